@@ -1,5 +1,5 @@
-// fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse and
-// <folder>/fuzz_qd_container.
+// fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse,
+// <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QD/compressed_file.hpp"
+#include "QD/qd_archive_writer.hpp"
 #include "QD/qd_node.hpp"
 
 namespace fs = std::filesystem;
@@ -33,8 +34,10 @@ int main(int argc, char** argv) {
     }
     const fs::path parse = fs::path(argv[1]) / "fuzz_qd_parse";
     const fs::path container = fs::path(argv[1]) / "fuzz_qd_container";
+    const fs::path archive = fs::path(argv[1]) / "fuzz_qd_archive";
     fs::create_directories(parse);
     fs::create_directories(container);
+    fs::create_directories(archive);
 
     std::vector<std::vector<std::uint8_t>> trees;
     trees.push_back(Image(QD_NODE()));
@@ -51,6 +54,14 @@ int main(int argc, char** argv) {
         form->CreateChild("SPEED")->WriteInt("MAX", i * 10);
     }
     trees.push_back(Image(root));
+
+    QD_ARCHIVE_WRITER writer;
+    Store(archive / "empty", writer.Image());
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        writer.Add(i == 0 ? "project" : "tree" + std::to_string(i), trees[i]);
+    }
+    writer.Add("project", {bytes, 9});
+    Store(archive / "trees", writer.Image());
 
     for (std::size_t i = 0; i < trees.size(); ++i) {
         Store(parse / ("tree" + std::to_string(i)), trees[i]);

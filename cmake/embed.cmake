@@ -1,0 +1,23 @@
+# hvn_embed_files(<target> DIR <folder> SYMBOL <table>)
+# Compiles every file below <folder> into <target> as hvn::detail::<table>
+# (framework/core/embedded_files.hpp); a file is named by its path below <folder>.
+# CMakeLists.txt and README.md directly in <folder> are left out. New files are picked up
+# at the next build.
+function(hvn_embed_files target)
+  cmake_parse_arguments(ARG "" "DIR;SYMBOL" "" ${ARGN})
+  if(NOT TARGET hvn_embed_tool)
+    add_executable(hvn_embed_tool ${PROJECT_SOURCE_DIR}/cmake/embed_files.cpp)
+  endif()
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${ARG_DIR}/*)
+  list(REMOVE_ITEM files ${ARG_DIR}/CMakeLists.txt ${ARG_DIR}/README.md)
+  list(SORT files)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${ARG_SYMBOL}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND hvn_embed_tool ${out} ${ARG_SYMBOL} ${ARG_DIR} ${files}
+    DEPENDS hvn_embed_tool ${files}
+    COMMENT "Embedding files of ${ARG_DIR}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,156 @@
+#include "framework/core/json_reader.hpp"
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+
+#include "framework/core/text_reader.hpp"
+
+namespace hvn {
+
+namespace {
+
+using Encoding = rapidjson::UTF32<char32_t>;
+using Document = rapidjson::GenericDocument<Encoding, rapidjson::MemoryPoolAllocator<>, rapidjson::CrtAllocator>;
+using Value = Document::ValueType;
+using Member = rapidjson::GenericMember<Encoding, rapidjson::MemoryPoolAllocator<>>;
+
+// Iterative parsing keeps deeply nested input from exhausting the call stack.
+constexpr unsigned ParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
+                                rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
+constexpr size_t ParseStackCapacity = 1024;
+
+const Value* AsValue(const void* p) noexcept { return static_cast<const Value*>(p); }
+const Member* AsMember(const void* p) noexcept { return static_cast<const Member*>(p); }
+
+} // namespace
+
+namespace detail {
+struct JSONDocumentDetail {
+    Document document{nullptr, ParseStackCapacity};
+};
+} // namespace detail
+
+// --- JSONValue ---
+
+JSONValueType JSONValue::getType() const noexcept {
+    const Value* v = AsValue(m_value);
+    if (!v) return JSONValueType::Empty;
+    switch (v->GetType()) {
+    case rapidjson::kNullType: return JSONValueType::Null;
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType: return JSONValueType::Bool;
+    case rapidjson::kObjectType: return JSONValueType::Object;
+    case rapidjson::kArrayType: return JSONValueType::Array;
+    case rapidjson::kStringType: return JSONValueType::String;
+    case rapidjson::kNumberType: return JSONValueType::Number;
+    }
+    return JSONValueType::Empty;
+}
+
+String JSONValue::getString() const {
+    const Value* v = AsValue(m_value);
+    if (!v || !v->IsString()) return {};
+    return String(v->GetString(), v->GetStringLength());
+}
+
+Optional<double> JSONValue::getDouble() const noexcept {
+    const Value* v = AsValue(m_value);
+    if (!v || !v->IsNumber()) return none;
+    return v->GetDouble();
+}
+
+Optional<int32> JSONValue::getInt32() const noexcept {
+    const Value* v = AsValue(m_value);
+    if (!v || !v->IsInt()) return none;
+    return v->GetInt();
+}
+
+Optional<uint32> JSONValue::getUint32() const noexcept {
+    const Value* v = AsValue(m_value);
+    if (!v || !v->IsUint()) return none;
+    return v->GetUint();
+}
+
+JSONValue JSONValue::operator[](const String& path) const {
+    const Value* current = AsValue(m_value);
+    if (!current) return {};
+    for (const String& name : path.split(U'.')) {
+        if (!current->IsObject()) return {};
+        const auto found = std::find_if(current->MemberBegin(), current->MemberEnd(), [&name](const Member& m) {
+            return m.name.GetStringLength() == name.size() &&
+                   std::equal(name.begin(), name.end(), m.name.GetString());
+        });
+        if (found == current->MemberEnd()) return {};
+        current = &found->value;
+    }
+    return JSONValue(current);
+}
+
+JSONRange<JSONArrayIterator> JSONValue::arrayView() const {
+    const Value* v = AsValue(m_value);
+    if (!v || !v->IsArray() || v->Empty()) return {};
+    return {JSONArrayIterator(v->Begin()), JSONArrayIterator(v->End())};
+}
+
+JSONRange<JSONMemberIterator> JSONValue::objectView() const {
+    const Value* v = AsValue(m_value);
+    if (!v || !v->IsObject() || v->ObjectEmpty()) return {};
+    return {JSONMemberIterator(&*v->MemberBegin()), JSONMemberIterator(&*v->MemberBegin() + v->MemberCount())};
+}
+
+// --- Iterators: elements and members lie one after the other in the document ---
+
+JSONArrayIterator& JSONArrayIterator::operator++() noexcept {
+    m_element = AsValue(m_element) + 1;
+    return *this;
+}
+
+JSONArrayIterator JSONArrayIterator::operator++(int) noexcept {
+    JSONArrayIterator before = *this;
+    ++*this;
+    return before;
+}
+
+JSONMemberIterator& JSONMemberIterator::operator++() noexcept {
+    m_member = AsMember(m_member) + 1;
+    return *this;
+}
+
+JSONMemberIterator JSONMemberIterator::operator++(int) noexcept {
+    JSONMemberIterator before = *this;
+    ++*this;
+    return before;
+}
+
+JSONMember JSONMemberIterator::operator*() const {
+    const Member* m = AsMember(m_member);
+    return {String(m->name.GetString(), m->name.GetStringLength()), JSONValue(&m->value)};
+}
+
+// --- JSONReader ---
+
+JSONReader::JSONReader() : m_document(std::make_shared<detail::JSONDocumentDetail>()) {}
+
+JSONReader::JSONReader(FilePathView path) : JSONReader() {
+    TextReader reader(path);
+    parse(reader.readAll());
+}
+
+bool JSONReader::parse(const String& text) {
+    close();
+    // The parser stops at a 0 unit, which would hide whatever follows it.
+    if (text.includes(U'\0')) return false;
+    Document& document = m_document->document;
+    document.Parse<ParseFlags>(text.c_str());
+    if (document.HasParseError()) return false;
+    m_root = JSONValue(static_cast<const Value*>(&document));
+    return true;
+}
+
+void JSONReader::close() {
+    m_root = JSONValue();
+    m_document = std::make_shared<detail::JSONDocumentDetail>();
+}
+
+} // namespace hvn

@@ -1,0 +1,17 @@
+#pragma once
+// Internal: the freedesktop.org base and user folders and the home trash.
+#include <filesystem>
+#include <string>
+
+namespace hvn::detail {
+
+// $HOME, else the password database's home; empty when neither is known.
+std::string HomeDirectory();
+// $XDG_DATA_HOME when absolute, else ~/.local/share; empty when there is no home.
+std::string XdgDataHome();
+// XDG_<key>_DIR of user-dirs.dirs ("DESKTOP", "DOCUMENTS", ...), else ~/<fallback>.
+std::string XdgUserDir(const char* key, const char* fallback);
+// Moves the file or folder into the home trash with its .trashinfo record.
+bool MoveToTrash(const std::filesystem::path& path);
+
+} // namespace hvn::detail
