@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "QD/qd_media.hpp"
 #include "QD/qd_mng.hpp"
 
 class QD_SOUND : public QD_MNG {
@@ -10,8 +11,13 @@ public:
     static constexpr std::int32_t KIND = QD_KIND_SOUND;
 
     QD_SOUND() { kind = KIND; }
-    // FIXME: the sound player that Finish makes from the loaded bytes comes with the audio code.
+
+    void Acquire() override { media.Acquire(SOUNDNAME); }
+    void Release() override { media.Release(); }
+    bool IsReady() override { return media.IsReady(); }
+    // FIXME: Finish makes the sound player from media.Bytes(); it comes with the audio code.
 
     std::string SOUNDNAME;     // file name in the archive
     std::int32_t VOLUME = 100; // percent
+    QD_MEDIA media;
 };
