@@ -33,7 +33,6 @@ std::span<const QD_FONT_PATTERN> PatternsOf(const QD_SPRITE& /*sprite*/) {
 } // namespace
 
 void QD_FONT::Load(const QD_NODE& node) {
-    SPRITEGUID = 0;
     QD_MNG::Load(node);
     SPRITEGUID = QD_ReadInt(node, "SPRITEGUID", 0);
     STARTPTN = QD_ReadInt(node, "STARTPTN", 1);

@@ -117,10 +117,13 @@ TEST_F(QD_SOUND_Archive, BytesLiveFromTheFirstAcquireToTheLastRelease) {
     WaitUntilReady(sound);
     EXPECT_EQ(sound.media.Size(), static_cast<std::int32_t>(wave.size()));
 
-    // Loading the definition again starts afresh: no bytes, no acquisitions.
+    // Loading the definition again starts afresh: no bytes, no acquisitions, no read in flight.
+    sound.Release();
+    sound.Acquire();
     QD_NODE node;
     node.WriteString("SOUNDNAME", "se/hit.wav");
     sound.Load(node);
+    EXPECT_EQ(sound.media.Request(), -1);
     EXPECT_EQ(sound.media.Bytes(), nullptr);
     EXPECT_EQ(sound.media.References(), 0);
     sound.Release();
