@@ -320,3 +320,24 @@ TEST_F(QD_TEXTURE_Test, ReleaseWhileLoadingWaitsForTheRead) {
     EXPECT_EQ(texture.Request(), -1);
     EXPECT_EQ(texture.LoadCount(), 0);
 }
+
+TEST_F(QD_TEXTURE_Test, LoadCaptureReadsTheNumberedPicture) {
+    std::filesystem::create_directory(m_dir / "capture");
+    WriteFile("capture/cap007.png", qd_test::Encoded(qd_test::KeyedPicture(6, 3), hvn::ImageFormat::PNG));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    QD_TEXTURE texture;
+    texture.LoadCapture(7);
+    QD_TEXTURE missing;
+    missing.LoadCapture(8);
+    std::filesystem::current_path(previous);
+
+    ASSERT_NE(texture.GetImage(), nullptr);
+    EXPECT_EQ(texture.SIZEX, 6.0f);
+    EXPECT_FLOAT_EQ(texture.invSizeY, 1.0f / 3.0f);
+    EXPECT_EQ((*texture.GetImage())[0][0], hvn::Color(0, 0, 0, 255)) << "captures are not keyed";
+    ASSERT_NE(missing.GetImage(), nullptr);
+    EXPECT_TRUE(missing.GetImage()->isEmpty());
+    texture.Clear();
+    missing.Clear();
+}
