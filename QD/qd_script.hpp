@@ -43,6 +43,7 @@ public:
     std::int32_t INHERITANCE = 0; // GUID of the script that fills sheets without a gate
     QD_SCRIPT* inherited = nullptr; // resolved by Link; a GUID of another kind gives none
     std::array<QD_SHEET, kSheets> sheets;
+    // Points into the sheets' cells: rebuilt by Load and Link, and due again after a sheet changes.
     std::array<QD_SCRIPT_GATE, kSheets> gates;
     std::vector<std::string> comments; // editor memos; not read in runtime mode
     std::vector<std::string> strings;

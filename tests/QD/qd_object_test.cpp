@@ -392,3 +392,46 @@ TEST_F(QD_OBJECT_Link, MediaGoToTheSpritesInListOrder) {
     object->CollectFiles(files);
     EXPECT_EQ(files, QD_FILE_LIST{"op.qdmv"});
 }
+
+TEST(QD_OBJECT, ProjectLoadsAndLinksCharactersWithTheirScripts) {
+    // The road from the project data: a script whose shot fires the default explosion, and a
+    // character that runs the script.
+    QD_NODE root;
+    root.WriteInt("DEFEXPLOSION", 20);
+    root.WriteInt("MNGNUM_09", 1);
+    root.WriteInt("MNGNUM_10", 2);
+    {
+        QD_SCRIPT script;
+        script.GUID = 10;
+        QD_LOGIC& shot = script.sheets[0].cells[0];
+        shot.GROUP = QD_LOGIC_ATTACK;
+        shot.PARAM[8] = -20;
+        script.sheets[0].GATEX = 0;
+        script.Save(*root.CreateChild("MNG_09_0000"));
+        QD_OBJECT enemy;
+        enemy.GUID = 11;
+        enemy.scripts.Add({10, nullptr});
+        enemy.Save(*root.CreateChild("MNG_10_0000"));
+        QD_OBJECT explosion;
+        explosion.GUID = 20;
+        explosion.Save(*root.CreateChild("MNG_10_0001"));
+    }
+    const std::vector<std::uint8_t> image = NodeImage(root);
+    QD_NODE parsed(QD_NODE::NoBuffer{});
+    parsed.Parse(image.data(), image.size());
+
+    QD_PROJECT project;
+    project.runtimeMode = true;
+    project.Load(parsed);
+    project.Link();
+    auto* script = project.FindMngAs<QD_SCRIPT>(10);
+    auto* enemy = project.FindMngAs<QD_OBJECT>(11);
+    auto* explosion = project.FindMngAs<QD_OBJECT>(20);
+    ASSERT_NE(script, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(explosion, nullptr);
+    EXPECT_EQ(enemy->scripts[0].Get<QD_SCRIPT>(), script);
+    EXPECT_EQ(script->sheets[0].cells[0].refA, explosion);
+    EXPECT_NE(script->gates[0].cell, nullptr);
+    EXPECT_EQ(script->sheets[1].Count(), 0); // empty sheets carry no cells at run time
+}
