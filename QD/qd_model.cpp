@@ -1,13 +1,14 @@
 #include "QD/qd_model.hpp"
 
+#include "QD/qd_file_name.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
-#include "QD/qd_read_count.hpp"
+#include "QD/qd_record_count.hpp"
 
 void QD_MODEL::Clear() {
-    while (m_acquired > 0) {
-        Release();
-    }
+    m_qdma.Reset();
+    m_qdmd.Reset();
+    m_acquired = 0;
     DAEFILE.clear();
     QDMAFILE.clear();
     QDMDFILE.clear();
@@ -24,7 +25,7 @@ void QD_MODEL::Load(const QD_NODE& node) {
     for (std::int32_t i = 0; i < kPlacement; ++i) {
         TRS[static_cast<std::size_t>(i)] = QD_ReadFloat(node, QD_KeyName("TRS%02d", i), 0.0f);
     }
-    const std::int32_t clipCount = QD_ReadCount(node, "ANIMNUM");
+    const std::int32_t clipCount = QD_ReadRecordCount(node, "ANIMNUM", QD_MODEL::kMaxClips);
     for (std::int32_t i = 0; i < clipCount; ++i) {
         const QD_NODE& child = *node.FindIndexedChild("ANIM", i);
         clips.push_back({QD_ReadInt(child, "START", 0), QD_ReadInt(child, "LENGTH", 0), QD_ReadInt(child, "LOOP", 0)});
@@ -50,12 +51,8 @@ void QD_MODEL::Save(QD_NODE& node) const {
 }
 
 void QD_MODEL::CollectFiles(QD_FILE_LIST& files) const {
-    if (!QDMAFILE.empty()) {
-        files.push_back(QDMAFILE);
-    }
-    if (!QDMDFILE.empty()) {
-        files.push_back(QDMDFILE);
-    }
+    QD_AddFileName(files, QDMAFILE);
+    QD_AddFileName(files, QDMDFILE);
 }
 
 void QD_MODEL::Acquire() {

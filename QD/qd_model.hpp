@@ -21,6 +21,7 @@ class QD_MODEL : public QD_MNG {
 public:
     static constexpr std::int32_t KIND = QD_KIND_MODEL;
     static constexpr std::int32_t kPlacement = 9;
+    static constexpr std::int32_t kMaxClips = 65536; // most clips a load makes
 
     QD_MODEL() { kind = KIND; }
 

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "QD/qd_file_name.hpp"
 #include "QD/qd_font.hpp"
 #include "QD/qd_layout.hpp"
 #include "QD/qd_model.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
-#include "QD/qd_read_count.hpp"
+#include "QD/qd_record_count.hpp"
 #include "QD/qd_sprite.hpp"
 
 namespace {
@@ -19,7 +20,7 @@ void ReadRefs(const QD_NODE& node, const char* countKey, const char* itemFormat,
     if (node.Find(countKey) == nullptr) {
         return;
     }
-    const std::int32_t count = QD_ReadCount(node, countKey);
+    const std::int32_t count = QD_ReadRecordCount(node, countKey, QD_OBJECT::kMaxRecords);
     for (std::int32_t i = 0; i < count; ++i) {
         refs.Add({QD_ReadInt(node, QD_KeyName(itemFormat, i), 0), nullptr});
     }
@@ -133,7 +134,7 @@ void QD_OBJECT::Load(const QD_NODE& node) {
 
     EFFDIVX = QD_ReadInt(node, "EFFDIVX", 0);
     EFFDIVY = QD_ReadInt(node, "EFFDIVY", 0);
-    const std::int32_t effectCount = QD_ReadCount(node, "EFFECTNUM");
+    const std::int32_t effectCount = QD_ReadRecordCount(node, "EFFECTNUM", QD_OBJECT::kMaxRecords);
     for (std::int32_t i = 0; i < effectCount; ++i) {
         const QD_NODE& child = *node.FindIndexedChild("EFFECT", i);
         std::unique_ptr<QD_OBJECT_EFF> effect = QD_OBJECT_EFF::Create(QD_ReadInt(child, "INDEX", 0));
@@ -146,7 +147,7 @@ void QD_OBJECT::Load(const QD_NODE& node) {
         effects.push_back(std::move(effect));
     }
 
-    const std::int32_t shapeCount = QD_ReadCount(node, "B2_SHAPENUM");
+    const std::int32_t shapeCount = QD_ReadRecordCount(node, "B2_SHAPENUM", QD_OBJECT::kMaxRecords);
     for (std::int32_t i = 0; i < shapeCount; ++i) {
         QD_OBJECT_SHAPE shape;
         shape.Load(*node.FindIndexedChild("B2_SHAPE", i));
@@ -257,9 +258,7 @@ void QD_OBJECT::Link() {
 }
 
 void QD_OBJECT::CollectFiles(QD_FILE_LIST& files) const {
-    if (!MOVFILE.empty()) {
-        files.push_back(MOVFILE);
-    }
+    QD_AddFileName(files, MOVFILE);
 }
 
 std::vector<QD_MNG*> QD_OBJECT::Media() const {

@@ -54,6 +54,8 @@ public:
     static constexpr std::int32_t kCaptionArgs = 3;
     static constexpr std::int32_t kStrWorkGlobal0 = 64; // STRWORK naming the global variable tables
     static constexpr std::int32_t kStrWorkGlobal1 = 65;
+    // Most entries a load makes of each list (sprites, scripts, effects, shapes).
+    static constexpr std::int32_t kMaxRecords = 65536;
 
     struct ITEM {
         bool enabled = false;

@@ -2,7 +2,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
-#include "QD/qd_read_count.hpp"
+#include "QD/qd_record_count.hpp"
 
 void QD_OBJECT_JOINT::Load(const QD_NODE& node) {
     MINANGLE = QD_ReadInt(node, "MINANGLE", 0);
@@ -36,7 +36,7 @@ void QD_OBJECT_BORN::Load(const QD_NODE& node) {
     if (node.Find("JOINTNUM") == nullptr) {
         return;
     }
-    const std::int32_t count = QD_ReadCount(node, "JOINTNUM");
+    const std::int32_t count = QD_ReadRecordCount(node, "JOINTNUM", QD_OBJECT_BORN::kMaxJoints);
     joints.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         QD_OBJECT_JOINT joint;

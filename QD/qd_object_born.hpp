@@ -26,6 +26,7 @@ struct QD_OBJECT_JOINT {
 
 struct QD_OBJECT_BORN {
     enum : std::int32_t { kInverse = 0, kForward = 1, kTrace = 2, kDelay = 3, kLinear = 4 }; // CONTROL
+    static constexpr std::int32_t kMaxJoints = 65536; // most joints a load makes
 
     // Deletes the joints; the settings stay.
     void Clear() noexcept { joints.clear(); }

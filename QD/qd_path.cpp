@@ -4,7 +4,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
-#include "QD/qd_read_count.hpp"
+#include "QD/qd_record_count.hpp"
 
 namespace {
 
@@ -93,7 +93,7 @@ void QD_PATH::Load(const QD_NODE& node) {
     QD_MNG::Load(node);
     COMPMODE = QD_ReadInt(node, "COMPMODE", kLine);
     TENSION = QD_ReadFloat(node, "TENSION", 0.5f);
-    const std::int32_t count = QD_ReadCount(node, "POINTNUM");
+    const std::int32_t count = QD_ReadRecordCount(node, "POINTNUM", QD_PATH::kMaxPoints);
     for (std::int32_t i = 0; i < count; ++i) {
         QD_PATH_POINT point = QD_PATH_POINT::Zero();
         point.Load(*node.FindIndexedChild("POINT", i));

@@ -42,6 +42,7 @@ class QD_PATH : public QD_MNG {
 public:
     static constexpr std::int32_t KIND = QD_KIND_PATH;
     enum : std::int32_t { kLine = 0, kBezier = 1, kSpline = 2 };
+    static constexpr std::int32_t kMaxPoints = 65536; // most points a load makes
 
     QD_PATH() { kind = KIND; }
 

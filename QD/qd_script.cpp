@@ -5,7 +5,7 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
-#include "QD/qd_read_count.hpp"
+#include "QD/qd_record_count.hpp"
 
 namespace {
 
@@ -50,7 +50,7 @@ const LinkRule* FindRule(const QD_LOGIC& cell) noexcept {
 }
 
 void ReadTexts(const QD_NODE& node, const char* countKey, const char* itemFormat, std::vector<std::string>& texts) {
-    const std::int32_t count = QD_ReadCount(node, countKey);
+    const std::int32_t count = QD_ReadRecordCount(node, countKey, QD_SCRIPT::kMaxTexts);
     texts.clear();
     texts.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {

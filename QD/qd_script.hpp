@@ -24,6 +24,7 @@ public:
     static constexpr std::int32_t KIND = QD_KIND_SCRIPT;
     static constexpr std::int32_t kSheets = 16;
     static constexpr std::int32_t kVersion = 3;
+    static constexpr std::int32_t kMaxTexts = 65536; // most strings or comments a load makes
 
     // 16 sheets of 4 x 4 empty cells; sheet 0 starts by itself.
     QD_SCRIPT();

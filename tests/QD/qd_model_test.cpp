@@ -10,7 +10,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
-#include "asset_round_trip.hpp"
+#include "mng_round_trip.hpp"
 
 TEST(QD_MODEL, SaveLoadSaveGivesTheSameBytes) {
     QD_MODEL model;
@@ -20,12 +20,11 @@ TEST(QD_MODEL, SaveLoadSaveGivesTheSameBytes) {
     model.QDMDFILE = "ship.qdmd";
     model.TRS = {1, 2, 3, 90, 0, -45, 2, 2, 0.5f};
     model.clips = {{0, 30, 1}, {30, 10, 0}};
-    QD_MODEL loaded;
-    ExpectRoundTrip(model, loaded);
-    EXPECT_EQ(loaded.TRS, model.TRS);
-    ASSERT_EQ(loaded.clips.size(), 2u);
-    EXPECT_EQ(loaded.clips[1].START, 30);
-    EXPECT_EQ(loaded.clips[1].LENGTH, 10);
+    const auto loaded = ExpectStableRoundTrip(model);
+    EXPECT_EQ(loaded->TRS, model.TRS);
+    ASSERT_EQ(loaded->clips.size(), 2u);
+    EXPECT_EQ(loaded->clips[1].START, 30);
+    EXPECT_EQ(loaded->clips[1].LENGTH, 10);
 }
 
 TEST(QD_MODEL, NewAndLoadedPlacementDiffer) {

@@ -14,7 +14,7 @@
 #include "QD/qd_script.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/qd_sprite.hpp"
-#include "asset_round_trip.hpp"
+#include "mng_round_trip.hpp"
 
 namespace {
 
@@ -82,23 +82,22 @@ TEST(QD_OBJECT, SaveLoadSaveGivesTheSameBytes) {
     }
     object.shapes.Add(polygon);
 
-    QD_OBJECT loaded;
-    ExpectRoundTrip(object, loaded);
-    EXPECT_EQ(loaded.ATTRIB, object.ATTRIB);
-    EXPECT_EQ(loaded.KINDATK, 0xFFFF);
-    EXPECT_EQ(loaded.items[15].value, -7);
-    ASSERT_EQ(loaded.sprites.Count(), 2);
-    EXPECT_EQ(loaded.sprites[1].GUID, -20);
-    ASSERT_EQ(loaded.BORN.joints.size(), 2u);
-    EXPECT_EQ(loaded.BORN.joints[0].MAXDIS, 1000);
-    EXPECT_EQ(loaded.BORN.joints[1].OBJECTGUID, 44);
-    ASSERT_EQ(loaded.effects.size(), 4u);
-    EXPECT_FALSE(loaded.effects[1]->enabled);
-    EXPECT_EQ(loaded.effects[3]->INDEX, QD_OBJECT_EFF::kAspect);
-    EXPECT_EQ(static_cast<QD_OBJECT_ASPECT&>(*loaded.effects[3]).PARAM[0], 100);
-    ASSERT_EQ(loaded.shapes.Count(), 1);
-    EXPECT_EQ(loaded.shapes[0].SX[7], 8); // every pair is kept, used or not
-    EXPECT_EQ(loaded.shapes[0].SY[7], -7);
+    const auto loaded = ExpectStableRoundTrip(object);
+    EXPECT_EQ(loaded->ATTRIB, object.ATTRIB);
+    EXPECT_EQ(loaded->KINDATK, 0xFFFF);
+    EXPECT_EQ(loaded->items[15].value, -7);
+    ASSERT_EQ(loaded->sprites.Count(), 2);
+    EXPECT_EQ(loaded->sprites[1].GUID, -20);
+    ASSERT_EQ(loaded->BORN.joints.size(), 2u);
+    EXPECT_EQ(loaded->BORN.joints[0].MAXDIS, 1000);
+    EXPECT_EQ(loaded->BORN.joints[1].OBJECTGUID, 44);
+    ASSERT_EQ(loaded->effects.size(), 4u);
+    EXPECT_FALSE(loaded->effects[1]->enabled);
+    EXPECT_EQ(loaded->effects[3]->INDEX, QD_OBJECT_EFF::kAspect);
+    EXPECT_EQ(static_cast<QD_OBJECT_ASPECT&>(*loaded->effects[3]).PARAM[0], 100);
+    ASSERT_EQ(loaded->shapes.Count(), 1);
+    EXPECT_EQ(loaded->shapes[0].SX[7], 8); // every pair is kept, used or not
+    EXPECT_EQ(loaded->shapes[0].SY[7], -7);
 }
 
 TEST(QD_OBJECT, AbsentKeysGiveTheLoadersDefaults) {
@@ -416,7 +415,7 @@ TEST(QD_OBJECT, ProjectLoadsAndLinksCharactersWithTheirScripts) {
         explosion.GUID = 20;
         explosion.Save(*root.CreateChild("MNG_10_0001"));
     }
-    const std::vector<std::uint8_t> image = NodeImage(root);
+    const std::vector<std::uint8_t> image = ImageOf(root);
     QD_NODE parsed(QD_NODE::NoBuffer{});
     parsed.Parse(image.data(), image.size());
 

@@ -8,7 +8,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
-#include "asset_round_trip.hpp"
+#include "mng_round_trip.hpp"
 
 namespace {
 
@@ -108,15 +108,14 @@ TEST(QD_PATH, SaveStoresRecomputedLengthsAndRoundTrips) {
     EXPECT_FLOAT_EQ(QD_ReadFloat(*node.FindIndexedChild("POINT", 1), "LENGTH", -1), 12.0f);
     EXPECT_FLOAT_EQ(QD_ReadFloat(*node.FindIndexedChild("POINT", 2), "LENGTH", -1), 42.0f);
 
-    QD_PATH loaded;
-    ExpectRoundTrip(path, loaded);
-    ASSERT_EQ(loaded.points.Count(), 3);
-    EXPECT_EQ(loaded.COMPMODE, QD_PATH::kLine);
-    EXPECT_FLOAT_EQ(loaded.TENSION, 0.25f);
-    EXPECT_EQ(loaded.points[1].ANG, -30);
-    EXPECT_FALSE(loaded.points[1].CTRLLINK);
-    EXPECT_EQ(loaded.points[1].VECMODE, 2);
-    EXPECT_FLOAT_EQ(loaded.points[0].LENGTH, 10.0f);
+    const auto loaded = ExpectStableRoundTrip(path);
+    ASSERT_EQ(loaded->points.Count(), 3);
+    EXPECT_EQ(loaded->COMPMODE, QD_PATH::kLine);
+    EXPECT_FLOAT_EQ(loaded->TENSION, 0.25f);
+    EXPECT_EQ(loaded->points[1].ANG, -30);
+    EXPECT_FALSE(loaded->points[1].CTRLLINK);
+    EXPECT_EQ(loaded->points[1].VECMODE, 2);
+    EXPECT_FLOAT_EQ(loaded->points[0].LENGTH, 10.0f);
 
     QD_PATH single;
     single.points.Add(Point(1, 1));

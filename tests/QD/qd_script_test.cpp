@@ -12,7 +12,7 @@
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
-#include "asset_round_trip.hpp"
+#include "mng_round_trip.hpp"
 
 namespace {
 
@@ -164,17 +164,16 @@ TEST(QD_SCRIPT, SaveLoadSaveGivesTheSameBytes) {
     cell.COMMENT = 1;
     cell.PARAM[15] = -9;
 
-    QD_SCRIPT loaded;
-    ExpectRoundTrip(script, loaded);
-    EXPECT_EQ(loaded.INHERITANCE, 12);
-    EXPECT_EQ(loaded.strings, script.strings);
-    EXPECT_EQ(loaded.comments, script.comments);
-    EXPECT_EQ(loaded.sheets[2].CAPTION, "move");
-    EXPECT_EQ(loaded.sheets[2].Cell(1, 1)->OUTDIR, 255);
-    EXPECT_EQ(loaded.sheets[2].Cell(1, 1)->PARAM[15], -9);
-    EXPECT_EQ(loaded.gates[2].x, 1);
-    EXPECT_NE(loaded.gates[2].cell, nullptr);
-    EXPECT_EQ(loaded.gates[3].cell, nullptr);
+    const auto loaded = ExpectStableRoundTrip(script);
+    EXPECT_EQ(loaded->INHERITANCE, 12);
+    EXPECT_EQ(loaded->strings, script.strings);
+    EXPECT_EQ(loaded->comments, script.comments);
+    EXPECT_EQ(loaded->sheets[2].CAPTION, "move");
+    EXPECT_EQ(loaded->sheets[2].Cell(1, 1)->OUTDIR, 255);
+    EXPECT_EQ(loaded->sheets[2].Cell(1, 1)->PARAM[15], -9);
+    EXPECT_EQ(loaded->gates[2].x, 1);
+    EXPECT_NE(loaded->gates[2].cell, nullptr);
+    EXPECT_EQ(loaded->gates[3].cell, nullptr);
 }
 
 TEST(QD_SCRIPT, EmptySheetIsSavedAsNothing) {
