@@ -53,10 +53,3 @@ private:
     void LinkCell(QD_LOGIC& cell) const;
     void RepairCommentIndexes();
 };
-
-class QD_PROJECT;
-
-// The inheritance pass of the game start, after every link: when the project holds the base
-// script (GUID -1), every other script except the project's DEFSCRIPT fills each sheet without a
-// gate from the nearest script up its inheritance chain that has one (at most 8 tried).
-void QD_ApplyScriptInheritance(QD_PROJECT& project);

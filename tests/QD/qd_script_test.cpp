@@ -1,6 +1,7 @@
 // Task scripts: the cell record, sheets of both formats with their repairs, the link pass, the
 // gate table and inheritance.
 #include "QD/qd_script.hpp"
+#include "QD/qd_script_inheritance.hpp"
 
 #include <gtest/gtest.h>
 
