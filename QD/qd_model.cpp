@@ -1,0 +1,76 @@
+#include "QD/qd_model.hpp"
+
+#include "QD/qd_file_name.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_node_read.hpp"
+#include "QD/qd_record_count.hpp"
+
+void QD_MODEL::Clear() {
+    m_qdma.Reset();
+    m_qdmd.Reset();
+    m_acquired = 0;
+    DAEFILE.clear();
+    QDMAFILE.clear();
+    QDMDFILE.clear();
+    clips.clear();
+    TRS = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+}
+
+void QD_MODEL::Load(const QD_NODE& node) {
+    Clear();
+    QD_MNG::Load(node);
+    DAEFILE = QD_ReadString(node, "DAEFILE", "");
+    QDMAFILE = QD_ReadString(node, "QDMAFILE", "");
+    QDMDFILE = QD_ReadString(node, "QDMDFILE", "");
+    for (std::int32_t i = 0; i < kPlacement; ++i) {
+        TRS[static_cast<std::size_t>(i)] = QD_ReadFloat(node, QD_KeyName("TRS%02d", i), 0.0f);
+    }
+    const std::int32_t clipCount = QD_ReadRecordCount(node, "ANIMNUM", QD_MODEL::kMaxClips);
+    for (std::int32_t i = 0; i < clipCount; ++i) {
+        const QD_NODE& child = *node.FindIndexedChild("ANIM", i);
+        clips.push_back({QD_ReadInt(child, "START", 0), QD_ReadInt(child, "LENGTH", 0), QD_ReadInt(child, "LOOP", 0)});
+    }
+}
+
+void QD_MODEL::Save(QD_NODE& node) const {
+    QD_MNG::Save(node);
+    node.WriteString("DAEFILE", DAEFILE);
+    node.WriteString("QDMAFILE", QDMAFILE);
+    node.WriteString("QDMDFILE", QDMDFILE);
+    for (std::int32_t i = 0; i < kPlacement; ++i) {
+        node.WriteFloat(QD_KeyName("TRS%02d", i), TRS[static_cast<std::size_t>(i)]);
+    }
+    node.WriteInt("TEXNUM", 0);
+    node.WriteInt("ANIMNUM", static_cast<std::int32_t>(clips.size()));
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        QD_NODE& child = *node.CreateIndexedChild("ANIM", static_cast<std::int32_t>(i));
+        child.WriteInt("START", clips[i].START);
+        child.WriteInt("LENGTH", clips[i].LENGTH);
+        child.WriteInt("LOOP", clips[i].LOOP);
+    }
+}
+
+void QD_MODEL::CollectFiles(QD_FILE_LIST& files) const {
+    QD_AddFileName(files, QDMAFILE);
+    QD_AddFileName(files, QDMDFILE);
+}
+
+void QD_MODEL::Acquire() {
+    if (QDMAFILE.empty() || QDMDFILE.empty()) {
+        return;
+    }
+    ++m_acquired;
+    m_qdma.Acquire(QDMAFILE);
+    m_qdmd.Acquire(QDMDFILE);
+}
+
+void QD_MODEL::Release() {
+    if (m_acquired == 0) {
+        return;
+    }
+    --m_acquired;
+    m_qdma.Release();
+    m_qdmd.Release();
+}
+
+bool QD_MODEL::IsReady() { return m_qdma.IsReady() && m_qdmd.IsReady(); }
