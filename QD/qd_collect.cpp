@@ -19,6 +19,11 @@ void QD_CollectObjectRefs(QD_REF_LIST& /*list*/, const QD_MNG_REF& ref, std::int
     // font (not expanded) and every joint's resolved character (expanded).
 }
 
+void QD_CollectAndExpand(QD_REF_LIST& list, const QD_MNG_REF& ref, QD_COLLECT_TEXT_FONTS fonts) {
+    list.Add(ref);
+    QD_CollectObjectRefs(list, ref, QD_kCollectDepth, fonts);
+}
+
 void QD_ClearVisitMarks(QD_PROJECT& project) {
     for (QD_MNG* mng : project.managers) {
         if (QD_MngCast<QD_OBJECT>(mng) != nullptr) {

@@ -24,6 +24,9 @@ enum class QD_COLLECT_TEXT_FONTS : bool { No = false, Yes = true };
 // character, the depth is 0, or the character was already expanded with this depth or more.
 void QD_CollectObjectRefs(QD_REF_LIST& list, const QD_MNG_REF& ref, std::int32_t depth, QD_COLLECT_TEXT_FONTS fonts);
 
+// Appends ref to the list and expands it with the full depth QD_kCollectDepth.
+void QD_CollectAndExpand(QD_REF_LIST& list, const QD_MNG_REF& ref, QD_COLLECT_TEXT_FONTS fonts);
+
 // Resets the visit marks of every character of the project (the start of a stage's collection).
 void QD_ClearVisitMarks(QD_PROJECT& project);
 

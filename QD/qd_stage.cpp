@@ -7,7 +7,7 @@
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
-#include "QD/qd_record_count.hpp"
+#include "QD/qd_read_bounded.hpp"
 
 namespace {
 
@@ -299,18 +299,19 @@ void QD_STAGE::PrepareEvents(std::int32_t t, std::int32_t sx, std::int32_t sy) {
 
 void QD_STAGE::CollectObjects() {
     collected.Clear();
+    const auto add = [this](const QD_MNG_REF& ref) { QD_CollectAndExpand(collected, ref, QD_COLLECT_TEXT_FONTS::Yes); };
     if (owner != nullptr) {
         QD_ClearVisitMarks(*owner);
     }
     for (const auto& place : places) {
         if (place->MODE == 0) {
-            AddExpanded(place->OBJECTGUID);
+            add(place->OBJECTGUID);
         } else if (place->GROUPGUID.Get<QD_GROUP>() != nullptr) {
             // FIXME: append and expand every form's character of the group, in form order, once
             // QD_GROUP carries its forms.
         }
         if (place->ITEMGUID.mng != nullptr) {
-            AddExpanded(place->ITEMGUID);
+            add(place->ITEMGUID);
         }
     }
     for (const auto& layer : layers) {
@@ -319,17 +320,12 @@ void QD_STAGE::CollectObjects() {
         }
     }
     if (owner != nullptr && owner->startTarget.Get<QD_OBJECT>() != nullptr) {
-        AddExpanded(owner->startTarget);
+        add(owner->startTarget);
     }
 }
 
 void QD_STAGE::CollectObjectRefs(const QD_MNG_REF& ref, std::int32_t depth) {
     QD_CollectObjectRefs(collected, ref, depth, QD_COLLECT_TEXT_FONTS::Yes);
-}
-
-void QD_STAGE::AddExpanded(const QD_MNG_REF& ref) {
-    collected.Add(ref);
-    CollectObjectRefs(ref, QD_kCollectDepth);
 }
 
 QD_STAGE_PRIO* QD_STAGE::MainLayer() const noexcept {

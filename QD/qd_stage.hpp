@@ -135,8 +135,4 @@ public:
     std::int32_t DRAWSUPPRESS = 0;
     bool DRAWTIMELINE = true, DRAWOBJECT = true, DRAWLINKLINE = true, DRAWMAINBG = true; // editor
     QD_REF_LIST collected; // run time
-
-private:
-    // Appends ref to the collected list and expands it with the full depth.
-    void AddExpanded(const QD_MNG_REF& ref);
 };

@@ -9,7 +9,7 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
-#include "QD/qd_record_count.hpp"
+#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_scroll.hpp"
 #include "asset_round_trip.hpp"
 #include "counting_mng.hpp"
