@@ -24,12 +24,9 @@ void QD_CollectAndExpand(QD_REF_LIST& list, const QD_MNG_REF& ref, QD_COLLECT_TE
     QD_CollectObjectRefs(list, ref, QD_kCollectDepth, fonts);
 }
 
-void QD_ClearVisitMarks(QD_PROJECT& project) {
-    for (QD_MNG* mng : project.managers) {
-        if (QD_MngCast<QD_OBJECT>(mng) != nullptr) {
-            // FIXME: set the character's visit mark to 0 once characters carry one.
-        }
-    }
+void QD_ClearVisitMarks(QD_PROJECT& /*project*/) {
+    // FIXME: set the visit mark of every character (QD_OBJECT) in the manager list to 0 once
+    // characters carry one.
 }
 
 void QD_AcquireAll(const QD_REF_LIST& list) {
