@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "QD/qd_archive_log.hpp"
+#include "QD/qd_assert.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 
@@ -28,12 +29,6 @@ constexpr std::array<QD_SCROLL_SHAPE, 16> kHitShapes = {{
     {0x00, 0x00, 0x00, 0x00, 0xf0, 0xf0, 0xf0, 0xf0}, // lower-left quarter
     {0x00, 0x00, 0x00, 0x00, 0x0f, 0x0f, 0x0f, 0x0f}, // lower-right quarter
 }};
-
-// The player's assertion report: the condition with its source and line, then go on.
-// FIXME: goes through DebugPrintf once the assertion report lands.
-void ReportAssertion(const char* source, int line, const char* condition) {
-    std::fprintf(stderr, "\n%s(%d): ASSERT( %s )\n", source, line, condition);
-}
 
 // Why the sizes cannot be laid out in 8 x 8 blocks, or null when they can.
 const char* LayoutFault(std::int32_t allX, std::int32_t allY, std::int32_t tipX, std::int32_t tipY) {
@@ -69,11 +64,18 @@ bool QD_SCROLL_TIP::IsSolidAt(std::int32_t offsetX, std::int32_t offsetY, std::i
     return (QD_ScrollHitShape(Shape())[static_cast<std::size_t>(row)] & (0x80u >> column)) != 0;
 }
 
+QD_SCROLL::QD_SCROLL() {
+    kind = KIND;
+    for (auto& bank : banks) {
+        bank = std::make_unique<QD_TEXTURE>();
+    }
+}
+
 void QD_SCROLL::Clear() {
     tips.clear();
     tips.shrink_to_fit();
-    for (QD_SCROLL_BANK& bank : banks) {
-        bank.Clear();
+    for (auto& bank : banks) {
+        bank->Clear();
     }
     SIZEX = SIZEY = ALLSIZEX = ALLSIZEY = 0;
     TIPSIZEX = TIPSIZEY = 32;
@@ -95,7 +97,7 @@ void QD_SCROLL::Load(const QD_NODE& node) {
         SPLITSIZE = 258;
     }
     for (std::int32_t b = 0; b < kBankCount; ++b) {
-        banks[static_cast<std::size_t>(b)].Load(*node.FindIndexedChild("BANK", b));
+        banks[static_cast<std::size_t>(b)]->Load(*node.FindIndexedChild("BANK", b));
     }
 
     if (const char* fault = LayoutFault(ALLSIZEX, ALLSIZEY, TIPSIZEX, TIPSIZEY)) {
@@ -116,7 +118,9 @@ void QD_SCROLL::Load(const QD_NODE& node) {
     const QD_NODE_RECORD* data = node.Find("TIPDATA");
     const std::size_t stored = data != nullptr ? data->Size() : 0;
     if (data == nullptr || stored != bytes) {
-        ReportAssertion("QD/qd_scroll", 111, "s == AllSize.X * AllSize.Y * (int)sizeof(QD_SCROLL_TIP)");
+        // The report's wording is the one the player has always printed.
+        DebugPrintf("\n%s(%d): ASSERT( %s )\n", "QD/qd_scroll", 111,
+                    "s == AllSize.X * AllSize.Y * (int)sizeof(QD_SCROLL_TIP)");
     }
     if (stored > 0) {
         std::memcpy(tips.data(), data->Payload(), std::min(stored, bytes));
@@ -134,7 +138,7 @@ void QD_SCROLL::Save(QD_NODE& node) const {
     node.WriteInt("SPLITSIZE", SPLITSIZE);
     node.WriteBool("GRID", GRID);
     for (std::int32_t b = 0; b < kBankCount; ++b) {
-        banks[static_cast<std::size_t>(b)].Save(*node.CreateIndexedChild("BANK", b));
+        banks[static_cast<std::size_t>(b)]->Save(*node.CreateIndexedChild("BANK", b));
     }
     // The buffer always matches the storage sizes (load and InitNew keep them together); write
     // what it holds so a hand-made map with a short buffer still saves consistent bytes.
@@ -142,8 +146,30 @@ void QD_SCROLL::Save(QD_NODE& node) const {
 }
 
 void QD_SCROLL::CollectFiles(QD_FILE_LIST& files) const {
-    for (const QD_SCROLL_BANK& bank : banks) {
-        bank.CollectFiles(files);
+    for (const auto& bank : banks) {
+        bank->CollectFiles(files);
+    }
+}
+
+void QD_SCROLL::Acquire() {
+    for (auto& bank : banks) {
+        bank->Acquire();
+    }
+}
+
+void QD_SCROLL::Release() {
+    for (auto& bank : banks) {
+        bank->Release();
+    }
+}
+
+bool QD_SCROLL::IsReady() {
+    return std::all_of(banks.begin(), banks.end(), [](const auto& bank) { return bank->IsReady(); });
+}
+
+void QD_SCROLL::Finish() {
+    for (auto& bank : banks) {
+        bank->Finish();
     }
 }
 

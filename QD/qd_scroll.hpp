@@ -9,11 +9,11 @@
 // Application thread only.
 #include <array>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "QD/qd_mng.hpp"
-#include "QD/qd_scroll_bank.hpp"
+#include "QD/qd_texture.hpp"
 
 // One tip: a 32-bit word. Bits 1-8, 12 and 29-31 are unused here and kept as loaded.
 struct QD_SCROLL_TIP {
@@ -53,7 +53,7 @@ public:
     static constexpr std::int64_t kMaxTips = std::int64_t{1} << 24;
 
     // Nine empty banks, no tips until a size is set (the factory or the load sets one).
-    QD_SCROLL() { kind = KIND; }
+    QD_SCROLL();
 
     // A new map: 256 x 256 zeroed tips of 32 x 32 pixels.
     void InitNew() {
@@ -74,8 +74,11 @@ public:
     void Load(const QD_NODE& node) override;
     void Save(QD_NODE& node) const override;
     void CollectFiles(QD_FILE_LIST& files) const override;
-    // FIXME: Acquire, Release, IsReady and Finish forward to the banks once they are QD_TEXTUREs;
-    // until then a map holds no media and is always ready (the base's operations).
+    // The media protocol over banks 0 to 8 in order; IsReady stops at the first bank not ready.
+    void Acquire() override;
+    void Release() override;
+    bool IsReady() override;
+    void Finish() override;
 
     // Index in the tip buffer of the tip at column x, row y, for a buffer storageWidth tips wide
     // (a multiple of 8). No range check.
@@ -89,8 +92,12 @@ public:
     // Whether the map point (pixel x, pixel y) is solid (QD_SCROLL_TIP::IsSolidAt of its tip).
     bool IsSolidAt(std::int32_t pixelX, std::int32_t pixelY) const noexcept;
 
+    QD_TEXTURE& Bank(std::int32_t index) noexcept { return *banks[static_cast<std::size_t>(index)]; }
+    const QD_TEXTURE& Bank(std::int32_t index) const noexcept { return *banks[static_cast<std::size_t>(index)]; }
+
     std::vector<QD_SCROLL_TIP> tips; // ALLSIZEX x ALLSIZEY tips, blocked order
-    std::array<QD_SCROLL_BANK, kBankCount> banks;
+    // Always nine; owned pointers, so that a const Save can bring the banks' sizes into range.
+    std::array<std::unique_ptr<QD_TEXTURE>, kBankCount> banks;
     std::int32_t SIZEX = 0, SIZEY = 0;       // the drawn map, tips
     std::int32_t ALLSIZEX = 0, ALLSIZEY = 0; // the tip buffer, tips
     std::int32_t TIPSIZEX = 32, TIPSIZEY = 32; // pixels

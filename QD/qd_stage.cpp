@@ -306,9 +306,11 @@ void QD_STAGE::CollectObjects() {
     for (const auto& place : places) {
         if (place->MODE == 0) {
             add(place->OBJECTGUID);
-        } else if (place->GROUPGUID.Get<QD_GROUP>() != nullptr) {
-            // FIXME: append and expand every form's character of the group, in form order, once
-            // QD_GROUP carries its forms.
+        } else if (const QD_GROUP* group = place->GROUPGUID.Get<QD_GROUP>()) {
+            // Unresolved members are listed as they are.
+            for (const QD_GROUP_FORM& form : group->members) {
+                add({form.OBJECTGUID, form.object});
+            }
         }
         if (place->ITEMGUID.mng != nullptr) {
             add(place->ITEMGUID);

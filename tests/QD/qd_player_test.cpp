@@ -8,7 +8,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
-#include "asset_round_trip.hpp"
+#include "mng_round_trip.hpp"
 #include "counting_mng.hpp"
 
 namespace {
@@ -71,25 +71,23 @@ TEST(QD_PLAYER, SaveLoadSaveGivesTheSameBytes) {
     ship.options[7].SWITCHNUM = 2;
     ship.options[7].placements[3] = {-1, 2, 270, 150};
 
-    QD_PLAYER loaded;
-    ExpectSaveLoadSave(ship, loaded);
-    ASSERT_EQ(loaded.weapons.size(), 2u);
-    ASSERT_EQ(loaded.weapons[0]->shots.size(), 2u);
-    EXPECT_EQ(loaded.weapons[0]->shots[1]->SNDGUID.GUID, 42);
-    EXPECT_EQ(loaded.weapons[1]->NAME, "bomb");
-    EXPECT_EQ(loaded.weapons[1]->KIND, 2);
-    EXPECT_EQ(loaded.speeds[2].fast, 450);
-    EXPECT_EQ(loaded.SPDRATIO[5], 71);
-    EXPECT_EQ(loaded.BUTTON[14], 24) << "a version-2 ship keeps its buttons";
-    EXPECT_EQ(loaded.COLOR1, 0x80FF00FFu);
-    EXPECT_FALSE(loaded.DISABLE90);
-    EXPECT_EQ(loaded.pows[0]->ITEM_PARAM[15], -5);
-    EXPECT_EQ(loaded.gauges[1].TITLE, "heat");
-    EXPECT_EQ(loaded.options[7].placements[3].angle, 270);
+    const std::unique_ptr<QD_PLAYER> loaded = ExpectStableRoundTrip(ship);
+    ASSERT_EQ(loaded->weapons.size(), 2u);
+    ASSERT_EQ(loaded->weapons[0]->shots.size(), 2u);
+    EXPECT_EQ(loaded->weapons[0]->shots[1]->SNDGUID.GUID, 42);
+    EXPECT_EQ(loaded->weapons[1]->NAME, "bomb");
+    EXPECT_EQ(loaded->weapons[1]->KIND, 2);
+    EXPECT_EQ(loaded->speeds[2].fast, 450);
+    EXPECT_EQ(loaded->SPDRATIO[5], 71);
+    EXPECT_EQ(loaded->BUTTON[14], 24) << "a version-2 ship keeps its buttons";
+    EXPECT_EQ(loaded->COLOR1, 0x80FF00FFu);
+    EXPECT_FALSE(loaded->DISABLE90);
+    EXPECT_EQ(loaded->pows[0]->ITEM_PARAM[15], -5);
+    EXPECT_EQ(loaded->gauges[1].TITLE, "heat");
+    EXPECT_EQ(loaded->options[7].placements[3].angle, 270);
 
     QD_PLAYER fresh;
-    QD_PLAYER freshLoaded;
-    ExpectSaveLoadSave(fresh, freshLoaded);
+    ExpectStableRoundTrip(fresh);
 }
 
 TEST(QD_PLAYER, AbsentKeysDifferFromANewShip) {
@@ -236,12 +234,12 @@ TEST(QD_PLAYER, WeaponWithoutBulletCountHasNoShots) {
 
 TEST(QD_PLAYER, LinkAndObjectListDriveTheMediaProtocol) {
     QD_PROJECT project;
-    auto* character = new COUNTING_MNG(500);
-    auto* bullet = new COUNTING_MNG(501);
-    auto* sound = new COUNTING_MNG(502);
-    auto* sprite = new COUNTING_MNG(503);
-    auto* option = new COUNTING_MNG(504);
-    auto* gaugeMin = new COUNTING_MNG(505);
+    auto* character = new COUNTING_MNG<>(500);
+    auto* bullet = new COUNTING_MNG<>(501);
+    auto* sound = new COUNTING_MNG<>(502);
+    auto* sprite = new COUNTING_MNG<>(503);
+    auto* option = new COUNTING_MNG<>(504);
+    auto* gaugeMin = new COUNTING_MNG<>(505);
     for (QD_MNG* mng : std::initializer_list<QD_MNG*>{character, bullet, sound, sprite, option, gaugeMin}) {
         mng->owner = &project;
         project.managers.Add(mng);

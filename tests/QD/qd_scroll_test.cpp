@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "QD/qd_node.hpp"
-#include "asset_round_trip.hpp"
+#include "asset_test_support.hpp"
+#include "mng_round_trip.hpp"
 
 namespace {
 
@@ -152,38 +154,35 @@ TEST(QD_SCROLL, SaveLoadSaveKeepsEveryBit) {
     map.SPLITSIZE = 40;
     map.GRID = true;
     map.tips[5].bits = 0xFFFFFFFFu; // the bits the player ignores travel too
-    map.banks[0].IMAGENAME = "bg\x83\x5C.png";
-    map.banks[0].SIZEX = 256.0f;
-    map.banks[0].SIZEY = 128.0f;
-    map.banks[8].BUILDIN = true;
-    map.banks[8].MEMORYSIZE = 5;
-    map.banks[8].memory = {1, 2, 3, 4, 5};
-    map.banks[3].COLORKEY = 0;
+    map.Bank(0).IMAGENAME = "bg\x83\x5C.png";
+    map.Bank(0).SIZEX = 256.0f;
+    map.Bank(0).SIZEY = 128.0f;
+    const std::uint8_t embedded[] = {1, 2, 3, 4, 5};
+    map.Bank(8).Embed(embedded);
+    map.Bank(3).COLORKEY = 0;
 
-    QD_SCROLL loaded;
-    ExpectSaveLoadSave(map, loaded);
-    EXPECT_EQ(loaded.SIZEX, 13);
-    EXPECT_EQ(loaded.ALLSIZEY, 24);
-    EXPECT_EQ(loaded.TIPSIZEX, 24);
-    EXPECT_EQ(loaded.SPLITSIZE, 40);
-    EXPECT_TRUE(loaded.GRID);
-    ASSERT_EQ(loaded.tips.size(), map.tips.size());
-    EXPECT_EQ(std::memcmp(loaded.tips.data(), map.tips.data(), map.tips.size() * 4), 0);
-    EXPECT_EQ(loaded.banks[0].IMAGENAME, map.banks[0].IMAGENAME);
-    EXPECT_EQ(loaded.banks[8].memory, map.banks[8].memory);
-    EXPECT_EQ(loaded.banks[3].COLORKEY, 0u);
-    EXPECT_EQ(loaded.banks[4].COLORKEY, 0xFF000000u);
+    const std::unique_ptr<QD_SCROLL> loaded = ExpectStableRoundTrip(map);
+    EXPECT_EQ(loaded->SIZEX, 13);
+    EXPECT_EQ(loaded->ALLSIZEY, 24);
+    EXPECT_EQ(loaded->TIPSIZEX, 24);
+    EXPECT_EQ(loaded->SPLITSIZE, 40);
+    EXPECT_TRUE(loaded->GRID);
+    ASSERT_EQ(loaded->tips.size(), map.tips.size());
+    EXPECT_EQ(std::memcmp(loaded->tips.data(), map.tips.data(), map.tips.size() * 4), 0);
+    EXPECT_EQ(loaded->Bank(0).IMAGENAME, map.Bank(0).IMAGENAME);
+    EXPECT_TRUE(std::ranges::equal(loaded->Bank(8).Bytes(), embedded));
+    EXPECT_EQ(loaded->Bank(3).COLORKEY, 0u);
+    EXPECT_EQ(loaded->Bank(4).COLORKEY, 0xFF000000u);
 
     QD_FILE_LIST files;
-    loaded.CollectFiles(files);
-    EXPECT_EQ(files, QD_FILE_LIST{map.banks[0].IMAGENAME});
+    loaded->CollectFiles(files);
+    EXPECT_EQ(files, QD_FILE_LIST{map.Bank(0).IMAGENAME});
 
     // A factory-made map round-trips too.
     QD_SCROLL fresh;
     fresh.InitNew();
-    QD_SCROLL freshLoaded;
-    ExpectSaveLoadSave(fresh, freshLoaded);
-    EXPECT_EQ(freshLoaded.tips.size(), 65536u);
+    const std::unique_ptr<QD_SCROLL> freshLoaded = ExpectStableRoundTrip(fresh);
+    EXPECT_EQ(freshLoaded->tips.size(), 65536u);
 }
 
 TEST(QD_SCROLL, SplitSizeBelowSixteenBecomes258) {
@@ -280,4 +279,28 @@ TEST(QD_SCROLL, SizesThatCannotBeLaidOutLeaveTheMapEmpty) {
     map.Load(node);
     EXPECT_EQ(map.SIZEX, 16);
     EXPECT_EQ(map.SIZEY, 0);
+}
+
+TEST(QD_SCROLL, MediaProtocolRunsOverTheNineBanks) {
+    hvn::test::TestEngine engine;
+    QD_SCROLL map;
+    map.Bank(2).IMAGENAME = "built.png";
+    map.Bank(2).Embed(qd_test::Encoded(qd_test::KeyedPicture(64, 32), hvn::ImageFormat::PNG));
+    map.Bank(5).IMAGENAME = "nowhere.png"; // in no archive and not on disk
+
+    map.Acquire();
+    EXPECT_EQ(map.Bank(2).LoadCount(), 1);
+    EXPECT_EQ(map.Bank(5).LoadCount(), 1);
+    EXPECT_EQ(map.Bank(0).LoadCount(), 0) << "a bank without a name takes no reference";
+    ASSERT_TRUE(map.IsReady());
+    map.Finish();
+    ASSERT_NE(map.Bank(2).GetImage(), nullptr);
+    EXPECT_EQ(map.Bank(2).SIZEX, 64.0f);
+    EXPECT_EQ(map.Bank(5).GetImage(), nullptr);
+
+    map.Release();
+    for (std::int32_t b = 0; b < QD_SCROLL::kBankCount; ++b) {
+        EXPECT_EQ(map.Bank(b).GetImage(), nullptr) << b;
+        EXPECT_EQ(map.Bank(b).LoadCount(), 0) << b;
+    }
 }

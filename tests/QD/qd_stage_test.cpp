@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "QD/qd_group.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_read_bounded.hpp"
 #include "QD/qd_scroll.hpp"
-#include "asset_round_trip.hpp"
+#include "mng_round_trip.hpp"
 #include "counting_mng.hpp"
 
 namespace {
@@ -94,20 +95,19 @@ TEST(QD_STAGE, SaveLoadSaveGivesTheSameBytes) {
     place->QUICK = 1;
     AddPlace(stage, 2, 0, 90, 0, 0)->OBJECTGUID.GUID = 46;
 
-    QD_STAGE loaded;
-    ExpectSaveLoadSave(stage, loaded);
-    EXPECT_EQ(Kinds(loaded), Kinds(stage));
-    EXPECT_EQ(loaded.layers[0]->SCROLLGUID.GUID, 5);
-    EXPECT_EQ(loaded.layers[3]->DRAWCOLOR, 0x80FF0000u);
-    EXPECT_EQ(loaded.STAGEDIR, 1);
-    EXPECT_EQ(loaded.TOTALTIME, 5400);
-    EXPECT_EQ(loaded.LAYOUT.GUID, -1);
-    EXPECT_FALSE(loaded.SHADOWED);
-    EXPECT_FALSE(loaded.DRAWLINKLINE);
-    ASSERT_EQ(loaded.places.size(), 2u);
-    EXPECT_EQ(loaded.places[0]->GROUPGUID.GUID, 44);
-    EXPECT_EQ(loaded.places[0]->POSY, -64);
-    EXPECT_EQ(loaded.places[1]->OBJECTGUID.GUID, 46);
+    const std::unique_ptr<QD_STAGE> loaded = ExpectStableRoundTrip(stage);
+    EXPECT_EQ(Kinds(*loaded), Kinds(stage));
+    EXPECT_EQ(loaded->layers[0]->SCROLLGUID.GUID, 5);
+    EXPECT_EQ(loaded->layers[3]->DRAWCOLOR, 0x80FF0000u);
+    EXPECT_EQ(loaded->STAGEDIR, 1);
+    EXPECT_EQ(loaded->TOTALTIME, 5400);
+    EXPECT_EQ(loaded->LAYOUT.GUID, -1);
+    EXPECT_FALSE(loaded->SHADOWED);
+    EXPECT_FALSE(loaded->DRAWLINKLINE);
+    ASSERT_EQ(loaded->places.size(), 2u);
+    EXPECT_EQ(loaded->places[0]->GROUPGUID.GUID, 44);
+    EXPECT_EQ(loaded->places[0]->POSY, -64);
+    EXPECT_EQ(loaded->places[1]->OBJECTGUID.GUID, 46);
 }
 
 TEST(QD_STAGE, AbsentKeysDifferFromANewStage) {
@@ -270,9 +270,9 @@ TEST(QD_STAGE, PositionListFollowsTheScrollDirection) {
 TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
     QD_PROJECT project;
     std::vector<std::string> calls;
-    auto* layout = new COUNTING_MNG(900, &calls);
-    auto* enemy = new COUNTING_MNG(901, &calls);
-    auto* item = new COUNTING_MNG(902, &calls);
+    auto* layout = new COUNTING_MNG<>(900, &calls);
+    auto* enemy = new COUNTING_MNG<>(901, &calls);
+    auto* item = new COUNTING_MNG<>(902, &calls);
     for (QD_MNG* mng : {static_cast<QD_MNG*>(layout), static_cast<QD_MNG*>(enemy), static_cast<QD_MNG*>(item)}) {
         mng->owner = &project;
         project.managers.Add(mng);
@@ -290,10 +290,22 @@ TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
     withItem->ITEMGUID.GUID = 902;
     AddPlace(*stage, 3, 0, 30, 0, 0)->OBJECTGUID.GUID = 555; // unresolved: listed as it is
     AddPlace(*stage, 4, 0, 40, 0, 0)->ITEMGUID.GUID = 556;   // unresolved item: left out
-    QD_STAGE_PLACE* group = AddPlace(*stage, 5, 1, 0, 0, 0);
+    QD_STAGE_PLACE* notGroup = AddPlace(*stage, 5, 1, 0, 0, 0);
+    notGroup->MODE = 1;
+    notGroup->GROUPGUID.GUID = 901; // not a group: nothing from it
+    notGroup->ITEMGUID.GUID = 902;
+    auto* member = new COUNTING_MNG<QD_OBJECT>(903);
+    member->owner = &project;
+    project.managers.Add(member);
+    auto* formation = QD_MngCast<QD_GROUP>(project.CreateMng(QD_KIND_GROUP));
+    formation->members.resize(3);
+    formation->members[0].OBJECTGUID = 903;
+    formation->members[1].OBJECTGUID = 557; // unresolved: listed as it is
+    formation->members[2].OBJECTGUID = 903;
+    QD_STAGE_PLACE* group = AddPlace(*stage, 6, 0, 50, 0, 0);
     group->MODE = 1;
-    group->GROUPGUID.GUID = 901; // not a group: nothing from it
-    group->ITEMGUID.GUID = 902;
+    group->OBJECTGUID.GUID = 901; // a group placement does not bring its OBJECTGUID
+    group->GROUPGUID.GUID = formation->GUID;
 
     project.Link();
     EXPECT_EQ(stage->LAYOUT.mng, layout);
@@ -302,7 +314,8 @@ TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
     EXPECT_EQ(stage->places[1]->ITEMGUID.mng, item);
 
     stage->CollectObjects();
-    EXPECT_EQ(Guids(stage->collected), (std::vector<std::int32_t>{901, 901, 902, 555, 0, 902, map->GUID}));
+    EXPECT_EQ(Guids(stage->collected),
+              (std::vector<std::int32_t>{901, 901, 902, 555, 0, 902, 903, 557, 903, map->GUID}));
 
     stage->Acquire();
     EXPECT_EQ(layout->acquired, 1);
@@ -322,8 +335,9 @@ TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
     EXPECT_EQ(enemy->finished, 2);
     EXPECT_EQ(enemy->released, 2);
     EXPECT_EQ(layout->released, 1);
+    EXPECT_EQ(member->acquired, 2);
 
     // Collecting again starts from an empty list.
     stage->CollectObjects();
-    EXPECT_EQ(stage->collected.Count(), 7);
+    EXPECT_EQ(stage->collected.Count(), 10);
 }
