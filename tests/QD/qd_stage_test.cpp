@@ -341,3 +341,34 @@ TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
     stage->CollectObjects();
     EXPECT_EQ(stage->collected.Count(), 10);
 }
+
+TEST(QD_STAGE, LoadsAndLinksThroughTheProjectReader) {
+    QD_NODE root;
+    {
+        QD_PROJECT editor;
+        auto* map = QD_MngCast<QD_SCROLL>(editor.CreateMng(QD_KIND_SCROLL));
+        map->tips[QD_SCROLL::TipIndex(256, 9, 10)].bits = 0x2000201u;
+        auto* stage = QD_MngCast<QD_STAGE>(editor.CreateMng(QD_KIND_STAGE));
+        stage->layers[4]->KIND = 0;
+        stage->layers[4]->SCROLLGUID.GUID = map->GUID;
+        stage->MAINPRIO = 4;
+        map->Save(*root.CreateChild("MNG_05_0000"));
+        stage->Save(*root.CreateChild("MNG_06_0000"));
+        root.WriteInt("MNGNUM_05", 1);
+        root.WriteInt("MNGNUM_06", 1);
+    }
+    QD_PROJECT project;
+    project.runtimeMode = true;
+    project.Load(root);
+    project.Link();
+    auto* map = project.FindMngAs<QD_SCROLL>(1);
+    auto* stage = project.FindMngAs<QD_STAGE>(2);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(stage, nullptr);
+    ASSERT_NE(stage->MainLayer(), nullptr);
+    EXPECT_EQ(stage->MainLayer()->SCROLLGUID.Get<QD_SCROLL>(), map);
+    EXPECT_TRUE(map->GetTip(9, 10).Collides());
+    EXPECT_EQ(map->GetTip(9, 10).Bank(), 1);
+    stage->CollectObjects();
+    EXPECT_EQ(Guids(stage->collected), (std::vector<std::int32_t>{1}));
+}
