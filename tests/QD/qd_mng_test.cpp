@@ -179,11 +179,11 @@ TEST(QD_PROJECT_CreateMng, KindDefaults) {
     auto* stage = QD_MngCast<QD_STAGE>(project.CreateMng(QD_KIND_STAGE));
     ASSERT_EQ(stage->layers.size(), 9u);
     for (std::size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(stage->layers[i].KIND, static_cast<std::int32_t>(i + 1));
-        EXPECT_EQ(stage->layers[i].ID, 0);
-        EXPECT_EQ(stage->layers[i].DRAWCOLOR, 0xFFFFFFFFu);
-        EXPECT_EQ(stage->layers[i].POWER, 1);
-        EXPECT_EQ(stage->layers[i].SCROLLGUID, 0);
+        EXPECT_EQ(stage->layers[i]->KIND, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(stage->layers[i]->ID, 0);
+        EXPECT_EQ(stage->layers[i]->DRAWCOLOR, 0xFFFFFFFFu);
+        EXPECT_EQ(stage->layers[i]->POWER, 1);
+        EXPECT_EQ(stage->layers[i]->SCROLLGUID.GUID, 0);
     }
     EXPECT_TRUE(QD_STAGE().layers.empty()) << "the constructor leaves the layers to the factory";
 

@@ -1,0 +1,44 @@
+#pragma once
+// The assets a stage or a player ship brings into play, gathered before play so that all their
+// media load up front, and the media protocol run over such a list.
+#include <cstdint>
+
+#include "QD/qd_array.hpp"
+#include "QD/qd_mng.hpp"
+
+class QD_PROJECT;
+
+// References in the order met; one asset can stand several times (each entry is acquired and
+// released once).
+using QD_REF_LIST = QD_ARRAY<QD_MNG_REF>;
+
+// How deep a chain of characters spawning characters is followed.
+inline constexpr std::int32_t QD_kCollectDepth = 100;
+
+// Whether the fonts of the task scripts' text commands are collected (stages do, ships do not).
+enum class QD_COLLECT_TEXT_FONTS : bool { No = false, Yes = true };
+
+// Expands a character reference with budget `depth`: appends what the character can spawn or
+// show (the characters of its scripts' attack commands, its font, its joints' characters),
+// expanding each character appended with depth - 1. Stops at once when the reference names no
+// character, the depth is 0, or the character was already expanded with this depth or more.
+void QD_CollectObjectRefs(QD_REF_LIST& list, const QD_MNG_REF& ref, std::int32_t depth, QD_COLLECT_TEXT_FONTS fonts);
+
+// Appends ref to the list and expands it with the full depth QD_kCollectDepth.
+void QD_CollectAndExpand(QD_REF_LIST& list, const QD_MNG_REF& ref, QD_COLLECT_TEXT_FONTS fonts);
+
+// Resets the visit marks of every character of the project (the start of a stage's collection).
+void QD_ClearVisitMarks(QD_PROJECT& project);
+
+// The media protocol over a list: each entry's asset in order, skipping entries without one.
+void QD_AcquireAll(const QD_REF_LIST& list);
+void QD_ReleaseAll(const QD_REF_LIST& list);
+void QD_FinishAll(const QD_REF_LIST& list);
+// True when every asset is ready; stops at the first that is not.
+bool QD_AllReady(const QD_REF_LIST& list);
+
+// The manager a GUID names in the owner's project, or null without a project.
+QD_MNG* QD_Resolve(const QD_MNG& asset, std::int32_t guid) noexcept;
+inline void QD_Link(const QD_MNG& asset, QD_MNG_REF& ref) noexcept {
+    ref.mng = QD_Resolve(asset, ref.GUID);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Reads of stored values that size a list or index a fixed table, bounded so damaged data cannot
+// ask for billions of records or reach past a table. Every correction is logged as a warning.
+#include <cstdint>
+#include <string_view>
+
+class QD_NODE;
+
+// Far above what the editor makes for one list, far below what would exhaust memory.
+inline constexpr std::int32_t QD_kMaxRecords = 65536;
+
+// The count key of a stored record list ("PLACENUM", "WEAPONNUM", ...): absent or below 0 reads
+// as 0, above QD_kMaxRecords as QD_kMaxRecords.
+std::int32_t QD_ReadCount(const QD_NODE& node, std::string_view key);
+
+// `value` when it lies in lo to hi, else `replacement`; `what` names it in the warning.
+std::int32_t QD_ReplaceLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t replacement,
+                              std::string_view what);
+// `value` clamped into lo to hi.
+inline std::int32_t QD_ClampLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::string_view what) {
+    return QD_ReplaceLoaded(value, lo, hi, value < lo ? lo : hi, what);
+}
