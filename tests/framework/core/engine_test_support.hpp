@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,11 @@
 #include <vector>
 
 namespace hvn::test {
+
+// Message boxes print to stderr instead of waiting for a click.
+inline void UseHeadlessMessageBoxes() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
 
 // Makes a fresh directory, makes it the working directory, and undoes both at the end.
 class ScopedWorkingDirectory {
