@@ -22,7 +22,7 @@ constexpr StringView EngineFolderName = U"Halvern/0.4.3.1/";
 
 bool IsSeparator(char32_t ch) noexcept { return ch == U'/' || ch == U'\\'; }
 
-// The status of a path that exists, or nullopt-like not_found; other failures throw "status".
+// The path's status; absence gives not_found, any other failure throws "status".
 fs::file_status StatusOrThrow(const fs::path& path, bool followLinks) {
     std::error_code ec;
     const fs::file_status status = followLinks ? fs::status(path, ec) : fs::symlink_status(path, ec);

@@ -7,10 +7,11 @@
 #include <cstdlib>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "scratch_folder.hpp"
 
 namespace hvn::test {
 
@@ -19,32 +20,19 @@ inline void UseHeadlessMessageBoxes() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
-// Makes a fresh directory, makes it the working directory, and undoes both at the end.
+// A scratch folder that is also the working directory while the object lives.
 class ScopedWorkingDirectory {
 public:
     ScopedWorkingDirectory() : m_previous(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hvn-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-        std::filesystem::current_path(m_path);
+        std::filesystem::current_path(path());
     }
-    ~ScopedWorkingDirectory() {
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
+    ~ScopedWorkingDirectory() { std::filesystem::current_path(m_previous); }
+    std::filesystem::path path() const { return m_folder.native(""); }
 
 private:
+    ScratchFolder m_folder;
     std::filesystem::path m_previous;
-    std::filesystem::path m_path;
 };
-
-inline std::string ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 inline std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;

@@ -10,6 +10,7 @@
 #include "framework/core/message_box.hpp"
 #include "framework/core/static_setup.hpp"
 #include "framework/core/system.hpp"
+#include "framework/core/unicode.hpp"
 #include "sys/shell/open.hpp"
 
 namespace hvn {
@@ -59,7 +60,7 @@ protected:
         for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::string text = test::ReadFileBytes(args);
+        std::string text = test::ReadFileBytes(Unicode::FromUTF8(args.string()));
         std::filesystem::remove(args);
         return text;
     }

@@ -1,5 +1,5 @@
-// Built with ThreadSanitizer: handles come and go on several threads while the owner walks the
-// table once a frame and changes its records.
+// Run under ThreadSanitizer too (scripts/tsan-tests.txt): handles come and go on several threads
+// while the owner walks the table once a frame and changes its records.
 #include <gtest/gtest.h>
 
 #include <atomic>

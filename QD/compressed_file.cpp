@@ -1,0 +1,209 @@
+#include "QD/compressed_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "QD/lz4_codec.hpp"
+
+namespace {
+
+void Invert(std::uint8_t* bytes, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+    }
+}
+
+// Decodes an already inverted container held in input.
+std::optional<std::vector<std::uint8_t>> Decode(CODEC_BUFFER& input) {
+    CODEC_BUFFER output;
+    try {
+        LZ4().Decode(input, output);
+    } catch (CODEC::ERR) {
+        return std::nullopt;
+    }
+    return std::move(output.bytes);
+}
+
+// Closes a descriptor and unlinks the temporary file unless it was committed.
+class TempFile {
+public:
+    TempFile(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        if (!m_committed) {
+            ::unlink(m_path.c_str());
+        }
+    }
+    int fd() const noexcept { return m_fd; }
+    const std::filesystem::path& path() const noexcept { return m_path; }
+    bool Close() noexcept {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+    void Commit() noexcept { m_committed = true; }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd;
+    bool m_committed = false;
+};
+
+bool Fail(std::string* error, const std::string& what, int code = 0) {
+    if (error != nullptr) {
+        *error = "WriteCompressedFile(): " + what + (code != 0 ? std::string(": ") + std::strerror(code) : "");
+    }
+    return false;
+}
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = ::write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::optional<TempFile> CreateTemp(const std::filesystem::path& path) {
+    static std::atomic<unsigned> s_counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path temp = path;
+        temp += "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + ".tmp";
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return std::optional<TempFile>(std::in_place, std::move(temp), fd);
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
+void SyncFolder(const std::filesystem::path& path) noexcept {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // best effort: the rename itself has already succeeded
+        ::close(fd);
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::optional<std::vector<std::uint8_t>> result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        if (done == bytes.size()) {
+            result = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count, std::string* error) {
+    if (bytes == nullptr && count > 0) {
+        return Fail(error, "no bytes to write");
+    }
+    CODEC_BUFFER input;
+    CODEC_BUFFER output;
+    try {
+        const auto* first = static_cast<const std::uint8_t*>(bytes);
+        input.bytes.assign(first, first + count);
+        LZ4().Encode(input, output);
+    } catch (CODEC::ERR) {
+        return Fail(error, "encoding " + std::to_string(count) + " bytes failed");
+    } catch (const std::bad_alloc&) {
+        return Fail(error, "out of memory encoding " + std::to_string(count) + " bytes");
+    }
+    Invert(output.bytes.data(), output.Size());
+
+    std::optional<TempFile> temp = CreateTemp(path);
+    if (!temp) {
+        const int code = errno;
+        return Fail(error, "cannot create a temporary file beside '" + path.string() + "'", code);
+    }
+    const char* failed = nullptr;
+    if (!WriteAll(temp->fd(), output.bytes.data(), output.Size())) {
+        failed = "write";
+    } else if (::fsync(temp->fd()) != 0) {
+        failed = "flush";
+    } else if (!temp->Close()) {
+        failed = "close";
+    }
+    if (failed != nullptr) {
+        const int code = errno;
+        return Fail(error, std::string("cannot ") + failed + " '" + temp->path().string() + "'", code);
+    }
+    if (::rename(temp->path().c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        return Fail(error, "cannot replace '" + path.string() + "'", code);
+    }
+    temp->Commit();
+    SyncFolder(path);
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadCompressedFile(const std::filesystem::path& path) {
+    std::optional<std::vector<std::uint8_t>> stored = ReadWholeFile(path);
+    if (!stored) {
+        return std::nullopt;
+    }
+    CODEC_BUFFER input;
+    input.bytes = *stored;
+    Invert(input.bytes.data(), input.Size());
+    if (auto decoded = Decode(input)) {
+        return decoded;
+    }
+    // Not a container: hand back the bytes as stored (a plain data-tree image loads this way).
+    return stored;
+}
+
+std::optional<std::vector<std::uint8_t>> DecodeCompressedBuffer(std::uint8_t* bytes, std::size_t count) {
+    if (bytes == nullptr) {
+        return std::nullopt;
+    }
+    Invert(bytes, count);
+    CODEC_BUFFER input;
+    input.bytes.assign(bytes, bytes + count);
+    return Decode(input);
+}

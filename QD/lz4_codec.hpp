@@ -1,0 +1,23 @@
+#pragma once
+// LZ4: the codec of the player's compressed container. Encode writes the word 0, the input
+// length and one LZ4 frame (64 KB independent blocks, no checksums, no content size,
+// high-compression level 9). Decode accepts only a complete frame whose content has exactly
+// the stored length (below 1 GiB).
+#include <cstddef>
+
+#include "QD/codec.hpp"
+
+class LZ4 : public CODEC {
+public:
+    // Content of this many bytes or more is refused: the decoder would never accept it.
+    static constexpr std::size_t kMaxLength = 0x40000000;
+
+    // Throws CODEC::ERR_ENCODE on any library error or content of kMaxLength bytes or more.
+    void Encode(CODEC_BUFFER& input, CODEC_BUFFER& output) override;
+    // Throws CODEC::ERR_DECODE on a bad header, a library error (its name is written to the
+    // standard output), a frame cut short, or content longer or shorter than the length word.
+    void Decode(CODEC_BUFFER& input, CODEC_BUFFER& output) override;
+
+private:
+    std::size_t m_result = 0; // last result code of the LZ4 library
+};

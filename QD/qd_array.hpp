@@ -1,0 +1,87 @@
+#pragma once
+// QD_ARRAY<T>: the player's growable array. Up to 16 elements live inline without any heap
+// allocation; a full array doubles (16, 32, 64, ...). Elements move by plain byte copies, so T
+// is a pointer or a plain record; the array never owns what pointer elements point to.
+// Invariant: items points at the inline storage exactly while the capacity is 16.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+
+template <class T>
+class QD_ARRAY {
+    static_assert(std::is_trivially_copyable_v<T>, "QD_ARRAY holds pointers or plain records");
+
+public:
+    static constexpr std::int32_t kInline = 16;
+    // The last doubling that fits a 32-bit capacity.
+    static constexpr std::int32_t kMaxCapacity = std::int32_t{1} << 30;
+
+    QD_ARRAY() noexcept = default;
+    QD_ARRAY(const QD_ARRAY&) = delete;
+    QD_ARRAY& operator=(const QD_ARRAY&) = delete;
+    ~QD_ARRAY() { FreeHeap(); }
+
+    // Appends one element, doubling the storage first when it is full.
+    // Throws std::length_error past kMaxCapacity elements.
+    void Add(const T& element) {
+        if (m_count >= m_capacity) {
+            if (m_capacity >= kMaxCapacity) {
+                throw std::length_error("QD_ARRAY::Add(): more than 2^30 elements");
+            }
+            const T copy = element; // element may live in the storage being replaced
+            Reserve(m_capacity * 2);
+            m_items[m_count++] = copy;
+            return;
+        }
+        m_items[m_count++] = element;
+    }
+
+    // Makes room for n elements; nothing when n does not exceed the capacity.
+    void Reserve(std::int32_t n) {
+        if (n <= m_capacity) {
+            return;
+        }
+        T* grown = std::allocator<T>().allocate(static_cast<std::size_t>(n));
+        if (m_count > 0) {
+            std::memcpy(static_cast<void*>(grown), m_items, sizeof(T) * static_cast<std::size_t>(m_count));
+        }
+        FreeHeap();
+        m_items = grown;
+        m_capacity = n;
+    }
+
+    // Frees heap storage and returns to the empty inline state.
+    void Clear() noexcept {
+        FreeHeap();
+        m_items = m_inline;
+        m_capacity = kInline;
+        m_count = 0;
+    }
+
+    std::int32_t Count() const noexcept { return m_count; }
+    std::int32_t Capacity() const noexcept { return m_capacity; }
+    bool IsInline() const noexcept { return m_items == m_inline; }
+    T* Items() noexcept { return m_items; }
+    const T* Items() const noexcept { return m_items; }
+
+    T& operator[](std::int32_t i) noexcept { return m_items[i]; }
+    const T& operator[](std::int32_t i) const noexcept { return m_items[i]; }
+    T* begin() noexcept { return m_items; }
+    T* end() noexcept { return m_items + m_count; }
+    const T* begin() const noexcept { return m_items; }
+    const T* end() const noexcept { return m_items + m_count; }
+
+private:
+    void FreeHeap() noexcept {
+        if (m_items != m_inline) {
+            std::allocator<T>().deallocate(m_items, static_cast<std::size_t>(m_capacity));
+        }
+    }
+
+    std::int32_t m_count = 0;
+    std::int32_t m_capacity = kInline;
+    T* m_items = m_inline;
+    T m_inline[kInline]{};
+};

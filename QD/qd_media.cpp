@@ -1,0 +1,43 @@
+#include "QD/qd_media.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "QD/qd_loader.hpp"
+
+QD_MEDIA::~QD_MEDIA() { WaitForRequest(); }
+
+void QD_MEDIA::Acquire(const std::string& name) {
+    if (m_references++ > 0) {
+        return;
+    }
+    WaitForRequest();
+    m_bytes.reset();
+    m_size = QD_ARCHIVE::GetFileSize(name.c_str());
+    m_request = QD_ARCHIVE::LoadFile(name.c_str(), &m_bytes);
+}
+
+bool QD_MEDIA::IsReady() {
+    if (m_request != -1 && QD_LOADER::IsDone(m_request)) {
+        m_request = -1;
+    }
+    return m_request == -1;
+}
+
+void QD_MEDIA::Release() {
+    if (m_references == 0) {
+        return;
+    }
+    if (--m_references == 0) {
+        // The loader may still be writing into the buffer.
+        WaitForRequest();
+        m_bytes.reset();
+        m_size = 0;
+    }
+}
+
+void QD_MEDIA::WaitForRequest() {
+    while (!IsReady()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

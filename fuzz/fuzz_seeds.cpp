@@ -1,0 +1,75 @@
+// fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse,
+// <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QD/compressed_file.hpp"
+#include "QD/qd_archive_writer.hpp"
+#include "QD/qd_node.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> Image(const QD_NODE& root) {
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    return image;
+}
+
+void Store(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    const fs::path parse = fs::path(argv[1]) / "fuzz_qd_parse";
+    const fs::path container = fs::path(argv[1]) / "fuzz_qd_container";
+    const fs::path archive = fs::path(argv[1]) / "fuzz_qd_archive";
+    fs::create_directories(parse);
+    fs::create_directories(container);
+    fs::create_directories(archive);
+
+    std::vector<std::vector<std::uint8_t>> trees;
+    trees.push_back(Image(QD_NODE()));
+    QD_NODE root;
+    root.WriteInt("SIZEX", 640);
+    root.WriteFloat("SPEED", 2.5f);
+    root.WriteBool("FLAG", true);
+    root.WriteString("NAME", "seed");
+    const unsigned char bytes[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    root.WriteArray("abc", bytes, 9);
+    for (int i = 0; i < 3; ++i) {
+        QD_NODE* form = root.CreateIndexedChild("FORM", i);
+        form->WriteInt("MODE", i);
+        form->CreateChild("SPEED")->WriteInt("MAX", i * 10);
+    }
+    trees.push_back(Image(root));
+
+    QD_ARCHIVE_WRITER writer;
+    Store(archive / "empty", writer.Image());
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        writer.Add(i == 0 ? "project" : "tree" + std::to_string(i), trees[i]);
+    }
+    writer.Add("project", {bytes, 9});
+    Store(archive / "trees", writer.Image());
+
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        Store(parse / ("tree" + std::to_string(i)), trees[i]);
+        const fs::path path = container / ("tree" + std::to_string(i));
+        if (!WriteCompressedFile(path, trees[i].data(), trees[i].size())) {
+            std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,248 @@
+#include "QD/compressed_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "QD/lz4_codec.hpp"
+#include "QD/qd_node.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t n) {
+    Bytes bytes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 5));
+    }
+    return bytes;
+}
+
+Bytes Noise(std::size_t n) {
+    std::mt19937 engine(42);
+    Bytes bytes(n);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(engine());
+    }
+    return bytes;
+}
+
+Bytes Encode(const Bytes& content) {
+    CODEC_BUFFER input;
+    CODEC_BUFFER output;
+    input.bytes = content;
+    LZ4().Encode(input, output);
+    EXPECT_EQ(output.position, 0u);
+    return output.bytes;
+}
+
+Bytes Inverted(Bytes bytes) {
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(~b);
+    }
+    return bytes;
+}
+
+class CompressedFile : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("qd_container_" + std::to_string(::getpid()) + "_" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    static Bytes Slurp(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static void Store(const fs::path& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<fs::path> Listing() const {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(m_dir)) {
+            names.push_back(entry.path().filename());
+        }
+        return names;
+    }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(CompressedFile, RoundTripsContentOfEverySize) {
+    const fs::path path = m_dir / "score.bin";
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1000}, std::size_t{65536},
+                             std::size_t{200001}}) {
+        const Bytes content = size % 2 ? Noise(size) : Pattern(size);
+        std::string error;
+        ASSERT_TRUE(WriteCompressedFile(path, content.data(), content.size(), &error)) << error;
+        const auto read = ReadCompressedFile(path);
+        ASSERT_TRUE(read.has_value()) << size;
+        EXPECT_EQ(*read, content) << size;
+    }
+    EXPECT_EQ(Listing(), std::vector<fs::path>{"score.bin"}) << "no temporary file is left behind";
+}
+
+TEST_F(CompressedFile, StoredForm) {
+    const fs::path path = m_dir / "replay0101.bin";
+    const Bytes content = Pattern(1000);
+    ASSERT_TRUE(WriteCompressedFile(path, content.data(), content.size()));
+    const Bytes stored = Inverted(Slurp(path));
+    ASSERT_GE(stored.size(), 15u);
+    // Word 0, the length (1000 = E8 03 00 00, stored inverted as 17 FC FF FF), then the frame:
+    // magic, FLG (version 1, independent blocks, no checksums, no content size), BD (64 KB).
+    const Bytes head(stored.begin(), stored.begin() + 14);
+    EXPECT_EQ(head, (Bytes{0, 0, 0, 0, 0xE8, 0x03, 0, 0, 0x04, 0x22, 0x4D, 0x18, 0x60, 0x40}));
+    EXPECT_EQ(Slurp(path)[4], 0x17);
+    // The frame ends with the end mark.
+    EXPECT_EQ(Bytes(stored.end() - 4, stored.end()), (Bytes{0, 0, 0, 0}));
+}
+
+TEST_F(CompressedFile, CarriesADataTree) {
+    QD_NODE root;
+    root.WriteString("NAME", "AAA");
+    for (int i = 0; i < 20; ++i) {
+        root.CreateIndexedChild("RANK", i)->WriteInt("SCORE", i * 1000);
+    }
+    Bytes image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const fs::path path = m_dir / "score.bin";
+    ASSERT_TRUE(WriteCompressedFile(path, image.data(), image.size()));
+
+    const auto read = ReadCompressedFile(path);
+    ASSERT_TRUE(read.has_value());
+    QD_NODE parsed(QD_NODE::NoBuffer{});
+    ASSERT_EQ(parsed.Parse(read->data(), read->size()), static_cast<std::int32_t>(image.size()));
+    EXPECT_EQ(parsed.FindIndexedChild("RANK", 19)->Find("SCORE")->Int(), 19000);
+}
+
+TEST_F(CompressedFile, UndecodableFilesAreReturnedAsStored) {
+    const Bytes content = Pattern(1000);
+    const Bytes container = Encode(content);
+    auto patched = [&](std::size_t offset, std::uint32_t word) {
+        Bytes bytes = container;
+        for (int k = 0; k < 4; ++k) {
+            bytes[offset + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(word >> (8 * k));
+        }
+        return bytes;
+    };
+    QD_NODE tree;
+    tree.WriteInt("SIZEX", 1);
+    Bytes plain(static_cast<std::size_t>(tree.GetSize()));
+    tree.Serialize(plain.data());
+
+    const struct {
+        const char* what;
+        Bytes container; // before inversion
+    } cases[] = {
+        {"length word of 1 GiB", patched(4, 0x40000000)},
+        {"frame expanding past its length", patched(4, 500)},
+        {"frame shorter than its length", patched(4, 1001)},
+        {"word 0 not zero", patched(0, 1)},
+        {"frame cut short", Bytes(container.begin(), container.end() - 5)},
+        {"header only", Bytes(container.begin(), container.begin() + 8)},
+        {"a plain data-tree image", Inverted(plain)},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = m_dir / "demo01.bin";
+        const Bytes stored = Inverted(c.container);
+        Store(path, stored);
+        const auto read = ReadCompressedFile(path);
+        ASSERT_TRUE(read.has_value()) << c.what;
+        EXPECT_EQ(*read, stored) << c.what;
+
+        Bytes buffer = stored;
+        EXPECT_FALSE(DecodeCompressedBuffer(buffer.data(), buffer.size()).has_value()) << c.what;
+        EXPECT_EQ(buffer, c.container) << c.what << ": the caller's bytes stay inverted";
+    }
+}
+
+TEST_F(CompressedFile, LibraryErrorsAreNamedOnStandardOutput) {
+    Bytes container = Encode(Pattern(100));
+    container[8] = 0x00; // break the frame's magic number
+    CODEC_BUFFER input;
+    CODEC_BUFFER output;
+    input.bytes = container;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(LZ4().Decode(input, output), CODEC::ERR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR_frameType_unknown\n");
+}
+
+TEST_F(CompressedFile, DecodeCompressedBuffer) {
+    EXPECT_FALSE(DecodeCompressedBuffer(nullptr, 10).has_value());
+    const Bytes content = Pattern(5000);
+    Bytes stored = Inverted(Encode(content));
+    const auto decoded = DecodeCompressedBuffer(stored.data(), stored.size());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, content);
+    EXPECT_EQ(stored, Encode(content)) << "inverted in place";
+}
+
+TEST_F(CompressedFile, ReadingMissingOrEmptyFiles) {
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent.bin").has_value());
+    Store(m_dir / "empty.bin", {});
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "empty.bin").has_value());
+    EXPECT_FALSE(ReadCompressedFile(m_dir).has_value()) << "a folder is not a file";
+}
+
+TEST_F(CompressedFile, FailedWritesReportAndKeepTheOldFile) {
+    const Bytes content = Pattern(100);
+    std::string error;
+    EXPECT_FALSE(WriteCompressedFile(m_dir / "missing" / "score.bin", content.data(), content.size(), &error));
+    EXPECT_EQ(error.rfind("WriteCompressedFile(): cannot create a temporary file beside '", 0), 0u) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+
+    // The rename fails: the target is a folder. The temporary file must go away.
+    fs::create_directories(m_dir / "taken" / "inside");
+    EXPECT_FALSE(WriteCompressedFile(m_dir / "taken", content.data(), content.size(), &error));
+    EXPECT_EQ(error.rfind("WriteCompressedFile(): cannot replace '", 0), 0u) << error;
+    EXPECT_EQ(Listing(), std::vector<fs::path>{"taken"});
+
+    // Writing fails halfway (file size limit): the old save stays whole.
+    const fs::path path = m_dir / "score.bin";
+    const Bytes old = Pattern(50);
+    ASSERT_TRUE(WriteCompressedFile(path, old.data(), old.size()));
+    const Bytes stored = Slurp(path);
+    const Bytes big = Noise(100000);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteCompressedFile(path, big.data(), big.size(), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.rfind("WriteCompressedFile(): cannot write '", 0), 0u) << error;
+    EXPECT_EQ(Slurp(path), stored);
+    EXPECT_EQ(Listing().size(), 2u) << "only score.bin and the folder 'taken'";
+}
+
+TEST(CODEC, BaseCodecDoesNothing) {
+    CODEC codec;
+    CODEC_BUFFER input;
+    CODEC_BUFFER output;
+    input.bytes = {1, 2, 3};
+    codec.Encode(input, output);
+    codec.Decode(input, output);
+    EXPECT_TRUE(output.bytes.empty());
+    EXPECT_EQ(input.bytes, (Bytes{1, 2, 3}));
+}

@@ -1,0 +1,214 @@
+#include "framework/core/file_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "scratch_folder.hpp"
+
+using hvn::FilePath;
+using hvn::String;
+using hvn::test::ScratchFolder;
+using hvn::test::WriteFileBytes;
+namespace FileSystem = hvn::FileSystem;
+
+namespace {
+
+std::string U8(const String& s) { return hvn::Unicode::ToUTF8(s); }
+
+struct DissectionCase {
+    const char32_t* path;
+    const char* fileName;
+    const char* baseName;
+    const char* extension;
+};
+
+TEST(FileSystemDissection, TableOfPaths) {
+    const DissectionCase cases[] = {
+        {U"", "", "", ""},
+        {U"readme", "readme", "readme", ""},
+        {U"dir/sub/", "sub", "sub", ""},
+        {U"a/b/archive.tar.gz", "archive.tar.gz", "archive.tar", "gz"},
+        {U"a/.profile", ".profile", "", "profile"},
+        {U"a.dir/file", "file", "file", ""},
+        {U"a.dir\\file", "a.dir\\file", "a", ""},
+        {U"name.", "name.", "name", ""},
+        {U"Photo.PNG", "Photo.PNG", "Photo", "png"},
+        {U"/usr/lib/x.so", "x.so", "x", "so"},
+        // An embedded path is not a disk path: dissection gives nothing.
+        {U"/test/Hello.txt", "", "", ""},
+    };
+    for (const DissectionCase& c : cases) {
+        SCOPED_TRACE(U8(c.path));
+        EXPECT_EQ(U8(FileSystem::FileName(c.path)), c.fileName);
+        EXPECT_EQ(U8(FileSystem::BaseName(c.path)), c.baseName);
+        EXPECT_EQ(U8(FileSystem::Extension(c.path)), c.extension);
+    }
+}
+
+TEST(FileSystemPaths, FullPathResolvesAgainstTheCurrentFolderAndMarksFolders) {
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.native("dir"));
+    const FilePath cwd = FileSystem::CurrentDirectory();
+    ASSERT_TRUE(cwd.endsWith(U'/'));
+
+    EXPECT_EQ(FileSystem::FullPath(scratch / U"dir"), scratch / U"dir/");
+    EXPECT_EQ(FileSystem::FullPath(scratch / U"dir/../dir/./missing.txt"), scratch / U"dir/missing.txt");
+    EXPECT_EQ(FileSystem::FullPath(scratch / U"not-there/"), scratch / U"not-there/");
+    EXPECT_EQ(FileSystem::FullPath(U"relative.txt"), cwd + U"relative.txt");
+    EXPECT_EQ(FileSystem::FullPath(U""), U"");
+    EXPECT_EQ(FileSystem::FullPath(U"/TEST/hello.TXT"), U"/TEST/hello.TXT");
+}
+
+TEST(FileSystemPaths, ParentPathClimbsLevels) {
+    FilePath full;
+    EXPECT_EQ(FileSystem::ParentPath(U"/a/b/c.txt", 0, &full), U"/a/b/");
+    EXPECT_EQ(full, U"/a/b/c.txt");
+    EXPECT_EQ(FileSystem::ParentPath(U"/a/b/c.txt", 1), U"/a/");
+    EXPECT_EQ(FileSystem::ParentPath(U"/a/b/", 0), U"/a/");
+    EXPECT_EQ(FileSystem::ParentPath(U"/c.txt", 0), U"/");
+    EXPECT_EQ(FileSystem::ParentPath(U"/c.txt", 1), U"");
+    EXPECT_EQ(FileSystem::ParentPath(U"", 0), U"");
+    EXPECT_EQ(FileSystem::ParentPath(U"/test/Hello.txt", 0), U"");
+}
+
+TEST(FileSystemQueries, ExistsIsFileAndSize) {
+    ScratchFolder scratch;
+    WriteFileBytes(scratch.native("f/one.bin"), std::string(10, 'x'));
+    WriteFileBytes(scratch.native("f/sub/two.bin"), std::string(32, 'y'));
+    std::filesystem::create_symlink(scratch.native("f"), scratch.native("f/sub/loop"));
+
+    EXPECT_TRUE(FileSystem::Exists(scratch / U"f"));
+    EXPECT_FALSE(FileSystem::IsFile(scratch / U"f"));
+    EXPECT_TRUE(FileSystem::IsFile(scratch / U"f/one.bin"));
+    EXPECT_FALSE(FileSystem::Exists(scratch / U"missing"));
+    EXPECT_FALSE(FileSystem::Exists(U""));
+
+    EXPECT_EQ(FileSystem::Size(scratch / U"f/one.bin"), 10);
+    // Subfolders count; the link back up is not followed.
+    EXPECT_EQ(FileSystem::Size(scratch / U"f"), 42);
+    EXPECT_EQ(FileSystem::Size(scratch / U"f/sub/loop"), 0);
+    EXPECT_EQ(FileSystem::Size(scratch / U"missing"), 0);
+}
+
+TEST(FileSystemQueries, FailedStatusOtherThanAbsenceThrows) {
+    ScratchFolder scratch;
+    // A link to itself cannot be resolved: that is a failure, not absence.
+    std::filesystem::create_symlink(scratch.native("loop"), scratch.native("loop"));
+    EXPECT_THROW(FileSystem::Exists(scratch / U"loop"), std::filesystem::filesystem_error);
+    EXPECT_THROW(FileSystem::IsFile(scratch / U"loop/x"), std::filesystem::filesystem_error);
+    EXPECT_EQ(FileSystem::Size(scratch / U"loop"), 0); // the link itself is looked at
+}
+
+TEST(FileSystemEmbedded, TableNamesWinOnlyWhenPresent) {
+    // Names compare without regard to ASCII case.
+    EXPECT_TRUE(FileSystem::IsResource(U"/test/Hello.txt"));
+    EXPECT_TRUE(FileSystem::IsResource(U"/TEST/hello.TXT"));
+    EXPECT_FALSE(FileSystem::IsResource(U"test/Hello.txt"));
+    EXPECT_FALSE(FileSystem::IsResource(U"/test/absent.txt"));
+    EXPECT_TRUE(FileSystem::Exists(U"/test/Hello.txt"));
+    EXPECT_TRUE(FileSystem::IsFile(U"/test/hello.txt"));
+    EXPECT_EQ(FileSystem::Size(U"/test/Hello.txt"), 44);
+
+    // A '/' path the table does not hold is an ordinary absolute path.
+    EXPECT_TRUE(FileSystem::Exists(U"/tmp"));
+    EXPECT_FALSE(FileSystem::IsResource(U"/tmp"));
+    EXPECT_EQ(FileSystem::FullPath(U"/tmp"), U"/tmp/");
+
+    EXPECT_EQ(hvn::Resource(U"/test/Hello.txt"), U"/test/Hello.txt");
+    EXPECT_EQ(hvn::Resource(U"test/Hello.txt"), U"/test/Hello.txt");
+    EXPECT_EQ(hvn::Resource(U"/test/absent.txt"), U"//test/absent.txt");
+
+    EXPECT_FALSE(FileSystem::CreateDirectories(U"/test/Hello.txt"));
+    EXPECT_FALSE(FileSystem::Remove(U"/test/Hello.txt"));
+}
+
+TEST(FileSystemChanges, CreateDirectoriesAndRemove) {
+    ScratchFolder scratch;
+    EXPECT_TRUE(FileSystem::CreateDirectories(scratch / U"a/b/c/"));
+    EXPECT_TRUE(FileSystem::CreateDirectories(scratch / U"a/b/c")); // already there
+    WriteFileBytes(scratch.native("a/file"), "x");
+    EXPECT_FALSE(FileSystem::CreateDirectories(scratch / U"a/file/sub"));
+    EXPECT_FALSE(FileSystem::CreateDirectories(U""));
+
+    WriteFileBytes(scratch.native("a/b/c/deep.txt"), "deep");
+    EXPECT_TRUE(FileSystem::Remove(scratch / U"a/b"));
+    EXPECT_FALSE(FileSystem::Exists(scratch / U"a/b"));
+    EXPECT_TRUE(FileSystem::Remove(scratch / U"a/file"));
+    EXPECT_FALSE(FileSystem::Remove(scratch / U"a/file"));
+    EXPECT_FALSE(FileSystem::Remove(U""));
+}
+
+TEST(FileSystemChanges, RemoveWithUndoMovesToTheTrash) {
+    ScratchFolder scratch;
+    WriteFileBytes(scratch.native("keep.txt"), "first");
+    ASSERT_TRUE(FileSystem::Remove(scratch / U"keep.txt", true));
+    WriteFileBytes(scratch.native("keep.txt"), "second");
+    ASSERT_TRUE(FileSystem::Remove(scratch / U"keep.txt", true));
+
+    EXPECT_FALSE(FileSystem::Exists(scratch / U"keep.txt"));
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"data/Trash/files/keep.txt"), "first");
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"data/Trash/files/keep.txt.2"), "second");
+    const std::string info = hvn::test::ReadFileBytes(scratch / U"data/Trash/info/keep.txt.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]\nPath=" + U8(scratch / U"keep.txt") + "\nDeletionDate="), std::string::npos);
+}
+
+TEST(FileSystemFolders, SpecialFoldersFollowXdg) {
+    ScratchFolder scratch; // sets XDG_DATA_HOME to <scratch>/data
+    const FilePath data = scratch / U"data/";
+    EXPECT_EQ(FileSystem::GetFolderPath(hvn::SpecialFolder::LocalAppData), data);
+    EXPECT_EQ(FileSystem::TemporaryDirectoryPath(), data + U"Temp/");
+    EXPECT_EQ(hvn::EngineCacheDirectory(), data + U"Halvern/0.4.3.1/");
+    EXPECT_EQ(hvn::detail::EngineLicensePagePath(), data + U"Halvern/0.4.3.1/Licenses.html");
+    EXPECT_EQ(hvn::detail::AppLicensePagePath(U"Game"), data + U"HalvernApps/Game/Licenses.html");
+
+    // A relative XDG value is ignored in favour of the home folder.
+    ::setenv("XDG_DATA_HOME", "relative/data", 1);
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (!home.empty() && home[0] == '/') {
+        EXPECT_EQ(U8(FileSystem::GetFolderPath(hvn::SpecialFolder::LocalAppData)), home + "/.local/share/");
+    }
+}
+
+TEST(FileSystemFolders, UnknownHomeGivesRelativeFolders) {
+    ScratchFolder scratch;
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "not-absolute", 1);
+    // The password database may still know a home; only check when it does not.
+    if (FileSystem::GetFolderPath(hvn::SpecialFolder::LocalAppData).empty()) {
+        EXPECT_EQ(FileSystem::TemporaryDirectoryPath(), U"Temp/");
+        EXPECT_EQ(hvn::EngineCacheDirectory(), U"Halvern/0.4.3.1/");
+    } else {
+        EXPECT_TRUE(hvn::EngineCacheDirectory().endsWith(U'/'));
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(FileSystemFolders, StartPathsAreCaptured) {
+    EXPECT_EQ(FileSystem::FileName(FileSystem::ModulePath()), U"test_framework_core");
+    EXPECT_EQ(FileSystem::BaseName(FileSystem::ModulePath()), U"test_framework_core");
+    EXPECT_TRUE(FileSystem::InitialDirectory().endsWith(U'/'));
+    ScratchFolder scratch;
+    const FilePath before = FileSystem::InitialDirectory();
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.native(""));
+    EXPECT_EQ(FileSystem::InitialDirectory(), before);
+    EXPECT_EQ(FileSystem::CurrentDirectory(), scratch.path());
+    std::filesystem::current_path(cwd);
+}
+
+TEST(FileSystemFolders, UniqueFilesArePrivateAndDistinct) {
+    ScratchFolder scratch;
+    const FilePath a = FileSystem::detail::CreateUniqueFile(scratch / U"new/folder", U"x-");
+    const FilePath b = FileSystem::detail::CreateUniqueFile(scratch / U"new/folder", U"x-");
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(scratch / U"new/folder/x-"));
+    const auto perms = std::filesystem::status(U8(a)).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// Test helper: a fresh folder under /tmp, removed with everything in it when the object goes.
+// It also points $XDG_DATA_HOME into itself for the special-folder and cache paths.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "framework/core/string.hpp"
+#include "framework/core/unicode.hpp"
+
+namespace hvn::test {
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/hvn-test-XXXXXX";
+        m_root = ::mkdtemp(pattern);
+        if (const char* old = std::getenv("XDG_DATA_HOME")) m_savedDataHome = old;
+        ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+    }
+    ~ScratchFolder() {
+        if (m_savedDataHome) {
+            ::setenv("XDG_DATA_HOME", m_savedDataHome->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // The folder's path with a final '/'.
+    String path() const { return Unicode::FromUTF8(m_root.string()) + U"/"; }
+    // path() + relative.
+    String operator/(const char32_t* relative) const { return path() + relative; }
+    std::filesystem::path native(const char* relative) const { return m_root / relative; }
+
+private:
+    std::filesystem::path m_root;
+    std::optional<std::string> m_savedDataHome;
+};
+
+inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline void WriteFileBytes(const String& path, const std::string& bytes) {
+    WriteFileBytes(std::filesystem::path(Unicode::ToUTF8(path)), bytes);
+}
+
+inline std::string ReadFileBytes(const String& path) {
+    std::ifstream in(Unicode::ToUTF8(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace hvn::test
