@@ -14,6 +14,7 @@
 #include "framework/core/file_system.hpp"
 #include "framework/core/subsystem_log.hpp"
 #include "framework/core/system.hpp"
+#include "framework/graphics/renderer2d_recording.hpp"
 #include "sys/win/process_thread.hpp"
 #include "tests/framework/core/engine_test_support.hpp"
 
@@ -252,6 +253,24 @@ TEST_F(EngineLifeTest, CloseRequestEndsTheLoop) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(ContainsInOrder(result.lines, {"[trace] WM_CLOSE",
                                                "[info] 🚪 System::Update(): `UserAction::CloseButtonClicked` has occurred"}));
+}
+
+TEST_F(EngineLifeTest, DrawCallsAreFlushedByTheNextStep) {
+    size_t pendingAfterStep = 1;
+    std::vector<DrawCall> flushed;
+    const EngineRun result = run(VerboseFactories(), [&] {
+        auto& renderer = dynamic_cast<RecordingRenderer2D&>(*HalvernEngine::instance->getRenderer2D());
+        renderer.addCircle({10, 20}, 5, Float4{1, 1, 1, 1}, Float4{1, 1, 1, 1});
+        ASSERT_TRUE(System::Update());
+        pendingAfterStep = renderer.pending().size();
+        flushed = renderer.lastFlushed();
+        System::Exit();
+        System::Update();
+    });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(pendingAfterStep, 0u);
+    ASSERT_EQ(flushed.size(), 1u);
+    EXPECT_EQ(flushed[0].kind, DrawKind::Circle);
 }
 
 TEST(ExceptionCodeName, NamesAndUnknown) {
