@@ -12,6 +12,7 @@
 #include "framework/core/entry_point.hpp"
 #include "framework/core/error.hpp"
 #include "framework/core/file_system.hpp"
+#include "framework/core/message_box.hpp"
 #include "framework/core/subsystem_log.hpp"
 #include "framework/core/system.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
@@ -167,12 +168,16 @@ public:
     static inline bool s_initResult = true;
     static inline bool s_initThrows = false;
     static inline bool s_shutDown = false;
+    static inline bool s_fullscreenAtShutdown = false;
 
     bool init() override {
         if (s_initThrows) throw std::runtime_error("script engine");
         return s_initResult;
     }
-    void shutdown() override { s_shutDown = true; }
+    void shutdown() override {
+        s_shutDown = true;
+        s_fullscreenAtShutdown = HalvernEngine::instance->getWindow()->getState().fullscreen;
+    }
 };
 
 HalvernEngine::Factories WithRecordingScript(bool initResult, bool initThrows = false) {
@@ -206,8 +211,13 @@ TEST_F(EngineLifeTest, ErrorsEscapingMainAreShown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EngineRun result = run(WithRecordingScript(true), c.main);
+        const EngineRun result = run(WithRecordingScript(true), [&] {
+            // The handlers take the window out of full screen before they show the error.
+            HalvernEngine::instance->getWindow()->setFullscreen(true, none, WindowResizeOption::ResizeSceneSize);
+            c.main();
+        });
         EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(RecordingScript::s_fullscreenAtShutdown, c.logged); // the filter leaves it as it is
         EXPECT_TRUE(ContainsInOrder(result.lines, c.shown));
         EXPECT_TRUE(RecordingScript::s_shutDown);
         const bool errorLogged =
@@ -271,6 +281,28 @@ TEST_F(EngineLifeTest, DrawCallsAreFlushedByTheNextStep) {
     EXPECT_EQ(pendingAfterStep, 0u);
     ASSERT_EQ(flushed.size(), 1u);
     EXPECT_EQ(flushed[0].kind, DrawKind::Circle);
+}
+
+TEST_F(EngineLifeTest, NoMessageBoxInFullScreen) {
+    MessageBoxSelection inFullscreen = MessageBoxSelection::OK;
+    MessageBoxSelection windowed = MessageBoxSelection::OK;
+    const EngineRun result = run(VerboseFactories(), [&] {
+        IHalvernWindow& window = *HalvernEngine::instance->getWindow();
+        window.setFullscreen(true, none, WindowResizeOption::ResizeSceneSize);
+        inFullscreen = System::ShowMessageBox(U"Title", U"hidden", MessageBoxStyle::Info, MessageBoxButtons::OK);
+        window.setFullscreen(false, none, WindowResizeOption::ResizeSceneSize);
+        windowed = System::ShowMessageBox(U"Title", U"shown", MessageBoxStyle::Info, MessageBoxButtons::OK);
+    });
+    EXPECT_EQ(inFullscreen, MessageBoxSelection::None);
+    EXPECT_EQ(windowed, MessageBoxSelection::None); // no display: nothing can be shown
+    EXPECT_EQ(std::count(result.lines.begin(), result.lines.end(), "Title: hidden"), 0);
+    EXPECT_EQ(std::count(result.lines.begin(), result.lines.end(), "Title: shown"), 1);
+}
+
+TEST_F(EngineLifeTest, SimpleStatistics) {
+    String statistics;
+    run(VerboseFactories(), [&] { statistics = HalvernEngine::instance->getProfiler()->getSimpleStatistics(); });
+    EXPECT_EQ(statistics, U"1 FPS | W 800x600 | S 800x600");
 }
 
 TEST(ExceptionCodeName, NamesAndUnknown) {

@@ -29,6 +29,8 @@ class FakeWindow final : public IHalvernWindow {
     void init() override {}
     void show(bool visible) override { Call(visible ? "window.show" : "window.hide"); }
     void update() override { Call("window.update"); }
+    WindowState getState() const override { return {}; }
+    bool setFullscreen(bool, const Optional<Point>&, WindowResizeOption) override { return true; }
 };
 class FakeGraphics final : public IHalvernGraphics {
     void init() override {}
@@ -43,6 +45,8 @@ class FakeGraphics final : public IHalvernGraphics {
     double getDPIScaling() const override { return 1.0; }
     double getDisplayRefreshRateHz() const override { return 60.0; }
     void skipClearScreen() override {}
+    const Point& getSceneSize() const override { return m_size; }
+    Point m_size{800, 600};
 };
 class FakePrint final : public IHalvernPrint {
     void init() override {}
