@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "engine_test_support.hpp"
@@ -98,6 +99,18 @@ TEST(LaunchBrowser, MissingProgramIsAFailure) {
     sys::shell::SetOpenProgram("hvn-no-such-program");
     EXPECT_FALSE(System::LaunchBrowser(U"https://example.com/"));
     sys::shell::SetOpenProgram("");
+}
+
+TEST(SleepMilliseconds, TruncatesTowardZeroAndClamps) {
+    struct Case {
+        double seconds;
+        int32 milliseconds;
+    };
+    for (const Case c : {Case{0.0019, 1}, Case{-0.005, -5}, Case{-0.0005, 0}, Case{2.5, 2500},
+                         Case{1e10, 2147483647}, Case{-1e300, -2147483647 - 1},
+                         Case{std::numeric_limits<double>::quiet_NaN(), 0}}) {
+        EXPECT_EQ(detail::SleepMilliseconds(Duration(c.seconds)), c.milliseconds) << c.seconds;
+    }
 }
 
 TEST(UnitCircleTable, Layout) {
