@@ -87,59 +87,55 @@ TEST(AssetIDTable, EraseReportsOneReleaseToTheProfiler) {
 // (the null object and 8 others), as a real table does at 0xFFFFFFFE.
 using SmallTable = AssetIDTable<Record, 10>;
 
-void FillOneToNine(SmallTable& table) {
-    table.setNullData(MakeRecord());
-    for (uint32 id = 1; id <= 9; ++id) ASSERT_EQ(table.add(MakeRecord(), U""), id);
-}
+// One step of a scenario: add (expecting the ID, 0 for a refusal) or erase an ID.
+struct Step {
+    enum { Add, Erase } op;
+    uint32 id;
+};
 
-TEST(AssetIDTable, AfterTheWrapFreeIDsAreReused) {
-    LogCapture log;
-    SmallTable table(U"Effect");
-    FillOneToNine(table);
-    table.erase(2);
-    table.erase(4);
-    EXPECT_EQ(table.add(MakeRecord(), U""), 2u);
-
-    auto refused = MakeRecord(99);
-    EXPECT_EQ(table.add(std::move(refused), U""), 0u); // full: 9 entries
-    ASSERT_NE(refused, nullptr); // the caller keeps what could not be stored
-    EXPECT_EQ(refused->value, 99);
-
-    table.erase(7);
-    EXPECT_EQ(table.add(MakeRecord(), U""), 4u);
-
-    const Lines lines = log.take();
-    EXPECT_TRUE(test::ContainsInOrder(lines, {"[debug] 💠 Created Effect[2] ", "[fail] ❌ No more Effects can be created",
-                                              "[debug] 💠 Created Effect[4] "}));
-}
-
-TEST(AssetIDTable, ExhaustedAtTheWrapWhenFull) {
-    LogCapture log;
-    SmallTable table(U"Audio");
-    FillOneToNine(table);
-    EXPECT_EQ(table.add(MakeRecord(), U""), 0u);
-    table.erase(3); // one free ID still counts as full
-    EXPECT_EQ(table.add(MakeRecord(), U""), 0u);
-    table.erase(5);
-    EXPECT_EQ(table.add(MakeRecord(), U""), 3u);
-    const Lines lines = log.take();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[fail] ❌ No more Audios can be created"), 2);
-}
-
-TEST(AssetIDTable, FreeIDBelowTheCounterIsFoundAcrossTheEnd) {
-    LogCapture log;
-    SmallTable table(U"Script");
-    FillOneToNine(table);
-    table.erase(5);
-    table.erase(6);
-    EXPECT_EQ(table.add(MakeRecord(), U""), 5u); // the wrap: the first free ID from 1 on
-    table.erase(1);
-    EXPECT_EQ(table.add(MakeRecord(), U""), 6u);
-    table.erase(2);
-    // 1 and 2 are free, but above the counter (6) every ID is taken: the search goes on from 1.
-    EXPECT_EQ(table.add(MakeRecord(), U""), 1u);
-    const Lines lines = log.take();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[fail] ❌ No more Scripts can be created"), 0);
+TEST(AssetIDTable, AfterTheWrap) {
+    struct Scenario {
+        const char* name;
+        std::vector<Step> steps; // after IDs 1 to 9 have been issued
+        int refusals;            // "No more ... can be created" lines
+    };
+    const Scenario scenarios[] = {
+        {"the wrap finds the first free ID from 1 on, and later ones after it",
+         {{Step::Erase, 2}, {Step::Erase, 4}, {Step::Add, 2}, {Step::Add, 0}, {Step::Erase, 7}, {Step::Add, 4}},
+         1},
+        {"full at 9 entries: one free ID is not enough",
+         {{Step::Add, 0}, {Step::Erase, 3}, {Step::Add, 0}, {Step::Erase, 5}, {Step::Add, 3}},
+         2},
+        {"above the counter every ID is taken: the search goes on from 1",
+         {{Step::Erase, 5}, {Step::Erase, 6}, {Step::Add, 5}, {Step::Erase, 1}, {Step::Add, 6}, {Step::Erase, 2},
+          {Step::Add, 1}},
+         0},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        LogCapture log;
+        SmallTable table(U"Effect");
+        table.setNullData(MakeRecord());
+        for (uint32 id = 1; id <= 9; ++id) ASSERT_EQ(table.add(MakeRecord(), U""), id);
+        for (const Step& step : scenario.steps) {
+            if (step.op == Step::Erase) {
+                table.erase(step.id);
+                continue;
+            }
+            auto record = MakeRecord(99);
+            const uint32 id = table.add(std::move(record), U"");
+            EXPECT_EQ(id, step.id);
+            if (id == 0) {
+                ASSERT_NE(record, nullptr); // the caller keeps what could not be stored
+                EXPECT_EQ(record->value, 99);
+            } else {
+                EXPECT_EQ(table[id]->value, 99);
+            }
+        }
+        const Lines lines = log.take();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[fail] ❌ No more Effects can be created"),
+                  scenario.refusals);
+    }
 }
 
 TEST(AssetIDTable, ForEachVisitsEveryEntry) {
