@@ -29,11 +29,20 @@ void QD_MEDIA::Release() {
         return;
     }
     if (--m_references == 0) {
-        // The loader may still be writing into the buffer.
-        WaitForRequest();
-        m_bytes.reset();
-        m_size = 0;
+        FreeBytes();
     }
+}
+
+void QD_MEDIA::Reset() {
+    m_references = 0;
+    FreeBytes();
+}
+
+void QD_MEDIA::FreeBytes() {
+    // The loader may still be writing into the buffer.
+    WaitForRequest();
+    m_bytes.reset();
+    m_size = 0;
 }
 
 void QD_MEDIA::WaitForRequest() {

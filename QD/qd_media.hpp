@@ -24,6 +24,8 @@ public:
     bool IsReady();
     // Drops a reference (none below 0); the last one frees the bytes.
     void Release();
+    // Drops every reference and the bytes at once (a reloaded definition starts afresh).
+    void Reset();
 
     // The loaded bytes once ready; null when none arrived.
     const std::uint8_t* Bytes() const noexcept { return m_request == -1 ? m_bytes.get() : nullptr; }
@@ -34,6 +36,7 @@ public:
     std::int32_t Request() const noexcept { return m_request; }
 
 private:
+    void FreeBytes();
     void WaitForRequest();
 
     QD_BUFFER m_bytes;

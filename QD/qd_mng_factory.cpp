@@ -21,12 +21,18 @@
 
 namespace {
 
-using Creator = std::unique_ptr<QD_MNG> (*)();
+using Creator = std::unique_ptr<QD_MNG> (*)(const QD_PROJECT&);
 
 template <class T>
-std::unique_ptr<QD_MNG> Create() {
+std::unique_ptr<QD_MNG> Create(const QD_PROJECT& project) {
     auto mng = std::make_unique<T>();
-    mng->InitNew(); // the kind's own, or the base's empty one
+    // The kind's own, or the base's empty one; a kind whose defaults follow the project's settings
+    // takes the project.
+    if constexpr (requires(T& kind) { kind.InitNew(project); }) {
+        mng->InitNew(project);
+    } else {
+        mng->InitNew();
+    }
     return mng;
 }
 
@@ -76,7 +82,7 @@ QD_MNG* QD_PROJECT::CreateMng(std::int32_t kind) {
     if (kind < 1 || kind > QD_KIND_COUNT) {
         return nullptr;
     }
-    std::unique_ptr<QD_MNG> mng = kCreators[static_cast<std::size_t>(kind)].create();
+    std::unique_ptr<QD_MNG> mng = kCreators[static_cast<std::size_t>(kind)].create(*this);
     mng->TITLE = "New Title";
     mng->owner = this;
     managers.Add(mng.get());

@@ -1,5 +1,9 @@
 #pragma once
-// QD_MUSIC: a piece of background music (asset kind 3), streamed by the shell's music player.
+// QD_MUSIC: a piece of background music (asset kind 3). It is never fetched through the media
+// protocol (its Acquire, Release and Finish are the base's, and it is always ready): the game's
+// music playback opens a streaming player on MUSICNAME at the first play and keeps it here.
+//
+// Application thread only; the stream's own thread belongs to the player.
 #include <cstdint>
 #include <string>
 
@@ -10,8 +14,23 @@ public:
     static constexpr std::int32_t KIND = QD_KIND_MUSIC;
 
     QD_MUSIC() { kind = KIND; }
-    // FIXME: the music player and the kind's own fields come with the shell's music streaming.
 
-    std::string MUSICNAME;     // file name in the archive
-    std::int32_t VOLUME = 100; // percent
+    // Stops any fade, then reads the base keys, VOLUME (0 when absent) and MUSICNAME (empty when
+    // absent).
+    void Load(const QD_NODE& node) override;
+    // The base keys, then VOLUME and MUSICNAME.
+    void Save(QD_NODE& node) const override;
+    // The music name, unless it is empty.
+    void CollectFiles(QD_FILE_LIST& files) const override;
+
+    std::int32_t VOLUME = 100; // percent of the music volume; not clamped here
+    std::string MUSICNAME;     // Ogg Vorbis file name in the archive, code page 932 bytes
+    // FIXME: the streaming player, made and deleted by the game's music playback, comes with the
+    // shell's music streaming.
+
+    // Run time, written by the game's music playback.
+    std::int32_t fading = 0;       // a fade is in progress
+    float fadeLevel = 0.0f;        // current fade factor, 0 to 1
+    float fadeStep = 0.0f;         // per frame: 1 / frames fading in, -1 / frames fading out
+    std::int32_t fadeDirection = 0; // 1 fading in, 0 fading out
 };

@@ -74,6 +74,7 @@ public:
     std::string SAVEFOLDER = "savedata";
     std::string CONFIGNAME;
     std::string GAMEOVER = "GAME OVER";
+    // CONTINUE and COUNTDOWN are printf formats of one integer: show them with QD_FormatInt.
     std::string CONTINUE = "CONTINUE? %d";
     std::string COUNTDOWN = "%02d";
     std::string PAUSE = "PAUSE";

@@ -101,6 +101,8 @@ TEST(QD_MNG, SaveWritesTheBaseKeysInOrderAndLoadsBack) {
                             "WINDOWH", "DISPLAY", "ENABLED", "DOCK", "EDIT"}) {
         expected.push_back(saved.Find(key)->tag);
     }
+    ASSERT_GE(tags.size(), expected.size());
+    tags.resize(expected.size()); // the kind's own keys follow the base keys
     EXPECT_EQ(tags, expected);
     EXPECT_EQ(saved.Find("B_MEMO"), nullptr);
 

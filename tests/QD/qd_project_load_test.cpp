@@ -203,7 +203,7 @@ TEST(QD_PROJECT_Load, MissingManagerChildStillMakesADefaultManager) {
     EXPECT_EQ(project.managers[1]->kind, 0);
     EXPECT_EQ(project.managers[1]->TITLE, "");
     EXPECT_NE(QD_MngCast<QD_SOUND>(project.managers[1]), nullptr);
-    EXPECT_EQ(QD_MngCast<QD_SOUND>(project.managers[1])->VOLUME, 100);
+    EXPECT_EQ(QD_MngCast<QD_SOUND>(project.managers[1])->VOLUME, 0) << "loaded from the empty node";
     EXPECT_EQ(project.managers[2]->GUID, 12);
 }
 

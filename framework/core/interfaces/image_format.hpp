@@ -1,13 +1,40 @@
 #pragma once
-// Image-format registry: engine holder slot 31.
+// Image-format registry: engine holder slot 31. Implemented by hvn::CImageFormat
+// (framework/media/image_format_registry.hpp), which owns the codecs.
+#include "framework/core/file_path.hpp"
+#include "framework/core/types.hpp"
 
 namespace hvn {
+
+class ByteArray;
+class IReader;
+class IWriter;
+class Image;
+struct Point;
+enum class ImageFormat : int32;
+enum class PNGFilter : int32;
 
 class IHalvernImageFormat {
 public:
     virtual ~IHalvernImageFormat() = default;
     // Called by CSystem::init; throws EngineError when it cannot start.
     virtual void init() = 0;
+    // The format of the codec that the header (else the path's extension) picks; Unspecified
+    // when none does.
+    virtual ImageFormat getFormatFromReader(const IReader& reader, FilePathView path) const = 0;
+    // By extension alone; the file is not opened.
+    virtual ImageFormat getFormatFromFilePath(FilePathView path) const = 0;
+    // (width, height) from the header of the picked codec; (0, 0) when none is picked.
+    virtual Point getSize(const IReader& reader, FilePathView path) const = 0;
+    // The file decoded; an empty image when it cannot be opened, recognised or decoded.
+    virtual Image load(FilePathView path) const = 0;
+    // From the reader's position; Unspecified detects the format by header alone.
+    virtual Image decode(IReader& reader, ImageFormat format) const = 0;
+    // False when no codec has the format or the file cannot be written completely.
+    virtual bool save(const Image& image, ImageFormat format, FilePathView path) const = 0;
+    // The encoded bytes; empty when no codec has the format or the codec fails.
+    virtual ByteArray encode(const Image& image, ImageFormat format) const = 0;
+    virtual bool encodePNG(IWriter& writer, const Image& image, PNGFilter filter) const = 0;
 };
 
 } // namespace hvn

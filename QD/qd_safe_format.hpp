@@ -1,0 +1,30 @@
+#pragma once
+// printf-style formatting of texts that come from the project data (a HUD work part's text, the
+// ranking columns' formats, the project's CONTINUE and COUNTDOWN texts). Such a text is never
+// handed to printf unchecked: it is used as a format only when it is literal text, "%%" and at most
+// one conversion of the argument's type, without length modifiers or '*', with a width and a
+// precision of at most kMaxWidth and kMaxPrecision. Any other text prints the value plainly.
+//
+// Every drawing of a data format goes through these functions.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The type of the one argument a format is checked for.
+enum class QD_FORMAT_ARG {
+    Int,    // d i o u x X
+    Double, // f F e E g G a A
+    Text,   // s
+};
+
+inline constexpr int QD_FORMAT_MAX_WIDTH = 64;
+inline constexpr int QD_FORMAT_MAX_PRECISION = 64;
+
+// True when format (up to its first NUL, as printf reads it) may be given to printf with one
+// argument of the type arg.
+bool QD_IsSafeFormat(std::string_view format, QD_FORMAT_ARG arg) noexcept;
+
+// The value written with format when it is safe, else written plainly (decimal; "%g"; the text).
+std::string QD_FormatInt(std::string_view format, std::int32_t value);
+std::string QD_FormatDouble(std::string_view format, double value);
+std::string QD_FormatText(std::string_view format, std::string_view text);

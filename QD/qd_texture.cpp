@@ -1,0 +1,198 @@
+#include "QD/qd_texture.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "QD/qd_archive.hpp"
+#include "QD/qd_assert.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_node_read.hpp"
+#include "framework/core/byte_array.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/core/unicode.hpp"
+#include "framework/media/image_format.hpp"
+
+namespace {
+
+// Project texts are code page 932; the framework takes UTF-32.
+hvn::String FrameworkName(const std::string& name) { return hvn::Unicode::FromCodePage(name, "CP932"); }
+
+// A stored size the player keeps: 1 to 8192 pixels, else 0 (NaN included).
+float SavedSide(float side) { return side >= 1.0f && side <= QD_TEXTURE::kMaxSide ? side : 0.0f; }
+
+// 0xAARRGGBB as an RGBA colour.
+hvn::Color KeyColor(std::uint32_t argb) {
+    return hvn::Color((argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu, (argb >> 24) & 0xFFu);
+}
+
+// Every pixel equal to the key in all four channels becomes transparent black; a zero key keys
+// out nothing.
+void ApplyColorKey(hvn::Image& image, std::uint32_t argb) {
+    if (argb == 0 || image.isEmpty()) {
+        return;
+    }
+    const hvn::Color key = KeyColor(argb);
+    image.forEachPixel([&key](hvn::Color& pixel) {
+        if (pixel == key) {
+            pixel = hvn::Color(0, 0, 0, 0);
+        }
+    });
+}
+
+} // namespace
+
+QD_TEXTURE::~QD_TEXTURE() {
+    Clear();
+    QD_ASSERT(m_image == nullptr);
+}
+
+void QD_TEXTURE::DropMedia() {
+    while (m_media.References() > 0) {
+        m_media.Release();
+    }
+}
+
+void QD_TEXTURE::Clear() {
+    m_image.reset();
+    DropMedia();
+    m_embedded.clear();
+    m_embedded.shrink_to_fit();
+    MEMORYSIZE = 0;
+    IMAGENAME.clear();
+    m_loadCount = 0;
+    SIZEX = 0.0f;
+    SIZEY = 0.0f;
+    BUILDIN = false;
+}
+
+void QD_TEXTURE::Load(const QD_NODE& node) {
+    Clear();
+    SIZEX = QD_ReadFloat(node, "SIZEX", 0.0f);
+    SIZEY = QD_ReadFloat(node, "SIZEY", 0.0f);
+    IMAGENAME = QD_ReadString(node, "IMAGENAME", "");
+    COLORKEY = static_cast<std::uint32_t>(QD_ReadInt(node, "COLORKEY", 0));
+    BUILDIN = QD_ReadBool(node, "BUILDIN", false);
+    MEMORYSIZE = QD_ReadInt(node, "MEMORYSIZE", 0);
+    if (BUILDIN && MEMORYSIZE > 0) {
+        // Only what the record holds: a MEMORYSIZE beyond it names bytes that do not exist, and
+        // allocating them would let one number in the data ask for up to 2 GiB.
+        const QD_NODE_RECORD* memory = node.Find("MEMORY");
+        const std::uint8_t* payload = memory != nullptr ? memory->Payload() : nullptr;
+        if (payload != nullptr) {
+            const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(MEMORYSIZE), memory->Size());
+            m_embedded.assign(payload, payload + count);
+        }
+    }
+    UpdateInverses();
+}
+
+void QD_TEXTURE::Save(QD_NODE& node) {
+    SIZEX = SavedSide(SIZEX);
+    SIZEY = SavedSide(SIZEY);
+    node.WriteFloat("SIZEX", SIZEX);
+    node.WriteFloat("SIZEY", SIZEY);
+    node.WriteString("IMAGENAME", IMAGENAME);
+    node.WriteInt("COLORKEY", static_cast<std::int32_t>(COLORKEY));
+    node.WriteBool("BUILDIN", BUILDIN);
+    node.WriteInt("MEMORYSIZE", MEMORYSIZE);
+    if (BUILDIN && !m_embedded.empty() && MEMORYSIZE >= 1) {
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(MEMORYSIZE), m_embedded.size());
+        node.WriteArray("MEMORY", m_embedded.data(), static_cast<std::int32_t>(count));
+    }
+}
+
+void QD_TEXTURE::CollectFiles(QD_FILE_LIST& files) const {
+    if (!IMAGENAME.empty() && !BUILDIN) {
+        files.push_back(IMAGENAME);
+    }
+}
+
+void QD_TEXTURE::Embed(std::span<const std::uint8_t> bytes) {
+    DropMedia();
+    m_embedded.assign(bytes.begin(), bytes.end());
+    MEMORYSIZE = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX));
+    BUILDIN = true;
+}
+
+std::span<const std::uint8_t> QD_TEXTURE::Bytes() const noexcept {
+    if (BUILDIN) {
+        return m_embedded;
+    }
+    const std::uint8_t* bytes = m_media.Bytes();
+    return bytes != nullptr ? std::span(bytes, static_cast<std::size_t>(m_media.Size())) : std::span<const std::uint8_t>();
+}
+
+void QD_TEXTURE::Acquire() {
+    if (IMAGENAME.empty()) {
+        return;
+    }
+    if (m_loadCount++ > 0 || BUILDIN) {
+        return;
+    }
+    const hvn::IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
+    format = registry != nullptr ? registry->getFormatFromFilePath(FrameworkName(IMAGENAME))
+                                 : hvn::ImageFormat::Unspecified;
+    MEMORYSIZE = QD_ARCHIVE::GetFileSize(IMAGENAME.c_str());
+    m_media.Acquire(IMAGENAME);
+}
+
+bool QD_TEXTURE::IsReady() { return BUILDIN || m_media.IsReady(); }
+
+void QD_TEXTURE::Finish() {
+    if (m_image != nullptr || Bytes().empty()) {
+        return;
+    }
+    CreateImage();
+}
+
+void QD_TEXTURE::Release() {
+    if (m_loadCount == 0) {
+        return;
+    }
+    if (--m_loadCount > 0) {
+        return;
+    }
+    m_image.reset();
+    if (!BUILDIN) {
+        DropMedia();
+    }
+}
+
+void QD_TEXTURE::CreateImage() {
+    const std::span<const std::uint8_t> bytes = Bytes();
+    if (bytes.empty()) {
+        hvn::Logger.write(hvn::LogKind::Fail, U"TEXTURE ERROR" + FrameworkName(IMAGENAME));
+        return;
+    }
+    hvn::ByteArray reader;
+    reader.create(bytes.data(), bytes.size());
+    hvn::Image image(std::move(reader), format);
+    ApplyColorKey(image, COLORKEY);
+    TakeImage(std::move(image));
+}
+
+void QD_TEXTURE::LoadCapture(std::int32_t captureId) {
+    char path[32];
+    std::snprintf(path, sizeof(path), "capture/cap%03d.png", captureId);
+    TakeImage(hvn::Image(hvn::Unicode::WidenAscii(path)));
+}
+
+void QD_TEXTURE::TakeImage(hvn::Image&& image) {
+    // FIXME: upload the image as the reference's texture once the texture subsystem exists; the
+    // pixels need not stay here then.
+    m_image = std::make_unique<hvn::Image>(std::move(image));
+    SIZEX = static_cast<float>(m_image->width());
+    SIZEY = static_cast<float>(m_image->height());
+    UpdateInverses();
+}
+
+// A size of 0 (not stored, or an image that did not decode) keeps the inverse it had instead of
+// making it infinite.
+void QD_TEXTURE::UpdateInverses() {
+    if (SIZEX != 0.0f) {
+        invSizeX = 1.0f / SIZEX;
+    }
+    if (SIZEY != 0.0f) {
+        invSizeY = 1.0f / SIZEY;
+    }
+}

@@ -1,0 +1,40 @@
+#include "framework/media/image_codec.hpp"
+
+#include <exception>
+
+#include "framework/core/binary_writer.hpp"
+#include "framework/core/file_system.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/media/image_codec_log.hpp"
+
+namespace hvn {
+
+void LogCodecFailure(StringView function, StringView reason) {
+    Logger.write(LogKind::Fail, String(U"❌ ") + function + U": " + reason);
+}
+
+namespace detail {
+
+bool EncodeToFile(FilePathView path, const std::function<bool(IWriter&)>& encode) {
+    BinaryWriter writer;
+    const bool opened = writer.open(path, OpenMode::Trunc);
+    // The encoder reports a closed writer itself; close() reports a failed final flush.
+    const bool encoded = encode(writer);
+    const bool closed = writer.close();
+    if (encoded && closed) return true;
+    // Leave no half-written picture behind (devices such as /dev/full are left alone).
+    try {
+        if (opened && FileSystem::IsFile(path)) FileSystem::Remove(path);
+    } catch (const std::exception&) {
+        // The failure is already reported; a leftover file is all that remains.
+    }
+    return false;
+}
+
+} // namespace detail
+
+bool IImageFormat::save(const Image& image, FilePathView path) const {
+    return detail::EncodeToFile(path, [&](IWriter& writer) { return encode(image, writer); });
+}
+
+} // namespace hvn

@@ -1,0 +1,50 @@
+#pragma once
+// hvn::IImageFormat: one image file format's codec, owned by the image-format registry.
+// Codecs keep no mutable state, so several threads may decode and encode at once.
+#include <array>
+#include <functional>
+
+#include "framework/core/array.hpp"
+#include "framework/core/file_path.hpp"
+#include "framework/core/string.hpp"
+#include "framework/core/types.hpp"
+#include "framework/math/vector2d.hpp"
+#include "framework/media/image.hpp"
+#include "framework/media/image_format_types.hpp"
+
+namespace hvn {
+
+class IReader;
+class IWriter;
+
+// The first bytes of the data, as handed to the header tests.
+using ImageHeader = std::array<uint8, 16>;
+
+class IImageFormat {
+public:
+    virtual ~IImageFormat() = default;
+
+    virtual ImageFormat format() const = 0;
+    // Lower-case extensions without the dot.
+    virtual const Array<String>& possibleExtensions() const = 0;
+    // Whether the 16 bytes start data of this format; reads nothing else.
+    virtual bool isHeader(const ImageHeader& bytes) const = 0;
+    // (width, height) from the header without decoding; (0, 0) when it cannot tell.
+    virtual Point getSize(const IReader& reader) const = 0;
+    // Decodes from the reader's position. Data is untrusted: anything malformed, truncated or
+    // above 8192 pixels a side gives an empty image and one fail log line.
+    virtual Image decode(IReader& reader) const = 0;
+    // False when the writer is closed, the image is empty or a write fails.
+    virtual bool encode(const Image& image, IWriter& writer) const = 0;
+    // Encodes into a new file at path (truncating); false when the file cannot be opened or
+    // written completely.
+    virtual bool save(const Image& image, FilePathView path) const;
+};
+
+namespace detail {
+// Opens (truncating) the file, lets `encode` write it and closes it; false when the file cannot
+// be opened or written completely, in which case a half-written file is removed.
+bool EncodeToFile(FilePathView path, const std::function<bool(IWriter&)>& encode);
+} // namespace detail
+
+} // namespace hvn

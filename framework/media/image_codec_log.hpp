@@ -1,0 +1,10 @@
+#pragma once
+// The codecs' one failure line: "❌ <function>: <reason>", kind fail.
+#include "framework/core/string.hpp"
+#include "framework/core/string_view.hpp"
+
+namespace hvn {
+
+void LogCodecFailure(StringView function, StringView reason);
+
+} // namespace hvn

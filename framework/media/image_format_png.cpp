@@ -1,0 +1,221 @@
+#include "framework/media/image_format_png.hpp"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "framework/core/format_placeholders.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/core/ireader.hpp"
+#include "framework/core/unicode.hpp"
+#include "framework/core/iwriter.hpp"
+#include "framework/media/image_codec_log.hpp"
+
+namespace hvn {
+
+namespace {
+
+constexpr uint8 Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// Deflate cannot expand data by more than about 1032:1, so a stream shorter than
+// rawBytes / MaxDeflateRatio cannot hold the image: it is refused before the pixels are allocated.
+constexpr int64 MaxDeflateRatio = 1032;
+// Cap on libpng's buffer for a single ancillary chunk (iCCP, zTXt, ...).
+constexpr png_alloc_size_t MaxChunkBytes = 8 * 1024 * 1024;
+
+// libpng reports errors through these callbacks, which longjmp back to the setjmp in
+// Decode/Encode. The functions in between keep no objects with destructors on their frames.
+struct PngContext {
+    IReader* reader = nullptr;
+    IWriter* writer = nullptr;
+    char message[160] = {};
+};
+
+void OnError(png_structp png, png_const_charp message) {
+    auto* context = static_cast<PngContext*>(png_get_error_ptr(png));
+    std::strncpy(context->message, message ? message : "unknown error", sizeof(context->message) - 1);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {
+    // Warnings (a bad ancillary chunk's CRC, ...) leave the image usable.
+}
+
+void ReadData(png_structp png, png_bytep data, png_size_t length) {
+    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (context->reader->read(data, static_cast<int64>(length)) != static_cast<int64>(length)) {
+        png_error(png, "the data is truncated");
+    }
+}
+
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (context->writer->write(data, static_cast<int64>(length)) != static_cast<int64>(length)) {
+        png_error(png, "writing failed");
+    }
+}
+
+void FlushData(png_structp) {}
+
+struct ReadStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<png_bytep> rows;
+    ~ReadStructs() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+struct WriteStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+enum class DecodeResult { Ok, Failed, TooLarge, Truncated };
+
+// Everything that may longjmp happens here; `image`, `s` and `context` live in the caller.
+DecodeResult Decode(ReadStructs& s, PngContext& context, Image& image, png_uint_32& width, png_uint_32& height) {
+    if (setjmp(png_jmpbuf(s.png))) return DecodeResult::Failed;
+    png_set_read_fn(s.png, &context, ReadData);
+    png_set_chunk_malloc_max(s.png, MaxChunkBytes);
+    // Our own size check below reports any side above the limit, libpng's million included.
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(s.png, s.info);
+
+    int bitDepth = 0;
+    int colorType = 0;
+    int interlace = 0;
+    png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (width > Image::MaxSide || height > Image::MaxSide) return DecodeResult::TooLarge;
+
+    // Raw (filtered, uncompressed) size of the stored rows; interlacing adds a little more.
+    const int64 rawBytes = static_cast<int64>(height) * (static_cast<int64>(png_get_rowbytes(s.png, s.info)) + 1);
+    const int64 remaining = context.reader->size() - context.reader->getPos();
+    if (remaining * MaxDeflateRatio < rawBytes) return DecodeResult::Truncated;
+
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
+    if (png_get_valid(s.png, s.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+    if (bitDepth == 16) png_set_scale_16(s.png);
+    if (bitDepth < 8) png_set_packing(s.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(s.png);
+    png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+    double fileGamma = 0.0;
+    if (png_get_gAMA(s.png, s.info, &fileGamma)) png_set_gamma(s.png, 2.2, fileGamma);
+    png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+
+    width = png_get_image_width(s.png, s.info);
+    height = png_get_image_height(s.png, s.info);
+    const png_size_t rowBytes = png_get_rowbytes(s.png, s.info);
+    if (png_get_channels(s.png, s.info) != 4 || png_get_bit_depth(s.png, s.info) != 8 || rowBytes != width * 4) {
+        png_error(s.png, "unexpected pixel layout after conversion");
+    }
+    image.resize(width, height);
+    s.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) s.rows[y] = image.dataAsUint8() + static_cast<std::size_t>(y) * rowBytes;
+    png_read_image(s.png, s.rows.data());
+    png_read_end(s.png, nullptr);
+    return DecodeResult::Ok;
+}
+
+bool Encode(WriteStructs& s, PngContext& context, const Image& image, PNGFilter filter) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_set_write_fn(s.png, &context, WriteData, FlushData);
+    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, static_cast<int>(filter));
+    png_write_info(s.png, s.info);
+    for (int32 y = 0; y < image.height(); ++y) {
+        png_write_row(s.png, reinterpret_cast<png_const_bytep>(image[static_cast<std::size_t>(y)]));
+    }
+    png_write_end(s.png, s.info);
+    return true;
+}
+
+} // namespace
+
+const Array<String>& ImageFormat_PNG::possibleExtensions() const {
+    static const Array<String> extensions{U"png"};
+    return extensions;
+}
+
+bool ImageFormat_PNG::isHeader(const ImageHeader& bytes) const {
+    return std::memcmp(bytes.data(), Signature, sizeof(Signature)) == 0;
+}
+
+Point ImageFormat_PNG::getSize(const IReader& reader) const {
+    uint8 header[24];
+    if (reader.lookahead(header, sizeof(header)) < static_cast<int64>(sizeof(header))) return Point(0, 0);
+    if (std::memcmp(header + 12, "IHDR", 4) != 0) return Point(0, 0);
+    auto be32 = [](const uint8* p) {
+        return (uint32{p[0]} << 24) | (uint32{p[1]} << 16) | (uint32{p[2]} << 8) | uint32{p[3]};
+    };
+    return Point(static_cast<int32>(be32(header + 16)), static_cast<int32>(be32(header + 20)));
+}
+
+Image ImageFormat_PNG::decode(IReader& reader) const {
+    constexpr const char32_t* function = U"ImageFormat_PNG::decode()";
+    PngContext context;
+    context.reader = &reader;
+    ReadStructs s;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
+    if (!s.png) {
+        LogCodecFailure(function, U"png_create_read_struct() failed");
+        return Image();
+    }
+    s.info = png_create_info_struct(s.png);
+    if (!s.info) {
+        LogCodecFailure(function, U"png_create_info_struct() failed");
+        return Image();
+    }
+    Image image;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    switch (Decode(s, context, image, width, height)) {
+    case DecodeResult::Ok:
+        return image;
+    case DecodeResult::TooLarge:
+        LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
+        return Image();
+    case DecodeResult::Truncated:
+        LogCodecFailure(function, U"the data is truncated");
+        return Image();
+    case DecodeResult::Failed:
+        break;
+    }
+    LogCodecFailure(function, Unicode::Widen(context.message));
+    return Image();
+}
+
+bool ImageFormat_PNG::encode(const Image& image, IWriter& writer) const {
+    return encode(image, writer, PNGFilter::All);
+}
+
+bool ImageFormat_PNG::encode(const Image& image, IWriter& writer, PNGFilter filter) const {
+    constexpr const char32_t* function = U"ImageFormat_PNG::encode()";
+    if (!writer.isOpen()) return false;
+    if (image.isEmpty()) {
+        LogCodecFailure(function, U"Image is empty");
+        return false;
+    }
+    PngContext context;
+    context.writer = &writer;
+    WriteStructs s;
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
+    if (!s.png) {
+        LogCodecFailure(function, U"png_create_write_struct() failed");
+        return false;
+    }
+    s.info = png_create_info_struct(s.png);
+    if (!s.info) {
+        LogCodecFailure(function, U"png_create_info_struct() failed");
+        return false;
+    }
+    if (Encode(s, context, image, filter)) return true;
+    LogCodecFailure(function, Unicode::Widen(context.message));
+    return false;
+}
+
+} // namespace hvn

@@ -1,0 +1,22 @@
+#pragma once
+// PNG codec over libpng: decodes every colour type and bit depth into 8-bit RGBA, encodes
+// 8-bit RGBA with a chosen set of row filters.
+#include "framework/media/image_codec.hpp"
+
+namespace hvn {
+
+class ImageFormat_PNG final : public IImageFormat {
+public:
+    ImageFormat format() const override { return ImageFormat::PNG; }
+    const Array<String>& possibleExtensions() const override;
+    // The 8-byte PNG signature.
+    bool isHeader(const ImageHeader& bytes) const override;
+    // From the IHDR chunk; (0, 0) when the first 24 bytes are not there or not an IHDR.
+    Point getSize(const IReader& reader) const override;
+    Image decode(IReader& reader) const override;
+    // All five row filters.
+    bool encode(const Image& image, IWriter& writer) const override;
+    bool encode(const Image& image, IWriter& writer, PNGFilter filter) const;
+};
+
+} // namespace hvn

@@ -1,0 +1,145 @@
+#pragma once
+// Shared helpers of the media tests: sample images, byte buffers as readers and writers,
+// a writer that fails on purpose, temporary folders and running external programs.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/core/binary_writer.hpp"
+#include "framework/core/byte_array.hpp"
+#include "framework/core/memory_writer.hpp"
+#include "framework/core/iwriter.hpp"
+#include "framework/media/image.hpp"
+#include "framework/media/image_codec.hpp"
+#include "test_engine.hpp"
+
+extern char** environ;
+
+namespace hvn::test {
+
+using Bytes = std::vector<uint8>;
+
+// Every channel varies, alpha included, so a channel mix-up shows.
+inline Image Pattern(int32 width, int32 height, uint32 seed = 1) {
+    Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+    std::mt19937 random(seed);
+    for (int32 y = 0; y < height; ++y) {
+        for (int32 x = 0; x < width; ++x) {
+            image[y][x] = Color(static_cast<uint8>(x * 7 + y), static_cast<uint8>(y * 13 + x * 3),
+                                static_cast<uint8>(random()), static_cast<uint8>(255 - x * 5 - y));
+        }
+    }
+    return image;
+}
+
+inline Image Opaque(Image image) {
+    image.forEachPixel([](Color& c) { c.a = 255; });
+    return image;
+}
+
+inline ByteArray Reader(const Bytes& bytes) {
+    ByteArray reader;
+    reader.create(bytes.data(), bytes.size());
+    return reader;
+}
+
+inline Bytes ToBytes(const ByteArray& array) {
+    const auto* begin = reinterpret_cast<const uint8*>(array.data());
+    return Bytes(begin, begin + array.size());
+}
+
+// Encodes into memory; empty when the codec fails.
+inline Bytes Encode(const IImageFormat& codec, const Image& image) {
+    MemoryWriter writer;
+    if (!codec.encode(image, writer)) return {};
+    return ToBytes(writer.takeByteArray());
+}
+
+inline Image Decode(const IImageFormat& codec, const Bytes& bytes) {
+    ByteArray reader = Reader(bytes);
+    return codec.decode(reader);
+}
+
+// Takes `capacity` bytes, then refuses everything: a full disk.
+class FailingWriter final : public IWriter {
+public:
+    explicit FailingWriter(int64 capacity) : m_capacity(capacity) {}
+    bool isOpen() const override { return true; }
+    int64 size() const override { return m_written; }
+    int64 getPos() const override { return m_written; }
+    bool setPos(int64 pos) override { return pos == m_written; }
+    int64 write(const void*, int64 count) override {
+        const int64 taken = std::min(count, m_capacity - m_written);
+        m_written += taken;
+        return taken;
+    }
+
+private:
+    int64 m_capacity;
+    int64 m_written = 0;
+};
+
+inline Bytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hvn_media_XXXXXX").string();
+        if (::mkdtemp(pattern.data())) m_path = pattern;
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline FilePath ToFilePath(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    return FilePath(text.begin(), text.end());
+}
+
+// Runs the program with the arguments (no shell, standard output discarded) and returns its
+// exit status, -1 when it could not start.
+inline int Run(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace hvn::test
