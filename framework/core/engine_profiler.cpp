@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "framework/core/engine.hpp"
+#include "framework/core/interfaces/graphics.hpp"
+#include "framework/core/interfaces/window.hpp"
 #include "framework/core/format_placeholders.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/message_box.hpp"
@@ -67,9 +69,10 @@ void CProfiler::reportDrawcalls(uint64 drawCalls, uint64 triangles) {
 }
 
 String CProfiler::getSimpleStatistics() const {
-    // FIXME: the window's client size and the scene size come with the window and graphics
-    // subsystems; until then both read 0x0.
-    return FormatPlaceholders(U"{} FPS | W {}x{} | S {}x{}", m_fps, 0, 0, 0, 0);
+    const HalvernEngine& engine = *HalvernEngine::instance;
+    const Point client = engine.getWindow()->getState().clientSize;
+    const Point scene = engine.getGraphics()->getSceneSize();
+    return FormatPlaceholders(U"{} FPS | W {}x{} | S {}x{}", m_fps, client.x, client.y, scene.x, scene.y);
 }
 
 // --- Public functions ---

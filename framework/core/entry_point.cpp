@@ -54,9 +54,8 @@ constexpr ExceptionName ExceptionNames[] = {
     {0xC00000FD, U"EXCEPTION_STACK_OVERFLOW"},
 };
 
-// The window procedure will leave full screen here once the window subsystem exists.
 void LeaveFullscreen() {
-    // FIXME: Window::SetFullscreen(false, none, ResizeSceneSize) when the window subsystem lands.
+    HalvernEngine::instance->getWindow()->setFullscreen(false, none, WindowResizeOption::ResizeSceneSize);
 }
 
 void ShowTermination(StringView format, StringView message) {

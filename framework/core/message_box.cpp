@@ -1,5 +1,7 @@
 #include "framework/core/message_box.hpp"
 
+#include "framework/core/engine.hpp"
+#include "framework/core/interfaces/window.hpp"
 #include "sys/win/message_box.hpp"
 
 namespace hvn {
@@ -28,6 +30,12 @@ MessageBoxSelection ToSelection(int result) {
     }
 }
 
+// Without an engine (before start-up, in tests) there is no window to ask.
+bool InFullscreen() {
+    const HalvernEngine* engine = HalvernEngine::instance;
+    return engine && engine->getWindow() && engine->getWindow()->getState().fullscreen;
+}
+
 void ShowApplicationError(StringView message, uint32 icon) {
     win::MessageBox(String(message).toUTF8(), "Application Error", icon);
 }
@@ -36,8 +44,7 @@ void ShowApplicationError(StringView message, uint32 icon) {
 
 MessageBoxSelection System::ShowMessageBox(const String& title, const String& text, MessageBoxStyle style,
                                            MessageBoxButtons buttons) {
-    // FIXME: return MessageBoxSelection::None while the window is in full screen; the window
-    // state comes with the window subsystem.
+    if (InFullscreen()) return MessageBoxSelection::None;
     const uint32 type = FlagOf(StyleFlags, style) | FlagOf(ButtonFlags, buttons);
     return ToSelection(win::MessageBox(text.toUTF8(), title.toUTF8(), type));
 }

@@ -7,8 +7,8 @@
 namespace hvn::detail {
 
 namespace {
-std::array<UnitCirclePoint, UnitCircleTableSize> MakeUnitCircleTable() {
-    std::array<UnitCirclePoint, UnitCircleTableSize> table{};
+std::array<Float2, UnitCircleTableSize> MakeUnitCircleTable() {
+    std::array<Float2, UnitCircleTableSize> table{};
     for (uint32 n = UnitCircleMinCorners; n <= UnitCircleMaxCorners; ++n) {
         const float step = 6.2831855f / static_cast<float>(n);
         for (uint32 j = 0; j < n; ++j) {
@@ -54,6 +54,6 @@ const uint64 LoggerStartMillisec = Time::GetMillisec();
 
 const std::string_view LogDocumentStyle = LogStyle;
 
-const std::array<UnitCirclePoint, UnitCircleTableSize> UnitCircleTable = MakeUnitCircleTable();
+const std::array<Float2, UnitCircleTableSize> UnitCircleTable = MakeUnitCircleTable();
 
 } // namespace hvn::detail

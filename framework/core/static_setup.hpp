@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/core/types.hpp"
+#include "framework/math/vector2d.hpp"
 
 namespace hvn::detail {
 
@@ -23,16 +24,12 @@ extern const std::string_view LogDocumentStyle;
 
 // Points (cos t, -sin t) of the regular polygons with 6 to 40 corners, t = j * (2 pi / n), as
 // 32-bit floats. The n points of one polygon start at UnitCircleOffset(n).
-struct UnitCirclePoint {
-    float x;
-    float y;
-};
 inline constexpr uint32 UnitCircleMinCorners = 6;
 inline constexpr uint32 UnitCircleMaxCorners = 40;
 constexpr uint32 UnitCircleOffset(uint32 corners) noexcept {
     return (corners - 6) * (corners + 5) / 2;
 }
 inline constexpr uint32 UnitCircleTableSize = UnitCircleOffset(UnitCircleMaxCorners + 1);
-extern const std::array<UnitCirclePoint, UnitCircleTableSize> UnitCircleTable;
+extern const std::array<Float2, UnitCircleTableSize> UnitCircleTable;
 
 } // namespace hvn::detail

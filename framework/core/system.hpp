@@ -1,5 +1,6 @@
 #pragma once
 // Public system functions: the frame loop, user actions, browser, sleep.
+#include "framework/core/duration.hpp"
 #include "framework/core/string.hpp"
 #include "framework/core/types.hpp"
 
@@ -41,7 +42,16 @@ bool LaunchBrowser(const String& url);
 
 // Sleeps for the milliseconds; a negative value returns at once, 0 yields.
 void Sleep(int32 milliseconds);
+// Sleeps for the duration's whole milliseconds, truncated toward zero (-0.0005 s sleeps 0 ms).
+// Durations beyond the int32 range of milliseconds are clamped to it.
+void Sleep(const Duration& duration);
 
 } // namespace System
+
+namespace detail {
+// The milliseconds System::Sleep(Duration) passes on: seconds x 1000 truncated toward zero,
+// clamped to the int32 range; NaN gives 0.
+int32 SleepMilliseconds(const Duration& duration) noexcept;
+} // namespace detail
 
 } // namespace hvn

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "framework/core/file_system.hpp"
@@ -23,6 +25,18 @@ void System::Sleep(int32 milliseconds) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int32 detail::SleepMilliseconds(const Duration& duration) noexcept {
+    const double milliseconds = duration.count() * 1000.0;
+    if (std::isnan(milliseconds)) return 0;
+    if (milliseconds >= 2147483647.0) return std::numeric_limits<int32>::max();
+    if (milliseconds <= -2147483648.0) return std::numeric_limits<int32>::min();
+    return static_cast<int32>(milliseconds);
+}
+
+void System::Sleep(const Duration& duration) {
+    Sleep(detail::SleepMilliseconds(duration));
 }
 
 } // namespace hvn

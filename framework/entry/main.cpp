@@ -7,3 +7,4 @@ void Main();
 int main() {
     return hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
 }
+

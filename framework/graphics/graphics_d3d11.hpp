@@ -8,7 +8,7 @@
 
 namespace hvn {
 
-// Back-end not built yet: no device; presenting always succeeds and flushing flushes the 2D renderer.
+// Back-end not built yet: no device; presenting always succeeds, flushing flushes the 2D renderer.
 class CGraphics_D3D11 final : public IHalvernGraphics {
 public:
     void init() override {
@@ -27,9 +27,11 @@ public:
     double getDPIScaling() const override { return 1.0; }
     double getDisplayRefreshRateHz() const override { return 60.0; }
     void skipClearScreen() override {}
+    const Point& getSceneSize() const override { return m_sceneSize; }
 
 private:
     Optional<double> m_targetFrameRate;
+    Point m_sceneSize{800, 600};
     detail::SubsystemLog m_log{U"CGraphics_D3D11"};
 };
 

@@ -1,6 +1,40 @@
 #include "framework/graphics/renderer2d_recording.hpp"
 
+#include <initializer_list>
+
 namespace hvn {
+
+namespace {
+
+// Appends values in the flattening order of the header.
+struct Args {
+    std::vector<float>& out;
+
+    Args& operator<<(float value) {
+        out.push_back(value);
+        return *this;
+    }
+    Args& operator<<(const Float2& v) { return *this << v.x << v.y; }
+    Args& operator<<(const Float4& v) { return *this << v.x << v.y << v.z << v.w; }
+    Args& operator<<(const FloatRect& r) { return *this << r.left << r.top << r.right << r.bottom; }
+    Args& operator<<(const Optional<Float2>& v) {
+        if (!v) return *this << 0.0f;
+        return *this << 1.0f << *v;
+    }
+    // A fixed-size array: its elements.
+    template <class T>
+    Args& all(const T* values, size_t count) {
+        for (size_t i = 0; i < count; ++i) *this << values[i];
+        return *this;
+    }
+    // A variable-size array: its element count, then its elements.
+    template <class T>
+    Args& counted(const T* values, size_t count) {
+        return (*this << static_cast<float>(count)).all(values, count);
+    }
+};
+
+} // namespace
 
 void RecordingRenderer2D::flush() {
     m_lastFlushed = std::move(m_pending);
@@ -14,8 +48,104 @@ void RecordingRenderer2D::clearRecords() {
     m_flushCount = 0;
 }
 
-void RecordingRenderer2D::record(DrawKind kind, std::initializer_list<float> args, std::vector<uint16> indices) {
-    m_pending.push_back(DrawCall{kind, std::vector<float>(args), std::move(indices)});
+DrawCall& RecordingRenderer2D::begin(DrawKind kind) {
+    return m_pending.emplace_back(DrawCall{kind, {}, {}});
+}
+
+void RecordingRenderer2D::addTriangle(const Float2 points[3], const Float4 colors[3]) {
+    Args{begin(DrawKind::Triangle).args}.all(points, 3).all(colors, 3);
+}
+
+void RecordingRenderer2D::addTriangle(const Float2 points[3], const Float4& color) {
+    Args{begin(DrawKind::Triangle).args}.all(points, 3) << color;
+}
+
+void RecordingRenderer2D::addRect(const FloatRect& edges, const Float4 colors[4]) {
+    (Args{begin(DrawKind::Rect).args} << edges).all(colors, 4);
+}
+
+void RecordingRenderer2D::addRect(const FloatRect& edges, const Float4& color) {
+    Args{begin(DrawKind::Rect).args} << edges << color;
+}
+
+void RecordingRenderer2D::addRectFrame(const FloatRect& inner, float thickness, const Float4& innerColor,
+                                       const Float4& outerColor) {
+    Args{begin(DrawKind::RectFrame).args} << inner << thickness << innerColor << outerColor;
+}
+
+void RecordingRenderer2D::addRectFrame(const FloatRect& inner, float thickness, const Float4& color) {
+    Args{begin(DrawKind::RectFrame).args} << inner << thickness << color;
+}
+
+void RecordingRenderer2D::addCircle(const Float2& center, float r, const Float4& innerColor,
+                                    const Float4& outerColor) {
+    Args{begin(DrawKind::Circle).args} << center << r << innerColor << outerColor;
+}
+
+void RecordingRenderer2D::addCircleFrame(const Float2& center, float rInner, float thickness,
+                                         const Float4& innerColor, const Float4& outerColor) {
+    Args{begin(DrawKind::CircleFrame).args} << center << rInner << thickness << innerColor << outerColor;
+}
+
+void RecordingRenderer2D::addCirclePie(const Float2& center, float r, float startAngle, float angle,
+                                       const Float4& innerColor, const Float4& outerColor) {
+    Args{begin(DrawKind::CirclePie).args} << center << r << startAngle << angle << innerColor << outerColor;
+}
+
+void RecordingRenderer2D::addCirclePie(const Float2& center, float r, float startAngle, float angle,
+                                       const Float4& color) {
+    Args{begin(DrawKind::CirclePie).args} << center << r << startAngle << angle << color;
+}
+
+void RecordingRenderer2D::addCircleArc(const Float2& center, float rInner, float startAngle, float angle,
+                                       float thickness, const Float4& innerColor, const Float4& outerColor) {
+    Args{begin(DrawKind::CircleArc).args} << center << rInner << startAngle << angle << thickness << innerColor
+                                          << outerColor;
+}
+
+void RecordingRenderer2D::addCircleArc(const Float2& center, float rInner, float startAngle, float angle,
+                                       float thickness, const Float4& color) {
+    Args{begin(DrawKind::CircleArc).args} << center << rInner << startAngle << angle << thickness << color;
+}
+
+void RecordingRenderer2D::addEllipse(const Float2& center, float a, float b, const Float4& innerColor,
+                                     const Float4& outerColor) {
+    Args{begin(DrawKind::Ellipse).args} << center << a << b << innerColor << outerColor;
+}
+
+void RecordingRenderer2D::addEllipseFrame(const Float2& center, float aInner, float bInner, float thickness,
+                                          const Float4& innerColor, const Float4& outerColor) {
+    Args{begin(DrawKind::EllipseFrame).args} << center << aInner << bInner << thickness << innerColor << outerColor;
+}
+
+void RecordingRenderer2D::addQuad(const Float2 corners[4], const Float4 colors[4]) {
+    Args{begin(DrawKind::Quad).args}.all(corners, 4).all(colors, 4);
+}
+
+void RecordingRenderer2D::addQuad(const Float2 corners[4], const Float4& color) {
+    Args{begin(DrawKind::Quad).args}.all(corners, 4) << color;
+}
+
+void RecordingRenderer2D::addRoundRect(const FloatRect& edges, float w, float h, float r, const Float4& color) {
+    Args{begin(DrawKind::RoundRect).args} << edges << w << h << r << color;
+}
+
+void RecordingRenderer2D::addPolygon(const Array<Float2>& vertices, const Array<uint16>& indices,
+                                     const Optional<Float2>& offset, const Float4& color) {
+    DrawCall& call = begin(DrawKind::Polygon);
+    Args{call.args}.counted(vertices.data(), vertices.size()) << offset << color;
+    call.indices.assign(indices.begin(), indices.end());
+}
+
+void RecordingRenderer2D::addPolygonTransformed(const Array<Float2>& vertices, const Array<uint16>& indices,
+                                                float s, float c, const Float2& offset, const Float4& color) {
+    DrawCall& call = begin(DrawKind::PolygonTransformed);
+    Args{call.args}.counted(vertices.data(), vertices.size()) << s << c << offset << color;
+    call.indices.assign(indices.begin(), indices.end());
+}
+
+void RecordingRenderer2D::addPolygonFrame(const Float2* points, size_t count, float thickness, const Float4& color) {
+    Args{begin(DrawKind::PolygonFrame).args}.counted(points, count) << thickness << color;
 }
 
 } // namespace hvn

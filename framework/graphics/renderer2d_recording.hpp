@@ -2,21 +2,22 @@
 // RecordingRenderer2D: a 2D renderer that draws nothing and records every primitive it is given,
 // so drawing code can be tested without a GPU.
 //
-// Each add operation appends one DrawCall: its kind and its arguments flattened into floats in
-// parameter order (a Float2 as x, y; a Float4 colour as r, g, b, a; a rectangle's edges as left,
-// top, right, bottom; bools and counts as 0/1 and their value); index arrays go to `indices`.
+// Each add operation appends one DrawCall: the operation's kind and its arguments flattened into
+// floats in parameter order (a Float2 as x, y; a Float4 as x, y, z, w; a FloatRect as left, top,
+// right, bottom; a fixed-size array (three triangle corners) element by element; a vertex array
+// or a pointer with a count as the count followed by the elements; an Optional<Float2> as 0 when
+// empty, else 1, x, y). Index arrays go to `indices`. The one-colour forms record their single
+// colour, so the argument count tells the forms apart.
+//
 // flush() moves the pending calls to lastFlushed(), as the real renderer drains its command
-// buffer, so a running program keeps only one frame's calls.
-#include <initializer_list>
+// buffer, so a running program keeps no more than one frame of calls.
 #include <vector>
 
 #include "framework/core/interfaces/renderer2d.hpp"
-#include "framework/core/types.hpp"
 
 namespace hvn {
 
 enum class DrawKind : int32 {
-    Line,
     Triangle,
     Rect,
     RectFrame,
@@ -28,11 +29,9 @@ enum class DrawKind : int32 {
     EllipseFrame,
     Quad,
     RoundRect,
-    LineString,
     Polygon,
     PolygonTransformed,
     PolygonFrame,
-    Sprite,
 };
 
 struct DrawCall {
@@ -47,6 +46,9 @@ class RecordingRenderer2D : public IHalvernRenderer2D {
 public:
     void init() override {}
     void flush() override;
+    // 1 unless a test sets another.
+    float getMaxScaling() const override { return m_maxScaling; }
+    void setMaxScaling(float scaling) noexcept { m_maxScaling = scaling; }
 
     // Calls recorded since the last flush.
     const std::vector<DrawCall>& pending() const noexcept { return m_pending; }
@@ -55,13 +57,44 @@ public:
     uint64 flushCount() const noexcept { return m_flushCount; }
     void clearRecords();
 
-    // Appends one call; the add operations use it, and tests may too.
-    void record(DrawKind kind, std::initializer_list<float> args, std::vector<uint16> indices = {});
+    void addTriangle(const Float2 points[3], const Float4 colors[3]) override;
+    void addTriangle(const Float2 points[3], const Float4& color) override;
+    void addRect(const FloatRect& edges, const Float4 colors[4]) override;
+    void addRect(const FloatRect& edges, const Float4& color) override;
+    void addRectFrame(const FloatRect& inner, float thickness, const Float4& innerColor,
+                      const Float4& outerColor) override;
+    void addRectFrame(const FloatRect& inner, float thickness, const Float4& color) override;
+    void addCircle(const Float2& center, float r, const Float4& innerColor, const Float4& outerColor) override;
+    void addCircleFrame(const Float2& center, float rInner, float thickness, const Float4& innerColor,
+                        const Float4& outerColor) override;
+    void addCirclePie(const Float2& center, float r, float startAngle, float angle, const Float4& innerColor,
+                      const Float4& outerColor) override;
+    void addCirclePie(const Float2& center, float r, float startAngle, float angle, const Float4& color) override;
+    void addCircleArc(const Float2& center, float rInner, float startAngle, float angle, float thickness,
+                      const Float4& innerColor, const Float4& outerColor) override;
+    void addCircleArc(const Float2& center, float rInner, float startAngle, float angle, float thickness,
+                      const Float4& color) override;
+    void addEllipse(const Float2& center, float a, float b, const Float4& innerColor,
+                    const Float4& outerColor) override;
+    void addEllipseFrame(const Float2& center, float aInner, float bInner, float thickness, const Float4& innerColor,
+                         const Float4& outerColor) override;
+    void addQuad(const Float2 corners[4], const Float4 colors[4]) override;
+    void addQuad(const Float2 corners[4], const Float4& color) override;
+    void addRoundRect(const FloatRect& edges, float w, float h, float r, const Float4& color) override;
+    void addPolygon(const Array<Float2>& vertices, const Array<uint16>& indices, const Optional<Float2>& offset,
+                    const Float4& color) override;
+    void addPolygonTransformed(const Array<Float2>& vertices, const Array<uint16>& indices, float s, float c,
+                               const Float2& offset, const Float4& color) override;
+    void addPolygonFrame(const Float2* points, size_t count, float thickness, const Float4& color) override;
 
 private:
+    // Starts a call of `kind`; the add operations append its arguments.
+    DrawCall& begin(DrawKind kind);
+
     std::vector<DrawCall> m_pending;
     std::vector<DrawCall> m_lastFlushed;
     uint64 m_flushCount = 0;
+    float m_maxScaling = 1.0f;
 };
 
 } // namespace hvn

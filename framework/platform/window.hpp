@@ -9,7 +9,8 @@
 
 namespace hvn {
 
-// Back-end not built yet: no window opens; a close request (SIGINT, SIGTERM) still ends the loop.
+// Back-end not built yet: no window opens (the state keeps its initial values, full screen is only
+// recorded); a close request (SIGINT, SIGTERM) still ends the loop.
 class CWindow final : public IHalvernWindow {
 public:
     ~CWindow() override { sys::win::SetWindowProcedure(nullptr); }
@@ -20,6 +21,11 @@ public:
     }
     void show(bool) override {}
     void update() override {}
+    WindowState getState() const override { return m_state; }
+    bool setFullscreen(bool fullscreen, const Optional<Point>&, WindowResizeOption) override {
+        m_state.fullscreen = fullscreen;
+        return true;
+    }
 
 private:
     // Process thread.
@@ -30,6 +36,7 @@ private:
         }
     }
 
+    WindowState m_state;
     detail::SubsystemLog m_log{U"CWindow"};
 };
 

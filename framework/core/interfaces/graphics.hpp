@@ -1,6 +1,7 @@
 #pragma once
 // Graphics device and presentation: engine holder slot 11.
 #include "framework/core/optional.hpp"
+#include "framework/math/vector2d.hpp"
 
 namespace hvn {
 
@@ -23,6 +24,8 @@ public:
     virtual double getDisplayRefreshRateHz() const = 0;
     // The next frame is not cleared.
     virtual void skipClearScreen() = 0;
+    // The scene's size in pixels.
+    virtual const Point& getSceneSize() const = 0;
 };
 
 } // namespace hvn

@@ -1,6 +1,18 @@
 #pragma once
 // 2D renderer: engine holder slot 8. Records primitives into the frame's command buffer and
-// draws them at the next flush.
+// draws them at the next flush (the next System::Update). Application thread only.
+//
+// Every add operation queues one primitive and returns nothing; colours arrive as Float4,
+// rectangles as FloatRect edges, angles in radians. Operations that build rounded outlines use
+// getMaxScaling to choose their point counts.
+#include <cstddef>
+
+#include "framework/core/array.hpp"
+#include "framework/core/optional.hpp"
+#include "framework/core/types.hpp"
+#include "framework/math/float_rect.hpp"
+#include "framework/math/vector2d.hpp"
+#include "framework/math/vector4d.hpp"
 
 namespace hvn {
 
@@ -11,6 +23,47 @@ public:
     virtual void init() = 0;
     // Draws every queued command.
     virtual void flush() = 0;
+    // The largest scale factor of the 2D transform in force.
+    virtual float getMaxScaling() const = 0;
+
+    // One colour per corner.
+    virtual void addTriangle(const Float2 points[3], const Float4 colors[3]) = 0;
+    virtual void addTriangle(const Float2 points[3], const Float4& color) = 0;
+    // Corner colours top-left, top-right, bottom-right, bottom-left.
+    virtual void addRect(const FloatRect& edges, const Float4 colors[4]) = 0;
+    virtual void addRect(const FloatRect& edges, const Float4& color) = 0;
+    // Extends outward from the edges by thickness.
+    virtual void addRectFrame(const FloatRect& inner, float thickness, const Float4& innerColor,
+                              const Float4& outerColor) = 0;
+    virtual void addRectFrame(const FloatRect& inner, float thickness, const Float4& color) = 0;
+    virtual void addCircle(const Float2& center, float r, const Float4& innerColor, const Float4& outerColor) = 0;
+    // A ring from rInner to rInner + thickness.
+    virtual void addCircleFrame(const Float2& center, float rInner, float thickness, const Float4& innerColor,
+                                const Float4& outerColor) = 0;
+    virtual void addCirclePie(const Float2& center, float r, float startAngle, float angle, const Float4& innerColor,
+                              const Float4& outerColor) = 0;
+    virtual void addCirclePie(const Float2& center, float r, float startAngle, float angle, const Float4& color) = 0;
+    virtual void addCircleArc(const Float2& center, float rInner, float startAngle, float angle, float thickness,
+                              const Float4& innerColor, const Float4& outerColor) = 0;
+    virtual void addCircleArc(const Float2& center, float rInner, float startAngle, float angle, float thickness,
+                              const Float4& color) = 0;
+    virtual void addEllipse(const Float2& center, float a, float b, const Float4& innerColor,
+                            const Float4& outerColor) = 0;
+    virtual void addEllipseFrame(const Float2& center, float aInner, float bInner, float thickness,
+                                 const Float4& innerColor, const Float4& outerColor) = 0;
+    // Colour i at corner i.
+    virtual void addQuad(const Float2 corners[4], const Float4 colors[4]) = 0;
+    virtual void addQuad(const Float2 corners[4], const Float4& color) = 0;
+    // r is limited to the rectangle by the renderer.
+    virtual void addRoundRect(const FloatRect& edges, float w, float h, float r, const Float4& color) = 0;
+    // Triangles of the vertices (indices in triples); offset is added to every vertex.
+    virtual void addPolygon(const Array<Float2>& vertices, const Array<uint16>& indices,
+                            const Optional<Float2>& offset, const Float4& color) = 0;
+    // Every vertex v drawn at (v.x c - v.y s + offset.x, v.x s + v.y c + offset.y).
+    virtual void addPolygonTransformed(const Array<Float2>& vertices, const Array<uint16>& indices, float s, float c,
+                                       const Float2& offset, const Float4& color) = 0;
+    // A closed frame through the points, the last joined back to the first.
+    virtual void addPolygonFrame(const Float2* points, size_t count, float thickness, const Float4& color) = 0;
 };
 
 } // namespace hvn

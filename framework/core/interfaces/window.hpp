@@ -1,5 +1,7 @@
 #pragma once
 // Main window: engine holder slot 29.
+#include "framework/core/optional.hpp"
+#include "framework/core/window_state.hpp"
 
 namespace hvn {
 
@@ -12,6 +14,10 @@ public:
     virtual void show(bool visible) = 0;
     // Per-frame update: applies the size and full-screen changes requested since the last frame.
     virtual void update() = 0;
+    // A copy of the state record.
+    virtual WindowState getState() const = 0;
+    // Enters or leaves full screen, at the given client size when one is given.
+    virtual bool setFullscreen(bool fullscreen, const Optional<Point>& size, WindowResizeOption option) = 0;
 };
 
 } // namespace hvn

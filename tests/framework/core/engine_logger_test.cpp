@@ -16,8 +16,8 @@ using test::ScopedWorkingDirectory;
 using test::StderrCapture;
 
 // What the destructor writes for this test program.
-std::filesystem::path LogFileName() {
-    return (FileSystem::BaseName(FileSystem::ModulePath()) + U"_log.html").toUTF8();
+String LogFileName() {
+    return FileSystem::BaseName(FileSystem::ModulePath()) + U"_log.html";
 }
 
 class CLoggerTest : public testing::Test {
@@ -32,7 +32,7 @@ TEST_F(CLoggerTest, NoFileWithoutAnErrorEntry) {
             logger.write(kind, U"entry");
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(LogFileName()));
+    EXPECT_FALSE(std::filesystem::exists(LogFileName().toUTF8()));
 }
 
 TEST_F(CLoggerTest, ErrorWritesTheDocument) {
@@ -87,7 +87,7 @@ TEST_F(CLoggerTest, OutputLevelsAdmitKinds) {
         const std::vector<std::string> lines = capture.take();
         ASSERT_EQ(lines.size(), static_cast<size_t>(c.lastAdmitted + 1)) << "level " << c.level;
         EXPECT_EQ(lines.back().substr(lines.back().size() - 2), "k" + std::to_string(c.lastAdmitted));
-        std::filesystem::remove(LogFileName());
+        std::filesystem::remove(LogFileName().toUTF8());
     }
 }
 

@@ -4,40 +4,35 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.hpp"
+
 namespace hvn::test {
 
-// Makes a fresh directory, makes it the working directory, and undoes both at the end.
+// Message boxes print to stderr instead of waiting for a click.
+inline void UseHeadlessMessageBoxes() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+// A scratch folder that is also the working directory while the object lives.
 class ScopedWorkingDirectory {
 public:
     ScopedWorkingDirectory() : m_previous(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hvn-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-        std::filesystem::current_path(m_path);
+        std::filesystem::current_path(path());
     }
-    ~ScopedWorkingDirectory() {
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
+    ~ScopedWorkingDirectory() { std::filesystem::current_path(m_previous); }
+    std::filesystem::path path() const { return m_folder.native(""); }
 
 private:
+    ScratchFolder m_folder;
     std::filesystem::path m_previous;
-    std::filesystem::path m_path;
 };
-
-inline std::string ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 inline std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -46,10 +41,15 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// A debugger-output line without its time stamp: "12: [info] text" gives "[info] text".
+// A debugger-output line without its time stamp: "12: [info] text" gives "[info] text"; other
+// lines stay as they are.
 inline std::string WithoutTime(const std::string& line) {
     const size_t colon = line.find(": ");
-    return colon == std::string::npos ? line : line.substr(colon + 2);
+    if (colon == std::string::npos || colon == 0) return line;
+    for (size_t i = 0; i < colon; ++i) {
+        if (line[i] < '0' || line[i] > '9') return line;
+    }
+    return line.substr(colon + 2);
 }
 
 // Collects stderr from construction until take().
