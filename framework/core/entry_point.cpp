@@ -1,0 +1,155 @@
+#include "framework/core/entry_point.hpp"
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "framework/core/engine_interfaces.hpp"
+#include "framework/core/error.hpp"
+#include "framework/core/format_placeholders.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/core/message_box.hpp"
+#include "framework/core/static_setup.hpp"
+#include "framework/core/time.hpp"
+#include "framework/core/unicode.hpp"
+#include "sys/win/process_thread.hpp"
+
+namespace hvn::detail {
+
+namespace {
+
+constexpr std::string_view Separator = "<hr width=\"99%\">";
+constexpr int MessagesPerPass = 100;
+
+struct ExceptionName {
+    uint32 code;
+    const char32_t* name;
+};
+
+constexpr ExceptionName ExceptionNames[] = {
+    {0x80000002, U"EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {0x80000003, U"EXCEPTION_BREAKPOINT"},
+    {0x80000004, U"EXCEPTION_SINGLE_STEP"},
+    {0xC0000005, U"EXCEPTION_ACCESS_VIOLATION"},
+    {0xC0000006, U"EXCEPTION_IN_PAGE_ERROR"},
+    {0xC000001D, U"EXCEPTION_ILLEGAL_INSTRUCTION"},
+    {0xC0000025, U"EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {0xC0000026, U"EXCEPTION_INVALID_DISPOSITION"},
+    {0xC000008C, U"EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {0xC000008D, U"EXCEPTION_FLT_DENORMAL_OPERAND"},
+    {0xC000008E, U"EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {0xC000008F, U"EXCEPTION_FLT_INEXACT_RESULT"},
+    {0xC0000090, U"EXCEPTION_FLT_INVALID_OPERATION"},
+    {0xC0000091, U"EXCEPTION_FLT_OVERFLOW"},
+    {0xC0000092, U"EXCEPTION_FLT_STACK_CHECK"},
+    {0xC0000093, U"EXCEPTION_FLT_UNDERFLOW"},
+    {0xC0000094, U"EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {0xC0000095, U"EXCEPTION_INT_OVERFLOW"},
+    {0xC0000096, U"EXCEPTION_PRIV_INSTRUCTION"},
+    {0xC00000FD, U"EXCEPTION_STACK_OVERFLOW"},
+};
+
+// The window procedure will leave full screen here once the window subsystem exists.
+void LeaveFullscreen() {
+    // FIXME: Window::SetFullscreen(false, none, ResizeSceneSize) when the window subsystem lands.
+}
+
+void ShowTermination(StringView format, StringView message) {
+    LeaveFullscreen();
+    ShowTerminationErrorBox(FormatPlaceholders(format, message));
+}
+
+} // namespace
+
+void TraceToDebugger(StringView text) {
+    const uint64 ms = Time::GetMillisec() - ProcessStartMillisec;
+    std::string line = std::to_string(ms);
+    line.append(": [trace] ").append(String(text).toUTF8()).push_back('\n');
+    std::lock_guard lock(TraceLock());
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+StringView ExceptionCodeName(uint32 code) {
+    for (const ExceptionName& entry : ExceptionNames) {
+        if (entry.code == code) return entry.name;
+    }
+    return U"Unknown Exception";
+}
+
+int32 ExceptionFilter(uint32 code) {
+    const StringView name = ExceptionCodeName(code);
+    Logger.write(LogKind::Error, FormatPlaceholders(U"🛑 Application terminated due to an exception `{}`", name));
+    ShowTerminationErrorBox(FormatPlaceholders(U"Application terminated due to an exception `{}`", name));
+    return 1;
+}
+
+void RunApplicationMain(ApplicationMain applicationMain) {
+    try {
+        applicationMain();
+    } catch (const Error& error) {
+        ShowTermination(U"Error:\n{}", error.message());
+    } catch (const fmt::format_error& error) {
+        ShowTermination(U"Error occured in _fmt :\n{}", Unicode::Widen(error.what()));
+    } catch (const std::runtime_error& error) {
+        ShowTermination(U"std::runtime_error:\n{}", Unicode::Widen(error.what()));
+    }
+}
+
+void MainThreadProc(ApplicationMain applicationMain) {
+    IHalvernScript& script = *HalvernEngine::instance->getScript();
+    if (!script.init()) return;
+    // Hardware faults (SIGSEGV, ...) are not caught: the process cannot safely go on after one.
+    try {
+        RunApplicationMain(applicationMain);
+    } catch (...) {
+        ExceptionFilter(CppExceptionCode);
+    }
+    script.shutdown();
+}
+
+int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain) {
+    TraceToDebugger(U"WinMain");
+    TraceToDebugger(U"Halvern for Windows");
+
+    // Declared first: SDL outlives every subsystem.
+    sys::win::ProcessThread processThread;
+    HalvernEngine engine(factories);
+
+    try {
+        engine.getSystem()->init();
+    } catch (const EngineError& error) {
+        const String message = FormatPlaceholders(U"EngineError: {}", error.message());
+        Logger.write(LogKind::Error, message);
+        ShowApplicationErrorBox(message);
+        return -1;
+    }
+
+    Logger.write(LogKind::Trace, U"MainThread");
+    Logger.writeRawHTML(Separator);
+
+    std::future<void> application = std::async(std::launch::async, [applicationMain] {
+        pthread_setname_np(pthread_self(), "MainThread");
+        MainThreadProc(applicationMain);
+    });
+    while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        processThread.pumpMessages(MessagesPerPass);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // An exception from the script host's init or shutdown ends the application thread; report
+    // it rather than dropping it.
+    try {
+        application.get();
+    } catch (...) {
+        ExceptionFilter(CppExceptionCode);
+    }
+
+    Logger.writeRawHTML(Separator);
+    return 0;
+}
+
+} // namespace hvn::detail

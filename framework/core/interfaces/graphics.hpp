@@ -1,0 +1,28 @@
+#pragma once
+// Graphics device and presentation: engine holder slot 11.
+#include "framework/core/optional.hpp"
+
+namespace hvn {
+
+class IHalvernGraphics {
+public:
+    virtual ~IHalvernGraphics() = default;
+    // Creates the device and swap chain and initialises shaders, textures and the 2D renderer.
+    // Throws EngineError when it cannot.
+    virtual void init() = 0;
+    // False when the device was reset or removed (the failure is logged as kind fail).
+    virtual bool present() = 0;
+    // Begins the next frame: clears the scene render target.
+    virtual void clear() = 0;
+    // Flushes the 2D renderer and resolves the scene into the back buffer.
+    virtual void flush() = 0;
+    // The rate the presentation paces to when vertical sync is not used; none: not paced.
+    virtual void setTargetFrameRateHz(const Optional<double>& rate) = 0;
+    virtual Optional<double> getTargetFrameRateHz() const = 0;
+    virtual double getDPIScaling() const = 0;
+    virtual double getDisplayRefreshRateHz() const = 0;
+    // The next frame is not cleared.
+    virtual void skipClearScreen() = 0;
+};
+
+} // namespace hvn

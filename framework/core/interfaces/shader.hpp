@@ -1,0 +1,13 @@
+#pragma once
+// Shaders: engine holder slot 10.
+
+namespace hvn {
+
+class IHalvernShader {
+public:
+    virtual ~IHalvernShader() = default;
+    // Initialised by the graphics subsystem's init.
+    virtual void init() = 0;
+};
+
+} // namespace hvn

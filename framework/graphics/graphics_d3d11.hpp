@@ -1,0 +1,36 @@
+#pragma once
+#include "framework/core/engine.hpp"
+#include "framework/core/interfaces/graphics.hpp"
+#include "framework/core/interfaces/renderer2d.hpp"
+#include "framework/core/interfaces/shader.hpp"
+#include "framework/core/interfaces/texture.hpp"
+#include "framework/core/subsystem_log.hpp"
+
+namespace hvn {
+
+// Back-end not built yet: no device; presenting always succeeds and flushing flushes the 2D renderer.
+class CGraphics_D3D11 final : public IHalvernGraphics {
+public:
+    void init() override {
+        detail::LogInitStarted(U"CGraphics_D3D11");
+        const HalvernEngine& engine = *HalvernEngine::instance;
+        engine.getShader()->init();
+        engine.getTexture()->init();
+        engine.getRenderer2D()->init();
+        detail::LogInitialized(U"CGraphics_D3D11");
+    }
+    bool present() override { return true; }
+    void clear() override {}
+    void flush() override { HalvernEngine::instance->getRenderer2D()->flush(); }
+    void setTargetFrameRateHz(const Optional<double>& rate) override { m_targetFrameRate = rate; }
+    Optional<double> getTargetFrameRateHz() const override { return m_targetFrameRate; }
+    double getDPIScaling() const override { return 1.0; }
+    double getDisplayRefreshRateHz() const override { return 60.0; }
+    void skipClearScreen() override {}
+
+private:
+    Optional<double> m_targetFrameRate;
+    detail::SubsystemLog m_log{U"CGraphics_D3D11"};
+};
+
+} // namespace hvn

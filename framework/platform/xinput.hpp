@@ -1,0 +1,17 @@
+#pragma once
+#include "framework/core/interfaces/xinput.hpp"
+#include "framework/core/subsystem_log.hpp"
+
+namespace hvn {
+
+// Back-end not built yet: constructed, initialised and stepped, it does nothing.
+class CXInput final : public IHalvernXInput {
+public:
+    void init() override { m_log.initEmpty(); }
+    void update(bool) override {}
+
+private:
+    detail::SubsystemLog m_log{U"CXInput"};
+};
+
+} // namespace hvn

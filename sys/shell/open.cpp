@@ -1,0 +1,47 @@
+#include "sys/shell/open.hpp"
+
+#include <spawn.h>
+#include <cerrno>
+#include <sys/wait.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace hvn::sys::shell {
+
+namespace {
+std::mutex s_programMutex;
+std::string s_program = "xdg-open";
+} // namespace
+
+void SetOpenProgram(std::string_view program) {
+    std::lock_guard lock(s_programMutex);
+    s_program = program.empty() ? "xdg-open" : std::string(program);
+}
+
+bool Open(std::string_view targetUtf8) {
+    if (targetUtf8.empty()) return false;
+    std::string program;
+    {
+        std::lock_guard lock(s_programMutex);
+        program = s_program;
+    }
+    std::string target(targetUtf8);
+    if (target.front() == '-') target.insert(0, "./");
+
+    char* argv[] = {program.data(), target.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    // xdg-open may stay until the browser exits: wait for it off the caller's thread.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+} // namespace hvn::sys::shell

@@ -1,0 +1,32 @@
+#pragma once
+// Message boxes shaped after the Win32 call: type flags in, the pressed button's code out.
+#include <cstdint>
+#include <string_view>
+
+namespace hvn::sys::win {
+
+// Buttons.
+inline constexpr uint32_t MB_OK = 0x0;
+inline constexpr uint32_t MB_OKCANCEL = 0x1;
+inline constexpr uint32_t MB_YESNO = 0x4;
+// Icons.
+inline constexpr uint32_t MB_ICONERROR = 0x10;
+inline constexpr uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t MB_ICONWARNING = 0x30;
+inline constexpr uint32_t MB_ICONINFORMATION = 0x40;
+
+// Results.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// False without a display, or when SDL_VIDEODRIVER names a driver that has none (offscreen, dummy).
+bool CanShowMessageBoxes();
+
+// Shows a modal box on the process thread and waits for it (any thread may call). Returns the
+// button's code; IDCANCEL when an OK/Cancel box is closed, IDOK when an OK box is closed; 0 when
+// no box could be shown, in which case the caption and text are written to stderr.
+int MessageBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type);
+
+} // namespace hvn::sys::win

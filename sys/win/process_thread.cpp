@@ -1,0 +1,112 @@
+#include "sys/win/process_thread.hpp"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cassert>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace hvn::sys::win {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    bool running = false;
+    std::thread::id owner;
+    std::deque<std::packaged_task<void()>> posted;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+std::atomic<WindowProcedure> s_windowProcedure{nullptr};
+
+void RunPosted() {
+    State& state = GetState();
+    for (;;) {
+        std::packaged_task<void()> task;
+        {
+            std::lock_guard lock(state.mutex);
+            if (state.posted.empty()) return;
+            task = std::move(state.posted.front());
+            state.posted.pop_front();
+        }
+        task();
+    }
+}
+
+void Dispatch(const SDL_Event& event) {
+    const WindowProcedure procedure = s_windowProcedure.load();
+    if (!procedure) return;
+    switch (event.type) {
+    case SDL_QUIT: procedure(Message{MessageKind::Close}); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void SetWindowProcedure(WindowProcedure procedure) {
+    s_windowProcedure = procedure;
+}
+
+ProcessThread::ProcessThread() {
+    State& state = GetState();
+    {
+        std::lock_guard lock(state.mutex);
+        assert(!state.running && "only one ProcessThread may exist at a time");
+        state.running = true;
+        state.owner = std::this_thread::get_id();
+    }
+    // Failure leaves the pump without SDL events; posted calls still run.
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+}
+
+ProcessThread::~ProcessThread() {
+    State& state = GetState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.running = false;
+    }
+    // Calls posted before `running` was cleared still wait for an answer.
+    RunPosted();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void ProcessThread::pumpMessages(int maxMessages) {
+    SDL_PumpEvents();
+    SDL_Event event;
+    for (int i = 0; i < maxMessages; ++i) {
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
+        Dispatch(event);
+    }
+    RunPosted();
+}
+
+void RunOnProcessThread(const std::function<void()>& fn) {
+    State& state = GetState();
+    std::future<void> done;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.running || state.owner == std::this_thread::get_id()) {
+            done = {};
+        } else {
+            std::packaged_task<void()> task(fn);
+            done = task.get_future();
+            state.posted.push_back(std::move(task));
+        }
+    }
+    if (!done.valid()) {
+        fn();
+        return;
+    }
+    done.get();
+}
+
+} // namespace hvn::sys::win
