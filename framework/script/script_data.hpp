@@ -13,7 +13,7 @@
 #include "framework/core/file_path.hpp"
 #include "framework/core/string.hpp"
 #include "framework/core/types.hpp"
-#include "framework/script/script_id.hpp"
+#include "framework/core/interfaces/script.hpp"
 #include "framework/script/script_module_data.hpp"
 
 class asIScriptEngine;

@@ -373,7 +373,9 @@ size_t ScriptModuleBuilder::extractDeclaration(size_t pos, std::string& name, st
             kind = DeclarationKind::Type;
             declaration = textAt(afterKeyword, length);
             name = declaration;
-            return afterKeyword + length;
+            // A class is scanned from its keyword on, as any class is, so that its members'
+            // metadata is removed too.
+            return first == "class" ? pos : afterKeyword + length;
         }
         return pos;
     }
