@@ -51,6 +51,8 @@ public:
     // By declaration when the text holds a space ("void main()"), else by name ("main").
     // Null when not compiled or not found; found functions are cached under the text as given.
     asIScriptFunction* getFunction(const String& nameOrDeclaration);
+    // Texts cached by getFunction since the last build.
+    size_t cachedFunctionCount() const noexcept { return m_functions.size(); }
 
     std::shared_ptr<ScriptModuleData> getModuleData() const { return m_moduleData; }
     const FilePath& getFullPath() const noexcept { return m_fullPath; }
