@@ -8,6 +8,9 @@
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_message_callback.hpp"
 
+// Debian's library keeps every AngelScript name in this namespace.
+using namespace AngelScript;
+
 namespace hvn {
 
 namespace {

@@ -20,7 +20,7 @@ public:
     ScriptID createFromCode(const String& code, int32 compileOption) override;
     ScriptID createFromFile(const FilePath& path, int32 compileOption) override;
     void release(ScriptID id) override;
-    asIScriptFunction* getFunction(ScriptID id, const String& nameOrDeclaration) override;
+    AngelScript::asIScriptFunction* getFunction(ScriptID id, const String& nameOrDeclaration) override;
     std::shared_ptr<ScriptModuleData> getModule(ScriptID id) override;
     bool compiled(ScriptID id) override;
     void setSystemUpdateCallback(ScriptID id, const std::function<bool()>& callback) override;
@@ -29,7 +29,7 @@ public:
     Array<String> retrieveMessages() override;
     const Array<String>& getMessages(ScriptID id) override;
     const std::function<bool()>& getSystemUpdateCallback(ScriptID id) override;
-    asIScriptEngine* getEngine() override { return m_engine; }
+    AngelScript::asIScriptEngine* getEngine() override { return m_engine; }
 
 private:
     // Message callback, properties, registrars, null script.
@@ -38,7 +38,7 @@ private:
     ScriptData* find(ScriptID id);
     ScriptID add(std::unique_ptr<ScriptData>&& script);
 
-    asIScriptEngine* m_engine = nullptr;
+    AngelScript::asIScriptEngine* m_engine = nullptr;
     AssetIDTable<ScriptData> m_scripts{U"Script"};
     bool m_shutdown = true;
     Array<String> m_messages;

@@ -11,6 +11,9 @@
 #include "framework/core/unicode.hpp"
 #include "framework/script/script_module_builder.hpp"
 
+// Debian's library keeps every AngelScript name in this namespace.
+using namespace AngelScript;
+
 namespace hvn {
 
 namespace {

@@ -16,8 +16,10 @@
 #include "framework/core/interfaces/script.hpp"
 #include "framework/script/script_module_data.hpp"
 
+namespace AngelScript {
 class asIScriptEngine;
 class asIScriptFunction;
+} // namespace AngelScript
 
 namespace hvn {
 
@@ -34,11 +36,11 @@ public:
     // build moves the whole list into the script. It must outlive the script.
 
     // Builds the code; initialised only when the build succeeds.
-    ScriptData(const String& code, asIScriptEngine* engine, int32 compileOption, Array<String>& hostMessages);
+    ScriptData(const String& code, AngelScript::asIScriptEngine* engine, int32 compileOption, Array<String>& hostMessages);
     // Builds the file; initialised whenever the file exists, compiled when the build succeeds.
-    ScriptData(FromFile_t, const FilePath& path, asIScriptEngine* engine, int32 compileOption, Array<String>& hostMessages);
+    ScriptData(FromFile_t, const FilePath& path, AngelScript::asIScriptEngine* engine, int32 compileOption, Array<String>& hostMessages);
     // The null script: initialised, never compiled, not reloadable.
-    ScriptData(asIScriptEngine* engine, Array<String>& hostMessages);
+    ScriptData(AngelScript::asIScriptEngine* engine, Array<String>& hostMessages);
 
     ScriptData(const ScriptData&) = delete;
     ScriptData& operator=(const ScriptData&) = delete;
@@ -50,7 +52,7 @@ public:
 
     // By declaration when the text holds a space ("void main()"), else by name ("main").
     // Null when not compiled or not found; found functions are cached under the text as given.
-    asIScriptFunction* getFunction(const String& nameOrDeclaration);
+    AngelScript::asIScriptFunction* getFunction(const String& nameOrDeclaration);
     // Texts cached by getFunction since the last build.
     size_t cachedFunctionCount() const noexcept { return m_functions.size(); }
 
@@ -74,10 +76,10 @@ private:
     void takeHostMessages();
     void finishBuild();
 
-    asIScriptEngine* m_engine;
+    AngelScript::asIScriptEngine* m_engine;
     Array<String>* m_hostMessages;
     std::shared_ptr<ScriptModuleData> m_moduleData = std::make_shared<ScriptModuleData>();
-    tsl::hopscotch_map<String, asIScriptFunction*> m_functions;
+    tsl::hopscotch_map<String, AngelScript::asIScriptFunction*> m_functions;
     std::string m_moduleName;
     FilePath m_fullPath;
     int32 m_compileOption = 0;

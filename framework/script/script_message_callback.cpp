@@ -7,6 +7,9 @@
 #include "framework/core/logger.hpp"
 #include "framework/core/unicode.hpp"
 
+// Debian's library keeps every AngelScript name in this namespace.
+using namespace AngelScript;
+
 namespace hvn::detail {
 
 namespace {

@@ -4,11 +4,13 @@
 #include "framework/core/array.hpp"
 #include "framework/core/string.hpp"
 
+namespace AngelScript {
 struct asSMessageInfo;
+} // namespace AngelScript
 
 namespace hvn::detail {
 
 // Registered as a plain (cdecl) function; messages is the host's message list.
-void ScriptMessageCallback(const asSMessageInfo* message, Array<String>* messages);
+void ScriptMessageCallback(const AngelScript::asSMessageInfo* message, Array<String>* messages);
 
 } // namespace hvn::detail

@@ -11,6 +11,9 @@
 #include "framework/core/text_reader.hpp"
 #include "framework/core/unicode.hpp"
 
+// Debian's library keeps every AngelScript name in this namespace.
+using namespace AngelScript;
+
 namespace hvn {
 
 namespace {

@@ -17,9 +17,11 @@
 #include "framework/core/file_path.hpp"
 #include "framework/core/types.hpp"
 
+namespace AngelScript {
 class asIScriptEngine;
 class asIScriptModule;
 class asIScriptFunction;
+} // namespace AngelScript
 
 namespace hvn {
 
@@ -57,7 +59,7 @@ public:
 
     // Makes the module anew (an existing module of that name is discarded by the engine).
     // -1 without an engine or when the engine gives no module; else 0.
-    int32 startModule(asIScriptEngine* engine, const char* moduleName);
+    int32 startModule(AngelScript::asIScriptEngine* engine, const char* moduleName);
 
     // 0 when a section of that name was included already; a negative result of processing;
     // else 1. A length of 0 means the code ends at its first zero byte.
@@ -72,7 +74,7 @@ public:
     // The metadata found before a declaration, matched by the last successful build;
     // null when the declaration had none.
     const Metadata* typeMetadata(int32 typeID) const;
-    const Metadata* functionMetadata(const asIScriptFunction* function) const;
+    const Metadata* functionMetadata(const AngelScript::asIScriptFunction* function) const;
     const Metadata* variableMetadata(int32 globalVariableIndex) const;
     const ClassMetadata* classMetadata(int32 typeID) const;
 
@@ -102,8 +104,8 @@ private:
     std::string textAt(size_t pos, size_t length) const { return m_modifiedText.substr(pos, length); }
     void overwrite(size_t pos, size_t length);
 
-    asIScriptEngine* m_engine = nullptr;
-    asIScriptModule* m_module = nullptr;
+    AngelScript::asIScriptEngine* m_engine = nullptr;
+    AngelScript::asIScriptModule* m_module = nullptr;
     std::string m_modifiedText;
     Array<MetadataDeclaration> m_foundDeclarations;
     std::string m_currentClass;

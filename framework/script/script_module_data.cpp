@@ -2,6 +2,9 @@
 
 #include <angelscript.h>
 
+// Debian's library keeps every AngelScript name in this namespace.
+using namespace AngelScript;
+
 namespace hvn {
 
 ScriptModuleData::~ScriptModuleData() {

@@ -3,8 +3,10 @@
 // runs it (CScript::getModule). A reload makes a new record; holders of the old one keep it.
 #include "framework/core/types.hpp"
 
+namespace AngelScript {
 class asIScriptModule;
 class asIScriptContext;
+} // namespace AngelScript
 
 namespace hvn {
 
@@ -16,9 +18,9 @@ struct ScriptModuleData {
     ScriptModuleData& operator=(const ScriptModuleData&) = delete;
 
     // The built module; owned by the engine, which discards it when it shuts down.
-    asIScriptModule* module = nullptr;
+    AngelScript::asIScriptModule* module = nullptr;
     // Owned.
-    asIScriptContext* context = nullptr;
+    AngelScript::asIScriptContext* context = nullptr;
     // The owning script's ID.
     uint64 scriptID = 0;
     // Built with line cues (bit 0 of the compile option).

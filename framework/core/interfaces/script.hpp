@@ -13,8 +13,10 @@
 #include "framework/core/string.hpp"
 #include "framework/core/types.hpp"
 
+namespace AngelScript {
 class asIScriptEngine;
 class asIScriptFunction;
+} // namespace AngelScript
 
 namespace hvn {
 
@@ -39,7 +41,7 @@ public:
     // ID 0 stays.
     virtual void release(ScriptID id) = 0;
     // By declaration when the text holds a space, else by name; null when not found.
-    virtual asIScriptFunction* getFunction(ScriptID id, const String& nameOrDeclaration) = 0;
+    virtual AngelScript::asIScriptFunction* getFunction(ScriptID id, const String& nameOrDeclaration) = 0;
     virtual std::shared_ptr<ScriptModuleData> getModule(ScriptID id) = 0;
     // Whether the script's last build succeeded.
     virtual bool compiled(ScriptID id) = 0;
@@ -55,7 +57,7 @@ public:
     virtual const Array<String>& getMessages(ScriptID id) = 0;
     virtual const std::function<bool()>& getSystemUpdateCallback(ScriptID id) = 0;
     // Null before init and after shutdown.
-    virtual asIScriptEngine* getEngine() = 0;
+    virtual AngelScript::asIScriptEngine* getEngine() = 0;
 };
 
 } // namespace hvn

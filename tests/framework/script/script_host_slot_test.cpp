@@ -6,6 +6,9 @@
 #include "framework/script/script.hpp"
 #include "tests/framework/core/log_capture.hpp"
 
+// Debian's library keeps every AngelScript name in this namespace.
+using namespace AngelScript;
+
 namespace hvn {
 namespace {
 

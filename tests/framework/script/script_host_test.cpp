@@ -10,6 +10,9 @@
 #include "framework/core/unicode.hpp"
 #include "tests/framework/core/log_capture.hpp"
 
+// Debian's library keeps every AngelScript name in this namespace.
+using namespace AngelScript;
+
 namespace hvn {
 namespace {
 

@@ -9,6 +9,9 @@
 #include "framework/core/unicode.hpp"
 #include "framework/script/script_message_callback.hpp"
 
+// Debian's library keeps every AngelScript name in this namespace.
+using namespace AngelScript;
+
 namespace hvn {
 namespace {
 
