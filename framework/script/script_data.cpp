@@ -5,10 +5,9 @@
 #include <utility>
 
 #include "framework/core/file_system.hpp"
-#include "framework/core/formatter.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/time.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/script/module_name.hpp"
 #include "framework/script/script_module_builder.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.
@@ -19,18 +18,6 @@ namespace hvn {
 namespace {
 
 constexpr int32 LineCuesBit = 1;
-
-// The current microsecond count as decimal digits. A module that already has the name (two
-// builds within one microsecond) would be discarded and replaced by the engine, pulling the
-// module from under its script, so the number is raised until the name is free.
-std::string FreshModuleName(asIScriptEngine& engine) {
-    uint64 stamp = Time::GetMicrosec();
-    for (;;) {
-        std::string name = Unicode::NarrowAscii(ToString(stamp));
-        if (!engine.GetModule(name.c_str(), asGM_ONLY_IF_EXISTS)) return name;
-        ++stamp;
-    }
-}
 
 } // namespace
 
@@ -99,7 +86,7 @@ void ScriptData::beginBuild() {
     if (!m_engine) return;
     // An engine-wide setting: it stays as the last build left it.
     m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, (m_compileOption & LineCuesBit) ? 0 : 1);
-    m_moduleName = FreshModuleName(*m_engine);
+    m_moduleName = detail::FreshModuleName(*m_engine, Time::GetMicrosec());
 }
 
 bool ScriptData::startModule(ScriptModuleBuilder& builder) {

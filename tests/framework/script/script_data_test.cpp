@@ -3,6 +3,7 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include "framework/script/module_name.hpp"
 #include "framework/script/script_message_callback.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.
@@ -55,6 +56,14 @@ TEST_F(ScriptDataTest, SameCodeTwiceGivesIndependentModules) {
     EXPECT_NE(first.getFunction(U"main"), second.getFunction(U"main"));
     // The first module is still the engine's.
     EXPECT_EQ(engine->GetModule(first.getModuleName().c_str(), asGM_ONLY_IF_EXISTS), first.getModuleData()->module);
+}
+
+TEST_F(ScriptDataTest, ModuleNamesInUseAreSkipped) {
+    EXPECT_EQ(detail::FreshModuleName(*engine, 1000), "1000");
+    asIScriptModule* taken = engine->GetModule("1000", asGM_ALWAYS_CREATE);
+    engine->GetModule("1001", asGM_ALWAYS_CREATE);
+    EXPECT_EQ(detail::FreshModuleName(*engine, 1000), "1002");
+    EXPECT_EQ(engine->GetModule("1000", asGM_ONLY_IF_EXISTS), taken);
 }
 
 TEST_F(ScriptDataTest, LineCuesFollowBitZeroOfTheOption) {

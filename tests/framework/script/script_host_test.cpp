@@ -247,6 +247,13 @@ TEST_F(ScriptHostTest, ShutdownTwiceShutsDownOnce) {
     EXPECT_EQ(lines, (Lines{"[debug] ♻️ Released Script[0(null)]", "[debug] ♻️ Released Script[1]"}));
 }
 
+TEST_F(ScriptHostTest, ModuleRecordHeldPastShutdownIsSafeToDrop) {
+    std::shared_ptr<ScriptModuleData> held = host.getModule(host.createFromCode(Answer, 0));
+    ASSERT_NE(held->context, nullptr);
+    host.shutdown();
+    held.reset(); // releases the context after the engine was shut down
+}
+
 TEST(ScriptHost, DestructorShutsDownWhatIsStillRunning) {
     LogCapture log;
     {
