@@ -1,5 +1,6 @@
 #pragma once
-// Every engine subsystem interface, for code that drives several of them.
+// The engine holder and every engine subsystem interface, for code that drives several of them.
+#include "framework/core/engine.hpp"
 #include "framework/core/interfaces/asset.hpp"
 #include "framework/core/interfaces/audio.hpp"
 #include "framework/core/interfaces/audio_format.hpp"

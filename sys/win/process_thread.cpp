@@ -110,3 +110,13 @@ void RunOnProcessThread(const std::function<void()>& fn) {
 }
 
 } // namespace hvn::sys::win
+
+namespace hvn::sys::win {
+
+void PostCloseMessage() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+} // namespace hvn::sys::win

@@ -39,3 +39,10 @@ public:
 void RunOnProcessThread(const std::function<void()>& fn);
 
 } // namespace hvn::sys::win
+
+namespace hvn::sys::win {
+
+// Queues a close request, as the window's close button would (any thread).
+void PostCloseMessage();
+
+} // namespace hvn::sys::win

@@ -53,10 +53,15 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// A debugger-output line without its time stamp: "12: [info] text" gives "[info] text".
+// A debugger-output line without its time stamp: "12: [info] text" gives "[info] text"; other
+// lines stay as they are.
 inline std::string WithoutTime(const std::string& line) {
     const size_t colon = line.find(": ");
-    return colon == std::string::npos ? line : line.substr(colon + 2);
+    if (colon == std::string::npos || colon == 0) return line;
+    for (size_t i = 0; i < colon; ++i) {
+        if (line[i] < '0' || line[i] > '9') return line;
+    }
+    return line.substr(colon + 2);
 }
 
 // Collects stderr from construction until take().

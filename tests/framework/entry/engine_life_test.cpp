@@ -1,0 +1,265 @@
+// The whole engine life in-process: RunEngine with the real subsystems (and a few stand-ins).
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+#include "framework/core/engine_interfaces.hpp"
+#include "framework/core/engine_logger.hpp"
+#include "framework/core/entry_point.hpp"
+#include "framework/core/error.hpp"
+#include "framework/core/file_system.hpp"
+#include "framework/core/subsystem_log.hpp"
+#include "framework/core/system.hpp"
+#include "sys/win/process_thread.hpp"
+#include "tests/framework/core/engine_test_support.hpp"
+
+namespace hvn {
+namespace {
+
+using test::ContainsInOrder;
+using Lines = std::vector<std::string>;
+
+std::function<void()> g_main;
+void TestMain() {
+    g_main();
+}
+
+// Every kind logged, so that the trace lines of the life cycle show.
+HalvernEngine::Factories VerboseFactories() {
+    HalvernEngine::Factories factories = HalvernEngine::DefaultFactories();
+    factories.createLogger = []() -> IHalvernLogger* {
+        auto* logger = new CLogger;
+        logger->setOutputLevel(2);
+        return logger;
+    };
+    return factories;
+}
+
+struct EngineRun {
+    int exitCode;
+    Lines lines;
+};
+
+class EngineLifeTest : public testing::Test {
+protected:
+    void SetUp() override { test::UseHeadlessMessageBoxes(); }
+
+    EngineRun run(const HalvernEngine::Factories& factories, std::function<void()> main) {
+        g_main = std::move(main);
+        test::StderrCapture capture;
+        const int exitCode = detail::RunEngine(factories, &TestMain);
+        EXPECT_EQ(HalvernEngine::instance, nullptr);
+        return {exitCode, capture.take()};
+    }
+
+    static std::filesystem::path logFile() {
+        return (FileSystem::BaseName(FileSystem::ModulePath()) + U"_log.html").toUTF8();
+    }
+    static bool logFileExists() { return std::filesystem::exists(logFile()); }
+
+    test::ScopedWorkingDirectory m_directory;
+};
+
+// Subsystems in CSystem::init's order (graphics brings up shader, texture and 2D renderer).
+const std::vector<std::string> InitOrder = {
+    "CCPU", "CProfiler", "CImageFormat", "CObjectDetection", "CWindow", "CCursor", "CKeyboard", "CMouse",
+    "CGamepad", "CXInput", "CTextInput", "CTextToSpeech", "CClipboard", "CDragDrop", "CCodec", "CAudioFormat",
+    "CAudio_Null", "CFFT", "CNetwork", "CToastNotification", "CGraphics_D3D11", "CShader_D3D11",
+    "CTexture_D3D11", "CRenderer2D_D3D11", "CScreenCapture", "CFont", "CSDFFont", "CGUI", "CEffect", "CPrint",
+    "CAsset"};
+
+// Classes in slot order that log a destructor line before the logger goes.
+const std::vector<std::string> DestroyOrder = {
+    "CAsset", "CScript", "CPrint", "CEffect", "CGUI", "CSDFFont", "CFont", "CScreenCapture",
+    "CRenderer2D_D3D11", "CTexture_D3D11", "CShader_D3D11", "CGraphics_D3D11", "CToastNotification",
+    "CNetwork", "CFFT", "CAudio_Null", "CSoundFont", "CAudioFormat", "CCodec", "CDragDrop", "CClipboard",
+    "CTextToSpeech", "CTextInput", "CXInput", "CGamepad", "CMouse", "CKeyboard", "CCursor", "CConsole",
+    "CWindow", "CObjectDetection", "CImageFormat", "CProfiler", "CCPU"};
+
+Lines InitLines(size_t count) {
+    Lines lines;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& name = InitOrder[i];
+        lines.push_back("[trace] " + name + "::init()");
+        // Graphics reports itself initialised after the three it brings up.
+        if (name != "CGraphics_D3D11") lines.push_back("[info] ℹ️ " + name + " initialized");
+    }
+    return lines;
+}
+
+Lines DestroyLines() {
+    Lines lines;
+    for (const std::string& name : DestroyOrder) lines.push_back("[trace] " + name + "::~" + name + "()");
+    return lines;
+}
+
+Lines Concat(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(EngineLifeTest, MainThatStepsThreeFramesAndExits) {
+    uint64 framesSeen = 0;
+    bool stepAfterExit = true;
+    const EngineRun result = run(VerboseFactories(), [&] {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(System::Update());
+        framesSeen = HalvernEngine::instance->getSystem()->getSystemFrameCount();
+        System::Exit();
+        stepAfterExit = System::Update();
+    });
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(framesSeen, 3u);
+    EXPECT_FALSE(stepAfterExit);
+    EXPECT_TRUE(ContainsInOrder(
+        result.lines,
+        Concat({{"[trace] WinMain", "[trace] Halvern for Windows", "[trace] CSystem::init()",
+                 "[info] ⌛ Preparing for setup...", "[info] ℹ️ Halvern Engine version 0.4.3.1 (Windows Desktop)"},
+                InitLines(InitOrder.size()),
+                {"[info] ✅ Halvern engine setup completed", "[trace] MainThread", "[trace] CScript::init()",
+                 "[info] ℹ️ CScript initialized", "[info] 🚪 System::Update(): System::Exit() has been called"},
+                DestroyLines()})));
+    EXPECT_TRUE(ContainsInOrder(result.lines, {"[trace] CConsole::~CConsole()", "[info] ✅ Halvern engine has terminated"}));
+    EXPECT_FALSE(logFileExists());
+}
+
+class FailingNetwork final : public IHalvernNetwork {
+public:
+    void init() override {
+        detail::LogInitStarted(U"CNetwork");
+        throw EngineError(U"WSAStartup() failed");
+    }
+
+private:
+    detail::SubsystemLog m_log{U"CNetwork"};
+};
+
+TEST_F(EngineLifeTest, SubsystemThatCannotStart) {
+    HalvernEngine::Factories factories = VerboseFactories();
+    factories.createNetwork = []() -> IHalvernNetwork* { return new FailingNetwork; };
+    bool mainRan = false;
+    const EngineRun result = run(factories, [&] { mainRan = true; });
+
+    EXPECT_EQ(result.exitCode, -1);
+    EXPECT_FALSE(mainRan);
+    EXPECT_TRUE(ContainsInOrder(result.lines, Concat({InitLines(18),
+                                                      {"[trace] CNetwork::init()",
+                                                       "[error] EngineError: WSAStartup() failed",
+                                                       "Application Error: EngineError: WSAStartup() failed"},
+                                                      DestroyLines()})));
+    for (const std::string& line : result.lines) {
+        EXPECT_NE(line, "[trace] CToastNotification::init()");
+        EXPECT_NE(line, "[trace] MainThread");
+    }
+    EXPECT_EQ(std::count(result.lines.begin(), result.lines.end(), "[error] EngineError: WSAStartup() failed"), 1);
+    ASSERT_TRUE(logFileExists());
+}
+
+// A script host that records whether it was shut down.
+class RecordingScript final : public IHalvernScript {
+public:
+    static inline bool s_initResult = true;
+    static inline bool s_initThrows = false;
+    static inline bool s_shutDown = false;
+
+    bool init() override {
+        if (s_initThrows) throw std::runtime_error("script engine");
+        return s_initResult;
+    }
+    void shutdown() override { s_shutDown = true; }
+};
+
+HalvernEngine::Factories WithRecordingScript(bool initResult, bool initThrows = false) {
+    RecordingScript::s_initResult = initResult;
+    RecordingScript::s_initThrows = initThrows;
+    RecordingScript::s_shutDown = false;
+    HalvernEngine::Factories factories = VerboseFactories();
+    factories.createScript = []() -> IHalvernScript* { return new RecordingScript; };
+    return factories;
+}
+
+TEST_F(EngineLifeTest, ErrorsEscapingMainAreShown) {
+    struct Case {
+        const char* name;
+        std::function<void()> main;
+        Lines shown;  // the box, as printed without a display
+        bool logged;  // reported through the exception filter (an error entry)
+    };
+    const std::vector<Case> cases = {
+        {"Error", [] { throw Error(U"bad value"); }, {"Application Error: Error:", "bad value"}, false},
+        {"EngineError", [] { throw EngineError(U"no device"); }, {"Application Error: Error:", "no device"}, false},
+        {"ParseError", [] { throw ParseError(U"1.2.3"); }, {"Application Error: Error:", "1.2.3"}, false},
+        {"format_error", [] { throw fmt::format_error("invalid format string"); },
+         {"Application Error: Error occured in _fmt :", "invalid format string"}, false},
+        {"runtime_error", [] { throw std::runtime_error("boom"); },
+         {"Application Error: std::runtime_error:", "boom"}, false},
+        {"bad_alloc", [] { throw std::bad_alloc(); },
+         {"Application Error: Application terminated due to an exception `Unknown Exception`"}, true},
+        {"BadOptionalAccess", [] { throw BadOptionalAccess(); },
+         {"Application Error: Application terminated due to an exception `Unknown Exception`"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineRun result = run(WithRecordingScript(true), c.main);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(ContainsInOrder(result.lines, c.shown));
+        EXPECT_TRUE(RecordingScript::s_shutDown);
+        const bool errorLogged =
+            std::find(result.lines.begin(), result.lines.end(),
+                      "[error] 🛑 Application terminated due to an exception `Unknown Exception`") != result.lines.end();
+        EXPECT_EQ(errorLogged, c.logged);
+        EXPECT_EQ(logFileExists(), c.logged);
+        std::filesystem::remove(logFile());
+    }
+}
+
+TEST_F(EngineLifeTest, ScriptHostThatCannotStartSkipsMain) {
+    bool mainRan = false;
+    const EngineRun result = run(WithRecordingScript(false), [&] { mainRan = true; });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(mainRan);
+    EXPECT_FALSE(RecordingScript::s_shutDown);
+    EXPECT_TRUE(ContainsInOrder(result.lines, {"[trace] MainThread", "[info] ✅ Halvern engine has terminated"}));
+}
+
+TEST_F(EngineLifeTest, ScriptHostInitThrowingIsReported) {
+    bool mainRan = false;
+    const EngineRun result = run(WithRecordingScript(true, true), [&] { mainRan = true; });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(mainRan);
+    EXPECT_TRUE(ContainsInOrder(result.lines,
+                                {"[error] 🛑 Application terminated due to an exception `Unknown Exception`"}));
+}
+
+TEST_F(EngineLifeTest, CloseRequestEndsTheLoop) {
+    int frames = 0;
+    const EngineRun result = run(VerboseFactories(), [&] {
+        sys::win::PostCloseMessage();
+        while (System::Update()) {
+            // The process thread pumps every millisecond; give up long after it should have.
+            if (++frames == 10000) {
+                ADD_FAILURE() << "the close request never arrived";
+                System::Exit();
+            }
+            System::Sleep(1);
+        }
+    });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(ContainsInOrder(result.lines, {"[trace] WM_CLOSE",
+                                               "[info] 🚪 System::Update(): `UserAction::CloseButtonClicked` has occurred"}));
+}
+
+TEST(ExceptionCodeName, NamesAndUnknown) {
+    EXPECT_EQ(detail::ExceptionCodeName(0xC0000005), StringView(U"EXCEPTION_ACCESS_VIOLATION"));
+    EXPECT_EQ(detail::ExceptionCodeName(0xC00000FD), StringView(U"EXCEPTION_STACK_OVERFLOW"));
+    EXPECT_EQ(detail::ExceptionCodeName(0x80000002), StringView(U"EXCEPTION_DATATYPE_MISALIGNMENT"));
+    EXPECT_EQ(detail::ExceptionCodeName(detail::CppExceptionCode), StringView(U"Unknown Exception"));
+}
+
+} // namespace
+} // namespace hvn

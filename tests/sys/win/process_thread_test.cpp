@@ -1,0 +1,90 @@
+#include "sys/win/process_thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace hvn::sys::win {
+namespace {
+
+TEST(RunOnProcessThread, WithoutAPumpRunsOnTheCaller) {
+    std::thread::id ranOn;
+    std::thread caller([&] { RunOnProcessThread([&] { ranOn = std::this_thread::get_id(); }); });
+    const std::thread::id callerId = caller.get_id();
+    caller.join();
+    EXPECT_EQ(ranOn, callerId);
+}
+
+TEST(RunOnProcessThread, PostedCallsRunInThePump) {
+    ProcessThread processThread;
+    std::thread::id ranOn;
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        RunOnProcessThread([&] { ranOn = std::this_thread::get_id(); });
+        done = true;
+    });
+    while (!done) {
+        processThread.pumpMessages(100);
+        std::this_thread::yield();
+    }
+    caller.join();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+
+    // On the process thread itself the call runs at once.
+    bool ranHere = false;
+    RunOnProcessThread([&] { ranHere = true; });
+    EXPECT_TRUE(ranHere);
+}
+
+TEST(RunOnProcessThread, ExceptionsReachTheCaller) {
+    ProcessThread processThread;
+    std::atomic<bool> done{false};
+    bool caught = false;
+    std::thread caller([&] {
+        try {
+            RunOnProcessThread([] { throw std::runtime_error("no"); });
+        } catch (const std::runtime_error&) {
+            caught = true;
+        }
+        done = true;
+    });
+    while (!done) processThread.pumpMessages(100);
+    caller.join();
+    EXPECT_TRUE(caught);
+}
+
+TEST(RunOnProcessThread, CallsLeftAtTheEndStillRun) {
+    std::atomic<bool> ran{false};
+    std::thread caller;
+    {
+        ProcessThread processThread;
+        caller = std::thread([&] { RunOnProcessThread([&] { ran = true; }); });
+        // Not pumped: the call either was posted (the destructor runs it) or came after the end
+        // (it runs on the caller). Either way the caller is not left waiting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    caller.join();
+    EXPECT_TRUE(ran);
+}
+
+Message g_received{MessageKind::Close};
+int g_count = 0;
+
+TEST(WindowProcedure, CloseRequestsArriveThroughThePump) {
+    ProcessThread processThread;
+    g_count = 0;
+    SetWindowProcedure([](const Message& message) {
+        g_received = message;
+        ++g_count;
+    });
+    PostCloseMessage();
+    processThread.pumpMessages(100);
+    SetWindowProcedure(nullptr);
+    EXPECT_EQ(g_count, 1);
+    EXPECT_EQ(g_received.kind, MessageKind::Close);
+}
+
+} // namespace
+} // namespace hvn::sys::win
