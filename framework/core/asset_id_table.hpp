@@ -5,7 +5,7 @@
 // wrapped once. ID 0 is the owner's null object, stored by setNullData during the owner's init.
 // `MaxID` (0xFFFFFFFF) is never issued; tests lower it to reach the wrap and exhaustion paths.
 //
-// add, operator[], erase, forEach and the destructor hold the table's mutex, so handles may be
+// add, operator[], erase, clear, forEach and the destructor hold the table's mutex, so handles may be
 // created, looked up and released from any thread, also while the owner walks the table.
 #include <memory>
 #include <mutex>
@@ -29,17 +29,7 @@ public:
         m_map.max_load_factor(0.9f);
     }
 
-    ~AssetIDTable() {
-        std::lock_guard lock(m_mutex);
-        for (const auto& entry : m_map) {
-            if (entry.first == 0) {
-                Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[0(null)]", m_name));
-            } else {
-                Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[{1}]", m_name, entry.first));
-            }
-        }
-        m_map.clear();
-    }
+    ~AssetIDTable() { clear(); }
 
     AssetIDTable(const AssetIDTable&) = delete;
     AssetIDTable& operator=(const AssetIDTable&) = delete;
@@ -96,6 +86,20 @@ public:
         Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[{1}]", m_name, id));
         m_map.erase(it);
         Profiler::CountAssetRelease();
+    }
+
+    // Releases every record, the null object too, logging each in the map's order; then the
+    // records are destroyed. Erase does the profiler's counting; this does not.
+    void clear() {
+        std::lock_guard lock(m_mutex);
+        for (const auto& entry : m_map) {
+            if (entry.first == 0) {
+                Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[0(null)]", m_name));
+            } else {
+                Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[{1}]", m_name, entry.first));
+            }
+        }
+        m_map.clear();
     }
 
     // Calls fn(id, Data&) for every entry, in the map's order, holding the table's mutex: fn must

@@ -178,6 +178,26 @@ public:
         s_shutDown = true;
         s_fullscreenAtShutdown = HalvernEngine::instance->getWindow()->getState().fullscreen;
     }
+
+    // The rest of the host is not used by the application thread.
+    ScriptID createFromCode(const String&, int32) override { return 0; }
+    ScriptID createFromFile(const FilePath&, int32) override { return 0; }
+    void release(ScriptID) override {}
+    AngelScript::asIScriptFunction* getFunction(ScriptID, const String&) override { return nullptr; }
+    std::shared_ptr<ScriptModuleData> getModule(ScriptID) override { return nullptr; }
+    bool compiled(ScriptID) override { return false; }
+    void setSystemUpdateCallback(ScriptID, const std::function<bool()>&) override {}
+    bool reload(ScriptID, int32) override { return false; }
+    const FilePath& path(ScriptID) override { return m_path; }
+    Array<String> retrieveMessages() override { return {}; }
+    const Array<String>& getMessages(ScriptID) override { return m_messages; }
+    const std::function<bool()>& getSystemUpdateCallback(ScriptID) override { return m_callback; }
+    AngelScript::asIScriptEngine* getEngine() override { return nullptr; }
+
+private:
+    FilePath m_path;
+    Array<String> m_messages;
+    std::function<bool()> m_callback;
 };
 
 HalvernEngine::Factories WithRecordingScript(bool initResult, bool initThrows = false) {

@@ -1,0 +1,3 @@
+#include "lib.as"
+#include "LIB.AS"
+int useLib() { return lib(); }

@@ -1,0 +1,4 @@
+int f() {
+#include "lib.as"
+  return 1;
+}

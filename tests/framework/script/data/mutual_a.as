@@ -1,0 +1,2 @@
+#include "mutual_b.as"
+int fromA() { return fromB() + 1; }

@@ -1,0 +1,2 @@
+#include "mutual_a.as"
+int fromB() { return 20; }

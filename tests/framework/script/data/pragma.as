@@ -1,0 +1,2 @@
+int beforePragma() { return 1; }
+#pragma once

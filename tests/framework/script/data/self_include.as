@@ -1,0 +1,2 @@
+#include "self_include.as"
+int selfIncluded() { return 1; }

@@ -1,0 +1,4 @@
+﻿// äöü 日本語
+int encoded() {
+  return 7;
+}
