@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QD/qd_group.hpp"
+#include "QD/qd_layout.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_object.hpp"
@@ -223,30 +224,33 @@ void QD_STAGE::Link() {
     }
 }
 
+// Only a layout: a LAYOUT naming this stage, or another that names it back, would acquire itself
+// without end.
 void QD_STAGE::Acquire() {
-    if (LAYOUT.mng != nullptr) {
-        LAYOUT.mng->Acquire();
+    if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
+        layout->Acquire();
     }
     QD_AcquireAll(collected);
 }
 
 void QD_STAGE::Release() {
-    if (LAYOUT.mng != nullptr) {
-        LAYOUT.mng->Release();
+    if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
+        layout->Release();
     }
     QD_ReleaseAll(collected);
 }
 
 bool QD_STAGE::IsReady() {
-    if (LAYOUT.mng != nullptr && !LAYOUT.mng->IsReady()) {
+    QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>();
+    if (layout != nullptr && !layout->IsReady()) {
         return false;
     }
     return QD_AllReady(collected);
 }
 
 void QD_STAGE::Finish() {
-    if (LAYOUT.mng != nullptr) {
-        LAYOUT.mng->Finish();
+    if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
+        layout->Finish();
     }
     QD_FinishAll(collected);
 }
@@ -299,7 +303,7 @@ void QD_STAGE::PrepareEvents(std::int32_t t, std::int32_t sx, std::int32_t sy) {
 
 void QD_STAGE::CollectObjects() {
     collected.Clear();
-    const auto add = [this](const QD_MNG_REF& ref) { QD_CollectAndExpand(collected, ref, QD_COLLECT_TEXT_FONTS::Yes); };
+    const auto add = [this](const QD_GUIDREF& ref) { QD_CollectAndExpand(collected, ref, QD_COLLECT_TEXT_FONTS::Yes); };
     if (owner != nullptr) {
         QD_ClearVisitMarks(*owner);
     }
@@ -326,7 +330,7 @@ void QD_STAGE::CollectObjects() {
     }
 }
 
-void QD_STAGE::CollectObjectRefs(const QD_MNG_REF& ref, std::int32_t depth) {
+void QD_STAGE::CollectObjectRefs(const QD_GUIDREF& ref, std::int32_t depth) {
     QD_CollectObjectRefs(collected, ref, depth, QD_COLLECT_TEXT_FONTS::Yes);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QD/qd_group.hpp"
+#include "QD/qd_layout.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
@@ -14,6 +15,7 @@
 #include "QD/qd_scroll.hpp"
 #include "mng_round_trip.hpp"
 #include "counting_mng.hpp"
+#include "ref_list_guids.hpp"
 
 namespace {
 
@@ -43,14 +45,6 @@ std::vector<std::int32_t> Kinds(const QD_STAGE& stage) {
         kinds.push_back(layer->KIND);
     }
     return kinds;
-}
-
-std::vector<std::int32_t> Guids(const QD_REF_LIST& list) {
-    std::vector<std::int32_t> guids;
-    for (const QD_MNG_REF& ref : list) {
-        guids.push_back(ref.GUID);
-    }
-    return guids;
 }
 
 // A stored version-0 stage with layers of the given (old) kinds, layer i having ID 100 + i.
@@ -270,7 +264,7 @@ TEST(QD_STAGE, PositionListFollowsTheScrollDirection) {
 TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
     QD_PROJECT project;
     std::vector<std::string> calls;
-    auto* layout = new COUNTING_MNG<>(900, &calls);
+    auto* layout = new COUNTING_MNG<QD_LAYOUT>(900, &calls);
     auto* enemy = new COUNTING_MNG<>(901, &calls);
     auto* item = new COUNTING_MNG<>(902, &calls);
     for (QD_MNG* mng : {static_cast<QD_MNG*>(layout), static_cast<QD_MNG*>(enemy), static_cast<QD_MNG*>(item)}) {
