@@ -30,7 +30,7 @@ public:
 private:
     // Process thread.
     static void WindowProcedure(const sys::win::Message& message) {
-        if (message.kind == sys::win::MessageKind::Close) {
+        if (message.message == sys::win::WM_CLOSE) {
             Logger.write(LogKind::Trace, U"WM_CLOSE");
             HalvernEngine::instance->getSystem()->reportUserActions(UserAction::CloseButtonClicked);
         }
