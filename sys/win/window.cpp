@@ -44,7 +44,9 @@ bool HasFrame(uint32_t style) {
     return (style & WS_POPUP) == 0 && (style & WS_CAPTION) == WS_CAPTION;
 }
 
-bool StartVideo() {
+} // namespace
+
+bool detail::StartVideo() {
     Registry& registry = GetRegistry();
     if (registry.videoStarted) return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -66,13 +68,15 @@ bool StartVideo() {
     return true;
 }
 
-void StopVideoWhenUnused() {
+void detail::StopVideoWhenUnused() {
     Registry& registry = GetRegistry();
     if (registry.videoStarted && registry.windows.empty()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         registry.videoStarted = false;
     }
 }
+
+namespace {
 
 // Top, left, bottom, right frame widths the window manager added; zero without one.
 void GetBorders(const NativeWindow& window, int& top, int& left, int& bottom, int& right) {
@@ -172,7 +176,7 @@ HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t
     HWND created = nullptr;
     const std::string title(titleUtf8);
     RunOnProcessThread([&] {
-        if (!StartVideo()) return;
+        if (!detail::StartVideo()) return;
         // Attributes that pick the window's visual must be set before it exists.
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -199,7 +203,7 @@ HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t
                                            std::max(1, client.bottom - client.top), flags);
         if (!sdl) {
             t_lastError = SDL_GetError();
-            StopVideoWhenUnused();
+            detail::StopVideoWhenUnused();
             return;
         }
         auto* window = new NativeWindow;
@@ -225,7 +229,7 @@ void DestroyWindow(HWND window) {
         windows.erase(std::remove(windows.begin(), windows.end(), &w), windows.end());
         SDL_DestroyWindow(w.sdl);
         delete &w;
-        StopVideoWhenUnused();
+        detail::StopVideoWhenUnused();
     });
 }
 

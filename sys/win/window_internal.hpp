@@ -9,6 +9,10 @@ union SDL_Event;
 
 namespace hvn::sys::win::detail {
 
+// Starts SDL video once (see CreateWindow); false when no driver starts.
+bool StartVideo();
+// Stops SDL video when no window is left.
+void StopVideoWhenUnused();
 // Hands the message to the window procedure (nothing when none is set).
 void SendToProcedure(const Message& message);
 // The window with the SDL window id; null when none.
