@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "framework/core/error.hpp"
 #include "framework/core/scene.hpp"
 #include "framework/core/system.hpp"
@@ -231,6 +234,25 @@ TEST_F(WindowTest, TitleAndCentring) {
     EXPECT_EQ(bounds.x, work.x + (work.w - bounds.w) / 2);
     EXPECT_EQ(bounds.y, std::max(0, work.y + (work.h - bounds.h) / 2));
     EXPECT_EQ(System::GetCurrentMonitorIndex(), 0u);
+}
+
+TEST_F(WindowTest, ChangesAskedFromAnotherThreadRunOnTheProcessThread) {
+    std::atomic<bool> done{false};
+    bool resized = false;
+    std::thread application([&] {
+        resized = Window::Resize(640, 480);
+        Window::SetStyle(WindowStyle::Sizable);
+        done = true;
+    });
+    // Bounded: the calls wait for this pump.
+    for (int i = 0; i < 100000 && !done; ++i) {
+        pump();
+        std::this_thread::yield();
+    }
+    application.join();
+    EXPECT_TRUE(resized);
+    EXPECT_EQ(Window::ClientSize(), Point(640, 480));
+    EXPECT_EQ(win::GetWindowStyle(window().getHandle()), 0x00CF0000u);
 }
 
 TEST_F(WindowTest, SceneFunctions) {
