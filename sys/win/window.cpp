@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "sys/win/window_internal.hpp"
@@ -65,6 +69,19 @@ bool detail::StartVideo() {
         }
     }
     registry.videoStarted = true;
+    // GL drivers are not made to be unloaded and loaded again: the GL library, once loaded, is
+    // kept (this load is never undone) and its drivers clean up at process exit. Drivers without
+    // GL (dummy) fail here and make no GL windows later either.
+    static bool s_glPinned = false;
+    if (!s_glPinned) {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable(); // what the kept load allocates is kept on purpose
+#endif
+        s_glPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
     return true;
 }
 
