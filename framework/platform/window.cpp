@@ -87,8 +87,8 @@ CWindow::~CWindow() {
     if (m_window) {
         win::DestroyWindow(m_window);
         m_window = nullptr;
-        win::SetWindowProcedure(nullptr);
     }
+    win::SetWindowProcedure(nullptr);
     if (m_displayChanged) {
         win::ChangeDisplaySettings(nullptr, nullptr, 0);
         m_displayChanged = false;

@@ -2,7 +2,8 @@
 // The native top-level window, shaped after the Win32 calls the window subsystem makes. Every call
 // may come from any thread: it runs on the process thread (which owns SDL video) while the caller
 // waits. Calls that move, size or restyle a window send the resulting WM_MOVE / WM_SIZE to the
-// window procedure before they return, as Win32 does.
+// window procedure before they return, as Win32 does, as far as the window system has applied
+// the change by then (at once without a window manager); later changes arrive through the pump.
 //
 // Positions and sizes are in screen pixels. An outer rectangle includes the frame that the window
 // manager draws (zero without one, e.g. under a bare Xvfb or the offscreen driver).
