@@ -1,36 +1,138 @@
 #include "QD/qd_collect.hpp"
 
+#include "QD/qd_font.hpp"
+#include "QD/qd_group.hpp"
+#include "QD/qd_logic.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_script.hpp"
 
-void QD_CollectObjectRefs(QD_REF_LIST& /*list*/, const QD_MNG_REF& ref, std::int32_t depth,
-                          QD_COLLECT_TEXT_FONTS /*fonts*/) {
-    const QD_OBJECT* character = ref.Get<QD_OBJECT>();
-    if (character == nullptr || depth <= 0) {
+namespace {
+
+// ATTACK commands whose cells name characters.
+constexpr std::int8_t kShot = 0;
+constexpr std::int8_t kBarrage = 1;
+constexpr std::int8_t kChild = 3;
+constexpr std::int8_t kFlash = 4;
+constexpr std::int8_t kFormation = 5;
+// The DRAW command that names a font.
+constexpr std::int8_t kString = 9;
+
+// What one walk carries down the chain.
+struct Walk {
+    QD_REF_LIST& list;
+    QD_COLLECT_TEXT_FONTS fonts;
+};
+
+void Expand(const Walk& walk, const QD_GUIDREF& ref, std::int32_t depth);
+
+void AddAndExpand(const Walk& walk, const QD_GUIDREF& ref, std::int32_t depth) {
+    walk.list.Add(ref);
+    Expand(walk, ref, depth);
+}
+
+// The entry made of the GUID in parameter word `guidParam` and the reference the script's link
+// pass stored for it; taken only when that reference is set.
+void TakeSet(const Walk& walk, const QD_LOGIC& cell, std::int32_t guidParam, QD_MNG* mng, std::int32_t depth) {
+    if (mng != nullptr) {
+        AddAndExpand(walk, {cell.PARAM[guidParam], mng}, depth);
+    }
+}
+
+void CollectCell(const Walk& walk, const QD_LOGIC& cell, std::int32_t depth) {
+    if (cell.GROUP == QD_LOGIC_DRAW && cell.INDEX == kString) {
+        if (walk.fonts == QD_COLLECT_TEXT_FONTS::Yes) {
+            walk.list.Add({cell.PARAM[4], cell.ParamRef(6)}); // also when none; a font is not expanded
+        }
         return;
     }
-    // FIXME: needs the character's own data (its visit mark, script list, font and joints) and the
-    // task scripts' sheets and cells. The walk: stop when the visit mark is depth or more, else set
-    // it; for every resolved script, every sheet with a gate cell, every ATTACK cell in order take
-    // Shot (PARAM015 0: PARAM008 / slot A; 1: PARAM002 / slot A), Barrage (PARAM002 / PARAM012),
-    // Child (PARAM001 / PARAM014), Flash (PARAM000 / PARAM004), Formation (PARAM007 / PARAM012, then
-    // every form of the group at PARAM010), each only when set and expanded with depth - 1; with
-    // text fonts also DRAW "String" (PARAM004 / PARAM006) always, not expanded; then the resolved
-    // font (not expanded) and every joint's resolved character (expanded).
+    if (cell.GROUP != QD_LOGIC_ATTACK) {
+        return;
+    }
+    switch (cell.INDEX) {
+    case kShot:
+        if (cell.PARAM[15] == 0) {
+            TakeSet(walk, cell, 8, cell.refA, depth);
+        } else if (cell.PARAM[15] == 1) {
+            TakeSet(walk, cell, 2, cell.refA, depth);
+        }
+        break;
+    case kBarrage:
+        TakeSet(walk, cell, 2, cell.ParamRef(12), depth);
+        break;
+    case kChild:
+        TakeSet(walk, cell, 1, cell.ParamRef(14), depth);
+        break;
+    case kFlash:
+        TakeSet(walk, cell, 0, cell.ParamRef(4), depth);
+        break;
+    case kFormation:
+        TakeSet(walk, cell, 7, cell.ParamRef(12), depth);
+        // Every member of the formation, resolved or not; a GUID naming another kind is no group.
+        if (const QD_GROUP* group = QD_MngCast<QD_GROUP>(cell.ParamRef(10))) {
+            for (const QD_GROUP_FORM& form : group->members) {
+                AddAndExpand(walk, {form.OBJECTGUID, form.object}, depth);
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
-void QD_CollectAndExpand(QD_REF_LIST& list, const QD_MNG_REF& ref, QD_COLLECT_TEXT_FONTS fonts) {
-    list.Add(ref);
-    QD_CollectObjectRefs(list, ref, QD_kCollectDepth, fonts);
+void Expand(const Walk& walk, const QD_GUIDREF& ref, std::int32_t depth) {
+    QD_OBJECT* character = ref.Get<QD_OBJECT>();
+    // The mark ends cycles between characters: a character already expanded with this budget or
+    // more has nothing new to add.
+    if (character == nullptr || depth <= 0 || character->visitMark >= depth) {
+        return;
+    }
+    character->visitMark = depth;
+    const std::int32_t below = depth - 1;
+    for (const QD_GUIDREF& scriptRef : character->scripts) {
+        const QD_SCRIPT* script = scriptRef.Get<QD_SCRIPT>();
+        if (script == nullptr) {
+            continue;
+        }
+        for (std::int32_t n = 0; n < QD_SCRIPT::kSheets; ++n) {
+            if (script->gates[static_cast<std::size_t>(n)].cell == nullptr) {
+                continue;
+            }
+            for (const QD_LOGIC& cell : script->sheets[static_cast<std::size_t>(n)].cells) {
+                CollectCell(walk, cell, below);
+            }
+        }
+    }
+    if (character->font != nullptr) {
+        walk.list.Add({character->FONTGUID, character->font});
+    }
+    for (const QD_OBJECT_JOINT& joint : character->BORN.joints) {
+        if (joint.object != nullptr) {
+            AddAndExpand(walk, {joint.OBJECTGUID, joint.object}, below);
+        }
+    }
 }
 
-void QD_ClearVisitMarks(QD_PROJECT& /*project*/) {
-    // FIXME: set the visit mark of every character (QD_OBJECT) in the manager list to 0 once
-    // characters carry one.
+} // namespace
+
+void QD_CollectObjectRefs(QD_REF_LIST& list, const QD_GUIDREF& ref, std::int32_t depth, QD_COLLECT_TEXT_FONTS fonts) {
+    Expand(Walk{list, fonts}, ref, depth);
+}
+
+void QD_CollectAndExpand(QD_REF_LIST& list, const QD_GUIDREF& ref, QD_COLLECT_TEXT_FONTS fonts) {
+    AddAndExpand(Walk{list, fonts}, ref, QD_kCollectDepth);
+}
+
+void QD_ClearVisitMarks(QD_PROJECT& project) {
+    for (QD_MNG* mng : project.managers) {
+        if (QD_OBJECT* character = QD_MngCast<QD_OBJECT>(mng)) {
+            character->visitMark = 0;
+        }
+    }
 }
 
 void QD_AcquireAll(const QD_REF_LIST& list) {
-    for (const QD_MNG_REF& ref : list) {
+    for (const QD_GUIDREF& ref : list) {
         if (ref.mng != nullptr) {
             ref.mng->Acquire();
         }
@@ -38,7 +140,7 @@ void QD_AcquireAll(const QD_REF_LIST& list) {
 }
 
 void QD_ReleaseAll(const QD_REF_LIST& list) {
-    for (const QD_MNG_REF& ref : list) {
+    for (const QD_GUIDREF& ref : list) {
         if (ref.mng != nullptr) {
             ref.mng->Release();
         }
@@ -46,7 +148,7 @@ void QD_ReleaseAll(const QD_REF_LIST& list) {
 }
 
 void QD_FinishAll(const QD_REF_LIST& list) {
-    for (const QD_MNG_REF& ref : list) {
+    for (const QD_GUIDREF& ref : list) {
         if (ref.mng != nullptr) {
             ref.mng->Finish();
         }
@@ -54,7 +156,7 @@ void QD_FinishAll(const QD_REF_LIST& list) {
 }
 
 bool QD_AllReady(const QD_REF_LIST& list) {
-    for (const QD_MNG_REF& ref : list) {
+    for (const QD_GUIDREF& ref : list) {
         if (ref.mng != nullptr && !ref.mng->IsReady()) {
             return false;
         }

@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "QD/qd_array.hpp"
+#include "QD/qd_guidref.hpp"
 #include "QD/qd_mng.hpp"
 
 class QD_PROJECT;
 
 // References in the order met; one asset can stand several times (each entry is acquired and
 // released once).
-using QD_REF_LIST = QD_ARRAY<QD_MNG_REF>;
+using QD_REF_LIST = QD_ARRAY<QD_GUIDREF>;
 
 // How deep a chain of characters spawning characters is followed.
 inline constexpr std::int32_t QD_kCollectDepth = 100;
@@ -19,15 +20,18 @@ inline constexpr std::int32_t QD_kCollectDepth = 100;
 enum class QD_COLLECT_TEXT_FONTS : bool { No = false, Yes = true };
 
 // Expands a character reference with budget `depth`: appends what the character can spawn or
-// show (the characters of its scripts' attack commands, its font, its joints' characters),
-// expanding each character appended with depth - 1. Stops at once when the reference names no
-// character, the depth is 0, or the character was already expanded with this depth or more.
-void QD_CollectObjectRefs(QD_REF_LIST& list, const QD_MNG_REF& ref, std::int32_t depth, QD_COLLECT_TEXT_FONTS fonts);
+// show, expanding each character appended with depth - 1. Stops at once when the reference names
+// no character, the depth is 0, or the character's visit mark already holds this depth or more;
+// otherwise the mark becomes the depth. In order: the references of the cells of every resolved
+// script's sheets that have a gate (ATTACK Shot, Barrage, Child, Flash and Formation with the
+// group's members; with text fonts also DRAW String's font, set or not, not expanded), then the
+// character's font (not expanded), then its joints' characters.
+void QD_CollectObjectRefs(QD_REF_LIST& list, const QD_GUIDREF& ref, std::int32_t depth, QD_COLLECT_TEXT_FONTS fonts);
 
 // Appends ref to the list and expands it with the full depth QD_kCollectDepth.
-void QD_CollectAndExpand(QD_REF_LIST& list, const QD_MNG_REF& ref, QD_COLLECT_TEXT_FONTS fonts);
+void QD_CollectAndExpand(QD_REF_LIST& list, const QD_GUIDREF& ref, QD_COLLECT_TEXT_FONTS fonts);
 
-// Resets the visit marks of every character of the project (the start of a stage's collection).
+// Sets the visit mark of every character of the project to 0 (the start of a stage's collection).
 void QD_ClearVisitMarks(QD_PROJECT& project);
 
 // The media protocol over a list: each entry's asset in order, skipping entries without one.
@@ -39,6 +43,6 @@ bool QD_AllReady(const QD_REF_LIST& list);
 
 // The manager a GUID names in the owner's project, or null without a project.
 QD_MNG* QD_Resolve(const QD_MNG& asset, std::int32_t guid) noexcept;
-inline void QD_Link(const QD_MNG& asset, QD_MNG_REF& ref) noexcept {
+inline void QD_Link(const QD_MNG& asset, QD_GUIDREF& ref) noexcept {
     ref.mng = QD_Resolve(asset, ref.GUID);
 }

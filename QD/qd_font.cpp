@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
@@ -23,11 +24,14 @@ std::int32_t TruncateToInt(float value) {
     return static_cast<std::int32_t>(value);
 }
 
-// The geometry of the sprite's patterns, in order.
-std::span<const QD_FONT_PATTERN> PatternsOf(const QD_SPRITE& /*sprite*/) {
-    // FIXME: QD_SPRITE does not hold its patterns yet; hand over each pattern's RW, RH, CX, CY
-    // once it does. Until then a linked font measures a 0 x 0 cell.
-    return {};
+// What the cell measurement reads of the sprite's patterns, in order.
+std::vector<QD_FONT_PATTERN> PatternsOf(const QD_SPRITE& sprite) {
+    std::vector<QD_FONT_PATTERN> patterns;
+    patterns.reserve(sprite.patterns.size());
+    for (const QD_SPRITE_PATTERN& pattern : sprite.patterns) {
+        patterns.push_back({pattern.RW, pattern.RH, pattern.CX, pattern.CY});
+    }
+    return patterns;
 }
 
 } // namespace

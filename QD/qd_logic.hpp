@@ -76,7 +76,3 @@ static_assert(sizeof(QD_LOGIC) == 96);
 static_assert(offsetof(QD_LOGIC, PARAM) == 16);
 static_assert(offsetof(QD_LOGIC, refA) == offsetof(QD_LOGIC, PARAM) + 64, "slots follow the words");
 static_assert(offsetof(QD_LOGIC, refB) == offsetof(QD_LOGIC, refA) + sizeof(void*));
-
-// Button numbers of older data to the current numbering: 0..10 stay, 11..18 move up 6, 19..24
-// move down 8, anything else is no button.
-std::int32_t QD_RenumberButton(std::int32_t button) noexcept;

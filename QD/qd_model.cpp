@@ -1,5 +1,7 @@
 #include "QD/qd_model.hpp"
 
+#include <algorithm>
+
 #include "QD/qd_file_name.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
@@ -12,6 +14,7 @@ void QD_MODEL::Clear() {
     DAEFILE.clear();
     QDMAFILE.clear();
     QDMDFILE.clear();
+    textures.clear();
     clips.clear();
     TRS = {0, 0, 0, 0, 0, 0, 1, 1, 1};
 }
@@ -25,7 +28,14 @@ void QD_MODEL::Load(const QD_NODE& node) {
     for (std::int32_t i = 0; i < kPlacement; ++i) {
         TRS[static_cast<std::size_t>(i)] = QD_ReadFloat(node, QD_KeyName("TRS%02d", i), 0.0f);
     }
+    const std::int32_t textureCount = QD_ReadRecordCount(node, "TEXNUM", QD_MODEL::kMaxTextures);
     const std::int32_t clipCount = QD_ReadRecordCount(node, "ANIMNUM", QD_MODEL::kMaxClips);
+    textures.reserve(static_cast<std::size_t>(textureCount));
+    for (std::int32_t i = 0; i < textureCount; ++i) {
+        auto texture = std::make_unique<QD_TEXTURE>();
+        texture->Load(*node.FindIndexedChild("TEX", i));
+        textures.push_back(std::move(texture));
+    }
     for (std::int32_t i = 0; i < clipCount; ++i) {
         const QD_NODE& child = *node.FindIndexedChild("ANIM", i);
         clips.push_back({QD_ReadInt(child, "START", 0), QD_ReadInt(child, "LENGTH", 0), QD_ReadInt(child, "LOOP", 0)});
@@ -40,8 +50,11 @@ void QD_MODEL::Save(QD_NODE& node) const {
     for (std::int32_t i = 0; i < kPlacement; ++i) {
         node.WriteFloat(QD_KeyName("TRS%02d", i), TRS[static_cast<std::size_t>(i)]);
     }
-    node.WriteInt("TEXNUM", 0);
+    node.WriteInt("TEXNUM", static_cast<std::int32_t>(textures.size()));
     node.WriteInt("ANIMNUM", static_cast<std::int32_t>(clips.size()));
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        textures[i]->Save(*node.CreateIndexedChild("TEX", static_cast<std::int32_t>(i)));
+    }
     for (std::size_t i = 0; i < clips.size(); ++i) {
         QD_NODE& child = *node.CreateIndexedChild("ANIM", static_cast<std::int32_t>(i));
         child.WriteInt("START", clips[i].START);
@@ -53,24 +66,46 @@ void QD_MODEL::Save(QD_NODE& node) const {
 void QD_MODEL::CollectFiles(QD_FILE_LIST& files) const {
     QD_AddFileName(files, QDMAFILE);
     QD_AddFileName(files, QDMDFILE);
+    for (const auto& texture : textures) {
+        texture->CollectFiles(files);
+    }
 }
 
 void QD_MODEL::Acquire() {
     if (QDMAFILE.empty() || QDMDFILE.empty()) {
         return;
     }
-    ++m_acquired;
     m_qdma.Acquire(QDMAFILE);
     m_qdmd.Acquire(QDMDFILE);
+    if (m_acquired++ > 0) {
+        return;
+    }
+    for (auto& texture : textures) {
+        texture->Acquire();
+    }
 }
 
 void QD_MODEL::Release() {
     if (m_acquired == 0) {
         return;
     }
-    --m_acquired;
     m_qdma.Release();
     m_qdmd.Release();
+    if (--m_acquired > 0) {
+        return;
+    }
+    for (auto& texture : textures) {
+        texture->Release();
+    }
 }
 
-bool QD_MODEL::IsReady() { return m_qdma.IsReady() && m_qdmd.IsReady(); }
+bool QD_MODEL::IsReady() {
+    return m_qdma.IsReady() && m_qdmd.IsReady() &&
+           std::all_of(textures.begin(), textures.end(), [](const auto& texture) { return texture->IsReady(); });
+}
+
+void QD_MODEL::Finish() {
+    for (auto& texture : textures) {
+        texture->Finish();
+    }
+}

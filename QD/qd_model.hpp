@@ -1,14 +1,16 @@
 #pragma once
 // QD_MODEL: a 3D model reference (asset kind 15): its files, placement, textures and animation
-// clips. The player keeps the record and loads the two model files' bytes on request, but draws
-// no model: characters never link one.
+// clips. The player keeps the record and loads the two model files' bytes and the textures on
+// request, but draws no model: characters never link one.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "QD/qd_media.hpp"
 #include "QD/qd_mng.hpp"
+#include "QD/qd_texture.hpp"
 
 // One animation clip (an "ANIM" child).
 struct QD_MODEL_ANIM {
@@ -21,7 +23,8 @@ class QD_MODEL : public QD_MNG {
 public:
     static constexpr std::int32_t KIND = QD_KIND_MODEL;
     static constexpr std::int32_t kPlacement = 9;
-    static constexpr std::int32_t kMaxClips = 65536; // most clips a load makes
+    static constexpr std::int32_t kMaxClips = 65536;    // most clips a load makes
+    static constexpr std::int32_t kMaxTextures = 65536; // most textures a load makes
 
     QD_MODEL() { kind = KIND; }
 
@@ -33,13 +36,16 @@ public:
     void Clear();
     void Load(const QD_NODE& node) override;
     void Save(QD_NODE& node) const override;
-    // The two model files when named, then the textures' images.
+    // The two model files when named, then the textures' external images.
     void CollectFiles(QD_FILE_LIST& files) const override;
-    // Loads both model files; nothing unless both are named.
+    // Loads both model files and, on the first acquire, the textures; nothing unless both files
+    // are named. The last Release frees the files' bytes and releases the textures.
     void Acquire() override;
     void Release() override;
+    // The two files, then the textures in order; stops at the first not ready.
     bool IsReady() override;
-    // FIXME: Finish builds the textures' images once the texture reference is in.
+    // Builds the images of the textures that have none yet; the files' bytes stay.
+    void Finish() override;
 
     std::int32_t AcquireCount() const noexcept { return m_acquired; }
     const QD_MEDIA& Qdma() const noexcept { return m_qdma; }
@@ -48,8 +54,9 @@ public:
     std::string DAEFILE;  // the source file: kept, never loaded
     std::string QDMAFILE; // the two model files, loaded as raw bytes
     std::string QDMDFILE;
-    // FIXME: the textures ("TEXNUM", indexed "TEX" children) come with the texture reference;
-    // until then they are not read, and a save writes none.
+    // "TEXNUM", indexed "TEX" children. Owned pointers, so that a const Save can bring the
+    // textures' sizes into range.
+    std::vector<std::unique_ptr<QD_TEXTURE>> textures;
     std::vector<QD_MODEL_ANIM> clips;
     // Translation X, Y, Z; rotation X, Y, Z; scale X, Y, Z (TRS00..TRS08).
     std::array<float, kPlacement> TRS = {0, 0, 0, 0, 0, 0, 1, 1, 1};

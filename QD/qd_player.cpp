@@ -1,27 +1,9 @@
 #include "QD/qd_player.hpp"
 
+#include "QD/qd_button.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_read_bounded.hpp"
-
-namespace {
-
-// Button numbers before version 2 used another order for 11 to 24.
-// FIXME: the same rule renumbers old task-script buttons; share it once the scripts land.
-std::int32_t RenumberButton(std::int32_t button) noexcept {
-    if (button >= 0 && button <= 10) {
-        return button;
-    }
-    if (button >= 11 && button <= 18) {
-        return button + 6;
-    }
-    if (button >= 19 && button <= 24) {
-        return button - 8;
-    }
-    return 0;
-}
-
-} // namespace
 
 QD_PLAYER::QD_PLAYER() {
     kind = KIND;
@@ -84,7 +66,7 @@ void QD_PLAYER::Load(const QD_NODE& node) {
     }
     for (std::int32_t i = 0; i < kButtons; ++i) {
         const std::int32_t button = QD_ReadInt(node, QD_KeyName("BUTTON%02d", i), 0);
-        BUTTON[static_cast<std::size_t>(i)] = version < 2 ? RenumberButton(button) : button;
+        BUTTON[static_cast<std::size_t>(i)] = version < 2 ? QD_RenumberButton(button) : button;
     }
 
     const std::int32_t weaponCount = QD_ReadCount(node, "WEAPONNUM");
@@ -204,7 +186,7 @@ void QD_PLAYER::Finish() {
 
 void QD_PLAYER::CollectObjects() {
     objects.Clear();
-    const auto add = [this](const QD_MNG_REF& ref) { QD_CollectAndExpand(objects, ref, QD_COLLECT_TEXT_FONTS::No); };
+    const auto add = [this](const QD_GUIDREF& ref) { QD_CollectAndExpand(objects, ref, QD_COLLECT_TEXT_FONTS::No); };
     // The ship itself, its dead item and its panel sprite stand in the list even when unresolved.
     add(OBJGUID);
     add(DEADITEMGUID);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "QD/qd_archive_log.hpp"
+#include "QD/qd_button.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 

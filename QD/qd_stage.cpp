@@ -299,7 +299,7 @@ void QD_STAGE::PrepareEvents(std::int32_t t, std::int32_t sx, std::int32_t sy) {
 
 void QD_STAGE::CollectObjects() {
     collected.Clear();
-    const auto add = [this](const QD_MNG_REF& ref) { QD_CollectAndExpand(collected, ref, QD_COLLECT_TEXT_FONTS::Yes); };
+    const auto add = [this](const QD_GUIDREF& ref) { QD_CollectAndExpand(collected, ref, QD_COLLECT_TEXT_FONTS::Yes); };
     if (owner != nullptr) {
         QD_ClearVisitMarks(*owner);
     }
@@ -326,7 +326,7 @@ void QD_STAGE::CollectObjects() {
     }
 }
 
-void QD_STAGE::CollectObjectRefs(const QD_MNG_REF& ref, std::int32_t depth) {
+void QD_STAGE::CollectObjectRefs(const QD_GUIDREF& ref, std::int32_t depth) {
     QD_CollectObjectRefs(collected, ref, depth, QD_COLLECT_TEXT_FONTS::Yes);
 }
 

@@ -11,6 +11,7 @@
 
 #include "QD/qd_array.hpp"
 #include "QD/qd_collect.hpp"
+#include "QD/qd_guidref.hpp"
 #include "QD/qd_mng.hpp"
 
 struct ZT_OBJECT; // the runtime's objects
@@ -28,9 +29,9 @@ struct QD_STAGE_PLACE {
     std::int32_t TIME = 0;  // frames from the stage start
     std::int32_t POSX = 0, POSY = 0;     // pixels
     std::int32_t PARAMA = 0, PARAMB = 0; // handed to the spawned object
-    QD_MNG_REF OBJECTGUID; // character
-    QD_MNG_REF GROUPGUID;  // group
-    QD_MNG_REF ITEMGUID;   // item character coming with the placement
+    QD_GUIDREF OBJECTGUID; // character
+    QD_GUIDREF GROUPGUID;  // group
+    QD_GUIDREF ITEMGUID;   // item character coming with the placement
 
     void Load(const QD_NODE& node);
     void Save(QD_NODE& node) const;
@@ -43,7 +44,7 @@ struct QD_STAGE_PRIO {
     float bgDepth = 0.0f;   // run time
     std::int32_t ID = 0;    // the number task scripts name the layer by
     std::int32_t KIND = 0;  // 0 draws the scroll map; objects of draw priority KIND draw here
-    QD_MNG_REF SCROLLGUID;  // scroll map of a kind-0 layer
+    QD_GUIDREF SCROLLGUID;  // scroll map of a kind-0 layer
     std::int32_t INITPOSX = 0, INITPOSY = 0;     // scroll position at time 0, pixels
     std::int32_t SCROLLSPDX = 0, SCROLLSPDY = 0; // hundredths of a pixel per frame
     std::uint32_t DRAWCOLOR = 0xFFFFFFFFu;       // ARGB
@@ -108,7 +109,7 @@ public:
     // Fills the collected list with every asset play of this stage needs.
     void CollectObjects();
     // Expands a character reference into the collected list (see QD_CollectObjectRefs).
-    void CollectObjectRefs(const QD_MNG_REF& ref, std::int32_t depth);
+    void CollectObjectRefs(const QD_GUIDREF& ref, std::int32_t depth);
 
     // The layer at MAINPRIO, or null when the index is outside the layer list.
     QD_STAGE_PRIO* MainLayer() const noexcept;
@@ -118,8 +119,8 @@ public:
     std::int32_t MAINPRIO = -1;   // index of the layer that drives the scroll
     std::int32_t STAGEDIR = 0;    // 0 upward, 1 rightward
     std::int32_t TOTALTIME = 3600;
-    QD_MNG_REF MAINBGM; // music
-    QD_MNG_REF LAYOUT;  // the stage's own HUD layout
+    QD_GUIDREF MAINBGM; // music
+    QD_GUIDREF LAYOUT;  // the stage's own HUD layout
     bool SHADOWED = true;
     std::int32_t SHADOWALPHA = 128;
     std::int32_t SHADOWSCALE = 50;

@@ -165,3 +165,38 @@ TEST(QD_FONT, LinksOnlyToASpriteAndForwardsTheProtocolToIt) {
     orphan.Link();
     EXPECT_EQ(orphan.sprite, nullptr);
 }
+
+TEST(QD_FONT, MeasuresTheLinkedSpritesPatternsThroughTheProjectReader) {
+    // Patterns 2 and 3 are measured (STARTPTN 2, ENDPTN 2); patterns 1 and 4 would widen the cell.
+    QD_NODE root;
+    {
+        QD_PROJECT editor;
+        auto* sheet = QD_MngCast<QD_SPRITE>(editor.CreateMng(QD_KIND_SPRITE));
+        for (const QD_FONT_PATTERN& size : {QD_FONT_PATTERN{100, 100, 50, 50}, QD_FONT_PATTERN{10, 4, 5, 0},
+                                            QD_FONT_PATTERN{12, 6, 0, 1}, QD_FONT_PATTERN{90, 90, 0, 0}}) {
+            QD_SPRITE_PATTERN& pattern = sheet->patterns.emplace_back();
+            pattern.RW = size.RW;
+            pattern.RH = size.RH;
+            pattern.CX = size.CX;
+            pattern.CY = size.CY;
+        }
+        auto* font = QD_MngCast<QD_FONT>(editor.CreateMng(QD_KIND_FONT));
+        font->SPRITEGUID = sheet->GUID;
+        font->STARTPTN = 2;
+        font->ENDPTN = 2;
+        sheet->Save(*root.CreateChild("MNG_01_0000"));
+        font->Save(*root.CreateChild("MNG_12_0000"));
+        root.WriteInt("MNGNUM_01", 1);
+        root.WriteInt("MNGNUM_12", 1);
+    }
+    QD_PROJECT project;
+    project.runtimeMode = true;
+    project.Load(root);
+    project.Link();
+    ASSERT_EQ(project.managers.Count(), 2);
+    auto* font = QD_MngCast<QD_FONT>(project.managers[1]);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->sprite, project.managers[0]);
+    EXPECT_EQ(font->cellWidth, 17) << "from -5 to 12";
+    EXPECT_EQ(font->cellHeight, 6) << "from -1 to 5";
+}

@@ -10,6 +10,7 @@
 #include "QD/qd_project.hpp"
 #include "mng_round_trip.hpp"
 #include "counting_mng.hpp"
+#include "ref_list_guids.hpp"
 
 namespace {
 
@@ -23,14 +24,6 @@ QD_PLAYER_WEAPON& AddWeapon(QD_PLAYER& ship, std::int32_t kind) {
     ship.weapons.push_back(std::make_unique<QD_PLAYER_WEAPON>());
     ship.weapons.back()->KIND = kind;
     return *ship.weapons.back();
-}
-
-std::vector<std::int32_t> Guids(const QD_REF_LIST& list) {
-    std::vector<std::int32_t> guids;
-    for (const QD_MNG_REF& ref : list) {
-        guids.push_back(ref.GUID);
-    }
-    return guids;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QD/qd_button.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_object.hpp"

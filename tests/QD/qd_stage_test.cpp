@@ -14,6 +14,7 @@
 #include "QD/qd_scroll.hpp"
 #include "mng_round_trip.hpp"
 #include "counting_mng.hpp"
+#include "ref_list_guids.hpp"
 
 namespace {
 
@@ -43,14 +44,6 @@ std::vector<std::int32_t> Kinds(const QD_STAGE& stage) {
         kinds.push_back(layer->KIND);
     }
     return kinds;
-}
-
-std::vector<std::int32_t> Guids(const QD_REF_LIST& list) {
-    std::vector<std::int32_t> guids;
-    for (const QD_MNG_REF& ref : list) {
-        guids.push_back(ref.GUID);
-    }
-    return guids;
 }
 
 // A stored version-0 stage with layers of the given (old) kinds, layer i having ID 100 + i.
