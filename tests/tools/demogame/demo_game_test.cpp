@@ -449,6 +449,9 @@ TEST_F(DemoGame, StageOneCollectsItsFormationsItemsAndMap) {
     EXPECT_EQ(std::count(guids.begin(), guids.end(), g::CH_ITEM_P), 3);
     EXPECT_EQ(std::count(guids.begin(), guids.end(), g::CH_ITEM_B), 2);
     EXPECT_EQ(std::count(guids.begin(), guids.end(), g::MAP_SEA), 1);
+    // What the enemies' scripts fire comes along: the popcorn's two shot cells and the fighter's
+    // barrage, each character expanded once.
+    EXPECT_EQ(std::count(guids.begin(), guids.end(), g::CH_EBUL_S), 3) << testing::PrintToString(guids);
     EXPECT_EQ(std::count(guids.begin(), guids.end(), 0), 0) << "every collected reference resolves";
 }
 
