@@ -30,7 +30,9 @@
 #include "QD/qd_script.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
+#include "framework/core/byte_array.hpp"
 #include "framework/core/error.hpp"
+#include "framework/media/image_format_png.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace {
@@ -476,6 +478,53 @@ TEST_F(DemoGame, SpritesDivideTheirBoxesIntoCells) {
     const auto bytes = font->Bank(0).Bytes();
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+}
+
+hvn::Image Decode(const Bytes& png) {
+    hvn::ReaderView reader(png.data(), png.size());
+    return hvn::ImageFormat_PNG{}.decode(reader);
+}
+
+TEST_F(DemoGame, PicturesDecodeToTheSizesTheAssetsState) {
+    const std::map<std::string, std::pair<std::int32_t, std::int32_t>> sizes = {
+        {"img/main.png", {256, 256}}, {"img/main1.png", {256, 256}}, {"img/sea.png", {256, 64}}, {"img/fort.png", {256, 64}}};
+    for (const auto& [name, data] : s_entries) {
+        if (const auto size = sizes.find(name); size != sizes.end()) {
+            const hvn::Image image = Decode(data);
+            EXPECT_EQ(image.width(), size->second.first) << name;
+            EXPECT_EQ(image.height(), size->second.second) << name;
+        }
+    }
+    const hvn::Image bank = Decode(s_entries.at(1).second);
+    ASSERT_FALSE(bank.isEmpty());
+    EXPECT_EQ(bank[0][0].a, 0) << "sprites are cut out by alpha, not by a colour key";
+    EXPECT_EQ(bank[16][16].a, 255) << "the ship's cockpit";
+
+    QD_PROJECT& p = RuntimeProject();
+    const auto* font = p.FindMngAs<QD_SPRITE>(g::SPR_FONT);
+    ASSERT_NE(font, nullptr);
+    const auto bytes = font->Bank(0).Bytes();
+    const hvn::Image sheet = Decode(Bytes(bytes.begin(), bytes.end()));
+    ASSERT_EQ(sheet.width(), 256);
+    ASSERT_EQ(sheet.height(), 48);
+    // Ink of the glyph of a code: the sum of its cell's alpha.
+    const auto ink = [&](std::int32_t code) {
+        const std::int32_t i = code - 32, x0 = (i % 32) * 8, y0 = (i / 32) * 16;
+        std::int32_t sum = 0;
+        for (std::int32_t y = y0; y < y0 + 16; ++y) {
+            for (std::int32_t x = x0; x < x0 + 8; ++x) {
+                sum += sheet[static_cast<std::size_t>(y)][x].a;
+            }
+        }
+        return sum;
+    };
+    EXPECT_EQ(ink(' '), 0);
+    EXPECT_GT(ink('A'), ink('1'));
+    EXPECT_EQ(ink('a'), ink('A')) << "small letters use the capitals";
+    for (const char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ.,:;!?-+*/=%()<>'\"_#")) {
+        EXPECT_GT(ink(c), 0) << c;
+    }
+    EXPECT_EQ(ink(127), 6 * 12 * 255) << "code 127 is a solid 6 x 12 block";
 }
 
 TEST_F(DemoGame, FontCellsMeasureEightBySixteen) {
