@@ -62,14 +62,14 @@ std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& 
 }
 
 std::string WriteDemoArchive(const std::string& folder, const BuildOptions& options) {
+    QD_ARCHIVE_WRITER writer;
+    for (const auto& [name, data] : BuildDemoEntries(options)) {
+        writer.Add(name, data);
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         throw BuildError("cannot make the folder \"" + folder + "\": " + error.message());
-    }
-    QD_ARCHIVE_WRITER writer;
-    for (const auto& [name, data] : BuildDemoEntries(options)) {
-        writer.Add(name, data);
     }
     const std::string path = (std::filesystem::path(folder) / kArchiveName).string();
     writer.Write(path);

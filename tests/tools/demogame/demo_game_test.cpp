@@ -120,8 +120,8 @@ TEST_F(DemoGame, AudioCannotBeBuiltYet) {
     demogame::BuildOptions options;
     options.audio = true;
     TempDir other;
-    EXPECT_THROW(demogame::WriteDemoArchive(other.path.string(), options), hvn::Error);
-    EXPECT_FALSE(std::filesystem::exists(other.path / "kortemvalise.DAT"));
+    EXPECT_THROW(demogame::WriteDemoArchive((other.path / "out").string(), options), hvn::Error);
+    EXPECT_FALSE(std::filesystem::exists(other.path / "out")) << "nothing is written";
 }
 
 TEST_F(DemoGame, ArchiveMountsAndServesEveryEntry) {
