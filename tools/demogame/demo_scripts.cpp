@@ -64,14 +64,9 @@ C Shot(std::int32_t x, std::int32_t y, std::int32_t bullet, std::int32_t number,
 }
 
 QD_SCRIPT& NewScript(QD_PROJECT& project, std::int32_t id, const char* title) {
-    auto* script = QD_MngCast<QD_SCRIPT>(project.CreateMng(QD_KIND_SCRIPT));
-    if (script == nullptr) {
-        throw hvn::Error(U"demogame: the factory made no script");
-    }
-    script->GUID = id;
-    script->TITLE = title;
-    script->INHERITANCE = 0;
-    return *script;
+    QD_SCRIPT& script = Make<QD_SCRIPT>(project, id, title);
+    script.INHERITANCE = 0;
+    return script;
 }
 
 // Fills sheet n as a width x height grid with its gate at (0, 0).
@@ -187,7 +182,7 @@ void BossScript(QD_PROJECT& project) {
 
 } // namespace
 
-void BuildDemoScripts(QD_PROJECT& project) {
+void AddScripts(QD_PROJECT& project) {
     BaseScript(project);
     ShipScripts(project);
     EnemyScripts(project);
