@@ -4,8 +4,10 @@
 #include "QD/qd_group.hpp"
 #include "QD/qd_logic.hpp"
 #include "QD/qd_object.hpp"
+#include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
+#include "QD/qd_stage.hpp"
 
 namespace {
 
@@ -26,6 +28,16 @@ struct Walk {
 
 void Expand(const Walk& walk, const QD_GUIDREF& ref, std::int32_t depth);
 
+// A reference as the collection and the media walks over its lists take it. Stages and ships
+// acquire lists of their own, so one met among the assets a stage or ship brings into play could
+// end up acquiring itself without end: such a reference counts as none.
+QD_MNG* Collectable(QD_MNG* mng) noexcept {
+    if (QD_MngCast<QD_STAGE>(mng) != nullptr || QD_MngCast<QD_PLAYER>(mng) != nullptr) {
+        return nullptr;
+    }
+    return mng;
+}
+
 void AddAndExpand(const Walk& walk, const QD_GUIDREF& ref, std::int32_t depth) {
     walk.list.Add(ref);
     Expand(walk, ref, depth);
@@ -34,6 +46,7 @@ void AddAndExpand(const Walk& walk, const QD_GUIDREF& ref, std::int32_t depth) {
 // The entry made of the GUID in parameter word `guidParam` and the reference the script's link
 // pass stored for it; taken only when that reference is set.
 void TakeSet(const Walk& walk, const QD_LOGIC& cell, std::int32_t guidParam, QD_MNG* mng, std::int32_t depth) {
+    mng = Collectable(mng);
     if (mng != nullptr) {
         AddAndExpand(walk, {cell.PARAM[guidParam], mng}, depth);
     }
@@ -42,7 +55,8 @@ void TakeSet(const Walk& walk, const QD_LOGIC& cell, std::int32_t guidParam, QD_
 void CollectCell(const Walk& walk, const QD_LOGIC& cell, std::int32_t depth) {
     if (cell.GROUP == QD_LOGIC_DRAW && cell.INDEX == kString) {
         if (walk.fonts == QD_COLLECT_TEXT_FONTS::Yes) {
-            walk.list.Add({cell.PARAM[4], cell.ParamRef(6)}); // also when none; a font is not expanded
+            // Also when none; a font is not expanded.
+            walk.list.Add({cell.PARAM[4], Collectable(cell.ParamRef(6))});
         }
         return;
     }
@@ -133,31 +147,32 @@ void QD_ClearVisitMarks(QD_PROJECT& project) {
 
 void QD_AcquireAll(const QD_REF_LIST& list) {
     for (const QD_GUIDREF& ref : list) {
-        if (ref.mng != nullptr) {
-            ref.mng->Acquire();
+        if (QD_MNG* mng = Collectable(ref.mng)) {
+            mng->Acquire();
         }
     }
 }
 
 void QD_ReleaseAll(const QD_REF_LIST& list) {
     for (const QD_GUIDREF& ref : list) {
-        if (ref.mng != nullptr) {
-            ref.mng->Release();
+        if (QD_MNG* mng = Collectable(ref.mng)) {
+            mng->Release();
         }
     }
 }
 
 void QD_FinishAll(const QD_REF_LIST& list) {
     for (const QD_GUIDREF& ref : list) {
-        if (ref.mng != nullptr) {
-            ref.mng->Finish();
+        if (QD_MNG* mng = Collectable(ref.mng)) {
+            mng->Finish();
         }
     }
 }
 
 bool QD_AllReady(const QD_REF_LIST& list) {
     for (const QD_GUIDREF& ref : list) {
-        if (ref.mng != nullptr && !ref.mng->IsReady()) {
+        QD_MNG* mng = Collectable(ref.mng);
+        if (mng != nullptr && !mng->IsReady()) {
             return false;
         }
     }

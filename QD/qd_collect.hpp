@@ -25,7 +25,8 @@ enum class QD_COLLECT_TEXT_FONTS : bool { No = false, Yes = true };
 // otherwise the mark becomes the depth. In order: the references of the cells of every resolved
 // script's sheets that have a gate (ATTACK Shot, Barrage, Child, Flash and Formation with the
 // group's members; with text fonts also DRAW String's font, set or not, not expanded), then the
-// character's font (not expanded), then its joints' characters.
+// character's font (not expanded), then its joints' characters. A cell naming a stage or a ship
+// counts as naming none: such an asset would acquire its own list, and so possibly itself.
 void QD_CollectObjectRefs(QD_REF_LIST& list, const QD_GUIDREF& ref, std::int32_t depth, QD_COLLECT_TEXT_FONTS fonts);
 
 // Appends ref to the list and expands it with the full depth QD_kCollectDepth.
@@ -34,7 +35,8 @@ void QD_CollectAndExpand(QD_REF_LIST& list, const QD_GUIDREF& ref, QD_COLLECT_TE
 // Sets the visit mark of every character of the project to 0 (the start of a stage's collection).
 void QD_ClearVisitMarks(QD_PROJECT& project);
 
-// The media protocol over a list: each entry's asset in order, skipping entries without one.
+// The media protocol over a list: each entry's asset in order, skipping entries without one and
+// entries naming a stage or a ship (never part of what another stage or ship brings into play).
 void QD_AcquireAll(const QD_REF_LIST& list);
 void QD_ReleaseAll(const QD_REF_LIST& list);
 void QD_FinishAll(const QD_REF_LIST& list);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QD/qd_group.hpp"
+#include "QD/qd_layout.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_object.hpp"
@@ -223,30 +224,33 @@ void QD_STAGE::Link() {
     }
 }
 
+// Only a layout: a LAYOUT naming this stage, or another that names it back, would acquire itself
+// without end.
 void QD_STAGE::Acquire() {
-    if (LAYOUT.mng != nullptr) {
-        LAYOUT.mng->Acquire();
+    if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
+        layout->Acquire();
     }
     QD_AcquireAll(collected);
 }
 
 void QD_STAGE::Release() {
-    if (LAYOUT.mng != nullptr) {
-        LAYOUT.mng->Release();
+    if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
+        layout->Release();
     }
     QD_ReleaseAll(collected);
 }
 
 bool QD_STAGE::IsReady() {
-    if (LAYOUT.mng != nullptr && !LAYOUT.mng->IsReady()) {
+    QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>();
+    if (layout != nullptr && !layout->IsReady()) {
         return false;
     }
     return QD_AllReady(collected);
 }
 
 void QD_STAGE::Finish() {
-    if (LAYOUT.mng != nullptr) {
-        LAYOUT.mng->Finish();
+    if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
+        layout->Finish();
     }
     QD_FinishAll(collected);
 }

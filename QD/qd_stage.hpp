@@ -91,7 +91,7 @@ public:
     void Save(QD_NODE& node) const override;
     // Resolves MAINBGM, LAYOUT, every layer's scroll map and every placement's references.
     void Link() override;
-    // The layout (when resolved), then every collected asset in order.
+    // The layout (when LAYOUT names one), then every collected asset in order.
     void Acquire() override;
     void Release() override;
     bool IsReady() override;

@@ -3,10 +3,17 @@
 // (y down). Corners: top-left (x, y), top-right (x + w, y), bottom-right (x + w, y + h),
 // bottom-left (x, y + h). Nothing normalises a rectangle: zero or negative sizes pass through
 // every formula unchanged. Rect's int32 sums and products wrap around on overflow (int_arith.hpp).
+//
+// The draw members hand one primitive to the engine's 2D renderer (defined in rect_draw.cpp); the
+// image painters write into an hvn::Image and are defined with the image code (framework/media),
+// so only callers that have an Image need the media library.
+#include "framework/math/color.hpp"
+#include "framework/math/palette.hpp"
 #include "framework/math/vector2d.hpp"
 
 namespace hvn {
 
+class Image;
 struct RectF;
 
 // ---------------------------------------------------------------------------------------------
@@ -97,6 +104,28 @@ struct Rect {
     constexpr RectF scaledAt(double px, double py, double s) const noexcept;
     constexpr RectF scaledAt(double px, double py, double sx, double sy) const noexcept;
     constexpr RectF scaledAt(double px, double py, const Vec2& s) const noexcept;
+
+    // Drawing through the engine's 2D renderer: one primitive per call, colours as Float4, the
+    // rectangle as single-precision edges. The renderer grows a frame outward from the edges it is
+    // given, so the inner thickness lies inside this rectangle and the outer thickness outside.
+    const Rect& draw(const ColorF& color = Palette::White) const;
+    // Corner colours top-left, top-right, bottom-right, bottom-left.
+    const Rect& draw(const ColorF (&colors)[4]) const;
+    // Half of the thickness on each side of the edge.
+    const Rect& drawFrame(double thickness = 1.0, const ColorF& color = Palette::White) const;
+    const Rect& drawFrame(double innerThickness, double outerThickness, const ColorF& color = Palette::White) const;
+    const Rect& drawFrame(double thickness, const ColorF& innerColor, const ColorF& outerColor) const;
+    const Rect& drawFrame(double innerThickness, double outerThickness, const ColorF& innerColor,
+                          const ColorF& outerColor) const;
+
+    // Image painters, clipped to the image. overwrite stores all four channels; paint blends r, g
+    // and b by the colour's alpha and keeps the pixel's alpha. The frames cover four bands that do
+    // not overlap, innerThickness inside the edge and outerThickness outside; a rectangle with
+    // w <= 0 or h <= 0 has no frame.
+    const Rect& overwrite(Image& image, const Color& color) const;
+    const Rect& paint(Image& image, const Color& color) const;
+    const Rect& overwriteFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color) const;
+    const Rect& paintFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color) const;
 
     friend constexpr bool operator==(const Rect&, const Rect&) noexcept = default;
 
@@ -193,6 +222,18 @@ struct RectF {
         return scaledAt(pos.x, pos.y, sx, sy);
     }
     constexpr RectF scaledAt(const Vec2& pos, const Vec2& s) const noexcept { return scaledAt(pos.x, pos.y, s.x, s.y); }
+
+    // Drawing as for Rect; RectF has no two-colour frame.
+    const RectF& draw(const ColorF& color = Palette::White) const;
+    const RectF& draw(const ColorF (&colors)[4]) const;
+    const RectF& drawFrame(double thickness = 1.0, const ColorF& color = Palette::White) const;
+    const RectF& drawFrame(double innerThickness, double outerThickness, const ColorF& color = Palette::White) const;
+
+    // The painters of Rect, on the rectangle with each field truncated toward zero.
+    const RectF& overwrite(Image& image, const Color& color) const;
+    const RectF& paint(Image& image, const Color& color) const;
+    const RectF& overwriteFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color) const;
+    const RectF& paintFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color) const;
 
     // Compares x, y, w, h with ==, so a NaN field makes rectangles unequal.
     friend constexpr bool operator==(const RectF&, const RectF&) noexcept = default;

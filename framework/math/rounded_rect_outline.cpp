@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/core/engine.hpp"
+#include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/math/corner_quality.hpp"
 
 namespace hvn::detail {
@@ -68,6 +70,10 @@ Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double b
     }
     if (kept.size() >= 4 && kept.back().distanceFromSq(kept.front()) < kMinDistanceSq) kept.pop_back();
     return kept;
+}
+
+Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl) {
+    return RoundedRectOutline(rect, tl, tr, br, bl, HalvernEngine::instance->getRenderer2D()->getMaxScaling());
 }
 
 } // namespace hvn::detail

@@ -14,4 +14,8 @@ namespace hvn::detail {
 // `scale` is the renderer's current maximum scale.
 Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl, double scale);
 
+// The same at the engine's 2D renderer's current maximum scale, so the point count follows the
+// size at which the outline would be drawn.
+Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl);
+
 } // namespace hvn::detail

@@ -144,6 +144,43 @@ TEST_F(QD_Collect, StageAndShipTakeWhatTheScriptsSpawn) {
     EXPECT_EQ(stage->collected[15].mng, nullptr);
 }
 
+TEST_F(QD_Collect, StagesAndShipsNamedByCellsAreNotListed) {
+    // Listed, the stage would acquire itself without end.
+    auto* stage = Make<QD_STAGE>(QD_KIND_STAGE);
+    auto* ship = Make<QD_PLAYER>(QD_KIND_PLAYER);
+    QD_OBJECT* enemy = Character();
+    GiveScript(*enemy, {Child(stage->GUID), Cell(QD_LOGIC_ATTACK, kFlash, {{0, ship->GUID}}),
+                        Cell(QD_LOGIC_DRAW, kString, {{4, stage->GUID}})});
+    stage->places.push_back(std::make_unique<QD_STAGE_PLACE>());
+    stage->places[0]->OBJECTGUID.GUID = enemy->GUID;
+    ship->OBJGUID.GUID = enemy->GUID;
+    m_project.Link();
+
+    stage->CollectObjects();
+    ASSERT_EQ(Guids(stage->collected), (std::vector<std::int32_t>{enemy->GUID, stage->GUID}));
+    EXPECT_EQ(stage->collected[1].mng, nullptr) << "a text font naming a stage is none";
+    QD_ClearVisitMarks(m_project);
+    ship->CollectObjects();
+    EXPECT_EQ(Guids(ship->objects), (std::vector<std::int32_t>{enemy->GUID, 0, 0}));
+
+    // Stored references naming the stage or the ship themselves are listed but not walked into.
+    stage->places[0]->OBJECTGUID.GUID = stage->GUID;
+    stage->LAYOUT.GUID = stage->GUID;
+    ship->OBJGUID.GUID = ship->GUID;
+    ship->POWSPRITE.GUID = stage->GUID;
+    m_project.Link();
+    stage->CollectObjects();
+    ship->CollectObjects();
+    EXPECT_EQ(Guids(stage->collected), (std::vector<std::int32_t>{stage->GUID}));
+    EXPECT_EQ(Guids(ship->objects), (std::vector<std::int32_t>{ship->GUID, 0, stage->GUID}));
+    for (QD_MNG* asset : {static_cast<QD_MNG*>(stage), static_cast<QD_MNG*>(ship)}) {
+        asset->Acquire();
+        EXPECT_TRUE(asset->IsReady());
+        asset->Finish();
+        asset->Release();
+    }
+}
+
 TEST_F(QD_Collect, BudgetBoundsTheChainAndALargerOneWalksAgain) {
     std::vector<QD_OBJECT*> chain;
     for (int i = 0; i < 4; ++i) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QD/qd_group.hpp"
+#include "QD/qd_layout.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
@@ -263,7 +264,7 @@ TEST(QD_STAGE, PositionListFollowsTheScrollDirection) {
 TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
     QD_PROJECT project;
     std::vector<std::string> calls;
-    auto* layout = new COUNTING_MNG<>(900, &calls);
+    auto* layout = new COUNTING_MNG<QD_LAYOUT>(900, &calls);
     auto* enemy = new COUNTING_MNG<>(901, &calls);
     auto* item = new COUNTING_MNG<>(902, &calls);
     for (QD_MNG* mng : {static_cast<QD_MNG*>(layout), static_cast<QD_MNG*>(enemy), static_cast<QD_MNG*>(item)}) {

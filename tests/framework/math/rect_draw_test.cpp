@@ -1,0 +1,104 @@
+// Rectangle drawing, checked through the calls a recording 2D renderer receives.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "framework/core/engine.hpp"
+#include "framework/graphics/renderer2d_recording.hpp"
+#include "framework/math/rect.hpp"
+#include "framework/math/rounded_rect_outline.hpp"
+
+namespace hvn {
+namespace {
+
+// An engine holder with only the recording renderer.
+class RectDraw : public ::testing::Test {
+protected:
+    RectDraw() {
+        HalvernEngine::Factories factories;
+        factories.createRenderer2D = []() -> IHalvernRenderer2D* { return new RecordingRenderer2D; };
+        m_engine = std::make_unique<HalvernEngine>(factories);
+    }
+    RecordingRenderer2D& renderer() const { return static_cast<RecordingRenderer2D&>(*m_engine->getRenderer2D()); }
+
+private:
+    std::unique_ptr<HalvernEngine> m_engine;
+};
+
+const ColorF Red(1, 0, 0, 1);
+const ColorF Blue(0, 0, 1, 0.5);
+const ColorF Green(0, 1, 0, 0.25);
+const ColorF Grey(0.5, 0.5, 0.5, 0.75);
+
+TEST_F(RectDraw, EachMemberRecordsOnePrimitive) {
+    constexpr int32 Max = std::numeric_limits<int32>::max();
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+        DrawCall expected;
+    } cases[] = {
+        {"default colour is white", [] { Rect(10, 20, 30, 40).draw(); },
+         {DrawKind::Rect, {10, 20, 40, 60, 1, 1, 1, 1}, {}}},
+        {"colour reaches the renderer unclamped", [] { RectF(0.5, 1.5, 2, 3).draw(ColorF(2, -1, 0.5, 1)); },
+         {DrawKind::Rect, {0.5f, 1.5f, 2.5f, 4.5f, 2, -1, 0.5f, 1}, {}}},
+        {"palette colour", [] { Rect(0, 0, 1, 1).draw(Palette::Lime); },
+         {DrawKind::Rect, {0, 0, 1, 1, 0, 1, 0, 1}, {}}},
+        {"corner colours tl, tr, br, bl", [] { Rect(1, 2, 3, 4).draw({Red, Blue, Green, Grey}); },
+         {DrawKind::Rect, {1, 2, 4, 6, 1, 0, 0, 1, 0, 0, 1, 0.5f, 0, 1, 0, 0.25f, 0.5f, 0.5f, 0.5f, 0.75f}, {}}},
+        {"RectF corner colours", [] { RectF(0, 0, 2, 2).draw({Grey, Green, Blue, Red}); },
+         {DrawKind::Rect, {0, 0, 2, 2, 0.5f, 0.5f, 0.5f, 0.75f, 0, 1, 0, 0.25f, 0, 0, 1, 0.5f, 1, 0, 0, 1}, {}}},
+        {"default frame: thickness 1 centred on the edge", [] { Rect(0, 0, 10, 10).drawFrame(); },
+         {DrawKind::RectFrame, {0.5f, 0.5f, 9.5f, 9.5f, 1, 1, 1, 1, 1}, {}}},
+        {"frame thickness split in halves", [] { RectF(0, 0, 10, 10).drawFrame(4, Red); },
+         {DrawKind::RectFrame, {2, 2, 8, 8, 4, 1, 0, 0, 1}, {}}},
+        {"inner and outer thickness", [] { Rect(0, 0, 10, 10).drawFrame(2, 3, Red); },
+         {DrawKind::RectFrame, {2, 2, 8, 8, 5, 1, 0, 0, 1}, {}}},
+        {"RectF inner and outer thickness", [] { RectF(1, 1, 10, 6).drawFrame(0, 2.5); },
+         {DrawKind::RectFrame, {1, 1, 11, 7, 2.5f, 1, 1, 1, 1}, {}}},
+        {"two colours, one thickness", [] { Rect(0, 0, 10, 10).drawFrame(4, Red, Blue); },
+         {DrawKind::RectFrame, {2, 2, 8, 8, 4, 1, 0, 0, 1, 0, 0, 1, 0.5f}, {}}},
+        {"two colours, inner and outer", [] { Rect(0, 0, 10, 10).drawFrame(1, 2, Blue, Red); },
+         {DrawKind::RectFrame, {1, 1, 9, 9, 3, 0, 0, 1, 0.5f, 1, 0, 0, 1}, {}}},
+        // x + w beyond int32 must not wrap around to a negative edge.
+        {"edges of a huge Rect", [] { Rect(Max, Max, Max, Max).draw(Red); },
+         {DrawKind::Rect, {2147483648.0f, 2147483648.0f, 4294967296.0f, 4294967296.0f, 1, 0, 0, 1}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer().clearRecords();
+        c.draw();
+        ASSERT_EQ(renderer().pending().size(), 1u);
+        EXPECT_EQ(renderer().pending()[0], c.expected);
+    }
+}
+
+TEST_F(RectDraw, MembersReturnTheRectangleItself) {
+    const Rect r(1, 2, 3, 4);
+    const RectF f(1, 2, 3, 4);
+    EXPECT_EQ(&r.draw(), &r);
+    EXPECT_EQ(&r.draw({Red, Red, Red, Red}), &r);
+    EXPECT_EQ(&r.drawFrame(), &r);
+    EXPECT_EQ(&r.drawFrame(1, 2, Red), &r);
+    EXPECT_EQ(&r.drawFrame(1, Red, Blue), &r);
+    EXPECT_EQ(&r.drawFrame(1, 2, Red, Blue), &r);
+    EXPECT_EQ(&f.draw(), &f);
+    EXPECT_EQ(&f.draw({Red, Red, Red, Red}), &f);
+    EXPECT_EQ(&f.drawFrame(), &f);
+    EXPECT_EQ(&f.drawFrame(1, 2, Red), &f);
+    EXPECT_EQ(renderer().pending().size(), 10u);
+}
+
+TEST_F(RectDraw, RoundedOutlineFollowsTheRenderersScale) {
+    // Radius 10: 8 points per corner at scale 1, CornerQuality(100) = 26 at scale 10.
+    const RectF rect(0, 0, 100, 100);
+    EXPECT_EQ(detail::RoundedRectOutline(rect, 10, 10, 10, 10).size(), 4u * 8u);
+    renderer().setMaxScaling(10);
+    const Array<Vec2> scaled = detail::RoundedRectOutline(rect, 10, 10, 10, 10);
+    EXPECT_EQ(scaled.size(), 4u * 26u);
+    EXPECT_EQ(scaled, detail::RoundedRectOutline(rect, 10, 10, 10, 10, 10));
+}
+
+} // namespace
+} // namespace hvn
