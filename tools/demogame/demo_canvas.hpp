@@ -54,8 +54,6 @@ public:
         m_state = m_state * 1664525u + 1013904223u;
         return m_state;
     }
-    // 0 to 1.
-    double Unit() { return static_cast<double>(Next() >> 8) / 16777216.0; }
 
 private:
     std::uint32_t m_state;

@@ -175,6 +175,16 @@ TEST_F(DemoGame, ProjectDataReadsBackIntoTheSameProject) {
     EXPECT_FALSE(project.CRTEFFECT);
     EXPECT_FALSE(project.FULLSCREEN);
     EXPECT_EQ(project.PLAYH, 448);
+    EXPECT_EQ(project.GRAVITYY, 0.0f) << "the reader's default is 9.8";
+    EXPECT_EQ(project.VELOCITYIT, 6);
+    EXPECT_EQ(project.POSITIONIT, 2);
+    EXPECT_EQ(project.LANG, 0);
+    EXPECT_EQ(project.BTNNUM, 10);
+    EXPECT_TRUE(project.AUTODEMO);
+    EXPECT_TRUE(project.VSYNC);
+    EXPECT_EQ(project.SYSTEMFONT.GUID, g::FONT_MAIN);
+    ASSERT_EQ(project.sprites.Count(), 2);
+    EXPECT_EQ(project.sprites[0].GUID, g::SPR_FONT) << "the font is preloaded first";
     EXPECT_EQ(project.BUTTON, (std::array<std::int32_t, 8>{7, 0, 0, 0, 1, 2, 8, 3}));
     EXPECT_EQ(project.PARAM, (std::array<std::int32_t, 4>{2, 3, 2, 99999999}));
     EXPECT_EQ(project.GUIDCOUNTER, demogame::kGuidCounter);
@@ -325,14 +335,14 @@ void LintManager(Lint& lint, const QD_MNG* mng) {
         for (const QD_GUIDREF& script : object->scripts) {
             lint.Expect(script, QD_KIND_SCRIPT, t);
         }
-        lint.Expect(object->FONTGUID, reinterpret_cast<const QD_MNG*>(object->font), QD_KIND_FONT, t);
+        lint.Expect(object->FONTGUID, object->font, QD_KIND_FONT, t);
     } else if (const auto* group = QD_MngCast<QD_GROUP>(mng)) {
         for (const QD_GROUP_FORM& form : group->members) {
-            lint.Expect(form.OBJECTGUID, reinterpret_cast<const QD_MNG*>(form.object), QD_KIND_OBJECT, t);
-            lint.Expect(form.SCRIPTGUID, reinterpret_cast<const QD_MNG*>(form.script), QD_KIND_SCRIPT, t);
+            lint.Expect(form.OBJECTGUID, form.object, QD_KIND_OBJECT, t);
+            lint.Expect(form.SCRIPTGUID, form.script, QD_KIND_SCRIPT, t);
         }
     } else if (const auto* font = QD_MngCast<QD_FONT>(mng)) {
-        lint.Expect(font->SPRITEGUID, reinterpret_cast<const QD_MNG*>(font->sprite), QD_KIND_SPRITE, t);
+        lint.Expect(font->SPRITEGUID, font->sprite, QD_KIND_SPRITE, t);
     } else if (const auto* layout = QD_MngCast<QD_LAYOUT>(mng)) {
         LintLayout(lint, *layout);
     } else if (const auto* script = QD_MngCast<QD_SCRIPT>(mng)) {
