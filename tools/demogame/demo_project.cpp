@@ -9,6 +9,8 @@ namespace demogame {
 
 using namespace guid;
 
+namespace {
+
 void Settings(QD_PROJECT& p) {
     p.TITLE = "DEMO SHOOTER";
     p.EXENAME = kExeName;
@@ -71,6 +73,8 @@ void Settings(QD_PROJECT& p) {
     p.PARAM = {2, 3, 2, 99999999}; // lives, bombs, continues, score cap
     p.BUTTON = {7, 0, 0, 0, 1, 2, 8, 3}; // pause Space, decide Z, cancel X, ranking C
 }
+
+} // namespace
 
 void BuildDemoProject(QD_PROJECT& project) {
     Settings(project);

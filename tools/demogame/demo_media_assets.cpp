@@ -17,10 +17,11 @@ QD_SPRITE_BOXES Boxes(std::initializer_list<QD_SPRITE_BOX> boxes) { return boxes
 
 constexpr std::int32_t kMapWidth = 12, kMapHeight = 64, kMapStorageWidth = 16;
 
+// A present tip showing a tile of bank 0; no hit shape (the demo has no wall collisions).
 std::uint32_t TipWord(std::int32_t tile) {
     const auto col = static_cast<std::uint32_t>(tile % kTileColumns);
     const auto row = static_cast<std::uint32_t>(tile / kTileColumns);
-    return 1u | (0u << 9) | (col << 13) | (row << 19);
+    return 1u | (col << 13) | (row << 19);
 }
 
 QD_SCROLL& Map(QD_PROJECT& project, std::int32_t id, const char* title, const char* image) {
