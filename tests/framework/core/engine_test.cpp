@@ -6,6 +6,7 @@
 
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_interfaces.hpp"
+#include "null_subsystems.hpp"
 
 namespace hvn {
 namespace {
@@ -29,13 +30,8 @@ constexpr char NetworkName[] = "network";
 constexpr char SystemName[] = "system";
 constexpr char LicenseName[] = "license";
 
-class JournaledAsset final : public Journaled<IHalvernAsset, AssetName> {
-    void init() override {}
-    void update() override {}
-};
-class JournaledNetwork final : public Journaled<IHalvernNetwork, NetworkName> {
-    void init() override {}
-};
+class JournaledAsset final : public Journaled<test::NullAsset, AssetName> {};
+class JournaledNetwork final : public Journaled<test::NullNetwork, NetworkName> {};
 class JournaledSystem final : public Journaled<IHalvernSystem, SystemName> {
     void init() override {}
     void armUpdate() override {}
@@ -51,9 +47,7 @@ class JournaledSystem final : public Journaled<IHalvernSystem, SystemName> {
     void onDeviceChange() override {}
     SceneTime m_time;
 };
-class JournaledLicense final : public Journaled<IHalvernLicenseManager, LicenseName> {
-    void update() override {}
-};
+class JournaledLicense final : public Journaled<test::NullLicenseManager, LicenseName> {};
 
 HalvernEngine::Factories JournaledFactories() {
     HalvernEngine::Factories factories;

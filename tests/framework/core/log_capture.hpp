@@ -1,6 +1,8 @@
 #pragma once
 // An engine holding only a logger (level 2, every kind) and a profiler, with the debugger output
 // collected, for tests of subsystems that log.
+#include <optional>
+
 #include "engine_test_support.hpp"
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_logger.hpp"
@@ -24,12 +26,16 @@ public:
     LogCapture() : m_engine(LoggerAndProfiler()) {}
 
     HalvernEngine& engine() { return m_engine; }
-    // Lines logged so far, as "[kind] text"; the profiler's destructor line is not among them.
-    std::vector<std::string> take() { return m_capture.take(); }
+    // Lines logged since the last take, as "[kind] text"; collecting goes on afterwards.
+    std::vector<std::string> take() {
+        std::vector<std::string> lines = m_capture->take();
+        m_capture.emplace();
+        return lines;
+    }
 
 private:
-    // Started first, so that it also holds the engine's last lines until take().
-    StderrCapture m_capture;
+    // Started first, so that it also holds the engine's last lines.
+    std::optional<StderrCapture> m_capture{std::in_place};
     HalvernEngine m_engine;
 };
 

@@ -17,6 +17,7 @@
 #include "framework/core/system.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "sys/win/process_thread.hpp"
+#include "tests/framework/core/null_subsystems.hpp"
 #include "tests/framework/core/engine_test_support.hpp"
 
 namespace hvn {
@@ -88,7 +89,12 @@ Lines InitLines(size_t count) {
         const std::string& name = InitOrder[i];
         lines.push_back("[trace] " + name + "::init()");
         // Graphics reports itself initialised after the three it brings up.
-        if (name != "CGraphics_D3D11") lines.push_back("[info] ℹ️ " + name + " initialized");
+        // The asset registry names itself without its class prefix.
+        if (name == "CAsset") {
+            lines.push_back("[info] ℹ️ Asset initialized");
+        } else if (name != "CGraphics_D3D11") {
+            lines.push_back("[info] ℹ️ " + name + " initialized");
+        }
     }
     return lines;
 }
@@ -130,7 +136,7 @@ TEST_F(EngineLifeTest, MainThatStepsThreeFramesAndExits) {
     EXPECT_FALSE(logFileExists());
 }
 
-class FailingNetwork final : public IHalvernNetwork {
+class FailingNetwork final : public test::NullNetwork {
 public:
     void init() override {
         detail::LogInitStarted(U"CNetwork");

@@ -14,6 +14,7 @@
 #include "framework/core/system.hpp"
 #include "tests/framework/core/engine_test_support.hpp"
 #include "tests/framework/core/stub_window.hpp"
+#include "tests/framework/core/null_subsystems.hpp"
 
 namespace hvn {
 namespace {
@@ -59,7 +60,15 @@ class FakeUpdated final : public Interface {
     void update() override { Call(Name); }
 };
 template <const char* Name>
-class FakeLicense final : public IHalvernLicenseManager {
+class FakeLicense final : public test::NullLicenseManager {
+    void update() override { Call(Name); }
+};
+template <const char* Name>
+class FakeAsset final : public test::NullAsset {
+    void update() override { Call(Name); }
+};
+template <const char* Name>
+class FakeEffect final : public test::NullEffect {
     void update() override { Call(Name); }
 };
 
@@ -80,7 +89,7 @@ HalvernEngine::Factories RecordingFactories() {
     f.createCursor = []() -> IHalvernCursor* { return new FakeCursor; };
     f.createGamepad = []() -> IHalvernGamepad* { return new FakePad<IHalvernGamepad>; };
     f.createXInput = []() -> IHalvernXInput* { return new FakePad<IHalvernXInput>; };
-    f.createAsset = []() -> IHalvernAsset* { return new FakeUpdated<IHalvernAsset, AssetUpdate>; };
+    f.createAsset = []() -> IHalvernAsset* { return new FakeAsset<AssetUpdate>; };
     f.createKeyboard = []() -> IHalvernKeyboard* { return new FakeUpdated<IHalvernKeyboard, KeyboardUpdate>; };
     f.createMouse = []() -> IHalvernMouse* { return new FakeUpdated<IHalvernMouse, MouseUpdate>; };
     f.createTextInput = []() -> IHalvernTextInput* { return new FakeUpdated<IHalvernTextInput, TextInputUpdate>; };
@@ -89,7 +98,7 @@ HalvernEngine::Factories RecordingFactories() {
     f.createScreenCapture = []() -> IHalvernScreenCapture* {
         return new FakeUpdated<IHalvernScreenCapture, CaptureUpdate>;
     };
-    f.createEffect = []() -> IHalvernEffect* { return new FakeUpdated<IHalvernEffect, EffectUpdate>; };
+    f.createEffect = []() -> IHalvernEffect* { return new FakeEffect<EffectUpdate>; };
     f.createLogger = []() -> IHalvernLogger* {
         auto* logger = new CLogger;
         logger->setOutputLevel(2);

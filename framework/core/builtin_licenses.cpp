@@ -1,0 +1,312 @@
+#include "framework/core/builtin_licenses.hpp"
+
+#include <iterator>
+
+namespace hvn::detail {
+
+namespace {
+
+// Licence texts shared by several entries, as their components publish them.
+constexpr const char32_t* MIT = UR"(Permission is hereby granted, free of charge, to any person obtaining a copy
+of this software and associated documentation files (the "Software"), to deal
+in the Software without restriction, including without limitation the rights
+to use, copy, modify, merge, publish, distribute, sublicense, and/or sell
+copies of the Software, and to permit persons to whom the Software is
+furnished to do so, subject to the following conditions:
+
+The above copyright notice and this permission notice shall be included in
+all copies or substantial portions of the Software.
+
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
+IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
+FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE
+AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER
+LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,
+OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN
+THE SOFTWARE.)";
+
+constexpr const char32_t* BSD2 = UR"(Redistribution and use in source and binary forms, with or without
+modification, are permitted provided that the following conditions are met:
+
+1. Redistributions of source code must retain the above copyright notice, this
+   list of conditions and the following disclaimer.
+
+2. Redistributions in binary form must reproduce the above copyright notice,
+   this list of conditions and the following disclaimer in the documentation
+   and/or other materials provided with the distribution.
+
+THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS "AS IS"
+AND ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO, THE
+IMPLIED WARRANTIES OF MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE ARE
+DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR CONTRIBUTORS BE LIABLE
+FOR ANY DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR CONSEQUENTIAL
+DAMAGES (INCLUDING, BUT NOT LIMITED TO, PROCUREMENT OF SUBSTITUTE GOODS OR
+SERVICES; LOSS OF USE, DATA, OR PROFITS; OR BUSINESS INTERRUPTION) HOWEVER
+CAUSED AND ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, STRICT LIABILITY,
+OR TORT (INCLUDING NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT OF THE USE
+OF THIS SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE.)";
+
+constexpr const char32_t* BSD3 = UR"(Redistribution and use in source and binary forms, with or without
+modification, are permitted provided that the following conditions are met:
+
+1. Redistributions of source code must retain the above copyright notice, this
+   list of conditions and the following disclaimer.
+
+2. Redistributions in binary form must reproduce the above copyright notice,
+   this list of conditions and the following disclaimer in the documentation
+   and/or other materials provided with the distribution.
+
+3. Neither the name of the copyright holder nor the names of its
+   contributors may be used to endorse or promote products derived from
+   this software without specific prior written permission.
+
+THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS "AS IS"
+AND ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO, THE
+IMPLIED WARRANTIES OF MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE ARE
+DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR CONTRIBUTORS BE LIABLE
+FOR ANY DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR CONSEQUENTIAL
+DAMAGES (INCLUDING, BUT NOT LIMITED TO, PROCUREMENT OF SUBSTITUTE GOODS OR
+SERVICES; LOSS OF USE, DATA, OR PROFITS; OR BUSINESS INTERRUPTION) HOWEVER
+CAUSED AND ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, STRICT LIABILITY,
+OR TORT (INCLUDING NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT OF THE USE
+OF THIS SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE.)";
+
+constexpr const char32_t* Zlib = UR"(This software is provided 'as-is', without any express or implied
+warranty. In no event will the authors be held liable for any damages
+arising from the use of this software.
+
+Permission is granted to anyone to use this software for any purpose,
+including commercial applications, and to alter it and redistribute it
+freely, subject to the following restrictions:
+
+1. The origin of this software must not be misrepresented; you must not
+   claim that you wrote the original software. If you use this software
+   in a product, an acknowledgment in the product documentation would be
+   appreciated but is not required.
+2. Altered source versions must be plainly marked as such, and must not be
+   misrepresented as being the original software.
+3. This notice may not be removed or altered from any source distribution.)";
+
+constexpr const char32_t* Apache2 = UR"(Licensed under the Apache License, Version 2.0 (the "License");
+you may not use this file except in compliance with the License.
+You may obtain a copy of the License at
+
+    http://www.apache.org/licenses/LICENSE-2.0
+
+Unless required by applicable law or agreed to in writing, software
+distributed under the License is distributed on an "AS IS" BASIS,
+WITHOUT WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied.
+See the License for the specific language governing permissions and
+limitations under the License.)";
+
+constexpr const char32_t* ISC = UR"(Permission to use, copy, modify, and/or distribute this software for any
+purpose with or without fee is hereby granted, provided that the above
+copyright notice and this permission notice appear in all copies.
+
+THE SOFTWARE IS PROVIDED "AS IS" AND THE AUTHOR DISCLAIMS ALL WARRANTIES
+WITH REGARD TO THIS SOFTWARE INCLUDING ALL IMPLIED WARRANTIES OF
+MERCHANTABILITY AND FITNESS. IN NO EVENT SHALL THE AUTHOR BE LIABLE FOR
+ANY SPECIAL, DIRECT, INDIRECT, OR CONSEQUENTIAL DAMAGES OR ANY DAMAGES
+WHATSOEVER RESULTING FROM LOSS OF USE, DATA OR PROFITS, WHETHER IN AN
+ACTION OF CONTRACT, NEGLIGENCE OR OTHER TORTIOUS ACTION, ARISING OUT OF
+OR IN CONNECTION WITH THE USE OR PERFORMANCE OF THIS SOFTWARE.)";
+
+constexpr const char32_t* OldMIT = UR"(Permission is hereby granted, without written agreement and without
+license or royalty fees, to use, copy, modify, and distribute this
+software and its documentation for any purpose, provided that the
+above copyright notice and the following two paragraphs appear in
+all copies of this software.
+
+IN NO EVENT SHALL THE COPYRIGHT HOLDER BE LIABLE TO ANY PARTY FOR
+DIRECT, INDIRECT, SPECIAL, INCIDENTAL, OR CONSEQUENTIAL DAMAGES
+ARISING OUT OF THE USE OF THIS SOFTWARE AND ITS DOCUMENTATION, EVEN
+IF THE COPYRIGHT HOLDER HAS BEEN ADVISED OF THE POSSIBILITY OF SUCH
+DAMAGE.
+
+THE COPYRIGHT HOLDER SPECIFICALLY DISCLAIMS ANY WARRANTIES, INCLUDING,
+BUT NOT LIMITED TO, THE IMPLIED WARRANTIES OF MERCHANTABILITY AND
+FITNESS FOR A PARTICULAR PURPOSE. THE SOFTWARE PROVIDED HEREUNDER IS
+ON AN "AS IS" BASIS, AND THE COPYRIGHT HOLDER HAS NO OBLIGATION TO
+PROVIDE MAINTENANCE, SUPPORT, UPDATES, ENHANCEMENTS, OR MODIFICATIONS.)";
+
+constexpr const char32_t* Libpng = UR"(PNG Reference Library License version 2
+
+The software is supplied "as is", without warranty of any kind,
+express or implied, including, without limitation, the warranties
+of merchantability, fitness for a particular purpose, title, and
+non-infringement. In no event shall the Copyright owners, or
+anyone distributing the software, be liable for any damages or
+other liability, whether in contract, tort or otherwise, arising
+from, out of, or in connection with the software, or the use or
+other dealings in the software, even if advised of the possibility
+of such damage.
+
+Permission is hereby granted to use, copy, modify, and distribute
+this software, or portions hereof, for any purpose, without fee,
+subject to the following restrictions:
+
+1. The origin of this software must not be misrepresented; you
+   must not claim that you wrote the original software. If you
+   use this software in a product, an acknowledgment in the product
+   documentation would be appreciated, but is not required.
+
+2. Altered source versions must be plainly marked as such, and must
+   not be misrepresented as being the original software.
+
+3. This Copyright notice may not be removed or altered from any
+   source or altered source distribution.)";
+
+constexpr const char32_t* Fftpack = UR"(Redistribution and use of the Software in source and binary forms,
+with or without modification, is permitted provided that the
+following conditions are met:
+
+- Neither the names of NCAR's Computational and Information Systems
+Laboratory, the University Corporation for Atmospheric Research,
+nor the names of its sponsors or contributors may be used to
+endorse or promote products derived from this Software without
+specific prior written permission.
+
+- Redistributions of source code must retain the above copyright
+notices, this list of conditions, and the disclaimer below.
+
+- Redistributions in binary form must reproduce the above copyright
+notice, this list of conditions, and the disclaimer below in the
+documentation and/or other materials provided with the
+distribution.
+
+THIS SOFTWARE IS PROVIDED BY THE CONTRIBUTORS AND COPYRIGHT HOLDERS "AS IS"
+AND ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO THE
+WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND
+NONINFRINGEMENT. IN NO EVENT SHALL THE CONTRIBUTORS OR COPYRIGHT HOLDERS BE
+LIABLE FOR ANY CLAIM, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR
+CONSEQUENTIAL DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT,
+TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE
+OR THE USE OR OTHER DEALINGS WITH THE SOFTWARE.)";
+
+struct Entry {
+    const char32_t* title;
+    const char32_t* copyright;
+    const char32_t* text;
+};
+
+const Entry Entries[] = {
+    {U"Halvern Engine", U"Copyright (c) 2008-2025 The Halvern Engine Project", MIT},
+    {U"Quillmoor", U"Copyright (c) 2016-2025 The Halvern Engine Project", MIT},
+    {U"Abseil", U"Copyright 2017 The Abseil Authors.", Apache2},
+    {U"AngelCode Scripting Library", U"Copyright (c) 2003-2021 Andreas Jonsson", Zlib},
+    {U"Box2D", U"Copyright (c) 2019 Erin Catto", MIT},
+    {U"cereal", U"Copyright (c) 2013-2022, Randolph Voorhies, Shane Grant\nAll rights reserved.", BSD3},
+    {U"Convenient Constructs For Stepping Through a Range of Values", U"Copyright (c) 2013 Konrad Rudolph",
+     Apache2},
+    {U"cpptoml", U"Copyright (c) 2014 Chase Geigle", MIT},
+    {U"DirectXMath", U"Copyright (c) Microsoft Corporation.", MIT},
+    {U"double-conversion", U"Copyright 2006-2011, the V8 project authors. All rights reserved.", BSD3},
+    {U"DXUT", U"Copyright (c) Microsoft Corporation.", MIT},
+    {U"Earcut", U"Copyright (c) 2015, Mapbox", ISC},
+    {U"Easing Equations", U"Copyright (c) 2001 Robert Penner\nAll rights reserved.", BSD3},
+    {U"easyexif", U"Copyright (c) 2010-2015 Mayank Lahiri\nAll rights reserved.", BSD2},
+    {U"FID", U"Copyright (c) The FID Authors", MIT},
+    {U"FastNoiseSIMD", U"Copyright (c) 2017 Jordan Peck", MIT},
+    {U"fmt", U"Copyright (c) 2012 - present, Victor Zverovich", MIT},
+    {U"Font Awesome", U"",
+     U"Font Awesome Free is licensed under the SIL Open Font License 1.1 (fonts), CC BY 4.0 (icons) and the MIT "
+     U"License (code)."},
+    {U"FreeType", U"",
+     U"Portions of this software are copyright (c) The FreeType Project (www.freetype.org). All rights reserved."},
+    {U"frontal cat face detector",
+     U"Copyright (c) 2014, Joseph Howse (Nummist Media Corporation Limited, Halifax, Nova Scotia, Canada).\nAll "
+     U"rights reserved.",
+     BSD3},
+    {U"giflib", U"The GIFLIB distribution is Copyright (c) 1997 Eric S. Raymond", MIT},
+    {U"HarfBuzz",
+     U"Copyright (c) 2010-2022 Google, Inc.\nCopyright (c) 2015-2020 Ebrahim Byagowi\nCopyright (c) 2019,2020 "
+     U"Facebook, Inc.\nCopyright (c) 2012,2015 Mozilla Foundation\nCopyright (c) 2011 Codethink Limited\nCopyright "
+     U"(c) 2008,2010 Nokia Corporation and/or its subsidiary(-ies)\nCopyright (c) 2009 Keith Stribley\nCopyright "
+     U"(c) 2011 Martin Hosken and SIL International\nCopyright (c) 2007 Chris Wilson\nCopyright (c) 2005,2006,2020,"
+     U"2021,2022,2023 Behdad Esfahbod\nCopyright (c) 2004,2007,2008,2009,2010,2013,2021,2022,2023 Red Hat, Inc.\n"
+     U"Copyright (c) 1998-2005 David Turner and Werner Lemberg\nCopyright (c) 2016 Igalia S.L.\nCopyright (c) 2022 "
+     U"Matthias Clasen\nCopyright (c) 2018,2021 Khaled Hosny\nCopyright (c) 2018,2019,2020 Adobe, Inc\nCopyright "
+     U"(c) 2013-2015 Alexei Podtelezhnikov",
+     OldMIT},
+    {U"hopscotch-map", U"Copyright (c) 2016 Thibaut Goetghebuer-Planchon <tessil@gmx.com>", MIT},
+    {U"kld-intersections", U"Copyright (c) 2013, Kevin Lindsey\nAll rights reserved.", BSD3},
+    {U"JUMAN++", U"Copyright (c) 2016-2019 Kurohashi-Kawahara Lab, Kyoto University", Apache2},
+    {U"kld-polynomial", U"Copyright (c) 2013, Kevin Lindsey\nAll rights reserved.", BSD3},
+    {U"lbpcascade animeface", U"Copyright (c) 2011 nagadomi@nurs.or.jp", MIT},
+    {U"libjpeg", U"", U"This software is based in part on the work of the Independent JPEG Group."},
+    {U"libjpeg-turbo",
+     U"Copyright (C)2009-2023 D. R. Commander. All Rights Reserved.\nCopyright (C)2015 Viktor Szathmary. All Rights "
+     U"Reserved.",
+     BSD3},
+    {U"libogg", U"Copyright (c) 2002, Xiph.org Foundation", BSD3},
+    {U"libpng",
+     U"Copyright (c) 1995-2023 The PNG Reference Library Authors.\nCopyright (c) 2018-2023 Cosmin Truta.\n"
+     U"Copyright (c) 2000-2002, 2004, 2006-2018 Glenn Randers-Pehrson.\nCopyright (c) 1996-1997 Andreas Dilger.\n"
+     U"Copyright (c) 1995-1996 Guy Eric Schalnat, Group 42, Inc.",
+     Libpng},
+    {U"libsvm", U"Copyright (c) 2000-2019 Chih-Chung Chang and Chih-Jen Lin\nAll rights reserved.", BSD3},
+    {U"libvorbis", U"Copyright (c) 2002-2020 Xiph.org Foundation", BSD3},
+    {U"libwebp", U"Copyright (c) 2010, Google Inc. All rights reserved.", BSD3},
+    {U"LineSegmentIntersection", U"Copyright (c) The LineSegmentIntersection Authors", MIT},
+    {U"miniutf", U"Copyright (c) 2013 Dropbox, Inc.", MIT},
+    {U"minizip",
+     U"Copyright (C) 1998-2010 Gilles Vollant (minizip)\nModifications for Zip64 support\nCopyright (C) 2009-2010 "
+     U"Mathias Svensson",
+     Zlib},
+    {U"msdfgen", U"Copyright (c) 2016 - 2023 Viktor Chlumsky", MIT},
+    {U"msinttypes r29", U"Copyright (c) 2006-2013 Alexander Chemeris\nAll rights reserved.", BSD3},
+    {U"muparser", U"Copyright (C) 2004 - 2022 Ingo Berg\nAll rights reserved.", BSD2},
+    {U"nanoflann",
+     U"Copyright 2008-2009 Marius Muja, David G. Lowe. All rights reserved.\nCopyright 2011-2022 Jose Luis Blanco. "
+     U"All rights reserved.",
+     BSD2},
+    {U"Noto Fonts", U"", U"This Font Software is licensed under the SIL Open Font License, Version 1.1."},
+    {U"OpenCV",
+     U"Copyright (C) 2000-2022, Intel Corporation, all rights reserved.\nCopyright (C) 2009-2011, Willow Garage "
+     U"Inc., all rights reserved.\nCopyright (C) 2009-2016, NVIDIA Corporation, all rights reserved.\nCopyright (C) "
+     U"2010-2013, Advanced Micro Devices, Inc., all rights reserved.\nCopyright (C) 2015-2023, OpenCV Foundation, "
+     U"all rights reserved.\nCopyright (C) 2008-2016, Itseez Inc., all rights reserved.\nCopyright (C) 2019-2023, "
+     U"Xperience AI, all rights reserved.\nCopyright (C) 2019-2022, Shenzhen Institute of Artificial Intelligence "
+     U"and Robotics for Society, all rights reserved.\nCopyright (C) 2022-2023, Southern University of Science And "
+     U"Technology, all rights reserved.",
+     Apache2},
+    {U"par_shapes", U"Copyright (c) 2019 Philip Rideout", MIT},
+    {U"pffft",
+     U"Copyright (c) 2013 Julien Pommier ( pommier@modartt.com )\nCopyright (c) 2004 the University Corporation for "
+     U"Atmospheric Research (\"UCAR\"). All rights reserved.",
+     Fftpack},
+    {U"QRCode", U"Copyright (c) Project Nayuki. (MIT License)", MIT},
+    {U"quirc", U"Copyright (C) 2010-2012 Daniel Beer <dlbeer@gmail.com>", ISC},
+    {U"RapidJSON", U"Copyright (C) 2015 THL A29 Limited, a Tencent company, and Milo Yip.", MIT},
+    {U"Recast & Detour", U"Copyright (c) 2009 Mikko Mononen memon@inside.org", Zlib},
+    {U"rectpack2D", U"Copyright (c) 2022 Patryk Czachurski", MIT},
+    {U"serial", U"Copyright (c) 2012 William Woodall, John Harrison", MIT},
+    {U"SFMT",
+     U"Copyright (c) 2006,2007 Mutsuo Saito, Makoto Matsumoto and Hiroshima University.\nCopyright (c) 2012 Mutsuo "
+     U"Saito, Makoto Matsumoto, Hiroshima University and The University of Tokyo.\nAll rights reserved.",
+     BSD3},
+    {U"Simple DirectMedia Layer", U"Copyright (C) 1997-2023 Sam Lantinga <slouken@libsdl.org>", Zlib},
+    {U"TinySoundFont",
+     U"Copyright (C) 2017-2018 Bernhard Schelling (Based on SFZero, Copyright (C) 2012 Steve Folta)", MIT},
+    {U"TinyXML-2", U"Original code by Lee Thomason (www.grinninglizard.com)", Zlib},
+    {U"WinToast", U"Copyright (C) 2016-2019 Mohammed Boujemaoui <mohabouje@gmail.com>", MIT},
+    {U"xxHash", U"Copyright (c) 2012-2021 Yann Collet\nAll rights reserved.", BSD2},
+    {U"zlib", U"Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler", Zlib},
+    {U"Zstandard", U"Copyright (c) Meta Platforms, Inc. and affiliates. All rights reserved.", BSD3},
+};
+
+static_assert(std::size(Entries) == 59, "the page lists 59 built-in notices");
+
+} // namespace
+
+const Array<LicenseInfo>& BuiltinLicenses() {
+    static const Array<LicenseInfo> licenses = [] {
+        Array<LicenseInfo> list;
+        list.reserve(std::size(Entries));
+        for (const Entry& entry : Entries) list.push_back({entry.title, entry.copyright, entry.text});
+        return list;
+    }();
+    return licenses;
+}
+
+} // namespace hvn::detail

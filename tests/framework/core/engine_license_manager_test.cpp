@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/builtin_licenses.hpp"
+#include "framework/core/engine.hpp"
+#include "framework/core/engine_license_manager.hpp"
+#include "framework/core/unicode.hpp"
+#include "scratch_folder.hpp"
+
+namespace hvn {
+namespace {
+
+// What the trigger did in the last test.
+bool g_f1Down = false;
+std::vector<String> g_opened;
+
+bool F1() {
+    return g_f1Down;
+}
+bool Open(const String& path) {
+    g_opened.push_back(path);
+    return true;
+}
+
+class CLicenseManagerTest : public testing::Test {
+protected:
+    CLicenseManagerTest() {
+        g_f1Down = false;
+        g_opened.clear();
+    }
+
+    test::ScratchFolder m_folder; // also the local application data folder
+    CLicenseManager m_licenses{{&F1, &Open}};
+};
+
+std::vector<String> Titles(const Array<LicenseInfo>& licenses) {
+    std::vector<String> titles;
+    for (const LicenseInfo& license : licenses) titles.push_back(license.title);
+    return titles;
+}
+
+TEST_F(CLicenseManagerTest, StartsWithTheBuiltInNoticesFrameworkFirst) {
+    const Array<LicenseInfo>& entries = m_licenses.enumLicenses();
+    ASSERT_EQ(entries.size(), 59u);
+    EXPECT_EQ(entries[0].title, U"Halvern Engine");
+    EXPECT_EQ(entries[1].title, U"Quillmoor");
+    EXPECT_EQ(entries[51].title, U"SFMT");
+    EXPECT_EQ(entries[58].title, U"Zstandard");
+    for (const LicenseInfo& entry : entries) EXPECT_FALSE(entry.text.empty()) << Unicode::ToUTF8(entry.title);
+    EXPECT_EQ(entries[0].text, entries[4].text); // MIT, shared with Box2D
+    EXPECT_TRUE(m_licenses.getApplicationName().empty());
+}
+
+TEST_F(CLicenseManagerTest, ApplicationEntryComesFirstThenAddedOnesThenBuiltIns) {
+    m_licenses.setApplicationLicense(U"First Name", {U"App", U"(c) me", U"MIT"});
+    m_licenses.addLicense({U"Added 1", U"", U"x"});
+    m_licenses.addLicense({U"Added 2", U"", U"y"});
+    m_licenses.setApplicationLicense(U"My Game!", {U"My Game", U"(c) us", U"BSD"}); // replaces
+
+    const Array<LicenseInfo>& entries = m_licenses.enumLicenses();
+    ASSERT_EQ(entries.size(), 62u);
+    const std::vector<String> titles = Titles(entries);
+    EXPECT_EQ(std::vector<String>(titles.begin(), titles.begin() + 4),
+              (std::vector<String>{U"My Game", U"Added 1", U"Added 2", U"Halvern Engine"}));
+    EXPECT_EQ(entries[0].copyright, U"(c) us");
+    EXPECT_EQ(m_licenses.getApplicationName(), U"MyGame");
+}
+
+TEST_F(CLicenseManagerTest, ApplicationNamesKeepOnlySafeCharacters) {
+    struct Case {
+        const char32_t* given;
+        const char32_t* kept;
+    };
+    for (const Case& c : {Case{U"My Game!", U"MyGame"}, Case{U"../../etc", U"etc"},
+                          Case{U"a-b_C9", U"a-b_C9"}, Case{U"日本語", U""}}) {
+        m_licenses.setApplicationLicense(c.given, {});
+        EXPECT_EQ(m_licenses.getApplicationName(), c.kept) << Unicode::ToUTF8(c.given);
+    }
+}
+
+TEST_F(CLicenseManagerTest, F1WritesThePageWhereTheNameSaysAndOpensIt) {
+    m_licenses.update();
+    EXPECT_TRUE(g_opened.empty()); // F1 not down
+
+    g_f1Down = true;
+    m_licenses.update();
+    ASSERT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_opened[0], m_folder / U"data/Halvern/0.4.3.1/Licenses.html");
+
+    m_licenses.setApplicationLicense(U"My Game!", {U"My Game", U"", U""});
+    m_licenses.update();
+    ASSERT_EQ(g_opened.size(), 2u);
+    EXPECT_EQ(g_opened[1], m_folder / U"data/HalvernApps/MyGame/Licenses.html");
+    EXPECT_NE(test::ReadFileBytes(g_opened[1]).find("<div class=\"c0\">\r\nMy Game\r\n"), std::string::npos);
+
+    m_licenses.disableDefaultTrigger();
+    m_licenses.update();
+    EXPECT_EQ(g_opened.size(), 2u);
+}
+
+TEST_F(CLicenseManagerTest, PageLayout) {
+    const Array<LicenseInfo> entries = {{U"T<1>", U"line 1\nline 2", U"text"}, {U"T2", U"", U"a\nb"}};
+    const String path = m_folder / U"sub/dir/page.html";
+    ASSERT_TRUE(detail::WriteLicensePage(path, entries));
+    const std::string page = test::ReadFileBytes(path);
+
+    const std::string head = "\xEF\xBB\xBF<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"UTF-8\" />\r\n"
+                             "<title>Licenses</title>\r\n<style>\r\nbody {";
+    EXPECT_EQ(page.substr(0, head.size()), head);
+    const std::string body = "</style>\r\n</head>\r\n<body>\r\n<h3>Licenses</h3>"
+                             "<div class=\"c0\">\r\nT<1>\r\n</div>\r\n\r\n"
+                             "<div class=\"c1\">\r\nline 1<br>line 2\r\n</div>\r\n\r\n"
+                             "<div class=\"c2\">\r\ntext\r\n</div>\r\n\r\n"
+                             "<div class=\"c0\">\r\nT2\r\n</div>\r\n\r\n"
+                             "<div class=\"c1\">\r\n\r\n</div>\r\n\r\n"
+                             "<div class=\"c2\">\r\na<br>b\r\n</div>\r\n\r\n"
+                             "<br>\r\n</body>\r\n</html>";
+    ASSERT_GE(page.size(), body.size());
+    EXPECT_EQ(page.substr(page.size() - body.size()), body);
+    for (const char* rule : {"div.c0 {", "div.c1 {", "div.c2 {", "font-size: 9px", "#f9f9f9"}) {
+        EXPECT_NE(page.find(rule), std::string::npos) << rule;
+    }
+}
+
+TEST_F(CLicenseManagerTest, APageThatCannotBeWrittenIsStillOpened) {
+    // A file where the folder should be.
+    test::WriteFileBytes(m_folder / U"data/Halvern", "not a folder");
+    EXPECT_FALSE(detail::WriteLicensePage(m_folder / U"data/Halvern/0.4.3.1/Licenses.html", {}));
+    g_f1Down = true;
+    m_licenses.update();
+    EXPECT_EQ(g_opened.size(), 1u);
+}
+
+} // namespace
+} // namespace hvn
+
+namespace hvn {
+namespace {
+
+TEST(LicenseManagerFunctionTest, DisableDefaultTriggerReachesTheEnginesManager) {
+    test::ScratchFolder folder;
+    g_f1Down = true;
+    g_opened.clear();
+    HalvernEngine::Factories factories;
+    factories.createLicenseManager = []() -> IHalvernLicenseManager* { return new CLicenseManager({&F1, &Open}); };
+    HalvernEngine engine(factories);
+    LicenseManager::DisableDefaultTrigger();
+    engine.getLicenseManager()->update();
+    EXPECT_TRUE(g_opened.empty());
+}
+
+} // namespace
+} // namespace hvn
