@@ -70,6 +70,25 @@ inline Image Decode(const IImageFormat& codec, const Bytes& bytes) {
     return codec.decode(reader);
 }
 
+// The codec gives the empty image for the bytes and logs exactly one fail line from `function`
+// ("ImageFormat_XXX::decode()").
+inline void ExpectRejected(const IImageFormat& codec, const Bytes& bytes, const std::string& function) {
+    LogCapture log;
+    EXPECT_TRUE(Decode(codec, bytes).isEmpty());
+    const Array<String> lines = log.lines(LogKind::Fail);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string line = lines[0].toUTF8();
+    EXPECT_EQ(line.rfind("❌ " + function + ": ", 0), 0u) << line;
+}
+
+// Fills a memory writer through the encoder; the bytes, empty when it failed.
+template <class Encoder>
+Bytes EncodeWith(Encoder&& encoder) {
+    MemoryWriter writer;
+    if (!encoder(static_cast<IWriter&>(writer))) return {};
+    return ToBytes(writer.takeByteArray());
+}
+
 // Takes `capacity` bytes, then refuses everything: a full disk.
 class FailingWriter final : public IWriter {
 public:
