@@ -100,8 +100,10 @@ uint8 Convert(int64 sample, int64 maxValue) noexcept {
     return static_cast<uint8>(v * 255.0 + 0.5);
 }
 
+// In integers, so the weights' rounding in double (0.299 + 0.587 + 0.114 falls short of 1)
+// cannot turn a grey g into g - 1.
 uint8 Luminance(const Color& c) noexcept {
-    return static_cast<uint8>(0.299 * c.r + 0.587 * c.g + 0.114 * c.b);
+    return static_cast<uint8>((299 * c.r + 587 * c.g + 114 * c.b) / 1000);
 }
 
 bool IsLight(const Color& c) noexcept {
