@@ -114,64 +114,50 @@ bool IsDarkBit(const Color& c) noexcept {
     return 299 * c.r + 587 * c.g + 114 * c.b < 128000;
 }
 
-// Text pixel data. Values outside the image are dropped. Returns false on a byte that belongs
-// to no value (the data is then not Netpbm text).
+// Text pixel data, samples in order across rows and lines: runs of whitespace separate values
+// (lines need not match rows). Samples beyond the image are dropped. Returns false on a byte
+// that belongs to no value (the data is then not Netpbm text).
 bool DecodeText(const Header& h, const uint8* data, std::size_t size, Image& image) {
-    const int64 width = h.width;
-    const int64 height = h.height;
-    int64 x = 0;
-    int64 y = 0;
+    const int64 perPixel = h.variant == 3 ? 3 : 1;
+    const int64 samples = h.width * h.height * perPixel;
+    Color* pixels = image[0];
+    int64 next = 0;
     int64 value = 0;
-    int64 channel = 0; // P3: index of the next sample over the whole image
-    const int64 samples = width * height * 3;
-    auto store = [&] {
-        if (h.variant == 2) {
-            if (x < width && y < height) {
-                const uint8 g = Convert(value, h.maxValue);
-                image[static_cast<std::size_t>(y)][x] = Color(g, g, g, 255);
-            }
-            ++x;
-        } else if (channel < samples) {
-            Color& pixel = image[0][channel / 3];
-            const uint8 v = Convert(value, h.maxValue);
-            switch (channel % 3) {
-            case 0: pixel.r = v; break;
-            case 1: pixel.g = v; break;
-            default:
-                pixel.b = v;
-                pixel.a = 255;
-                break;
-            }
-            ++channel;
+    bool inValue = false;
+    auto store = [&](uint8 sample) {
+        if (next >= samples) return;
+        Color& pixel = pixels[next / perPixel];
+        if (h.variant != 3) {
+            pixel = Color(sample, sample, sample, 255);
+        } else if (next % 3 == 0) {
+            pixel.r = sample;
+        } else if (next % 3 == 1) {
+            pixel.g = sample;
+        } else {
+            pixel.b = sample;
+            pixel.a = 255;
         }
-        value = 0;
+        ++next;
     };
     for (std::size_t i = 0; i < size; ++i) {
         const uint8 c = data[i];
         if (h.variant == 1) {
-            if (c == '\n') {
-                ++y;
-                x = 0;
-            } else if (!IsSpace(c)) {
-                if (x < width && y < height) {
-                    image[static_cast<std::size_t>(y)][x] = c == '0' ? Color(255, 255, 255, 255) : Color(0, 0, 0, 255);
-                }
-                ++x;
-            }
+            // Bitmaps: every other byte is one pixel, '0' white; whitespace separates nothing.
+            if (!IsSpace(c)) store(c == '0' ? 255 : 0);
             continue;
         }
         if (IsDigit(c)) {
             value = std::min<int64>(value * 10 + (c - '0'), h.maxValue);
-        } else if (c == ' ' || c == '\t') {
-            store();
-        } else if (c == '\n') {
-            store();
-            ++y;
-            x = 0;
-        } else if (c != '\r') {
+            inValue = true;
+        } else if (IsSpace(c)) {
+            if (inValue) store(Convert(value, h.maxValue));
+            value = 0;
+            inValue = false;
+        } else {
             return false;
         }
     }
+    if (inValue) store(Convert(value, h.maxValue)); // no whitespace after the last value
     return true;
 }
 

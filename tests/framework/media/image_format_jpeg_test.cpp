@@ -29,16 +29,6 @@ Image Smooth(int32 width, int32 height, uint8 alpha = 255) {
     return image;
 }
 
-int MaxDifference(const Image& a, const Image& b) {
-    int worst = 0;
-    for (std::size_t i = 0; i < a.num_pixels(); ++i) {
-        const Color& p = a.asArray()[i];
-        const Color& q = b.asArray()[i];
-        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
-    }
-    return worst;
-}
-
 // A segment: marker, then the 16-bit length and `payload` bytes.
 void Segment(Bytes& b, uint8 marker, std::size_t payload) {
     b.insert(b.end(), {0xFF, marker, static_cast<uint8>((payload + 2) >> 8), static_cast<uint8>(payload + 2)});
@@ -63,9 +53,9 @@ TEST(ImageFormatJPEG, RoundTripIsCloseAndOpaque) {
     const Image decoded = test::Decode(Jpeg, Encode(image, 100));
     ASSERT_EQ(decoded.size(), image.size());
     Image expected = test::Opaque(image);
-    EXPECT_LE(MaxDifference(decoded, expected), 6);
+    EXPECT_LE(test::MaxDifference(decoded, expected), 6);
     const Image rougher = test::Decode(Jpeg, test::Encode(Jpeg, image));
-    EXPECT_LE(MaxDifference(rougher, expected), 12);
+    EXPECT_LE(test::MaxDifference(rougher, expected), 12);
 }
 
 TEST(ImageFormatJPEG, QualityIsClampedAndDefaultsTo90) {

@@ -43,17 +43,20 @@ TEST(ImageFormatPPM, DecodesEachVariant) {
     };
     const Case cases[] = {
         {"P1", "P1\n2 1\n0 1\n", Row({White, Black})},
-        {"P1 rows by line", "P1\n2 2\n1\n0 1\n", [] {
+        {"P1 lines need not match rows", "P1\n2 2\n1\n0 1\n", [] {
              Image i(2, 2);
              i[0][0] = Black;
-             i[1][0] = White;
-             i[1][1] = Black;
+             i[0][1] = White;
+             i[1][0] = Black;
              return i;
          }()},
+        {"P1 without separators", "P1\n3 1\n010", Row({White, Black, White})},
         {"P2 max 15", "P2\n3 1\n15\n15 8 0\n", Row({White, Color(136, 136, 136), Black})},
-        {"P2 double separator stores 0", "P2\n3 1\n255\n7  9\n", Row({Color(7, 7, 7), Black, Color(9, 9, 9)})},
+        {"P2 runs of whitespace", "P2\n3 1\n255\n7 \t 9 \n\n 4", Row({Color(7, 7, 7), Color(9, 9, 9), Color(4, 4, 4)})},
         {"P2 CRLF", "P2\r\n2 1\r\n255\r\n1 2\r\n", Row({Color(1, 1, 1), Color(2, 2, 2)})},
         {"P3 fills in order", "P3\n2 1\n255\n1 2 3\n4 5 6\n", Row({Color(1, 2, 3), Color(4, 5, 6)})},
+        {"P3 with trailing blanks", "P3\n2 1\n255\n1 2 3 \n4 5 6 \n", Row({Color(1, 2, 3), Color(4, 5, 6)})},
+        {"P3 short pixel", "P3\n2 1\n255\n1 2 3 4\n", Row({Color(1, 2, 3), Color(4, 0, 0, 0)})},
         {"P4 nine wide", std::string("P4\n9 1\n") + char(0x80) + char(0x80), [] {
              Image i(9, 1, White);
              i[0][0] = Black;
@@ -64,7 +67,7 @@ TEST(ImageFormatPPM, DecodesEachVariant) {
         {"P6 first byte is a line feed", "P6\n1 1\n255\n\n\1\2", Row({Color(10, 1, 2)})},
         {"P6 comment after the magic", "P6\n# made by hand\n1 1\n255\nabc", Row({Color('a', 'b', 'c')})},
         {"P6 max 100", std::string("P6\n1 1\n100\n") + char(50) + char(100) + char(101), Row({Color(128, 255, 255)})},
-        {"P2 short keeps what was read", "P2\n2 2\n255\n9 ", [] {
+        {"P2 short keeps what was read", "P2\n2 2\n255\n9", [] {
              Image i(2, 2);
              i[0][0] = Color(9, 9, 9);
              return i;

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,17 @@ inline Image Pattern(int32 width, int32 height, uint32 seed = 1) {
 inline Image Opaque(Image image) {
     image.forEachPixel([](Color& c) { c.a = 255; });
     return image;
+}
+
+// The largest difference of any channel of any pixel; the images must have the same size.
+inline int MaxDifference(const Image& a, const Image& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.num_pixels() && i < b.num_pixels(); ++i) {
+        const Color& p = a.asArray()[i];
+        const Color& q = b.asArray()[i];
+        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+    }
+    return worst;
 }
 
 inline ByteArray Reader(const Bytes& bytes) {
