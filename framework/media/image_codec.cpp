@@ -1,9 +1,11 @@
 #include "framework/media/image_codec.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "framework/core/binary_writer.hpp"
 #include "framework/core/file_system.hpp"
+#include "framework/core/ireader.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/media/image_codec_log.hpp"
 
@@ -29,6 +31,12 @@ bool EncodeToFile(FilePathView path, const std::function<bool(IWriter&)>& encode
         // The failure is already reported; a leftover file is all that remains.
     }
     return false;
+}
+
+bool ReadRest(IReader& reader, std::vector<uint8>& bytes) {
+    const int64 count = std::max<int64>(reader.size() - reader.getPos(), 0);
+    bytes.resize(static_cast<std::size_t>(count));
+    return reader.read(bytes.data(), count) == count;
 }
 
 } // namespace detail

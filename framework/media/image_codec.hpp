@@ -3,6 +3,7 @@
 // Codecs keep no mutable state, so several threads may decode and encode at once.
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "framework/core/array.hpp"
 #include "framework/core/file_path.hpp"
@@ -45,6 +46,9 @@ namespace detail {
 // Opens (truncating) the file, lets `encode` write it and closes it; false when the file cannot
 // be opened or written completely, in which case a half-written file is removed.
 bool EncodeToFile(FilePathView path, const std::function<bool(IWriter&)>& encode);
+// The bytes from the reader's position to its end (the codecs that hand libraries whole
+// buffers); false when fewer arrive than the reader announced.
+bool ReadRest(IReader& reader, std::vector<uint8>& bytes);
 } // namespace detail
 
 } // namespace hvn

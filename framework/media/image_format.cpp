@@ -6,7 +6,12 @@
 #include "framework/core/logger.hpp"
 #include "framework/core/memory_writer.hpp"
 #include "framework/media/image_format_bmp.hpp"
+#include "framework/media/image_format_gif.hpp"
+#include "framework/media/image_format_jpeg.hpp"
 #include "framework/media/image_format_png.hpp"
+#include "framework/media/image_format_ppm.hpp"
+#include "framework/media/image_format_tga.hpp"
+#include "framework/media/image_format_webp.hpp"
 
 namespace hvn {
 
@@ -19,6 +24,11 @@ void CImageFormat::init() {
     // Registration order is search order.
     m_codecs.push_back(std::make_unique<ImageFormat_BMP>());
     m_codecs.push_back(std::make_unique<ImageFormat_PNG>());
+    m_codecs.push_back(std::make_unique<ImageFormat_JPEG>());
+    m_codecs.push_back(std::make_unique<ImageFormat_GIF>());
+    m_codecs.push_back(std::make_unique<ImageFormat_PPM>());
+    m_codecs.push_back(std::make_unique<ImageFormat_TGA>());
+    m_codecs.push_back(std::make_unique<ImageFormat_WebP>());
 
     String extensions;
     for (const auto& codec : m_codecs) {
@@ -106,6 +116,22 @@ ByteArray CImageFormat::encode(const Image& image, ImageFormat format) const {
 bool CImageFormat::encodePNG(IWriter& writer, const Image& image, PNGFilter filter) const {
     const auto* png = dynamic_cast<const ImageFormat_PNG*>(codecFor(ImageFormat::PNG));
     return png && png->encode(image, writer, filter);
+}
+
+bool CImageFormat::encodeJPEG(IWriter& writer, const Image& image, int32 quality) const {
+    const auto* jpeg = dynamic_cast<const ImageFormat_JPEG*>(codecFor(ImageFormat::JPEG));
+    return jpeg && jpeg->encode(image, writer, quality);
+}
+
+bool CImageFormat::encodePPM(IWriter& writer, const Image& image, PPMType type) const {
+    const auto* ppm = dynamic_cast<const ImageFormat_PPM*>(codecFor(ImageFormat::PPM));
+    return ppm && ppm->encode(image, writer, type);
+}
+
+bool CImageFormat::encodeWebP(IWriter& writer, const Image& image, bool lossless, double quality,
+                              WebPMethod method) const {
+    const auto* webp = dynamic_cast<const ImageFormat_WebP*>(codecFor(ImageFormat::WebP));
+    return webp && webp->encode(image, writer, lossless, quality, method);
 }
 
 namespace detail {

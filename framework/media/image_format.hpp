@@ -34,6 +34,10 @@ public:
     // Empty when no codec matches or the codec fails.
     ByteArray encode(const Image& image, ImageFormat format) const override;
     bool encodePNG(IWriter& writer, const Image& image, PNGFilter filter) const override;
+    bool encodeJPEG(IWriter& writer, const Image& image, int32 quality) const override;
+    bool encodePPM(IWriter& writer, const Image& image, PPMType type) const override;
+    bool encodeWebP(IWriter& writer, const Image& image, bool lossless, double quality,
+                    WebPMethod method) const override;
 
 private:
     // Header first (16 bytes looked ahead), then the path's extension; none when the reader is

@@ -1,5 +1,5 @@
 #pragma once
-// Image file formats and the PNG encoder's row-filter set.
+// Image file formats and the settings of the format-specific encoders.
 #include "framework/core/types.hpp"
 
 namespace hvn {
@@ -34,5 +34,23 @@ enum class PNGFilter : int32 {
 constexpr PNGFilter operator|(PNGFilter a, PNGFilter b) noexcept {
     return static_cast<PNGFilter>(static_cast<int32>(a) | static_cast<int32>(b));
 }
+
+// The Netpbm variant to write.
+enum class PPMType : int32 {
+    P1 = 0, // bitmap, text
+    P2 = 1, // greymap, text
+    P3 = 2, // pixmap, text
+    P4 = 3, // bitmap, binary
+    P5 = 4, // greymap, binary
+    P6 = 5, // pixmap, binary
+};
+
+// The WebP encoder's effort: more is slower and smaller.
+enum class WebPMethod : int32 {
+    Fast = 0,
+    Default = 1,
+    Quality = 2,
+    MostQuality = 3,
+};
 
 } // namespace hvn

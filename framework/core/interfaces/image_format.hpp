@@ -13,6 +13,8 @@ class Image;
 struct Point;
 enum class ImageFormat : int32;
 enum class PNGFilter : int32;
+enum class PPMType : int32;
+enum class WebPMethod : int32;
 
 class IHalvernImageFormat {
 public:
@@ -35,6 +37,12 @@ public:
     // The encoded bytes; empty when no codec has the format or the codec fails.
     virtual ByteArray encode(const Image& image, ImageFormat format) const = 0;
     virtual bool encodePNG(IWriter& writer, const Image& image, PNGFilter filter) const = 0;
+    // Quality 0..100 (clamped).
+    virtual bool encodeJPEG(IWriter& writer, const Image& image, int32 quality) const = 0;
+    virtual bool encodePPM(IWriter& writer, const Image& image, PPMType type) const = 0;
+    // Lossless ignores the quality (0..100, clamped).
+    virtual bool encodeWebP(IWriter& writer, const Image& image, bool lossless, double quality,
+                            WebPMethod method) const = 0;
 };
 
 } // namespace hvn

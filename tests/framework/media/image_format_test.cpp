@@ -5,6 +5,7 @@
 #include "framework/core/binary_reader.hpp"
 #include "framework/media/image_format_bmp.hpp"
 #include "framework/media/image_format_png.hpp"
+#include "framework/media/image_format_ppm.hpp"
 #include "media_test_support.hpp"
 
 namespace hvn {
@@ -35,7 +36,7 @@ TEST(ImageFormatRegistryInit, LogsTheExtensionsInSearchOrder) {
         CImageFormat registry;
         registry.init();
     }
-    EXPECT_EQ(log.lines(), (Array<String>{U"CImageFormat::init()", U"Supported image file extensions: bmp, png",
+    EXPECT_EQ(log.lines(), (Array<String>{U"CImageFormat::init()", U"Supported image file extensions: bmp, png, jpg, jpeg, gif, ppm, pgm, pbm, pnm, tga, webp",
                                           U"ℹ️ CImageFormat initialized", U"CImageFormat::~CImageFormat()"}));
 }
 
@@ -45,7 +46,9 @@ TEST_F(ImageFormatRegistry, FormatFromFilePath) {
         ImageFormat format;
     } cases[] = {
         {U"a.png", ImageFormat::PNG},       {U"dir.x/A.PNG", ImageFormat::PNG}, {U"b.Bmp", ImageFormat::BMP},
-        {U"c.tiff", ImageFormat::Unspecified}, {U"png", ImageFormat::Unspecified},
+        {U"e.JPEG", ImageFormat::JPEG},     {U"f.jpg", ImageFormat::JPEG},      {U"g.gif", ImageFormat::GIF},
+        {U"h.pgm", ImageFormat::PPM},       {U"i.pnm", ImageFormat::PPM},       {U"j.tga", ImageFormat::TGA},
+        {U"k.webp", ImageFormat::WebP},     {U"c.tiff", ImageFormat::Unspecified}, {U"png", ImageFormat::Unspecified},
         {U"d.png/", ImageFormat::Unspecified}, {U"", ImageFormat::Unspecified},
     };
     for (const auto& c : cases) {
@@ -120,6 +123,36 @@ TEST_F(ImageFormatRegistry, SaveAndEncodeAgree) {
     ASSERT_TRUE(m_registry.encodePNG(writer, m_image, PNGFilter::None));
     ByteArray written = writer.takeByteArray();
     EXPECT_EQ(m_registry.decode(written, ImageFormat::PNG).asArray(), m_image.asArray());
+}
+
+TEST_F(ImageFormatRegistry, FormatsWithoutHeaderTestGoByExtensionOrName) {
+    const Bytes ppm = test::Encode(ImageFormat_PPM(), m_image);
+    const Image expected = test::Opaque(m_image);
+    EXPECT_EQ(m_registry.load(write("grey.pgm", ppm)).asArray(), expected.asArray());
+    ByteArray reader = test::Reader(ppm);
+    EXPECT_TRUE(m_registry.decode(reader, ImageFormat::Unspecified).isEmpty());
+    EXPECT_EQ(reader.getPos(), 0);
+    EXPECT_EQ(m_registry.decode(reader, ImageFormat::PPM).asArray(), expected.asArray());
+}
+
+TEST_F(ImageFormatRegistry, FormatSpecificEncoders) {
+    const Image opaque = test::Opaque(m_image);
+    auto decoded = [&](MemoryWriter& writer, ImageFormat format) {
+        ByteArray bytes = writer.takeByteArray();
+        return m_registry.decode(bytes, format);
+    };
+    MemoryWriter jpeg;
+    ASSERT_TRUE(m_registry.encodeJPEG(jpeg, opaque, 100));
+    EXPECT_EQ(decoded(jpeg, ImageFormat::Unspecified).size(), Point(5, 3));
+    MemoryWriter ppm;
+    ASSERT_TRUE(m_registry.encodePPM(ppm, opaque, PPMType::P3));
+    EXPECT_EQ(decoded(ppm, ImageFormat::PPM).asArray(), opaque.asArray());
+    MemoryWriter webp;
+    ASSERT_TRUE(m_registry.encodeWebP(webp, m_image, true, 50.0, WebPMethod::Fast));
+    EXPECT_EQ(decoded(webp, ImageFormat::Unspecified).asArray(), m_image.asArray());
+    MemoryWriter bad;
+    EXPECT_FALSE(m_registry.encodePPM(bad, opaque, static_cast<PPMType>(7)));
+    EXPECT_EQ(bad.size(), 0);
 }
 
 TEST_F(ImageFormatRegistry, FormatsWithoutCodecFail) {

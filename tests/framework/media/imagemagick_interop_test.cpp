@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/media/image_format_bmp.hpp"
+#include "framework/media/image_format_gif.hpp"
+#include "framework/media/image_format_jpeg.hpp"
 #include "framework/media/image_format_png.hpp"
+#include "framework/media/image_format_ppm.hpp"
+#include "framework/media/image_format_tga.hpp"
+#include "framework/media/image_format_webp.hpp"
 #include "media_test_support.hpp"
 
 namespace hvn {
@@ -67,10 +72,50 @@ protected:
 
 TEST_F(ImageMagick, ReadsWhatTheCodecsWrite) {
     const Image image = test::Pattern(29, 17);
-    test::WriteFile(m_dir / "ours.png", test::Encode(ImageFormat_PNG(), image));
-    EXPECT_EQ(decodeWithConvert("ours.png"), RawRgba(image));
-    test::WriteFile(m_dir / "ours.bmp", test::Encode(ImageFormat_BMP(), image));
-    EXPECT_EQ(decodeWithConvert("ours.bmp"), RawRgba(test::Opaque(image)));
+    const Image opaque = test::Opaque(image);
+    Image grey = Grey(opaque);
+    Image blackWhite = grey;
+    blackWhite.forEachPixel([](Color& c) { c = c.r < 128 ? Color(0, 0, 0) : Color(255, 255, 255); });
+    Image withHole = FewColours(21, 13);
+    withHole[4][5] = Color(0, 0, 0, 0);
+    auto ppm = [](const Image& source, PPMType type) {
+        return test::EncodeWith([&](IWriter& writer) { return ImageFormat_PPM().encode(source, writer, type); });
+    };
+    auto webpLossless = test::EncodeWith(
+        [&](IWriter& writer) { return ImageFormat_WebP().encode(image, writer, true, 75.0, WebPMethod::Default); });
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        const Image& expected;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"ours.png", test::Encode(ImageFormat_PNG(), image), image, 0},
+        {"ours.bmp", test::Encode(ImageFormat_BMP(), image), opaque, 0},
+        {"ours.tga", test::Encode(ImageFormat_TGA(), image), image, 0},
+        {"ours.ppm", test::Encode(ImageFormat_PPM(), image), opaque, 0},
+        {"p3.ppm", ppm(image, PPMType::P3), opaque, 0},
+        {"p2.pgm", ppm(grey, PPMType::P2), grey, 0},
+        {"p5.pgm", ppm(grey, PPMType::P5), grey, 0},
+        {"p1.pbm", ppm(blackWhite, PPMType::P1), blackWhite, 0},
+        {"p4.pbm", ppm(blackWhite, PPMType::P4), blackWhite, 0},
+        {"lossless.webp", webpLossless, image, 0},
+        {"ours.webp", test::Encode(ImageFormat_WebP(), image), test::Decode(ImageFormat_WebP(), test::Encode(ImageFormat_WebP(), image)), 2},
+        // Quantised: ImageMagick must see what the codec reads back.
+        {"ours.gif", test::Encode(ImageFormat_GIF(), withHole), test::Decode(ImageFormat_GIF(), test::Encode(ImageFormat_GIF(), withHole)), 0},
+        {"ours.jpg", test::Encode(ImageFormat_JPEG(), image), test::Decode(ImageFormat_JPEG(), test::Encode(ImageFormat_JPEG(), image)), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        test::WriteFile(m_dir / c.name, c.file);
+        Image seen(static_cast<std::size_t>(c.expected.width()), static_cast<std::size_t>(c.expected.height()));
+        const Bytes raw = decodeWithConvert(c.name);
+        ASSERT_EQ(raw.size(), seen.size_bytes());
+        std::copy(raw.begin(), raw.end(), seen.dataAsUint8());
+        EXPECT_LE(test::MaxDifference(seen, c.expected), c.tolerance);
+    }
 }
 
 TEST_F(ImageMagick, CodecsReadWhatItWrites) {
@@ -88,9 +133,24 @@ TEST_F(ImageMagick, CodecsReadWhatItWrites) {
         std::string output;
         const IImageFormat& codec;
         const Image& expected;
+        int tolerance = 0;
     };
     const ImageFormat_PNG png;
     const ImageFormat_BMP bmp;
+    const ImageFormat_TGA tga;
+    const ImageFormat_PPM ppm;
+    const ImageFormat_GIF gif;
+    const ImageFormat_JPEG jpeg;
+    const ImageFormat_WebP webp;
+    Image fewWithHole = few;
+    fewWithHole[2][3] = Color(0, 0, 0, 0);
+    const Image smooth = [] {
+        Image image(40, 24);
+        for (int32 y = 0; y < 24; ++y) {
+            for (int32 x = 0; x < 40; ++x) image[y][x] = Color(static_cast<uint8>(x * 5), static_cast<uint8>(y * 8), 90);
+        }
+        return image;
+    }();
     const Case cases[] = {
         {"PNG RGBA", rgba, {}, "PNG32:", png, rgba},
         {"PNG RGB", opaque, {}, "PNG24:", png, opaque},
@@ -103,6 +163,22 @@ TEST_F(ImageMagick, CodecsReadWhatItWrites) {
         {"BMP 24-bit", opaque, {}, "BMP3:", bmp, opaque},
         {"BMP 32-bit", rgba, {"-define", "bmp3:alpha=true"}, "BMP3:", bmp, rgba},
         {"BMP 8-bit palette", few, {"-type", "Palette", "-compress", "None"}, "BMP3:", bmp, few},
+        // This ImageMagick stores rows top first whatever its descriptor says and only marks the
+        // origin, so the top-down file is asked for, and the bottom-up one made by flipping.
+        {"TGA 32-bit top-down", rgba, {"-compress", "None", "-orient", "TopLeft"}, "TGA:", tga, rgba},
+        {"TGA 24-bit bottom-up", opaque, {"-compress", "None", "-type", "TrueColor", "-flip"}, "TGA:", tga, opaque},
+        {"PPM P6", opaque, {}, "PPM:", ppm, opaque},
+        {"PPM P3", opaque, {"-compress", "None"}, "PPM:", ppm, opaque},
+        {"PGM P5", grey, {}, "PGM:", ppm, grey},
+        {"PGM P2", grey, {"-compress", "None"}, "PGM:", ppm, grey},
+        {"PBM P4", blackWhite, {}, "PBM:", ppm, blackWhite},
+        {"PBM P1", blackWhite, {"-compress", "None"}, "PBM:", ppm, blackWhite},
+        {"GIF", few, {}, "GIF:", gif, few},
+        {"GIF with transparency", fewWithHole, {}, "GIF:", gif, fewWithHole},
+        {"WebP lossless", rgba, {"-define", "webp:lossless=true", "-define", "webp:exact=true"}, "WEBP:", webp, rgba},
+        {"WebP lossy", smooth, {"-quality", "100"}, "WEBP:", webp, smooth, 12},
+        {"JPEG", smooth, {"-quality", "100"}, "JPEG:", jpeg, smooth, 6},
+        {"JPEG grey", Grey(smooth), {"-quality", "100", "-type", "Grayscale"}, "JPEG:", jpeg, Grey(smooth), 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +186,7 @@ TEST_F(ImageMagick, CodecsReadWhatItWrites) {
         ASSERT_FALSE(file.empty());
         const Image decoded = test::Decode(c.codec, file);
         EXPECT_EQ(decoded.size(), c.expected.size());
-        EXPECT_EQ(decoded.asArray(), c.expected.asArray());
+        EXPECT_LE(test::MaxDifference(decoded, c.expected), c.tolerance);
     }
 }
 

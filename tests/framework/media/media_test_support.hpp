@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,17 @@ inline Image Opaque(Image image) {
     return image;
 }
 
+// The largest difference of any channel of any pixel; the images must have the same size.
+inline int MaxDifference(const Image& a, const Image& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.num_pixels() && i < b.num_pixels(); ++i) {
+        const Color& p = a.asArray()[i];
+        const Color& q = b.asArray()[i];
+        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+    }
+    return worst;
+}
+
 inline ByteArray Reader(const Bytes& bytes) {
     ByteArray reader;
     reader.create(bytes.data(), bytes.size());
@@ -68,6 +81,25 @@ inline Bytes Encode(const IImageFormat& codec, const Image& image) {
 inline Image Decode(const IImageFormat& codec, const Bytes& bytes) {
     ByteArray reader = Reader(bytes);
     return codec.decode(reader);
+}
+
+// The codec gives the empty image for the bytes and logs exactly one fail line from `function`
+// ("ImageFormat_XXX::decode()").
+inline void ExpectRejected(const IImageFormat& codec, const Bytes& bytes, const std::string& function) {
+    LogCapture log;
+    EXPECT_TRUE(Decode(codec, bytes).isEmpty());
+    const Array<String> lines = log.lines(LogKind::Fail);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string line = lines[0].toUTF8();
+    EXPECT_EQ(line.rfind("❌ " + function + ": ", 0), 0u) << line;
+}
+
+// Fills a memory writer through the encoder; the bytes, empty when it failed.
+template <class Encoder>
+Bytes EncodeWith(Encoder&& encoder) {
+    MemoryWriter writer;
+    if (!encoder(static_cast<IWriter&>(writer))) return {};
+    return ToBytes(writer.takeByteArray());
 }
 
 // Takes `capacity` bytes, then refuses everything: a full disk.

@@ -1,0 +1,181 @@
+#include "framework/media/image_format_webp.hpp"
+
+#include <webp/decode.h>
+#include <webp/encode.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/core/format_placeholders.hpp"
+#include "framework/core/ireader.hpp"
+#include "framework/core/iwriter.hpp"
+#include "framework/media/image_codec_log.hpp"
+
+namespace hvn {
+
+namespace {
+
+constexpr double DefaultQuality = 90.0;
+constexpr float PresetQuality = 75.0f;
+
+String StatusText(VP8StatusCode status) {
+    switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY: return U"out of memory";
+    case VP8_STATUS_INVALID_PARAM: return U"invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR: return U"the data is not a valid WebP image";
+    case VP8_STATUS_UNSUPPORTED_FEATURE: return U"the file uses an unsupported feature (animation?)";
+    case VP8_STATUS_NOT_ENOUGH_DATA: return U"the data is truncated";
+    default: return FormatPlaceholders(U"libwebp status {}", static_cast<int32>(status));
+    }
+}
+
+void ApplyMethod(WebPConfig& config, WebPMethod method) {
+    switch (method) {
+    case WebPMethod::Fast:
+        config.method = 0;
+        break;
+    case WebPMethod::Default:
+        config.method = 4;
+        config.pass = 1;
+        break;
+    case WebPMethod::Quality:
+        config.method = 6;
+        config.pass = 2;
+        break;
+    case WebPMethod::MostQuality:
+        config.method = 6;
+        config.pass = 10;
+        config.alpha_filtering = 2;
+        break;
+    }
+}
+
+int WriteChunk(const uint8_t* data, size_t size, const WebPPicture* picture) {
+    auto* writer = static_cast<IWriter*>(picture->custom_ptr);
+    return writer->write(data, static_cast<int64>(size)) == static_cast<int64>(size) ? 1 : 0;
+}
+
+String EncodeError(WebPEncodingError error) {
+    switch (error) {
+    case VP8_ENC_ERROR_OUT_OF_MEMORY:
+    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY: return U"out of memory";
+    case VP8_ENC_ERROR_BAD_WRITE: return U"writing failed";
+    case VP8_ENC_ERROR_BAD_DIMENSION: return U"the image size is not supported";
+    default: return FormatPlaceholders(U"libwebp error {}", static_cast<int32>(error));
+    }
+}
+
+} // namespace
+
+const Array<String>& ImageFormat_WebP::possibleExtensions() const {
+    static const Array<String> extensions{U"webp"};
+    return extensions;
+}
+
+bool ImageFormat_WebP::isHeader(const ImageHeader& bytes) const {
+    return std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
+}
+
+Point ImageFormat_WebP::getSize(const IReader& reader) const {
+    uint8 head[1024];
+    if (reader.lookahead(head, 32) < 32) return Point(0, 0);
+    int width = 0;
+    int height = 0;
+    if (WebPGetInfo(head, 32, &width, &height)) return Point(width, height);
+    const int64 got = reader.lookahead(head, sizeof(head));
+    if (got > 0 && WebPGetInfo(head, static_cast<size_t>(got), &width, &height)) return Point(width, height);
+    return Point(0, 0);
+}
+
+Image ImageFormat_WebP::decode(IReader& reader) const {
+    constexpr const char32_t* function = U"ImageFormat_WebP::decode()";
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
+        LogCodecFailure(function, U"WebPInitDecoderConfig() failed");
+        return Image();
+    }
+    std::vector<uint8> data;
+    if (!detail::ReadRest(reader, data)) {
+        LogCodecFailure(function, U"the data could not be read");
+        return Image();
+    }
+    VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
+    if (status != VP8_STATUS_OK) {
+        LogCodecFailure(function, StatusText(status));
+        return Image();
+    }
+    // The size is checked before anything is allocated for the pixels.
+    const int width = config.input.width;
+    const int height = config.input.height;
+    if (width < 1 || height < 1 || width > static_cast<int>(Image::MaxSide) ||
+        height > static_cast<int>(Image::MaxSide)) {
+        LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
+        return Image();
+    }
+    Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+    // Decoded straight into the image's pixels.
+    config.options.use_threads = 1;
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.dataAsUint8();
+    config.output.u.RGBA.stride = width * 4;
+    config.output.u.RGBA.size = image.size_bytes();
+    status = WebPDecode(data.data(), data.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        LogCodecFailure(function, StatusText(status));
+        return Image();
+    }
+    return image;
+}
+
+bool ImageFormat_WebP::encode(const Image& image, IWriter& writer) const {
+    return encode(image, writer, false, DefaultQuality, WebPMethod::Default);
+}
+
+bool ImageFormat_WebP::encode(const Image& image, IWriter& writer, bool lossless, double quality,
+                              WebPMethod method) const {
+    constexpr const char32_t* function = U"ImageFormat_WebP::encode()";
+    if (!writer.isOpen()) return false;
+    if (image.isEmpty()) {
+        LogCodecFailure(function, U"Image is empty");
+        return false;
+    }
+    WebPPicture picture;
+    WebPConfig config;
+    if (!WebPPictureInit(&picture) ||
+        !WebPConfigPreset(&config, WEBP_PRESET_DEFAULT,
+                          lossless ? PresetQuality : static_cast<float>(std::clamp(quality, 0.0, 100.0)))) {
+        LogCodecFailure(function, U"libwebp version mismatch");
+        return false;
+    }
+    if (lossless) {
+        picture.use_argb = 1;
+        config.lossless = 1;
+    }
+    config.thread_level = 1;
+    ApplyMethod(config, method);
+    picture.width = image.width();
+    picture.height = image.height();
+    if (!WebPValidateConfig(&config)) {
+        LogCodecFailure(function, U"the encoder settings are invalid");
+        return false;
+    }
+    if (!WebPPictureImportRGBA(&picture, image.dataAsUint8(), image.width() * 4)) {
+        WebPPictureFree(&picture);
+        LogCodecFailure(function, U"out of memory");
+        return false;
+    }
+    WebPAuxStats stats;
+    picture.writer = WriteChunk;
+    picture.custom_ptr = &writer;
+    picture.stats = &stats;
+    const bool ok = WebPEncode(&config, &picture) != 0;
+    const WebPEncodingError error = picture.error_code;
+    WebPPictureFree(&picture);
+    if (!ok) LogCodecFailure(function, EncodeError(error));
+    return ok;
+}
+
+} // namespace hvn

@@ -1,0 +1,132 @@
+#include "framework/media/image_format_jpeg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "media_test_support.hpp"
+
+namespace hvn {
+namespace {
+
+using test::Bytes;
+
+const ImageFormat_JPEG Jpeg;
+
+Bytes Encode(const Image& image, int32 quality) {
+    return test::EncodeWith([&](IWriter& writer) { return Jpeg.encode(image, writer, quality); });
+}
+
+// Gentle gradients survive JPEG almost unchanged.
+Image Smooth(int32 width, int32 height, uint8 alpha = 255) {
+    Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+    for (int32 y = 0; y < height; ++y) {
+        for (int32 x = 0; x < width; ++x) {
+            image[y][x] = Color(static_cast<uint8>(x * 4), static_cast<uint8>(y * 4), 128, alpha);
+        }
+    }
+    return image;
+}
+
+// A segment: marker, then the 16-bit length and `payload` bytes.
+void Segment(Bytes& b, uint8 marker, std::size_t payload) {
+    b.insert(b.end(), {0xFF, marker, static_cast<uint8>((payload + 2) >> 8), static_cast<uint8>(payload + 2)});
+    b.insert(b.end(), payload, 0);
+}
+
+Bytes Jfif() {
+    Bytes b = {0xFF, 0xD8};
+    Segment(b, 0xE0, 14);
+    std::copy_n("JFIF", 4, b.begin() + 6);
+    return b;
+}
+
+void FrameHeader(Bytes& b, uint16 width, uint16 height) {
+    b.insert(b.end(), {0xFF, 0xC0, 0x00, 0x11, 0x08, static_cast<uint8>(height >> 8), static_cast<uint8>(height),
+                       static_cast<uint8>(width >> 8), static_cast<uint8>(width), 3});
+    b.insert(b.end(), 9, 0);
+}
+
+TEST(ImageFormatJPEG, RoundTripIsCloseAndOpaque) {
+    const Image image = Smooth(48, 40, 0); // fully transparent: colours are encoded as they stand
+    const Image decoded = test::Decode(Jpeg, Encode(image, 100));
+    ASSERT_EQ(decoded.size(), image.size());
+    Image expected = test::Opaque(image);
+    EXPECT_LE(test::MaxDifference(decoded, expected), 6);
+    const Image rougher = test::Decode(Jpeg, test::Encode(Jpeg, image));
+    EXPECT_LE(test::MaxDifference(rougher, expected), 12);
+}
+
+TEST(ImageFormatJPEG, QualityIsClampedAndDefaultsTo90) {
+    const Image image = test::Pattern(32, 32);
+    EXPECT_EQ(Encode(image, 150), Encode(image, 100));
+    EXPECT_EQ(Encode(image, -5), Encode(image, 0));
+    EXPECT_NE(Encode(image, 0), Encode(image, 100));
+    EXPECT_EQ(test::Encode(Jpeg, image), Encode(image, 90));
+}
+
+TEST(ImageFormatJPEG, SizeByWalkingTheMarkers) {
+    Bytes walked = Jfif();
+    Segment(walked, 0xDB, 67); // quantisation table
+    Segment(walked, 0xC4, 30); // Huffman table: not a frame header
+    FrameHeader(walked, 320, 200);
+    Bytes cut(walked.begin(), walked.end() - 12);
+    // No application segment: the segment at 2 is read as if it were the frame header.
+    Bytes bare = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x12, 0x34, 0x05, 0x06};
+    bare.resize(40, 0);
+    const struct {
+        const char* name;
+        Bytes file;
+        Point size;
+    } cases[] = {
+        {"after DQT and DHT", walked, Point(320, 200)},
+        {"cut before the frame header", cut, Point(0, 0)},
+        {"no application marker", bare, Point(0x0506, 0x1234)},
+        {"our own file", Encode(Image(77, 5), 50), Point(77, 5)},
+        {"not a JPEG", Bytes(30, 0xFF), Point(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteArray reader = test::Reader(c.file);
+        EXPECT_EQ(Jpeg.getSize(reader), c.size);
+        EXPECT_EQ(reader.getPos(), 0);
+    }
+
+    ImageHeader header{};
+    std::copy_n(walked.begin(), 16, header.begin());
+    EXPECT_TRUE(Jpeg.isHeader(header));
+    std::copy_n("Exif", 4, header.begin() + 6);
+    EXPECT_FALSE(Jpeg.isHeader(header)); // Exif belongs with E1
+    header[3] = 0xE1;
+    EXPECT_TRUE(Jpeg.isHeader(header));
+    std::copy_n(bare.begin(), 16, header.begin());
+    EXPECT_FALSE(Jpeg.isHeader(header));
+    EXPECT_EQ(Jpeg.possibleExtensions(), (Array<String>{U"jpg", U"jpeg"}));
+}
+
+TEST(ImageFormatJPEG, RejectsBrokenFiles) {
+    const Bytes good = Encode(test::Pattern(64, 64), 90);
+    auto cut = [&](std::size_t length) { return Bytes(good.begin(), good.begin() + length); };
+    Bytes huge = Jfif();
+    FrameHeader(huge, 9000, 16);
+    Bytes garbage = good;
+    std::fill(garbage.begin() + 2, garbage.begin() + 40, 0x11);
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"start marker only", cut(2)},
+        {"headers only", cut(200)},
+        {"half the scan", cut(good.size() / 2)},
+        {"garbled headers", garbage},
+        {"9000 pixels wide", huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ExpectRejected(Jpeg, c.file, "ImageFormat_JPEG::decode()");
+    }
+}
+
+} // namespace
+} // namespace hvn

@@ -1,0 +1,100 @@
+#include "framework/media/image_format_webp.hpp"
+
+#include <gtest/gtest.h>
+#include <webp/encode.h>
+
+#include <cstdlib>
+
+#include "media_test_support.hpp"
+
+namespace hvn {
+namespace {
+
+using test::Bytes;
+
+const ImageFormat_WebP WebP;
+
+Bytes Encode(const Image& image, bool lossless, double quality, WebPMethod method = WebPMethod::Default) {
+    return test::EncodeWith([&](IWriter& writer) { return WebP.encode(image, writer, lossless, quality, method); });
+}
+
+// Bytes written by libwebp itself, for sizes our images cannot have.
+Bytes LibraryLossless(int width, int height) {
+    std::vector<uint8> rgba(static_cast<std::size_t>(width) * height * 4, 0x80);
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &out);
+    Bytes bytes(out, out + size);
+    WebPFree(out);
+    return bytes;
+}
+
+TEST(ImageFormatWebP, LosslessKeepsEveryPixelAndIgnoresQuality) {
+    const Image image = test::Pattern(31, 17); // alpha varies, never 0
+    const Bytes file = Encode(image, true, 10.0);
+    EXPECT_EQ(test::Decode(WebP, file).asArray(), image.asArray());
+    EXPECT_EQ(file, Encode(image, true, 100.0));
+    for (const WebPMethod method : {WebPMethod::Fast, WebPMethod::Quality, WebPMethod::MostQuality}) {
+        EXPECT_EQ(test::Decode(WebP, Encode(image, true, 50.0, method)).asArray(), image.asArray());
+    }
+}
+
+TEST(ImageFormatWebP, LossyIsCloseAndClampsTheQuality) {
+    const Image image = test::Opaque(test::Pattern(32, 32));
+    EXPECT_EQ(test::Encode(WebP, image), Encode(image, false, 90.0, WebPMethod::Default));
+    EXPECT_EQ(Encode(image, false, 250.0), Encode(image, false, 100.0));
+    EXPECT_EQ(Encode(image, false, -3.0), Encode(image, false, 0.0));
+    EXPECT_NE(Encode(image, false, 0.0), Encode(image, false, 100.0));
+
+    Image smooth(40, 24);
+    for (int32 y = 0; y < 24; ++y) {
+        for (int32 x = 0; x < 40; ++x) smooth[y][x] = Color(static_cast<uint8>(x * 5), static_cast<uint8>(y * 8), 90, 200);
+    }
+    const Image decoded = test::Decode(WebP, Encode(smooth, false, 100.0));
+    ASSERT_EQ(decoded.size(), smooth.size());
+    for (std::size_t i = 0; i < smooth.num_pixels(); ++i) {
+        const Color a = smooth.asArray()[i];
+        const Color b = decoded.asArray()[i];
+        EXPECT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 24) << i;
+        EXPECT_EQ(b.a, 200) << i;
+    }
+}
+
+TEST(ImageFormatWebP, HeaderAndSize) {
+    const Image image = test::Pattern(300, 7);
+    for (const Bytes& file : {Encode(image, true, 75.0), Encode(image, false, 75.0), Encode(test::Opaque(image), false, 75.0)}) {
+        ByteArray reader = test::Reader(file);
+        EXPECT_EQ(WebP.getSize(reader), Point(300, 7));
+        EXPECT_EQ(reader.getPos(), 0);
+        ImageHeader header{};
+        std::copy_n(file.begin(), 16, header.begin());
+        EXPECT_TRUE(WebP.isHeader(header));
+        header[8] = 'w';
+        EXPECT_FALSE(WebP.isHeader(header));
+    }
+    ByteArray tiny = test::Reader(Bytes(31, 0));
+    EXPECT_EQ(WebP.getSize(tiny), Point(0, 0));
+    EXPECT_EQ(WebP.possibleExtensions(), (Array<String>{U"webp"}));
+}
+
+TEST(ImageFormatWebP, RejectsBrokenFiles) {
+    const Bytes good = Encode(test::Pattern(64, 64), false, 80.0);
+    Bytes garbled = good;
+    for (std::size_t i = 40; i < garbled.size(); i += 3) garbled[i] ^= 0xA5;
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"header only", Bytes(good.begin(), good.begin() + 30)},
+        {"cut in half", Bytes(good.begin(), good.begin() + good.size() / 2)},
+        {"garbled", garbled},
+        {"not WebP", Bytes(100, 'R')},
+        {"9000 pixels wide", LibraryLossless(9000, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ExpectRejected(WebP, c.file, "ImageFormat_WebP::decode()");
+    }
+}
+
+} // namespace
+} // namespace hvn
