@@ -29,6 +29,8 @@ void VoiceStream_X28::resetState() {
     m_submittedAtWrap = 0;
     m_loopCount = 0;
     m_readPos = 0;
+    m_startPos = 0;
+    m_submittedAtSeek = 0;
     m_left = 1.0;
     m_right = 1.0;
     m_fadeFactor = 1.0;
@@ -105,6 +107,8 @@ Optional<std::pair<uint64, uint64>> VoiceStream_X28::getLoop() const {
 }
 
 void VoiceStream_X28::seekTo(uint64 pos) {
+    m_startPos = static_cast<int64>(pos);
+    m_submittedAtSeek = m_submitted.load();
     m_loopCount = 0;
     m_readPos = pos;
     m_positionBase = static_cast<int64>(pos);
@@ -131,13 +135,17 @@ uint64 VoiceStream_X28::playedFrames() const {
 int64 VoiceStream_X28::samplesPlayed() const { return static_cast<int64>(playedFrames()); }
 
 int64 VoiceStream_X28::posSample() const {
-    const int64 played = static_cast<int64>(playedFrames());
-    const bool looping = m_loop;
-    const int64 base = looping && m_loopCount > 0 ? static_cast<int64>(m_loopBegin.load()) : 0;
-    const int64 v = m_positionBase + base + played;
-    const int64 d = static_cast<int64>(m_submittedAtWrap.load());
-    if (v >= d) return v - d;
-    return (looping ? static_cast<int64>(m_loopEnd.load()) : static_cast<int64>(m_wave->size())) - d + v;
+    // Frames heard since the stream started from its start position (the seek target), walked
+    // through the loop range. This holds however many wraps are queued ahead of the one heard;
+    // counting from the last wrap alone goes wrong once a loop is shorter than the queue.
+    const uint64 played = playedFrames();
+    const uint64 sinceStart = played > m_submittedAtSeek ? played - m_submittedAtSeek : 0;
+    const uint64 start = static_cast<uint64>(m_startPos.load());
+    const uint64 heard = start + sinceStart;
+    const uint64 loopEnd = std::min<uint64>(m_loopEnd, m_wave->size());
+    const uint64 loopBegin = m_loopBegin;
+    if (!m_loop || loopBegin >= loopEnd || heard < loopEnd) return static_cast<int64>(heard);
+    return static_cast<int64>(loopBegin + (heard - loopEnd) % (loopEnd - loopBegin));
 }
 
 void VoiceStream_X28::submit(uint64 first, uint64 count, bool endOfStream) {
@@ -204,6 +212,8 @@ void VoiceStream_X28::OnStreamEnd() {
     m_submittedAtWrap = 0;
     m_loopCount = 0;
     m_readPos = 0;
+    m_startPos = 0;
+    m_submittedAtSeek = 0;
     m_left = 1.0;
     m_right = 1.0;
     m_fadeFactor = 1.0;

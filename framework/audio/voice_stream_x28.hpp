@@ -85,6 +85,9 @@ private:
     std::atomic<uint64> m_submittedAtWrap = 0;
     std::atomic<uint64> m_loopCount = 0;
     std::atomic<uint64> m_readPos = 0;
+    // Where hearing starts after a seek, and the frames queued before it.
+    std::atomic<int64> m_startPos = 0;
+    std::atomic<uint64> m_submittedAtSeek = 0;
     std::atomic<double> m_left = 1.0;
     std::atomic<double> m_right = 1.0;
     std::atomic<double> m_fadeFactor = 1.0;

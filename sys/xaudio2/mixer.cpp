@@ -1,5 +1,5 @@
 // The engine, its mastering voice and its source voices: one lock, one mixing pass per 10 ms
-// quantum of output.
+// quantum of output (shorter for the last piece of a request).
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -188,17 +188,13 @@ private:
         }
         const uint32_t rate = m_output->sampleRate();
         const uint32_t quantum = std::max<uint32_t>(1, rate / 100);
-        uint32_t done = 0;
-        while (done < frames) {
-            if (m_carryPos >= m_carry.size()) {
-                m_carry.assign(size_t{quantum} * 2, 0.0f);
-                m_carryPos = 0;
-                pass(m_carry.data(), quantum, rate);
-            }
-            const size_t take = std::min<size_t>((m_carry.size() - m_carryPos) / 2, frames - done);
-            std::memcpy(out + size_t{done} * 2, m_carry.data() + m_carryPos, take * 2 * sizeof(float));
-            m_carryPos += take * 2;
-            done += static_cast<uint32_t>(take);
+        // Passes of at most one quantum and no carry-over: every frame mixed is a frame handed
+        // out, so what a voice reports as played is what the caller has.
+        std::fill(out, out + size_t{frames} * 2, 0.0f);
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t count = std::min(quantum, frames - done);
+            pass(out + size_t{done} * 2, count, rate);
+            done += count;
         }
     }
 
@@ -220,8 +216,6 @@ private:
     std::unique_ptr<MasteringVoice> m_master;
     std::vector<SourceVoice*> m_voices;
     std::vector<SourceVoice*> m_graveyard;
-    std::vector<float> m_carry;
-    size_t m_carryPos = 0;
     bool m_inPass = false;
 };
 
