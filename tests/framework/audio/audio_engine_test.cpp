@@ -253,5 +253,33 @@ TEST_F(AudioEngineTest, MasterVolumeFadesOutInSteps) {
     EXPECT_EQ(m_engine.audio().masterVolume(), after);
 }
 
+TEST(AudioEngineX27, PlaysAsThe28BackEndDoes) {
+    sys::xaudio2::SetOutputDriver("offline");
+    CAudio_X27 audio;
+    ASSERT_TRUE(audio.hasAudioDevice());
+    ASSERT_TRUE(audio.init());
+    EXPECT_EQ(audio.samples(0), 22050u);
+    const AudioID id = audio.create(Numbered(100));
+    ASSERT_EQ(id, 1u);
+    audio.play(id, Duration(0));
+    std::vector<float> out(20);
+    ASSERT_TRUE(audio.xaudio2()->RenderOffline(out.data(), 10));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(FrameOf(out[2 * i]), i);
+    audio.release(id);
+}
+
+TEST(AudioEngineWithoutOutput, OperationsAnswerNullValues) {
+    sys::xaudio2::SetOutputDriver("no-such-output");
+    CAudio_X28 audio;
+    sys::xaudio2::SetOutputDriver("offline");
+    EXPECT_FALSE(audio.hasAudioDevice());
+    EXPECT_FALSE(audio.init()) << "no mastering voice, no null audio";
+    EXPECT_EQ(audio.create(Numbered(10)), 0u);
+    EXPECT_TRUE(audio.play(0, Duration(0)));
+    EXPECT_EQ(audio.samples(0), 0u);
+    EXPECT_TRUE(audio.getWave(0).empty());
+    EXPECT_TRUE(audio.updateFade());
+}
+
 } // namespace
 } // namespace hvn
