@@ -51,8 +51,9 @@ bool AudioXAudio2::initNullAudio() {
 }
 
 void AudioXAudio2::threadMain() {
-    // Run on this back-end itself: it is the engine's audio subsystem while the thread lives.
-    while (updateFade()) {
+    // Run on this back-end itself (it is the engine's audio subsystem while the thread lives),
+    // without virtual dispatch: the destructor chain rewrites the object's type while this runs.
+    while (fadePass()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -202,7 +203,9 @@ std::pair<double, double> AudioXAudio2::getMinMaxSpeed(AudioID id) {
     return data ? data->getMinMaxSpeed() : std::pair{1.0, 1.0};
 }
 
-bool AudioXAudio2::updateFade() {
+bool AudioXAudio2::updateFade() { return fadePass(); }
+
+bool AudioXAudio2::fadePass() {
     std::lock_guard lock(m_mutex);
     m_table.forEach([](uint32, AudioData_X28& data) { data.update(); });
     return m_running.load();

@@ -72,6 +72,7 @@ protected:
 
 private:
     void threadMain();
+    bool fadePass();
 
     double m_masterVolume = 1.0;
     AssetIDTable<AudioData_X28> m_table{U"Audio"};
