@@ -1,5 +1,5 @@
 // Stand-in for the player until its shell exists: the framework steps frames until an exit event
-// (a close request, SIGINT or SIGTERM). Without a display nothing can ask it to stop, so it then
+// (the window's close button or Escape; SIGINT or SIGTERM). Without a display nothing can ask it to stop, so it then
 // steps HeadlessFrames frames and exits by itself.
 #include <cstdlib>
 #include <cstring>

@@ -14,7 +14,12 @@ struct Args {
         out.push_back(value);
         return *this;
     }
+    Args& operator<<(bool value) { return *this << (value ? 1.0f : 0.0f); }
     Args& operator<<(const Float2& v) { return *this << v.x << v.y; }
+    Args& operator<<(const Vec2& v) { return *this << Float2(v); }
+    Args& operator<<(const LineStyle& s) {
+        return *this << static_cast<float>(s.dotOffset) << s.hasCap << s.isRound << s.isDotted << s.hasAlignedDot;
+    }
     Args& operator<<(const Float4& v) { return *this << v.x << v.y << v.z << v.w; }
     Args& operator<<(const FloatRect& r) { return *this << r.left << r.top << r.right << r.bottom; }
     Args& operator<<(const Optional<Float2>& v) {
@@ -50,6 +55,11 @@ void RecordingRenderer2D::clearRecords() {
 
 DrawCall& RecordingRenderer2D::begin(DrawKind kind) {
     return m_pending.emplace_back(DrawCall{kind, {}, {}});
+}
+
+void RecordingRenderer2D::addLine(const LineStyle& style, const Float2& from, const Float2& to, float thickness,
+                                  const Float4 colors[2]) {
+    (Args{begin(DrawKind::Line).args} << style << from << to << thickness).all(colors, 2);
 }
 
 void RecordingRenderer2D::addTriangle(const Float2 points[3], const Float4 colors[3]) {
@@ -128,6 +138,13 @@ void RecordingRenderer2D::addQuad(const Float2 corners[4], const Float4& color) 
 
 void RecordingRenderer2D::addRoundRect(const FloatRect& edges, float w, float h, float r, const Float4& color) {
     Args{begin(DrawKind::RoundRect).args} << edges << w << h << r << color;
+}
+
+void RecordingRenderer2D::addLineString(const LineStyle& style, const Vec2* points, uint16 count,
+                                        const Optional<Float2>& offset, float thickness, bool inner,
+                                        const Float4& color, bool isClosed) {
+    (Args{begin(DrawKind::LineString).args} << style).counted(points, count)
+        << offset << thickness << inner << color << isClosed;
 }
 
 void RecordingRenderer2D::addPolygon(const Array<Float2>& vertices, const Array<uint16>& indices,

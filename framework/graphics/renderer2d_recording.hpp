@@ -6,7 +6,8 @@
 // floats in parameter order (a Float2 as x, y; a Float4 as x, y, z, w; a FloatRect as left, top,
 // right, bottom; a fixed-size array (three triangle corners) element by element; a vertex array
 // or a pointer with a count as the count followed by the elements; an Optional<Float2> as 0 when
-// empty, else 1, x, y). Index arrays go to `indices`. The one-colour forms record their single
+// empty, else 1, x, y; a LineStyle as dotOffset and its four flags; a Vec2 narrowed to x, y; a
+// bool as 0 or 1). Index arrays go to `indices`. The one-colour forms record their single
 // colour, so the argument count tells the forms apart.
 //
 // flush() moves the pending calls to lastFlushed(), as the real renderer drains its command
@@ -32,6 +33,8 @@ enum class DrawKind : int32 {
     Polygon,
     PolygonTransformed,
     PolygonFrame,
+    Line,
+    LineString,
 };
 
 struct DrawCall {
@@ -57,6 +60,8 @@ public:
     uint64 flushCount() const noexcept { return m_flushCount; }
     void clearRecords();
 
+    void addLine(const LineStyle& style, const Float2& begin, const Float2& end, float thickness,
+                 const Float4 colors[2]) override;
     void addTriangle(const Float2 points[3], const Float4 colors[3]) override;
     void addTriangle(const Float2 points[3], const Float4& color) override;
     void addRect(const FloatRect& edges, const Float4 colors[4]) override;
@@ -81,6 +86,8 @@ public:
     void addQuad(const Float2 corners[4], const Float4 colors[4]) override;
     void addQuad(const Float2 corners[4], const Float4& color) override;
     void addRoundRect(const FloatRect& edges, float w, float h, float r, const Float4& color) override;
+    void addLineString(const LineStyle& style, const Vec2* points, uint16 count, const Optional<Float2>& offset,
+                       float thickness, bool inner, const Float4& color, bool isClosed) override;
     void addPolygon(const Array<Float2>& vertices, const Array<uint16>& indices, const Optional<Float2>& offset,
                     const Float4& color) override;
     void addPolygonTransformed(const Array<Float2>& vertices, const Array<uint16>& indices, float s, float c,

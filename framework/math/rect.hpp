@@ -15,6 +15,9 @@ namespace hvn {
 
 class Image;
 struct RectF;
+struct Line;
+struct Quad;
+struct RoundRect;
 
 // ---------------------------------------------------------------------------------------------
 struct Rect {
@@ -104,6 +107,21 @@ struct Rect {
     constexpr RectF scaledAt(double px, double py, double s) const noexcept;
     constexpr RectF scaledAt(double px, double py, double sx, double sy) const noexcept;
     constexpr RectF scaledAt(double px, double py, const Vec2& s) const noexcept;
+
+    // Shapes made from the rectangle, with its fields widened to double (rect_shapes.cpp; include
+    // the result's header to use them). The edges run clockwise on screen, each from the end of
+    // the previous one; the quads list the corners top-left, top-right, bottom-right, bottom-left.
+    Line top() const noexcept;
+    Line right() const noexcept;
+    Line bottom() const noexcept;
+    Line left() const noexcept;
+    Quad shearedX(double s) const noexcept;
+    Quad shearedY(double s) const noexcept;
+    // About the centre / about a point, clockwise on screen for a positive angle.
+    Quad rotated(double angle) const noexcept;
+    Quad rotatedAt(const Vec2& pos, double angle) const noexcept;
+    Quad rotatedAt(double px, double py, double angle) const noexcept;
+    RoundRect rounded(double r) const noexcept;
 
     // Drawing through the engine's 2D renderer: one primitive per call, colours as Float4, the
     // rectangle as single-precision edges. The renderer grows a frame outward from the edges it is
@@ -222,6 +240,20 @@ struct RectF {
         return scaledAt(pos.x, pos.y, sx, sy);
     }
     constexpr RectF scaledAt(const Vec2& pos, const Vec2& s) const noexcept { return scaledAt(pos.x, pos.y, s.x, s.y); }
+
+    // Shapes made from the rectangle, as for Rect.
+    Line top() const noexcept;
+    Line right() const noexcept;
+    Line bottom() const noexcept;
+    Line left() const noexcept;
+    // (x + s, y), (x + w + s, y), (x + w - s, y + h), (x - s, y + h).
+    Quad shearedX(double s) const noexcept;
+    // (x, y - s), (x + w, y + s), (x + w, y + h + s), (x, y + h - s).
+    Quad shearedY(double s) const noexcept;
+    Quad rotated(double angle) const noexcept;
+    Quad rotatedAt(const Vec2& pos, double angle) const noexcept;
+    Quad rotatedAt(double px, double py, double angle) const noexcept;
+    RoundRect rounded(double r) const noexcept;
 
     // Drawing as for Rect; RectF has no two-colour frame.
     const RectF& draw(const ColorF& color = Palette::White) const;

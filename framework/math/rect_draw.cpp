@@ -1,11 +1,8 @@
-#include "framework/core/engine.hpp"
-#include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/math/rect.hpp"
+#include "framework/math/shape_draw.hpp"
 
 namespace hvn {
 namespace {
-
-IHalvernRenderer2D& Renderer() { return *HalvernEngine::instance->getRenderer2D(); }
 
 // The edges of the rectangle moved inward by d on every side. A Rect arrives widened to double,
 // so x + w cannot overflow.
@@ -14,20 +11,20 @@ FloatRect Deflated(const RectF& r, double d) {
             static_cast<float>(r.y + r.h - d)};
 }
 
-void DrawFilled(const RectF& r, const ColorF& color) { Renderer().addRect(Deflated(r, 0), color.toFloat4()); }
+void DrawFilled(const RectF& r, const ColorF& color) { detail::Renderer2D().addRect(Deflated(r, 0), color.toFloat4()); }
 
 void DrawFilled(const RectF& r, const ColorF (&colors)[4]) {
     const Float4 corners[4] = {colors[0].toFloat4(), colors[1].toFloat4(), colors[2].toFloat4(),
                                colors[3].toFloat4()};
-    Renderer().addRect(Deflated(r, 0), corners);
+    detail::Renderer2D().addRect(Deflated(r, 0), corners);
 }
 
 void DrawFrame(const RectF& r, double inner, double outer, const ColorF& color) {
-    Renderer().addRectFrame(Deflated(r, inner), static_cast<float>(inner + outer), color.toFloat4());
+    detail::Renderer2D().addRectFrame(Deflated(r, inner), static_cast<float>(inner + outer), color.toFloat4());
 }
 
 void DrawFrame(const RectF& r, double inner, double outer, const ColorF& innerColor, const ColorF& outerColor) {
-    Renderer().addRectFrame(Deflated(r, inner), static_cast<float>(inner + outer), innerColor.toFloat4(),
+    detail::Renderer2D().addRectFrame(Deflated(r, inner), static_cast<float>(inner + outer), innerColor.toFloat4(),
                             outerColor.toFloat4());
 }
 

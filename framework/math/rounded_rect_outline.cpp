@@ -3,9 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/math/corner_quality.hpp"
+#include "framework/math/shape_draw.hpp"
 
 namespace hvn::detail {
 namespace {
@@ -73,7 +72,7 @@ Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double b
 }
 
 Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl) {
-    return RoundedRectOutline(rect, tl, tr, br, bl, HalvernEngine::instance->getRenderer2D()->getMaxScaling());
+    return RoundedRectOutline(rect, tl, tr, br, bl, Renderer2D().getMaxScaling());
 }
 
 } // namespace hvn::detail

@@ -29,4 +29,17 @@ void AppendDoubleTuple(FormatData& data, std::initializer_list<double> values) {
     data.text.push_back(U')');
 }
 
+void AppendVec2Tuple(FormatData& data, const Vec2* points, std::size_t count, int32 decimalPlaces) {
+    FormatData point;
+    point.decimalPlaces = decimalPlaces;
+    data.text.push_back(U'(');
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) data.text.append(StringView(U", "));
+        point.text.clear();
+        AppendDoubleTuple(point, {points[i].x, points[i].y});
+        data.text.append(point.text);
+    }
+    data.text.push_back(U')');
+}
+
 } // namespace hvn::detail

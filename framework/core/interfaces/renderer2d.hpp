@@ -11,6 +11,7 @@
 #include "framework/core/optional.hpp"
 #include "framework/core/types.hpp"
 #include "framework/math/float_rect.hpp"
+#include "framework/math/line_style.hpp"
 #include "framework/math/vector2d.hpp"
 #include "framework/math/vector4d.hpp"
 
@@ -26,6 +27,9 @@ public:
     // The largest scale factor of the 2D transform in force.
     virtual float getMaxScaling() const = 0;
 
+    // A segment in the style; colors are those of begin and end.
+    virtual void addLine(const LineStyle& style, const Float2& begin, const Float2& end, float thickness,
+                         const Float4 colors[2]) = 0;
     // One colour per corner.
     virtual void addTriangle(const Float2 points[3], const Float4 colors[3]) = 0;
     virtual void addTriangle(const Float2 points[3], const Float4& color) = 0;
@@ -56,6 +60,12 @@ public:
     virtual void addQuad(const Float2 corners[4], const Float4& color) = 0;
     // r is limited to the rectangle by the renderer.
     virtual void addRoundRect(const FloatRect& edges, float w, float h, float r, const Float4& color) = 0;
+    // A polyline through count points, centred on them (offset added to every point when given).
+    // inner marks a frame drawn wholly inside a shape's edges; isClosed joins the last point back
+    // to the first.
+    virtual void addLineString(const LineStyle& style, const Vec2* points, uint16 count,
+                               const Optional<Float2>& offset, float thickness, bool inner, const Float4& color,
+                               bool isClosed) = 0;
     // Triangles of the vertices (indices in triples); offset is added to every vertex.
     virtual void addPolygon(const Array<Float2>& vertices, const Array<uint16>& indices,
                             const Optional<Float2>& offset, const Float4& color) = 0;

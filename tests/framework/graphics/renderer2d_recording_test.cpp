@@ -50,6 +50,14 @@ TEST(RecordingRenderer2D, RecordsEachOperationWithItsArguments) {
              r.addPolygonTransformed(Array<Float2>{{1, 1}}, Array<uint16>{0, 0, 0}, 0.5f, 0.25f, {4, 4}, Red);
          },
          {DrawKind::PolygonTransformed, {1, 1, 1, 0.5f, 0.25f, 4, 4, 1, 0, 0, 1}, {0, 0, 0}}},
+        {"line", [](IHalvernRenderer2D& r) { r.addLine(LineStyle::RoundDot.offset(0.5), {1, 2}, {3, 4}, 2, Colors); },
+         {DrawKind::Line, {0.5f, 1, 1, 1, 0, 1, 2, 3, 4, 2, 1, 0, 0, 1, 0, 0, 1, 0.5f}, {}}},
+        {"line string",
+         [](IHalvernRenderer2D& r) {
+             const Vec2 points[2] = {{1.5, 2}, {3, 4}};
+             r.addLineString(LineStyle(), points, 2, Float2{7, 8}, 3, true, Red, false);
+         },
+         {DrawKind::LineString, {0, 1, 0, 0, 1, 2, 1.5f, 2, 3, 4, 1, 7, 8, 3, 1, 1, 0, 0, 1, 0}, {}}},
         {"polygon frame", [](IHalvernRenderer2D& r) { r.addPolygonFrame(Corners, 2, 1.5f, Red); },
          {DrawKind::PolygonFrame, {2, 1, 2, 3, 4, 1.5f, 1, 0, 0, 1}, {}}},
     };

@@ -3,29 +3,15 @@
 
 #include <functional>
 #include <limits>
-#include <memory>
 
-#include "framework/core/engine.hpp"
-#include "framework/graphics/renderer2d_recording.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/rounded_rect_outline.hpp"
+#include "tests/framework/math/recording_engine.hpp"
 
 namespace hvn {
 namespace {
 
-// An engine holder with only the recording renderer.
-class RectDraw : public ::testing::Test {
-protected:
-    RectDraw() {
-        HalvernEngine::Factories factories;
-        factories.createRenderer2D = []() -> IHalvernRenderer2D* { return new RecordingRenderer2D; };
-        m_engine = std::make_unique<HalvernEngine>(factories);
-    }
-    RecordingRenderer2D& renderer() const { return static_cast<RecordingRenderer2D&>(*m_engine->getRenderer2D()); }
-
-private:
-    std::unique_ptr<HalvernEngine> m_engine;
-};
+using RectDraw = RecordingEngine;
 
 const ColorF Red(1, 0, 0, 1);
 const ColorF Blue(0, 0, 1, 0.5);

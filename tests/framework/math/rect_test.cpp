@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <numbers>
 #include <type_traits>
 
+#include "framework/math/quad.hpp"
 #include "framework/math/rect.hpp"
+#include "framework/math/round_rect.hpp"
 
 namespace hvn {
 namespace {
@@ -107,6 +111,42 @@ TEST(RectTransforms, StretchedScaledScaledAt) {
     EXPECT_EQ(Rect(10, 10, 10, 10).scaledAt(10, 10, 3, 0.5), RectF(10, 10, 30, 5));
     EXPECT_EQ(RectF(10, 10, 10, 10).scaledAt(Vec2(20, 0), Vec2(0.5, 2)), RectF(15, 20, 5, 20));
     EXPECT_EQ(RectF(10, 10, 10, 10).scaledAt(20, 0, Vec2(0.5, 2)), RectF(15, 20, 5, 20));
+}
+
+TEST(RectShapes, EdgesRunClockwise) {
+    const RectF r(0, 0, 10, 5);
+    EXPECT_EQ(r.top(), Line(0, 0, 10, 0));
+    EXPECT_EQ(r.right(), Line(10, 0, 10, 5));
+    EXPECT_EQ(r.bottom(), Line(10, 5, 0, 5));
+    EXPECT_EQ(r.left(), Line(0, 5, 0, 0));
+    EXPECT_EQ(Rect(1, 2, 3, 4).bottom(), Line(4, 6, 1, 6));
+    EXPECT_EQ(Rect(1, 2, 3, 4).left(), Line(1, 6, 1, 2));
+    // Widened before adding: the edge does not wrap around.
+    EXPECT_EQ(Rect(kMax, 0, kMax, 1).top(), Line(kMax, 0, 2.0 * kMax, 0));
+}
+
+TEST(RectShapes, ShearedAndRounded) {
+    EXPECT_EQ(RectF(0, 0, 10, 5).shearedX(2), Quad(2, 0, 12, 0, 8, 5, -2, 5));
+    EXPECT_EQ(Rect(0, 0, 10, 5).shearedY(1), Quad(0, -1, 10, 1, 10, 6, 0, 4));
+    EXPECT_EQ(Rect(1, 2, 3, 4).rounded(5), RoundRect(1, 2, 3, 4, 5));
+    EXPECT_EQ(RectF(1, 2, 3, 4).rounded(-1), RoundRect(1, 2, 3, 4, -1));
+}
+
+TEST(RectShapes, RotatedCorners) {
+    const auto expectNear = [](const Vec2& a, const Vec2& b) {
+        EXPECT_NEAR(a.x, b.x, 1e-9);
+        EXPECT_NEAR(a.y, b.y, 1e-9);
+    };
+    // A quarter turn clockwise about the centre (5, 2.5): top-left goes to top-right's side.
+    const Quad q = RectF(0, 0, 10, 5).rotated(std::numbers::pi / 2);
+    expectNear(q.p0, {7.5, -2.5});
+    expectNear(q.p1, {7.5, 7.5});
+    expectNear(q.p2, {2.5, 7.5});
+    expectNear(q.p3, {2.5, -2.5});
+    const Quad about = Rect(0, 0, 10, 10).rotatedAt(Vec2(0, 0), std::numbers::pi / 2);
+    expectNear(about.p1, {0, 10});
+    EXPECT_EQ(about.p0, Vec2(0, 0));
+    EXPECT_EQ(Rect(1, 2, 3, 4).rotatedAt(7, 7, 0), Quad(1, 2, 4, 2, 4, 6, 1, 6));
 }
 
 } // namespace

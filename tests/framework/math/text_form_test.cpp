@@ -4,9 +4,14 @@
 
 #include "framework/core/format_data.hpp"
 #include "framework/math/circular.hpp"
+#include "framework/math/ellipse.hpp"
 #include "framework/math/hsv.hpp"
+#include "framework/math/line_string.hpp"
 #include "framework/math/mat3x2.hpp"
+#include "framework/math/quad.hpp"
 #include "framework/math/rect.hpp"
+#include "framework/math/round_rect.hpp"
+#include "framework/math/triangle.hpp"
 
 namespace hvn {
 namespace {
@@ -38,6 +43,22 @@ TEST(MathTextForm, FloatingTypesWithDecimalPlaces) {
     EXPECT_EQ(Text(HSV(240, 1, 0.5)), U"(240, 1, 0.5, 1)");
     EXPECT_EQ(Text(RectF(0.5, 1, 2, 3.14159265), 3), U"(0.5, 1, 2, 3.142)");
     EXPECT_EQ(Text(OffsetCircular(Vec2(1, 2), 3, 0.5)), U"(1, 2, 3, 0.5)");
+}
+
+TEST(MathTextForm, Shapes) {
+    EXPECT_EQ(Text(Line(1, 2, 3, 4)), U"((1, 2), (3, 4))");
+    EXPECT_EQ(Text(Line(0.125, 0, 1, 1), 2), U"((0.13, 0), (1, 1))");
+    EXPECT_EQ(Text(Circle(1, 2.5, 3)), U"(1, 2.5, 3)");
+    EXPECT_EQ(Text(Ellipse(1, 2, 3, 4.25), 1), U"(1, 2, 3, 4.3)");
+    EXPECT_EQ(Text(Triangle(0, 0, 4, 0, 0, -3)), U"((0, 0), (4, 0), (0, -3))");
+    EXPECT_EQ(Text(Quad(0, 0, 1, 0, 1, 1, 0, 1.5)), U"((0, 0), (1, 0), (1, 1), (0, 1.5))");
+    EXPECT_EQ(Text(RoundRect(1, 2, 3, 4, 1.0 / 3), 3), U"(1, 2, 3, 4, 0.333)");
+}
+
+TEST(MathTextForm, LineStringPointsAlwaysWithFiveDecimalPlaces) {
+    EXPECT_EQ(Text(LineString({{0.123456789, 1}}), 2), U"((0.12346, 1))");
+    EXPECT_EQ(Text(LineString({{1, 2}, {-3, 4}})), U"((1, 2), (-3, 4))");
+    EXPECT_EQ(Text(LineString()), U"()");
 }
 
 TEST(MathTextForm, MatrixRowsJoinedWithoutSpace) {

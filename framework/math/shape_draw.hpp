@@ -1,0 +1,20 @@
+#pragma once
+// Internal: how the shapes reach the engine's 2D renderer.
+#include <cstddef>
+
+#include "framework/core/engine.hpp"
+#include "framework/core/interfaces/renderer2d.hpp"
+#include "framework/math/color.hpp"
+
+namespace hvn::detail {
+
+inline IHalvernRenderer2D& Renderer2D() { return *HalvernEngine::instance->getRenderer2D(); }
+
+// Hands a polyline to the renderer's line-string operation, without offset. Fewer than 2 points
+// draw nothing. The renderer takes at most 65535 points per call, so a longer polyline goes in
+// consecutive pieces that share their end points (and, when closed, a last piece from the final
+// point back to the first) instead of being cut short.
+void AddLineString(const LineStyle& style, const Vec2* points, std::size_t count, double thickness, bool inner,
+                   const ColorF& color, bool isClosed);
+
+} // namespace hvn::detail

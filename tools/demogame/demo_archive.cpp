@@ -1,0 +1,79 @@
+// Packing the demo: the project tree as entry 0, then the pictures the assets name.
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "QD/qd_archive_writer.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_project.hpp"
+#include "framework/core/error.hpp"
+#include "framework/core/unicode.hpp"
+#include "tools/demogame/demo_game.hpp"
+#include "tools/demogame/demo_media.hpp"
+
+namespace demogame {
+
+namespace {
+
+hvn::Error BuildError(const std::string& text) {
+    return hvn::Error(hvn::Unicode::FromUTF8("demogame: " + text));
+}
+
+bool IsAudio(const std::string& name) { return name.rfind("se/", 0) == 0 || name.rfind("bgm/", 0) == 0; }
+
+} // namespace
+
+std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& options) {
+    if (options.audio) {
+        throw BuildError("sound and music files cannot be made yet; build with --no-audio");
+    }
+    QD_PROJECT project;
+    BuildDemoProject(project);
+
+    QD_NODE root;
+    WriteDemoProjectTree(project, root);
+    Bytes tree(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(tree.data());
+
+    std::vector<std::pair<std::string, Bytes>> entries;
+    entries.emplace_back(kProjectEntryName, std::move(tree));
+
+    const std::map<std::string, Bytes (*)()> pictures = {{"img/main.png", &DrawMainBank0},
+                                                         {"img/main1.png", &DrawMainBank1},
+                                                         {"img/sea.png", &DrawSeaTiles},
+                                                         {"img/fort.png", &DrawFortTiles}};
+    QD_FILE_LIST files;
+    for (const QD_MNG* mng : project.managers) {
+        mng->CollectFiles(files);
+    }
+    std::map<std::string, bool> packed;
+    for (const std::string& name : files) {
+        if (packed[name]) {
+            continue;
+        }
+        packed[name] = true;
+        if (const auto picture = pictures.find(name); picture != pictures.end()) {
+            entries.emplace_back(name, picture->second());
+        } else if (!IsAudio(name)) {
+            throw BuildError("no picture is made for \"" + name + "\"");
+        }
+    }
+    return entries;
+}
+
+std::string WriteDemoArchive(const std::string& folder, const BuildOptions& options) {
+    QD_ARCHIVE_WRITER writer;
+    for (const auto& [name, data] : BuildDemoEntries(options)) {
+        writer.Add(name, data);
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw BuildError("cannot make the folder \"" + folder + "\": " + error.message());
+    }
+    const std::string path = (std::filesystem::path(folder) / kArchiveName).string();
+    writer.Write(path);
+    return path;
+}
+
+} // namespace demogame
