@@ -1,16 +1,33 @@
 #pragma once
+// hvn::CAudioFormat: the audio-format registry. Codecs are searched in registration order:
+// WAVE, MP3, AAC, Ogg Vorbis. Used from the application thread; the list is filled once by init.
+#include <memory>
+
+#include "framework/audio/iaudio_format.hpp"
+#include "framework/audio/wave.hpp"
 #include "framework/core/interfaces/audio_format.hpp"
-#include "framework/core/subsystem_log.hpp"
 
 namespace hvn {
 
-// Back-end not built yet: constructed, initialised and stepped, it does nothing.
 class CAudioFormat final : public IHalvernAudioFormat {
 public:
-    void init() override { m_log.initEmpty(); }
+    ~CAudioFormat() override;
+    void init() override;
+    AudioFormat getAudioFormat(const IReader& reader, FilePathView path) const override;
+    AudioFormat getFormatFromFilePath(FilePathView path) const override;
+    Wave load(FilePathView path) const override;
+    Wave decode(IReader& reader, AudioFormat format) const override;
+    bool encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const override;
+    bool encodeOggVorbis(IWriter& writer, const Wave& wave, int32 quality) const override;
 
 private:
-    detail::SubsystemLog m_log{U"CAudioFormat"};
+    // The codec claiming the reader's first 16 bytes, else the path's extension; null when the
+    // reader is closed, cannot look ahead or holds fewer than 16 bytes.
+    const IAudioFormat* findFormat(const IReader& reader, FilePathView path) const;
+    const IAudioFormat* findByExtension(FilePathView path) const;
+    const IAudioFormat* findById(AudioFormat format) const;
+
+    Array<std::unique_ptr<IAudioFormat>> m_formats;
 };
 
 } // namespace hvn

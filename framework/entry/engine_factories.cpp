@@ -11,6 +11,7 @@
 #include "framework/core/engine_system.hpp"
 #include "framework/audio/audio_format.hpp"
 #include "framework/audio/audio_null.hpp"
+#include "framework/audio/audio_xaudio2.hpp"
 #include "framework/audio/codec.hpp"
 #include "framework/audio/fft.hpp"
 #include "framework/audio/sound_font.hpp"
@@ -55,9 +56,14 @@ IHalvernGraphics* HalvernEngine::createGraphics() { return new CGraphics_D3D11; 
 IHalvernToastNotification* HalvernEngine::createToastNotification() { return new CToastNotification; }
 IHalvernNetwork* HalvernEngine::createNetwork() { return new CNetwork; }
 IHalvernFFT* HalvernEngine::createFFT() { return new CFFT; }
-// FIXME: the XAudio2 2.8 / 2.7 stand-ins are not built yet; the silent back-end is what the
-// factory falls back to when no output device opens, so it is taken here.
-IHalvernAudio* HalvernEngine::createAudio() { return new CAudio_Null; }
+// The 2.8 mixer is always present on this platform (sys/xaudio2), so the 2.7 back-end is never
+// chosen here; with no audio output the silent back-end takes over.
+IHalvernAudio* HalvernEngine::createAudio() {
+    auto* audio = new CAudio_X28;
+    if (audio->hasAudioDevice()) return audio;
+    delete audio;
+    return new CAudio_Null;
+}
 IHalvernSoundFont* HalvernEngine::createSoundFont() { return new CSoundFont; }
 IHalvernAudioFormat* HalvernEngine::createAudioFormat() { return new CAudioFormat; }
 IHalvernCodec* HalvernEngine::createCodec() { return new CCodec; }

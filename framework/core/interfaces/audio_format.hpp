@@ -1,13 +1,31 @@
 #pragma once
-// Audio-format registry: engine holder slot 17.
+// Audio-format registry: engine holder slot 17. Turns files and readers into Waves and writes
+// Waves as WAVE or Ogg Vorbis files.
+#include "framework/core/file_path.hpp"
+#include "framework/core/types.hpp"
 
 namespace hvn {
+
+class IReader;
+class IWriter;
+class Wave;
+enum class AudioFormat : uint32;
+enum class WAVESampleFormat : uint32;
 
 class IHalvernAudioFormat {
 public:
     virtual ~IHalvernAudioFormat() = default;
     // Called by CSystem::init; throws EngineError when it cannot start.
     virtual void init() = 0;
+    // The format of the codec that claims the reader's header, else the path's extension.
+    virtual AudioFormat getAudioFormat(const IReader& reader, FilePathView path) const = 0;
+    virtual AudioFormat getFormatFromFilePath(FilePathView path) const = 0;
+    // An empty Wave when the file does not open or does not decode.
+    virtual Wave load(FilePathView path) const = 0;
+    // Unspecified: detect from the header. An empty Wave when nothing decodes it.
+    virtual Wave decode(IReader& reader, AudioFormat format) const = 0;
+    virtual bool encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const = 0;
+    virtual bool encodeOggVorbis(IWriter& writer, const Wave& wave, int32 quality) const = 0;
 };
 
 } // namespace hvn

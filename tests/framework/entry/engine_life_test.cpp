@@ -18,6 +18,7 @@
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "sys/win/process_thread.hpp"
 #include "tests/framework/core/null_subsystems.hpp"
+#include "sys/xaudio2/xaudio2.hpp"
 #include "tests/framework/core/engine_test_support.hpp"
 
 namespace hvn {
@@ -31,8 +32,10 @@ void TestMain() {
     g_main();
 }
 
-// Every kind logged, so that the trace lines of the life cycle show.
+// Every kind logged, so that the trace lines of the life cycle show. The audio output is the
+// offline one, so the XAudio2 back-end is taken whether or not a sound device opens.
 HalvernEngine::Factories VerboseFactories() {
+    sys::xaudio2::SetOutputDriver("offline");
     HalvernEngine::Factories factories = HalvernEngine::DefaultFactories();
     factories.createLogger = []() -> IHalvernLogger* {
         auto* logger = new CLogger;
@@ -71,7 +74,7 @@ protected:
 const std::vector<std::string> InitOrder = {
     "CCPU", "CProfiler", "CImageFormat", "CObjectDetection", "CWindow", "CCursor", "CKeyboard", "CMouse",
     "CGamepad", "CXInput", "CTextInput", "CTextToSpeech", "CClipboard", "CDragDrop", "CCodec", "CAudioFormat",
-    "CAudio_Null", "CFFT", "CNetwork", "CToastNotification", "CGraphics_D3D11", "CShader_D3D11",
+    "CAudio_X28", "CFFT", "CNetwork", "CToastNotification", "CGraphics_D3D11", "CShader_D3D11",
     "CTexture_D3D11", "CRenderer2D_D3D11", "CScreenCapture", "CFont", "CSDFFont", "CGUI", "CEffect", "CPrint",
     "CAsset"};
 
@@ -79,7 +82,7 @@ const std::vector<std::string> InitOrder = {
 const std::vector<std::string> DestroyOrder = {
     "CAsset", "CScript", "CPrint", "CEffect", "CGUI", "CSDFFont", "CFont", "CScreenCapture",
     "CRenderer2D_D3D11", "CTexture_D3D11", "CShader_D3D11", "CGraphics_D3D11", "CToastNotification",
-    "CNetwork", "CFFT", "CAudio_Null", "CSoundFont", "CAudioFormat", "CCodec", "CDragDrop", "CClipboard",
+    "CNetwork", "CFFT", "CAudio_X28", "CSoundFont", "CAudioFormat", "CCodec", "CDragDrop", "CClipboard",
     "CTextToSpeech", "CTextInput", "CXInput", "CGamepad", "CMouse", "CKeyboard", "CCursor", "CConsole",
     "CWindow", "CObjectDetection", "CImageFormat", "CProfiler", "CCPU"};
 

@@ -1,0 +1,82 @@
+#include "framework/audio/audio_format.hpp"
+
+#include "framework/audio/audio_format_pending.hpp"
+#include "framework/audio/audio_format_wave.hpp"
+#include "framework/core/binary_reader.hpp"
+#include "framework/core/file_system.hpp"
+#include "framework/core/subsystem_log.hpp"
+
+namespace hvn {
+
+CAudioFormat::~CAudioFormat() { detail::LogDestroyed(U"CAudioFormat"); }
+
+void CAudioFormat::init() {
+    detail::LogInitStarted(U"CAudioFormat");
+    m_formats.push_back(std::make_unique<AudioFormat_WAVE>());
+    m_formats.push_back(std::make_unique<AudioFormat_MP3>());
+    m_formats.push_back(std::make_unique<AudioFormat_AAC>());
+    m_formats.push_back(std::make_unique<AudioFormat_OggVorbis>());
+    detail::LogInitialized(U"CAudioFormat");
+}
+
+const IAudioFormat* CAudioFormat::findByExtension(FilePathView path) const {
+    if (path.empty()) return nullptr;
+    const String extension = FileSystem::Extension(path);
+    for (const auto& format : m_formats) {
+        for (const String& candidate : format->possibleExtensions()) {
+            if (candidate == extension) return format.get();
+        }
+    }
+    return nullptr;
+}
+
+const IAudioFormat* CAudioFormat::findById(AudioFormat id) const {
+    for (const auto& format : m_formats) {
+        if (format->format() == id) return format.get();
+    }
+    return nullptr;
+}
+
+const IAudioFormat* CAudioFormat::findFormat(const IReader& reader, FilePathView path) const {
+    if (!reader.isOpen() || !reader.supportsLookahead()) return nullptr;
+    uint8 header[16];
+    if (reader.lookahead(header, 16) != 16) return nullptr;
+    for (const auto& format : m_formats) {
+        if (format->isHeader(header, reader)) return format.get();
+    }
+    return findByExtension(path);
+}
+
+AudioFormat CAudioFormat::getAudioFormat(const IReader& reader, FilePathView path) const {
+    const IAudioFormat* format = findFormat(reader, path);
+    return format ? format->format() : AudioFormat::Unspecified;
+}
+
+AudioFormat CAudioFormat::getFormatFromFilePath(FilePathView path) const {
+    const IAudioFormat* format = findByExtension(path);
+    return format ? format->format() : AudioFormat::Unspecified;
+}
+
+Wave CAudioFormat::load(FilePathView path) const {
+    BinaryReader reader(path);
+    const IAudioFormat* format = findFormat(reader, path);
+    return format ? format->decode(reader) : Wave{};
+}
+
+Wave CAudioFormat::decode(IReader& reader, AudioFormat format) const {
+    if (format == AudioFormat::Unspecified) format = getAudioFormat(reader, {});
+    const IAudioFormat* codec = findById(format);
+    return codec ? codec->decode(reader) : Wave{};
+}
+
+bool CAudioFormat::encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const {
+    const auto* codec = dynamic_cast<const AudioFormat_WAVE*>(findById(AudioFormat::WAVE));
+    return codec && codec->encode(wave, writer, sampleFormat);
+}
+
+bool CAudioFormat::encodeOggVorbis(IWriter& writer, const Wave& wave, int32 quality) const {
+    const auto* codec = dynamic_cast<const AudioFormat_OggVorbis*>(findById(AudioFormat::OggVorbis));
+    return codec && codec->encode(wave, writer, quality);
+}
+
+} // namespace hvn

@@ -1,0 +1,53 @@
+#include "framework/audio/audio_format_pending.hpp"
+
+#include <cstring>
+
+#include "framework/audio/wave.hpp"
+#include "framework/core/ireader.hpp"
+
+namespace hvn {
+
+const Array<String>& AudioFormat_MP3::possibleExtensions() const {
+    static const Array<String> extensions{U"mp3"};
+    return extensions;
+}
+
+bool AudioFormat_MP3::isHeader(const uint8 (&header)[16], const IReader&) const {
+    return (header[0] == 0xFF && header[1] == 0xFB) || std::memcmp(header, "ID3", 3) == 0;
+}
+
+Wave AudioFormat_MP3::decode(IReader&) const { return {}; }
+
+const Array<String>& AudioFormat_AAC::possibleExtensions() const {
+    static const Array<String> extensions{U"m4a"};
+    return extensions;
+}
+
+bool AudioFormat_AAC::isHeader(const uint8 (&header)[16], const IReader&) const {
+    const auto brand = reinterpret_cast<const char*>(header + 4);
+    return std::memcmp(brand, "ftypM4A ", 8) == 0 || std::memcmp(brand, "ftypmp42", 8) == 0 ||
+           std::memcmp(brand, "ftypisom", 8) == 0;
+}
+
+Wave AudioFormat_AAC::decode(IReader&) const { return {}; }
+
+const Array<String>& AudioFormat_OggVorbis::possibleExtensions() const {
+    static const Array<String> extensions{U"ogg"};
+    return extensions;
+}
+
+bool AudioFormat_OggVorbis::isHeader(const uint8 (&header)[16], const IReader& reader) const {
+    if (std::memcmp(header, "Ogg", 3) != 0) return false;
+    uint8 page[48];
+    if (reader.lookahead(page, 48) != 48) return false;
+    for (size_t i = 0; i + 4 <= 48; ++i) {
+        if (std::memcmp(page + i, "Opus", 4) == 0) return false;
+    }
+    return true;
+}
+
+Wave AudioFormat_OggVorbis::decode(IReader&) const { return {}; }
+
+bool AudioFormat_OggVorbis::encode(const Wave&, IWriter&, int32) const { return false; }
+
+} // namespace hvn

@@ -1,0 +1,14 @@
+#include "framework/audio/iaudio_format.hpp"
+
+#include "framework/audio/wave.hpp"
+#include "framework/core/binary_reader.hpp"
+
+namespace hvn {
+
+Wave IAudioFormat::decodeFromFile(const FilePath& path) const {
+    BinaryReader reader(path);
+    if (!reader.isOpen()) return {};
+    return decode(reader);
+}
+
+} // namespace hvn

@@ -1,0 +1,42 @@
+#pragma once
+// Audio-format ids and the codec interface of the audio-format registry.
+#include "framework/core/array.hpp"
+#include "framework/core/file_path.hpp"
+#include "framework/core/string.hpp"
+#include "framework/core/types.hpp"
+
+namespace hvn {
+
+class IReader;
+class Wave;
+
+enum class AudioFormat : uint32 {
+    Unspecified = 0, // no format, or: detect it
+    WAVE = 1,
+    MP3 = 2,
+    AAC = 3,
+    OggVorbis = 4,
+};
+
+// Sample format of written WAVE files.
+enum class WAVESampleFormat : uint32 {
+    Unsigned8 = 0,
+    Signed16 = 1,
+    Float32 = 2,
+};
+
+class IAudioFormat {
+public:
+    virtual ~IAudioFormat() = default;
+    virtual AudioFormat format() const = 0;
+    // Lower-case extensions without the dot.
+    virtual const Array<String>& possibleExtensions() const = 0;
+    // header: the first 16 bytes; the reader still stands at their start.
+    virtual bool isHeader(const uint8 (&header)[16], const IReader& reader) const = 0;
+    // An empty Wave when the file does not open or does not decode.
+    Wave decodeFromFile(const FilePath& path) const;
+    // Reads from the reader's position; an empty Wave on failure. Never throws or logs.
+    virtual Wave decode(IReader& reader) const = 0;
+};
+
+} // namespace hvn

@@ -1,0 +1,233 @@
+// The mixer heard through its offline output: what goes in a voice's queue comes out of
+// RenderOffline, resampled, scaled and announced by the callbacks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "sys/xaudio2/xaudio2.hpp"
+
+namespace hvn::sys::xaudio2 {
+namespace {
+
+WAVEFORMATEX FloatFormat(uint16_t channels, uint32_t rate) {
+    return {WAVE_FORMAT_IEEE_FLOAT, channels, rate, rate * channels * 4u, static_cast<uint16_t>(channels * 4), 32, 0};
+}
+
+// Stereo frames whose left channel counts 1, 2, 3 ... and whose right is its negative.
+std::vector<float> Ramp(uint32_t frames) {
+    std::vector<float> samples;
+    for (uint32_t i = 0; i < frames; ++i) {
+        samples.push_back(float(i + 1));
+        samples.push_back(-float(i + 1));
+    }
+    return samples;
+}
+
+XAUDIO2_BUFFER BufferOf(const std::vector<float>& samples, uint32_t flags = 0) {
+    XAUDIO2_BUFFER buffer;
+    buffer.Flags = flags;
+    buffer.AudioBytes = static_cast<uint32_t>(samples.size() * sizeof(float));
+    buffer.pAudioData = reinterpret_cast<const uint8_t*>(samples.data());
+    return buffer;
+}
+
+HRESULT Submit(IXAudio2SourceVoice* voice, const std::vector<float>& samples, uint32_t flags = 0) {
+    const XAUDIO2_BUFFER buffer = BufferOf(samples, flags);
+    return voice->SubmitSourceBuffer(&buffer);
+}
+
+struct Recorder final : IXAudio2VoiceCallback {
+    std::vector<uint32_t> requests;
+    int streamEnds = 0;
+    int bufferEnds = 0;
+    IXAudio2SourceVoice* voice = nullptr;
+    void OnVoiceProcessingPassStart(uint32_t bytes) override { requests.push_back(bytes); }
+    void OnVoiceProcessingPassEnd() override {}
+    void OnStreamEnd() override {
+        ++streamEnds;
+        if (voice) voice->Stop(); // as the engine's stream does, from inside the callback
+    }
+    void OnBufferStart(void*) override {}
+    void OnBufferEnd(void*) override { ++bufferEnds; }
+    void OnLoopEnd(void*) override {}
+    void OnVoiceError(void*, HRESULT) override {}
+};
+
+class MixerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetOutputDriver("offline");
+        ASSERT_EQ(XAudio2Create(&m_engine), S_OK);
+        ASSERT_EQ(m_engine->CreateMasteringVoice(&m_master, XAUDIO2_DEFAULT_CHANNELS, 1000), S_OK);
+    }
+    void TearDown() override {
+        if (m_master) m_master->DestroyVoice();
+        m_engine->Release();
+    }
+
+    IXAudio2SourceVoice* voice(uint16_t channels = 2, uint32_t rate = 1000, float maxRatio = 2.0f,
+                               IXAudio2VoiceCallback* callback = nullptr) {
+        const WAVEFORMATEX format = FloatFormat(channels, rate);
+        IXAudio2SourceVoice* created = nullptr;
+        EXPECT_EQ(m_engine->CreateSourceVoice(&created, &format, 0, maxRatio, callback), S_OK);
+        return created;
+    }
+
+    std::vector<float> render(uint32_t frames) {
+        std::vector<float> out(frames * 2, 99.0f);
+        EXPECT_TRUE(m_engine->RenderOffline(out.data(), frames));
+        return out;
+    }
+
+    IXAudio2* m_engine = nullptr;
+    IXAudio2MasteringVoice* m_master = nullptr;
+};
+
+TEST_F(MixerTest, QueuedFramesPlayUnchangedAtRatioOne) {
+    const std::vector<float> samples = Ramp(25);
+    IXAudio2SourceVoice* v = voice();
+    ASSERT_EQ(Submit(v, samples), S_OK);
+    EXPECT_EQ(render(10), std::vector<float>(20, 0.0f)) << "not started: silence";
+    v->Start();
+    const std::vector<float> out = render(30);
+    for (uint32_t i = 0; i < 25; ++i) {
+        EXPECT_FLOAT_EQ(out[2 * i], float(i + 1));
+        EXPECT_FLOAT_EQ(out[2 * i + 1], -float(i + 1));
+    }
+    EXPECT_EQ(out[50], 0.0f) << "after the queue runs dry";
+    XAUDIO2_VOICE_STATE state;
+    v->GetState(&state);
+    EXPECT_EQ(state.SamplesPlayed, 25u);
+    EXPECT_EQ(state.BuffersQueued, 0u);
+    v->DestroyVoice();
+}
+
+TEST_F(MixerTest, StopKeepsTheQueueAndFlushDropsIt) {
+    const std::vector<float> samples = Ramp(40);
+    IXAudio2SourceVoice* v = voice();
+    Submit(v, samples);
+    v->Start();
+    render(10); // one quantum at 1000 Hz
+    v->Stop();
+    EXPECT_EQ(render(10), std::vector<float>(20, 0.0f));
+    v->Start();
+    EXPECT_FLOAT_EQ(render(10)[0], 11.0f) << "resumes where it stopped";
+    v->FlushSourceBuffers();
+    EXPECT_EQ(render(10), std::vector<float>(20, 0.0f));
+    XAUDIO2_VOICE_STATE state;
+    v->GetState(&state);
+    EXPECT_EQ(state.SamplesPlayed, 20u);
+    v->DestroyVoice();
+}
+
+TEST_F(MixerTest, FrequencyRatioResamplesAndIsClamped) {
+    const std::vector<float> samples = Ramp(100);
+    IXAudio2SourceVoice* v = voice();
+    Submit(v, samples);
+    v->SetFrequencyRatio(5.0f);
+    float ratio = 0;
+    v->GetFrequencyRatio(&ratio);
+    EXPECT_EQ(ratio, 2.0f) << "held to the voice's maximum";
+    v->Start();
+    const std::vector<float> fast = render(10);
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(fast[2 * i], float(2 * i + 1));
+    v->SetFrequencyRatio(0.5f);
+    const std::vector<float> slow = render(4);
+    // Halfway points are interpolated linearly.
+    EXPECT_FLOAT_EQ(slow[0], 21.0f);
+    EXPECT_FLOAT_EQ(slow[2], 21.5f);
+    EXPECT_FLOAT_EQ(slow[4], 22.0f);
+    v->DestroyVoice();
+}
+
+TEST_F(MixerTest, VolumesScaleEachChannelAndTheMaster) {
+    const std::vector<float> mono = {1.0f, 1.0f, 1.0f, 1.0f};
+    IXAudio2SourceVoice* v = voice(1);
+    Submit(v, mono);
+    v->SetVolume(0.5f);
+    const float channel[1] = {0.5f};
+    EXPECT_EQ(v->SetChannelVolumes(2, channel), E_INVALIDARG) << "one volume per source channel";
+    EXPECT_EQ(v->SetChannelVolumes(1, channel), S_OK);
+    m_master->SetVolume(0.5f);
+    v->Start();
+    const std::vector<float> out = render(4);
+    EXPECT_FLOAT_EQ(out[0], 0.125f);
+    EXPECT_FLOAT_EQ(out[1], 0.125f) << "mono reaches both outputs";
+    v->DestroyVoice();
+}
+
+TEST_F(MixerTest, CallbacksAskForFramesAndAnnounceTheStreamEnd) {
+    Recorder recorder;
+    const std::vector<float> first = Ramp(15), last = Ramp(5);
+    IXAudio2SourceVoice* v = voice(2, 1000, 2.0f, &recorder);
+    recorder.voice = v;
+    v->Start();
+    render(10);
+    ASSERT_FALSE(recorder.requests.empty());
+    EXPECT_GE(recorder.requests[0], 10u * 8u) << "an empty queue asks for at least one quantum";
+    Submit(v, first);
+    Submit(v, last, XAUDIO2_END_OF_STREAM);
+    render(30);
+    EXPECT_EQ(recorder.bufferEnds, 2);
+    EXPECT_EQ(recorder.streamEnds, 1);
+    XAUDIO2_VOICE_STATE state;
+    v->GetState(&state);
+    EXPECT_EQ(state.SamplesPlayed, 0u) << "counted afresh after the end of the stream";
+    v->DestroyVoice();
+}
+
+TEST_F(MixerTest, RefusesWhatItCannotPlay) {
+    IXAudio2SourceVoice* v = nullptr;
+    const WAVEFORMATEX pcm16{1, 2, 44100, 44100 * 4, 4, 16, 0};
+    EXPECT_EQ(m_engine->CreateSourceVoice(&v, &pcm16), E_INVALIDARG);
+    EXPECT_EQ(v, nullptr);
+    const WAVEFORMATEX six = FloatFormat(6, 44100);
+    EXPECT_EQ(m_engine->CreateSourceVoice(&v, &six), E_INVALIDARG);
+
+    IXAudio2SourceVoice* good = voice();
+    const std::vector<float> samples = Ramp(4);
+    XAUDIO2_BUFFER odd = BufferOf(samples);
+    odd.AudioBytes = 12; // not whole frames
+    EXPECT_EQ(good->SubmitSourceBuffer(&odd), E_INVALIDARG);
+    XAUDIO2_BUFFER past = BufferOf(samples);
+    past.PlayBegin = 2;
+    past.PlayLength = 3;
+    EXPECT_EQ(good->SubmitSourceBuffer(&past), E_INVALIDARG);
+    good->DestroyVoice();
+}
+
+TEST(MixerOutput, NamedDriverThatDoesNotExistOpensNothing) {
+    SetOutputDriver("no-such-driver");
+    IXAudio2* engine = nullptr;
+    ASSERT_EQ(XAudio2Create(&engine), S_OK);
+    IXAudio2MasteringVoice* master = nullptr;
+    EXPECT_TRUE(FAILED(engine->CreateMasteringVoice(&master)));
+    EXPECT_EQ(master, nullptr);
+    float frame[2];
+    EXPECT_FALSE(engine->RenderOffline(frame, 1));
+    IXAudio2SourceVoice* v = nullptr;
+    const WAVEFORMATEX format = FloatFormat(2, 44100);
+    EXPECT_TRUE(FAILED(engine->CreateSourceVoice(&v, &format))) << "no voice without a mastering voice";
+    engine->Release();
+}
+
+TEST(MixerOutput, SDLDeviceIsNotPulledOffline) {
+    // scripts/test runs with SDL_AUDIODRIVER=dummy, where the SDL device opens.
+    if (const char* driver = std::getenv("SDL_AUDIODRIVER"); !driver || std::string(driver) != "dummy") {
+        GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+    }
+    SetOutputDriver("sdl");
+    IXAudio2* engine = nullptr;
+    ASSERT_EQ(XAudio2Create(&engine), S_OK);
+    IXAudio2MasteringVoice* master = nullptr;
+    ASSERT_EQ(engine->CreateMasteringVoice(&master), S_OK);
+    EXPECT_GT(engine->OutputSampleRate(), 0u);
+    float frame[2];
+    EXPECT_FALSE(engine->RenderOffline(frame, 1));
+    master->DestroyVoice();
+    engine->Release();
+}
+
+} // namespace
+} // namespace hvn::sys::xaudio2
