@@ -41,6 +41,30 @@ public:
         return "state " + std::to_string(state);
     }
 
+    // Calls a function returning bool, an integer type or double, and gives its result; the
+    // test fails when the call does not finish.
+    double value(const char* declaration) {
+        const std::string outcome = call(declaration);
+        EXPECT_EQ(outcome, "") << declaration;
+        if (!outcome.empty()) return -12345;
+        AngelScript::asIScriptContext* c = context();
+        switch (c->GetFunction()->GetReturnTypeId()) {
+        case AngelScript::asTYPEID_BOOL: return c->GetReturnByte() != 0;
+        case AngelScript::asTYPEID_INT64: return static_cast<double>(static_cast<int64_t>(c->GetReturnQWord()));
+        case AngelScript::asTYPEID_UINT64: return static_cast<double>(c->GetReturnQWord());
+        case AngelScript::asTYPEID_UINT32: return c->GetReturnDWord();
+        case AngelScript::asTYPEID_DOUBLE: return c->GetReturnDouble();
+        default: return static_cast<int32_t>(c->GetReturnDWord());
+        }
+    }
+
+    // The address of a global variable of the script (the object itself for object types).
+    void* global(const char* name) {
+        AngelScript::asIScriptModule* module = m_host.getModule(m_id)->module;
+        const int index = module->GetGlobalVarIndexByName(name);
+        return index < 0 ? nullptr : module->GetAddressOfGlobalVar(index);
+    }
+
     AngelScript::asIScriptContext* context() { return m_host.getModule(m_id)->context; }
     AngelScript::asIScriptEngine* engine() { return m_host.getEngine(); }
     ScriptID id() const { return m_id; }
