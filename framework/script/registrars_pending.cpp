@@ -4,8 +4,6 @@
 
 namespace hvn::detail {
 
-void RegisterUtility(AngelScript::asIScriptEngine*) {}
-void RegisterNamedParameter(AngelScript::asIScriptEngine*) {}
 void RegisterFormat(AngelScript::asIScriptEngine*) {}
 void RegisterNone_t(AngelScript::asIScriptEngine*) {}
 void RegisterOptional(AngelScript::asIScriptEngine*) {}

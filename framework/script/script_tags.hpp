@@ -8,8 +8,15 @@ namespace hvn::detail {
 struct ScriptTag {};
 
 // Arg::samplingRate = 44100 in a script: the sampling rate handed to a constructor by name.
+// Declared to the engine as a class with a copy constructor, so it is returned through memory:
+// the user-provided copy constructor makes the C++ side agree.
 struct SamplingRateValue {
     uint32 value = 0;
+
+    SamplingRateValue() = default;
+    explicit SamplingRateValue(uint32 rate) : value(rate) {}
+    SamplingRateValue(const SamplingRateValue& other) : value(other.value) {}
+    SamplingRateValue& operator=(const SamplingRateValue&) = default;
 };
 
 } // namespace hvn::detail
