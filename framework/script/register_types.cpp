@@ -19,6 +19,7 @@
 #include "framework/math/vector3d.hpp"
 #include "framework/math/vector4d.hpp"
 #include "framework/script/registrars.hpp"
+#include "framework/script/script_optional.hpp"
 #include "framework/script/script_tags.hpp"
 
 using namespace AngelScript;
@@ -44,7 +45,7 @@ struct TypeDeclaration {
 // In registration order. The engine refuses every build while a non-POD value type lacks its
 // constructor and destructor, so such a type joins this table together with its members'
 // registrar (FIXME, each at its place in the order): Stopwatch (after DateTime), Image (after
-// Shape2D). Types whose framework class is not built yet (FIXME): Optional<class T>, CustomStopwatch, Timer, MillisecClock, MicrosecClock,
+// Shape2D). Types whose framework class is not built yet (FIXME): CustomStopwatch, Timer, MillisecClock, MicrosecClock,
 // RDTSCClock, Bezier2, Bezier3, Line, Circle, Ellipse, Triangle, Quad, RoundRect, Polygon,
 // MultiPolygon, LineString, LineStyle, LineStyleParameters, Shape2D, SayBuffer, Key,
 // WaveSample, Wave, Audio, TextureFormat, Texture, TextureRegion, TexturedQuad,
@@ -53,6 +54,7 @@ struct TypeDeclaration {
 constexpr TypeDeclaration GlobalTypes[] = {
     {"String", sizeof(String), ClassCDAK},
     {"None_t", sizeof(None_t), PodInts},
+    {"Optional<class T>", sizeof(ScriptOptional), ClassCDAK | asOBJ_TEMPLATE},
     {"Duration", sizeof(Duration), PodPlain},
     {"Date", sizeof(Date), PodInts},
     {"DateTime", sizeof(DateTime), PodInts},

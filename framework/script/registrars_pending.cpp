@@ -5,8 +5,6 @@
 namespace hvn::detail {
 
 void RegisterFormat(AngelScript::asIScriptEngine*) {}
-void RegisterNone_t(AngelScript::asIScriptEngine*) {}
-void RegisterOptional(AngelScript::asIScriptEngine*) {}
 void RegisterDuration(AngelScript::asIScriptEngine*) {}
 void RegisterDate(AngelScript::asIScriptEngine*) {}
 void RegisterDateTime(AngelScript::asIScriptEngine*) {}
