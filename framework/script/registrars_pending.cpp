@@ -4,7 +4,6 @@
 
 namespace hvn::detail {
 
-void RegisterFormat(AngelScript::asIScriptEngine*) {}
 void RegisterDuration(AngelScript::asIScriptEngine*) {}
 void RegisterDate(AngelScript::asIScriptEngine*) {}
 void RegisterDateTime(AngelScript::asIScriptEngine*) {}
