@@ -8,6 +8,7 @@
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_exception.hpp"
 #include "framework/script/script_optional.hpp"
+#include "framework/script/script_tags.hpp"
 
 using namespace AngelScript;
 
@@ -110,7 +111,7 @@ namespace detail {
 
 namespace {
 
-const None_t NoneObject = none;
+const TagConstant<None_t> NoneObject{none};
 
 void ConstructNone(None_t* self) { std::memset(static_cast<void*>(self), 0, sizeof(None_t)); }
 
@@ -138,8 +139,8 @@ void ResetValue(const void* value, ScriptOptional* self) { self->set(value); }
 
 void RegisterNone_t(asIScriptEngine* engine) {
     engine->RegisterObjectBehaviour("None_t", asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructNone), asCALL_CDECL_OBJLAST);
-    engine->RegisterGlobalProperty("const None_t none", const_cast<None_t*>(&NoneObject));
-    engine->RegisterGlobalProperty("const None_t unspecified", const_cast<None_t*>(&NoneObject));
+    engine->RegisterGlobalProperty("const None_t none", const_cast<None_t*>(&NoneObject.value));
+    engine->RegisterGlobalProperty("const None_t unspecified", const_cast<None_t*>(&NoneObject.value));
 }
 
 void RegisterOptional(asIScriptEngine* engine) {

@@ -2,6 +2,7 @@
 // Arg::samplingRate.
 #include <angelscript.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -32,8 +33,14 @@ bool InRange(T v, T lo, T hi) {
     if constexpr (std::is_floating_point_v<T>) return v >= lo && v <= hi;
     else return !(v < lo) && !(hi < v);
 }
+// The script stack keeps 8-byte numbers at 4-byte boundaries: exchange bytes, not typed values.
 template <class T>
-void Swap(T& a, T& b) { std::swap(a, b); }
+void Swap(void* a, void* b) {
+    unsigned char held[sizeof(T)];
+    std::memcpy(held, a, sizeof(T));
+    std::memcpy(a, b, sizeof(T));
+    std::memcpy(b, held, sizeof(T));
+}
 
 template <class T>
 struct Numeric {
@@ -55,7 +62,7 @@ void ForEachNumeric(Each each) {
     each(Numeric<double>{"double"});
 }
 
-const ScriptTag SamplingRate{};
+const TagConstant<ScriptTag> SamplingRate{};
 
 void ConstructRate(SamplingRateValue* self) { new (self) SamplingRateValue(); }
 void CopyConstructRate(const SamplingRateValue& other, SamplingRateValue* self) { new (self) SamplingRateValue(other); }
@@ -97,7 +104,7 @@ void RegisterUtility(asIScriptEngine* engine) {
 
 void RegisterNamedParameter(asIScriptEngine* engine) {
     engine->SetDefaultNamespace("Arg");
-    engine->RegisterGlobalProperty("const samplingRate_ samplingRate", const_cast<ScriptTag*>(&SamplingRate));
+    engine->RegisterGlobalProperty("const samplingRate_ samplingRate", const_cast<ScriptTag*>(&SamplingRate.value));
     engine->RegisterObjectBehaviour("samplingRate_v", asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructRate), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour("samplingRate_v", asBEHAVE_CONSTRUCT, "void f(const samplingRate_v& in)", asFUNCTION(CopyConstructRate), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour("samplingRate_v", asBEHAVE_CONSTRUCT, "void f(uint32)", asFUNCTION(ConstructRateValue), asCALL_CDECL_OBJLAST);

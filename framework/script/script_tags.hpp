@@ -7,6 +7,14 @@ namespace hvn::detail {
 
 struct ScriptTag {};
 
+// A one-byte constant registered for scripts: the engine copies such tags a 4-byte word at a
+// time, so the object has room behind it.
+template <class Tag>
+struct alignas(8) TagConstant {
+    Tag value;
+    unsigned char padding[8 - sizeof(Tag)] = {};
+};
+
 // Arg::samplingRate = 44100 in a script: the sampling rate handed to a constructor by name.
 // Declared to the engine as a class with a copy constructor, so it is returned through memory:
 // the user-provided copy constructor makes the C++ side agree.
