@@ -4,15 +4,6 @@
 
 namespace hvn::detail {
 
-void RegisterArray(AngelScript::asIScriptEngine*) {}
-void RegisterGrid(AngelScript::asIScriptEngine*) {}
-void RegisterTypes(AngelScript::asIScriptEngine*) {}
-void RegisterUtility(AngelScript::asIScriptEngine*) {}
-void RegisterNamedParameter(AngelScript::asIScriptEngine*) {}
-void RegisterFormat(AngelScript::asIScriptEngine*) {}
-void RegisterString(AngelScript::asIScriptEngine*) {}
-void RegisterNone_t(AngelScript::asIScriptEngine*) {}
-void RegisterOptional(AngelScript::asIScriptEngine*) {}
 void RegisterDuration(AngelScript::asIScriptEngine*) {}
 void RegisterDate(AngelScript::asIScriptEngine*) {}
 void RegisterDateTime(AngelScript::asIScriptEngine*) {}

@@ -1,0 +1,64 @@
+#include <angelscript.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "tests/framework/script/script_runner.hpp"
+
+namespace hvn {
+namespace {
+
+TEST(ScriptFormat, TextsOfValues) {
+    test::ScriptRunner runner;
+    ASSERT_TRUE(runner.ready());
+    const std::pair<const char*, const char32_t*> cases[] = {
+        {"Format()", U""},
+        {"Format(String(\"a\\U0001F600\"))", U"a\U0001F600"},
+        {"Format(1, true, -2)", U"1true-2"},
+        {"Format(2.5)", U"2.5"},
+        {"Format(1.0)", U"1"},
+        {"Format(1.0 / 3.0)", U"0.33333"},
+        {"Format(-0.0)", U"0"},
+        {"Format(float(0.25), int8(-3), uint8(200), int64(-9000000000), uint64(18446744073709551615))",
+         U"0.25-3200-900000000018446744073709551615"},
+        {"Format(1, 2, 3, 4, 5, 6, 7, 8, 9, 10)", U"12345678910"},
+        {"Format(none)", U"none"},
+        {"Format(Array<int> = {1})", U"[Array<> value (Format not implemented)]"},
+        {"Format(UserAction(0))", U"[UserAction value (Format not implemented)]"},
+        {"Format(\"x\", Optional<int>())", U"x[Optional<> value (Format not implemented)]"},
+        {"Format(C())", U"[C value (Format not implemented)]"},
+        {"Format(s, 5)", U"ab5"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        const std::string code = std::string("class C {}\nString s = \"ab\";\nString r;\nvoid f() { r = ") + expression + "; }";
+        ASSERT_TRUE(runner.build(String(Unicode::FromUTF8(code)))) << expression;
+        ASSERT_EQ(runner.call("void f()"), "") << expression;
+        EXPECT_EQ(*static_cast<const String*>(runner.global("r")), expected) << expression;
+    }
+}
+
+TEST(ScriptFormat, ValueTypesUseTheirFormatter) {
+    test::ScriptRunner runner;
+    ASSERT_TRUE(runner.ready());
+    // Members of these types come with their own bindings; the test fills raw values.
+    ASSERT_TRUE(runner.build(U"Point p; Vec2 v; Mat3x2 m; String r;\n"
+                             U"void f() { r = Format(p, v); } void g() { r = Format(m); }"));
+    auto* point = static_cast<int32*>(runner.global("p"));
+    auto* vec = static_cast<double*>(runner.global("v"));
+    auto* mat = static_cast<float*>(runner.global("m"));
+    point[0] = 3;
+    point[1] = -4;
+    vec[0] = 0.5;
+    vec[1] = 2;
+    const float identity[] = {1, 0, 0, 1, 0, 0};
+    std::copy(std::begin(identity), std::end(identity), mat);
+    ASSERT_EQ(runner.call("void f()"), "");
+    EXPECT_EQ(*static_cast<const String*>(runner.global("r")), U"(3, -4)(0.5, 2)");
+    ASSERT_EQ(runner.call("void g()"), "");
+    EXPECT_EQ(*static_cast<const String*>(runner.global("r")), U"((1, 0),(0, 1),(0, 0))");
+}
+
+} // namespace
+} // namespace hvn
