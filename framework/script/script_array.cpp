@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/random_engine.hpp"
+#include "framework/core/sfmt19937.hpp"
 #include "framework/script/script_exception.hpp"
 
 namespace AngelScript {
