@@ -167,9 +167,9 @@ struct DeviceContext::Impl {
             glEnable(GL_CULL_FACE);
             glCullFace(d.cullMode == CullMode::Front ? GL_FRONT : GL_BACK);
         }
-        // Direct3D's clockwise front faces are counter-clockwise in GL's y-up window, and stay
-        // clockwise when the target is drawn flipped.
-        const bool clockwise = flip != d.frontCounterClockwise;
+        // Clip space keeps the winding Direct3D sees on screen; the y flip of offscreen targets
+        // mirrors it.
+        const bool clockwise = flip == d.frontCounterClockwise;
         glFrontFace(clockwise ? GL_CW : GL_CCW);
         glPolygonMode(GL_FRONT_AND_BACK, d.fillMode == FillMode::Wireframe ? GL_LINE : GL_FILL);
         setScissorTest(d.scissorEnable);
