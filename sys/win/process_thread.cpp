@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "sys/win/window_internal.hpp"
+
 namespace hvn::sys::win {
 
 namespace {
@@ -41,16 +43,11 @@ void RunPosted() {
     }
 }
 
-void Dispatch(const SDL_Event& event) {
-    const WindowProcedure procedure = s_windowProcedure.load();
-    if (!procedure) return;
-    switch (event.type) {
-    case SDL_QUIT: procedure(Message{MessageKind::Close}); break;
-    default: break;
-    }
-}
-
 } // namespace
+
+void detail::SendToProcedure(const Message& message) {
+    if (const WindowProcedure procedure = s_windowProcedure.load()) procedure(message);
+}
 
 void SetWindowProcedure(WindowProcedure procedure) {
     s_windowProcedure = procedure;
@@ -84,7 +81,7 @@ void ProcessThread::pumpMessages(int maxMessages) {
     SDL_Event event;
     for (int i = 0; i < maxMessages; ++i) {
         if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
-        Dispatch(event);
+        detail::TranslateEvent(event);
     }
     RunPosted();
 }

@@ -3,17 +3,9 @@
 // messages to the window procedure. Other threads post calls to it and wait for them.
 #include <functional>
 
+#include "sys/win/messages.hpp"
+
 namespace hvn::sys::win {
-
-// What the pump hands to the window procedure.
-enum class MessageKind {
-    // The user asked to close the window (also SIGINT and SIGTERM).
-    Close,
-};
-
-struct Message {
-    MessageKind kind;
-};
 
 // Runs on the process thread for every pumped message. Null drops the messages.
 using WindowProcedure = void (*)(const Message& message);

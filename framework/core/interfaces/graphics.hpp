@@ -1,6 +1,7 @@
 #pragma once
 // Graphics device and presentation: engine holder slot 11.
 #include "framework/core/optional.hpp"
+#include "framework/math/rect.hpp"
 #include "framework/math/vector2d.hpp"
 
 namespace hvn {
@@ -26,6 +27,15 @@ public:
     virtual void skipClearScreen() = 0;
     // The scene's size in pixels.
     virtual const Point& getSceneSize() const = 0;
+
+    // Sizes the window keeps in step (application thread).
+    virtual Point getBackBufferSize() const = 0;
+    virtual void setSceneSize(const Point& size) = 0;
+    virtual void resizeBuffers(const Point& backBufferSize, const Point& sceneSize) = 0;
+    // The rectangle of the display that full screen should cover; none: the window decides.
+    virtual Optional<Rect> getFullscreenRect() const = 0;
+    // Reads the display refresh rate again (after a full-screen change).
+    virtual void updateRefreshRate() = 0;
 };
 
 } // namespace hvn

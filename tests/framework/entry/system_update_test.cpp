@@ -13,6 +13,7 @@
 #include "framework/core/profiler.hpp"
 #include "framework/core/system.hpp"
 #include "tests/framework/core/engine_test_support.hpp"
+#include "tests/framework/core/stub_window.hpp"
 
 namespace hvn {
 namespace {
@@ -25,28 +26,17 @@ void Call(std::string name) {
     g_calls.push_back(std::move(name));
 }
 
-class FakeWindow final : public IHalvernWindow {
-    void init() override {}
+class FakeWindow final : public test::StubWindow {
     void show(bool visible) override { Call(visible ? "window.show" : "window.hide"); }
     void update() override { Call("window.update"); }
-    WindowState getState() const override { return {}; }
-    bool setFullscreen(bool, const Optional<Point>&, WindowResizeOption) override { return true; }
 };
-class FakeGraphics final : public IHalvernGraphics {
-    void init() override {}
+class FakeGraphics final : public test::StubGraphics {
     bool present() override {
         Call("graphics.present");
         return g_presentSucceeds;
     }
     void clear() override { Call("graphics.clear"); }
     void flush() override { Call("graphics.flush"); }
-    void setTargetFrameRateHz(const Optional<double>&) override {}
-    Optional<double> getTargetFrameRateHz() const override { return none; }
-    double getDPIScaling() const override { return 1.0; }
-    double getDisplayRefreshRateHz() const override { return 60.0; }
-    void skipClearScreen() override {}
-    const Point& getSceneSize() const override { return m_size; }
-    Point m_size{800, 600};
 };
 class FakePrint final : public IHalvernPrint {
     void init() override {}

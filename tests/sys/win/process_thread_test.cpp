@@ -69,7 +69,7 @@ TEST(RunOnProcessThread, CallsLeftAtTheEndStillRun) {
     EXPECT_TRUE(ran);
 }
 
-Message g_received{MessageKind::Close};
+Message g_received;
 int g_count = 0;
 
 TEST(WindowProcedure, CloseRequestsArriveThroughThePump) {
@@ -83,7 +83,8 @@ TEST(WindowProcedure, CloseRequestsArriveThroughThePump) {
     processThread.pumpMessages(100);
     SetWindowProcedure(nullptr);
     EXPECT_EQ(g_count, 1);
-    EXPECT_EQ(g_received.kind, MessageKind::Close);
+    EXPECT_EQ(g_received.message, WM_CLOSE);
+    EXPECT_EQ(g_received.window, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Public scene functions: the render target the game draws into, fitted into the window, and the
+// scene clock. Application thread.
+#include "framework/core/window_state.hpp"
+#include "framework/math/rect.hpp"
+
+namespace hvn::Scene {
+
+inline constexpr Point DefaultSceneSize{800, 600};
+inline constexpr ScaleMode DefaultScaleMode = ScaleMode::AspectFit;
+inline constexpr double DefaultMaxDeltaTime = 0.1;
+
+// Throws Error "Scene::Resize(): width and height must be in the range [1, 8192]" for a size
+// outside that range, changing nothing.
+void Resize(const Point& size);
+void Resize(int32 width, int32 height);
+Point Size();
+int32 Width();
+int32 Height();
+// (width / 2, height / 2), integer halves.
+Point Center();
+Vec2 CenterF();
+hvn::Rect Rect();
+void SetScaleMode(ScaleMode mode);
+ScaleMode GetScaleMode();
+// Stores max(0, seconds).
+void SetMaxDeltaTime(double seconds);
+double GetMaxDeltaTime();
+double DeltaTime();
+double Time();
+int32 FrameCount();
+
+} // namespace hvn::Scene

@@ -1,0 +1,86 @@
+// The main window's procedure: runs on the process thread and only records what happened, for
+// the subsystems to take over at their next per-frame update.
+#include "framework/core/engine.hpp"
+#include "framework/core/engine_interfaces.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/core/system.hpp"
+#include "framework/platform/window.hpp"
+#include "sys/win/keymap.hpp"
+#include "sys/win/messages.hpp"
+
+namespace hvn {
+
+namespace win = sys::win;
+
+namespace {
+
+void ReportUserActions(const HalvernEngine& engine, uint32 actions) {
+    if (IHalvernSystem* system = engine.getSystem()) system->reportUserActions(actions);
+}
+
+// The user actions a key-down message reports, by virtual-key code.
+uint32 KeyDownActions(uint64 virtualKey) {
+    if (virtualKey == win::VK_ESCAPE) return UserAction::EscapeKeyDown | UserAction::AnyKeyDown;
+    switch (virtualKey) {
+    case 1: case 2: case 4: case 5: case 6: return UserAction::MouseButtonDown; // mouse-button codes
+    case 0: case 7: return UserAction::None;
+    default: return UserAction::AnyKeyDown;
+    }
+}
+
+void ReportWindowRect(IHalvernWindow& window, HWND handle) {
+    win::RECT rect;
+    if (win::GetWindowRect(handle, rect)) {
+        window.updateWindowBounds(Rect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
+    }
+}
+
+} // namespace
+
+void MainWindowProcedure(const win::Message& message) {
+    const HalvernEngine* engine = HalvernEngine::instance;
+    if (!engine) return;
+    IHalvernWindow* window = engine->getWindow();
+
+    switch (message.message) {
+    case win::WM_DESTROY: Logger.write(LogKind::Trace, U"WM_DESTROY"); break;
+    case win::WM_MOVE:
+        if (window) ReportWindowRect(*window, message.window);
+        break;
+    case win::WM_SIZE: {
+        Logger.write(LogKind::Trace, U"WM_SIZE");
+        if (!window) break;
+        ReportWindowRect(*window, message.window);
+        win::RECT client;
+        if (win::GetClientRect(message.window, client)) {
+            window->requestBackBufferResizing(Point{client.right - client.left, client.bottom - client.top},
+                                              message.wParam == win::SIZE_MINIMIZED, message.wParam == win::SIZE_MAXIMIZED);
+        }
+        break;
+    }
+    case win::WM_KILLFOCUS: ReportUserActions(*engine, UserAction::WindowDeactivated); break;
+    case win::WM_CLOSE:
+        // The window stays: the application decides what a close request means.
+        Logger.write(LogKind::Trace, U"WM_CLOSE");
+        ReportUserActions(*engine, UserAction::CloseButtonClicked);
+        break;
+    case win::WM_DISPLAYCHANGE: Logger.write(LogKind::Trace, U"WM_DISPLAYCHANGE"); break;
+    case win::WM_KEYDOWN:
+        if (const uint32 actions = KeyDownActions(message.wParam)) ReportUserActions(*engine, actions);
+        break;
+    case win::WM_SYSKEYDOWN:
+        if (message.wParam == win::VK_RETURN && (message.lParam & win::KF_ALTDOWN_BIT) && window) {
+            window->requestToggleFullscreen();
+        }
+        break;
+    // FIXME: the cursor's applied-style reset (WM_SYSKEYUP), mouse moves to the cursor and wheel
+    // notches to the mouse wait for those subsystems; characters for text input likewise.
+    case win::WM_DEVICECHANGE:
+        Logger.write(LogKind::Trace, U"WM_DEVICECHANGE");
+        if (IHalvernSystem* system = engine->getSystem()) system->onDeviceChange();
+        break;
+    default: break;
+    }
+}
+
+} // namespace hvn

@@ -1,0 +1,75 @@
+// SDL events as window messages.
+#include <SDL.h>
+
+#include "sys/win/keymap.hpp"
+#include "sys/win/window_internal.hpp"
+
+namespace hvn::sys::win::detail {
+
+namespace {
+
+void TranslateWindowEvent(const SDL_WindowEvent& event) {
+    const HWND window = FindWindowById(event.windowID);
+    if (!window) return;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: SendToProcedure(Message{window, WM_CLOSE, 0, 0}); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: SendToProcedure(Message{window, WM_SETFOCUS, 0, 0}); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: SendToProcedure(Message{window, WM_KILLFOCUS, 0, 0}); break;
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: SendStateMessages(window); break;
+    default: break;
+    }
+}
+
+void TranslateKey(const SDL_KeyboardEvent& event) {
+    const uint8_t virtualKey = MessageVirtualKey(ScancodeToVirtualKey(event.keysym.scancode));
+    if (virtualKey == 0) return;
+    const bool down = event.type == SDL_KEYDOWN;
+    const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+    // As on Win32: keys with Alt held, Alt itself and F10 are system keys.
+    const bool system = alt || virtualKey == VK_MENU || virtualKey == VK_F10;
+    int64_t lParam = 0;
+    if (alt) lParam |= KF_ALTDOWN_BIT;
+    if (event.repeat) lParam |= KF_REPEAT_BIT;
+    const uint32_t message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    SendToProcedure(Message{FindWindowById(event.windowID), message, virtualKey, lParam});
+}
+
+} // namespace
+
+void TranslateEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: SendToProcedure(Message{nullptr, WM_CLOSE, 0, 0}); break;
+    case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: TranslateKey(event.key); break;
+    case SDL_MOUSEMOTION:
+        SendToProcedure(Message{FindWindowById(event.motion.windowID), WM_MOUSEMOVE, 0, MakeLParam(event.motion.x, event.motion.y)});
+        break;
+    case SDL_MOUSEWHEEL: {
+        const HWND window = FindWindowById(event.wheel.windowID);
+        const int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        // SDL: +y away from the user, +x to the right; Win32 deltas are 120 a notch, same signs.
+        if (event.wheel.y != 0) {
+            const int32_t delta = sign * event.wheel.y * 120;
+            SendToProcedure(Message{window, WM_MOUSEWHEEL, static_cast<uint64_t>(static_cast<uint32_t>(MakeLParam(0, delta))), 0});
+        }
+        if (event.wheel.x != 0) {
+            const int32_t delta = sign * event.wheel.x * 120;
+            SendToProcedure(Message{window, WM_MOUSEHWHEEL, static_cast<uint64_t>(static_cast<uint32_t>(MakeLParam(0, delta))), 0});
+        }
+        break;
+    }
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED: SendToProcedure(Message{nullptr, WM_DEVICECHANGE, 0, 0}); break;
+    case SDL_DISPLAYEVENT: SendToProcedure(Message{nullptr, WM_DISPLAYCHANGE, 0, 0}); break;
+    default: break;
+    }
+}
+
+} // namespace hvn::sys::win::detail

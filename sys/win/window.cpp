@@ -1,0 +1,322 @@
+#include "sys/win/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "sys/win/process_thread.hpp"
+#include "sys/win/sdl_window.hpp"
+#include "sys/win/window_internal.hpp"
+
+namespace hvn::sys::win {
+
+struct NativeWindow {
+    SDL_Window* sdl = nullptr;
+    uint32_t id = 0;
+    uint32_t style = 0;
+    // What the last WM_MOVE / WM_SIZE told the procedure.
+    bool reported = false;
+    RECT reportedRect;
+    int32_t reportedWidth = 0;
+    int32_t reportedHeight = 0;
+    uint64_t reportedSizeKind = SIZE_RESTORED;
+};
+
+namespace {
+
+// Process thread only.
+struct Registry {
+    std::vector<NativeWindow*> windows;
+    bool videoStarted = false;
+    FrameMetrics frame;
+};
+
+Registry& GetRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+thread_local std::string t_lastError;
+
+bool HasFrame(uint32_t style) {
+    return (style & WS_POPUP) == 0 && (style & WS_CAPTION) == WS_CAPTION;
+}
+
+} // namespace
+
+bool detail::StartVideo() {
+    Registry& registry = GetRegistry();
+    if (registry.videoStarted) return true;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        if (chosen && *chosen) {
+            t_lastError = SDL_GetError();
+            return false;
+        }
+        // No display: a window of the offscreen driver still renders.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            t_lastError = SDL_GetError();
+            return false;
+        }
+    }
+    registry.videoStarted = true;
+    return true;
+}
+
+void detail::StopVideoWhenUnused() {
+    Registry& registry = GetRegistry();
+    if (registry.videoStarted && registry.windows.empty()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        registry.videoStarted = false;
+    }
+}
+
+namespace {
+
+// Top, left, bottom, right frame widths the window manager added; zero without one.
+void GetBorders(const NativeWindow& window, int& top, int& left, int& bottom, int& right) {
+    top = left = bottom = right = 0;
+    if (SDL_GetWindowBordersSize(window.sdl, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+}
+
+void LearnFrameMetrics(const NativeWindow& window) {
+    if (!HasFrame(window.style)) return;
+    int top, left, bottom, right;
+    GetBorders(window, top, left, bottom, right);
+    if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
+    GetRegistry().frame = FrameMetrics{left, bottom, std::max(0, top - bottom)};
+}
+
+void ApplyStyle(NativeWindow& window, uint32_t style) {
+    window.style = style;
+    SDL_SetWindowBordered(window.sdl, HasFrame(style) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window.sdl, (style & WS_THICKFRAME) && !(style & WS_POPUP) ? SDL_TRUE : SDL_FALSE);
+}
+
+void GetOuterRect(const NativeWindow& window, RECT& rect) {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window.sdl, &x, &y);
+    SDL_GetWindowSize(window.sdl, &w, &h);
+    int top, left, bottom, right;
+    GetBorders(window, top, left, bottom, right);
+    rect = RECT{x - left, y - top, x + w + right, y + h + bottom};
+}
+
+// Runs fn on the process thread with the window; nothing for a null window.
+template <class Fn>
+void WithWindow(HWND window, Fn&& fn) {
+    if (!window) return;
+    RunOnProcessThread([&] { fn(*window); });
+}
+
+} // namespace
+
+namespace detail {
+
+HWND FindWindowById(uint32_t id) {
+    for (NativeWindow* window : GetRegistry().windows) {
+        if (window->id == id) return window;
+    }
+    return nullptr;
+}
+
+void SendStateMessages(HWND window) {
+    if (!window) return;
+    RECT rect;
+    GetOuterRect(*window, rect);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window->sdl, &w, &h);
+    const uint32_t flags = SDL_GetWindowFlags(window->sdl);
+    const uint64_t kind = (flags & SDL_WINDOW_MINIMIZED) ? SIZE_MINIMIZED
+                          : (flags & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED
+                                                           : SIZE_RESTORED;
+    // A minimized window reports a zero client size, as on Win32.
+    if (kind == SIZE_MINIMIZED) w = h = 0;
+    const bool moved = !window->reported || rect.left != window->reportedRect.left || rect.top != window->reportedRect.top;
+    const bool sized = !window->reported || w != window->reportedWidth || h != window->reportedHeight ||
+                       kind != window->reportedSizeKind || rect.right - rect.left != window->reportedRect.right - window->reportedRect.left ||
+                       rect.bottom - rect.top != window->reportedRect.bottom - window->reportedRect.top;
+    window->reported = true;
+    window->reportedRect = rect;
+    window->reportedWidth = w;
+    window->reportedHeight = h;
+    window->reportedSizeKind = kind;
+    LearnFrameMetrics(*window);
+    if (moved) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window->sdl, &x, &y);
+        SendToProcedure(Message{window, WM_MOVE, 0, MakeLParam(x, y)});
+    }
+    if (sized) SendToProcedure(Message{window, WM_SIZE, kind, MakeLParam(w, h)});
+}
+
+} // namespace detail
+
+FrameMetrics GetFrameMetrics() {
+    FrameMetrics metrics;
+    RunOnProcessThread([&] { metrics = GetRegistry().frame; });
+    return metrics;
+}
+
+void AdjustWindowRect(RECT& rect, uint32_t style) {
+    if (!HasFrame(style)) return;
+    const FrameMetrics frame = GetFrameMetrics();
+    rect.left -= frame.frameX;
+    rect.right += frame.frameX;
+    rect.top -= frame.frameY + frame.captionHeight;
+    rect.bottom += frame.frameY;
+}
+
+HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height) {
+    HWND created = nullptr;
+    const std::string title(titleUtf8);
+    RunOnProcessThread([&] {
+        if (!detail::StartVideo()) return;
+        // Attributes that pick the window's visual must be set before it exists.
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+
+        RECT client{x, y, x + width, y + height};
+        // The outer rectangle was asked for: take the frame off again.
+        if (HasFrame(style)) {
+            const FrameMetrics frame = GetRegistry().frame;
+            client = RECT{x + frame.frameX, y + frame.frameY + frame.captionHeight, x + width - frame.frameX,
+                          y + height - frame.frameY};
+        }
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        if (!HasFrame(style)) flags |= SDL_WINDOW_BORDERLESS;
+        if ((style & WS_THICKFRAME) && !(style & WS_POPUP)) flags |= SDL_WINDOW_RESIZABLE;
+        SDL_Window* sdl = SDL_CreateWindow(title.c_str(), client.left, client.top, std::max(1, client.right - client.left),
+                                           std::max(1, client.bottom - client.top), flags);
+        if (!sdl) {
+            t_lastError = SDL_GetError();
+            detail::StopVideoWhenUnused();
+            return;
+        }
+        auto* window = new NativeWindow;
+        window->sdl = sdl;
+        window->id = SDL_GetWindowID(sdl);
+        window->style = style;
+        GetRegistry().windows.push_back(window);
+        created = window;
+        if (style & WS_VISIBLE) SDL_ShowWindow(sdl);
+        detail::SendStateMessages(window);
+    });
+    return created;
+}
+
+std::string GetLastErrorText() {
+    return t_lastError;
+}
+
+void DestroyWindow(HWND window) {
+    WithWindow(window, [](NativeWindow& w) {
+        detail::SendToProcedure(Message{&w, WM_DESTROY, 0, 0});
+        auto& windows = GetRegistry().windows;
+        windows.erase(std::remove(windows.begin(), windows.end(), &w), windows.end());
+        SDL_DestroyWindow(w.sdl);
+        delete &w;
+        detail::StopVideoWhenUnused();
+    });
+}
+
+void SetWindowText(HWND window, std::string_view titleUtf8) {
+    const std::string title(titleUtf8);
+    WithWindow(window, [&](NativeWindow& w) { SDL_SetWindowTitle(w.sdl, title.c_str()); });
+}
+
+void SetWindowStyle(HWND window, uint32_t style) {
+    WithWindow(window, [&](NativeWindow& w) {
+        ApplyStyle(w, style);
+        detail::SendStateMessages(&w);
+    });
+}
+
+uint32_t GetWindowStyle(HWND window) {
+    uint32_t style = 0;
+    WithWindow(window, [&](NativeWindow& w) { style = w.style; });
+    return style;
+}
+
+void SetMinimumClientSize(HWND window, int32_t width, int32_t height) {
+    WithWindow(window, [&](NativeWindow& w) { SDL_SetWindowMinimumSize(w.sdl, std::max(1, width), std::max(1, height)); });
+}
+
+bool GetWindowRect(HWND window, RECT& rect) {
+    WithWindow(window, [&](NativeWindow& w) { GetOuterRect(w, rect); });
+    return window != nullptr;
+}
+
+bool GetClientRect(HWND window, RECT& rect) {
+    WithWindow(window, [&](NativeWindow& w) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w.sdl, &width, &height);
+        if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_MINIMIZED) width = height = 0;
+        rect = RECT{0, 0, width, height};
+    });
+    return window != nullptr;
+}
+
+void SetWindowPos(HWND window, ZOrder zOrder, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
+    WithWindow(window, [&](NativeWindow& w) {
+        if (!(flags & SWP_NOZORDER) && zOrder != ZOrder::Unchanged) {
+            SDL_SetWindowAlwaysOnTop(w.sdl, zOrder == ZOrder::TopMost ? SDL_TRUE : SDL_FALSE);
+        }
+        int top, left, bottom, right;
+        GetBorders(w, top, left, bottom, right);
+        if (!(flags & SWP_NOSIZE)) {
+            SDL_SetWindowSize(w.sdl, std::max(1, width - left - right), std::max(1, height - top - bottom));
+        }
+        if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w.sdl, x + left, y + top);
+        detail::SendStateMessages(&w);
+    });
+}
+
+void ShowWindow(HWND window, int command) {
+    WithWindow(window, [&](NativeWindow& w) {
+        switch (command) {
+        case SW_HIDE: SDL_HideWindow(w.sdl); break;
+        case SW_SHOWNORMAL:
+            SDL_ShowWindow(w.sdl);
+            if (SDL_GetWindowFlags(w.sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(w.sdl);
+            break;
+        case SW_SHOWMAXIMIZED:
+            SDL_ShowWindow(w.sdl);
+            SDL_MaximizeWindow(w.sdl);
+            break;
+        case SW_MINIMIZE: SDL_MinimizeWindow(w.sdl); break;
+        case SW_RESTORE: SDL_RestoreWindow(w.sdl); break;
+        default: SDL_ShowWindow(w.sdl); break;
+        }
+        detail::SendStateMessages(&w);
+    });
+}
+
+void SetForegroundWindow(HWND window) {
+    WithWindow(window, [](NativeWindow& w) { SDL_RaiseWindow(w.sdl); });
+}
+
+bool IsWindowVisible(HWND window) {
+    bool visible = false;
+    WithWindow(window, [&](NativeWindow& w) { visible = (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_SHOWN) != 0; });
+    return visible;
+}
+
+SDL_Window* GetSDLWindow(HWND window) {
+    return window ? window->sdl : nullptr;
+}
+
+} // namespace hvn::sys::win

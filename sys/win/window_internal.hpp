@@ -1,0 +1,25 @@
+#pragma once
+// Shared inside sys/win: the window registry and the way messages reach the window procedure.
+// Process thread only.
+#include <cstdint>
+
+#include "sys/win/messages.hpp"
+
+union SDL_Event;
+
+namespace hvn::sys::win::detail {
+
+// Starts SDL video once (see CreateWindow); false when no driver starts.
+bool StartVideo();
+// Stops SDL video when no window is left.
+void StopVideoWhenUnused();
+// Hands the message to the window procedure (nothing when none is set).
+void SendToProcedure(const Message& message);
+// The window with the SDL window id; null when none.
+HWND FindWindowById(uint32_t id);
+// Sends WM_MOVE and WM_SIZE for whatever changed since they were last sent.
+void SendStateMessages(HWND window);
+// Turns one SDL event into window messages.
+void TranslateEvent(const SDL_Event& event);
+
+} // namespace hvn::sys::win::detail

@@ -1,0 +1,115 @@
+// The main window on a real X display (run under xvfb-run with SDL_VIDEODRIVER=x11; skipped
+// elsewhere): keys typed and close requests sent by other X clients arrive as user actions, and a
+// screenshot of the window has its client size.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "framework/core/system.hpp"
+#include "framework/core/unicode.hpp"
+#include "framework/core/window.hpp"
+#include "tests/framework/platform/window_fixture.hpp"
+#include "tests/framework/platform/x11_close_request.hpp"
+
+namespace hvn {
+namespace {
+
+using test::WindowTest;
+
+// Runs a command; its standard output, or nothing when it fails.
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 256> buffer;
+    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    if (::pclose(pipe) != 0) return {};
+    return out;
+}
+
+class WindowX11Test : public WindowTest {
+protected:
+    void SetUp() override {
+        if (!test::OnX11()) GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
+        WindowTest::SetUp();
+        m_title = "hvn-window-test-" + std::to_string(::getpid());
+        Window::SetTitle(Unicode::FromUTF8(m_title));
+        window().show(true);
+        pump();
+        m_xid = RunCommand("xdotool search --name '^" + m_title + "$' | head -n 1");
+        while (!m_xid.empty() && (m_xid.back() == '\n')) m_xid.pop_back();
+        ASSERT_FALSE(m_xid.empty()) << "xdotool finds no window titled " << m_title;
+    }
+
+    // Pumps until the actions have been reported (at most about two seconds); returns all seen.
+    uint32 PumpUntil(uint32 wanted) {
+        uint32 seen = 0;
+        for (int i = 0; i < 200 && (seen & wanted) != wanted; ++i) {
+            pump();
+            seen |= system().take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return seen;
+    }
+
+    std::string m_title;
+    std::string m_xid;
+};
+
+TEST_F(WindowX11Test, EscapeTypedIntoTheWindowEndsAsUserActions) {
+    ASSERT_FALSE(RunCommand("xdotool key --window " + m_xid + " Escape && echo ok").empty());
+    EXPECT_EQ(PumpUntil(UserAction::EscapeKeyDown), UserAction::EscapeKeyDown | UserAction::AnyKeyDown);
+
+    ASSERT_FALSE(RunCommand("xdotool key --window " + m_xid + " a && echo ok").empty());
+    EXPECT_EQ(PumpUntil(UserAction::AnyKeyDown), UserAction::AnyKeyDown);
+}
+
+TEST_F(WindowX11Test, ACloseRequestIsReportedAndTheWindowStays) {
+    ASSERT_TRUE(test::SendCloseRequest(std::stoul(m_xid)));
+    EXPECT_EQ(PumpUntil(UserAction::CloseButtonClicked), UserAction::CloseButtonClicked);
+    EXPECT_FALSE(RunCommand("xdotool search --name '^" + m_title + "$'").empty());
+}
+
+// Width and height from a PNG file's header; (0, 0) when it is none.
+Point PngSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 24> header{};
+    if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return {0, 0};
+    const auto be32 = [&](size_t at) {
+        return static_cast<int32>((header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]);
+    };
+    if (header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
+    return {be32(16), be32(20)};
+}
+
+TEST_F(WindowX11Test, AScreenshotHasTheClientSize) {
+    ASSERT_TRUE(Window::Resize(640, 480));
+    pump();
+    const std::filesystem::path shot = std::filesystem::temp_directory_path() / (m_title + ".png");
+    ASSERT_FALSE(RunCommand("import -window " + m_xid + " " + shot.string() + " && echo ok").empty());
+    EXPECT_EQ(PngSize(shot), Point(640, 480));
+    std::filesystem::remove(shot);
+}
+
+TEST_F(WindowX11Test, FullscreenCoversTheScreen) {
+    ASSERT_TRUE(Window::SetFullscreen(true));
+    pump();
+    const std::string geometry = RunCommand("xdotool getwindowgeometry " + m_xid);
+    EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Geometry: 1280x720"), std::string::npos) << geometry;
+    EXPECT_EQ(Window::ClientSize(), Point(1280, 720));
+
+    ASSERT_TRUE(Window::SetFullscreen(false));
+    pump();
+    EXPECT_NE(RunCommand("xdotool getwindowgeometry " + m_xid).find("Geometry: 800x600"), std::string::npos);
+}
+
+} // namespace
+} // namespace hvn

@@ -1,0 +1,96 @@
+// Native windows under whatever driver the environment picks (offscreen when none).
+#include "sys/win/window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "sys/win/display.hpp"
+#include "sys/win/process_thread.hpp"
+
+namespace hvn::sys::win {
+namespace {
+
+std::vector<Message> g_messages;
+
+class NativeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_VIDEODRIVER")) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        g_messages.clear();
+        SetWindowProcedure([](const Message& message) { g_messages.push_back(message); });
+    }
+    void TearDown() override { SetWindowProcedure(nullptr); }
+
+    ProcessThread m_processThread;
+};
+
+TEST_F(NativeWindowTest, ChangesAreReportedBeforeTheCallReturns) {
+    const HWND window = CreateWindow("test", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+    ASSERT_NE(window, nullptr) << GetLastErrorText();
+    ASSERT_EQ(g_messages.size(), 2u); // the first move and size
+    EXPECT_EQ(g_messages[1].message, WM_SIZE);
+    EXPECT_FALSE(IsWindowVisible(window));
+
+    g_messages.clear();
+    SetWindowPos(window, ZOrder::Unchanged, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, WM_SIZE);
+    EXPECT_EQ(g_messages[0].window, window);
+    EXPECT_EQ(g_messages[0].wParam, SIZE_RESTORED);
+    EXPECT_EQ(LowWord(static_cast<uint64_t>(g_messages[0].lParam)), 400);
+    EXPECT_EQ(HighWord(static_cast<uint64_t>(g_messages[0].lParam)), 250);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, client));
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 250);
+
+    // The same place again sends nothing.
+    g_messages.clear();
+    SetWindowPos(window, ZOrder::Unchanged, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(g_messages.empty());
+
+    SetWindowStyle(window, WS_POPUP);
+    EXPECT_EQ(GetWindowStyle(window), WS_POPUP);
+
+    g_messages.clear();
+    DestroyWindow(window);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, WM_DESTROY);
+}
+
+TEST_F(NativeWindowTest, NullWindowsAreRefusedQuietly) {
+    RECT rect;
+    EXPECT_FALSE(GetWindowRect(nullptr, rect));
+    EXPECT_FALSE(GetClientRect(nullptr, rect));
+    EXPECT_FALSE(IsWindowVisible(nullptr));
+    ShowWindow(nullptr, SW_SHOW);
+    DestroyWindow(nullptr);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(NativeWindowTest, DisplayModesAreTestedAgainstWhatTheDisplayOffers) {
+    const std::vector<MonitorInfo> monitors = EnumerateMonitors();
+    ASSERT_FALSE(monitors.empty());
+    EXPECT_TRUE(monitors[0].primary);
+    EXPECT_EQ(monitors[0].deviceName, "\\\\.\\DISPLAY1");
+    EXPECT_EQ(monitors[0].id, "\\\\.\\DISPLAY1\\Monitor0");
+
+    const HWND window = CreateWindow("test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+    ASSERT_NE(window, nullptr);
+    DisplayMode mode;
+    ASSERT_TRUE(GetCurrentDisplayMode(mode));
+    EXPECT_EQ(mode.width, monitors[0].monitor.right - monitors[0].monitor.left);
+    EXPECT_EQ(ChangeDisplaySettings(nullptr, &mode, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+    DisplayMode odd = mode;
+    odd.width = 1234;
+    odd.height = 567;
+    EXPECT_EQ(ChangeDisplaySettings(nullptr, &odd, CDS_TEST), DISP_CHANGE_BADMODE);
+    EXPECT_EQ(ChangeDisplaySettings(window, &odd, 0), DISP_CHANGE_BADMODE);
+    EXPECT_EQ(MonitorIndexOfWindow(window), 0);
+    DestroyWindow(window);
+}
+
+} // namespace
+} // namespace hvn::sys::win
