@@ -50,10 +50,12 @@ const DepthStencilDesc kDefaultDepthStencil{};
 } // namespace
 
 struct DeviceContext::Impl {
-    Impl(DeviceContext& s, Device& d) : self(s), device(d) {}
+    Impl(DeviceContext& s, Device& d, detail::TokenPtr t) : self(s), device(d), token(std::move(t)) {}
 
     DeviceContext& self;
     Device& device;
+    detail::TokenPtr token;
+    uint64_t seenDeletions = 0;
     GLuint vao = 0;
 
     // What the caller bound.
@@ -114,7 +116,19 @@ struct DeviceContext::Impl {
         return t.m_fbo;
     }
 
+    // Names deleted since the last look may be reused: forget the GL bindings remembered.
+    void checkDeletions() {
+        if (token->deletions == seenDeletions) return;
+        seenDeletions = token->deletions;
+        fbo = kUnknownName;
+        program = kUnknownName;
+        units.fill({0, kUnknownName});
+        unitSamplers.fill(kUnknownName);
+        attributesDirty = indexDirty = true;
+    }
+
     void bindTarget(Texture2D* t) {
+        checkDeletions();
         const GLuint name = t ? fboOf(*t) : 0;
         if (name != fbo) {
             glBindFramebuffer(GL_FRAMEBUFFER, name);
@@ -336,6 +350,7 @@ struct DeviceContext::Impl {
     // False when nothing can be drawn (no target or no shaders).
     bool prepareDraw() {
         if (!rtv || !vs || !ps) return false;
+        checkDeletions();
         bindTarget(rtv->m_texture.get());
         Program* p = program_();
         if (!p) return false;
@@ -398,7 +413,7 @@ struct DeviceContext::Impl {
     }
 };
 
-DeviceContext::DeviceContext(Device& device) : m(std::make_unique<Impl>(*this, device)) {
+DeviceContext::DeviceContext(Device& device, detail::TokenPtr token) : m(std::make_unique<Impl>(*this, device, std::move(token))) {
     glGenVertexArrays(1, &m->vao);
     glBindVertexArray(m->vao);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -435,13 +450,16 @@ void DeviceContext::OMSetDepthStencilState(const std::shared_ptr<DepthStencilSta
 }
 
 void DeviceContext::ClearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4]) {
+    m->device.ensureCurrent();
     if (!view) return;
     m->bindTarget(view->m_texture.get());
     const bool hadScissor = m->scissorTest;
     const uint8_t mask = m->colorMask;
     if (hadScissor) glDisable(GL_SCISSOR_TEST);
     if (mask != ColorWriteAll) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearBufferfv(GL_COLOR, 0, color);
+    // glClearBufferfv leaves the window untouched on Mesa; glClear clears both kinds of target.
+    glClearColor(color[0], color[1], color[2], color[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
     if (hadScissor) glEnable(GL_SCISSOR_TEST);
     if (mask != ColorWriteAll) m->setColorMask(mask);
     ++m_stateCalls;
@@ -522,11 +540,13 @@ void DeviceContext::IASetPrimitiveTopology(PrimitiveTopology topology) {
 }
 
 void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
+    m->device.ensureCurrent();
     if (m->topology == PrimitiveTopology::Undefined || !m->prepareDraw()) return;
     glDrawArrays(kTopology[size_t(m->topology)], GLint(startVertex), GLsizei(vertexCount));
 }
 
 void DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) {
+    m->device.ensureCurrent();
     if (m->topology == PrimitiveTopology::Undefined || !m->indexBuffer || !m->prepareDraw()) return;
     const bool wide = m->indexFormat == Format::R32_UInt;
     const uintptr_t offset = m->indexOffset + uintptr_t(startIndex) * (wide ? 4 : 2);
@@ -548,6 +568,7 @@ Result DeviceContext::Map(const std::shared_ptr<Buffer>& buffer, MapType type, M
 }
 
 void DeviceContext::Unmap(const std::shared_ptr<Buffer>& buffer) {
+    m->device.ensureCurrent();
     if (!buffer || !buffer->m_mapped) return;
     buffer->m_mapped = false;
     ++buffer->m_version;
@@ -575,6 +596,7 @@ void DeviceContext::Unmap(const std::shared_ptr<Texture2D>& texture) {
 }
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data, size_t size) {
+    m->device.ensureCurrent();
     if (!buffer || !data) return;
     const size_t n = std::min<size_t>(size, buffer->m_desc.byteWidth);
     if (!buffer->m_buffer) {
@@ -590,6 +612,7 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Buffer>& buffer, con
 }
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture, const Rect* box, const void* data, uint32_t rowPitch) {
+    m->device.ensureCurrent();
     if (!texture || !data || texture->isBackBuffer()) return;
     const Texture2DDesc& d = texture->m_desc;
     Rect r{0, 0, int32_t(d.width), int32_t(d.height)};
@@ -615,6 +638,8 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture,
 }
 
 void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
+    m->device.ensureCurrent();
+    m->checkDeletions();
     if (!dst || !src || dst == src) return;
     const Texture2DDesc &dd = dst->m_desc, &sd = src->m_desc;
     if (dd.width != sd.width || dd.height != sd.height) return;
@@ -651,6 +676,8 @@ void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const st
 }
 
 void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
+    m->device.ensureCurrent();
+    m->checkDeletions();
     if (!dst || !src || src->m_desc.sampleCount <= 1 || dst->m_desc.sampleCount != 1) return;
     const uint32_t w = src->m_desc.width, h = src->m_desc.height;
     if (dst->m_desc.width != w || dst->m_desc.height != h) return;
@@ -666,6 +693,7 @@ void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, co
 }
 
 void DeviceContext::Flush() {
+    m->device.ensureCurrent();
     glFlush();
 }
 

@@ -17,7 +17,7 @@ class Device;
 
 class DeviceContext {
 public:
-    explicit DeviceContext(Device& device);
+    DeviceContext(Device& device, detail::TokenPtr token);
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;

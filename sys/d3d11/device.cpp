@@ -57,17 +57,17 @@ std::string Upper(std::string s) {
 // -- object releases: GL names are freed only while the device's context lives ------------------
 
 Texture2D::~Texture2D() {
-    if (!contextAlive()) return;
+    if (!(m_fbo || m_texture) || !beginDelete()) return;
     if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
     if (m_texture) glDeleteTextures(1, &m_texture);
 }
 
 Buffer::~Buffer() {
-    if (contextAlive() && m_buffer) glDeleteBuffers(1, &m_buffer);
+    if (m_buffer && beginDelete()) glDeleteBuffers(1, &m_buffer);
 }
 
 SamplerState::~SamplerState() {
-    if (contextAlive() && m_sampler) glDeleteSamplers(1, &m_sampler);
+    if (m_sampler && beginDelete()) glDeleteSamplers(1, &m_sampler);
 }
 
 ShaderBase::~ShaderBase() {
@@ -75,7 +75,7 @@ ShaderBase::~ShaderBase() {
 }
 
 VertexShader::~VertexShader() {
-    if (!contextAlive()) return;
+    if (m_programs.empty() || !beginDelete()) return;
     for (auto& [serial, program] : m_programs) {
         if (program.program) glDeleteProgram(program.program);
     }
@@ -126,12 +126,14 @@ Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::str
     device->m_adapter.version = GLString(GL_VERSION);
     device->m_adapter.software = IsSoftwareRenderer(device->m_adapter.renderer);
     device->m_anisotropy = HasExtension("GL_EXT_texture_filter_anisotropic") || HasExtension("GL_ARB_texture_filter_anisotropic");
-    device->m_context = std::make_unique<DeviceContext>(*device);
+    device->m_currentThread = std::this_thread::get_id();
+    device->m_context = std::make_unique<DeviceContext>(*device, device->m_token);
     out = std::move(device);
     return kOk;
 }
 
 Device::~Device() {
+    ensureCurrent();
     m_context.reset();
     if (m_token) m_token->alive = false;
     if (m_glContext) {
@@ -140,12 +142,24 @@ Device::~Device() {
     }
 }
 
+void Device::ReleaseCurrent() {
+    if (m_currentThread != std::this_thread::get_id()) return;
+    SDL_GL_MakeCurrent(m_window, nullptr);
+    m_currentThread = {};
+}
+
+void Device::ensureCurrent() {
+    if (m_currentThread == std::this_thread::get_id()) return;
+    if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) == 0) m_currentThread = std::this_thread::get_id();
+}
+
 Result Device::fail(Result code, std::string message) {
     m_lastMessage = std::move(message);
     return code;
 }
 
 Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial, std::shared_ptr<Texture2D>* out) {
+    ensureCurrent();
     if (!out) return fail(kInvalidArg, "CreateTexture2D: no output");
     out->reset();
     const detail::FormatInfo* f = detail::FindFormat(desc.format);
@@ -203,6 +217,7 @@ Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData*
 }
 
 Result Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, std::shared_ptr<Buffer>* out) {
+    ensureCurrent();
     if (!out) return fail(kInvalidArg, "CreateBuffer: no output");
     out->reset();
     if (desc.byteWidth == 0) return fail(kInvalidArg, "CreateBuffer: zero size");
@@ -231,6 +246,7 @@ Result Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* initi
 }
 
 Result Device::CreateRenderTargetView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<RenderTargetView>* out) {
+    ensureCurrent();
     if (!out) return fail(kInvalidArg, "CreateRenderTargetView: no output");
     out->reset();
     if (!texture) return fail(kInvalidArg, "CreateRenderTargetView: no texture");
@@ -257,6 +273,7 @@ Result Device::CreateRenderTargetView(const std::shared_ptr<Texture2D>& texture,
 }
 
 Result Device::CreateShaderResourceView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<ShaderResourceView>* out) {
+    ensureCurrent();
     if (!out) return fail(kInvalidArg, "CreateShaderResourceView: no output");
     out->reset();
     if (!texture || !(texture->m_desc.bindFlags & BindShaderResource) || !texture->m_texture)
@@ -286,6 +303,7 @@ Result Device::CreateDepthStencilState(const DepthStencilDesc& desc, std::shared
 }
 
 Result Device::CreateSamplerState(const SamplerDesc& desc, std::shared_ptr<SamplerState>* out) {
+    ensureCurrent();
     if (!out) return fail(kInvalidArg, "CreateSamplerState: no output");
     out->reset();
     const uint32_t filter = uint32_t(desc.filter);
@@ -317,6 +335,7 @@ Result Device::CreateSamplerState(const SamplerDesc& desc, std::shared_ptr<Sampl
 
 Result Device::CreateInputLayout(std::span<const InputElementDesc> elements, const void* vsBytecode, size_t vsSize,
                                  std::shared_ptr<InputLayout>* out) {
+    ensureCurrent();
     if (!out) return fail(kInvalidArg, "CreateInputLayout: no output");
     out->reset();
     const std::optional<ShaderBlob> blob = ReadShaderBlob(vsBytecode, vsSize);
@@ -340,6 +359,7 @@ Result Device::CreateInputLayout(std::span<const InputElementDesc> elements, con
 
 template <class T>
 Result Device::createShader(const void* bytecode, size_t size, ShaderStage stage, std::shared_ptr<T>* out) {
+    ensureCurrent();
     if (!out) return fail(kInvalidArg, "CreateShader: no output");
     out->reset();
     std::optional<ShaderBlob> blob = ReadShaderBlob(bytecode, size);

@@ -2,6 +2,7 @@
 // The device: one OpenGL 3.3 core context on an SDL window, and the factory of every object.
 // All calls run on the thread that made the device (the context is current there).
 #include <memory>
+#include <thread>
 #include <span>
 #include <string>
 
@@ -55,6 +56,13 @@ public:
     Result CreateVertexShader(const void* bytecode, size_t size, std::shared_ptr<VertexShader>* out);
     Result CreatePixelShader(const void* bytecode, size_t size, std::shared_ptr<PixelShader>* out);
 
+    // The GL context follows the thread that uses the device: a call from another thread makes it
+    // current there. A thread that is done with the device (start-up on the process thread) must
+    // release it first, since a context is current on one thread at a time.
+    void ReleaseCurrent();
+    // Internal: makes the context current on the calling thread when it is not.
+    void ensureCurrent();
+
     // Internal: the back buffer texture the swap chain hands out.
     std::shared_ptr<Texture2D> makeBackBuffer(uint32_t width, uint32_t height);
 
@@ -72,6 +80,7 @@ private:
     std::string m_lastMessage;
     uint64_t m_nextShaderSerial = 1;
     bool m_anisotropy = false;
+    std::thread::id m_currentThread;
 };
 
 } // namespace hvn::sys::d3d11

@@ -18,6 +18,9 @@ namespace detail {
 // skip the GL calls.
 struct ContextToken {
     bool alive = true;
+    // Bumped whenever GL names are deleted: GL may hand the same names out again, so the context
+    // must stop trusting what it remembers as bound.
+    uint64_t deletions = 0;
 };
 using TokenPtr = std::shared_ptr<ContextToken>;
 } // namespace detail
@@ -31,6 +34,12 @@ public:
 
 protected:
     bool contextAlive() const { return m_token && m_token->alive; }
+    // For destructors: true when GL names may be deleted now (and the context told so).
+    bool beginDelete() const {
+        if (!contextAlive()) return false;
+        ++m_token->deletions;
+        return true;
+    }
 
 private:
     detail::TokenPtr m_token;

@@ -23,6 +23,7 @@ SwapChain::SwapChain(Device& device, const SwapChainDesc& desc) : m_device(devic
 }
 
 Result SwapChain::Present(uint32_t syncInterval) {
+    m_device.ensureCurrent();
     const int interval = int(std::min<uint32_t>(syncInterval, 1));
     if (interval != m_swapInterval) {
         SDL_GL_SetSwapInterval(interval);  // a driver without vsync control keeps its own

@@ -16,17 +16,55 @@ namespace hvn::sys::d3d11::test {
 
 using Rgba = std::array<uint8_t, 4>;
 
+// All pixels of a texture (any kind, the back buffer included), row 0 first.
+inline std::vector<Rgba> ReadBack(Device& device, const std::shared_ptr<Texture2D>& texture) {
+    DeviceContext& context = device.GetImmediateContext();
+    Texture2DDesc desc;
+    desc.width = texture->GetDesc().width;
+    desc.height = texture->GetDesc().height;
+    desc.usage = Usage::Staging;
+    desc.cpuAccessFlags = CpuAccessRead;
+    std::shared_ptr<Texture2D> staging;
+    EXPECT_EQ(device.CreateTexture2D(desc, nullptr, &staging), kOk);
+    if (texture->GetDesc().sampleCount > 1) {
+        Texture2DDesc single = desc;
+        single.usage = Usage::Default;
+        single.cpuAccessFlags = 0;
+        single.bindFlags = BindRenderTarget;
+        std::shared_ptr<Texture2D> resolved;
+        EXPECT_EQ(device.CreateTexture2D(single, nullptr, &resolved), kOk);
+        context.ResolveSubresource(resolved, texture);
+        context.CopyResource(staging, resolved);
+    } else {
+        context.CopyResource(staging, texture);
+    }
+    MappedSubresource mapped;
+    EXPECT_EQ(context.Map(staging, MapType::Read, &mapped), kOk);
+    std::vector<Rgba> pixels(size_t(desc.width) * desc.height);
+    for (uint32_t y = 0; y < desc.height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(mapped.data) + size_t(y) * mapped.rowPitch;
+        for (uint32_t x = 0; x < desc.width; ++x)
+            pixels[size_t(y) * desc.width + x] = {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+    }
+    context.Unmap(staging);
+    return pixels;
+}
+
+// Headless and strict unless the caller chose otherwise.
+inline void UseHeadlessGL() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
+    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
+    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+}
+
 class D3D11Fixture : public ::testing::Test {
 protected:
     static constexpr int kWindowWidth = 64;
     static constexpr int kWindowHeight = 48;
 
     void SetUp() override {
-        // Headless and strict unless the caller chose otherwise.
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
-        setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
-        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+        UseHeadlessGL();
         m_window = std::make_unique<HeadlessWindow>(kWindowWidth, kWindowHeight);
         ASSERT_NE(m_window->get(), nullptr) << m_window->error();
         std::string error;
@@ -57,33 +95,7 @@ protected:
         return view;
     }
 
-    // All pixels of a texture (any kind, the back buffer included), row 0 first.
-    std::vector<Rgba> readBack(const std::shared_ptr<Texture2D>& texture) {
-        Texture2DDesc desc;
-        desc.width = texture->GetDesc().width;
-        desc.height = texture->GetDesc().height;
-        desc.usage = Usage::Staging;
-        desc.cpuAccessFlags = CpuAccessRead;
-        std::shared_ptr<Texture2D> staging;
-        EXPECT_EQ(device().CreateTexture2D(desc, nullptr, &staging), kOk);
-        if (texture->GetDesc().sampleCount > 1) {
-            auto resolved = makeTarget(desc.width, desc.height);
-            context().ResolveSubresource(resolved, texture);
-            context().CopyResource(staging, resolved);
-        } else {
-            context().CopyResource(staging, texture);
-        }
-        MappedSubresource mapped;
-        EXPECT_EQ(context().Map(staging, MapType::Read, &mapped), kOk);
-        std::vector<Rgba> pixels(size_t(desc.width) * desc.height);
-        for (uint32_t y = 0; y < desc.height; ++y) {
-            const auto* row = static_cast<const uint8_t*>(mapped.data) + size_t(y) * mapped.rowPitch;
-            for (uint32_t x = 0; x < desc.width; ++x)
-                pixels[size_t(y) * desc.width + x] = {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
-        }
-        context().Unmap(staging);
-        return pixels;
-    }
+    std::vector<Rgba> readBack(const std::shared_ptr<Texture2D>& texture) { return ReadBack(device(), texture); }
 
     static Rgba At(const std::vector<Rgba>& pixels, uint32_t width, uint32_t x, uint32_t y) { return pixels[size_t(y) * width + x]; }
 
