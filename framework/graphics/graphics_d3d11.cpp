@@ -40,7 +40,7 @@ void CGraphics_D3D11::init() {
 
     auto* shader = dynamic_cast<CShader_D3D11*>(engine.getShader());
     if (!shader) throw EngineError(U"dynamic_cast<CShader_D3D11*> failed");
-    shader->init();
+    shader->init(device, context);
     auto* texture = dynamic_cast<CTexture_D3D11*>(engine.getTexture());
     if (!texture) throw EngineError(U"dynamic_cast<CTexture_D3D11*> failed");
     texture->init();
