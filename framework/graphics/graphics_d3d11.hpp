@@ -16,6 +16,7 @@ class D3D11BlendState;
 class D3D11RasterizerState;
 class D3D11DepthStencilState;
 class D3D11SamplerState;
+class ScenePresenter;
 
 class CGraphics_D3D11 final : public IHalvernGraphics {
 public:
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<D3D11RasterizerState> m_rasterizerState;
     std::unique_ptr<D3D11DepthStencilState> m_depthStencilState;
     std::unique_ptr<D3D11SamplerState> m_samplerState;
+    std::unique_ptr<ScenePresenter> m_scenePresenter;
     // FIXME: the frame-capture object joins with screen capture.
     Optional<double> m_targetFrameRate;  // kept until the swap chain exists
     // Sizes asked for before init (the window's default client size until then).
