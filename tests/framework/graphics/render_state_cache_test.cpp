@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/graphics/constant_buffer_detail.hpp"
 #include "framework/graphics/render_state_cache.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
@@ -64,6 +65,33 @@ TEST(SamplerDescription, AnisotropyAboveOneTurnsLinearIntoAnisotropic) {
     EXPECT_EQ(ToSamplerDesc(linear).filter, d3d::Filter::Anisotropic);
     EXPECT_EQ(ToSamplerDesc(SamplerState(0)).filter, d3d::Filter::MinMagMipPoint);
     EXPECT_EQ(ToSamplerDesc(SamplerState(9)).addressU, d3d::TextureAddressMode::Border);
+}
+
+} // namespace
+} // namespace hvn
+
+namespace hvn {
+namespace {
+
+using ConstantBuffer = sys::d3d11::test::D3D11Fixture;
+
+TEST_F(ConstantBuffer, UpdatesCopyNoMoreThanTheBufferHolds) {
+    detail::ConstantBufferDetail buffer(32, &device());
+    const auto* slot = buffer.getBufferPtr();
+    ASSERT_NE(*slot, nullptr);
+    EXPECT_EQ((*slot)->GetDesc().byteWidth, 32u);
+    const std::vector<uint8> fits(32, 1), tooBig(64, 2);
+    EXPECT_TRUE(buffer.update(fits.data(), fits.size()));
+    EXPECT_FALSE(buffer.update(tooBig.data(), tooBig.size()));  // the first 32 bytes only
+    EXPECT_EQ(buffer.getBufferPtr(), slot);
+
+    detail::ConstantBufferDetail refused(20, &device());  // not a multiple of 16
+    EXPECT_EQ(*refused.getBufferPtr(), nullptr);
+    EXPECT_FALSE(refused.update(fits.data(), 16));
+
+    detail::ConstantBufferDetail noEngine(16);  // no graphics subsystem to take a device from
+    EXPECT_EQ(*noEngine.getBufferPtr(), nullptr);
+    EXPECT_FALSE(noEngine.update(fits.data(), 16));
 }
 
 } // namespace
