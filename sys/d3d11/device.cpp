@@ -1,6 +1,8 @@
 #include "sys/d3d11/device.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +52,24 @@ GLenum AddressMode(TextureAddressMode mode) {
 std::string Upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// Keeps the GL driver libraries loaded for the life of the process. SDL unloads its GL library
+// when video stops, but Mesa leaves allocations and exit handlers behind in them; unloaded, those
+// turn into crashes at exit and into leak reports without names.
+void PinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            for (const char* part : {"mesa", "_dri", "libEGL", "libGL", "libLLVM", "libgbm"}) {
+                if (path.find(part) != std::string_view::npos) {
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            }
+            return 0;
+        },
+        nullptr);
 }
 
 } // namespace
@@ -110,6 +130,7 @@ Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::str
         SDL_GL_DeleteContext(gl);
         return report(std::string("SDL_GL_MakeCurrent() failed: ") + SDL_GetError());
     }
+    PinDriverLibraries();
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);

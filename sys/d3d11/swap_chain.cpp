@@ -26,7 +26,9 @@ Result SwapChain::Present(uint32_t syncInterval) {
     m_device.ensureCurrent();
     const int interval = int(std::min<uint32_t>(syncInterval, 1));
     if (interval != m_swapInterval) {
-        SDL_GL_SetSwapInterval(interval);  // a driver without vsync control keeps its own
+        // Only when it differs: a refusal sets SDL's per-thread error text, which is never freed on
+        // threads SDL did not start. A driver without vsync control keeps its own.
+        if (SDL_GL_GetSwapInterval() != interval) SDL_GL_SetSwapInterval(interval);
         m_swapInterval = interval;
     }
     SDL_GL_SwapWindow(m_device.GetWindow());
