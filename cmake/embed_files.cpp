@@ -61,14 +61,17 @@ int main(int argc, char** argv) {
         << "#include \"framework/core/embedded_files.hpp\"\n\nnamespace {\n";
     std::vector<std::string> names;
     for (int i = 4; i < argc; ++i) {
-        const fs::path file = fs::path(argv[i]).lexically_normal();
+        // "<name>=<file>" embeds a file made by the build under a name of its own.
+        const std::string arg = argv[i];
+        const size_t equals = arg.find('=');
+        const fs::path file = fs::path(equals == std::string::npos ? arg : arg.substr(equals + 1)).lexically_normal();
         std::ifstream in(file, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "hvn_embed_tool: cannot read %s\n", argv[i]);
+            std::fprintf(stderr, "hvn_embed_tool: cannot read %s\n", file.c_str());
             return 1;
         }
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        names.push_back(file.lexically_relative(root).generic_string());
+        names.push_back(equals == std::string::npos ? file.lexically_relative(root).generic_string() : arg.substr(0, equals));
         out << "alignas(16) const unsigned char file" << names.size() - 1 << "[] =\n    ";
         WriteBytes(out, bytes);
         out << ";\nconstexpr hvn::int64 size" << names.size() - 1 << " = " << bytes.size() << ";\n";

@@ -53,7 +53,7 @@ bool AudioXAudio2::initNullAudio() {
 void AudioXAudio2::threadMain() {
     // Run on this back-end itself (it is the engine's audio subsystem while the thread lives),
     // without virtual dispatch: the destructor chain rewrites the object's type while this runs.
-    while (fadePass()) {
+    while (!m_threadStopped.load() && fadePass()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -204,6 +204,11 @@ std::pair<double, double> AudioXAudio2::getMinMaxSpeed(AudioID id) {
 }
 
 bool AudioXAudio2::updateFade() { return fadePass(); }
+
+void AudioXAudio2::stopFadeThread() {
+    m_threadStopped.store(true);
+    if (m_thread.joinable()) m_thread.join();
+}
 
 bool AudioXAudio2::fadePass() {
     std::lock_guard lock(m_mutex);

@@ -60,6 +60,9 @@ public:
     // Hold the back-end mutex (lock()) while using it.
     AudioData_X28* record(AudioID id);
     std::unique_lock<std::mutex> lock() { return std::unique_lock(m_mutex); }
+    // Ends the 20 ms fade thread, for callers that run every fade pass themselves (tests that
+    // step fades by hand and must not race the thread).
+    void stopFadeThread();
 
 protected:
     explicit AudioXAudio2(const char32_t* className);
@@ -81,6 +84,7 @@ private:
     // Cleared by the destructor to end the audio thread. One per back-end object, so an engine
     // made after another has gone still runs its fades.
     std::atomic<bool> m_running = true;
+    std::atomic<bool> m_threadStopped = false;
 };
 
 } // namespace detail

@@ -1,50 +1,73 @@
 #pragma once
-#include "framework/core/engine.hpp"
+// The graphics subsystem: owns the device, the swap chain, the scene render target and the state
+// caches, and brings up the shader, texture and 2D-renderer subsystems. Application thread.
+#include <memory>
+
 #include "framework/core/interfaces/graphics.hpp"
-#include "framework/core/interfaces/renderer2d.hpp"
-#include "framework/core/interfaces/shader.hpp"
-#include "framework/core/interfaces/texture.hpp"
-#include "framework/core/interfaces/window.hpp"
 #include "framework/core/subsystem_log.hpp"
+#include "framework/math/color.hpp"
 
 namespace hvn {
 
-// Back-end not built yet: no device; presenting always succeeds, flushing flushes the 2D renderer.
-// The back buffer and the scene are only sizes: the back buffer starts at the window's client size.
+class D3D11Device;
+class D3D11SwapChain;
+class D3D11RenderTarget;
+class D3D11BlendState;
+class D3D11RasterizerState;
+class D3D11DepthStencilState;
+class D3D11SamplerState;
+class ScenePresenter;
+
 class CGraphics_D3D11 final : public IHalvernGraphics {
 public:
-    void init() override {
-        detail::LogInitStarted(U"CGraphics_D3D11");
-        const HalvernEngine& engine = *HalvernEngine::instance;
-        engine.getShader()->init();
-        engine.getTexture()->init();
-        m_backBufferSize = engine.getWindow()->getFrameBufferSize();
-        m_sceneSize = m_backBufferSize;
-        engine.getRenderer2D()->init();
-        detail::LogInitialized(U"CGraphics_D3D11");
-    }
-    bool present() override { return true; }
-    void clear() override {}
-    void flush() override { HalvernEngine::instance->getRenderer2D()->flush(); }
-    void setTargetFrameRateHz(const Optional<double>& rate) override { m_targetFrameRate = rate; }
-    Optional<double> getTargetFrameRateHz() const override { return m_targetFrameRate; }
-    double getDPIScaling() const override { return 1.0; }
-    double getDisplayRefreshRateHz() const override { return 60.0; }
-    void skipClearScreen() override {}
-    const Point& getSceneSize() const override { return m_sceneSize; }
-    Point getBackBufferSize() const override { return m_backBufferSize; }
-    void setSceneSize(const Point& size) override { m_sceneSize = size; }
-    void resizeBuffers(const Point& backBufferSize, const Point& sceneSize) override {
-        m_backBufferSize = backBufferSize;
-        m_sceneSize = sceneSize;
-    }
-    Optional<Rect> getFullscreenRect() const override { return none; }
-    void updateRefreshRate() override {}
+    CGraphics_D3D11();
+    ~CGraphics_D3D11() override;
+
+    // Throws EngineError when the device, swap chain, targets or the three subsystems fail.
+    void init() override;
+    // False when the device was reset or removed.
+    bool present() override;
+    void clear() override;
+    void flush() override;
+    void setSceneTextureFilter(bool enabled);
+    bool getSceneTextureFilter() const;
+    void setBackgroundColor(const ColorF& color);
+    void setLetterboxColor(const ColorF& color);
+    void setTargetFrameRateHz(const Optional<double>& rate) override;
+    Optional<double> getTargetFrameRateHz() const override;
+    double getDPIScaling() const override;
+    double getDisplayRefreshRateHz() const override;
+    void skipClearScreen() override;
+    Point getBackBufferSize() const override;
+    const Point& getSceneSize() const override;
+    void setSceneSize(const Point& size) override;
+    void resizeBuffers(const Point& backBufferSize, const Point& sceneSize) override;
+    Optional<Rect> getFullscreenRect() const override;
+    void updateRefreshRate() override;
+
+    // For the 2D renderer, the constant buffers and tests (null before init).
+    D3D11Device* getDevice() const { return m_device.get(); }
+    D3D11RenderTarget* getRenderTarget() const { return m_renderTarget.get(); }
+    D3D11BlendState* getBlendState() const { return m_blendState.get(); }
+    D3D11RasterizerState* getRasterizerState() const { return m_rasterizerState.get(); }
+    D3D11SamplerState* getSamplerState() const { return m_samplerState.get(); }
 
 private:
-    Optional<double> m_targetFrameRate;
-    Point m_backBufferSize{800, 600};
-    Point m_sceneSize{800, 600};
+    // Destroyed in reverse: the state caches, the render target, the swap chain, the device.
+    std::unique_ptr<D3D11Device> m_device;
+    std::unique_ptr<D3D11SwapChain> m_swapChain;
+    std::unique_ptr<D3D11RenderTarget> m_renderTarget;
+    std::unique_ptr<D3D11BlendState> m_blendState;
+    std::unique_ptr<D3D11RasterizerState> m_rasterizerState;
+    std::unique_ptr<D3D11DepthStencilState> m_depthStencilState;
+    std::unique_ptr<D3D11SamplerState> m_samplerState;
+    std::unique_ptr<ScenePresenter> m_scenePresenter;
+    // FIXME: the frame-capture object joins with screen capture.
+    Optional<double> m_targetFrameRate;  // kept until the swap chain exists
+    // Sizes asked for before init (the window's default client size until then).
+    Point m_pendingBackBufferSize{800, 600};
+    Point m_pendingSceneSize{800, 600};
+    // Last, so its destructor line comes before the objects go.
     detail::SubsystemLog m_log{U"CGraphics_D3D11"};
 };
 

@@ -1,16 +1,84 @@
 #pragma once
+// The shader subsystem: every vertex and pixel shader made on the device, kept under 32-bit IDs
+// (0 is the null shader of each stage), made from our bytecode or from HLSL source compiled in
+// process, and the engine's two pixel shaders (copy, 9-tap Gaussian blur).
+//
+// FIXME: the public VertexShader / PixelShader handles and ConstantBufferBinding come with the
+// texture and shader handles; until then callers hold IDs and release them themselves.
+#include <memory>
+#include <span>
+
+#include "framework/core/array.hpp"
+#include "framework/core/asset_id_table.hpp"
+#include "framework/core/byte_array.hpp"
+#include "framework/core/file_path.hpp"
 #include "framework/core/interfaces/shader.hpp"
 #include "framework/core/subsystem_log.hpp"
+#include "sys/d3d11/context.hpp"
+#include "sys/d3d11/device.hpp"
 
 namespace hvn {
 
-// Back-end not built yet: constructed, initialised and stepped, it does nothing.
+enum class ShaderStage : uint32 { Vertex = 0, Pixel = 1 };
+
+// One created shader: its bytecode and the device object (null for the null shader or when the
+// device refused the bytecode).
+struct Shader_D3D11 {
+    Array<Byte> bytecode;
+    std::shared_ptr<sys::d3d11::VertexShader> vertexShader;
+    std::shared_ptr<sys::d3d11::PixelShader> pixelShader;
+    bool initialized = false;
+};
+
 class CShader_D3D11 final : public IHalvernShader {
 public:
-    void init() override { m_log.initEmpty(); }
+    static constexpr size_t EnginePSCopy = 0;
+    static constexpr size_t EnginePSGaussianBlur9 = 1;
+    // The flags the file paths compile with: strictness, optimisation level 3, warnings are errors.
+    static constexpr uint32 FileCompileFlags = 0x48800;
+
+    CShader_D3D11();
+    ~CShader_D3D11() override;
+
+    // Takes the device from the graphics subsystem; throws EngineError without one.
+    void init() override;
+    // Makes the null shaders and the engine pixel shaders; throws EngineError when they fail.
+    void init(sys::d3d11::Device* device, sys::d3d11::DeviceContext* context);
+
+    // The HLSL compiler is built in here: always true.
+    bool hasShaderCompiler() const { return true; }
+
+    // 0 when the device refuses the bytecode or the table has no IDs left.
+    uint32 createVS(Array<Byte>&& bytecode);
+    uint32 createPS(Array<Byte>&& bytecode);
+    // Our bytecode (a file that begins with its magic) or HLSL source (entry point "VS" / "PS");
+    // a path beginning with '/' names an embedded file. 0 on failure, logged.
+    uint32 createVSFromFile(FilePathView path);
+    uint32 createPSFromFile(FilePathView path);
+    // ID 0 is ignored.
+    void releaseVS(uint32 id);
+    void releasePS(uint32 id);
+    // Empty for ID 0 and unknown IDs.
+    std::span<const Byte> getBinaryVS(uint32 id);
+    std::span<const Byte> getBinaryPS(uint32 id);
+    // Binds the shader; ID 0 (or an unknown ID) unbinds the stage.
+    void setVS(uint32 id);
+    void setPS(uint32 id);
+    // index 0 copy, 1 blur.
+    uint32 getEnginePS(size_t index) const;
+
+    bool compileHLSL(const void* source, size_t size, Array<Byte>& bytecode, FilePathView sourcePath, ShaderStage stage,
+                     StringView entryPoint, uint32 flags);
 
 private:
-    detail::SubsystemLog m_log{U"CShader_D3D11"};
+    uint32 create(ShaderStage stage, Array<Byte>&& bytecode);
+    uint32 createFromFile(ShaderStage stage, FilePathView path);
+
+    sys::d3d11::Device* m_device = nullptr;
+    sys::d3d11::DeviceContext* m_context = nullptr;
+    AssetIDTable<Shader_D3D11> m_vertexShaders{U"VertexShader"};
+    AssetIDTable<Shader_D3D11> m_pixelShaders{U"PixelShader"};
+    Array<uint32> m_enginePSs;
 };
 
 } // namespace hvn

@@ -6,7 +6,7 @@ namespace hvn {
 class IHalvernShader {
 public:
     virtual ~IHalvernShader() = default;
-    // Initialised by the graphics subsystem's init.
+    // Initialised by the graphics subsystem's init (the back end takes the device from it).
     virtual void init() = 0;
 };
 

@@ -16,6 +16,8 @@ public:
     AudioTestEngine() : m_engine(factories()) {
         m_engine.getAudioFormat()->init();
         m_engine.getAudio()->init();
+        // Tests step the fades themselves; the background pass would race their checks.
+        audio().stopFadeThread();
     }
 
     CAudio_X28& audio() { return *static_cast<CAudio_X28*>(m_engine.getAudio()); }

@@ -1,0 +1,708 @@
+#include "sys/d3d11/context.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "sys/d3d11/device.hpp"
+#include "sys/d3d11/formats.hpp"
+#include "sys/d3d11/gl.hpp"
+
+namespace hvn::sys::d3d11 {
+
+namespace {
+
+constexpr GLuint kUnknownName = ~0u;
+
+constexpr GLenum kBlendFactor[] = {
+    GL_ZERO, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
+    GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE, GL_ZERO, GL_ZERO, GL_CONSTANT_COLOR,
+    GL_ONE_MINUS_CONSTANT_COLOR, GL_SRC1_COLOR, GL_ONE_MINUS_SRC1_COLOR, GL_SRC1_ALPHA, GL_ONE_MINUS_SRC1_ALPHA,
+};
+static_assert(std::size(kBlendFactor) == size_t(Blend::InvSrc1Alpha) + 1, "one GL factor per blend value");
+
+constexpr GLenum kBlendOp[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+static_assert(std::size(kBlendOp) == size_t(BlendOp::Max) + 1, "one GL equation per blend operation");
+
+constexpr GLenum kCompare[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+static_assert(std::size(kCompare) == size_t(ComparisonFunc::Always) + 1, "one GL function per comparison");
+
+constexpr GLenum kTopology[] = {GL_TRIANGLES, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP};
+static_assert(std::size(kTopology) == size_t(PrimitiveTopology::TriangleStrip) + 1, "one GL mode per topology");
+
+GLenum BlendFactor(Blend b) {
+    const size_t i = size_t(b);
+    return i < std::size(kBlendFactor) ? kBlendFactor[i] : GL_ONE;
+}
+GLenum BlendEquation(BlendOp op) {
+    const size_t i = size_t(op);
+    return i < std::size(kBlendOp) ? kBlendOp[i] : GL_FUNC_ADD;
+}
+GLenum Compare(ComparisonFunc f) {
+    const size_t i = size_t(f);
+    return i < std::size(kCompare) ? kCompare[i] : GL_ALWAYS;
+}
+
+const BlendDesc kDefaultBlend{};
+const RasterizerDesc kDefaultRasterizer{};
+const DepthStencilDesc kDefaultDepthStencil{};
+
+} // namespace
+
+struct DeviceContext::Impl {
+    Impl(DeviceContext& s, Device& d, detail::TokenPtr t) : self(s), device(d), token(std::move(t)) {}
+
+    DeviceContext& self;
+    Device& device;
+    detail::TokenPtr token;
+    uint64_t seenDeletions = 0;
+    GLuint vao = 0;
+
+    // What the caller bound.
+    std::shared_ptr<RenderTargetView> rtv;
+    std::shared_ptr<BlendState> blend;
+    float blendFactor[4] = {0, 0, 0, 0};
+    uint32_t sampleMask = 0xFFFFFFFFu;
+    std::shared_ptr<DepthStencilState> depth;
+    uint32_t stencilRef = 0;
+    std::shared_ptr<RasterizerState> raster;
+    Viewport viewport;
+    Rect scissor;
+    std::shared_ptr<VertexShader> vs;
+    std::shared_ptr<PixelShader> ps;
+    std::array<std::shared_ptr<Buffer>, kConstantBufferSlots> vsConstants, psConstants;
+    std::array<std::shared_ptr<ShaderResourceView>, kPSResourceSlots> views;
+    std::array<std::shared_ptr<SamplerState>, kSamplerSlots> samplers;
+    std::shared_ptr<InputLayout> layout;
+    std::array<std::shared_ptr<Buffer>, kVertexBufferSlots> vertexBuffers;
+    std::array<uint32_t, kVertexBufferSlots> strides{}, offsets{};
+    std::shared_ptr<Buffer> indexBuffer;
+    Format indexFormat = Format::R16_UInt;
+    uint32_t indexOffset = 0;
+    PrimitiveTopology topology = PrimitiveTopology::Undefined;
+
+    // What GL has.
+    GLuint fbo = kUnknownName;
+    bool flip = false;
+    bool srgb = false;
+    const BlendState* appliedBlend = reinterpret_cast<const BlendState*>(1);
+    const DepthStencilState* appliedDepth = reinterpret_cast<const DepthStencilState*>(1);
+    const RasterizerState* appliedRaster = reinterpret_cast<const RasterizerState*>(1);
+    bool appliedRasterFlip = false;
+    bool scissorTest = false;
+    uint8_t colorMask = ColorWriteAll;
+    bool viewportDirty = true;
+    bool scissorDirty = true;
+    bool attributesDirty = true;
+    bool indexDirty = true;
+    uint32_t enabledAttributes = 0;
+    GLuint program = kUnknownName;
+    std::array<std::pair<GLenum, GLuint>, kPSResourceSlots> units{};
+    std::array<GLuint, kPSResourceSlots> unitSamplers{};
+    GLuint scratchTexture = 0, scratchFbo = 0;
+    uint32_t scratchWidth = 0, scratchHeight = 0;
+
+    void count() { ++self.m_stateCalls; }
+
+    GLuint fboOf(Texture2D& t) {
+        if (t.isBackBuffer()) return 0;
+        if (!t.m_fbo && t.m_texture) {
+            glGenFramebuffers(1, &t.m_fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.m_fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                   t.m_desc.sampleCount > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, t.m_texture, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo == kUnknownName ? 0 : fbo);
+        }
+        return t.m_fbo;
+    }
+
+    // Names deleted since the last look may be reused: forget the GL bindings remembered.
+    void checkDeletions() {
+        if (token->deletions == seenDeletions) return;
+        seenDeletions = token->deletions;
+        fbo = kUnknownName;
+        program = kUnknownName;
+        units.fill({0, kUnknownName});
+        unitSamplers.fill(kUnknownName);
+        attributesDirty = indexDirty = true;
+    }
+
+    void bindTarget(Texture2D* t) {
+        checkDeletions();
+        const GLuint name = t ? fboOf(*t) : 0;
+        if (name != fbo) {
+            glBindFramebuffer(GL_FRAMEBUFFER, name);
+            fbo = name;
+            count();
+            viewportDirty = scissorDirty = true;
+        }
+        const bool wantSrgb = t && !t->isBackBuffer() && t->m_desc.format == Format::R8G8B8A8_UNorm_SRGB;
+        if (wantSrgb != srgb) {
+            wantSrgb ? glEnable(GL_FRAMEBUFFER_SRGB) : glDisable(GL_FRAMEBUFFER_SRGB);
+            srgb = wantSrgb;
+            count();
+        }
+        flip = t && !t->isBackBuffer();
+    }
+
+    uint32_t targetHeight() const { return rtv ? rtv->m_texture->m_desc.height : 0; }
+
+    void applyBlend() {
+        if (appliedBlend == blend.get()) return;
+        const BlendDesc& d = blend ? blend->m_desc : kDefaultBlend;
+        const RenderTargetBlendDesc& rt = d.renderTarget[0];
+        rt.blendEnable ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        glBlendFuncSeparate(BlendFactor(rt.srcBlend), BlendFactor(rt.destBlend), BlendFactor(rt.srcBlendAlpha),
+                            BlendFactor(rt.destBlendAlpha));
+        glBlendEquationSeparate(BlendEquation(rt.blendOp), BlendEquation(rt.blendOpAlpha));
+        setColorMask(rt.renderTargetWriteMask);
+        d.alphaToCoverageEnable ? glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE) : glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glBlendColor(blendFactor[0], blendFactor[1], blendFactor[2], blendFactor[3]);
+        appliedBlend = blend.get();
+        count();
+    }
+
+    void setColorMask(uint8_t mask) {
+        glColorMask(mask & ColorWriteRed, mask & ColorWriteGreen, mask & ColorWriteBlue, mask & ColorWriteAlpha);
+        colorMask = mask;
+    }
+
+    void setScissorTest(bool on) {
+        on ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+        scissorTest = on;
+    }
+
+    void applyRaster() {
+        if (appliedRaster == raster.get() && appliedRasterFlip == flip) return;
+        const RasterizerDesc& d = raster ? raster->m_desc : kDefaultRasterizer;
+        if (d.cullMode == CullMode::None) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(d.cullMode == CullMode::Front ? GL_FRONT : GL_BACK);
+        }
+        // Clip space keeps the winding Direct3D sees on screen; the y flip of offscreen targets
+        // mirrors it.
+        const bool clockwise = flip == d.frontCounterClockwise;
+        glFrontFace(clockwise ? GL_CW : GL_CCW);
+        glPolygonMode(GL_FRONT_AND_BACK, d.fillMode == FillMode::Wireframe ? GL_LINE : GL_FILL);
+        setScissorTest(d.scissorEnable);
+        d.multisampleEnable || !d.antialiasedLineEnable ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+        d.depthClipEnable ? glDisable(GL_DEPTH_CLAMP) : glEnable(GL_DEPTH_CLAMP);
+        if (d.depthBias != 0 || d.slopeScaledDepthBias != 0) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(d.slopeScaledDepthBias, float(d.depthBias));
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        appliedRaster = raster.get();
+        appliedRasterFlip = flip;
+        count();
+    }
+
+    void applyDepth() {
+        if (appliedDepth == depth.get()) return;
+        const DepthStencilDesc& d = depth ? depth->m_desc : kDefaultDepthStencil;
+        // Targets have no depth buffer, so depth testing is left off whatever the description says.
+        // FIXME: depth and stencil attachments are not made.
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(d.depthWriteMask == DepthWriteMask::All);
+        glDepthFunc(Compare(d.depthFunc));
+        glDisable(GL_STENCIL_TEST);
+        appliedDepth = depth.get();
+        count();
+    }
+
+    void applyViewport() {
+        if (!viewportDirty) return;
+        const Viewport& v = viewport;
+        const float y = flip ? v.topLeftY : float(targetHeight()) - v.topLeftY - v.height;
+        glViewport(GLint(v.topLeftX), GLint(y), GLsizei(v.width), GLsizei(v.height));
+        glDepthRange(v.minDepth, v.maxDepth);
+        viewportDirty = false;
+        count();
+    }
+
+    void applyScissor() {
+        if (!scissorDirty) return;
+        const Rect& r = scissor;
+        const int32_t w = std::max(0, r.right - r.left), h = std::max(0, r.bottom - r.top);
+        const int32_t y = flip ? r.top : int32_t(targetHeight()) - r.bottom;
+        glScissor(r.left, y, w, h);
+        scissorDirty = false;
+        count();
+    }
+
+    Program* program_() {
+        auto [it, inserted] = vs->m_programs.try_emplace(ps->m_serial);
+        Program& p = it->second;
+        if (inserted) link(p);
+        return p.program ? &p : nullptr;
+    }
+
+    void link(Program& p) {
+        const GLuint prog = glCreateProgram();
+        glAttachShader(prog, vs->m_shader);
+        glAttachShader(prog, ps->m_shader);
+        glLinkProgram(prog);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            GLint length = 0;
+            glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &length);
+            std::string log(size_t(std::max(length, 1)), '\0');
+            glGetProgramInfoLog(prog, GLsizei(log.size()), nullptr, log.data());
+            std::fprintf(stderr, "sys/d3d11: program link failed: %s\n", log.c_str());
+            glDeleteProgram(prog);
+            return;
+        }
+        p.program = prog;
+        p.yFlipLocation = glGetUniformLocation(prog, "hvn_YFlip");
+        for (const auto& cb : vs->m_blob.constantBuffers)
+            p.vsConstants.push_back({glGetUniformLocation(prog, cb.uniform.c_str()), cb.slot, cb.vec4Count});
+        for (const auto& cb : ps->m_blob.constantBuffers)
+            p.psConstants.push_back({glGetUniformLocation(prog, cb.uniform.c_str()), cb.slot, cb.vec4Count});
+        p.uploaded.assign(p.vsConstants.size() + p.psConstants.size(), {nullptr, 0});
+        glUseProgram(prog);
+        program = prog;
+        for (const auto& t : ps->m_blob.textures) {
+            if (p.units.size() >= kPSResourceSlots) break;
+            glUniform1i(glGetUniformLocation(prog, t.uniform.c_str()), GLint(p.units.size()));
+            p.units.push_back({t.textureSlot, t.samplerSlot});
+        }
+        if (p.yFlipLocation >= 0) glUniform1f(p.yFlipLocation, 1.0f);
+        p.lastFlip = 1.0f;
+    }
+
+    void uploadConstants(Program& p) {
+        size_t i = 0;
+        auto upload = [&](const std::vector<Program::Uniform>& uniforms, const auto& slots) {
+            for (const Program::Uniform& u : uniforms) {
+                auto& last = p.uploaded[i++];
+                const Buffer* b = u.slot < slots.size() ? slots[u.slot].get() : nullptr;
+                if (!b || u.location < 0) continue;
+                if (last.first == b && last.second == b->m_version) continue;
+                const uint32_t vec4s = std::min<uint32_t>(u.vec4Count, uint32_t(b->m_cpu.size() / 16));
+                glUniform4fv(u.location, GLsizei(vec4s), reinterpret_cast<const float*>(b->m_cpu.data()));
+                last = {b, b->m_version};
+                count();
+            }
+        };
+        upload(p.vsConstants, vsConstants);
+        upload(p.psConstants, psConstants);
+    }
+
+    void bindUnits(const Program& p) {
+        for (size_t unit = 0; unit < p.units.size(); ++unit) {
+            const Program::Unit& u = p.units[unit];
+            const ShaderResourceView* view = u.textureSlot < views.size() ? views[u.textureSlot].get() : nullptr;
+            std::pair<GLenum, GLuint> want{GL_TEXTURE_2D, 0};
+            if (view) want = {view->m_texture->m_desc.sampleCount > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, view->m_texture->m_texture};
+            const SamplerState* s = u.samplerSlot < samplers.size() ? samplers[u.samplerSlot].get() : nullptr;
+            const GLuint sampler = s ? s->m_sampler : 0;
+            if (units[unit] != want) {
+                glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+                glBindTexture(want.first, want.second);
+                units[unit] = want;
+                count();
+            }
+            if (unitSamplers[unit] != sampler) {
+                glBindSampler(GLuint(unit), sampler);
+                unitSamplers[unit] = sampler;
+                count();
+            }
+        }
+    }
+
+    void applyAttributes() {
+        if (indexDirty) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? indexBuffer->m_buffer : 0);
+            indexDirty = false;
+            count();
+        }
+        if (!attributesDirty) return;
+        uint32_t enabled = 0;
+        if (layout) {
+            for (const InputLayout::Attribute& a : layout->m_attributes) {
+                const Buffer* vb = vertexBuffers[a.inputSlot].get();
+                const detail::FormatInfo* f = detail::FindFormat(a.format);
+                if (!vb || !vb->m_buffer || !f || a.location >= 32) continue;
+                glBindBuffer(GL_ARRAY_BUFFER, vb->m_buffer);
+                const auto* pointer = reinterpret_cast<const void*>(uintptr_t(offsets[a.inputSlot]) + a.offset);
+                if (f->integer)
+                    glVertexAttribIPointer(a.location, f->components, f->pixelType, GLsizei(strides[a.inputSlot]), pointer);
+                else
+                    glVertexAttribPointer(a.location, f->components, f->pixelType, f->normalized, GLsizei(strides[a.inputSlot]), pointer);
+                glVertexAttribDivisor(a.location, a.perInstance ? a.stepRate : 0);
+                enabled |= 1u << a.location;
+            }
+        }
+        for (uint32_t i = 0; i < 32; ++i) {
+            const uint32_t bit = 1u << i;
+            if ((enabled & bit) && !(enabledAttributes & bit)) glEnableVertexAttribArray(i);
+            if (!(enabled & bit) && (enabledAttributes & bit)) glDisableVertexAttribArray(i);
+        }
+        enabledAttributes = enabled;
+        attributesDirty = false;
+        count();
+    }
+
+    // False when nothing can be drawn (no target or no shaders).
+    bool prepareDraw() {
+        if (!rtv || !vs || !ps) return false;
+        checkDeletions();
+        bindTarget(rtv->m_texture.get());
+        Program* p = program_();
+        if (!p) return false;
+        if (program != p->program) {
+            glUseProgram(p->program);
+            program = p->program;
+            count();
+        }
+        const float yFlip = flip ? -1.0f : 1.0f;
+        if (p->yFlipLocation >= 0 && p->lastFlip != yFlip) {
+            glUniform1f(p->yFlipLocation, yFlip);
+            p->lastFlip = yFlip;
+            count();
+        }
+        applyBlend();
+        applyDepth();
+        applyRaster();
+        applyViewport();
+        applyScissor();
+        uploadConstants(*p);
+        bindUnits(*p);
+        applyAttributes();
+        return true;
+    }
+
+    // A single-sample texture and framebuffer of the given size, kept for resolves.
+    GLuint scratch(uint32_t width, uint32_t height) {
+        if (scratchWidth != width || scratchHeight != height) {
+            if (!scratchTexture) glGenTextures(1, &scratchTexture);
+            if (!scratchFbo) glGenFramebuffers(1, &scratchFbo);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, scratchTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            units[0] = {0, kUnknownName};
+            glBindFramebuffer(GL_FRAMEBUFFER, scratchFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratchTexture, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo == kUnknownName ? 0 : fbo);
+            scratchWidth = width;
+            scratchHeight = height;
+        }
+        return scratchFbo;
+    }
+
+    // Blits src into dst (same size), with GL's draw state that affects blits turned off for it.
+    // A transfer between the window and an offscreen target turns the rows over.
+    void blit(GLuint srcFbo, bool srcWindow, GLuint dstFbo, bool dstWindow, uint32_t width, uint32_t height) {
+        const bool hadScissor = scissorTest;
+        if (hadScissor) glDisable(GL_SCISSOR_TEST);
+        if (srgb) glDisable(GL_FRAMEBUFFER_SRGB);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo);
+        const GLint w = GLint(width), h = GLint(height);
+        if (srcWindow != dstWindow)
+            glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        else
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo == kUnknownName ? 0 : fbo);
+        if (hadScissor) glEnable(GL_SCISSOR_TEST);
+        if (srgb) glEnable(GL_FRAMEBUFFER_SRGB);
+    }
+};
+
+DeviceContext::DeviceContext(Device& device, detail::TokenPtr token) : m(std::make_unique<Impl>(*this, device, std::move(token))) {
+    glGenVertexArrays(1, &m->vao);
+    glBindVertexArray(m->vao);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    m->units.fill({0, kUnknownName});
+    m->unitSamplers.fill(kUnknownName);
+}
+
+DeviceContext::~DeviceContext() {
+    if (m->scratchFbo) glDeleteFramebuffers(1, &m->scratchFbo);
+    if (m->scratchTexture) glDeleteTextures(1, &m->scratchTexture);
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &m->vao);
+}
+
+void DeviceContext::OMSetRenderTargets(std::span<const std::shared_ptr<RenderTargetView>> views) {
+    m->rtv = views.empty() ? nullptr : views[0];
+    m->viewportDirty = m->scissorDirty = true;
+}
+
+void DeviceContext::OMSetBlendState(const std::shared_ptr<BlendState>& state, const float blendFactor[4], uint32_t sampleMask) {
+    float factor[4] = {1, 1, 1, 1};
+    if (blendFactor) std::copy(blendFactor, blendFactor + 4, factor);
+    if (m->blend != state || !std::equal(factor, factor + 4, m->blendFactor) || m->sampleMask != sampleMask)
+        m->appliedBlend = reinterpret_cast<const BlendState*>(1);
+    m->blend = state;
+    std::copy(factor, factor + 4, m->blendFactor);
+    m->sampleMask = sampleMask;
+}
+
+void DeviceContext::OMSetDepthStencilState(const std::shared_ptr<DepthStencilState>& state, uint32_t stencilRef) {
+    m->depth = state;
+    m->stencilRef = stencilRef;
+}
+
+void DeviceContext::ClearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4]) {
+    m->device.ensureCurrent();
+    if (!view) return;
+    m->bindTarget(view->m_texture.get());
+    const bool hadScissor = m->scissorTest;
+    const uint8_t mask = m->colorMask;
+    if (hadScissor) glDisable(GL_SCISSOR_TEST);
+    if (mask != ColorWriteAll) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // glClearBufferfv leaves the window untouched on Mesa; glClear clears both kinds of target.
+    glClearColor(color[0], color[1], color[2], color[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (hadScissor) glEnable(GL_SCISSOR_TEST);
+    if (mask != ColorWriteAll) m->setColorMask(mask);
+    ++m_stateCalls;
+}
+
+void DeviceContext::RSSetState(const std::shared_ptr<RasterizerState>& state) {
+    m->raster = state;
+}
+
+void DeviceContext::RSSetViewports(std::span<const Viewport> viewports) {
+    if (viewports.empty()) return;
+    const Viewport& v = viewports[0];
+    if (std::memcmp(&v, &m->viewport, sizeof v) == 0) return;
+    m->viewport = v;
+    m->viewportDirty = true;
+}
+
+void DeviceContext::RSSetScissorRects(std::span<const Rect> rects) {
+    if (rects.empty()) return;
+    const Rect& r = rects[0];
+    if (r.left == m->scissor.left && r.top == m->scissor.top && r.right == m->scissor.right && r.bottom == m->scissor.bottom) return;
+    m->scissor = r;
+    m->scissorDirty = true;
+}
+
+void DeviceContext::VSSetShader(const std::shared_ptr<VertexShader>& shader) {
+    m->vs = shader;
+}
+
+void DeviceContext::PSSetShader(const std::shared_ptr<PixelShader>& shader) {
+    m->ps = shader;
+}
+
+void DeviceContext::VSSetConstantBuffers(uint32_t start, std::span<const std::shared_ptr<Buffer>> buffers) {
+    for (size_t i = 0; i < buffers.size() && start + i < kConstantBufferSlots; ++i) m->vsConstants[start + i] = buffers[i];
+}
+
+void DeviceContext::PSSetConstantBuffers(uint32_t start, std::span<const std::shared_ptr<Buffer>> buffers) {
+    for (size_t i = 0; i < buffers.size() && start + i < kConstantBufferSlots; ++i) m->psConstants[start + i] = buffers[i];
+}
+
+void DeviceContext::PSSetShaderResources(uint32_t start, std::span<const std::shared_ptr<ShaderResourceView>> views) {
+    for (size_t i = 0; i < views.size() && start + i < kPSResourceSlots; ++i) m->views[start + i] = views[i];
+}
+
+void DeviceContext::PSSetSamplers(uint32_t start, std::span<const std::shared_ptr<SamplerState>> samplers) {
+    for (size_t i = 0; i < samplers.size() && start + i < kSamplerSlots; ++i) m->samplers[start + i] = samplers[i];
+}
+
+void DeviceContext::IASetInputLayout(const std::shared_ptr<InputLayout>& layout) {
+    if (m->layout == layout) return;
+    m->layout = layout;
+    m->attributesDirty = true;
+}
+
+void DeviceContext::IASetVertexBuffers(uint32_t start, std::span<const std::shared_ptr<Buffer>> buffers, const uint32_t* strides,
+                                       const uint32_t* offsets) {
+    for (size_t i = 0; i < buffers.size() && start + i < kVertexBufferSlots; ++i) {
+        const size_t slot = start + i;
+        const uint32_t stride = strides ? strides[i] : 0, offset = offsets ? offsets[i] : 0;
+        if (m->vertexBuffers[slot] == buffers[i] && m->strides[slot] == stride && m->offsets[slot] == offset) continue;
+        m->vertexBuffers[slot] = buffers[i];
+        m->strides[slot] = stride;
+        m->offsets[slot] = offset;
+        m->attributesDirty = true;
+    }
+}
+
+void DeviceContext::IASetIndexBuffer(const std::shared_ptr<Buffer>& buffer, Format format, uint32_t offset) {
+    if (m->indexBuffer != buffer) m->indexDirty = true;
+    m->indexBuffer = buffer;
+    m->indexFormat = format == Format::R32_UInt ? Format::R32_UInt : Format::R16_UInt;
+    m->indexOffset = offset;
+}
+
+void DeviceContext::IASetPrimitiveTopology(PrimitiveTopology topology) {
+    m->topology = topology;
+}
+
+void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
+    m->device.ensureCurrent();
+    if (m->topology == PrimitiveTopology::Undefined || !m->prepareDraw()) return;
+    glDrawArrays(kTopology[size_t(m->topology)], GLint(startVertex), GLsizei(vertexCount));
+}
+
+void DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) {
+    m->device.ensureCurrent();
+    if (m->topology == PrimitiveTopology::Undefined || !m->indexBuffer || !m->prepareDraw()) return;
+    const bool wide = m->indexFormat == Format::R32_UInt;
+    const uintptr_t offset = m->indexOffset + uintptr_t(startIndex) * (wide ? 4 : 2);
+    glDrawElementsBaseVertex(kTopology[size_t(m->topology)], GLsizei(indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(offset), baseVertex);
+}
+
+Result DeviceContext::Map(const std::shared_ptr<Buffer>& buffer, MapType type, MappedSubresource* out) {
+    if (!buffer || !out || buffer->m_mapped) return kInvalidArg;
+    const bool constant = buffer->m_desc.bindFlags & BindConstantBuffer;
+    const bool writable = constant || buffer->m_desc.usage == Usage::Dynamic || buffer->m_desc.usage == Usage::Staging;
+    if (!writable || type == MapType::Read || type == MapType::ReadWrite) {
+        if (buffer->m_desc.usage != Usage::Staging) return kInvalidArg;
+    }
+    if (buffer->m_cpu.size() != buffer->m_desc.byteWidth) buffer->m_cpu.assign(buffer->m_desc.byteWidth, 0);
+    buffer->m_mapped = true;
+    *out = {buffer->m_cpu.data(), buffer->m_desc.byteWidth, buffer->m_desc.byteWidth};
+    return kOk;
+}
+
+void DeviceContext::Unmap(const std::shared_ptr<Buffer>& buffer) {
+    m->device.ensureCurrent();
+    if (!buffer || !buffer->m_mapped) return;
+    buffer->m_mapped = false;
+    ++buffer->m_version;
+    if (!buffer->m_buffer) return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(buffer->m_cpu.size()), buffer->m_cpu.data());
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+Result DeviceContext::Map(const std::shared_ptr<Texture2D>& texture, MapType type, MappedSubresource* out) {
+    if (!texture || !out || texture->m_mapped) return kInvalidArg;
+    const Usage usage = texture->m_desc.usage;
+    const bool read = type == MapType::Read || type == MapType::ReadWrite;
+    if (usage != Usage::Staging && !(usage == Usage::Dynamic && !read)) return kInvalidArg;
+    texture->m_mapped = true;
+    const uint32_t pitch = texture->m_desc.width * FormatSize(texture->m_desc.format);
+    *out = {texture->m_cpu.data(), pitch, pitch * texture->m_desc.height};
+    return kOk;
+}
+
+void DeviceContext::Unmap(const std::shared_ptr<Texture2D>& texture) {
+    if (!texture || !texture->m_mapped) return;
+    texture->m_mapped = false;
+    if (texture->m_desc.usage == Usage::Dynamic) UpdateSubresource(texture, nullptr, texture->m_cpu.data(), 0);
+}
+
+void DeviceContext::UpdateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data, size_t size) {
+    m->device.ensureCurrent();
+    if (!buffer || !data) return;
+    const size_t n = std::min<size_t>(size, buffer->m_desc.byteWidth);
+    if (!buffer->m_buffer) {
+        if (buffer->m_cpu.size() != buffer->m_desc.byteWidth) buffer->m_cpu.assign(buffer->m_desc.byteWidth, 0);
+        std::memcpy(buffer->m_cpu.data(), data, n);
+        ++buffer->m_version;
+        return;
+    }
+    if (!buffer->m_cpu.empty()) std::memcpy(buffer->m_cpu.data(), data, n);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(n), data);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture, const Rect* box, const void* data, uint32_t rowPitch) {
+    m->device.ensureCurrent();
+    if (!texture || !data || texture->isBackBuffer()) return;
+    const Texture2DDesc& d = texture->m_desc;
+    Rect r{0, 0, int32_t(d.width), int32_t(d.height)};
+    if (box) r = *box;
+    if (r.left < 0 || r.top < 0 || r.right > int32_t(d.width) || r.bottom > int32_t(d.height) || r.left >= r.right || r.top >= r.bottom) return;
+    const detail::FormatInfo* f = detail::FindFormat(d.format);
+    const uint32_t width = uint32_t(r.right - r.left), height = uint32_t(r.bottom - r.top);
+    const uint32_t pitch = rowPitch ? rowPitch : width * f->size;
+    if (!texture->m_texture) {  // staging
+        const size_t rowBytes = size_t(d.width) * f->size;
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(texture->m_cpu.data() + (size_t(r.top) + y) * rowBytes + size_t(r.left) * f->size,
+                        static_cast<const uint8_t*>(data) + size_t(y) * pitch, size_t(width) * f->size);
+        return;
+    }
+    if (d.sampleCount > 1 || pitch % f->size != 0) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->m_texture);
+    m->units[0] = {GL_TEXTURE_2D, texture->m_texture};
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / f->size));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, GLsizei(width), GLsizei(height), f->pixelFormat, f->pixelType, data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
+    m->device.ensureCurrent();
+    m->checkDeletions();
+    if (!dst || !src || dst == src) return;
+    const Texture2DDesc &dd = dst->m_desc, &sd = src->m_desc;
+    if (dd.width != sd.width || dd.height != sd.height) return;
+    if (!src->m_texture && !src->isBackBuffer()) {  // from staging memory
+        UpdateSubresource(dst, nullptr, src->m_cpu.data(), 0);
+        return;
+    }
+    GLuint srcFbo = m->fboOf(*src);
+    if (sd.sampleCount > 1) {
+        const GLuint resolved = m->scratch(sd.width, sd.height);
+        m->blit(srcFbo, false, resolved, false, sd.width, sd.height);
+        srcFbo = resolved;
+    }
+    if (dst->m_texture || dst->isBackBuffer()) {
+        if (dd.sampleCount > 1) return;  // GL cannot blit into a multisampled target
+        m->blit(srcFbo, src->isBackBuffer(), m->fboOf(*dst), dst->isBackBuffer(), sd.width, sd.height);
+        return;
+    }
+    const detail::FormatInfo* f = detail::FindFormat(dd.format);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo);
+    glReadPixels(0, 0, GLsizei(sd.width), GLsizei(sd.height), f->pixelFormat, f->pixelType, dst->m_cpu.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, m->fbo == kUnknownName ? 0 : m->fbo);
+    if (src->isBackBuffer()) {  // the window's row 0 is its bottom
+        const size_t rowBytes = size_t(dd.width) * f->size;
+        std::vector<uint8_t> row(rowBytes);
+        for (uint32_t y = 0; y < dd.height / 2; ++y) {
+            uint8_t* a = dst->m_cpu.data() + y * rowBytes;
+            uint8_t* b = dst->m_cpu.data() + (dd.height - 1 - y) * rowBytes;
+            std::memcpy(row.data(), a, rowBytes);
+            std::memcpy(a, b, rowBytes);
+            std::memcpy(b, row.data(), rowBytes);
+        }
+    }
+}
+
+void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
+    m->device.ensureCurrent();
+    m->checkDeletions();
+    if (!dst || !src || src->m_desc.sampleCount <= 1 || dst->m_desc.sampleCount != 1) return;
+    const uint32_t w = src->m_desc.width, h = src->m_desc.height;
+    if (dst->m_desc.width != w || dst->m_desc.height != h) return;
+    if (dst->isBackBuffer()) {
+        // A multisampled read cannot be turned over in the same blit: resolve, then flip.
+        const GLuint resolved = m->scratch(w, h);
+        m->blit(m->fboOf(*src), false, resolved, false, w, h);
+        m->blit(resolved, false, 0, true, w, h);
+        return;
+    }
+    if (!dst->m_texture) return;
+    m->blit(m->fboOf(*src), false, m->fboOf(*dst), false, w, h);
+}
+
+void DeviceContext::Flush() {
+    m->device.ensureCurrent();
+    glFlush();
+}
+
+void DeviceContext::backBufferResized() {
+    m->viewportDirty = m->scissorDirty = true;
+}
+
+void DeviceContext::forgetTextureBindings() {
+    m->units.fill({0, kUnknownName});
+}
+
+} // namespace hvn::sys::d3d11

@@ -1,0 +1,427 @@
+#include "sys/d3d11/device.hpp"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "sys/d3d11/context.hpp"
+#include "sys/d3d11/formats.hpp"
+#include "sys/d3d11/gl.hpp"
+
+namespace hvn::sys::d3d11 {
+
+namespace {
+
+std::string GLString(GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return s ? s : "";
+}
+
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (ext && std::strcmp(ext, name) == 0) return true;
+    }
+    return false;
+}
+
+bool IsSoftwareRenderer(const std::string& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (renderer.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
+GLenum AddressMode(TextureAddressMode mode) {
+    switch (mode) {
+    case TextureAddressMode::Wrap: return GL_REPEAT;
+    case TextureAddressMode::Mirror: return GL_MIRRORED_REPEAT;
+    case TextureAddressMode::Border: return GL_CLAMP_TO_BORDER;
+    case TextureAddressMode::MirrorOnce: return GL_MIRRORED_REPEAT;  // FIXME: no mirror-once in 3.3
+    case TextureAddressMode::Clamp: break;
+    }
+    return GL_CLAMP_TO_EDGE;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Keeps the GL driver libraries loaded for the life of the process. SDL unloads its GL library
+// when video stops, but Mesa leaves allocations and exit handlers behind in them; unloaded, those
+// turn into crashes at exit and into leak reports without names.
+void PinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            for (const char* part : {"mesa", "_dri", "libEGL", "libGL", "libLLVM", "libgbm"}) {
+                if (path.find(part) != std::string_view::npos) {
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
+
+// -- object releases: GL names are freed only while the device's context lives ------------------
+
+Texture2D::~Texture2D() {
+    if (!(m_fbo || m_texture) || !beginDelete()) return;
+    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
+    if (m_texture) glDeleteTextures(1, &m_texture);
+}
+
+Buffer::~Buffer() {
+    if (m_buffer && beginDelete()) glDeleteBuffers(1, &m_buffer);
+}
+
+SamplerState::~SamplerState() {
+    if (m_sampler && beginDelete()) glDeleteSamplers(1, &m_sampler);
+}
+
+ShaderBase::~ShaderBase() {
+    if (contextAlive() && m_shader) glDeleteShader(m_shader);
+}
+
+VertexShader::~VertexShader() {
+    if (m_programs.empty() || !beginDelete()) return;
+    for (auto& [serial, program] : m_programs) {
+        if (program.program) glDeleteProgram(program.program);
+    }
+}
+
+// -- device --------------------------------------------------------------------------------------
+
+void SetWindowGLAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::string* error) {
+    out.reset();
+    auto report = [&](std::string message) {
+        if (error) *error = std::move(message);
+        return kFail;
+    };
+    if (!window) return report("no window");
+    SetWindowGLAttributes();
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) return report(std::string("SDL_GL_CreateContext() failed: ") + SDL_GetError());
+    if (SDL_GL_MakeCurrent(window, gl) != 0) {
+        SDL_GL_DeleteContext(gl);
+        return report(std::string("SDL_GL_MakeCurrent() failed: ") + SDL_GetError());
+    }
+    PinDriverLibraries();
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 33) {
+        SDL_GL_DeleteContext(gl);
+        return report("OpenGL 3.3 is not available (got " + std::to_string(major) + "." + std::to_string(minor) + ")");
+    }
+    std::unique_ptr<Device> device(new Device);
+    device->m_window = window;
+    device->m_glContext = gl;
+    device->m_token = std::make_shared<detail::ContextToken>();
+    device->m_adapter.vendor = GLString(GL_VENDOR);
+    device->m_adapter.renderer = GLString(GL_RENDERER);
+    device->m_adapter.version = GLString(GL_VERSION);
+    device->m_adapter.software = IsSoftwareRenderer(device->m_adapter.renderer);
+    device->m_anisotropy = HasExtension("GL_EXT_texture_filter_anisotropic") || HasExtension("GL_ARB_texture_filter_anisotropic");
+    device->m_currentThread = std::this_thread::get_id();
+    device->m_context = std::make_unique<DeviceContext>(*device, device->m_token);
+    out = std::move(device);
+    return kOk;
+}
+
+Device::~Device() {
+    ensureCurrent();
+    m_context.reset();
+    if (m_token) m_token->alive = false;
+    if (m_glContext) {
+        SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
+    }
+}
+
+void Device::ReleaseCurrent() {
+    if (m_currentThread != std::this_thread::get_id()) return;
+    SDL_GL_MakeCurrent(m_window, nullptr);
+    m_currentThread = {};
+}
+
+void Device::ensureCurrent() {
+    if (m_currentThread == std::this_thread::get_id()) return;
+    if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) == 0) m_currentThread = std::this_thread::get_id();
+}
+
+Result Device::fail(Result code, std::string message) {
+    m_lastMessage = std::move(message);
+    return code;
+}
+
+Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial, std::shared_ptr<Texture2D>* out) {
+    ensureCurrent();
+    if (!out) return fail(kInvalidArg, "CreateTexture2D: no output");
+    out->reset();
+    const detail::FormatInfo* f = detail::FindFormat(desc.format);
+    if (!f || !f->internalFormat) return fail(kInvalidArg, "CreateTexture2D: unsupported format");
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (desc.width == 0 || desc.height == 0 || desc.width > uint32_t(maxSize) || desc.height > uint32_t(maxSize))
+        return fail(kInvalidArg, "CreateTexture2D: size out of range");
+    if (desc.mipLevels > 1 || desc.arraySize != 1 || desc.sampleCount == 0)
+        return fail(kInvalidArg, "CreateTexture2D: only one mip level, one slice and at least one sample");
+    const bool multisampled = desc.sampleCount > 1;
+    if (multisampled && (initial || desc.usage != Usage::Default))
+        return fail(kInvalidArg, "CreateTexture2D: multisampled textures are default usage without data");
+    if (desc.usage == Usage::Immutable && !initial) return fail(kInvalidArg, "CreateTexture2D: immutable needs data");
+    auto tex = std::make_shared<Texture2D>(m_token, desc);
+    tex->m_desc.mipLevels = 1;
+    const size_t rowBytes = size_t(desc.width) * f->size;
+    if (desc.usage == Usage::Staging || desc.usage == Usage::Dynamic) tex->m_cpu.assign(rowBytes * desc.height, 0);
+    if (desc.usage == Usage::Staging) {
+        if (initial && initial->sysMem) {
+            const uint32_t pitch = initial->sysMemPitch ? initial->sysMemPitch : uint32_t(rowBytes);
+            for (uint32_t y = 0; y < desc.height; ++y)
+                std::memcpy(tex->m_cpu.data() + y * rowBytes, static_cast<const uint8_t*>(initial->sysMem) + size_t(y) * pitch, rowBytes);
+        }
+        *out = std::move(tex);
+        return kOk;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &tex->m_texture);
+    if (multisampled) {
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        if (desc.sampleCount > uint32_t(maxSamples)) return fail(kInvalidArg, "CreateTexture2D: too many samples");
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, tex->m_texture);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, GLsizei(desc.sampleCount), f->internalFormat, GLsizei(desc.width),
+                                GLsizei(desc.height), GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, tex->m_texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const void* data = initial ? initial->sysMem : nullptr;
+        if (data && initial->sysMemPitch && initial->sysMemPitch % f->size == 0)
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(initial->sysMemPitch / f->size));
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(f->internalFormat), GLsizei(desc.width), GLsizei(desc.height), 0, f->pixelFormat,
+                     f->pixelType, data);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    m_context->forgetTextureBindings();  // the active unit's binding changed behind the shadow
+    if (glGetError() != GL_NO_ERROR) return fail(kOutOfMemory, "CreateTexture2D: the driver refused the texture");
+    *out = std::move(tex);
+    return kOk;
+}
+
+Result Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, std::shared_ptr<Buffer>* out) {
+    ensureCurrent();
+    if (!out) return fail(kInvalidArg, "CreateBuffer: no output");
+    out->reset();
+    if (desc.byteWidth == 0) return fail(kInvalidArg, "CreateBuffer: zero size");
+    const bool constant = (desc.bindFlags & BindConstantBuffer) != 0;
+    if (constant && (desc.byteWidth % 16 != 0 || desc.bindFlags != BindConstantBuffer))
+        return fail(kInvalidArg, "CreateBuffer: a constant buffer is a multiple of 16 bytes and bound alone");
+    if (desc.usage == Usage::Immutable && !(initial && initial->sysMem)) return fail(kInvalidArg, "CreateBuffer: immutable needs data");
+    auto buffer = std::make_shared<Buffer>(m_token, desc);
+    buffer->m_cpu.assign(desc.byteWidth, 0);
+    if (initial && initial->sysMem) std::memcpy(buffer->m_cpu.data(), initial->sysMem, desc.byteWidth);
+    if (!constant && desc.usage != Usage::Staging) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glGenBuffers(1, &buffer->m_buffer);
+        // Through the copy-write target so neither the VAO's index binding nor array state moves.
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
+        glBufferData(GL_COPY_WRITE_BUFFER, desc.byteWidth, buffer->m_cpu.data(),
+                     desc.usage == Usage::Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        if (glGetError() != GL_NO_ERROR) return fail(kOutOfMemory, "CreateBuffer: the driver refused the buffer");
+        if (desc.usage != Usage::Dynamic) buffer->m_cpu.clear();
+        buffer->m_cpu.shrink_to_fit();
+    }
+    *out = std::move(buffer);
+    return kOk;
+}
+
+Result Device::CreateRenderTargetView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<RenderTargetView>* out) {
+    ensureCurrent();
+    if (!out) return fail(kInvalidArg, "CreateRenderTargetView: no output");
+    out->reset();
+    if (!texture) return fail(kInvalidArg, "CreateRenderTargetView: no texture");
+    if (!texture->isBackBuffer()) {
+        if (!(texture->m_desc.bindFlags & BindRenderTarget) || !texture->m_texture)
+            return fail(kInvalidArg, "CreateRenderTargetView: the texture is not a render target");
+        GLint previous = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &texture->m_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, texture->m_fbo);
+        const GLenum target = texture->m_desc.sampleCount > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+        if (!texture->m_fbo) return fail(kFail, "CreateRenderTargetView: no framebuffer");
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture->m_texture, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            glDeleteFramebuffers(1, &texture->m_fbo);
+            texture->m_fbo = 0;
+            return fail(kInvalidArg, "CreateRenderTargetView: the framebuffer is incomplete");
+        }
+    }
+    *out = std::make_shared<RenderTargetView>(m_token, texture);
+    return kOk;
+}
+
+Result Device::CreateShaderResourceView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<ShaderResourceView>* out) {
+    ensureCurrent();
+    if (!out) return fail(kInvalidArg, "CreateShaderResourceView: no output");
+    out->reset();
+    if (!texture || !(texture->m_desc.bindFlags & BindShaderResource) || !texture->m_texture)
+        return fail(kInvalidArg, "CreateShaderResourceView: the texture is not a shader resource");
+    *out = std::make_shared<ShaderResourceView>(m_token, texture);
+    return kOk;
+}
+
+Result Device::CreateBlendState(const BlendDesc& desc, std::shared_ptr<BlendState>* out) {
+    if (!out) return fail(kInvalidArg, "CreateBlendState: no output");
+    *out = std::make_shared<BlendState>(m_token, desc);
+    return kOk;
+}
+
+Result Device::CreateRasterizerState(const RasterizerDesc& desc, std::shared_ptr<RasterizerState>* out) {
+    if (!out) return fail(kInvalidArg, "CreateRasterizerState: no output");
+    if (desc.fillMode != FillMode::Solid && desc.fillMode != FillMode::Wireframe) return fail(kInvalidArg, "CreateRasterizerState: bad fill mode");
+    if (desc.cullMode < CullMode::None || desc.cullMode > CullMode::Back) return fail(kInvalidArg, "CreateRasterizerState: bad cull mode");
+    *out = std::make_shared<RasterizerState>(m_token, desc);
+    return kOk;
+}
+
+Result Device::CreateDepthStencilState(const DepthStencilDesc& desc, std::shared_ptr<DepthStencilState>* out) {
+    if (!out) return fail(kInvalidArg, "CreateDepthStencilState: no output");
+    *out = std::make_shared<DepthStencilState>(m_token, desc);
+    return kOk;
+}
+
+Result Device::CreateSamplerState(const SamplerDesc& desc, std::shared_ptr<SamplerState>* out) {
+    ensureCurrent();
+    if (!out) return fail(kInvalidArg, "CreateSamplerState: no output");
+    out->reset();
+    const uint32_t filter = uint32_t(desc.filter);
+    if (filter != 0x55 && (filter & ~0x15u) != 0) return fail(kInvalidArg, "CreateSamplerState: unsupported filter");
+    auto state = std::make_shared<SamplerState>(m_token, desc);
+    glGenSamplers(1, &state->m_sampler);
+    const GLuint s = state->m_sampler;
+    const bool anisotropic = desc.filter == Filter::Anisotropic;
+    const bool minLinear = anisotropic || (filter & 0x10);
+    const bool magLinear = anisotropic || (filter & 0x04);
+    // Textures have one mip level, but the mip filter is kept for completeness.
+    const bool mipLinear = anisotropic || (filter & 0x01);
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER,
+                        minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                  : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST));
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GLint(AddressMode(desc.addressU)));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GLint(AddressMode(desc.addressV)));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_R, GLint(AddressMode(desc.addressW)));
+    glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, desc.mipLODBias);
+    glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, std::max(desc.minLOD, -1000.0f));
+    glSamplerParameterf(s, GL_TEXTURE_MAX_LOD, std::min(desc.maxLOD, 1000.0f));
+    glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, desc.borderColor);
+    if (m_anisotropy && anisotropic)
+        glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(std::clamp<uint32_t>(desc.maxAnisotropy, 1, 16)));
+    *out = std::move(state);
+    return kOk;
+}
+
+Result Device::CreateInputLayout(std::span<const InputElementDesc> elements, const void* vsBytecode, size_t vsSize,
+                                 std::shared_ptr<InputLayout>* out) {
+    ensureCurrent();
+    if (!out) return fail(kInvalidArg, "CreateInputLayout: no output");
+    out->reset();
+    const std::optional<ShaderBlob> blob = ReadShaderBlob(vsBytecode, vsSize);
+    if (!blob || blob->stage != ShaderStage::Vertex) return fail(kInvalidArg, "CreateInputLayout: not vertex-shader bytecode");
+    std::vector<InputLayout::Attribute> attributes;
+    for (const ShaderBlob::Input& input : blob->inputs) {
+        const auto it = std::find_if(elements.begin(), elements.end(), [&](const InputElementDesc& e) {
+            return e.semanticName && Upper(e.semanticName) == input.semanticName && e.semanticIndex == input.semanticIndex;
+        });
+        if (it == elements.end())
+            return fail(kInvalidArg, "CreateInputLayout: the shader's input " + input.semanticName + std::to_string(input.semanticIndex) +
+                                         " has no element");
+        const detail::FormatInfo* f = detail::FindFormat(it->format);
+        if (!f || it->inputSlot >= kVertexBufferSlots) return fail(kInvalidArg, "CreateInputLayout: bad element for " + input.semanticName);
+        attributes.push_back({input.location, it->format, it->inputSlot, it->alignedByteOffset,
+                              it->inputSlotClass == InputClassification::PerInstanceData, it->instanceDataStepRate});
+    }
+    *out = std::make_shared<InputLayout>(m_token, std::move(attributes));
+    return kOk;
+}
+
+template <class T>
+Result Device::createShader(const void* bytecode, size_t size, ShaderStage stage, std::shared_ptr<T>* out) {
+    ensureCurrent();
+    if (!out) return fail(kInvalidArg, "CreateShader: no output");
+    out->reset();
+    std::optional<ShaderBlob> blob = ReadShaderBlob(bytecode, size);
+    if (!blob) return fail(kInvalidArg, "CreateShader: not shader bytecode");
+    if (blob->stage != stage) return fail(kInvalidArg, "CreateShader: bytecode of another stage");
+    auto shader = std::make_shared<T>(m_token, std::move(*blob));
+    shader->m_serial = m_nextShaderSerial++;
+    shader->m_shader = glCreateShader(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const char* source = shader->m_blob.glsl.c_str();
+    glShaderSource(shader->m_shader, 1, &source, nullptr);
+    glCompileShader(shader->m_shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader->m_shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader->m_shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(size_t(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader->m_shader, GLsizei(log.size()), nullptr, log.data());
+        log.resize(std::strlen(log.c_str()));
+        return fail(kInvalidArg, "CreateShader: GLSL compile failed: " + log);
+    }
+    *out = std::move(shader);
+    return kOk;
+}
+
+Result Device::CreateVertexShader(const void* bytecode, size_t size, std::shared_ptr<VertexShader>* out) {
+    return createShader(bytecode, size, ShaderStage::Vertex, out);
+}
+
+Result Device::CreatePixelShader(const void* bytecode, size_t size, std::shared_ptr<PixelShader>* out) {
+    return createShader(bytecode, size, ShaderStage::Pixel, out);
+}
+
+std::shared_ptr<Texture2D> Device::makeBackBuffer(uint32_t width, uint32_t height) {
+    Texture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.bindFlags = BindRenderTarget;
+    auto tex = std::make_shared<Texture2D>(m_token, desc);
+    tex->m_backBuffer = true;
+    return tex;
+}
+
+} // namespace hvn::sys::d3d11

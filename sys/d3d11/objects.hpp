@@ -1,0 +1,177 @@
+#pragma once
+// The objects a device makes. Each owns its GL names and frees them while the device's context
+// lives; callers hold them through shared pointers (the counted references of the API), and the
+// immediate context keeps a reference to whatever is bound, as Direct3D does.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sys/d3d11/shader_blob.hpp"
+#include "sys/d3d11/types.hpp"
+
+namespace hvn::sys::d3d11 {
+
+namespace detail {
+// Shared with every object: false once the device and its GL context are gone, so late releases
+// skip the GL calls.
+struct ContextToken {
+    bool alive = true;
+    // Bumped whenever GL names are deleted: GL may hand the same names out again, so the context
+    // must stop trusting what it remembers as bound.
+    uint64_t deletions = 0;
+};
+using TokenPtr = std::shared_ptr<ContextToken>;
+} // namespace detail
+
+class DeviceChild {
+public:
+    explicit DeviceChild(detail::TokenPtr token) : m_token(std::move(token)) {}
+    virtual ~DeviceChild() = default;
+    DeviceChild(const DeviceChild&) = delete;
+    DeviceChild& operator=(const DeviceChild&) = delete;
+
+protected:
+    bool contextAlive() const { return m_token && m_token->alive; }
+    // For destructors: true when GL names may be deleted now (and the context told so).
+    bool beginDelete() const {
+        if (!contextAlive()) return false;
+        ++m_token->deletions;
+        return true;
+    }
+
+private:
+    detail::TokenPtr m_token;
+};
+
+// A 2D texture. The swap chain's buffer 0 is a Texture2D whose GL name is 0 (the window).
+class Texture2D final : public DeviceChild {
+public:
+    Texture2D(detail::TokenPtr token, const Texture2DDesc& desc) : DeviceChild(std::move(token)), m_desc(desc) {}
+    ~Texture2D() override;
+    const Texture2DDesc& GetDesc() const { return m_desc; }
+    bool isBackBuffer() const { return m_backBuffer; }
+
+    Texture2DDesc m_desc;
+    uint32_t m_texture = 0;  // GL texture (none for staging and the back buffer)
+    uint32_t m_fbo = 0;      // framebuffer with the texture attached, made on first need
+    bool m_backBuffer = false;
+    std::vector<uint8_t> m_cpu;  // staging and mapped data, rows of width * pixel size
+    bool m_mapped = false;
+};
+
+class Buffer final : public DeviceChild {
+public:
+    Buffer(detail::TokenPtr token, const BufferDesc& desc) : DeviceChild(std::move(token)), m_desc(desc) {}
+    ~Buffer() override;
+    const BufferDesc& GetDesc() const { return m_desc; }
+
+    BufferDesc m_desc;
+    uint32_t m_buffer = 0;       // GL buffer; constant buffers have none
+    std::vector<uint8_t> m_cpu;  // constant-buffer contents, and the map area of others
+    uint64_t m_version = 1;      // bumped on every change of a constant buffer's contents
+    bool m_mapped = false;
+};
+
+class RenderTargetView final : public DeviceChild {
+public:
+    RenderTargetView(detail::TokenPtr token, std::shared_ptr<Texture2D> texture)
+        : DeviceChild(std::move(token)), m_texture(std::move(texture)) {}
+    std::shared_ptr<Texture2D> m_texture;
+};
+
+class ShaderResourceView final : public DeviceChild {
+public:
+    ShaderResourceView(detail::TokenPtr token, std::shared_ptr<Texture2D> texture)
+        : DeviceChild(std::move(token)), m_texture(std::move(texture)) {}
+    std::shared_ptr<Texture2D> m_texture;
+};
+
+class BlendState final : public DeviceChild {
+public:
+    BlendState(detail::TokenPtr token, const BlendDesc& desc) : DeviceChild(std::move(token)), m_desc(desc) {}
+    BlendDesc m_desc;
+};
+
+class RasterizerState final : public DeviceChild {
+public:
+    RasterizerState(detail::TokenPtr token, const RasterizerDesc& desc) : DeviceChild(std::move(token)), m_desc(desc) {}
+    RasterizerDesc m_desc;
+};
+
+class DepthStencilState final : public DeviceChild {
+public:
+    DepthStencilState(detail::TokenPtr token, const DepthStencilDesc& desc) : DeviceChild(std::move(token)), m_desc(desc) {}
+    DepthStencilDesc m_desc;
+};
+
+class SamplerState final : public DeviceChild {
+public:
+    SamplerState(detail::TokenPtr token, const SamplerDesc& desc) : DeviceChild(std::move(token)), m_desc(desc) {}
+    ~SamplerState() override;
+    SamplerDesc m_desc;
+    uint32_t m_sampler = 0;
+};
+
+class InputLayout final : public DeviceChild {
+public:
+    struct Attribute {
+        uint32_t location = 0;
+        Format format = Format::Unknown;
+        uint32_t inputSlot = 0;
+        uint32_t offset = 0;
+        bool perInstance = false;
+        uint32_t stepRate = 0;
+    };
+    InputLayout(detail::TokenPtr token, std::vector<Attribute> attributes)
+        : DeviceChild(std::move(token)), m_attributes(std::move(attributes)) {}
+    std::vector<Attribute> m_attributes;
+};
+
+class PixelShader;
+
+// One linked GL program for a vertex/pixel shader pair.
+struct Program {
+    uint32_t program = 0;
+    int32_t yFlipLocation = -1;
+    float lastFlip = 1.0f;
+    struct Uniform {
+        int32_t location = -1;
+        uint32_t slot = 0;
+        uint32_t vec4Count = 0;
+    };
+    std::vector<Uniform> vsConstants;
+    std::vector<Uniform> psConstants;
+    struct Unit {
+        uint32_t textureSlot = 0;
+        uint32_t samplerSlot = kNoSamplerSlot;
+    };
+    std::vector<Unit> units;  // texture unit i
+    // Which buffer (and version) each uniform got last, so unchanged data is not sent again.
+    std::vector<std::pair<const Buffer*, uint64_t>> uploaded;
+};
+
+class ShaderBase : public DeviceChild {
+public:
+    ShaderBase(detail::TokenPtr token, ShaderBlob blob) : DeviceChild(std::move(token)), m_blob(std::move(blob)) {}
+    ~ShaderBase() override;
+    ShaderBlob m_blob;
+    uint32_t m_shader = 0;  // compiled GL shader object
+    uint64_t m_serial = 0;  // never reused, keys the program cache
+};
+
+class VertexShader final : public ShaderBase {
+public:
+    using ShaderBase::ShaderBase;
+    ~VertexShader() override;
+    // Programs linked with pixel shaders, by the pixel shader's serial.
+    std::map<uint64_t, Program> m_programs;
+};
+
+class PixelShader final : public ShaderBase {
+public:
+    using ShaderBase::ShaderBase;
+};
+
+} // namespace hvn::sys::d3d11

@@ -1,0 +1,3 @@
+float4 PS(float4 position : SV_POSITION) : SV_TARGET {
+    return position +;
+}

@@ -1,0 +1,1 @@
+float4 main(float4 position : SV_POSITION) : SV_TARGET { return position; }

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a test program on a fresh virtual X display. A display that is not yet accepting
+# connections when the first test starts shows up as "x11 not available"; that start-up race is
+# the only reason to try again, so only that output earns a retry.
+set -u
+for attempt in 1 2 3; do
+  out=$(xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+        env SDL_VIDEODRIVER=x11 DBUS_SESSION_BUS_ADDRESS=disabled: "$@" 2>&1)
+  rc=$?
+  if [[ $rc -eq 0 ]] || ! grep -q "x11 not available" <<<"$out"; then
+    printf '%s\n' "$out"
+    exit $rc
+  fi
+  echo "virtual display not ready (attempt $attempt), retrying" >&2
+done
+printf '%s\n' "$out"
+exit $rc

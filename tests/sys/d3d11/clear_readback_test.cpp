@@ -1,0 +1,96 @@
+#include "tests/sys/d3d11/d3d11_fixture.hpp"
+
+#include "sys/d3d11/swap_chain.hpp"
+
+namespace hvn::sys::d3d11::test {
+namespace {
+
+using ClearReadback = D3D11Fixture;
+
+TEST_F(ClearReadback, AdapterIsDescribed) {
+    EXPECT_FALSE(device().GetAdapterDesc().renderer.empty());
+    EXPECT_FALSE(device().GetAdapterDesc().vendor.empty());
+}
+
+TEST_F(ClearReadback, ClearedTargetsReadBackTheirColour) {
+    for (uint32_t samples : {1u, 4u}) {
+        SCOPED_TRACE(samples);
+        auto texture = makeTarget(8, 4, samples);
+        const float color[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+        context().ClearRenderTargetView(viewOf(texture), color);
+        for (const Rgba& p : readBack(texture)) ASSERT_TRUE(Near(p, {255, 128, 0, 255}));
+    }
+}
+
+TEST_F(ClearReadback, UploadedRowsKeepTheirOrder) {
+    // Row 0 is the image's top everywhere offscreen: what goes in as row 0 comes back as row 0,
+    // also through a copy between two GPU textures.
+    const uint32_t w = 3, h = 2;
+    std::vector<uint8_t> pixels = {10, 0, 0, 255, 20, 0, 0, 255, 30, 0, 0, 255, 0, 40, 0, 255, 0, 50, 0, 255, 0, 60, 0, 255};
+    Texture2DDesc desc;
+    desc.width = w;
+    desc.height = h;
+    desc.bindFlags = BindShaderResource;
+    SubresourceData data{pixels.data(), w * 4};
+    std::shared_ptr<Texture2D> source;
+    ASSERT_EQ(device().CreateTexture2D(desc, &data, &source), kOk);
+    auto target = makeTarget(w, h);
+    context().CopyResource(target, source);
+    for (const auto& texture : {source, target}) {
+        const auto out = readBack(texture);
+        EXPECT_TRUE(Near(At(out, w, 0, 0), {10, 0, 0, 255}, 0));
+        EXPECT_TRUE(Near(At(out, w, 2, 0), {30, 0, 0, 255}, 0));
+        EXPECT_TRUE(Near(At(out, w, 1, 1), {0, 50, 0, 255}, 0));
+    }
+}
+
+TEST_F(ClearReadback, ResolveIntoTheBackBufferReadsBackTheSame) {
+    SwapChain swapChain(device(), {});
+    auto back = swapChain.GetBuffer();
+    ASSERT_EQ(back->GetDesc().width, uint32_t(kWindowWidth));
+    auto scene = makeTarget(kWindowWidth, kWindowHeight, 4);
+    const float color[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    context().ClearRenderTargetView(viewOf(scene), color);
+    context().ResolveSubresource(back, scene);
+    for (const Rgba& p : readBack(back)) ASSERT_TRUE(Near(p, {0, 0, 255, 255}));
+    EXPECT_EQ(swapChain.Present(0), kOk);
+}
+
+TEST_F(ClearReadback, BadDescriptionsFail) {
+    Texture2DDesc desc;
+    std::shared_ptr<Texture2D> texture;
+    EXPECT_EQ(device().CreateTexture2D(desc, nullptr, &texture), kInvalidArg);  // zero size
+    desc.width = desc.height = 4;
+    desc.format = Format::Unknown;
+    EXPECT_EQ(device().CreateTexture2D(desc, nullptr, &texture), kInvalidArg);
+    EXPECT_EQ(texture, nullptr);
+
+    BufferDesc cb;
+    cb.byteWidth = 20;  // not a multiple of 16
+    cb.bindFlags = BindConstantBuffer;
+    std::shared_ptr<Buffer> buffer;
+    EXPECT_EQ(device().CreateBuffer(cb, nullptr, &buffer), kInvalidArg);
+
+    const uint8_t junk[] = {'D', 'X', 'B', 'C', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::shared_ptr<PixelShader> ps;
+    EXPECT_EQ(device().CreatePixelShader(junk, sizeof junk, &ps), kInvalidArg);
+}
+
+TEST_F(ClearReadback, ConstantBufferUpdateNeverReadsPastTheBuffer) {
+    BufferDesc cb;
+    cb.byteWidth = 16;
+    cb.bindFlags = BindConstantBuffer;
+    cb.usage = Usage::Dynamic;
+    std::shared_ptr<Buffer> buffer;
+    ASSERT_EQ(device().CreateBuffer(cb, nullptr, &buffer), kOk);
+    std::vector<uint8_t> big(64, 7);
+    context().UpdateSubresource(buffer, big.data(), big.size());  // clamped to 16 bytes
+    MappedSubresource mapped;
+    ASSERT_EQ(context().Map(buffer, MapType::WriteDiscard, &mapped), kOk);
+    EXPECT_EQ(mapped.rowPitch, 16u);
+    EXPECT_EQ(static_cast<uint8_t*>(mapped.data)[15], 7);
+    context().Unmap(buffer);
+}
+
+} // namespace
+} // namespace hvn::sys::d3d11::test
