@@ -79,6 +79,12 @@ struct Circle {
     const Circle& drawArc(double startAngle, double angle, double innerThickness, double outerThickness,
                           const ColorF& innerColor, const ColorF& outerColor) const;
 
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+
     friend constexpr bool operator==(const Circle&, const Circle&) noexcept = default;
 };
 

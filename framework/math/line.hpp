@@ -70,6 +70,12 @@ struct Line {
                      const ColorF& colorEnd) const;
 
     // Compares x0, y0, x1, y1 with ==.
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+
     friend constexpr bool operator==(const Line&, const Line&) noexcept = default;
 };
 

@@ -62,6 +62,12 @@ public:
     LineString catmullRom(int32 interpolation = 24) const;
     LineString catmullRomClosed(int32 interpolation = 24) const;
 
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+
     const LineString& draw(const ColorF& color = Palette::White) const;
     const LineString& draw(double thickness, const ColorF& color = Palette::White) const;
     const LineString& draw(const LineStyle& style, double thickness, const ColorF& color = Palette::White) const;

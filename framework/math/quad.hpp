@@ -64,6 +64,12 @@ struct Quad {
     // innerThickness inside the edges, outerThickness outside (for clockwise corners).
     const Quad& drawFrame(double innerThickness, double outerThickness, const ColorF& color = Palette::White) const;
 
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+
     friend constexpr bool operator==(const Quad&, const Quad&) noexcept = default;
 
 private:

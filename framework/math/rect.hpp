@@ -145,6 +145,17 @@ struct Rect {
     const Rect& overwriteFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color) const;
     const Rect& paintFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color) const;
 
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+    // hvn::Contains of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool contains(const Shape& other) const noexcept {
+        return Contains(*this, other);
+    }
+
     friend constexpr bool operator==(const Rect&, const Rect&) noexcept = default;
 
 private:
@@ -268,6 +279,17 @@ struct RectF {
     const RectF& paintFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color) const;
 
     // Compares x, y, w, h with ==, so a NaN field makes rectangles unequal.
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+    // hvn::Contains of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool contains(const Shape& other) const noexcept {
+        return Contains(*this, other);
+    }
+
     friend constexpr bool operator==(const RectF&, const RectF&) noexcept = default;
 };
 

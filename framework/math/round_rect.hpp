@@ -87,6 +87,12 @@ struct RoundRect {
     const RoundRect& drawFrame(double innerThickness, double outerThickness,
                                const ColorF& color = Palette::White) const;
 
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+
     friend constexpr bool operator==(const RoundRect&, const RoundRect&) noexcept = default;
 };
 

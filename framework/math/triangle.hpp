@@ -78,6 +78,12 @@ struct Triangle {
     const Triangle& drawFrame(double innerThickness, double outerThickness,
                               const ColorF& color = Palette::White) const;
 
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+
     friend constexpr bool operator==(const Triangle&, const Triangle&) noexcept = default;
 
 private:

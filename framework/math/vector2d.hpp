@@ -91,6 +91,12 @@ struct Point {
     constexpr Point yx() const noexcept { return {y, x}; }
     constexpr Point yy() const noexcept { return {y, y}; }
 
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
+
     friend constexpr bool operator==(Point, Point) noexcept = default;
 
     friend constexpr Point operator-(Point a) noexcept { return {detail::WrapNeg(a.x), detail::WrapNeg(a.y)}; }
@@ -250,6 +256,12 @@ struct Vector2D {
     constexpr Vector2D xy() const noexcept { return {x, y}; }
     constexpr Vector2D yx() const noexcept { return {y, x}; }
     constexpr Vector2D yy() const noexcept { return {y, y}; }
+
+    // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
+    template <class Shape>
+    bool intersects(const Shape& other) const noexcept {
+        return Intersect(*this, other);
+    }
 
     friend constexpr bool operator==(const Vector2D&, const Vector2D&) noexcept = default;
 
