@@ -14,8 +14,8 @@
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 #include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
 #include "shell/zt_leaderboard.hpp"
+#include "shell/zt_save_file.hpp"
 
 namespace {
 
@@ -86,8 +86,6 @@ std::size_t CopyPayload(const QD_NODE& node, std::string_view key, std::span<std
     std::memcpy(destination.data(), record->Payload(), count);
     return count;
 }
-
-void LogLine(hvn::LogKind kind, const std::string& utf8) { hvn::Logger.write(kind, hvn::Unicode::FromUTF8(utf8)); }
 
 } // namespace
 
@@ -161,10 +159,7 @@ std::int32_t ZT_SCORE::RankingCount() const {
     return std::clamp(m_project.players.Count(), 0, ZT_RANKING_TYPES);
 }
 
-std::filesystem::path ZT_SCORE::Path() const {
-    const std::string& folder = m_project.SAVEFOLDER;
-    return std::filesystem::path(folder.empty() ? std::string(".") : folder) / "score.bin";
-}
+std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / "score.bin"; }
 
 void ZT_SCORE::Read(const QD_NODE& root) {
     ClearRankings();
@@ -172,7 +167,7 @@ void ZT_SCORE::Read(const QD_NODE& root) {
     if (version != nullptr && version->Int() == ZT_SCORE_VERSION) {
         const auto stored = static_cast<std::uint32_t>(QD_ReadInt(root, "HASH", 0));
         if (stored != TitleHash()) {
-            LogLine(hvn::LogKind::Warning, "ZT_SCORE: score.bin belongs to another game; not read");
+            ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE: score.bin belongs to another game; not read");
             return;
         }
     }
@@ -263,52 +258,21 @@ void ZT_SCORE::WriteOptions(QD_NODE& root) const {
 void ZT_SCORE::DebugLoad() {
     ClearRankings();
     const std::filesystem::path path = Path();
-    LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad " + path.string());
-    std::optional<std::vector<std::uint8_t>> buffer = ReadCompressedFile(path);
-    if (!buffer || buffer->empty()) {
-        return;
+    ZT_LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad " + path.string());
+    // A damaged file reads as no file: rankings cleared, options and flags untouched.
+    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path), path.string())) {
+        Read(tree->root);
     }
-    QD_NODE root(QD_NODE::NoBuffer{});
-    try {
-        root.Parse(buffer->data(), buffer->size());
-    } catch (const QD_NODE_ERROR& error) {
-        // A damaged file reads as no file: rankings cleared, options and flags untouched.
-        LogLine(hvn::LogKind::Warning, "ZT_SCORE::DebugLoad damaged file " + path.string() + ": " + error.what());
-        return;
-    }
-    Read(root);
 }
 
 bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {
     QD_NODE root;
     Write(root);
-    const std::int32_t size = root.GetSize();
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(size), 0);
-    root.Serialize(image.data());
-    root.Log("FINALIZE (size = %d)\n", size);
-
     if (!m_project.DISABLEUPDATE && leaderboard != nullptr) {
         const std::int32_t offset = leaderboard->Mode() == 1 ? 2 : 0;
         for (std::int32_t i = 0; i < RankingCount(); ++i) {
             leaderboard->SetLeaderBoardScore(i + offset, Ranking(i)[0].SCORE);
         }
     }
-
-    const std::filesystem::path path = Path();
-    if (!m_project.SAVEFOLDER.empty()) {
-        std::error_code code;
-        std::filesystem::create_directories(m_project.SAVEFOLDER, code);
-        if (code) {
-            LogLine(hvn::LogKind::Error,
-                    "create_directories " + m_project.SAVEFOLDER + ": " + code.message());
-            return false;
-        }
-    }
-    LogLine(hvn::LogKind::App, "ZT_SCORE::DebugSave " + path.string());
-    std::string error;
-    if (!WriteCompressedFile(path, image.data(), image.size(), &error)) {
-        LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugSave " + path.string() + ": " + error);
-        return false;
-    }
-    return true;
+    return ZT_WriteTree(m_project, root, Path(), "ZT_SCORE::DebugSave");
 }
