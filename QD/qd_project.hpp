@@ -162,6 +162,8 @@ public:
 
     // Set by the shell's options form: a folder and a file the user chose.
     std::string userFolder, userFile;
+    // The replay browser's folder: no project key; "score.bin" carries it.
+    std::string REPLAYPATH;
     // What the shell asks a game to start on, resolved by the game start, and its start time.
     QD_MNG_REF startTarget;
     std::int32_t startTime = 0;

@@ -1,0 +1,57 @@
+#include "shell/zt_save_file.hpp"
+
+#include <system_error>
+
+#include "QD/compressed_file.hpp"
+#include "QD/qd_project.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/core/unicode.hpp"
+
+void ZT_LogLine(hvn::LogKind kind, const std::string& utf8) {
+    hvn::Logger.write(kind, hvn::Unicode::FromUTF8(utf8));
+}
+
+std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project) {
+    return project.SAVEFOLDER.empty() ? std::filesystem::path(".") : std::filesystem::path(project.SAVEFOLDER);
+}
+
+bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::filesystem::path& path,
+                  const std::string& logName) {
+    const std::int32_t size = root.GetSize();
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(size), 0);
+    root.Serialize(image.data());
+    root.Log("FINALIZE (size = %d)\n", size);
+
+    if (!project.SAVEFOLDER.empty()) {
+        std::error_code code;
+        std::filesystem::create_directories(project.SAVEFOLDER, code);
+        if (code) {
+            ZT_LogLine(hvn::LogKind::Error,
+                       "create_directories " + project.SAVEFOLDER + ": " + code.message());
+            return false;
+        }
+    }
+    ZT_LogLine(hvn::LogKind::App, logName + " " + path.string());
+    std::string error;
+    if (!WriteCompressedFile(path, image.data(), image.size(), &error)) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<std::vector<std::uint8_t>> image,
+                                             const std::string& source) {
+    if (!image || image->empty()) {
+        return nullptr;
+    }
+    auto tree = std::make_unique<ZT_LOADED_TREE>();
+    tree->image = std::move(*image);
+    try {
+        tree->root.Parse(tree->image.data(), tree->image.size());
+    } catch (const QD_NODE_ERROR& error) {
+        ZT_LogLine(hvn::LogKind::Warning, "damaged file " + source + ": " + error.what());
+        return nullptr;
+    }
+    return tree;
+}

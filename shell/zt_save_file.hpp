@@ -1,0 +1,36 @@
+#pragma once
+// Reading and writing the player's save files ("score.bin", replays): a data tree serialised
+// into the compressed container, in the project's save folder.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QD/qd_node.hpp"
+#include "framework/core/logger.hpp"
+
+class QD_PROJECT;
+
+// The project's SAVEFOLDER, or "." when it is empty.
+std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project);
+
+// Serialises root and writes it to path, creating SAVEFOLDER first when it is set. The old file
+// stays whole on failure. False, with an error log line naming the operation, on any failure.
+bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::filesystem::path& path,
+                  const std::string& logName);
+
+// A file image and the tree parsed over it (the tree borrows the image).
+struct ZT_LOADED_TREE {
+    std::vector<std::uint8_t> image;
+    QD_NODE root{QD_NODE::NoBuffer{}};
+};
+
+// Parses a decoded container. Null when there is nothing, or (with a warning naming source)
+// when the image is not a sound tree.
+std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<std::vector<std::uint8_t>> image,
+                                             const std::string& source);
+
+// One log entry from UTF-8 text.
+void ZT_LogLine(hvn::LogKind kind, const std::string& utf8);

@@ -1,0 +1,278 @@
+#include "shell/zt_score.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "QD/compressed_file.hpp"
+#include "QD/qd_hash.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_node_read.hpp"
+#include "QD/qd_project.hpp"
+#include "framework/core/logger.hpp"
+#include "shell/zt_leaderboard.hpp"
+#include "shell/zt_save_file.hpp"
+
+namespace {
+
+constexpr std::int32_t kDefaultMaxScore = 2000000000;
+constexpr std::int32_t kPadDefaults[ZT_BUTTON_COUNT] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0};
+// Z, X, C, V, A, S, Space, Escape, Shift, Control.
+constexpr std::int32_t kKeyDefaults[ZT_BUTTON_COUNT] = {90, 88, 67, 86, 65, 83, 32, 27, 16, 17, 0, 0, 0, 0, 0, 0};
+
+// One player setting as the file carries it.
+struct OptionKey {
+    const char* key;
+    std::int32_t ZT_PLAYER_SETTINGS::*member;
+    std::int32_t fallback;
+    bool isBool;
+};
+
+// Keys before CUSTOM0-9, in file order (VSYNC, stored negated, is handled on its own).
+constexpr OptionKey kOptionsHead[] = {
+    {"FULLSCREEN", &ZT_PLAYER_SETTINGS::FullScreen, 1, true},
+    {"LANG", &ZT_PLAYER_SETTINGS::Lang, -1, false},
+    {"VOLBGM", &ZT_PLAYER_SETTINGS::VolBgm, 40, false},
+    {"VOLSE", &ZT_PLAYER_SETTINGS::VolSe, 40, false},
+    {"SIZESCALE", &ZT_PLAYER_SETTINGS::SizeScale, 0, false},
+    {"ANALOGSENS", &ZT_PLAYER_SETTINGS::AnalogSens, 1, false},
+};
+
+// Keys after CUSTOM0-9, in file order.
+constexpr OptionKey kOptionsTail[] = {
+    {"CRTEFFECT", &ZT_PLAYER_SETTINGS::CrtEffect, 0, true},
+    {"FLICKER", &ZT_PLAYER_SETTINGS::Flicker, 0, true},
+    {"SURFACE_N", &ZT_PLAYER_SETTINGS::SurfaceN, 0, false},
+    {"OVERSCAN_N", &ZT_PLAYER_SETTINGS::OverscanN, 0, false},
+    {"COLORSHIFT_N", &ZT_PLAYER_SETTINGS::ColorShiftN, 0, false},
+    {"SCANLINE_N", &ZT_PLAYER_SETTINGS::ScanlineN, 0, false},
+    {"SCANLINE_E", &ZT_PLAYER_SETTINGS::ScanlineE, 0, false},
+    {"ADJUST", &ZT_PLAYER_SETTINGS::Adjust, 0, true},
+    {"BRIGHTNESS", &ZT_PLAYER_SETTINGS::Brightness, 50, false},
+    {"CONTRAST", &ZT_PLAYER_SETTINGS::Contrast, 50, false},
+    {"SATURATE", &ZT_PLAYER_SETTINGS::Saturate, 50, false},
+    {"FILTERA", &ZT_PLAYER_SETTINGS::FilterA, 0, false},
+    {"FILTERB", &ZT_PLAYER_SETTINGS::FilterB, 0, false},
+};
+
+void ReadOptionKeys(const QD_NODE& root, std::span<const OptionKey> keys, ZT_PLAYER_SETTINGS& settings) {
+    for (const OptionKey& option : keys) {
+        settings.*option.member = option.isBool ? (QD_ReadBool(root, option.key, option.fallback != 0) ? 1 : 0)
+                                                : QD_ReadInt(root, option.key, option.fallback);
+    }
+}
+
+void WriteOptionKeys(QD_NODE& root, std::span<const OptionKey> keys, const ZT_PLAYER_SETTINGS& settings) {
+    for (const OptionKey& option : keys) {
+        if (option.isBool) {
+            root.WriteBool(option.key, settings.*option.member != 0);
+        } else {
+            root.WriteInt(option.key, settings.*option.member);
+        }
+    }
+}
+
+// Copies at most destination.size() bytes of a byte-array record; returns the bytes copied.
+std::size_t CopyPayload(const QD_NODE& node, std::string_view key, std::span<std::uint8_t> destination) {
+    const QD_NODE_RECORD* record = node.Find(key);
+    if (record == nullptr || !record->HasPayload()) {
+        return 0;
+    }
+    const std::size_t count = std::min<std::size_t>(record->Size(), destination.size());
+    std::memcpy(destination.data(), record->Payload(), count);
+    return count;
+}
+
+} // namespace
+
+ZT_SCORE::ZT_SCORE(QD_PROJECT& project, ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& globalFlags)
+    : m_project(project), m_settings(settings), m_globalFlags(globalFlags) {
+    ClearRankings();
+}
+
+ZT_SCORE_ENTRY ZT_SCORE::ClearedEntry(std::int32_t type) const {
+    ZT_SCORE_ENTRY entry;
+    entry.SCORE = m_project.SCOREDEFAULT;
+    entry.TYPE = type;
+    const std::string& name = m_project.RANKINGDEFAULT;
+    std::memcpy(entry.NAME.data(), name.data(), std::min<std::size_t>(name.size(), ZT_NAME_BYTES));
+    return entry;
+}
+
+void ZT_SCORE::ClearRankings() {
+    for (std::int32_t type = 0; type < ZT_RANKING_TYPES; ++type) {
+        Ranking(type).fill(ClearedEntry(type));
+    }
+}
+
+bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& position) {
+    if (type < 0 || type >= ZT_RANKING_TYPES) {
+        return false;
+    }
+    ZT_RANKING& table = Ranking(type);
+    const bool ownsReplay = entry.REPLAY >= 0;
+    if (ownsReplay) {
+        auto earlier = std::find_if(table.begin(), table.end(),
+                                    [&](const ZT_SCORE_ENTRY& e) { return e.REPLAY == entry.REPLAY; });
+        if (earlier != table.end()) {
+            if (earlier->SCORE > entry.SCORE) {
+                entry.REPLAY = -1;
+                return false;
+            }
+            std::move(earlier + 1, table.end(), earlier);
+            table.back() = ClearedEntry(type);
+        }
+    }
+    auto slot = std::find_if(table.begin(), table.end(),
+                             [&](const ZT_SCORE_ENTRY& e) { return e.SCORE <= entry.SCORE; });
+    if (slot == table.end()) {
+        return false;
+    }
+    std::move_backward(slot, table.end() - 1, table.end());
+    if (!ownsReplay) {
+        // The slot still holds the entry that moved down, so it is not counted twice as free.
+        entry.REPLAY = -1;
+        for (std::int32_t number = 0; number < ZT_RANKING_SIZE; ++number) {
+            const bool used = std::any_of(table.begin(), table.end(),
+                                          [&](const ZT_SCORE_ENTRY& e) { return e.REPLAY == number; });
+            if (!used) {
+                entry.REPLAY = number;
+                break;
+            }
+        }
+    }
+    *slot = entry;
+    position = static_cast<std::int32_t>(slot - table.begin());
+    return true;
+}
+
+std::uint32_t ZT_SCORE::TitleHash() const { return QD_NameHash(m_project.TITLE); }
+
+std::int32_t ZT_SCORE::RankingCount() const {
+    if (m_project.RANKINGMETHOD != 0) {
+        return 1;
+    }
+    return std::clamp(m_project.players.Count(), 0, ZT_RANKING_TYPES);
+}
+
+std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / "score.bin"; }
+
+void ZT_SCORE::Read(const QD_NODE& root) {
+    ClearRankings();
+    const QD_NODE_RECORD* version = root.Find("VERSION");
+    if (version != nullptr && version->Int() == ZT_SCORE_VERSION) {
+        const auto stored = static_cast<std::uint32_t>(QD_ReadInt(root, "HASH", 0));
+        if (stored != TitleHash()) {
+            ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE: score.bin belongs to another game; not read");
+            return;
+        }
+    }
+    const std::int32_t maxScore = std::max(0, m_project.PARAM[3]);
+    for (std::int32_t type = 0; type < ZT_RANKING_TYPES; ++type) {
+        for (std::int32_t k = 0; k < ZT_RANKING_SIZE; ++k) {
+            const QD_NODE& child = *root.FindIndexedChild("BUF", type * 1000 + k);
+            ZT_SCORE_ENTRY& entry = Ranking(type)[static_cast<std::size_t>(k)];
+            entry.SCORE = std::clamp(QD_ReadInt(child, "SCORE", 0), 0, maxScore);
+            entry.STAGE = QD_ReadInt(child, "STAGE", 0);
+            entry.TYPE = QD_ReadInt(child, "TYPE", 0);
+            entry.REPLAYA = QD_ReadInt(child, "REPLAYA", 0);
+            entry.REPLAYB = QD_ReadInt(child, "REPLAYB", 0);
+            entry.REPLAYC = QD_ReadInt(child, "REPLAYC", 0);
+            entry.REPLAY = QD_ReadInt(child, "REPLAY", 0);
+            CopyPayload(child, "NAME", std::span(reinterpret_cast<std::uint8_t*>(entry.NAME.data()), ZT_NAME_BYTES));
+        }
+    }
+    m_globalFlags.fill(0);
+    CopyPayload(root, "GLOBALFLAG2", m_globalFlags);
+    ReadOptions(root);
+}
+
+void ZT_SCORE::ReadOptions(const QD_NODE& root) {
+    m_settings.NoVSync = QD_ReadBool(root, "VSYNC", false) ? 0 : 1;
+    ReadOptionKeys(root, kOptionsHead, m_settings);
+    m_settings.AnalogSens = std::clamp(m_settings.AnalogSens, 0, 2);
+    for (std::int32_t i = 0; i < ZT_CUSTOM_COUNT; ++i) {
+        m_settings.Custom[static_cast<std::size_t>(i)] = QD_ReadInt(root, QD_KeyName("CUSTOM%d", i), 0);
+    }
+    ReadOptionKeys(root, kOptionsTail, m_settings);
+    m_project.TYPEPAD = QD_ReadInt(root, "TYPEPAD", 0);
+    m_project.MOVEPAD = QD_ReadInt(root, "MOVEPAD", 0);
+    m_project.MOVEKEY = QD_ReadInt(root, "MOVEKEY", 0);
+    m_project.VIBRATION = QD_ReadBool(root, "VIBRATION", m_project.VIBRATION);
+    m_project.MONITORRES = QD_ReadBool(root, "MONITORRES", m_project.MONITORRES);
+    m_project.BACKGROUND = QD_ReadBool(root, "BACKGROUND", m_project.BACKGROUND);
+    m_project.REPLAYPATH = QD_ReadString(root, "REPLAYPATH", "");
+    for (std::int32_t i = 0; i < ZT_BUTTON_COUNT; ++i) {
+        ZT_BUTTON_CONFIG& button = m_settings.Buttons[static_cast<std::size_t>(i)];
+        button.Pad = QD_ReadInt(root, QD_KeyName("BTN_PAD%02d", i), kPadDefaults[i]);
+        button.Key = QD_ReadInt(root, QD_KeyName("BTN_KEY%02d", i), kKeyDefaults[i]);
+    }
+}
+
+void ZT_SCORE::Write(QD_NODE& root) const {
+    root.WriteInt("VERSION", ZT_SCORE_VERSION);
+    root.WriteInt("HASH", static_cast<std::int32_t>(TitleHash()));
+    for (std::int32_t type = 0; type < ZT_RANKING_TYPES; ++type) {
+        for (std::int32_t k = 0; k < ZT_RANKING_SIZE; ++k) {
+            const ZT_SCORE_ENTRY& entry = Ranking(type)[static_cast<std::size_t>(k)];
+            QD_NODE& child = *root.CreateIndexedChild("BUF", type * 1000 + k);
+            child.WriteInt("SCORE", entry.SCORE);
+            child.WriteInt("STAGE", entry.STAGE);
+            child.WriteInt("TYPE", entry.TYPE);
+            child.WriteInt("REPLAYA", entry.REPLAYA);
+            child.WriteInt("REPLAYB", entry.REPLAYB);
+            child.WriteInt("REPLAYC", entry.REPLAYC);
+            child.WriteInt("REPLAY", entry.REPLAY);
+            child.WriteArray("NAME", entry.NAME.data(), ZT_NAME_BYTES);
+        }
+    }
+    root.WriteArray("GLOBALFLAG2", m_globalFlags.data(), ZT_GLOBAL_FLAG_BYTES);
+    WriteOptions(root);
+}
+
+void ZT_SCORE::WriteOptions(QD_NODE& root) const {
+    root.WriteBool("VSYNC", m_settings.NoVSync == 0);
+    WriteOptionKeys(root, kOptionsHead, m_settings);
+    for (std::int32_t i = 0; i < ZT_CUSTOM_COUNT; ++i) {
+        root.WriteInt(QD_KeyName("CUSTOM%d", i), m_settings.Custom[static_cast<std::size_t>(i)]);
+    }
+    WriteOptionKeys(root, kOptionsTail, m_settings);
+    root.WriteInt("TYPEPAD", m_project.TYPEPAD);
+    root.WriteInt("MOVEPAD", m_project.MOVEPAD);
+    root.WriteInt("MOVEKEY", m_project.MOVEKEY);
+    root.WriteBool("VIBRATION", m_project.VIBRATION);
+    root.WriteBool("MONITORRES", m_project.MONITORRES);
+    root.WriteBool("BACKGROUND", m_project.BACKGROUND);
+    root.WriteString("REPLAYPATH", m_project.REPLAYPATH);
+    for (std::int32_t i = 0; i < ZT_BUTTON_COUNT; ++i) {
+        const ZT_BUTTON_CONFIG& button = m_settings.Buttons[static_cast<std::size_t>(i)];
+        root.WriteInt(QD_KeyName("BTN_PAD%02d", i), button.Pad);
+        root.WriteInt(QD_KeyName("BTN_KEY%02d", i), button.Key);
+    }
+}
+
+void ZT_SCORE::DebugLoad() {
+    ClearRankings();
+    const std::filesystem::path path = Path();
+    ZT_LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad " + path.string());
+    // A damaged file reads as no file: rankings cleared, options and flags untouched.
+    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path), path.string())) {
+        Read(tree->root);
+    }
+}
+
+bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {
+    QD_NODE root;
+    Write(root);
+    if (!m_project.DISABLEUPDATE && leaderboard != nullptr) {
+        const std::int32_t offset = leaderboard->Mode() == 1 ? 2 : 0;
+        for (std::int32_t i = 0; i < RankingCount(); ++i) {
+            leaderboard->SetLeaderBoardScore(i + offset, Ranking(i)[0].SCORE);
+        }
+    }
+    return ZT_WriteTree(m_project, root, Path(), "ZT_SCORE::DebugSave");
+}

@@ -1,0 +1,85 @@
+#pragma once
+// ZT_SCORE: the player's persistent store, saved as "score.bin" in the game's save folder: the
+// ten ranking tables and the user's options (player settings, a few project settings and the
+// game's global flag block). The file is a data tree in the compressed save container.
+//
+// The store reaches the project, the settings and the flag block through references given at
+// construction; they must outlive it. Application thread only.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+#include "shell/zt_player_settings.hpp"
+
+class QD_NODE;
+class QD_PROJECT;
+class ZT_LEADERBOARD;
+
+inline constexpr std::int32_t ZT_RANKING_TYPES = 10;
+inline constexpr std::int32_t ZT_RANKING_SIZE = 100;
+inline constexpr std::int32_t ZT_SCORE_VERSION = 3;
+inline constexpr std::int32_t ZT_NAME_BYTES = 16;
+inline constexpr std::int32_t ZT_GLOBAL_FLAG_BYTES = 1024;
+
+using ZT_GLOBAL_FLAGS = std::array<std::uint8_t, ZT_GLOBAL_FLAG_BYTES>;
+
+// One ranked run.
+struct ZT_SCORE_ENTRY {
+    std::int32_t SCORE = 0;
+    std::int32_t STAGE = 0;
+    std::int32_t TYPE = 0;
+    std::int32_t REPLAYA = 0;
+    std::int32_t REPLAYB = 0;
+    std::int32_t REPLAYC = 0;
+    std::int32_t REPLAY = -1; // replay file number, -1 none
+    std::array<char, ZT_NAME_BYTES> NAME{}; // 8-bit text; NUL-terminated only when shorter than 16
+};
+
+using ZT_RANKING = std::array<ZT_SCORE_ENTRY, ZT_RANKING_SIZE>;
+
+class ZT_SCORE {
+public:
+    ZT_SCORE(QD_PROJECT& project, ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& globalFlags);
+
+    // Sets every entry of every table to the cleared entry of its type.
+    void ClearRankings();
+    // The cleared entry of ranking type type: SCOREDEFAULT, REPLAY -1, RANKINGDEFAULT as name.
+    ZT_SCORE_ENTRY ClearedEntry(std::int32_t type) const;
+
+    // Ranks a finished run in table type (0..9). Returns true and the 0-based position when it
+    // ranked. A run without a replay number gets the smallest number free in the table; a run
+    // that already has one replaces its own earlier entry, or is refused with REPLAY -1 when that
+    // entry scored higher. A type outside 0..9 is refused.
+    bool Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& position);
+
+    // Fills the rankings and the options from a parsed tree. A version-3 tree of another game
+    // (HASH) leaves the rankings cleared and the options and flag block untouched.
+    void Read(const QD_NODE& root);
+    // Writes the rankings and the options into an empty tree.
+    void Write(QD_NODE& root) const;
+
+    // Clears the rankings, then reads the save file when it exists and holds a sound tree.
+    void DebugLoad();
+    // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
+    // score when a leaderboard is given. Returns false, logging why, when the file is not saved.
+    bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
+
+    // "<SAVEFOLDER or .>/score.bin".
+    std::filesystem::path Path() const;
+    // The value stored as HASH for the project's TITLE.
+    std::uint32_t TitleHash() const;
+    // Ranking types in use: one per player type (at most 10) under RANKINGMETHOD 0, else 1.
+    std::int32_t RankingCount() const;
+
+    const ZT_RANKING& Ranking(std::int32_t type) const { return m_rankings.at(static_cast<std::size_t>(type)); }
+    ZT_RANKING& Ranking(std::int32_t type) { return m_rankings.at(static_cast<std::size_t>(type)); }
+
+private:
+    void ReadOptions(const QD_NODE& root);
+    void WriteOptions(QD_NODE& root) const;
+
+    QD_PROJECT& m_project;
+    ZT_PLAYER_SETTINGS& m_settings;
+    ZT_GLOBAL_FLAGS& m_globalFlags;
+    std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
+};

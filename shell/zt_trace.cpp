@@ -1,0 +1,262 @@
+#include "shell/zt_trace.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "QD/compressed_file.hpp"
+#include "QD/qd_archive.hpp"
+#include "QD/qd_loader.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_node_read.hpp"
+#include "QD/qd_project.hpp"
+#include "shell/zt_save_file.hpp"
+
+namespace {
+
+std::int64_t JoinAnalog(std::int32_t low, std::int32_t high) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(low)) |
+                                     (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32));
+}
+
+bool ArchivesMounted() {
+    std::lock_guard<std::mutex> lock(QD_LOADER::Lock());
+    return !QD_LOADER::Archives().empty();
+}
+
+} // namespace
+
+ZT_TRACE::ZT_TRACE() { Grow(); }
+
+ZT_TRACE::~ZT_TRACE() = default;
+
+void ZT_TRACE::Grow() {
+    if (m_records.empty()) {
+        m_records.resize(kGrowRecords);
+    } else if (m_position >= Capacity()) {
+        m_records.resize(m_records.size() + kGrowRecords);
+    }
+}
+
+void ZT_TRACE::Put(std::int32_t flags, std::int32_t value, std::int64_t analog) {
+    Grow();
+    ZT_TRACE_RECORD& record = m_records[static_cast<std::size_t>(m_position)];
+    record.flags = static_cast<std::uint16_t>(flags);
+    record.reserved = 0;
+    record.analog1 = static_cast<std::int16_t>(static_cast<std::int32_t>(analog));
+    record.analog2 = static_cast<std::int16_t>(static_cast<std::int32_t>(analog >> 32));
+    record.value = value;
+    ++m_position;
+}
+
+void ZT_TRACE::PushRun(std::int32_t buttons, std::int64_t analog) { Put((m_run & 0x7FFF) << 1, buttons, analog); }
+
+void ZT_TRACE::FlushRun() {
+    if (m_run > 0) {
+        PushRun(m_runButtons, m_runAnalog);
+    }
+    m_run = 0;
+    m_runButtons = 0;
+    m_runAnalog = 0;
+}
+
+void ZT_TRACE::SetMode(std::int32_t mode) {
+    if (m_records.empty() || mode == m_mode) {
+        return;
+    }
+    if (mode == 1) {
+        m_run = -1;
+        m_position = 0;
+        m_buttons = 0;
+        m_analog = 0;
+        m_runAnalog = 0;
+    } else if (mode == 2) {
+        m_buttons = 0;
+        m_runButtons = 0;
+        m_run = 0;
+        m_position = 0;
+        m_analog = 0;
+        m_runAnalog = 0;
+        PutMarkerRecord(ZT_MARKER_START, 0);
+    }
+    m_mode = mode;
+}
+
+std::int32_t ZT_TRACE::Step(std::int32_t buttons, std::int64_t analog, std::int64_t& analogOut) {
+    if (m_records.empty()) {
+        analogOut = analog;
+        return buttons;
+    }
+    if (m_mode == 0) {
+        m_buttons = buttons;
+        m_analog = analog;
+    } else if (m_mode == 1) {
+        --m_run;
+        const std::int32_t end = std::min(m_end, Capacity());
+        while (m_run <= 0 && m_position >= 0 && m_position < end) {
+            const ZT_TRACE_RECORD& record = m_records[static_cast<std::size_t>(m_position++)];
+            if ((record.flags & 1) == 0) {
+                m_run = record.flags >> 1;
+                m_buttons = record.value;
+                m_analog = JoinAnalog(record.analog1, record.analog2);
+                break;
+            }
+            if ((record.flags >> 1) == ZT_MARKER_END) {
+                m_mode = 0;
+                break;
+            }
+        }
+    } else if (m_mode == 2) {
+        m_buttons = buttons;
+        m_analog = analog;
+        if (m_run <= 0) {
+            m_runButtons = buttons;
+            m_runAnalog = analog;
+            m_run = 1;
+        } else if (buttons == m_runButtons && analog == m_runAnalog) {
+            if (m_run > kMaxRun - 1) {
+                PushRun(m_runButtons, m_runAnalog);
+                m_run = 1;
+            } else {
+                ++m_run;
+            }
+        } else {
+            PushRun(m_runButtons, m_runAnalog);
+            m_runButtons = buttons;
+            m_runAnalog = analog;
+            m_run = 1;
+        }
+    }
+    analogOut = m_analog;
+    return m_buttons;
+}
+
+void ZT_TRACE::PutMarker(std::int32_t stage, std::uint32_t seed) {
+    if (m_mode != 2) {
+        return;
+    }
+    FlushRun();
+    PutMarkerRecord(ZT_MARKER_STAGE, stage);
+    PutMarkerRecord(ZT_MARKER_SEED_LOW, static_cast<std::int32_t>(seed & 0xFFFFu));
+    PutMarkerRecord(ZT_MARKER_SEED_HIGH, static_cast<std::int32_t>(seed >> 16));
+}
+
+void ZT_TRACE::End() {
+    if (m_mode != 2) {
+        return;
+    }
+    FlushRun();
+    PutMarkerRecord(ZT_MARKER_END, 0);
+    m_end = m_position;
+    m_mode = 0;
+}
+
+void ZT_TRACE::Read(const QD_NODE& root) {
+    m_records.clear();
+    m_end = 0;
+    m_mode = 0;
+    m_position = 0;
+    m_flags.fill(0);
+    const QD_NODE_RECORD* version = root.Find("VERSION");
+    if (version == nullptr || version->Int() != kVersion) {
+        Grow();
+        return;
+    }
+    m_end = QD_ReadInt(root, "MAXPOINTER", 0);
+    const QD_NODE_RECORD* buffer = root.Find("BUFFER");
+    const std::size_t records = buffer != nullptr ? buffer->Size() / sizeof(ZT_TRACE_RECORD) : 0;
+    if (records > 0) {
+        m_records.resize(records);
+        std::memcpy(m_records.data(), buffer->Payload(), records * sizeof(ZT_TRACE_RECORD));
+    } else {
+        Grow();
+    }
+    m_end = std::clamp(m_end, 0, Capacity());
+    const QD_NODE_RECORD* flags = root.Find("GLOBALFLAG2");
+    if (flags != nullptr && flags->HasPayload()) {
+        std::memcpy(m_flags.data(), flags->Payload(), std::min<std::size_t>(flags->Size(), m_flags.size()));
+    }
+}
+
+void ZT_TRACE::Write(QD_NODE& root) const {
+    root.WriteInt("VERSION", kVersion);
+    root.WriteInt("MAXPOINTER", m_end);
+    if (!m_records.empty()) {
+        root.WriteArray("BUFFER", m_records.data(), static_cast<std::int32_t>(m_records.size() * sizeof(ZT_TRACE_RECORD)));
+    }
+    root.WriteArray("GLOBALFLAG2", m_flags.data(), static_cast<std::int32_t>(m_flags.size()));
+}
+
+std::filesystem::path ZT_TRACE::ReplayPath(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType) {
+    char name[64];
+    if (replay < 100) {
+        std::snprintf(name, sizeof name, "replay%02d%02d.bin", playerType, replay);
+    } else {
+        std::snprintf(name, sizeof name, "replay%02d_%010d.bin", playerType, replay);
+    }
+    return ZT_SaveFolder(project) / name;
+}
+
+bool ZT_TRACE::DebugSave(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType) {
+    if (replay < 0) {
+        return false;
+    }
+    QD_NODE root;
+    root.WriteInt("PLAYER", playerType);
+    root.WriteInt("HIGHSCORE", 0);
+    root.WriteInt("STAGESKIP", 1);
+    Write(root);
+    return ZT_WriteTree(project, root, ReplayPath(project, replay, playerType), "ZT_TRACE::DebugSave");
+}
+
+bool ZT_TRACE::LoadTree(const QD_NODE& root, std::int32_t& playerType, std::int32_t& highScore, bool replay) {
+    Read(root);
+    playerType = QD_ReadInt(root, "PLAYER", 0);
+    highScore = QD_ReadInt(root, "HIGHSCORE", 0);
+    m_stageSkip = replay ? QD_ReadInt(root, "STAGESKIP", 0) : 0;
+    return true;
+}
+
+bool ZT_TRACE::DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::int32_t& playerType,
+                         std::int32_t& highScore) {
+    if (replay < 0) {
+        return false;
+    }
+    const std::filesystem::path path = ReplayPath(project, replay, playerType);
+    ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad " + path.string());
+    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path), path.string());
+    return tree != nullptr && LoadTree(tree->root, playerType, highScore, true);
+}
+
+bool ZT_TRACE::DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore) {
+    ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoadEx " + path.string());
+    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path), path.string());
+    return tree != nullptr && LoadTree(tree->root, playerType, highScore, true);
+}
+
+bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_t& highScore) {
+    if (demo < 0) {
+        return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "demo%02d.bin", demo);
+    ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
+    std::optional<std::vector<std::uint8_t>> image;
+    if (ArchivesMounted()) {
+        QD_BUFFER slot;
+        if (QD_ARCHIVE::Request(name, &slot, true) < 0 || slot == nullptr) {
+            return false;
+        }
+        const std::int32_t size = QD_ARCHIVE::GetFileSize(name);
+        if (size <= 0) {
+            return false;
+        }
+        image = DecodeCompressedBuffer(slot.get(), static_cast<std::size_t>(size));
+    } else {
+        image = ReadCompressedFile(name);
+    }
+    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(std::move(image), name);
+    return tree != nullptr && LoadTree(tree->root, playerType, highScore, false);
+}

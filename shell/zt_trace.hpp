@@ -1,0 +1,98 @@
+#pragma once
+// ZT_TRACE: the input recorder. It records each game step's button and analog words as
+// run-length records, plays a recording back in place of the live input, and saves and loads it
+// as a replay file (save folder) or a demo file (archive). Application thread only.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "shell/zt_score.hpp"
+
+class QD_NODE;
+class QD_PROJECT;
+
+// One record, 12 bytes little-endian, the same in memory and in files.
+struct ZT_TRACE_RECORD {
+    std::uint16_t flags = 0;    // bit 0 marker; bits 1-15 run length or marker code
+    std::uint16_t reserved = 0;
+    std::int16_t analog1 = 0;   // low 16 bits of the analog word's low half
+    std::int16_t analog2 = 0;   // low 16 bits of the analog word's high half
+    std::int32_t value = 0;     // run: button word; marker: its value
+};
+static_assert(sizeof(ZT_TRACE_RECORD) == 12);
+
+enum ZT_TRACE_MARKER : std::int32_t {
+    ZT_MARKER_START = 0,
+    ZT_MARKER_END = 1,
+    ZT_MARKER_STAGE = 2,
+    ZT_MARKER_SEED_LOW = 3,
+    ZT_MARKER_SEED_HIGH = 4,
+};
+
+class ZT_TRACE {
+public:
+    static constexpr std::int32_t kGrowRecords = 18000;
+    static constexpr std::int32_t kMaxRun = 32753;
+    static constexpr std::int32_t kVersion = 2;
+
+    ZT_TRACE();
+    ~ZT_TRACE();
+    ZT_TRACE(const ZT_TRACE&) = delete;
+    ZT_TRACE& operator=(const ZT_TRACE&) = delete;
+
+    // Makes room for one record at the write position.
+    void Grow();
+    // Appends a run record of the current run length.
+    void PushRun(std::int32_t buttons, std::int64_t analog);
+    // 0 off, 1 play from the first record, 2 record (writes the start marker).
+    void SetMode(std::int32_t mode);
+    // One game step: returns the button word to use and sets analogOut.
+    std::int32_t Step(std::int32_t buttons, std::int64_t analog, std::int64_t& analogOut);
+    // Record mode only: the three stage markers.
+    void PutMarker(std::int32_t stage, std::uint32_t seed);
+    // Record mode only: closes the recording with the end marker.
+    void End();
+
+    void Read(const QD_NODE& root);
+    void Write(QD_NODE& root) const;
+
+    // Saves replay number replay (nothing when negative). False, logged, when not saved.
+    bool DebugSave(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType);
+    // Loads a ranking entry's replay. False, recording unchanged, when there is none to load.
+    bool DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::int32_t& playerType,
+                   std::int32_t& highScore);
+    bool DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore);
+    // Loads "demoNN.bin" from the mounted archives, or from the current folder when none is mounted.
+    bool DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_t& highScore);
+
+    // "<folder>/replayPPNN.bin" below 100, else "<folder>/replayPP_NNNNNNNNNN.bin".
+    static std::filesystem::path ReplayPath(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType);
+
+    std::int32_t Mode() const noexcept { return m_mode; }
+    std::int32_t Position() const noexcept { return m_position; }
+    void SetPosition(std::int32_t position) noexcept { m_position = position; }
+    std::int32_t EndPosition() const noexcept { return m_end; }
+    std::int32_t Capacity() const noexcept { return static_cast<std::int32_t>(m_records.size()); }
+    std::int32_t StageSkip() const noexcept { return m_stageSkip; }
+    const std::vector<ZT_TRACE_RECORD>& Records() const noexcept { return m_records; }
+    ZT_GLOBAL_FLAGS& Flags() noexcept { return m_flags; }
+
+private:
+    void Put(std::int32_t flags, std::int32_t value, std::int64_t analog = 0);
+    void PutMarkerRecord(std::int32_t code, std::int32_t value) { Put((code << 1) | 1, value); }
+    void FlushRun();
+    bool LoadTree(const QD_NODE& root, std::int32_t& playerType, std::int32_t& highScore, bool replay);
+
+    std::int32_t m_mode = 0;
+    std::int32_t m_position = 0;
+    std::int32_t m_end = 0;
+    std::int32_t m_run = 0;
+    std::int32_t m_buttons = 0;
+    std::int32_t m_runButtons = 0;
+    std::int32_t m_stageSkip = 0;
+    std::int64_t m_analog = 0;
+    std::int64_t m_runAnalog = 0;
+    std::vector<ZT_TRACE_RECORD> m_records; // the capacity is its size; empty before the first Grow
+    ZT_GLOBAL_FLAGS m_flags{};
+};

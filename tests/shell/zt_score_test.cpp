@@ -1,0 +1,377 @@
+#include "shell/zt_score.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QD/qd_node.hpp"
+#include "QD/qd_project.hpp"
+#include "shell/zt_leaderboard.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A store with its own project, settings and flag block.
+struct ScoreFixture : ::testing::Test {
+    QD_PROJECT project;
+    ZT_PLAYER_SETTINGS settings;
+    ZT_GLOBAL_FLAGS flags{};
+    ZT_SCORE score{project, settings, flags};
+    fs::path folder;
+
+    void SetUp() override {
+        project.TITLE = "Test Game";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / (std::string("zt_score_") + info->name());
+        fs::remove_all(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    ZT_SCORE_ENTRY Run(std::int32_t value, std::int32_t replay = -1) {
+        ZT_SCORE_ENTRY entry;
+        entry.SCORE = value;
+        entry.REPLAY = replay;
+        return entry;
+    }
+
+    // Writes, serialises and parses this store's tree and hands the image to check.
+    std::vector<std::uint8_t> Image() {
+        QD_NODE root;
+        score.Write(root);
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+        root.Serialize(image.data());
+        return image;
+    }
+};
+
+std::string Name(const ZT_SCORE_ENTRY& entry) { return std::string(entry.NAME.data(), strnlen(entry.NAME.data(), 16)); }
+
+TEST_F(ScoreFixture, ClearedEntryCutsNameAtSixteenBytes) {
+    project.RANKINGDEFAULT = "ABCDEFGHIJKLMNOPQRST";
+    project.SCOREDEFAULT = 777;
+    score.ClearRankings();
+    const ZT_SCORE_ENTRY& entry = score.Ranking(4)[99];
+    EXPECT_EQ(entry.SCORE, 777);
+    EXPECT_EQ(entry.TYPE, 4);
+    EXPECT_EQ(entry.REPLAY, -1);
+    EXPECT_EQ(std::string(entry.NAME.data(), 16), "ABCDEFGHIJKLMNOP");
+
+    project.RANKINGDEFAULT = "AB";
+    score.ClearRankings();
+    EXPECT_EQ(Name(score.Ranking(0)[0]), "AB");
+}
+
+TEST_F(ScoreFixture, InsertRanksTiesAboveAndRefusesLowScores) {
+    std::int32_t position = -1;
+    ZT_SCORE_ENTRY tie = Run(1000);
+    ASSERT_TRUE(score.Insert(0, tie, position));
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(score.Ranking(0)[0].REPLAY, 0);
+    EXPECT_EQ(score.Ranking(0)[1].SCORE, 1000);
+    EXPECT_EQ(score.Ranking(0)[1].REPLAY, -1);
+
+    ZT_SCORE_ENTRY low = Run(999, -1);
+    EXPECT_FALSE(score.Insert(0, low, position));
+    EXPECT_EQ(low.REPLAY, -1);
+
+    ZT_SCORE_ENTRY any = Run(5000);
+    EXPECT_FALSE(score.Insert(-1, any, position));
+    EXPECT_FALSE(score.Insert(10, any, position));
+}
+
+TEST_F(ScoreFixture, InsertHandsOutReplayNumbersAndReusesDroppedOnes) {
+    std::int32_t position = -1;
+    for (std::int32_t i = 0; i < 100; ++i) {
+        ZT_SCORE_ENTRY entry = Run(2000 + i);
+        ASSERT_TRUE(score.Insert(2, entry, position));
+        EXPECT_EQ(entry.REPLAY, i);
+        EXPECT_EQ(position, 0);
+    }
+    // The table now holds runs 0..99 best first; run 0 (score 2000) is last.
+    ZT_SCORE_ENTRY next = Run(5000);
+    ASSERT_TRUE(score.Insert(2, next, position));
+    EXPECT_EQ(next.REPLAY, 0); // the number of the run that dropped out
+    EXPECT_EQ(score.Ranking(2)[99].SCORE, 2001);
+}
+
+TEST_F(ScoreFixture, InsertWithOwnReplayNumberReplacesOrRefuses) {
+    std::int32_t position = -1;
+    ZT_SCORE_ENTRY first = Run(3000);
+    ASSERT_TRUE(score.Insert(1, first, position));
+    ASSERT_EQ(first.REPLAY, 0);
+
+    ZT_SCORE_ENTRY worse = Run(2500, 0);
+    EXPECT_FALSE(score.Insert(1, worse, position));
+    EXPECT_EQ(worse.REPLAY, -1);
+    EXPECT_EQ(score.Ranking(1)[0].SCORE, 3000);
+    EXPECT_EQ(score.Ranking(1)[1].SCORE, 1000);
+
+    ZT_SCORE_ENTRY better = Run(4000, 0);
+    ASSERT_TRUE(score.Insert(1, better, position));
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(better.REPLAY, 0);
+    EXPECT_EQ(score.Ranking(1)[0].SCORE, 4000);
+    EXPECT_EQ(score.Ranking(1)[1].SCORE, 1000); // the earlier entry is gone
+    EXPECT_EQ(score.Ranking(1)[99].SCORE, 1000);
+}
+
+TEST_F(ScoreFixture, WriteUsesTheFileKeysInOrder) {
+    QD_NODE root;
+    score.Write(root);
+    EXPECT_EQ(root.Children().Count(), 1000);
+    EXPECT_NE(root.FindChild("BUF:00009099"), &QD_NODE::Empty());
+    EXPECT_NE(root.FindChild("BUF:00000000"), &QD_NODE::Empty());
+    const QD_NODE* child = root.FindChild("BUF:00001005");
+    for (const char* key : {"SCORE", "STAGE", "TYPE", "REPLAYA", "REPLAYB", "REPLAYC", "REPLAY", "NAME"}) {
+        EXPECT_NE(child->Find(key), nullptr) << key;
+    }
+    EXPECT_EQ(child->Find("NAME")->Size(), 16u);
+    EXPECT_EQ(child->Find("TYPE")->Int(), 1);
+
+    const std::vector<std::string> keys = {
+        "VERSION", "HASH", "GLOBALFLAG2", "VSYNC", "FULLSCREEN", "LANG", "VOLBGM", "VOLSE", "SIZESCALE",
+        "ANALOGSENS", "CUSTOM0", "CUSTOM1", "CUSTOM2", "CUSTOM3", "CUSTOM4", "CUSTOM5", "CUSTOM6",
+        "CUSTOM7", "CUSTOM8", "CUSTOM9", "CRTEFFECT", "FLICKER", "SURFACE_N", "OVERSCAN_N",
+        "COLORSHIFT_N", "SCANLINE_N", "SCANLINE_E", "ADJUST", "BRIGHTNESS", "CONTRAST", "SATURATE",
+        "FILTERA", "FILTERB", "TYPEPAD", "MOVEPAD", "MOVEKEY", "VIBRATION", "MONITORRES",
+        "BACKGROUND", "REPLAYPATH", "BTN_PAD00", "BTN_KEY00", "BTN_PAD15", "BTN_KEY15"};
+    const QD_NODE_RECORD* previous = nullptr;
+    for (const std::string& key : keys) {
+        const QD_NODE_RECORD* record = root.Find(key);
+        ASSERT_NE(record, nullptr) << key;
+        EXPECT_GT(record, previous) << key << " out of order";
+        previous = record;
+    }
+    EXPECT_EQ(root.Find("VERSION")->Int(), 3);
+    EXPECT_EQ(root.Find("GLOBALFLAG2")->Size(), 1024u);
+}
+
+TEST_F(ScoreFixture, RoundTripKeepsRankingsOptionsAndFlags) {
+    std::int32_t position = -1;
+    ZT_SCORE_ENTRY entry = Run(123456);
+    entry.STAGE = 3;
+    entry.REPLAYA = 7;
+    entry.REPLAYB = -8;
+    entry.REPLAYC = 9;
+    std::memcpy(entry.NAME.data(), "SIXTEEN-BYTES-XY", 16);
+    ASSERT_TRUE(score.Insert(3, entry, position));
+    flags[0] = 1;
+    flags[1023] = 0xAB;
+    settings.NoVSync = 0;
+    settings.FullScreen = 0;
+    settings.Lang = 1;
+    settings.VolBgm = 77;
+    settings.AnalogSens = 2;
+    settings.Custom[9] = -42;
+    settings.CrtEffect = 1;
+    settings.Saturate = 12;
+    settings.FilterB = 3;
+    settings.Buttons[15].Pad = 99;
+    settings.Buttons[0].Key = 65;
+    project.TYPEPAD = 1;
+    project.MOVEKEY = 1;
+    project.VIBRATION = false;
+    project.REPLAYPATH = "replays/mine";
+
+    std::vector<std::uint8_t> image = Image();
+    QD_PROJECT otherProject;
+    otherProject.TITLE = project.TITLE;
+    ZT_PLAYER_SETTINGS otherSettings;
+    ZT_GLOBAL_FLAGS otherFlags{};
+    ZT_SCORE other(otherProject, otherSettings, otherFlags);
+    QD_NODE parsed(QD_NODE::NoBuffer{});
+    parsed.Parse(image.data(), image.size());
+    other.Read(parsed);
+
+    const ZT_SCORE_ENTRY& read = other.Ranking(3)[0];
+    EXPECT_EQ(read.SCORE, 123456);
+    EXPECT_EQ(read.STAGE, 3);
+    EXPECT_EQ(read.REPLAYA, 7);
+    EXPECT_EQ(read.REPLAYB, -8);
+    EXPECT_EQ(read.REPLAYC, 9);
+    EXPECT_EQ(read.REPLAY, 0);
+    EXPECT_EQ(std::string(read.NAME.data(), 16), "SIXTEEN-BYTES-XY");
+    EXPECT_EQ(other.Ranking(3)[1].SCORE, 1000);
+    EXPECT_EQ(otherFlags, flags);
+    EXPECT_EQ(otherSettings.NoVSync, 0);
+    EXPECT_EQ(otherSettings.FullScreen, 0);
+    EXPECT_EQ(otherSettings.Lang, 1);
+    EXPECT_EQ(otherSettings.VolBgm, 77);
+    EXPECT_EQ(otherSettings.AnalogSens, 2);
+    EXPECT_EQ(otherSettings.Custom[9], -42);
+    EXPECT_EQ(otherSettings.CrtEffect, 1);
+    EXPECT_EQ(otherSettings.Saturate, 12);
+    EXPECT_EQ(otherSettings.FilterB, 3);
+    EXPECT_EQ(otherSettings.Buttons[15].Pad, 99);
+    EXPECT_EQ(otherSettings.Buttons[0].Key, 65);
+    EXPECT_EQ(otherProject.TYPEPAD, 1);
+    EXPECT_EQ(otherProject.MOVEKEY, 1);
+    EXPECT_FALSE(otherProject.VIBRATION);
+    EXPECT_EQ(otherProject.REPLAYPATH, "replays/mine");
+}
+
+TEST_F(ScoreFixture, ReadWithoutKeysTakesDefaults) {
+    settings.VolSe = 3;
+    settings.Brightness = 1;
+    settings.Buttons[3].Pad = 77;
+    settings.Buttons[12].Key = 77;
+    project.TYPEPAD = 1;
+    project.VIBRATION = false;
+    project.MONITORRES = false;
+    flags[5] = 1;
+    QD_NODE root; // no VERSION: read without the HASH check
+    score.Read(root);
+    EXPECT_EQ(settings.NoVSync, 1);
+    EXPECT_EQ(settings.FullScreen, 1);
+    EXPECT_EQ(settings.Lang, -1);
+    EXPECT_EQ(settings.VolSe, 40);
+    EXPECT_EQ(settings.Brightness, 50);
+    EXPECT_EQ(settings.AnalogSens, 1);
+    EXPECT_EQ(settings.Buttons[3].Pad, 4);
+    EXPECT_EQ(settings.Buttons[12].Pad, 0);
+    EXPECT_EQ(settings.Buttons[6].Key, 32);
+    EXPECT_EQ(settings.Buttons[12].Key, 0);
+    EXPECT_EQ(project.TYPEPAD, 0);       // overwritten
+    EXPECT_FALSE(project.VIBRATION);     // left as it was
+    EXPECT_FALSE(project.MONITORRES);
+    EXPECT_EQ(flags[5], 0);
+    EXPECT_EQ(score.Ranking(0)[0].SCORE, 0); // missing entry keys read as 0
+    EXPECT_EQ(score.Ranking(0)[0].REPLAY, 0);
+    EXPECT_EQ(Name(score.Ranking(0)[0]), project.RANKINGDEFAULT);
+}
+
+TEST_F(ScoreFixture, ReadClampsSensitivityAndScore) {
+    struct Case {
+        std::int32_t sens, expectedSens, value, expectedScore;
+    };
+    project.PARAM[3] = 5000;
+    for (const Case& c : {Case{7, 2, -5, 0}, Case{-1, 0, 6000, 5000}, Case{1, 1, 4999, 4999}}) {
+        QD_NODE root;
+        root.WriteInt("ANALOGSENS", c.sens);
+        root.CreateIndexedChild("BUF", 0)->WriteInt("SCORE", c.value);
+        score.Read(root);
+        EXPECT_EQ(settings.AnalogSens, c.expectedSens);
+        EXPECT_EQ(score.Ranking(0)[0].SCORE, c.expectedScore);
+    }
+}
+
+TEST_F(ScoreFixture, ReadBoundsOversizedPayloads) {
+    QD_NODE root;
+    std::vector<std::uint8_t> big(4096, 0x5A);
+    root.WriteArray("GLOBALFLAG2", big.data(), static_cast<std::int32_t>(big.size()));
+    root.CreateIndexedChild("BUF", 0)->WriteArray("NAME", big.data(), 100);
+    root.CreateIndexedChild("BUF", 1)->WriteArray("NAME", "XY", 2);
+    score.Read(root);
+    EXPECT_EQ(flags[1023], 0x5A);
+    EXPECT_EQ(std::string(score.Ranking(0)[0].NAME.data(), 16), std::string(16, 'Z'));
+    // A short name overwrites only its own bytes of the cleared name.
+    EXPECT_EQ(std::string(score.Ranking(0)[1].NAME.data(), 4), std::string("XY") + project.RANKINGDEFAULT.substr(2, 2));
+}
+
+TEST_F(ScoreFixture, AnotherGamesFileLeavesOptionsAlone) {
+    std::int32_t position = -1;
+    ZT_SCORE_ENTRY entry = Run(9999);
+    ASSERT_TRUE(score.Insert(0, entry, position));
+    settings.VolBgm = 11;
+    flags[0] = 9;
+    std::vector<std::uint8_t> image = Image();
+
+    project.TITLE = "Another Game";
+    settings.VolBgm = 22;
+    QD_NODE parsed(QD_NODE::NoBuffer{});
+    parsed.Parse(image.data(), image.size());
+    score.Read(parsed);
+    EXPECT_EQ(settings.VolBgm, 22);
+    EXPECT_EQ(flags[0], 9);
+    EXPECT_EQ(score.Ranking(0)[0].SCORE, 1000); // cleared
+
+    QD_NODE noHash; // version 3 without HASH reads as HASH 0
+    noHash.WriteInt("VERSION", 3);
+    noHash.WriteInt("VOLBGM", 33);
+    score.Read(noHash);
+    EXPECT_EQ(settings.VolBgm, 22);
+}
+
+TEST_F(ScoreFixture, SaveAndLoadThroughTheFile) {
+    project.SAVEFOLDER = (folder / "nested" / "save").string();
+    EXPECT_EQ(score.Path(), folder / "nested" / "save" / "score.bin");
+    std::int32_t position = -1;
+    ZT_SCORE_ENTRY entry = Run(4242);
+    ASSERT_TRUE(score.Insert(0, entry, position));
+    settings.VolSe = 61;
+    ASSERT_TRUE(score.DebugSave());
+    ASSERT_TRUE(fs::exists(score.Path()));
+
+    settings.VolSe = 1;
+    score.ClearRankings();
+    score.DebugLoad();
+    EXPECT_EQ(settings.VolSe, 61);
+    EXPECT_EQ(score.Ranking(0)[0].SCORE, 4242);
+}
+
+TEST_F(ScoreFixture, MissingOrDamagedFileKeepsOptions) {
+    project.SAVEFOLDER = folder.string();
+    settings.VolSe = 13;
+    flags[2] = 2;
+    score.DebugLoad(); // no file
+    EXPECT_EQ(settings.VolSe, 13);
+
+    fs::create_directories(folder);
+    for (const std::string& content : {std::string(), std::string("\xFF\xFF\xFF\xFFgarbage", 11),
+                                       std::string(64, '\x07')}) {
+        std::ofstream(score.Path(), std::ios::binary) << content;
+        std::int32_t position = -1;
+        ZT_SCORE_ENTRY entry = Run(8888);
+        ASSERT_TRUE(score.Insert(0, entry, position));
+        score.DebugLoad();
+        EXPECT_EQ(settings.VolSe, 13);
+        EXPECT_EQ(flags[2], 2);
+        EXPECT_EQ(score.Ranking(0)[0].SCORE, 1000); // rankings cleared
+    }
+}
+
+TEST_F(ScoreFixture, UncreatableFolderFailsWithoutThrowing) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "file") << "x";
+    project.SAVEFOLDER = (folder / "file" / "sub").string();
+    EXPECT_FALSE(score.DebugSave());
+}
+
+struct Uploads : ZT_LEADERBOARD {
+    std::int32_t mode = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> calls;
+    std::int32_t Mode() const override { return mode; }
+    void SetLeaderBoardScore(std::int32_t index, std::int32_t value) override { calls.emplace_back(index, value); }
+};
+
+TEST_F(ScoreFixture, SaveUploadsBestScorePerRankingInUse) {
+    project.SAVEFOLDER = folder.string();
+    for (int i = 0; i < 3; ++i) project.players.Add(QD_MNG_REF{});
+    score.Ranking(2)[0].SCORE = 55;
+    struct Case {
+        std::int32_t method, mode;
+        bool disabled;
+        std::vector<std::pair<std::int32_t, std::int32_t>> expected;
+    };
+    const Case cases[] = {
+        {0, 0, false, {{0, 1000}, {1, 1000}, {2, 55}}},
+        {0, 1, false, {{2, 1000}, {3, 1000}, {4, 55}}},
+        {1, 0, false, {{0, 1000}}},
+        {0, 0, true, {}},
+    };
+    for (const Case& c : cases) {
+        project.RANKINGMETHOD = c.method;
+        project.DISABLEUPDATE = c.disabled;
+        Uploads uploads;
+        uploads.mode = c.mode;
+        ASSERT_TRUE(score.DebugSave(&uploads));
+        EXPECT_EQ(uploads.calls, c.expected) << "method " << c.method << " mode " << c.mode;
+    }
+}
+
+} // namespace

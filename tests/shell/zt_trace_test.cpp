@@ -1,0 +1,187 @@
+#include "shell/zt_trace.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "QD/qd_node.hpp"
+#include "QD/qd_project.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TraceFixture : ::testing::Test {
+    ZT_TRACE trace;
+    QD_PROJECT project;
+    fs::path folder;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / (std::string("zt_trace_") + info->name());
+        fs::remove_all(folder);
+        project.SAVEFOLDER = folder.string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::int32_t Step(std::int32_t buttons, std::int64_t analog = 0) {
+        std::int64_t out = 0;
+        return trace.Step(buttons, analog, out);
+    }
+    const ZT_TRACE_RECORD& At(std::int32_t i) const { return trace.Records()[static_cast<std::size_t>(i)]; }
+};
+
+TEST_F(TraceFixture, ConstantInputIsOneRunBetweenMarkers) {
+    trace.SetMode(2);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Step(5), 5);
+    trace.End();
+    EXPECT_EQ(trace.Mode(), 0);
+    EXPECT_EQ(trace.EndPosition(), 3);
+    EXPECT_EQ(At(0).flags, 1);           // start marker
+    EXPECT_EQ(At(1).flags, 10 << 1);     // run of 10
+    EXPECT_EQ(At(1).value, 5);
+    EXPECT_EQ(At(2).flags, (1 << 1) | 1); // end marker
+}
+
+TEST_F(TraceFixture, ChangingInputGivesRunsOfOne) {
+    trace.SetMode(2);
+    for (int i = 0; i < 5; ++i) Step(i);
+    trace.End();
+    EXPECT_EQ(trace.EndPosition(), 7);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(At(i).flags, 2);
+        EXPECT_EQ(At(i).value, i - 1);
+    }
+}
+
+TEST_F(TraceFixture, LongRunsSplitAndPlayBack) {
+    trace.SetMode(2);
+    for (int i = 0; i < 40000; ++i) Step(3);
+    Step(9, (std::int64_t{-2} << 32) | 0x12345);
+    trace.End();
+    EXPECT_EQ(At(1).flags >> 1, 32753);
+    EXPECT_EQ(At(2).flags >> 1, 7247);
+    EXPECT_EQ(At(3).analog1, 0x2345);
+    EXPECT_EQ(At(3).analog2, -2);
+
+    trace.SetMode(1);
+    for (int i = 0; i < 40000; ++i) ASSERT_EQ(Step(0), 3) << i;
+    std::int64_t analog = 0;
+    EXPECT_EQ(trace.Step(0, 0, analog), 9);
+    EXPECT_EQ(analog, (std::int64_t{-2} << 32) | 0x2345); // only the low 16 bits are kept
+    EXPECT_EQ(trace.Step(0, 0, analog), 9);  // meets the end marker, keeps the last input
+    EXPECT_EQ(trace.Mode(), 0);
+    EXPECT_EQ(Step(77), 77); // live input again
+}
+
+TEST_F(TraceFixture, MarkersOnlyInRecordMode) {
+    trace.PutMarker(1, 0xABCD1234u);
+    trace.End();
+    EXPECT_EQ(trace.Position(), 0);
+    EXPECT_EQ(trace.EndPosition(), 0);
+
+    trace.SetMode(2);
+    Step(1);
+    trace.PutMarker(4, 0xABCD1234u);
+    EXPECT_EQ(At(1).flags, 2); // the pending run is pushed first
+    EXPECT_EQ(At(2).flags, (2 << 1) | 1);
+    EXPECT_EQ(At(2).value, 4);
+    EXPECT_EQ(At(3).value, 0x1234);
+    EXPECT_EQ(At(4).value, 0xABCD);
+    EXPECT_EQ(trace.Position(), 5);
+}
+
+TEST_F(TraceFixture, BufferGrowsBy18000) {
+    EXPECT_EQ(trace.Capacity(), 18000);
+    trace.SetMode(2);
+    for (int i = 0; i < 18001; ++i) Step(i);
+    EXPECT_EQ(trace.Capacity(), 36000);
+    QD_NODE root;
+    trace.Write(root);
+    EXPECT_EQ(root.Find("BUFFER")->Size(), 432000u);
+}
+
+TEST_F(TraceFixture, ReplayFileNamesAndRoundTrip) {
+    EXPECT_EQ(ZT_TRACE::ReplayPath(project, 7, 2), folder / "replay0207.bin");
+    EXPECT_EQ(ZT_TRACE::ReplayPath(project, 123, 2), folder / "replay02_0000000123.bin");
+
+    trace.SetMode(2);
+    for (int i = 0; i < 20; ++i) Step(i / 4);
+    trace.End();
+    trace.Flags()[1023] = 7;
+    EXPECT_FALSE(trace.DebugSave(project, -1, 2));
+    EXPECT_FALSE(fs::exists(folder));
+    ASSERT_TRUE(trace.DebugSave(project, 7, 2));
+    ASSERT_TRUE(fs::exists(folder / "replay0207.bin"));
+
+    ZT_TRACE loaded;
+    std::int32_t player = 2, high = -1;
+    EXPECT_FALSE(loaded.DebugLoad(project, -1, player, high));
+    ASSERT_TRUE(loaded.DebugLoad(project, 7, player, high));
+    EXPECT_EQ(player, 2);
+    EXPECT_EQ(high, 0);
+    EXPECT_EQ(loaded.StageSkip(), 1);
+    EXPECT_EQ(loaded.EndPosition(), trace.EndPosition());
+    EXPECT_EQ(loaded.Flags()[1023], 7);
+    loaded.SetMode(1);
+    for (int i = 0; i < 20; ++i) {
+        std::int64_t analog = 0;
+        EXPECT_EQ(loaded.Step(99, 0, analog), i / 4);
+    }
+
+    player = 0;
+    ASSERT_TRUE(loaded.DebugLoadEx(folder / "replay0207.bin", player, high));
+    EXPECT_EQ(player, 2);
+}
+
+TEST_F(TraceFixture, DamagedOrForeignDataIsBounded) {
+    struct Case {
+        std::int32_t version, maxPointer, bufferBytes, expectedEnd, expectedCapacity;
+    };
+    for (const Case& c : {Case{2, 50, 12 * 10 + 5, 10, 10}, Case{2, -4, 24, 0, 2}, Case{2, 3, 5, 3, 18000},
+                          Case{1, 3, 120, 0, 18000}}) {
+        QD_NODE root;
+        root.WriteInt("VERSION", c.version);
+        root.WriteInt("MAXPOINTER", c.maxPointer);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.bufferBytes), 0);
+        root.WriteArray("BUFFER", bytes.data(), c.bufferBytes);
+        trace.Read(root);
+        EXPECT_EQ(trace.EndPosition(), c.expectedEnd);
+        EXPECT_EQ(trace.Capacity(), c.expectedCapacity);
+        trace.SetMode(1);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Step(5), 0); // zero records play as held input 0
+        trace.SetMode(0);
+    }
+
+    fs::create_directories(folder);
+    std::ofstream(folder / "replay0001.bin", std::ios::binary) << std::string("\xFF\xFF\xFF\xFFjunk", 8);
+    std::int32_t player = 0, high = 0;
+    EXPECT_FALSE(trace.DebugLoad(project, 1, player, high));
+    EXPECT_FALSE(trace.DebugLoad(project, 2, player, high)); // missing
+}
+
+TEST_F(TraceFixture, DemoWithoutArchiveComesFromTheCurrentFolder) {
+    fs::create_directories(folder);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    std::int32_t player = 0, high = 0;
+    EXPECT_FALSE(trace.DemoLoad(3, player, high));
+    QD_PROJECT here; // save folder "."
+    here.SAVEFOLDER.clear();
+    trace.SetMode(2);
+    Step(1);
+    trace.End();
+    ASSERT_TRUE(trace.DebugSave(here, 0, 4));
+    fs::rename("replay0400.bin", "demo03.bin");
+    ZT_TRACE demo;
+    EXPECT_TRUE(demo.DemoLoad(3, player, high));
+    EXPECT_EQ(player, 4);
+    EXPECT_EQ(demo.StageSkip(), 0);
+    EXPECT_EQ(demo.EndPosition(), 3);
+    EXPECT_FALSE(demo.DemoLoad(-1, player, high));
+    fs::current_path(previous);
+}
+
+} // namespace
