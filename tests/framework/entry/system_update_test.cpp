@@ -60,6 +60,27 @@ class FakeUpdated final : public Interface {
     void update() override { Call(Name); }
 };
 template <const char* Name>
+class FakeKeyboard final : public IHalvernKeyboard {
+    void init() override {}
+    void update() override { Call(Name); }
+    bool down(uint32) const override { return false; }
+    bool pressed(uint32) const override { return false; }
+    bool up(uint32) const override { return false; }
+    Duration pressedDuration(uint32) const override { return Duration{0.0}; }
+};
+template <const char* Name>
+class FakeMouse final : public IHalvernMouse {
+    void init() override {}
+    void update() override { Call(Name); }
+    bool down(uint32) const override { return false; }
+    bool pressed(uint32) const override { return false; }
+    bool up(uint32) const override { return false; }
+    Duration pressedDuration(uint32) const override { return Duration{0.0}; }
+    const MouseWheel& wheel() const override { return m_wheel; }
+    void onScroll(double, double) override {}
+    MouseWheel m_wheel;
+};
+template <const char* Name>
 class FakeLicense final : public test::NullLicenseManager {
     void update() override { Call(Name); }
 };
@@ -90,8 +111,8 @@ HalvernEngine::Factories RecordingFactories() {
     f.createGamepad = []() -> IHalvernGamepad* { return new FakePad<IHalvernGamepad>; };
     f.createXInput = []() -> IHalvernXInput* { return new FakePad<IHalvernXInput>; };
     f.createAsset = []() -> IHalvernAsset* { return new FakeAsset<AssetUpdate>; };
-    f.createKeyboard = []() -> IHalvernKeyboard* { return new FakeUpdated<IHalvernKeyboard, KeyboardUpdate>; };
-    f.createMouse = []() -> IHalvernMouse* { return new FakeUpdated<IHalvernMouse, MouseUpdate>; };
+    f.createKeyboard = []() -> IHalvernKeyboard* { return new FakeKeyboard<KeyboardUpdate>; };
+    f.createMouse = []() -> IHalvernMouse* { return new FakeMouse<MouseUpdate>; };
     f.createTextInput = []() -> IHalvernTextInput* { return new FakeUpdated<IHalvernTextInput, TextInputUpdate>; };
     f.createDragDrop = []() -> IHalvernDragDrop* { return new FakeUpdated<IHalvernDragDrop, DragDropUpdate>; };
     f.createLicenseManager = []() -> IHalvernLicenseManager* { return new FakeLicense<LicenseUpdate>; };
