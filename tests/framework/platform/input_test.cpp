@@ -3,6 +3,7 @@
 
 #include "framework/core/engine.hpp"
 #include "framework/core/key_constants.hpp"
+#include "framework/core/key_group.hpp"
 #include "framework/core/mouse.hpp"
 #include "framework/platform/keyboard.hpp"
 #include "framework/platform/mouse.hpp"
@@ -132,6 +133,51 @@ TEST_F(Input, WheelAddsUpOverOneFrame) {
     frame();
     EXPECT_EQ(Mouse::Wheel(), 0.0);
     EXPECT_EQ(Mouse::WheelH(), 0.0);
+}
+
+TEST_F(Input, CombinationNeedsTheModifierFirst) {
+    const KeyCombination paste{KeyControl, KeyV};
+    win::SetKeyState(win::VK_LCONTROL, true);
+    frame();
+    win::SetKeyState(0x56, true);
+    frame();
+    EXPECT_TRUE(paste.down());
+    EXPECT_TRUE(paste.pressed());
+    win::SetKeyState(0x56, false);
+    frame();
+    EXPECT_TRUE(paste.up());
+
+    win::ReleaseAllKeys();
+    frame();
+    win::SetKeyState(0x56, true);
+    frame();
+    frame();
+    win::SetKeyState(win::VK_LCONTROL, true);
+    frame();
+    // V has been held for frames, Control just went down: the held time of V is longer.
+    if (KeyV.pressedDuration() > KeyControl.pressedDuration()) EXPECT_FALSE(paste.pressed());
+    EXPECT_FALSE(paste.down());
+}
+
+TEST_F(Input, GroupAnswersForAnyMember) {
+    KeyGroup group;
+    EXPECT_FALSE(group.pressed());
+    group.add(KeyB);
+    group.add(KeyA);
+    group.add(KeyB);
+    ASSERT_EQ(group.keys.size(), 2u);
+    EXPECT_EQ(group.keys[0], KeyA);
+    group.add(KeyCombination{KeyControl, KeyS});
+
+    win::SetKeyState(win::VK_LCONTROL, true);
+    win::SetKeyState(0x53, true);
+    frame();
+    EXPECT_TRUE(group.down());
+    EXPECT_FALSE((KeyGroup{{KeyC}, {}}.down()));
+    win::ReleaseAllKeys();
+    frame();
+    EXPECT_FALSE(group.pressed());
+    EXPECT_FALSE(group.up());
 }
 
 } // namespace
