@@ -73,6 +73,14 @@ void MainWindowProcedure(const win::Message& message) {
             window->requestToggleFullscreen();
         }
         break;
+    case win::WM_MOUSEMOVE:
+        if (IHalvernCursor* cursor = engine->getCursor()) {
+            cursor->onMouseMove(static_cast<int16>(win::LowWord(message.lParam)), static_cast<int16>(win::HighWord(message.lParam)));
+        }
+        break;
+    case win::WM_SYSKEYUP:
+        if (IHalvernCursor* cursor = engine->getCursor()) cursor->resetAppliedStyle();
+        break;
     case win::WM_MOUSEWHEEL:
     case win::WM_MOUSEHWHEEL:
         if (IHalvernMouse* mouse = engine->getMouse()) {
@@ -85,8 +93,7 @@ void MainWindowProcedure(const win::Message& message) {
             }
         }
         break;
-    // FIXME: the cursor's applied-style reset (WM_SYSKEYUP) and mouse moves to the cursor wait
-    // for the cursor subsystem; characters for text input likewise.
+    // FIXME: characters for text input wait for that subsystem.
     case win::WM_DEVICECHANGE:
         Logger.write(LogKind::Trace, U"WM_DEVICECHANGE");
         if (IHalvernSystem* system = engine->getSystem()) system->onDeviceChange();
