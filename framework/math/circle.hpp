@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "framework/math/line.hpp"
+#include "framework/math/shape_mouse.hpp"
 
 namespace hvn {
 
@@ -63,6 +64,9 @@ struct Circle {
     constexpr double perimeter() const noexcept { return r * 2 * std::numbers::pi; }
 
     // Filled; with two colours the colour runs from the centre to the rim.
+    // The cursor over the shape; a mouse button went down / is held / went up over it.
+    HVN_SHAPE_MOUSE_MEMBERS
+
     const Circle& draw(const ColorF& color = Palette::White) const;
     const Circle& draw(const ColorF& innerColor, const ColorF& outerColor) const;
     // Half of the thickness on each side of the rim.

@@ -9,6 +9,7 @@
 // so only callers that have an Image need the media library.
 #include "framework/math/color.hpp"
 #include "framework/math/palette.hpp"
+#include "framework/math/shape_mouse.hpp"
 #include "framework/math/vector2d.hpp"
 
 namespace hvn {
@@ -126,6 +127,9 @@ struct Rect {
     // Drawing through the engine's 2D renderer: one primitive per call, colours as Float4, the
     // rectangle as single-precision edges. The renderer grows a frame outward from the edges it is
     // given, so the inner thickness lies inside this rectangle and the outer thickness outside.
+    // The cursor over the shape; a mouse button went down / is held / went up over it.
+    HVN_SHAPE_MOUSE_MEMBERS
+
     const Rect& draw(const ColorF& color = Palette::White) const;
     // Corner colours top-left, top-right, bottom-right, bottom-left.
     const Rect& draw(const ColorF (&colors)[4]) const;
@@ -267,6 +271,9 @@ struct RectF {
     RoundRect rounded(double r) const noexcept;
 
     // Drawing as for Rect; RectF has no two-colour frame.
+    // The cursor over the shape; a mouse button went down / is held / went up over it.
+    HVN_SHAPE_MOUSE_MEMBERS
+
     const RectF& draw(const ColorF& color = Palette::White) const;
     const RectF& draw(const ColorF (&colors)[4]) const;
     const RectF& drawFrame(double thickness = 1.0, const ColorF& color = Palette::White) const;

@@ -1,19 +1,63 @@
 #pragma once
+#include <atomic>
+#include <mutex>
+
 #include "framework/core/interfaces/cursor.hpp"
+#include "framework/core/optional.hpp"
 #include "framework/core/subsystem_log.hpp"
 #include "framework/core/types.hpp"
 
 namespace hvn {
 
-// Back-end not built yet: constructed, initialised and stepped, it does nothing.
+// The cursor position in client pixels and in the coordinates of the current 2D transforms,
+// and the cursor style of the frame.
 class CCursor final : public IHalvernCursor {
 public:
     void init() override { m_log.initEmpty(); }
-    void update() override {}
-    void applyStyleImmediately(int32) override {}
+    void update() override;
+    void applyStyleImmediately(int32 style) override;
+
+    void onMouseMove(int32 x, int32 y) override;
+    void resetAppliedStyle() override { m_styleRefresh.store(true); }
+
+    const CursorState<Point>& getClientRawState() const override { return m_clientRaw; }
+    const CursorState<Vec2>& getClientTransformedStateF() const override { return m_transformedF; }
+    const CursorState<Point>& getClientTransformedState() const override { return m_transformed; }
+
+    void setLocalTransform(const Mat3x2& matrix) override { setTransform(m_local, matrix); }
+    void setCameraTransform(const Mat3x2& matrix) override { setTransform(m_camera, matrix); }
+    const Mat3x2& getLocalTransform() const override { return m_local; }
+    const Mat3x2& getCameraTransform() const override { return m_camera; }
+
+    void requestStyle(CursorStyle style) override { m_requestedStyle = style; }
+    void setDefaultStyle(CursorStyle style) override { m_defaultStyle = style; }
+    CursorStyle getRequestedStyle() const override { return m_requestedStyle; }
+    CursorStyle getDefaultStyle() const override { return m_defaultStyle; }
+
+    // The style last given to the system.
+    CursorStyle getAppliedStyle() const { return m_appliedStyle; }
 
 private:
+    void setTransform(Mat3x2& stored, const Mat3x2& matrix);
+    // The transformed states from the raw previous and current positions.
+    void retransform();
+    void setTransformed(const Vec2& previous, const Vec2& current);
+    Vec2 toScene(const Point& client) const;
+    void updateStyle();
+
     detail::SubsystemLog m_log{U"CCursor"};
+    std::mutex m_mutex;
+    Optional<Point> m_moved;
+    CursorState<Point> m_clientRaw;
+    CursorState<Vec2> m_transformedF;
+    CursorState<Point> m_transformed;
+    Mat3x2 m_local = Mat3x2::Identity();
+    Mat3x2 m_camera = Mat3x2::Identity();
+    Mat3x2 m_inverse = Mat3x2::Identity();
+    std::atomic<bool> m_styleRefresh{false};
+    CursorStyle m_appliedStyle = CursorStyle::Arrow;
+    CursorStyle m_defaultStyle = CursorStyle::Arrow;
+    CursorStyle m_requestedStyle = CursorStyle::Arrow;
 };
 
 } // namespace hvn

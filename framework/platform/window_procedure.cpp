@@ -73,8 +73,27 @@ void MainWindowProcedure(const win::Message& message) {
             window->requestToggleFullscreen();
         }
         break;
-    // FIXME: the cursor's applied-style reset (WM_SYSKEYUP), mouse moves to the cursor and wheel
-    // notches to the mouse wait for those subsystems; characters for text input likewise.
+    case win::WM_MOUSEMOVE:
+        if (IHalvernCursor* cursor = engine->getCursor()) {
+            cursor->onMouseMove(static_cast<int16>(win::LowWord(message.lParam)), static_cast<int16>(win::HighWord(message.lParam)));
+        }
+        break;
+    case win::WM_SYSKEYUP:
+        if (IHalvernCursor* cursor = engine->getCursor()) cursor->resetAppliedStyle();
+        break;
+    case win::WM_MOUSEWHEEL:
+    case win::WM_MOUSEHWHEEL:
+        if (IHalvernMouse* mouse = engine->getMouse()) {
+            const double notches = static_cast<int16>(win::HighWord(message.wParam)) / 120.0;
+            if (message.message == win::WM_MOUSEWHEEL) {
+                // The wheel record counts toward the user as positive; the message away from them.
+                mouse->onScroll(-notches, 0.0);
+            } else {
+                mouse->onScroll(0.0, notches);
+            }
+        }
+        break;
+    // FIXME: characters for text input wait for that subsystem.
     case win::WM_DEVICECHANGE:
         Logger.write(LogKind::Trace, U"WM_DEVICECHANGE");
         if (IHalvernSystem* system = engine->getSystem()) system->onDeviceChange();

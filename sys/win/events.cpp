@@ -1,6 +1,7 @@
 // SDL events as window messages.
 #include <SDL.h>
 
+#include "sys/win/key_state.hpp"
 #include "sys/win/keymap.hpp"
 #include "sys/win/window_internal.hpp"
 
@@ -14,7 +15,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: SendToProcedure(Message{window, WM_CLOSE, 0, 0}); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: SendToProcedure(Message{window, WM_SETFOCUS, 0, 0}); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: SendToProcedure(Message{window, WM_KILLFOCUS, 0, 0}); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        ReleaseAllKeys();
+        SendToProcedure(Message{window, WM_KILLFOCUS, 0, 0}); break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -26,10 +29,23 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+uint8_t ButtonVirtualKey(uint8_t button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return VK_LBUTTON;
+    case SDL_BUTTON_RIGHT: return VK_RBUTTON;
+    case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
+    case SDL_BUTTON_X1: return VK_XBUTTON1;
+    case SDL_BUTTON_X2: return VK_XBUTTON2;
+    default: return 0;
+    }
+}
+
 void TranslateKey(const SDL_KeyboardEvent& event) {
-    const uint8_t virtualKey = MessageVirtualKey(ScancodeToVirtualKey(event.keysym.scancode));
-    if (virtualKey == 0) return;
+    const uint8_t sided = ScancodeToVirtualKey(event.keysym.scancode);
     const bool down = event.type == SDL_KEYDOWN;
+    SetKeyState(sided, down);
+    const uint8_t virtualKey = MessageVirtualKey(sided);
+    if (virtualKey == 0) return;
     const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
     // As on Win32: keys with Alt held, Alt itself and F10 are system keys.
     const bool system = alt || virtualKey == VK_MENU || virtualKey == VK_F10;
@@ -48,6 +64,8 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: TranslateKey(event.key); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: SetKeyState(ButtonVirtualKey(event.button.button), event.type == SDL_MOUSEBUTTONDOWN); break;
     case SDL_MOUSEMOTION:
         SendToProcedure(Message{FindWindowById(event.motion.windowID), WM_MOUSEMOVE, 0, MakeLParam(event.motion.x, event.motion.y)});
         break;

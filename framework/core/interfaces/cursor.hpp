@@ -1,6 +1,9 @@
 #pragma once
 // Mouse cursor: engine holder slot 27.
+#include "framework/core/cursor_style.hpp"
 #include "framework/core/types.hpp"
+#include "framework/math/mat3x2.hpp"
+#include "framework/math/vector2d.hpp"
 
 namespace hvn {
 
@@ -13,6 +16,25 @@ public:
     virtual void update() = 0;
     // Stores the style index and shows that cursor at once.
     virtual void applyStyleImmediately(int32 style) = 0;
+
+    // From the window procedure (any thread): the cursor moved to a client position.
+    virtual void onMouseMove(int32 x, int32 y) = 0;
+    // From the window procedure: the shown cursor may have been changed by the system.
+    virtual void resetAppliedStyle() = 0;
+
+    virtual const CursorState<Point>& getClientRawState() const = 0;
+    virtual const CursorState<Vec2>& getClientTransformedStateF() const = 0;
+    virtual const CursorState<Point>& getClientTransformedState() const = 0;
+
+    virtual void setLocalTransform(const Mat3x2& matrix) = 0;
+    virtual void setCameraTransform(const Mat3x2& matrix) = 0;
+    virtual const Mat3x2& getLocalTransform() const = 0;
+    virtual const Mat3x2& getCameraTransform() const = 0;
+
+    virtual void requestStyle(CursorStyle style) = 0;
+    virtual void setDefaultStyle(CursorStyle style) = 0;
+    virtual CursorStyle getRequestedStyle() const = 0;
+    virtual CursorStyle getDefaultStyle() const = 0;
 };
 
 } // namespace hvn

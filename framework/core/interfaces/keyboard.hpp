@@ -1,5 +1,7 @@
 #pragma once
-// Keyboard: engine holder slot 26.
+// Keyboard: engine holder slot 26. Key codes are virtual-key codes (0 to 255).
+#include "framework/core/duration.hpp"
+#include "framework/core/types.hpp"
 
 namespace hvn {
 
@@ -10,6 +12,12 @@ public:
     virtual void init() = 0;
     // Per-frame update: key states.
     virtual void update() = 0;
+    // Went down in this frame / held / released in this frame / held for how long. Codes past
+    // 255 answer false and 0.
+    virtual bool down(uint32 code) const = 0;
+    virtual bool pressed(uint32 code) const = 0;
+    virtual bool up(uint32 code) const = 0;
+    virtual Duration pressedDuration(uint32 code) const = 0;
 };
 
 } // namespace hvn

@@ -47,6 +47,22 @@ class FakeCursor final : public IHalvernCursor {
     void init() override {}
     void update() override { Call("cursor.update"); }
     void applyStyleImmediately(int32 style) override { Call("cursor.style " + std::to_string(style)); }
+    void onMouseMove(int32, int32) override {}
+    void resetAppliedStyle() override {}
+    const CursorState<Point>& getClientRawState() const override { return m_point; }
+    const CursorState<Vec2>& getClientTransformedStateF() const override { return m_vec; }
+    const CursorState<Point>& getClientTransformedState() const override { return m_point; }
+    void setLocalTransform(const Mat3x2&) override {}
+    void setCameraTransform(const Mat3x2&) override {}
+    const Mat3x2& getLocalTransform() const override { return m_matrix; }
+    const Mat3x2& getCameraTransform() const override { return m_matrix; }
+    void requestStyle(CursorStyle) override {}
+    void setDefaultStyle(CursorStyle) override {}
+    CursorStyle getRequestedStyle() const override { return CursorStyle::Arrow; }
+    CursorStyle getDefaultStyle() const override { return CursorStyle::Arrow; }
+    CursorState<Point> m_point;
+    CursorState<Vec2> m_vec;
+    Mat3x2 m_matrix;
 };
 template <class Interface>
 class FakePad final : public Interface {
@@ -58,6 +74,27 @@ template <class Interface, const char* Name>
 class FakeUpdated final : public Interface {
     void init() override {}
     void update() override { Call(Name); }
+};
+template <const char* Name>
+class FakeKeyboard final : public IHalvernKeyboard {
+    void init() override {}
+    void update() override { Call(Name); }
+    bool down(uint32) const override { return false; }
+    bool pressed(uint32) const override { return false; }
+    bool up(uint32) const override { return false; }
+    Duration pressedDuration(uint32) const override { return Duration{0.0}; }
+};
+template <const char* Name>
+class FakeMouse final : public IHalvernMouse {
+    void init() override {}
+    void update() override { Call(Name); }
+    bool down(uint32) const override { return false; }
+    bool pressed(uint32) const override { return false; }
+    bool up(uint32) const override { return false; }
+    Duration pressedDuration(uint32) const override { return Duration{0.0}; }
+    const MouseWheel& wheel() const override { return m_wheel; }
+    void onScroll(double, double) override {}
+    MouseWheel m_wheel;
 };
 template <const char* Name>
 class FakeLicense final : public test::NullLicenseManager {
@@ -90,8 +127,8 @@ HalvernEngine::Factories RecordingFactories() {
     f.createGamepad = []() -> IHalvernGamepad* { return new FakePad<IHalvernGamepad>; };
     f.createXInput = []() -> IHalvernXInput* { return new FakePad<IHalvernXInput>; };
     f.createAsset = []() -> IHalvernAsset* { return new FakeAsset<AssetUpdate>; };
-    f.createKeyboard = []() -> IHalvernKeyboard* { return new FakeUpdated<IHalvernKeyboard, KeyboardUpdate>; };
-    f.createMouse = []() -> IHalvernMouse* { return new FakeUpdated<IHalvernMouse, MouseUpdate>; };
+    f.createKeyboard = []() -> IHalvernKeyboard* { return new FakeKeyboard<KeyboardUpdate>; };
+    f.createMouse = []() -> IHalvernMouse* { return new FakeMouse<MouseUpdate>; };
     f.createTextInput = []() -> IHalvernTextInput* { return new FakeUpdated<IHalvernTextInput, TextInputUpdate>; };
     f.createDragDrop = []() -> IHalvernDragDrop* { return new FakeUpdated<IHalvernDragDrop, DragDropUpdate>; };
     f.createLicenseManager = []() -> IHalvernLicenseManager* { return new FakeLicense<LicenseUpdate>; };

@@ -1,0 +1,16 @@
+#include "framework/platform/keyboard.hpp"
+
+#include "sys/win/key_state.hpp"
+
+namespace hvn {
+
+void CKeyboard::init() { m_log.initEmpty(); }
+
+void CKeyboard::update() {
+    sys::win::KeyboardState state{};
+    // A failed read leaves every key as it was.
+    if (!sys::win::GetKeyboardState(state)) return;
+    for (size_t code = 0; code < m_keys.size(); ++code) m_keys[code].update((state[code] & 0x80) != 0);
+}
+
+} // namespace hvn

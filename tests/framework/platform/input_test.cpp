@@ -1,0 +1,184 @@
+// Keyboard and mouse through the per-frame updates, fed by the key state the pump keeps.
+#include <gtest/gtest.h>
+
+#include "framework/core/engine.hpp"
+#include "framework/core/key_constants.hpp"
+#include "framework/core/key_group.hpp"
+#include "framework/core/mouse.hpp"
+#include "framework/platform/keyboard.hpp"
+#include "framework/platform/mouse.hpp"
+#include "framework/platform/window.hpp"
+#include "sys/win/key_state.hpp"
+#include "sys/win/keymap.hpp"
+#include "sys/win/messages.hpp"
+
+namespace hvn {
+namespace {
+
+namespace win = sys::win;
+
+class Input : public testing::Test {
+protected:
+    Input() { win::ReleaseAllKeys(); }
+    ~Input() override { win::ReleaseAllKeys(); }
+
+    static HalvernEngine::Factories Factories() {
+        HalvernEngine::Factories factories;
+        factories.createKeyboard = []() -> IHalvernKeyboard* { return new CKeyboard; };
+        factories.createMouse = []() -> IHalvernMouse* { return new CMouse; };
+        return factories;
+    }
+
+    // One frame, in System::Update's order.
+    void frame() {
+        m_engine.getKeyboard()->update();
+        m_engine.getMouse()->update();
+    }
+
+    static void wheel(uint32 message, int32 delta) {
+        MainWindowProcedure(win::Message{nullptr, message, static_cast<uint64>(static_cast<uint32>(win::MakeLParam(0, delta))), 0});
+    }
+
+    HalvernEngine m_engine{Factories()};
+};
+
+TEST_F(Input, KeyHeldThenReleased) {
+    win::SetKeyState(0x41, true);
+    frame();
+    EXPECT_TRUE(KeyA.down());
+    EXPECT_TRUE(KeyA.pressed());
+    EXPECT_FALSE(KeyA.up());
+
+    Duration previous{0.0};
+    for (int i = 0; i < 2; ++i) {
+        frame();
+        EXPECT_FALSE(KeyA.down());
+        EXPECT_TRUE(KeyA.pressed());
+        EXPECT_GE(KeyA.pressedDuration(), previous);
+        previous = KeyA.pressedDuration();
+    }
+
+    win::SetKeyState(0x41, false);
+    frame();
+    EXPECT_TRUE(KeyA.up());
+    EXPECT_FALSE(KeyA.pressed());
+    EXPECT_GE(KeyA.pressedDuration(), previous);
+
+    frame();
+    EXPECT_FALSE(KeyA.up());
+    EXPECT_EQ(KeyA.pressedDuration().count(), 0.0);
+    EXPECT_FALSE(KeyB.pressed());
+}
+
+TEST_F(Input, RepressKeepsPreviousHoldInItsDownFrame) {
+    win::SetKeyState(0x41, true);
+    frame();
+    frame();
+    win::SetKeyState(0x41, false);
+    frame();
+    const Duration hold = KeyA.pressedDuration();
+    win::SetKeyState(0x41, true);
+    frame();
+    EXPECT_TRUE(KeyA.down());
+    EXPECT_EQ(KeyA.pressedDuration(), hold);
+}
+
+TEST_F(Input, SidedModifierHoldsTheSidelessCode) {
+    win::SetKeyState(win::VK_LSHIFT, true);
+    win::SetKeyState(win::VK_RSHIFT, true);
+    win::SetKeyState(win::VK_LSHIFT, false);
+    frame();
+    EXPECT_TRUE(KeyShift.pressed());
+    EXPECT_TRUE(KeyRShift.pressed());
+    EXPECT_FALSE(KeyLShift.pressed());
+}
+
+TEST_F(Input, MouseButtonsFollowTheirKeyCodes) {
+    const struct {
+        uint8 virtualKey;
+        Key button;
+    } buttons[] = {{win::VK_LBUTTON, MouseL}, {win::VK_RBUTTON, MouseR}, {win::VK_MBUTTON, MouseM},
+                   {win::VK_XBUTTON1, MouseX1}, {win::VK_XBUTTON2, MouseX2}};
+    for (const auto& b : buttons) {
+        win::SetKeyState(b.virtualKey, true);
+        frame();
+        EXPECT_TRUE(b.button.down()) << b.button.asUint32();
+        EXPECT_TRUE(b.button.pressed()) << b.button.asUint32();
+        win::SetKeyState(b.virtualKey, false);
+        frame();
+        EXPECT_TRUE(b.button.up()) << b.button.asUint32();
+    }
+}
+
+TEST_F(Input, ExtraButtonsAndOutOfRangeCodesNeverReport) {
+    for (uint32 code = 0; code < 256; ++code) win::SetKeyState(static_cast<uint8>(code), true);
+    frame();
+    for (const Key key : {MouseX3, MouseX4, MouseX5, Key{InputDevice::Mouse, 8}}) {
+        EXPECT_FALSE(key.pressed()) << key.asUint32();
+    }
+    EXPECT_FALSE(m_engine.getKeyboard()->pressed(256));
+    EXPECT_FALSE(m_engine.getMouse()->down(1000));
+    EXPECT_EQ(m_engine.getMouse()->pressedDuration(8).count(), 0.0);
+}
+
+TEST_F(Input, WheelAddsUpOverOneFrame) {
+    // Win32 wheel deltas: 120 a notch, negative toward the user.
+    wheel(win::WM_MOUSEWHEEL, -120);
+    wheel(win::WM_MOUSEWHEEL, -120);
+    wheel(win::WM_MOUSEHWHEEL, 60);
+    EXPECT_EQ(Mouse::Wheel(), 0.0);
+    frame();
+    EXPECT_EQ(Mouse::Wheel(), 2.0);
+    EXPECT_EQ(Mouse::WheelH(), 0.5);
+    frame();
+    EXPECT_EQ(Mouse::Wheel(), 0.0);
+    EXPECT_EQ(Mouse::WheelH(), 0.0);
+}
+
+TEST_F(Input, CombinationNeedsTheModifierFirst) {
+    const KeyCombination paste{KeyControl, KeyV};
+    win::SetKeyState(win::VK_LCONTROL, true);
+    frame();
+    win::SetKeyState(0x56, true);
+    frame();
+    EXPECT_TRUE(paste.down());
+    EXPECT_TRUE(paste.pressed());
+    win::SetKeyState(0x56, false);
+    frame();
+    EXPECT_TRUE(paste.up());
+
+    win::ReleaseAllKeys();
+    frame();
+    win::SetKeyState(0x56, true);
+    frame();
+    frame();
+    win::SetKeyState(win::VK_LCONTROL, true);
+    frame();
+    // V has been held for frames, Control just went down: the held time of V is longer.
+    if (KeyV.pressedDuration() > KeyControl.pressedDuration()) EXPECT_FALSE(paste.pressed());
+    EXPECT_FALSE(paste.down());
+}
+
+TEST_F(Input, GroupAnswersForAnyMember) {
+    KeyGroup group;
+    EXPECT_FALSE(group.pressed());
+    group.add(KeyB);
+    group.add(KeyA);
+    group.add(KeyB);
+    ASSERT_EQ(group.keys.size(), 2u);
+    EXPECT_EQ(group.keys[0], KeyA);
+    group.add(KeyCombination{KeyControl, KeyS});
+
+    win::SetKeyState(win::VK_LCONTROL, true);
+    win::SetKeyState(0x53, true);
+    frame();
+    EXPECT_TRUE(group.down());
+    EXPECT_FALSE((KeyGroup{{KeyC}, {}}.down()));
+    win::ReleaseAllKeys();
+    frame();
+    EXPECT_FALSE(group.pressed());
+    EXPECT_FALSE(group.up());
+}
+
+} // namespace
+} // namespace hvn
