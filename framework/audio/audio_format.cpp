@@ -1,5 +1,6 @@
 #include "framework/audio/audio_format.hpp"
 
+#include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/audio_format_pending.hpp"
 #include "framework/audio/audio_format_wave.hpp"
 #include "framework/core/binary_reader.hpp"

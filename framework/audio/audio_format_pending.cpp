@@ -31,23 +31,4 @@ bool AudioFormat_AAC::isHeader(const uint8 (&header)[16], const IReader&) const 
 
 Wave AudioFormat_AAC::decode(IReader&) const { return {}; }
 
-const Array<String>& AudioFormat_OggVorbis::possibleExtensions() const {
-    static const Array<String> extensions{U"ogg"};
-    return extensions;
-}
-
-bool AudioFormat_OggVorbis::isHeader(const uint8 (&header)[16], const IReader& reader) const {
-    if (std::memcmp(header, "Ogg", 3) != 0) return false;
-    uint8 page[48];
-    if (reader.lookahead(page, 48) != 48) return false;
-    for (size_t i = 0; i + 4 <= 48; ++i) {
-        if (std::memcmp(page + i, "Opus", 4) == 0) return false;
-    }
-    return true;
-}
-
-Wave AudioFormat_OggVorbis::decode(IReader&) const { return {}; }
-
-bool AudioFormat_OggVorbis::encode(const Wave&, IWriter&, int32) const { return false; }
-
 } // namespace hvn

@@ -82,7 +82,12 @@ TEST_F(AudioFormatTest, DecodeDetectsOrTakesTheGivenFormat) {
 
     bytes.setPos(0);
     EXPECT_TRUE(m_engine.formats().decode(bytes, AudioFormat::MP3).empty()) << "an explicit format skips detection";
-    EXPECT_FALSE(m_engine.formats().encodeOggVorbis(writer, wave, 5));
+
+    // Ogg Vorbis through the registry: encoded, then found by its header.
+    ASSERT_TRUE(m_engine.formats().encodeOggVorbis(writer, wave, 5));
+    const Wave ogg(writer.takeByteArray(), AudioFormat::Unspecified);
+    EXPECT_EQ(ogg.size(), 10u);
+    EXPECT_EQ(ogg.samplingRate(), 32000u);
 }
 
 TEST_F(AudioFormatTest, LoadFromAFile) {

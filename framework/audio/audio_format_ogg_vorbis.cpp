@@ -1,0 +1,222 @@
+#include "framework/audio/audio_format_ogg_vorbis.hpp"
+
+#include <vorbis/codec.h>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "framework/audio/wave.hpp"
+#include "framework/core/ireader.hpp"
+#include "framework/core/iwriter.hpp"
+#include "framework/core/logger.hpp"
+
+namespace hvn {
+
+namespace {
+
+constexpr float Int16Scale = 1.0f / 32768.0f;
+// Frames reserved up front; the rest grows with what actually decodes, so a stream that
+// states a huge length cannot make us allocate for it.
+constexpr size_t InitialReserveFrames = size_t{1} << 20;
+constexpr int EncodeChunkFrames = 512;
+
+size_t ReadCallback(void* dst, size_t elementSize, size_t count, void* source) {
+    auto& reader = *static_cast<IReader*>(source);
+    const int64 left = reader.size() - reader.getPos();
+    if (elementSize == 0 || left <= 0) return 0;
+    const int64 wanted = static_cast<int64>(std::min<size_t>(elementSize * count, static_cast<size_t>(left)));
+    // What the reader delivered: a short read must not pass unread buffer bytes on as data.
+    const int64 got = reader.read(dst, wanted);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+int SeekCallback(void* source, ogg_int64_t offset, int origin) {
+    auto& reader = *static_cast<IReader*>(source);
+    const int64 size = reader.size();
+    int64 pos = 0;
+    switch (origin) {
+    case SEEK_SET: pos = offset; break;
+    case SEEK_CUR: pos = reader.getPos() + offset; break;
+    case SEEK_END: pos = size; break;
+    default: return -1;
+    }
+    const int64 clamped = std::clamp<int64>(pos, 0, size);
+    reader.setPos(clamped);
+    return clamped == pos ? 0 : -1;
+}
+
+int CloseCallback(void*) { return 0; }
+
+long TellCallback(void* source) { return static_cast<long>(static_cast<IReader*>(source)->getPos()); }
+
+Wave DecodeFailed(const char32_t* why) {
+    Logger.write(LogKind::Warning, String(U"Ogg Vorbis: ") + why);
+    return {};
+}
+
+// Owns an opened vorbisfile decoder.
+struct OpenedFile {
+    OggVorbis_File file{};
+    bool open = false;
+    ~OpenedFile() {
+        if (open) ov_clear(&file);
+    }
+};
+
+// The libvorbis/libogg encoder state, cleared in reverse order of set-up.
+struct Encoder {
+    vorbis_info info{};
+    vorbis_comment comment{};
+    vorbis_dsp_state dsp{};
+    vorbis_block block{};
+    ogg_stream_state stream{};
+    bool analysing = false;
+    Encoder() { vorbis_info_init(&info); }
+    ~Encoder() {
+        if (analysing) {
+            ogg_stream_clear(&stream);
+            vorbis_block_clear(&block);
+            vorbis_dsp_clear(&dsp);
+            vorbis_comment_clear(&comment);
+        }
+        vorbis_info_clear(&info);
+    }
+};
+
+bool WritePage(IWriter& writer, const ogg_page& page) {
+    const bool header = writer.write(page.header, page.header_len) == page.header_len;
+    return writer.write(page.body, page.body_len) == page.body_len && header;
+}
+
+} // namespace
+
+const Array<String>& AudioFormat_OggVorbis::possibleExtensions() const {
+    static const Array<String> extensions{U"ogg"};
+    return extensions;
+}
+
+bool AudioFormat_OggVorbis::isHeader(const uint8 (&header)[16], const IReader& reader) const {
+    if (std::memcmp(header, "Ogg", 3) != 0) return false;
+    uint8 page[48];
+    if (reader.lookahead(page, 48) != 48) return false;
+    for (size_t i = 0; i + 4 <= 48; ++i) {
+        if (std::memcmp(page + i, "Opus", 4) == 0) return false;
+    }
+    return true;
+}
+
+Wave AudioFormat_OggVorbis::decode(IReader& reader) const {
+    if (!reader.isOpen()) return {};
+
+    const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    OpenedFile opened;
+    if (ov_open_callbacks(&reader, &opened.file, nullptr, 0, callbacks) != 0) return DecodeFailed(U"not a readable stream");
+    opened.open = true;
+    OggVorbis_File* const file = &opened.file;
+
+    const vorbis_info* info = ov_info(file, -1);
+    if (!info) return DecodeFailed(U"no stream information");
+    const ogg_int64_t stated = ov_pcm_total(file, -1);
+    if (stated <= 0 || stated > std::numeric_limits<uint32>::max()) return DecodeFailed(U"no valid length");
+    const size_t total = static_cast<size_t>(stated);
+    if (info->channels != 1 && info->channels != 2) return DecodeFailed(U"unsupported channel count");
+
+    const uint32 rate = info->rate > 0 ? static_cast<uint32>(info->rate) : Wave::DefaultSamplingRate;
+    Wave wave;
+    wave.setSamplingRate(rate);
+    wave.reserve(std::min(total, InitialReserveFrames));
+
+    char pcm[4096];
+    for (;;) {
+        int link = 0;
+        const long got = ov_read(file, pcm, sizeof pcm, 0, 2, 1, &link);
+        if (got == 0) break;
+        if (got < 0) return DecodeFailed(U"damaged audio data");
+        // Each link of a chained stream has its own channel count.
+        const vorbis_info* linkInfo = ov_info(file, link);
+        const int channels = linkInfo ? linkInfo->channels : 0;
+        if (channels != 1 && channels != 2) return DecodeFailed(U"unsupported channel count");
+        const size_t frames = static_cast<size_t>(got) / (2 * channels);
+        for (size_t i = 0; i < frames && wave.size() < total; ++i) {
+            int16 words[2];
+            std::memcpy(words, pcm + i * 2 * channels, 2 * channels);
+            const float left = words[0] * Int16Scale;
+            wave.push_back({left, channels == 2 ? words[1] * Int16Scale : left});
+        }
+    }
+    if (wave.size() < total) return DecodeFailed(U"stream ends early");
+    return wave;
+}
+
+bool AudioFormat_OggVorbis::encode(const Wave& wave, IWriter& writer, int32 quality) const {
+    if (wave.empty() || !writer.isOpen()) return false;
+
+    Encoder enc;
+    const float q = quality == 0 ? -0.1f : static_cast<float>(quality) * 0.01f;
+    if (vorbis_encode_init_vbr(&enc.info, 2, static_cast<long>(wave.samplingRate()), q) != 0) return false;
+
+    vorbis_comment_init(&enc.comment);
+    vorbis_comment_add_tag(&enc.comment, "ENCODER", "Halvern");
+    vorbis_analysis_init(&enc.dsp, &enc.info);
+    vorbis_block_init(&enc.dsp, &enc.block);
+    ogg_stream_init(&enc.stream, std::rand());
+    enc.analysing = true;
+
+    bool written = true;
+    {
+        ogg_packet identification, comments, codebooks;
+        vorbis_analysis_headerout(&enc.dsp, &enc.comment, &identification, &comments, &codebooks);
+        ogg_stream_packetin(&enc.stream, &identification);
+        ogg_stream_packetin(&enc.stream, &comments);
+        ogg_stream_packetin(&enc.stream, &codebooks);
+        // The audio starts on a page of its own.
+        ogg_page page;
+        while (ogg_stream_flush(&enc.stream, &page) != 0) written = WritePage(writer, page) && written;
+    }
+
+    // Every frame is fed, the last ones included; a report of 0 frames ends the stream.
+    size_t offset = 0;
+    bool ended = false;
+    while (!ended) {
+        const size_t frames = std::min<size_t>(EncodeChunkFrames, wave.size() - offset);
+        if (frames > 0) {
+            float** buffer = vorbis_analysis_buffer(&enc.dsp, static_cast<int>(frames));
+            for (size_t i = 0; i < frames; ++i) {
+                buffer[0][i] = wave[offset + i].left;
+                buffer[1][i] = wave[offset + i].right;
+            }
+        }
+        vorbis_analysis_wrote(&enc.dsp, static_cast<int>(frames));
+        offset += frames;
+
+        while (vorbis_analysis_blockout(&enc.dsp, &enc.block) == 1) {
+            vorbis_analysis(&enc.block, nullptr);
+            vorbis_bitrate_addblock(&enc.block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&enc.dsp, &packet) == 1) {
+                ogg_stream_packetin(&enc.stream, &packet);
+                ogg_page page;
+                while (!ended && ogg_stream_pageout(&enc.stream, &page) != 0) {
+                    written = WritePage(writer, page) && written;
+                    ended = ogg_page_eos(&page) != 0;
+                }
+            }
+        }
+        // Defensive: the end-of-stream page always follows the 0-frame report.
+        if (frames == 0 && !ended) {
+            ogg_page page;
+            while (!ended && ogg_stream_flush(&enc.stream, &page) != 0) {
+                written = WritePage(writer, page) && written;
+                ended = ogg_page_eos(&page) != 0;
+            }
+            ended = true;
+        }
+    }
+    return written;
+}
+
+} // namespace hvn
