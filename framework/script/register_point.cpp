@@ -22,6 +22,11 @@ Point& SubAssign(const Point& other, Point* self) { return *self -= other; }
 Point& MulAssign(int32 s, Point* self) { return *self *= s; }
 Point& DivAssign(int32 s, Point* self) { return *self /= s; }
 
+// The framework takes these Points by value; scripts pass them by reference.
+Point& SetPoint(const Point& other, Point* self) { return self->set(other); }
+double DistanceFromPoint(const Point& other, const Point* self) { return self->distanceFrom(other); }
+double DistanceFromSqPoint(const Point& other, const Point* self) { return self->distanceFromSq(other); }
+
 double DistanceFromF(const Float2& v, const Point* self) { return self->distanceFrom(v); }
 double DistanceFromSqF(const Float2& v, const Point* self) { return self->distanceFromSq(v); }
 
@@ -74,7 +79,7 @@ void RegisterPoint(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "bool opEquals(const Point& in) const", asFUNCTION(OpEquals<Point>), asCALL_CDECL_OBJFIRST);
 
     engine->RegisterObjectMethod(t, "Point& set(int32, int32)", asMETHODPR(Point, set, (int32, int32), Point&), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "Point& set(const Point& in)", asMETHODPR(Point, set, (Point), Point&), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "Point& set(const Point& in)", asFUNCTION(SetPoint), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Point movedBy(int32, int32) const", asMETHODPR(Point, movedBy, (int32, int32) const, Point), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Point movedBy(const Point& in) const", asFUNCTION((OpAdd<Point, Point, Point>)), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod(t, "Float2 movedBy(const Float2& in) const", asFUNCTION((OpAdd<Float2, Point, Float2>)), asCALL_CDECL_OBJFIRST);
@@ -84,11 +89,11 @@ void RegisterPoint(asIScriptEngine* engine) {
 
     engine->RegisterObjectMethod(t, "bool isZero() const", asMETHOD(Point, isZero), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "double distanceFrom(double, double) const", asMETHODPR(Point, distanceFrom, (double, double) const, double), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "double distanceFrom(const Point& in) const", asMETHODPR(Point, distanceFrom, (Point) const, double), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "double distanceFrom(const Point& in) const", asFUNCTION(DistanceFromPoint), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "double distanceFrom(const Float2 &in) const", asFUNCTION(DistanceFromF), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "double distanceFrom(const Vec2& in) const", asMETHODPR(Point, distanceFrom, (const Vec2&) const, double), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "double distanceFromSq(double, double) const", asMETHODPR(Point, distanceFromSq, (double, double) const, double), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "double distanceFromSq(const Point& in) const", asMETHODPR(Point, distanceFromSq, (Point) const, double), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "double distanceFromSq(const Point& in) const", asFUNCTION(DistanceFromSqPoint), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "double distanceFromSq(const Float2 &in) const", asFUNCTION(DistanceFromSqF), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "double distanceFromSq(const Vec2& in) const", asMETHODPR(Point, distanceFromSq, (const Vec2&) const, double), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "double length() const", asMETHOD(Point, length), asCALL_THISCALL);
