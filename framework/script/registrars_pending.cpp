@@ -4,10 +4,6 @@
 
 namespace hvn::detail {
 
-void RegisterDuration(AngelScript::asIScriptEngine*) {}
-void RegisterDate(AngelScript::asIScriptEngine*) {}
-void RegisterDateTime(AngelScript::asIScriptEngine*) {}
-void RegisterTime(AngelScript::asIScriptEngine*) {}
 void RegisterStopwatch(AngelScript::asIScriptEngine*) {}
 void RegisterCustomStopwatch(AngelScript::asIScriptEngine*) {}
 void RegisterTimer(AngelScript::asIScriptEngine*) {}
