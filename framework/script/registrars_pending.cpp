@@ -4,21 +4,12 @@
 
 namespace hvn::detail {
 
-void RegisterDuration(AngelScript::asIScriptEngine*) {}
-void RegisterDate(AngelScript::asIScriptEngine*) {}
-void RegisterDateTime(AngelScript::asIScriptEngine*) {}
-void RegisterTime(AngelScript::asIScriptEngine*) {}
 void RegisterStopwatch(AngelScript::asIScriptEngine*) {}
 void RegisterCustomStopwatch(AngelScript::asIScriptEngine*) {}
 void RegisterTimer(AngelScript::asIScriptEngine*) {}
 void RegisterMillisecClock(AngelScript::asIScriptEngine*) {}
 void RegisterMicrosecClock(AngelScript::asIScriptEngine*) {}
 void RegisterRDTSCClock(AngelScript::asIScriptEngine*) {}
-void RegisterColor(AngelScript::asIScriptEngine*) {}
-void RegisterColorF(AngelScript::asIScriptEngine*) {}
-void RegisterPalette(AngelScript::asIScriptEngine*) {}
-void RegisterHSV(AngelScript::asIScriptEngine*) {}
-void RegisterPoint(AngelScript::asIScriptEngine*) {}
 void RegisterFloat2(AngelScript::asIScriptEngine*) {}
 void RegisterVec2(AngelScript::asIScriptEngine*) {}
 void RegisterVec3(AngelScript::asIScriptEngine*) {}

@@ -1,0 +1,175 @@
+// The named colours, read-only in the namespace Palette: each bound to the framework's own constant.
+#include <angelscript.h>
+
+#include <string>
+
+#include "framework/math/palette.hpp"
+#include "framework/script/registrars.hpp"
+
+using namespace AngelScript;
+
+namespace hvn::detail {
+
+namespace {
+
+struct NamedColor {
+    const char* name;
+    const Color* color;
+};
+
+constexpr NamedColor PaletteColors[] = {
+    {"Black", &Palette::Black},
+    {"Dimgray", &Palette::Dimgray},
+    {"Gray", &Palette::Gray},
+    {"Darkgray", &Palette::Darkgray},
+    {"Silver", &Palette::Silver},
+    {"Lightgrey", &Palette::Lightgrey},
+    {"Gainsboro", &Palette::Gainsboro},
+    {"Whitesmoke", &Palette::Whitesmoke},
+    {"White", &Palette::White},
+    {"Snow", &Palette::Snow},
+    {"Ghostwhite", &Palette::Ghostwhite},
+    {"Floralwhite", &Palette::Floralwhite},
+    {"Linen", &Palette::Linen},
+    {"Antiquewhite", &Palette::Antiquewhite},
+    {"Papayawhip", &Palette::Papayawhip},
+    {"Blanchedalmond", &Palette::Blanchedalmond},
+    {"Bisque", &Palette::Bisque},
+    {"Moccasin", &Palette::Moccasin},
+    {"Navajowhite", &Palette::Navajowhite},
+    {"Peachpuff", &Palette::Peachpuff},
+    {"Mistyrose", &Palette::Mistyrose},
+    {"Lavenderblush", &Palette::Lavenderblush},
+    {"Seashell", &Palette::Seashell},
+    {"Oldlace", &Palette::Oldlace},
+    {"Ivory", &Palette::Ivory},
+    {"Honeydew", &Palette::Honeydew},
+    {"Mintcream", &Palette::Mintcream},
+    {"Azure", &Palette::Azure},
+    {"Aliceblue", &Palette::Aliceblue},
+    {"Lavender", &Palette::Lavender},
+    {"Lightsteelblue", &Palette::Lightsteelblue},
+    {"Lightslategray", &Palette::Lightslategray},
+    {"Slategray", &Palette::Slategray},
+    {"Steelblue", &Palette::Steelblue},
+    {"Royalblue", &Palette::Royalblue},
+    {"Midnightblue", &Palette::Midnightblue},
+    {"Navy", &Palette::Navy},
+    {"Darkblue", &Palette::Darkblue},
+    {"Mediumblue", &Palette::Mediumblue},
+    {"Blue", &Palette::Blue},
+    {"Dodgerblue", &Palette::Dodgerblue},
+    {"Cornflowerblue", &Palette::Cornflowerblue},
+    {"Deepskyblue", &Palette::Deepskyblue},
+    {"Lightskyblue", &Palette::Lightskyblue},
+    {"Skyblue", &Palette::Skyblue},
+    {"Lightblue", &Palette::Lightblue},
+    {"Powderblue", &Palette::Powderblue},
+    {"Paleturquoise", &Palette::Paleturquoise},
+    {"Lightcyan", &Palette::Lightcyan},
+    {"Cyan", &Palette::Cyan},
+    {"Aqua", &Palette::Aqua},
+    {"Turquoise", &Palette::Turquoise},
+    {"Mediumturquoise", &Palette::Mediumturquoise},
+    {"Darkturquoise", &Palette::Darkturquoise},
+    {"Lightseagreen", &Palette::Lightseagreen},
+    {"Cadetblue", &Palette::Cadetblue},
+    {"Darkcyan", &Palette::Darkcyan},
+    {"Teal", &Palette::Teal},
+    {"Darkslategray", &Palette::Darkslategray},
+    {"Darkgreen", &Palette::Darkgreen},
+    {"Green", &Palette::Green},
+    {"Forestgreen", &Palette::Forestgreen},
+    {"Seagreen", &Palette::Seagreen},
+    {"Mediumseagreen", &Palette::Mediumseagreen},
+    {"Mediumaquamarine", &Palette::Mediumaquamarine},
+    {"Darkseagreen", &Palette::Darkseagreen},
+    {"Aquamarine", &Palette::Aquamarine},
+    {"Palegreen", &Palette::Palegreen},
+    {"Lightgreen", &Palette::Lightgreen},
+    {"Springgreen", &Palette::Springgreen},
+    {"Mediumspringgreen", &Palette::Mediumspringgreen},
+    {"Lawngreen", &Palette::Lawngreen},
+    {"Chartreuse", &Palette::Chartreuse},
+    {"Greenyellow", &Palette::Greenyellow},
+    {"Lime", &Palette::Lime},
+    {"Limegreen", &Palette::Limegreen},
+    {"Yellowgreen", &Palette::Yellowgreen},
+    {"Darkolivegreen", &Palette::Darkolivegreen},
+    {"Olivedrab", &Palette::Olivedrab},
+    {"Olive", &Palette::Olive},
+    {"Darkkhaki", &Palette::Darkkhaki},
+    {"Palegoldenrod", &Palette::Palegoldenrod},
+    {"Cornsilk", &Palette::Cornsilk},
+    {"Beige", &Palette::Beige},
+    {"Lightyellow", &Palette::Lightyellow},
+    {"Lightgoldenrodyellow", &Palette::Lightgoldenrodyellow},
+    {"Lemonchiffon", &Palette::Lemonchiffon},
+    {"Wheat", &Palette::Wheat},
+    {"Burlywood", &Palette::Burlywood},
+    {"Tan", &Palette::Tan},
+    {"Khaki", &Palette::Khaki},
+    {"Yellow", &Palette::Yellow},
+    {"Gold", &Palette::Gold},
+    {"Orange", &Palette::Orange},
+    {"Sandybrown", &Palette::Sandybrown},
+    {"Darkorange", &Palette::Darkorange},
+    {"Goldenrod", &Palette::Goldenrod},
+    {"Peru", &Palette::Peru},
+    {"Darkgoldenrod", &Palette::Darkgoldenrod},
+    {"Chocolate", &Palette::Chocolate},
+    {"Sienna", &Palette::Sienna},
+    {"Saddlebrown", &Palette::Saddlebrown},
+    {"Maroon", &Palette::Maroon},
+    {"Darkred", &Palette::Darkred},
+    {"Brown", &Palette::Brown},
+    {"Firebrick", &Palette::Firebrick},
+    {"Indianred", &Palette::Indianred},
+    {"Rosybrown", &Palette::Rosybrown},
+    {"Darksalmon", &Palette::Darksalmon},
+    {"Lightcoral", &Palette::Lightcoral},
+    {"Salmon", &Palette::Salmon},
+    {"Lightsalmon", &Palette::Lightsalmon},
+    {"Coral", &Palette::Coral},
+    {"Tomato", &Palette::Tomato},
+    {"Orangered", &Palette::Orangered},
+    {"Red", &Palette::Red},
+    {"Crimson", &Palette::Crimson},
+    {"Mediumvioletred", &Palette::Mediumvioletred},
+    {"Deeppink", &Palette::Deeppink},
+    {"Hotpink", &Palette::Hotpink},
+    {"Palevioletred", &Palette::Palevioletred},
+    {"Pink", &Palette::Pink},
+    {"Lightpink", &Palette::Lightpink},
+    {"Thistle", &Palette::Thistle},
+    {"Magenta", &Palette::Magenta},
+    {"Fuchsia", &Palette::Fuchsia},
+    {"Violet", &Palette::Violet},
+    {"Plum", &Palette::Plum},
+    {"Orchid", &Palette::Orchid},
+    {"Mediumorchid", &Palette::Mediumorchid},
+    {"Darkorchid", &Palette::Darkorchid},
+    {"Darkviolet", &Palette::Darkviolet},
+    {"Darkmagenta", &Palette::Darkmagenta},
+    {"Purple", &Palette::Purple},
+    {"Indigo", &Palette::Indigo},
+    {"Darkslateblue", &Palette::Darkslateblue},
+    {"Blueviolet", &Palette::Blueviolet},
+    {"Mediumpurple", &Palette::Mediumpurple},
+    {"Slateblue", &Palette::Slateblue},
+    {"Mediumslateblue", &Palette::Mediumslateblue},
+    {"DefaultBackground", &Palette::DefaultBackground},
+};
+
+} // namespace
+
+void RegisterPalette(asIScriptEngine* engine) {
+    engine->SetDefaultNamespace("Palette");
+    for (const NamedColor& entry : PaletteColors) {
+        // The engine takes a non-const pointer; the declaration's const keeps scripts from writing.
+        engine->RegisterGlobalProperty(("const Color " + std::string(entry.name)).c_str(), const_cast<Color*>(entry.color));
+    }
+    engine->SetDefaultNamespace("");
+}
+
+} // namespace hvn::detail
