@@ -204,21 +204,8 @@ void VoiceStream_X28::OnVoiceProcessingPassStart(uint32_t bytesRequired) {
 
 void VoiceStream_X28::OnStreamEnd() {
     m_voice->Stop();
-    m_started = false;
-    m_paused = false;
+    resetState();
     m_ended = true;
-    m_submitted = 0;
-    m_positionBase = 0;
-    m_submittedAtWrap = 0;
-    m_loopCount = 0;
-    m_readPos = 0;
-    m_startPos = 0;
-    m_submittedAtSeek = 0;
-    m_left = 1.0;
-    m_right = 1.0;
-    m_fadeFactor = 1.0;
-    m_speed = 1.0;
-    m_maxSpeed = 2.0;
     applyVolume();
     m_voice->SetFrequencyRatio(1.0f);
 }

@@ -10,28 +10,12 @@
 #include "framework/audio/wave.hpp"
 #include "framework/core/byte_array.hpp"
 #include "framework/core/memory_writer.hpp"
+#include "tests/framework/core/failing_writer.hpp"
 
 namespace hvn {
 namespace {
 
-// Takes `capacity` bytes, then refuses everything: a full disk.
-class FailingWriter final : public IWriter {
-public:
-    explicit FailingWriter(int64 capacity) : m_capacity(capacity) {}
-    bool isOpen() const override { return true; }
-    int64 size() const override { return m_written; }
-    int64 getPos() const override { return m_written; }
-    bool setPos(int64 pos) override { return pos == m_written; }
-    int64 write(const void*, int64 count) override {
-        const int64 taken = std::min(count, m_capacity - m_written);
-        m_written += taken;
-        return taken;
-    }
-
-private:
-    int64 m_capacity;
-    int64 m_written = 0;
-};
+using test::FailingWriter;
 
 // 440 Hz at amplitude 0.5 on the left, silence on the right.
 Wave Tone(size_t frames, uint32 rate) {

@@ -27,6 +27,8 @@
 
 extern char** environ;
 
+#include "tests/framework/core/failing_writer.hpp"
+
 namespace hvn::test {
 
 using Bytes = std::vector<uint8>;
@@ -101,25 +103,6 @@ Bytes EncodeWith(Encoder&& encoder) {
     if (!encoder(static_cast<IWriter&>(writer))) return {};
     return ToBytes(writer.takeByteArray());
 }
-
-// Takes `capacity` bytes, then refuses everything: a full disk.
-class FailingWriter final : public IWriter {
-public:
-    explicit FailingWriter(int64 capacity) : m_capacity(capacity) {}
-    bool isOpen() const override { return true; }
-    int64 size() const override { return m_written; }
-    int64 getPos() const override { return m_written; }
-    bool setPos(int64 pos) override { return pos == m_written; }
-    int64 write(const void*, int64 count) override {
-        const int64 taken = std::min(count, m_capacity - m_written);
-        m_written += taken;
-        return taken;
-    }
-
-private:
-    int64 m_capacity;
-    int64 m_written = 0;
-};
 
 inline Bytes ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
