@@ -1,7 +1,7 @@
 #pragma once
 // FormatPlaceholders: fills the placeholders of a UTF-32 format text through fmt ("{}" takes the
-// next argument, "{0}" names one by position, ':' starts a format specification). String and
-// StringView arguments take the string specifications (fill, alignment, width, precision).
+// next argument, "{0}" names one by position, ':' starts the format options). String and
+// StringView arguments take the string options (fill, alignment, width, precision).
 // A malformed format or a missing argument throws fmt::format_error.
 #include <fmt/xchar.h>
 
