@@ -1,3 +1,22 @@
+# Most of a translation unit's compile time is parsing the standard library and fmt: every
+# library and test program precompiles them once (HVN_PCH=OFF checks headers stand alone).
+option(HVN_PCH "Precompile the common standard headers per target" ON)
+set(HVN_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <functional> <limits> <memory> <mutex> <optional> <span> <string> <string_view>
+  <thread> <utility> <vector> <fmt/format.h>)
+function(hvn_precompile target)
+  if(HVN_PCH)
+    target_precompile_headers(${target} PRIVATE ${HVN_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
+# Test programs, and the programs tests run, are collected in the target hvn_tests so that a
+# build that only runs tests (the sanitizer passes) builds nothing else.
+function(hvn_test_needs)
+  set_property(GLOBAL APPEND PROPERTY HVN_TEST_TARGETS ${ARGN})
+endfunction()
+
 # hvn_library(<target> DEPS <libs...>)
 # One static library per source folder; sources are the folder's .cpp files.
 function(hvn_library target)
@@ -6,6 +25,7 @@ function(hvn_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  hvn_precompile(${target})
 endfunction()
 
 # hvn_test(<target> DEPS <libs...>): one GoogleTest program per test folder.
@@ -18,6 +38,8 @@ function(hvn_test target)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE HVN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  hvn_precompile(${target} <gtest/gtest.h>)
+  hvn_test_needs(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()
 
