@@ -78,7 +78,7 @@ bool D3D11SpriteBatch::init(d3d::Device* device, d3d::DeviceContext* context) {
     return d3d::Succeeded(CreateDynamicBuffer(*device, IndexBufferSize * sizeof(uint16), d3d::BindIndexBuffer, m_indexBuffer));
 }
 
-Vertex2DReservation D3D11SpriteBatch::reserve(uint16 vertexCount, uint16 indexCount, Renderer2DCommands& commands) {
+Vertex2DReservation D3D11SpriteBatch::reserveSlow(uint16 vertexCount, uint16 indexCount, Renderer2DCommands& commands) {
     if (!Grow(m_vertexArray, size_t(m_vertexArrayWritePos) + vertexCount, U"m_vertexArray")) return {};
     if (!Grow(m_indexArray, size_t(m_indexArrayWritePos) + indexCount, U"m_indexArray")) return {};
 
@@ -87,13 +87,7 @@ Vertex2DReservation D3D11SpriteBatch::reserve(uint16 vertexCount, uint16 indexCo
         commands.pushUpdateBuffers(static_cast<uint32>(m_batches.size()));
         batch = &m_batches.emplace_back();
     }
-    const Vertex2DReservation room{m_vertexArray.data() + m_vertexArrayWritePos, m_indexArray.data() + m_indexArrayWritePos,
-                                   batch->vertexCount};
-    m_vertexArrayWritePos += vertexCount;
-    m_indexArrayWritePos += indexCount;
-    batch->vertexCount = static_cast<uint16>(batch->vertexCount + vertexCount);
-    batch->indexCount += indexCount;
-    return room;
+    return take(*batch, vertexCount, indexCount);
 }
 
 void D3D11SpriteBatch::setBuffers() {

@@ -54,7 +54,16 @@ public:
     // Room for vertexCount vertices and indexCount indices, valid until the next reserve. Opens a
     // new batch (pushing UpdateBuffers for it) when the current one would pass its limits.
     // Refused (both pointers null, nothing changed) past 4,194,304 vertices or indices a frame.
-    Vertex2DReservation reserve(uint16 vertexCount, uint16 indexCount, Renderer2DCommands& commands);
+    Vertex2DReservation reserve(uint16 vertexCount, uint16 indexCount, Renderer2DCommands& commands) {
+        // Inline for the common case: room in the arrays and in the current batch.
+        BatchInfo& batch = m_batches.back();
+        if (m_vertexArrayWritePos + vertexCount <= m_vertexArray.size() &&
+            m_indexArrayWritePos + indexCount <= m_indexArray.size() &&
+            batch.vertexCount + vertexCount <= MaxBatchVertices && batch.indexCount + indexCount <= MaxBatchIndices) {
+            return take(batch, vertexCount, indexCount);
+        }
+        return reserveSlow(vertexCount, indexCount, commands);
+    }
 
     // Binds the GPU buffers to the input assembler.
     void setBuffers();
@@ -73,6 +82,17 @@ public:
     const std::shared_ptr<sys::d3d11::Buffer>& indexBuffer() const noexcept { return m_indexBuffer; }
 
 private:
+    Vertex2DReservation reserveSlow(uint16 vertexCount, uint16 indexCount, Renderer2DCommands& commands);
+    Vertex2DReservation take(BatchInfo& batch, uint16 vertexCount, uint16 indexCount) {
+        const Vertex2DReservation room{m_vertexArray.data() + m_vertexArrayWritePos,
+                                       m_indexArray.data() + m_indexArrayWritePos, batch.vertexCount};
+        m_vertexArrayWritePos += vertexCount;
+        m_indexArrayWritePos += indexCount;
+        batch.vertexCount = static_cast<uint16>(batch.vertexCount + vertexCount);
+        batch.indexCount += indexCount;
+        return room;
+    }
+
     sys::d3d11::Device* m_device = nullptr;
     sys::d3d11::DeviceContext* m_context = nullptr;
     std::shared_ptr<sys::d3d11::Buffer> m_vertexBuffer;

@@ -104,8 +104,25 @@ uint16 BuildIndexedVertices(BufferCreatorFunc bufferCreator, const Vertex2D* ver
 // Textured shapes: tex runs over the uv rectangle.
 uint16 BuildTextureRegion(BufferCreatorFunc bufferCreator, const FloatRect& rect, const FloatRect& uv,
                           const Float4 (&colors)[4]);
-uint16 BuildTextureRegion(BufferCreatorFunc bufferCreator, const FloatRect& rect, const FloatRect& uv,
-                          const Float4& color);
+// Inline: the sprite path, the hottest of all.
+inline uint16 BuildTextureRegion(BufferCreatorFunc bufferCreator, const FloatRect& rect, const FloatRect& uv,
+                                 const Float4& color) {
+    const Vertex2DReservation room = bufferCreator(4, 6);
+    if (!room.vertices) return 0;
+    room.vertices[0] = {{rect.left, rect.top}, {uv.left, uv.top}, color};
+    room.vertices[1] = {{rect.right, rect.top}, {uv.right, uv.top}, color};
+    room.vertices[2] = {{rect.left, rect.bottom}, {uv.left, uv.bottom}, color};
+    room.vertices[3] = {{rect.right, rect.bottom}, {uv.right, uv.bottom}, color};
+    const uint16 base = room.baseIndex;
+    uint16* out = room.indices;
+    out[0] = base;
+    out[1] = static_cast<uint16>(base + 1);
+    out[2] = static_cast<uint16>(base + 2);
+    out[3] = static_cast<uint16>(base + 2);
+    out[4] = static_cast<uint16>(base + 1);
+    out[5] = static_cast<uint16>(base + 3);
+    return 6;
+}
 uint16 BuildTexturedQuad(BufferCreatorFunc bufferCreator, const Float2 (&points)[4], const FloatRect& uv,
                          const Float4& color);
 uint16 BuildTexturedCircle(BufferCreatorFunc bufferCreator, const Circle& circle, const FloatRect& uv,

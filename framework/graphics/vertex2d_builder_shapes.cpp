@@ -386,19 +386,6 @@ uint16 BuildTextureRegion(BufferCreatorFunc bufferCreator, const FloatRect& rect
     return BuildRectColors(bufferCreator, rect, colors, &uv);
 }
 
-uint16 BuildTextureRegion(BufferCreatorFunc bufferCreator, const FloatRect& rect, const FloatRect& uv,
-                          const Float4& color) {
-    const Vertex2DReservation room = Reserve(bufferCreator, 4, 6);
-    if (!room.vertices) return 0;
-    // Written out: this is the sprite path, the hottest of all.
-    room.vertices[0] = {{rect.left, rect.top}, {uv.left, uv.top}, color};
-    room.vertices[1] = {{rect.right, rect.top}, {uv.right, uv.top}, color};
-    room.vertices[2] = {{rect.left, rect.bottom}, {uv.left, uv.bottom}, color};
-    room.vertices[3] = {{rect.right, rect.bottom}, {uv.right, uv.bottom}, color};
-    WriteQuad(room.indices, 0, room.baseIndex);
-    return 6;
-}
-
 uint16 BuildTexturedQuad(BufferCreatorFunc bufferCreator, const Float2 (&points)[4], const FloatRect& uv,
                          const Float4& color) {
     Float4 colors[4];
