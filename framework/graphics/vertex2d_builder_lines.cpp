@@ -42,6 +42,15 @@ void SquareCapPositions(const Float2& b, const Float2& en, const LineFrame& f, F
     pos[3] = {en.x - f.n.x + f.e.x, en.y - f.n.y + f.e.y};
 }
 
+// The square-capped line's four vertices; null when nothing is drawn.
+Vertex2D* BuildSquareCapFour(BufferCreatorFunc& bufferCreator, const Float2& begin, const Float2& end, float thickness,
+                             const Float4 (&colors)[2], const LineFrame& f) {
+    if (!Drawable(f, thickness)) return nullptr;
+    Float2 pos[4];
+    SquareCapPositions(begin, end, f, pos);
+    return BuildFourLine(bufferCreator, pos, colors);
+}
+
 float Fraction(float x) { return x - std::floor(x); }
 double Fraction(double x) { return x - std::floor(x); }
 
@@ -169,19 +178,13 @@ uint16 BuildRoundCapLineBody(BufferCreatorFunc bufferCreator, const Float2& begi
 uint16 BuildSquareCapLine(BufferCreatorFunc bufferCreator, const Float2& begin, const Float2& end, float thickness,
                           const Float4 (&colors)[2]) {
     const LineFrame f(begin, end, thickness);
-    if (!Drawable(f, thickness)) return 0;
-    Float2 pos[4];
-    SquareCapPositions(begin, end, f, pos);
-    return BuildFourLine(bufferCreator, pos, colors) ? 6 : 0;
+    return BuildSquareCapFour(bufferCreator, begin, end, thickness, colors, f) ? 6 : 0;
 }
 
 uint16 BuildSquareDotLine(BufferCreatorFunc bufferCreator, const Float2& begin, const Float2& end, float thickness,
                           const Float4 (&colors)[2], float dotOffset, float scale) {
     const LineFrame f(begin, end, thickness);
-    if (!Drawable(f, thickness)) return 0;
-    Float2 pos[4];
-    SquareCapPositions(begin, end, f, pos);
-    Vertex2D* v = BuildFourLine(bufferCreator, pos, colors);
+    Vertex2D* v = BuildSquareCapFour(bufferCreator, begin, end, thickness, colors, f);
     if (!v) return 0;
     const float u0 = SquareDotU0(dotOffset, thickness);
     const float w = std::min(1.0f, 1 / (thickness * scale));
@@ -194,10 +197,7 @@ uint16 BuildSquareDotLine(BufferCreatorFunc bufferCreator, const Float2& begin, 
 uint16 BuildRoundDotLine(BufferCreatorFunc bufferCreator, const Float2& begin, const Float2& end, float thickness,
                          const Float4 (&colors)[2], float dotOffset, bool hasAlignedDot) {
     const LineFrame f(begin, end, thickness);
-    if (!Drawable(f, thickness)) return 0;
-    Float2 pos[4];
-    SquareCapPositions(begin, end, f, pos);
-    Vertex2D* v = BuildFourLine(bufferCreator, pos, colors);
+    Vertex2D* v = BuildSquareCapFour(bufferCreator, begin, end, thickness, colors, f);
     if (!v) return 0;
     float u0 = RoundDotU0(dotOffset, thickness);
     float w = f.length / thickness;

@@ -10,16 +10,12 @@ namespace hvn {
 namespace {
 
 using namespace Vertex2DBuilder;
+using test::ExpectNear;
+using test::kBlue;
+using test::kRed;
 using test::VertexSink;
 
-constexpr Float4 kRed{1, 0, 0, 1};
-constexpr Float4 kBlue{0, 0, 1, 1};
 constexpr float kPi = std::numbers::pi_v<float>;
-
-void ExpectNear(const Float2& actual, const Float2& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 TEST(SegmentCounts, CircleAndFrameBySize) {
     struct Row {

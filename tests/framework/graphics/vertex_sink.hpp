@@ -1,6 +1,8 @@
 #pragma once
 // A stand-in for the sprite batch's reserve: hands out fresh arrays (vertices marked unwritten),
-// remembers what it was asked, or refuses.
+// remembers what it was asked, or refuses. With the colours and checks the builder tests share.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -8,6 +10,14 @@
 #include "framework/graphics/vertex2d_builder.hpp"
 
 namespace hvn::test {
+
+inline constexpr Float4 kRed{1, 0, 0, 1};
+inline constexpr Float4 kBlue{0, 0, 1, 1};
+
+inline void ExpectNear(const Float2& actual, const Float2& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
 
 struct VertexSink {
     std::vector<Vertex2D> vertices;
