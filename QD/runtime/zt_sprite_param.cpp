@@ -29,6 +29,15 @@ void ZT_BuildPatternQuad(const QD_SPRITE_PATTERN& p, float x, float y, float dep
     out[3] = corner(right, bottom, p.u + p.uw, p.v + p.vh);
 }
 
+void ZT_QuadToTriangles(const ZT_VERTEX quad[4], ZT_VERTEX* out) noexcept {
+    out[0] = quad[0];
+    out[1] = quad[1];
+    out[2] = quad[2];
+    out[3] = quad[1];
+    out[4] = quad[2];
+    out[5] = quad[3];
+}
+
 const QD_TEXTURE* ZT_BankTexture(const QD_SPRITE& sprite, std::int32_t bank) noexcept {
     if (bank < 0 || bank >= QD_SPRITE::kBankCount) {
         return nullptr;
@@ -80,13 +89,7 @@ void ZT_SPRITE_PARAM::DrawBatched(ZT_DEVICE& device) {
         ZT_SetDrawStates(device, blend, filter, addressMode, ZT_BankTexture(*sprite, pattern->BANK));
         device.pending = 0;
     }
-    ZT_VERTEX* v = device.batch.data() + device.pending;
-    v[0] = quad[0];
-    v[1] = quad[1];
-    v[2] = quad[2];
-    v[3] = quad[1];
-    v[4] = quad[2];
-    v[5] = quad[3];
+    ZT_QuadToTriangles(quad, device.batch.data() + device.pending);
     device.pending += 6;
     if (device.pending >= ZT_DEVICE::kBatchVertices) {
         device.FlushBatch();

@@ -15,6 +15,9 @@ struct QD_SPRITE_PATTERN;
 // at (x, y): each corner offset, scaled by (sx, sy), is turned by (c, s) = (cos, sin) x zoom.
 void ZT_BuildPatternQuad(const QD_SPRITE_PATTERN& pattern, float x, float y, float depth, float c, float s,
                          std::uint32_t mul, std::uint32_t offset, float sx, float sy, ZT_VERTEX out[4]) noexcept;
+// Writes a quad as two list triangles: top-left, bottom-left, top-right; bottom-left, top-right,
+// bottom-right. out has room for six vertices.
+void ZT_QuadToTriangles(const ZT_VERTEX quad[4], ZT_VERTEX* out) noexcept;
 // (cos, sin) of the angle, times zoom / 65536.
 void ZT_RotationOf(std::int32_t angle, std::int32_t zoom, float& c, float& s) noexcept;
 // The texture of bank `bank` of the sprite; null for a bank outside the sprite's eight.

@@ -64,12 +64,7 @@ void ZT_TEXT_PARAM::Draw(ZT_DEVICE& device, const char* format, ...) {
         first = false;
         ZT_VERTEX quad[4];
         ZT_BuildPatternQuad(*p, penX, penY, depth, c, s, mul, offset, 1.0f, 1.0f, quad);
-        vertices[n] = quad[0];
-        vertices[n + 1] = quad[1];
-        vertices[n + 2] = quad[2];
-        vertices[n + 3] = quad[1];
-        vertices[n + 4] = quad[2];
-        vertices[n + 5] = quad[3];
+        ZT_QuadToTriangles(quad, vertices + n);
         n += 6;
         device.texture = ZT_BankTexture(sprite, p->BANK);
         penX += half * c;
