@@ -1,20 +1,21 @@
 #pragma once
-// QD_ARRAY<T>: the player's growable array. Up to 16 elements live inline without any heap
-// allocation; a full array doubles (16, 32, 64, ...). Elements move by plain byte copies, so T
+// QD_ARRAY<T>: the player's growable array. Up to 16 elements (N, when given) live inline without
+// any heap allocation; a full array doubles (16, 32, 64, ...). Elements move by plain byte copies, so T
 // is a pointer or a plain record; the array never owns what pointer elements point to.
-// Invariant: items points at the inline storage exactly while the capacity is 16.
+// Invariant: items points at the inline storage exactly while the capacity is N.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
 
-template <class T>
+template <class T, std::int32_t N = 16>
 class QD_ARRAY {
+    static_assert(N > 0);
     static_assert(std::is_trivially_copyable_v<T>, "QD_ARRAY holds pointers or plain records");
 
 public:
-    static constexpr std::int32_t kInline = 16;
+    static constexpr std::int32_t kInline = N;
     // The last doubling that fits a 32-bit capacity.
     static constexpr std::int32_t kMaxCapacity = std::int32_t{1} << 30;
 
@@ -58,6 +59,23 @@ public:
         m_items = m_inline;
         m_capacity = kInline;
         m_count = 0;
+    }
+
+    // Empties the array and keeps its storage.
+    void RemoveAll() noexcept { m_count = 0; }
+
+    // Removes the elements that pred accepts; the others keep their order. Returns how many went.
+    template <class Pred>
+    std::int32_t RemoveIf(Pred pred) {
+        std::int32_t kept = 0;
+        for (std::int32_t i = 0; i < m_count; ++i) {
+            if (!pred(m_items[i])) {
+                m_items[kept++] = m_items[i];
+            }
+        }
+        const std::int32_t removed = m_count - kept;
+        m_count = kept;
+        return removed;
     }
 
     std::int32_t Count() const noexcept { return m_count; }

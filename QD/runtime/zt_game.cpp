@@ -1,0 +1,169 @@
+#include "QD/runtime/zt_game.hpp"
+
+#include <algorithm>
+
+#include "QD/qd_object.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/qd_texture.hpp"
+#include "QD/runtime/zt_danmak.hpp"
+#include "QD/runtime/zt_player.hpp"
+
+ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
+    m_poolSize[kNormal] = std::clamp(owner.MAXNORMAL, kMinPool, kMaxPool);
+    m_poolSize[kCritical] = std::clamp(owner.MAXCRITICAL, kMinPool, kMaxPool);
+    for (std::int32_t pool = 0; pool < 2; ++pool) {
+        m_pools[pool] = std::make_unique<ZT_POOL_SLOT[]>(static_cast<std::size_t>(m_poolSize[pool]));
+    }
+    areaRight = owner.PLAYW;
+    areaBottom = owner.PLAYH;
+}
+
+ZT_GAME::~ZT_GAME() { Cleanup(); }
+
+std::int32_t ZT_GAME::PoolOf(const QD_OBJECT* def) noexcept {
+    return def != nullptr && (def->ATTRIB & ZT_ATTR_IMPORTANT) != 0 ? kCritical : kNormal;
+}
+
+ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
+    if (pool != kNormal && pool != kCritical) {
+        return nullptr;
+    }
+    const std::int32_t size = m_poolSize[pool];
+    if (liveCount[pool] >= size) {
+        return nullptr;
+    }
+    ZT_POOL_SLOT* slots = m_pools[pool].get();
+    std::int32_t index = lastIndex[pool];
+    for (std::int32_t tries = 0; tries < size; ++tries) {
+        index = index + 1 >= size ? 0 : index + 1;
+        ZT_POOL_SLOT& slot = slots[index];
+        if (slot.InUse != 0) {
+            continue;
+        }
+        lastIndex[pool] = index;
+        slot.InUse = 1;
+        ++liveCount[pool];
+
+        ZT_OBJECT& o = slot.Object;
+        o.AttackSet.Clear();
+        o.DefenceSet.Clear();
+        o.PickupSet.Clear();
+        o.Children.FreeAll();
+        o.Effects.Clear();
+        static_cast<ZT_OBJECT_HEAD&>(o) = ZT_OBJECT_HEAD{};
+        o.Priority = 3;
+        o.TargetId = -1;
+        o.Zoom = ZT_kZoomOne;
+        o.MulA = {1.0f, 1.0f, 1.0f, 1.0f};
+        o.MulB = {1.0f, 1.0f, 1.0f, 1.0f};
+        o.SlotWord = &slot.InUse;
+        o.Game = this;
+        o.Serial = nextSerial++;
+        o.ScriptContext.Clear();
+        o.Script = &o.ScriptContext;
+        objects.Add(&o);
+        return &o;
+    }
+    // Only reached when the live count disagrees with the in-use words; nothing was changed.
+    return nullptr;
+}
+
+void ZT_GAME::KillObject(ZT_OBJECT* object) {
+    if (object == nullptr || object->Dying != 0) {
+        return;
+    }
+    killList.Add(object);
+    object->Dying = 1;
+}
+
+void ZT_GAME::FreeObject(ZT_OBJECT* object) {
+    if (object == nullptr || object->SlotWord == nullptr || *object->SlotWord == 0) {
+        return; // not handed out, or already back in its pool
+    }
+    if (players.Count() > 0 && players[0]->ship == object) {
+        players[0]->ship = nullptr;
+    }
+    if (object->Capture != nullptr) {
+        object->Capture->Clear();
+        delete object->Capture;
+        object->Capture = nullptr;
+    }
+    object->ScriptContext.FreeWork();
+    object->Release();
+    if (*object->SlotWord == 0) {
+        return; // a parent cycle freed it while its children were released
+    }
+
+    // The slot goes back to the pool it lies in; that is the pool the definition chose when the
+    // object was made, even if the definition was swapped since.
+    const auto word = reinterpret_cast<std::uintptr_t>(object->SlotWord);
+    const auto first = reinterpret_cast<std::uintptr_t>(m_pools[kCritical].get());
+    const auto last = reinterpret_cast<std::uintptr_t>(m_pools[kCritical].get() + m_poolSize[kCritical]);
+    const std::int32_t pool = word >= first && word < last ? kCritical : kNormal;
+    if (liveCount[pool] > 0) {
+        *object->SlotWord = 0;
+        --liveCount[pool];
+    }
+}
+
+void ZT_GAME::FreeKilled() {
+    if (killList.Count() == 0) {
+        return;
+    }
+    std::vector<ZT_OBJECT*> doomed(killList.begin(), killList.end());
+    killList.RemoveAll();
+    objects.RemoveIf([](const ZT_OBJECT* o) { return o->Dying != 0; });
+    for (ZT_OBJECT* o : doomed) {
+        FreeObject(o); // nothing for one already freed with its parent
+    }
+}
+
+void ZT_GAME::Unlist(ZT_OBJECT* object) {
+    auto same = [object](const ZT_OBJECT* o) { return o == object; };
+    objects.RemoveIf(same);
+    killList.RemoveIf(same);
+    attackers.RemoveIf(same);
+    defenders.RemoveIf(same);
+    wallObjects.RemoveIf(same);
+}
+
+ZT_OBJECT* ZT_GAME::FindSerial(std::int32_t serial) const noexcept {
+    if (serial == 0) {
+        return nullptr;
+    }
+    for (ZT_OBJECT* o : objects) {
+        if (static_cast<std::int32_t>(o->Serial) == serial) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+void ZT_GAME::Cleanup() {
+    if (stage != nullptr) {
+        stage->Release();
+        stage = nullptr;
+        mainLayer = nullptr;
+    }
+    // Freed in list order; Release finds no children in the emptied list, and each child is
+    // freed in its own turn.
+    std::vector<ZT_OBJECT*> live(objects.begin(), objects.end());
+    objects.Clear();
+    killList.Clear();
+    attackers.Clear();
+    defenders.Clear();
+    wallObjects.Clear();
+    for (ZT_OBJECT* o : live) {
+        FreeObject(o);
+    }
+    for (ZT_PLAYER* p : players) {
+        delete p;
+    }
+    players.Clear();
+    for (ZT_DANMAK* d : emitters) {
+        delete d;
+    }
+    emitters.Clear();
+    lifeGaugeObject = nullptr;
+}

@@ -1,0 +1,177 @@
+#pragma once
+// ZT_GAME: the runtime manager of a running game, one instance from game start to game end. It
+// owns the two object pools (normal and "important", sized by the project's MAXNORMAL and
+// MAXCRITICAL), the lists each game step rebuilds, the runtime players and the barrage emitters.
+//
+// Objects are never allocated from the heap during play: each pool is one array of slots made at
+// construction; a slot is taken round-robin from just after the slot taken last.
+// Application thread only.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "QD/qd_array.hpp"
+#include "QD/runtime/zt_object.hpp"
+
+class QD_DANMAK;
+class QD_FONT;
+class QD_MUSIC;
+class QD_PROJECT;
+class QD_SOUND;
+class QD_STAGE;
+struct QD_STAGE_PRIO;
+struct ZT_DANMAK;
+
+// A screen fade: the alpha runs from start to end over length steps.
+struct ZT_FADE {
+    std::array<std::int32_t, 4> rect{}; // x, y, width, height
+    std::int32_t step = 0;
+    std::int32_t length = 0;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    std::int32_t value = 0;   // current alpha, 0-255
+    std::uint32_t colour = 0; // ARGB, alpha byte unused
+};
+
+// A pool slot: the in-use word, then the record.
+struct ZT_POOL_SLOT {
+    std::uint32_t InUse = 0;
+    ZT_OBJECT Object;
+};
+
+// The collision bits and draw layer a character's KIND gives its objects.
+struct ZT_KIND_BITS {
+    std::uint32_t attackMask = 0;
+    std::uint32_t defenceGroup = 0;
+    std::int32_t priority = -1; // -1 leaves the object's priority as it is
+};
+// KIND 0 to 11 from the fixed table; 12 from KINDATK, KINDDEF, KINDPRIO; any other 0, 0, -1.
+ZT_KIND_BITS ZT_KindBits(const QD_OBJECT& def) noexcept;
+
+class ZT_GAME {
+public:
+    enum Pool : std::int32_t { kNormal = 0, kCritical = 1 };
+    static constexpr std::int32_t kSystemWords = 256;
+    static constexpr std::int32_t kMinPool = 10;
+    static constexpr std::int32_t kMaxPool = 10000;
+
+    // Makes both pools (MAXNORMAL and MAXCRITICAL slots, kept within 10 to 10000) and zeroes
+    // the rest. The project must outlive the manager.
+    explicit ZT_GAME(QD_PROJECT& project);
+    ~ZT_GAME();
+    ZT_GAME(const ZT_GAME&) = delete;
+    ZT_GAME& operator=(const ZT_GAME&) = delete;
+
+    // Takes a free slot of the pool (0 normal, 1 critical), resets its object and appends it to
+    // the live list; null when the pool is full (nothing else changes).
+    ZT_OBJECT* AllocObject(std::int32_t pool);
+    // A new object from a character definition; null for a null definition or a full pool. A
+    // script override replaces the character's first script.
+    ZT_OBJECT* CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOverride = nullptr);
+    // Queues the object for release at the next step; once only.
+    void KillObject(ZT_OBJECT* object);
+    // Releases the object at once and returns its slot. The caller takes it out of the live list.
+    void FreeObject(ZT_OBJECT* object);
+    // The step's kill pass: takes every queued object out of the live list and frees it.
+    void FreeKilled();
+    // The runtime player for project player `index`; the existing one when there is one; null
+    // when the index names no player.
+    ZT_PLAYER* CreatePlayer(std::int32_t index);
+    // Starts an emitter for the owner; null when the owner is null.
+    ZT_DANMAK* AddDanmak(const QD_DANMAK* barrage, const QD_OBJECT* bullet, ZT_OBJECT* owner);
+    // Deletes the owner's emitters; the others keep their order.
+    void RemoveDanmaks(ZT_OBJECT* owner);
+    // Releases everything a stage or game left behind.
+    void Cleanup();
+
+    // Takes an object (and what Release frees with it) out of the live, kill and per-step lists.
+    void Unlist(ZT_OBJECT* object);
+    // The live object with this serial, null for 0 or none.
+    ZT_OBJECT* FindSerial(std::int32_t serial) const noexcept;
+
+    std::int32_t PoolSize(std::int32_t pool) const noexcept { return m_poolSize[pool & 1]; }
+    ZT_POOL_SLOT& Slot(std::int32_t pool, std::int32_t index) noexcept { return m_pools[pool & 1][index]; }
+
+    // ---- data ------------------------------------------------------------------------------
+
+    std::array<std::int32_t, kSystemWords> systemData{};
+    std::array<std::int32_t, kSystemWords> reservedData{};
+    std::array<std::int32_t, kSystemWords> reservedBackup{};
+    bool firstTimelinePass = false;
+    bool halted = false;
+    bool drawingEnabled = true;
+    bool timeStop = false;
+    bool paused = false;
+    bool continueScreen = false;
+    bool endedEarly = false;
+    bool entryRanked = false;
+    bool movedRegion = false;
+    bool objectsFollow = false;
+    std::int32_t regionMoveX = 0, regionMoveY = 0;
+    bool offsetFlag = false;
+    std::int32_t regionOffsetX = 0, regionOffsetY = 0;
+    std::int32_t rankingPosition = 0;
+    std::int32_t continuePhase = 0;
+    std::int32_t continueCounter = 0;
+    std::int32_t pauseSubStep = 0;
+    std::int32_t loadSum = 0;
+    bool shopRequest = false;
+    std::uint32_t shopState = 0;
+    bool flashRequest = false;
+    const QD_OBJECT* flashObject = nullptr;
+    ZT_OBJECT* lifeGaugeObject = nullptr;
+    std::int32_t stageFrame = 0;
+    std::int32_t scene = 0;
+    std::int32_t sceneSub = 0;
+    std::int32_t selectedPlayer = 0;
+    bool playerChangeRequest = false;
+    std::int32_t stageIndex = 0;
+    std::int32_t stagesPlayed = 0;
+    std::int32_t nextStageOverride = 0;
+    std::uint32_t nextSerial = 0;
+    std::int32_t quickCount = 0;
+    float followX = 0.0f, followY = 0.0f;
+    std::int32_t areaLeft = 0, areaTop = 0, areaRight = 0, areaBottom = 0; // play area
+    std::int32_t shakeX = 0, shakeY = 0; // hundredths of a pixel
+    std::array<ZT_FADE, 2> fades{};
+    QD_PROJECT* project = nullptr;
+    QD_STAGE* stage = nullptr;
+    QD_STAGE_PRIO* mainLayer = nullptr;
+    std::mutex lock; // never taken by the runtime itself
+    std::int32_t sceneRequest = -1;
+    const void* sceneRequestTarget = nullptr;
+    std::int32_t rankingCommand = 0;
+    std::uint32_t held = 0, pressed = 0, released = 0, previousHeld = 0;
+    std::int32_t repeatCounter = 0;
+    std::uint32_t repeatMask = 0;
+    QD_FONT* systemFont = nullptr;
+    QD_MUSIC* currentMusic = nullptr;
+    QD_ARRAY<QD_SOUND*> sounds;
+    QD_ARRAY<ZT_OBJECT*> objects; // live, in allocation order
+    QD_ARRAY<ZT_PLAYER*> players; // owned
+    QD_ARRAY<ZT_DANMAK*> emitters; // owned
+    QD_ARRAY<ZT_OBJECT*> killList;
+    QD_ARRAY<ZT_OBJECT*> attackers;
+    QD_ARRAY<ZT_OBJECT*> defenders;
+    QD_ARRAY<ZT_OBJECT*> spare;
+    QD_ARRAY<ZT_OBJECT*> wallObjects;
+    std::vector<ZT_OBJECT*> layerDrawList, optimisedDrawList, screenList1, screenList2;
+    bool replaying = false, recording = false, demo = false, nameEntry = false;
+    std::array<std::int32_t, 4> replayHeader{0, 0, 0, -1}; // REPLAYA, REPLAYB, REPLAYC, number
+    std::int32_t lastReplayNumber = 0;
+    std::int32_t demoCountdown = 0;
+    std::int32_t demoCounter = 0;
+    std::uint32_t vibrationFlags = 0;
+    std::array<std::array<std::int32_t, 6>, 2> vibration{};
+    std::array<std::int32_t, 2> lastIndex{};
+    std::array<std::int32_t, 2> liveCount{};
+
+private:
+    // The pool an object's slot belongs to: critical for an "important" character.
+    static std::int32_t PoolOf(const QD_OBJECT* def) noexcept;
+
+    std::array<std::int32_t, 2> m_poolSize{};
+    std::array<std::unique_ptr<ZT_POOL_SLOT[]>, 2> m_pools;
+};

@@ -1,0 +1,139 @@
+// Making objects, players and emitters.
+#include <thread>
+
+#include "QD/qd_object.hpp"
+#include "QD/qd_player.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/qd_texture.hpp"
+#include "QD/runtime/zt_danmak.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_player.hpp"
+
+namespace {
+
+// KIND 0 to 11: attack mask, defence group, draw layer (-1 keeps the default).
+constexpr ZT_KIND_BITS kKinds[] = {
+    {16, 1, -1},    // enemy, aerial
+    {0, 2, 7},      // enemy, ground
+    {16, 4, -1},    // enemy bullet
+    {16, 8, -1},    // enemy bullet, special
+    {512, 16, -1},  // player
+    {1, 32, -1},    // player option
+    {11, 192, -1},  // aerial-ground attack
+    {2, 128, -1},   // ground attack
+    {15, 256, -1},  // bombs
+    {0, 512, -1},   // items
+    {9, 64, -1},    // aerial attack
+    {25, 29, -1},   // obstacles
+};
+static_assert(std::size(kKinds) == QD_OBJKIND_USER);
+
+} // namespace
+
+ZT_KIND_BITS ZT_KindBits(const QD_OBJECT& def) noexcept {
+    if (def.role == QD_OBJKIND_USER) {
+        return {def.KINDATK, def.KINDDEF, def.KINDPRIO};
+    }
+    if (def.role < 0 || def.role >= QD_OBJKIND_USER) {
+        return {};
+    }
+    return kKinds[def.role];
+}
+
+ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOverride) {
+    if (def == nullptr) {
+        return nullptr;
+    }
+    ZT_OBJECT* o = AllocObject(PoolOf(def));
+    if (o == nullptr) {
+        return nullptr;
+    }
+    if (def->ENABLECAPTURE) {
+        o->Capture = new QD_TEXTURE();
+        o->CaptureId = def->CAPTUREID;
+        o->Capture->LoadCapture(def->CAPTUREID);
+    }
+    o->Def = def;
+    o->PatternCode = def->PARAM[0];
+    o->Attrib = def->ATTRIB;
+    o->Life = def->PARAM[1];
+    o->MaxLife = def->PARAM[1];
+    o->AttackPower = def->PARAM[2];
+    o->DefencePower = def->PARAM[3];
+    o->Score = def->PARAM[4];
+    if ((def->ATTRIB & ZT_ATTR_LIFE_GAUGE) != 0) {
+        lifeGaugeObject = o;
+    }
+    if ((def->ATTRIB & ZT_ATTR_TIME_STOP) != 0) {
+        timeStop = true;
+    }
+    const QD_SCRIPT* script = scriptOverride;
+    if (script == nullptr && def->scripts.Count() > 0) {
+        script = def->scripts[0].Get<QD_SCRIPT>();
+    }
+    if (script != nullptr) {
+        o->ScriptContext.Init(this, o, script);
+    }
+    // FIXME: drawing effects, the joint chain and the physics body are made here once their
+    // runtime classes exist; until then such characters spawn without them.
+    const ZT_KIND_BITS bits = ZT_KindBits(*def);
+    o->AttackMask = bits.attackMask;
+    o->DefenceGroup = bits.defenceGroup;
+    if (bits.priority >= 0) {
+        o->Priority = bits.priority;
+    }
+    return o;
+}
+
+ZT_PLAYER* ZT_GAME::CreatePlayer(std::int32_t index) {
+    if (index < 0 || index >= project->players.Count()) {
+        return nullptr;
+    }
+    QD_PLAYER* def = project->players[index].Get<QD_PLAYER>();
+    if (def == nullptr) {
+        return nullptr;
+    }
+    if (players.Count() > 0) {
+        return players[0];
+    }
+    def->CollectObjects();
+    def->Acquire();
+    while (!def->IsReady()) {
+        std::this_thread::yield();
+    }
+    def->Finish();
+    auto* player = new ZT_PLAYER(this, def);
+    player->continues = project->PARAM[2];
+    player->remains = project->PARAM[0];
+    player->bombs = project->PARAM[1];
+    players.Add(player);
+    return player;
+}
+
+ZT_DANMAK* ZT_GAME::AddDanmak(const QD_DANMAK* barrage, const QD_OBJECT* bullet, ZT_OBJECT* owner) {
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    auto* emitter = new ZT_DANMAK{};
+    emitter->Game = this;
+    emitter->Owner = owner;
+    emitter->Barrage = barrage;
+    emitter->Bullet = bullet;
+    ++owner->EmitterCount;
+    emitters.Add(emitter);
+    return emitter;
+}
+
+void ZT_GAME::RemoveDanmaks(ZT_OBJECT* owner) {
+    if (owner == nullptr) {
+        return;
+    }
+    emitters.RemoveIf([owner](ZT_DANMAK* d) {
+        if (d->Owner != owner) {
+            return false;
+        }
+        delete d;
+        return true;
+    });
+}

@@ -1,0 +1,115 @@
+#include "QD/runtime/zt_object.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "QD/qd_object.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_sprite.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_player.hpp"
+
+namespace {
+
+// A homing target: can be hit, not exempt, defence enabled, not god, not invincible.
+bool IsCandidate(const ZT_OBJECT& o) noexcept {
+    return (o.Attrib & ZT_ATTR_DEFENCE) != 0 && (o.Attrib & ZT_ATTR_NO_HOMING) == 0 &&
+           (o.State & ZT_STATE_DEFENCE_OK) != 0 && (o.Attrib & ZT_ATTR_GOD) == 0 && o.Invincible == 0;
+}
+
+} // namespace
+
+const QD_SPRITE* ZT_OBJECT::CurrentSprite() const noexcept {
+    if (Def == nullptr || SpriteIndex < 0 || SpriteIndex >= Def->sprites.Count()) {
+        return nullptr;
+    }
+    return Def->sprites[SpriteIndex].Get<QD_SPRITE>();
+}
+
+ZT_OBJECT* ZT_OBJECT::FindTarget(std::int32_t kind, std::int32_t slot) {
+    switch (kind) {
+    case 0:
+        return Game->players.Count() > 0 ? Game->players[0]->ship : nullptr;
+    case 1:
+        return Game->FindSerial(ParentId);
+    case 2:
+        return slot >= 0 && slot < kLinks ? Game->FindSerial(Links[static_cast<std::size_t>(slot)].serial) : nullptr;
+    case 3:
+    case 4:
+    case 5:
+        break;
+    default:
+        return nullptr;
+    }
+    if (ZT_OBJECT* kept = Game->FindSerial(TargetId); kept != nullptr && IsCandidate(*kept)) {
+        return kept;
+    }
+    TargetId = -1;
+    const std::uint32_t mask = static_cast<std::uint32_t>(kind - 2); // 1 aerial, 2 ground, 3 either
+    std::vector<ZT_OBJECT*> candidates;
+    for (ZT_OBJECT* o : Game->objects) {
+        if ((o->DefenceGroup & mask) != 0 && IsCandidate(*o)) {
+            candidates.push_back(o);
+        }
+    }
+    if (candidates.empty()) {
+        return nullptr;
+    }
+    const std::uint32_t r = Game->project->random[0].Next();
+    ZT_OBJECT* chosen = candidates[r % candidates.size()];
+    TargetId = static_cast<std::int32_t>(chosen->Serial);
+    return chosen;
+}
+
+void ZT_OBJECT::Release() {
+    if (Game->lifeGaugeObject == this) {
+        Game->lifeGaugeObject = nullptr;
+    }
+    // FIXME: tell the owning player that its shot is gone, once players keep live-shot lists.
+    Children.FreeAll();
+    if (Serial != 0) {
+        for (;;) {
+            ZT_OBJECT* child = nullptr;
+            for (ZT_OBJECT* o : Game->objects) {
+                if (o != this && o->ParentId == static_cast<std::int32_t>(Serial)) {
+                    child = o;
+                    break;
+                }
+            }
+            if (child == nullptr) {
+                break;
+            }
+            Game->Unlist(child);
+            Game->FreeObject(child);
+        }
+    }
+    for (ZT_OBJECT_EFF* effect : Effects) {
+        delete effect;
+    }
+    if (EmitterCount > 0) {
+        Game->RemoveDanmaks(this);
+    }
+    // FIXME: the joint set and the physics body are deleted here once they exist; nothing makes
+    // them yet, so Joints and Body stay null.
+    delete[] OwnedBlock;
+    OwnedBlock = nullptr;
+    Effects.Clear();
+    Children.FreeAll();
+    AttackSet.Clear();
+    DefenceSet.Clear();
+    PickupSet.Clear();
+}
+
+float NormalizeVector(float& x, float& y) noexcept {
+    const float square = x * x + y * y;
+    if (square == 0.0f) {
+        x = 0.0f;
+        y = 0.0f;
+        return 0.0f;
+    }
+    const float length = std::sqrt(square);
+    x /= length;
+    y /= length;
+    return length;
+}

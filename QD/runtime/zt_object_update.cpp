@@ -1,0 +1,241 @@
+// The per-frame update of a runtime object.
+#include <cmath>
+
+#include "QD/qd_object.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_sprite.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_player.hpp"
+
+namespace {
+
+constexpr std::uint32_t kStateBothOk = ZT_STATE_ATTACK_OK | ZT_STATE_DEFENCE_OK;
+constexpr float kPlayerMargin = 8.0f;
+constexpr std::int32_t kPointBorder = 32;
+constexpr std::int32_t kMaxOutsideFrames = 60;
+
+// State bits 22 and 23 from an ancestor's attack and defence attributes.
+std::uint32_t OkBitsOf(const ZT_OBJECT& o) noexcept {
+    return ((o.Attrib & ZT_ATTR_ATTACK) != 0 ? ZT_STATE_ATTACK_OK : 0u) |
+           ((o.Attrib & ZT_ATTR_DEFENCE) != 0 ? ZT_STATE_DEFENCE_OK : 0u);
+}
+
+float ClampTo(float v, float lo, float hi) noexcept {
+    if (v < lo) {
+        return lo;
+    }
+    return v > hi ? hi : v;
+}
+
+} // namespace
+
+bool ZT_OBJECT::Update() {
+    ZT_GAME& game = *Game;
+    Children.FreeAll();
+    StartWorld = World;
+    // FIXME: a physics body is read back here (unless State bit 2) once bodies exist.
+
+    if (ScriptContext.velocityReset != 0 && ScriptContext.movementRunning == 0) {
+        Vel = {};
+        World.Vel = {};
+        ScriptContext.velocityReset = 0;
+    }
+    if (Script != nullptr && Def != nullptr && Script->Update()) {
+        return false;
+    }
+    if ((State & ZT_STATE_SUSPENDED) != 0) {
+        return true;
+    }
+
+    // Direction of the actual displacement since the previous update.
+    const float dx = World.Pos.x - PrevWorld.Pos.x;
+    const float dy = World.Pos.y - PrevWorld.Pos.y;
+    if (dx != 0.0f || dy != 0.0f) {
+        TrackDir = ZT_DirectionOf(dx, dy);
+    }
+    PrevWorld = World;
+    // FIXME: objects with Attrib bit 2 move with the main layer's scroll once layers have their
+    // runtime scroller.
+
+    const float vx = Vel.x + (Body != nullptr ? PhysVel.x : 0.0f);
+    const float vy = Vel.y + (Body != nullptr ? PhysVel.y : 0.0f);
+    if (vx != 0.0f || vy != 0.0f) {
+        MoveDir = ZT_DirectionOf(vx, vy);
+        if ((Attrib & ZT_ATTR_ANGLE_TO_MOVE) != 0) {
+            Angle = MoveDir;
+        }
+    }
+
+    if ((State & ZT_STATE_FOLLOW_SHOOTER) != 0 && Shooter != nullptr) {
+        const float sx = Shooter->World.Pos.x - Shooter->StartWorld.Pos.x;
+        const float sy = Shooter->World.Pos.y - Shooter->StartWorld.Pos.y;
+        const std::int32_t rotation = OwnerPlayer != nullptr ? OwnerPlayer->rotation : 0;
+        if (rotation == 0) {
+            Pos.x += (FollowMask & 1u) != 0 ? sx : 0.0f;
+            Pos.y += (FollowMask & 2u) != 0 ? sy : 0.0f;
+        } else if (rotation == 1) {
+            Pos.y += (FollowMask & 1u) != 0 ? sy : 0.0f;
+            Pos.x += (FollowMask & 2u) != 0 ? sx : 0.0f;
+        }
+    }
+
+    // FIXME: a physics-driven body moves the object itself once bodies exist.
+    Pos.x += Vel.x;
+    Pos.y += Vel.y;
+
+    ZT_PLAYER* first = game.players.Count() > 0 ? game.players[0] : nullptr;
+    if (Def != nullptr && first != nullptr && first->ship != nullptr) {
+        std::int32_t range = first->stepsSinceShot >= Def->ASPILSPAN ? Def->ASPILRANGE1 : 0;
+        if (range == 0) {
+            range = Def->ASPILRANGE0;
+        }
+        if (range != 0) {
+            float ax = Pos.x - first->ship->World.Pos.x;
+            const float ay = Pos.y - first->ship->World.Pos.y;
+            if (ax == 0.0f && ay == 0.0f) {
+                ax = 0.1f;
+            }
+            const float distance = std::sqrt(ax * ax + ay * ay);
+            if (static_cast<float>(range) >= distance) {
+                const float speed = static_cast<float>(Def->ASPILSPEED);
+                Pos.x -= ax / distance * speed;
+                Pos.y -= ay / distance * speed;
+                if (Def->ASPILIGNORE) {
+                    Pos.x -= Vel.x;
+                    Pos.y -= Vel.y;
+                }
+            }
+        }
+    }
+
+    World.Pos = Pos;
+    World.Vel = Vel;
+    World.PhysVel = PhysVel;
+    World.Angle = Angle;
+    World.Zoom = Zoom;
+    for (std::size_t i = 0; i < 4; ++i) {
+        World.Mul[i] = MulB[i] * MulA[i];
+        World.Add[i] = AddB[i] + AddA[i];
+    }
+    World.MulB = MulB;
+    World.AddB = AddB;
+
+    // Parent rule for attack and defence.
+    ZT_OBJECT* parent = game.FindSerial(ParentId);
+    const std::int32_t rule = Def != nullptr ? Def->ATKDEFEX : 0;
+    if (parent == nullptr || rule == 2) {
+        State |= kStateBothOk;
+    } else if (rule == 0) {
+        State = (State & ~kStateBothOk) | OkBitsOf(*parent);
+    } else if (rule == 1) {
+        // The topmost ancestor found decides; the walk is bounded in case serials form a loop.
+        std::int32_t steps = game.objects.Count();
+        for (ZT_OBJECT* up = parent; up != nullptr && steps-- > 0; up = game.FindSerial(up->ParentId)) {
+            State = (State & ~kStateBothOk) | OkBitsOf(*up);
+        }
+    }
+    // FIXME: children with SyncFlags bit 0 follow their parent here, and joint segments take
+    // their joint's place, once parent following and joint chains exist.
+
+    const std::int32_t shadowX = game.stage != nullptr ? game.stage->SHADOWPOSX : 0;
+    const std::int32_t shadowY = game.stage != nullptr ? game.stage->SHADOWPOSY : 0;
+    ShadowPos = {World.Pos.x + static_cast<float>(shadowX), World.Pos.y + static_cast<float>(shadowY)};
+
+    if ((State & ZT_STATE_SHIP) != 0 && (Attrib & ZT_ATTR_PLAYER_CONTROL) != 0) {
+        bool owned = false;
+        for (const ZT_PLAYER* p : game.players) {
+            owned = owned || p->ship == this;
+        }
+        if (owned) {
+            World.Pos.y = ClampTo(World.Pos.y, static_cast<float>(game.areaTop) + kPlayerMargin,
+                                  static_cast<float>(game.areaBottom) - kPlayerMargin);
+            World.Pos.x = ClampTo(World.Pos.x, static_cast<float>(game.areaLeft) + kPlayerMargin,
+                                  static_cast<float>(game.areaRight) - kPlayerMargin);
+            Pos = World.Pos;
+            StartWorld.Pos = World.Pos;
+        }
+    }
+
+    if (Def == nullptr) {
+        return true;
+    }
+    // FIXME: the joint chain aims and updates here once joint chains exist.
+
+    State &= ~ZT_STATE_EFFECT;
+    for (ZT_OBJECT_EFF* effect : Effects) {
+        effect->Update(*this);
+        if (effect->active) {
+            State |= ZT_STATE_EFFECT;
+        }
+    }
+
+    const QD_SPRITE* sprite = CurrentSprite();
+    const QD_SPRITE_PATTERN* pattern = nullptr;
+    if (SpriteIndex >= 0 && SpriteIndex < Def->sprites.Count()) {
+        const bool changed = Anim.Step(sprite, PatternCode, Pattern);
+        AttackSet.Empty();
+        DefenceSet.Empty();
+        State = (State & ~(ZT_STATE_NEW_FRAME | ZT_STATE_WALL)) | (changed ? ZT_STATE_NEW_FRAME : 0u);
+        if (sprite != nullptr && Pattern >= 1 && static_cast<std::size_t>(Pattern) <= sprite->patterns.size()) {
+            pattern = &sprite->patterns[static_cast<std::size_t>(Pattern - 1)];
+            if ((Attrib & ZT_ATTR_ATTACK) != 0 && (State & ZT_STATE_ATTACK_OK) != 0) {
+                AttackSet.Build(pattern->HitBoxes(), World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
+                game.attackers.Add(this);
+            }
+            if ((Attrib & ZT_ATTR_DEFENCE) != 0 && (State & ZT_STATE_DEFENCE_OK) != 0 &&
+                (Attrib & ZT_ATTR_GOD) == 0 && Invincible == 0) {
+                DefenceSet.Build(pattern->DefenceBoxes(), World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
+                game.defenders.Add(this);
+                if (Def->WALLHIT != 0) {
+                    game.wallObjects.Add(this);
+                }
+            }
+            if ((State & ZT_STATE_SHIP) != 0) {
+                PickupSet.BuildSquare(ZT_HITSET::kPickupHalfSize, World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
+            }
+        }
+    }
+
+    // Border test: the pattern's box, or a point with a wider margin.
+    std::int32_t margin = game.project->OUTOFBORDER;
+    float left = World.Pos.x;
+    float top = World.Pos.y;
+    float w = 0.0f;
+    float h = 0.0f;
+    if (pattern != nullptr) {
+        left -= pattern->CX;
+        top -= pattern->CY;
+        w = pattern->RW;
+        h = pattern->RH;
+    } else {
+        margin = kPointBorder;
+    }
+    const bool outside = left + w < static_cast<float>(game.areaLeft - margin) ||
+                         left > static_cast<float>(game.areaRight + margin) ||
+                         top + h < static_cast<float>(game.areaTop - margin) ||
+                         top > static_cast<float>(game.areaBottom + margin);
+    if (outside) {
+        State &= ~ZT_STATE_INSIDE;
+    } else {
+        State |= ZT_STATE_INSIDE | ZT_STATE_ENTERED;
+    }
+
+    if (Invincible > 0) {
+        --Invincible;
+    }
+    Age += 1.0f / 60.0f;
+    // FIXME: force, transform and velocity go to the physics body here once bodies exist.
+
+    if ((Attrib & (ZT_ATTR_OUTSIDE_GAME | ZT_ATTR_NEVER_REMOVED)) != 0 || (State & ZT_STATE_INSIDE) != 0) {
+        return true;
+    }
+    if ((State & ZT_STATE_ENTERED) == 0 && ++OutsideFrames <= kMaxOutsideFrames) {
+        return true;
+    }
+    // FIXME: a formation member reports its loss (no killer) here once formations exist.
+    game.KillObject(this);
+    return false;
+}
