@@ -277,6 +277,18 @@ TEST_F(ScriptArrayTest, ScriptsCalledForElementsCannotResizeTheArray) {
     }
 }
 
+// An element passed back into its own array (or Optional) while its storage is replaced arrives whole.
+TEST_F(ScriptArrayTest, OwnElementsInsertedWhileTheBlockGrows) {
+    EXPECT_EQ(result<int>("Array<int> r = {1, 2, 3}; void f() { r.insertAt(0, r[2]); r << r[1]; r.push_back(r.back()); }"),
+              (std::vector<int>{3, 1, 2, 3, 1, 1}));
+    ASSERT_TRUE(runner.build(U"class K { int v; K(int x) { v = x; } }\n"
+                             U"Array<K@> h = {K(1), K(2)}; Array<String> s = {\"a\", \"b\"};\n"
+                             U"Optional<String> o = String(\"x\"); Optional<int> n = 5;\n"
+                             U"bool f() { h.insertAt(0, h[1]); s.insertAt(0, s[1]); o = o.value(); n = n.value();\n"
+                             U"  return h[0].v == 2 && s[0] == \"b\" && o.value() == \"x\" && n.value() == 5; }\n"));
+    EXPECT_EQ(runner.value("bool f()"), 1);
+}
+
 TEST(ScriptArrayList, NativeCodeBuildsAnArrayFromAListBuffer) {
     test::ScriptRunner runner;
     ASSERT_TRUE(runner.ready());
