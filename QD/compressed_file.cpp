@@ -110,14 +110,23 @@ void SyncFolder(const std::filesystem::path& path) noexcept {
     }
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
+// The whole file; empty when it is missing or empty. Any other failure also gives nothing, with
+// the reason in error.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            error = std::strerror(errno);
+        }
         return std::nullopt;
     }
     struct stat info {};
     std::optional<std::vector<std::uint8_t>> result;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (::fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+    } else if (info.st_size > 0) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -126,6 +135,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
                 continue;
             }
             if (got <= 0) {
+                error = got < 0 ? std::strerror(errno) : "the file ended early";
                 break;
             }
             done += static_cast<std::size_t>(got);
@@ -183,8 +193,12 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadCompressedFile(const std::filesystem::path& path) {
-    std::optional<std::vector<std::uint8_t>> stored = ReadWholeFile(path);
+std::optional<std::vector<std::uint8_t>> ReadCompressedFile(const std::filesystem::path& path, std::string* error) {
+    std::string reason;
+    std::optional<std::vector<std::uint8_t>> stored = ReadWholeFile(path, reason);
+    if (error != nullptr) {
+        *error = reason.empty() ? std::string() : "ReadCompressedFile(): cannot read '" + path.string() + "': " + reason;
+    }
     if (!stored) {
         return std::nullopt;
     }

@@ -17,8 +17,11 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
 
 // Reads, inverts and decodes a container file. A file that does not decode (for example a plain,
 // uninverted data-tree image) is returned as stored. Empty when the file is missing, empty, not
-// a regular file or cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadCompressedFile(const std::filesystem::path& path);
+// a regular file or cannot be read; in the last two cases *error (when given) says why, else it
+// is cleared. A file that exists but cannot be read is not a missing one: callers must not save
+// over it.
+std::optional<std::vector<std::uint8_t>> ReadCompressedFile(const std::filesystem::path& path,
+                                                            std::string* error = nullptr);
 
 // Decodes a container already in memory (a demo file from the archive). The caller's count
 // bytes are inverted in place first and stay so. Empty for null bytes or any decoding failure.

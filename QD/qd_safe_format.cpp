@@ -2,7 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -21,18 +24,49 @@ bool ReadBoundedNumber(std::string_view format, std::size_t& i, int limit) noexc
     return true;
 }
 
-bool ConversionTakes(char conversion, QD_FORMAT_ARG arg) noexcept {
-    const std::string_view letters = arg == QD_FORMAT_ARG::Int      ? "diouxX"
-                                     : arg == QD_FORMAT_ARG::Double ? "fFeEgGaA"
-                                                                    : "s";
+// Length modifiers accepted, with the type they make printf read.
+enum class Length { None, Short, Long, LongLong };
+
+bool ConversionTakes(char conversion, QD_FORMAT_ARG arg, Length length) noexcept {
+    std::string_view letters;
+    switch (arg) {
+    case QD_FORMAT_ARG::Int: letters = length == Length::None ? "diouxXc" : "diouxX"; break;
+    case QD_FORMAT_ARG::Double: letters = length == Length::None || length == Length::Long ? "fFeEgGaA" : ""; break;
+    case QD_FORMAT_ARG::Text: letters = length == Length::None ? "s" : ""; break;
+    }
     return letters.find(conversion) != std::string_view::npos;
 }
 
-// The conversion letter of the format's one conversion, '\0' when it has none, or -1 when the
-// format is not safe for arg.
-int FindConversion(std::string_view format, QD_FORMAT_ARG arg) noexcept {
+// Reads a length modifier at format[i]: h, l, ll, or I64 (the 64-bit modifier of the system the
+// texts were written for).
+Length ReadLength(std::string_view format, std::size_t& i) noexcept {
+    const std::string_view rest = format.substr(i);
+    for (const auto& [text, length] : {std::pair{std::string_view("ll"), Length::LongLong},
+                                       std::pair{std::string_view("I64"), Length::LongLong},
+                                       std::pair{std::string_view("l"), Length::Long},
+                                       std::pair{std::string_view("h"), Length::Short}}) {
+        if (rest.starts_with(text)) {
+            i += text.size();
+            return length;
+        }
+    }
+    return Length::None;
+}
+
+// The format's one conversion, checked for arg.
+struct Conversion {
+    int letter = 0; // '\0' when the format has none, -1 when it is not safe for arg
+    Length length = Length::None;
+    // The format up to its NUL as printf here reads it: I64 spelt ll, and long, 32 bits where the
+    // texts were written, without its l.
+    std::string text;
+};
+
+Conversion FindConversion(std::string_view format, QD_FORMAT_ARG arg) {
     format = format.substr(0, format.find('\0'));
-    int found = 0;
+    Conversion found;
+    const Conversion refused{-1, Length::None, {}};
+    std::size_t copied = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
             continue;
@@ -41,23 +75,38 @@ int FindConversion(std::string_view format, QD_FORMAT_ARG arg) noexcept {
         if (i < format.size() && format[i] == '%') {
             continue;
         }
+        const std::size_t flagsStart = i;
         while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) {
             ++i;
         }
+        const std::string_view flags = format.substr(flagsStart, i - flagsStart);
         if (!ReadBoundedNumber(format, i, QD_FORMAT_MAX_WIDTH)) {
-            return -1;
+            return refused;
         }
+        bool precision = false;
         if (i < format.size() && format[i] == '.') {
+            precision = true;
             ++i;
             if (!ReadBoundedNumber(format, i, QD_FORMAT_MAX_PRECISION)) {
-                return -1;
+                return refused;
             }
         }
-        if (i >= format.size() || !ConversionTakes(format[i], arg) || found != 0) {
-            return -1;
+        const std::size_t lengthStart = i;
+        const Length length = ReadLength(format, i);
+        if (i >= format.size() || !ConversionTakes(format[i], arg, length) || found.letter != 0) {
+            return refused;
         }
-        found = static_cast<unsigned char>(format[i]);
+        // A character takes a width and left alignment only; the rest is undefined for it.
+        if (format[i] == 'c' && (precision || flags.find_first_not_of('-') != std::string_view::npos)) {
+            return refused;
+        }
+        found.letter = static_cast<unsigned char>(format[i]);
+        found.length = length;
+        found.text.append(format.substr(copied, lengthStart - copied));
+        found.text.append(length == Length::LongLong ? "ll" : length == Length::Short ? "h" : "");
+        copied = i;
     }
+    found.text.append(format.substr(copied));
     return found;
 }
 
@@ -79,12 +128,15 @@ std::string Print(const char* format, ...) {
     return out;
 }
 
-// The checked format as printf's NUL-terminated text.
-std::string Terminated(std::string_view format) { return std::string(format.substr(0, format.find('\0'))); }
-
 } // namespace
 
-bool QD_IsSafeFormat(std::string_view format, QD_FORMAT_ARG arg) noexcept { return FindConversion(format, arg) >= 0; }
+bool QD_IsSafeFormat(std::string_view format, QD_FORMAT_ARG arg) noexcept {
+    try {
+        return FindConversion(format, arg).letter >= 0;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 // The format was checked just above each call: the pragma only silences the non-literal warning.
 #pragma GCC diagnostic push
@@ -92,30 +144,39 @@ bool QD_IsSafeFormat(std::string_view format, QD_FORMAT_ARG arg) noexcept { retu
 #pragma GCC diagnostic ignored "-Wformat-security"
 
 std::string QD_FormatInt(std::string_view format, std::int32_t value) {
-    const int conversion = FindConversion(format, QD_FORMAT_ARG::Int);
-    if (conversion < 0) {
+    const Conversion conversion = FindConversion(format, QD_FORMAT_ARG::Int);
+    if (conversion.letter < 0) {
         return std::to_string(value);
     }
-    const std::string text = Terminated(format);
-    if (conversion == 'd' || conversion == 'i' || conversion == 0) {
-        return Print(text.c_str(), static_cast<int>(value));
+    const char* text = conversion.text.c_str();
+    const bool isSigned = conversion.letter == 'd' || conversion.letter == 'i';
+    if (conversion.length == Length::LongLong) {
+        // The value widened as a signed number; the unsigned letters read its 64-bit pattern.
+        return isSigned ? Print(text, static_cast<long long>(value))
+                        : Print(text, static_cast<unsigned long long>(static_cast<long long>(value)));
     }
-    return Print(text.c_str(), static_cast<unsigned int>(value)); // o u x X read an unsigned int
+    // %c, a short (printf narrows it) and a 32-bit long read an int too.
+    if (isSigned || conversion.letter == 'c' || conversion.letter == 0) {
+        return Print(text, static_cast<int>(value));
+    }
+    return Print(text, static_cast<unsigned int>(value)); // o u x X read an unsigned int
 }
 
 std::string QD_FormatDouble(std::string_view format, double value) {
-    if (FindConversion(format, QD_FORMAT_ARG::Double) < 0) {
+    const Conversion conversion = FindConversion(format, QD_FORMAT_ARG::Double);
+    if (conversion.letter < 0) {
         return Print("%g", value);
     }
-    return Print(Terminated(format).c_str(), value);
+    return Print(conversion.text.c_str(), value); // %lf is %f
 }
 
 std::string QD_FormatText(std::string_view format, std::string_view text) {
     const std::string argument(text.substr(0, text.find('\0')));
-    if (FindConversion(format, QD_FORMAT_ARG::Text) < 0) {
+    const Conversion conversion = FindConversion(format, QD_FORMAT_ARG::Text);
+    if (conversion.letter < 0) {
         return argument;
     }
-    return Print(Terminated(format).c_str(), argument.c_str());
+    return Print(conversion.text.c_str(), argument.c_str());
 }
 
 #pragma GCC diagnostic pop

@@ -2,8 +2,11 @@
 // printf-style formatting of texts that come from the project data (a HUD work part's text, the
 // ranking columns' formats, the project's CONTINUE and COUNTDOWN texts). Such a text is never
 // handed to printf unchecked: it is used as a format only when it is literal text, "%%" and at most
-// one conversion of the argument's type, without length modifiers or '*', with a width and a
-// precision of at most kMaxWidth and kMaxPrecision. Any other text prints the value plainly.
+// one conversion of the argument's type, without '*', with a width and a precision of at most
+// QD_FORMAT_MAX_WIDTH and QD_FORMAT_MAX_PRECISION. An integer conversion may carry h, l, ll or
+// I64 (the value is written as that type; long is 32 bits, as where the texts were written), or
+// be %c (the value as a character: width and '-' only); a double conversion may carry l. Any
+// other text prints the value plainly.
 //
 // Every drawing of a data format goes through these functions.
 #include <cstdint>
@@ -12,7 +15,7 @@
 
 // The type of the one argument a format is checked for.
 enum class QD_FORMAT_ARG {
-    Int,    // d i o u x X
+    Int,    // d i o u x X c
     Double, // f F e E g G a A
     Text,   // s
 };

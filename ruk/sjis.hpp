@@ -1,7 +1,7 @@
 #pragma once
 // Conversions between the project's Shift-JIS (code page 932) byte strings and the
 // framework's text. Bytes that code page 932 cannot decode become U+FFFD; characters it
-// cannot hold become '?'.
+// cannot hold become '?'. Each reads its input up to the first NUL.
 #include <string>
 
 #include "framework/core/string.hpp"

@@ -33,11 +33,31 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
     }
     ZT_LogLine(hvn::LogKind::App, logName + " " + path.string());
     std::string error;
+    // A file that is there but cannot be read may still hold the player's data: keep it.
+    ReadCompressedFile(path, &error);
+    if (!error.empty()) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": not saved over a file that cannot be read: " + error);
+        return false;
+    }
     if (!WriteCompressedFile(path, image.data(), image.size(), &error)) {
         ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": " + error);
         return false;
     }
     return true;
+}
+
+std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, const std::string& logName,
+                                            bool* unreadable) {
+    std::string error;
+    std::optional<std::vector<std::uint8_t>> image = ReadCompressedFile(path, &error);
+    if (unreadable != nullptr) {
+        *unreadable = !error.empty();
+    }
+    if (!error.empty()) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": " + error);
+        return nullptr;
+    }
+    return ZT_ParseTree(std::move(image), path.string());
 }
 
 std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<std::vector<std::uint8_t>> image,

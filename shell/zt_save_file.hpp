@@ -17,7 +17,8 @@ class QD_PROJECT;
 std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project);
 
 // Serialises root and writes it to path, creating SAVEFOLDER first when it is set. The old file
-// stays whole on failure. False, with an error log line naming the operation, on any failure.
+// stays whole on failure, and is never replaced when it exists but cannot be read. False, with an
+// error log line naming the operation, on any failure.
 bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::filesystem::path& path,
                   const std::string& logName);
 
@@ -31,6 +32,12 @@ struct ZT_LOADED_TREE {
 // when the image is not a sound tree.
 std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<std::vector<std::uint8_t>> image,
                                              const std::string& source);
+
+// Reads and parses the save file at path. Null when it is missing, empty or damaged, or when it
+// exists but cannot be read; that last case is logged as an error (after logName) and reported
+// in *unreadable when given.
+std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, const std::string& logName,
+                                            bool* unreadable = nullptr);
 
 // One log entry from UTF-8 text.
 void ZT_LogLine(hvn::LogKind kind, const std::string& utf8);

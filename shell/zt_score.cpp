@@ -8,7 +8,6 @@
 #include <system_error>
 #include <vector>
 
-#include "QD/compressed_file.hpp"
 #include "QD/qd_hash.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
@@ -259,8 +258,9 @@ void ZT_SCORE::DebugLoad() {
     ClearRankings();
     const std::filesystem::path path = Path();
     ZT_LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad " + path.string());
-    // A damaged file reads as no file: rankings cleared, options and flags untouched.
-    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path), path.string())) {
+    // A damaged file reads as no file: rankings cleared, options and flags untouched. A file that
+    // cannot be read is kept: saving the cleared rankings over it would lose the player's.
+    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, "ZT_SCORE::DebugLoad", &m_keepFile)) {
         Read(tree->root);
     }
 }
@@ -273,6 +273,11 @@ bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {
         for (std::int32_t i = 0; i < RankingCount(); ++i) {
             leaderboard->SetLeaderBoardScore(i + offset, Ranking(i)[0].SCORE);
         }
+    }
+    if (m_keepFile) {
+        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugSave " + Path().string() +
+                                            ": not saved, the file could not be read when loading");
+        return false;
     }
     return ZT_WriteTree(m_project, root, Path(), "ZT_SCORE::DebugSave");
 }

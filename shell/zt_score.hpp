@@ -58,10 +58,12 @@ public:
     // Writes the rankings and the options into an empty tree.
     void Write(QD_NODE& root) const;
 
-    // Clears the rankings, then reads the save file when it exists and holds a sound tree.
+    // Clears the rankings, then reads the save file when it exists and holds a sound tree. A file
+    // that exists but cannot be read is logged, and saving stays refused until a later load.
     void DebugLoad();
     // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
-    // score when a leaderboard is given. Returns false, logging why, when the file is not saved.
+    // score when a leaderboard is given. Returns false, logging why, when the file is not saved:
+    // also when the last load met a file it could not read, or the file cannot be read now.
     bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
 
     // "<SAVEFOLDER or .>/score.bin".
@@ -82,4 +84,5 @@ private:
     ZT_PLAYER_SETTINGS& m_settings;
     ZT_GLOBAL_FLAGS& m_globalFlags;
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
+    bool m_keepFile = false; // the last load met a file it could not read
 };

@@ -226,13 +226,13 @@ bool ZT_TRACE::DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::in
     }
     const std::filesystem::path path = ReplayPath(project, replay, playerType);
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad " + path.string());
-    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path), path.string());
+    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, "ZT_TRACE::DebugLoad");
     return tree != nullptr && LoadTree(tree->root, playerType, highScore, true);
 }
 
 bool ZT_TRACE::DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore) {
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoadEx " + path.string());
-    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path), path.string());
+    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, "ZT_TRACE::DebugLoadEx");
     return tree != nullptr && LoadTree(tree->root, playerType, highScore, true);
 }
 

@@ -72,7 +72,9 @@ void Audio::setPosSec(double seconds) const {
 void Audio::setVolume(double volume) const { setVolumeLR(volume, volume); }
 
 void Audio::setVolumeLR(double left, double right) const {
-    Engine().setVolumeLR(id(), {std::clamp(left, 0.0, 1.0), std::clamp(right, 0.0, 1.0)});
+    // NaN is silence: clamping would let it through to the mix.
+    const auto volume = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
+    Engine().setVolumeLR(id(), {volume(left), volume(right)});
 }
 
 void Audio::setVolume_dB(double dB) const {

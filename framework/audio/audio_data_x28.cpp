@@ -1,12 +1,16 @@
 #include "framework/audio/audio_data_x28.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hvn {
 
 namespace xa = sys::xaudio2;
 
 SimpleVoice_X28::SimpleVoice_X28(xa::IXAudio2* engine, const Wave& wave, double volume, double pitch) {
+    // NaN takes the lower bounds: silence, the slowest speed.
+    if (std::isnan(volume)) volume = 0.0;
+    if (std::isnan(pitch)) pitch = VoiceStream_X28::MinSpeed;
     const uint32 rate = wave.samplingRate();
     const xa::WAVEFORMATEX format{xa::WAVE_FORMAT_IEEE_FLOAT, 2, rate, rate * 8, 8, 32, 0};
     xa::IXAudio2SourceVoice* voice = nullptr;

@@ -1,6 +1,7 @@
 #include "framework/audio/voice_stream_x28.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/audio/wave.hpp"
 
@@ -115,13 +116,14 @@ void VoiceStream_X28::seekTo(uint64 pos) {
 }
 
 void VoiceStream_X28::setVolumeLR(double left, double right) {
-    m_left = left;
-    m_right = right;
+    // NaN is silence; once mixed it would spread to every voice.
+    m_left = std::isnan(left) ? 0.0 : left;
+    m_right = std::isnan(right) ? 0.0 : right;
     applyVolume();
 }
 
 void VoiceStream_X28::setSpeed(double speed) {
-    m_speed = speed < MinSpeed ? MinSpeed : std::min(speed, m_maxSpeed.load());
+    m_speed = !(speed >= MinSpeed) ? MinSpeed : std::min(speed, m_maxSpeed.load()); // NaN: the minimum
     if (m_voice) m_voice->SetFrequencyRatio(static_cast<float>(m_speed));
 }
 

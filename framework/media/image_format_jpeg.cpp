@@ -10,6 +10,7 @@
 #include "framework/core/format_placeholders.hpp"
 #include "framework/core/ireader.hpp"
 #include "framework/core/iwriter.hpp"
+#include "framework/core/logger.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/media/image_codec_log.hpp"
 
@@ -103,12 +104,16 @@ Image ImageFormat_JPEG::decode(IReader& reader) const {
         return Image();
     }
     Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
-    // A warning (truncated or corrupt data) fails the call too: a half-decoded picture is not
-    // passed off as the file's. Hostile progressive files are capped in their number of scans.
+    // Once the header reads, what was decoded is the result: a warning (stray bytes, a cut-off
+    // scan) still leaves a usable picture, and an error keeps the rows decoded before it. Hostile
+    // progressive files are capped in their number of scans.
     if (tjDecompress2(handle.get(), data.data(), static_cast<unsigned long>(data.size()), image.dataAsUint8(), width,
                       width * 4, height, TJPF_RGBA, TJFLAG_LIMITSCANS) != 0) {
-        LogCodecFailure(function, LibraryError(handle.get()));
-        return Image();
+        if (tjGetErrorCode(handle.get()) == TJERR_WARNING) {
+            Logger.write(LogKind::Warning, String(function) + U": " + LibraryError(handle.get()));
+        } else {
+            LogCodecFailure(function, LibraryError(handle.get()));
+        }
     }
     return image;
 }

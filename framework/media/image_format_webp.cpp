@@ -4,6 +4,7 @@
 #include <webp/encode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -146,7 +147,7 @@ bool ImageFormat_WebP::encode(const Image& image, IWriter& writer, bool lossless
     WebPConfig config;
     if (!WebPPictureInit(&picture) ||
         !WebPConfigPreset(&config, WEBP_PRESET_DEFAULT,
-                          lossless ? PresetQuality : static_cast<float>(std::clamp(quality, 0.0, 100.0)))) {
+                          lossless ? PresetQuality : static_cast<float>(std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 100.0)))) {
         LogCodecFailure(function, U"libwebp version mismatch");
         return false;
     }

@@ -16,6 +16,7 @@ namespace hvn {
 
 namespace {
 constexpr char BadAccess[] = "Optional: Bad Optional access";
+constexpr char ChangedInCall[] = "Optional: The optional cannot change while it calls the script";
 } // namespace
 
 struct alignas(8) ScriptOptional::Storage { // 8-byte header: the element may be a pointer
@@ -63,10 +64,13 @@ void ScriptOptional::copyIn(const void* value) {
         detail::SetScriptException(BadAccess);
         return;
     }
+    const detail::ElementCallGuard calls(m_calls, ChangedInCall);
     m_elements.assign(m_storage->element(), value);
 }
 
 bool ScriptOptional::resize(unsigned count) {
+    if (detail::ElementCallGuard::refuse(m_calls, ChangedInCall)) return false;
+    const detail::ElementCallGuard calls(m_calls, ChangedInCall);
     Storage* replacement = newStorage(count);
     if (!replacement) return false;
     if (count && has_value()) m_elements.assign(replacement->element(), m_elements.ref(m_storage->element()));
@@ -88,6 +92,7 @@ ScriptOptional& ScriptOptional::reset() {
 ScriptOptional& ScriptOptional::assign(const ScriptOptional& other) {
     if (&other == this || other.m_instanceType != m_instanceType) return *this;
     if (!other.has_value()) return reset();
+    const detail::ElementCallGuard source(other.m_calls, ChangedInCall); // read while scripts run
     return set(other.m_elements.ref(other.m_storage->element()));
 }
 

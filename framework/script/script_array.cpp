@@ -13,6 +13,7 @@
 
 namespace AngelScript {
 
+using hvn::detail::ElementCallGuard;
 using hvn::detail::SetScriptException;
 
 namespace {
@@ -21,6 +22,7 @@ constexpr asPWORD CompareCacheKey = 1000;
 constexpr char OutOfMemory[] = "Array: Out of memory";
 constexpr char TooLarge[] = "Array: Too large array size";
 constexpr char OutOfBounds[] = "Array: Index out of bounds";
+constexpr char ChangedInCall[] = "Array: The array cannot change while it calls the script";
 
 // Picks the context that comparisons call the script on: the caller's own (its state pushed),
 // else a new one (searches) or one from the engine's pool (sorts).
@@ -285,7 +287,9 @@ void CScriptArray::resize(int64_t delta, asUINT at) {
         }
         if (at > count) at = count;
     }
-    if (delta == 0) return;
+    if (delta == 0 || refuseChange()) return;
+    // New elements' constructors and removed ones' destructors may be scripts.
+    const ElementCallGuard calls(m_calls, ChangedInCall);
 
     const size_t size = m_elements.slotSize();
     const asUINT newCount = static_cast<asUINT>(count + delta);
@@ -314,9 +318,13 @@ void CScriptArray::resize(int64_t delta, asUINT at) {
     m_buffer->count = newCount;
 }
 
+bool CScriptArray::refuseChange() const {
+    return ElementCallGuard::refuse(m_calls, ChangedInCall);
+}
+
 void CScriptArray::Reserve(asUINT length) {
     if (GetCapacity() >= length) return;
-    if (!checkLength(length)) return;
+    if (!checkLength(length) || refuseChange()) return;
     Buffer* grown = newBuffer(length, GetSize());
     if (!grown) return;
     if (m_buffer) {
@@ -339,6 +347,7 @@ void CScriptArray::InsertAt(asUINT index, const void* value) {
     const asUINT before = GetSize();
     resize(1, index);
     if (GetSize() != before + 1) return; // refused, already reported
+    const ElementCallGuard calls(m_calls, ChangedInCall);
     m_elements.assign(slot(index), value);
 }
 
@@ -351,17 +360,21 @@ void CScriptArray::InsertAt(asUINT index, const CScriptArray& other) {
         SetScriptException("Array: Mismatching array types");
         return;
     }
+    // The source's elements are read while scripts run (constructors, opAssign).
+    std::optional<ElementCallGuard> source;
+    if (&other != this) source.emplace(other.m_calls, ChangedInCall);
     const asUINT n = other.GetSize();
     const asUINT before = GetSize();
     resize(n, index);
     if (GetSize() != before + n) return;
+    const ElementCallGuard calls(m_calls, ChangedInCall);
     if (&other == this) {
         // The gap receives the array as it was: its head, then its tail now behind the gap.
         for (asUINT i = 0; i < index; ++i) m_elements.assign(slot(index + i), m_elements.ref(slot(i)));
         for (asUINT i = index; i < n; ++i) m_elements.assign(slot(index + i), m_elements.ref(slot(n + i)));
         return;
     }
-    for (asUINT i = 0; i < n; ++i) m_elements.assign(slot(index + i), other.m_elements.ref(other.slot(i)));
+    for (asUINT i = 0; i < n && !calls.refused(); ++i) m_elements.assign(slot(index + i), other.m_elements.ref(other.slot(i)));
 }
 
 void CScriptArray::InsertLast(const void* value) { InsertAt(GetSize(), value); }
@@ -384,7 +397,8 @@ void CScriptArray::RemoveFirst() { RemoveAt(0); }
 void CScriptArray::RemoveLast() { RemoveAt(GetSize() - 1); }
 
 void CScriptArray::Clear() {
-    if (GetSize() == 0) return;
+    if (GetSize() == 0 || refuseChange()) return;
+    const ElementCallGuard calls(m_calls, ChangedInCall);
     m_elements.destroy(m_buffer->data(), m_buffer->count);
     m_buffer->count = 0;
 }
@@ -404,9 +418,13 @@ void CScriptArray::Reverse() {
 
 CScriptArray& CScriptArray::Assign(const CScriptArray& other) {
     if (&other == this || other.m_instanceType != m_instanceType) return *this;
+    const ElementCallGuard source(other.m_calls, ChangedInCall);
     Resize(other.GetSize());
+    const ElementCallGuard calls(m_calls, ChangedInCall);
     const asUINT count = std::min(GetSize(), other.GetSize());
-    for (asUINT i = 0; i < count; ++i) m_elements.assign(slot(i), other.m_elements.ref(other.slot(i)));
+    for (asUINT i = 0; i < count && !calls.refused() && !source.refused(); ++i) {
+        m_elements.assign(slot(i), other.m_elements.ref(other.slot(i)));
+    }
     return *this;
 }
 
@@ -469,11 +487,31 @@ const CScriptArray::CompareCache* CScriptArray::compareCache() const {
 
 namespace {
 
+// Holds a reference to a handle's object while a script runs, which may drop the handle.
+class HeldObject {
+public:
+    HeldObject(void* object, asITypeInfo* type) : m_object(object), m_type(type) {
+        if (m_object) m_type->GetEngine()->AddRefScriptObject(m_object, m_type);
+    }
+    ~HeldObject() {
+        if (m_object) m_type->GetEngine()->ReleaseScriptObject(m_object, m_type);
+    }
+    HeldObject(const HeldObject&) = delete;
+    HeldObject& operator=(const HeldObject&) = delete;
+
+private:
+    void* m_object;
+    asITypeInfo* m_type;
+};
+
 // Calls method(a, b) on elements as the script sees them; false unless the call finishes.
-bool CallCompare(asIScriptContext* context, asIScriptFunction* method, bool handles, const void* a, const void* b, asQWORD& result) {
+bool CallCompare(asIScriptContext* context, asIScriptFunction* method, asITypeInfo* handleType, const void* a,
+                 const void* b, asQWORD& result) {
     if (!context || !method) return false;
-    void* object = handles ? Load<void*>(a) : const_cast<void*>(a);
-    void* argument = handles ? Load<void*>(b) : const_cast<void*>(b);
+    void* object = handleType ? Load<void*>(a) : const_cast<void*>(a);
+    void* argument = handleType ? Load<void*>(b) : const_cast<void*>(b);
+    const HeldObject heldObject(handleType ? object : nullptr, handleType);
+    const HeldObject heldArgument(handleType ? argument : nullptr, handleType);
     if (context->Prepare(method) < 0) return false;
     context->SetObject(object);
     context->SetArgAddress(0, argument);
@@ -491,9 +529,10 @@ bool CScriptArray::equals(const void* a, const void* b, asIScriptContext* contex
     const bool handles = m_elements.isHandle();
     if (handles && Load<void*>(a) == Load<void*>(b)) return true;
     if (!cache) return false;
+    asITypeInfo* handleType = handles ? m_elements.subType() : nullptr;
     asQWORD result = 0;
-    if (cache->eqFunc) return CallCompare(context, cache->eqFunc, handles, a, b, result) && (result & 0xFF) != 0;
-    if (cache->cmpFunc) return CallCompare(context, cache->cmpFunc, handles, a, b, result) && static_cast<int32_t>(result) == 0;
+    if (cache->eqFunc) return CallCompare(context, cache->eqFunc, handleType, a, b, result) && (result & 0xFF) != 0;
+    if (cache->cmpFunc) return CallCompare(context, cache->cmpFunc, handleType, a, b, result) && static_cast<int32_t>(result) == 0;
     return false;
 }
 
@@ -508,18 +547,23 @@ bool CScriptArray::less(const void* a, const void* b, bool ascending, asIScriptC
         if (!Load<void*>(b)) return false;
     }
     asQWORD result = 0;
-    return cache && cache->cmpFunc && CallCompare(context, cache->cmpFunc, handles, a, b, result) &&
+    return cache && cache->cmpFunc &&
+           CallCompare(context, cache->cmpFunc, handles ? m_elements.subType() : nullptr, a, b, result) &&
            static_cast<int32_t>(result) < 0;
 }
 
 bool CScriptArray::operator==(const CScriptArray& other) const {
     if (other.m_instanceType != m_instanceType || other.GetSize() != GetSize()) return false;
     const CompareCache* cache = compareCache();
+    // Before the context, so that a refused change reaches the caller after its state returns.
+    const ElementCallGuard calls(m_calls, ChangedInCall);
+    const ElementCallGuard otherCalls(other.m_calls, ChangedInCall);
     std::optional<CompareContext> context;
     if (m_elements.isObject() && cache && (cache->eqFunc || cache->cmpFunc)) {
         context.emplace(m_elements.engine(), CompareContext::Source::New);
     }
     for (asUINT i = 0; i < GetSize(); ++i) {
+        if (calls.refused() || otherCalls.refused()) return false;
         if (!equals(m_elements.ref(slot(i)), other.m_elements.ref(other.slot(i)), context ? context->get() : nullptr, cache)) {
             return false;
         }
@@ -531,6 +575,7 @@ int CScriptArray::Find(const void* value) const { return Find(0, value); }
 
 int CScriptArray::Find(asUINT startAt, const void* value) const {
     const CompareCache* cache = compareCache();
+    const ElementCallGuard calls(m_calls, ChangedInCall);
     std::optional<CompareContext> context;
     if (m_elements.isObject()) {
         if (!cache || (!cache->eqFunc && !cache->cmpFunc)) {
@@ -542,7 +587,7 @@ int CScriptArray::Find(asUINT startAt, const void* value) const {
         }
         context.emplace(m_elements.engine(), CompareContext::Source::New);
     }
-    for (asUINT i = startAt; i < GetSize(); ++i) {
+    for (asUINT i = startAt; i < GetSize() && !calls.refused(); ++i) {
         if (equals(m_elements.ref(slot(i)), value, context ? context->get() : nullptr, cache)) return static_cast<int>(i);
     }
     return -1;
@@ -569,22 +614,46 @@ void CScriptArray::SortDesc(asUINT startAt, asUINT count) { Sort(startAt, count,
 
 namespace {
 
-// Stable insertion sort of slot bytes over [begin, end): x moves before e while before(x, e).
-template <class Before>
-void InsertionSort(unsigned char* data, size_t size, asUINT begin, asUINT end, Before before) {
-    std::vector<unsigned char> lifted(size);
+// Stable insertion sort of slot bytes over [begin, end): the element from i moves down one swap
+// at a time while before(it, the slot below). The block holds every element once whenever before
+// runs a script. Ends early when stop() says so after a call.
+template <class Before, class Stop>
+void InsertionSort(unsigned char* data, size_t size, asUINT begin, asUINT end, Before before, Stop stop) {
+    unsigned char swap[sizeof(uint64_t)]; // the widest slot: a pointer or an 8-byte primitive
     for (asUINT i = begin + 1; i < end; ++i) {
-        std::memcpy(lifted.data(), data + i * size, size);
-        asUINT j = i;
-        while (j > begin && before(lifted.data(), data + (j - 1) * size)) {
-            std::memcpy(data + j * size, data + (j - 1) * size, size);
-            --j;
+        for (asUINT j = i; j > begin; --j) {
+            unsigned char* x = data + j * size;
+            unsigned char* e = x - size;
+            const bool moves = before(x, e);
+            if (stop()) return;
+            if (!moves) break;
+            std::memcpy(swap, x, size);
+            std::memcpy(x, e, size);
+            std::memcpy(e, swap, size);
         }
-        std::memcpy(data + j * size, lifted.data(), size);
     }
 }
 
 } // namespace
+
+// Scripts called by a sort (opCmp, the callback) may not change the array; if the block or the
+// count moved anyway, the sort stops before touching it again.
+class CScriptArray::SortGuard {
+public:
+    explicit SortGuard(const CScriptArray& array)
+        : m_array(array), m_calls(array.m_calls, ChangedInCall), m_block(array.m_buffer), m_count(array.GetSize()) {}
+
+    bool stop() {
+        if (m_array.m_buffer != m_block || m_array.GetSize() != m_count) m_calls.markChanged();
+        return m_calls.refused();
+    }
+
+private:
+    const CScriptArray& m_array;
+    ElementCallGuard m_calls;
+    const Buffer* m_block;
+    asUINT m_count;
+};
 
 void CScriptArray::Sort(asUINT startAt, asUINT count, bool ascending) {
     const CompareCache* cache = compareCache();
@@ -599,12 +668,16 @@ void CScriptArray::Sort(asUINT startAt, asUINT count, bool ascending) {
         SetScriptException(OutOfBounds);
         return;
     }
+    SortGuard guard(*this); // before the context: a refused change reaches the caller
     std::optional<CompareContext> context;
     if (m_elements.isObject()) context.emplace(m_elements.engine(), CompareContext::Source::Pool);
     asIScriptContext* calls = context ? context->get() : nullptr;
-    InsertionSort(m_buffer->data(), m_elements.slotSize(), startAt, startAt + count, [&](const void* x, const void* e) {
-        return less(m_elements.ref(const_cast<void*>(x)), m_elements.ref(const_cast<void*>(e)), ascending, calls, cache);
-    });
+    InsertionSort(
+        m_buffer->data(), m_elements.slotSize(), startAt, startAt + count,
+        [&](const void* x, const void* e) {
+            return less(m_elements.ref(const_cast<void*>(x)), m_elements.ref(const_cast<void*>(e)), ascending, calls, cache);
+        },
+        [&] { return guard.stop(); });
 }
 
 void CScriptArray::Sort(asIScriptFunction* lessFunction, asUINT startAt, asUINT count) {
@@ -615,16 +688,20 @@ void CScriptArray::Sort(asIScriptFunction* lessFunction, asUINT startAt, asUINT 
         return;
     }
     if (!lessFunction) return;
+    SortGuard guard(*this);
     CompareContext context(m_elements.engine(), CompareContext::Source::Pool);
     asIScriptContext* calls = context.get();
     if (!calls) return;
     // The callback takes const T&: the owned object, else the slot (a handle's or a value's address).
-    InsertionSort(m_buffer->data(), m_elements.slotSize(), startAt, static_cast<asUINT>(end), [&](const void* x, const void* e) {
-        if (calls->Prepare(lessFunction) < 0) return false;
-        calls->SetArgAddress(0, m_elements.ref(const_cast<void*>(x)));
-        calls->SetArgAddress(1, m_elements.ref(const_cast<void*>(e)));
-        return calls->Execute() == asEXECUTION_FINISHED && calls->GetReturnByte() != 0;
-    });
+    InsertionSort(
+        m_buffer->data(), m_elements.slotSize(), startAt, static_cast<asUINT>(end),
+        [&](const void* x, const void* e) {
+            if (calls->Prepare(lessFunction) < 0) return false;
+            calls->SetArgAddress(0, m_elements.ref(const_cast<void*>(x)));
+            calls->SetArgAddress(1, m_elements.ref(const_cast<void*>(e)));
+            return calls->Execute() == asEXECUTION_FINISHED && calls->GetReturnByte() != 0;
+        },
+        [&] { return guard.stop(); });
 }
 
 } // namespace AngelScript

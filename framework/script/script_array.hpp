@@ -72,6 +72,7 @@ public:
 private:
     struct Buffer;
     struct CompareCache;
+    class SortGuard;
 
     explicit CScriptArray(asITypeInfo* instanceType);
     virtual ~CScriptArray();
@@ -87,11 +88,16 @@ private:
     bool equals(const void* a, const void* b, asIScriptContext* context, const CompareCache* cache) const;
     bool less(const void* a, const void* b, bool ascending, asIScriptContext* context, const CompareCache* cache) const;
 
+    // Refuses a change while this array calls scripts for its elements ("Array: ...").
+    bool refuseChange() const;
+
     mutable int m_refCount = 1;
     mutable bool m_gcFlag = false;
     asITypeInfo* m_instanceType;
     Buffer* m_buffer = nullptr;
     hvn::detail::ScriptElements m_elements;
+    // Up while the array calls scripts holding pointers into its block: the block and count stay.
+    mutable hvn::detail::ElementCallGuard::State m_calls;
 };
 
 } // namespace AngelScript

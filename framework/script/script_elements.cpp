@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/script/script_exception.hpp"
+
 using namespace AngelScript;
 
 namespace hvn::detail {
@@ -80,6 +82,18 @@ uint32_t ScriptElements::takeFromList(void* slots, void* list, uint32_t count) c
         if (objects[i]) m_engine->AssignScriptObject(objects[i], element, m_subType);
     }
     return count * valueSize;
+}
+
+ElementCallGuard::~ElementCallGuard() {
+    // Set here, after the calls' nested states were popped, so that the container's caller sees it.
+    if (--m_state.depth == 0 && m_state.refused) SetScriptException(m_message);
+}
+
+bool ElementCallGuard::refuse(State& state, const char* message) {
+    if (state.depth == 0) return false;
+    state.refused = true;
+    SetScriptException(message);
+    return true;
 }
 
 namespace {

@@ -43,6 +43,38 @@ private:
     uint32_t m_slotSize;
 };
 
+// Guards a container while it calls scripts for its elements (constructors, opAssign, opCmp,
+// opEquals, destructors, a sort's callback) and holds pointers into its storage. A change the
+// called script asks for meanwhile is refused (see refuse), and when the outermost guard ends,
+// the container's own caller stops with `message`.
+class ElementCallGuard {
+public:
+    struct State {
+        int depth = 0;
+        bool refused = false;
+    };
+
+    ElementCallGuard(State& state, const char* message) : m_state(state), m_message(message) {
+        if (m_state.depth++ == 0) m_state.refused = false;
+    }
+    ~ElementCallGuard();
+    ElementCallGuard(const ElementCallGuard&) = delete;
+    ElementCallGuard& operator=(const ElementCallGuard&) = delete;
+
+    // A called script asked for a change (which was refused).
+    bool refused() const { return m_state.refused; }
+    // The storage changed by a way no refusal covers: reported as a refused change.
+    void markChanged() { m_state.refused = true; }
+
+    // At the start of every operation that changes the storage: true, with `message` set on the
+    // calling script, while a guard is up.
+    static bool refuse(State& state, const char* message);
+
+private:
+    State& m_state;
+    const char* m_message;
+};
+
 // The template callback of both containers: refuses void and object subtypes that cannot be
 // made by default (an error in `section`), and says whether the instance needs the collector.
 bool ContainerTemplateCallback(AngelScript::asITypeInfo* instanceType, bool& dontGarbageCollect, const char* section);

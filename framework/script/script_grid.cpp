@@ -10,11 +10,13 @@
 
 namespace AngelScript {
 
+using hvn::detail::ElementCallGuard;
 using hvn::detail::SetScriptException;
 
 namespace {
 constexpr char OutOfMemory[] = "Grid: Out of memory";
 constexpr char TooLarge[] = "Grid: Too large grid size";
+constexpr char ChangedInCall[] = "Grid: The grid cannot change while it calls the script";
 } // namespace
 
 struct CScriptGrid::Buffer {
@@ -163,7 +165,9 @@ void* CScriptGrid::At(asUINT x, asUINT y) {
 }
 
 void CScriptGrid::Resize(asUINT width, asUINT height) {
-    if (!checkSize(width, height)) return;
+    if (!checkSize(width, height) || ElementCallGuard::refuse(m_calls, ChangedInCall)) return;
+    // Cells' constructors, opAssign and destructors may be scripts.
+    const ElementCallGuard calls(m_calls, ChangedInCall);
     Buffer* resized = newBuffer(width, height);
     if (!resized) return;
     m_elements.construct(resized->data(), width * height);
@@ -182,6 +186,7 @@ void CScriptGrid::Resize(asUINT width, asUINT height) {
 
 void CScriptGrid::Fill(const void* value) {
     if (!m_buffer) return;
+    const ElementCallGuard calls(m_calls, ChangedInCall);
     for (asUINT y = 0; y < m_buffer->height; ++y) {
         for (asUINT x = 0; x < m_buffer->width; ++x) m_elements.assign(cell(m_buffer, x, y), value);
     }

@@ -51,6 +51,8 @@ private:
     asITypeInfo* m_instanceType;
     Buffer* m_buffer = nullptr;
     hvn::detail::ScriptElements m_elements;
+    // Up while the grid calls scripts for its cells: the grid is not resized meanwhile.
+    hvn::detail::ElementCallGuard::State m_calls;
 };
 
 } // namespace AngelScript

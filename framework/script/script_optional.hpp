@@ -38,6 +38,8 @@ private:
     AngelScript::asITypeInfo* m_instanceType;
     Storage* m_storage = nullptr;
     detail::ScriptElements m_elements;
+    // Up while the value's constructor, opAssign or destructor runs: the storage stays meanwhile.
+    mutable detail::ElementCallGuard::State m_calls;
 };
 
 } // namespace hvn

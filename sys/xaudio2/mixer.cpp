@@ -288,6 +288,9 @@ void SourceVoice::GetVolume(float* volume) {
 
 HRESULT SourceVoice::SetChannelVolumes(uint32_t channels, const float* volumes) {
     if (!volumes || channels != m_format.nChannels) return E_INVALIDARG;
+    for (uint32_t c = 0; c < channels; ++c) {
+        if (!(volumes[c] == volumes[c])) return E_INVALIDARG;
+    }
     Lock lock(m_engine.m_lock);
     for (uint32_t c = 0; c < channels; ++c) m_channelVolumes[c] = volumes[c];
     return S_OK;

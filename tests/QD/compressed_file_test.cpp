@@ -199,6 +199,17 @@ TEST_F(CompressedFile, ReadingMissingOrEmptyFiles) {
     Store(m_dir / "empty.bin", {});
     EXPECT_FALSE(ReadCompressedFile(m_dir / "empty.bin").has_value());
     EXPECT_FALSE(ReadCompressedFile(m_dir).has_value()) << "a folder is not a file";
+
+    // Missing and empty files are nothing to keep; a file that cannot be read is reported.
+    std::string error = "stale";
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent.bin", &error).has_value());
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent" / "below.bin", &error).has_value());
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "empty.bin", &error).has_value());
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(ReadCompressedFile(m_dir, &error).has_value());
+    EXPECT_EQ(error, "ReadCompressedFile(): cannot read '" + m_dir.string() + "': not a regular file");
 }
 
 TEST_F(CompressedFile, FailedWritesReportAndKeepTheOldFile) {

@@ -47,14 +47,50 @@ TEST(QD_SafeFormat, IntFormatsThatAreUsed) {
 
 TEST(QD_SafeFormat, HostileIntFormatsPrintTheValuePlainly) {
     const std::string hostile[] = {
-        "%s",   "%n",     "%p",    "%c",      "%f",      "%d %d",   "%d%n", "%d%s", "%65d", "%.65d",
-        "%*d",  "%.*d",   "%ld",   "%lld",    "%hd",     "%zd",     "%1$d", "%",    "abc%", "%-",
-        "%08",  "%.",     "%99999999999999999999d", "%d%%%x", "%%%s", "%'d", "%Id",
+        "%s",   "%n",     "%p",    "%hc",     "%f",      "%d %d",   "%d%n", "%d%s", "%65d", "%.65d",
+        "%*d",  "%.*d",   "%hhd",  "%Ld",     "%lc",     "%zd",     "%1$d", "%",    "abc%", "%-",
+        "%08",  "%.",     "%99999999999999999999d", "%d%%%x", "%%%s", "%'d", "%Id",  "%I32d", "%I6d",
+        "%I64", "%l",     "%lld%c", "%.2c",   "%05c",    "%+c",     "%#c",  "%lf",
     };
     for (const std::string& format : hostile) {
         SCOPED_TRACE(format);
         EXPECT_FALSE(QD_IsSafeFormat(format, QD_FORMAT_ARG::Int));
         EXPECT_EQ(QD_FormatInt(format, -42), "-42");
+    }
+}
+
+// Length modifiers format the value as the type they name; long is 32 bits, as on the system
+// these texts were written for. %c writes the value as a character.
+TEST(QD_SafeFormat, LengthModifiersAndCharacters) {
+    const IntCase cases[] = {
+        {"%08ld", 1234, "00001234"},
+        {"%ld", -5, "-5"},
+        {"%lu", -1, "4294967295"},
+        {"%lx", -1, "ffffffff"},
+        {"%lld", -5, "-5"},
+        {"%llX", -1, "FFFFFFFFFFFFFFFF"},
+        {"%I64d", 42, "42"},
+        {"[%-6I64d]", -42, "[-42   ]"},
+        {"%I64u", -1, "18446744073709551615"},
+        {"%hd", 70000, "4464"},
+        {"%hu", -1, "65535"},
+        {"%04hx", 0x12345, "2345"},
+        {"%c", 65, "A"},
+        {"%c", 0x142, "B"},
+        {"[%3c]", 'x', "[  x]"},
+        {"[%-3c]", 'x', "[x  ]"},
+        {"%c%%", 'y', "y%"},
+    };
+    for (const IntCase& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_TRUE(QD_IsSafeFormat(c.format, QD_FORMAT_ARG::Int));
+        EXPECT_EQ(QD_FormatInt(c.format, c.value), c.expected);
+    }
+    EXPECT_TRUE(QD_IsSafeFormat("%8.3lf", QD_FORMAT_ARG::Double));
+    EXPECT_EQ(QD_FormatDouble("%8.3lf", 1.5), "   1.500");
+    for (const char* refused : {"%c", "%ld", "%I64d"}) {
+        EXPECT_FALSE(QD_IsSafeFormat(refused, QD_FORMAT_ARG::Double)) << refused;
+        EXPECT_FALSE(QD_IsSafeFormat(refused, QD_FORMAT_ARG::Text)) << refused;
     }
 }
 

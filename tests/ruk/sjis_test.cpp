@@ -25,3 +25,15 @@ TEST(Sjis, EmptyAndBadInput) {
     // Characters the code page lacks become '?'.
     EXPECT_EQ(ruk::StringToSjis(U"a\U0001F600b"), "a?b");
 }
+
+// The input is read as zero-terminated text: a fixed-size field (a 16-byte ranking name) keeps
+// leftover bytes after its NUL, and they are not part of the name.
+TEST(Sjis, StopsAtTheFirstNul) {
+    using namespace std::string_literals;
+    const std::string field = "ab\0cd"s;
+    EXPECT_EQ(ruk::SjisToString(field), U"ab");
+    EXPECT_EQ(ruk::SjisToUtf8(field), "ab");
+    EXPECT_EQ(ruk::SjisToUtf8("\x93\xfa\0\0\x96\x7bXYZ\0\0\0\0\0\0\0"s), "日");
+    EXPECT_EQ(ruk::StringToSjis(U"ab\0cd"s), "ab");
+    EXPECT_EQ(ruk::SjisToString("\0abc"s), U"");
+}

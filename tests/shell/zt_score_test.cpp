@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "shell/zt_leaderboard.hpp"
+#include "tests/shell/unprivileged.hpp"
 
 namespace {
 
@@ -333,6 +335,53 @@ TEST_F(ScoreFixture, MissingOrDamagedFileKeepsOptions) {
         EXPECT_EQ(flags[2], 2);
         EXPECT_EQ(score.Ranking(0)[0].SCORE, 1000); // rankings cleared
     }
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The child's exit code says what happened.
+TEST_F(ScoreFixture, UnreadableFileIsKeptAndNotSavedOver) {
+    project.SAVEFOLDER = folder.string();
+    std::int32_t position = -1;
+    ZT_SCORE_ENTRY entry = Run(5150);
+    ASSERT_TRUE(score.Insert(0, entry, position));
+    ASSERT_TRUE(score.DebugSave());
+    const std::string saved = FileBytes(score.Path());
+    fs::permissions(folder, fs::perms::all); // the child may write beside the file
+    fs::permissions(score.Path(), fs::perms::none);
+
+    EXPECT_EXIT(
+        {
+            if (!test::DropRoot()) std::_Exit(10);
+            if (std::ifstream(score.Path()).is_open()) std::_Exit(11); // still readable: no test
+            score.DebugLoad();
+            std::_Exit(score.DebugSave() ? 12 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::permissions(score.Path(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(FileBytes(score.Path()), saved) << "the rankings were saved over";
+
+    // Once the file reads again, it loads and saves as usual.
+    score.DebugLoad();
+    EXPECT_EQ(score.Ranking(0)[0].SCORE, 5150);
+    EXPECT_TRUE(score.DebugSave());
+}
+
+TEST_F(ScoreFixture, AnotherGamesFileIsSavedOver) {
+    project.SAVEFOLDER = folder.string();
+    project.TITLE = "Another Game";
+    ASSERT_TRUE(score.DebugSave());
+    project.TITLE = "Test Game";
+    score.DebugLoad();
+    std::int32_t position = -1;
+    ZT_SCORE_ENTRY entry = Run(6161);
+    ASSERT_TRUE(score.Insert(0, entry, position));
+    ASSERT_TRUE(score.DebugSave());
+    score.DebugLoad();
+    EXPECT_EQ(score.Ranking(0)[0].SCORE, 6161);
 }
 
 TEST_F(ScoreFixture, UncreatableFolderFailsWithoutThrowing) {

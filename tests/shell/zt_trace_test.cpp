@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
+#include "tests/shell/unprivileged.hpp"
 
 namespace {
 
@@ -134,6 +137,33 @@ TEST_F(TraceFixture, ReplayFileNamesAndRoundTrip) {
     player = 0;
     ASSERT_TRUE(loaded.DebugLoadEx(folder / "replay0207.bin", player, high));
     EXPECT_EQ(player, 2);
+}
+
+TEST_F(TraceFixture, UnreadableReplayIsNotSavedOver) {
+    trace.SetMode(2);
+    Step(1);
+    trace.End();
+    ASSERT_TRUE(trace.DebugSave(project, 3, 0));
+    const fs::path path = ZT_TRACE::ReplayPath(project, 3, 0);
+    auto bytes = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = bytes();
+    fs::permissions(folder, fs::perms::all);
+    fs::permissions(path, fs::perms::none);
+    EXPECT_EXIT(
+        {
+            if (!test::DropRoot()) std::_Exit(10);
+            if (std::ifstream(path).is_open()) std::_Exit(11);
+            trace.SetMode(2);
+            for (int i = 0; i < 500; ++i) Step(i);
+            trace.End();
+            std::_Exit(trace.DebugSave(project, 3, 0) ? 12 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::permissions(path, fs::perms::owner_read);
+    EXPECT_EQ(bytes(), saved);
 }
 
 TEST_F(TraceFixture, DamagedOrForeignDataIsBounded) {

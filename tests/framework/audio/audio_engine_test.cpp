@@ -186,6 +186,33 @@ TEST_F(AudioEngineTest, SpeedIsClampedAndResamples) {
     EXPECT_EQ(numbers, (std::vector<long>{0, 2, 4, 6}));
 }
 
+// NaN takes the lower bound: volume 0, the minimum speed, no fade. It never reaches the output,
+// where one NaN voice would silence every other.
+TEST_F(AudioEngineTest, NaNTakesTheLowerBound) {
+    const double nan = std::nan("");
+    const AudioID quiet = audio().create(Numbered(44100));
+    const AudioID other = audio().create(Numbered(44100));
+    audio().play(quiet, Duration(nan));
+    EXPECT_EQ(command(quiet), AudioCommand::Play);
+    audio().play(other, Duration(0));
+    audio().setVolumeLR(quiet, {nan, 0.5});
+    EXPECT_EQ(audio().getVolumeLR(quiet), (std::pair{0.0, 0.5}));
+    audio().setVolumeLR(quiet, {0.5, nan});
+    EXPECT_EQ(audio().getVolumeLR(quiet), (std::pair{0.5, 0.0}));
+    audio().setSpeed(quiet, nan);
+    EXPECT_EQ(audio().getSpeed(quiet), 0.0009765625);
+    audio().playOneShot(quiet, nan, nan);
+    audio().setVolumeLR(quiet, {nan, nan});
+    const std::vector<float> out = render(8);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_FALSE(std::isnan(out[i])) << i;
+    EXPECT_EQ(FrameOf(out[0]), 0) << "the other voice is heard alone";
+
+    audio().pause(quiet, Duration(nan));
+    EXPECT_EQ(command(quiet), AudioCommand::Pause);
+    audio().stop(other, Duration(nan));
+    EXPECT_EQ(command(other), AudioCommand::Stop);
+}
+
 TEST_F(AudioEngineTest, OneShotsPlayTheWholeWaveAtMost31AtATime) {
     const AudioID id = audio().create(Numbered(10));
     audio().playOneShot(id, 0.5, 1.0);

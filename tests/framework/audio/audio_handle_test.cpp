@@ -31,6 +31,11 @@ TEST_F(AudioHandleTest, VolumesAreClampedAndDecibelsConverted) {
         {"-6 dB", [](const Audio& a) { a.setVolume_dB(-6); }, std::pow(10.0, -0.3), std::pow(10.0, -0.3)},
         {"per channel dB", [](const Audio& a) { a.setVolumeLR_dB(-20, 6); }, 0.1, 1.0},
         {"one volume", [](const Audio& a) { a.setVolume(0.25); }, 0.25, 0.25},
+        // NaN is silence, on either side alone.
+        {"NaN left", [](const Audio& a) { a.setVolumeLR(std::nan(""), 0.5); }, 0.0, 0.5},
+        {"NaN right", [](const Audio& a) { a.setVolumeLR(0.5, std::nan("")); }, 0.5, 0.0},
+        {"NaN volume", [](const Audio& a) { a.setVolume(std::nan("")); }, 0.0, 0.0},
+        {"NaN dB", [](const Audio& a) { a.setVolumeLR_dB(std::nan(""), 0); }, 0.0, 1.0},
     };
     for (const Case& c : cases) {
         c.apply(audio);
@@ -54,6 +59,8 @@ TEST_F(AudioHandleTest, SemitonesSecondsAndLoop) {
     EXPECT_EQ(audio.getSpeed(), 2.0);
     EXPECT_EQ(audio.getMinSpeed(), 0.0009765625);
     EXPECT_EQ(audio.getMaxSpeed(), 2.0);
+    audio.setSpeed(std::nan(""));
+    EXPECT_EQ(audio.getSpeed(), 0.0009765625);
 
     audio.setPosSec(1.5);
     EXPECT_EQ(audio.streamPosSample(), 66150);

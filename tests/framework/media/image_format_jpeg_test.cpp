@@ -117,8 +117,6 @@ TEST(ImageFormatJPEG, RejectsBrokenFiles) {
         Bytes file;
     } cases[] = {
         {"start marker only", cut(2)},
-        {"headers only", cut(200)},
-        {"half the scan", cut(good.size() / 2)},
         {"garbled headers", garbage},
         {"9000 pixels wide", huge},
     };
@@ -126,6 +124,27 @@ TEST(ImageFormatJPEG, RejectsBrokenFiles) {
         SCOPED_TRACE(c.name);
         test::ExpectRejected(Jpeg, c.file, "ImageFormat_JPEG::decode()");
     }
+}
+
+// Data the decoder only warns about still gives what it decoded: a picture with stray bytes
+// before its end marker whole, a cut-off scan its top rows at the frame's size.
+TEST(ImageFormatJPEG, WarningsKeepWhatWasDecoded) {
+    const Image image = Smooth(48, 64);
+    const Bytes good = Encode(image, 100);
+    ASSERT_EQ(good[good.size() - 2], 0xFF);
+    ASSERT_EQ(good[good.size() - 1], 0xD9);
+    Bytes stray = good;
+    stray.insert(stray.end() - 2, {0x12, 0x34, 0x56});
+    const Image whole = test::Decode(Jpeg, stray);
+    ASSERT_EQ(whole.size(), image.size());
+    EXPECT_LE(test::MaxDifference(whole, test::Opaque(image)), 6);
+
+    const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 3 / 4));
+    const Image top = test::Decode(Jpeg, cut);
+    ASSERT_EQ(top.size(), image.size());
+    const Image expected = test::Opaque(image);
+    for (int32 x = 0; x < 48; ++x) EXPECT_LE(std::abs(top[0][x].r - expected[0][x].r), 6) << x;
+    EXPECT_EQ(top[63][47].a, 255);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <webp/encode.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "media_test_support.hpp"
@@ -43,6 +44,7 @@ TEST(ImageFormatWebP, LossyIsCloseAndClampsTheQuality) {
     EXPECT_EQ(test::Encode(WebP, image), Encode(image, false, 90.0, WebPMethod::Default));
     EXPECT_EQ(Encode(image, false, 250.0), Encode(image, false, 100.0));
     EXPECT_EQ(Encode(image, false, -3.0), Encode(image, false, 0.0));
+    EXPECT_EQ(Encode(image, false, std::nan("")), Encode(image, false, 0.0));
     EXPECT_NE(Encode(image, false, 0.0), Encode(image, false, 100.0));
 
     Image smooth(40, 24);

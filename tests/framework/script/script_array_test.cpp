@@ -236,6 +236,59 @@ TEST_F(ScriptArrayTest, SubtypeWithoutDefaultConstructorIsRefused) {
     EXPECT_TRUE(found);
 }
 
+// A script called for the elements (a sort's callback or opCmp, opEquals, an element's opAssign)
+// may not resize the array it was called for: the array keeps its block, the change is refused
+// and the caller stops with the message. Each script's intact() checks what is left.
+TEST_F(ScriptArrayTest, ScriptsCalledForElementsCannotResizeTheArray) {
+    constexpr char Changed[] = "Array: The array cannot change while it calls the script";
+    const char* ints = "Array<int> r = {5, 4, 3, 2, 1};\n"
+                       "bool intact() { Array<int> s = r; s.sortAsc(); return s == Array<int> = {1, 2, 3, 4, 5}; }\n";
+    const std::string classes = "class K { int v; K() {} K(int x) { v = x; }\n"
+                                "  int opCmp(const K &in o) const { change(); return v - o.v; }\n"
+                                "  bool opEquals(const K &in o) const { change(); return v == o.v; }\n"
+                                "  K &opAssign(const K &in o) { v = o.v; change(); return this; } }\n";
+    const std::string objects = classes + "Array<K> g = {K(3), K(1), K(2)}; Array<K> o = {K(3), K(1), K(2)};\n"
+                                          "bool intact() { return g.size() == 3 && g[0].v + g[1].v + g[2].v == 6; }\n";
+    const std::string handles = classes + "Array<K@> g = {K(3), K(1), K(2)}; Array<K@> o = {K(3), K(1), K(2)};\n"
+                                          "bool intact() { return g.size() == 3 && g[0].v + g[1].v + g[2].v == 6; }\n";
+    const std::string cases[] = {
+        std::string(ints) + "bool order(const int &in a, const int &in b) { r.push_back(0); return a < b; }\n"
+                            "void f() { r.sort(order); }",
+        std::string(ints) + "bool order(const int &in a, const int &in b) { r.resize(0); return a < b; }\n"
+                            "void f() { r.sort(order, 1); }",
+        std::string(ints) + "bool order(const int &in a, const int &in b) { r.reserve(1000); return a < b; }\n"
+                            "void f() { r.sort(order); }",
+        std::string(ints) + "bool order(const int &in a, const int &in b) { r.clear(); return a > b; }\n"
+                            "void f() { r.sort(order); }",
+        objects + "void change() { g.push_back(K(7)); } void f() { g.sortAsc(); }",
+        objects + "void change() { g.resize(0); } void f() { g.sortDesc(0, 3); }",
+        objects + "void change() { g.pop_back(); } void f() { g.find(K(2)); }",
+        objects + "void change() { g.remove_at(0); } void f() { bool same = o == g; }",
+        objects + "void change() { g.resize(0); } void f() { o = g; }",
+        objects + "void change() { g.clear(); } void f() { o.insertAt(1, g); }",
+        handles + "void change() { g.push_back(null); } void f() { g.sortAsc(); }",
+        handles + "void change() { g.resize(1); } void f() { g.sort(function(a, b) { g.resize(1); return a.v < b.v; }); }",
+    };
+    for (const std::string& code : cases) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(runner.build(String(Unicode::FromUTF8(code))));
+        EXPECT_EQ(runner.call("void f()"), Changed);
+        EXPECT_EQ(runner.value("bool intact()"), 1);
+    }
+}
+
+// An element passed back into its own array (or Optional) while its storage is replaced arrives whole.
+TEST_F(ScriptArrayTest, OwnElementsInsertedWhileTheBlockGrows) {
+    EXPECT_EQ(result<int>("Array<int> r = {1, 2, 3}; void f() { r.insertAt(0, r[2]); r << r[1]; r.push_back(r.back()); }"),
+              (std::vector<int>{3, 1, 2, 3, 1, 1}));
+    ASSERT_TRUE(runner.build(U"class K { int v; K(int x) { v = x; } }\n"
+                             U"Array<K@> h = {K(1), K(2)}; Array<String> s = {\"a\", \"b\"};\n"
+                             U"Optional<String> o = String(\"x\"); Optional<int> n = 5;\n"
+                             U"bool f() { h.insertAt(0, h[1]); s.insertAt(0, s[1]); o = o.value(); n = n.value();\n"
+                             U"  return h[0].v == 2 && s[0] == \"b\" && o.value() == \"x\" && n.value() == 5; }\n"));
+    EXPECT_EQ(runner.value("bool f()"), 1);
+}
+
 TEST(ScriptArrayList, NativeCodeBuildsAnArrayFromAListBuffer) {
     test::ScriptRunner runner;
     ASSERT_TRUE(runner.ready());

@@ -76,6 +76,17 @@ TEST_F(ScriptGridTest, MisuseStopsTheScriptWithItsMessage) {
     }
 }
 
+// A cell's opAssign run by resize may not resize the grid meanwhile: that change is refused, the
+// resize itself completes, and the caller stops with the message.
+TEST_F(ScriptGridTest, CellScriptsCannotResizeTheGrid) {
+    ASSERT_TRUE(runner.build(U"class K { int v; K() {} K &opAssign(const K &in o) { v = o.v; g.resize(1, 1); return this; } }\n"
+                             U"Grid<K> g(2, 2);\n"
+                             U"void f() { g[1, 1].v = 5; g.resize(3, 3); }\n"
+                             U"bool intact() { return g.width() == 3 && g.height() == 3 && g[1, 1].v == 5; }\n"));
+    EXPECT_EQ(runner.call("void f()"), "Grid: The grid cannot change while it calls the script");
+    EXPECT_EQ(runner.value("bool intact()"), 1);
+}
+
 TEST_F(ScriptGridTest, FailedResizeKeepsTheGrid) {
     ASSERT_TRUE(runner.build(U"Grid<int> g(2, 2, 1);\n"
                              U"void f() { try { g.resize(100000, 100000); } catch {} }\n"

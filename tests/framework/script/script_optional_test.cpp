@@ -74,5 +74,22 @@ TEST(ScriptOptional, SubtypeWithoutDefaultConstructorIsRefused) {
     EXPECT_TRUE(found);
 }
 
+// The held value's opAssign may not replace the Optional's value meanwhile: that change is
+// refused, the assignment completes, and the caller stops with the message.
+TEST(ScriptOptional, ValueScriptsCannotChangeTheOptional) {
+    test::ScriptRunner runner;
+    ASSERT_TRUE(runner.ready());
+    ASSERT_TRUE(runner.build(U"class K { int v; K() {} K &opAssign(const K &in o) { v = o.v; change(); return this; } }\n"
+                             U"Optional<K> opt; Optional<K> other;\n"
+                             U"void change() { opt.reset(); }\n"
+                             U"void f() { K k; k.v = 4; opt = k; }\n"
+                             U"void g() { other = opt; opt = other; }\n"
+                             U"bool intact() { return opt.has_value() && opt.value().v == 4; }\n"));
+    EXPECT_EQ(runner.call("void f()"), "Optional: The optional cannot change while it calls the script");
+    EXPECT_EQ(runner.value("bool intact()"), 1);
+    EXPECT_EQ(runner.call("void g()"), "Optional: The optional cannot change while it calls the script");
+    EXPECT_EQ(runner.value("bool intact()"), 1);
+}
+
 } // namespace
 } // namespace hvn

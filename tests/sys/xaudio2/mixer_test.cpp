@@ -2,6 +2,7 @@
 // RenderOffline, resampled, scaled and announced by the callbacks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -148,6 +149,9 @@ TEST_F(MixerTest, VolumesScaleEachChannelAndTheMaster) {
     v->SetVolume(0.5f);
     const float channel[1] = {0.5f};
     EXPECT_EQ(v->SetChannelVolumes(2, channel), E_INVALIDARG) << "one volume per source channel";
+    const float nan[1] = {std::nanf("")};
+    EXPECT_EQ(v->SetChannelVolumes(1, nan), E_INVALIDARG);
+    EXPECT_EQ(v->SetVolume(std::nanf("")), E_INVALIDARG);
     EXPECT_EQ(v->SetChannelVolumes(1, channel), S_OK);
     m_master->SetVolume(0.5f);
     v->Start();
