@@ -1,6 +1,7 @@
 #include "framework/core/unicode.hpp"
 
 #include <cstring>
+#include <iterator>
 
 namespace hvn {
 
@@ -112,19 +113,25 @@ void walkUTF8(std::string_view utf8, Sink& sink) noexcept {
     }
 }
 
-struct UTF32Counter {
-    size_t count = 0;
-    void ascii8(const Byte*) noexcept { count += 8; }
-    void codePoint(char32_t) noexcept { ++count; }
-};
+// Collects code points in a stack block and appends the block to `result` whenever it fills.
+struct UTF32BlockWriter {
+    String& result;
+    size_t used = 0;
+    char32_t block[1024];
 
-struct UTF32Writer {
-    char32_t* out;
-    void ascii8(const Byte* p) noexcept {
-        for (int k = 0; k < 8; ++k) out[k] = p[k];
-        out += 8;
+    void flush() {
+        result.append(block, used);
+        used = 0;
     }
-    void codePoint(char32_t c) noexcept { *out++ = c; }
+    void ascii8(const Byte* p) {
+        if (used > std::size(block) - 8) flush();
+        for (int k = 0; k < 8; ++k) block[used + k] = p[k];
+        used += 8;
+    }
+    void codePoint(char32_t c) {
+        if (used == std::size(block)) flush();
+        block[used++] = c;
+    }
 };
 
 struct UTF16Counter {
@@ -179,12 +186,15 @@ size_t EncodeUTF16(char32_t ch, char16_t (&out)[2]) noexcept {
 }
 
 String FromUTF8(std::string_view utf8) {
-    UTF32Counter counter;
-    walkUTF8(utf8, counter);
+    // One pass instead of counting first: every code point takes at least one byte, so the input
+    // size bounds the result and appending to that reservation never reallocates. Code points
+    // gather in a small buffer on the stack and are appended a block at a time, so the result is
+    // never zero-filled before it is written.
     String result;
-    result.resize(counter.count);
-    UTF32Writer writer{result.data()};
+    result.reserve(utf8.size());
+    UTF32BlockWriter writer{result};
     walkUTF8(utf8, writer);
+    writer.flush();
     return result;
 }
 
