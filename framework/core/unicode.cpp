@@ -1,7 +1,6 @@
 #include "framework/core/unicode.hpp"
 
 #include <cstring>
-#include <iterator>
 
 namespace hvn {
 
@@ -113,27 +112,6 @@ void walkUTF8(std::string_view utf8, Sink& sink) noexcept {
     }
 }
 
-// Collects code points in a stack block and appends the block to `result` whenever it fills.
-struct UTF32BlockWriter {
-    String& result;
-    size_t used = 0;
-    char32_t block[1024];
-
-    void flush() {
-        result.append(block, used);
-        used = 0;
-    }
-    void ascii8(const Byte* p) {
-        if (used > std::size(block) - 8) flush();
-        for (int k = 0; k < 8; ++k) block[used + k] = p[k];
-        used += 8;
-    }
-    void codePoint(char32_t c) {
-        if (used == std::size(block)) flush();
-        block[used++] = c;
-    }
-};
-
 struct UTF16Counter {
     size_t count = 0;
     void ascii8(const Byte*) noexcept { count += 8; }
@@ -187,14 +165,49 @@ size_t EncodeUTF16(char32_t ch, char16_t (&out)[2]) noexcept {
 
 String FromUTF8(std::string_view utf8) {
     // One pass instead of counting first: every code point takes at least one byte, so the input
-    // size bounds the result and appending to that reservation never reallocates. Code points
-    // gather in a small buffer on the stack and are appended a block at a time, so the result is
-    // never zero-filled before it is written.
+    // size bounds the result, and appending to that reservation never reallocates. Code points
+    // gather in a block on the stack that is appended whenever it fills, so the result is never
+    // zero-filled before it is written.
+    const Byte* p = reinterpret_cast<const Byte*>(utf8.data());
+    const size_t n = utf8.size();
     String result;
-    result.reserve(utf8.size());
-    UTF32BlockWriter writer{result};
-    walkUTF8(utf8, writer);
-    writer.flush();
+    result.reserve(n);
+    constexpr size_t BlockSize = 1024;
+    char32_t block[BlockSize];
+    size_t used = 0;
+    size_t i = 0;
+    while (i < n) {
+        // Room for the widest step (eight ASCII bytes).
+        if (used > BlockSize - 8) {
+            result.append(block, used);
+            used = 0;
+        }
+        const Byte lead = p[i];
+        if (lead < 0x80) {
+            if (n - i >= 8 && eightAscii(p + i)) {
+                for (int k = 0; k < 8; ++k) block[used + k] = p[i + k];
+                used += 8;
+                i += 8;
+            } else {
+                block[used++] = lead;
+                ++i;
+            }
+            continue;
+        }
+        // Three-byte sequences (most CJK text) decoded in place; everything else by the step.
+        if ((lead & 0xF0) == 0xE0 && n - i >= 3 && isContinuation(p[i + 1]) && isContinuation(p[i + 2])) {
+            const char32_t c = (char32_t(lead & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            if (c >= 0x800) {
+                block[used++] = c;
+                i += 3;
+                continue;
+            }
+        }
+        const Unicode::DecodeResult r = decode(p + i, n - i);
+        block[used++] = r.valid() ? r.codePoint : Replacement;
+        i += r.valid() ? r.length : 1;
+    }
+    result.append(block, used);
     return result;
 }
 
