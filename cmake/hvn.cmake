@@ -28,19 +28,22 @@ function(hvn_library target)
   hvn_precompile(${target})
 endfunction()
 
-# hvn_test(<target> DEPS <libs...>): one GoogleTest program per test folder.
+# hvn_test(<target> DEPS <libs...>): one GoogleTest program per test folder. Every test runs in
+# a scratch working directory of its own (tests/support) and is stopped after HVN_TEST_TIMEOUT
+# seconds, so a wait that never ends fails instead of hanging the run.
+set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest stops it")
 function(hvn_test target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${target} ${srcs})
+  add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/scratch_working_directory.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE HVN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   hvn_precompile(${target} <gtest/gtest.h>)
   hvn_test_needs(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT})
 endfunction()
 
 # hvn_bench(<target> DEPS <libs...>)

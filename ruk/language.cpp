@@ -16,6 +16,7 @@ constexpr hvn::int32 EnglishLanguageId = 0x0409;
 LANGUAGE* LANGUAGE::s_instance = nullptr;
 
 LANGUAGE::LANGUAGE() {
+    Name = U"LANGUAGE";
     m_paths.emplace(English, U"strres/en.json");
     m_paths.emplace(Japanese, U"strres/ja.json");
     s_instance = this;

@@ -7,11 +7,11 @@
 #include "framework/core/string.hpp"
 #include "framework/core/string_view.hpp"
 #include "framework/core/types.hpp"
+#include "ruk/object.hpp"
 
 namespace ruk {
 
-// FIXME: derive from ruk::OBJECT (type name "LANGUAGE") once the component base lands.
-class LANGUAGE {
+class LANGUAGE : public OBJECT {
 public:
     static constexpr hvn::int32 Automatic = -1;
     static constexpr hvn::int32 English = 0;
@@ -19,9 +19,7 @@ public:
 
     // Becomes the global instance; loads nothing.
     LANGUAGE();
-    virtual ~LANGUAGE();
-    LANGUAGE(const LANGUAGE&) = delete;
-    LANGUAGE& operator=(const LANGUAGE&) = delete;
+    ~LANGUAGE() override;
 
     // The live instance, or null.
     static LANGUAGE* Instance() noexcept { return s_instance; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/core/engine_license_manager.hpp"
 #include "framework/core/system.hpp"
 
 namespace {
@@ -22,6 +23,8 @@ bool Headless() {
 } // namespace
 
 void Main() {
+    // The player shows no notices page on F1.
+    hvn::LicenseManager::DisableDefaultTrigger();
     const bool headless = Headless();
     int frames = 0;
     while (hvn::System::Update()) {

@@ -1,5 +1,7 @@
 #pragma once
-// The open-source notices the framework carries: 59 entries, the framework's own first.
+// The open-source notices the framework carries: the framework's list of 59 entries, its own
+// first, followed by the libraries this build links beyond that list (LZ4, Boost, glslang,
+// SPIRV-Cross, kissfft).
 #include "framework/core/array.hpp"
 #include "framework/core/license_info.hpp"
 

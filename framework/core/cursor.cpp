@@ -31,6 +31,17 @@ Vec2 DeltaF() { return Read<Vec2>([](const auto& c) { return c.getClientTransfor
 Point PreviousPosRaw() { return Read<Point>([](const auto& c) { return c.getClientRawState().previous; }); }
 Point PosRaw() { return Read<Point>([](const auto& c) { return c.getClientRawState().current; }); }
 Point DeltaRaw() { return Read<Point>([](const auto& c) { return c.getClientRawState().delta; }); }
+Point PreviousScreenPos() { return Read<Point>([](const auto& c) { return c.getScreenState().previous; }); }
+Point ScreenPos() { return Read<Point>([](const auto& c) { return c.getScreenState().current; }); }
+Point ScreenDelta() { return Read<Point>([](const auto& c) { return c.getScreenState().delta; }); }
+
+void SetPos(const Point& clientPos) {
+    if (IHalvernCursor* cursor = Subsystem()) cursor->setPos(clientPos);
+}
+void SetPos(int32 x, int32 y) { SetPos(Point{x, y}); }
+void ClipToWindow(bool clip) {
+    if (IHalvernCursor* cursor = Subsystem()) cursor->clipToWindow(clip);
+}
 
 bool OnClientRect() {
     const HalvernEngine* engine = HalvernEngine::instance;

@@ -17,10 +17,20 @@ Vec2 DeltaF();
 Point PreviousPosRaw();
 Point PosRaw();
 Point DeltaRaw();
+// In screen pixels.
+Point PreviousScreenPos();
+Point ScreenPos();
+Point ScreenDelta();
 
 // The client-pixel position lies in (0, 0, client width, client height), right and bottom
 // edges excluded.
 bool OnClientRect();
+
+// Moves the cursor to a client position; Pos and the other records report it at once.
+void SetPos(const Point& clientPos);
+void SetPos(int32 x, int32 y);
+// Confines the cursor to the window's client area (true) or frees it (false).
+void ClipToWindow(bool clip);
 
 void RequestStyle(CursorStyle style);
 void SetDefaultStyle(CursorStyle style);

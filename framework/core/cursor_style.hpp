@@ -29,4 +29,11 @@ struct CursorState {
     }
 };
 
+// A cursor position with the time it was taken at, in milliseconds.
+template <class T>
+struct TimedCursorPos {
+    T pos{};
+    uint64 time = 0;
+};
+
 } // namespace hvn

@@ -4,6 +4,7 @@
 #include "framework/core/engine.hpp"
 #include "framework/core/file_system.hpp"
 #include "framework/core/format_placeholders.hpp"
+#include "framework/core/key_constants.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/system.hpp"
 #include "framework/core/text_writer.hpp"
@@ -12,9 +13,8 @@ namespace hvn {
 
 namespace {
 
-// FIXME: the keyboard's key states (Key::down) are not built yet, so F1 never reads as down.
-bool F1NotAvailable() {
-    return false;
+bool F1WentDown() {
+    return KeyF1.down();
 }
 
 bool OpenInBrowser(const String& path) {
@@ -69,7 +69,7 @@ bool WriteLicensePage(FilePathView path, const Array<LicenseInfo>& licenses) {
 
 } // namespace detail
 
-CLicenseManager::CLicenseManager() : CLicenseManager(Hooks{&F1NotAvailable, &OpenInBrowser}) {}
+CLicenseManager::CLicenseManager() : CLicenseManager(Hooks{&F1WentDown, &OpenInBrowser}) {}
 
 CLicenseManager::CLicenseManager(Hooks hooks) : m_hooks(hooks), m_entries(detail::BuiltinLicenses()) {}
 

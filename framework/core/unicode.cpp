@@ -112,21 +112,6 @@ void walkUTF8(std::string_view utf8, Sink& sink) noexcept {
     }
 }
 
-struct UTF32Counter {
-    size_t count = 0;
-    void ascii8(const Byte*) noexcept { count += 8; }
-    void codePoint(char32_t) noexcept { ++count; }
-};
-
-struct UTF32Writer {
-    char32_t* out;
-    void ascii8(const Byte* p) noexcept {
-        for (int k = 0; k < 8; ++k) out[k] = p[k];
-        out += 8;
-    }
-    void codePoint(char32_t c) noexcept { *out++ = c; }
-};
-
 struct UTF16Counter {
     size_t count = 0;
     void ascii8(const Byte*) noexcept { count += 8; }
@@ -179,12 +164,50 @@ size_t EncodeUTF16(char32_t ch, char16_t (&out)[2]) noexcept {
 }
 
 String FromUTF8(std::string_view utf8) {
-    UTF32Counter counter;
-    walkUTF8(utf8, counter);
+    // One pass instead of counting first: every code point takes at least one byte, so the input
+    // size bounds the result, and appending to that reservation never reallocates. Code points
+    // gather in a block on the stack that is appended whenever it fills, so the result is never
+    // zero-filled before it is written.
+    const Byte* p = reinterpret_cast<const Byte*>(utf8.data());
+    const size_t n = utf8.size();
     String result;
-    result.resize(counter.count);
-    UTF32Writer writer{result.data()};
-    walkUTF8(utf8, writer);
+    result.reserve(n);
+    constexpr size_t BlockSize = 1024;
+    char32_t block[BlockSize];
+    size_t used = 0;
+    size_t i = 0;
+    while (i < n) {
+        // Room for the widest step (eight ASCII bytes).
+        if (used > BlockSize - 8) {
+            result.append(block, used);
+            used = 0;
+        }
+        const Byte lead = p[i];
+        if (lead < 0x80) {
+            if (n - i >= 8 && eightAscii(p + i)) {
+                for (int k = 0; k < 8; ++k) block[used + k] = p[i + k];
+                used += 8;
+                i += 8;
+            } else {
+                block[used++] = lead;
+                ++i;
+            }
+            continue;
+        }
+        // Three-byte sequences (most CJK text) decoded in place; everything else by the step.
+        if ((lead & 0xF0) == 0xE0 && n - i >= 3 && isContinuation(p[i + 1]) && isContinuation(p[i + 2])) {
+            const char32_t c = (char32_t(lead & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            if (c >= 0x800) {
+                block[used++] = c;
+                i += 3;
+                continue;
+            }
+        }
+        const Unicode::DecodeResult r = decode(p + i, n - i);
+        block[used++] = r.valid() ? r.codePoint : Replacement;
+        i += r.valid() ? r.length : 1;
+    }
+    result.append(block, used);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,14 +51,24 @@ std::string EscapedForTrashInfo(const std::string& path) {
     return result;
 }
 
+std::string PasswordDatabaseHome() {
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? std::string(entry->pw_dir) : std::string();
+}
+
+std::atomic<PasswordHomeLookup> s_passwordHome{&PasswordDatabaseHome};
+
 } // namespace
+
+void SetPasswordHomeLookup(PasswordHomeLookup lookup) {
+    s_passwordHome.store(lookup ? lookup : &PasswordDatabaseHome);
+}
 
 std::string HomeDirectory() {
     std::string home = AbsoluteEnv("HOME");
     if (home.empty()) {
-        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
-            home = entry->pw_dir;
-        }
+        std::string known = s_passwordHome.load()();
+        if (!known.empty() && known[0] == '/') home = std::move(known);
     }
     return home;
 }

@@ -7,6 +7,10 @@ namespace hvn::detail {
 
 // $HOME, else the password database's home; empty when neither is known.
 std::string HomeDirectory();
+// Where HomeDirectory asks the password database (getpwuid of the real user); tests pass a
+// stand-in so that the fallback is the same for every user. Null restores the database.
+using PasswordHomeLookup = std::string (*)();
+void SetPasswordHomeLookup(PasswordHomeLookup lookup);
 // $XDG_DATA_HOME when absolute, else ~/.local/share; empty when there is no home.
 std::string XdgDataHome();
 // XDG_<key>_DIR of user-dirs.dirs ("DESKTOP", "DOCUMENTS", ...), else ~/<fallback>.

@@ -75,6 +75,9 @@ struct Ellipse {
     const Ellipse& drawFrame(double innerThickness, double outerThickness,
                              const ColorF& color = Palette::White) const;
 
+    // The cursor over the shape; a mouse button went down / is held / went up over it.
+    HVN_SHAPE_MOUSE_MEMBERS
+
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>
     bool intersects(const Shape& other) const noexcept {

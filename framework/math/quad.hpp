@@ -7,6 +7,7 @@
 #include <array>
 
 #include "framework/math/line.hpp"
+#include "framework/math/shape_mouse_members.hpp"
 
 namespace hvn {
 
@@ -63,6 +64,9 @@ struct Quad {
     const Quad& drawFrame(double thickness = 1.0, const ColorF& color = Palette::White) const;
     // innerThickness inside the edges, outerThickness outside (for clockwise corners).
     const Quad& drawFrame(double innerThickness, double outerThickness, const ColorF& color = Palette::White) const;
+
+    // The cursor over the shape; a mouse button went down / is held / went up over it.
+    HVN_SHAPE_MOUSE_MEMBERS
 
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "framework/math/line.hpp"
+#include "framework/math/shape_mouse_members.hpp"
 
 namespace hvn {
 
@@ -86,6 +87,9 @@ struct RoundRect {
     // innerThickness inside the outline, outerThickness outside; nothing when w and h are both 0.
     const RoundRect& drawFrame(double innerThickness, double outerThickness,
                                const ColorF& color = Palette::White) const;
+
+    // The cursor over the shape; a mouse button went down / is held / went up over it.
+    HVN_SHAPE_MOUSE_MEMBERS
 
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>

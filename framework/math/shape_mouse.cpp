@@ -1,24 +1,27 @@
 #include "framework/math/shape_mouse.hpp"
 
-#include "framework/math/circle.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/math/intersect.hpp"
 
 namespace hvn {
 
-// FIXME: mouseOver goes through the shared intersection tests (hvn::Intersect) once they exist;
-// until then each shape tests the cursor point itself, with the same half-open rule.
+// The cursor test goes through the shared intersection tests, so a shape's mouse-over follows
+// the same edge rules as every other test against a point.
+#define HVN_DEFINE_SHAPE_MOUSE(Shape)                                           \
+    bool Shape::mouseOver() const { return Intersect(Cursor::PosF(), *this); } \
+    HVN_DEFINE_SHAPE_MOUSE_BUTTONS(Shape)
 
-bool Rect::mouseOver() const { return RectF{*this}.mouseOver(); }
+HVN_DEFINE_SHAPE_MOUSE(Rect)
+HVN_DEFINE_SHAPE_MOUSE(RectF)
+HVN_DEFINE_SHAPE_MOUSE(Circle)
+HVN_DEFINE_SHAPE_MOUSE(Ellipse)
+HVN_DEFINE_SHAPE_MOUSE(Triangle)
+HVN_DEFINE_SHAPE_MOUSE(Quad)
+HVN_DEFINE_SHAPE_MOUSE(RoundRect)
 
-bool RectF::mouseOver() const {
-    const Vec2 p = Cursor::PosF();
-    return x <= p.x && p.x < x + w && y <= p.y && p.y < y + h;
-}
+// A point is under the cursor when the cursor is closer than one pixel to it.
+bool Point::mouseOver() const { return Intersect(*this, Cursor::PosF()); }
+HVN_DEFINE_SHAPE_MOUSE_BUTTONS(Point)
 
-bool Circle::mouseOver() const { return (Cursor::PosF() - center()).lengthSq() <= r * r; }
-
-HVN_DEFINE_SHAPE_MOUSE_BUTTONS(Rect)
-HVN_DEFINE_SHAPE_MOUSE_BUTTONS(RectF)
-HVN_DEFINE_SHAPE_MOUSE_BUTTONS(Circle)
+#undef HVN_DEFINE_SHAPE_MOUSE
 
 } // namespace hvn

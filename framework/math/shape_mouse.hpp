@@ -3,16 +3,7 @@
 // frame with the cursor over it. The key state is asked first, the geometry only when it holds.
 #include "framework/core/cursor.hpp"
 #include "framework/core/key_constants.hpp"
-
-// Declares the members inside a shape's struct.
-#define HVN_SHAPE_MOUSE_MEMBERS           \
-    bool mouseOver() const;               \
-    bool leftClicked() const;             \
-    bool leftPressed() const;             \
-    bool leftReleased() const;            \
-    bool rightClicked() const;            \
-    bool rightPressed() const;            \
-    bool rightReleased() const;
+#include "framework/math/shape_mouse_members.hpp"
 
 namespace hvn::detail {
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "framework/math/line.hpp"
+#include "framework/math/shape_mouse_members.hpp"
 
 namespace hvn {
 
@@ -77,6 +78,9 @@ struct Triangle {
     // innerThickness inside the edges, outerThickness outside (for clockwise corners).
     const Triangle& drawFrame(double innerThickness, double outerThickness,
                               const ColorF& color = Palette::White) const;
+
+    // The cursor over the shape; a mouse button went down / is held / went up over it.
+    HVN_SHAPE_MOUSE_MEMBERS
 
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>

@@ -11,6 +11,7 @@
 
 #include "framework/core/types.hpp"
 #include "framework/math/int_arith.hpp"
+#include "framework/math/shape_mouse_members.hpp"
 
 namespace hvn {
 
@@ -90,6 +91,9 @@ struct Point {
     constexpr Point xy() const noexcept { return {x, y}; }
     constexpr Point yx() const noexcept { return {y, x}; }
     constexpr Point yy() const noexcept { return {y, y}; }
+
+    // The cursor over the point (closer than 1 pixel); a mouse button went down / is held / went up over it.
+    HVN_SHAPE_MOUSE_MEMBERS
 
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>

@@ -1,24 +1,120 @@
 #include "framework/platform/cursor.hpp"
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "framework/core/cursor.hpp"
+#include "framework/core/engine.hpp"
+#include "framework/core/engine_interfaces.hpp"
+#include "framework/platform/mouse.hpp"
+#include "sys/win/cursor.hpp"
 
 namespace hvn {
 
-// FIXME: the screen position, SetPos, ClipToWindow, the letterbox (screen) transform, DPI
-// scaling, touch positions, the one-second history and showing the system cursor shape wait for
-// cursor calls in sys/win and the 2D renderer.
+// FIXME: the letterbox (screen) transform and DPI scaling wait for the 2D renderer's letterbox
+// composition. The client position comes from the window procedure's moves (the pointer's
+// screen position is not known to every window system), and the screen position from it.
+
+namespace {
+
+namespace win = sys::win;
+
+// The system shape of each style, by CursorStyle; Hidden shows none.
+constexpr std::array<std::optional<win::SystemCursor>, 8> SystemShapes{
+    win::SystemCursor::Arrow, win::SystemCursor::IBeam,  win::SystemCursor::Cross,  win::SystemCursor::Hand,
+    win::SystemCursor::No,    win::SystemCursor::SizeNS, win::SystemCursor::SizeWE, std::nullopt};
+
+constexpr uint64 HistoryMillisec = 1000;
+
+Point Truncated(const Vec2& v) { return Point{static_cast<int32>(v.x), static_cast<int32>(v.y)}; }
+
+const IHalvernWindow* Window() {
+    const HalvernEngine* engine = HalvernEngine::instance;
+    return engine ? engine->getWindow() : nullptr;
+}
+
+// The framework mouse's tracked finger, in screen pixels.
+Optional<Point> TouchPos() {
+    const HalvernEngine* engine = HalvernEngine::instance;
+    const auto* mouse = engine ? dynamic_cast<const CMouse*>(engine->getMouse()) : nullptr;
+    if (!mouse) return none;
+    return mouse->getPrimaryTouchPos();
+}
+
+} // namespace
+
+void CCursor::init() {
+    detail::LogInitStarted(U"CCursor");
+    if (const IHalvernWindow* window = Window()) m_window = window->getHandle();
+    applyStyle(CursorStyle::Arrow);
+    detail::LogInitialized(U"CCursor");
+}
 
 void CCursor::update() {
+    applyClip();
+
     Point client = m_clientRaw.current;
+    const uint64 now = nowMillisec();
     {
         std::lock_guard lock{m_mutex};
-        if (m_moved) client = *std::exchange(m_moved, none);
+        if (m_moves.empty()) {
+            m_history.push_back({client, now});
+        } else {
+            client = m_moves.back().pos;
+            m_history.insert(m_history.end(), m_moves.begin(), m_moves.end());
+            m_moves.clear();
+        }
     }
+    win::POINT screen = win::ClientToScreen(m_window, win::POINT{client.x, client.y});
+    // A finger on the screen takes the mouse's place.
+    if (const Optional<Point> touch = TouchPos()) {
+        screen = win::POINT{touch->x, touch->y};
+        const win::POINT touched = win::ScreenToClient(m_window, screen);
+        client = Point{touched.x, touched.y};
+    }
+    m_screen.advance(Point{screen.x, screen.y});
     m_clientRaw.advance(client);
     setTransformed(m_transformedF.current, toScene(client));
     updateStyle();
+    updateHistory();
+}
+
+void CCursor::updateHistory() {
+    // The history is touched on this thread only; the moves come in under the mutex.
+    const uint64 now = nowMillisec();
+    std::erase_if(m_history, [now](const TimedCursorPos<Point>& p) { return now - p.time >= HistoryMillisec; });
+    m_transformedHistory.clear();
+    m_transformedHistory.reserve(m_history.size());
+    for (const TimedCursorPos<Point>& p : m_history) m_transformedHistory.push_back({Truncated(toScene(p.pos)), p.time});
+}
+
+void CCursor::applyClip() {
+    if (!m_clipToWindow) {
+        if (win::GetClipCursor()) win::ClipCursor(m_window, nullptr);
+        return;
+    }
+    const IHalvernWindow* window = Window();
+    const Point size = window ? window->getState().clientSize : Point{0, 0};
+    const win::POINT origin = win::ClientToScreen(m_window, win::POINT{0, 0});
+    // The last pixel of each side, or the origin for an empty side.
+    const win::RECT rect{origin.x, origin.y, origin.x + (size.x > 0 ? size.x - 1 : 0),
+                         origin.y + (size.y > 0 ? size.y - 1 : 0)};
+    win::ClipCursor(m_window, &rect);
+}
+
+void CCursor::clipToWindow(bool clip) {
+    if (clip == m_clipToWindow) return;
+    m_clipToWindow = clip;
+    applyClip();
+}
+
+void CCursor::setPos(const Point& clientPos) {
+    const win::POINT screen = win::ClientToScreen(m_window, win::POINT{clientPos.x, clientPos.y});
+    win::SetCursorPos(screen.x, screen.y);
+    m_screen.advance(Point{screen.x, screen.y});
+    m_clientRaw.advance(clientPos);
+    setTransformed(m_transformedF.current, toScene(clientPos));
 }
 
 void CCursor::updateStyle() {
@@ -27,18 +123,24 @@ void CCursor::updateStyle() {
         m_appliedStyle = CursorStyle::Arrow;
         return;
     }
-    if (m_requestedStyle != m_appliedStyle) m_appliedStyle = m_requestedStyle;
+    if (m_requestedStyle != m_appliedStyle) applyStyle(m_requestedStyle);
     m_requestedStyle = m_defaultStyle;
+}
+
+void CCursor::applyStyle(CursorStyle style) {
+    m_appliedStyle = style;
+    win::SetCursor(SystemShapes[static_cast<size_t>(style)]);
 }
 
 void CCursor::applyStyleImmediately(int32 style) {
     if (style < 0 || style > static_cast<int32>(CursorStyle::Hidden)) return;
-    m_appliedStyle = static_cast<CursorStyle>(style);
+    applyStyle(static_cast<CursorStyle>(style));
 }
 
 void CCursor::onMouseMove(int32 x, int32 y) {
+    const uint64 now = nowMillisec();
     std::lock_guard lock{m_mutex};
-    m_moved = Point{x, y};
+    m_moves.push_back({Point{x, y}, now});
 }
 
 Vec2 CCursor::toScene(const Point& client) const {
@@ -54,12 +156,6 @@ void CCursor::setTransform(Mat3x2& stored, const Mat3x2& matrix) {
 }
 
 void CCursor::retransform() { setTransformed(toScene(m_clientRaw.previous), toScene(m_clientRaw.current)); }
-
-namespace {
-
-Point Truncated(const Vec2& v) { return Point{static_cast<int32>(v.x), static_cast<int32>(v.y)}; }
-
-} // namespace
 
 void CCursor::setTransformed(const Vec2& previous, const Vec2& current) {
     m_transformedF = CursorState<Vec2>{previous, current, current - previous};

@@ -10,7 +10,8 @@ void CKeyboard::update() {
     sys::win::KeyboardState state{};
     // A failed read leaves every key as it was.
     if (!sys::win::GetKeyboardState(state)) return;
-    for (size_t code = 0; code < m_keys.size(); ++code) m_keys[code].update((state[code] & 0x80) != 0);
+    const uint64 now = m_clock();
+    for (size_t code = 0; code < m_keys.size(); ++code) m_keys[code].update((state[code] & 0x80) != 0, now);
 }
 
 } // namespace hvn

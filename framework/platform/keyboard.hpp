@@ -3,6 +3,7 @@
 
 #include "framework/core/interfaces/keyboard.hpp"
 #include "framework/core/subsystem_log.hpp"
+#include "framework/core/time.hpp"
 #include "framework/platform/key_record.hpp"
 
 namespace hvn {
@@ -10,6 +11,8 @@ namespace hvn {
 // Polls the 256 virtual keys once per frame on the application thread.
 class CKeyboard final : public IHalvernKeyboard {
 public:
+    explicit CKeyboard(detail::MicrosecClock clock = &Time::GetMicrosec) : m_clock(clock) {}
+
     void init() override;
     void update() override;
     bool down(uint32 code) const override { return code < m_keys.size() && m_keys[code].down; }
@@ -21,6 +24,7 @@ public:
 
 private:
     detail::SubsystemLog m_log{U"CKeyboard"};
+    detail::MicrosecClock m_clock;
     std::array<detail::KeyRecord, 256> m_keys{};
 };
 

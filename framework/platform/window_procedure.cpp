@@ -4,6 +4,7 @@
 #include "framework/core/engine_interfaces.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/system.hpp"
+#include "framework/platform/mouse.hpp"
 #include "framework/platform/window.hpp"
 #include "sys/win/keymap.hpp"
 #include "sys/win/messages.hpp"
@@ -76,6 +77,12 @@ void MainWindowProcedure(const win::Message& message) {
     case win::WM_MOUSEMOVE:
         if (IHalvernCursor* cursor = engine->getCursor()) {
             cursor->onMouseMove(static_cast<int16>(win::LowWord(message.lParam)), static_cast<int16>(win::HighWord(message.lParam)));
+        }
+        break;
+    case win::WM_TOUCH:
+        // Touch belongs to the framework's own mouse; a stand-in mouse has none.
+        if (auto* mouse = dynamic_cast<CMouse*>(engine->getMouse())) {
+            mouse->onTouchInput({reinterpret_cast<const win::TOUCHINPUT*>(message.lParam), message.wParam});
         }
         break;
     case win::WM_SYSKEYUP:

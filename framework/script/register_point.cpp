@@ -105,8 +105,16 @@ void RegisterPoint(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "bool intersects(const Vec2& in) const", asFUNCTION(IntersectsVec2), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const Rect& in) const", asFUNCTION(IntersectsRect), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const RectF& in) const", asFUNCTION(IntersectsRectF), asCALL_CDECL_OBJLAST);
-    // FIXME: intersects with Line, Circle, Ellipse, Triangle, Quad, RoundRect and Polygon, and the
-    // mouse tests (leftClicked ... mouseOver), once those script types and Point's mouse members exist.
+    // FIXME: intersects with Line, Circle, Ellipse, Triangle, Quad, RoundRect and Polygon come with
+    // those script types (the C++ members exist).
+
+    engine->RegisterObjectMethod(t, "bool leftClicked() const", asMETHOD(Point, leftClicked), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "bool leftPressed() const", asMETHOD(Point, leftPressed), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "bool leftReleased() const", asMETHOD(Point, leftReleased), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "bool rightClicked() const", asMETHOD(Point, rightClicked), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "bool rightPressed() const", asMETHOD(Point, rightPressed), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "bool rightReleased() const", asMETHOD(Point, rightReleased), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "bool mouseOver() const", asMETHOD(Point, mouseOver), asCALL_THISCALL);
 
     engine->RegisterObjectMethod(t, "Point xx() const", asMETHOD(Point, xx), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Point xy() const", asMETHOD(Point, xy), asCALL_THISCALL);

@@ -1,13 +1,45 @@
 // SDL events as window messages.
 #include <SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "sys/win/key_state.hpp"
 #include "sys/win/keymap.hpp"
+#include "sys/win/sdl_window.hpp"
 #include "sys/win/window_internal.hpp"
 
 namespace hvn::sys::win::detail {
 
 namespace {
+
+// The fingers on the windows, in the order they touched; process thread only.
+std::vector<TOUCHINPUT> s_fingers;
+
+// One finger went down, moved or went up: a WM_TOUCH with every finger, the changed one flagged
+// with what happened to it and the others as moves. Positions are screen hundredths of a pixel.
+void TranslateFinger(const SDL_TouchFingerEvent& event) {
+    const HWND window = FindWindowById(event.windowID);
+    SDL_Window* sdl = GetSDLWindow(window);
+    if (!sdl) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    SDL_GetWindowSize(sdl, &w, &h);
+    const uint32_t id = static_cast<uint32_t>(event.fingerId);
+    const TOUCHINPUT changed{static_cast<int32_t>((x + event.x * w) * 100.0f), static_cast<int32_t>((y + event.y * h) * 100.0f),
+                             id, event.type == SDL_FINGERDOWN ? TOUCHEVENTF_DOWN
+                                 : event.type == SDL_FINGERUP ? TOUCHEVENTF_UP
+                                                              : TOUCHEVENTF_MOVE};
+    auto finger = std::find_if(s_fingers.begin(), s_fingers.end(), [id](const TOUCHINPUT& f) { return f.id == id; });
+    if (finger == s_fingers.end()) finger = s_fingers.insert(s_fingers.end(), changed);
+    *finger = changed;
+    std::vector<TOUCHINPUT> records = s_fingers;
+    for (TOUCHINPUT& record : records) {
+        if (record.id != id) record.flags = TOUCHEVENTF_MOVE;
+    }
+    if (changed.flags == TOUCHEVENTF_UP) s_fingers.erase(finger);
+    SendToProcedure(Message{window, WM_TOUCH, records.size(), reinterpret_cast<int64_t>(records.data())});
+}
 
 void TranslateWindowEvent(const SDL_WindowEvent& event) {
     const HWND window = FindWindowById(event.windowID);
@@ -86,6 +118,9 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED: SendToProcedure(Message{nullptr, WM_DEVICECHANGE, 0, 0}); break;
     case SDL_DISPLAYEVENT: SendToProcedure(Message{nullptr, WM_DISPLAYCHANGE, 0, 0}); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: TranslateFinger(event.tfinger); break;
     default: break;
     }
 }

@@ -29,6 +29,9 @@ inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 // wParam high 16 bits: signed delta, 120 a notch; positive away from the user / to the right.
 inline constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr uint32_t WM_MOUSEHWHEEL = 0x020E;
+// wParam: the number of touch records; lParam: a pointer to them (TOUCHINPUT), valid while the
+// message is handled. Every message holds every finger on the window, as Win32's does.
+inline constexpr uint32_t WM_TOUCH = 0x0240;
 // A device (gamepad) was added or removed (window null).
 inline constexpr uint32_t WM_DEVICECHANGE = 0x0219;
 
@@ -39,6 +42,18 @@ inline constexpr uint64_t SIZE_MAXIMIZED = 2;
 // Bit 29 of a key message's lParam: Alt was held.
 inline constexpr int64_t KF_ALTDOWN_BIT = int64_t{1} << 29;
 inline constexpr int64_t KF_REPEAT_BIT = int64_t{1} << 30;
+
+// One finger of a WM_TOUCH message: screen position in hundredths of a pixel, the finger's
+// identifier and what happened to it (TOUCHEVENTF_*).
+struct TOUCHINPUT {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t id = 0;
+    uint32_t flags = 0;
+};
+inline constexpr uint32_t TOUCHEVENTF_MOVE = 0x0001;
+inline constexpr uint32_t TOUCHEVENTF_DOWN = 0x0002;
+inline constexpr uint32_t TOUCHEVENTF_UP = 0x0004;
 
 struct Message {
     // Null for messages that concern no window.

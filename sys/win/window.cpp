@@ -88,6 +88,7 @@ bool detail::StartVideo() {
 void detail::StopVideoWhenUnused() {
     Registry& registry = GetRegistry();
     if (registry.videoStarted && registry.windows.empty()) {
+        ForgetCursors(); // SDL frees them with the video subsystem
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         registry.videoStarted = false;
     }

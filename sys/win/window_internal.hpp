@@ -19,6 +19,8 @@ void SendToProcedure(const Message& message);
 HWND FindWindowById(uint32_t id);
 // Sends WM_MOVE and WM_SIZE for whatever changed since they were last sent.
 void SendStateMessages(HWND window);
+// Drops the SDL cursors made for SetCursor (before SDL video stops and frees them).
+void ForgetCursors();
 // Turns one SDL event into window messages.
 void TranslateEvent(const SDL_Event& event);
 

@@ -17,6 +17,7 @@
 #include "QD/qd_archive.hpp"
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_loader.hpp"
+#include "wait_until.hpp"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -73,7 +74,7 @@ protected:
 
     // Waits the way the asset managers do: poll, sleeping 1 ms between polls.
     static void WaitFor(std::int32_t id) {
-        while (!QD_LOADER::IsDone(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        qd_test::WaitUntil([id] { return QD_LOADER::IsDone(id); }, "the loader request");
     }
 
     static Bytes Contents(const QD_BUFFER& buffer, std::size_t size) {

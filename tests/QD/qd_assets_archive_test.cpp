@@ -17,6 +17,7 @@
 #include "QD/qd_sprite.hpp"
 #include "archive_fixture.hpp"
 #include "mng_round_trip.hpp"
+#include "wait_until.hpp"
 
 namespace {
 
@@ -103,9 +104,7 @@ TEST_F(QD_ASSETS_Archive, KindsLoadLinkAndSaveBackFromAnArchive) {
     auto* sound = project.FindMngAs<QD_SOUND>(3);
     ASSERT_NE(sound, nullptr);
     sound->Acquire();
-    while (!sound->IsReady()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(qd_test::WaitUntil([&] { return sound->IsReady(); }, "loading the sound"));
     sound->Finish();
     ASSERT_NE(sound->media.Bytes(), nullptr);
     EXPECT_EQ(Bytes(sound->media.Bytes(), sound->media.Bytes() + sound->media.Size()), wave);

@@ -187,6 +187,91 @@ TEST(QD_LAYOUT, EveryKindSavesLoadsAndSavesToTheSameBytes) {
     EXPECT_EQ(Image(second), image);
 }
 
+// The stored keys, written out literally, so that a misspelt key cannot pass as it would in a
+// save-load round trip (the same spelling on both sides).
+TEST(QD_LAYOUT, SavedKeysAreTheFileFormats) {
+    QD_PROJECT project;
+    QD_LAYOUT* layout = NewLayout(project);
+    FillEveryKind(*layout);
+    QD_NODE root;
+    layout->Save(root);
+
+    ASSERT_NE(root.Find("PORTRAIT"), nullptr);
+    EXPECT_TRUE(root.Find("PORTRAIT")->Bool());
+    ASSERT_NE(root.Find("PARTSNUM"), nullptr);
+    EXPECT_EQ(root.Find("PARTSNUM")->Int(), 14);
+
+    // part (its position, which FillEveryKind makes equal to its kind), key, stored value.
+    const struct {
+        std::int32_t part;
+        const char* key;
+        std::int32_t value;
+    } ints[] = {
+        {0, "INDEX", 0}, {0, "RECTW", 641}, {0, "VISIBLE", 1}, {0, "RECTX", 0}, {0, "RECTY", 0}, {0, "RECTH", 24},
+        {1, "INDEX", 1}, {1, "FONTGUID", 3},
+        {2, "INDEX", 2}, {2, "PLAYER", 2}, {2, "VISIBLE", 0},
+        {3, "INDEX", 3}, {3, "PTNNO", -2}, {3, "ANGLE", 45}, {3, "ZOOM", 150}, {3, "SPRITEGUID", 4},
+        {4, "INDEX", 4}, {4, "FONTGUID", 3}, {4, "SPRITEGUID", 0},
+        {5, "INDEX", 5}, {5, "FONTGUID", 0}, {5, "SPRITEGUID", 4},
+        {6, "INDEX", 6}, {6, "COLOR", static_cast<std::int32_t>(0x80FF0000u)},
+        {7, "INDEX", 7}, {7, "GAUGENO", 2}, {7, "SPRITEIN", 3}, {7, "SPRITEOUT", -1}, {7, "SPRITEGUID", 4}, {7, "DIR", 3},
+        {8, "INDEX", 8}, {8, "RECTY", -4}, {8, "VERSION", 4}, {8, "DISPNUM", 5}, {8, "NODEFAULT", 1},
+        {8, "CANCELGUID", 9}, {8, "CSRCHRGUID", 6}, {8, "CSRCOLOR1", 0x12345678}, {8, "CSRHEIGHT1", 3},
+        {8, "FONTGUID", 0}, {8, "CURSORGUID", 0}, {8, "OKGUID", 0}, {8, "CSRCOLOR0", 0x40FFFF00}, {8, "CSRHEIGHT0", 0},
+        {8, "CSRCHRNO", 1}, {8, "ALLNUM", 100}, {8, "LINESPACE", 30}, {8, "NAMESIZE", 8},
+        {9, "INDEX", 9}, {9, "COLOR0", 1}, {9, "COLOR1", 2}, {9, "COLOR2", 3}, {9, "WEAPONGUID", 4},
+        {9, "SPRITEGUID", 5}, {9, "POSENABLED", 1}, {9, "WEAPONKIND", 1}, {9, "INDEX0_00", 1}, {9, "INDEX4_07", 99},
+        {9, "INDEX2_05", 0},
+        {10, "INDEX", 10}, {10, "SPRITEGUID", 5},
+        {11, "INDEX", 11}, {11, "FONTGUID", 3}, {11, "SPRITEGUID", 4}, {11, "SUPPRESS2", 1},
+        {12, "INDEX", 12}, {12, "FONTGUID", 3}, {12, "WORK", 17}, {12, "OPTION", 12},
+        {13, "INDEX", 13}, {13, "NUMX", 3}, {13, "NUMY", 4}, {13, "WIDTH", 128}, {13, "HEIGHT", 32},
+        {13, "ITEM00", 4}, {13, "COST00", 100}, {13, "BASE00", 2}, {13, "WORK00", 7},
+        {13, "ITEM01", 0}, {13, "COST01", 5}, {13, "BASE01", 0}, {13, "WORK01", 0},
+    };
+    for (const auto& row : ints) {
+        SCOPED_TRACE(testing::Message() << "part " << row.part << " " << row.key);
+        const QD_NODE* part = root.FindIndexedChild("PARTS", row.part);
+        ASSERT_NE(part, nullptr);
+        const QD_NODE_RECORD* record = part->Find(row.key);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->Int(), row.value); // a fresh bool record reads as 0 or 1 too
+    }
+
+    const struct {
+        std::int32_t part;
+        const char* child; // null: the part's own node
+        const char* key;
+        const char* text;
+    } strings[] = {
+        {1, nullptr, "STRING", "\x83\x5C 100%"},
+        {12, nullptr, "STRING", " %%%5d "},
+        {8, "NAME", "FORMAT", "%-8s"},
+        {8, "RANK", "FORMAT", "%02d"},
+    };
+    for (const auto& row : strings) {
+        SCOPED_TRACE(testing::Message() << "part " << row.part << " " << (row.child ? row.child : "") << " " << row.key);
+        const QD_NODE* node = root.FindIndexedChild("PARTS", row.part);
+        ASSERT_NE(node, nullptr);
+        if (row.child) node = node->FindChild(row.child);
+        ASSERT_NE(node, nullptr);
+        const QD_NODE_RECORD* record = node->Find(row.key);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->String(), row.text);
+    }
+
+    // Every ranking column is a named child with its five keys.
+    const QD_NODE* ranking = root.FindIndexedChild("PARTS", 8);
+    ASSERT_NE(ranking, nullptr);
+    for (const char* column : {"RANK", "SCORE", "NAME", "STAGE", "TYPE", "REPLAY", "REPLAYA", "REPLAYB", "REPLAYC"}) {
+        const QD_NODE* child = ranking->FindChild(column);
+        ASSERT_NE(child, nullptr) << column;
+        for (const char* key : {"ENABLE", "POSX", "POSY", "FORMAT", "COLOR"}) {
+            EXPECT_NE(child->Find(key), nullptr) << column << " " << key;
+        }
+    }
+}
+
 TEST(QD_LAYOUT, LoadMakesPartsByIndex) {
     QD_NODE node;
     node.WriteInt("PARTSNUM", 5);

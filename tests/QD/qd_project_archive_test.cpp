@@ -12,6 +12,7 @@
 #include "QD/qd_sound.hpp"
 #include "QD/qd_stage.hpp"
 #include "archive_fixture.hpp"
+#include "wait_until.hpp"
 
 namespace {
 
@@ -81,9 +82,7 @@ QD_BUFFER RequestFirstEntry(std::uint32_t& size) {
         size = entry->size;
         id = QD_LOADER::AddRequest(archive, entry, &slot)->id;
     }
-    while (!QD_LOADER::IsDone(id)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    qd_test::WaitUntil([id] { return QD_LOADER::IsDone(id); }, "the loader request");
     return slot;
 }
 
@@ -139,9 +138,7 @@ TEST_F(QD_PROJECT_Archive, ProjectLoadsFromTheFirstEntryOfAMountedArchive) {
     auto* hit = QD_MngCast<QD_SOUND>(project.managers[0]);
     hit->SOUNDNAME = "se/hit.wav";
     hit->Acquire();
-    while (!hit->IsReady()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(qd_test::WaitUntil([&] { return hit->IsReady(); }, "loading the sound"));
     hit->Finish();
     ASSERT_NE(hit->media.Bytes(), nullptr);
     EXPECT_EQ(Bytes(hit->media.Bytes(), hit->media.Bytes() + hit->media.Size()), sound);
@@ -158,9 +155,8 @@ TEST_F(QD_PROJECT_Archive, MediaLoadsOnTheFirstReferenceAndFreesWithTheLast) {
     media.Acquire("a.bin");
     EXPECT_EQ(media.Request(), first) << "the second reference starts no load";
     EXPECT_EQ(media.Bytes(), nullptr) << "nothing is handed out while the read is pending";
-    while (!media.IsReady()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no thread: IsDone serves it
-    }
+    // No thread: IsDone serves the read.
+    ASSERT_TRUE(qd_test::WaitUntil([&] { return media.IsReady(); }, "loading the media"));
     EXPECT_EQ(Bytes(media.Bytes(), media.Bytes() + media.Size()), (Bytes{1, 2, 3}));
     media.Release();
     EXPECT_NE(media.Bytes(), nullptr);

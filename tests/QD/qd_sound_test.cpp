@@ -10,13 +10,12 @@
 #include "QD/qd_project.hpp"
 #include "archive_fixture.hpp"
 #include "mng_round_trip.hpp"
+#include "wait_until.hpp"
 
 namespace {
 
 void WaitUntilReady(QD_MNG& mng) {
-    while (!mng.IsReady()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    qd_test::WaitUntil([&] { return mng.IsReady(); }, "loading the asset");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "QD/qd_sound.hpp"
 #include "archive_fixture.hpp"
 #include "asset_test_support.hpp"
+#include "wait_until.hpp"
 
 namespace {
 
@@ -343,7 +344,7 @@ TEST_F(QD_SPRITE_Media, SheetFromTheProjectInAMountedArchive) {
     for (int round = 0; round < 2; ++round) { // the images can be made again after the last release
         SCOPED_TRACE(round);
         sheet->Acquire();
-        while (!sheet->IsReady()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(qd_test::WaitUntil([&] { return sheet->IsReady(); }, "loading the sprite sheet"));
         sheet->Finish();
         ASSERT_NE(sheet->Bank(0).GetImage(), nullptr);
         ASSERT_NE(sheet->Bank(1).GetImage(), nullptr);

@@ -10,6 +10,7 @@
 #include "QD/qd_node_read.hpp"
 #include "archive_fixture.hpp"
 #include "asset_test_support.hpp"
+#include "wait_until.hpp"
 
 namespace {
 
@@ -26,7 +27,7 @@ Bytes Saved(QD_TEXTURE& texture) {
 }
 
 void WaitReady(QD_TEXTURE& texture) {
-    while (!texture.IsReady()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    qd_test::WaitUntil([&] { return texture.IsReady(); }, "loading the texture");
 }
 
 class QD_TEXTURE_Test : public ArchiveFixture {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -140,4 +141,21 @@ TEST(Language, UnknownIndexLoadsNothing) {
     language.SetIndex(7);
     language.Load();
     EXPECT_EQ(language.GetText(U"MAIN.SURE"), U"");
+}
+
+TEST(Language, IsAToolkitObjectNamedLanguage) {
+    const hvn::int64 before = ruk::OBJECT::LiveCount();
+    {
+        const ruk::LANGUAGE language;
+        const ruk::OBJECT& object = language;
+        EXPECT_EQ(object.Name, U"LANGUAGE");
+        EXPECT_EQ(object.Tag, 0);
+        EXPECT_EQ(object.Id, 0);
+        EXPECT_EQ(ruk::OBJECT::LiveCount(), before + 1);
+    }
+    EXPECT_EQ(ruk::OBJECT::LiveCount(), before);
+    // Deleted through the base, the derived destructor still clears the global instance.
+    std::unique_ptr<ruk::OBJECT> owned = std::make_unique<ruk::LANGUAGE>();
+    owned.reset();
+    EXPECT_EQ(ruk::LANGUAGE::Instance(), nullptr);
 }

@@ -247,6 +247,57 @@ TEST_F(ScoreFixture, ReadWithoutKeysTakesDefaults) {
     EXPECT_EQ(Name(score.Ranking(0)[0]), project.RANKINGDEFAULT);
 }
 
+TEST_F(ScoreFixture, ReadWithoutKeysTakesEachOptionsOwnDefault) {
+    // Every option preset to a value that no fallback has, so each fallback shows on its own.
+    const struct {
+        const char* key;
+        std::int32_t ZT_PLAYER_SETTINGS::*member;
+        std::int32_t fallback;
+    } options[] = {
+        {"VSYNC (stored negated)", &ZT_PLAYER_SETTINGS::NoVSync, 1},
+        {"FULLSCREEN", &ZT_PLAYER_SETTINGS::FullScreen, 1},
+        {"LANG", &ZT_PLAYER_SETTINGS::Lang, -1},
+        {"VOLBGM", &ZT_PLAYER_SETTINGS::VolBgm, 40},
+        {"VOLSE", &ZT_PLAYER_SETTINGS::VolSe, 40},
+        {"SIZESCALE", &ZT_PLAYER_SETTINGS::SizeScale, 0},
+        {"ANALOGSENS", &ZT_PLAYER_SETTINGS::AnalogSens, 1},
+        {"CRTEFFECT", &ZT_PLAYER_SETTINGS::CrtEffect, 0},
+        {"FLICKER", &ZT_PLAYER_SETTINGS::Flicker, 0},
+        {"SURFACE_N", &ZT_PLAYER_SETTINGS::SurfaceN, 0},
+        {"OVERSCAN_N", &ZT_PLAYER_SETTINGS::OverscanN, 0},
+        {"COLORSHIFT_N", &ZT_PLAYER_SETTINGS::ColorShiftN, 0},
+        {"SCANLINE_N", &ZT_PLAYER_SETTINGS::ScanlineN, 0},
+        {"SCANLINE_E", &ZT_PLAYER_SETTINGS::ScanlineE, 0},
+        {"ADJUST", &ZT_PLAYER_SETTINGS::Adjust, 0},
+        {"BRIGHTNESS", &ZT_PLAYER_SETTINGS::Brightness, 50},
+        {"CONTRAST", &ZT_PLAYER_SETTINGS::Contrast, 50},
+        {"SATURATE", &ZT_PLAYER_SETTINGS::Saturate, 50},
+        {"FILTERA", &ZT_PLAYER_SETTINGS::FilterA, 0},
+        {"FILTERB", &ZT_PLAYER_SETTINGS::FilterB, 0},
+    };
+    constexpr std::int32_t Preset = 7;
+    for (const auto& option : options) settings.*option.member = Preset;
+    for (auto& custom : settings.Custom) custom = Preset;
+    for (auto& button : settings.Buttons) button.Pad = button.Key = Preset;
+    project.TYPEPAD = project.MOVEPAD = project.MOVEKEY = Preset;
+    project.REPLAYPATH = "preset";
+
+    QD_NODE root; // no VERSION: read without the HASH check
+    score.Read(root);
+    for (const auto& option : options) EXPECT_EQ(settings.*option.member, option.fallback) << option.key;
+    for (auto& custom : settings.Custom) EXPECT_EQ(custom, 0);
+    const std::int32_t pads[ZT_BUTTON_COUNT] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0};
+    const std::int32_t keys[ZT_BUTTON_COUNT] = {'Z', 'X', 'C', 'V', 'A', 'S', 0x20, 0x1B, 0x10, 0x11, 0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < ZT_BUTTON_COUNT; ++i) {
+        EXPECT_EQ(settings.Buttons[i].Pad, pads[i]) << "BTN_PAD" << i;
+        EXPECT_EQ(settings.Buttons[i].Key, keys[i]) << "BTN_KEY" << i;
+    }
+    EXPECT_EQ(project.TYPEPAD, 0);
+    EXPECT_EQ(project.MOVEPAD, 0);
+    EXPECT_EQ(project.MOVEKEY, 0);
+    EXPECT_EQ(project.REPLAYPATH, "");
+}
+
 TEST_F(ScoreFixture, ReadClampsSensitivityAndScore) {
     struct Case {
         std::int32_t sens, expectedSens, value, expectedScore;

@@ -1,5 +1,6 @@
 #pragma once
 // Mouse cursor: engine holder slot 27.
+#include "framework/core/array.hpp"
 #include "framework/core/cursor_style.hpp"
 #include "framework/core/types.hpp"
 #include "framework/math/mat3x2.hpp"
@@ -22,9 +23,20 @@ public:
     // From the window procedure: the shown cursor may have been changed by the system.
     virtual void resetAppliedStyle() = 0;
 
+    // Screen pixels.
+    virtual const CursorState<Point>& getScreenState() const = 0;
     virtual const CursorState<Point>& getClientRawState() const = 0;
     virtual const CursorState<Vec2>& getClientTransformedStateF() const = 0;
     virtual const CursorState<Point>& getClientTransformedState() const = 0;
+
+    // The positions of the last second in the coordinates of the current transforms, oldest
+    // first, each with its time in milliseconds (Time::GetMillisec).
+    virtual const Array<TimedCursorPos<Point>>& getTransformedHistory() const = 0;
+
+    // Moves the cursor to a client position; the records take it at once.
+    virtual void setPos(const Point& clientPos) = 0;
+    // Confines the cursor to the client area, or frees it.
+    virtual void clipToWindow(bool clip) = 0;
 
     virtual void setLocalTransform(const Mat3x2& matrix) = 0;
     virtual void setCameraTransform(const Mat3x2& matrix) = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,9 @@
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_license_manager.hpp"
 #include "framework/core/unicode.hpp"
+#include "framework/core/interfaces/keyboard.hpp"
+#include "framework/core/key_constants.hpp"
+#include "open_recorder.hpp"
 #include "scratch_folder.hpp"
 
 namespace hvn {
@@ -43,11 +48,18 @@ std::vector<String> Titles(const Array<LicenseInfo>& licenses) {
 
 TEST_F(CLicenseManagerTest, StartsWithTheBuiltInNoticesFrameworkFirst) {
     const Array<LicenseInfo>& entries = m_licenses.enumLicenses();
-    ASSERT_EQ(entries.size(), 59u);
+    ASSERT_EQ(entries.size(), 64u);
     EXPECT_EQ(entries[0].title, U"Halvern Engine");
     EXPECT_EQ(entries[1].title, U"Quillmoor");
     EXPECT_EQ(entries[51].title, U"SFMT");
     EXPECT_EQ(entries[58].title, U"Zstandard");
+    // The libraries this build links beyond the original 59, each with its own notice.
+    const std::vector<String> titles = Titles(entries);
+    EXPECT_EQ(std::vector<String>(titles.begin() + 59, titles.end()),
+              (std::vector<String>{U"LZ4", U"Boost", U"glslang", U"SPIRV-Cross", U"kissfft"}));
+    for (size_t i = 59; i < entries.size(); ++i) {
+        EXPECT_TRUE(entries[i].copyright.starts_with(U"Copyright")) << Unicode::ToUTF8(entries[i].title);
+    }
     for (const LicenseInfo& entry : entries) EXPECT_FALSE(entry.text.empty()) << Unicode::ToUTF8(entry.title);
     EXPECT_EQ(entries[0].text, entries[4].text); // MIT, shared with Box2D
     EXPECT_TRUE(m_licenses.getApplicationName().empty());
@@ -60,7 +72,7 @@ TEST_F(CLicenseManagerTest, ApplicationEntryComesFirstThenAddedOnesThenBuiltIns)
     m_licenses.setApplicationLicense(U"My Game!", {U"My Game", U"(c) us", U"BSD"}); // replaces
 
     const Array<LicenseInfo>& entries = m_licenses.enumLicenses();
-    ASSERT_EQ(entries.size(), 62u);
+    ASSERT_EQ(entries.size(), 67u);
     const std::vector<String> titles = Titles(entries);
     EXPECT_EQ(std::vector<String>(titles.begin(), titles.begin() + 4),
               (std::vector<String>{U"My Game", U"Added 1", U"Added 2", U"Halvern Engine"}));
@@ -149,6 +161,64 @@ TEST(LicenseManagerFunctionTest, DisableDefaultTriggerReachesTheEnginesManager) 
     LicenseManager::DisableDefaultTrigger();
     engine.getLicenseManager()->update();
     EXPECT_TRUE(g_opened.empty());
+}
+
+} // namespace
+} // namespace hvn
+
+namespace hvn {
+namespace {
+
+// A keyboard whose only key is F1, held down or not.
+class F1Keyboard final : public IHalvernKeyboard {
+public:
+    void init() override {}
+    void update() override {}
+    bool down(uint32 code) const override { return code == KeyF1.code && f1Down; }
+    bool pressed(uint32 code) const override { return down(code); }
+    bool up(uint32) const override { return false; }
+    Duration pressedDuration(uint32) const override { return Duration{0}; }
+
+    bool f1Down = false;
+};
+
+// The manager as the engine makes it: F1 is read from the engine's keyboard, and the page is
+// opened through the shell (here a script that records what it was given).
+class DefaultTriggerTest : public testing::Test {
+protected:
+    DefaultTriggerTest() {
+        HalvernEngine::Factories factories;
+        factories.createKeyboard = []() -> IHalvernKeyboard* { return new F1Keyboard; };
+        factories.createLicenseManager = []() -> IHalvernLicenseManager* { return new CLicenseManager; };
+        m_engine.emplace(factories);
+        m_keyboard = static_cast<F1Keyboard*>(m_engine->getKeyboard());
+    }
+
+    String pagePath() const { return m_folder / U"data/Halvern/0.4.3.1/Licenses.html"; }
+
+    test::ScratchFolder m_folder; // also the local application data folder
+    test::OpenRecorder m_open{m_folder.native("")};
+    std::optional<HalvernEngine> m_engine;
+    F1Keyboard* m_keyboard = nullptr;
+};
+
+TEST_F(DefaultTriggerTest, F1GoingDownWritesAndOpensThePage) {
+    m_engine->getLicenseManager()->update();
+    EXPECT_FALSE(std::filesystem::exists(pagePath().toUTF8()));
+
+    m_keyboard->f1Down = true;
+    m_engine->getLicenseManager()->update();
+    EXPECT_EQ(m_open.received(), pagePath().toUTF8() + "\n");
+    EXPECT_NE(test::ReadFileBytes(pagePath()).find("<div class=\"c0\">\r\nZstandard\r\n"), std::string::npos);
+}
+
+TEST_F(DefaultTriggerTest, DisabledTriggerIgnoresF1) {
+    LicenseManager::DisableDefaultTrigger();
+    m_keyboard->f1Down = true;
+    m_engine->getLicenseManager()->update();
+    // The page is written before it is opened: no page, no start.
+    EXPECT_FALSE(std::filesystem::exists(pagePath().toUTF8()));
+    EXPECT_FALSE(m_open.started());
 }
 
 } // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "framework/core/xdg.hpp"
 #include "scratch_folder.hpp"
 
 using hvn::FilePath;
@@ -162,28 +166,56 @@ TEST(FileSystemFolders, SpecialFoldersFollowXdg) {
     EXPECT_EQ(hvn::detail::EngineLicensePagePath(), data + U"Halvern/0.4.3.1/Licenses.html");
     EXPECT_EQ(hvn::detail::AppLicensePagePath(U"Game"), data + U"HalvernApps/Game/Licenses.html");
 
-    // A relative XDG value is ignored in favour of the home folder.
-    ::setenv("XDG_DATA_HOME", "relative/data", 1);
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    if (!home.empty() && home[0] == '/') {
-        EXPECT_EQ(U8(FileSystem::GetFolderPath(hvn::SpecialFolder::LocalAppData)), home + "/.local/share/");
+}
+
+// HOME set for one test, and the password database replaced by a fixed answer.
+class HomeFolderTest : public testing::Test {
+protected:
+    HomeFolderTest() {
+        if (const char* home = std::getenv("HOME")) m_savedHome = home;
+        ::setenv("XDG_DATA_HOME", "relative/data", 1); // relative: ignored
+    }
+    ~HomeFolderTest() override {
+        if (m_savedHome) ::setenv("HOME", m_savedHome->c_str(), 1);
+        else ::unsetenv("HOME");
+        hvn::detail::SetPasswordHomeLookup(nullptr);
+    }
+
+    static std::string NoPasswordHome() { return {}; }
+    static std::string PasswordHome() { return "/passwd/home"; }
+    static std::string RelativePasswordHome() { return "passwd/home"; }
+
+    ScratchFolder m_scratch; // restores XDG_DATA_HOME
+    std::optional<std::string> m_savedHome;
+};
+
+TEST_F(HomeFolderTest, DataFolderComesFromHomeThenThePasswordDatabase) {
+    const struct {
+        const char* home; // null: unset
+        hvn::detail::PasswordHomeLookup passwordHome;
+        const char* localAppData;
+    } cases[] = {
+        {"/home/player", &PasswordHome, "/home/player/.local/share/"},
+        {"not-absolute", &PasswordHome, "/passwd/home/.local/share/"},
+        {nullptr, &PasswordHome, "/passwd/home/.local/share/"},
+        {nullptr, &RelativePasswordHome, ""},
+        {"not-absolute", &NoPasswordHome, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home ? c.home : "(unset)");
+        if (c.home) ::setenv("HOME", c.home, 1);
+        else ::unsetenv("HOME");
+        hvn::detail::SetPasswordHomeLookup(c.passwordHome);
+        EXPECT_EQ(U8(FileSystem::GetFolderPath(hvn::SpecialFolder::LocalAppData)), c.localAppData);
     }
 }
 
-TEST(FileSystemFolders, UnknownHomeGivesRelativeFolders) {
-    ScratchFolder scratch;
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
-    ::unsetenv("XDG_DATA_HOME");
+TEST_F(HomeFolderTest, UnknownHomeGivesRelativeFolders) {
     ::setenv("HOME", "not-absolute", 1);
-    // The password database may still know a home; only check when it does not.
-    if (FileSystem::GetFolderPath(hvn::SpecialFolder::LocalAppData).empty()) {
-        EXPECT_EQ(FileSystem::TemporaryDirectoryPath(), U"Temp/");
-        EXPECT_EQ(hvn::EngineCacheDirectory(), U"Halvern/0.4.3.1/");
-    } else {
-        EXPECT_TRUE(hvn::EngineCacheDirectory().endsWith(U'/'));
-    }
-    ::setenv("HOME", savedHome.c_str(), 1);
+    hvn::detail::SetPasswordHomeLookup(&NoPasswordHome);
+    EXPECT_EQ(FileSystem::GetFolderPath(hvn::SpecialFolder::LocalAppData), U"");
+    EXPECT_EQ(FileSystem::TemporaryDirectoryPath(), U"Temp/");
+    EXPECT_EQ(hvn::EngineCacheDirectory(), U"Halvern/0.4.3.1/");
 }
 
 TEST(FileSystemFolders, StartPathsAreCaptured) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine_test_support.hpp"
+#include "open_recorder.hpp"
 #include "framework/core/message_box.hpp"
 #include "framework/core/static_setup.hpp"
 #include "framework/core/system.hpp"
@@ -44,37 +45,18 @@ TEST(MessageBox, ApplicationErrorBoxes) {
                                   "Application Error: Error:", "bad"}));
 }
 
-// Points the browser launch at a script that writes its arguments to a file.
+// Browser launches go to a script that records its arguments.
 class LaunchBrowserTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_script = m_directory.path() / "open.sh";
-        std::ofstream(m_script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
-        std::filesystem::permissions(m_script, std::filesystem::perms::owner_all);
-        sys::shell::SetOpenProgram(m_script.string());
-    }
-    void TearDown() override { sys::shell::SetOpenProgram(""); }
-
-    // The arguments the stand-in received, or "" when it was not started in time.
-    std::string receivedArguments() {
-        const std::filesystem::path args = m_script.string() + ".args";
-        for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::string text = test::ReadFileBytes(Unicode::FromUTF8(args.string()));
-        std::filesystem::remove(args);
-        return text;
-    }
-
     test::ScopedWorkingDirectory m_directory;
-    std::filesystem::path m_script;
+    test::OpenRecorder m_open{m_directory.path()};
 };
 
 TEST_F(LaunchBrowserTest, RefusesWhatIsNeitherWebNorHTML) {
     for (const char32_t* url : {U"ftp://example.com/", U"notes.txt", U"HTTPS://example.com/", U"page", U""}) {
         EXPECT_FALSE(System::LaunchBrowser(url)) << String(url).toUTF8();
     }
-    EXPECT_FALSE(std::filesystem::exists(m_script.string() + ".args"));
+    EXPECT_FALSE(m_open.started());
 }
 
 TEST_F(LaunchBrowserTest, OpensAddressesAndHTMLFilesAsOneArgument) {
@@ -91,7 +73,7 @@ TEST_F(LaunchBrowserTest, OpensAddressesAndHTMLFilesAsOneArgument) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(System::LaunchBrowser(c.url));
-        EXPECT_EQ(receivedArguments(), c.received);
+        EXPECT_EQ(m_open.received(), c.received);
     }
 }
 

@@ -212,6 +212,33 @@ TEST(UnicodeStreamDecoder, AnswersAsSoonAsASequenceEnds) {
     EXPECT_EQ(decoder.pending(), 0u);
 }
 
+// The decoding of a whole text is the single step repeated: a failed step gives one
+// replacement character and moves on by one byte.
+String stepByStep(std::string_view bytes) {
+    String text;
+    for (size_t i = 0; i < bytes.size();) {
+        const Unicode::DecodeResult r = Unicode::DecodeUTF8(bytes.data() + i, bytes.size() - i);
+        text.push_back(r.valid() ? r.codePoint : R);
+        i += r.valid() ? r.length : 1;
+    }
+    return text;
+}
+
+TEST(UnicodeUTF8, LongTextsDecodeAsTheStepsDo) {
+    // Pieces of every length and validity, in an order that shifts them across any block or
+    // word boundary of the decoder.
+    const std::string_view pieces[] = {"a", "abcdefgh", "\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x9A\x80",
+                                       "\xE3\x81", "\x80", "0123456789abcdefg", "\xF4\x90\x80\x80", "\xC0\xAF"};
+    std::string text;
+    for (size_t i = 0; text.size() < 20000; ++i) text += pieces[(i * 7 + i / 11) % std::size(pieces)];
+    EXPECT_EQ(Unicode::FromUTF8(text), stepByStep(text));
+    for (const size_t length : {size_t{1023}, size_t{1024}, size_t{1025}, size_t{1031}, size_t{4096}}) {
+        const std::string ascii(length, 'x');
+        EXPECT_EQ(Unicode::FromUTF8(ascii), String(length, U'x')) << length;
+        EXPECT_EQ(Unicode::FromUTF8(ascii + "\xE6\x97\xA5"), String(length, U'x') + U"\u65E5") << length;
+    }
+}
+
 TEST(UnicodeStreamDecoder, MatchesFromUTF8) {
     for (const auto& c : utf8Cases()) {
         SCOPED_TRACE(hexBytes(c.bytes));

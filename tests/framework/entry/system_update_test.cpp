@@ -49,9 +49,13 @@ class FakeCursor final : public IHalvernCursor {
     void applyStyleImmediately(int32 style) override { Call("cursor.style " + std::to_string(style)); }
     void onMouseMove(int32, int32) override {}
     void resetAppliedStyle() override {}
+    const CursorState<Point>& getScreenState() const override { return m_point; }
     const CursorState<Point>& getClientRawState() const override { return m_point; }
     const CursorState<Vec2>& getClientTransformedStateF() const override { return m_vec; }
     const CursorState<Point>& getClientTransformedState() const override { return m_point; }
+    const Array<TimedCursorPos<Point>>& getTransformedHistory() const override { return m_history; }
+    void setPos(const Point&) override {}
+    void clipToWindow(bool) override {}
     void setLocalTransform(const Mat3x2&) override {}
     void setCameraTransform(const Mat3x2&) override {}
     const Mat3x2& getLocalTransform() const override { return m_matrix; }
@@ -62,6 +66,7 @@ class FakeCursor final : public IHalvernCursor {
     CursorStyle getDefaultStyle() const override { return CursorStyle::Arrow; }
     CursorState<Point> m_point;
     CursorState<Vec2> m_vec;
+    Array<TimedCursorPos<Point>> m_history;
     Mat3x2 m_matrix;
 };
 template <class Interface>

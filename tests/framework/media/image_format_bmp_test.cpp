@@ -174,6 +174,8 @@ TEST(ImageFormatBMP, RejectsBadFiles) {
          U"❌ ImageFormat_BMP::decode(): compressed bitmaps are not supported"},
         {"8193 wide", padded(Header(8193, 1, 24), 8196 * 3),
          U"❌ ImageFormat_BMP::decode(): Image size (8193x1) not supported"},
+        {"8193 tall", padded(Header(1, 8193, 24), 8193 * 4),
+         U"❌ ImageFormat_BMP::decode(): Image size (1x8193) not supported"},
         {"zero height", Header(4, 0, 24), U"❌ ImageFormat_BMP::decode(): Image size (4x0) not supported"},
         {"negative width", Header(-4, 4, 24), U"❌ ImageFormat_BMP::decode(): Image size (-4x4) not supported"},
         {"smallest height", padded(Header(1, INT32_MIN, 24), 4),

@@ -178,6 +178,8 @@ TEST(ImageFormatGIF, RejectsBrokenFiles) {
     GifBuilder noFrame(4, 4);
     GifBuilder huge(9000, 2);
     huge.add({0, 0, 9000, 2, Indices(18000, 2)});
+    GifBuilder tall(2, 9000);
+    tall.add({0, 0, 2, 9000, Indices(18000, 2)});
     Bytes claimed = good; // a small file claiming a big frame (and screen)
     claimed[6] = claimed[8] = 0xFF;
     claimed[7] = claimed[9] = 0x1F;
@@ -194,13 +196,15 @@ TEST(ImageFormatGIF, RejectsBrokenFiles) {
         {"cut in the pixels", Bytes(good.begin(), good.end() - 20)},
         {"no colour map", noMap},
         {"no frame", noFrame.build()},
-        {"9000 pixels wide", huge.build()},
         {"8191 x 8191 claimed by a small file", claimed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ExpectRejected(Gif, c.file, "ImageFormat_GIF::decode()");
     }
+    // The size limit, on each side alone.
+    test::ExpectRejected(Gif, huge.build(), "ImageFormat_GIF::decode()", "Image size (9000x2) not supported");
+    test::ExpectRejected(Gif, tall.build(), "ImageFormat_GIF::decode()", "Image size (2x9000) not supported");
 }
 
 } // namespace

@@ -48,6 +48,17 @@ void FrameHeader(Bytes& b, uint16 width, uint16 height) {
     b.insert(b.end(), 9, 0);
 }
 
+// The headers a decoder reads before the first scan: a baseline frame of the size with three
+// components, and the scan header; no tables or data follow.
+Bytes HeadersOfSize(uint16 width, uint16 height) {
+    // JFIF 1.01, no thumbnail.
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    b.insert(b.end(), {0xFF, 0xC0, 0x00, 0x11, 0x08, static_cast<uint8>(height >> 8), static_cast<uint8>(height),
+                       static_cast<uint8>(width >> 8), static_cast<uint8>(width), 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+    b.insert(b.end(), {0xFF, 0xDA, 0x00, 0x0C, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 0x3F, 0, 0xFF, 0xD9});
+    return b;
+}
+
 TEST(ImageFormatJPEG, RoundTripIsCloseAndOpaque) {
     const Image image = Smooth(48, 40, 0); // fully transparent: colours are encoded as they stand
     const Image decoded = test::Decode(Jpeg, Encode(image, 100));
@@ -118,12 +129,14 @@ TEST(ImageFormatJPEG, RejectsBrokenFiles) {
     } cases[] = {
         {"start marker only", cut(2)},
         {"garbled headers", garbage},
-        {"9000 pixels wide", huge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ExpectRejected(Jpeg, c.file, "ImageFormat_JPEG::decode()");
     }
+    // The size limit, on each side alone: refused once the headers are read, before any data.
+    test::ExpectRejected(Jpeg, HeadersOfSize(9000, 16), "ImageFormat_JPEG::decode()", "Image size (9000x16) not supported");
+    test::ExpectRejected(Jpeg, HeadersOfSize(16, 9000), "ImageFormat_JPEG::decode()", "Image size (16x9000) not supported");
 }
 
 // Data the decoder only warns about still gives what it decoded: a picture with stray bytes

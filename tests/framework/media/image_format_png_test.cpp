@@ -138,19 +138,31 @@ TEST(ImageFormatPNG, DecodesInterlacedFiles) {
 }
 
 TEST(ImageFormatPNG, SizeLimit) {
-    PngSpec wide = Spec(8193, 1, 8, PNG_COLOR_TYPE_GRAY, {});
-    wide.rows.emplace_back(8193, 0x33);
-    {
+    // Each side on its own, just inside and just beyond the limit.
+    const struct {
+        int32 width;
+        int32 height;
+        const char32_t* fail;
+    } cases[] = {
+        {8193, 1, U"❌ ImageFormat_PNG::decode(): Image size (8193x1) not supported"},
+        {1, 8193, U"❌ ImageFormat_PNG::decode(): Image size (1x8193) not supported"},
+        {8192, 1, nullptr},
+        {1, 8192, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        PngSpec spec = Spec(c.width, c.height, 8, PNG_COLOR_TYPE_GRAY, {});
+        spec.rows.assign(c.height, std::vector<uint8>(c.width, 0x33));
         test::LogCapture log;
-        EXPECT_TRUE(test::Decode(Png, test::WritePng(wide)).isEmpty());
-        EXPECT_EQ(log.lines(LogKind::Fail),
-                  (Array<String>{U"❌ ImageFormat_PNG::decode(): Image size (8193x1) not supported"}));
+        const Image image = test::Decode(Png, test::WritePng(spec));
+        if (c.fail) {
+            EXPECT_TRUE(image.isEmpty());
+            EXPECT_EQ(log.lines(LogKind::Fail), (Array<String>{c.fail}));
+        } else {
+            EXPECT_EQ(image.size(), Point(c.width, c.height));
+            EXPECT_EQ(image[c.height - 1][c.width - 1], Color(0x33, 0x33, 0x33, 255));
+        }
     }
-    wide.width = 8192;
-    wide.rows[0].resize(8192);
-    const Image image = test::Decode(Png, test::WritePng(wide));
-    EXPECT_EQ(image.size(), Point(8192, 1));
-    EXPECT_EQ(image[0][8191], Color(0x33, 0x33, 0x33, 255));
 
     // Beyond libpng's own default limit of one million the same line is written.
     test::LogCapture log;

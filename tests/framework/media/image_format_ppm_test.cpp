@@ -147,7 +147,6 @@ TEST(ImageFormatPPM, RejectsBrokenFiles) {
         "P2\n2 1\n255\n1 x\n",  // not a number
         "P6\nx 1\n255\nabc",    // bad header
         "P6\n1\n",              // no height
-        "P1\n8193 1\n0\n",      // beyond the size limit
         "P1\n0 5\n",            // no pixels
         "P6\n99999999999999999999 1\n255\n",
     };
@@ -155,6 +154,13 @@ TEST(ImageFormatPPM, RejectsBrokenFiles) {
         SCOPED_TRACE(file);
         test::ExpectRejected(Ppm, Text(file), "ImageFormat_PPM::decode()");
     }
+    // The size limit, on each side alone, with every pixel present.
+    std::string pixels;
+    for (int i = 0; i < 8193; ++i) pixels += "0 ";
+    test::ExpectRejected(Ppm, Text("P1\n8193 1\n" + pixels), "ImageFormat_PPM::decode()",
+                         "Image size (8193x1) not supported");
+    test::ExpectRejected(Ppm, Text("P1\n1 8193\n" + pixels), "ImageFormat_PPM::decode()",
+                         "Image size (1x8193) not supported");
 }
 
 TEST(ImageFormatPPM, SizeFromTheHeader) {

@@ -76,12 +76,16 @@ TEST(ImageFormatTGA, RejectsWhatItCannotRead) {
         {"pixels end early", withPixels(Header(2, 2, 24, 0x20), 11)},
         {"image ID beyond the data", withPixels(Header(1, 1, 24, 0x20, 200), 3)},
         {"zero width", Header(0, 2, 32, 0x20)},
-        {"beyond the size limit", withPixels(Header(9000, 1, 24, 0x20), 27000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ExpectRejected(Tga, c.file, "ImageFormat_TGA::decode()");
     }
+    // The size limit, on each side alone.
+    test::ExpectRejected(Tga, withPixels(Header(9000, 1, 24, 0x20), 27000), "ImageFormat_TGA::decode()",
+                         "Image size (9000x1) not supported");
+    test::ExpectRejected(Tga, withPixels(Header(1, 9000, 24, 0x20), 27000), "ImageFormat_TGA::decode()",
+                         "Image size (1x9000) not supported");
 }
 
 } // namespace

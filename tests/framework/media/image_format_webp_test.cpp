@@ -90,12 +90,14 @@ TEST(ImageFormatWebP, RejectsBrokenFiles) {
         {"cut in half", Bytes(good.begin(), good.begin() + good.size() / 2)},
         {"garbled", garbled},
         {"not WebP", Bytes(100, 'R')},
-        {"9000 pixels wide", LibraryLossless(9000, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ExpectRejected(WebP, c.file, "ImageFormat_WebP::decode()");
     }
+    // The size limit, on each side alone.
+    test::ExpectRejected(WebP, LibraryLossless(9000, 1), "ImageFormat_WebP::decode()", "Image size (9000x1) not supported");
+    test::ExpectRejected(WebP, LibraryLossless(1, 9000), "ImageFormat_WebP::decode()", "Image size (1x9000) not supported");
 }
 
 } // namespace

@@ -96,6 +96,16 @@ inline void ExpectRejected(const IImageFormat& codec, const Bytes& bytes, const 
     EXPECT_EQ(line.rfind("❌ " + function + ": ", 0), 0u) << line;
 }
 
+// The same, for one reason: the fail line must be exactly "❌ function: reason".
+inline void ExpectRejected(const IImageFormat& codec, const Bytes& bytes, const std::string& function,
+                           const std::string& reason) {
+    LogCapture log;
+    EXPECT_TRUE(Decode(codec, bytes).isEmpty());
+    const Array<String> lines = log.lines(LogKind::Fail);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].toUTF8(), "❌ " + function + ": " + reason);
+}
+
 // Fills a memory writer through the encoder; the bytes, empty when it failed.
 template <class Encoder>
 Bytes EncodeWith(Encoder&& encoder) {

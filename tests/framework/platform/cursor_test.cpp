@@ -1,10 +1,15 @@
 // The cursor through its per-frame update, fed with mouse moves through the window procedure.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "framework/core/cursor.hpp"
 #include "framework/core/engine.hpp"
 #include "framework/platform/cursor.hpp"
 #include "framework/platform/window.hpp"
+#include "sys/win/cursor.hpp"
 #include "sys/win/messages.hpp"
 #include "tests/framework/core/stub_window.hpp"
 
@@ -13,12 +18,24 @@ namespace {
 
 namespace win = sys::win;
 
+// The clock of the cursor's history: moved on by the tests alone.
+uint64 g_nowMicrosec = 0;
+uint64 FakeClock() {
+    return g_nowMicrosec;
+}
+
 class CursorTest : public testing::Test {
 protected:
+    CursorTest() {
+        g_nowMicrosec = 5'000'000;
+        win::ClipCursor(nullptr, nullptr);
+        win::SetCursor(win::SystemCursor::Arrow);
+    }
+
     static HalvernEngine::Factories Factories() {
         HalvernEngine::Factories factories;
         factories.createWindow = []() -> IHalvernWindow* { return new test::StubWindow; };
-        factories.createCursor = []() -> IHalvernCursor* { return new CCursor; };
+        factories.createCursor = []() -> IHalvernCursor* { return new CCursor(&FakeClock); };
         return factories;
     }
 
@@ -100,6 +117,97 @@ TEST_F(CursorTest, RequestedStyleLastsOneFrame) {
     frame();
     EXPECT_EQ(Cursor::GetDefaultStyle(), CursorStyle::Cross);
     EXPECT_EQ(Cursor::GetRequestedStyle(), CursorStyle::Cross);
+}
+
+TEST_F(CursorTest, ScreenRecordFollowsTheClientPosition) {
+    // The stand-in window has no native window: its client area starts at the screen origin.
+    move(10, 20);
+    frame();
+    move(13, 16);
+    frame();
+    EXPECT_EQ(Cursor::ScreenPos(), (Point{13, 16}));
+    EXPECT_EQ(Cursor::PreviousScreenPos(), (Point{10, 20}));
+    EXPECT_EQ(Cursor::ScreenDelta(), (Point{3, -4}));
+}
+
+TEST_F(CursorTest, SetPosMovesEveryRecordAtOnce) {
+    move(10, 20);
+    frame();
+    Cursor::SetCameraTransform(Mat3x2::Scale(2.0));
+    Cursor::SetPos(30, 40);
+    EXPECT_EQ(Cursor::PosRaw(), (Point{30, 40}));
+    EXPECT_EQ(Cursor::PreviousPosRaw(), (Point{10, 20}));
+    EXPECT_EQ(Cursor::ScreenPos(), (Point{30, 40}));
+    EXPECT_EQ(Cursor::PosF(), (Vec2{15, 20}));
+    EXPECT_EQ(Cursor::DeltaF(), (Vec2{10, 10}));
+    frame(); // no move arrived: the cursor stays where it was put
+    EXPECT_EQ(Cursor::PosRaw(), (Point{30, 40}));
+    EXPECT_EQ(Cursor::DeltaRaw(), (Point{0, 0}));
+}
+
+TEST_F(CursorTest, ClipToWindowConfinesToTheClientArea) {
+    m_engine.getWindow()->resize({640, 480}, WindowResizeOption::KeepSceneSize, false);
+    EXPECT_FALSE(win::GetClipCursor());
+    Cursor::ClipToWindow(true);
+    ASSERT_TRUE(win::GetClipCursor());
+    EXPECT_EQ(win::GetClipCursor()->right, 639);
+    EXPECT_EQ(win::GetClipCursor()->bottom, 479);
+
+    // Applied again every frame, so a changed client area is followed.
+    m_engine.getWindow()->resize({0, 0}, WindowResizeOption::KeepSceneSize, false);
+    frame();
+    ASSERT_TRUE(win::GetClipCursor());
+    const win::RECT point = *win::GetClipCursor();
+    EXPECT_EQ(point.left, point.right) << "an empty area holds the cursor on one point";
+    EXPECT_EQ(point.top, point.bottom);
+
+    Cursor::ClipToWindow(false);
+    EXPECT_FALSE(win::GetClipCursor());
+}
+
+TEST_F(CursorTest, StylesReachTheSystemCursor) {
+    const struct {
+        CursorStyle style;
+        std::optional<win::SystemCursor> shown;
+    } cases[] = {{CursorStyle::Hand, win::SystemCursor::Hand},      {CursorStyle::IBeam, win::SystemCursor::IBeam},
+                 {CursorStyle::Cross, win::SystemCursor::Cross},    {CursorStyle::NotAllowed, win::SystemCursor::No},
+                 {CursorStyle::ResizeUpDown, win::SystemCursor::SizeNS},
+                 {CursorStyle::ResizeLeftRight, win::SystemCursor::SizeWE}, {CursorStyle::Hidden, std::nullopt}};
+    move(1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        Cursor::RequestStyle(c.style);
+        frame();
+        EXPECT_EQ(win::GetCursor(), c.shown);
+        frame(); // not requested again: back to the default
+        EXPECT_EQ(win::GetCursor(), win::SystemCursor::Arrow);
+    }
+}
+
+TEST_F(CursorTest, HistoryKeepsTheLastSecond) {
+    const auto advance = [](uint64 millisec) { g_nowMicrosec += millisec * 1000; };
+    move(1, 1);
+    frame(); // t = 5000 ms: the move
+    advance(400);
+    frame(); // still: one record for the frame
+    advance(300);
+    move(2, 2);
+    advance(100);
+    move(3, 3);
+    frame(); // both moves, in their order, with their own times
+    using Timed = TimedCursorPos<Point>;
+    const auto history = [&] {
+        const Array<Timed>& h = m_engine.getCursor()->getTransformedHistory();
+        std::vector<std::pair<Point, uint64>> out;
+        for (const Timed& t : h) out.emplace_back(t.pos, t.time);
+        return out;
+    };
+    EXPECT_EQ(history(), (std::vector<std::pair<Point, uint64>>{{{1, 1}, 5000}, {{1, 1}, 5400}, {{2, 2}, 5700}, {{3, 3}, 5800}}));
+
+    advance(200); // the first record is now 1000 ms old
+    Cursor::SetCameraTransform(Mat3x2::Scale(2.0));
+    frame();
+    EXPECT_EQ(history(), (std::vector<std::pair<Point, uint64>>{{{0, 0}, 5400}, {{1, 1}, 5700}, {{1, 1}, 5800}, {{1, 1}, 6000}}));
 }
 
 TEST(CursorWithoutEngine, AnswersZero) {

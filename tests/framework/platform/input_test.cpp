@@ -17,20 +17,36 @@ namespace {
 
 namespace win = sys::win;
 
+// The clock the held times are measured on: moved on by the tests alone.
+uint64 g_now = 0;
+uint64 FakeClock() {
+    return g_now;
+}
+
+// One frame of the tests lasts 16 ms.
+constexpr uint64 FrameMicrosec = 16'000;
+Duration Frames(int count) {
+    return Duration{static_cast<double>(FrameMicrosec * count) / 1'000'000.0};
+}
+
 class Input : public testing::Test {
 protected:
-    Input() { win::ReleaseAllKeys(); }
+    Input() {
+        win::ReleaseAllKeys();
+        g_now = 1'000'000;
+    }
     ~Input() override { win::ReleaseAllKeys(); }
 
     static HalvernEngine::Factories Factories() {
         HalvernEngine::Factories factories;
-        factories.createKeyboard = []() -> IHalvernKeyboard* { return new CKeyboard; };
-        factories.createMouse = []() -> IHalvernMouse* { return new CMouse; };
+        factories.createKeyboard = []() -> IHalvernKeyboard* { return new CKeyboard(&FakeClock); };
+        factories.createMouse = []() -> IHalvernMouse* { return new CMouse(&FakeClock); };
         return factories;
     }
 
-    // One frame, in System::Update's order.
+    // One frame, in System::Update's order, 16 ms after the last.
     void frame() {
+        g_now += FrameMicrosec;
         m_engine.getKeyboard()->update();
         m_engine.getMouse()->update();
     }
@@ -49,20 +65,20 @@ TEST_F(Input, KeyHeldThenReleased) {
     EXPECT_TRUE(KeyA.pressed());
     EXPECT_FALSE(KeyA.up());
 
-    Duration previous{0.0};
-    for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(KeyA.pressedDuration(), Frames(0));
+
+    for (int i = 1; i <= 2; ++i) {
         frame();
         EXPECT_FALSE(KeyA.down());
         EXPECT_TRUE(KeyA.pressed());
-        EXPECT_GE(KeyA.pressedDuration(), previous);
-        previous = KeyA.pressedDuration();
+        EXPECT_EQ(KeyA.pressedDuration(), Frames(i));
     }
 
     win::SetKeyState(0x41, false);
     frame();
     EXPECT_TRUE(KeyA.up());
     EXPECT_FALSE(KeyA.pressed());
-    EXPECT_GE(KeyA.pressedDuration(), previous);
+    EXPECT_EQ(KeyA.pressedDuration(), Frames(3)) << "the whole hold";
 
     frame();
     EXPECT_FALSE(KeyA.up());
@@ -76,11 +92,11 @@ TEST_F(Input, RepressKeepsPreviousHoldInItsDownFrame) {
     frame();
     win::SetKeyState(0x41, false);
     frame();
-    const Duration hold = KeyA.pressedDuration();
+    EXPECT_EQ(KeyA.pressedDuration(), Frames(2));
     win::SetKeyState(0x41, true);
     frame();
     EXPECT_TRUE(KeyA.down());
-    EXPECT_EQ(KeyA.pressedDuration(), hold);
+    EXPECT_EQ(KeyA.pressedDuration(), Frames(2));
 }
 
 TEST_F(Input, SidedModifierHoldsTheSidelessCode) {
@@ -104,9 +120,12 @@ TEST_F(Input, MouseButtonsFollowTheirKeyCodes) {
         frame();
         EXPECT_TRUE(b.button.down()) << b.button.asUint32();
         EXPECT_TRUE(b.button.pressed()) << b.button.asUint32();
+        frame();
+        EXPECT_EQ(b.button.pressedDuration(), Frames(1)) << b.button.asUint32();
         win::SetKeyState(b.virtualKey, false);
         frame();
         EXPECT_TRUE(b.button.up()) << b.button.asUint32();
+        EXPECT_EQ(b.button.pressedDuration(), Frames(2)) << b.button.asUint32();
     }
 }
 
@@ -154,9 +173,46 @@ TEST_F(Input, CombinationNeedsTheModifierFirst) {
     frame();
     win::SetKeyState(win::VK_LCONTROL, true);
     frame();
-    // V has been held for frames, Control just went down: the held time of V is longer.
-    if (KeyV.pressedDuration() > KeyControl.pressedDuration()) EXPECT_FALSE(paste.pressed());
+    // V has been held for two frames, Control just went down.
+    EXPECT_EQ(KeyV.pressedDuration(), Frames(2));
+    EXPECT_EQ(KeyControl.pressedDuration(), Frames(0));
+    EXPECT_FALSE(paste.pressed());
     EXPECT_FALSE(paste.down());
+    frame();
+    EXPECT_FALSE(paste.pressed()) << "V still held longer than Control";
+
+    // Both went down in one frame: equal hold times count.
+    win::ReleaseAllKeys();
+    frame();
+    win::SetKeyState(win::VK_LCONTROL, true);
+    win::SetKeyState(0x56, true);
+    frame();
+    frame();
+    EXPECT_TRUE(paste.pressed());
+}
+
+TEST_F(Input, CombinationNeedsItsModifierHeld) {
+    const KeyCombination paste{KeyControl, KeyV};
+    // V on its own, and with a modifier that is not Control: each state of the combination
+    // stays false, frame by frame.
+    for (const uint8 other : {uint8{0}, uint8{win::VK_LSHIFT}}) {
+        SCOPED_TRACE(int(other));
+        win::ReleaseAllKeys();
+        frame();
+        if (other != 0) win::SetKeyState(other, true);
+        frame();
+        win::SetKeyState(0x56, true);
+        frame();
+        EXPECT_TRUE(KeyV.down());
+        EXPECT_FALSE(paste.down());
+        EXPECT_FALSE(paste.pressed());
+        frame();
+        EXPECT_FALSE(paste.pressed());
+        win::SetKeyState(0x56, false);
+        frame();
+        EXPECT_TRUE(KeyV.up());
+        EXPECT_FALSE(paste.up());
+    }
 }
 
 TEST_F(Input, GroupAnswersForAnyMember) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on a fresh virtual X display. A display that is not yet accepting
 # connections when the first test starts shows up as "x11 not available"; that start-up race is
-# the only reason to try again, so only that output earns a retry.
+# the only reason to try again, so only that output earns a retry. The display is there so that
+# no test has to skip: a skipped test fails the run.
 set -u
 for attempt in 1 2 3; do
   out=$(xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
@@ -9,6 +10,10 @@ for attempt in 1 2 3; do
   rc=$?
   if [[ $rc -eq 0 ]] || ! grep -q "x11 not available" <<<"$out"; then
     printf '%s\n' "$out"
+    if [[ $rc -eq 0 ]] && grep -q '^\[  SKIPPED \]' <<<"$out"; then
+      echo "tests were skipped on the virtual display" >&2
+      exit 1
+    fi
     exit $rc
   fi
   echo "virtual display not ready (attempt $attempt), retrying" >&2

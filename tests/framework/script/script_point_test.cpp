@@ -143,5 +143,14 @@ TEST_F(ScriptPoint, Intersections) {
     EXPECT_EQ(m_runner.value("int f()"), 100); // x + w beyond int32 does not wrap into a hit
 }
 
+TEST_F(ScriptPoint, MouseTestsReachTheFramework) {
+    // No engine runs: the cursor is at (0, 0) and no button is down.
+    EXPECT_EQ(value("Point(0, 0).mouseOver() ? 1 : 0"), 1);
+    EXPECT_EQ(value("Point(1, 0).mouseOver() ? 1 : 0"), 0);
+    for (const char* member : {"leftClicked", "leftPressed", "leftReleased", "rightClicked", "rightPressed", "rightReleased"}) {
+        EXPECT_EQ(value(std::string("Point(0, 0).") + member + "() ? 1 : 0"), 0) << member;
+    }
+}
+
 } // namespace
 } // namespace hvn

@@ -161,6 +161,29 @@ TEST_F(MixerTest, VolumesScaleEachChannelAndTheMaster) {
     v->DestroyVoice();
 }
 
+TEST_F(MixerTest, StereoChannelVolumesEachScaleTheirOwnSide) {
+    // Each side alone, so that a volume applied to the other channel cannot pass.
+    const struct {
+        float left;
+        float right;
+    } cases[] = {{0.5f, 1.0f}, {1.0f, 0.25f}, {0.0f, 0.75f}, {0.75f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.right);
+        IXAudio2SourceVoice* v = voice(2);
+        const std::vector<float> samples = Ramp(4); // left 1, 2, 3, 4; right the negatives
+        Submit(v, samples);
+        const float volumes[2] = {c.left, c.right};
+        EXPECT_EQ(v->SetChannelVolumes(2, volumes), S_OK);
+        v->Start();
+        const std::vector<float> out = render(4);
+        for (uint32_t i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(out[2 * i], float(i + 1) * c.left);
+            EXPECT_FLOAT_EQ(out[2 * i + 1], -float(i + 1) * c.right);
+        }
+        v->DestroyVoice();
+    }
+}
+
 TEST_F(MixerTest, CallbacksAskForFramesAndAnnounceTheStreamEnd) {
     Recorder recorder;
     const std::vector<float> first = Ramp(15), last = Ramp(5);

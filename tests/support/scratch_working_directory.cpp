@@ -1,0 +1,59 @@
+// Linked into every test program: each test runs with a fresh, empty working directory under the
+// temporary folder, removed after it. Loggers write "<program>_log.html" and other files relative
+// to the working directory; this keeps them out of the checkout and the build tree, whoever runs
+// the program and from wherever.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchWorkingDirectory final : public testing::EmptyTestEventListener {
+public:
+    // One folder per process ("hvn-test-<pid>"), one sub-folder per test (a counter); suite set-up
+    // runs in the process folder.
+    void OnTestProgramStart(const testing::UnitTest&) override {
+        m_original = fs::current_path();
+        m_processFolder = fs::temp_directory_path() / ("hvn-test-" + std::to_string(::getpid()));
+        std::error_code ignored;
+        fs::remove_all(m_processFolder, ignored); // left by an earlier process with the same id
+        fs::create_directories(m_processFolder);
+        fs::current_path(m_processFolder);
+    }
+
+    void OnTestStart(const testing::TestInfo&) override {
+        const fs::path folder = m_processFolder / std::to_string(++m_counter);
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override {
+        fs::current_path(m_processFolder);
+        std::error_code ignored;
+        fs::remove_all(m_processFolder / std::to_string(m_counter), ignored);
+    }
+
+    void OnTestProgramEnd(const testing::UnitTest&) override {
+        fs::current_path(m_original);
+        std::error_code ignored;
+        fs::remove_all(m_processFolder, ignored);
+    }
+
+private:
+    fs::path m_original;
+    fs::path m_processFolder;
+    unsigned m_counter = 0;
+};
+
+// Registered before main runs; the listener list owns the object.
+const bool s_registered = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new ScratchWorkingDirectory);
+    return true;
+}();
+
+} // namespace
