@@ -43,6 +43,18 @@ GLenum Compare(ComparisonFunc f) {
     return i < std::size(kCompare) ? kCompare[i] : GL_ALWAYS;
 }
 
+constexpr uint64_t kUnknownSerial = ~0ull;
+
+// The serial a shadow keeps for a bound state object; 0 for none (the default state).
+template <class T>
+uint64_t SerialOf(const std::shared_ptr<T>& object) {
+    return object ? object->serial() : 0;
+}
+
+bool IsLineTopology(PrimitiveTopology t) {
+    return t == PrimitiveTopology::LineList || t == PrimitiveTopology::LineStrip;
+}
+
 const BlendDesc kDefaultBlend{};
 const RasterizerDesc kDefaultRasterizer{};
 const DepthStencilDesc kDefaultDepthStencil{};
@@ -85,10 +97,12 @@ struct DeviceContext::Impl {
     GLuint fbo = kUnknownName;
     bool flip = false;
     bool srgb = false;
-    const BlendState* appliedBlend = reinterpret_cast<const BlendState*>(1);
-    const DepthStencilState* appliedDepth = reinterpret_cast<const DepthStencilState*>(1);
-    const RasterizerState* appliedRaster = reinterpret_cast<const RasterizerState*>(1);
+    // Serials of the applied state objects (0: the default one); never reused, unlike addresses.
+    uint64_t appliedBlend = kUnknownSerial;
+    uint64_t appliedDepth = kUnknownSerial;
+    uint64_t appliedRaster = kUnknownSerial;
     bool appliedRasterFlip = false;
+    int multisample = -1;  // GL_MULTISAMPLE: 0 off, 1 on, -1 unknown
     bool scissorTest = false;
     uint8_t colorMask = ColorWriteAll;
     bool viewportDirty = true;
@@ -100,6 +114,7 @@ struct DeviceContext::Impl {
     std::array<std::pair<GLenum, GLuint>, kPSResourceSlots> units{};
     std::array<GLuint, kPSResourceSlots> unitSamplers{};
     GLuint scratchTexture = 0, scratchFbo = 0;
+    GLuint zeroTexture = 0;  // 1x1 (0, 0, 0, 0): what an unbound slot reads in Direct3D
     uint32_t scratchWidth = 0, scratchHeight = 0;
 
     void count() { ++self.m_stateCalls; }
@@ -119,7 +134,7 @@ struct DeviceContext::Impl {
     // Names deleted since the last look may be reused: forget the GL bindings remembered.
     void checkDeletions() {
         if (token->deletions == seenDeletions) return;
-        seenDeletions = token->deletions;
+        seenDeletions = token->deletions.load();
         fbo = kUnknownName;
         program = kUnknownName;
         units.fill({0, kUnknownName});
@@ -148,7 +163,7 @@ struct DeviceContext::Impl {
     uint32_t targetHeight() const { return rtv ? rtv->m_texture->m_desc.height : 0; }
 
     void applyBlend() {
-        if (appliedBlend == blend.get()) return;
+        if (appliedBlend == SerialOf(blend)) return;
         const BlendDesc& d = blend ? blend->m_desc : kDefaultBlend;
         const RenderTargetBlendDesc& rt = d.renderTarget[0];
         rt.blendEnable ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
@@ -158,7 +173,7 @@ struct DeviceContext::Impl {
         setColorMask(rt.renderTargetWriteMask);
         d.alphaToCoverageEnable ? glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE) : glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         glBlendColor(blendFactor[0], blendFactor[1], blendFactor[2], blendFactor[3]);
-        appliedBlend = blend.get();
+        appliedBlend = SerialOf(blend);
         count();
     }
 
@@ -173,7 +188,7 @@ struct DeviceContext::Impl {
     }
 
     void applyRaster() {
-        if (appliedRaster == raster.get() && appliedRasterFlip == flip) return;
+        if (appliedRaster == SerialOf(raster) && appliedRasterFlip == flip) return;
         const RasterizerDesc& d = raster ? raster->m_desc : kDefaultRasterizer;
         if (d.cullMode == CullMode::None) {
             glDisable(GL_CULL_FACE);
@@ -187,7 +202,6 @@ struct DeviceContext::Impl {
         glFrontFace(clockwise ? GL_CW : GL_CCW);
         glPolygonMode(GL_FRONT_AND_BACK, d.fillMode == FillMode::Wireframe ? GL_LINE : GL_FILL);
         setScissorTest(d.scissorEnable);
-        d.multisampleEnable || !d.antialiasedLineEnable ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
         d.depthClipEnable ? glDisable(GL_DEPTH_CLAMP) : glEnable(GL_DEPTH_CLAMP);
         if (d.depthBias != 0 || d.slopeScaledDepthBias != 0) {
             glEnable(GL_POLYGON_OFFSET_FILL);
@@ -195,13 +209,24 @@ struct DeviceContext::Impl {
         } else {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
-        appliedRaster = raster.get();
+        appliedRaster = SerialOf(raster);
         appliedRasterFlip = flip;
         count();
     }
 
+    // Direct3D multisamples triangles whatever the state says; the antialiased-line state
+    // (antialiasedLineEnable without multisampleEnable) only changes how lines are drawn.
+    void applyMultisample() {
+        const RasterizerDesc& d = raster ? raster->m_desc : kDefaultRasterizer;
+        const int want = IsLineTopology(topology) && d.antialiasedLineEnable && !d.multisampleEnable ? 0 : 1;
+        if (want == multisample) return;
+        want ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+        multisample = want;
+        count();
+    }
+
     void applyDepth() {
-        if (appliedDepth == depth.get()) return;
+        if (appliedDepth == SerialOf(depth)) return;
         const DepthStencilDesc& d = depth ? depth->m_desc : kDefaultDepthStencil;
         // Targets have no depth buffer, so depth testing is left off whatever the description says.
         // FIXME: depth and stencil attachments are not made.
@@ -209,7 +234,7 @@ struct DeviceContext::Impl {
         glDepthMask(d.depthWriteMask == DepthWriteMask::All);
         glDepthFunc(Compare(d.depthFunc));
         glDisable(GL_STENCIL_TEST);
-        appliedDepth = depth.get();
+        appliedDepth = SerialOf(depth);
         count();
     }
 
@@ -234,7 +259,7 @@ struct DeviceContext::Impl {
     }
 
     Program* program_() {
-        auto [it, inserted] = vs->m_programs.try_emplace(ps->m_serial);
+        auto [it, inserted] = vs->m_programs.try_emplace(ps->serial());
         Program& p = it->second;
         if (inserted) link(p);
         return p.program ? &p : nullptr;
@@ -262,7 +287,7 @@ struct DeviceContext::Impl {
             p.vsConstants.push_back({glGetUniformLocation(prog, cb.uniform.c_str()), cb.slot, cb.vec4Count});
         for (const auto& cb : ps->m_blob.constantBuffers)
             p.psConstants.push_back({glGetUniformLocation(prog, cb.uniform.c_str()), cb.slot, cb.vec4Count});
-        p.uploaded.assign(p.vsConstants.size() + p.psConstants.size(), {nullptr, 0});
+        p.uploaded.assign(p.vsConstants.size() + p.psConstants.size(), 0);
         glUseProgram(prog);
         program = prog;
         for (const auto& t : ps->m_blob.textures) {
@@ -281,10 +306,10 @@ struct DeviceContext::Impl {
                 auto& last = p.uploaded[i++];
                 const Buffer* b = u.slot < slots.size() ? slots[u.slot].get() : nullptr;
                 if (!b || u.location < 0) continue;
-                if (last.first == b && last.second == b->m_version) continue;
+                if (last == b->m_version) continue;
                 const uint32_t vec4s = std::min<uint32_t>(u.vec4Count, uint32_t(b->m_cpu.size() / 16));
                 glUniform4fv(u.location, GLsizei(vec4s), reinterpret_cast<const float*>(b->m_cpu.data()));
-                last = {b, b->m_version};
+                last = b->m_version;
                 count();
             }
         };
@@ -296,7 +321,7 @@ struct DeviceContext::Impl {
         for (size_t unit = 0; unit < p.units.size(); ++unit) {
             const Program::Unit& u = p.units[unit];
             const ShaderResourceView* view = u.textureSlot < views.size() ? views[u.textureSlot].get() : nullptr;
-            std::pair<GLenum, GLuint> want{GL_TEXTURE_2D, 0};
+            std::pair<GLenum, GLuint> want{GL_TEXTURE_2D, zeroTexture};
             if (view) want = {view->m_texture->m_desc.sampleCount > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, view->m_texture->m_texture};
             const SamplerState* s = u.samplerSlot < samplers.size() ? samplers[u.samplerSlot].get() : nullptr;
             const GLuint sampler = s ? s->m_sampler : 0;
@@ -368,6 +393,7 @@ struct DeviceContext::Impl {
         applyBlend();
         applyDepth();
         applyRaster();
+        applyMultisample();
         applyViewport();
         applyScissor();
         uploadConstants(*p);
@@ -420,11 +446,18 @@ DeviceContext::DeviceContext(Device& device, detail::TokenPtr token) : m(std::ma
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     m->units.fill({0, kUnknownName});
     m->unitSamplers.fill(kUnknownName);
+    const uint8_t zero[4] = {0, 0, 0, 0};
+    glGenTextures(1, &m->zeroTexture);
+    glBindTexture(GL_TEXTURE_2D, m->zeroTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 DeviceContext::~DeviceContext() {
     if (m->scratchFbo) glDeleteFramebuffers(1, &m->scratchFbo);
     if (m->scratchTexture) glDeleteTextures(1, &m->scratchTexture);
+    glDeleteTextures(1, &m->zeroTexture);
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &m->vao);
 }
@@ -437,8 +470,7 @@ void DeviceContext::OMSetRenderTargets(std::span<const std::shared_ptr<RenderTar
 void DeviceContext::OMSetBlendState(const std::shared_ptr<BlendState>& state, const float blendFactor[4], uint32_t sampleMask) {
     float factor[4] = {1, 1, 1, 1};
     if (blendFactor) std::copy(blendFactor, blendFactor + 4, factor);
-    if (m->blend != state || !std::equal(factor, factor + 4, m->blendFactor) || m->sampleMask != sampleMask)
-        m->appliedBlend = reinterpret_cast<const BlendState*>(1);
+    if (!std::equal(factor, factor + 4, m->blendFactor) || m->sampleMask != sampleMask) m->appliedBlend = kUnknownSerial;
     m->blend = state;
     std::copy(factor, factor + 4, m->blendFactor);
     m->sampleMask = sampleMask;
@@ -555,26 +587,46 @@ void DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_
 }
 
 Result DeviceContext::Map(const std::shared_ptr<Buffer>& buffer, MapType type, MappedSubresource* out) {
+    return Map(buffer, type, 0, out);
+}
+
+Result DeviceContext::Map(const std::shared_ptr<Buffer>& buffer, MapType type, uint32_t /*flags*/, MappedSubresource* out) {
     if (!buffer || !out || buffer->m_mapped) return kInvalidArg;
-    const bool constant = buffer->m_desc.bindFlags & BindConstantBuffer;
-    const bool writable = constant || buffer->m_desc.usage == Usage::Dynamic || buffer->m_desc.usage == Usage::Staging;
-    if (!writable || type == MapType::Read || type == MapType::ReadWrite) {
-        if (buffer->m_desc.usage != Usage::Staging) return kInvalidArg;
+    const BufferDesc& d = buffer->m_desc;
+    const bool read = type == MapType::Read || type == MapType::ReadWrite;
+    const bool writable = (d.bindFlags & BindConstantBuffer) || d.usage == Usage::Dynamic || d.usage == Usage::Staging;
+    if (read ? d.usage != Usage::Staging : !writable) return kInvalidArg;
+    if (buffer->m_buffer) {
+        // GL's own memory: nothing is copied on unmap. Discard gives fresh storage while draws
+        // still read the old; no-overwrite promises not to touch what they read, so neither
+        // waits (and the do-not-wait flag has nothing to refuse).
+        if (!m->device.ensureCurrent()) return kFail;
+        GLbitfield access = GL_MAP_WRITE_BIT;
+        if (type == MapType::WriteDiscard) access |= GL_MAP_INVALIDATE_BUFFER_BIT;
+        if (type == MapType::WriteNoOverwrite) access |= GL_MAP_UNSYNCHRONIZED_BIT;
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
+        void* data = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(d.byteWidth), access);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        if (!data) return kFail;
+        buffer->m_mapped = buffer->m_mappedGL = true;
+        *out = {data, d.byteWidth, d.byteWidth};
+        return kOk;
     }
-    if (buffer->m_cpu.size() != buffer->m_desc.byteWidth) buffer->m_cpu.assign(buffer->m_desc.byteWidth, 0);
+    if (buffer->m_cpu.size() != d.byteWidth) buffer->m_cpu.assign(d.byteWidth, 0);
     buffer->m_mapped = true;
-    *out = {buffer->m_cpu.data(), buffer->m_desc.byteWidth, buffer->m_desc.byteWidth};
+    *out = {buffer->m_cpu.data(), d.byteWidth, d.byteWidth};
     return kOk;
 }
 
 void DeviceContext::Unmap(const std::shared_ptr<Buffer>& buffer) {
-    m->device.ensureCurrent();
     if (!buffer || !buffer->m_mapped) return;
     buffer->m_mapped = false;
-    ++buffer->m_version;
-    if (!buffer->m_buffer) return;
+    buffer->changed();
+    if (!buffer->m_mappedGL) return;
+    buffer->m_mappedGL = false;
+    m->device.ensureCurrent();
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(buffer->m_cpu.size()), buffer->m_cpu.data());
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
@@ -597,18 +649,18 @@ void DeviceContext::Unmap(const std::shared_ptr<Texture2D>& texture) {
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data, size_t size) {
     m->device.ensureCurrent();
-    if (!buffer || !data) return;
+    if (!buffer || !data || buffer->m_mapped) return;
     const size_t n = std::min<size_t>(size, buffer->m_desc.byteWidth);
+    buffer->changed();
     if (!buffer->m_buffer) {
         if (buffer->m_cpu.size() != buffer->m_desc.byteWidth) buffer->m_cpu.assign(buffer->m_desc.byteWidth, 0);
         std::memcpy(buffer->m_cpu.data(), data, n);
-        ++buffer->m_version;
         return;
     }
-    if (!buffer->m_cpu.empty()) std::memcpy(buffer->m_cpu.data(), data, n);
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
     glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(n), data);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    m_copiedBufferBytes += n;
 }
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture, const Rect* box, const void* data, uint32_t rowPitch) {

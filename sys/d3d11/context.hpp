@@ -53,8 +53,12 @@ public:
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
 
     // Dynamic buffers and textures (write), staging textures (read). Constant buffers of any usage
-    // map for writing.
+    // map for writing. Dynamic vertex and index buffers map GL's memory: WriteDiscard gives
+    // storage no draw reads any more (contents undefined), WriteNoOverwrite the same storage
+    // without waiting (the caller writes only what no queued draw reads); nothing is copied on
+    // unmap. flags: MapFlagDoNotWait turns a map that would wait into kWasStillDrawing.
     Result Map(const std::shared_ptr<Buffer>& buffer, MapType type, MappedSubresource* out);
+    Result Map(const std::shared_ptr<Buffer>& buffer, MapType type, uint32_t flags, MappedSubresource* out);
     void Unmap(const std::shared_ptr<Buffer>& buffer);
     Result Map(const std::shared_ptr<Texture2D>& texture, MapType type, MappedSubresource* out);
     void Unmap(const std::shared_ptr<Texture2D>& texture);
@@ -69,6 +73,8 @@ public:
 
     // GL state calls made so far (for tests of bind-on-change).
     uint64_t GetStateCallCount() const { return m_stateCalls; }
+    // Bytes the layer itself copied into GL buffers so far (for tests of streaming uploads).
+    uint64_t GetCopiedBufferBytes() const { return m_copiedBufferBytes; }
 
     // Internal: forget the window's target size after a resize.
     void backBufferResized();
@@ -79,6 +85,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
     uint64_t m_stateCalls = 0;
+    uint64_t m_copiedBufferBytes = 0;
     friend struct Impl;
 };
 

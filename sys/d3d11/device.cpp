@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "sys/d3d11/context.hpp"
@@ -74,31 +75,38 @@ void PinDriverLibraries() {
 
 } // namespace
 
-// -- object releases: GL names are freed only while the device's context lives ------------------
+// -- object releases: GL names go back through the device ----------------------------------------
+
+void detail::ReleaseNames(ContextToken& token, std::initializer_list<std::pair<GLName, uint32_t>> names) {
+    std::unique_lock lock(token.mutex);
+    if (!token.device) return;  // the context is gone, and its names with it
+    for (const auto& name : names) {
+        if (name.second) token.pending.push_back(name);
+    }
+    token.pendingCount = token.pending.size();
+    Device* device = token.device;
+    lock.unlock();
+    device->ensureCurrent();
+}
 
 Texture2D::~Texture2D() {
-    if (!(m_fbo || m_texture) || !beginDelete()) return;
-    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
-    if (m_texture) glDeleteTextures(1, &m_texture);
+    releaseNames({{detail::GLName::Framebuffer, m_fbo}, {detail::GLName::Texture, m_texture}});
 }
 
 Buffer::~Buffer() {
-    if (m_buffer && beginDelete()) glDeleteBuffers(1, &m_buffer);
+    releaseNames({{detail::GLName::Buffer, m_buffer}});
 }
 
 SamplerState::~SamplerState() {
-    if (m_sampler && beginDelete()) glDeleteSamplers(1, &m_sampler);
+    releaseNames({{detail::GLName::Sampler, m_sampler}});
 }
 
 ShaderBase::~ShaderBase() {
-    if (contextAlive() && m_shader) glDeleteShader(m_shader);
+    releaseNames({{detail::GLName::Shader, m_shader}});
 }
 
 VertexShader::~VertexShader() {
-    if (m_programs.empty() || !beginDelete()) return;
-    for (auto& [serial, program] : m_programs) {
-        if (program.program) glDeleteProgram(program.program);
-    }
+    for (auto& [serial, program] : m_programs) releaseNames({{detail::GLName::Program, program.program}});
 }
 
 // -- device --------------------------------------------------------------------------------------
@@ -142,6 +150,7 @@ Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::str
     device->m_window = window;
     device->m_glContext = gl;
     device->m_token = std::make_shared<detail::ContextToken>();
+    device->m_token->device = device.get();
     device->m_adapter.vendor = GLString(GL_VENDOR);
     device->m_adapter.renderer = GLString(GL_RENDERER);
     device->m_adapter.version = GLString(GL_VERSION);
@@ -154,24 +163,55 @@ Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::str
 }
 
 Device::~Device() {
-    ensureCurrent();
+    const bool current = ensureCurrent();
     m_context.reset();
-    if (m_token) m_token->alive = false;
-    if (m_glContext) {
-        SDL_GL_MakeCurrent(m_window, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
+    {
+        std::lock_guard lock(m_token->mutex);
+        m_token->device = nullptr;
+        m_token->pending.clear();
+        m_token->pendingCount = 0;
     }
+    if (current) SDL_GL_MakeCurrent(m_window, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
 }
 
 void Device::ReleaseCurrent() {
-    if (m_currentThread != std::this_thread::get_id()) return;
+    if (m_currentThread.load() != std::this_thread::get_id()) return;
     SDL_GL_MakeCurrent(m_window, nullptr);
-    m_currentThread = {};
+    m_currentThread = std::thread::id{};
 }
 
-void Device::ensureCurrent() {
-    if (m_currentThread == std::this_thread::get_id()) return;
-    if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) == 0) m_currentThread = std::this_thread::get_id();
+bool Device::ensureCurrent() {
+    if (m_currentThread.load() != std::this_thread::get_id()) {
+        if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) != 0) {
+            if (!m_acquireFailureSaid.exchange(true))
+                std::fprintf(stderr, "sys/d3d11: the GL context cannot be made current on this thread: %s\n", SDL_GetError());
+            return false;
+        }
+        m_currentThread = std::this_thread::get_id();
+    }
+    if (m_token->pendingCount.load(std::memory_order_relaxed) != 0) deletePending();
+    return true;
+}
+
+void Device::deletePending() {
+    std::vector<std::pair<detail::GLName, uint32_t>> names;
+    {
+        std::lock_guard lock(m_token->mutex);
+        names.swap(m_token->pending);
+        m_token->pendingCount = 0;
+    }
+    for (auto [kind, name] : names) {
+        switch (kind) {
+        case detail::GLName::Texture: glDeleteTextures(1, &name); break;
+        case detail::GLName::Framebuffer: glDeleteFramebuffers(1, &name); break;
+        case detail::GLName::Buffer: glDeleteBuffers(1, &name); break;
+        case detail::GLName::Sampler: glDeleteSamplers(1, &name); break;
+        case detail::GLName::Shader: glDeleteShader(name); break;
+        case detail::GLName::Program: glDeleteProgram(name); break;
+        }
+    }
+    ++m_token->deletions;
 }
 
 Result Device::fail(Result code, std::string message) {
@@ -247,20 +287,21 @@ Result Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* initi
         return fail(kInvalidArg, "CreateBuffer: a constant buffer is a multiple of 16 bytes and bound alone");
     if (desc.usage == Usage::Immutable && !(initial && initial->sysMem)) return fail(kInvalidArg, "CreateBuffer: immutable needs data");
     auto buffer = std::make_shared<Buffer>(m_token, desc);
-    buffer->m_cpu.assign(desc.byteWidth, 0);
-    if (initial && initial->sysMem) std::memcpy(buffer->m_cpu.data(), initial->sysMem, desc.byteWidth);
+    buffer->changed();
+    const void* data = initial ? initial->sysMem : nullptr;
     if (!constant && desc.usage != Usage::Staging) {
         while (glGetError() != GL_NO_ERROR) {
         }
         glGenBuffers(1, &buffer->m_buffer);
         // Through the copy-write target so neither the VAO's index binding nor array state moves.
+        // Without data GL's storage starts undefined, as Direct3D's does.
         glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
-        glBufferData(GL_COPY_WRITE_BUFFER, desc.byteWidth, buffer->m_cpu.data(),
-                     desc.usage == Usage::Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        glBufferData(GL_COPY_WRITE_BUFFER, desc.byteWidth, data, desc.usage == Usage::Dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         if (glGetError() != GL_NO_ERROR) return fail(kOutOfMemory, "CreateBuffer: the driver refused the buffer");
-        if (desc.usage != Usage::Dynamic) buffer->m_cpu.clear();
-        buffer->m_cpu.shrink_to_fit();
+    } else {
+        buffer->m_cpu.assign(desc.byteWidth, 0);
+        if (data) std::memcpy(buffer->m_cpu.data(), data, desc.byteWidth);
     }
     *out = std::move(buffer);
     return kOk;
@@ -387,7 +428,6 @@ Result Device::createShader(const void* bytecode, size_t size, ShaderStage stage
     if (!blob) return fail(kInvalidArg, "CreateShader: not shader bytecode");
     if (blob->stage != stage) return fail(kInvalidArg, "CreateShader: bytecode of another stage");
     auto shader = std::make_shared<T>(m_token, std::move(*blob));
-    shader->m_serial = m_nextShaderSerial++;
     shader->m_shader = glCreateShader(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* source = shader->m_blob.glsl.c_str();
     glShaderSource(shader->m_shader, 1, &source, nullptr);

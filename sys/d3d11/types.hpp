@@ -54,6 +54,8 @@ enum CpuAccessFlag : uint32_t { CpuAccessWrite = 0x10000, CpuAccessRead = 0x2000
 
 enum class MapType : uint32_t { Read = 1, Write = 2, ReadWrite = 3, WriteDiscard = 4, WriteNoOverwrite = 5 };
 
+enum MapFlag : uint32_t { MapFlagDoNotWait = 0x100000 };
+
 struct MappedSubresource {
     void* data = nullptr;
     uint32_t rowPitch = 0;
