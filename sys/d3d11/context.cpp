@@ -114,7 +114,8 @@ struct DeviceContext::Impl {
     std::array<std::pair<GLenum, GLuint>, kPSResourceSlots> units{};
     std::array<GLuint, kPSResourceSlots> unitSamplers{};
     GLuint scratchTexture = 0, scratchFbo = 0;
-    GLuint zeroTexture = 0;  // 1x1 (0, 0, 0, 0): what an unbound slot reads in Direct3D
+    GLuint zeroTexture = 0;
+    GLuint readFbo = 0;  // reads a texture level for region copies  // 1x1 (0, 0, 0, 0): what an unbound slot reads in Direct3D
     uint32_t scratchWidth = 0, scratchHeight = 0;
 
     void count() { ++self.m_stateCalls; }
@@ -402,6 +403,15 @@ struct DeviceContext::Impl {
         return true;
     }
 
+    // Binds a framebuffer reading the texture's level as GL_READ_FRAMEBUFFER; the caller binds
+    // the target's framebuffer back.
+    void levelFbo(Texture2D& t, uint32_t level) {
+        if (!readFbo) glGenFramebuffers(1, &readFbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.m_texture, GLint(level));
+        fbo = kUnknownName;  // GL_FRAMEBUFFER's read half moved
+    }
+
     // A single-sample texture and framebuffer of the given size, kept for resolves.
     GLuint scratch(uint32_t width, uint32_t height) {
         if (scratchWidth != width || scratchHeight != height) {
@@ -458,6 +468,7 @@ DeviceContext::~DeviceContext() {
     if (m->scratchFbo) glDeleteFramebuffers(1, &m->scratchFbo);
     if (m->scratchTexture) glDeleteTextures(1, &m->scratchTexture);
     glDeleteTextures(1, &m->zeroTexture);
+    if (m->readFbo) glDeleteFramebuffers(1, &m->readFbo);
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &m->vao);
 }
@@ -631,20 +642,33 @@ void DeviceContext::Unmap(const std::shared_ptr<Buffer>& buffer) {
 }
 
 Result DeviceContext::Map(const std::shared_ptr<Texture2D>& texture, MapType type, MappedSubresource* out) {
-    if (!texture || !out || texture->m_mapped) return kInvalidArg;
+    return Map(texture, 0, type, 0, out);
+}
+
+Result DeviceContext::Map(const std::shared_ptr<Texture2D>& texture, uint32_t subresource, MapType type, uint32_t /*flags*/,
+                          MappedSubresource* out) {
+    // Staging and dynamic textures live in memory here, filled by the copies that read into them,
+    // so a map never waits.
+    if (!texture || !out || texture->m_mappedLevel >= 0 || subresource >= texture->m_desc.mipLevels) return kInvalidArg;
     const Usage usage = texture->m_desc.usage;
     const bool read = type == MapType::Read || type == MapType::ReadWrite;
     if (usage != Usage::Staging && !(usage == Usage::Dynamic && !read)) return kInvalidArg;
-    texture->m_mapped = true;
-    const uint32_t pitch = texture->m_desc.width * FormatSize(texture->m_desc.format);
-    *out = {texture->m_cpu.data(), pitch, pitch * texture->m_desc.height};
+    texture->m_mappedLevel = int32_t(subresource);
+    const size_t pitch = texture->levelPitch(subresource);
+    *out = {texture->m_cpu.data() + texture->levelOffset(subresource), uint32_t(pitch),
+            uint32_t(pitch * texture->levelHeight(subresource))};
     return kOk;
 }
 
+void DeviceContext::Unmap(const std::shared_ptr<Texture2D>& texture, uint32_t subresource) {
+    if (!texture || texture->m_mappedLevel != int32_t(subresource)) return;
+    texture->m_mappedLevel = -1;
+    if (texture->m_desc.usage == Usage::Dynamic)
+        UpdateSubresource(texture, subresource, nullptr, texture->m_cpu.data() + texture->levelOffset(subresource), 0);
+}
+
 void DeviceContext::Unmap(const std::shared_ptr<Texture2D>& texture) {
-    if (!texture || !texture->m_mapped) return;
-    texture->m_mapped = false;
-    if (texture->m_desc.usage == Usage::Dynamic) UpdateSubresource(texture, nullptr, texture->m_cpu.data(), 0);
+    Unmap(texture, 0);
 }
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data, size_t size) {
@@ -664,28 +688,37 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Buffer>& buffer, con
 }
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture, const Rect* box, const void* data, uint32_t rowPitch) {
+    UpdateSubresource(texture, 0, box, data, rowPitch);
+}
+
+void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture, uint32_t subresource, const Rect* box, const void* data,
+                                      uint32_t rowPitch) {
     m->device.ensureCurrent();
-    if (!texture || !data || texture->isBackBuffer()) return;
-    const Texture2DDesc& d = texture->m_desc;
-    Rect r{0, 0, int32_t(d.width), int32_t(d.height)};
-    if (box) r = *box;
-    if (r.left < 0 || r.top < 0 || r.right > int32_t(d.width) || r.bottom > int32_t(d.height) || r.left >= r.right || r.top >= r.bottom) return;
-    const detail::FormatInfo* f = detail::FindFormat(d.format);
+    if (!texture || !data || texture->isBackBuffer() || subresource >= texture->m_desc.mipLevels) return;
+    const uint32_t level = subresource;
+    Rect r{0, 0, int32_t(texture->levelWidth(level)), int32_t(texture->levelHeight(level))};
+    if (box) {
+        if (box->left < 0 || box->top < 0 || box->right > r.right || box->bottom > r.bottom || box->left >= box->right || box->top >= box->bottom)
+            return;
+        r = *box;
+    }
+    const detail::FormatInfo* f = detail::FindFormat(texture->m_desc.format);
     const uint32_t width = uint32_t(r.right - r.left), height = uint32_t(r.bottom - r.top);
     const uint32_t pitch = rowPitch ? rowPitch : width * f->size;
     if (!texture->m_texture) {  // staging
-        const size_t rowBytes = size_t(d.width) * f->size;
+        const size_t rowBytes = texture->levelPitch(level);
+        uint8_t* base = texture->m_cpu.data() + texture->levelOffset(level);
         for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(texture->m_cpu.data() + (size_t(r.top) + y) * rowBytes + size_t(r.left) * f->size,
-                        static_cast<const uint8_t*>(data) + size_t(y) * pitch, size_t(width) * f->size);
+            std::memcpy(base + (size_t(r.top) + y) * rowBytes + size_t(r.left) * f->size, static_cast<const uint8_t*>(data) + size_t(y) * pitch,
+                        size_t(width) * f->size);
         return;
     }
-    if (d.sampleCount > 1 || pitch % f->size != 0) return;
+    if (texture->m_desc.sampleCount > 1 || pitch % f->size != 0) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->m_texture);
     m->units[0] = {GL_TEXTURE_2D, texture->m_texture};
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / f->size));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, GLsizei(width), GLsizei(height), f->pixelFormat, f->pixelType, data);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), r.left, r.top, GLsizei(width), GLsizei(height), f->pixelFormat, f->pixelType, data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
@@ -695,6 +728,8 @@ void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const st
     if (!dst || !src || dst == src) return;
     const Texture2DDesc &dd = dst->m_desc, &sd = src->m_desc;
     if (dd.width != sd.width || dd.height != sd.height) return;
+    // Levels past the first (same chains only) copy as regions.
+    for (uint32_t level = 1; level < std::min(dd.mipLevels, sd.mipLevels); ++level) CopySubresourceRegion(dst, level, 0, 0, src, level, nullptr);
     if (!src->m_texture && !src->isBackBuffer()) {  // from staging memory
         UpdateSubresource(dst, nullptr, src->m_cpu.data(), 0);
         return;
@@ -725,6 +760,47 @@ void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const st
             std::memcpy(b, row.data(), rowBytes);
         }
     }
+}
+
+void DeviceContext::CopySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY,
+                                          const std::shared_ptr<Texture2D>& src, uint32_t srcSubresource, const Rect* srcBox) {
+    m->device.ensureCurrent();
+    m->checkDeletions();
+    if (!dst || !src || dst->isBackBuffer() || src->isBackBuffer() || dst->m_desc.sampleCount > 1 || src->m_desc.sampleCount > 1) return;
+    if (dstSubresource >= dst->m_desc.mipLevels || srcSubresource >= src->m_desc.mipLevels) return;
+    if (FormatSize(dst->m_desc.format) != FormatSize(src->m_desc.format)) return;
+    Rect r{0, 0, int32_t(src->levelWidth(srcSubresource)), int32_t(src->levelHeight(srcSubresource))};
+    if (srcBox) {
+        if (srcBox->left < 0 || srcBox->top < 0 || srcBox->right > r.right || srcBox->bottom > r.bottom || srcBox->left >= srcBox->right ||
+            srcBox->top >= srcBox->bottom)
+            return;
+        r = *srcBox;
+    }
+    const uint32_t w = uint32_t(r.right - r.left), h = uint32_t(r.bottom - r.top);
+    if (uint64_t(dstX) + w > dst->levelWidth(dstSubresource) || uint64_t(dstY) + h > dst->levelHeight(dstSubresource)) return;
+    const detail::FormatInfo* f = detail::FindFormat(dst->m_desc.format);
+    if (!src->m_texture) {  // from memory: an upload (or a memory copy into another staging texture)
+        const size_t pitch = src->levelPitch(srcSubresource);
+        const uint8_t* from = src->m_cpu.data() + src->levelOffset(srcSubresource) + size_t(r.top) * pitch + size_t(r.left) * f->size;
+        const Rect to{int32_t(dstX), int32_t(dstY), int32_t(dstX + w), int32_t(dstY + h)};
+        UpdateSubresource(dst, dstSubresource, &to, from, uint32_t(pitch));
+        return;
+    }
+    // From GL: read through a framebuffer on the source level.
+    m->levelFbo(*src, srcSubresource);
+    if (dst->m_texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, dst->m_texture);
+        m->units[0] = {GL_TEXTURE_2D, dst->m_texture};
+        glCopyTexSubImage2D(GL_TEXTURE_2D, GLint(dstSubresource), GLint(dstX), GLint(dstY), r.left, r.top, GLsizei(w), GLsizei(h));
+    } else {
+        const size_t pitch = dst->levelPitch(dstSubresource);
+        glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dst->levelWidth(dstSubresource)));
+        glReadPixels(r.left, r.top, GLsizei(w), GLsizei(h), f->pixelFormat, f->pixelType,
+                     dst->m_cpu.data() + dst->levelOffset(dstSubresource) + size_t(dstY) * pitch + size_t(dstX) * f->size);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m->fbo == kUnknownName ? 0 : m->fbo);
 }
 
 void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {

@@ -5,6 +5,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -219,6 +220,16 @@ Result Device::fail(Result code, std::string message) {
     return code;
 }
 
+size_t Texture2D::levelPitch(uint32_t level) const {
+    return size_t(levelWidth(level)) * FormatSize(m_desc.format);
+}
+
+size_t Texture2D::levelOffset(uint32_t level) const {
+    size_t offset = 0;
+    for (uint32_t l = 0; l < level; ++l) offset += levelPitch(l) * levelHeight(l);
+    return offset;
+}
+
 Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial, std::shared_ptr<Texture2D>* out) {
     ensureCurrent();
     if (!out) return fail(kInvalidArg, "CreateTexture2D: no output");
@@ -229,21 +240,31 @@ Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData*
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (desc.width == 0 || desc.height == 0 || desc.width > uint32_t(maxSize) || desc.height > uint32_t(maxSize))
         return fail(kInvalidArg, "CreateTexture2D: size out of range");
-    if (desc.mipLevels > 1 || desc.arraySize != 1 || desc.sampleCount == 0)
-        return fail(kInvalidArg, "CreateTexture2D: only one mip level, one slice and at least one sample");
+    const uint32_t fullChain = uint32_t(std::bit_width(std::max(desc.width, desc.height)));
+    const uint32_t levels = desc.mipLevels == 0 ? fullChain : desc.mipLevels;
+    if (levels > fullChain || desc.arraySize != 1 || desc.sampleCount == 0)
+        return fail(kInvalidArg, "CreateTexture2D: too many mip levels, not one slice, or no samples");
     const bool multisampled = desc.sampleCount > 1;
-    if (multisampled && (initial || desc.usage != Usage::Default))
-        return fail(kInvalidArg, "CreateTexture2D: multisampled textures are default usage without data");
+    if (multisampled && (initial || desc.usage != Usage::Default || levels != 1))
+        return fail(kInvalidArg, "CreateTexture2D: multisampled textures are one-level default usage without data");
     if (desc.usage == Usage::Immutable && !initial) return fail(kInvalidArg, "CreateTexture2D: immutable needs data");
     auto tex = std::make_shared<Texture2D>(m_token, desc);
-    tex->m_desc.mipLevels = 1;
-    const size_t rowBytes = size_t(desc.width) * f->size;
-    if (desc.usage == Usage::Staging || desc.usage == Usage::Dynamic) tex->m_cpu.assign(rowBytes * desc.height, 0);
+    tex->m_desc.mipLevels = levels;
+    // initial holds one entry per level; an entry's pitch 0 means tightly packed rows.
+    auto levelData = [&](uint32_t level, uint32_t& pitch) -> const uint8_t* {
+        if (!initial || !initial[level].sysMem) return nullptr;
+        pitch = initial[level].sysMemPitch ? initial[level].sysMemPitch : uint32_t(tex->levelPitch(level));
+        return static_cast<const uint8_t*>(initial[level].sysMem);
+    };
+    if (desc.usage == Usage::Staging || desc.usage == Usage::Dynamic) tex->m_cpu.assign(tex->levelOffset(levels), 0);
     if (desc.usage == Usage::Staging) {
-        if (initial && initial->sysMem) {
-            const uint32_t pitch = initial->sysMemPitch ? initial->sysMemPitch : uint32_t(rowBytes);
-            for (uint32_t y = 0; y < desc.height; ++y)
-                std::memcpy(tex->m_cpu.data() + y * rowBytes, static_cast<const uint8_t*>(initial->sysMem) + size_t(y) * pitch, rowBytes);
+        for (uint32_t level = 0; level < levels; ++level) {
+            uint32_t pitch = 0;
+            const uint8_t* data = levelData(level, pitch);
+            if (!data) continue;
+            const size_t rowBytes = tex->levelPitch(level);
+            for (uint32_t y = 0; y < tex->levelHeight(level); ++y)
+                std::memcpy(tex->m_cpu.data() + tex->levelOffset(level) + y * rowBytes, data + size_t(y) * pitch, rowBytes);
         }
         *out = std::move(tex);
         return kOk;
@@ -262,18 +283,62 @@ Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData*
     } else {
         glBindTexture(GL_TEXTURE_2D, tex->m_texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const void* data = initial ? initial->sysMem : nullptr;
-        if (data && initial->sysMemPitch && initial->sysMemPitch % f->size == 0)
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(initial->sysMemPitch / f->size));
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(f->internalFormat), GLsizei(desc.width), GLsizei(desc.height), 0, f->pixelFormat,
-                     f->pixelType, data);
+        for (uint32_t level = 0; level < levels; ++level) {
+            uint32_t pitch = 0;
+            const uint8_t* data = levelData(level, pitch);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, data && pitch % f->size == 0 ? GLint(pitch / f->size) : 0);
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(f->internalFormat), GLsizei(tex->levelWidth(level)),
+                         GLsizei(tex->levelHeight(level)), 0, f->pixelFormat, f->pixelType, data);
+        }
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     m_context->forgetTextureBindings();  // the active unit's binding changed behind the shadow
     if (glGetError() != GL_NO_ERROR) return fail(kOutOfMemory, "CreateTexture2D: the driver refused the texture");
     *out = std::move(tex);
+    return kOk;
+}
+
+Result Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels) {
+    ensureCurrent();
+    if (!qualityLevels) return kInvalidArg;
+    *qualityLevels = 0;
+    const detail::FormatInfo* f = detail::FindFormat(format);
+    if (!f || !f->internalFormat || sampleCount == 0) return kInvalidArg;
+    if (sampleCount == 1) {
+        *qualityLevels = 1;
+        return kOk;
+    }
+    const uint64_t key = uint64_t(format) << 32 | sampleCount;
+    auto it = m_multisampleSupport.find(key);
+    if (it == m_multisampleSupport.end()) {
+        // Asked of the driver once: a tiny multisampled target either completes or it does not.
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxSamples);
+        bool supported = false;
+        if (sampleCount <= uint32_t(maxSamples)) {
+            while (glGetError() != GL_NO_ERROR) {
+            }
+            GLuint texture = 0, fbo = 0;
+            GLint previous = 0;
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, GLsizei(sampleCount), f->internalFormat, 4, 4, GL_TRUE);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, texture, 0);
+            supported = glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteTextures(1, &texture);
+            m_context->forgetTextureBindings();
+        }
+        it = m_multisampleSupport.emplace(key, supported).first;
+    }
+    *qualityLevels = it->second ? 1 : 0;
     return kOk;
 }
 

@@ -2,6 +2,7 @@
 // The device: one OpenGL 3.3 core context on an SDL window, and the factory of every object.
 // All calls run on the thread that made the device (the context is current there).
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 #include <span>
@@ -43,7 +44,10 @@ public:
     // Why the last failing Create... call failed (shader compiler and linker logs included).
     const std::string& GetLastMessage() const { return m_lastMessage; }
 
+    // initial: null, or one entry per mip level.
     Result CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial, std::shared_ptr<Texture2D>* out);
+    // *qualityLevels: 1 when targets of the format can have that many samples, else 0.
+    Result CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels);
     Result CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, std::shared_ptr<Buffer>* out);
     Result CreateRenderTargetView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<RenderTargetView>* out);
     Result CreateShaderResourceView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<ShaderResourceView>* out);
@@ -84,6 +88,7 @@ private:
     AdapterDesc m_adapter;
     std::string m_lastMessage;
     bool m_anisotropy = false;
+    std::map<uint64_t, bool> m_multisampleSupport;  // by format << 32 | sample count
     std::atomic<std::thread::id> m_currentThread;
     std::atomic<bool> m_acquireFailureSaid{false};
 };

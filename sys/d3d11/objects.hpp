@@ -2,6 +2,7 @@
 // The objects a device makes. Each owns its GL names and frees them while the device's context
 // lives; callers hold them through shared pointers (the counted references of the API), and the
 // immediate context keeps a reference to whatever is bound, as Direct3D does.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -77,13 +78,18 @@ public:
     ~Texture2D() override;
     const Texture2DDesc& GetDesc() const { return m_desc; }
     bool isBackBuffer() const { return m_backBuffer; }
+    uint32_t levelWidth(uint32_t level) const { return std::max(1u, m_desc.width >> level); }
+    uint32_t levelHeight(uint32_t level) const { return std::max(1u, m_desc.height >> level); }
+    // Bytes of a row of the level, and where the level starts in m_cpu (levels one after another).
+    size_t levelPitch(uint32_t level) const;
+    size_t levelOffset(uint32_t level) const;
 
     Texture2DDesc m_desc;
     uint32_t m_texture = 0;  // GL texture (none for staging and the back buffer)
     uint32_t m_fbo = 0;      // framebuffer with the texture attached, made on first need
     bool m_backBuffer = false;
-    std::vector<uint8_t> m_cpu;  // staging and mapped data, rows of width * pixel size
-    bool m_mapped = false;
+    std::vector<uint8_t> m_cpu;  // staging and mapped data: every level, rows of width * pixel size
+    int32_t m_mappedLevel = -1;  // the level mapped now; -1: none
 };
 
 class Buffer final : public DeviceChild {
