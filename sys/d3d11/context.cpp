@@ -7,6 +7,7 @@
 #include "sys/d3d11/device.hpp"
 #include "sys/d3d11/formats.hpp"
 #include "sys/d3d11/gl.hpp"
+#include "sys/d3d11/resolve_pass.hpp"
 
 namespace hvn::sys::d3d11 {
 
@@ -115,7 +116,8 @@ struct DeviceContext::Impl {
     std::array<GLuint, kPSResourceSlots> unitSamplers{};
     GLuint scratchTexture = 0, scratchFbo = 0;
     GLuint zeroTexture = 0;
-    GLuint readFbo = 0;  // reads a texture level for region copies  // 1x1 (0, 0, 0, 0): what an unbound slot reads in Direct3D
+    GLuint readFbo = 0;  // reads a texture level for region copies
+    std::unique_ptr<detail::ResolvePass> resolvePass;  // 1x1 (0, 0, 0, 0): what an unbound slot reads in Direct3D
     uint32_t scratchWidth = 0, scratchHeight = 0;
 
     void count() { ++self.m_stateCalls; }
@@ -430,6 +432,37 @@ struct DeviceContext::Impl {
         return scratchFbo;
     }
 
+    // One draw: averages the samples and turns the rows over. GL state the draw used or that
+    // would change it is set aside and the shadows told.
+    void resolveToWindow(Texture2D& src) {
+        const uint32_t w = src.m_desc.width, h = src.m_desc.height;
+        if (!resolvePass) resolvePass = std::make_unique<detail::ResolvePass>();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        fbo = 0;
+        glDisable(GL_BLEND);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (scissorTest) setScissorTest(false);
+        if (colorMask != ColorWriteAll) setColorMask(ColorWriteAll);
+        if (srgb) {
+            glDisable(GL_FRAMEBUFFER_SRGB);
+            srgb = false;
+        }
+        const bool drawn = resolvePass->draw(src.m_texture, src.m_desc.sampleCount, w, h);
+        glBindVertexArray(vao);
+        appliedBlend = appliedRaster = kUnknownSerial;
+        program = kUnknownName;
+        units[0] = {0, kUnknownName};
+        viewportDirty = scissorDirty = true;
+        count();
+        if (!drawn) {  // no program: the two blits
+            const GLuint resolved = scratch(w, h);
+            blit(fboOf(src), false, resolved, false, w, h);
+            blit(resolved, false, 0, true, w, h);
+        }
+    }
+
     // Blits src into dst (same size), with GL's draw state that affects blits turned off for it.
     // A transfer between the window and an offscreen target turns the rows over.
     void blit(GLuint srcFbo, bool srcWindow, GLuint dstFbo, bool dstWindow, uint32_t width, uint32_t height) {
@@ -469,6 +502,7 @@ DeviceContext::~DeviceContext() {
     if (m->scratchTexture) glDeleteTextures(1, &m->scratchTexture);
     glDeleteTextures(1, &m->zeroTexture);
     if (m->readFbo) glDeleteFramebuffers(1, &m->readFbo);
+    m->resolvePass.reset();
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &m->vao);
 }
@@ -810,10 +844,7 @@ void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, co
     const uint32_t w = src->m_desc.width, h = src->m_desc.height;
     if (dst->m_desc.width != w || dst->m_desc.height != h) return;
     if (dst->isBackBuffer()) {
-        // A multisampled read cannot be turned over in the same blit: resolve, then flip.
-        const GLuint resolved = m->scratch(w, h);
-        m->blit(m->fboOf(*src), false, resolved, false, w, h);
-        m->blit(resolved, false, 0, true, w, h);
+        m->resolveToWindow(*src);
         return;
     }
     if (!dst->m_texture) return;

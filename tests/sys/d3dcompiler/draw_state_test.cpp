@@ -2,6 +2,7 @@
 // differs.
 #include <cstring>
 
+#include "sys/d3d11/swap_chain.hpp"
 #include "tests/sys/d3dcompiler/draw_fixture.hpp"
 
 namespace hvn::sys::d3d11::test {
@@ -133,6 +134,31 @@ TEST_F(DrawState, StreamedVerticesKeepWhatWasWrittenBefore) {
         EXPECT_TRUE(Near(At(px, 4, 1, y), {0, 0, 0, 255})) << y;
         EXPECT_TRUE(Near(At(px, 4, 3, y), kRed)) << y;
     }
+}
+
+} // namespace
+} // namespace hvn::sys::d3d11::test
+
+namespace hvn::sys::d3d11::test {
+namespace {
+
+TEST_F(DrawState, ResolveIntoTheWindowMatchesAResolveIntoATexture) {
+    // Part-covered edge pixels show whether the samples are averaged; rows must come out upright.
+    SwapChain swapChain(device(), {});
+    const uint32_t w = kWindowWidth, h = kWindowHeight;
+    auto scene = makeTarget(w, h, 4);
+    setPlacement(0.53f, 0.11f, -0.07f);
+    draw(viewOf(scene), w, h);
+    context().ResolveSubresource(swapChain.GetBuffer(), scene);
+    auto window = readBack(swapChain.GetBuffer());
+    const auto texture = readBack(scene);  // resolved by a blit into a texture
+    int partial = 0;
+    for (size_t i = 0; i < texture.size(); ++i) {
+        window[i][3] = texture[i][3];  // the window may have no alpha channel
+        ASSERT_TRUE(Near(window[i], texture[i], 1)) << "pixel " << i % w << "," << i / w;
+        partial += texture[i][0] > 16 && texture[i][0] < 112;
+    }
+    EXPECT_GT(partial, 0);
 }
 
 } // namespace
