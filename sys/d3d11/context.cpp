@@ -115,9 +115,9 @@ struct DeviceContext::Impl {
     std::array<std::pair<GLenum, GLuint>, kPSResourceSlots> units{};
     std::array<GLuint, kPSResourceSlots> unitSamplers{};
     GLuint scratchTexture = 0, scratchFbo = 0;
-    GLuint zeroTexture = 0;
-    GLuint readFbo = 0;  // reads a texture level for region copies
-    std::unique_ptr<detail::ResolvePass> resolvePass;  // 1x1 (0, 0, 0, 0): what an unbound slot reads in Direct3D
+    GLuint zeroTexture = 0;  // 1x1 (0, 0, 0, 0): what an unbound slot reads in Direct3D
+    GLuint readFbo = 0;      // reads a texture level for region copies
+    std::unique_ptr<detail::ResolvePass> resolvePass;
     uint32_t scratchWidth = 0, scratchHeight = 0;
 
     void count() { ++self.m_stateCalls; }

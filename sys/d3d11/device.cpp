@@ -79,6 +79,7 @@ void PinDriverLibraries() {
 // -- object releases: GL names go back through the device ----------------------------------------
 
 void detail::ReleaseNames(ContextToken& token, std::initializer_list<std::pair<GLName, uint32_t>> names) {
+    if (std::all_of(names.begin(), names.end(), [](const auto& name) { return name.second == 0; })) return;
     std::unique_lock lock(token.mutex);
     if (!token.device) return;  // the context is gone, and its names with it
     for (const auto& name : names) {
@@ -87,7 +88,7 @@ void detail::ReleaseNames(ContextToken& token, std::initializer_list<std::pair<G
     token.pendingCount = token.pending.size();
     Device* device = token.device;
     lock.unlock();
-    device->ensureCurrent();
+    device->deleteReleased();
 }
 
 Texture2D::~Texture2D() {
@@ -193,6 +194,18 @@ bool Device::ensureCurrent() {
     }
     if (m_token->pendingCount.load(std::memory_order_relaxed) != 0) deletePending();
     return true;
+}
+
+void Device::deleteReleased() {
+    if (m_currentThread.load() == std::this_thread::get_id()) {
+        deletePending();
+        return;
+    }
+    // Borrowed when no thread holds the context, and given back, so the thread that draws next
+    // can take it. When another thread holds it, that thread deletes the names at its next call.
+    if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) != 0) return;
+    deletePending();
+    SDL_GL_MakeCurrent(m_window, nullptr);
 }
 
 void Device::deletePending() {

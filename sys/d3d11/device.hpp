@@ -70,6 +70,8 @@ public:
     // Makes the context current on the calling thread when it is not, and deletes the GL names
     // released meanwhile. False when another thread holds the context (said once on stderr).
     bool ensureCurrent();
+    // Internal: deletes the GL names objects released (see ContextToken).
+    void deleteReleased();
 
     // Internal: the back buffer texture the swap chain hands out.
     std::shared_ptr<Texture2D> makeBackBuffer(uint32_t width, uint32_t height);

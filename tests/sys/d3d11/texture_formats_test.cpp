@@ -87,7 +87,7 @@ TEST_F(TextureFormats, NewFormatsKeepTheirBitsAndClearToTheirEncoding) {
 
 TEST_F(TextureFormats, MipChainsReadBackLevelByLevel) {
     // The null texture's 16x16 with 4 levels, a 32x32 with 6 (the full chain), and 0 = full.
-    for (const auto [size, mips, expected] : {std::tuple{16u, 4u, 4u}, {32u, 6u, 6u}, {16u, 0u, 5u}}) {
+    for (const auto& [size, mips, expected] : {std::tuple{16u, 4u, 4u}, {32u, 6u, 6u}, {16u, 0u, 5u}}) {
         SCOPED_TRACE(testing::Message() << size << " " << mips);
         std::vector<Bytes> levels;
         std::vector<SubresourceData> data;
@@ -158,7 +158,9 @@ TEST_F(TextureFormats, MultisampleSupportIsAskedPerFormat) {
                                 Format::R10G10B10A2_UNorm, Format::R11G11B10_UFloat}) {
         EXPECT_EQ(device().CheckMultisampleQualityLevels(format, 4, &levels), kOk);
         EXPECT_EQ(levels, 1u) << int(format);
-        if (levels) EXPECT_NE(make4x(format), nullptr) << int(format);
+        if (levels) {
+            EXPECT_NE(make4x(format), nullptr) << int(format);
+        }
     }
     EXPECT_EQ(device().CheckMultisampleQualityLevels(Format::R8G8B8A8_UNorm, 1024, &levels), kOk);
     EXPECT_EQ(levels, 0u);

@@ -29,9 +29,13 @@ TEST(YFlip, GoesAtTheEndOfMainWhereverMainIs) {
         EXPECT_EQ(glsl[close], '}') << glsl;
         EXPECT_GT(flip, mainStart);
         const size_t nextFunction = glsl.find("void ", mainStart + 1);
-        if (nextFunction != std::string::npos) EXPECT_LT(flip, nextFunction) << glsl;
+        if (nextFunction != std::string::npos) {
+            EXPECT_LT(flip, nextFunction) << glsl;
+        }
         const size_t structAfter = glsl.find("struct S");
-        if (structAfter != std::string::npos) EXPECT_LT(flip, structAfter) << glsl;
+        if (structAfter != std::string::npos) {
+            EXPECT_LT(flip, structAfter) << glsl;
+        }
     }
     std::string noMain = "#version 330\nvoid f() { }\n";
     EXPECT_FALSE(AddYFlip(noMain));
