@@ -202,7 +202,9 @@ void Device::deleteReleased() {
         return;
     }
     // Borrowed when no thread holds the context, and given back, so the thread that draws next
-    // can take it. When another thread holds it, that thread deletes the names at its next call.
+    // can take it. When another thread holds it, that thread deletes the names at its next call
+    // (not even tried here: a refusal leaves SDL error text that threads it did not start leak).
+    if (m_currentThread.load() != std::thread::id{}) return;
     if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) != 0) return;
     deletePending();
     SDL_GL_MakeCurrent(m_window, nullptr);
