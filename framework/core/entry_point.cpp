@@ -134,10 +134,11 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     std::future<void> application = std::async(std::launch::async, [applicationMain] {
         pthread_setname_np(pthread_self(), "MainThread");
         MainThreadProc(applicationMain);
+        if (IHalvernGraphics* graphics = HalvernEngine::instance->getGraphics()) graphics->releaseContext();
     });
     while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         processThread.pumpMessages(MessagesPerPass);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        processThread.waitForPosted(std::chrono::milliseconds(1));
     }
     // An exception from the script host's init or shutdown ends the application thread; report
     // it rather than dropping it.
@@ -147,6 +148,8 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
         ExceptionFilter(CppExceptionCode);
     }
 
+    // The subsystems are destroyed on this thread: their GPU objects need the context here.
+    if (IHalvernGraphics* graphics = engine.getGraphics()) graphics->acquireContext();
     Logger.writeRawHTML(Separator);
     return 0;
 }

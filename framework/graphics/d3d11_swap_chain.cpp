@@ -33,8 +33,10 @@ D3D11SwapChain::D3D11SwapChain(const D3D11Device& device, sys::win::HWND window,
 D3D11SwapChain::~D3D11SwapChain() = default;
 
 Rect D3D11SwapChain::windowBounds() const {
-    sys::win::RECT r;
-    if (!sys::win::GetWindowRect(m_window, r)) return {0, 0, 0, 0};
+    // Read every frame: the snapshot, so presenting never waits for the process thread.
+    sys::win::WindowSnapshot snapshot;
+    if (!sys::win::GetWindowSnapshot(m_window, snapshot)) return {0, 0, 0, 0};
+    const sys::win::RECT& r = snapshot.outer;
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/engine.hpp"
 #include "framework/core/error.hpp"
+#include "framework/core/logger.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/core/interfaces/shader.hpp"
 #include "framework/core/interfaces/texture.hpp"
@@ -135,6 +136,15 @@ void CGraphics_D3D11::resizeBuffers(const Point& backBufferSize, const Point& sc
 
 Optional<Rect> CGraphics_D3D11::getFullscreenRect() const {
     return m_swapChain ? m_swapChain->getFullscreenRect() : none;
+}
+
+void CGraphics_D3D11::releaseContext() {
+    if (m_device) m_device->getDevice()->ReleaseCurrent();
+}
+
+void CGraphics_D3D11::acquireContext() {
+    if (m_device && !m_device->getDevice()->ensureCurrent())
+        Logger.write(LogKind::Fail, U"❌ CGraphics_D3D11: the GL context cannot be made current; GPU objects are not freed");
 }
 
 void CGraphics_D3D11::updateRefreshRate() {

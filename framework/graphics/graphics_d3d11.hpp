@@ -44,6 +44,8 @@ public:
     void resizeBuffers(const Point& backBufferSize, const Point& sceneSize) override;
     Optional<Rect> getFullscreenRect() const override;
     void updateRefreshRate() override;
+    void releaseContext() override;
+    void acquireContext() override;
 
     // For the 2D renderer, the constant buffers and tests (null before init).
     D3D11Device* getDevice() const { return m_device.get(); }

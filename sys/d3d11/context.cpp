@@ -7,6 +7,7 @@
 #include "sys/d3d11/device.hpp"
 #include "sys/d3d11/formats.hpp"
 #include "sys/d3d11/gl.hpp"
+#include "sys/d3d11/resolve_pass.hpp"
 
 namespace hvn::sys::d3d11 {
 
@@ -41,6 +42,18 @@ GLenum BlendEquation(BlendOp op) {
 GLenum Compare(ComparisonFunc f) {
     const size_t i = size_t(f);
     return i < std::size(kCompare) ? kCompare[i] : GL_ALWAYS;
+}
+
+constexpr uint64_t kUnknownSerial = ~0ull;
+
+// The serial a shadow keeps for a bound state object; 0 for none (the default state).
+template <class T>
+uint64_t SerialOf(const std::shared_ptr<T>& object) {
+    return object ? object->serial() : 0;
+}
+
+bool IsLineTopology(PrimitiveTopology t) {
+    return t == PrimitiveTopology::LineList || t == PrimitiveTopology::LineStrip;
 }
 
 const BlendDesc kDefaultBlend{};
@@ -85,10 +98,12 @@ struct DeviceContext::Impl {
     GLuint fbo = kUnknownName;
     bool flip = false;
     bool srgb = false;
-    const BlendState* appliedBlend = reinterpret_cast<const BlendState*>(1);
-    const DepthStencilState* appliedDepth = reinterpret_cast<const DepthStencilState*>(1);
-    const RasterizerState* appliedRaster = reinterpret_cast<const RasterizerState*>(1);
+    // Serials of the applied state objects (0: the default one); never reused, unlike addresses.
+    uint64_t appliedBlend = kUnknownSerial;
+    uint64_t appliedDepth = kUnknownSerial;
+    uint64_t appliedRaster = kUnknownSerial;
     bool appliedRasterFlip = false;
+    int multisample = -1;  // GL_MULTISAMPLE: 0 off, 1 on, -1 unknown
     bool scissorTest = false;
     uint8_t colorMask = ColorWriteAll;
     bool viewportDirty = true;
@@ -100,6 +115,9 @@ struct DeviceContext::Impl {
     std::array<std::pair<GLenum, GLuint>, kPSResourceSlots> units{};
     std::array<GLuint, kPSResourceSlots> unitSamplers{};
     GLuint scratchTexture = 0, scratchFbo = 0;
+    GLuint zeroTexture = 0;  // 1x1 (0, 0, 0, 0): what an unbound slot reads in Direct3D
+    GLuint readFbo = 0;      // reads a texture level for region copies
+    std::unique_ptr<detail::ResolvePass> resolvePass;
     uint32_t scratchWidth = 0, scratchHeight = 0;
 
     void count() { ++self.m_stateCalls; }
@@ -119,7 +137,7 @@ struct DeviceContext::Impl {
     // Names deleted since the last look may be reused: forget the GL bindings remembered.
     void checkDeletions() {
         if (token->deletions == seenDeletions) return;
-        seenDeletions = token->deletions;
+        seenDeletions = token->deletions.load();
         fbo = kUnknownName;
         program = kUnknownName;
         units.fill({0, kUnknownName});
@@ -148,7 +166,7 @@ struct DeviceContext::Impl {
     uint32_t targetHeight() const { return rtv ? rtv->m_texture->m_desc.height : 0; }
 
     void applyBlend() {
-        if (appliedBlend == blend.get()) return;
+        if (appliedBlend == SerialOf(blend)) return;
         const BlendDesc& d = blend ? blend->m_desc : kDefaultBlend;
         const RenderTargetBlendDesc& rt = d.renderTarget[0];
         rt.blendEnable ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
@@ -158,7 +176,7 @@ struct DeviceContext::Impl {
         setColorMask(rt.renderTargetWriteMask);
         d.alphaToCoverageEnable ? glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE) : glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         glBlendColor(blendFactor[0], blendFactor[1], blendFactor[2], blendFactor[3]);
-        appliedBlend = blend.get();
+        appliedBlend = SerialOf(blend);
         count();
     }
 
@@ -173,7 +191,7 @@ struct DeviceContext::Impl {
     }
 
     void applyRaster() {
-        if (appliedRaster == raster.get() && appliedRasterFlip == flip) return;
+        if (appliedRaster == SerialOf(raster) && appliedRasterFlip == flip) return;
         const RasterizerDesc& d = raster ? raster->m_desc : kDefaultRasterizer;
         if (d.cullMode == CullMode::None) {
             glDisable(GL_CULL_FACE);
@@ -187,7 +205,6 @@ struct DeviceContext::Impl {
         glFrontFace(clockwise ? GL_CW : GL_CCW);
         glPolygonMode(GL_FRONT_AND_BACK, d.fillMode == FillMode::Wireframe ? GL_LINE : GL_FILL);
         setScissorTest(d.scissorEnable);
-        d.multisampleEnable || !d.antialiasedLineEnable ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
         d.depthClipEnable ? glDisable(GL_DEPTH_CLAMP) : glEnable(GL_DEPTH_CLAMP);
         if (d.depthBias != 0 || d.slopeScaledDepthBias != 0) {
             glEnable(GL_POLYGON_OFFSET_FILL);
@@ -195,13 +212,24 @@ struct DeviceContext::Impl {
         } else {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
-        appliedRaster = raster.get();
+        appliedRaster = SerialOf(raster);
         appliedRasterFlip = flip;
         count();
     }
 
+    // Direct3D multisamples triangles whatever the state says; the antialiased-line state
+    // (antialiasedLineEnable without multisampleEnable) only changes how lines are drawn.
+    void applyMultisample() {
+        const RasterizerDesc& d = raster ? raster->m_desc : kDefaultRasterizer;
+        const int want = IsLineTopology(topology) && d.antialiasedLineEnable && !d.multisampleEnable ? 0 : 1;
+        if (want == multisample) return;
+        want ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+        multisample = want;
+        count();
+    }
+
     void applyDepth() {
-        if (appliedDepth == depth.get()) return;
+        if (appliedDepth == SerialOf(depth)) return;
         const DepthStencilDesc& d = depth ? depth->m_desc : kDefaultDepthStencil;
         // Targets have no depth buffer, so depth testing is left off whatever the description says.
         // FIXME: depth and stencil attachments are not made.
@@ -209,7 +237,7 @@ struct DeviceContext::Impl {
         glDepthMask(d.depthWriteMask == DepthWriteMask::All);
         glDepthFunc(Compare(d.depthFunc));
         glDisable(GL_STENCIL_TEST);
-        appliedDepth = depth.get();
+        appliedDepth = SerialOf(depth);
         count();
     }
 
@@ -234,7 +262,7 @@ struct DeviceContext::Impl {
     }
 
     Program* program_() {
-        auto [it, inserted] = vs->m_programs.try_emplace(ps->m_serial);
+        auto [it, inserted] = vs->m_programs.try_emplace(ps->serial());
         Program& p = it->second;
         if (inserted) link(p);
         return p.program ? &p : nullptr;
@@ -262,7 +290,7 @@ struct DeviceContext::Impl {
             p.vsConstants.push_back({glGetUniformLocation(prog, cb.uniform.c_str()), cb.slot, cb.vec4Count});
         for (const auto& cb : ps->m_blob.constantBuffers)
             p.psConstants.push_back({glGetUniformLocation(prog, cb.uniform.c_str()), cb.slot, cb.vec4Count});
-        p.uploaded.assign(p.vsConstants.size() + p.psConstants.size(), {nullptr, 0});
+        p.uploaded.assign(p.vsConstants.size() + p.psConstants.size(), 0);
         glUseProgram(prog);
         program = prog;
         for (const auto& t : ps->m_blob.textures) {
@@ -281,10 +309,10 @@ struct DeviceContext::Impl {
                 auto& last = p.uploaded[i++];
                 const Buffer* b = u.slot < slots.size() ? slots[u.slot].get() : nullptr;
                 if (!b || u.location < 0) continue;
-                if (last.first == b && last.second == b->m_version) continue;
+                if (last == b->m_version) continue;
                 const uint32_t vec4s = std::min<uint32_t>(u.vec4Count, uint32_t(b->m_cpu.size() / 16));
                 glUniform4fv(u.location, GLsizei(vec4s), reinterpret_cast<const float*>(b->m_cpu.data()));
-                last = {b, b->m_version};
+                last = b->m_version;
                 count();
             }
         };
@@ -296,7 +324,7 @@ struct DeviceContext::Impl {
         for (size_t unit = 0; unit < p.units.size(); ++unit) {
             const Program::Unit& u = p.units[unit];
             const ShaderResourceView* view = u.textureSlot < views.size() ? views[u.textureSlot].get() : nullptr;
-            std::pair<GLenum, GLuint> want{GL_TEXTURE_2D, 0};
+            std::pair<GLenum, GLuint> want{GL_TEXTURE_2D, zeroTexture};
             if (view) want = {view->m_texture->m_desc.sampleCount > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, view->m_texture->m_texture};
             const SamplerState* s = u.samplerSlot < samplers.size() ? samplers[u.samplerSlot].get() : nullptr;
             const GLuint sampler = s ? s->m_sampler : 0;
@@ -368,12 +396,22 @@ struct DeviceContext::Impl {
         applyBlend();
         applyDepth();
         applyRaster();
+        applyMultisample();
         applyViewport();
         applyScissor();
         uploadConstants(*p);
         bindUnits(*p);
         applyAttributes();
         return true;
+    }
+
+    // Binds a framebuffer reading the texture's level as GL_READ_FRAMEBUFFER; the caller binds
+    // the target's framebuffer back.
+    void levelFbo(Texture2D& t, uint32_t level) {
+        if (!readFbo) glGenFramebuffers(1, &readFbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.m_texture, GLint(level));
+        fbo = kUnknownName;  // GL_FRAMEBUFFER's read half moved
     }
 
     // A single-sample texture and framebuffer of the given size, kept for resolves.
@@ -392,6 +430,37 @@ struct DeviceContext::Impl {
             scratchHeight = height;
         }
         return scratchFbo;
+    }
+
+    // One draw: averages the samples and turns the rows over. GL state the draw used or that
+    // would change it is set aside and the shadows told.
+    void resolveToWindow(Texture2D& src) {
+        const uint32_t w = src.m_desc.width, h = src.m_desc.height;
+        if (!resolvePass) resolvePass = std::make_unique<detail::ResolvePass>();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        fbo = 0;
+        glDisable(GL_BLEND);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (scissorTest) setScissorTest(false);
+        if (colorMask != ColorWriteAll) setColorMask(ColorWriteAll);
+        if (srgb) {
+            glDisable(GL_FRAMEBUFFER_SRGB);
+            srgb = false;
+        }
+        const bool drawn = resolvePass->draw(src.m_texture, src.m_desc.sampleCount, w, h);
+        glBindVertexArray(vao);
+        appliedBlend = appliedRaster = kUnknownSerial;
+        program = kUnknownName;
+        units[0] = {0, kUnknownName};
+        viewportDirty = scissorDirty = true;
+        count();
+        if (!drawn) {  // no program: the two blits
+            const GLuint resolved = scratch(w, h);
+            blit(fboOf(src), false, resolved, false, w, h);
+            blit(resolved, false, 0, true, w, h);
+        }
     }
 
     // Blits src into dst (same size), with GL's draw state that affects blits turned off for it.
@@ -420,11 +489,20 @@ DeviceContext::DeviceContext(Device& device, detail::TokenPtr token) : m(std::ma
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     m->units.fill({0, kUnknownName});
     m->unitSamplers.fill(kUnknownName);
+    const uint8_t zero[4] = {0, 0, 0, 0};
+    glGenTextures(1, &m->zeroTexture);
+    glBindTexture(GL_TEXTURE_2D, m->zeroTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 DeviceContext::~DeviceContext() {
     if (m->scratchFbo) glDeleteFramebuffers(1, &m->scratchFbo);
     if (m->scratchTexture) glDeleteTextures(1, &m->scratchTexture);
+    glDeleteTextures(1, &m->zeroTexture);
+    if (m->readFbo) glDeleteFramebuffers(1, &m->readFbo);
+    m->resolvePass.reset();
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &m->vao);
 }
@@ -437,8 +515,7 @@ void DeviceContext::OMSetRenderTargets(std::span<const std::shared_ptr<RenderTar
 void DeviceContext::OMSetBlendState(const std::shared_ptr<BlendState>& state, const float blendFactor[4], uint32_t sampleMask) {
     float factor[4] = {1, 1, 1, 1};
     if (blendFactor) std::copy(blendFactor, blendFactor + 4, factor);
-    if (m->blend != state || !std::equal(factor, factor + 4, m->blendFactor) || m->sampleMask != sampleMask)
-        m->appliedBlend = reinterpret_cast<const BlendState*>(1);
+    if (!std::equal(factor, factor + 4, m->blendFactor) || m->sampleMask != sampleMask) m->appliedBlend = kUnknownSerial;
     m->blend = state;
     std::copy(factor, factor + 4, m->blendFactor);
     m->sampleMask = sampleMask;
@@ -555,85 +632,127 @@ void DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_
 }
 
 Result DeviceContext::Map(const std::shared_ptr<Buffer>& buffer, MapType type, MappedSubresource* out) {
+    return Map(buffer, type, 0, out);
+}
+
+Result DeviceContext::Map(const std::shared_ptr<Buffer>& buffer, MapType type, uint32_t /*flags*/, MappedSubresource* out) {
     if (!buffer || !out || buffer->m_mapped) return kInvalidArg;
-    const bool constant = buffer->m_desc.bindFlags & BindConstantBuffer;
-    const bool writable = constant || buffer->m_desc.usage == Usage::Dynamic || buffer->m_desc.usage == Usage::Staging;
-    if (!writable || type == MapType::Read || type == MapType::ReadWrite) {
-        if (buffer->m_desc.usage != Usage::Staging) return kInvalidArg;
+    const BufferDesc& d = buffer->m_desc;
+    const bool read = type == MapType::Read || type == MapType::ReadWrite;
+    const bool writable = (d.bindFlags & BindConstantBuffer) || d.usage == Usage::Dynamic || d.usage == Usage::Staging;
+    if (read ? d.usage != Usage::Staging : !writable) return kInvalidArg;
+    if (buffer->m_buffer) {
+        // GL's own memory: nothing is copied on unmap. Discard gives fresh storage while draws
+        // still read the old; no-overwrite promises not to touch what they read, so neither
+        // waits (and the do-not-wait flag has nothing to refuse).
+        if (!m->device.ensureCurrent()) return kFail;
+        GLbitfield access = GL_MAP_WRITE_BIT;
+        if (type == MapType::WriteDiscard) access |= GL_MAP_INVALIDATE_BUFFER_BIT;
+        if (type == MapType::WriteNoOverwrite) access |= GL_MAP_UNSYNCHRONIZED_BIT;
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
+        void* data = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(d.byteWidth), access);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        if (!data) return kFail;
+        buffer->m_mapped = buffer->m_mappedGL = true;
+        *out = {data, d.byteWidth, d.byteWidth};
+        return kOk;
     }
-    if (buffer->m_cpu.size() != buffer->m_desc.byteWidth) buffer->m_cpu.assign(buffer->m_desc.byteWidth, 0);
+    if (buffer->m_cpu.size() != d.byteWidth) buffer->m_cpu.assign(d.byteWidth, 0);
     buffer->m_mapped = true;
-    *out = {buffer->m_cpu.data(), buffer->m_desc.byteWidth, buffer->m_desc.byteWidth};
+    *out = {buffer->m_cpu.data(), d.byteWidth, d.byteWidth};
     return kOk;
 }
 
 void DeviceContext::Unmap(const std::shared_ptr<Buffer>& buffer) {
-    m->device.ensureCurrent();
     if (!buffer || !buffer->m_mapped) return;
     buffer->m_mapped = false;
-    ++buffer->m_version;
-    if (!buffer->m_buffer) return;
+    buffer->changed();
+    if (!buffer->m_mappedGL) return;
+    buffer->m_mappedGL = false;
+    m->device.ensureCurrent();
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(buffer->m_cpu.size()), buffer->m_cpu.data());
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
 Result DeviceContext::Map(const std::shared_ptr<Texture2D>& texture, MapType type, MappedSubresource* out) {
-    if (!texture || !out || texture->m_mapped) return kInvalidArg;
+    return Map(texture, 0, type, 0, out);
+}
+
+Result DeviceContext::Map(const std::shared_ptr<Texture2D>& texture, uint32_t subresource, MapType type, uint32_t /*flags*/,
+                          MappedSubresource* out) {
+    // Staging and dynamic textures live in memory here, filled by the copies that read into them,
+    // so a map never waits.
+    if (!texture || !out || texture->m_mappedLevel >= 0 || subresource >= texture->m_desc.mipLevels) return kInvalidArg;
     const Usage usage = texture->m_desc.usage;
     const bool read = type == MapType::Read || type == MapType::ReadWrite;
     if (usage != Usage::Staging && !(usage == Usage::Dynamic && !read)) return kInvalidArg;
-    texture->m_mapped = true;
-    const uint32_t pitch = texture->m_desc.width * FormatSize(texture->m_desc.format);
-    *out = {texture->m_cpu.data(), pitch, pitch * texture->m_desc.height};
+    texture->m_mappedLevel = int32_t(subresource);
+    const size_t pitch = texture->levelPitch(subresource);
+    *out = {texture->m_cpu.data() + texture->levelOffset(subresource), uint32_t(pitch),
+            uint32_t(pitch * texture->levelHeight(subresource))};
     return kOk;
 }
 
+void DeviceContext::Unmap(const std::shared_ptr<Texture2D>& texture, uint32_t subresource) {
+    if (!texture || texture->m_mappedLevel != int32_t(subresource)) return;
+    texture->m_mappedLevel = -1;
+    if (texture->m_desc.usage == Usage::Dynamic)
+        UpdateSubresource(texture, subresource, nullptr, texture->m_cpu.data() + texture->levelOffset(subresource), 0);
+}
+
 void DeviceContext::Unmap(const std::shared_ptr<Texture2D>& texture) {
-    if (!texture || !texture->m_mapped) return;
-    texture->m_mapped = false;
-    if (texture->m_desc.usage == Usage::Dynamic) UpdateSubresource(texture, nullptr, texture->m_cpu.data(), 0);
+    Unmap(texture, 0);
 }
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data, size_t size) {
     m->device.ensureCurrent();
-    if (!buffer || !data) return;
+    if (!buffer || !data || buffer->m_mapped) return;
     const size_t n = std::min<size_t>(size, buffer->m_desc.byteWidth);
+    buffer->changed();
     if (!buffer->m_buffer) {
         if (buffer->m_cpu.size() != buffer->m_desc.byteWidth) buffer->m_cpu.assign(buffer->m_desc.byteWidth, 0);
         std::memcpy(buffer->m_cpu.data(), data, n);
-        ++buffer->m_version;
         return;
     }
-    if (!buffer->m_cpu.empty()) std::memcpy(buffer->m_cpu.data(), data, n);
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
     glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(n), data);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    m_copiedBufferBytes += n;
 }
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture, const Rect* box, const void* data, uint32_t rowPitch) {
+    UpdateSubresource(texture, 0, box, data, rowPitch);
+}
+
+void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture, uint32_t subresource, const Rect* box, const void* data,
+                                      uint32_t rowPitch) {
     m->device.ensureCurrent();
-    if (!texture || !data || texture->isBackBuffer()) return;
-    const Texture2DDesc& d = texture->m_desc;
-    Rect r{0, 0, int32_t(d.width), int32_t(d.height)};
-    if (box) r = *box;
-    if (r.left < 0 || r.top < 0 || r.right > int32_t(d.width) || r.bottom > int32_t(d.height) || r.left >= r.right || r.top >= r.bottom) return;
-    const detail::FormatInfo* f = detail::FindFormat(d.format);
+    if (!texture || !data || texture->isBackBuffer() || subresource >= texture->m_desc.mipLevels) return;
+    const uint32_t level = subresource;
+    Rect r{0, 0, int32_t(texture->levelWidth(level)), int32_t(texture->levelHeight(level))};
+    if (box) {
+        if (box->left < 0 || box->top < 0 || box->right > r.right || box->bottom > r.bottom || box->left >= box->right || box->top >= box->bottom)
+            return;
+        r = *box;
+    }
+    const detail::FormatInfo* f = detail::FindFormat(texture->m_desc.format);
     const uint32_t width = uint32_t(r.right - r.left), height = uint32_t(r.bottom - r.top);
     const uint32_t pitch = rowPitch ? rowPitch : width * f->size;
     if (!texture->m_texture) {  // staging
-        const size_t rowBytes = size_t(d.width) * f->size;
+        const size_t rowBytes = texture->levelPitch(level);
+        uint8_t* base = texture->m_cpu.data() + texture->levelOffset(level);
         for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(texture->m_cpu.data() + (size_t(r.top) + y) * rowBytes + size_t(r.left) * f->size,
-                        static_cast<const uint8_t*>(data) + size_t(y) * pitch, size_t(width) * f->size);
+            std::memcpy(base + (size_t(r.top) + y) * rowBytes + size_t(r.left) * f->size, static_cast<const uint8_t*>(data) + size_t(y) * pitch,
+                        size_t(width) * f->size);
         return;
     }
-    if (d.sampleCount > 1 || pitch % f->size != 0) return;
+    if (texture->m_desc.sampleCount > 1 || pitch % f->size != 0) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->m_texture);
     m->units[0] = {GL_TEXTURE_2D, texture->m_texture};
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / f->size));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, GLsizei(width), GLsizei(height), f->pixelFormat, f->pixelType, data);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), r.left, r.top, GLsizei(width), GLsizei(height), f->pixelFormat, f->pixelType, data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
@@ -643,6 +762,8 @@ void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const st
     if (!dst || !src || dst == src) return;
     const Texture2DDesc &dd = dst->m_desc, &sd = src->m_desc;
     if (dd.width != sd.width || dd.height != sd.height) return;
+    // Levels past the first (same chains only) copy as regions.
+    for (uint32_t level = 1; level < std::min(dd.mipLevels, sd.mipLevels); ++level) CopySubresourceRegion(dst, level, 0, 0, src, level, nullptr);
     if (!src->m_texture && !src->isBackBuffer()) {  // from staging memory
         UpdateSubresource(dst, nullptr, src->m_cpu.data(), 0);
         return;
@@ -675,6 +796,47 @@ void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const st
     }
 }
 
+void DeviceContext::CopySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY,
+                                          const std::shared_ptr<Texture2D>& src, uint32_t srcSubresource, const Rect* srcBox) {
+    m->device.ensureCurrent();
+    m->checkDeletions();
+    if (!dst || !src || dst->isBackBuffer() || src->isBackBuffer() || dst->m_desc.sampleCount > 1 || src->m_desc.sampleCount > 1) return;
+    if (dstSubresource >= dst->m_desc.mipLevels || srcSubresource >= src->m_desc.mipLevels) return;
+    if (FormatSize(dst->m_desc.format) != FormatSize(src->m_desc.format)) return;
+    Rect r{0, 0, int32_t(src->levelWidth(srcSubresource)), int32_t(src->levelHeight(srcSubresource))};
+    if (srcBox) {
+        if (srcBox->left < 0 || srcBox->top < 0 || srcBox->right > r.right || srcBox->bottom > r.bottom || srcBox->left >= srcBox->right ||
+            srcBox->top >= srcBox->bottom)
+            return;
+        r = *srcBox;
+    }
+    const uint32_t w = uint32_t(r.right - r.left), h = uint32_t(r.bottom - r.top);
+    if (uint64_t(dstX) + w > dst->levelWidth(dstSubresource) || uint64_t(dstY) + h > dst->levelHeight(dstSubresource)) return;
+    const detail::FormatInfo* f = detail::FindFormat(dst->m_desc.format);
+    if (!src->m_texture) {  // from memory: an upload (or a memory copy into another staging texture)
+        const size_t pitch = src->levelPitch(srcSubresource);
+        const uint8_t* from = src->m_cpu.data() + src->levelOffset(srcSubresource) + size_t(r.top) * pitch + size_t(r.left) * f->size;
+        const Rect to{int32_t(dstX), int32_t(dstY), int32_t(dstX + w), int32_t(dstY + h)};
+        UpdateSubresource(dst, dstSubresource, &to, from, uint32_t(pitch));
+        return;
+    }
+    // From GL: read through a framebuffer on the source level.
+    m->levelFbo(*src, srcSubresource);
+    if (dst->m_texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, dst->m_texture);
+        m->units[0] = {GL_TEXTURE_2D, dst->m_texture};
+        glCopyTexSubImage2D(GL_TEXTURE_2D, GLint(dstSubresource), GLint(dstX), GLint(dstY), r.left, r.top, GLsizei(w), GLsizei(h));
+    } else {
+        const size_t pitch = dst->levelPitch(dstSubresource);
+        glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dst->levelWidth(dstSubresource)));
+        glReadPixels(r.left, r.top, GLsizei(w), GLsizei(h), f->pixelFormat, f->pixelType,
+                     dst->m_cpu.data() + dst->levelOffset(dstSubresource) + size_t(dstY) * pitch + size_t(dstX) * f->size);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m->fbo == kUnknownName ? 0 : m->fbo);
+}
+
 void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
     m->device.ensureCurrent();
     m->checkDeletions();
@@ -682,10 +844,7 @@ void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, co
     const uint32_t w = src->m_desc.width, h = src->m_desc.height;
     if (dst->m_desc.width != w || dst->m_desc.height != h) return;
     if (dst->isBackBuffer()) {
-        // A multisampled read cannot be turned over in the same blit: resolve, then flip.
-        const GLuint resolved = m->scratch(w, h);
-        m->blit(m->fboOf(*src), false, resolved, false, w, h);
-        m->blit(resolved, false, 0, true, w, h);
+        m->resolveToWindow(*src);
         return;
     }
     if (!dst->m_texture) return;

@@ -53,22 +53,38 @@ public:
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
 
     // Dynamic buffers and textures (write), staging textures (read). Constant buffers of any usage
-    // map for writing.
+    // map for writing. Dynamic vertex and index buffers map GL's memory: WriteDiscard gives
+    // storage no draw reads any more (contents undefined), WriteNoOverwrite the same storage
+    // without waiting (the caller writes only what no queued draw reads); nothing is copied on
+    // unmap. flags: MapFlagDoNotWait turns a map that would wait into kWasStillDrawing.
     Result Map(const std::shared_ptr<Buffer>& buffer, MapType type, MappedSubresource* out);
+    Result Map(const std::shared_ptr<Buffer>& buffer, MapType type, uint32_t flags, MappedSubresource* out);
     void Unmap(const std::shared_ptr<Buffer>& buffer);
+    // Textures map one mip level (subresource) at a time; the overloads without one take level 0.
     Result Map(const std::shared_ptr<Texture2D>& texture, MapType type, MappedSubresource* out);
+    Result Map(const std::shared_ptr<Texture2D>& texture, uint32_t subresource, MapType type, uint32_t flags, MappedSubresource* out);
     void Unmap(const std::shared_ptr<Texture2D>& texture);
+    void Unmap(const std::shared_ptr<Texture2D>& texture, uint32_t subresource);
     // Replaces the whole buffer's (or the box's) contents. Never reads past the resource's size.
     void UpdateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data, size_t size);
     void UpdateSubresource(const std::shared_ptr<Texture2D>& texture, const Rect* box, const void* data, uint32_t rowPitch);
-    // Same-size copy; a staging destination receives the pixels for Map (Read).
+    void UpdateSubresource(const std::shared_ptr<Texture2D>& texture, uint32_t subresource, const Rect* box, const void* data,
+                           uint32_t rowPitch);
+    // Same-size copy of every level both have; a staging destination receives the pixels for Map (Read).
     void CopyResource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src);
+    // Copies srcBox (null: the whole level) of a source level to (dstX, dstY) of a destination
+    // level; single-sampled textures of the same pixel size, staging ones included, not the back
+    // buffer. Boxes that do not fit copy nothing.
+    void CopySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY,
+                               const std::shared_ptr<Texture2D>& src, uint32_t srcSubresource, const Rect* srcBox);
     // Multisampled src into single-sampled dst of the same size (the back buffer included).
     void ResolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src);
     void Flush();
 
     // GL state calls made so far (for tests of bind-on-change).
     uint64_t GetStateCallCount() const { return m_stateCalls; }
+    // Bytes the layer itself copied into GL buffers so far (for tests of streaming uploads).
+    uint64_t GetCopiedBufferBytes() const { return m_copiedBufferBytes; }
 
     // Internal: forget the window's target size after a resize.
     void backBufferResized();
@@ -79,6 +95,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
     uint64_t m_stateCalls = 0;
+    uint64_t m_copiedBufferBytes = 0;
     friend struct Impl;
 };
 

@@ -5,7 +5,9 @@
 #include <link.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "sys/d3d11/context.hpp"
@@ -74,31 +76,39 @@ void PinDriverLibraries() {
 
 } // namespace
 
-// -- object releases: GL names are freed only while the device's context lives ------------------
+// -- object releases: GL names go back through the device ----------------------------------------
+
+void detail::ReleaseNames(ContextToken& token, std::initializer_list<std::pair<GLName, uint32_t>> names) {
+    if (std::all_of(names.begin(), names.end(), [](const auto& name) { return name.second == 0; })) return;
+    std::unique_lock lock(token.mutex);
+    if (!token.device) return;  // the context is gone, and its names with it
+    for (const auto& name : names) {
+        if (name.second) token.pending.push_back(name);
+    }
+    token.pendingCount = token.pending.size();
+    Device* device = token.device;
+    lock.unlock();
+    device->deleteReleased();
+}
 
 Texture2D::~Texture2D() {
-    if (!(m_fbo || m_texture) || !beginDelete()) return;
-    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
-    if (m_texture) glDeleteTextures(1, &m_texture);
+    releaseNames({{detail::GLName::Framebuffer, m_fbo}, {detail::GLName::Texture, m_texture}});
 }
 
 Buffer::~Buffer() {
-    if (m_buffer && beginDelete()) glDeleteBuffers(1, &m_buffer);
+    releaseNames({{detail::GLName::Buffer, m_buffer}});
 }
 
 SamplerState::~SamplerState() {
-    if (m_sampler && beginDelete()) glDeleteSamplers(1, &m_sampler);
+    releaseNames({{detail::GLName::Sampler, m_sampler}});
 }
 
 ShaderBase::~ShaderBase() {
-    if (contextAlive() && m_shader) glDeleteShader(m_shader);
+    releaseNames({{detail::GLName::Shader, m_shader}});
 }
 
 VertexShader::~VertexShader() {
-    if (m_programs.empty() || !beginDelete()) return;
-    for (auto& [serial, program] : m_programs) {
-        if (program.program) glDeleteProgram(program.program);
-    }
+    for (auto& [serial, program] : m_programs) releaseNames({{detail::GLName::Program, program.program}});
 }
 
 // -- device --------------------------------------------------------------------------------------
@@ -142,6 +152,7 @@ Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::str
     device->m_window = window;
     device->m_glContext = gl;
     device->m_token = std::make_shared<detail::ContextToken>();
+    device->m_token->device = device.get();
     device->m_adapter.vendor = GLString(GL_VENDOR);
     device->m_adapter.renderer = GLString(GL_RENDERER);
     device->m_adapter.version = GLString(GL_VERSION);
@@ -154,29 +165,84 @@ Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::str
 }
 
 Device::~Device() {
-    ensureCurrent();
+    const bool current = ensureCurrent();
     m_context.reset();
-    if (m_token) m_token->alive = false;
-    if (m_glContext) {
-        SDL_GL_MakeCurrent(m_window, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
+    {
+        std::lock_guard lock(m_token->mutex);
+        m_token->device = nullptr;
+        m_token->pending.clear();
+        m_token->pendingCount = 0;
     }
+    if (current) SDL_GL_MakeCurrent(m_window, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
 }
 
 void Device::ReleaseCurrent() {
-    if (m_currentThread != std::this_thread::get_id()) return;
+    if (m_currentThread.load() != std::this_thread::get_id()) return;
     SDL_GL_MakeCurrent(m_window, nullptr);
-    m_currentThread = {};
+    m_currentThread = std::thread::id{};
 }
 
-void Device::ensureCurrent() {
-    if (m_currentThread == std::this_thread::get_id()) return;
-    if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) == 0) m_currentThread = std::this_thread::get_id();
+bool Device::ensureCurrent() {
+    if (m_currentThread.load() != std::this_thread::get_id()) {
+        if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) != 0) {
+            if (!m_acquireFailureSaid.exchange(true))
+                std::fprintf(stderr, "sys/d3d11: the GL context cannot be made current on this thread: %s\n", SDL_GetError());
+            return false;
+        }
+        m_currentThread = std::this_thread::get_id();
+    }
+    if (m_token->pendingCount.load(std::memory_order_relaxed) != 0) deletePending();
+    return true;
+}
+
+void Device::deleteReleased() {
+    if (m_currentThread.load() == std::this_thread::get_id()) {
+        deletePending();
+        return;
+    }
+    // Borrowed when no thread holds the context, and given back, so the thread that draws next
+    // can take it. When another thread holds it, that thread deletes the names at its next call
+    // (not even tried here: a refusal leaves SDL error text that threads it did not start leak).
+    if (m_currentThread.load() != std::thread::id{}) return;
+    if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) != 0) return;
+    deletePending();
+    SDL_GL_MakeCurrent(m_window, nullptr);
+}
+
+void Device::deletePending() {
+    std::vector<std::pair<detail::GLName, uint32_t>> names;
+    {
+        std::lock_guard lock(m_token->mutex);
+        names.swap(m_token->pending);
+        m_token->pendingCount = 0;
+    }
+    for (auto [kind, name] : names) {
+        switch (kind) {
+        case detail::GLName::Texture: glDeleteTextures(1, &name); break;
+        case detail::GLName::Framebuffer: glDeleteFramebuffers(1, &name); break;
+        case detail::GLName::Buffer: glDeleteBuffers(1, &name); break;
+        case detail::GLName::Sampler: glDeleteSamplers(1, &name); break;
+        case detail::GLName::Shader: glDeleteShader(name); break;
+        case detail::GLName::Program: glDeleteProgram(name); break;
+        }
+    }
+    ++m_token->deletions;
 }
 
 Result Device::fail(Result code, std::string message) {
     m_lastMessage = std::move(message);
     return code;
+}
+
+size_t Texture2D::levelPitch(uint32_t level) const {
+    return size_t(levelWidth(level)) * FormatSize(m_desc.format);
+}
+
+size_t Texture2D::levelOffset(uint32_t level) const {
+    size_t offset = 0;
+    for (uint32_t l = 0; l < level; ++l) offset += levelPitch(l) * levelHeight(l);
+    return offset;
 }
 
 Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial, std::shared_ptr<Texture2D>* out) {
@@ -189,21 +255,31 @@ Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData*
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (desc.width == 0 || desc.height == 0 || desc.width > uint32_t(maxSize) || desc.height > uint32_t(maxSize))
         return fail(kInvalidArg, "CreateTexture2D: size out of range");
-    if (desc.mipLevels > 1 || desc.arraySize != 1 || desc.sampleCount == 0)
-        return fail(kInvalidArg, "CreateTexture2D: only one mip level, one slice and at least one sample");
+    const uint32_t fullChain = uint32_t(std::bit_width(std::max(desc.width, desc.height)));
+    const uint32_t levels = desc.mipLevels == 0 ? fullChain : desc.mipLevels;
+    if (levels > fullChain || desc.arraySize != 1 || desc.sampleCount == 0)
+        return fail(kInvalidArg, "CreateTexture2D: too many mip levels, not one slice, or no samples");
     const bool multisampled = desc.sampleCount > 1;
-    if (multisampled && (initial || desc.usage != Usage::Default))
-        return fail(kInvalidArg, "CreateTexture2D: multisampled textures are default usage without data");
+    if (multisampled && (initial || desc.usage != Usage::Default || levels != 1))
+        return fail(kInvalidArg, "CreateTexture2D: multisampled textures are one-level default usage without data");
     if (desc.usage == Usage::Immutable && !initial) return fail(kInvalidArg, "CreateTexture2D: immutable needs data");
     auto tex = std::make_shared<Texture2D>(m_token, desc);
-    tex->m_desc.mipLevels = 1;
-    const size_t rowBytes = size_t(desc.width) * f->size;
-    if (desc.usage == Usage::Staging || desc.usage == Usage::Dynamic) tex->m_cpu.assign(rowBytes * desc.height, 0);
+    tex->m_desc.mipLevels = levels;
+    // initial holds one entry per level; an entry's pitch 0 means tightly packed rows.
+    auto levelData = [&](uint32_t level, uint32_t& pitch) -> const uint8_t* {
+        if (!initial || !initial[level].sysMem) return nullptr;
+        pitch = initial[level].sysMemPitch ? initial[level].sysMemPitch : uint32_t(tex->levelPitch(level));
+        return static_cast<const uint8_t*>(initial[level].sysMem);
+    };
+    if (desc.usage == Usage::Staging || desc.usage == Usage::Dynamic) tex->m_cpu.assign(tex->levelOffset(levels), 0);
     if (desc.usage == Usage::Staging) {
-        if (initial && initial->sysMem) {
-            const uint32_t pitch = initial->sysMemPitch ? initial->sysMemPitch : uint32_t(rowBytes);
-            for (uint32_t y = 0; y < desc.height; ++y)
-                std::memcpy(tex->m_cpu.data() + y * rowBytes, static_cast<const uint8_t*>(initial->sysMem) + size_t(y) * pitch, rowBytes);
+        for (uint32_t level = 0; level < levels; ++level) {
+            uint32_t pitch = 0;
+            const uint8_t* data = levelData(level, pitch);
+            if (!data) continue;
+            const size_t rowBytes = tex->levelPitch(level);
+            for (uint32_t y = 0; y < tex->levelHeight(level); ++y)
+                std::memcpy(tex->m_cpu.data() + tex->levelOffset(level) + y * rowBytes, data + size_t(y) * pitch, rowBytes);
         }
         *out = std::move(tex);
         return kOk;
@@ -222,18 +298,62 @@ Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData*
     } else {
         glBindTexture(GL_TEXTURE_2D, tex->m_texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const void* data = initial ? initial->sysMem : nullptr;
-        if (data && initial->sysMemPitch && initial->sysMemPitch % f->size == 0)
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(initial->sysMemPitch / f->size));
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(f->internalFormat), GLsizei(desc.width), GLsizei(desc.height), 0, f->pixelFormat,
-                     f->pixelType, data);
+        for (uint32_t level = 0; level < levels; ++level) {
+            uint32_t pitch = 0;
+            const uint8_t* data = levelData(level, pitch);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, data && pitch % f->size == 0 ? GLint(pitch / f->size) : 0);
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(f->internalFormat), GLsizei(tex->levelWidth(level)),
+                         GLsizei(tex->levelHeight(level)), 0, f->pixelFormat, f->pixelType, data);
+        }
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     m_context->forgetTextureBindings();  // the active unit's binding changed behind the shadow
     if (glGetError() != GL_NO_ERROR) return fail(kOutOfMemory, "CreateTexture2D: the driver refused the texture");
     *out = std::move(tex);
+    return kOk;
+}
+
+Result Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels) {
+    ensureCurrent();
+    if (!qualityLevels) return kInvalidArg;
+    *qualityLevels = 0;
+    const detail::FormatInfo* f = detail::FindFormat(format);
+    if (!f || !f->internalFormat || sampleCount == 0) return kInvalidArg;
+    if (sampleCount == 1) {
+        *qualityLevels = 1;
+        return kOk;
+    }
+    const uint64_t key = uint64_t(format) << 32 | sampleCount;
+    auto it = m_multisampleSupport.find(key);
+    if (it == m_multisampleSupport.end()) {
+        // Asked of the driver once: a tiny multisampled target either completes or it does not.
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxSamples);
+        bool supported = false;
+        if (sampleCount <= uint32_t(maxSamples)) {
+            while (glGetError() != GL_NO_ERROR) {
+            }
+            GLuint texture = 0, fbo = 0;
+            GLint previous = 0;
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, GLsizei(sampleCount), f->internalFormat, 4, 4, GL_TRUE);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, texture, 0);
+            supported = glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteTextures(1, &texture);
+            m_context->forgetTextureBindings();
+        }
+        it = m_multisampleSupport.emplace(key, supported).first;
+    }
+    *qualityLevels = it->second ? 1 : 0;
     return kOk;
 }
 
@@ -247,20 +367,21 @@ Result Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* initi
         return fail(kInvalidArg, "CreateBuffer: a constant buffer is a multiple of 16 bytes and bound alone");
     if (desc.usage == Usage::Immutable && !(initial && initial->sysMem)) return fail(kInvalidArg, "CreateBuffer: immutable needs data");
     auto buffer = std::make_shared<Buffer>(m_token, desc);
-    buffer->m_cpu.assign(desc.byteWidth, 0);
-    if (initial && initial->sysMem) std::memcpy(buffer->m_cpu.data(), initial->sysMem, desc.byteWidth);
+    buffer->changed();
+    const void* data = initial ? initial->sysMem : nullptr;
     if (!constant && desc.usage != Usage::Staging) {
         while (glGetError() != GL_NO_ERROR) {
         }
         glGenBuffers(1, &buffer->m_buffer);
         // Through the copy-write target so neither the VAO's index binding nor array state moves.
+        // Without data GL's storage starts undefined, as Direct3D's does.
         glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
-        glBufferData(GL_COPY_WRITE_BUFFER, desc.byteWidth, buffer->m_cpu.data(),
-                     desc.usage == Usage::Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        glBufferData(GL_COPY_WRITE_BUFFER, desc.byteWidth, data, desc.usage == Usage::Dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         if (glGetError() != GL_NO_ERROR) return fail(kOutOfMemory, "CreateBuffer: the driver refused the buffer");
-        if (desc.usage != Usage::Dynamic) buffer->m_cpu.clear();
-        buffer->m_cpu.shrink_to_fit();
+    } else {
+        buffer->m_cpu.assign(desc.byteWidth, 0);
+        if (data) std::memcpy(buffer->m_cpu.data(), data, desc.byteWidth);
     }
     *out = std::move(buffer);
     return kOk;
@@ -387,7 +508,6 @@ Result Device::createShader(const void* bytecode, size_t size, ShaderStage stage
     if (!blob) return fail(kInvalidArg, "CreateShader: not shader bytecode");
     if (blob->stage != stage) return fail(kInvalidArg, "CreateShader: bytecode of another stage");
     auto shader = std::make_shared<T>(m_token, std::move(*blob));
-    shader->m_serial = m_nextShaderSerial++;
     shader->m_shader = glCreateShader(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* source = shader->m_blob.glsl.c_str();
     glShaderSource(shader->m_shader, 1, &source, nullptr);

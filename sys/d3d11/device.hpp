@@ -1,6 +1,8 @@
 #pragma once
 // The device: one OpenGL 3.3 core context on an SDL window, and the factory of every object.
 // All calls run on the thread that made the device (the context is current there).
+#include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 #include <span>
@@ -42,7 +44,10 @@ public:
     // Why the last failing Create... call failed (shader compiler and linker logs included).
     const std::string& GetLastMessage() const { return m_lastMessage; }
 
+    // initial: null, or one entry per mip level.
     Result CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial, std::shared_ptr<Texture2D>* out);
+    // *qualityLevels: 1 when targets of the format can have that many samples, else 0.
+    Result CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels);
     Result CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, std::shared_ptr<Buffer>* out);
     Result CreateRenderTargetView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<RenderTargetView>* out);
     Result CreateShaderResourceView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<ShaderResourceView>* out);
@@ -57,11 +62,16 @@ public:
     Result CreatePixelShader(const void* bytecode, size_t size, std::shared_ptr<PixelShader>* out);
 
     // The GL context follows the thread that uses the device: a call from another thread makes it
-    // current there. A thread that is done with the device (start-up on the process thread) must
-    // release it first, since a context is current on one thread at a time.
+    // current there. A thread that is done with the device (start-up on the process thread, the
+    // application thread when its main returns) must release it, since a context is current on
+    // one thread at a time. Objects may be released on any thread: their GL names are deleted
+    // at once when the context can be made current there, else by the next thread that takes it.
     void ReleaseCurrent();
-    // Internal: makes the context current on the calling thread when it is not.
-    void ensureCurrent();
+    // Makes the context current on the calling thread when it is not, and deletes the GL names
+    // released meanwhile. False when another thread holds the context (said once on stderr).
+    bool ensureCurrent();
+    // Internal: deletes the GL names objects released (see ContextToken).
+    void deleteReleased();
 
     // Internal: the back buffer texture the swap chain hands out.
     std::shared_ptr<Texture2D> makeBackBuffer(uint32_t width, uint32_t height);
@@ -69,6 +79,7 @@ public:
 private:
     Device() = default;
     Result fail(Result code, std::string message);
+    void deletePending();
     template <class T>
     Result createShader(const void* bytecode, size_t size, ShaderStage stage, std::shared_ptr<T>* out);
 
@@ -78,9 +89,10 @@ private:
     std::unique_ptr<DeviceContext> m_context;
     AdapterDesc m_adapter;
     std::string m_lastMessage;
-    uint64_t m_nextShaderSerial = 1;
     bool m_anisotropy = false;
-    std::thread::id m_currentThread;
+    std::map<uint64_t, bool> m_multisampleSupport;  // by format << 32 | sample count
+    std::atomic<std::thread::id> m_currentThread;
+    std::atomic<bool> m_acquireFailureSaid{false};
 };
 
 } // namespace hvn::sys::d3d11

@@ -2,8 +2,11 @@
 // The objects a device makes. Each owns its GL names and frees them while the device's context
 // lives; callers hold them through shared pointers (the counted references of the API), and the
 // immediate context keeps a reference to whatever is bound, as Direct3D does.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,36 +16,59 @@
 
 namespace hvn::sys::d3d11 {
 
+class Device;
+
 namespace detail {
-// Shared with every object: false once the device and its GL context are gone, so late releases
-// skip the GL calls.
+// The kinds of GL name an object may own.
+enum class GLName : uint8_t { Texture, Framebuffer, Buffer, Sampler, Shader, Program };
+
+// Shared with every object. Objects hand their GL names back through it: the device deletes them
+// with its context made current on the releasing thread, or later, on the next thread that takes
+// the context, when another thread holds it now.
 struct ContextToken {
-    bool alive = true;
+    Device* device = nullptr;  // null once the device and its GL context are gone
     // Bumped whenever GL names are deleted: GL may hand the same names out again, so the context
     // must stop trusting what it remembers as bound.
-    uint64_t deletions = 0;
+    std::atomic<uint64_t> deletions{0};
+    // Object serials and contents versions; never reused, so a shadow keyed on one cannot be
+    // fooled by an object made at a freed object's address.
+    std::atomic<uint64_t> nextSerial{1};
+    std::mutex mutex;  // guards device and pending
+    std::vector<std::pair<GLName, uint32_t>> pending;
+    std::atomic<size_t> pendingCount{0};  // pending.size(), read without the lock
+
+    uint64_t newSerial() { return nextSerial.fetch_add(1, std::memory_order_relaxed); }
 };
 using TokenPtr = std::shared_ptr<ContextToken>;
+
+// Deletes the names through the token's device (see ContextToken).
+void ReleaseNames(ContextToken& token, std::initializer_list<std::pair<GLName, uint32_t>> names);
 } // namespace detail
 
 class DeviceChild {
 public:
-    explicit DeviceChild(detail::TokenPtr token) : m_token(std::move(token)) {}
+    explicit DeviceChild(detail::TokenPtr token) : m_token(std::move(token)), m_serial(m_token ? m_token->newSerial() : 0) {}
     virtual ~DeviceChild() = default;
     DeviceChild(const DeviceChild&) = delete;
     DeviceChild& operator=(const DeviceChild&) = delete;
+    // Unique among everything the device made, and never reused.
+    uint64_t serial() const { return m_serial; }
 
 protected:
-    bool contextAlive() const { return m_token && m_token->alive; }
-    // For destructors: true when GL names may be deleted now (and the context told so).
-    bool beginDelete() const {
-        if (!contextAlive()) return false;
-        ++m_token->deletions;
-        return true;
+    bool contextAlive() const {
+        if (!m_token) return false;
+        std::lock_guard lock(m_token->mutex);
+        return m_token->device != nullptr;
+    }
+    uint64_t newSerial() const { return m_token ? m_token->newSerial() : 0; }
+    // For destructors: hands GL names (zeros skipped) to the device for deletion.
+    void releaseNames(std::initializer_list<std::pair<detail::GLName, uint32_t>> names) const {
+        if (m_token) detail::ReleaseNames(*m_token, names);
     }
 
 private:
     detail::TokenPtr m_token;
+    uint64_t m_serial;
 };
 
 // A 2D texture. The swap chain's buffer 0 is a Texture2D whose GL name is 0 (the window).
@@ -52,13 +78,18 @@ public:
     ~Texture2D() override;
     const Texture2DDesc& GetDesc() const { return m_desc; }
     bool isBackBuffer() const { return m_backBuffer; }
+    uint32_t levelWidth(uint32_t level) const { return std::max(1u, m_desc.width >> level); }
+    uint32_t levelHeight(uint32_t level) const { return std::max(1u, m_desc.height >> level); }
+    // Bytes of a row of the level, and where the level starts in m_cpu (levels one after another).
+    size_t levelPitch(uint32_t level) const;
+    size_t levelOffset(uint32_t level) const;
 
     Texture2DDesc m_desc;
     uint32_t m_texture = 0;  // GL texture (none for staging and the back buffer)
     uint32_t m_fbo = 0;      // framebuffer with the texture attached, made on first need
     bool m_backBuffer = false;
-    std::vector<uint8_t> m_cpu;  // staging and mapped data, rows of width * pixel size
-    bool m_mapped = false;
+    std::vector<uint8_t> m_cpu;  // staging and mapped data: every level, rows of width * pixel size
+    int32_t m_mappedLevel = -1;  // the level mapped now; -1: none
 };
 
 class Buffer final : public DeviceChild {
@@ -68,10 +99,14 @@ public:
     const BufferDesc& GetDesc() const { return m_desc; }
 
     BufferDesc m_desc;
+    // Takes a new, never reused contents version.
+    void changed() { m_version = newSerial(); }
+
     uint32_t m_buffer = 0;       // GL buffer; constant buffers have none
-    std::vector<uint8_t> m_cpu;  // constant-buffer contents, and the map area of others
-    uint64_t m_version = 1;      // bumped on every change of a constant buffer's contents
+    std::vector<uint8_t> m_cpu;  // constant-buffer and staging contents (GL buffers map GL's memory)
+    uint64_t m_version = 0;      // device-wide serial of the current contents of a constant buffer
     bool m_mapped = false;
+    bool m_mappedGL = false;     // mapped through glMapBufferRange
 };
 
 class RenderTargetView final : public DeviceChild {
@@ -148,8 +183,8 @@ struct Program {
         uint32_t samplerSlot = kNoSamplerSlot;
     };
     std::vector<Unit> units;  // texture unit i
-    // Which buffer (and version) each uniform got last, so unchanged data is not sent again.
-    std::vector<std::pair<const Buffer*, uint64_t>> uploaded;
+    // The contents version each uniform got last, so unchanged data is not sent again.
+    std::vector<uint64_t> uploaded;
 };
 
 class ShaderBase : public DeviceChild {
@@ -158,7 +193,6 @@ public:
     ~ShaderBase() override;
     ShaderBlob m_blob;
     uint32_t m_shader = 0;  // compiled GL shader object
-    uint64_t m_serial = 0;  // never reused, keys the program cache
 };
 
 class VertexShader final : public ShaderBase {

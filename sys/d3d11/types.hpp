@@ -28,8 +28,11 @@ enum class Format : uint32_t {
     R32G32B32_Float = 6,
     R16G16B16A16_Float = 10,
     R32G32_Float = 16,
+    R10G10B10A2_UNorm = 24,
+    R11G11B10_UFloat = 26,
     R8G8B8A8_UNorm = 28,
     R8G8B8A8_UNorm_SRGB = 29,
+    R16G16_Float = 34,
     R16_UInt = 57,
     R32_Float = 41,
     R32_UInt = 42,
@@ -54,6 +57,8 @@ enum CpuAccessFlag : uint32_t { CpuAccessWrite = 0x10000, CpuAccessRead = 0x2000
 
 enum class MapType : uint32_t { Read = 1, Write = 2, ReadWrite = 3, WriteDiscard = 4, WriteNoOverwrite = 5 };
 
+enum MapFlag : uint32_t { MapFlagDoNotWait = 0x100000 };
+
 struct MappedSubresource {
     void* data = nullptr;
     uint32_t rowPitch = 0;
@@ -68,7 +73,7 @@ struct SubresourceData {
 struct Texture2DDesc {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t mipLevels = 1;  // only 1 is supported
+    uint32_t mipLevels = 1;  // 0: the full chain down to 1x1
     uint32_t arraySize = 1;  // only 1 is supported
     Format format = Format::R8G8B8A8_UNorm;
     uint32_t sampleCount = 1;  // 1 or 4 (or any count the driver takes)
@@ -190,6 +195,9 @@ enum class PrimitiveTopology : uint8_t { Undefined = 0, PointList = 1, LineList 
 struct Viewport {
     float topLeftX = 0, topLeftY = 0, width = 0, height = 0, minDepth = 0, maxDepth = 1;
 };
+
+// Subresource of a 2D texture: its mip level (arrays have one slice).
+inline constexpr uint32_t Subresource(uint32_t mipLevel) { return mipLevel; }
 
 // Pixel rectangle, right and bottom exclusive, y down.
 struct Rect {

@@ -7,9 +7,11 @@
 
 #include <cctype>
 #include <mutex>
+#include <stdexcept>
 #include <string_view>
 
 #include "sys/d3d11/shader_blob.hpp"
+#include "sys/d3dcompiler/y_flip.hpp"
 
 namespace hvn::sys::d3dcompiler {
 
@@ -100,12 +102,7 @@ ShaderBlob Translate(std::vector<uint32_t> spirv, ShaderStage stage) {
     }
 
     std::string source = glsl.compile();
-    if (stage == ShaderStage::Vertex) {
-        const size_t afterVersion = source.find('\n') + 1;
-        source.insert(afterVersion, "uniform float hvn_YFlip;\n");
-        const size_t mainEnd = source.rfind('}');
-        source.insert(mainEnd, "    gl_Position.y *= hvn_YFlip;\n");
-    }
+    if (stage == ShaderStage::Vertex && !detail::AddYFlip(source)) throw std::runtime_error("no main function in the GLSL");
     blob.glsl = std::move(source);
     return blob;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace {
 
 struct State {
     std::mutex mutex;
+    std::condition_variable wake;  // notified when a call is posted
     bool running = false;
     std::thread::id owner;
     std::deque<std::packaged_task<void()>> posted;
@@ -28,6 +30,7 @@ State& GetState() {
 }
 
 std::atomic<WindowProcedure> s_windowProcedure{nullptr};
+std::atomic<uint64_t> s_waits{0};
 
 void RunPosted() {
     State& state = GetState();
@@ -86,6 +89,12 @@ void ProcessThread::pumpMessages(int maxMessages) {
     RunPosted();
 }
 
+void ProcessThread::waitForPosted(std::chrono::milliseconds timeout) {
+    State& state = GetState();
+    std::unique_lock lock(state.mutex);
+    state.wake.wait_for(lock, timeout, [&] { return !state.posted.empty(); });
+}
+
 void RunOnProcessThread(const std::function<void()>& fn) {
     State& state = GetState();
     std::future<void> done;
@@ -97,13 +106,19 @@ void RunOnProcessThread(const std::function<void()>& fn) {
             std::packaged_task<void()> task(fn);
             done = task.get_future();
             state.posted.push_back(std::move(task));
+            state.wake.notify_one();
         }
     }
     if (!done.valid()) {
         fn();
         return;
     }
+    s_waits.fetch_add(1, std::memory_order_relaxed);
     done.get();
+}
+
+uint64_t GetProcessThreadWaitCount() {
+    return s_waits.load(std::memory_order_relaxed);
 }
 
 } // namespace hvn::sys::win

@@ -1,6 +1,8 @@
 #pragma once
 // The process thread: the thread that runs the entry point, owns the SDL event layer and pumps
 // messages to the window procedure. Other threads post calls to it and wait for them.
+#include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "sys/win/messages.hpp"
@@ -24,11 +26,17 @@ public:
     // Takes up to maxMessages waiting messages, stopping early when none is waiting, and passes
     // each to the window procedure; then runs the calls posted from other threads.
     void pumpMessages(int maxMessages);
+    // Sleeps up to timeout, waking at once when another thread posts a call (or one is waiting).
+    void waitForPosted(std::chrono::milliseconds timeout);
 };
 
 // Runs fn on the process thread and waits for it. Runs it on the calling thread when that is the
 // process thread or when no ProcessThread exists. Exceptions from fn reach the caller.
 void RunOnProcessThread(const std::function<void()>& fn);
+
+// How many times a thread has waited for the process thread so far (all threads together). The
+// frame path waits for none: tests take the difference over frames.
+uint64_t GetProcessThreadWaitCount();
 
 } // namespace hvn::sys::win
 

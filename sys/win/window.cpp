@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,6 +27,9 @@ struct NativeWindow {
     int32_t reportedWidth = 0;
     int32_t reportedHeight = 0;
     uint64_t reportedSizeKind = SIZE_RESTORED;
+    // What any thread may read without waiting (GetWindowSnapshot).
+    std::mutex snapshotMutex;
+    WindowSnapshot snapshot;
 };
 
 namespace {
@@ -164,6 +168,10 @@ void SendStateMessages(HWND window) {
     window->reportedWidth = w;
     window->reportedHeight = h;
     window->reportedSizeKind = kind;
+    {
+        std::lock_guard lock(window->snapshotMutex);
+        window->snapshot = WindowSnapshot{rect, w, h, kind == SIZE_MINIMIZED};
+    }
     LearnFrameMetrics(*window);
     if (moved) {
         int x = 0, y = 0;
@@ -276,6 +284,13 @@ void SetMinimumClientSize(HWND window, int32_t width, int32_t height) {
 bool GetWindowRect(HWND window, RECT& rect) {
     WithWindow(window, [&](NativeWindow& w) { GetOuterRect(w, rect); });
     return window != nullptr;
+}
+
+bool GetWindowSnapshot(HWND window, WindowSnapshot& snapshot) {
+    if (!window) return false;
+    std::lock_guard lock(window->snapshotMutex);
+    snapshot = window->snapshot;
+    return true;
 }
 
 bool GetClientRect(HWND window, RECT& rect) {

@@ -84,6 +84,15 @@ uint32_t GetWindowStyle(HWND window);
 void SetMinimumClientSize(HWND window, int32_t width, int32_t height);
 // Outer rectangle; false for a null window.
 bool GetWindowRect(HWND window, RECT& rect);
+// The window's state as the process thread last saw it (after each change it makes and each window
+// event it pumps), for the frame path: any thread, never waits. False for a null window.
+struct WindowSnapshot {
+    RECT outer;
+    int32_t clientWidth = 0;  // 0 while minimized
+    int32_t clientHeight = 0;
+    bool minimized = false;
+};
+bool GetWindowSnapshot(HWND window, WindowSnapshot& snapshot);
 // Client rectangle: (0, 0, width, height); false for a null window.
 bool GetClientRect(HWND window, RECT& rect);
 // Moves and sizes by the outer rectangle, as SetWindowPos.

@@ -36,6 +36,11 @@ public:
     virtual Optional<Rect> getFullscreenRect() const = 0;
     // Reads the display refresh rate again (after a full-screen change).
     virtual void updateRefreshRate() = 0;
+    // The device's context is current on one thread at a time: the application thread lets it go
+    // when Main returns, and the process thread takes it back before the subsystems are
+    // destroyed, so their GPU objects are freed.
+    virtual void releaseContext() {}
+    virtual void acquireContext() {}
 };
 
 } // namespace hvn

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
