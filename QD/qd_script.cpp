@@ -91,10 +91,11 @@ void QD_SCRIPT::Load(const QD_NODE& node) {
 
     for (std::int32_t n = 0; n < kSheets; ++n) {
         const QD_NODE& child = *node.FindIndexedChild("SHEET", n);
+        QD_LOAD_BUDGET* budget = owner != nullptr ? &owner->loadBudget : nullptr;
         if (version >= kVersion) {
-            sheets[n].Load(child, runtimeMode);
+            sheets[n].Load(child, runtimeMode, budget);
         } else {
-            sheets[n].LoadLegacy(child, width, height, runtimeMode);
+            sheets[n].LoadLegacy(child, width, height, runtimeMode, budget);
         }
     }
     sheets[0].AUTOSTART = true;
