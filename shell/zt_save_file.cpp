@@ -40,7 +40,7 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
     return true;
 }
 
-std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<std::vector<std::uint8_t>> image,
+std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
                                              const std::string& source) {
     if (!image || image->empty()) {
         return nullptr;

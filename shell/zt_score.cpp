@@ -260,7 +260,7 @@ void ZT_SCORE::DebugLoad() {
     const std::filesystem::path path = Path();
     ZT_LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad " + path.string());
     // A damaged file reads as no file: rankings cleared, options and flags untouched.
-    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path), path.string())) {
+    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(ReadCompressedFile(path, kMaxContent), path.string())) {
         Read(tree->root);
     }
 }
