@@ -44,10 +44,8 @@ void QD_GROUP::Load(const QD_NODE& node) {
     QD_MNG::Load(node);
     SYNCBG = QD_ReadBool(node, "SYNCBG", false);
     SCORE = QD_ReadInt(node, "SCORE", 0);
-    std::int32_t count = QD_ReadRecordCount(node, "FORMNUM", kMaxMembers);
-    if (!ChargeLoad(static_cast<std::uint64_t>(count), sizeof(QD_GROUP_FORM), "formation members")) {
-        count = 0;
-    }
+    const std::int32_t count =
+        ChargedRecords(QD_ReadRecordCount(node, "FORMNUM", kMaxMembers), sizeof(QD_GROUP_FORM), "formation members");
     members.resize(static_cast<std::size_t>(count));
     // Without children every member keeps its zero keys: no key names to make for them.
     if (node.Children().Count() == 0) {

@@ -12,6 +12,8 @@ class QD_LOAD_BUDGET {
 public:
     static constexpr std::uint64_t kPerImageByte = 8;
     static constexpr std::uint64_t kAllowance = std::uint64_t{64} << 20;
+    // What one manager is charged for being made: above what the largest kind holds when new.
+    static constexpr std::uint64_t kManagerBytes = 16384;
 
     // No limit: loads outside a project load (a manager read on its own) are not charged.
     QD_LOAD_BUDGET() = default;

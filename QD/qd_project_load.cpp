@@ -194,6 +194,10 @@ void QD_PROJECT::LoadMngs(const QD_NODE& root, const ChildIndex& children, std::
     // cannot be right; bounding it keeps a damaged count from creating managers without end.
     const std::int32_t n = std::min(count->Int(), root.Children().Count());
     for (std::int32_t i = 0; i < n; ++i) {
+        // A manager costs memory even when its child holds nothing; past the budget none is made.
+        if (!loadBudget.Charge(1, QD_LOAD_BUDGET::kManagerBytes, "managers")) {
+            return;
+        }
         const QD_NODE* child = children.Find(QD_KeyName("MNG_%02d_%04d", kind, i));
         if (QD_MNG* mng = CreateMng(kind)) {
             mng->Load(*child);

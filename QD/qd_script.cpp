@@ -47,8 +47,10 @@ const LinkRule* FindRule(const QD_LOGIC& cell) noexcept {
     return nullptr;
 }
 
-void ReadTexts(const QD_NODE& node, const char* countKey, const char* itemFormat, std::vector<std::string>& texts) {
-    const std::int32_t count = QD_ReadRecordCount(node, countKey, QD_SCRIPT::kMaxTexts);
+void ReadTexts(const QD_MNG& mng, const QD_NODE& node, const char* countKey, const char* itemFormat,
+               std::vector<std::string>& texts) {
+    const std::int32_t count =
+        mng.ChargedRecords(QD_ReadRecordCount(node, countKey, QD_SCRIPT::kMaxTexts), sizeof(std::string), countKey);
     texts.clear();
     texts.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
@@ -101,11 +103,11 @@ void QD_SCRIPT::Load(const QD_NODE& node) {
     sheets[0].AUTOSTART = true;
     RebuildGates();
 
-    ReadTexts(node, "STRINGNUM", "STRING%04d", strings);
+    ReadTexts(*this, node, "STRINGNUM", "STRING%04d", strings);
     if (runtimeMode) {
         return;
     }
-    ReadTexts(node, "COMMENTNUM", "COMMENT%04d", comments);
+    ReadTexts(*this, node, "COMMENTNUM", "COMMENT%04d", comments);
     if (version < 2) {
         RepairCommentIndexes();
     }

@@ -45,6 +45,21 @@ std::vector<const T*> Managers(const QD_PROJECT& project) {
 
 std::uint64_t ImageBytes(const QD_NODE& root) { return static_cast<std::uint64_t>(root.GetSize()); }
 
+// The image of root (no children) followed by `children` empty child nodes of 16 bytes each:
+// many managers from few bytes, without building them in memory first.
+std::vector<std::uint32_t> WithEmptyChildren(const QD_NODE& root, std::int32_t children) {
+    const auto size = static_cast<std::size_t>(root.GetSize());
+    std::vector<std::uint32_t> words(size / 4 + static_cast<std::size_t>(children) * 4, 0);
+    root.Serialize(reinterpret_cast<std::uint8_t*>(words.data()));
+    auto* header = reinterpret_cast<QD_NODE_HEADER*>(words.data());
+    header->total = static_cast<std::int32_t>(words.size() * 4);
+    header->children = children;
+    for (std::size_t at = size / 4; at < words.size(); at += 4) {
+        words[at + 1] = sizeof(QD_NODE_HEADER); // id 0, total 16, no children, no data
+    }
+    return words;
+}
+
 class QD_PROJECT_Budget : public testing::Test {
 protected:
     QD_PROJECT& Load(const QD_NODE& root) {
@@ -166,5 +181,20 @@ TEST_F(QD_PROJECT_Budget, OldScriptsWithEmptySheetsStopAtTheBudget) {
     }
     EXPECT_LE(cells * sizeof(QD_LOGIC), limit);
     EXPECT_TRUE(scripts.back()->sheets[15].cells.empty());
+    EXPECT_EQ(Errors(), 1u);
+}
+
+TEST_F(QD_PROJECT_Budget, ManagersOfEmptyChildrenStopAtTheBudget) {
+    constexpr std::int32_t kCount = 20000;
+    QD_NODE keys;
+    keys.WriteInt("MNGNUM_01", kCount);
+    const std::vector<std::uint32_t> image = WithEmptyChildren(keys, kCount);
+    QD_NODE root(QD_NODE::NoBuffer{});
+    root.Parse(image.data(), image.size() * 4);
+    ASSERT_EQ(root.Children().Count(), kCount);
+    const std::uint64_t limit = QD_LOAD_BUDGET::ForImage(image.size() * 4).Limit();
+    Load(root);
+    EXPECT_GT(m_project.managers.Count(), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(m_project.managers.Count()), limit / QD_LOAD_BUDGET::kManagerBytes);
     EXPECT_EQ(Errors(), 1u);
 }
