@@ -12,8 +12,9 @@ class QD_LOAD_BUDGET {
 public:
     static constexpr std::uint64_t kPerImageByte = 8;
     static constexpr std::uint64_t kAllowance = std::uint64_t{64} << 20;
-    // What one manager is charged for being made: above what the largest kind holds when new.
-    static constexpr std::uint64_t kManagerBytes = 16384;
+    // What one manager is charged for being made, about what a new manager of the larger kinds
+    // holds: 8192 managers fit the allowance alone.
+    static constexpr std::uint64_t kManagerBytes = 8192;
 
     // No limit: loads outside a project load (a manager read on its own) are not charged.
     QD_LOAD_BUDGET() = default;

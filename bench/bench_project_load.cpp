@@ -53,7 +53,8 @@ void LoadEach(benchmark::State& state, const Tree& tree) {
 
 void BM_ProjectLoadDemo(benchmark::State& state) { LoadEach(state, DemoProject()); }
 
-// n sound managers with their base keys.
+// n sound managers with their base keys. Up to 8000 the load budget pays for them all; 32000
+// from a 1 MB tree is past it, and the managers beyond it are not made.
 void BM_ProjectLoadManyManagers(benchmark::State& state) {
     const auto n = static_cast<std::int32_t>(state.range(0));
     QD_NODE root;
