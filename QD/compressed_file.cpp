@@ -20,10 +20,10 @@ void Invert(std::uint8_t* bytes, std::size_t count) noexcept {
 }
 
 // Decodes an already inverted container held in input.
-std::optional<std::vector<std::uint8_t>> Decode(CODEC_BUFFER& input) {
+std::optional<QD_BYTES> Decode(CODEC_BUFFER& input, std::size_t maxContent) {
     CODEC_BUFFER output;
     try {
-        LZ4().Decode(input, output);
+        LZ4(maxContent).Decode(input, output);
     } catch (CODEC::ERR) {
         return std::nullopt;
     }
@@ -110,9 +110,9 @@ void SyncFolder(const std::filesystem::path& path) noexcept {
     }
 }
 
-// The whole file; empty when it is missing or empty. Any other failure also gives nothing, with
-// the reason in error.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string& error) {
+// The file's bytes, when it is a regular file of 1 to maxBytes bytes; empty when it is missing,
+// empty or larger. Any other failure also gives nothing, with the reason in error.
+std::optional<QD_BYTES> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
@@ -121,13 +121,13 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
         return std::nullopt;
     }
     struct stat info {};
-    std::optional<std::vector<std::uint8_t>> result;
+    std::optional<QD_BYTES> result;
     if (::fstat(fd, &info) != 0) {
         error = std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
         error = "not a regular file";
-    } else if (info.st_size > 0) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    } else if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) <= maxBytes) {
+        QD_BYTES bytes(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -193,9 +193,11 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadCompressedFile(const std::filesystem::path& path, std::string* error) {
+std::optional<QD_BYTES> ReadCompressedFile(const std::filesystem::path& path, std::size_t maxContent,
+                                           std::string* error) {
+    // No container of maxContent bytes (and no plain image the reader could use) is larger.
     std::string reason;
-    std::optional<std::vector<std::uint8_t>> stored = ReadWholeFile(path, reason);
+    std::optional<QD_BYTES> stored = ReadWholeFile(path, LZ4::StoredBound(maxContent), reason);
     if (error != nullptr) {
         *error = reason.empty() ? std::string() : "ReadCompressedFile(): cannot read '" + path.string() + "': " + reason;
     }
@@ -205,19 +207,19 @@ std::optional<std::vector<std::uint8_t>> ReadCompressedFile(const std::filesyste
     CODEC_BUFFER input;
     input.bytes = *stored;
     Invert(input.bytes.data(), input.Size());
-    if (auto decoded = Decode(input)) {
+    if (auto decoded = Decode(input, maxContent)) {
         return decoded;
     }
     // Not a container: hand back the bytes as stored (a plain data-tree image loads this way).
     return stored;
 }
 
-std::optional<std::vector<std::uint8_t>> DecodeCompressedBuffer(std::uint8_t* bytes, std::size_t count) {
+std::optional<QD_BYTES> DecodeCompressedBuffer(std::uint8_t* bytes, std::size_t count, std::size_t maxContent) {
     if (bytes == nullptr) {
         return std::nullopt;
     }
     Invert(bytes, count);
     CODEC_BUFFER input;
     input.bytes.assign(bytes, bytes + count);
-    return Decode(input);
+    return Decode(input, maxContent);
 }

@@ -80,18 +80,24 @@ void LZ4::Encode(CODEC_BUFFER& input, CODEC_BUFFER& output) {
     output.position = 0;
 }
 
+std::size_t LZ4::StoredBound(std::size_t content) noexcept {
+    const LZ4F_preferences_t prefs = Preferences();
+    return 8 + LZ4F_compressFrameBound(content, &prefs);
+}
+
 void LZ4::Decode(CODEC_BUFFER& input, CODEC_BUFFER& output) {
     input.position = 0;
     std::uint32_t zero = 0;
     std::uint32_t length = 0;
-    if (!input.ReadWord(zero) || !input.ReadWord(length) || zero != 0 || length >= kMaxLength) {
+    if (!input.ReadWord(zero) || !input.ReadWord(length) || zero != 0 || length > m_maxContent) {
         throw ERR_DECODE;
     }
-    // The output may hold length + 256 bytes; it grows towards that as bytes arrive, so a
-    // hostile length word costs nothing until the frame really delivers that much.
+    // The length word is bounded by the reader's limit, so the output is sized once, with the
+    // 256 bytes of slack that catch a frame longer than its word; every byte up to the length
+    // is written before it is used.
     const std::size_t limit = std::size_t{length} + kSlack;
     output.bytes.clear();
-    output.bytes.resize(std::min(limit, std::max(kChunk, input.Size() * 4)));
+    output.bytes.resize(limit);
     output.position = 0;
 
     LZ4F_dctx* raw = nullptr;
@@ -103,10 +109,7 @@ void LZ4::Decode(CODEC_BUFFER& input, CODEC_BUFFER& output) {
     bool complete = false;
     while (input.Remaining() > 0) {
         if (output.Remaining() == 0) {
-            if (output.Size() >= limit) {
-                throw ERR_DECODE; // expands past the stored length
-            }
-            output.bytes.resize(std::min(limit, output.Size() * 2));
+            throw ERR_DECODE; // expands past the stored length
         }
         std::size_t produced = output.Remaining();
         std::size_t consumed = input.Remaining();

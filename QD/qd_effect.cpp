@@ -7,7 +7,8 @@ void QD_EFFECT::Load(const QD_NODE& node) {
     seeds.clear();
     QD_MNG::Load(node);
     // A seed holds nothing the player reads, so its child (or the empty node) is not looked at.
-    seeds.resize(static_cast<std::size_t>(QD_ReadRecordCount(node, "SEEDNUM", kMaxSeeds)));
+    seeds.resize(static_cast<std::size_t>(
+        ChargedRecords(QD_ReadRecordCount(node, "SEEDNUM", kMaxSeeds), sizeof(QD_EFFECT_SEED), "effect seeds")));
 }
 
 void QD_EFFECT::Save(QD_NODE& node) const {

@@ -44,8 +44,13 @@ void QD_GROUP::Load(const QD_NODE& node) {
     QD_MNG::Load(node);
     SYNCBG = QD_ReadBool(node, "SYNCBG", false);
     SCORE = QD_ReadInt(node, "SCORE", 0);
-    const std::int32_t count = QD_ReadRecordCount(node, "FORMNUM", kMaxMembers);
+    const std::int32_t count =
+        ChargedRecords(QD_ReadRecordCount(node, "FORMNUM", kMaxMembers), sizeof(QD_GROUP_FORM), "formation members");
     members.resize(static_cast<std::size_t>(count));
+    // Without children every member keeps its zero keys: no key names to make for them.
+    if (node.Children().Count() == 0) {
+        return;
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         members[static_cast<std::size_t>(i)].Load(*node.FindIndexedChild("FORM", i));
     }

@@ -6,6 +6,13 @@
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 
+namespace {
+
+// What a layout part is charged to the load budget: above what the largest kind holds when new.
+constexpr std::uint64_t kPartBytes = 4096;
+
+} // namespace
+
 QD_LAYOUT::~QD_LAYOUT() { ClearParts(); }
 
 void QD_LAYOUT::InitNew(const QD_PROJECT& project) {
@@ -39,7 +46,8 @@ void QD_LAYOUT::Load(const QD_NODE& node) {
     PORTRAIT = false;
     QD_MNG::Load(node);
     PORTRAIT = QD_ReadBool(node, "PORTRAIT", false);
-    const std::int32_t count = std::clamp(QD_ReadInt(node, "PARTSNUM", 0), 0, kMaxParts);
+    const std::int32_t count =
+        ChargedRecords(std::clamp(QD_ReadInt(node, "PARTSNUM", 0), 0, kMaxParts), kPartBytes, "layout parts");
     for (std::int32_t i = 0; i < count; ++i) {
         const QD_NODE* child = node.FindIndexedChild("PARTS", i);
         // A missing child or INDEX reads as 0, a SCREEN part; so does a type with no kind.

@@ -42,3 +42,7 @@ void QD_MNG::Save(QD_NODE& node) const {
     node.WriteBool("DOCK", DOCK);
     node.WriteBool("EDIT", EDIT);
 }
+
+bool QD_MNG::ChargeLoad(std::uint64_t count, std::uint64_t recordBytes, const char* what) const {
+    return owner == nullptr || owner->loadBudget.Charge(count, recordBytes, what);
+}

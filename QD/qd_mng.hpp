@@ -67,6 +67,15 @@ public:
     // Kinds that have some hide this with their own.
     void InitNew() {}
 
+    // Charges count records of recordBytes each to the owner's load budget (QD_LOAD_BUDGET);
+    // false when they would exceed it, and the kind then loads the item empty. Always true
+    // without an owner.
+    bool ChargeLoad(std::uint64_t count, std::uint64_t recordBytes, const char* what) const;
+    // count when ChargeLoad pays for count records, else 0: the list then loads empty.
+    std::int32_t ChargedRecords(std::int32_t count, std::uint64_t recordBytes, const char* what) const {
+        return count > 0 && ChargeLoad(static_cast<std::uint64_t>(count), recordBytes, what) ? count : 0;
+    }
+
     QD_PROJECT* owner = nullptr; // not owned
     bool EDIT = false;           // editor state
     bool DOCK = false;

@@ -28,8 +28,10 @@ void QD_MODEL::Load(const QD_NODE& node) {
     for (std::int32_t i = 0; i < kPlacement; ++i) {
         TRS[static_cast<std::size_t>(i)] = QD_ReadFloat(node, QD_KeyName("TRS%02d", i), 0.0f);
     }
-    const std::int32_t textureCount = QD_ReadRecordCount(node, "TEXNUM", QD_MODEL::kMaxTextures);
-    const std::int32_t clipCount = QD_ReadRecordCount(node, "ANIMNUM", QD_MODEL::kMaxClips);
+    const std::int32_t textureCount = ChargedRecords(QD_ReadRecordCount(node, "TEXNUM", QD_MODEL::kMaxTextures),
+                                                     sizeof(QD_TEXTURE) + sizeof(void*), "model textures");
+    const std::int32_t clipCount =
+        ChargedRecords(QD_ReadRecordCount(node, "ANIMNUM", QD_MODEL::kMaxClips), sizeof(QD_MODEL_ANIM), "model clips");
     textures.reserve(static_cast<std::size_t>(textureCount));
     for (std::int32_t i = 0; i < textureCount; ++i) {
         auto texture = std::make_unique<QD_TEXTURE>();

@@ -16,11 +16,13 @@ namespace {
 
 constexpr std::int32_t kNoLegacyShape = -2;
 
-void ReadRefs(const QD_NODE& node, const char* countKey, const char* itemFormat, QD_ARRAY<QD_GUIDREF>& refs) {
+void ReadRefs(const QD_MNG& mng, const QD_NODE& node, const char* countKey, const char* itemFormat,
+              QD_ARRAY<QD_GUIDREF>& refs) {
     if (node.Find(countKey) == nullptr) {
         return;
     }
-    const std::int32_t count = QD_ReadRecordCount(node, countKey, QD_OBJECT::kMaxRecords);
+    const std::int32_t count =
+        mng.ChargedRecords(QD_ReadRecordCount(node, countKey, QD_OBJECT::kMaxRecords), sizeof(QD_GUIDREF), countKey);
     for (std::int32_t i = 0; i < count; ++i) {
         refs.Add({QD_ReadInt(node, QD_KeyName(itemFormat, i), 0), nullptr});
     }
@@ -127,14 +129,15 @@ void QD_OBJECT::Load(const QD_NODE& node) {
         item.value = QD_ReadInt(node, QD_KeyName("ITEM_PARAM%02d", i), 0);
     }
 
-    ReadRefs(node, "SPRGUIDNUM", "SPRGUID%04d", sprites);
-    ReadRefs(node, "SCTGUIDNUM", "SCTGUID%04d", scripts);
+    ReadRefs(*this, node, "SPRGUIDNUM", "SPRGUID%04d", sprites);
+    ReadRefs(*this, node, "SCTGUIDNUM", "SCTGUID%04d", scripts);
 
     BORN.Load(*node.FindChild("BORN"));
 
     EFFDIVX = QD_ReadInt(node, "EFFDIVX", 0);
     EFFDIVY = QD_ReadInt(node, "EFFDIVY", 0);
-    const std::int32_t effectCount = QD_ReadRecordCount(node, "EFFECTNUM", QD_OBJECT::kMaxRecords);
+    const std::int32_t effectCount = ChargedRecords(QD_ReadRecordCount(node, "EFFECTNUM", QD_OBJECT::kMaxRecords),
+                                                    sizeof(QD_OBJECT_EFF) + sizeof(void*), "object effects");
     for (std::int32_t i = 0; i < effectCount; ++i) {
         const QD_NODE& child = *node.FindIndexedChild("EFFECT", i);
         std::unique_ptr<QD_OBJECT_EFF> effect = QD_OBJECT_EFF::Create(QD_ReadInt(child, "INDEX", 0));
@@ -147,7 +150,8 @@ void QD_OBJECT::Load(const QD_NODE& node) {
         effects.push_back(std::move(effect));
     }
 
-    const std::int32_t shapeCount = QD_ReadRecordCount(node, "B2_SHAPENUM", QD_OBJECT::kMaxRecords);
+    const std::int32_t shapeCount = ChargedRecords(QD_ReadRecordCount(node, "B2_SHAPENUM", QD_OBJECT::kMaxRecords),
+                                                   sizeof(QD_OBJECT_SHAPE), "object shapes");
     for (std::int32_t i = 0; i < shapeCount; ++i) {
         QD_OBJECT_SHAPE shape;
         shape.Load(*node.FindIndexedChild("B2_SHAPE", i));

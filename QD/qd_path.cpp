@@ -93,7 +93,8 @@ void QD_PATH::Load(const QD_NODE& node) {
     QD_MNG::Load(node);
     COMPMODE = QD_ReadInt(node, "COMPMODE", kLine);
     TENSION = QD_ReadFloat(node, "TENSION", 0.5f);
-    const std::int32_t count = QD_ReadRecordCount(node, "POINTNUM", QD_PATH::kMaxPoints);
+    const std::int32_t count =
+        ChargedRecords(QD_ReadRecordCount(node, "POINTNUM", QD_PATH::kMaxPoints), sizeof(QD_PATH_POINT), "path points");
     for (std::int32_t i = 0; i < count; ++i) {
         QD_PATH_POINT point = QD_PATH_POINT::Zero();
         point.Load(*node.FindIndexedChild("POINT", i));

@@ -69,7 +69,8 @@ void QD_PLAYER::Load(const QD_NODE& node) {
         BUTTON[static_cast<std::size_t>(i)] = version < 2 ? QD_RenumberButton(button) : button;
     }
 
-    const std::int32_t weaponCount = QD_ReadCount(node, "WEAPONNUM");
+    const std::int32_t weaponCount =
+        ChargedRecords(QD_ReadCount(node, "WEAPONNUM"), sizeof(QD_PLAYER_WEAPON) + sizeof(void*), "player weapons");
     for (std::int32_t i = 0; i < weaponCount; ++i) {
         auto weapon = std::make_unique<QD_PLAYER_WEAPON>();
         weapon->Load(*node.FindIndexedChild("WEAPON", i));
@@ -79,7 +80,8 @@ void QD_PLAYER::Load(const QD_NODE& node) {
         }
         weapons.push_back(std::move(weapon));
     }
-    const std::int32_t powCount = QD_ReadCount(node, "POWNUM");
+    const std::int32_t powCount =
+        ChargedRecords(QD_ReadCount(node, "POWNUM"), sizeof(QD_PLAYER_POW) + sizeof(void*), "power-up panels");
     for (std::int32_t i = 0; i < powCount; ++i) {
         auto pow = std::make_unique<QD_PLAYER_POW>();
         pow->Load(*node.FindIndexedChild("POW", i));

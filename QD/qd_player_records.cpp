@@ -1,5 +1,8 @@
 #include "QD/qd_player_records.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_read_bounded.hpp"
@@ -9,6 +12,14 @@ namespace {
 QD_MNG_REF ReadRef(const QD_NODE& node, std::string_view key) {
     return {QD_ReadInt(node, key, 0), nullptr};
 }
+
+// The rotated copies turn stored values that may be any 32-bit number: computed wide, kept at
+// the nearest value the field holds.
+std::int32_t Saturated(std::int64_t value) noexcept {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t Negated(std::int32_t value) noexcept { return Saturated(-std::int64_t{value}); }
 
 } // namespace
 
@@ -36,9 +47,9 @@ void QD_PLAYER_SHOT::Load(const QD_NODE& node) {
     GAUGE = QD_ReadInt(node, "GAUGE", 0);
     // The runtime indexes its gauges by GAUGESEL - 1: an unknown gauge requires none.
     GAUGESEL = QD_ReplaceLoaded(QD_ReadInt(node, "GAUGESEL", 0), 0, QD_kPlayerGauges, 0, "GAUGESEL");
-    rotatedOffsetX = -OFFSETY;
+    rotatedOffsetX = Negated(OFFSETY);
     rotatedOffsetY = OFFSETX;
-    rotatedSpeedX = -SPEEDY;
+    rotatedSpeedX = Negated(SPEEDY);
     rotatedSpeedY = SPEEDX;
 }
 
@@ -170,7 +181,7 @@ void QD_PLAYER_GAUGE::Save(QD_NODE& node) const {
 void QD_PLAYER_OPTION::Rotate() {
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const Placement& p = placements[i];
-        rotated[i] = {-p.y, p.x, p.angle + 90, p.speed};
+        rotated[i] = {Negated(p.y), p.x, Saturated(std::int64_t{p.angle} + 90), p.speed};
     }
 }
 

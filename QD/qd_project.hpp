@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QD/qd_array.hpp"
+#include "QD/qd_load_budget.hpp"
 #include "QD/qd_mng.hpp"
 #include "QD/qd_project_defaults.hpp"
 #include "QD/qd_project_records.hpp"
@@ -69,6 +70,9 @@ public:
     std::array<QD_RANDOM, 3> random;
     // Set by the shell right after construction: managers then skip their editor-only keys.
     bool runtimeMode = false;
+    // What the current Load may still allocate for its managers (QD_MNG::ChargeLoad); unlimited
+    // outside Load.
+    QD_LOAD_BUDGET loadBudget;
 
     std::string TITLE, EXENAME, ICONNAME, SPLASHNAME;
     std::string SAVEFOLDER = "savedata";
@@ -174,5 +178,6 @@ private:
     void LoadEtc(const QD_NODE& node);
     void LoadExec(const QD_NODE& node);
     void LoadCategories(const QD_NODE& node);
-    void LoadMngs(const QD_NODE& root, std::int32_t kind);
+    class ChildIndex;
+    void LoadMngs(const QD_NODE& root, const ChildIndex& children, std::int32_t kind);
 };

@@ -1,6 +1,10 @@
 // QD_PROJECT::Load: the project data reader (root keys and the managers).
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
 
+#include "QD/qd_hash.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
@@ -16,19 +20,54 @@ constexpr std::int32_t kMaxLeaderboards = 10;
 
 void ReadGuid(const QD_NODE& node, const char* key, QD_MNG_REF& ref) { ref.GUID = QD_ReadInt(node, key, 0); }
 
+std::uint64_t ImageBytes(const QD_NODE& root) {
+    try {
+        return static_cast<std::uint64_t>(root.GetSize());
+    } catch (const std::length_error&) {
+        return std::numeric_limits<std::uint64_t>::max(); // only a tree built in memory gets here
+    }
+}
+
+} // namespace
+
+// The root's children by id, built once per load: a root can hold tens of thousands of managers,
+// and a linear search for each would make the load quadratic. Gives the first child of an id,
+// as QD_NODE::FindChild does.
+class QD_PROJECT::ChildIndex {
+public:
+    explicit ChildIndex(const QD_NODE& root) {
+        m_children.reserve(static_cast<std::size_t>(root.Children().Count()));
+        for (const QD_NODE* child : root.Children()) {
+            m_children.try_emplace(child->Id(), child);
+        }
+    }
+    const QD_NODE* Find(std::string_view name) const {
+        const auto found = m_children.find(QD_NameHash(name));
+        return found != m_children.end() ? found->second : &QD_NODE::Empty();
+    }
+
+private:
+    std::unordered_map<std::uint32_t, const QD_NODE*> m_children;
+};
+
+namespace {
+
 } // namespace
 
 void QD_PROJECT::Load(const QD_NODE& root) {
     Clear();
+    loadBudget = QD_LOAD_BUDGET::ForImage(ImageBytes(root));
+    const ChildIndex children(root);
     LoadRoot(root);
     LoadStages(*root.FindChild("STAGE"));
     LoadEtc(*root.FindChild("ETC"));
     LoadExec(*root.FindChild("EXEC"));
     LoadCategories(*root.FindChild("CATEGORY"));
     for (const std::int32_t kind : kKindOrder) {
-        LoadMngs(root, kind);
+        LoadMngs(root, children, kind);
     }
     GUIDCOUNTER = QD_ReadInt(root, "GUIDCOUNTER", 0);
+    loadBudget = QD_LOAD_BUDGET(); // managers made or read later are not part of this load
 }
 
 void QD_PROJECT::LoadRoot(const QD_NODE& root) {
@@ -146,7 +185,7 @@ void QD_PROJECT::LoadRoot(const QD_NODE& root) {
     }
 }
 
-void QD_PROJECT::LoadMngs(const QD_NODE& root, std::int32_t kind) {
+void QD_PROJECT::LoadMngs(const QD_NODE& root, const ChildIndex& children, std::int32_t kind) {
     const QD_NODE_RECORD* count = root.Find(QD_KeyName("MNGNUM_%02d", kind));
     if (count == nullptr) {
         return;
@@ -155,7 +194,11 @@ void QD_PROJECT::LoadMngs(const QD_NODE& root, std::int32_t kind) {
     // cannot be right; bounding it keeps a damaged count from creating managers without end.
     const std::int32_t n = std::min(count->Int(), root.Children().Count());
     for (std::int32_t i = 0; i < n; ++i) {
-        const QD_NODE* child = root.FindChild(QD_KeyName("MNG_%02d_%04d", kind, i));
+        // A manager costs memory even when its child holds nothing; past the budget none is made.
+        if (!loadBudget.Charge(1, QD_LOAD_BUDGET::kManagerBytes, "managers")) {
+            return;
+        }
+        const QD_NODE* child = children.Find(QD_KeyName("MNG_%02d_%04d", kind, i));
         if (QD_MNG* mng = CreateMng(kind)) {
             mng->Load(*child);
         }

@@ -47,8 +47,10 @@ const LinkRule* FindRule(const QD_LOGIC& cell) noexcept {
     return nullptr;
 }
 
-void ReadTexts(const QD_NODE& node, const char* countKey, const char* itemFormat, std::vector<std::string>& texts) {
-    const std::int32_t count = QD_ReadRecordCount(node, countKey, QD_SCRIPT::kMaxTexts);
+void ReadTexts(const QD_MNG& mng, const QD_NODE& node, const char* countKey, const char* itemFormat,
+               std::vector<std::string>& texts) {
+    const std::int32_t count =
+        mng.ChargedRecords(QD_ReadRecordCount(node, countKey, QD_SCRIPT::kMaxTexts), sizeof(std::string), countKey);
     texts.clear();
     texts.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
@@ -91,20 +93,21 @@ void QD_SCRIPT::Load(const QD_NODE& node) {
 
     for (std::int32_t n = 0; n < kSheets; ++n) {
         const QD_NODE& child = *node.FindIndexedChild("SHEET", n);
+        QD_LOAD_BUDGET* budget = owner != nullptr ? &owner->loadBudget : nullptr;
         if (version >= kVersion) {
-            sheets[n].Load(child, runtimeMode);
+            sheets[n].Load(child, runtimeMode, budget);
         } else {
-            sheets[n].LoadLegacy(child, width, height, runtimeMode);
+            sheets[n].LoadLegacy(child, width, height, runtimeMode, budget);
         }
     }
     sheets[0].AUTOSTART = true;
     RebuildGates();
 
-    ReadTexts(node, "STRINGNUM", "STRING%04d", strings);
+    ReadTexts(*this, node, "STRINGNUM", "STRING%04d", strings);
     if (runtimeMode) {
         return;
     }
-    ReadTexts(node, "COMMENTNUM", "COMMENT%04d", comments);
+    ReadTexts(*this, node, "COMMENTNUM", "COMMENT%04d", comments);
     if (version < 2) {
         RepairCommentIndexes();
     }

@@ -113,6 +113,11 @@ void QD_SCROLL::Load(const QD_NODE& node) {
     SIZEY = std::clamp(SIZEY, 0, ALLSIZEY);
 
     const std::size_t count = static_cast<std::size_t>(ALLSIZEX) * static_cast<std::size_t>(ALLSIZEY);
+    if (!ChargeLoad(count, sizeof(QD_SCROLL_TIP), "scroll map tips")) {
+        SIZEX = SIZEY = ALLSIZEX = ALLSIZEY = 0;
+        TIPSIZEX = TIPSIZEY = 32;
+        return;
+    }
     tips.assign(count, QD_SCROLL_TIP{});
     const std::size_t bytes = count * sizeof(QD_SCROLL_TIP);
     const QD_NODE_RECORD* data = node.Find("TIPDATA");

@@ -5,6 +5,7 @@
 
 #include "QD/qd_archive_log.hpp"
 #include "QD/qd_button.hpp"
+#include "QD/qd_load_budget.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 
@@ -72,6 +73,18 @@ void QD_SHEET::Reject(const char* why) {
     GATEX = kNoGate;
 }
 
+bool QD_SHEET::CanBuild(const QD_NODE& node, std::int64_t cellCount, QD_LOAD_BUDGET* budget) {
+    if (&node == &QD_NODE::Empty()) {
+        return false;
+    }
+    if (budget != nullptr && !budget->Charge(static_cast<std::uint64_t>(cellCount), sizeof(QD_LOGIC), "script cells")) {
+        cells.clear();
+        GATEX = kNoGate;
+        return false;
+    }
+    return true;
+}
+
 void QD_SHEET::CheckGate() {
     if (GATEX != kNoGate && !cells.empty() && Cell(GATEX, GATEY) == nullptr) {
         Warn("Script sheet: gate (%d, %d) lies outside the sheet and is dropped", GATEX, GATEY);
@@ -94,13 +107,17 @@ bool QD_SHEET::ReadCells(const QD_NODE& node, std::int32_t count) {
         }
         return true;
     }
+    // Without children every cell stays empty: no key names to make for a grid of nothing.
+    if (node.Children().Count() == 0) {
+        return false;
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         cells[static_cast<std::size_t>(i)].Load(*node.FindIndexedChild("LOGIC", i));
     }
     return false;
 }
 
-void QD_SHEET::Load(const QD_NODE& node, bool runtimeMode) {
+void QD_SHEET::Load(const QD_NODE& node, bool runtimeMode, QD_LOAD_BUDGET* budget) {
     Clear();
     const std::int32_t count = QD_ReadInt(node, "LOGICNUM", 0);
     SIZEX = QD_ReadInt(node, "SIZEX", kNewSide);
@@ -122,6 +139,9 @@ void QD_SHEET::Load(const QD_NODE& node, bool runtimeMode) {
         return;
     }
     const std::int32_t width = SIZEX, height = SIZEY;
+    if (!CanBuild(node, std::int64_t{width} * height, budget)) {
+        return;
+    }
     Reset(width, height);
     if (count != Count()) {
         Warn("Script sheet: LOGICNUM %d does not match its grid of %d cells", count, Count());
@@ -134,7 +154,8 @@ void QD_SHEET::Load(const QD_NODE& node, bool runtimeMode) {
     CheckGate();
 }
 
-void QD_SHEET::LoadLegacy(const QD_NODE& node, std::int32_t width, std::int32_t height, bool runtimeMode) {
+void QD_SHEET::LoadLegacy(const QD_NODE& node, std::int32_t width, std::int32_t height, bool runtimeMode,
+                          QD_LOAD_BUDGET* budget) {
     Clear();
     SIZEX = width;
     SIZEY = height;
@@ -151,6 +172,10 @@ void QD_SHEET::LoadLegacy(const QD_NODE& node, std::int32_t width, std::int32_t 
     // The conversion drops a row and a column, so the old grid is one larger each way.
     if (!SideFits(width - 1) || !SideFits(height - 1)) {
         Reject("Script sheet of old data: size outside 2..128 cells; the sheet is dropped");
+        return;
+    }
+    // The old grid and the converted one live together for a moment.
+    if (!CanBuild(node, std::int64_t{width} * height + std::int64_t{width - 1} * (height - 1), budget)) {
         return;
     }
     Reset(width, height);

@@ -11,6 +11,7 @@
 
 #include "QD/qd_logic.hpp"
 
+class QD_LOAD_BUDGET;
 class QD_NODE;
 
 class QD_SHEET {
@@ -23,11 +24,15 @@ public:
     // Makes a width x height grid of empty cells.
     void Reset(std::int32_t width, std::int32_t height);
 
-    // Reads a sheet of the current format. In runtime mode an all-empty sheet gets no cells.
-    void Load(const QD_NODE& node, bool runtimeMode);
+    // Reads a sheet of the current format. In runtime mode an all-empty sheet gets no cells. A
+    // sheet the data does not hold (the shared empty node) gets no cells either. The cells are
+    // charged to the budget when one is given; a sheet it cannot pay for loads with no cells.
+    void Load(const QD_NODE& node, bool runtimeMode, QD_LOAD_BUDGET* budget = nullptr);
     // Reads a sheet of format version 2 or older, whose size is the script's, and converts it:
-    // the gate comes from the first row, then the first row and column are dropped.
-    void LoadLegacy(const QD_NODE& node, std::int32_t width, std::int32_t height, bool runtimeMode);
+    // the gate comes from the first row, then the first row and column are dropped. Missing
+    // sheets and the budget as for Load.
+    void LoadLegacy(const QD_NODE& node, std::int32_t width, std::int32_t height, bool runtimeMode,
+                    QD_LOAD_BUDGET* budget = nullptr);
     void Save(QD_NODE& node) const;
     // Deep copy, cells with their resolved references included.
     void Assign(const QD_SHEET& source);
@@ -51,6 +56,9 @@ private:
     // Reads up to `count` cells from "LOGICARRAY" or indexed "LOGIC" children into the grid
     // (already sized); cells the data lacks stay empty. Returns whether the array form was used.
     bool ReadCells(const QD_NODE& node, std::int32_t count);
+    // False when the sheet has no cells to build: the data does not hold it, or the budget
+    // cannot pay for cellCount cells (the grid is then dropped).
+    bool CanBuild(const QD_NODE& node, std::int64_t cellCount, QD_LOAD_BUDGET* budget);
     // Drops the cells and the gate of a sheet whose data cannot be used.
     void Reject(const char* why);
     void CheckGate();

@@ -125,8 +125,10 @@ void QD_SPRITE::Load(const QD_NODE& node) {
     QD_MNG::Load(node);
     BUILDIN = QD_ReadBool(node, "BUILDIN", false);
     AutoDivide = QD_ReadBool(node, "AutoDivide", true);
-    const std::int32_t patternCount = Bounded(QD_ReadInt(node, "PTN_NUM", 0), kMaxPatterns);
-    const std::int32_t animationCount = Bounded(QD_ReadInt(node, "ANIM_NUM", 0), kMaxAnimations);
+    const std::int32_t patternCount = ChargedRecords(Bounded(QD_ReadInt(node, "PTN_NUM", 0), kMaxPatterns),
+                                                     sizeof(QD_SPRITE_PATTERN), "sprite patterns");
+    const std::int32_t animationCount = ChargedRecords(Bounded(QD_ReadInt(node, "ANIM_NUM", 0), kMaxAnimations),
+                                                       sizeof(QD_SPRITE_ANIM), "sprite animations");
     patterns.reserve(static_cast<std::size_t>(patternCount));
     for (std::int32_t i = 0; i < patternCount; ++i) {
         patterns.push_back(ReadPattern(*node.FindIndexedChild("PTN", i)));

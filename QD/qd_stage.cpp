@@ -151,7 +151,8 @@ void QD_STAGE::Load(const QD_NODE& node) {
     PLAYER = QD_ReadBool(node, "PLAYER", false);
     MUSIC = QD_ReadBool(node, "MUSIC", false);
 
-    const std::int32_t layerCount = QD_ReadCount(node, "PRIONUM");
+    const std::int32_t layerCount =
+        ChargedRecords(QD_ReadCount(node, "PRIONUM"), sizeof(QD_STAGE_PRIO) + sizeof(void*), "stage layers");
     layers.reserve(static_cast<std::size_t>(layerCount));
     for (std::int32_t i = 0; i < layerCount; ++i) {
         auto layer = std::make_unique<QD_STAGE_PRIO>();
@@ -168,7 +169,8 @@ void QD_STAGE::Load(const QD_NODE& node) {
         InsertLayer(7, 8);
     }
 
-    const std::int32_t placeCount = QD_ReadCount(node, "PLACENUM");
+    const std::int32_t placeCount =
+        ChargedRecords(QD_ReadCount(node, "PLACENUM"), sizeof(QD_STAGE_PLACE) + sizeof(void*), "stage placements");
     places.reserve(static_cast<std::size_t>(placeCount));
     for (std::int32_t i = 0; i < placeCount; ++i) {
         auto place = std::make_unique<QD_STAGE_PLACE>();

@@ -97,7 +97,7 @@ void BM_QdContainerRead(benchmark::State& state) {
     const auto path = ScratchPath();
     WriteCompressedFile(path, image.data(), image.size());
     for (auto _ : state) {
-        auto content = ReadCompressedFile(path);
+        auto content = ReadCompressedFile(path, image.size());
         if (!content || content->size() != image.size()) {
             state.SkipWithError("ReadCompressedFile failed");
             break;

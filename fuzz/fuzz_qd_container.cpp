@@ -13,9 +13,16 @@
 #include "QD/qd_node.hpp"
 #include "fuzz_tree_walk.hpp"
 
+namespace {
+
+// The readers' own limits are a few MB; this one is as large as a replay's.
+constexpr std::size_t kMaxContent = std::size_t{32} << 20;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> stored(data, data + size);
-    const auto decoded = DecodeCompressedBuffer(stored.data(), stored.size());
+    const auto decoded = DecodeCompressedBuffer(stored.data(), stored.size(), kMaxContent);
 
     // tmpfs when there is one: rewriting a file on ext4 flushes it on close, a disk write per input.
     static const std::string s_path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
@@ -23,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::FILE* file = std::fopen(s_path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
-        const auto read = ReadCompressedFile(s_path);
+        const auto read = ReadCompressedFile(s_path, kMaxContent);
         std::remove(s_path.c_str());
-        // Decoded content, or the bytes as stored; nothing for an empty file.
-        const bool consistent = size == 0 ? !read.has_value()
+        // Decoded content, or the bytes as stored; nothing for an empty or oversized file.
+        const bool consistent = size == 0 || size > LZ4::StoredBound(kMaxContent) ? !read.has_value()
                                 : decoded ? read == decoded
-                                          : read == std::vector<std::uint8_t>(data, data + size);
+                                          : read == QD_BYTES(data, data + size);
         if (!consistent) {
             std::abort();
         }

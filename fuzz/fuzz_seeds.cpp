@@ -1,5 +1,6 @@
 // fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse,
-// <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive.
+// <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive, the demo game's project data into
+// <folder>/fuzz_qd_project_load and the language tables into <folder>/fuzz_json_reader.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "QD/compressed_file.hpp"
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_node.hpp"
+#include "tools/demogame/demo_game.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +25,34 @@ std::vector<std::uint8_t> Image(const QD_NODE& root) {
 void Store(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
+}
+
+// The demo game's project data (its archive's first entry), and a small project beside it.
+void WriteProjectSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : demogame::BuildDemoEntries({})) {
+        if (name == demogame::kProjectEntryName) {
+            Store(folder / "demo", bytes);
+        }
+    }
+    QD_NODE root;
+    root.WriteString("TITLE", "seed");
+    root.WriteInt("MNGNUM_11", 1);
+    QD_NODE* group = root.CreateChild("MNG_11_0000");
+    group->WriteInt("MNGID", 11);
+    group->WriteInt("GUID", 1);
+    group->WriteInt("FORMNUM", 2);
+    group->CreateIndexedChild("FORM", 1)->WriteInt("DELAY", 5);
+    Store(folder / "group", Image(root));
+}
+
+void WriteJsonSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(fs::path(HVN_ROOT) / "resources" / "strres")) {
+        if (entry.path().extension() == ".json") {
+            fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
+        }
+    }
 }
 
 } // namespace
@@ -71,5 +101,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load");
+    WriteJsonSeeds(fs::path(argv[1]) / "fuzz_json_reader");
     return 0;
 }

@@ -46,10 +46,10 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
     return true;
 }
 
-std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, const std::string& logName,
-                                            bool* unreadable) {
+std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, std::size_t maxContent,
+                                            const std::string& logName, bool* unreadable) {
     std::string error;
-    std::optional<std::vector<std::uint8_t>> image = ReadCompressedFile(path, &error);
+    std::optional<QD_BYTES> image = ReadCompressedFile(path, maxContent, &error);
     if (unreadable != nullptr) {
         *unreadable = !error.empty();
     }
@@ -60,7 +60,7 @@ std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, c
     return ZT_ParseTree(std::move(image), path.string());
 }
 
-std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<std::vector<std::uint8_t>> image,
+std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
                                              const std::string& source) {
     if (!image || image->empty()) {
         return nullptr;

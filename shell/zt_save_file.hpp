@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QD/codec.hpp"
 #include "QD/qd_node.hpp"
 #include "framework/core/logger.hpp"
 
@@ -24,20 +25,20 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
 
 // A file image and the tree parsed over it (the tree borrows the image).
 struct ZT_LOADED_TREE {
-    std::vector<std::uint8_t> image;
+    QD_BYTES image;
     QD_NODE root{QD_NODE::NoBuffer{}};
 };
 
 // Parses a decoded container. Null when there is nothing, or (with a warning naming source)
 // when the image is not a sound tree.
-std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<std::vector<std::uint8_t>> image,
+std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
                                              const std::string& source);
 
-// Reads and parses the save file at path. Null when it is missing, empty or damaged, or when it
-// exists but cannot be read; that last case is logged as an error (after logName) and reported
-// in *unreadable when given.
-std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, const std::string& logName,
-                                            bool* unreadable = nullptr);
+// Reads and parses the save file at path, of at most maxContent bytes of content. Null when it
+// is missing, empty, too large or damaged, or when it exists but cannot be read; that last case
+// is logged as an error (after logName) and reported in *unreadable when given.
+std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, std::size_t maxContent,
+                                            const std::string& logName, bool* unreadable = nullptr);
 
 // One log entry from UTF-8 text.
 void ZT_LogLine(hvn::LogKind kind, const std::string& utf8);

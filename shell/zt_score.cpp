@@ -260,7 +260,7 @@ void ZT_SCORE::DebugLoad() {
     ZT_LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad " + path.string());
     // A damaged file reads as no file: rankings cleared, options and flags untouched. A file that
     // cannot be read is kept: saving the cleared rankings over it would lose the player's.
-    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, "ZT_SCORE::DebugLoad", &m_keepFile)) {
+    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_SCORE::DebugLoad", &m_keepFile)) {
         Read(tree->root);
     }
 }

@@ -6,6 +6,7 @@
 // The store reaches the project, the settings and the flag block through references given at
 // construction; they must outlive it. Application thread only.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -39,6 +40,9 @@ using ZT_RANKING = std::array<ZT_SCORE_ENTRY, ZT_RANKING_SIZE>;
 
 class ZT_SCORE {
 public:
+    // The largest score.bin content read; the player's own image is under 100 KB.
+    static constexpr std::size_t kMaxContent = std::size_t{1} << 20;
+
     ZT_SCORE(QD_PROJECT& project, ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& globalFlags);
 
     // Sets every entry of every table to the cleared entry of its type.

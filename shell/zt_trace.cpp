@@ -226,13 +226,13 @@ bool ZT_TRACE::DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::in
     }
     const std::filesystem::path path = ReplayPath(project, replay, playerType);
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad " + path.string());
-    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, "ZT_TRACE::DebugLoad");
+    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_TRACE::DebugLoad");
     return tree != nullptr && LoadTree(tree->root, playerType, highScore, true);
 }
 
 bool ZT_TRACE::DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore) {
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoadEx " + path.string());
-    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, "ZT_TRACE::DebugLoadEx");
+    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_TRACE::DebugLoadEx");
     return tree != nullptr && LoadTree(tree->root, playerType, highScore, true);
 }
 
@@ -243,7 +243,7 @@ bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_
     char name[32];
     std::snprintf(name, sizeof name, "demo%02d.bin", demo);
     ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
-    std::optional<std::vector<std::uint8_t>> image;
+    std::optional<QD_BYTES> image;
     if (ArchivesMounted()) {
         QD_BUFFER slot;
         if (QD_ARCHIVE::Request(name, &slot, true) < 0 || slot == nullptr) {
@@ -253,9 +253,9 @@ bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_
         if (size <= 0) {
             return false;
         }
-        image = DecodeCompressedBuffer(slot.get(), static_cast<std::size_t>(size));
+        image = DecodeCompressedBuffer(slot.get(), static_cast<std::size_t>(size), kMaxContent);
     } else {
-        image = ReadCompressedFile(name);
+        image = ReadCompressedFile(name, kMaxContent);
     }
     std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(std::move(image), name);
     return tree != nullptr && LoadTree(tree->root, playerType, highScore, false);

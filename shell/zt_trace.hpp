@@ -3,6 +3,7 @@
 // run-length records, plays a recording back in place of the live input, and saves and loads it
 // as a replay file (save folder) or a demo file (archive). Application thread only.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     static constexpr std::int32_t kGrowRecords = 18000;
     static constexpr std::int32_t kMaxRun = 32753;
     static constexpr std::int32_t kVersion = 2;
+    // The longest recording a replay or demo file may hold: 10 hours at 60 steps a second, each
+    // step one record at most. A file whose content is larger than that recording (with room for
+    // the tree's other keys) is refused before it is decoded.
+    static constexpr std::size_t kMaxRecordedSteps = std::size_t{10} * 60 * 60 * 60;
+    static constexpr std::size_t kMaxContent = kMaxRecordedSteps * sizeof(ZT_TRACE_RECORD) + 65536;
 
     ZT_TRACE();
     ~ZT_TRACE();

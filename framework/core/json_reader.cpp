@@ -20,6 +20,37 @@ constexpr unsigned ParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kPars
                                 rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
 constexpr size_t ParseStackCapacity = 1024;
 
+using Stack = rapidjson::internal::Stack<rapidjson::CrtAllocator>;
+using Reader = rapidjson::GenericReader<Encoding, Encoding, rapidjson::CrtAllocator>;
+
+// RapidJSON allocates a parse stack on its first push, and that push first adds an offset to the
+// null pointer (undefined behaviour). Both stacks get their memory before parsing, through the
+// stack's own Resize, reached by the rule that explicit instantiation ignores access.
+template <typename Tag, typename Tag::type Member>
+struct Grant {
+    friend typename Tag::type Granted(Tag) { return Member; }
+};
+struct StackResize {
+    using type = void (Stack::*)(size_t);
+    friend type Granted(StackResize);
+};
+struct DocumentStack {
+    using type = Stack Document::*;
+    friend type Granted(DocumentStack);
+};
+struct ReaderStack {
+    using type = Stack Reader::*;
+    friend type Granted(ReaderStack);
+};
+template struct Grant<StackResize, &Stack::Resize>;
+template struct Grant<DocumentStack, &Document::stack_>;
+template struct Grant<ReaderStack, &Reader::stack_>;
+
+Stack& Prepared(Stack& stack) {
+    if (stack.GetCapacity() == 0) (stack.*Granted(StackResize{}))(ParseStackCapacity);
+    return stack;
+}
+
 const Value* AsValue(const void* p) noexcept { return static_cast<const Value*>(p); }
 const Member* AsMember(const void* p) noexcept { return static_cast<const Member*>(p); }
 
@@ -27,7 +58,8 @@ const Member* AsMember(const void* p) noexcept { return static_cast<const Member
 
 namespace detail {
 struct JSONDocumentDetail {
-    Document document{nullptr, ParseStackCapacity};
+    rapidjson::CrtAllocator stackAllocator;
+    Document document{nullptr, ParseStackCapacity, &stackAllocator};
 };
 } // namespace detail
 
@@ -142,8 +174,18 @@ bool JSONReader::parse(const String& text) {
     // The parser stops at a 0 unit, which would hide whatever follows it.
     if (text.includes(U'\0')) return false;
     Document& document = m_document->document;
-    document.Parse<ParseFlags>(text.c_str());
-    if (document.HasParseError()) return false;
+    Stack& values = Prepared(document.*Granted(DocumentStack{}));
+    Reader reader(&m_document->stackAllocator, ParseStackCapacity);
+    Prepared(reader.*Granted(ReaderStack{}));
+    rapidjson::GenericStringStream<Encoding> stream(text.c_str());
+    // What Document::Parse does, with the prepared stacks: the one value left is the root.
+    const rapidjson::ParseResult result = reader.Parse<ParseFlags>(stream, document);
+    if (!result) {
+        values.Clear();
+        return false;
+    }
+    static_cast<Value&>(document) = *values.template Pop<Value>(1);
+    values.Clear();
     m_root = JSONValue(static_cast<const Value*>(&document));
     return true;
 }

@@ -27,9 +27,11 @@ void AppendUTF8(String& out, const Byte* bytes, size_t count) {
         size_t fed = 0;
         bool decoded = false;
         while (fed < available && !decoded) decoded = decoder.put(static_cast<char>(bytes[i + fed++]));
-        // A sequence cut short by the end of the text is one U+FFFD.
+        // A sequence cut short by the end of the text is one U+FFFD. A sequence broken
+        // inside the text skips only what the decoder used, so the byte that broke it (a
+        // quote, a line break) is read again rather than lost.
         out.push_back(decoded ? decoder.get() : Replacement);
-        i += fed;
+        i += decoded ? decoder.consumed() : fed;
     }
 }
 

@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = QD_BYTES;
+
+// A content limit that refuses nothing the codec accepts.
+constexpr std::size_t kAny = LZ4::kMaxLength - 1;
 
 Bytes Pattern(std::size_t n) {
     Bytes bytes(n);
@@ -92,7 +95,7 @@ TEST_F(CompressedFile, RoundTripsContentOfEverySize) {
         const Bytes content = size % 2 ? Noise(size) : Pattern(size);
         std::string error;
         ASSERT_TRUE(WriteCompressedFile(path, content.data(), content.size(), &error)) << error;
-        const auto read = ReadCompressedFile(path);
+        const auto read = ReadCompressedFile(path, kAny);
         ASSERT_TRUE(read.has_value()) << size;
         EXPECT_EQ(*read, content) << size;
     }
@@ -125,7 +128,7 @@ TEST_F(CompressedFile, CarriesADataTree) {
     const fs::path path = m_dir / "score.bin";
     ASSERT_TRUE(WriteCompressedFile(path, image.data(), image.size()));
 
-    const auto read = ReadCompressedFile(path);
+    const auto read = ReadCompressedFile(path, kAny);
     ASSERT_TRUE(read.has_value());
     QD_NODE parsed(QD_NODE::NoBuffer{});
     ASSERT_EQ(parsed.Parse(read->data(), read->size()), static_cast<std::int32_t>(image.size()));
@@ -163,12 +166,12 @@ TEST_F(CompressedFile, UndecodableFilesAreReturnedAsStored) {
         const fs::path path = m_dir / "demo01.bin";
         const Bytes stored = Inverted(c.container);
         Store(path, stored);
-        const auto read = ReadCompressedFile(path);
+        const auto read = ReadCompressedFile(path, kAny);
         ASSERT_TRUE(read.has_value()) << c.what;
         EXPECT_EQ(*read, stored) << c.what;
 
         Bytes buffer = stored;
-        EXPECT_FALSE(DecodeCompressedBuffer(buffer.data(), buffer.size()).has_value()) << c.what;
+        EXPECT_FALSE(DecodeCompressedBuffer(buffer.data(), buffer.size(), kAny).has_value()) << c.what;
         EXPECT_EQ(buffer, c.container) << c.what << ": the caller's bytes stay inverted";
     }
 }
@@ -185,30 +188,62 @@ TEST_F(CompressedFile, LibraryErrorsAreNamedOnStandardOutput) {
 }
 
 TEST_F(CompressedFile, DecodeCompressedBuffer) {
-    EXPECT_FALSE(DecodeCompressedBuffer(nullptr, 10).has_value());
+    EXPECT_FALSE(DecodeCompressedBuffer(nullptr, 10, kAny).has_value());
     const Bytes content = Pattern(5000);
     Bytes stored = Inverted(Encode(content));
-    const auto decoded = DecodeCompressedBuffer(stored.data(), stored.size());
+    const auto decoded = DecodeCompressedBuffer(stored.data(), stored.size(), kAny);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, content);
     EXPECT_EQ(stored, Encode(content)) << "inverted in place";
 }
 
-TEST_F(CompressedFile, ReadingMissingOrEmptyFiles) {
-    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent.bin").has_value());
-    Store(m_dir / "empty.bin", {});
-    EXPECT_FALSE(ReadCompressedFile(m_dir / "empty.bin").has_value());
-    EXPECT_FALSE(ReadCompressedFile(m_dir).has_value()) << "a folder is not a file";
+TEST_F(CompressedFile, ContentAboveTheReadersLimitIsRefusedBeforeDecoding) {
+    const Bytes content = Pattern(1000);
+    Bytes stored = Inverted(Encode(content));
+    Bytes copy = stored;
+    ASSERT_TRUE(DecodeCompressedBuffer(copy.data(), copy.size(), 1000).has_value()) << "the limit is inclusive";
+    copy = stored;
+    EXPECT_FALSE(DecodeCompressedBuffer(copy.data(), copy.size(), 999).has_value());
 
-    // Missing and empty files are nothing to keep; a file that cannot be read is reported.
+    // A broken frame behind a length word over the limit: the library never sees it.
+    Bytes container = Encode(content);
+    container[8] = 0x00;
+    CODEC_BUFFER input;
+    CODEC_BUFFER output;
+    input.bytes = container;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(LZ4(999).Decode(input, output), CODEC::ERR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    // A file read with that limit falls back to its stored bytes, which are no data tree.
+    const fs::path path = m_dir / "replay.bin";
+    Store(path, stored);
+    EXPECT_EQ(ReadCompressedFile(path, 999), stored);
+    EXPECT_EQ(ReadCompressedFile(path, 1000), content);
+    // A file larger than any container of the limit is not read at all.
+    Store(path, Inverted(Encode(Noise(5000))));
+    EXPECT_FALSE(ReadCompressedFile(path, 1000).has_value());
+    EXPECT_TRUE(ReadCompressedFile(path, 5000).has_value());
+}
+
+TEST_F(CompressedFile, ReadingMissingOrEmptyFiles) {
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent.bin", kAny).has_value());
+    Store(m_dir / "empty.bin", {});
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "empty.bin", kAny).has_value());
+    EXPECT_FALSE(ReadCompressedFile(m_dir, kAny).has_value()) << "a folder is not a file";
+
+    // Missing, empty and oversized files are nothing to keep; a file that cannot be read is reported.
     std::string error = "stale";
-    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent.bin", &error).has_value());
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent.bin", kAny, &error).has_value());
     EXPECT_EQ(error, "");
-    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent" / "below.bin", &error).has_value());
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "absent" / "below.bin", kAny, &error).has_value());
     EXPECT_EQ(error, "");
-    EXPECT_FALSE(ReadCompressedFile(m_dir / "empty.bin", &error).has_value());
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "empty.bin", kAny, &error).has_value());
     EXPECT_EQ(error, "");
-    EXPECT_FALSE(ReadCompressedFile(m_dir, &error).has_value());
+    Store(m_dir / "large.bin", Inverted(Encode(Noise(5000))));
+    EXPECT_FALSE(ReadCompressedFile(m_dir / "large.bin", 1000, &error).has_value());
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(ReadCompressedFile(m_dir, kAny, &error).has_value());
     EXPECT_EQ(error, "ReadCompressedFile(): cannot read '" + m_dir.string() + "': not a regular file");
 }
 

@@ -167,6 +167,31 @@ TEST(QD_PLAYER, RotatedCopiesAreDerivedOnLoad) {
     EXPECT_EQ(option.rotated[0].angle, 90);
 }
 
+TEST(QD_PLAYER, RotationOfExtremeValuesSaturates) {
+    // Negating INT_MIN or adding 90 to INT_MAX does not fit 32 bits: the nearest value is kept.
+    QD_NODE shotNode;
+    shotNode.WriteInt("OFFSETX", INT32_MIN);
+    shotNode.WriteInt("OFFSETY", INT32_MIN);
+    shotNode.WriteInt("SPEEDY", INT32_MIN);
+    QD_PLAYER_SHOT shot;
+    shot.Load(shotNode);
+    EXPECT_EQ((std::array{shot.rotatedOffsetX, shot.rotatedOffsetY, shot.rotatedSpeedX}),
+              (std::array{INT32_MAX, INT32_MIN, INT32_MAX}));
+
+    QD_NODE optionNode;
+    optionNode.WriteInt("OFFSET_X00", INT32_MAX);
+    optionNode.WriteInt("OFFSET_Y00", INT32_MIN);
+    optionNode.WriteInt("OFFSET_ANG00", INT32_MAX);
+    optionNode.WriteInt("OFFSET_Y01", INT32_MAX);
+    optionNode.WriteInt("OFFSET_ANG01", INT32_MIN);
+    QD_PLAYER_OPTION option;
+    option.Load(optionNode);
+    const auto& first = option.rotated[0];
+    EXPECT_EQ((std::array{first.x, first.y, first.angle}), (std::array{INT32_MAX, INT32_MAX, INT32_MAX}));
+    const auto& second = option.rotated[1];
+    EXPECT_EQ((std::array{second.x, second.angle}), (std::array{-INT32_MAX, INT32_MIN + 90}));
+}
+
 TEST(QD_PLAYER, TableIndicesFromTheDataAreBounded) {
     // SWITCHNUM: 0 or less reads as 4, above 4 as 4.
     for (const auto& [stored, loaded] : {std::pair{-1, 4}, {0, 4}, {1, 1}, {4, 4}, {9, 4}}) {

@@ -388,3 +388,17 @@ TEST(QD_PROJECT_Load, CategoryChild) {
     EXPECT_EQ(project.CATEGORY, 5);
     EXPECT_EQ(project.categoryNames[31], "\x83\x65\x83\x58\x83\x67") << "an absent name keeps its value";
 }
+
+TEST(QD_PROJECT_Load, ManagersReadTheFirstChildOfTheirName) {
+    // Two children of one name: the first holds the manager, as a linear scan would find it.
+    QD_NODE root;
+    root.WriteInt("MNGNUM_02", 2);
+    AddMng(root, 2, 0, 10);
+    AddMng(root, 2, 1, 11);
+    AddMng(root, 2, 0, 12);
+    QD_PROJECT project;
+    Loaded(project, root);
+    ASSERT_EQ(project.managers.Count(), 2);
+    EXPECT_EQ(project.managers[0]->GUID, 10);
+    EXPECT_EQ(project.managers[1]->GUID, 11);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "shell/zt_leaderboard.hpp"
@@ -365,6 +366,28 @@ TEST_F(ScoreFixture, SaveAndLoadThroughTheFile) {
     score.DebugLoad();
     EXPECT_EQ(settings.VolSe, 61);
     EXPECT_EQ(score.Ranking(0)[0].SCORE, 4242);
+}
+
+TEST_F(ScoreFixture, ContentAboveTheLimitIsNotRead) {
+    // A valid score tree padded past 1 MB of content, and one just within it.
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    for (const bool over : {false, true}) {
+        settings.VolSe = 17;
+        QD_NODE root;
+        score.Write(root);
+        const std::int32_t padding =
+            static_cast<std::int32_t>(ZT_SCORE::kMaxContent) - root.GetSize() - 64 + (over ? 128 : 0);
+        const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(padding), 0);
+        root.WriteArray("PADDING", zeros.data(), padding);
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+        root.Serialize(image.data());
+        ASSERT_EQ(image.size() > ZT_SCORE::kMaxContent, over);
+        ASSERT_TRUE(WriteCompressedFile(score.Path(), image.data(), image.size()));
+        settings.VolSe = 1;
+        score.DebugLoad();
+        EXPECT_EQ(settings.VolSe, over ? 1 : 17) << (over ? "over" : "within") << " the limit";
+    }
 }
 
 TEST_F(ScoreFixture, MissingOrDamagedFileKeepsOptions) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "tests/shell/unprivileged.hpp"
@@ -190,6 +191,24 @@ TEST_F(TraceFixture, DamagedOrForeignDataIsBounded) {
     std::int32_t player = 0, high = 0;
     EXPECT_FALSE(trace.DebugLoad(project, 1, player, high));
     EXPECT_FALSE(trace.DebugLoad(project, 2, player, high)); // missing
+}
+
+TEST_F(TraceFixture, ReplayLongerThanTheLongestRecordingIsNotRead) {
+    // A valid replay tree whose buffer holds one record more than the stated maximum length.
+    QD_NODE root;
+    root.WriteInt("VERSION", ZT_TRACE::kVersion);
+    root.WriteInt("MAXPOINTER", 1);
+    root.WriteInt("PLAYER", 3);
+    const std::vector<std::uint8_t> buffer((ZT_TRACE::kMaxRecordedSteps + 1) * sizeof(ZT_TRACE_RECORD) + 65536, 0);
+    root.WriteArray("BUFFER", buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    ASSERT_GT(image.size(), ZT_TRACE::kMaxContent);
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteCompressedFile(folder / "long.bin", image.data(), image.size()));
+    std::int32_t player = 0, high = 0;
+    EXPECT_FALSE(trace.DebugLoadEx(folder / "long.bin", player, high));
+    EXPECT_EQ(player, 0);
 }
 
 TEST_F(TraceFixture, DemoWithoutArchiveComesFromTheCurrentFolder) {

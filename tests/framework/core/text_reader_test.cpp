@@ -45,7 +45,8 @@ TEST_F(TextReaderFiles, DecodesEveryEncoding) {
         {std::string("\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE", 12), TextEncoding::UTF16LE, U"a\n😀"},
         {std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00\0\r\0\n", 12), TextEncoding::UTF16BE, U"a😀\n"},
         {"cut \xE3\x81", TextEncoding::UTF8, String(U"cut ") + R},
-        {"\xE0\x80\x80z", TextEncoding::UTF8, String(1, R) + U"z"},
+        // An overlong form is three failed steps, one U+FFFD each, as the stream decoder gives.
+        {"\xE0\x80\x80z", TextEncoding::UTF8, String(3, R) + U"z"},
         // An unpaired high surrogate becomes U+FFFD and the unit after it survives.
         {std::string("\xFF\xFE\x00\xD8" "A\0", 6), TextEncoding::UTF16LE, String(1, R) + U"A"},
         {std::string("\xFF\xFE" "A\0\x00\xD8", 6), TextEncoding::UTF16LE, String(U"A") + R},
@@ -54,6 +55,25 @@ TEST_F(TextReaderFiles, DecodesEveryEncoding) {
         SCOPED_TRACE(static_cast<int>(c.encoding));
         EXPECT_EQ(ReadBack(c.bytes), c.text);
         EXPECT_EQ(m_detected, c.encoding);
+    }
+}
+
+TEST_F(TextReaderFiles, BrokenUTF8SequenceLosesOnlyItsOwnBytes) {
+    // The byte that breaks a sequence is read again: a quote or a line break never vanishes.
+    const struct {
+        std::string bytes;
+        TextEncoding encoding;
+        String text;
+    } cases[] = {
+        {"a\xC3" "bc", TextEncoding::UTF8, String(U"a") + R + U"bc"},
+        {"\xEF\xBB\xBF" "a\xC3" "bc", TextEncoding::UTF8_BOM, String(U"a") + R + U"bc"},
+        {"{\"k\xE3\x81\":1}\n", TextEncoding::UTF8, String(U"{\"k") + String(2, R) + U"\":1}\n"},
+        {"x\xF0\x9F\ny", TextEncoding::UTF8, String(U"x") + String(2, R) + U"\ny"},
+        {"\xC3\xC3\xA9", TextEncoding::UTF8, String(1, R) + U"é"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(ReadBack(c.bytes, c.encoding), c.text);
     }
 }
 
