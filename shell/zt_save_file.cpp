@@ -33,8 +33,9 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
     }
     ZT_LogLine(hvn::LogKind::App, logName + " " + path.string());
     std::string error;
-    // A file that is there but cannot be read may still hold the player's data: keep it.
-    ReadCompressedFile(path, &error);
+    // A file that is there but cannot be opened may still hold the player's data: keep it. (No
+    // content is allowed, so the check opens the file without reading it.)
+    ReadCompressedFile(path, 0, &error);
     if (!error.empty()) {
         ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": not saved over a file that cannot be read: " + error);
         return false;
