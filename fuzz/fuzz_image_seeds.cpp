@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         const fs::path folder = fs::path(argv[1]) / target.name;
         fs::create_directories(folder);
         int n = 0;
-        for (const auto [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{5, 7}, std::pair{16, 4}}) {
+        for (const auto& [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{5, 7}, std::pair{16, 4}}) {
             hvn::Image image(static_cast<std::size_t>(w), static_cast<std::size_t>(h));
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) image[y][x] = hvn::Color(x * 50, y * 30, (x ^ y) * 20, 255 - x * 10);

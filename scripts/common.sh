@@ -31,6 +31,8 @@ use_ccache() {
   command -v ccache >/dev/null || return 0
   export CCACHE_DIR=${HVN_CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/halvern/ccache}
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+  # Clones in other folders share the cache too (debug information then names the first folder).
+  export CCACHE_NOHASHDIR=1
   # Precompiled headers come in with -include, which ccache follows given this sloppiness.
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
