@@ -38,9 +38,15 @@ function(hvn_test target)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/scratch_working_directory.cpp)
+  # The data folder's absolute path goes into a generated source of its own (see
+  # tests/support/test_data_dir.hpp), never into the flags every source is compiled with.
+  set(data_dir_src ${CMAKE_CURRENT_BINARY_DIR}/${target}_data_dir.cpp)
+  file(CONFIGURE OUTPUT ${data_dir_src} CONTENT
+       "#include \"tests/support/test_data_dir.hpp\"\nconst char* hvn::test::DataDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}/data\"; }\n")
+  add_executable(${target} ${srcs} ${data_dir_src}
+                 ${PROJECT_SOURCE_DIR}/tests/support/scratch_working_directory.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${target} PRIVATE HVN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   hvn_precompile(${target} <gtest/gtest.h>)
   hvn_test_needs(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT})

@@ -8,6 +8,7 @@
 
 #include "framework/core/file_system.hpp"
 #include "scratch_folder.hpp"
+#include "tests/support/test_data_dir.hpp"
 
 using hvn::String;
 using hvn::test::ReadFileBytes;
@@ -94,7 +95,7 @@ TEST(ZstdEngineCache, EmbeddedFileIsUnpackedOnce) {
     ScratchFolder scratch; // the engine cache lives under its XDG data folder
     const String expected = hvn::EngineCacheDirectory() + U"test/sample.txt";
     EXPECT_EQ(Zstd::UnpackToEngineCache(U"test/", U"sample.txt"), expected);
-    const std::string original = ReadFileBytes(hvn::Unicode::FromUTF8(HVN_TEST_DATA_DIR "/sample.txt"));
+    const std::string original = ReadFileBytes(hvn::Unicode::FromUTF8(hvn::test::DataPath("sample.txt")));
     EXPECT_EQ(ReadFileBytes(expected), original);
 
     // Present already: left alone, whatever it holds.

@@ -7,6 +7,7 @@
 #include "sys/d3d11/shader_blob.hpp"
 #include "tests/framework/core/log_capture.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
+#include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
 namespace {
@@ -20,7 +21,7 @@ protected:
         if (HasFatalFailure()) return;
         m_shaders.init(&device(), &context());
     }
-    static FilePath Data(const char* name) { return Unicode::FromUTF8(std::string(HVN_TEST_DATA_DIR "/") + name); }
+    static FilePath Data(const char* name) { return Unicode::FromUTF8(test::DataPath(name)); }
 
     test::LogCapture m_log;  // before the subsystem, so its last lines are caught too
     CShader_D3D11 m_shaders;

@@ -8,6 +8,7 @@
 #include "framework/core/file_system.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/script/script_message_callback.hpp"
+#include "tests/support/test_data_dir.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.
 using namespace AngelScript;
@@ -15,7 +16,7 @@ using namespace AngelScript;
 namespace hvn {
 namespace {
 
-const FilePath DataDir = FileSystem::FullPath(Unicode::Widen(HVN_TEST_DATA_DIR "/"));
+const FilePath DataDir = FileSystem::FullPath(Unicode::Widen(test::DataPath("")));
 
 String FirstError(const Array<String>& messages) {
     for (const String& message : messages) {
