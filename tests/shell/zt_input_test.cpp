@@ -6,6 +6,8 @@
 #include "shell/zt_pad_poll.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_shell_device.hpp"
+#include "shell/zt_system_input.hpp"
+#include "sys/win/key_state.hpp"
 #include "tests/shell/fake_input.hpp"
 
 namespace {
@@ -248,6 +250,24 @@ TEST_F(InputFixture, PressedPadButtonForKeyConfiguration) {
     EXPECT_EQ(device.GetPressedPadButton(), 13) << "five axes: axis 2 is not read";
     joy.axes[4] = -0.9;
     EXPECT_EQ(device.GetPressedPadButton(), 17);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZT_SYSTEM_INPUT, KeysFromTheWindowsKeyStateAndNoPads) {
+    const ZT_SYSTEM_INPUT input;
+    hvn::sys::win::SetKeyState('Q', true);
+    EXPECT_TRUE(input.KeyHeld('Q'));
+    hvn::sys::win::SetKeyState('Q', false);
+    EXPECT_FALSE(input.KeyHeld('Q'));
+    EXPECT_FALSE(input.KeyHeld(0));
+    EXPECT_FALSE(input.KeyHeld(256));
+    for (std::int32_t i = 0; i < ZT_PAD_COUNT; ++i) {
+        EXPECT_FALSE(input.XInputPad(i).connected);
+        EXPECT_FALSE(input.JoystickPad(i).connected);
+    }
 }
 
 } // namespace
