@@ -45,45 +45,22 @@ public:
 };
 
 // Sets a colour add, multiply or render target while it lives, then puts the old one back.
-class ZT_SCOPED_COLOR_ADD {
+template <class T, T (ZT_RENDER_SINK::*Get)() const, void (ZT_RENDER_SINK::*Set)(const T&)>
+class ZT_SCOPED_STATE {
 public:
-    ZT_SCOPED_COLOR_ADD(ZT_RENDER_SINK& sink, const hvn::Float4& color) : m_sink(sink), m_old(sink.GetColorAdd()) {
-        sink.SetColorAdd(color);
+    ZT_SCOPED_STATE(ZT_RENDER_SINK& sink, const T& value) : m_sink(sink), m_old((sink.*Get)()) {
+        (sink.*Set)(value);
     }
-    ~ZT_SCOPED_COLOR_ADD() { m_sink.SetColorAdd(m_old); }
-    ZT_SCOPED_COLOR_ADD(const ZT_SCOPED_COLOR_ADD&) = delete;
-    ZT_SCOPED_COLOR_ADD& operator=(const ZT_SCOPED_COLOR_ADD&) = delete;
+    ~ZT_SCOPED_STATE() { (m_sink.*Set)(m_old); }
+    ZT_SCOPED_STATE(const ZT_SCOPED_STATE&) = delete;
+    ZT_SCOPED_STATE& operator=(const ZT_SCOPED_STATE&) = delete;
 
 private:
     ZT_RENDER_SINK& m_sink;
-    hvn::Float4 m_old;
+    T m_old;
 };
 
-class ZT_SCOPED_COLOR_MUL {
-public:
-    ZT_SCOPED_COLOR_MUL(ZT_RENDER_SINK& sink, const hvn::Float4& color) : m_sink(sink), m_old(sink.GetColorMul()) {
-        sink.SetColorMul(color);
-    }
-    ~ZT_SCOPED_COLOR_MUL() { m_sink.SetColorMul(m_old); }
-    ZT_SCOPED_COLOR_MUL(const ZT_SCOPED_COLOR_MUL&) = delete;
-    ZT_SCOPED_COLOR_MUL& operator=(const ZT_SCOPED_COLOR_MUL&) = delete;
-
-private:
-    ZT_RENDER_SINK& m_sink;
-    hvn::Float4 m_old;
-};
-
-class ZT_SCOPED_TARGET {
-public:
-    ZT_SCOPED_TARGET(ZT_RENDER_SINK& sink, const std::optional<hvn::RenderTexture>& target)
-        : m_sink(sink), m_old(sink.GetRenderTarget()) {
-        sink.SetRenderTarget(target);
-    }
-    ~ZT_SCOPED_TARGET() { m_sink.SetRenderTarget(m_old); }
-    ZT_SCOPED_TARGET(const ZT_SCOPED_TARGET&) = delete;
-    ZT_SCOPED_TARGET& operator=(const ZT_SCOPED_TARGET&) = delete;
-
-private:
-    ZT_RENDER_SINK& m_sink;
-    std::optional<hvn::RenderTexture> m_old;
-};
+using ZT_SCOPED_COLOR_ADD = ZT_SCOPED_STATE<hvn::Float4, &ZT_RENDER_SINK::GetColorAdd, &ZT_RENDER_SINK::SetColorAdd>;
+using ZT_SCOPED_COLOR_MUL = ZT_SCOPED_STATE<hvn::Float4, &ZT_RENDER_SINK::GetColorMul, &ZT_RENDER_SINK::SetColorMul>;
+using ZT_SCOPED_TARGET = ZT_SCOPED_STATE<std::optional<hvn::RenderTexture>, &ZT_RENDER_SINK::GetRenderTarget,
+                                         &ZT_RENDER_SINK::SetRenderTarget>;
