@@ -1,7 +1,6 @@
 #pragma once
-// The user's lasting choices that "score.bin" carries. Only the fields the save file reads and
-// writes are here; the device record that will own them (input, screen, sound) is not built yet.
-// Initial values are the record's static values.
+// The user's lasting choices that "score.bin" carries, held by the shell's device record
+// (ZT_SHELL_DEVICE::Settings). Initial values are the record's static values.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // ZT_DEVICE: what the game runtime's primitives need of the shell's device record: the blend kind,
 // the sampler settings, the current texture, the shared batch buffer and the primitive draw.
 //
-// The shell's own record (screen targets, input words, the renderer behind DrawPrimitives) is not
-// built yet; it will derive from this. Until then tests derive a recording device from it.
+// The shell's record (ZT_SHELL_DEVICE: settings, input words, screen targets, the renderer behind
+// DrawPrimitives) derives from this; the runtime's tests derive a recording device from it.
 // Application thread only.
 #include <array>
 #include <cstdint>

@@ -1,0 +1,83 @@
+#include "shell/zt_shell_device.hpp"
+
+#include <algorithm>
+
+#include "QD/qd_project.hpp"
+#include "shell/zt_pad_poll.hpp"
+#include "shell/zt_settings_reset.hpp"
+
+namespace {
+constexpr std::int32_t kMaxTargetSide = 8192;
+constexpr hvn::Float4 kOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
+
+std::int32_t TargetSide(std::int32_t side) { return std::clamp(side, 1, kMaxTargetSide); }
+} // namespace
+
+hvn::Float4 ZT_ArgbToFloat4(std::uint32_t argb) noexcept {
+    const auto channel = [argb](int shift) { return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f; };
+    return {channel(16), channel(8), channel(0), channel(24)};
+}
+
+ZT_SHELL_DEVICE::ZT_SHELL_DEVICE(QD_PROJECT& project, ZT_INPUT_SOURCE& input, ZT_RENDER_SINK& sink)
+    : ScreenWidth(project.SCREENW), ScreenHeight(project.SCREENH), m_project(project), m_input(input),
+      m_sink(sink) {}
+
+ZT_SHELL_DEVICE::~ZT_SHELL_DEVICE() = default;
+
+void ZT_SHELL_DEVICE::ResetSettings(bool all) { VSync = ZT_ResetSettings(Settings, m_project, all); }
+
+std::uint32_t ZT_SHELL_DEVICE::PollPads() const {
+    return ZT_PollPads(m_input, Settings.Buttons, {ZT_DeadZone(Settings.AnalogSens), UseXInput != 0, UseDInput != 0});
+}
+
+void ZT_SHELL_DEVICE::UpdateInput() {
+    std::uint32_t held = 0;
+    if (!m_project.BACKGROUND || m_input.IsForeground()) {
+        held = PollPads() | ZT_PollKeys(m_input, Settings.Buttons, m_project.MOVEKEY);
+    }
+    Input.Step(held, m_project.FPS);
+}
+
+void ZT_SHELL_DEVICE::UpdateMenuInput() {
+    std::uint32_t held = 0;
+    if (!m_project.BACKGROUND || m_input.IsForeground()) {
+        held = PollPads();
+    }
+    Menu.Step(held, m_project.FPS);
+}
+
+std::int32_t ZT_SHELL_DEVICE::GetPressedPadButton() const {
+    return ZT_GetPressedPadButton(m_input, {ZT_DeadZone(Settings.AnalogSens), UseXInput != 0, UseDInput != 0});
+}
+
+std::int32_t ZT_SHELL_DEVICE::CreateDevice() {
+    CreateScreenTargets();
+    if (!Sound) {
+        Sound = ZT_SOUND_DEVICE::Open();
+        SoundOff = Sound ? 0 : 1;
+    }
+    return 1;
+}
+
+void ZT_SHELL_DEVICE::CreateScreenTargets() {
+    ScreenTarget.reset();
+    ScreenTarget2.reset();
+    const std::int32_t width = TargetSide(ScreenWidth);
+    const std::int32_t height = TargetSide(ScreenHeight);
+    ScreenTarget = m_sink.CreateRenderTexture(width, height, kOpaqueBlack);
+    ScreenTarget2 = m_sink.CreateRenderTexture(width, height, kOpaqueBlack);
+}
+
+hvn::RenderTexture ZT_SHELL_DEVICE::CreateOutputTarget(std::int32_t width, std::int32_t height) {
+    return m_sink.CreateRenderTexture(TargetSide(width), TargetSide(height), kOpaqueBlack);
+}
+
+void ZT_SHELL_DEVICE::DeleteTargets() {
+    PlayTarget.reset();
+    PlayTarget2.reset();
+    ScreenTarget.reset();
+    OutputTarget.reset();
+    ScreenTarget2.reset();
+    TargetTexture.reset();
+    TextureIsTarget = false;
+}

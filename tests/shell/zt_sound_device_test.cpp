@@ -1,0 +1,70 @@
+// The device's sound: opens on SDL's dummy driver, stays off (never a failure) when no audio
+// output opens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "QD/qd_project.hpp"
+#include "shell/zt_recording_sink.hpp"
+#include "shell/zt_shell_device.hpp"
+#include "sys/xaudio2/xaudio2.hpp"
+#include "tests/shell/fake_input.hpp"
+
+namespace {
+
+// Sets SDL's audio driver (and the mixer's SDL output) for the scope, then puts the old ones back.
+class AudioDriver {
+public:
+    explicit AudioDriver(const char* name) : m_output(hvn::sys::xaudio2::OutputDriver()) {
+        hvn::sys::xaudio2::SetOutputDriver("sdl");
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) {
+            m_old = old;
+        }
+        setenv("SDL_AUDIODRIVER", name, 1);
+    }
+    ~AudioDriver() {
+        hvn::sys::xaudio2::SetOutputDriver(m_output.c_str());
+        if (m_old) {
+            setenv("SDL_AUDIODRIVER", m_old->c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+    }
+
+private:
+    std::string m_output;
+    std::optional<std::string> m_old;
+};
+
+struct SoundFixture : ::testing::Test {
+    QD_PROJECT project;
+    FakeInput input;
+    ZT_RECORDING_SINK sink;
+    ZT_SHELL_DEVICE device{project, input, sink};
+};
+
+TEST_F(SoundFixture, DummyDriverOpensTheDevice) {
+    const AudioDriver driver("dummy");
+    EXPECT_EQ(device.SoundOff, 1) << "off until a device opens";
+    EXPECT_EQ(device.CreateDevice(), 1);
+    EXPECT_EQ(device.SoundOff, 0);
+    ASSERT_NE(device.Sound, nullptr);
+    EXPECT_EQ(sink.created.size(), 2u) << "the two screen targets";
+
+    // A second call keeps the open device.
+    ZT_SOUND_DEVICE* first = device.Sound.get();
+    EXPECT_EQ(device.CreateDevice(), 1);
+    EXPECT_EQ(device.Sound.get(), first);
+}
+
+TEST_F(SoundFixture, FailingAudioOpenLeavesSoundOff) {
+    const AudioDriver driver("no-such-driver");
+    EXPECT_EQ(device.CreateDevice(), 1);
+    EXPECT_EQ(device.SoundOff, 1);
+    EXPECT_EQ(device.Sound, nullptr);
+    EXPECT_EQ(sink.created.size(), 2u) << "the screen targets are made all the same";
+}
+
+} // namespace
