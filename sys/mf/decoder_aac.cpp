@@ -35,6 +35,8 @@ protected:
         NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(m_decoder);
         config->outputFormat = FAAD_FMT_FLOAT;
         config->downMatrix = 1;
+        // Low rates could hide SBR, so faad2 would double them; LC streams keep their own rate.
+        config->dontUpSampleImplicitSBR = 1;
         return NeAACDecSetConfiguration(m_decoder, config) != 0;
     }
 
