@@ -86,6 +86,7 @@ void CCodec::init() {
 Wave CCodec::decode(IReader& reader) {
     if (!m_available || !reader.isOpen()) return {};
     MFReaderStream stream(reader);
+    if (!stream.start()) return {};
     std::unique_ptr<IMFSourceReader> source;
     if (FAILED(MFCreateSourceReaderFromByteStream(&stream, &source))) return {};
     if (!ConfigureReader(*source)) return {};

@@ -40,6 +40,43 @@ inline constexpr uint32_t MFSTARTUP_FULL = 0;
 HRESULT MFStartup(uint32_t version, uint32_t flags = MFSTARTUP_FULL);
 HRESULT MFShutdown();
 
+// ---- Asynchronous calls ------------------------------------------------------------------------
+
+class IMFAsyncResult;
+
+// Told when an asynchronous call has finished (on the thread that finished it).
+class IMFAsyncCallback {
+public:
+    virtual HRESULT GetParameters(uint32_t* flags, uint32_t* queue) = 0;
+    virtual HRESULT Invoke(const std::shared_ptr<IMFAsyncResult>& result) = 0;
+
+protected:
+    ~IMFAsyncCallback() = default;
+};
+
+// One asynchronous call: the callback to tell, the caller's state object and a status.
+class IMFAsyncResult {
+public:
+    IMFAsyncResult(std::shared_ptr<void> object, IMFAsyncCallback* callback, std::shared_ptr<void> state)
+        : m_object(std::move(object)), m_callback(callback), m_state(std::move(state)) {}
+    HRESULT GetState(std::shared_ptr<void>* state) const;
+    HRESULT GetObject(std::shared_ptr<void>* object) const;
+    HRESULT GetStatus() const { return m_status; }
+    HRESULT SetStatus(HRESULT status) { return m_status = status, S_OK; }
+    IMFAsyncCallback* callback() const { return m_callback; }
+
+private:
+    std::shared_ptr<void> m_object;
+    IMFAsyncCallback* m_callback;
+    std::shared_ptr<void> m_state;
+    HRESULT m_status = S_OK;
+};
+
+HRESULT MFCreateAsyncResult(std::shared_ptr<void> object, IMFAsyncCallback* callback, std::shared_ptr<void> state,
+                            std::shared_ptr<IMFAsyncResult>* result);
+// Calls the result's callback with it, on the calling thread.
+HRESULT MFInvokeCallback(const std::shared_ptr<IMFAsyncResult>& result);
+
 // ---- Byte stream -------------------------------------------------------------------------------
 
 inline constexpr uint32_t MFBYTESTREAM_IS_READABLE = 0x1;
@@ -48,7 +85,8 @@ inline constexpr uint32_t MFBYTESTREAM_IS_SEEKABLE = 0x4;
 enum MFBYTESTREAM_SEEK_ORIGIN : uint32_t { msoBegin = 0, msoCurrent = 1 };
 
 // The compressed data, implemented by the caller. The source reader calls only GetCapabilities,
-// GetLength, Read and Seek, on the thread that calls the reader.
+// GetLength, Read and Seek, on the thread that calls the reader; the asynchronous reads are
+// there for callers of their own.
 class IMFByteStream {
 public:
     virtual HRESULT GetCapabilities(uint32_t* capabilities) = 0;
@@ -58,6 +96,11 @@ public:
     virtual HRESULT SetCurrentPosition(uint64_t position) = 0;
     virtual HRESULT IsEndOfStream(bool* endOfStream) = 0;
     virtual HRESULT Read(uint8_t* buffer, uint32_t size, uint32_t* read) = 0;
+    // Starts a read into buffer (kept alive by the caller until EndRead); the callback is
+    // invoked with the result when it is done, and EndRead then gives the count read.
+    virtual HRESULT BeginRead(uint8_t* buffer, uint32_t size, IMFAsyncCallback* callback,
+                              std::shared_ptr<void> state) = 0;
+    virtual HRESULT EndRead(const std::shared_ptr<IMFAsyncResult>& result, uint32_t* read) = 0;
     virtual HRESULT Write(const uint8_t* buffer, uint32_t size, uint32_t* written) = 0;
     virtual HRESULT Seek(MFBYTESTREAM_SEEK_ORIGIN origin, int64_t offset, uint32_t flags,
                          uint64_t* newPosition) = 0;

@@ -2,11 +2,15 @@
 // AAC fixtures made by FFmpeg from the same signal (data/make_aac_fixtures.sh).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -263,6 +267,103 @@ TEST(MFReaderStreamTest, MovesStayInsideTheReader) {
     EXPECT_EQ(none.GetCapabilities(&caps), E_HANDLE);
     EXPECT_EQ(stream.GetCapabilities(&caps), S_OK);
     EXPECT_EQ(caps, 5u);
+}
+
+// Records the results it is told about; with holdFirst, the first call waits for release(), so
+// the stream's worker is busy while a test queues more reads.
+class RecordingCallback final : public sys::mf::IMFAsyncCallback {
+public:
+    explicit RecordingCallback(bool holdFirst) : m_hold(holdFirst) {}
+    sys::mf::HRESULT GetParameters(uint32*, uint32*) override { return sys::mf::E_NOTIMPL; }
+    sys::mf::HRESULT Invoke(const std::shared_ptr<sys::mf::IMFAsyncResult>& result) override {
+        std::unique_lock lock(m_lock);
+        m_results.push_back(result);
+        m_changed.notify_all();
+        if (m_hold && m_results.size() == 1) m_changed.wait(lock, [this] { return m_released; });
+        return sys::mf::S_OK;
+    }
+    void release() {
+        std::lock_guard lock(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    // The first n results, once there are n (within 10 s).
+    std::vector<std::shared_ptr<sys::mf::IMFAsyncResult>> waitFor(size_t n) {
+        std::unique_lock lock(m_lock);
+        EXPECT_TRUE(m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_results.size() >= n; }))
+            << "callbacks: " << m_results.size() << " of " << n;
+        return m_results;
+    }
+    size_t count() {
+        std::lock_guard lock(m_lock);
+        return m_results.size();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::shared_ptr<sys::mf::IMFAsyncResult>> m_results;
+    bool m_hold;
+    bool m_released = false;
+};
+
+TEST(MFReaderStreamTest, AsynchronousReadsMoveThePositionWhenServed) {
+    using namespace sys::mf;
+    uint8 bytes[100];
+    for (int i = 0; i < 100; ++i) bytes[i] = uint8(i);
+    ReaderView reader(bytes, sizeof bytes);
+    MFReaderStream stream(reader);
+    ASSERT_TRUE(stream.start());
+    RecordingCallback callback(true);
+    uint8 first[10] = {}, second[5] = {}, third[5] = {};
+    ASSERT_EQ(stream.BeginRead(first, 10, &callback, nullptr), S_OK);
+    callback.waitFor(1); // served, its callback held
+    uint64 position = 0;
+    stream.GetCurrentPosition(&position);
+    EXPECT_EQ(position, 10u);
+    // Queued while the worker is busy: both read from where the stream is now.
+    ASSERT_EQ(stream.BeginRead(second, 5, &callback, nullptr), S_OK);
+    ASSERT_EQ(stream.BeginRead(third, 5, &callback, nullptr), S_OK);
+    stream.GetCurrentPosition(&position);
+    EXPECT_EQ(position, 10u);
+    callback.release();
+    const auto results = callback.waitFor(3);
+    ASSERT_EQ(results.size(), 3u);
+    uint32 read = 0;
+    ASSERT_EQ(stream.EndRead(results[0], &read), S_OK);
+    EXPECT_EQ(read, 10u);
+    for (const auto& [result, buffer] : {std::pair{results[1], second}, std::pair{results[2], third}}) {
+        ASSERT_EQ(stream.EndRead(result, &read), S_OK);
+        EXPECT_EQ(read, 5u);
+        EXPECT_EQ(buffer[0], 10);
+        EXPECT_EQ(buffer[4], 14);
+    }
+    EXPECT_EQ(stream.EndRead(results[1], &read), E_FAIL); // ended already
+    stream.GetCurrentPosition(&position);
+    EXPECT_EQ(position, 15u);
+    EXPECT_EQ(stream.BeginRead(nullptr, 1, &callback, nullptr), E_POINTER);
+}
+
+TEST(MFReaderStreamTest, ARequestPendingWhenTheReaderClosesIsDroppedUntold) {
+    using namespace sys::mf;
+    struct ClosableReader final : ReaderView {
+        using ReaderView::ReaderView;
+        std::atomic<bool> open{true};
+        bool isOpen() const override { return open && ReaderView::isOpen(); }
+    };
+    uint8 bytes[16] = {};
+    ClosableReader reader(bytes, sizeof bytes);
+    MFReaderStream stream(reader);
+    ASSERT_TRUE(stream.start());
+    RecordingCallback callback(true);
+    uint8 buffer[4];
+    ASSERT_EQ(stream.BeginRead(buffer, 4, &callback, nullptr), S_OK);
+    callback.waitFor(1);
+    ASSERT_EQ(stream.BeginRead(buffer, 4, &callback, nullptr), S_OK);
+    reader.open = false;
+    callback.release();
+    ASSERT_EQ(stream.Close(), S_OK); // joins the worker
+    EXPECT_EQ(callback.count(), 1u);
 }
 
 } // namespace

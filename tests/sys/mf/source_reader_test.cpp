@@ -28,6 +28,8 @@ public:
         m_pos += *got;
         return S_OK;
     }
+    HRESULT BeginRead(uint8_t*, uint32_t, IMFAsyncCallback*, std::shared_ptr<void>) override { return E_NOTIMPL; }
+    HRESULT EndRead(const std::shared_ptr<IMFAsyncResult>&, uint32_t*) override { return E_NOTIMPL; }
     HRESULT Write(const uint8_t*, uint32_t, uint32_t*) override { return E_NOTIMPL; }
     HRESULT Seek(MFBYTESTREAM_SEEK_ORIGIN o, int64_t off, uint32_t, uint64_t* p) override {
         const int64_t base = o == msoBegin ? 0 : int64_t(m_pos);

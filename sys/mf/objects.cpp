@@ -1,3 +1,4 @@
+// Media types, samples and asynchronous results: the plain objects of the layer.
 #include "sys/mf/mf.hpp"
 
 namespace hvn::sys::mf {
@@ -36,6 +37,30 @@ HRESULT IMFMediaType::GetUINT32(MFAttribute key, uint32_t* value) const {
     if (v == 0) return E_INVALIDARG;
     *value = v;
     return S_OK;
+}
+
+HRESULT IMFAsyncResult::GetState(std::shared_ptr<void>* state) const {
+    if (!state) return E_POINTER;
+    *state = m_state;
+    return S_OK;
+}
+
+HRESULT IMFAsyncResult::GetObject(std::shared_ptr<void>* object) const {
+    if (!object) return E_POINTER;
+    *object = m_object;
+    return m_object ? S_OK : E_POINTER;
+}
+
+HRESULT MFCreateAsyncResult(std::shared_ptr<void> object, IMFAsyncCallback* callback, std::shared_ptr<void> state,
+                            std::shared_ptr<IMFAsyncResult>* result) {
+    if (!result) return E_POINTER;
+    *result = std::make_shared<IMFAsyncResult>(std::move(object), callback, std::move(state));
+    return S_OK;
+}
+
+HRESULT MFInvokeCallback(const std::shared_ptr<IMFAsyncResult>& result) {
+    if (!result || !result->callback()) return E_POINTER;
+    return result->callback()->Invoke(result);
 }
 
 HRESULT MFCreateMediaType(std::unique_ptr<IMFMediaType>* type) {
