@@ -341,6 +341,12 @@ TEST(MFReaderStreamTest, AsynchronousReadsMoveThePositionWhenServed) {
     EXPECT_EQ(stream.EndRead(results[1], &read), E_FAIL); // ended already
     stream.GetCurrentPosition(&position);
     EXPECT_EQ(position, 15u);
+    // The worker was woken for each of the two while it served both; a wake-up that finds the
+    // queue empty does not end it, so later reads are still served.
+    uint8 fourth[1] = {};
+    ASSERT_EQ(stream.BeginRead(fourth, 1, &callback, nullptr), S_OK);
+    ASSERT_EQ(callback.waitFor(4).size(), 4u);
+    EXPECT_EQ(fourth[0], 15);
     EXPECT_EQ(stream.BeginRead(nullptr, 1, &callback, nullptr), E_POINTER);
 }
 
