@@ -1,33 +1,69 @@
-// fuzz_audio_seeds <corpus folder>: writes short valid Ogg Vorbis files into
-// <folder>/fuzz_audio_ogg, so the runs start past the headers and codebooks.
+// fuzz_audio_seeds <corpus folder>: writes short valid audio files, so the runs start past the
+// headers: Ogg Vorbis files from our encoder into <folder>/fuzz_audio_ogg, MP3 files from LAME
+// (when installed) and the ADTS test fixture into fuzz_audio_mp3, the M4A test fixture into
+// fuzz_audio_m4a and fuzz_mp4_demuxer.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
+#include "framework/audio/audio_format_wave.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/memory_writer.hpp"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+hvn::Wave Tones(hvn::uint32 frames, hvn::uint32 rate) {
+    hvn::Wave wave(frames, hvn::Arg::samplingRate = rate);
+    for (hvn::uint32 i = 0; i < frames; ++i) wave[i] = {std::sin(i * 0.1f) * 0.5f, std::sin(i * 0.03f) * 0.3f};
+    return wave;
+}
+
+void WriteBytes(const fs::path& path, const hvn::ByteArray& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_audio_seeds <corpus folder>\n");
         return 2;
     }
-    const fs::path dir = fs::path(argv[1]) / "fuzz_audio_ogg";
-    fs::create_directories(dir);
+    const fs::path root(argv[1]);
+    const fs::path ogg = root / "fuzz_audio_ogg", mp3 = root / "fuzz_audio_mp3", m4a = root / "fuzz_audio_m4a",
+                   mp4 = root / "fuzz_mp4_demuxer";
+    for (const fs::path& dir : {ogg, mp3, m4a, mp4}) fs::create_directories(dir);
     int n = 0;
     for (const hvn::uint32 frames : {300u, 5000u}) {
-        hvn::Wave wave(frames, hvn::Arg::samplingRate = 22050);
-        for (hvn::uint32 i = 0; i < frames; ++i) wave[i] = {std::sin(i * 0.1f) * 0.5f, std::sin(i * 0.03f) * 0.3f};
         hvn::MemoryWriter writer;
-        if (!hvn::AudioFormat_OggVorbis().encode(wave, writer, 10)) return 1;
-        const hvn::ByteArray bytes = writer.takeByteArray();
-        std::ofstream(dir / ("seed" + std::to_string(n++) + ".ogg"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!hvn::AudioFormat_OggVorbis().encode(Tones(frames, 22050), writer, 10)) return 1;
+        WriteBytes(ogg / ("seed" + std::to_string(n++) + ".ogg"), writer.takeByteArray());
     }
+
+    const fs::path fixtures = fs::path(HVN_ROOT) / "tests/framework/audio/data";
+    fs::copy_file(fixtures / "tone_mono_22k.aac", mp3 / "tone_mono_22k.aac", fs::copy_options::overwrite_existing);
+    for (const fs::path& dir : {m4a, mp4}) {
+        fs::copy_file(fixtures / "tone_stereo_32k.m4a", dir / "tone_stereo_32k.m4a", fs::copy_options::overwrite_existing);
+    }
+
+    // MPEG-1 and MPEG-2 layer 3 (the rate picks the version); seeds are a help, so a missing
+    // encoder only leaves them out.
+    const fs::path wav = mp3 / "input.wav.tmp";
+    for (const hvn::uint32 rate : {44100u, 16000u}) {
+        hvn::MemoryWriter writer;
+        if (!hvn::AudioFormat_WAVE().encode(Tones(rate / 10, rate), writer, hvn::WAVESampleFormat::Signed16)) return 1;
+        WriteBytes(wav, writer.takeByteArray());
+        const fs::path out = mp3 / ("lame" + std::to_string(rate) + ".mp3");
+        const std::string command = "lame --quiet -b 64 '" + wav.string() + "' '" + out.string() + "'";
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "fuzz_audio_seeds: no MP3 seed (lame)\n");
+    }
+    fs::remove(wav);
     return 0;
 }

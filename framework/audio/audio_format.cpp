@@ -1,7 +1,7 @@
 #include "framework/audio/audio_format.hpp"
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
-#include "framework/audio/audio_format_pending.hpp"
+#include "framework/audio/audio_format_mf.hpp"
 #include "framework/audio/audio_format_wave.hpp"
 #include "framework/core/binary_reader.hpp"
 #include "framework/core/file_system.hpp"

@@ -1,16 +1,23 @@
 #pragma once
+// hvn::CCodec: MP3 and AAC decoding through the media layer (sys/mf), for the registry's MP3
+// and AAC codecs.
 #include "framework/core/interfaces/codec.hpp"
 #include "framework/core/subsystem_log.hpp"
 
 namespace hvn {
 
-// Back-end not built yet: constructed, initialised and stepped, it does nothing.
 class CCodec final : public IHalvernCodec {
 public:
-    void init() override { m_log.initEmpty(); }
+    ~CCodec() override;
+    // Starts the media layer; EngineError "MFStartup() failed" when it refuses.
+    void init() override;
+    Wave decode(IReader& reader) override;
+
+    bool available() const noexcept { return m_available; }
 
 private:
     detail::SubsystemLog m_log{U"CCodec"};
+    bool m_available = false;
 };
 
 } // namespace hvn

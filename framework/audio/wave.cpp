@@ -4,6 +4,7 @@
 
 #include "framework/core/engine.hpp"
 #include "framework/core/interfaces/audio_format.hpp"
+#include "framework/core/interfaces/sound_font.hpp"
 #include "framework/core/ireader.hpp"
 
 namespace hvn {
@@ -25,6 +26,17 @@ Wave::Wave(const Duration& duration, const std::function<double(double)>& genera
         const float v = static_cast<float>(generator(static_cast<double>(i) * period));
         (*this)[i] = {v, v};
     }
+}
+
+Wave::Wave(int32 instrument, int32 key, const Duration& duration, double velocity, Arg::samplingRate_ rate,
+           double silenceThreshold)
+    : Wave(duration + Duration(1.0), rate) {
+    IHalvernSoundFont* soundFont = HalvernEngine::instance ? HalvernEngine::instance->getSoundFont() : nullptr;
+    if (soundFont) {
+        soundFont->render(*this, FramesOf(duration, rate.value), rate.value, static_cast<uint8>(instrument),
+                          static_cast<uint8>(key), velocity);
+    }
+    trimSilentEnd(silenceThreshold);
 }
 
 Wave::Wave(const FilePath& path) {

@@ -47,6 +47,12 @@ public:
     // Frame i holds generator(i / rate seconds) in both channels.
     Wave(const Duration& duration, const std::function<double(double)>& generator,
          Arg::samplingRate_ rate = {DefaultSamplingRate});
+    // One note of a General MIDI instrument from the engine's soundfont: duration + 1 s of
+    // frames (the key is held for the duration, then released), with the quiet end trimmed at
+    // silenceThreshold. Silent when no soundfont can be loaded; empty when duration + 1 s is not
+    // above 0.
+    Wave(int32 instrument, int32 key, const Duration& duration, double velocity = 1.0,
+         Arg::samplingRate_ rate = {DefaultSamplingRate}, double silenceThreshold = 0.01);
     // Decoded by the engine's audio-format registry; empty when it cannot be (or no engine runs).
     explicit Wave(const FilePath& path);
     // Unspecified (0, the default) detects the format from the header.

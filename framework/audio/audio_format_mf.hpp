@@ -1,7 +1,6 @@
 #pragma once
-// The registry entries of MP3 and AAC: their ids, extensions and header tests.
-// FIXME: their decoder (the Media Foundation codec) is not built yet; until it is, decode gives
-// an empty Wave, as a failed decode does.
+// The registry's MP3 and AAC codecs: their ids, extensions and header tests. Both decode through
+// the engine's CCodec (an empty Wave when no engine runs).
 #include "framework/audio/iaudio_format.hpp"
 
 namespace hvn {

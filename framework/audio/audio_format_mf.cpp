@@ -1,11 +1,22 @@
-#include "framework/audio/audio_format_pending.hpp"
+#include "framework/audio/audio_format_mf.hpp"
 
 #include <cstring>
 
 #include "framework/audio/wave.hpp"
+#include "framework/core/engine.hpp"
+#include "framework/core/interfaces/codec.hpp"
 #include "framework/core/ireader.hpp"
 
 namespace hvn {
+
+namespace {
+
+Wave DecodeWithCodec(IReader& reader) {
+    IHalvernCodec* codec = HalvernEngine::instance ? HalvernEngine::instance->getCodec() : nullptr;
+    return codec ? codec->decode(reader) : Wave{};
+}
+
+} // namespace
 
 const Array<String>& AudioFormat_MP3::possibleExtensions() const {
     static const Array<String> extensions{U"mp3"};
@@ -16,7 +27,7 @@ bool AudioFormat_MP3::isHeader(const uint8 (&header)[16], const IReader&) const 
     return (header[0] == 0xFF && header[1] == 0xFB) || std::memcmp(header, "ID3", 3) == 0;
 }
 
-Wave AudioFormat_MP3::decode(IReader&) const { return {}; }
+Wave AudioFormat_MP3::decode(IReader& reader) const { return DecodeWithCodec(reader); }
 
 const Array<String>& AudioFormat_AAC::possibleExtensions() const {
     static const Array<String> extensions{U"m4a"};
@@ -29,6 +40,6 @@ bool AudioFormat_AAC::isHeader(const uint8 (&header)[16], const IReader&) const 
            std::memcmp(brand, "ftypisom", 8) == 0;
 }
 
-Wave AudioFormat_AAC::decode(IReader&) const { return {}; }
+Wave AudioFormat_AAC::decode(IReader& reader) const { return DecodeWithCodec(reader); }
 
 } // namespace hvn
