@@ -21,6 +21,7 @@
 #include "framework/audio/wave.hpp"
 #include "framework/core/byte_array.hpp"
 #include "framework/core/engine.hpp"
+#include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
 namespace {
@@ -164,8 +165,8 @@ TEST_F(MFCodecTest, Mp3DecodesGaplessAtTheFileRateAndDuplicatesMono) {
 }
 
 TEST_F(MFCodecTest, AacDecodesFromM4aByDetectionAndFromAdtsOnlyWhenNamed) {
-    const std::vector<uint8> m4a = ReadFile(HVN_TEST_DATA_DIR "/tone_stereo_32k.m4a");
-    const std::vector<uint8> adts = ReadFile(HVN_TEST_DATA_DIR "/tone_mono_22k.aac");
+    const std::vector<uint8> m4a = ReadFile(hvn::test::DataPath("tone_stereo_32k.m4a"));
+    const std::vector<uint8> adts = ReadFile(hvn::test::DataPath("tone_mono_22k.aac"));
     ASSERT_FALSE(m4a.empty());
     ASSERT_FALSE(adts.empty());
 
@@ -192,7 +193,7 @@ TEST_F(MFCodecTest, AacDecodesFromM4aByDetectionAndFromAdtsOnlyWhenNamed) {
 }
 
 TEST_F(MFCodecTest, CutAndDamagedFilesGiveWhatDecodes) {
-    const std::vector<uint8> m4a = ReadFile(HVN_TEST_DATA_DIR "/tone_stereo_32k.m4a");
+    const std::vector<uint8> m4a = ReadFile(hvn::test::DataPath("tone_stereo_32k.m4a"));
     const std::vector<uint8> mp3 = MakeMp3(44100, 2, 22050, "-b 192");
     const size_t m4aFull = decode(m4a).size(), mp3Full = decode(mp3).size();
     struct Case {
