@@ -10,6 +10,7 @@
 #include "framework/core/asset_handle.hpp"
 #include "framework/core/types.hpp"
 #include "framework/graphics/constant_buffer_detail.hpp"
+#include "framework/media/texture.hpp"
 
 namespace hvn {
 
@@ -26,16 +27,6 @@ private:
     std::shared_ptr<const void> m_owner;
 };
 } // namespace detail
-
-class Texture : public detail::SharedAssetRef {
-public:
-    using SharedAssetRef::SharedAssetRef;
-};
-
-class RenderTexture : public Texture {
-public:
-    using Texture::Texture;
-};
 
 class PixelShader : public detail::SharedAssetRef {
 public:
