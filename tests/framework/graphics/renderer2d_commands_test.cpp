@@ -34,6 +34,11 @@ struct TestRenderTexture : RenderTexture {
     explicit TestRenderTexture(AssetID id) : RenderTexture(id) {}
 };
 
+struct TestPixelShader : PixelShader {
+    explicit TestPixelShader(AssetID id) : PixelShader(id) {}
+    std::weak_ptr<const void> holder() const { return m_handle; }
+};
+
 Texture MakeTexture(AssetID id, std::weak_ptr<const void>* watch = nullptr) {
     TestTexture texture(id);
     if (watch) *watch = texture.holder();
@@ -187,9 +192,9 @@ TEST(Renderer2DCommands, TexturesAndCustomShadersAreHeldUntilReset) {
     std::weak_ptr<const void> texture, shader;
     {
         c.pushPSTexture(0, MakeTexture(7, &texture));
-        auto owner = std::make_shared<int>(0);
-        shader = owner;
-        c.pushCustomPS(PixelShader(40, owner));
+        const TestPixelShader ps(40);
+        shader = ps.holder();
+        c.pushCustomPS(ps);
         c.pushDraw(6);
     }  // the caller's handles are gone
     EXPECT_FALSE(texture.expired());

@@ -1,10 +1,11 @@
 #pragma once
-// An engine with the texture subsystem on a headless device, the recording 2D renderer and the
+// An engine with the shader and texture subsystems on a headless device, the recording 2D renderer and the
 // image-format registry: texture handles reach real GPU textures, and their drawing is recorded.
 #include <memory>
 
 #include "framework/core/engine.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
+#include "framework/graphics/shader_d3d11.hpp"
 #include "framework/graphics/texture_d3d11.hpp"
 #include "framework/media/image_format.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
@@ -20,8 +21,10 @@ protected:
         factories.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };
         factories.createRenderer2D = []() -> IHalvernRenderer2D* { return new RecordingRenderer2D; };
         factories.createImageFormat = []() -> IHalvernImageFormat* { return new CImageFormat; };
+        factories.createShader = []() -> IHalvernShader* { return new CShader_D3D11; };
         m_engine = std::make_unique<HalvernEngine>(factories);
         m_engine->getImageFormat()->init();
+        shaders().init(&device(), &context());
         textures().init(&device(), &context());
     }
     void TearDown() override {
@@ -29,6 +32,7 @@ protected:
         D3D11Fixture::TearDown();
     }
 
+    CShader_D3D11& shaders() { return static_cast<CShader_D3D11&>(*m_engine->getShader()); }
     CTexture_D3D11& textures() { return static_cast<CTexture_D3D11&>(*m_engine->getTexture()); }
     RecordingRenderer2D& renderer() { return static_cast<RecordingRenderer2D&>(*m_engine->getRenderer2D()); }
     // The one call recorded since the last take.
