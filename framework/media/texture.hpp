@@ -108,7 +108,7 @@ public:
     TexturedQuad rotated(double angle) const;
     TexturedQuad rotatedAt(double x, double y, double angle) const;
     TexturedQuad rotatedAt(const Vec2& pos, double angle) const;
-    operator TextureRegion() const;
+    // (A texture converts to its whole region through TextureRegion's constructor.)
 
 protected:
     struct RenderTag {};

@@ -117,8 +117,6 @@ TexturedQuad Texture::rotatedAt(double x, double y, double angle) const {
 }
 TexturedQuad Texture::rotatedAt(const Vec2& pos, double angle) const { return rotatedAt(pos.x, pos.y, angle); }
 
-Texture::operator TextureRegion() const { return TextureRegion(*this); }
-
 // TextureRegion --------------------------------------------------------------------------------
 
 TextureRegion::TextureRegion(const Texture& texture_) : texture(texture_), uvRect(kWholeUV), size(SizeOf(texture_)) {}

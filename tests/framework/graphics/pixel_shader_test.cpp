@@ -91,7 +91,7 @@ TEST_F(PixelShaderTest, GaussianBlurRefusesBadArguments) {
 TEST_F(PixelShaderTest, GaussianBlurDrawsThroughTheEngineBlurIntoTheTarget) {
     const Texture source{Image(256, 128, Color(255))};
     const RenderTexture target(Point(256, 128));
-    Shader::GaussianBlur(TextureRegion(source), target, Vec2(0, 2));
+    Shader::GaussianBlur(source, target, Vec2(0, 2));  // a texture is its whole region
     const DrawCall call = takeCall();
     EXPECT_EQ(call.kind, DrawKind::TextureRegion);
     EXPECT_EQ(call.state.texture, source.id());
