@@ -54,6 +54,7 @@ void QD_TEXTURE::DropMedia() {
 
 void QD_TEXTURE::Clear() {
     m_image.reset();
+    m_texture.reset();
     DropMedia();
     m_embedded.clear();
     m_embedded.shrink_to_fit();
@@ -153,6 +154,7 @@ void QD_TEXTURE::Release() {
         return;
     }
     m_image.reset();
+    m_texture.reset();
     if (!BUILDIN) {
         DropMedia();
     }
@@ -178,9 +180,13 @@ void QD_TEXTURE::LoadCapture(std::int32_t captureId) {
 }
 
 void QD_TEXTURE::TakeImage(hvn::Image&& image) {
-    // FIXME: upload the image as the reference's texture once the texture subsystem exists; the
-    // pixels need not stay here then.
     m_image = std::make_unique<hvn::Image>(std::move(image));
+    // A texture handle needs the engine; without its texture subsystem (tools, tests of the data
+    // model) the reference keeps only the pixels.
+    m_texture.reset();
+    if (hvn::HalvernEngine::instance && hvn::HalvernEngine::instance->getTexture()) {
+        m_texture = std::make_unique<hvn::Texture>(*m_image, hvn::TextureDesc::Unmipped);
+    }
     SIZEX = static_cast<float>(m_image->width());
     SIZEY = static_cast<float>(m_image->height());
     UpdateInverses();

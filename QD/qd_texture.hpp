@@ -5,7 +5,8 @@
 //
 // The image is either a file of the archive (IMAGENAME, fetched on the first acquire) or built in:
 // the file's bytes travel in the project data (BUILDIN, MEMORYSIZE, MEMORY). Finish decodes the
-// bytes into an image, keys out the colour key and takes the image's size.
+// bytes into an image, keys out the colour key, takes the image's size and, while the engine has
+// a texture subsystem, makes the GPU texture of it.
 //
 // Built-in bytes are kept as long as the reference holds them (until Clear or Load), so an image
 // can be made again after its last release and a later Save still writes them. An external
@@ -21,6 +22,7 @@
 #include "QD/qd_media.hpp"
 #include "QD/qd_mng.hpp"
 #include "framework/media/image.hpp"
+#include "framework/media/texture.hpp"
 
 class QD_NODE;
 
@@ -67,6 +69,9 @@ public:
     // The decoded image, null before Finish and after the last release. Empty when the bytes did
     // not decode.
     const hvn::Image* GetImage() const noexcept { return m_image.get(); }
+    // The image's texture, made with the image; null without one or without a texture subsystem.
+    // The null texture when the image is empty.
+    const hvn::Texture* GetTexture() const noexcept { return m_texture.get(); }
     // The image's bytes held now: built-in bytes, or the external file's once it has arrived.
     std::span<const std::uint8_t> Bytes() const noexcept;
     std::int32_t LoadCount() const noexcept { return m_loadCount; }
@@ -95,5 +100,6 @@ private:
     std::vector<std::uint8_t> m_embedded; // built-in bytes
     QD_MEDIA m_media;                     // external file
     std::unique_ptr<hvn::Image> m_image;
+    std::unique_ptr<hvn::Texture> m_texture;
     std::int32_t m_loadCount = 0;
 };

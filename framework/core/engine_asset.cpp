@@ -1,6 +1,8 @@
 #include "framework/core/engine_asset.hpp"
 
+#include "framework/core/engine.hpp"
 #include "framework/core/format_placeholders.hpp"
+#include "framework/core/interfaces/texture.hpp"
 #include "framework/core/logger.hpp"
 
 namespace hvn {
@@ -18,6 +20,13 @@ void LogDebug(const char32_t* format, AssetType type, const String& name) {
     Logger.write(LogKind::Debug, FormatPlaceholders(format, AssetTypeName(type), name));
 }
 
+// The texture subsystem's hook for background texture loads (it has none to run yet).
+void UpdateAsyncTextureLoad(int32 budget) {
+    if (HalvernEngine::instance) {
+        if (IHalvernTexture* textures = HalvernEngine::instance->getTexture()) textures->updateAsyncTextureLoad(budget);
+    }
+}
+
 } // namespace
 
 CAsset::CAsset() {
@@ -26,8 +35,7 @@ CAsset::CAsset() {
 
 CAsset::~CAsset() {
     Logger.write(LogKind::Trace, U"CAsset::~CAsset()");
-    // FIXME: the texture subsystem's background-load hook (called with -1 here and with 4 every
-    // frame) is an empty stub and not on its interface yet.
+    UpdateAsyncTextureLoad(-1);
     // Background loads must not outlive their assets; release is not called here.
     for (Map& map : m_maps) {
         for (auto& entry : map) entry.second->wait();
@@ -39,7 +47,7 @@ void CAsset::init() {
     Logger.write(LogKind::Info, U"ℹ️ Asset initialized");
 }
 
-void CAsset::update() {}
+void CAsset::update() { UpdateAsyncTextureLoad(4); }
 
 CAsset::Map* CAsset::mapOf(AssetType type, const char32_t* operation) {
     const auto index = static_cast<uint32>(type);

@@ -1,8 +1,7 @@
 #pragma once
 // The device buffer behind a constant buffer of the renderer or of a pixel shader: dynamic,
 // written whole with discard, made on first use from the graphics subsystem's device.
-//
-// FIXME: nests in ConstantBufferBase when the shader-side constant buffer type lands.
+// ConstantBufferBase (constant_buffer_base.hpp) shares one between its copies.
 #include <memory>
 
 #include "framework/core/types.hpp"
@@ -23,6 +22,7 @@ public:
     // copies what fits and returns false. False also when there is no buffer or the map fails.
     bool update(const void* data, size_t size);
     size_t byteSize() const { return m_byteSize; }
+    bool isCreated() const { return m_buffer != nullptr; }
 
 private:
     void create();

@@ -9,6 +9,7 @@
 #include "framework/core/interfaces/window.hpp"
 #include "framework/graphics/d3d11_device.hpp"
 #include "framework/graphics/d3d11_render_target.hpp"
+#include "framework/graphics/d3d11_screen_capture.hpp"
 #include "framework/graphics/d3d11_swap_chain.hpp"
 #include "framework/graphics/render_state_cache.hpp"
 #include "framework/graphics/renderer2d_d3d11.hpp"
@@ -39,6 +40,7 @@ void CGraphics_D3D11::init() {
     m_rasterizerState = std::make_unique<D3D11RasterizerState>(device, context);
     m_depthStencilState = std::make_unique<D3D11DepthStencilState>(device, context);
     m_samplerState = std::make_unique<D3D11SamplerState>(device, context);
+    m_screenCapture = std::make_unique<D3D11ScreenCapture>(device, context);
 
     auto* shader = dynamic_cast<CShader_D3D11*>(engine.getShader());
     if (!shader) throw EngineError(U"dynamic_cast<CShader_D3D11*> failed");
@@ -63,7 +65,26 @@ void CGraphics_D3D11::init() {
 
 bool CGraphics_D3D11::present() {
     // Not initialised: nothing to show, and nothing was lost.
-    return m_swapChain ? m_swapChain->present() : true;
+    if (!m_swapChain) return true;
+    if (!m_swapChain->present()) return false;
+    if (m_screenCapture->isRequested()) {
+        const D3D11RenderTarget::CaptureSource source = m_renderTarget->getCaptureSource();
+        m_captureSucceeded = m_screenCapture->capture(source.texture, source.size);
+    }
+    return true;
+}
+
+void CGraphics_D3D11::requestScreenCapture() {
+    if (m_screenCapture) m_screenCapture->request();
+}
+
+bool CGraphics_D3D11::isScreenCaptureRequested() const {
+    return m_screenCapture && m_screenCapture->isRequested();
+}
+
+const Image& CGraphics_D3D11::getScreenCapture() const {
+    static const Image empty;
+    return m_screenCapture ? m_screenCapture->getImage() : empty;
 }
 
 void CGraphics_D3D11::clear() {

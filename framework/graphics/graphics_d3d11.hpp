@@ -17,6 +17,8 @@ class D3D11RasterizerState;
 class D3D11DepthStencilState;
 class D3D11SamplerState;
 class ScenePresenter;
+class D3D11ScreenCapture;
+class Image;
 
 class CGraphics_D3D11 final : public IHalvernGraphics {
 public:
@@ -54,6 +56,15 @@ public:
     D3D11RasterizerState* getRasterizerState() const { return m_rasterizerState.get(); }
     D3D11SamplerState* getSamplerState() const { return m_samplerState.get(); }
 
+    // Screen capture: the next successful present copies the scene (at the scene size) into the
+    // capture image.
+    void requestScreenCapture();
+    bool isScreenCaptureRequested() const;
+    // Whether the last capture read the frame back.
+    bool screenCaptureSucceeded() const { return m_captureSucceeded; }
+    // The last captured frame (empty before the first).
+    const Image& getScreenCapture() const;
+
 private:
     // Destroyed in reverse: the state caches, the render target, the swap chain, the device.
     std::unique_ptr<D3D11Device> m_device;
@@ -64,7 +75,8 @@ private:
     std::unique_ptr<D3D11DepthStencilState> m_depthStencilState;
     std::unique_ptr<D3D11SamplerState> m_samplerState;
     std::unique_ptr<ScenePresenter> m_scenePresenter;
-    // FIXME: the frame-capture object joins with screen capture.
+    std::unique_ptr<D3D11ScreenCapture> m_screenCapture;
+    bool m_captureSucceeded = false;
     Optional<double> m_targetFrameRate;  // kept until the swap chain exists
     // Sizes asked for before init (the window's default client size until then).
     Point m_pendingBackBufferSize{800, 600};

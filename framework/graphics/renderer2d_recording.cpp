@@ -2,6 +2,9 @@
 
 #include <initializer_list>
 
+#include "framework/math/circle.hpp"
+#include "framework/math/mesh2d.hpp"
+
 namespace hvn {
 
 namespace {
@@ -54,7 +57,59 @@ void RecordingRenderer2D::clearRecords() {
 }
 
 DrawCall& RecordingRenderer2D::begin(DrawKind kind) {
-    return m_pending.emplace_back(DrawCall{kind, {}, {}});
+    DrawState state;
+    state.customPS = m_customPS ? m_customPS->id() : DrawState::NoID;
+    state.renderTarget = m_renderTarget ? m_renderTarget->id() : DrawState::NoID;
+    state.blend = m_blend;
+    state.rasterizer = m_rasterizer;
+    state.sampler0 = getSamplerState(0);
+    state.hasViewport = m_viewport.has_value();
+    if (m_viewport) state.viewport = *m_viewport;
+    state.internalPSConstants = m_internalPSConstants;
+    return m_pending.emplace_back(DrawCall{kind, {}, {}, state});
+}
+
+DrawCall& RecordingRenderer2D::begin(DrawKind kind, const Texture& texture) {
+    DrawCall& call = begin(kind);
+    call.state.texture = texture.id();
+    return call;
+}
+
+RecordingRenderer2D::RecordingRenderer2D() : m_rasterizer(RasterizerState(2)) {
+    // The renderer's start: clamped linear sampling in every slot.
+    for (SamplerState& s : m_samplers) s = SamplerState(SamplerState::Default2D);
+}
+
+SamplerState RecordingRenderer2D::getSamplerState(uint32 slot) const {
+    return slot < 8 ? m_samplers[slot] : SamplerState(SamplerState::Default2D);
+}
+
+void RecordingRenderer2D::setSamplerState(uint32 slot, const SamplerState& state) {
+    if (slot < 8) m_samplers[slot] = state;
+}
+
+void RecordingRenderer2D::addTextureRegion(const Texture& texture, const FloatRect& rect, const FloatRect& uv, const Float4& color) {
+    Args{begin(DrawKind::TextureRegion, texture).args} << rect << uv << color;
+}
+
+void RecordingRenderer2D::addTextureRegion(const Texture& texture, const FloatRect& rect, const FloatRect& uv, const Float4 colors[4]) {
+    Args{begin(DrawKind::TextureRegion, texture).args}.all(&rect, 1).all(&uv, 1).all(colors, 4);
+}
+
+void RecordingRenderer2D::addTexturedQuad(const Texture& texture, const Float2 corners[4], const FloatRect& uv, const Float4& color) {
+    Args{begin(DrawKind::TexturedQuad, texture).args}.all(corners, 4) << uv << color;
+}
+
+void RecordingRenderer2D::addTexturedCircle(const Texture& texture, const Circle& circle, const FloatRect& uv, const Float4& color) {
+    Args{begin(DrawKind::TexturedCircle, texture).args} << float(circle.x) << float(circle.y) << float(circle.r) << uv << color;
+}
+
+void RecordingRenderer2D::addTexturedMesh(const Texture& texture, const Mesh2D& mesh) {
+    DrawCall& call = begin(DrawKind::TexturedMesh, texture);
+    Args args{call.args};
+    args << float(mesh.vertices.size());
+    for (const Vertex2D& v : mesh.vertices) args << v.pos << v.tex << v.color;
+    call.indices.assign(mesh.indices.begin(), mesh.indices.end());
 }
 
 void RecordingRenderer2D::addLine(const LineStyle& style, const Float2& from, const Float2& to, float thickness,

@@ -10,11 +10,15 @@
 // bool as 0 or 1). Index arrays go to `indices`. The one-colour forms record their single
 // colour, so the argument count tells the forms apart.
 //
+// Textured calls record the texture's ID in `state`; every call records the states in force
+// (custom pixel shader and render target by ID, NoID for none).
+//
 // flush() moves the pending calls to lastFlushed(), as the real renderer drains its command
 // buffer, so a running program keeps no more than one frame of calls.
 #include <vector>
 
 #include "framework/core/interfaces/renderer2d.hpp"
+#include "framework/graphics/renderer2d_handles.hpp"
 
 namespace hvn {
 
@@ -35,18 +39,40 @@ enum class DrawKind : int32 {
     PolygonFrame,
     Line,
     LineString,
+    TextureRegion,
+    TexturedQuad,
+    TexturedCircle,
+    TexturedMesh,
+};
+
+struct DrawState {
+    static constexpr uint32 NoID = 0xFFFFFFFF;
+    uint32 texture = NoID;
+    uint32 customPS = NoID;
+    uint32 renderTarget = NoID;
+    // The renderer's starting states unless set.
+    BlendState blend;
+    RasterizerState rasterizer = RasterizerState(2);
+    SamplerState sampler0 = SamplerState(SamplerState::Default2D);
+    bool hasViewport = false;
+    Rect viewport;
+    Float4 internalPSConstants{};
+
+    friend bool operator==(const DrawState&, const DrawState&) = default;
 };
 
 struct DrawCall {
     DrawKind kind;
     std::vector<float> args;
     std::vector<uint16> indices;
+    DrawState state;
 
     friend bool operator==(const DrawCall&, const DrawCall&) = default;
 };
 
 class RecordingRenderer2D : public IHalvernRenderer2D {
 public:
+    RecordingRenderer2D();
     void init() override {}
     void flush() override;
     // 1 unless a test sets another.
@@ -93,15 +119,42 @@ public:
     void addPolygonTransformed(const Array<Float2>& vertices, const Array<uint16>& indices, float s, float c,
                                const Float2& offset, const Float4& color) override;
     void addPolygonFrame(const Float2* points, size_t count, float thickness, const Float4& color) override;
+    void addTextureRegion(const Texture& texture, const FloatRect& rect, const FloatRect& uv, const Float4& color) override;
+    void addTextureRegion(const Texture& texture, const FloatRect& rect, const FloatRect& uv, const Float4 colors[4]) override;
+    void addTexturedQuad(const Texture& texture, const Float2 corners[4], const FloatRect& uv, const Float4& color) override;
+    void addTexturedCircle(const Texture& texture, const Circle& circle, const FloatRect& uv, const Float4& color) override;
+    void addTexturedMesh(const Texture& texture, const Mesh2D& mesh) override;
+
+    BlendState getBlendState() const override { return m_blend; }
+    void setBlendState(const BlendState& state) override { m_blend = state; }
+    RasterizerState getRasterizerState() const override { return m_rasterizer; }
+    void setRasterizerState(const RasterizerState& state) override { m_rasterizer = state; }
+    SamplerState getSamplerState(uint32 slot) const override;
+    void setSamplerState(uint32 slot, const SamplerState& state) override;
+    Optional<RenderTexture> getRenderTarget() const override { return m_renderTarget; }
+    void setRenderTarget(const Optional<RenderTexture>& target) override { m_renderTarget = target; }
+    Optional<Rect> getViewport() const override { return m_viewport; }
+    void setViewport(const Optional<Rect>& viewport) override { m_viewport = viewport; }
+    Optional<PixelShader> getCustomPixelShader() const override { return m_customPS; }
+    void setCustomPixelShader(const Optional<PixelShader>& shader) override { m_customPS = shader; }
+    void setInternalPSConstants(const Float4& constants) override { m_internalPSConstants = constants; }
 
 private:
     // Starts a call of `kind`; the add operations append its arguments.
     DrawCall& begin(DrawKind kind);
+    DrawCall& begin(DrawKind kind, const Texture& texture);
 
     std::vector<DrawCall> m_pending;
     std::vector<DrawCall> m_lastFlushed;
     uint64 m_flushCount = 0;
     float m_maxScaling = 1.0f;
+    BlendState m_blend;
+    RasterizerState m_rasterizer;
+    SamplerState m_samplers[8];
+    Optional<RenderTexture> m_renderTarget;
+    Optional<Rect> m_viewport;
+    Optional<PixelShader> m_customPS;
+    Float4 m_internalPSConstants{};
 };
 
 } // namespace hvn

@@ -48,7 +48,7 @@ void ScenePresenter::draw(const Point& sceneSize, const Point& backBufferSize, b
         m_context.PSSetConstantBuffers(0, std::span(&m_constants, 1));
         m_shaders.setPS(m_multisamplePS);
     } else {
-        m_shaders.setPS(m_shaders.getEnginePS(CShader_D3D11::EnginePSCopy));
+        m_shaders.setPS(m_shaders.getEnginePS(CShader_D3D11::EnginePSCopy).id());
     }
     m_context.Draw(3, 0);
 }

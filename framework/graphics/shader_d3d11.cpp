@@ -32,7 +32,7 @@ CShader_D3D11::CShader_D3D11() = default;
 
 CShader_D3D11::~CShader_D3D11() {
     detail::LogDestroyed(U"CShader_D3D11");
-    for (const uint32 id : m_enginePSs) releasePS(id);
+    for (const PixelShader& ps : m_enginePSs) releasePS(ps.id());
     m_enginePSs.clear();
     m_pixelShaders.clear();
     m_vertexShaders.clear();
@@ -58,10 +58,10 @@ void CShader_D3D11::init(sys::d3d11::Device* device, sys::d3d11::DeviceContext* 
     nullPS->initialized = true;
     m_pixelShaders.setNullData(std::move(nullPS));
 
-    m_enginePSs.push_back(createPSFromFile(U"/engine/shader/copy.ps"));
-    m_enginePSs.push_back(createPSFromFile(U"/engine/shader/gaussian_blur_9.ps"));
-    for (const uint32 id : m_enginePSs) {
-        if (id == 0) throw EngineError(U"CShader_D3D11::m_enginePSs initialization failed");
+    m_enginePSs.push_back(PixelShader(createPSFromFile(U"/engine/shader/copy.ps", {})));
+    m_enginePSs.push_back(PixelShader(createPSFromFile(U"/engine/shader/gaussian_blur_9.ps", {{U"PSConstants2D", 0}})));
+    for (const PixelShader& ps : m_enginePSs) {
+        if (ps.isEmpty()) throw EngineError(U"CShader_D3D11::m_enginePSs initialization failed");
     }
     detail::LogInitialized(U"CShader_D3D11");
 }
@@ -116,11 +116,11 @@ uint32 CShader_D3D11::createFromFile(ShaderStage stage, FilePathView path) {
     return create(stage, std::move(code));
 }
 
-uint32 CShader_D3D11::createVSFromFile(FilePathView path) {
+uint32 CShader_D3D11::createVSFromFile(FilePathView path, const Array<ConstantBufferBinding>&) {
     return createFromFile(ShaderStage::Vertex, path);
 }
 
-uint32 CShader_D3D11::createPSFromFile(FilePathView path) {
+uint32 CShader_D3D11::createPSFromFile(FilePathView path, const Array<ConstantBufferBinding>&) {
     return createFromFile(ShaderStage::Pixel, path);
 }
 
@@ -169,8 +169,5 @@ void CShader_D3D11::setPS(uint32 id) {
     if (m_context) m_context->PSSetShader(record ? record->pixelShader : nullptr);
 }
 
-uint32 CShader_D3D11::getEnginePS(size_t index) const {
-    return index < m_enginePSs.size() ? m_enginePSs[index] : 0;
-}
 
 } // namespace hvn

@@ -2,9 +2,6 @@
 // The shader subsystem: every vertex and pixel shader made on the device, kept under 32-bit IDs
 // (0 is the null shader of each stage), made from our bytecode or from HLSL source compiled in
 // process, and the engine's two pixel shaders (copy, 9-tap Gaussian blur).
-//
-// FIXME: the public VertexShader / PixelShader handles and ConstantBufferBinding come with the
-// texture and shader handles; until then callers hold IDs and release them themselves.
 #include <memory>
 #include <span>
 
@@ -14,6 +11,7 @@
 #include "framework/core/file_path.hpp"
 #include "framework/core/interfaces/shader.hpp"
 #include "framework/core/subsystem_log.hpp"
+#include "framework/graphics/shader_handles.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/device.hpp"
 
@@ -52,20 +50,23 @@ public:
     uint32 createVS(Array<Byte>&& bytecode);
     uint32 createPS(Array<Byte>&& bytecode);
     // Our bytecode (a file that begins with its magic) or HLSL source (entry point "VS" / "PS");
-    // a path beginning with '/' names an embedded file. 0 on failure, logged.
-    uint32 createVSFromFile(FilePathView path);
-    uint32 createPSFromFile(FilePathView path);
+    // a path beginning with '/' names an embedded file. 0 on failure, logged. The bindings are
+    // taken and not used: the bytecode carries its registers.
+    uint32 createVSFromFile(FilePathView path, const Array<ConstantBufferBinding>& bindings) override;
+    uint32 createPSFromFile(FilePathView path, const Array<ConstantBufferBinding>& bindings) override;
+    uint32 createVSFromFile(FilePathView path) { return createVSFromFile(path, {}); }
+    uint32 createPSFromFile(FilePathView path) { return createPSFromFile(path, {}); }
     // ID 0 is ignored.
-    void releaseVS(uint32 id);
-    void releasePS(uint32 id);
+    void releaseVS(uint32 id) override;
+    void releasePS(uint32 id) override;
     // Empty for ID 0 and unknown IDs.
     std::span<const Byte> getBinaryVS(uint32 id);
     std::span<const Byte> getBinaryPS(uint32 id);
     // Binds the shader; ID 0 (or an unknown ID) unbinds the stage.
     void setVS(uint32 id);
     void setPS(uint32 id);
-    // index 0 copy, 1 blur.
-    uint32 getEnginePS(size_t index) const;
+    // index 0 copy, 1 blur (after init).
+    const PixelShader& getEnginePS(size_t index) const override { return m_enginePSs.at(index); }
 
     bool compileHLSL(const void* source, size_t size, Array<Byte>& bytecode, FilePathView sourcePath, ShaderStage stage,
                      StringView entryPoint, uint32 flags);
@@ -78,7 +79,7 @@ private:
     sys::d3d11::DeviceContext* m_context = nullptr;
     AssetIDTable<Shader_D3D11> m_vertexShaders{U"VertexShader"};
     AssetIDTable<Shader_D3D11> m_pixelShaders{U"PixelShader"};
-    Array<uint32> m_enginePSs;
+    Array<PixelShader> m_enginePSs;
 };
 
 } // namespace hvn

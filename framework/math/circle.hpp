@@ -12,6 +12,9 @@
 
 namespace hvn {
 
+struct TextureRegion;
+struct TexturedCircle;
+
 struct Ellipse;
 
 struct Circle {
@@ -82,6 +85,9 @@ struct Circle {
                           const ColorF& color = Palette::White) const;
     const Circle& drawArc(double startAngle, double angle, double innerThickness, double outerThickness,
                           const ColorF& innerColor, const ColorF& outerColor) const;
+
+    // The region's texture over the circle (defined with the textures).
+    TexturedCircle operator()(const TextureRegion& region) const;
 
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>

@@ -11,6 +11,9 @@
 
 namespace hvn {
 
+struct TextureRegion;
+struct TexturedQuad;
+
 struct Quad {
     Vec2 p0;
     Vec2 p1;
@@ -22,6 +25,9 @@ struct Quad {
         : p0(x0, y0), p1(x1, y1), p2(x2, y2), p3(x3, y3) {}
     constexpr Quad(const Vec2& p0_, const Vec2& p1_, const Vec2& p2_, const Vec2& p3_) noexcept
         : p0(p0_), p1(p1_), p2(p2_), p3(p3_) {}
+
+    // The region's texture over the quad (defined with the textures).
+    TexturedQuad operator()(const TextureRegion& region) const;
 
     // Takes every argument list of the constructors.
     template <class... Args>

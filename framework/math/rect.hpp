@@ -14,6 +14,9 @@
 
 namespace hvn {
 
+struct TextureRegion;
+struct TexturedQuad;
+
 class Image;
 struct RectF;
 struct Line;
@@ -45,6 +48,9 @@ struct Rect {
     // (x, y) and (w, h) as points; written through setPos and setSize.
     constexpr Point pos() const noexcept { return {x, y}; }
     constexpr Point size() const noexcept { return {w, h}; }
+
+    // The region's texture stretched over the rectangle (defined with the textures).
+    TexturedQuad operator()(const TextureRegion& region) const;
 
     // Takes every argument list of the constructors.
     template <class... Args>
@@ -191,6 +197,9 @@ struct RectF {
     // (x, y) and (w, h) as vectors; written through setPos and setSize.
     constexpr Vec2 pos() const noexcept { return {x, y}; }
     constexpr Vec2 size() const noexcept { return {w, h}; }
+
+    // The region's texture stretched over the rectangle (defined with the textures).
+    TexturedQuad operator()(const TextureRegion& region) const;
 
     // Takes every argument list of the constructors.
     template <class... Args>

@@ -11,6 +11,9 @@
 
 namespace hvn {
 
+struct TextureRegion;
+struct TexturedRoundRect;
+
 struct RoundRect {
     double x = 0;
     double y = 0;
@@ -90,6 +93,9 @@ struct RoundRect {
 
     // The cursor over the shape; a mouse button went down / is held / went up over it.
     HVN_SHAPE_MOUSE_MEMBERS
+
+    // The region's texture over the rounded rectangle (defined with the textures).
+    TexturedRoundRect operator()(const TextureRegion& region) const;
 
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>

@@ -12,10 +12,18 @@
 #include "framework/core/types.hpp"
 #include "framework/math/float_rect.hpp"
 #include "framework/math/line_style.hpp"
+#include "framework/math/rect.hpp"
 #include "framework/math/vector2d.hpp"
 #include "framework/math/vector4d.hpp"
+#include "framework/graphics/render_state.hpp"
 
 namespace hvn {
+
+class Texture;
+class RenderTexture;
+class PixelShader;
+struct Circle;
+struct Mesh2D;
 
 class IHalvernRenderer2D {
 public:
@@ -74,6 +82,36 @@ public:
                                        const Float2& offset, const Float4& color) = 0;
     // A closed frame through the points, the last joined back to the first.
     virtual void addPolygonFrame(const Float2* points, size_t count, float thickness, const Float4& color) = 0;
+
+    // The texture's uv rectangle stretched over rect (edges); one colour or one per corner (top-left,
+    // top-right, bottom-right, bottom-left).
+    virtual void addTextureRegion(const Texture& texture, const FloatRect& rect, const FloatRect& uv, const Float4& color) = 0;
+    virtual void addTextureRegion(const Texture& texture, const FloatRect& rect, const FloatRect& uv, const Float4 colors[4]) = 0;
+    // Corners top-left, top-right, bottom-right, bottom-left of the uv rectangle.
+    virtual void addTexturedQuad(const Texture& texture, const Float2 corners[4], const FloatRect& uv, const Float4& color) = 0;
+    virtual void addTexturedCircle(const Texture& texture, const Circle& circle, const FloatRect& uv, const Float4& color) = 0;
+    // Every index of the mesh, with the vertices' own texture coordinates and colours.
+    virtual void addTexturedMesh(const Texture& texture, const Mesh2D& mesh) = 0;
+
+    // States in force for the following commands.
+    virtual BlendState getBlendState() const = 0;
+    virtual void setBlendState(const BlendState& state) = 0;
+    virtual RasterizerState getRasterizerState() const = 0;
+    virtual void setRasterizerState(const RasterizerState& state) = 0;
+    // Pixel-shader sampler slots 0 to 7.
+    virtual SamplerState getSamplerState(uint32 slot) const = 0;
+    virtual void setSamplerState(uint32 slot, const SamplerState& state) = 0;
+    // none: the scene.
+    virtual Optional<RenderTexture> getRenderTarget() const = 0;
+    virtual void setRenderTarget(const Optional<RenderTexture>& target) = 0;
+    // none: the whole target.
+    virtual Optional<Rect> getViewport() const = 0;
+    virtual void setViewport(const Optional<Rect>& viewport) = 0;
+    // none: the renderer's own shaders.
+    virtual Optional<PixelShader> getCustomPixelShader() const = 0;
+    virtual void setCustomPixelShader(const Optional<PixelShader>& shader) = 0;
+    // The pixel stage's internal constants (the engine blur reads its step and direction there).
+    virtual void setInternalPSConstants(const Float4& constants) = 0;
 };
 
 } // namespace hvn

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "framework/core/engine.hpp"
 #include "framework/graphics/renderer2d_commands.hpp"
 
 namespace hvn {
@@ -23,10 +24,25 @@ std::vector<Renderer2DCommand> Recorded(const Renderer2DCommands& c) {
     return {c.getList().begin() + Renderer2DCommands::FrameStartCommandCount, c.getList().end()};
 }
 
+// Handles of made-up IDs: an engine without a texture subsystem releases nothing.
+struct TestTexture : Texture {
+    explicit TestTexture(AssetID id) : Texture(id) {}
+    std::weak_ptr<const void> holder() const { return m_handle; }
+};
+
+struct TestRenderTexture : RenderTexture {
+    explicit TestRenderTexture(AssetID id) : RenderTexture(id) {}
+};
+
+struct TestPixelShader : PixelShader {
+    explicit TestPixelShader(AssetID id) : PixelShader(id) {}
+    std::weak_ptr<const void> holder() const { return m_handle; }
+};
+
 Texture MakeTexture(AssetID id, std::weak_ptr<const void>* watch = nullptr) {
-    auto owner = std::make_shared<int>(int(id));
-    if (watch) *watch = owner;
-    return Texture(id, owner);
+    TestTexture texture(id);
+    if (watch) *watch = texture.holder();
+    return texture;
 }
 
 TEST(Renderer2DCommands, FrameStartsWithCommandsForEveryState) {
@@ -99,6 +115,7 @@ TEST(Renderer2DCommands, StateSetBackBeforeTheNextDrawRecordsNothing) {
 }
 
 TEST(Renderer2DCommands, ChangesAreRecordedInTypeOrderAfterThePendingDraw) {
+    const HalvernEngine engine{HalvernEngine::Factories{}};
     Renderer2DCommands c;
     c.pushDraw(6);
     c.pushInternalPSConstants({1, 2, 3, 4});
@@ -170,13 +187,14 @@ TEST(Renderer2DCommands, ConstantBuffersKeepCallOrderAndTheirOwnData) {
 }
 
 TEST(Renderer2DCommands, TexturesAndCustomShadersAreHeldUntilReset) {
+    const HalvernEngine engine{HalvernEngine::Factories{}};
     Renderer2DCommands c;
     std::weak_ptr<const void> texture, shader;
     {
         c.pushPSTexture(0, MakeTexture(7, &texture));
-        auto owner = std::make_shared<int>(0);
-        shader = owner;
-        c.pushCustomPS(PixelShader(40, owner));
+        const TestPixelShader ps(40);
+        shader = ps.holder();
+        c.pushCustomPS(ps);
         c.pushDraw(6);
     }  // the caller's handles are gone
     EXPECT_FALSE(texture.expired());
@@ -187,14 +205,15 @@ TEST(Renderer2DCommands, TexturesAndCustomShadersAreHeldUntilReset) {
     EXPECT_TRUE(shader.expired());
 
     // Render targets compare by texture ID.
-    c.pushRT(RenderTexture(3, std::make_shared<int>(3)));
-    c.pushRT(RenderTexture(3, std::make_shared<int>(4)));  // same ID: no change
+    c.pushRT(TestRenderTexture(3));
+    c.pushRT(TestRenderTexture(3));  // same ID: no change
     EXPECT_EQ(c.getCurrentRT()->id(), 3u);
     c.commit();
     EXPECT_EQ(TypesOf(c.getList()).back(), Type::SetRT);
 }
 
 TEST(Renderer2DCommands, ResetCarriesStatesOverButNotShadersOrTextures) {
+    const HalvernEngine engine{HalvernEngine::Factories{}};
     Renderer2DCommands c;
     c.pushColorMul({0.5f, 0.5f, 0.5f, 1});
     c.pushStandardPS(2);

@@ -8,6 +8,7 @@
 #include "framework/graphics/scene_presenter.hpp"
 #include "framework/graphics/shader_d3d11.hpp"
 #include "sys/win/sdl_window.hpp"
+#include "tests/framework/core/log_capture.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
@@ -122,6 +123,7 @@ TEST_F(SceneTarget, ResizingKeepsAnUnchangedSceneAndCapturesTheScene) {
 
 TEST_F(SceneTarget, ASmallerSceneIsDrawnCentredAtItsScale) {
     sys::d3d11::Device& device = *m_device->getDevice();
+    test::LogCapture log;  // the engine the shader handles need
     CShader_D3D11 shaders;
     shaders.init(&device, m_device->getContext());
     D3D11BlendState blend(&device, m_device->getContext());

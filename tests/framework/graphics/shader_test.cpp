@@ -29,7 +29,7 @@ protected:
 
 TEST_F(ShaderSubsystem, EngineShadersAreBuiltIn) {
     for (size_t i : {CShader_D3D11::EnginePSCopy, CShader_D3D11::EnginePSGaussianBlur9}) {
-        const uint32 id = m_shaders.getEnginePS(i);
+        const uint32 id = m_shaders.getEnginePS(i).id();
         ASSERT_NE(id, 0u);
         const auto binary = m_shaders.getBinaryPS(id);
         ASSERT_GE(binary.size(), 4u);

@@ -1,0 +1,93 @@
+#include "framework/graphics/graphics2d.hpp"
+
+#include "framework/core/error.hpp"
+#include "framework/core/interfaces/renderer2d.hpp"
+#include "framework/core/interfaces/shader.hpp"
+#include "framework/media/texture_region.hpp"
+
+namespace hvn {
+namespace {
+
+IHalvernRenderer2D& Renderer() { return *HalvernEngine::instance->getRenderer2D(); }
+
+constexpr uint32 kSamplerSlots = 8;
+
+} // namespace
+
+namespace Graphics2D {
+
+BlendState GetBlendState() { return Renderer().getBlendState(); }
+void SetBlendState(const BlendState& state) { Renderer().setBlendState(state); }
+RasterizerState GetRasterizerState() { return Renderer().getRasterizerState(); }
+void SetRasterizerState(const RasterizerState& state) { Renderer().setRasterizerState(state); }
+SamplerState GetSamplerState(uint32 slot) {
+    return slot < kSamplerSlots ? Renderer().getSamplerState(slot) : SamplerState(SamplerState::Default2D);
+}
+void SetSamplerState(uint32 slot, const SamplerState& state) {
+    if (slot < kSamplerSlots) Renderer().setSamplerState(slot, state);
+}
+void SetSamplerState(const SamplerState& state) { SetSamplerState(0, state); }
+Optional<RenderTexture> GetRenderTarget() { return Renderer().getRenderTarget(); }
+void SetRenderTarget(const Optional<RenderTexture>& target) { Renderer().setRenderTarget(target); }
+Optional<Rect> GetViewport() { return Renderer().getViewport(); }
+void SetViewport(const Optional<Rect>& viewport) { Renderer().setViewport(viewport); }
+Optional<PixelShader> GetCustomPixelShader() { return Renderer().getCustomPixelShader(); }
+void SetCustomPixelShader(const Optional<PixelShader>& shader) { Renderer().setCustomPixelShader(shader); }
+void SetInternalPSConstants(const Float4& constants) { Renderer().setInternalPSConstants(constants); }
+
+} // namespace Graphics2D
+
+ScopedCustomShader2D::ScopedCustomShader2D(const Optional<PixelShader>& shader) : m_saved(Graphics2D::GetCustomPixelShader()) {
+    Graphics2D::SetCustomPixelShader(shader);
+}
+
+ScopedCustomShader2D::~ScopedCustomShader2D() { Graphics2D::SetCustomPixelShader(m_saved); }
+
+ScopedRenderTarget2D::ScopedRenderTarget2D(const Optional<RenderTexture>& target)
+    : m_savedTarget(Graphics2D::GetRenderTarget()), m_savedViewport(Graphics2D::GetViewport()) {
+    Graphics2D::SetRenderTarget(target);
+    if (target) {
+        Graphics2D::SetViewport(Rect(target->size()));
+    } else {
+        Graphics2D::SetViewport(none);
+    }
+}
+
+ScopedRenderTarget2D::~ScopedRenderTarget2D() {
+    Graphics2D::SetRenderTarget(m_savedTarget);
+    Graphics2D::SetViewport(m_savedViewport);
+}
+
+ScopedRenderStates2D::ScopedRenderStates2D(const BlendState& blend, const RasterizerState& rasterizer, const SamplerState& sampler)
+    : m_blend(Graphics2D::GetBlendState()), m_rasterizer(Graphics2D::GetRasterizerState()), m_sampler(Graphics2D::GetSamplerState(0)) {
+    Graphics2D::SetBlendState(blend);
+    Graphics2D::SetRasterizerState(rasterizer);
+    Graphics2D::SetSamplerState(0, sampler);
+}
+
+ScopedRenderStates2D::ScopedRenderStates2D(const BlendState& blend, const SamplerState& sampler, const RasterizerState& rasterizer)
+    : ScopedRenderStates2D(blend, rasterizer, sampler) {}
+
+ScopedRenderStates2D::~ScopedRenderStates2D() {
+    Graphics2D::SetBlendState(m_blend);
+    Graphics2D::SetRasterizerState(m_rasterizer);
+    Graphics2D::SetSamplerState(0, m_sampler);
+}
+
+void Shader::GaussianBlur(const TextureRegion& from, const RenderTexture& to, const Vec2& direction) {
+    if (!from.texture) throw Error(U"Shader::GaussianBlur(): !from.texture");
+    if (!to) throw Error(U"Shader::GaussianBlur(): !to");
+    const Point toSize = to.size();
+    if (from.size.x != float(toSize.x) || from.size.y != float(toSize.y)) throw Error(U"Shader::GaussianBlur(): from.size != to.size()");
+    if (from.texture.id() == to.id()) throw Error(U"Shader::GaussianBlur(): from.texture == to");
+
+    const ScopedRenderTarget2D target(to);
+    const ScopedRenderStates2D states(BlendState(2), SamplerState(7), RasterizerState(2));
+    const ScopedCustomShader2D shader(HalvernEngine::instance->getShader()->getEnginePS(1));
+    const FloatRect& uv = from.uvRect;
+    Graphics2D::SetInternalPSConstants(
+        Float4((uv.right - uv.left) / from.size.x, (uv.bottom - uv.top) / from.size.y, float(direction.x), float(direction.y)));
+    from.draw(0.0, 0.0, ColorF(1, 1, 1, 1));
+}
+
+} // namespace hvn
