@@ -9,11 +9,12 @@
 #include "framework/media/image.hpp"
 #include "framework/media/texture_region.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
+#include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
 namespace {
 
-FilePath Data(const char* name) { return Unicode::FromUTF8(std::string(HVN_TEST_DATA_DIR "/") + name); }
+FilePath Data(const char* name) { return Unicode::FromUTF8(test::DataPath(name)); }
 
 class PixelShaderTest : public test::TextureEngine {};
 
