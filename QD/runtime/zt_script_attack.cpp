@@ -19,10 +19,6 @@ constexpr std::uint32_t kSyncMask = ZT_ATTR_NOSYNC_ANGLE | ZT_ATTR_NOSYNC_POS | 
 constexpr std::int32_t kAllChildren = 16;
 constexpr std::int32_t kChildPriority[10] = {5, 4, 3, 2, 1, -1, -2, -3, -4, -5};
 
-std::int32_t Low16(std::int32_t word) noexcept { return static_cast<std::int16_t>(word & 0xFFFF); }
-std::int32_t High16(std::int32_t word) noexcept {
-    return static_cast<std::int16_t>((static_cast<std::uint32_t>(word) >> 16) & 0xFFFF);
-}
 std::int32_t Byte(std::int32_t word, std::int32_t n) noexcept {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(word) >> (8 * n)) & 0xFF);
 }
@@ -60,15 +56,15 @@ std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     if (p[15] == 0) {
         s = {};
         s.Mode = p[0];
-        s.Number = Low16(p[1]);
-        s.Clearance = Low16(p[2]);
-        s.Interval = Low16(p[3]);
-        s.Count = Low16(p[4]);
+        s.Number = ZT_Low16(p[1]);
+        s.Clearance = ZT_Low16(p[2]);
+        s.Interval = ZT_Low16(p[3]);
+        s.Count = ZT_Low16(p[4]);
         s.Aim = p[5];
-        s.Angle = Low16(p[6]);
-        s.Speed = Low16(p[7]);
-        s.X = Low16(p[12]);
-        s.Y = Low16(p[13]);
+        s.Angle = ZT_Low16(p[6]);
+        s.Speed = ZT_Low16(p[7]);
+        s.X = ZT_Low16(p[12]);
+        s.Y = ZT_Low16(p[13]);
         s.Flags = p[14] & 1;
         s.Bullet = QD_MngCast<QD_OBJECT>(cell.refA);
         s.Sound = QD_MngCast<QD_SOUND>(cell.refB);
@@ -80,17 +76,17 @@ std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         s.Bullet = QD_MngCast<QD_OBJECT>(cell.refA);
         s.Sound = QD_MngCast<QD_SOUND>(cell.refB);
         s.Flags = p[6];
-        s.Number = Low16(p[7]);
-        s.Clearance = High16(p[7]);
-        s.Interval = Low16(p[8]);
-        s.Count = High16(p[8]);
-        s.Angle = Low16(p[9]);
-        s.Speed = High16(p[9]);
-        s.X = Low16(p[10]);
-        s.Y = High16(p[10]);
+        s.Number = ZT_Low16(p[7]);
+        s.Clearance = ZT_High16(p[7]);
+        s.Interval = ZT_Low16(p[8]);
+        s.Count = ZT_High16(p[8]);
+        s.Angle = ZT_Low16(p[9]);
+        s.Speed = ZT_High16(p[9]);
+        s.X = ZT_Low16(p[10]);
+        s.Y = ZT_High16(p[10]);
         const bool passOwn = (s.Flags & 2) != 0;
-        Shot.ParamA = passOwn ? Object->ParamA : Low16(p[11]);
-        Shot.ParamB = passOwn ? Object->ParamB : High16(p[11]);
+        Shot.ParamA = passOwn ? Object->ParamA : ZT_Low16(p[11]);
+        Shot.ParamB = passOwn ? Object->ParamB : ZT_High16(p[11]);
         struct VarField {
             std::int32_t bit;
             std::int32_t word;
@@ -104,7 +100,7 @@ std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         };
         for (const VarField& v : kVars) {
             if ((s.Flags & (1 << v.bit)) != 0) {
-                s.*v.field = Low16(Var(Byte(p[v.word], v.byte)));
+                s.*v.field = ZT_Low16(Var(Byte(p[v.word], v.byte)));
             }
         }
     }
@@ -143,8 +139,8 @@ std::int32_t ZT_SCRIPT::CmdAttackBarrage(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
         d->OffScreen = p[8] != 0;
         d->X = static_cast<float>(p[6]);
         d->Y = static_cast<float>(p[7]);
-        d->ParamA = Low16(p[9]);
-        d->ParamB = High16(p[9]);
+        d->ParamA = ZT_Low16(p[9]);
+        d->ParamB = ZT_High16(p[9]);
         d->Sound = QD_MngCast<QD_SOUND>(cell.ParamRef(14));
         Danmak = d;
     }
@@ -190,8 +186,8 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     child->SyncFlags |= 1;
     child->ChildPriority = p[5] >= 0 && p[5] < 10 ? kChildPriority[p[5]] : 0;
     const bool passOwn = (p[13] & 1) != 0;
-    child->ParamA = passOwn ? parent.ParamA : Low16(p[12]);
-    child->ParamB = passOwn ? parent.ParamB : High16(p[12]);
+    child->ParamA = passOwn ? parent.ParamA : ZT_Low16(p[12]);
+    child->ParamB = passOwn ? parent.ParamB : ZT_High16(p[12]);
     child->ParentId = static_cast<std::int32_t>(parent.Serial);
     child->OwnerPlayer = parent.OwnerPlayer;
     parent.Links[static_cast<std::size_t>(slot)] = {static_cast<std::int32_t>(child->Serial), child};
@@ -271,8 +267,8 @@ std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC&
         request.X = static_cast<float>(p[3]);
         request.Y = static_cast<float>(p[4]);
         const bool passOwn = (p[9] & 1) != 0;
-        request.ParamA = passOwn ? Object->ParamA : Low16(p[6]);
-        request.ParamB = passOwn ? Object->ParamB : High16(p[6]);
+        request.ParamA = passOwn ? Object->ParamA : ZT_Low16(p[6]);
+        request.ParamB = passOwn ? Object->ParamB : ZT_High16(p[6]);
         task.Formation = Game->scriptServices != nullptr ? Game->scriptServices->AddFormation(request) : nullptr;
         return ZT_CMD_NEXT;
     }
@@ -281,7 +277,7 @@ std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC&
     }
     switch (cell.WAIT) {
     case 1:
-        if (High16(p[5]) != 0) {
+        if (ZT_High16(p[5]) != 0) {
             return task.Formation != nullptr ? ZT_CMD_WAIT : ZT_CMD_NEXT;
         }
         return task.Formation == nullptr || task.Formation->Finished != 0 ? ZT_CMD_NEXT : ZT_CMD_WAIT;
@@ -301,8 +297,8 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t slot = High16(p[0]);
-    const bool keepPose = Low16(p[1]) != 0;
+    const std::int32_t slot = ZT_High16(p[0]);
+    const bool keepPose = ZT_Low16(p[1]) != 0;
     ZT_OBJECT& o = *Object;
     // Runs `f` on the live child of the slot, or of every slot for 16.
     auto forChildren = [&](auto&& f) {
@@ -320,7 +316,7 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
             }
         }
     };
-    switch (Low16(p[0])) {
+    switch (ZT_Low16(p[0])) {
     case 0: {
         ZT_OBJECT* parent = Game->FindSerial(o.ParentId);
         if (parent == nullptr) {

@@ -108,7 +108,7 @@ void ZT_SCRIPT::StepMovePolar() {
     ZT_OBJECT& o = *Object;
     ++MovePolar.Count;
     if (MovePolar.EveryFrame == 1) {
-        MovePolar.Direction += MovePolar.Turn;
+        MovePolar.Direction = ZT_AddWrap(MovePolar.Direction, MovePolar.Turn);
     }
     const float a = ZT_Radians(MovePolar.Direction);
     const float speed = static_cast<float>(MovePolar.Speed) * 0.01f;
@@ -131,11 +131,11 @@ void ZT_SCRIPT::StepMoveOrbit() {
     const float t = TweenT(MoveOrbit.Count, MoveOrbit.Frames);
     if (MoveOrbit.HasTarget != 0 && MoveOrbit.TargetId != 0) {
         if (const ZT_OBJECT* target = Game->FindSerial(MoveOrbit.TargetId); target != nullptr) {
-            const std::int32_t h = static_cast<std::int32_t>(static_cast<float>(MoveOrbit.EndAngle) * t +
-                                                             static_cast<float>(MoveOrbit.StartAngle) * (1.0f - t)) &
+            const std::int32_t h = ZT_Trunc(static_cast<float>(MoveOrbit.EndAngle) * t +
+                                            static_cast<float>(MoveOrbit.StartAngle) * (1.0f - t)) &
                                    0xFFFF;
             if (MoveOrbit.TurnImage != 0) {
-                o.Angle = (h + MoveOrbit.StartImageDir - MoveOrbit.StartAngle) & 0xFFFF;
+                o.Angle = ZT_AddWrap(h, static_cast<std::int64_t>(MoveOrbit.StartImageDir) - MoveOrbit.StartAngle) & 0xFFFF;
             }
             const float r = (1.0f - t) * MoveOrbit.StartRadius + t * MoveOrbit.EndRadius;
             const float a = ZT_Radians(h);
@@ -161,10 +161,12 @@ bool IsHomingCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept {
 
 void ZT_SCRIPT::StepMoveHoming() {
     ZT_OBJECT& o = *Object;
-    if (--MoveHoming.Frames < 0) {
+    if (MoveHoming.Frames <= 0) { // one taken would make it negative
+        MoveHoming.Frames = -1;
         MoveHoming.Active = 0;
         return;
     }
+    --MoveHoming.Frames;
     const ZT_OBJECT* target = nullptr;
     switch (MoveHoming.TargetKind) {
     case 0:
@@ -290,13 +292,18 @@ void ZT_SCRIPT::StepFlash() {
         Game->flashRequest = true;
         Game->flashObject = Flash.Object;
     }
-    if (--Flash.Frames < 1) {
+    if (Flash.Frames <= 1) { // below 1 once one is taken
+        Flash.Frames = 0;
         Flash.Active = 0;
+    } else {
+        --Flash.Frames;
     }
 }
 
 void ZT_SCRIPT::StepShake() {
-    if (Shake.Frames-- <= 0) {
+    const bool over = Shake.Frames <= 0;
+    Shake.Frames = over ? 0 : Shake.Frames - 1;
+    if (over) {
         Shake.Active = 0;
         Shake.AmpX = 0;
         Shake.AmpY = 0;
@@ -389,7 +396,7 @@ void ZT_SCRIPT::StepShot() {
     }
     if (inside) {
         const std::int32_t angleUnits = ZT_DegreesToUnits(p.Angle);
-        std::int32_t base = ZT_DegreesToUnits(p.Angle - ZT_Div(p.Clearance * (p.Number - 1), 2));
+        std::int64_t base = ZT_DegreesToUnits(p.Angle - ZT_Div(static_cast<std::int64_t>(p.Clearance) * (p.Number - 1), 2));
         const std::int32_t spread = ZT_DegreesToUnits(p.Clearance);
         const ZT_OBJECT* player = ZT_PlayerObject(*Game);
         std::int32_t direction = 0;
@@ -401,7 +408,7 @@ void ZT_SCRIPT::StepShot() {
             }
             made = true;
             bullet->Pos = {fx, fy};
-            std::int32_t angle = base;
+            auto angle = static_cast<std::int32_t>(base);
             if (p.Mode == 1) {
                 const auto r = static_cast<std::int64_t>(static_cast<std::int32_t>(NextRandom()));
                 const std::int64_t width = spread != 0 ? std::llabs(spread) : 1;
@@ -409,16 +416,16 @@ void ZT_SCRIPT::StepShot() {
             }
             switch (p.Aim) {
             case 0:
-                direction = angle + (player != nullptr ? ZT_DirectionTo(fx, fy, *player) : 0);
+                direction = ZT_AddWrap(angle, player != nullptr ? ZT_DirectionTo(fx, fy, *player) : 0);
                 break;
             case 1:
-                direction = angle + shooter.MoveDir;
+                direction = ZT_AddWrap(angle, shooter.MoveDir);
                 break;
             case 2:
                 direction = angle;
                 break;
             case 3:
-                direction = angle + shooter.World.Angle;
+                direction = ZT_AddWrap(angle, shooter.World.Angle);
                 break;
             default:
                 break; // the previous bullet's direction

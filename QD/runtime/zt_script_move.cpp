@@ -13,10 +13,6 @@ namespace {
 
 float Length(const ZT_FLOAT2& v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-std::int32_t Low16(std::int32_t word) noexcept { return static_cast<std::int16_t>(word & 0xFFFF); }
-std::int32_t High16(std::int32_t word) noexcept {
-    return static_cast<std::int16_t>((static_cast<std::uint32_t>(word) >> 16) & 0xFFFF);
-}
 
 // Brings `end` within half a turn of `start`.
 std::int32_t WithinHalfTurn(std::int32_t start, std::int32_t end) noexcept {
@@ -188,7 +184,7 @@ std::int32_t ZT_SCRIPT::CmdMoveScaling(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int64_t scale = Low16(p[4]) != 0 ? Var(High16(p[4])) : p[1];
+    const std::int64_t scale = ZT_Low16(p[4]) != 0 ? Var(ZT_High16(p[4])) : p[1];
     MoveScaling.Active = 1;
     MoveScaling.StartZoom = Object->Zoom;
     MoveScaling.EndZoom = static_cast<std::int32_t>(p[0] != 0 ? scale * Object->Zoom / 100 : scale * 65536 / 100);
@@ -231,7 +227,7 @@ std::int32_t ZT_SCRIPT::CmdMoveRotate(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
             MoveRotate.EndAngle = end;
         }
     } else if (kind == 0) {
-        const std::int32_t angle = Low16(p[7]) != 0 ? Var(High16(p[7])) : p[1];
+        const std::int32_t angle = ZT_Low16(p[7]) != 0 ? Var(ZT_High16(p[7])) : p[1];
         MoveRotate.EndAngle = static_cast<std::int32_t>(ZT_DegreesToUnits(angle) + static_cast<std::int64_t>(p[0] != 0 ? o.Angle : 0));
     }
     MoveRotate.EndAngle = WithinHalfTurn(MoveRotate.StartAngle, MoveRotate.EndAngle);
@@ -330,7 +326,7 @@ std::int32_t ZT_SCRIPT::CmdMoveStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         o.Vel = {};
         o.World.Vel = {};
     }
-    if (Low16(p[9]) != 0 && Game->scriptServices != nullptr) {
+    if (ZT_Low16(p[9]) != 0 && Game->scriptServices != nullptr) {
         Game->scriptServices->StopJointFK(o);
     }
     return ZT_CMD_NEXT;
@@ -373,7 +369,7 @@ std::int32_t ZT_SCRIPT::CmdMovePosCond(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 
 std::int32_t ZT_SCRIPT::CmdMoveJointFK(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t joint = Low16(p[0]);
+    const std::int32_t joint = ZT_Low16(p[0]);
     ZT_SCRIPT_SERVICES* services = Game->scriptServices;
     const bool exists = services != nullptr && joint >= 0 && joint < services->JointCount(*Object);
     if (task.Phase == ZT_PHASE_RUN) {
@@ -384,13 +380,13 @@ std::int32_t ZT_SCRIPT::CmdMoveJointFK(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     }
     ZT_JOINT_FK request;
     request.Joint = joint;
-    request.Frames = High16(p[0]);
-    request.Angle = static_cast<float>(Low16(p[1])) * 0.017453292f;
-    request.RelativeAngle = High16(p[1]) != 0;
-    request.Distance = static_cast<float>(Low16(p[2]));
-    request.RelativeDistance = High16(p[2]) != 0;
-    request.Factors = {static_cast<float>(Low16(p[3])) * 0.01f, static_cast<float>(High16(p[3])) * 0.01f,
-                       static_cast<float>(Low16(p[4])) * 0.01f};
+    request.Frames = ZT_High16(p[0]);
+    request.Angle = static_cast<float>(ZT_Low16(p[1])) * 0.017453292f;
+    request.RelativeAngle = ZT_High16(p[1]) != 0;
+    request.Distance = static_cast<float>(ZT_Low16(p[2]));
+    request.RelativeDistance = ZT_High16(p[2]) != 0;
+    request.Factors = {static_cast<float>(ZT_Low16(p[3])) * 0.01f, static_cast<float>(ZT_High16(p[3])) * 0.01f,
+                       static_cast<float>(ZT_Low16(p[4])) * 0.01f};
     services->StartJointFK(*Object, request);
     return ZT_CMD_NEXT;
 }

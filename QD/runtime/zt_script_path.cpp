@@ -133,6 +133,9 @@ void ZT_SCRIPT::StepMovePath() {
                 m.Progress = 1.0f;
             }
         }
+        // Kept on the segment: a remainder longer than the next segment, or a negative speed,
+        // would otherwise extrapolate the curve without bound.
+        m.Progress = std::fmin(std::fmax(m.Progress, 0.0f), 1.0f);
         AimAt(o, m, path.Evaluate(seg, m.Progress));
         ApplyPointSettings(*Game, o, m, path.points[seg], m.Progress, true);
         if (m.Segment >= last) {

@@ -36,9 +36,20 @@ inline std::int32_t ZT_DegreesToUnits(std::int64_t degrees) noexcept {
     return static_cast<std::int32_t>(degrees * 65536 / 360);
 }
 
+// a + b wrapped like 32-bit arithmetic (angles may be summed without bound).
+inline std::int32_t ZT_AddWrap(std::int64_t a, std::int64_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
 // Integer division rounding toward zero; a zero divisor leaves the dividend.
 inline std::int32_t ZT_Div(std::int64_t a, std::int64_t b) noexcept {
     return static_cast<std::int32_t>(b != 0 ? a / b : a);
+}
+
+// The signed 16-bit halves of a cell word.
+inline std::int32_t ZT_Low16(std::int32_t word) noexcept { return static_cast<std::int16_t>(word & 0xFFFF); }
+inline std::int32_t ZT_High16(std::int32_t word) noexcept {
+    return static_cast<std::int16_t>((static_cast<std::uint32_t>(word) >> 16) & 0xFFFF);
 }
 
 // The direction from a point to an object's absolute position.

@@ -11,6 +11,11 @@
 #include "QD/runtime/zt_script_services.hpp"
 #include "runtime_fixture.hpp"
 
+// A cell word from its two 16-bit halves.
+inline std::int32_t Pack(std::int32_t low, std::int32_t high) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(high) << 16) | (static_cast<std::uint32_t>(low) & 0xFFFF));
+}
+
 // Records what the commands ask of parent following, formations, joints and sound.
 class RecordingServices : public ZT_SCRIPT_SERVICES {
 public:

@@ -13,10 +13,6 @@ namespace {
 constexpr std::int8_t kAttack = QD_LOGIC_ATTACK;
 enum : std::int8_t { kShot = 0, kBarrage = 1, kStop = 2, kChild = 3, kFlash = 4, kFormation = 5, kRelationship = 6 };
 
-std::int32_t Pack(std::int32_t low, std::int32_t high) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(high) << 16) | (static_cast<std::uint32_t>(low) & 0xFFFF));
-}
-
 struct ShotSpec {
     std::int32_t mode = 0, aim = 2, flags = 0;
     std::int32_t number = 1, clearance = 0, interval = 1, count = 1, angle = 0, speed = 100;

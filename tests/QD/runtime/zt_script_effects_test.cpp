@@ -25,6 +25,7 @@ TEST(ZtEase, DirectionOfAVectorAndTheCardinalSpline) {
     EXPECT_EQ(ZT_DirectionOf(0.0f, 1.0f), 0);
     EXPECT_EQ(ZT_DirectionOf(-1.0f, 0.0f), 16384);
     EXPECT_EQ(ZT_DirectionOf(0.0f, -1.0f), 32768);
+    EXPECT_EQ(ZT_DirectionOf(std::nanf(""), 0.0f), 16384); // no undefined conversion
     EXPECT_FLOAT_EQ(CardinalPoint(0.0f, 1.0f, 2.0f, 3.0f, 0.0f, 0.5f), 1.0f);
     EXPECT_FLOAT_EQ(CardinalPoint(0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 0.5f), 2.0f);
     EXPECT_DOUBLE_EQ(CardinalPoint(0.0, 1.0, 2.0, 3.0, 0.5, 0.5), 1.5);
@@ -118,6 +119,16 @@ TEST_F(ZtScriptEffects, BlocksArmedWithNoFramesEndWithFiniteValues) {
     EXPECT_TRUE(std::isfinite(o->Vel.x) && std::isfinite(o->Vel.y));
     EXPECT_EQ(o->Zoom, 0x20000);
     EXPECT_EQ(s.MoveXY.Active | s.MoveScaling.Active | s.MoveSpeed.Active | s.MoveOrbit.Active, 0);
+}
+
+TEST_F(ZtScriptEffects, HostileFrameCountsEndTheirBlocks) {
+    ZT_OBJECT* o = Still();
+    ZT_SCRIPT& s = o->ScriptContext;
+    s.Flash = {1, INT32_MIN, nullptr};
+    s.MoveHoming = {1, -1, INT32_MIN, 1.0f, 0.1f, 0, 0};
+    s.Shake = {1, 10, 10, INT32_MIN, 0};
+    s.Update();
+    EXPECT_EQ(s.Flash.Active + s.MoveHoming.Active + s.Shake.Active, 0);
 }
 
 TEST_F(ZtScriptEffects, ShakeDecaysAndEnds) {
@@ -287,6 +298,18 @@ TEST_F(ZtScriptPath, SpeedDrivenPathCarriesTheRemainderIntoTheNextSegment) {
     }
     EXPECT_NEAR(o->Pos.y, 80, 1e-4f); // arrived on the last point
     EXPECT_EQ(o->ScriptContext.MovePath.Active, 0);
+}
+
+TEST_F(ZtScriptPath, ARemainderLongerThanTheNextSegmentStopsAtItsEnd) {
+    ZT_OBJECT* o = Still(0, 0);
+    Path({{0, 0}, {10, 0}, {20, 0}, {30, 0}});
+    Start(o, 1, 35.0f);
+    Move(o);
+    EXPECT_EQ(o->ScriptContext.MovePath.Segment, 1);
+    EXPECT_FLOAT_EQ(o->Pos.x, 20); // not extrapolated past point 2
+    o->ScriptContext.MovePath.Speed = -50.0f; // a negative speed stays on the segment too
+    Move(o);
+    EXPECT_FLOAT_EQ(o->Pos.x, 10);
 }
 
 TEST_F(ZtScriptPath, SmoothFollowerKeepsItsSpeedAlongTheCurve) {

@@ -305,6 +305,24 @@ TEST_F(ZtScriptFlow, ReceiveWaitsForAnySlotAndClearEmptiesSlots) {
     EXPECT_EQ(o->Signals[7].Value, 0);
 }
 
+TEST_F(ZtScriptFlow, OutOfRangeNumbersTakeTheNonePath) {
+    Sheet(0, 1, 7);
+    Put(0, 0, 0, kCtrl, kSend, {0, 0, 16, 5, 0});             // signal 16: nothing sent
+    Put(0, 0, 1, kCtrl, kSend, {2, 17, 0, 5, 0});             // child slot 17: nobody
+    Put(0, 0, 2, kCtrl, kTaskStop, {20});                     // task 20: ignored
+    Put(0, 0, 3, kCtrl, kLoopIn, {-1, 3});                    // loop -1: nothing
+    QD_LOGIC& wait = Put(0, 0, 4, kCtrl, kNop, {}, QD_LOGIC_OUT_DOWN, 3); // frames from variable -5
+    wait.WORK = -5;
+    Put(0, 0, 5, kCtrl, kSend, {0, 0, 1, 0, 0, 64, 1});       // data from variable 64: reads 0
+    Park(0, 0, 6);
+    ZT_OBJECT* o = Runner();
+    o->ScriptContext.Update();
+    EXPECT_EQ(o->ScriptContext.Task[0].Y, 6);
+    EXPECT_EQ(o->Signals[0].Received, 0);
+    EXPECT_EQ(o->Signals[1].Received, 1);
+    EXPECT_EQ(o->Signals[1].Value, 0);
+}
+
 TEST_F(ZtScriptFlow, DestroyKillsAndEndsTheFrame) {
     Sheet(0, 1, 1);
     Put(0, 0, 0, kCtrl, kDestroy);

@@ -13,10 +13,6 @@ enum : std::int8_t {
     kPosCond = 8, kOrbit = 9, kJointFK = 10, kPathSpeed = 11,
 };
 
-std::int32_t Pack(std::int32_t low, std::int32_t high) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(high) << 16) | (static_cast<std::uint32_t>(low) & 0xFFFF));
-}
-
 class ZtScriptMove : public ScriptTest {
 protected:
     // An object whose task 0 runs one command (waiting for completion when asked) then parks.

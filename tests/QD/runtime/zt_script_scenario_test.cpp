@@ -6,10 +6,6 @@
 
 namespace {
 
-std::int32_t Pack(std::int32_t low, std::int32_t high) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(high) << 16) | (static_cast<std::uint32_t>(low) & 0xFFFF));
-}
-
 // One step's observable state: live count and every live object's position bits.
 struct Frame {
     std::int32_t live = 0;
