@@ -3,10 +3,12 @@
 #include "QD/runtime/zt_script.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "QD/qd_archive_log.hpp"
 #include "QD/qd_assert.hpp"
+#include "QD/qd_logic.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/runtime/zt_game.hpp"
@@ -43,6 +45,8 @@ constexpr H kTable[ZT_SCRIPT::kGroups][ZT_SCRIPT::kCommands] = {
     {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // variables
     {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // physics
 };
+
+static_assert(std::size(kTable) == QD_LOGIC_PHYSICS + 1, "one row per command category");
 
 } // namespace
 
@@ -161,9 +165,11 @@ bool ZT_SCRIPT::RunTask(std::int32_t n, bool& aborted) {
             return false;
         }
         const QD_LOGIC* cell = sheet.Cell(task.X, task.Y);
-        QD_ASSERT(cell != nullptr);
         if (cell == nullptr) {
-            return true; // a position off the sheet: the task is skipped for the frame
+            // A position off the sheet: reported as the player reports it, and the task is
+            // skipped for the frame.
+            DebugPrintf("\n%s(%d): ASSERT( %s )\n", "QD/zt_script", 250, "pLogic");
+            return true;
         }
         task.Cell = cell;
         const Handler handler = Lookup(*cell);

@@ -256,6 +256,19 @@ public:
     // The volley step of a running Shot (also run once by the Shot command itself).
     void StepShot();
 
+    // Local variable `n` of the object; 0 (and one log line per context) outside 0-63.
+    std::int32_t Var(std::int32_t n);
+    // The variable slot, or null (logged once) outside 0-63.
+    std::int32_t* VarSlot(std::int32_t n);
+    // A constant, or the local variable it names when `useVar` is set.
+    std::int32_t ValueOr(std::int32_t useVar, std::int32_t constant, std::int32_t varNumber) {
+        return useVar != 0 ? Var(varNumber) : constant;
+    }
+    // Logs a number from a cell that lies outside its range, once per kind and context.
+    void ReportRange(std::int32_t kind, std::int32_t value);
+    // The game's random generator (the project's first).
+    std::uint32_t NextRandom();
+
 private:
     // The effect pass, in its fixed order.
     void RunEffects();
@@ -282,20 +295,5 @@ private:
     // "wait by WAIT" for instant commands.
     std::int32_t WaitDone(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed);
 
-public:
-    // Local variable `n` of the object; 0 (and one log line per context) outside 0-63.
-    std::int32_t Var(std::int32_t n);
-    // The variable slot, or null (logged once) outside 0-63.
-    std::int32_t* VarSlot(std::int32_t n);
-    // A constant, or the local variable it names when `useVar` is set.
-    std::int32_t ValueOr(std::int32_t useVar, std::int32_t constant, std::int32_t varNumber) {
-        return useVar != 0 ? Var(varNumber) : constant;
-    }
-    // Logs a number from a cell that lies outside its range, once per kind and context.
-    void ReportRange(std::int32_t kind, std::int32_t value);
-    // The game's random generator (the project's first).
-    std::uint32_t NextRandom();
-
-private:
     std::uint32_t m_reported = 0; // kinds of out-of-range numbers already logged
 };

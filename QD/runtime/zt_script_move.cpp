@@ -13,7 +13,6 @@ namespace {
 
 float Length(const ZT_FLOAT2& v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-
 // Brings `end` within half a turn of `start`.
 std::int32_t WithinHalfTurn(std::int32_t start, std::int32_t end) noexcept {
     std::int64_t e = end;
@@ -26,10 +25,8 @@ std::int32_t WithinHalfTurn(std::int32_t start, std::int32_t end) noexcept {
     return static_cast<std::int32_t>(e);
 }
 
-} // namespace
-
 // The random range of a and b from the game generator.
-static std::int32_t RandomRange(ZT_SCRIPT& s, std::int32_t a, std::int32_t b) {
+std::int32_t RandomRange(ZT_SCRIPT& s, std::int32_t a, std::int32_t b) {
     if (a == b) {
         return a;
     }
@@ -38,6 +35,18 @@ static std::int32_t RandomRange(ZT_SCRIPT& s, std::int32_t a, std::int32_t b) {
     const std::uint32_t r = s.NextRandom();
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + (width != 0 ? r % width : r));
 }
+
+// The end speed of "Speed" and "Path spd" from a start speed.
+float EndSpeed(const std::int32_t* p, float start) noexcept {
+    float end = p[4] != 0 ? static_cast<float>(p[1]) * start * 0.01f
+                          : static_cast<float>(p[1]) * 0.01f + (p[0] != 0 ? start : 0.0f);
+    if (p[3] != 0 && end < 0.0f) {
+        end = 0.0f;
+    }
+    return end;
+}
+
+} // namespace
 
 std::int32_t ZT_SCRIPT::CmdMoveXY(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
@@ -234,16 +243,6 @@ std::int32_t ZT_SCRIPT::CmdMoveRotate(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     MoveRotate.Frames = p[2];
     MoveRotate.Count = 0;
     return ZT_CMD_NEXT;
-}
-
-// The end speed of "Speed" and "Path spd" from a start speed.
-static float EndSpeed(const std::int32_t* p, float start) noexcept {
-    float end = p[4] != 0 ? static_cast<float>(p[1]) * start * 0.01f
-                          : static_cast<float>(p[1]) * 0.01f + (p[0] != 0 ? start : 0.0f);
-    if (p[3] != 0 && end < 0.0f) {
-        end = 0.0f;
-    }
-    return end;
 }
 
 std::int32_t ZT_SCRIPT::CmdMoveSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
