@@ -154,7 +154,7 @@ namespace {
 bool IsHomingCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept {
     return (o.DefenceGroup & mask) != 0 && (o.Attrib & ZT_ATTR_DEFENCE) != 0 &&
            (o.Attrib & (ZT_ATTR_GOD | ZT_ATTR_NO_HOMING)) == 0 && (o.State & ZT_STATE_DEFENCE_OK) != 0 &&
-           o.Invincible == 0 && o.Dying == 0;
+           o.Invincible == 0;
 }
 
 } // namespace
