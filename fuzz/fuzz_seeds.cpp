@@ -1,6 +1,7 @@
 // fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse,
 // <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive, the demo game's project data into
-// <folder>/fuzz_qd_project_load and the language tables into <folder>/fuzz_json_reader.
+// <folder>/fuzz_qd_project_load, the language tables into <folder>/fuzz_json_reader and the demo's
+// task scripts into <folder>/fuzz_script_steps.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,10 @@
 
 #include "QD/compressed_file.hpp"
 #include "QD/qd_archive_writer.hpp"
+#include "QD/qd_logic.hpp"
 #include "QD/qd_node.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_script.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace fs = std::filesystem;
@@ -44,6 +48,40 @@ void WriteProjectSeeds(const fs::path& folder) {
     group->WriteInt("FORMNUM", 2);
     group->CreateIndexedChild("FORM", 1)->WriteInt("DELAY", 5);
     Store(folder / "group", Image(root));
+}
+
+// The demo's task scripts in the layout fuzz_script_steps reads: a mask of the sheets given
+// (0-5, 11, 14), then per sheet width - 1, height - 1, gate x, gate y, autostart and its cells.
+void WriteScriptSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    QD_PROJECT project;
+    demogame::BuildDemoProject(project);
+    static constexpr std::int32_t kSheets[] = {0, 1, 2, 3, 4, 5, 11, 14};
+    for (const QD_MNG* mng : project.managers) {
+        const auto* script = QD_MngCast<QD_SCRIPT>(mng);
+        if (script == nullptr) {
+            continue;
+        }
+        std::vector<std::uint8_t> bytes(1, 0);
+        for (std::size_t i = 0; i < std::size(kSheets); ++i) {
+            const QD_SHEET& sheet = script->sheets[static_cast<std::size_t>(kSheets[i])];
+            if (!sheet.HasGate() || sheet.SIZEX > 8 || sheet.SIZEY > 8) {
+                continue;
+            }
+            bytes[0] |= static_cast<std::uint8_t>(1u << i);
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(sheet.SIZEX - 1), static_cast<std::uint8_t>(sheet.SIZEY - 1),
+                                       static_cast<std::uint8_t>(sheet.GATEX), static_cast<std::uint8_t>(sheet.GATEY),
+                                       static_cast<std::uint8_t>(sheet.AUTOSTART ? 1 : 0)});
+            for (const QD_LOGIC& cell : sheet.cells) {
+                std::uint8_t record[QD_LOGIC::kRecordSize];
+                cell.Encode(record);
+                bytes.insert(bytes.end(), record, record + sizeof record);
+            }
+        }
+        if (bytes[0] != 0) {
+            Store(folder / ("script" + std::to_string(mng->GUID)), bytes);
+        }
+    }
 }
 
 void WriteJsonSeeds(const fs::path& folder) {
@@ -103,5 +141,6 @@ int main(int argc, char** argv) {
     }
     WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load");
     WriteJsonSeeds(fs::path(argv[1]) / "fuzz_json_reader");
+    WriteScriptSeeds(fs::path(argv[1]) / "fuzz_script_steps");
     return 0;
 }

@@ -16,4 +16,8 @@ struct ZT_DANMAK {
     const QD_OBJECT* Bullet = nullptr;
     const QD_SOUND* Sound = nullptr;
     bool Released = false; // the task that started it left its cell
+    bool Finished = false; // the barrage has run its life
+    bool OffScreen = false; // may fire outside the play area
+    float X = 0.0f, Y = 0.0f; // firing offset, turned and scaled with the owner
+    std::int32_t ParamA = 0, ParamB = 0; // given to each bullet
 };

@@ -23,6 +23,7 @@ class QD_SOUND;
 class QD_STAGE;
 struct QD_STAGE_PRIO;
 struct ZT_DANMAK;
+class ZT_SCRIPT_SERVICES;
 
 // A screen fade: the alpha runs from start to end over length steps.
 struct ZT_FADE {
@@ -137,6 +138,7 @@ public:
     std::int32_t shakeX = 0, shakeY = 0; // hundredths of a pixel
     std::array<ZT_FADE, 2> fades{};
     QD_PROJECT* project = nullptr;
+    ZT_SCRIPT_SERVICES* scriptServices = nullptr; // not owned; null: the commands' fallbacks
     QD_STAGE* stage = nullptr;
     QD_STAGE_PRIO* mainLayer = nullptr;
     std::mutex lock; // never taken by the runtime itself

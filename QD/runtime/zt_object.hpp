@@ -95,6 +95,12 @@ struct ZT_LINK {
     ZT_OBJECT* ref = nullptr;
 };
 
+// One signal slot of CTRL "Send sig." / "Recv sig.".
+struct ZT_SIGNAL {
+    std::uint8_t Received;
+    std::int32_t Value;
+};
+
 // The leading part of the record: plain data, zeroed whenever the slot is handed out.
 struct ZT_OBJECT_HEAD {
     static constexpr std::int32_t kLinks = 16;
@@ -171,6 +177,8 @@ struct ZT_OBJECT_HEAD {
     QD_TEXTURE* Capture;
     std::int32_t CaptureId;
     std::uint32_t* SlotWord; // the pool slot's in-use word
+    std::array<ZT_SIGNAL, 16> Signals; // task-script signal slots
+    std::uint32_t SavedSync;           // Attrib & 0x820800 saved by ATTACK "Relationship"
 };
 static_assert(std::is_trivially_copyable_v<ZT_OBJECT_HEAD>);
 

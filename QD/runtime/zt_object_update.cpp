@@ -38,10 +38,11 @@ bool ZT_OBJECT::Update() {
     StartWorld = World;
     // FIXME: a physics body is read back here (unless State bit 2) once bodies exist.
 
-    if (ScriptContext.velocityReset != 0 && ScriptContext.movementRunning == 0) {
+    // MOVE "X.Y." with "Stop when the target is reached": once its move has ended.
+    if (ScriptContext.MoveXY.StopAtEnd != 0 && ScriptContext.MoveXY.Active == 0) {
         Vel = {};
         World.Vel = {};
-        ScriptContext.velocityReset = 0;
+        ScriptContext.MoveXY.StopAtEnd = 0;
     }
     if (Script != nullptr && Def != nullptr && Script->Update()) {
         return false;

@@ -1,32 +1,269 @@
+// The task-script context and its step: binding, task starts, the wait rule and the walk over a
+// sheet's cells.
 #include "QD/runtime/zt_script.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "QD/qd_archive_log.hpp"
+#include "QD/qd_assert.hpp"
+#include "QD/qd_logic.hpp"
+#include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object.hpp"
+
+ZT_RUNTIME_ERROR g_RuntimeError;
+
+namespace {
+
+using H = ZT_SCRIPT::Handler;
+constexpr H N = &ZT_SCRIPT::CmdNone;
+
+// Rows are the cell's GROUP, columns its INDEX; commands built elsewhere are CmdNone here.
+constexpr H kTable[ZT_SCRIPT::kGroups][ZT_SCRIPT::kCommands] = {
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // empty cell
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // gate
+    {&ZT_SCRIPT::CmdLabelIn, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N},
+    {&ZT_SCRIPT::CmdCtrlNop, &ZT_SCRIPT::CmdCtrlDestroy, &ZT_SCRIPT::CmdCtrlLoopIn, &ZT_SCRIPT::CmdCtrlLoopOut,
+     &ZT_SCRIPT::CmdCtrlConditions, &ZT_SCRIPT::CmdCtrlFlag, &ZT_SCRIPT::CmdCtrlTaskRun,
+     &ZT_SCRIPT::CmdCtrlTaskStop, &ZT_SCRIPT::CmdCtrlSendSignal, &ZT_SCRIPT::CmdCtrlRecvSignal,
+     &ZT_SCRIPT::CmdCtrlClearSignal, N, N, &ZT_SCRIPT::CmdCtrlRandom, &ZT_SCRIPT::CmdCtrlLife, N, N, N, N, N, N,
+     N},
+    {&ZT_SCRIPT::CmdMoveXY, &ZT_SCRIPT::CmdMovePolar, &ZT_SCRIPT::CmdMoveHoming, &ZT_SCRIPT::CmdMoveScaling,
+     &ZT_SCRIPT::CmdMoveRotate, &ZT_SCRIPT::CmdMoveSpeed, &ZT_SCRIPT::CmdMovePath, &ZT_SCRIPT::CmdMoveStop,
+     &ZT_SCRIPT::CmdMovePosCond, &ZT_SCRIPT::CmdMoveOrbit, &ZT_SCRIPT::CmdMoveJointFK,
+     &ZT_SCRIPT::CmdMovePathSpeed, N, N, N, N, N, N, N, N, N, N},
+    {&ZT_SCRIPT::CmdAttackShot, &ZT_SCRIPT::CmdAttackBarrage, &ZT_SCRIPT::CmdAttackStop,
+     &ZT_SCRIPT::CmdAttackChild, &ZT_SCRIPT::CmdAttackFlash, &ZT_SCRIPT::CmdAttackFormation,
+     &ZT_SCRIPT::CmdAttackRelationship, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N},
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // drawing
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // sound
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // background
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // score
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // variables
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // physics
+};
+
+static_assert(std::size(kTable) == QD_LOGIC_PHYSICS + 1, "one row per command category");
+
+} // namespace
+
+ZT_SCRIPT::Handler ZT_SCRIPT::Lookup(const QD_LOGIC& cell) noexcept {
+    const std::int32_t group = cell.GROUP;
+    const std::int32_t index = cell.INDEX;
+    if (group < 0 || group >= kGroups || index < 0 || index >= kCommands) {
+        return &ZT_SCRIPT::CmdNone;
+    }
+    return kTable[group][index];
+}
 
 void ZT_SCRIPT::Init(ZT_GAME* owner, ZT_OBJECT* self, const QD_SCRIPT* source) {
-    game = owner;
-    object = self;
-    script = source;
-    active = {};
-    started = {};
+    Game = owner;
+    Object = self;
+    Script = source;
+    Task = {};
     if (source == nullptr) {
         return;
     }
-    for (std::int32_t t = 0; t < kTasks; ++t) {
-        if (t == 0 || source->sheets[static_cast<std::size_t>(t)].AUTOSTART) {
-            StartTask(t, 0);
+    for (std::int32_t n = 0; n < kTasks; ++n) {
+        if (n == 0 || source->sheets[static_cast<std::size_t>(n)].AUTOSTART) {
+            ZT_SCRIPT_TASK& task = Task[static_cast<std::size_t>(n)];
+            task.Active = 1;
+            task.Phase = ZT_PHASE_ENTER;
+            task.Wait = 0;
+            ToGate(task, n);
         }
     }
 }
 
-void ZT_SCRIPT::StartTask(std::int32_t task, std::int32_t /*resume*/) {
-    if (task < 0 || task >= kTasks) {
+void ZT_SCRIPT::ToGate(ZT_SCRIPT_TASK& task, std::int32_t n) {
+    const QD_SHEET& sheet = Script->sheets[static_cast<std::size_t>(n)];
+    if (Script->gates[static_cast<std::size_t>(n)].cell == nullptr || !sheet.HasGate()) {
+        task.Active = 0;
         return;
     }
-    active[static_cast<std::size_t>(task)] = true;
-    started[static_cast<std::size_t>(task)] = true;
+    task.X = sheet.GATEX;
+    task.Y = sheet.GATEY;
+    task.StartX = static_cast<std::int8_t>(sheet.GATEX);
+    task.StartY = static_cast<std::int8_t>(sheet.GATEY);
+    task.BoundX = static_cast<std::int8_t>(sheet.SIZEX);
+    task.BoundY = static_cast<std::int8_t>(sheet.SIZEY);
+    task.Formation = nullptr;
 }
 
-bool ZT_SCRIPT::Update() { return false; }
+void ZT_SCRIPT::StartTask(std::int32_t n, bool resume) {
+    if (Script == nullptr) {
+        return;
+    }
+    if (n < 0 || n >= kTasks) {
+        ReportRange(0, n);
+        return;
+    }
+    ZT_SCRIPT_TASK& task = Task[static_cast<std::size_t>(n)];
+    task.Active = 1;
+    task.Phase = ZT_PHASE_ENTER;
+    task.Wait = 0;
+    if (resume && task.Cell != nullptr) {
+        return;
+    }
+    ToGate(task, n);
+}
+
+bool ZT_SCRIPT::CheckWait(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed) {
+    if (task.Wait == -1) {
+        const std::int32_t frames = cell.WAIT == 3 ? Var(cell.WORK) : cell.FRAME;
+        task.Wait = std::max(frames, 0);
+    }
+    switch (cell.WAIT) {
+    case 0:
+        return true;
+    case 1:
+        return completed;
+    case 2:
+    case 3:
+        return --task.Wait < 0;
+    default:
+        return false;
+    }
+}
+
+std::int32_t ZT_SCRIPT::WaitDone(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed) {
+    return CheckWait(task, cell, completed) ? ZT_CMD_NEXT : ZT_CMD_WAIT;
+}
+
+bool ZT_SCRIPT::MoveByExit(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    std::uint8_t out = cell.OUTDIR;
+    if (cell.GROUP == QD_LOGIC_NONE || (cell.GROUP == QD_LOGIC_LABEL && cell.PARAM[2] != 0)) {
+        out = QD_LOGIC_OUT_DOWN;
+    }
+    if (out == QD_LOGIC_OUT_DOWN) {
+        ++task.Y;
+    } else if (out == QD_LOGIC_OUT_RIGHT) {
+        ++task.X;
+    } else {
+        return false; // "None", and values the data never holds
+    }
+    if (task.X >= task.BoundX || task.Y >= task.BoundY) {
+        task.X = task.StartX;
+        task.Y = task.StartY;
+    }
+    return true;
+}
+
+bool ZT_SCRIPT::RunTask(std::int32_t n, bool& aborted) {
+    ZT_SCRIPT_TASK& task = Task[static_cast<std::size_t>(n)];
+    const QD_SHEET& sheet = Script->sheets[static_cast<std::size_t>(n)];
+    std::int32_t budget = kCellBudget;
+    bool goOn = true;
+    while (goOn && task.Active != 0) {
+        if (--budget <= 0) {
+            g_RuntimeError.Guid = Script->GUID;
+            g_RuntimeError.Detail = n;
+            g_RuntimeError.Kind = 0;
+            return false;
+        }
+        const QD_LOGIC* cell = sheet.Cell(task.X, task.Y);
+        if (cell == nullptr) {
+            // A position off the sheet: reported as the player reports it, and the task is
+            // skipped for the frame.
+            DebugPrintf("\n%s(%d): ASSERT( %s )\n", "QD/zt_script", 250, "pLogic");
+            return true;
+        }
+        task.Cell = cell;
+        const Handler handler = Lookup(*cell);
+        if (task.Phase == ZT_PHASE_ENTER) {
+            task.Scratch = 0;
+            task.Wait = -1;
+            (this->*handler)(task, *cell);
+            task.Phase = ZT_PHASE_RUN;
+        }
+        if (task.Phase == ZT_PHASE_RUN) {
+            switch ((this->*handler)(task, *cell)) {
+            case ZT_CMD_ABORT:
+                task.Phase = ZT_PHASE_LEAVE;
+                aborted = true;
+                return false;
+            case ZT_CMD_YIELD:
+                task.Phase = ZT_PHASE_LEAVE;
+                MoveByExit(task, *cell);
+                goOn = false;
+                break;
+            case ZT_CMD_NEXT:
+                task.Phase = ZT_PHASE_LEAVE;
+                goOn = MoveByExit(task, *cell);
+                break;
+            case ZT_CMD_RIGHT:
+                task.Phase = ZT_PHASE_LEAVE;
+                if (++task.X >= task.BoundX) {
+                    task.X = task.StartX;
+                    task.Y = task.StartY;
+                }
+                break;
+            case ZT_CMD_JUMP:
+                task.Phase = ZT_PHASE_LEAVE;
+                break;
+            default: // ZT_CMD_WAIT, and results that do not occur
+                goOn = false;
+                break;
+            }
+        }
+        if (task.Phase == ZT_PHASE_LEAVE) {
+            (this->*handler)(task, *cell);
+            task.Phase = ZT_PHASE_ENTER;
+        }
+    }
+    return true;
+}
+
+bool ZT_SCRIPT::Update() {
+    if (Object == nullptr || Game == nullptr || Script == nullptr) {
+        return false;
+    }
+    for (std::int32_t n = 0; n < kTasks; ++n) {
+        if (Task[static_cast<std::size_t>(n)].Active == 0) {
+            continue;
+        }
+        bool aborted = false;
+        if (!RunTask(n, aborted)) {
+            return aborted;
+        }
+    }
+    RunEffects();
+    return false;
+}
+
+std::int32_t ZT_SCRIPT::CmdNone(ZT_SCRIPT_TASK& /*task*/, const QD_LOGIC& /*cell*/) { return ZT_CMD_NEXT; }
+
+std::int32_t* ZT_SCRIPT::VarSlot(std::int32_t n) {
+    if (Object == nullptr || n < 0 || n >= ZT_OBJECT_HEAD::kLocalVars) {
+        ReportRange(1, n);
+        return nullptr;
+    }
+    return &Object->LocalVars[static_cast<std::size_t>(n)];
+}
+
+std::int32_t ZT_SCRIPT::Var(std::int32_t n) {
+    const std::int32_t* slot = VarSlot(n);
+    return slot != nullptr ? *slot : 0;
+}
+
+void ZT_SCRIPT::ReportRange(std::int32_t kind, std::int32_t value) {
+    static constexpr const char* kWhat[] = {"task", "local variable", "loop", "signal", "child slot", "flag"};
+    const std::uint32_t bit = 1u << kind;
+    if ((m_reported & bit) != 0) {
+        return;
+    }
+    m_reported |= bit;
+    std::string text = "Task script: ";
+    text += kWhat[kind];
+    text += " number out of range: ";
+    text += std::to_string(value);
+    QD_LogArchive(hvn::LogKind::Warning, text);
+}
+
+std::uint32_t ZT_SCRIPT::NextRandom() { return Game->project->random[0].Next(); }
 
 void ZT_SCRIPT::FreeWork() {
     for (auto& buffer : work) {
@@ -34,13 +271,34 @@ void ZT_SCRIPT::FreeWork() {
     }
 }
 
+void ZT_SCRIPT::ResetForSlot() {
+    MoveXY.Active = 0;
+    MoveXY.StopAtEnd = 0;
+    MovePolar.Active = 0;
+    MoveOrbit.Active = 0;
+    MoveHoming.Active = 0;
+    MoveScaling.Active = 0;
+    MoveRotate.Active = 0;
+    MoveSpeed.Active = 0;
+    MovePath.Active = 0;
+    MovePath.SpeedActive = 0;
+    Shot.Active = 0;
+    ColorTween[0].Active = 0;
+    ColorTween[1].Active = 0;
+    Menu.Active = 0;
+    Flash.Active = 0;
+    // A new object must not go on shaking the screen for the slot's previous one.
+    Shake.Active = 0;
+    EffectFade = {};
+    Script = nullptr;
+    Object = nullptr;
+    Game = nullptr;
+}
+
 void ZT_SCRIPT::Clear() {
-    game = nullptr;
-    object = nullptr;
-    script = nullptr;
-    active = {};
-    started = {};
-    velocityReset = 0;
-    movementRunning = 0;
+    ResetForSlot();
+    Task = {};
+    Danmak = nullptr;
+    m_reported = 0;
     FreeWork();
 }

@@ -1,47 +1,299 @@
 #pragma once
-// ZT_SCRIPT: the task-script context every runtime object embeds. The runtime binds it to the
-// object and its QD_SCRIPT, starts tasks and steps it once per update.
+// ZT_SCRIPT: the task-script context every runtime object embeds. It binds the object, the
+// runtime manager and the object's QD_SCRIPT, holds the 16 tasks that walk the script's sheets
+// and the state blocks (tweens, shots, flash, shake) that commands arm and the effect pass
+// advances once per frame.
 //
-// The interpreter that walks the sheets is not built yet: this context keeps what the runtime
-// relies on (binding, the 16 task switches, the four work buffers, the velocity-reset request and
-// the scripted-movement word) and its Update runs nothing, answering false.
-// Application thread only.
+// Cells are shared by every object running the script: all per-object state lives here, in the
+// tasks and in the object. Application thread only; nothing here allocates while stepping.
 #include <array>
 #include <cstdint>
 #include <vector>
 
+class QD_OBJECT;
+class QD_PATH;
 class QD_SCRIPT;
+class QD_SOUND;
 class ZT_GAME;
+class ZT_OBJECT_EFF;
+struct QD_LOGIC;
+struct ZT_DANMAK;
+struct ZT_FORMATION;
 struct ZT_OBJECT;
+
+// Phases of a task on its cell.
+enum ZT_PHASE : std::int32_t { ZT_PHASE_ENTER = 0, ZT_PHASE_RUN = 1, ZT_PHASE_LEAVE = 2 };
+
+// Results of a command handler.
+enum ZT_CMD : std::int32_t {
+    ZT_CMD_ABORT = 0, // stop this object's script for the frame at once
+    ZT_CMD_YIELD = 1, // finished; move by the exit direction, this task is done for the frame
+    ZT_CMD_WAIT = 2,  // not finished; Run again next frame
+    ZT_CMD_NEXT = 3,  // finished; move by the exit direction and go on
+    ZT_CMD_RIGHT = 4, // finished; move right and go on
+    ZT_CMD_JUMP = 5,  // finished; the handler placed the task
+};
+
+struct ZT_SCRIPT_LOOP {
+    std::int32_t Count = 0;
+    std::int32_t ReturnX = 0;
+    std::int32_t ReturnY = 0;
+};
+
+struct ZT_SCRIPT_TASK {
+    static constexpr std::int32_t kLoops = 16;
+
+    std::int32_t Active = 0;
+    const QD_LOGIC* Cell = nullptr; // the cell visited last
+    std::int32_t Phase = ZT_PHASE_ENTER;
+    std::array<ZT_SCRIPT_LOOP, kLoops> Loop{};
+    std::int32_t Wait = 0; // -1: not loaded yet
+    std::int32_t Scratch = 0;
+    std::int8_t StartX = 0, StartY = 0; // the gate
+    std::int8_t BoundX = 0, BoundY = 0; // the sheet's size
+    std::int32_t X = 0, Y = 0;
+    std::int32_t Timer = 0;
+    std::int32_t SoundFrames = 0;
+    void* Layer = nullptr;
+    ZT_FORMATION* Formation = nullptr;
+};
+
+// ---- state blocks of the effect pass ---------------------------------------------------------
+
+struct ZT_MOVE_XY {
+    std::int32_t Active = 0, ToTarget = 0, StopAtEnd = 0, Count = 0, Frames = 0;
+    float StartX = 0, StartY = 0, EndX = 0, EndY = 0;
+    std::int32_t Easing = 0;
+};
+struct ZT_MOVE_POLAR {
+    std::int32_t Active = 0, Count = 0, Frames = 0, Turn = 0, Speed = 0, EveryFrame = 0, Direction = 0;
+};
+struct ZT_MOVE_ORBIT {
+    std::int32_t Active = 0, HasTarget = 0, TurnImage = 0, TargetId = 0, Count = 0, Frames = 0;
+    std::int32_t StartAngle = 0, EndAngle = 0, StartImageDir = 0;
+    float StartRadius = 0, EndRadius = 0;
+};
+struct ZT_MOVE_HOMING {
+    std::int32_t Active = 0, TargetId = -1, Frames = 0;
+    float Speed = 0, MaxTurn = 0;
+    std::int32_t TargetKind = 0, ChildSlot = 0;
+};
+struct ZT_MOVE_SCALING {
+    std::int32_t Active = 0, StartZoom = 0, EndZoom = 0, Frames = 0, Count = 0, Easing = 0;
+};
+struct ZT_MOVE_ROTATE {
+    std::int32_t Active = 0, HasTarget = 0, FitVelocity = 0, TargetId = 0, StartAngle = 0, EndAngle = 0;
+    std::int32_t Frames = 0, Count = 0, Easing = 0;
+};
+struct ZT_MOVE_SPEED {
+    std::int32_t Active = 0;
+    float StartSpeed = 0, EndSpeed = 0;
+    std::int32_t Frames = 0, Count = 0;
+};
+struct ZT_MOVE_PATH {
+    std::uint8_t Active = 0, Waiting = 0;
+    const QD_PATH* Path = nullptr;
+    float OriginX = 0, OriginY = 0;
+    std::int32_t Frame = 0;
+    float Progress = 0;
+    std::int32_t Segment = 0;
+    float Scale = 0;
+    std::int32_t Angle = 0, UseSpeed = 0;
+    float Speed = 0;
+    std::int32_t SpeedActive = 0, Smooth = 0;
+    float SpeedStart = 0, SpeedEnd = 0;
+    std::int32_t SpeedFrames = 0, SpeedCount = 0;
+};
+// The shot settings, normalised from either cell layout.
+struct ZT_SHOT_PARAMS {
+    std::int32_t Mode = 0; // 0 fan, 1 random within the fan
+    std::int32_t Aim = 0;  // 0 player, 1 moving direction, 2 fixed, 3 own image direction
+    const QD_OBJECT* Bullet = nullptr;
+    const QD_SOUND* Sound = nullptr;
+    std::int32_t Flags = 0; // bit 0 may fire off-screen
+    std::int32_t Number = 0, Clearance = 0, Interval = 0, Count = 0, Angle = 0, Speed = 0;
+    std::int32_t X = 0, Y = 0;
+};
+struct ZT_SHOT {
+    std::int32_t Active = 0, Remaining = 0, Timer = 0, ParamA = 0, ParamB = 0;
+    ZT_SHOT_PARAMS Params;
+};
+struct ZT_COLOR_TWEEN {
+    std::int32_t Active = 0, UseVertex = 0, UseOffset = 0;
+    std::array<float, 4> VertexFrom{}, VertexTo{}, OffsetFrom{}, OffsetTo{};
+    std::int32_t Frames = 0, Count = 0;
+};
+struct ZT_FLASH {
+    std::int32_t Active = 0, Frames = 0;
+    const QD_OBJECT* Object = nullptr;
+};
+struct ZT_SHAKE {
+    std::int32_t Active = 0, AmpX = 0, AmpY = 0, Frames = 0, Decay = 0;
+};
+// A fade of one drawing effect's four parameters; the record lives with the drawing command.
+struct ZT_EFFECT_FADE {
+    std::int32_t Active = 0, Index = 0, Frames = 0, Count = 0;
+    std::array<float, 4>* Effect = nullptr; // the effect's parameters
+    std::array<float, 4> Start{}, End{};
+};
+// The menu state of CTRL "Menu"; only its active word is kept here so far.
+struct ZT_MENU {
+    std::int32_t Active = 0;
+};
+
+// The runtime error record: GUID of the script or asset, detail, a word of the play form, the
+// runtime manager, the kind (0 cell limit, 1 missing label, 2 critical pool full, 3 inheritance
+// too deep). Written, never read back by the player.
+struct ZT_RUNTIME_ERROR {
+    std::int64_t Guid = 0;
+    std::int64_t Detail = 0;
+    std::int64_t Form = 0;
+    std::int64_t Game = 0;
+    std::int64_t Kind = 0;
+};
+extern ZT_RUNTIME_ERROR g_RuntimeError;
+
+// The easing curves 0-6 (others give t), in single precision.
+float Ease(std::int32_t method, float t) noexcept;
+// The cardinal spline value between p1 and p2 at t with tension s.
+float CardinalPoint(float p0, float p1, float p2, float p3, float t, float s) noexcept;
+double CardinalPoint(double p0, double p1, double p2, double p3, double t, double s) noexcept;
 
 class ZT_SCRIPT {
 public:
     static constexpr std::int32_t kTasks = 16;
     static constexpr std::int32_t kWorkBuffers = 4;
+    static constexpr std::int32_t kGroups = 12;
+    static constexpr std::int32_t kCommands = 22;
+    static constexpr std::int32_t kCellBudget = 1000;
     // Tasks the runtime starts on events.
     static constexpr std::int32_t kTaskAttackHit = 9;
     static constexpr std::int32_t kTaskDefenceHit = 10;
     static constexpr std::int32_t kTaskDestroyed = 11;
     static constexpr std::int32_t kTaskWallHit = 14;
 
-    // Binds the context and starts every task whose sheet starts by itself (sheet 0 always).
+    using Handler = std::int32_t (ZT_SCRIPT::*)(ZT_SCRIPT_TASK&, const QD_LOGIC&);
+
+    // Binds the context, clears the tasks and starts task 0 and every AUTOSTART sheet's task.
     void Init(ZT_GAME* owner, ZT_OBJECT* self, const QD_SCRIPT* source);
-    // Activates a task; it begins at its start cell unless resume is set and it already ran.
-    void StartTask(std::int32_t task, std::int32_t resume);
-    // Runs the tasks for one frame; true when the object must not be processed further in this
-    // frame. Always false until the interpreter exists.
+    // Starts a task: on its gate, or on its current cell when resuming one that ran before.
+    void StartTask(std::int32_t task, bool resume);
+    // One frame: the active tasks in number order, then the effect pass. True when a handler
+    // aborted the object's processing for this frame.
     bool Update();
+    // The wait rule shared by every command: true when the command may finish now.
+    bool CheckWait(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed);
     // Frees the four work buffers.
     void FreeWork();
-    // Unbinds, stops every task and frees the work buffers.
+    // Unbinds, clears the tasks and every state block, and frees the work buffers.
     void Clear();
+    // What a pool slot hand-out resets: the blocks' active words and the three references.
+    void ResetForSlot();
 
-    ZT_GAME* game = nullptr;
-    ZT_OBJECT* object = nullptr;
-    const QD_SCRIPT* script = nullptr;
-    std::array<bool, kTasks> active{};
-    std::array<bool, kTasks> started{}; // ran at least once since Init
+    // The handler of a cell (CmdNone for empty slots and out-of-table cells).
+    static Handler Lookup(const QD_LOGIC& cell) noexcept;
+
+    std::array<ZT_SCRIPT_TASK, kTasks> Task{};
+    ZT_MOVE_XY MoveXY;
+    ZT_MOVE_POLAR MovePolar;
+    ZT_MOVE_ORBIT MoveOrbit;
+    ZT_MOVE_HOMING MoveHoming;
+    ZT_MOVE_SCALING MoveScaling;
+    ZT_MOVE_ROTATE MoveRotate;
+    ZT_MOVE_SPEED MoveSpeed;
+    ZT_MOVE_PATH MovePath;
+    ZT_DANMAK* Danmak = nullptr;
+    ZT_SHOT Shot;
+    std::array<ZT_COLOR_TWEEN, 2> ColorTween{};
+    ZT_MENU Menu;
+    ZT_FLASH Flash;
+    ZT_SHAKE Shake;
+    std::array<ZT_EFFECT_FADE*, 4> EffectFade{};
+    const QD_SCRIPT* Script = nullptr;
+    ZT_OBJECT* Object = nullptr;
+    ZT_GAME* Game = nullptr;
     std::array<std::vector<std::uint8_t>, kWorkBuffers> work;
-    std::int32_t velocityReset = 0;   // the object update zeroes the velocity and clears it
-    std::int32_t movementRunning = 0; // while set, a velocity reset waits
+
+    // ---- command handlers ----------------------------------------------------------------
+    std::int32_t CmdNone(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Flow control.
+    std::int32_t CmdLabelIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlNop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlDestroy(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlLoopOut(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlTaskRun(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlTaskStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlClearSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlLife(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Movement.
+    std::int32_t CmdMoveXY(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMovePolar(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMoveHoming(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMoveScaling(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMoveRotate(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMoveSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMovePath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMoveStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMovePosCond(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMoveOrbit(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMoveJointFK(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdMovePathSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Attack.
+    std::int32_t CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdAttackBarrage(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdAttackStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdAttackFlash(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+
+    // The volley step of a running Shot (also run once by the Shot command itself).
+    void StepShot();
+
+    // Local variable `n` of the object; 0 (and one log line per context) outside 0-63.
+    std::int32_t Var(std::int32_t n);
+    // The variable slot, or null (logged once) outside 0-63.
+    std::int32_t* VarSlot(std::int32_t n);
+    // A constant, or the local variable it names when `useVar` is set.
+    std::int32_t ValueOr(std::int32_t useVar, std::int32_t constant, std::int32_t varNumber) {
+        return useVar != 0 ? Var(varNumber) : constant;
+    }
+    // Logs a number from a cell that lies outside its range, once per kind and context.
+    void ReportRange(std::int32_t kind, std::int32_t value);
+    // The game's random generator (the project's first).
+    std::uint32_t NextRandom();
+
+private:
+    // The effect pass, in its fixed order.
+    void RunEffects();
+    void StepMoveXY();
+    void StepMovePolar();
+    void StepMoveOrbit();
+    void StepMoveHoming();
+    void StepMoveScaling();
+    void StepMoveRotate();
+    void StepMoveSpeed();
+    void StepMovePath();
+    void StepFlash();
+    void StepShake();
+    void StepColorTween(std::int32_t block);
+    void StepEffectFades();
+
+    // Walks the task's cells until one makes it wait; false when the step must end the frame
+    // (the cell limit), with `aborted` set when a handler aborted.
+    bool RunTask(std::int32_t n, bool& aborted);
+    // Moves the task one cell by the cell's exit direction, with the wrap rule. False when the
+    // exit direction is "None".
+    bool MoveByExit(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    void ToGate(ZT_SCRIPT_TASK& task, std::int32_t n);
+    // "wait by WAIT" for instant commands.
+    std::int32_t WaitDone(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed);
+
+    std::uint32_t m_reported = 0; // kinds of out-of-range numbers already logged
 };

@@ -217,15 +217,15 @@ TEST_F(ZtObjectUpdate, ItemsAreDrawnToTheShip) {
 TEST_F(ZtObjectUpdate, SuspendedObjectsStopAfterTheScript) {
     ZT_OBJECT* o = Spawn(Character(), 100, 100, 3, 0);
     o->State |= ZT_STATE_SUSPENDED;
-    o->ScriptContext.velocityReset = 1;
-    o->ScriptContext.movementRunning = 1; // the reset waits
+    o->ScriptContext.MoveXY.StopAtEnd = 1;
+    o->ScriptContext.MoveXY.Active = 1; // the reset waits for the move's end
     ASSERT_TRUE(o->Update());
     EXPECT_FLOAT_EQ(o->Pos.x, 100);
     EXPECT_FLOAT_EQ(o->Vel.x, 3);
-    o->ScriptContext.movementRunning = 0;
+    o->ScriptContext.MoveXY.Active = 0;
     o->Update();
     EXPECT_FLOAT_EQ(o->Vel.x, 0);
-    EXPECT_EQ(o->ScriptContext.velocityReset, 0);
+    EXPECT_EQ(o->ScriptContext.MoveXY.StopAtEnd, 0);
 }
 
 TEST_F(ZtObjectUpdate, AnimationStepsThroughItsFrames) {

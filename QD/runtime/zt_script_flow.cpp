@@ -1,0 +1,368 @@
+// Flow-control commands: labels, loops, branches, flags, tasks and signals.
+#include "QD/qd_logic.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_services.hpp"
+#include "QD/runtime/zt_script_support.hpp"
+
+namespace {
+
+// Comparisons 0 "Equal", 1 "Not equal", 2 ">", 3 "<"; others never hold.
+bool Compare(std::int32_t how, std::int32_t left, std::int32_t right) noexcept {
+    switch (how) {
+    case 0:
+        return left == right;
+    case 1:
+        return left != right;
+    case 2:
+        return left > right;
+    case 3:
+        return left < right;
+    default:
+        return false;
+    }
+}
+
+void Combine(ZT_SIGNAL& slot, std::int32_t mode, std::int32_t data) noexcept {
+    slot.Received = 1;
+    const std::int64_t v = slot.Value;
+    switch (mode) {
+    case 0:
+        slot.Value = data;
+        break;
+    case 1:
+        slot.Value = static_cast<std::int32_t>(v + data);
+        break;
+    case 2:
+        slot.Value = static_cast<std::int32_t>(v - data);
+        break;
+    case 3:
+        slot.Value = static_cast<std::int32_t>(v * data);
+        break;
+    case 4:
+        if (data != 0) { // dividing by zero leaves the value
+            slot.Value = static_cast<std::int32_t>(v / data);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+constexpr std::uint32_t kFlag17Bits = ZT_ATTR_NOSYNC_POS | ZT_ATTR_NOSYNC_SCALE;
+
+// The attribute bits flag number n stands for.
+std::uint32_t FlagBits(std::int32_t n) noexcept {
+    if (n == 17) {
+        return kFlag17Bits;
+    }
+    if (n == 24) {
+        return ZT_ATTR_NOSYNC_POS;
+    }
+    return 1u << n;
+}
+
+} // namespace
+
+std::int32_t ZT_SCRIPT::CmdLabelIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    const bool fromVar = cell.PARAM[2] != 0;
+    const std::int32_t label = fromVar ? Var(cell.PARAM[3]) : cell.PARAM[0];
+    const QD_SHEET& sheet = Script->sheets[cell.sheet % QD_SCRIPT::kSheets];
+    for (std::int32_t y = 0; y < sheet.SIZEY; ++y) {
+        for (std::int32_t x = 0; x < sheet.SIZEX; ++x) {
+            const QD_LOGIC* c = sheet.Cell(x, y);
+            if (c != nullptr && c->GROUP == QD_LOGIC_LABEL && c->INDEX == 1 && c->PARAM[0] == label) {
+                task.X = x;
+                task.Y = y;
+                return ZT_CMD_JUMP;
+            }
+        }
+    }
+    if (fromVar) {
+        return ZT_CMD_NEXT;
+    }
+    g_RuntimeError.Guid = Script->GUID;
+    g_RuntimeError.Detail = static_cast<std::int64_t>(cell.sheet) * 65536 + label;
+    g_RuntimeError.Kind = 1;
+    return ZT_CMD_ABORT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlNop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    return task.Phase == ZT_PHASE_RUN ? WaitDone(task, cell, false) : ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlDestroy(ZT_SCRIPT_TASK& task, const QD_LOGIC& /*cell*/) {
+    if (task.Phase == ZT_PHASE_ENTER) {
+        Game->KillObject(Object);
+    }
+    return ZT_CMD_ABORT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t n = cell.PARAM[0];
+    if (n < 0 || n >= ZT_SCRIPT_TASK::kLoops) {
+        if (n < 0) {
+            ReportRange(2, n);
+        }
+        return ZT_CMD_NEXT;
+    }
+    ZT_SCRIPT_LOOP& loop = task.Loop[static_cast<std::size_t>(n)];
+    loop.Count = ValueOr(cell.PARAM[2], cell.PARAM[1], cell.PARAM[3]);
+    if (cell.OUTDIR == QD_LOGIC_OUT_DOWN) {
+        loop.ReturnX = task.X;
+        loop.ReturnY = task.Y + 1;
+    } else if (cell.OUTDIR == QD_LOGIC_OUT_RIGHT) {
+        loop.ReturnX = task.X + 1;
+        loop.ReturnY = task.Y;
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlLoopOut(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t n = cell.PARAM[0];
+    if (n < 0 || n >= ZT_SCRIPT_TASK::kLoops) {
+        return ZT_CMD_WAIT;
+    }
+    ZT_SCRIPT_LOOP& loop = task.Loop[static_cast<std::size_t>(n)];
+    loop.Count = loop.Count == INT32_MIN ? 0 : loop.Count - 1;
+    if (loop.Count <= 0) {
+        return ZT_CMD_NEXT;
+    }
+    // The return cell was taken inside the sheet; the wrap rule applies if it is past an edge.
+    task.X = loop.ReturnX;
+    task.Y = loop.ReturnY;
+    if (task.X >= task.BoundX || task.Y >= task.BoundY) {
+        task.X = task.StartX;
+        task.Y = task.StartY;
+    }
+    return ZT_CMD_JUMP;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t value = cell.PARAM[1] == 0 ? Object->ParamA : cell.PARAM[1] == 1 ? Object->ParamB : 0;
+    return Compare(cell.PARAM[0], value, cell.PARAM[2]) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    return static_cast<std::int64_t>(NextRandom() % 100u) < cell.PARAM[0] ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlLife(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t p =
+        Object->MaxLife != 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(Object->Life) * 100 / Object->MaxLife) : 0;
+    if (p <= cell.PARAM[0]) {
+        return ZT_CMD_RIGHT;
+    }
+    return cell.PARAM[1] != 0 ? ZT_CMD_WAIT : ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t n = cell.PARAM[0];
+    if (n < 0 || n > 31) {
+        ReportRange(5, n);
+        return ZT_CMD_NEXT;
+    }
+    ZT_OBJECT& o = *Object;
+    const std::uint32_t bits = FlagBits(n);
+    auto set = [&](bool on) {
+        o.Attrib = on ? (o.Attrib | bits) : (o.Attrib & ~bits);
+        if (n == 14) {
+            if (on) {
+                Game->lifeGaugeObject = &o;
+            } else if (Game->lifeGaugeObject == &o) {
+                Game->lifeGaugeObject = nullptr;
+            }
+        }
+    };
+    switch (cell.PARAM[1]) {
+    case 0:
+        set(false);
+        break;
+    case 1:
+        set(true);
+        break;
+    case 2:
+        if (std::int32_t* var = VarSlot(cell.PARAM[2]); var != nullptr) {
+            if (cell.PARAM[3] != 0) {
+                if (n == 17) {
+                    o.Attrib = (o.Attrib & ~kFlag17Bits) | ((*var & 1) != 0 ? ZT_ATTR_NOSYNC_POS : 0u) |
+                               ((*var & 2) != 0 ? ZT_ATTR_NOSYNC_SCALE : 0u);
+                } else {
+                    set(*var != 0);
+                }
+            } else if (n == 17) {
+                *var = ((o.Attrib & ZT_ATTR_NOSYNC_POS) != 0 ? 1 : 0) + ((o.Attrib & ZT_ATTR_NOSYNC_SCALE) != 0 ? 2 : 0);
+            } else {
+                *var = (o.Attrib & bits) != 0 ? 1 : 0;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlTaskRun(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t n = cell.PARAM[0];
+    StartTask(n, cell.PARAM[1] == 0);
+    if (n >= 0 && n < kTasks && &Task[static_cast<std::size_t>(n)] == &task) {
+        if (cell.OUTDIR == QD_LOGIC_OUT_DOWN) {
+            --task.Y;
+        } else if (cell.OUTDIR == QD_LOGIC_OUT_RIGHT) {
+            --task.X;
+        }
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlTaskStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    const std::int32_t n = cell.PARAM[0];
+    const bool valid = n >= 0 && n < kTasks;
+    if (task.Phase == ZT_PHASE_ENTER) {
+        if (valid) {
+            Task[static_cast<std::size_t>(n)].Active = 0;
+        } else {
+            ReportRange(0, n);
+        }
+        return ZT_CMD_NEXT;
+    }
+    if (task.Phase == ZT_PHASE_RUN) {
+        if (valid && &Task[static_cast<std::size_t>(n)] == &task) {
+            return ZT_CMD_YIELD;
+        }
+        return WaitDone(task, cell, true);
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t data = ValueOr(cell.PARAM[6], cell.PARAM[3], cell.PARAM[5]);
+    const std::int32_t signal = cell.PARAM[2];
+    const std::int32_t mode = cell.PARAM[4];
+    if (signal < 0 || signal >= 16) {
+        ReportRange(3, signal);
+        return ZT_CMD_NEXT;
+    }
+    auto send = [&](ZT_OBJECT* to) {
+        if (to != nullptr) {
+            Combine(to->Signals[static_cast<std::size_t>(signal)], mode, data);
+        }
+    };
+    ZT_OBJECT& o = *Object;
+    switch (cell.PARAM[0]) {
+    case 0:
+        send(&o);
+        break;
+    case 1:
+        send(Game->FindSerial(o.ParentId));
+        break;
+    case 2:
+        if (cell.PARAM[1] == 16) {
+            for (const ZT_LINK& link : o.Links) {
+                send(Game->FindSerial(link.serial));
+            }
+        } else {
+            send(ZT_FindTarget(*this, 2, cell.PARAM[1]));
+        }
+        break;
+    case 3:
+        if (ZT_SCRIPT_SERVICES* services = Game->scriptServices; services != nullptr) {
+            const std::int32_t count = services->JointCount(o);
+            for (std::int32_t j = 0; j < count; ++j) {
+                send(Game->FindSerial(services->JointObjectId(o, j)));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    const ZT_OBJECT& o = *Object;
+    if (cell.PARAM[0] != 0) {
+        bool any = false;
+        for (const ZT_SIGNAL& s : o.Signals) {
+            any = any || s.Received != 0;
+        }
+        if (!any) {
+            return ZT_CMD_WAIT;
+        }
+    }
+    const std::int32_t n = cell.PARAM[2];
+    if (n < 0 || n >= 16) {
+        ReportRange(3, n);
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t right = ValueOr(cell.PARAM[5], cell.PARAM[3], cell.PARAM[4]);
+    return Compare(cell.PARAM[1], o.Signals[static_cast<std::size_t>(n)].Value, right) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlClearSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    auto clear = [&cell](ZT_SIGNAL& s) {
+        s.Received = 0;
+        if (cell.PARAM[2] == 0) {
+            s.Value = 0;
+        }
+    };
+    if (cell.PARAM[0] != 0) {
+        for (ZT_SIGNAL& s : Object->Signals) {
+            clear(s);
+        }
+    } else if (cell.PARAM[1] >= 0 && cell.PARAM[1] < 16) {
+        clear(Object->Signals[static_cast<std::size_t>(cell.PARAM[1])]);
+    } else {
+        ReportRange(3, cell.PARAM[1]);
+    }
+    return ZT_CMD_NEXT;
+}

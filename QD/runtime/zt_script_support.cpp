@@ -1,0 +1,52 @@
+#include "QD/runtime/zt_script_support.hpp"
+
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_services.hpp"
+
+const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept {
+    return game.players.Count() > 0 ? game.players[0]->ship : nullptr;
+}
+
+ZT_OBJECT* ZT_FindTarget(ZT_SCRIPT& script, std::int32_t kind, std::int32_t slot) {
+    ZT_GAME& game = *script.Game;
+    switch (kind) {
+    case 0:
+        return game.players.Count() > 0 ? game.players[0]->ship : nullptr;
+    case 1:
+        return game.FindSerial(script.Object->ParentId);
+    case 2:
+        if (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks) {
+            script.ReportRange(4, slot);
+            return nullptr;
+        }
+        return game.FindSerial(script.Object->Links[static_cast<std::size_t>(slot)].serial);
+    default:
+        return nullptr;
+    }
+}
+
+void ZT_Settle(ZT_OBJECT& o) noexcept {
+    o.World.Pos = o.Pos;
+    o.World.Vel = o.Vel;
+    o.World.PhysVel = o.PhysVel;
+    o.World.Angle = o.Angle;
+    o.World.Zoom = o.Zoom;
+}
+
+void ZT_FollowParent(ZT_GAME& game, ZT_OBJECT& child, ZT_OBJECT& parent) {
+    if (game.scriptServices != nullptr) {
+        game.scriptServices->FollowParent(child, parent);
+        return;
+    }
+    ZT_Settle(child);
+    child.World.Pos.x += parent.World.Pos.x;
+    child.World.Pos.y += parent.World.Pos.y;
+}
+
+void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound) {
+    if (game.scriptServices != nullptr && sound != nullptr) {
+        game.scriptServices->PlaySe(sound);
+    }
+}

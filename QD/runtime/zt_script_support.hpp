@@ -1,0 +1,68 @@
+#pragma once
+// Small helpers the task-script commands and the effect pass share: unit conversions done the
+// way replays expect them, target lookups and the calls that go through the script services.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_units.hpp"
+
+class QD_SOUND;
+class ZT_GAME;
+class ZT_SCRIPT;
+
+inline constexpr float ZT_kRadiansPerUnit = 9.58738e-5f; // 2 pi / 65536
+
+inline float ZT_Radians(std::int32_t angle) noexcept { return static_cast<float>(angle) * ZT_kRadiansPerUnit; }
+
+// Truncation toward zero; values a 32-bit word cannot hold saturate (NaN gives 0) instead of
+// being undefined.
+inline std::int32_t ZT_Trunc(double v) noexcept {
+    if (!(v == v)) {
+        return 0;
+    }
+    if (v >= 2147483647.0) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (v <= -2147483648.0) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+// Whole degrees to angle units, trunc(degrees * 65536 / 360), wrapping like 32-bit arithmetic.
+inline std::int32_t ZT_DegreesToUnits(std::int64_t degrees) noexcept {
+    return static_cast<std::int32_t>(degrees * 65536 / 360);
+}
+
+// a + b wrapped like 32-bit arithmetic (angles may be summed without bound).
+inline std::int32_t ZT_AddWrap(std::int64_t a, std::int64_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
+// Integer division rounding toward zero; a zero divisor leaves the dividend.
+inline std::int32_t ZT_Div(std::int64_t a, std::int64_t b) noexcept {
+    return static_cast<std::int32_t>(b != 0 ? a / b : a);
+}
+
+// The signed 16-bit halves of a cell word.
+inline std::int32_t ZT_Low16(std::int32_t word) noexcept { return static_cast<std::int16_t>(word & 0xFFFF); }
+inline std::int32_t ZT_High16(std::int32_t word) noexcept {
+    return static_cast<std::int16_t>((static_cast<std::uint32_t>(word) >> 16) & 0xFFFF);
+}
+
+// The direction from a point to an object's absolute position.
+inline std::int32_t ZT_DirectionTo(float ax, float ay, const ZT_OBJECT& to) noexcept {
+    return ZT_Trunc(-std::atan2(to.World.Pos.x - ax, to.World.Pos.y - ay) * ZT_kAngleUnitsPerRadian);
+}
+
+// The first player's ship, or null.
+const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept;
+// Targets by kind: 0 the player, 1 the parent, 2 child slot `slot` (0-15); null when none.
+ZT_OBJECT* ZT_FindTarget(ZT_SCRIPT& script, std::int32_t kind, std::int32_t slot);
+// Copies the local pose into the absolute one.
+void ZT_Settle(ZT_OBJECT& object) noexcept;
+// Through the script services; without them a child takes the parent's position plus its own.
+void ZT_FollowParent(ZT_GAME& game, ZT_OBJECT& child, ZT_OBJECT& parent);
+void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound);

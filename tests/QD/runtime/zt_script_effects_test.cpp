@@ -1,0 +1,349 @@
+// The effect pass: easing, the tween blocks, path followers, flash and shake.
+#include <cmath>
+
+#include "QD/qd_path.hpp"
+#include "script_fixture.hpp"
+
+namespace {
+
+TEST(ZtEase, EndsAndMiddleOfEveryMethod) {
+    struct Case {
+        std::int32_t method;
+        float half;
+    };
+    const Case cases[] = {{0, 0.5f}, {1, 0.29289323f}, {2, 0.085786447f}, {3, 0.70710677f},
+                          {4, 0.91421354f}, {5, 0.5f}, {6, 0.5f}, {42, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_NEAR(Ease(c.method, 0.0f), 0.0f, 1e-6f);
+        EXPECT_NEAR(Ease(c.method, 0.5f), c.half, 1e-6f);
+        EXPECT_NEAR(Ease(c.method, 1.0f), 1.0f, 1e-6f);
+    }
+}
+
+TEST(ZtEase, DirectionOfAVectorAndTheCardinalSpline) {
+    EXPECT_EQ(ZT_DirectionOf(0.0f, 1.0f), 0);
+    EXPECT_EQ(ZT_DirectionOf(-1.0f, 0.0f), 16384);
+    EXPECT_EQ(ZT_DirectionOf(0.0f, -1.0f), 32768);
+    EXPECT_EQ(ZT_DirectionOf(std::nanf(""), 0.0f), 16384); // no undefined conversion
+    EXPECT_FLOAT_EQ(CardinalPoint(0.0f, 1.0f, 2.0f, 3.0f, 0.0f, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(CardinalPoint(0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 0.5f), 2.0f);
+    EXPECT_DOUBLE_EQ(CardinalPoint(0.0, 1.0, 2.0, 3.0, 0.5, 0.5), 1.5);
+}
+
+class ZtScriptEffects : public ScriptTest {
+protected:
+    // An object whose script only parks task 0: the blocks are armed by hand.
+    ZT_OBJECT* Still(float x = 100, float y = 100) {
+        Sheet(0, 1, 1);
+        Park(0, 0, 0);
+        return Runner(x, y);
+    }
+    // The object's own movement after the effect pass, as the update does it.
+    static void Move(ZT_OBJECT* o) {
+        o->ScriptContext.Update();
+        o->Pos.x += o->Vel.x;
+        o->Pos.y += o->Vel.y;
+        o->World.Pos = o->Pos;
+    }
+};
+
+TEST_F(ZtScriptEffects, MoveXYLandsOnTheEasedLineAndKeepsAnUnmovedAxis) {
+    ZT_OBJECT* o = Still(10, 20);
+    ZT_MOVE_XY& m = o->ScriptContext.MoveXY;
+    m = {1, 1, 0, 0, 4, 10, 20, 50, 20, 3};
+    for (std::int32_t f = 1; f <= 4; ++f) {
+        Move(o);
+        EXPECT_NEAR(o->Pos.x, 10 + 40 * Ease(3, f / 4.0f), 1e-4f);
+        EXPECT_EQ(o->Pos.y, 20.0f); // StartY == EndY: exactly
+    }
+    EXPECT_EQ(m.Active, 0);
+}
+
+TEST_F(ZtScriptEffects, PolarWithSpeedZeroKeepsItsDirectionAndTurnsTheImage) {
+    ZT_OBJECT* o = Still();
+    o->Attrib |= ZT_ATTR_ANGLE_TO_MOVE;
+    o->ScriptContext.MovePolar = {1, 0, 5, 0, 0, 0, 12345};
+    o->ScriptContext.Update();
+    EXPECT_EQ(o->MoveDir, 12345);
+    EXPECT_EQ(o->Angle, 12345);
+
+    o->ScriptContext.MovePolar = {1, 0, 2, 16384, 200, 1, 0}; // turn a quarter each frame
+    o->ScriptContext.Update();
+    EXPECT_NEAR(o->Vel.x, -2.0f, 1e-5f);
+    EXPECT_NEAR(o->Vel.y, 0.0f, 1e-5f);
+    EXPECT_EQ(o->MoveDir, 16384);
+}
+
+TEST_F(ZtScriptEffects, RotateInterpolatesTheStoredNumbers) {
+    ZT_OBJECT* o = Still();
+    o->ScriptContext.MoveRotate = {1, 0, 0, 0, 65000, 100, 2, 0, 0};
+    o->ScriptContext.Update();
+    EXPECT_EQ(o->Angle, 32550);
+    o->ScriptContext.Update();
+    EXPECT_EQ(o->Angle, 100);
+    EXPECT_EQ(o->ScriptContext.MoveRotate.Active, 0);
+}
+
+TEST_F(ZtScriptEffects, ScalingSpeedAndColourTweens) {
+    ZT_OBJECT* o = Still();
+    o->Vel = {0, 0};
+    o->MoveDir = 16384; // left
+    o->ScriptContext.MoveScaling = {1, 0x10000, 0x8000, 2, 0, 0};
+    o->ScriptContext.MoveSpeed = {1, 0.0f, 4.0f, 2, 0};
+    ZT_COLOR_TWEEN& c = o->ScriptContext.ColorTween[1];
+    c.Active = c.UseVertex = 1;
+    c.VertexFrom = {1, 1, 1, 1};
+    c.VertexTo = {0, 0, 0, 0};
+    c.Frames = 2;
+    o->ScriptContext.Update();
+    EXPECT_EQ(o->Zoom, 0xC000);
+    EXPECT_NEAR(o->Vel.x, -2.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(o->MulB[0], 0.5f);
+    EXPECT_FLOAT_EQ(o->MulA[0], 1.0f); // block 1 drives the system colour only
+    o->ScriptContext.Update();
+    EXPECT_EQ(o->Zoom, 0x8000);
+    EXPECT_NEAR(o->Vel.x, -4.0f, 1e-5f);
+    EXPECT_EQ(c.Active, 0);
+    EXPECT_EQ(c.UseVertex, 0);
+}
+
+TEST_F(ZtScriptEffects, BlocksArmedWithNoFramesEndWithFiniteValues) {
+    ZT_OBJECT* o = Still();
+    ZT_SCRIPT& s = o->ScriptContext;
+    s.MoveXY = {1, 1, 0, 0, 0, 0, 0, 8, 8, 6};
+    s.MoveScaling = {1, 0x10000, 0x20000, 0, 0, 5};
+    s.MoveSpeed = {1, 1.0f, 3.0f, 0, 0};
+    s.MoveOrbit = {1, 0, 0, 0, 0, 0};
+    s.Update();
+    EXPECT_TRUE(std::isfinite(o->Vel.x) && std::isfinite(o->Vel.y));
+    EXPECT_EQ(o->Zoom, 0x20000);
+    EXPECT_EQ(s.MoveXY.Active | s.MoveScaling.Active | s.MoveSpeed.Active | s.MoveOrbit.Active, 0);
+}
+
+TEST_F(ZtScriptEffects, HostileFrameCountsEndTheirBlocks) {
+    ZT_OBJECT* o = Still();
+    ZT_SCRIPT& s = o->ScriptContext;
+    s.Flash = {1, INT32_MIN, nullptr};
+    s.MoveHoming = {1, -1, INT32_MIN, 1.0f, 0.1f, 0, 0};
+    s.Shake = {1, 10, 10, INT32_MIN, 0};
+    s.Update();
+    EXPECT_EQ(s.Flash.Active + s.MoveHoming.Active + s.Shake.Active, 0);
+}
+
+TEST_F(ZtScriptEffects, ShakeDecaysAndEnds) {
+    ZT_OBJECT* o = Still();
+    o->ScriptContext.Shake = {1, 8, 0, 5, 50};
+    std::vector<std::int32_t> amps;
+    for (std::int32_t f = 0; f < 4; ++f) {
+        o->ScriptContext.Update();
+        amps.push_back(o->ScriptContext.Shake.AmpX);
+        EXPECT_LE(std::abs(game->shakeX), amps.back());
+        EXPECT_EQ(game->shakeY, 0);
+    }
+    EXPECT_EQ(amps, (std::vector<std::int32_t>{4, 2, 1, 0}));
+    game->shakeX = 3;
+    o->ScriptContext.Update(); // frame 5
+    o->ScriptContext.Update(); // no frames left: cleared
+    EXPECT_EQ(o->ScriptContext.Shake.Active, 0);
+    EXPECT_EQ(game->shakeX, 0);
+}
+
+TEST_F(ZtScriptEffects, ShakeWithoutDecayDrawsFromTheShakeGenerator) {
+    ZT_OBJECT* o = Still();
+    o->ScriptContext.Shake = {1, 300, 300, 50, 0};
+    project.random[2].Seed(5);
+    std::vector<std::int32_t> first;
+    for (std::int32_t f = 0; f < 20; ++f) {
+        o->ScriptContext.Update();
+        first.push_back(game->shakeX);
+        EXPECT_EQ(o->ScriptContext.Shake.AmpX, 300);
+    }
+    EXPECT_NE(std::count(first.begin(), first.end(), first[0]), 20);
+}
+
+TEST_F(ZtScriptEffects, FlashRequestsTheConversionForItsFrames) {
+    ZT_OBJECT* o = Still();
+    QD_OBJECT& converted = Character();
+    o->ScriptContext.Flash = {1, 2, &converted};
+    o->ScriptContext.Update();
+    EXPECT_TRUE(game->flashRequest);
+    EXPECT_EQ(game->flashObject, &converted);
+    EXPECT_EQ(o->ScriptContext.Flash.Active, 1);
+    o->ScriptContext.Update();
+    EXPECT_EQ(o->ScriptContext.Flash.Active, 0);
+}
+
+TEST_F(ZtScriptEffects, EffectFadesMoveTheEffectParameters) {
+    ZT_OBJECT* o = Still();
+    std::array<float, 4> params{};
+    ZT_EFFECT_FADE fade{1, 0, 4, 0, &params, {0, 0, 0, 0}, {4, 8, 12, 16}};
+    o->ScriptContext.EffectFade[2] = &fade;
+    o->ScriptContext.Update();
+    EXPECT_FLOAT_EQ(params[3], 4.0f);
+    for (std::int32_t f = 0; f < 3; ++f) {
+        o->ScriptContext.Update();
+    }
+    EXPECT_FLOAT_EQ(params[1], 8.0f);
+    EXPECT_EQ(fade.Active, 0);
+}
+
+TEST_F(ZtScriptEffects, HomingOnAnEnemyKindWaitsForAValidEnemyAndKeepsIt) {
+    ZT_OBJECT* o = Still(100, 100);
+    ZT_MOVE_HOMING& h = o->ScriptContext.MoveHoming;
+    h = {1, -1, 5, 2.0f, 0.1f, 3, 0};
+    o->ScriptContext.Update();
+    EXPECT_EQ(h.Active, 1);
+    EXPECT_EQ(h.Frames, 4); // counting on
+    EXPECT_EQ(h.TargetId, -1);
+
+    ZT_OBJECT* first = Spawn(Character(ZT_ATTR_DEFENCE), 100, 200);
+    ZT_OBJECT* second = Spawn(Character(ZT_ATTR_DEFENCE), 50, 100);
+    for (ZT_OBJECT* e : {first, second}) {
+        e->World.Pos = e->Pos;
+        e->State |= ZT_STATE_DEFENCE_OK;
+    }
+    second->Invincible = 3; // not a valid target
+    o->ScriptContext.Update();
+    EXPECT_EQ(h.TargetId, static_cast<std::int32_t>(first->Serial));
+    second->Invincible = 0;
+    o->ScriptContext.Update();
+    EXPECT_EQ(h.TargetId, static_cast<std::int32_t>(first->Serial)); // kept while valid
+    o->ScriptContext.Update();
+    o->ScriptContext.Update();
+    EXPECT_EQ(h.Active, 1); // five steering frames
+    o->ScriptContext.Update();
+    EXPECT_EQ(h.Active, 0); // frames used up
+}
+
+TEST_F(ZtScriptEffects, HomingTurnsAtMostItsMaximumTowardsThePlayer) {
+    Player(200, 100); // to the right
+    ZT_OBJECT* o = Still(100, 100);
+    o->World.Vel = {0, 1}; // moving down
+    o->MoveDir = 0;
+    o->ScriptContext.MoveHoming = {1, -1, 10, 1.0f, 0.5f, 0, 0};
+    o->ScriptContext.Update();
+    EXPECT_NEAR(o->Vel.x, std::sin(0.5f), 1e-5f); // turned half a radian towards +x
+    EXPECT_NEAR(o->Vel.y, std::cos(0.5f), 1e-5f);
+}
+
+class ZtScriptPath : public ZtScriptEffects {
+protected:
+    // A straight path through the given points, relative to the first.
+    QD_PATH& Path(std::initializer_list<ZT_FLOAT2> points, std::int32_t compmode = QD_PATH::kLine) {
+        path.COMPMODE = compmode;
+        path.points.Clear();
+        for (ZT_FLOAT2 p : points) {
+            QD_PATH_POINT point;
+            point.POSX = p.x;
+            point.POSY = p.y;
+            point.NEXTFRAME = 4;
+            point.VECUSE = 0;
+            point.SCLUSE = 0;
+            path.points.Add(point);
+        }
+        path.UpdateLengths();
+        return path;
+    }
+    void Start(ZT_OBJECT* o, std::int32_t useSpeed, float speed, std::int32_t smooth = 0) {
+        ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
+        m = {};
+        m.Active = 1;
+        m.Path = &path;
+        m.OriginX = o->Pos.x;
+        m.OriginY = o->Pos.y;
+        m.Scale = 1.0f;
+        m.UseSpeed = useSpeed;
+        m.Speed = speed;
+        m.Smooth = smooth;
+    }
+    QD_PATH path;
+};
+
+TEST_F(ZtScriptPath, FrameDrivenPathStopsAtAPointForItsStopFrames) {
+    ZT_OBJECT* o = Still(10, 10);
+    Path({{0, 0}, {40, 0}, {40, 40}});
+    path.points[0].STOPFRAME = 10;
+    Start(o, 0, 0);
+    for (std::int32_t f = 1; f <= 4; ++f) {
+        Move(o);
+        EXPECT_NEAR(o->Pos.x, 10 + 10 * f, 1e-4f);
+    }
+    // Arrived on point 1 in frame 4; still there for the next 9 frames, 10 in all.
+    for (std::int32_t f = 0; f < 9; ++f) {
+        Move(o);
+        EXPECT_EQ(o->Vel.x, 0.0f);
+        EXPECT_EQ(o->Vel.y, 0.0f);
+        EXPECT_NEAR(o->Pos.x, 50, 1e-4f);
+    }
+    Move(o); // then on along the second segment
+    EXPECT_NEAR(o->Pos.y, 20, 1e-4f);
+    for (std::int32_t f = 0; f < 3; ++f) {
+        Move(o);
+    }
+    EXPECT_NEAR(o->Pos.y, 50, 1e-4f);
+    EXPECT_EQ(o->ScriptContext.MovePath.Active, 0);
+}
+
+TEST_F(ZtScriptPath, SpeedDrivenPathCarriesTheRemainderIntoTheNextSegment) {
+    ZT_OBJECT* o = Still(0, 0);
+    Path({{0, 0}, {10, 0}, {10, 40}, {10, 80}});
+    Start(o, 1, 15.0f);
+    Move(o);
+    EXPECT_EQ(o->ScriptContext.MovePath.Segment, 1);
+    EXPECT_NEAR(o->Pos.x, 10, 1e-4f);
+    EXPECT_NEAR(o->Pos.y, 5, 1e-4f); // 15 - 10 carried: 5 into the 40 pixel segment
+    for (std::int32_t f = 0; f < 10 && o->ScriptContext.MovePath.Active != 0; ++f) {
+        Move(o);
+    }
+    EXPECT_NEAR(o->Pos.y, 80, 1e-4f); // arrived on the last point
+    EXPECT_EQ(o->ScriptContext.MovePath.Active, 0);
+}
+
+TEST_F(ZtScriptPath, ARemainderLongerThanTheNextSegmentStopsAtItsEnd) {
+    ZT_OBJECT* o = Still(0, 0);
+    Path({{0, 0}, {10, 0}, {20, 0}, {30, 0}});
+    Start(o, 1, 35.0f);
+    Move(o);
+    EXPECT_EQ(o->ScriptContext.MovePath.Segment, 1);
+    EXPECT_FLOAT_EQ(o->Pos.x, 20); // not extrapolated past point 2
+    o->ScriptContext.MovePath.Speed = -50.0f; // a negative speed stays on the segment too
+    Move(o);
+    EXPECT_FLOAT_EQ(o->Pos.x, 10);
+}
+
+TEST_F(ZtScriptPath, SmoothFollowerKeepsItsSpeedAlongTheCurve) {
+    ZT_OBJECT* o = Still(0, 0);
+    Path({{0, 0}, {30, 0}, {30, 30}});
+    Start(o, 1, 3.0f, 1);
+    Move(o);
+    EXPECT_NEAR(o->Pos.x, 3.0f, 0.05f);
+    for (std::int32_t f = 0; f < 12; ++f) {
+        Move(o);
+    }
+    EXPECT_NEAR(o->Pos.x, 30.0f, 0.05f);
+    EXPECT_NEAR(o->Pos.y, 9.0f, 0.1f);
+    for (std::int32_t f = 0; f < 20 && o->ScriptContext.MovePath.Active != 0; ++f) {
+        Move(o);
+    }
+    EXPECT_EQ(o->ScriptContext.MovePath.Active, 0);
+    EXPECT_NEAR(o->Pos.y, 30.0f, 1e-3f);
+}
+
+TEST_F(ZtScriptPath, PathSpeedTweenRunsWithThePath) {
+    ZT_OBJECT* o = Still(0, 0);
+    Path({{0, 0}, {1000, 0}});
+    Start(o, 1, 2.0f);
+    ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
+    m.SpeedActive = 1;
+    m.SpeedStart = 2.0f;
+    m.SpeedEnd = 6.0f;
+    m.SpeedFrames = 2;
+    Move(o);
+    EXPECT_FLOAT_EQ(m.Speed, 4.0f);
+    Move(o);
+    EXPECT_FLOAT_EQ(m.Speed, 6.0f);
+    EXPECT_EQ(m.SpeedActive, 0);
+}
+
+} // namespace
