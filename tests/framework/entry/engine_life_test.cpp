@@ -92,9 +92,11 @@ Lines InitLines(size_t count) {
         const std::string& name = InitOrder[i];
         lines.push_back("[trace] " + name + "::init()");
         // Graphics reports itself initialised after the three it brings up.
-        // The asset registry names itself without its class prefix.
+        // The asset registry and the gamepads name themselves without the class prefix.
         if (name == "CAsset") {
             lines.push_back("[info] ℹ️ Asset initialized");
+        } else if (name == "CGamepad") {
+            lines.push_back("[info] ℹ️ Gamepad initialized");
         } else if (name != "CGraphics_D3D11") {
             lines.push_back("[info] ℹ️ " + name + " initialized");
         }
