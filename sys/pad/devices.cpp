@@ -6,10 +6,13 @@
 
 #include "sys/pad/joystick.hpp"
 #include "sys/pad/xinput.hpp"
+#include "sys/win/process_thread.hpp"
 
 namespace hvn::sys::pad {
 
 namespace {
+
+namespace win = sys::win;
 
 // Identifiers bound to SDL devices. Each binding keeps its device open until it is unplugged.
 template <class Handle, size_t N>
@@ -35,11 +38,18 @@ Bindings<SDL_GameController, XUSER_MAX_COUNT> g_controllers;
 // events are switched off (nothing reads them: devices are polled), the device events stay on
 // so the window's event pump reports plugging as WM_DEVICECHANGE.
 bool Start() {
+    if (g_available && SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        // SDL was shut down under us: its devices went with it, so do the bindings.
+        g_joysticks = {};
+        g_controllers = {};
+        g_started = g_available = false;
+    }
     if (!g_started) {
         g_started = true;
         // WinMM and XInput read pads whether or not a window has the focus.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        g_available = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        // SDL's subsystems start where its event pump runs.
+        win::RunOnProcessThread([] { g_available = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; });
         if (g_available) {
             for (const Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,
                                       SDL_JOYBUTTONUP, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONDOWN,
