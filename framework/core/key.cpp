@@ -9,7 +9,18 @@ namespace hvn {
 
 namespace {
 
-// The subsystem answering for the key's device, or null.
+// A pad subsystem seen as one device: its queries with the key's user index filled in.
+template <class Pads>
+struct OfUser {
+    const Pads& pads;
+    size_t index;
+    bool down(uint32 code) const { return pads.down(index, code); }
+    bool pressed(uint32 code) const { return pads.pressed(index, code); }
+    bool up(uint32 code) const { return pads.up(index, code); }
+    Duration pressedDuration(uint32 code) const { return pads.pressedDuration(index, code); }
+};
+
+// Asks the subsystem answering for the key's device; `otherwise` without one.
 template <class Query>
 auto AskDevice(const Key& key, Query query, decltype(query(std::declval<IHalvernKeyboard&>())) otherwise) {
     const HalvernEngine* engine = HalvernEngine::instance;
@@ -21,7 +32,12 @@ auto AskDevice(const Key& key, Query query, decltype(query(std::declval<IHalvern
     case InputDevice::Mouse:
         if (IHalvernMouse* mouse = engine->getMouse()) return query(*mouse);
         break;
-    // FIXME: gamepad and XInput buttons wait for those subsystems' button queries.
+    case InputDevice::Gamepad:
+        if (IHalvernGamepad* gamepad = engine->getGamepad()) return query(OfUser{*gamepad, key.userIndex});
+        break;
+    case InputDevice::XInput:
+        if (IHalvernXInput* xinput = engine->getXInput()) return query(OfUser{*xinput, key.userIndex});
+        break;
     default: break;
     }
     return otherwise;

@@ -3,8 +3,10 @@
 // derive and override what the test looks at.
 #include "framework/core/interfaces/asset.hpp"
 #include "framework/core/interfaces/effect.hpp"
+#include "framework/core/interfaces/gamepad.hpp"
 #include "framework/core/interfaces/license_manager.hpp"
 #include "framework/core/interfaces/network.hpp"
+#include "framework/core/interfaces/xinput.hpp"
 
 namespace hvn::test {
 
@@ -21,6 +23,45 @@ public:
     void unregister(AssetType, const String&) override {}
     void unregisterAll(AssetType) override {}
     bool isReady(AssetType, const String&) override { return false; }
+};
+
+// No pads connected.
+class NullGamepad : public IHalvernGamepad {
+public:
+    void init() override {}
+    void update(bool) override {}
+    bool isConnected(size_t) const override { return false; }
+    const GamepadInfo& getInfo(size_t) const override { return m_info; }
+    bool down(size_t, uint32) const override { return false; }
+    bool pressed(size_t, uint32) const override { return false; }
+    bool up(size_t, uint32) const override { return false; }
+    Duration pressedDuration(size_t, uint32) const override { return Duration{0.0}; }
+    Optional<int32> getPOV(size_t) const override { return none; }
+    GamepadController& getState(size_t) override { return m_state; }
+
+private:
+    GamepadInfo m_info;
+    GamepadController m_state{0};
+};
+
+class NullXInput : public IHalvernXInput {
+public:
+    void init() override {}
+    void update(bool) override {}
+    bool isConnected(size_t) const override { return false; }
+    void setDeadZone(size_t, int32, const DeadZone&) override {}
+    void setVibration(size_t, double, double) override {}
+    std::pair<double, double> getVibration(size_t) const override { return {0.0, 0.0}; }
+    void pauseVibration(size_t) override {}
+    void resumeVibration(size_t) override {}
+    bool down(size_t, uint32) const override { return false; }
+    bool pressed(size_t, uint32) const override { return false; }
+    bool up(size_t, uint32) const override { return false; }
+    Duration pressedDuration(size_t, uint32) const override { return Duration{0.0}; }
+    XInputController& getState(size_t) override { return m_state; }
+
+private:
+    XInputController m_state{0};
 };
 
 class NullEffect : public IHalvernEffect {

@@ -92,11 +92,13 @@ Lines InitLines(size_t count) {
         const std::string& name = InitOrder[i];
         lines.push_back("[trace] " + name + "::init()");
         // Graphics reports itself initialised after the three it brings up.
-        // The asset registry and the codec name themselves otherwise.
+        // The asset registry, the codec and the gamepads name themselves otherwise.
         if (name == "CAsset") {
             lines.push_back("[info] ℹ️ Asset initialized");
         } else if (name == "CCodec") {
             lines.push_back("[info] ℹ️ Codec_MF initialized");
+        } else if (name == "CGamepad") {
+            lines.push_back("[info] ℹ️ Gamepad initialized");
         } else if (name != "CGraphics_D3D11") {
             lines.push_back("[info] ℹ️ " + name + " initialized");
         }

@@ -69,9 +69,8 @@ class FakeCursor final : public IHalvernCursor {
     Array<TimedCursorPos<Point>> m_history;
     Mat3x2 m_matrix;
 };
-template <class Interface>
-class FakePad final : public Interface {
-    void init() override {}
+template <class Null>
+class FakePad final : public Null {
     void update(bool deviceChanged) override { Call(std::string("pad.update ") + (deviceChanged ? "new" : "known")); }
 };
 // A subsystem whose per-frame update is recorded under `name`.
@@ -129,8 +128,8 @@ HalvernEngine::Factories RecordingFactories() {
     f.createGraphics = []() -> IHalvernGraphics* { return new FakeGraphics; };
     f.createPrint = []() -> IHalvernPrint* { return new FakePrint; };
     f.createCursor = []() -> IHalvernCursor* { return new FakeCursor; };
-    f.createGamepad = []() -> IHalvernGamepad* { return new FakePad<IHalvernGamepad>; };
-    f.createXInput = []() -> IHalvernXInput* { return new FakePad<IHalvernXInput>; };
+    f.createGamepad = []() -> IHalvernGamepad* { return new FakePad<test::NullGamepad>; };
+    f.createXInput = []() -> IHalvernXInput* { return new FakePad<test::NullXInput>; };
     f.createAsset = []() -> IHalvernAsset* { return new FakeAsset<AssetUpdate>; };
     f.createKeyboard = []() -> IHalvernKeyboard* { return new FakeKeyboard<KeyboardUpdate>; };
     f.createMouse = []() -> IHalvernMouse* { return new FakeMouse<MouseUpdate>; };
