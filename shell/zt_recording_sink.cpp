@@ -1,8 +1,19 @@
 #include "shell/zt_recording_sink.hpp"
 
-#include <memory>
-
 #include "QD/qd_texture.hpp"
+
+namespace {
+
+// Handles of the sink's own made-up IDs; a texture subsystem ignores IDs it never issued.
+struct RecordedTexture : hvn::Texture {
+    explicit RecordedTexture(hvn::AssetID id) : Texture(id) {}
+};
+
+struct RecordedRenderTexture : hvn::RenderTexture {
+    explicit RecordedRenderTexture(hvn::AssetID id) : RenderTexture(id) {}
+};
+
+} // namespace
 
 void ZT_RECORDING_SINK::DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) {
     meshes.push_back({mesh, texture ? texture->id() : 0, texture != nullptr, blend, colorAdd, colorMul,
@@ -13,7 +24,7 @@ hvn::RenderTexture ZT_RECORDING_SINK::CreateRenderTexture(std::int32_t width, st
                                                           const hvn::Float4& clear) {
     const hvn::AssetID id = NextId();
     created.push_back({id, width, height, clear});
-    return hvn::RenderTexture(id, std::make_shared<int>(0));
+    return RecordedRenderTexture(id);
 }
 
 void ZT_RECORDING_SINK::ClearRenderTexture(const hvn::RenderTexture& to, const hvn::Float4& color) {
@@ -27,7 +38,7 @@ std::optional<hvn::Texture> ZT_RECORDING_SINK::TextureOf(const QD_TEXTURE& image
     }
     auto [it, added] = m_textures.try_emplace(&image);
     if (added) {
-        it->second = hvn::Texture(NextId(), std::make_shared<int>(0));
+        it->second = RecordedTexture(NextId());
     }
     return it->second;
 }
