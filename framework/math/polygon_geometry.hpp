@@ -1,0 +1,26 @@
+#pragma once
+// Internal: the polygon model as Boost.Geometry sees it. Rings of Vec2 in Arrays, open (the first
+// point is not repeated), counter-clockwise in the x-right, y-up sense, which is clockwise on a
+// y-down screen; holes run the other way.
+// The whole library: its algorithms find their default strategies through headers of their own.
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/register/point.hpp>
+
+#include "framework/core/array.hpp"
+#include "framework/math/vector2d.hpp"
+
+BOOST_GEOMETRY_REGISTER_POINT_2D(hvn::Vec2, double, boost::geometry::cs::cartesian, x, y)
+
+namespace hvn::detail {
+
+using GeoPolygon = boost::geometry::model::polygon<Vec2, false, false, Array, Array>;
+using GeoMultiPolygon = boost::geometry::model::multi_polygon<GeoPolygon, Array>;
+
+inline GeoPolygon MakeGeoPolygon(const Array<Vec2>& outer, const Array<Array<Vec2>>& holes) {
+    GeoPolygon polygon;
+    polygon.outer().assign(outer.begin(), outer.end());
+    for (const Array<Vec2>& hole : holes) polygon.inners().emplace_back(hole.begin(), hole.end());
+    return polygon;
+}
+
+} // namespace hvn::detail
