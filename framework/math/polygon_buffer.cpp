@@ -37,14 +37,12 @@ Optional<BufferPolygon> BufferToOne(const Geometry& input, double distance, cons
 template <class Join>
 Polygon PolygonBuffer(const Polygon& polygon, double distance, const Join& join) {
     if (distance == 0) return polygon;
-    // The model's rings reversed into the clockwise buffer type, each closed.
+    // Closed and wound as the buffer type needs: the unchecked constructors take either winding,
+    // and a ring the wrong way round would be buffered inside out.
     BufferPolygon input;
-    input.outer().assign(polygon.outer().rbegin(), polygon.outer().rend());
-    if (!input.outer().empty()) input.outer().push_back(input.outer().front());
-    for (const Array<Vec2>& hole : polygon.holes()) {
-        auto& ring = input.inners().emplace_back(hole.rbegin(), hole.rend());
-        ring.push_back(ring.front());
-    }
+    input.outer().assign(polygon.outer().begin(), polygon.outer().end());
+    for (const Array<Vec2>& hole : polygon.holes()) input.inners().emplace_back(hole.begin(), hole.end());
+    bg::correct(input);
     const Optional<BufferPolygon> result =
         BufferToOne(input, distance, join, bs::end_round(), bs::point_circle());
     if (!result) return {};
