@@ -7,6 +7,8 @@
 // include their boundaries; a Vec2 touches a point or segment when it is closer than 1.0.
 // Quads are split into triangles (p0, p1, p3), (p1, p2, p3) for point and circle tests and into
 // (p0, p1, p2), (p0, p2, p3) for the separating-axis tests; triangle overlap is decided in float.
+#include "framework/core/optional.hpp"
+#include "framework/math/bezier.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/ellipse.hpp"
 #include "framework/math/line.hpp"
@@ -141,6 +143,21 @@ inline bool Intersect(const Polygon& a, const Vec2& b) noexcept { return Interse
 inline bool Intersect(const Polygon& a, const Line& b) noexcept { return Intersect(b, a); }
 inline bool Intersect(const Polygon& a, const RectF& b) noexcept { return Intersect(b, a); }
 inline bool Intersect(const Polygon& a, const Triangle& b) noexcept { return Intersect(b, a); }
+
+// Where a curve crosses an axis-aligned ellipse, ordered by the curve parameter (a quadratic
+// curve may report a tangent point twice). No value when the curve misses the ellipse; an empty
+// array when it crosses nowhere but an end point lies inside. A zero semi-axis contains nothing.
+Optional<Array<Vec2>> IntersectAt(const Bezier2& a, const Ellipse& b);
+Optional<Array<Vec2>> IntersectAt(const Bezier3& a, const Ellipse& b);
+// Whether IntersectAt has a value; a circle is the ellipse with a = b = r.
+bool Intersect(const Bezier2& a, const Ellipse& b);
+bool Intersect(const Bezier3& a, const Ellipse& b);
+bool Intersect(const Bezier2& a, const Circle& b);
+bool Intersect(const Bezier3& a, const Circle& b);
+inline bool Intersect(const Ellipse& a, const Bezier2& b) { return Intersect(b, a); }
+inline bool Intersect(const Ellipse& a, const Bezier3& b) { return Intersect(b, a); }
+inline bool Intersect(const Circle& a, const Bezier2& b) { return Intersect(b, a); }
+inline bool Intersect(const Circle& a, const Bezier3& b) { return Intersect(b, a); }
 
 // Containment in a rectangle: points and vertices half-open, rectangles and ellipse bounds closed.
 bool Contains(const RectF& a, const Point& b) noexcept;
