@@ -13,6 +13,7 @@
 namespace hvn {
 
 struct Ellipse;
+class Polygon;
 
 struct Circle {
     double x = 0;
@@ -63,7 +64,9 @@ struct Circle {
     constexpr double area() const noexcept { return r * r * std::numbers::pi; }
     constexpr double perimeter() const noexcept { return r * 2 * std::numbers::pi; }
 
-    // Filled; with two colours the colour runs from the centre to the rim.
+    // max(quality, 3) vertices clockwise on screen from the top, fanned from vertex 0.
+    Polygon asPolygon(uint32 quality = 24) const;
+
     // The cursor over the shape; a mouse button went down / is held / went up over it.
     HVN_SHAPE_MOUSE_MEMBERS
 

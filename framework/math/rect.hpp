@@ -19,6 +19,7 @@ struct RectF;
 struct Line;
 struct Quad;
 struct RoundRect;
+class Polygon;
 
 // ---------------------------------------------------------------------------------------------
 struct Rect {
@@ -123,6 +124,10 @@ struct Rect {
     Quad rotatedAt(const Vec2& pos, double angle) const noexcept;
     Quad rotatedAt(double px, double py, double angle) const noexcept;
     RoundRect rounded(double r) const noexcept;
+    // As RectF::rounded with four radii.
+    Polygon rounded(double tl, double tr, double br, double bl) const;
+    // As RectF::asPolygon.
+    Polygon asPolygon() const;
 
     // Drawing through the engine's 2D renderer: one primitive per call, colours as Float4, the
     // rectangle as single-precision edges. The renderer grows a frame outward from the edges it is
@@ -269,6 +274,12 @@ struct RectF {
     Quad rotatedAt(const Vec2& pos, double angle) const noexcept;
     Quad rotatedAt(double px, double py, double angle) const noexcept;
     RoundRect rounded(double r) const noexcept;
+    // The rectangle with four independently rounded corners (radii below 0 count as 0, radii too
+    // large scaled down together), point counts at the renderer's current scale.
+    Polygon rounded(double tl, double tr, double br, double bl) const;
+    // The corners top-left, top-right, bottom-right, bottom-left with the triangles (0, 1, 3) and
+    // (3, 1, 2), and this rectangle as bounding rectangle.
+    Polygon asPolygon() const;
 
     // Drawing as for Rect; RectF has no two-colour frame.
     // The cursor over the shape; a mouse button went down / is held / went up over it.

@@ -11,6 +11,8 @@
 
 namespace hvn {
 
+class Polygon;
+
 struct RoundRect {
     double x = 0;
     double y = 0;
@@ -79,6 +81,9 @@ struct RoundRect {
     constexpr Vec2 center() const noexcept { return {x + w * 0.5, y + h * 0.5}; }
     constexpr double area() const noexcept { return w * h - r * (4 - std::numbers::pi) * r; }
     constexpr double perimeter() const noexcept { return (w + h) * 2 - r * (8 - 2 * std::numbers::pi); }
+
+    // The outline fanned from its first point; empty when min(w / 2, h / 2, r) <= 0.
+    Polygon asPolygon() const;
 
     // Filled by the renderer in one call, with the stored radius.
     const RoundRect& draw(const ColorF& color = Palette::White) const;
