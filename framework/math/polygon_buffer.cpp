@@ -37,6 +37,7 @@ Optional<BufferPolygon> BufferToOne(const Geometry& input, double distance, cons
 template <class Join>
 Polygon PolygonBuffer(const Polygon& polygon, double distance, const Join& join) {
     if (distance == 0) return polygon;
+    if (!std::isfinite(distance) || !detail::IsFinite(polygon.outer(), polygon.holes())) return {};
     // Closed and wound as the buffer type needs: the unchecked constructors take either winding,
     // and a ring the wrong way round would be buffered inside out.
     BufferPolygon input;
@@ -56,7 +57,7 @@ Polygon PolygonBuffer(const Polygon& polygon, double distance, const Join& join)
 }
 
 Polygon LineStringBuffer(const LineString& points, double distance, int32 quality, bool isClosed) {
-    if (points.size() < 2) return {};
+    if (points.size() < 2 || !std::isfinite(distance) || !detail::IsFinite(points)) return {};
     bg::model::linestring<Vec2, Array> input(points.begin(), points.end());
     if (isClosed && points.size() >= 3) input.push_back(points.front());
     const std::size_t q = static_cast<std::size_t>(std::max(quality, 0));

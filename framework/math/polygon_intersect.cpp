@@ -56,6 +56,7 @@ bool Intersect(const Polygon& a, const RoundRect& b) noexcept { return Intersect
 
 bool Intersect(const Polygon& a, const Polygon& b) {
     if (a.isEmpty() || b.isEmpty() || !Intersect(a.boundingRect(), b.boundingRect())) return false;
+    if (!detail::IsFinite(a.outer(), a.holes()) || !detail::IsFinite(b.outer(), b.holes())) return false;
     return !boost::geometry::disjoint(detail::MakeGeoPolygon(a.outer(), a.holes()),
                                       detail::MakeGeoPolygon(b.outer(), b.holes()));
 }

@@ -99,14 +99,14 @@ Polygon& Polygon::transform(double s, double c, const Vec2& pos) {
 }
 
 Polygon Polygon::simplified(double maxDistance) const {
-    if (isEmpty()) return {};
+    if (isEmpty() || !detail::IsFinite(m_detail->outer, m_detail->modelHoles)) return {};
     Array<Array<Vec2>> holes;
     for (const Array<Vec2>& hole : m_detail->modelHoles) holes.push_back(SimplifyRing(hole, maxDistance));
     return Polygon(SimplifyRing(m_detail->outer, maxDistance), holes, true);
 }
 
 Polygon Polygon::calculateConvexHull() const {
-    if (isEmpty()) return {};
+    if (isEmpty() || !detail::IsFinite(m_detail->outer, m_detail->modelHoles)) return {};
     detail::GeoPolygon::ring_type hull;
     try {
         bg::convex_hull(detail::MakeGeoPolygon(m_detail->outer, m_detail->modelHoles), hull);
@@ -120,6 +120,7 @@ Polygon Polygon::calculateConvexHull() const {
 
 Vec2 Polygon::centroid() const {
     if (isEmpty()) return {0, 0};
+    if (!detail::IsFinite(m_detail->outer, m_detail->modelHoles)) return m_detail->outer.front();
     const detail::GeoPolygon model = detail::MakeGeoPolygon(m_detail->outer, m_detail->modelHoles);
     const double area = bg::area(model);
     if (m_detail->outer.size() < 2 || !(area != 0)) return m_detail->outer.front();
@@ -133,6 +134,9 @@ Vec2 Polygon::centroid() const {
 }
 
 bool Polygon::append(const Polygon& other) {
+    if (!detail::IsFinite(m_detail->outer, m_detail->modelHoles) || !detail::IsFinite(other.outer(), other.holes())) {
+        return false;
+    }
     detail::GeoMultiPolygon result;
     try {
         bg::union_(detail::MakeGeoPolygon(m_detail->outer, m_detail->modelHoles),

@@ -180,6 +180,37 @@ TEST(PolygonDerived, SimplifiedHullCentroidAppend) {
     EXPECT_EQ(far.outer(), Square);
 }
 
+TEST(PolygonDerived, Repair) {
+    const MultiPolygon same = Polygon::Repair(Square, {Hole});
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(same[0].outer(), Square);
+    EXPECT_EQ(same[0].num_holes(), 1u);
+
+    // A figure eight becomes its two lobes, each well-formed.
+    const MultiPolygon lobes = Polygon::Repair({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+    ASSERT_EQ(lobes.size(), 2u);
+    for (const Polygon& p : lobes) {
+        EXPECT_TRUE(Polygon::IsWellFormed(p.outer(), p.holes()));
+        EXPECT_NEAR(p.area(), 25, 1e-9);
+    }
+
+    // Wound the wrong way, with a hole the wrong way and one reaching outside: the outer area
+    // less the holes.
+    const Array<Vec2> reversed(Square.rbegin(), Square.rend());
+    const Array<Vec2> sticking{{8, 4}, {12, 4}, {12, 6}, {8, 6}};
+    const MultiPolygon repaired = Polygon::Repair(reversed, {Array<Vec2>(Hole.rbegin(), Hole.rend()), sticking});
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_NEAR(repaired[0].area(), 100 - 4 - 4, 1e-9);
+    EXPECT_TRUE(Polygon::IsWellFormed(repaired[0].outer(), repaired[0].holes()));
+
+    EXPECT_TRUE(Polygon::Repair({{0, 0}, {1, 1}}).empty());
+    EXPECT_TRUE(Polygon::Repair({{0, 0}, {NAN, 1}, {1, 0}}).empty());
+
+    MultiPolygon scaled = Polygon::Repair(Square);
+    scaled.scale(2);
+    EXPECT_DOUBLE_EQ(scaled[0].area(), 400);
+}
+
 TEST(PolygonTests, AgainstOtherShapes) {
     const Polygon holed(Square, {Hole});
     EXPECT_TRUE(holed.intersects(RectF(9, 9, 5, 5)));
