@@ -7,7 +7,8 @@
 // right, bottom; a fixed-size array (three triangle corners) element by element; a vertex array
 // or a pointer with a count as the count followed by the elements; an Optional<Float2> as 0 when
 // empty, else 1, x, y; a LineStyle as dotOffset and its four flags; a Vec2 narrowed to x, y; a
-// bool as 0 or 1). Index arrays go to `indices`. The one-colour forms record their single
+// bool as 0 or 1; a mesh as its vertex count and each vertex's position, texture coordinate and
+// colour; a texture as its ID, -1 for the untextured form). Index arrays go to `indices`. The one-colour forms record their single
 // colour, so the argument count tells the forms apart.
 //
 // flush() moves the pending calls to lastFlushed(), as the real renderer drains its command
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "framework/core/interfaces/renderer2d.hpp"
+#include "framework/graphics/renderer2d_handles.hpp"
 
 namespace hvn {
 
@@ -35,6 +37,7 @@ enum class DrawKind : int32 {
     PolygonFrame,
     Line,
     LineString,
+    Sprite,
 };
 
 struct DrawCall {
@@ -93,6 +96,11 @@ public:
     void addPolygonTransformed(const Array<Float2>& vertices, const Array<uint16>& indices, float s, float c,
                                const Float2& offset, const Float4& color) override;
     void addPolygonFrame(const Float2* points, size_t count, float thickness, const Float4& color) override;
+    // Records the texture, the mesh, startIndex and indexCount; the mesh's indices go to `indices`.
+    void addSprite(const Texture& texture, const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) override;
+    void addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) override;
+    // A null texture (ID 0).
+    const Texture& getBoxShadowTexture() const override { return m_boxShadowTexture; }
 
 private:
     // Starts a call of `kind`; the add operations append its arguments.
@@ -102,6 +110,7 @@ private:
     std::vector<DrawCall> m_lastFlushed;
     uint64 m_flushCount = 0;
     float m_maxScaling = 1.0f;
+    Texture m_boxShadowTexture;
 };
 
 } // namespace hvn

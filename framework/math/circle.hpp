@@ -86,6 +86,12 @@ struct Circle {
     const Circle& drawArc(double startAngle, double angle, double innerThickness, double outerThickness,
                           const ColorF& innerColor, const ColorF& outerColor) const;
 
+    // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
+    // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
+    // negative blurRadius.
+    const Circle& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
+                          const ColorF& color = ColorF(0.0, 0.5)) const;
+
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>
     bool intersects(const Shape& other) const noexcept {

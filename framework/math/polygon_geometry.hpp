@@ -2,6 +2,11 @@
 // Internal: the polygon model as Boost.Geometry sees it. Rings of Vec2 in Arrays, open (the first
 // point is not repeated), counter-clockwise in the x-right, y-up sense, which is clockwise on a
 // y-down screen; holes run the other way.
+// The overlay operations compute in double instead of rescaling the input to 64-bit integers,
+// whose products overflow (undefined behaviour) for rings spanning extreme coordinate ranges.
+#ifndef BOOST_GEOMETRY_NO_ROBUSTNESS
+#define BOOST_GEOMETRY_NO_ROBUSTNESS
+#endif
 // The whole library: its algorithms find their default strategies through headers of their own.
 #include <algorithm>
 #include <boost/geometry.hpp>

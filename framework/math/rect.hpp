@@ -144,6 +144,11 @@ struct Rect {
     const Rect& drawFrame(double thickness, const ColorF& innerColor, const ColorF& outerColor) const;
     const Rect& drawFrame(double innerThickness, double outerThickness, const ColorF& innerColor,
                           const ColorF& outerColor) const;
+    // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
+    // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
+    // negative blurRadius.
+    const Rect& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
+                          const ColorF& color = ColorF(0.0, 0.5)) const;
 
     // Image painters, clipped to the image. overwrite stores all four channels; paint blends r, g
     // and b by the colour's alpha and keeps the pixel's alpha. The frames cover four bands that do
@@ -289,6 +294,11 @@ struct RectF {
     const RectF& draw(const ColorF (&colors)[4]) const;
     const RectF& drawFrame(double thickness = 1.0, const ColorF& color = Palette::White) const;
     const RectF& drawFrame(double innerThickness, double outerThickness, const ColorF& color = Palette::White) const;
+    // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
+    // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
+    // negative blurRadius.
+    const RectF& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
+                          const ColorF& color = ColorF(0.0, 0.5)) const;
 
     // The painters of Rect, on the rectangle with each field truncated toward zero.
     const RectF& overwrite(Image& image, const Color& color) const;

@@ -93,6 +93,12 @@ struct RoundRect {
     const RoundRect& drawFrame(double innerThickness, double outerThickness,
                                const ColorF& color = Palette::White) const;
 
+    // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
+    // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
+    // negative blurRadius.
+    const RoundRect& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
+                          const ColorF& color = ColorF(0.0, 0.5)) const;
+
     // The cursor over the shape; a mouse button went down / is held / went up over it.
     HVN_SHAPE_MOUSE_MEMBERS
 

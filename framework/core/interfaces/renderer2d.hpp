@@ -17,6 +17,9 @@
 
 namespace hvn {
 
+class Texture;
+struct Mesh2D;
+
 class IHalvernRenderer2D {
 public:
     virtual ~IHalvernRenderer2D() = default;
@@ -74,6 +77,12 @@ public:
                                        const Float2& offset, const Float4& color) = 0;
     // A closed frame through the points, the last joined back to the first.
     virtual void addPolygonFrame(const Float2* points, size_t count, float thickness, const Float4& color) = 0;
+    // indexCount indices of the mesh from startIndex, as triangles, textured or not.
+    virtual void addSprite(const Texture& texture, const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) = 0;
+    virtual void addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) = 0;
+    // Full cover at texture coordinate (0.5, 0.5), falling off to nothing towards u or v of 0 or 1;
+    // made when the renderer initialises. The soft shadows sample it.
+    virtual const Texture& getBoxShadowTexture() const = 0;
 };
 
 } // namespace hvn
