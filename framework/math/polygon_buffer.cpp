@@ -61,8 +61,9 @@ Polygon LineStringBuffer(const LineString& points, double distance, int32 qualit
     bg::model::linestring<Vec2, Array> input(points.begin(), points.end());
     if (isClosed && points.size() >= 3) input.push_back(points.front());
     const std::size_t q = static_cast<std::size_t>(std::max(quality, 0));
-    const Optional<BufferPolygon> result = BufferToOne(input, distance, bs::join_round(q), bs::end_round(std::max<std::size_t>(q, 4)),
-                                                       bs::point_circle(std::max<std::size_t>(q, 3)));
+    const Optional<BufferPolygon> result =
+        BufferToOne(input, distance, bs::join_round(q), bs::end_round(std::max<std::size_t>(q, 4)),
+                    bs::point_circle(std::max<std::size_t>(q, 3)));
     if (!result) return {};
     Array<Vec2> outer;
     for (const Vec2& p : OpenRing(result->outer())) {

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "framework/math/intersect.hpp"
+#include "framework/math/line_string.hpp"
 #include "framework/math/polygon.hpp"
 #include "tests/framework/math/recording_engine.hpp"
 
@@ -209,6 +210,40 @@ TEST(PolygonDerived, Repair) {
     MultiPolygon scaled = Polygon::Repair(Square);
     scaled.scale(2);
     EXPECT_DOUBLE_EQ(scaled[0].area(), 400);
+}
+
+TEST(PolygonBuffers, EdgeCases) {
+    const Polygon holed(Square, {Hole});
+    const Polygon copy = holed.calculateBuffer(0);
+    EXPECT_EQ(copy.outer(), holed.outer());
+    EXPECT_EQ(copy.indices(), holed.indices());
+    EXPECT_TRUE(Polygon().calculateRoundBuffer(0).isEmpty());
+
+    // Mitred: the square grown by 1 on every side; the 2 x 2 hole closes, a 6 x 6 one shrinks.
+    const Polygon grown = holed.calculateBuffer(1);
+    EXPECT_NEAR(grown.area(), 144, 1e-9);
+    EXPECT_EQ(grown.num_holes(), 0u);
+    const Array<Vec2> wideHole{{2, 2}, {2, 8}, {8, 8}, {8, 2}};
+    EXPECT_NEAR(Polygon(Square, {wideHole}).calculateBuffer(1).area(), 144 - 16, 1e-9);
+    // Wound either way, the same result.
+    EXPECT_NEAR(Polygon(Array<Vec2>(Square.rbegin(), Square.rend())).calculateBuffer(1).area(), 144, 1e-9);
+    // Shrunk into two pieces: empty, not the larger piece.
+    const Polygon dumbbell(Array<Vec2>{{0, 0}, {10, 0}, {10, 4.5}, {11, 4.5}, {11, 0}, {21, 0}, {21, 10},
+                                       {11, 10}, {11, 5.5}, {10, 5.5}, {10, 10}, {0, 10}});
+    EXPECT_TRUE(dumbbell.calculateBuffer(-1).isEmpty());
+    EXPECT_TRUE(holed.calculateBuffer(NAN).isEmpty());
+
+    // A stadium 2 wide and 12 long.
+    const Polygon stadium = LineString({{0, 0}, {10, 0}}).calculateBuffer(1, 24);
+    ASSERT_FALSE(stadium.isEmpty());
+    EXPECT_NEAR(stadium.boundingRect().x, -1, 1e-9);
+    EXPECT_NEAR(stadium.boundingRect().w, 12, 1e-9);
+    EXPECT_NEAR(stadium.boundingRect().h, 2, 1e-9);
+    EXPECT_NEAR(stadium.area(), 20 + std::numbers::pi, 0.05);
+    EXPECT_TRUE(LineString(1, Vec2(0, 0)).calculateBuffer(1).isEmpty());
+    // A closed request with 2 points is buffered open; a negative quality counts as 0.
+    EXPECT_EQ(LineString({{0, 0}, {10, 0}}).calculateBufferClosed(1).outer(), stadium.outer());
+    EXPECT_FALSE(LineString({{0, 0}, {10, 0}, {10, 10}}).calculateBuffer(1, -5).isEmpty());
 }
 
 TEST(PolygonTests, AgainstOtherShapes) {
