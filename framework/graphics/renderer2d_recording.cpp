@@ -25,6 +25,7 @@ struct Args {
     }
     Args& operator<<(const Float4& v) { return *this << v.x << v.y << v.z << v.w; }
     Args& operator<<(const FloatRect& r) { return *this << r.left << r.top << r.right << r.bottom; }
+    Args& operator<<(const Vertex2D& v) { return *this << v.pos << v.tex << v.color; }
     Args& operator<<(const Optional<Float2>& v) {
         if (!v) return *this << 0.0f;
         return *this << 1.0f << *v;
@@ -218,6 +219,23 @@ void RecordingRenderer2D::addPolygonTransformed(const Array<Float2>& vertices, c
 
 void RecordingRenderer2D::addPolygonFrame(const Float2* points, size_t count, float thickness, const Float4& color) {
     Args{begin(DrawKind::PolygonFrame).args}.counted(points, count) << thickness << color;
+}
+
+namespace {
+void RecordSprite(DrawCall& call, float textureId, const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) {
+    (Args{call.args} << textureId).counted(mesh.vertices.data(), mesh.vertices.size())
+        << static_cast<float>(startIndex) << static_cast<float>(indexCount);
+    call.indices.assign(mesh.indices.begin(), mesh.indices.end());
+}
+} // namespace
+
+void RecordingRenderer2D::addSprite(const Texture& texture, const Mesh2D& mesh, uint32 startIndex,
+                                    uint32 indexCount) {
+    RecordSprite(begin(DrawKind::Sprite), static_cast<float>(texture.id()), mesh, startIndex, indexCount);
+}
+
+void RecordingRenderer2D::addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) {
+    RecordSprite(begin(DrawKind::Sprite), -1.0f, mesh, startIndex, indexCount);
 }
 
 } // namespace hvn

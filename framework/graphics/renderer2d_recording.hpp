@@ -7,7 +7,8 @@
 // right, bottom; a fixed-size array (three triangle corners) element by element; a vertex array
 // or a pointer with a count as the count followed by the elements; an Optional<Float2> as 0 when
 // empty, else 1, x, y; a LineStyle as dotOffset and its four flags; a Vec2 narrowed to x, y; a
-// bool as 0 or 1). Index arrays go to `indices`. The one-colour forms record their single
+// bool as 0 or 1; a mesh as its vertex count and each vertex's position, texture coordinate and
+// colour; a texture as its ID, -1 for the untextured form). Index arrays go to `indices`. The one-colour forms record their single
 // colour, so the argument count tells the forms apart.
 //
 // Textured calls record the texture's ID in `state`; every call records the states in force
@@ -43,6 +44,7 @@ enum class DrawKind : int32 {
     TexturedQuad,
     TexturedCircle,
     TexturedMesh,
+    Sprite,
 };
 
 struct DrawState {
@@ -138,6 +140,11 @@ public:
     Optional<PixelShader> getCustomPixelShader() const override { return m_customPS; }
     void setCustomPixelShader(const Optional<PixelShader>& shader) override { m_customPS = shader; }
     void setInternalPSConstants(const Float4& constants) override { m_internalPSConstants = constants; }
+    // Records the texture, the mesh, startIndex and indexCount; the mesh's indices go to `indices`.
+    void addSprite(const Texture& texture, const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) override;
+    void addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) override;
+    // A null texture (ID 0).
+    const Texture& getBoxShadowTexture() const override { return m_boxShadowTexture; }
 
 private:
     // Starts a call of `kind`; the add operations append its arguments.
@@ -155,6 +162,7 @@ private:
     Optional<Rect> m_viewport;
     Optional<PixelShader> m_customPS;
     Float4 m_internalPSConstants{};
+    Texture m_boxShadowTexture;
 };
 
 } // namespace hvn

@@ -16,6 +16,7 @@ struct TextureRegion;
 struct TexturedCircle;
 
 struct Ellipse;
+class Polygon;
 
 struct Circle {
     double x = 0;
@@ -66,7 +67,9 @@ struct Circle {
     constexpr double area() const noexcept { return r * r * std::numbers::pi; }
     constexpr double perimeter() const noexcept { return r * 2 * std::numbers::pi; }
 
-    // Filled; with two colours the colour runs from the centre to the rim.
+    // max(quality, 3) vertices clockwise on screen from the top, fanned from vertex 0.
+    Polygon asPolygon(uint32 quality = 24) const;
+
     // The cursor over the shape; a mouse button went down / is held / went up over it.
     HVN_SHAPE_MOUSE_MEMBERS
 
@@ -88,6 +91,11 @@ struct Circle {
 
     // The region's texture over the circle (defined with the textures).
     TexturedCircle operator()(const TextureRegion& region) const;
+    // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
+    // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
+    // negative blurRadius.
+    const Circle& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
+                          const ColorF& color = ColorF(0.0, 0.5)) const;
 
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>

@@ -68,6 +68,10 @@ struct Ellipse {
     constexpr double area() const noexcept { return b * a * std::numbers::pi; }
     constexpr RectF boundingRect() const noexcept { return {x - a, y - b, a * 2, b * 2}; }
 
+    // max(quality, 3) vertices clockwise on screen from the right end of the x axis, fanned from
+    // vertex 0.
+    Polygon asPolygon(uint32 quality = 24) const;
+
     // Filled; with two colours the colour runs from the centre to the rim.
     const Ellipse& draw(const ColorF& color = Palette::White) const;
     const Ellipse& draw(const ColorF& innerColor, const ColorF& outerColor) const;

@@ -12,6 +12,8 @@
 
 namespace hvn {
 
+class Polygon;
+
 class LineString : public Array<Vec2> {
 public:
     using Array<Vec2>::assign;
@@ -61,6 +63,12 @@ public:
     // copy. An interpolation below 1 counts as 1 (the points themselves).
     LineString catmullRom(int32 interpolation = 24) const;
     LineString catmullRomClosed(int32 interpolation = 24) const;
+
+    // The band within distance of the open (or closed) polyline as a polygon (polygon_buffer.cpp),
+    // with round joins of `quality` points per full circle and round ends; empty with fewer than 2
+    // points or when the band is not one polygon. A negative quality counts as 0.
+    Polygon calculateBuffer(double distance, int32 quality = 24) const;
+    Polygon calculateBufferClosed(double distance, int32 quality = 24) const;
 
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>

@@ -13,6 +13,7 @@ namespace hvn {
 
 struct TextureRegion;
 struct TexturedQuad;
+class Polygon;
 
 struct Quad {
     Vec2 p0;
@@ -62,6 +63,9 @@ struct Quad {
     // The triangles (p0, p1, p2) and (p2, p3, p0).
     double area() const noexcept;
     double perimeter() const noexcept;
+
+    // The corners with the triangles (0, 1, 3) and (3, 1, 2) (shape_polygons.cpp).
+    Polygon asPolygon() const;
 
     const Quad& draw(const ColorF& color = Palette::White) const;
     // Colour i at corner i.

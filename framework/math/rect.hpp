@@ -22,6 +22,7 @@ struct RectF;
 struct Line;
 struct Quad;
 struct RoundRect;
+class Polygon;
 
 // ---------------------------------------------------------------------------------------------
 struct Rect {
@@ -129,6 +130,10 @@ struct Rect {
     Quad rotatedAt(const Vec2& pos, double angle) const noexcept;
     Quad rotatedAt(double px, double py, double angle) const noexcept;
     RoundRect rounded(double r) const noexcept;
+    // As RectF::rounded with four radii.
+    Polygon rounded(double tl, double tr, double br, double bl) const;
+    // As RectF::asPolygon.
+    Polygon asPolygon() const;
 
     // Drawing through the engine's 2D renderer: one primitive per call, colours as Float4, the
     // rectangle as single-precision edges. The renderer grows a frame outward from the edges it is
@@ -145,6 +150,11 @@ struct Rect {
     const Rect& drawFrame(double thickness, const ColorF& innerColor, const ColorF& outerColor) const;
     const Rect& drawFrame(double innerThickness, double outerThickness, const ColorF& innerColor,
                           const ColorF& outerColor) const;
+    // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
+    // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
+    // negative blurRadius.
+    const Rect& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
+                          const ColorF& color = ColorF(0.0, 0.5)) const;
 
     // Image painters, clipped to the image. overwrite stores all four channels; paint blends r, g
     // and b by the colour's alpha and keeps the pixel's alpha. The frames cover four bands that do
@@ -278,6 +288,12 @@ struct RectF {
     Quad rotatedAt(const Vec2& pos, double angle) const noexcept;
     Quad rotatedAt(double px, double py, double angle) const noexcept;
     RoundRect rounded(double r) const noexcept;
+    // The rectangle with four independently rounded corners (radii below 0 count as 0, radii too
+    // large scaled down together), point counts at the renderer's current scale.
+    Polygon rounded(double tl, double tr, double br, double bl) const;
+    // The corners top-left, top-right, bottom-right, bottom-left with the triangles (0, 1, 3) and
+    // (3, 1, 2), and this rectangle as bounding rectangle.
+    Polygon asPolygon() const;
 
     // Drawing as for Rect; RectF has no two-colour frame.
     // The cursor over the shape; a mouse button went down / is held / went up over it.
@@ -287,6 +303,11 @@ struct RectF {
     const RectF& draw(const ColorF (&colors)[4]) const;
     const RectF& drawFrame(double thickness = 1.0, const ColorF& color = Palette::White) const;
     const RectF& drawFrame(double innerThickness, double outerThickness, const ColorF& color = Palette::White) const;
+    // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
+    // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
+    // negative blurRadius.
+    const RectF& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
+                          const ColorF& color = ColorF(0.0, 0.5)) const;
 
     // The painters of Rect, on the rectangle with each field truncated toward zero.
     const RectF& overwrite(Image& image, const Color& color) const;

@@ -13,6 +13,7 @@ namespace hvn {
 
 struct TextureRegion;
 struct TexturedRoundRect;
+class Polygon;
 
 struct RoundRect {
     double x = 0;
@@ -83,6 +84,9 @@ struct RoundRect {
     constexpr double area() const noexcept { return w * h - r * (4 - std::numbers::pi) * r; }
     constexpr double perimeter() const noexcept { return (w + h) * 2 - r * (8 - 2 * std::numbers::pi); }
 
+    // The outline fanned from its first point; empty when min(w / 2, h / 2, r) <= 0.
+    Polygon asPolygon() const;
+
     // Filled by the renderer in one call, with the stored radius.
     const RoundRect& draw(const ColorF& color = Palette::White) const;
     // Half of the thickness on each side of the outline.
@@ -90,6 +94,12 @@ struct RoundRect {
     // innerThickness inside the outline, outerThickness outside; nothing when w and h are both 0.
     const RoundRect& drawFrame(double innerThickness, double outerThickness,
                                const ColorF& color = Palette::White) const;
+
+    // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
+    // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
+    // negative blurRadius.
+    const RoundRect& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
+                          const ColorF& color = ColorF(0.0, 0.5)) const;
 
     // The cursor over the shape; a mouse button went down / is held / went up over it.
     HVN_SHAPE_MOUSE_MEMBERS

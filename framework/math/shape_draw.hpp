@@ -10,11 +10,12 @@ namespace hvn::detail {
 
 inline IHalvernRenderer2D& Renderer2D() { return *HalvernEngine::instance->getRenderer2D(); }
 
-// Hands a polyline to the renderer's line-string operation, without offset. Fewer than 2 points
+// Hands a polyline to the renderer's line-string operation. Fewer than 2 points
 // draw nothing. The renderer takes at most 65535 points per call, so a longer polyline goes in
 // consecutive pieces that share their end points (and, when closed, a last piece from the final
 // point back to the first) instead of being cut short.
+// `offset`, when given, is added to every point by the renderer.
 void AddLineString(const LineStyle& style, const Vec2* points, std::size_t count, double thickness, bool inner,
-                   const ColorF& color, bool isClosed);
+                   const ColorF& color, bool isClosed, const Optional<Float2>& offset = none);
 
 } // namespace hvn::detail

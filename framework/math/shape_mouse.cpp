@@ -17,6 +17,7 @@ HVN_DEFINE_SHAPE_MOUSE(Ellipse)
 HVN_DEFINE_SHAPE_MOUSE(Triangle)
 HVN_DEFINE_SHAPE_MOUSE(Quad)
 HVN_DEFINE_SHAPE_MOUSE(RoundRect)
+HVN_DEFINE_SHAPE_MOUSE(Polygon)
 
 // A point is under the cursor when the cursor is closer than one pixel to it.
 bool Point::mouseOver() const { return Intersect(*this, Cursor::PosF()); }

@@ -10,6 +10,8 @@
 
 namespace hvn {
 
+class Polygon;
+
 struct Triangle {
     Vec2 p0;
     Vec2 p1;
@@ -78,6 +80,9 @@ struct Triangle {
     // innerThickness inside the edges, outerThickness outside (for clockwise corners).
     const Triangle& drawFrame(double innerThickness, double outerThickness,
                               const ColorF& color = Palette::White) const;
+
+    // The corners as the outer ring with the one triangle (0, 1, 2) (shape_polygons.cpp).
+    Polygon asPolygon() const;
 
     // The cursor over the shape; a mouse button went down / is held / went up over it.
     HVN_SHAPE_MOUSE_MEMBERS

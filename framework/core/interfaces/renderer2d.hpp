@@ -112,6 +112,12 @@ public:
     virtual void setCustomPixelShader(const Optional<PixelShader>& shader) = 0;
     // The pixel stage's internal constants (the engine blur reads its step and direction there).
     virtual void setInternalPSConstants(const Float4& constants) = 0;
+    // indexCount indices of the mesh from startIndex, as triangles, textured or not.
+    virtual void addSprite(const Texture& texture, const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) = 0;
+    virtual void addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) = 0;
+    // Full cover at texture coordinate (0.5, 0.5), falling off to nothing towards u or v of 0 or 1;
+    // made when the renderer initialises. The soft shadows sample it.
+    virtual const Texture& getBoxShadowTexture() const = 0;
 };
 
 } // namespace hvn
