@@ -11,6 +11,7 @@
 
 #include "framework/math/intersect.hpp"
 #include "framework/math/polygon.hpp"
+#include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
 namespace {
@@ -68,7 +69,7 @@ struct Fixture {
 const Fixture& Load() {
     static const Fixture fixture = [] {
         Fixture f;
-        std::ifstream file(std::string(HVN_TEST_DATA_DIR) + "/polygon_shapely.txt");
+        std::ifstream file(hvn::test::DataPath("polygon_shapely.txt"));
         EXPECT_TRUE(file.good());
         std::string line;
         while (std::getline(file, line)) {
