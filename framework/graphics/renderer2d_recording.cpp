@@ -238,4 +238,9 @@ void RecordingRenderer2D::addSprite(const Mesh2D& mesh, uint32 startIndex, uint3
     RecordSprite(begin(DrawKind::Sprite), -1.0f, mesh, startIndex, indexCount);
 }
 
+const Texture& RecordingRenderer2D::getBoxShadowTexture() const {
+    if (!m_boxShadowTexture) m_boxShadowTexture.emplace();
+    return *m_boxShadowTexture;
+}
+
 } // namespace hvn

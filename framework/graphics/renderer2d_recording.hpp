@@ -144,7 +144,7 @@ public:
     void addSprite(const Texture& texture, const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) override;
     void addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) override;
     // A null texture (ID 0).
-    const Texture& getBoxShadowTexture() const override { return m_boxShadowTexture; }
+    const Texture& getBoxShadowTexture() const override;
 
 private:
     // Starts a call of `kind`; the add operations append its arguments.
@@ -162,7 +162,8 @@ private:
     Optional<Rect> m_viewport;
     Optional<PixelShader> m_customPS;
     Float4 m_internalPSConstants{};
-    Texture m_boxShadowTexture;
+    // Made on first use: the renderer exists before the engine that handles need.
+    mutable Optional<Texture> m_boxShadowTexture;
 };
 
 } // namespace hvn

@@ -56,11 +56,38 @@ Polygon PolygonBuffer(const Polygon& polygon, double distance, const Join& join)
     return Polygon(OpenRing(result->outer()), holes, false);
 }
 
+// A simple closed loop: the ring grown by distance with round joins, with the ring shrunk by
+// distance cut out. Boost's closed-line buffer, without its integer rescaling (see
+// polygon_geometry.hpp), returns only the inner side of some simple loops.
+Optional<Polygon> SimpleLoopBuffer(const LineString& points, double distance, std::size_t q) {
+    BufferPolygon ring;
+    ring.outer().assign(points.begin(), points.end());
+    bg::correct(ring);
+    if (!bg::is_simple(ring) || !bg::is_valid(ring)) return none;
+    const double d = std::abs(distance);
+    const Optional<BufferPolygon> grown = BufferToOne(ring, d, bs::join_round(q), bs::end_round(), bs::point_circle());
+    if (!grown) return none;
+    BufferMultiPolygon shrunk;
+    try {
+        bg::buffer(ring, shrunk, bs::distance_symmetric<double>(-d), bs::side_straight(), bs::join_round(q),
+                   bs::end_round(), bs::point_circle());
+    } catch (const std::exception&) {
+        return none;
+    }
+    Array<Array<Vec2>> holes;
+    for (const auto& inner : grown->inners()) holes.push_back(OpenRing(inner));
+    for (const BufferPolygon& piece : shrunk) holes.push_back(OpenRing(piece.outer()));
+    return Polygon(OpenRing(grown->outer()), holes, false);
+}
+
 Polygon LineStringBuffer(const LineString& points, double distance, int32 quality, bool isClosed) {
     if (points.size() < 2 || !std::isfinite(distance) || !detail::IsFinite(points)) return {};
+    const std::size_t q = static_cast<std::size_t>(std::max(quality, 0));
+    if (isClosed && points.size() >= 3 && distance != 0) {
+        if (Optional<Polygon> band = SimpleLoopBuffer(points, distance, q)) return std::move(*band);
+    }
     bg::model::linestring<Vec2, Array> input(points.begin(), points.end());
     if (isClosed && points.size() >= 3) input.push_back(points.front());
-    const std::size_t q = static_cast<std::size_t>(std::max(quality, 0));
     const Optional<BufferPolygon> result =
         BufferToOne(input, distance, bs::join_round(q), bs::end_round(std::max<std::size_t>(q, 4)),
                     bs::point_circle(std::max<std::size_t>(q, 3)));

@@ -244,6 +244,13 @@ TEST(PolygonBuffers, EdgeCases) {
     // A closed request with 2 points is buffered open; a negative quality counts as 0.
     EXPECT_EQ(LineString({{0, 0}, {10, 0}}).calculateBufferClosed(1).outer(), stadium.outer());
     EXPECT_FALSE(LineString({{0, 0}, {10, 0}, {10, 10}}).calculateBuffer(1, -5).isEmpty());
+    // A closed loop gives a band: the outside grown with round corners, the inside a hole.
+    for (const Array<Vec2>& loop : {Square, Array<Vec2>(Square.rbegin(), Square.rend())}) {
+        const Polygon band = LineString(loop).calculateBufferClosed(1, 24);
+        ASSERT_EQ(band.num_holes(), 1u);
+        EXPECT_NEAR(band.boundingRect().w, 12, 1e-9);
+        EXPECT_NEAR(band.area(), 144 - 4 + std::numbers::pi - 64, 0.05);
+    }
 }
 
 TEST(PolygonTests, AgainstOtherShapes) {
