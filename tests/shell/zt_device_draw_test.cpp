@@ -47,6 +47,7 @@ std::vector<int> QuadCorners(const hvn::DrawCall& call) {
 }
 
 struct DrawFixture : ::testing::Test {
+    hvn::test::TestEngine engine; // texture handles need an engine
     QD_PROJECT project;
     FakeInput input;
     ZT_RECORDING_SINK sink;

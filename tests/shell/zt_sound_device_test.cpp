@@ -10,6 +10,7 @@
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
+#include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
 
 namespace {
@@ -39,6 +40,7 @@ private:
 };
 
 struct SoundFixture : ::testing::Test {
+    hvn::test::TestEngine engine; // texture handles need an engine
     QD_PROJECT project;
     FakeInput input;
     ZT_RECORDING_SINK sink;
