@@ -16,4 +16,5 @@ struct ZT_DANMAK {
     const QD_OBJECT* Bullet = nullptr;
     const QD_SOUND* Sound = nullptr;
     bool Released = false; // the task that started it left its cell
+    bool Finished = false; // its life has run out
 };
