@@ -40,7 +40,8 @@ void ZT_GAME::UpdateInput() {
     const std::uint32_t candidate = word & ~repeatMask;
     const std::int32_t fps = project->FPS;
     std::uint32_t repeat = 0;
-    if (--repeatCounter == 0) {
+    // An idle counter stays at 0 rather than running down without end.
+    if (repeatCounter > 0 && --repeatCounter == 0) {
         repeatCounter = std::max(1, fps * 6 / 60);
         repeat = candidate;
     }
