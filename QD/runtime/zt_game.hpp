@@ -256,6 +256,8 @@ private:
     // Backs the reserved data up and takes the recording's block.
     void TakeRecordedReserved();
     void DeletePlayers();
+    // The game's input masks and the repeat counter, all 0.
+    void ClearMasks() noexcept;
     // The ranking type of the selected player: 0 to 9.
     std::int32_t RankingType() const noexcept;
 

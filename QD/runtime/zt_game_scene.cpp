@@ -30,6 +30,12 @@ void ZT_GAME::SeedRandom() {
     replayHeader = {0, 0, 0, -1};
 }
 
+void ZT_GAME::ClearMasks() noexcept {
+    held = pressed = released = previousHeld = 0;
+    repeatCounter = 0;
+    repeatMask = 0;
+}
+
 void ZT_GAME::DeletePlayers() {
     for (ZT_PLAYER* p : players) {
         delete p;
@@ -438,7 +444,7 @@ std::int32_t ZT_GAME::SceneStage() {
                 host->ScoreSave();
             }
             if (replaying) {
-                held = pressed = released = previousHeld = 0;
+                ClearMasks();
                 host->TraceSetMode(0);
                 if (reservedBackedUp) {
                     reservedData = reservedBackup;
@@ -482,14 +488,14 @@ std::int32_t ZT_GAME::SceneStage() {
             fades[0].length = 30;
         }
         if (replaying) {
-            held = pressed = released = previousHeld = 0;
+            ClearMasks();
             if (host->TraceMode() != 1) {
                 host->TraceSetMode(1);
             }
             project->random[0].Seed(host->TraceSeekStage(stagesPlayed));
         } else if (recording) {
             const std::uint32_t seed = project->random[0].Next();
-            held = pressed = released = previousHeld = 0;
+            ClearMasks();
             host->TraceSetMode(2);
             host->TracePutMarker(stagesPlayed, seed);
             project->random[0].Seed(seed);

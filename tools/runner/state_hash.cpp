@@ -39,6 +39,10 @@ std::uint64_t StateHash(const ZT_GAME& game) {
     for (const bool flag : {game.paused, game.halted, game.continueScreen, game.timeStop}) {
         hash.AddValue(static_cast<std::uint8_t>(flag));
     }
+    // The game's own masks: during playback they come from the recording.
+    for (const std::uint32_t mask : {game.held, game.pressed, game.released, game.repeatMask}) {
+        hash.AddValue(mask);
+    }
     AddGenerator(hash, game.project->random[0]);
     AddGenerator(hash, game.project->random[1]);
     for (const ZT_OBJECT* o : game.objects) {

@@ -189,7 +189,9 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
     runner::GameRunner replay(options);
     replay.Trace().Read(saved);
     ZT_GAME& game = replay.Game();
+    // As a demo or a ranking replay starts: the seeds, the player, then stage play.
     game.SeedRandom();
+    game.CreatePlayer(game.selectedPlayer);
     game.replaying = true;
     game.scene = 6;
     game.sceneSub = 0;
