@@ -5,14 +5,16 @@
 #include <cstring>
 
 #include "QD/qd_project.hpp"
+#include "shell/zt_game_screen.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_trace.hpp"
 
 static_assert(sizeof(ZT_HOST::Reserved) == sizeof(ZT_GLOBAL_FLAGS));
 
-ZT_SHELL_HOST::ZT_SHELL_HOST(QD_PROJECT& project, ZT_TRACE& trace, ZT_SCORE& score, ZT_SHELL_DEVICE* device)
-    : m_project(project), m_trace(trace), m_score(score), m_device(device) {}
+ZT_SHELL_HOST::ZT_SHELL_HOST(QD_PROJECT& project, ZT_TRACE& trace, ZT_SCORE& score, ZT_SHELL_DEVICE* device,
+                             ZT_RENDER_SINK* sink)
+    : m_project(project), m_trace(trace), m_score(score), m_device(device), m_sink(sink) {}
 
 void ZT_SHELL_HOST::UpdateInput() {
     const ZT_INPUT_WORDS* words = &m_input;
@@ -118,6 +120,31 @@ bool ZT_SHELL_HOST::ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED
     out.playerType = entry.TYPE;
     out.replayABC = {entry.REPLAYA, entry.REPLAYB, entry.REPLAYC};
     return true;
+}
+
+void ZT_SHELL_HOST::CreatePlayTargets(std::int32_t width, std::int32_t height) {
+    if (m_device == nullptr) {
+        return;
+    }
+    m_device->PlayTarget.reset();
+    m_device->PlayTarget2.reset();
+    m_device->PlayTarget = m_device->CreateOutputTarget(width, height);
+    m_device->PlayTarget2 = m_device->CreateOutputTarget(width, height);
+}
+
+void ZT_SHELL_HOST::DeletePlayTargets() {
+    if (m_device != nullptr) {
+        m_device->PlayTarget.reset();
+        m_device->PlayTarget2.reset();
+    }
+}
+
+void ZT_SHELL_HOST::DrawPlayArea() {
+    if (m_device == nullptr || m_sink == nullptr) {
+        return;
+    }
+    // FIXME: the play area's draw passes run here once they exist; the target is cleared meanwhile.
+    ZT_DrawIntoPlayTarget(*m_device, *m_sink, [] {});
 }
 
 std::uint32_t ZT_SHELL_HOST::TickCount() {

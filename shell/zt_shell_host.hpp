@@ -1,7 +1,7 @@
 #pragma once
 // ZT_SHELL_HOST: the game runtime's host over the shell's replay recorder and score store. Input
 // comes from the device record when one is given, else from the held word set before each tick
-// (the headless runner); the tick count comes from a clock, or is fixed when injected.
+// (the headless runner); with a device the play targets are its own; the tick count comes from a clock, or is fixed when injected.
 // Application thread only.
 #include <cstdint>
 #include <optional>
@@ -10,13 +10,16 @@
 #include "shell/zt_input_words.hpp"
 
 class QD_PROJECT;
+class ZT_RENDER_SINK;
 class ZT_SCORE;
 class ZT_SHELL_DEVICE;
 class ZT_TRACE;
 
 class ZT_SHELL_HOST : public ZT_HOST {
 public:
-    ZT_SHELL_HOST(QD_PROJECT& project, ZT_TRACE& trace, ZT_SCORE& score, ZT_SHELL_DEVICE* device = nullptr);
+    // With a device, its sink draws the play target; both must outlive the host.
+    ZT_SHELL_HOST(QD_PROJECT& project, ZT_TRACE& trace, ZT_SCORE& score, ZT_SHELL_DEVICE* device = nullptr,
+                  ZT_RENDER_SINK* sink = nullptr);
 
     // Without a device: the held word the next UpdateInput reads.
     void SetHeld(std::uint32_t held) noexcept { m_nextHeld = held; }
@@ -45,6 +48,10 @@ public:
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
     bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
 
+    void CreatePlayTargets(std::int32_t width, std::int32_t height) override;
+    void DeletePlayTargets() override;
+    void DrawPlayArea() override;
+
     std::uint32_t TickCount() override;
 
 private:
@@ -52,6 +59,7 @@ private:
     ZT_TRACE& m_trace;
     ZT_SCORE& m_score;
     ZT_SHELL_DEVICE* m_device;
+    ZT_RENDER_SINK* m_sink;
     ZT_INPUT_WORDS m_input;
     ZT_HOST_WORDS m_words;
     std::uint32_t m_nextHeld = 0;
