@@ -9,6 +9,7 @@
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
 
 ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {

@@ -27,6 +27,7 @@ struct QD_STAGE_PLACE;
 struct QD_STAGE_PRIO;
 class ZT_BG;
 class ZT_HOST;
+class ZT_PHYSICS;
 struct ZT_DANMAK;
 
 // A screen fade: the alpha runs from start to end over length steps.
@@ -230,6 +231,7 @@ public:
     std::vector<std::unique_ptr<ZT_PENDING>> pendingSingles, pendingFormations;
     std::vector<std::unique_ptr<ZT_BG>> backgrounds; // one per scrolling layer of the stage
     std::vector<ZT_BG*> collisionLayers;
+    std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
     const QD_LAYOUT* layout = nullptr; // the stage's HUD layout definition, null none
     std::array<std::int32_t, 4> layoutRect{}; // x, y, width, height
     std::int32_t layoutHighlight = -1;        // the ranking cursor of the layout

@@ -14,6 +14,7 @@
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_load.hpp"
+#include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
 
 namespace {
@@ -90,7 +91,11 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     followX = followY = 0.0f;
     shakeX = shakeY = 0;
     loadSum = 0;
-    // 4. FIXME: the stage's physics world is made here once physics bodies exist.
+    // 4.
+    physics.reset();
+    if (project->physics) {
+        physics = std::make_unique<ZT_PHYSICS>(this, *project);
+    }
 
     // 5-6. The layout's rectangle becomes the play rectangle and the size of the play targets.
     layout = StageLayout(*project, *next);
@@ -198,6 +203,7 @@ void ZT_GAME::EndStage() {
         currentMusic = nullptr;
     }
     stage->Release();
+    physics.reset();
     host->StopAllSe();
     host->DeletePlayTargets();
     stage = nullptr;

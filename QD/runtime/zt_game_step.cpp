@@ -10,6 +10,7 @@
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
 
 namespace {
@@ -214,7 +215,9 @@ void ZT_GAME::Step() {
             }
         }
     }
-    // 24. FIXME: the physics world steps here once physics bodies exist.
+    if (project->physics && physics != nullptr) {
+        physics->Step();
+    }
 
     stepLoadSum = load;
     stepQuickCount = quick;

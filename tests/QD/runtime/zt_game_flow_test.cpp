@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QD/runtime/zt_driver.hpp"
+#include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
 #include "framework/core/error.hpp"
 #include "game_fixture.hpp"
@@ -306,4 +307,55 @@ TEST_F(DriverTest, StepsNotAllowedRunNone) {
     const std::int32_t before = host.inputReads;
     driver.Tick(false);
     EXPECT_EQ(host.inputReads, before);
+}
+
+TEST_F(GameTest, EachStageHasItsOwnPhysicsWorld) {
+    QD_STAGE* stage = AddStage();
+    project.physics = true;
+    project.GRAVITYY = 9.6f;
+    game->StartStage(stage);
+    ASSERT_NE(game->physics, nullptr);
+    EXPECT_FLOAT_EQ(game->physics->GravityY(), 0.3f);
+    game->EndStage();
+    EXPECT_EQ(game->physics, nullptr);
+    project.physics = false;
+    game->StartStage(stage);
+    EXPECT_EQ(game->physics, nullptr);
+}
+
+TEST_F(GameTest, StageFrameHoldsWhileATimeStopObjectUpdates) {
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* stopper = AddCharacter(ZT_ATTR_TIME_STOP);
+    Steps(1);
+    ASSERT_EQ(game->stage, stage);
+    const std::int32_t frame = game->stageFrame;
+    ZT_OBJECT* o = game->CreateObject(stopper);
+    o->Pos = {100, 100};
+    Steps(2);
+    EXPECT_EQ(game->stageFrame, frame);
+    EXPECT_TRUE(game->timeStop);
+    game->KillObject(o);
+    Steps(1); // the kill pass frees it before the object pass
+    EXPECT_EQ(game->stageFrame, frame + 1);
+    EXPECT_FALSE(game->timeStop);
+}
+
+TEST_F(GameTest, SceneRequestForTheEndingClosesTheRecordingUnsaved) {
+    AddStage();
+    QD_STAGE* ending = AddStage(100, false);
+    project.STAGEED = QD_MNG_REF{ending->GUID, ending};
+    game->scene = 0;
+    game->sceneRequest = 7; // main stage: a recorded game
+    game->sceneRequestTarget = ending;
+    Steps(1);
+    ASSERT_EQ(game->scene, 6);
+    ASSERT_EQ(host.mode, 2);
+    game->sceneRequest = 5;
+    game->sceneRequestTarget = ending;
+    Steps(1);
+    EXPECT_EQ(game->scene, 7);
+    EXPECT_EQ(game->stage, ending);
+    EXPECT_FALSE(game->recording);
+    EXPECT_EQ(host.mode, 0);
+    EXPECT_EQ(host.scoreSaves, 0);
 }
