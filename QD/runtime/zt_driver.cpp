@@ -134,13 +134,26 @@ void ZT_DRIVER::Tick(bool allowed) {
         accumulator += game.stepRate;
         if (accumulator > 0.9999) {
             accumulator -= 1.0;
+            m_sections[2].start = std::chrono::steady_clock::now();
             for (std::int32_t i = 0; i < batch; ++i) {
                 m_host->UpdateInput();
                 game.Step();
             }
+            EndSectionTimer(2);
         }
     }
+    m_sections[1].start = std::chrono::steady_clock::now();
     m_host->DrawPlayArea();
+    EndSectionTimer(1);
+}
+
+void ZT_DRIVER::EndSectionTimer(std::int32_t n) {
+    if (n < 0 || n >= kSections) {
+        return;
+    }
+    ZT_SECTION_TIMER& section = m_sections[static_cast<std::size_t>(n)];
+    section.lastMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - section.start).count();
+    section.sumMs += section.lastMs;
 }
 
 void ZT_DRIVER::End() {

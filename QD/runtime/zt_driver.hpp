@@ -5,6 +5,8 @@
 //
 // GameStart, GameTick and GameEnd are the same over the process's one driver.
 // Application thread only.
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -15,8 +17,17 @@ class QD_SCRIPT;
 class QD_SHEET;
 class ZT_HOST;
 
+// A timed section: section 1 the play-area draw, section 2 the game steps.
+struct ZT_SECTION_TIMER {
+    std::chrono::steady_clock::time_point start;
+    double lastMs = 0.0;
+    double sumMs = 0.0;
+};
+
 class ZT_DRIVER {
 public:
+    static constexpr std::int32_t kSections = 3;
+
     // Scripts are inherited at most this many levels up.
     static constexpr std::int32_t kInheritDepth = 8;
 
@@ -38,6 +49,10 @@ public:
     // The GUID of a script whose inheritance was still going after kInheritDepth levels, else 0.
     std::int32_t DeepInheritance() const noexcept { return m_deepInheritance; }
 
+    // Ends section n (1 or 2): its last duration and the running sum, in milliseconds.
+    void EndSectionTimer(std::int32_t n);
+    const ZT_SECTION_TIMER& Section(std::int32_t n) const { return m_sections.at(static_cast<std::size_t>(n)); }
+
     bool tickEnabled = false;
     double accumulator = 0.0;
 
@@ -50,6 +65,7 @@ private:
     ZT_HOST* m_host = nullptr;
     const QD_SCRIPT* m_root = nullptr;
     std::int32_t m_deepInheritance = 0;
+    std::array<ZT_SECTION_TIMER, kSections> m_sections{};
 };
 
 // The process's one driver; GameStart replaces a running game.
