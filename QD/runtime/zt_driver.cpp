@@ -136,6 +136,7 @@ void ZT_DRIVER::Tick(bool allowed) {
             accumulator -= 1.0;
             m_sections[2].start = std::chrono::steady_clock::now();
             for (std::int32_t i = 0; i < batch; ++i) {
+                game.stepIndex = i;
                 m_host->UpdateInput();
                 game.Step();
             }

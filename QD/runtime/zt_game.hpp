@@ -244,7 +244,7 @@ public:
     bool timeStopThisStep = false;
     std::int32_t stepQuickCount = 0;
     std::int32_t stepLoadSum = 0;
-    std::uint32_t stepIndex = 0; // game steps run since the manager was made
+    std::int32_t stepIndex = 0; // the step's index within the frame's batch
     std::int32_t endedStage = -1;
     bool reservedBackedUp = false;
 
@@ -258,6 +258,8 @@ private:
     // Backs the reserved data up and takes the recording's block.
     void TakeRecordedReserved();
     void DeletePlayers();
+    // The selected project player takes player 0's place and counters.
+    void ChangePlayer();
     // The game's input masks and the repeat counter, all 0.
     void ClearMasks() noexcept;
     // The ranking type of the selected player: 0 to 9.

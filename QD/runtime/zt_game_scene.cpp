@@ -6,10 +6,12 @@
 
 #include "QD/qd_layout.hpp"
 #include "QD/qd_layout_ranking.hpp"
+#include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_player.hpp"
 
 namespace {
@@ -34,6 +36,31 @@ void ZT_GAME::ClearMasks() noexcept {
     held = pressed = released = previousHeld = 0;
     repeatCounter = 0;
     repeatMask = 0;
+}
+
+void ZT_GAME::ChangePlayer() {
+    if (selectedPlayer < 0 || selectedPlayer >= project->players.Count()) {
+        return;
+    }
+    QD_PLAYER* def = project->players[selectedPlayer].Get<QD_PLAYER>();
+    if (def == nullptr) {
+        return;
+    }
+    const ZT_PLAYER* old = players.Count() > 0 ? players[0] : nullptr;
+    auto* next = new ZT_PLAYER(this, def);
+    next->continues = old != nullptr ? old->continues : project->PARAM[2];
+    next->remains = old != nullptr ? old->remains : project->PARAM[0];
+    next->bombs = old != nullptr ? old->bombs : project->PARAM[1];
+    next->score = old != nullptr ? old->score : 0;
+    next->money = old != nullptr ? old->money : 0;
+    if (old != nullptr) {
+        delete old;
+        players[0] = next;
+    } else {
+        players.Add(next);
+    }
+    def->CollectObjects();
+    ZT_LoadAsset(*def);
 }
 
 void ZT_GAME::DeletePlayers() {
@@ -460,7 +487,7 @@ std::int32_t ZT_GAME::SceneStage() {
         }
         if (playerChangeRequest) {
             playerChangeRequest = false;
-            // FIXME: the selected player takes over player 0's counters once player selection exists.
+            ChangePlayer();
         }
         QD_STAGE* next = nullptr;
         if (length > 0 && stageIndex >= 0) {

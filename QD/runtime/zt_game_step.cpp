@@ -73,7 +73,6 @@ void ZT_GAME::UpdateFades() {
 
 void ZT_GAME::Step() {
     ZT_HOST_WORDS& device = host->Words();
-    ++stepIndex;
     // 1. Paused: only the unpause check.
     if (paused) {
         if (pauseSubStep == 1) {

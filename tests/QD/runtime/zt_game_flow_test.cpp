@@ -2,6 +2,7 @@
 // continue screen and the frame tick.
 #include <gtest/gtest.h>
 
+#include "QD/qd_player.hpp"
 #include "QD/runtime/zt_driver.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -358,4 +359,26 @@ TEST_F(GameTest, SceneRequestForTheEndingClosesTheRecordingUnsaved) {
     EXPECT_FALSE(game->recording);
     EXPECT_EQ(host.mode, 0);
     EXPECT_EQ(host.scoreSaves, 0);
+}
+
+TEST_F(GameTest, PlayerChangeKeepsTheCountersOfPlayerZero) {
+    AddStage();
+    auto* def = static_cast<QD_PLAYER*>(project.CreateMng(QD_KIND_PLAYER));
+    project.players.Add(QD_MNG_REF{def->GUID, def});
+    auto* old = new ZT_PLAYER(game.get(), nullptr);
+    old->score = 1230;
+    old->remains = 1;
+    old->money = 7;
+    game->players.Add(old);
+    game->selectedPlayer = 0;
+    game->playerChangeRequest = true;
+    Steps(1);
+    ASSERT_EQ(game->players.Count(), 1);
+    const ZT_PLAYER* now = game->players[0];
+    EXPECT_EQ(now->def, def);
+    EXPECT_EQ(now->score, 1230);
+    EXPECT_EQ(now->remains, 1);
+    EXPECT_EQ(now->money, 7);
+    EXPECT_EQ(now->bombs, 0);
+    EXPECT_FALSE(game->playerChangeRequest);
 }
