@@ -74,6 +74,7 @@ public:
     bool ScoreReplayOf(std::int32_t, std::int32_t, ZT_RANKED_REPLAY&) const override { return false; }
     void PauseBgm() override { ++bgmPauses; }
     void ResumeBgm() override { ++bgmResumes; }
+    void DrawPlayArea() override { ++draws; }
     std::uint32_t TickCount() override { return tick; }
 
     ZT_HOST_WORDS words;
@@ -86,6 +87,7 @@ public:
     Reserved reserved{};
     std::int32_t scoreSaves = 0;
     std::int32_t bgmPauses = 0, bgmResumes = 0;
+    std::int32_t draws = 0;
     std::uint32_t tick = 1234;
 };
 

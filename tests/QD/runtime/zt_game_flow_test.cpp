@@ -304,10 +304,12 @@ TEST_F(DriverTest, RepeatEightAtReplaySpeedSixteenRuns128Steps) {
     EXPECT_EQ(StepsPerFrame(1), (std::vector<std::int32_t>{8}));
 }
 
-TEST_F(DriverTest, StepsNotAllowedRunNone) {
+TEST_F(DriverTest, StepsNotAllowedRunNoneButTheFrameIsDrawn) {
     const std::int32_t before = host.inputReads;
+    const std::int32_t draws = host.draws;
     driver.Tick(false);
     EXPECT_EQ(host.inputReads, before);
+    EXPECT_EQ(host.draws, draws + 1);
 }
 
 TEST_F(GameTest, EachStageHasItsOwnPhysicsWorld) {

@@ -111,6 +111,24 @@ TEST_F(DemoRun, TitleScrollsThenZStartsStageOneInTheSameStep) {
     EXPECT_EQ(run.Trace().Mode(), 2);
 }
 
+TEST_F(DemoRun, RankingFromTheTitleAndBackWithCancel) {
+    constexpr std::uint32_t kC = 1u << 2;
+    constexpr std::uint32_t kX = 1u << 1;
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    run.Frame(0);
+    run.Frame(kC);
+    EXPECT_EQ(game.scene, 2);
+    ASSERT_NE(game.stage, nullptr);
+    EXPECT_EQ(game.stage->GUID, g::ST_RANKING);
+    EXPECT_EQ(CountOf(game, g::CH_RANKCTL), 1) << "its time-0 placement is there";
+    EXPECT_FALSE(game.recording);
+    run.Frame(0);
+    run.Frame(kX);
+    EXPECT_EQ(game.scene, 1);
+    EXPECT_EQ(game.stage->GUID, g::ST_TITLE);
+}
+
 TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime) {
     runner::GameRunner run(Options());
     ZT_GAME& game = run.Game();
