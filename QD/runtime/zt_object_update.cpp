@@ -239,7 +239,7 @@ bool ZT_OBJECT::Update() {
     if ((State & ZT_STATE_ENTERED) == 0 && ++OutsideFrames <= kMaxOutsideFrames) {
         return true;
     }
-    // FIXME: a formation member reports its loss (no killer) here once formations exist.
+    game.OnFormationKill(nullptr, this);
     game.KillObject(this);
     return false;
 }

@@ -164,6 +164,7 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     EXPECT_EQ(spawnFrames, (std::vector<std::int32_t>{61, 70, 79, 88, 97, 241, 250, 259, 268, 277}))
         << "five members 9 steps apart per formation";
     EXPECT_EQ(dyingAt, 61 + 61) << "without scripts each is killed on its 61st update outside";
+    EXPECT_EQ(game.pendingFormations.size(), 1u) << "the first formation, whose members all left, is gone";
 
     std::int32_t peak = 0;
     while (game.stageIndex == 0) {
