@@ -150,9 +150,8 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     }
     // 13.
     if (!next->MUSIC) {
-        const auto* music = next->MAINBGM.Get<QD_MUSIC>();
-        currentMusic = const_cast<QD_MUSIC*>(music);
-        host->PlayBgm(music, true);
+        currentMusic = next->MAINBGM.Get<QD_MUSIC>();
+        host->PlayBgm(currentMusic, true);
     }
     // 14. What is due at frame 0 is there before the first step.
     timeStop = false;

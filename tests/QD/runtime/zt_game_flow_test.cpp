@@ -384,3 +384,29 @@ TEST_F(GameTest, PlayerChangeKeepsTheCountersOfPlayerZero) {
     EXPECT_EQ(now->bombs, 0);
     EXPECT_FALSE(game->playerChangeRequest);
 }
+
+TEST_F(GameTest, ReplaySpeedStepsWithLeftAndRight) {
+    constexpr std::uint32_t kLeft = 1u << 18;
+    constexpr std::uint32_t kRight = 1u << 19;
+    AddStage(100000);
+    Steps(1);
+    game->replaying = true;
+    struct Case {
+        std::int32_t from;
+        std::uint32_t press;
+        std::int32_t to;
+    };
+    for (const Case c : {Case{1, kRight, 2}, Case{3, kRight, 4}, Case{4, kRight, 6}, Case{15, kRight, 16},
+                         Case{16, kRight, 16}, Case{1, kLeft, 1}, Case{2, kLeft, 1}, Case{4, kLeft, 3},
+                         Case{5, kLeft, 3}, Case{16, kLeft, 14}, Case{5, kLeft | kRight, 4}}) {
+        Steps(1);
+        game->replaySpeed = c.from;
+        Steps(1, c.press);
+        EXPECT_EQ(game->replaySpeed, c.to) << c.from << " " << c.press;
+    }
+    game->demo = true;
+    game->demoCountdown = 1000;
+    Steps(1);
+    Steps(1, kRight);
+    EXPECT_EQ(game->replaySpeed, 4) << "a demo keeps its speed";
+}
