@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QD/qd_player.hpp"
+#include "QD/qd_script.hpp"
 #include "QD/runtime/zt_driver.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -409,4 +410,25 @@ TEST_F(GameTest, ReplaySpeedStepsWithLeftAndRight) {
     Steps(1);
     Steps(1, kRight);
     EXPECT_EQ(game->replaySpeed, 4) << "a demo keeps its speed";
+}
+
+TEST_F(GameTest, InheritanceStillGoingAfterEightLevelsIsRecorded) {
+    AddStage();
+    std::vector<QD_SCRIPT*> chain;
+    for (std::int32_t i = 0; i < 10; ++i) {
+        chain.push_back(static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT)));
+    }
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        chain[i]->INHERITANCE = chain[i + 1]->GUID;
+    }
+    ZT_DRIVER short_chain;
+    chain[3]->INHERITANCE = 0; // chains of at most 3 links
+    short_chain.Start(project, host);
+    EXPECT_EQ(short_chain.DeepInheritance(), 0);
+    short_chain.End();
+
+    chain[3]->INHERITANCE = chain[4]->GUID;
+    ZT_DRIVER deep;
+    deep.Start(project, host);
+    EXPECT_NE(deep.DeepInheritance(), 0);
 }

@@ -9,6 +9,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_object.hpp"
+#include "QD/qd_script.hpp"
 #include "QD/qd_scroll.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_bg.hpp"
@@ -109,6 +110,26 @@ TEST_F(DemoRun, TitleScrollsThenZStartsStageOneInTheSameStep) {
     EXPECT_EQ(line.stageFrame, 1);
     EXPECT_TRUE(game.recording);
     EXPECT_EQ(run.Trace().Mode(), 2);
+}
+
+TEST_F(DemoRun, GameStartFillsEmptySheetsFromTheRootScript) {
+    runner::GameRunner run(Options());
+    const auto* base = run.Project().FindMngAs<QD_SCRIPT>(g::SC_BASE);
+    const auto* popcorn = run.Project().FindMngAs<QD_SCRIPT>(g::SC_POPCORN);
+    const auto* ship = run.Project().FindMngAs<QD_SCRIPT>(g::SC_SHIP);
+    ASSERT_TRUE(base && popcorn && ship);
+    const QD_SHEET& explode = base->sheets[11];
+    ASSERT_TRUE(explode.HasGate());
+    const QD_SHEET& inherited = popcorn->sheets[11];
+    ASSERT_EQ(inherited.Count(), explode.Count());
+    for (std::int32_t i = 0; i < explode.Count(); ++i) {
+        EXPECT_EQ(inherited.cells[static_cast<std::size_t>(i)].GROUP, explode.cells[static_cast<std::size_t>(i)].GROUP);
+        EXPECT_EQ(inherited.cells[static_cast<std::size_t>(i)].INDEX, explode.cells[static_cast<std::size_t>(i)].INDEX);
+    }
+    EXPECT_NE(popcorn->gates[11].cell, nullptr) << "the gate table points into the copied sheet";
+    EXPECT_EQ(ship->sheets[11].Count(), 3) << "a script's own sheet stays";
+    EXPECT_FALSE(popcorn->sheets[5].HasGate()) << "a sheet empty up the chain stays empty";
+    EXPECT_EQ(run.Driver().DeepInheritance(), 0);
 }
 
 TEST_F(DemoRun, RankingFromTheTitleAndBackWithCancel) {
