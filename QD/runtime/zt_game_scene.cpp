@@ -20,6 +20,7 @@ constexpr std::uint32_t kButtons1To4 = 0xFu;
 constexpr std::uint32_t kButtons1To8 = 0xFFu;
 constexpr std::int32_t kEarlyEnd = 10000;
 constexpr std::int32_t kMaxDemos = 100;
+constexpr std::int32_t kMaxScenePasses = 1000;
 
 QD_STAGE* SceneStageOf(const QD_MNG_REF& ref) { return ref.Get<QD_STAGE>(); }
 
@@ -164,7 +165,11 @@ std::int32_t ZT_GAME::UpdateScene() {
     // 2. Scene steps until one lets the world step. Every scene change passes a sub-state 0 that
     // starts a stage or leaves, so a project without stages cannot loop here for ever: scene 6
     // without any stage ends the game (see SceneStage).
-    for (;;) {
+    for (std::int32_t pass = 0;; ++pass) {
+        if (pass >= kMaxScenePasses) {
+            // A step needs a dozen passes at most; more means no scene can ever start a stage.
+            throw hvn::Error(U"The game's scenes never let a step run: no scene of the project has a stage to show");
+        }
         std::int32_t run = 0;
         switch (scene) {
         case 0:

@@ -432,3 +432,8 @@ TEST_F(GameTest, InheritanceStillGoingAfterEightLevelsIsRecorded) {
     deep.Start(project, host);
     EXPECT_NE(deep.DeepInheritance(), 0);
 }
+
+TEST_F(GameTest, StageListNamingNoStageStopsWithAnErrorInsteadOfLooping) {
+    project.stages.Add(QD_MNG_REF{999, nullptr});
+    EXPECT_THROW(Steps(1), hvn::Error);
+}
