@@ -198,6 +198,21 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     EXPECT_LE(peak, game.project->MAXNORMAL);
 }
 
+TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    std::vector<std::pair<std::int32_t, std::int32_t>> flow; // scene, stage index as they change
+    for (std::int32_t f = 0; f < 10400; ++f) {
+        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame}));
+        if (flow.empty() || flow.back() != std::pair{line.scene, line.stageIndex}) {
+            flow.emplace_back(line.scene, line.stageIndex);
+        }
+    }
+    EXPECT_EQ(flow, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}, {6, 0}, {6, 1}, {7, 2}, {1, 0}}));
+    EXPECT_FALSE(game.recording) << "the recording closed at the end of the game";
+    EXPECT_TRUE(std::filesystem::exists("savedata/score.bin"));
+}
+
 TEST_F(DemoRun, TwoRunsWithTheSameInputAndTickHashAlike) {
     const std::vector<std::uint64_t> a = Hashes(600);
     const std::vector<std::uint64_t> b = Hashes(600);
