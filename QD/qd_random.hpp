@@ -15,6 +15,9 @@ public:
     // The next MT19937 output (genrand_int32).
     std::uint32_t Next() { return static_cast<std::uint32_t>(m_engine()); }
 
+    // The whole state, for comparing runs.
+    const std::mt19937& Engine() const noexcept { return m_engine; }
+
 private:
     std::mt19937 m_engine{5489u};
 };

@@ -6,7 +6,10 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/qd_texture.hpp"
+#include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_danmak.hpp"
+#include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
 
 ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
@@ -142,6 +145,11 @@ ZT_OBJECT* ZT_GAME::FindSerial(std::int32_t serial) const noexcept {
 
 void ZT_GAME::Cleanup() {
     if (stage != nullptr) {
+        for (auto& layer : stage->layers) {
+            layer->background = nullptr;
+            layer->objects[0].Clear();
+            layer->objects[1].Clear();
+        }
         stage->Release();
         stage = nullptr;
         mainLayer = nullptr;

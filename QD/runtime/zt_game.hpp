@@ -17,11 +17,17 @@
 
 class QD_DANMAK;
 class QD_FONT;
+class QD_GROUP;
+class QD_LAYOUT;
 class QD_MUSIC;
 class QD_PROJECT;
 class QD_SOUND;
 class QD_STAGE;
+struct QD_STAGE_PLACE;
 struct QD_STAGE_PRIO;
+class ZT_BG;
+class ZT_HOST;
+class ZT_PHYSICS;
 struct ZT_DANMAK;
 class ZT_SCRIPT_SERVICES;
 
@@ -34,6 +40,26 @@ struct ZT_FADE {
     std::int32_t end = 0;
     std::int32_t value = 0;   // current alpha, 0-255
     std::uint32_t colour = 0; // ARGB, alpha byte unused
+};
+
+// A placement queued by the timeline (or a formation a script started), waiting to spawn.
+struct ZT_PENDING {
+    const QD_STAGE_PLACE* place = nullptr;
+    // A script formation: its group, its owner and its own offset and parameters.
+    const QD_GROUP* scriptGroup = nullptr;
+    ZT_OBJECT* owner = nullptr;
+    ZT_FLOAT2 ownOffset;
+    std::int32_t paramA = 0, paramB = 0;
+    bool ownerParams = false;
+
+    std::int32_t next = 0;  // the next member index
+    std::int32_t delay = 0; // steps left before the next member, decremented before the test
+    float offsetX = 0.0f, offsetY = 0.0f;
+    bool finished = false;
+    bool lost = false; // a member left the play area
+    std::int32_t score = 0;
+    const QD_OBJECT* bonus = nullptr;
+    QD_ARRAY<std::int32_t> members; // serials; 0 once gone
 };
 
 // A pool slot: the in-use word, then the record.
@@ -86,6 +112,38 @@ public:
     void RemoveDanmaks(ZT_OBJECT* owner);
     // Releases everything a stage or game left behind.
     void Cleanup();
+
+    // ---- the game step
+    // One fixed step of 1/FPS second; needs the host.
+    void Step();
+    // The game's input masks from the device's held word (through the replay recorder).
+    void UpdateInput();
+    // The continue and game-over screen: 1 continued, -1 the game over ended, else 0.
+    std::int32_t UpdateContinue();
+    // The two fade controllers advance one step each.
+    void UpdateFades();
+    // Whether a system button (BUTTON00 to BUTTON07 index) is valid and set in the mask.
+    bool SystemButton(std::int32_t index, std::uint32_t mask) const noexcept;
+    // The bit of a system button, 0 when it names no button.
+    std::uint32_t SystemBit(std::int32_t index) const noexcept;
+
+    // ---- stages
+    void StartStage(QD_STAGE* next);
+    void EndStage();
+    void UpdateTimeline();
+    void SpawnPending();
+    void ClearPending();
+    void OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead);
+
+    // ---- scenes
+    std::int32_t UpdateScene();
+    std::int32_t SceneTitle();
+    std::int32_t SceneRanking();
+    std::int32_t SceneNameEntry();
+    std::int32_t SceneStage();
+    std::int32_t SceneReplayFile();
+    void SeedRandom();
+    bool LoadNextDemo();
 
     // Takes an object (and what Release frees with it) out of the live, kill and per-step lists.
     void Unlist(ZT_OBJECT* object);
@@ -160,6 +218,7 @@ public:
     QD_ARRAY<ZT_OBJECT*> spare;
     QD_ARRAY<ZT_OBJECT*> wallObjects;
     std::vector<ZT_OBJECT*> layerDrawList, optimisedDrawList, screenList1, screenList2;
+    std::vector<QD_STAGE_PRIO*> layerDraws; // the stage's layers, last first, drawn with the layer list
     bool replaying = false, recording = false, demo = false, nameEntry = false;
     std::array<std::int32_t, 4> replayHeader{0, 0, 0, -1}; // REPLAYA, REPLAYB, REPLAYC, number
     std::int32_t lastReplayNumber = 0;
@@ -170,7 +229,44 @@ public:
     std::array<std::int32_t, 2> lastIndex{};
     std::array<std::int32_t, 2> liveCount{};
 
+    ZT_HOST* host = nullptr; // not owned; must outlive the manager's steps
+    std::vector<std::unique_ptr<ZT_PENDING>> pendingSingles, pendingFormations;
+    std::vector<std::unique_ptr<ZT_BG>> backgrounds; // one per scrolling layer of the stage
+    std::vector<ZT_BG*> collisionLayers;
+    std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
+    const QD_LAYOUT* layout = nullptr; // the stage's HUD layout definition, null none
+    std::array<std::int32_t, 4> layoutRect{}; // x, y, width, height
+    std::int32_t layoutHighlight = -1;        // the ranking cursor of the layout
+    bool layoutNameEntry = false;
+    std::int32_t layoutCountdown = 0;
+    std::int32_t replaySpeed = 1; // 1 to 16
+    std::int32_t stepRepeat = 1;
+    double stepRate = 1.0;
+    std::int32_t gameSpeed = 1;
+    bool timeStopThisStep = false;
+    std::int32_t stepQuickCount = 0;
+    std::int32_t stepLoadSum = 0;
+    std::int32_t stepIndex = 0; // the step's index within the frame's batch
+    std::int32_t endedStage = -1;
+    bool reservedBackedUp = false;
+
 private:
+    // Spawns the next members of a queued formation; false when the record must be deleted.
+    bool SpawnFormation(ZT_PENDING& record);
+    // Stops a replay: restores the reserved data, switches the recorder off, speed 1.
+    void StopReplay();
+    // Starts a recorded game in the scene: the player, the seeds, recording on.
+    void StartRecordedGame(std::int32_t nextScene);
+    // Backs the reserved data up and takes the recording's block.
+    void TakeRecordedReserved();
+    void DeletePlayers();
+    // The selected project player takes player 0's place and counters.
+    void ChangePlayer();
+    // The game's input masks and the repeat counter, all 0.
+    void ClearMasks() noexcept;
+    // The ranking type of the selected player: 0 to 9.
+    std::int32_t RankingType() const noexcept;
+
     // The pool an object's slot belongs to: critical for an "important" character.
     static std::int32_t PoolOf(const QD_OBJECT* def) noexcept;
 

@@ -1,6 +1,4 @@
 // Making objects, players and emitters.
-#include <thread>
-
 #include "QD/qd_object.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
@@ -8,6 +6,7 @@
 #include "QD/qd_texture.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_player.hpp"
 
 namespace {
@@ -98,11 +97,7 @@ ZT_PLAYER* ZT_GAME::CreatePlayer(std::int32_t index) {
         return players[0];
     }
     def->CollectObjects();
-    def->Acquire();
-    while (!def->IsReady()) {
-        std::this_thread::yield();
-    }
-    def->Finish();
+    ZT_LoadAsset(*def);
     auto* player = new ZT_PLAYER(this, def);
     player->continues = project->PARAM[2];
     player->remains = project->PARAM[0];

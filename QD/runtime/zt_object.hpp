@@ -179,6 +179,7 @@ struct ZT_OBJECT_HEAD {
     std::uint32_t* SlotWord; // the pool slot's in-use word
     std::array<ZT_SIGNAL, 16> Signals; // task-script signal slots
     std::uint32_t SavedSync;           // Attrib & 0x820800 saved by ATTACK "Relationship"
+    std::int32_t FormationIndex; // member index in its formation (State bit 30)
 };
 static_assert(std::is_trivially_copyable_v<ZT_OBJECT_HEAD>);
 
@@ -189,6 +190,9 @@ struct ZT_OBJECT : ZT_OBJECT_HEAD {
     // Target lookup: 0 the first player's ship, 1 the parent, 2 the object in link slot `slot`,
     // 3/4/5 a homing target among aerial, ground or either enemies. Null when none.
     ZT_OBJECT* FindTarget(std::int32_t kind, std::int32_t slot);
+    // The world block from the local block: position, velocities, angle, zoom and the products
+    // and sums of the colour sets.
+    void SyncWorld() noexcept;
     // Frees what the object owns when its slot is recycled (children are freed with it).
     void Release();
 

@@ -32,6 +32,20 @@ float ClampTo(float v, float lo, float hi) noexcept {
 
 } // namespace
 
+void ZT_OBJECT::SyncWorld() noexcept {
+    World.Pos = Pos;
+    World.Vel = Vel;
+    World.PhysVel = PhysVel;
+    World.Angle = Angle;
+    World.Zoom = Zoom;
+    for (std::size_t i = 0; i < 4; ++i) {
+        World.Mul[i] = MulB[i] * MulA[i];
+        World.Add[i] = AddB[i] + AddA[i];
+    }
+    World.MulB = MulB;
+    World.AddB = AddB;
+}
+
 bool ZT_OBJECT::Update() {
     ZT_GAME& game = *Game;
     Children.FreeAll();
@@ -112,17 +126,7 @@ bool ZT_OBJECT::Update() {
         }
     }
 
-    World.Pos = Pos;
-    World.Vel = Vel;
-    World.PhysVel = PhysVel;
-    World.Angle = Angle;
-    World.Zoom = Zoom;
-    for (std::size_t i = 0; i < 4; ++i) {
-        World.Mul[i] = MulB[i] * MulA[i];
-        World.Add[i] = AddB[i] + AddA[i];
-    }
-    World.MulB = MulB;
-    World.AddB = AddB;
+    SyncWorld();
 
     // Parent rule for attack and defence.
     ZT_OBJECT* parent = game.FindSerial(ParentId);
@@ -236,7 +240,7 @@ bool ZT_OBJECT::Update() {
     if ((State & ZT_STATE_ENTERED) == 0 && ++OutsideFrames <= kMaxOutsideFrames) {
         return true;
     }
-    // FIXME: a formation member reports its loss (no killer) here once formations exist.
+    game.OnFormationKill(nullptr, this);
     game.KillObject(this);
     return false;
 }

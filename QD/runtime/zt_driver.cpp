@@ -1,0 +1,183 @@
+#include "QD/runtime/zt_driver.hpp"
+
+#include "QD/qd_font.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/qd_sound.hpp"
+#include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_load.hpp"
+
+namespace {
+
+// Loads an asset when there is one.
+void Load(QD_MNG* asset) {
+    if (asset != nullptr) {
+        ZT_LoadAsset(*asset);
+    }
+}
+
+// Never destroyed: at exit the host it would end the game through may be gone already.
+ZT_DRIVER& ProcessDriver() {
+    static auto* driver = new ZT_DRIVER;
+    return *driver;
+}
+
+} // namespace
+
+ZT_DRIVER::~ZT_DRIVER() { End(); }
+
+const QD_SHEET* ZT_DRIVER::FindInheritedSheet(const QD_SCRIPT* script, std::int32_t sheet, std::int32_t depth) {
+    while (depth < kInheritDepth) {
+        const QD_SCRIPT* at = script != nullptr ? script : m_root;
+        if (at == nullptr) {
+            return nullptr;
+        }
+        const QD_SHEET& candidate = at->sheets[static_cast<std::size_t>(sheet)];
+        if (candidate.HasGate()) {
+            return &candidate;
+        }
+        if (script == nullptr) {
+            return nullptr;
+        }
+        script = script->inherited;
+        ++depth;
+    }
+    if (script != nullptr && m_deepInheritance == 0) {
+        m_deepInheritance = script->GUID;
+    }
+    return nullptr;
+}
+
+void ZT_DRIVER::InheritSheets(QD_PROJECT& project) {
+    m_root = project.FindMngAs<QD_SCRIPT>(-1);
+    const QD_SCRIPT* defaultScript = project.DEFSCRIPT.Get<QD_SCRIPT>();
+    for (QD_MNG* mng : project.managers) {
+        auto* script = QD_MngCast<QD_SCRIPT>(mng);
+        if (script == nullptr || script == defaultScript || script == m_root) {
+            continue;
+        }
+        for (std::int32_t i = 0; i < QD_SCRIPT::kSheets; ++i) {
+            QD_SHEET& sheet = script->sheets[static_cast<std::size_t>(i)];
+            if (sheet.HasGate()) {
+                continue;
+            }
+            // The parent is the INHERITANCE target, the root when there is none.
+            const QD_SHEET* source = FindInheritedSheet(script->inherited, i, 0);
+            if (source != nullptr && source != &sheet) {
+                const bool autostart = sheet.AUTOSTART || source->AUTOSTART;
+                sheet.Assign(*source);
+                sheet.AUTOSTART = autostart;
+            }
+        }
+        script->RebuildGates();
+    }
+}
+
+void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
+    End();
+    m_host = &host;
+    m_deepInheritance = 0;
+    project.Link();
+    InheritSheets(project);
+    for (std::int32_t guid = -5; guid <= -1; ++guid) {
+        Load(project.FindMng(guid));
+    }
+    Load(project.MAINLAYOUT.mng);
+    Load(project.SYSTEMFONT.mng);
+    Load(project.DEFSCRIPT.mng);
+    Load(project.DEBUGTAMA.mng);
+    Load(project.DEFEXPLOSION.mng);
+    for (const QD_MNG_REF& sprite : project.sprites) {
+        Load(sprite.mng);
+    }
+    for (QD_MNG* mng : project.managers) {
+        if (QD_MngCast<QD_SOUND>(mng) != nullptr) {
+            Load(mng);
+        }
+    }
+    m_game = std::make_unique<ZT_GAME>(project);
+    m_game->host = &host;
+    host.ScoreClear();
+    m_game->systemFont = project.SYSTEMFONT.Get<QD_FONT>();
+    if (m_game->systemFont == nullptr) {
+        m_game->systemFont = project.FindMngAs<QD_FONT>(-4);
+    }
+    m_game->scene = 0;
+    for (QD_MNG* mng : project.managers) {
+        if (auto* sound = QD_MngCast<QD_SOUND>(mng)) {
+            m_game->sounds.Add(sound);
+        }
+    }
+    host.ScoreLoad();
+    for (ZT_FADE& fade : m_game->fades) {
+        fade = ZT_FADE{};
+        fade.rect = {0, 0, project.SCREENW, project.SCREENH};
+        fade.step = 1;
+        fade.length = 1;
+    }
+    tickEnabled = true;
+    accumulator = 0.0;
+    m_game->stepRate = 1.0;
+    // FIXME: the colour-adjust pixel shader is made here once pixel shaders exist.
+}
+
+void ZT_DRIVER::Tick(bool allowed) {
+    if (m_game == nullptr) {
+        return;
+    }
+    ZT_GAME& game = *m_game;
+    if (tickEnabled && allowed) {
+        std::int32_t batch = game.gameSpeed * game.stepRepeat;
+        if (game.replaying) {
+            batch *= game.replaySpeed;
+        }
+        accumulator += game.stepRate;
+        if (accumulator > 0.9999) {
+            accumulator -= 1.0;
+            m_sections[2].start = std::chrono::steady_clock::now();
+            for (std::int32_t i = 0; i < batch; ++i) {
+                game.stepIndex = i;
+                m_host->UpdateInput();
+                game.Step();
+            }
+            EndSectionTimer(2);
+        }
+    }
+    m_sections[1].start = std::chrono::steady_clock::now();
+    m_host->DrawPlayArea();
+    EndSectionTimer(1);
+}
+
+void ZT_DRIVER::EndSectionTimer(std::int32_t n) {
+    if (n < 0 || n >= kSections) {
+        return;
+    }
+    ZT_SECTION_TIMER& section = m_sections[static_cast<std::size_t>(n)];
+    section.lastMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - section.start).count();
+    section.sumMs += section.lastMs;
+}
+
+void ZT_DRIVER::End() {
+    tickEnabled = false;
+    if (m_game == nullptr) {
+        return;
+    }
+    if (m_game->replaying) {
+        if (m_game->reservedBackedUp) {
+            m_game->reservedData = m_game->reservedBackup;
+            m_game->reservedBackedUp = false;
+        }
+        m_host->TraceSetMode(0);
+    }
+    m_host->ScoreSave();
+    m_game->EndStage();
+    m_host->StopAllSe();
+    m_host->CloseBgm();
+    m_game.reset();
+    m_host = nullptr;
+}
+
+void GameStart(QD_PROJECT& project, ZT_HOST& host) { ProcessDriver().Start(project, host); }
+void GameTick(bool allowed) { ProcessDriver().Tick(allowed); }
+void GameEnd() { ProcessDriver().End(); }
+ZT_GAME* ZT_CurrentGame() noexcept { return ProcessDriver().Game(); }

@@ -1,0 +1,340 @@
+// The game step: input masks, pause, the continue screen, and the order of every pass.
+#include <algorithm>
+
+#include "QD/qd_music.hpp"
+#include "QD/qd_object.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_sound.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_bg.hpp"
+#include "QD/runtime/zt_danmak.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_physics.hpp"
+#include "QD/runtime/zt_player.hpp"
+
+namespace {
+
+constexpr std::uint32_t kButtons1To4 = 0xFu;
+
+} // namespace
+
+std::uint32_t ZT_GAME::SystemBit(std::int32_t index) const noexcept {
+    if (index < 0 || index >= static_cast<std::int32_t>(project->BUTTON.size())) {
+        return 0;
+    }
+    const std::int32_t button = project->BUTTON[static_cast<std::size_t>(index)];
+    return button >= 1 && button <= 24 ? 1u << (button - 1) : 0u;
+}
+
+bool ZT_GAME::SystemButton(std::int32_t index, std::uint32_t mask) const noexcept {
+    return (SystemBit(index) & mask) != 0;
+}
+
+void ZT_GAME::UpdateInput() {
+    const std::uint32_t word = host->TraceStep(host->Words().held);
+    pressed = word & ~previousHeld;
+    released = previousHeld & ~word;
+    held = word;
+    previousHeld = word;
+
+    const std::uint32_t candidate = word & ~repeatMask;
+    const std::int32_t fps = project->FPS;
+    std::uint32_t repeat = 0;
+    // An idle counter stays at 0 rather than running down without end.
+    if (repeatCounter > 0 && --repeatCounter == 0) {
+        repeatCounter = std::max(1, fps * 6 / 60);
+        repeat = candidate;
+    }
+    if (pressed != 0) {
+        repeatCounter = std::max(1, fps * 10 / 60);
+    }
+    repeatMask = repeat | pressed;
+
+    if (players.Count() > 0) {
+        ZT_PLAYER* p = players[0];
+        p->held = word;
+        p->pressed = word & ~p->previousHeld;
+        p->released = p->previousHeld & ~word;
+        p->previousHeld = word;
+    }
+}
+
+void ZT_GAME::UpdateFades() {
+    for (ZT_FADE& fade : fades) {
+        if (fade.step == fade.length) {
+            continue;
+        }
+        ++fade.step;
+        const float t = static_cast<float>(fade.step) / static_cast<float>(fade.length);
+        fade.value = fade.start + static_cast<std::int32_t>(static_cast<float>(fade.end - fade.start) * t);
+    }
+}
+
+void ZT_GAME::Step() {
+    ZT_HOST_WORDS& device = host->Words();
+    // 1. Paused: only the unpause check.
+    if (paused) {
+        if (pauseSubStep == 1) {
+            pauseSubStep = 0;
+            paused = false;
+        } else if (SystemButton(0, device.pressed)) {
+            host->ResumeBgm();
+            // FIXME: the pads' vibration resumes here once pad vibration exists.
+            pauseSubStep = 1;
+        }
+        return;
+    }
+    // 2-3.
+    shakeX = 0;
+    shakeY = 0;
+    UpdateInput();
+    // 4. FIXME: sound fades advance here once sound control exists.
+
+    // 5-6. The continue screen and the shop halt the world.
+    if (continueScreen) {
+        shopRequest = false;
+        UpdateContinue();
+    } else if (shopRequest && shopState == 0) {
+        halted = true;
+    }
+    if (halted) {
+        return;
+    }
+    UpdateFades();
+    UpdateScene();
+    flashRequest = false;
+    FreeKilled();
+    screenList1.clear();
+    screenList2.clear();
+    // 12. FIXME: every HUD layout takes the device words and updates here once layouts exist.
+    attackers.Clear();
+    defenders.Clear();
+    spare.Clear();
+    wallObjects.Clear();
+    layerDrawList.clear();
+    layerDraws.clear();
+    optimisedDrawList.clear();
+    if (stage == nullptr) {
+        return;
+    }
+    for (auto& layer : stage->layers) {
+        layer->objects[0].Clear();
+        layer->objects[1].Clear();
+    }
+
+    // 16. Players. FIXME: each player's own update runs here once the player ship runtime exists.
+    if (players.Count() > 0 && players[0]->ship != nullptr && mainLayer != nullptr && mainLayer->FREEX) {
+        const ZT_OBJECT& ship = *players[0]->ship;
+        followX = 0.0f;
+        followY = 0.0f;
+        if (stage->STAGEDIR == 0 && areaRight != 0) {
+            const auto x = static_cast<std::int32_t>(static_cast<float>(areaRight - project->PLAYW) *
+                                                     (ship.World.Pos.x / static_cast<float>(areaRight)));
+            followX = x >= 0 ? static_cast<float>(x) : 0.0f;
+        } else if (stage->STAGEDIR == 1 && areaBottom != 0) {
+            const auto y = static_cast<std::int32_t>(static_cast<float>(areaBottom - project->PLAYH) *
+                                                     (ship.World.Pos.y / static_cast<float>(areaBottom)));
+            followY = y >= 0 ? static_cast<float>(y) : 0.0f;
+        }
+    }
+    for (auto& bg : backgrounds) {
+        bg->Update();
+    }
+    // 18. FIXME: each emitter steps before this sweep once barrage emitters exist.
+    emitters.RemoveIf([](ZT_DANMAK* d) {
+        if (!d->Released || !d->Finished) {
+            return false;
+        }
+        delete d;
+        return true;
+    });
+    for (auto it = stage->layers.rbegin(); it != stage->layers.rend(); ++it) {
+        layerDraws.push_back(it->get());
+    }
+
+    // 20. Objects, in list order; objects made during the pass are updated in it too.
+    bool stopped = false;
+    std::int32_t quick = 0;
+    std::int32_t load = 0;
+    for (std::int32_t i = 0; i < objects.Count(); ++i) {
+        ZT_OBJECT* o = objects[i];
+        if (o->Def != nullptr) {
+            load += o->Def->PARAM[10];
+        }
+        if (!o->Update()) {
+            continue;
+        }
+        stopped = stopped || (o->Attrib & ZT_ATTR_TIME_STOP) != 0;
+        quick += (o->Attrib & ZT_ATTR_QUICK) != 0 ? 1 : 0;
+        const std::int32_t zOffset = o->Def != nullptr ? o->Def->PARAM[7] : 0;
+        if ((o->Attrib & ZT_ATTR_OUTSIDE_GAME) != 0) {
+            o->Depth = static_cast<float>(zOffset + o->DepthOffset) + 100.0f;
+            (o->Depth <= 100.0f ? screenList2 : screenList1).push_back(o);
+            continue;
+        }
+        if (o->Def == nullptr) {
+            continue;
+        }
+        if (o->SyncFlags == 0 || (o->Attrib & ZT_ATTR_OWN_PRIORITY) != 0) {
+            for (auto& layer : stage->layers) {
+                if (layer->KIND != o->Priority) {
+                    continue;
+                }
+                o->Depth = static_cast<float>(zOffset + o->DepthOffset) + layer->objDepth;
+                o->ShadowDepth = layer->objDepth2;
+                const bool batched = (o->Attrib & ZT_ATTR_BATCHED) != 0;
+                (batched ? optimisedDrawList : layerDrawList).push_back(o);
+                layer->objects[batched ? 1 : 0].Add(o);
+            }
+            continue;
+        }
+        if (ZT_OBJECT* parent = FindSerial(o->ParentId)) {
+            parent->Children.Insert(o, o->ChildPriority);
+        }
+    }
+
+    // 21. FIXME: collisions are tested here once collisions exist.
+    UpdateTimeline();
+    SpawnPending();
+
+    // 23. Flash: every flash-reacting object becomes a flash object.
+    if (flashRequest && flashObject != nullptr) {
+        const std::int32_t count = objects.Count();
+        for (std::int32_t i = 0; i < count; ++i) {
+            ZT_OBJECT* o = objects[i];
+            if ((o->Attrib & ZT_ATTR_FLASH) == 0 || o->Dying != 0) {
+                continue;
+            }
+            KillObject(o);
+            if (ZT_OBJECT* flash = CreateObject(flashObject)) {
+                flash->Pos = o->World.Pos;
+                flash->OwnerPlayer = o->OwnerPlayer;
+                flash->SyncWorld();
+            }
+        }
+    }
+    if (project->physics && physics != nullptr) {
+        physics->Step();
+    }
+
+    stepLoadSum = load;
+    stepQuickCount = quick;
+    loadSum = load;
+    quickCount = quick;
+    timeStop = stopped;
+    timeStopThisStep = stopped;
+    if (!stopped) {
+        ++stageFrame;
+    }
+    // 26. FIXME: pad vibration runs here once it exists.
+
+    // 27. Pause request.
+    if (scene == 6 && !demo && SystemButton(0, device.pressed) && pauseSubStep == 0 && !stage->PAUSE) {
+        host->PlaySe(project->SEPAUSE.Get<QD_SOUND>());
+        host->PauseBgm();
+        paused = true;
+    }
+    // 28. Replay speed.
+    if (replaying && !demo) {
+        std::int32_t s = replaySpeed;
+        if ((device.pressed & (1u << 18)) != 0) {
+            s = s >= 5 ? s - 2 : s >= 2 ? s - 1 : s;
+        }
+        if ((device.pressed & (1u << 19)) != 0) {
+            s = s <= 3 ? s + 1 : s <= 15 ? s + 2 : s;
+        }
+        replaySpeed = std::clamp(s, 1, 16);
+    }
+}
+
+std::int32_t ZT_GAME::UpdateContinue() {
+    ZT_HOST_WORDS& device = host->Words();
+    const std::int32_t fps = project->FPS;
+    auto playGameOver = [this] {
+        host->PlayBgm(project->OVERBGM.Get<QD_MUSIC>(), project->OVERSEQ == 0);
+    };
+    bool fail = false;
+    if (continuePhase == 0) {
+        if (--continueCounter > 0) {
+            return 0;
+        }
+        halted = true;
+        continuePhase = 2;
+        continueCounter = std::max(1, fps * 3);
+        for (ZT_PLAYER* p : players) {
+            if (p->continues != 0) {
+                continuePhase = 1;
+                continueCounter = std::max(1, fps * 10);
+                if (project->CONT_BGM) {
+                    host->PauseBgm();
+                }
+                break;
+            }
+        }
+        if (continuePhase == 2) {
+            playGameOver();
+        }
+    } else if (continuePhase == 1) {
+        if (--continueCounter <= 0) {
+            playGameOver();
+            continuePhase = 2;
+            continueCounter = std::max(1, fps * 30 / 60);
+            return 0;
+        }
+        for (ZT_PLAYER* p : players) {
+            if (SystemButton(4, p->pressed)) {
+                if (p->continues > 0) {
+                    --p->continues;
+                }
+                if (project->CONT_BGM) {
+                    host->ResumeBgm();
+                }
+                if (p->score % 10 != 9) {
+                    ++p->score;
+                }
+                p->remains = project->PARAM[0];
+                p->bombs = project->PARAM[1];
+                halted = false;
+                continueScreen = false;
+                return 1;
+            }
+            if (SystemButton(5, p->pressed)) {
+                continueCounter -= continueCounter % std::max(1, fps);
+            }
+        }
+    } else {
+        if (continueCounter > 0) {
+            --continueCounter;
+            if (continueCounter > 0) {
+                return 0;
+            }
+        }
+        if (continueCounter < 0) {
+            fail = ++continueCounter == 0;
+        } else if (replaying) {
+            fail = true;
+        } else if (project->OVERSEQ == 2 && host->BgmFinished()) {
+            continueCounter = fps * -30 / 60;
+            if (continueCounter == 0) {
+                continueCounter = 1;
+            }
+            return 0;
+        } else if ((device.pressed & kButtons1To4) != 0) {
+            device.pressed &= ~kButtons1To4;
+            fail = true;
+        }
+    }
+    if (!fail && replaying && (device.pressed & kButtons1To4) != 0) {
+        device.pressed &= ~kButtons1To4;
+        fail = true;
+    }
+    if (!fail) {
+        return 0;
+    }
+    stageIndex += 10000;
+    halted = false;
+    continueScreen = false;
+    sceneSub = 999;
+    return -1;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// ZT_HOST: what the game runtime needs of the shell: the device's input words, the replay
+// recorder, the score store, music, the screen targets, Steam and the tick count. The runtime
+// lives below the shell, so it reaches these through this interface; the shell implements it over
+// its device record, recorder and score store, and tests implement it in memory.
+//
+// The calls with a body do nothing by default: sound, music and Steam are optional for a host.
+// Application thread only.
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QD_MUSIC;
+class QD_SOUND;
+
+// The device's input words, one bit per game button (bit n-1 for button n).
+struct ZT_HOST_WORDS {
+    std::uint32_t held = 0;
+    std::uint32_t pressed = 0;
+    std::uint32_t released = 0;
+    std::uint32_t repeat = 0;
+};
+
+// A finished run as the game hands it to the rankings.
+struct ZT_RUN_RESULT {
+    std::int32_t score = 0;
+    std::int32_t stage = -1; // the stage the game ended early in, -1 all stages played
+    std::int32_t playerType = 0;
+    std::array<std::int32_t, 3> replayABC{};
+    std::int32_t replay = -1; // in: the run's replay number; out: the number the rankings gave it
+    bool nameEntry = false;   // the name starts as "A" and 11 spaces, else empty
+};
+
+// What a ranking entry offers for replaying it.
+struct ZT_RANKED_REPLAY {
+    std::int32_t replay = -1;
+    std::int32_t playerType = 0;
+    std::array<std::int32_t, 3> replayABC{};
+};
+
+class ZT_HOST {
+public:
+    static constexpr std::int32_t kReservedWords = 256;
+    using Reserved = std::array<std::int32_t, kReservedWords>;
+
+    virtual ~ZT_HOST() = default;
+
+    // ---- Input
+    virtual ZT_HOST_WORDS& Words() = 0;
+    // Reads the pads and keys into Words; once per game step batch entry.
+    virtual void UpdateInput() = 0;
+
+    // ---- Replay recorder (0 off, 1 play, 2 record)
+    virtual std::int32_t TraceMode() const = 0;
+    virtual void TraceSetMode(std::int32_t mode) = 0;
+    // Records the word when recording; when playing, answers the recorded word.
+    virtual std::uint32_t TraceStep(std::uint32_t word) = 0;
+    virtual void TracePutMarker(std::int32_t stage, std::uint32_t seed) = 0;
+    virtual void TraceEnd() = 0;
+    // Playback: finds the stage marker of `stage`, moves the read position past it and its two
+    // seed records and answers the seed; without one the seed is 0 and reading goes on from the
+    // end of the recording.
+    virtual std::uint32_t TraceSeekStage(std::int32_t stage) = 0;
+    // The reserved block that travels with a recording.
+    virtual void TraceGetReserved(Reserved& out) const = 0;
+    virtual void TraceSetReserved(const Reserved& in) = 0;
+    // Loaders answer false, leaving the recorder as it was, when nothing loaded.
+    virtual bool TraceDemoLoad(std::int32_t demo, std::int32_t& playerType) = 0;
+    virtual bool TraceReplayLoad(std::int32_t replay, std::int32_t playerType) = 0;
+    virtual bool TraceReplayFileLoad(std::int32_t& playerType) = 0;
+    virtual void TraceReplaySave(std::int32_t replay, std::int32_t playerType) = 0;
+
+    // ---- Score store
+    virtual void ScoreClear() = 0;
+    virtual void ScoreLoad() = 0;
+    virtual void ScoreSave() = 0;
+    // Ranks a run in table type; true with the position when it ranked.
+    virtual bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) = 0;
+    // The replay of the entry at row of table type; false for a type or row outside the tables.
+    virtual bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const = 0;
+
+    // ---- Sound and music
+    virtual void PlaySe(const QD_SOUND* /*sound*/) {}
+    virtual void StopAllSe() {}
+    // A null music closes the current one.
+    virtual void PlayBgm(const QD_MUSIC* /*music*/, bool /*loop*/) {}
+    virtual void CloseBgm() {}
+    virtual void PauseBgm() {}
+    virtual void ResumeBgm() {}
+    virtual bool BgmFinished() const { return false; }
+
+    // ---- Screen
+    // Replaces the play target and the previous play target with new ones of that size.
+    virtual void CreatePlayTargets(std::int32_t /*width*/, std::int32_t /*height*/) {}
+    virtual void DeletePlayTargets() {}
+    virtual void SetDrawSuppression(bool /*on*/) {}
+    // Clears the play target and draws the play area into it; nothing without a play target.
+    virtual void DrawPlayArea() {}
+
+    // ---- Platform
+    virtual void AddTimeline(const std::string& /*title*/) {}
+    // Milliseconds since start; seeds the random generators.
+    virtual std::uint32_t TickCount() = 0;
+};

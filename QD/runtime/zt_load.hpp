@@ -1,0 +1,14 @@
+#pragma once
+// The runtime's one way to load an asset's media: acquire, poll until ready, finish.
+#include <thread>
+
+#include "QD/qd_mng.hpp"
+
+// The loader answers every request, failed ones included, so the poll ends.
+inline void ZT_LoadAsset(QD_MNG& asset) {
+    asset.Acquire();
+    while (!asset.IsReady()) {
+        std::this_thread::yield();
+    }
+    asset.Finish();
+}

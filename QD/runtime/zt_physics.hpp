@@ -1,0 +1,39 @@
+#pragma once
+// ZT_PHYSICS: the physics world of one stage: a Box2D world with the project's gravity (32 pixels
+// to a metre) and continuous physics off, stepped once per game step.
+//
+// FIXME: the runtime objects' bodies come with the physics body runtime; until then the world is
+// made, stepped and destroyed with the stage but holds no bodies.
+// Application thread only.
+#include <cstdint>
+#include <memory>
+
+class QD_PROJECT;
+class ZT_GAME;
+class b2World;
+
+class ZT_PHYSICS {
+public:
+    static constexpr float kPixelsPerMetre = 32.0f;
+    static constexpr float kStep = 0.016666668f;
+
+    ZT_PHYSICS(ZT_GAME* owner, QD_PROJECT& project);
+    ~ZT_PHYSICS();
+    ZT_PHYSICS(const ZT_PHYSICS&) = delete;
+    ZT_PHYSICS& operator=(const ZT_PHYSICS&) = delete;
+
+    // One step of 1/60 s with the project's velocity and position iterations.
+    void Step();
+
+    b2World& World() noexcept { return *m_world; }
+    float GravityX() const noexcept { return m_gravityX; }
+    float GravityY() const noexcept { return m_gravityY; }
+
+    ZT_GAME* Game = nullptr;
+    QD_PROJECT* Project = nullptr;
+
+private:
+    float m_gravityX = 0.0f;
+    float m_gravityY = 0.0f;
+    std::unique_ptr<b2World> m_world;
+};

@@ -1,0 +1,156 @@
+#include "shell/zt_shell_host.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "QD/qd_project.hpp"
+#include "shell/zt_game_screen.hpp"
+#include "shell/zt_score.hpp"
+#include "shell/zt_shell_device.hpp"
+#include "shell/zt_trace.hpp"
+
+static_assert(sizeof(ZT_HOST::Reserved) == sizeof(ZT_GLOBAL_FLAGS));
+
+ZT_SHELL_HOST::ZT_SHELL_HOST(QD_PROJECT& project, ZT_TRACE& trace, ZT_SCORE& score, ZT_SHELL_DEVICE* device,
+                             ZT_RENDER_SINK* sink)
+    : m_project(project), m_trace(trace), m_score(score), m_device(device), m_sink(sink) {}
+
+void ZT_SHELL_HOST::UpdateInput() {
+    const ZT_INPUT_WORDS* words = &m_input;
+    if (m_device != nullptr) {
+        m_device->UpdateInput();
+        words = &m_device->Input;
+    } else {
+        m_input.Step(m_nextHeld, m_project.FPS);
+    }
+    m_words = {words->Held, words->Pressed, words->Released, words->Repeat};
+}
+
+std::int32_t ZT_SHELL_HOST::TraceMode() const { return m_trace.Mode(); }
+void ZT_SHELL_HOST::TraceSetMode(std::int32_t mode) { m_trace.SetMode(mode); }
+
+std::uint32_t ZT_SHELL_HOST::TraceStep(std::uint32_t word) {
+    std::int64_t analog = 0;
+    return static_cast<std::uint32_t>(m_trace.Step(static_cast<std::int32_t>(word), 0, analog));
+}
+
+void ZT_SHELL_HOST::TracePutMarker(std::int32_t stage, std::uint32_t seed) { m_trace.PutMarker(stage, seed); }
+void ZT_SHELL_HOST::TraceEnd() { m_trace.End(); }
+
+std::uint32_t ZT_SHELL_HOST::TraceSeekStage(std::int32_t stage) {
+    const auto& records = m_trace.Records();
+    const std::int32_t end = std::min<std::int32_t>(m_trace.EndPosition(), static_cast<std::int32_t>(records.size()));
+    auto isMarker = [&](std::int32_t i, std::int32_t code) {
+        return (records[static_cast<std::size_t>(i)].flags & 1) != 0 &&
+               (records[static_cast<std::size_t>(i)].flags >> 1) == code;
+    };
+    for (std::int32_t i = 0; i + 2 < end; ++i) {
+        if (isMarker(i, ZT_MARKER_STAGE) && records[static_cast<std::size_t>(i)].value == stage) {
+            const auto low = static_cast<std::uint32_t>(records[static_cast<std::size_t>(i + 1)].value) & 0xFFFFu;
+            const auto high = static_cast<std::uint32_t>(records[static_cast<std::size_t>(i + 2)].value);
+            m_trace.SetPosition(i + 3);
+            return low | (high << 16);
+        }
+    }
+    m_trace.SetPosition(end);
+    return 0;
+}
+
+void ZT_SHELL_HOST::TraceGetReserved(Reserved& out) const {
+    std::memcpy(out.data(), m_trace.Flags().data(), sizeof out);
+}
+
+void ZT_SHELL_HOST::TraceSetReserved(const Reserved& in) {
+    std::memcpy(m_trace.Flags().data(), in.data(), sizeof in);
+}
+
+bool ZT_SHELL_HOST::TraceDemoLoad(std::int32_t demo, std::int32_t& playerType) {
+    std::int32_t highScore = 0;
+    return m_trace.DemoLoad(demo, playerType, highScore);
+}
+
+bool ZT_SHELL_HOST::TraceReplayLoad(std::int32_t replay, std::int32_t playerType) {
+    std::int32_t highScore = 0;
+    return m_trace.DebugLoad(m_project, replay, playerType, highScore);
+}
+
+bool ZT_SHELL_HOST::TraceReplayFileLoad(std::int32_t& playerType) {
+    if (m_project.userFile.empty()) {
+        return false;
+    }
+    std::int32_t highScore = 0;
+    return m_trace.DebugLoadEx(m_project.userFile, playerType, highScore);
+}
+
+void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType) {
+    m_trace.DebugSave(m_project, replay, playerType);
+}
+
+void ZT_SHELL_HOST::ScoreClear() { m_score.ClearRankings(); }
+void ZT_SHELL_HOST::ScoreLoad() { m_score.DebugLoad(); }
+void ZT_SHELL_HOST::ScoreSave() { m_score.DebugSave(); }
+
+bool ZT_SHELL_HOST::ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) {
+    ZT_SCORE_ENTRY entry;
+    entry.SCORE = run.score;
+    entry.STAGE = run.stage;
+    entry.TYPE = run.playerType;
+    entry.REPLAYA = run.replayABC[0];
+    entry.REPLAYB = run.replayABC[1];
+    entry.REPLAYC = run.replayABC[2];
+    entry.REPLAY = run.replay;
+    if (run.nameEntry) {
+        entry.NAME.fill(' ');
+        entry.NAME[0] = 'A';
+        entry.NAME[12] = '\0';
+        std::fill(entry.NAME.begin() + 12, entry.NAME.end(), '\0');
+    }
+    const bool ranked = m_score.Insert(type, entry, position);
+    run.replay = entry.REPLAY;
+    return ranked;
+}
+
+bool ZT_SHELL_HOST::ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const {
+    if (type < 0 || type >= ZT_RANKING_TYPES || row < 0 || row >= ZT_RANKING_SIZE) {
+        return false;
+    }
+    const ZT_SCORE_ENTRY& entry = m_score.Ranking(type)[static_cast<std::size_t>(row)];
+    out.replay = entry.REPLAY;
+    out.playerType = entry.TYPE;
+    out.replayABC = {entry.REPLAYA, entry.REPLAYB, entry.REPLAYC};
+    return true;
+}
+
+void ZT_SHELL_HOST::CreatePlayTargets(std::int32_t width, std::int32_t height) {
+    if (m_device == nullptr) {
+        return;
+    }
+    m_device->PlayTarget.reset();
+    m_device->PlayTarget2.reset();
+    m_device->PlayTarget = m_device->CreateOutputTarget(width, height);
+    m_device->PlayTarget2 = m_device->CreateOutputTarget(width, height);
+}
+
+void ZT_SHELL_HOST::DeletePlayTargets() {
+    if (m_device != nullptr) {
+        m_device->PlayTarget.reset();
+        m_device->PlayTarget2.reset();
+    }
+}
+
+void ZT_SHELL_HOST::DrawPlayArea() {
+    if (m_device == nullptr || m_sink == nullptr) {
+        return;
+    }
+    // FIXME: the play area's draw passes run here once they exist; the target is cleared meanwhile.
+    ZT_DrawIntoPlayTarget(*m_device, *m_sink, [] {});
+}
+
+std::uint32_t ZT_SHELL_HOST::TickCount() {
+    if (m_tick) {
+        return *m_tick;
+    }
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}

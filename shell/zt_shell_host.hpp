@@ -1,0 +1,67 @@
+#pragma once
+// ZT_SHELL_HOST: the game runtime's host over the shell's replay recorder and score store. Input
+// comes from the device record when one is given, else from the held word set before each tick
+// (the headless runner); with a device the play targets are its own; the tick count comes from a clock, or is fixed when injected.
+// Application thread only.
+#include <cstdint>
+#include <optional>
+
+#include "QD/runtime/zt_host.hpp"
+#include "shell/zt_input_words.hpp"
+
+class QD_PROJECT;
+class ZT_RENDER_SINK;
+class ZT_SCORE;
+class ZT_SHELL_DEVICE;
+class ZT_TRACE;
+
+class ZT_SHELL_HOST : public ZT_HOST {
+public:
+    // With a device, its sink draws the play target; both must outlive the host.
+    ZT_SHELL_HOST(QD_PROJECT& project, ZT_TRACE& trace, ZT_SCORE& score, ZT_SHELL_DEVICE* device = nullptr,
+                  ZT_RENDER_SINK* sink = nullptr);
+
+    // Without a device: the held word the next UpdateInput reads.
+    void SetHeld(std::uint32_t held) noexcept { m_nextHeld = held; }
+    // A fixed tick count for the random seeds; none reads the steady clock.
+    void SetTickCount(std::optional<std::uint32_t> tick) noexcept { m_tick = tick; }
+
+    ZT_HOST_WORDS& Words() override { return m_words; }
+    void UpdateInput() override;
+
+    std::int32_t TraceMode() const override;
+    void TraceSetMode(std::int32_t mode) override;
+    std::uint32_t TraceStep(std::uint32_t word) override;
+    void TracePutMarker(std::int32_t stage, std::uint32_t seed) override;
+    void TraceEnd() override;
+    std::uint32_t TraceSeekStage(std::int32_t stage) override;
+    void TraceGetReserved(Reserved& out) const override;
+    void TraceSetReserved(const Reserved& in) override;
+    bool TraceDemoLoad(std::int32_t demo, std::int32_t& playerType) override;
+    bool TraceReplayLoad(std::int32_t replay, std::int32_t playerType) override;
+    bool TraceReplayFileLoad(std::int32_t& playerType) override;
+    void TraceReplaySave(std::int32_t replay, std::int32_t playerType) override;
+
+    void ScoreClear() override;
+    void ScoreLoad() override;
+    void ScoreSave() override;
+    bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
+    bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
+
+    void CreatePlayTargets(std::int32_t width, std::int32_t height) override;
+    void DeletePlayTargets() override;
+    void DrawPlayArea() override;
+
+    std::uint32_t TickCount() override;
+
+private:
+    QD_PROJECT& m_project;
+    ZT_TRACE& m_trace;
+    ZT_SCORE& m_score;
+    ZT_SHELL_DEVICE* m_device;
+    ZT_RENDER_SINK* m_sink;
+    ZT_INPUT_WORDS m_input;
+    ZT_HOST_WORDS m_words;
+    std::uint32_t m_nextHeld = 0;
+    std::optional<std::uint32_t> m_tick;
+};

@@ -1,0 +1,439 @@
+// The game step's input masks and pause, the stage timeline and formations, the scene flow, the
+// continue screen and the frame tick.
+#include <gtest/gtest.h>
+
+#include "QD/qd_player.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/runtime/zt_driver.hpp"
+#include "QD/runtime/zt_physics.hpp"
+#include "QD/runtime/zt_player.hpp"
+#include "framework/core/error.hpp"
+#include "game_fixture.hpp"
+
+namespace {
+
+constexpr std::uint32_t kPause = 1u << 6;  // button 7, BUTTON00
+constexpr std::uint32_t kDecide = 1u << 0; // button 1, BUTTON04
+constexpr std::uint32_t kCancel = 1u << 1; // button 2, BUTTON05
+
+// The steps, counted from the press, on which the held button repeats.
+std::vector<std::int32_t> RepeatSteps(ZT_GAME& game, FakeHost& host, std::int32_t steps) {
+    std::vector<std::int32_t> at;
+    for (std::int32_t i = 0; i < steps; ++i) {
+        host.words.held = 1u;
+        game.UpdateInput();
+        if (i > 0 && (game.repeatMask & 1u) != 0) {
+            at.push_back(i);
+        }
+    }
+    return at;
+}
+
+} // namespace
+
+TEST_F(GameTest, HeldButtonRepeatsAfterTenSixtiethsThenEverySix) {
+    struct Case {
+        std::int32_t fps;
+        std::vector<std::int32_t> expected;
+    };
+    for (const Case& c : {Case{60, {10, 16, 22}}, Case{360, {60, 96, 132}}}) {
+        project.FPS = c.fps;
+        ZT_GAME fresh(project);
+        fresh.host = &host;
+        const std::int32_t steps = c.expected.back() + 1;
+        EXPECT_EQ(RepeatSteps(fresh, host, steps), c.expected) << "FPS " << c.fps;
+    }
+}
+
+TEST_F(GameTest, ALaterPressRestartsTheSharedRepeatCounter) {
+    for (std::int32_t i = 0; i < 5; ++i) {
+        host.words.held = 1u;
+        game->UpdateInput();
+    }
+    std::vector<std::int32_t> at;
+    for (std::int32_t i = 0; i < 17; ++i) {
+        host.words.held = 3u; // the second button goes down at step 5
+        game->UpdateInput();
+        if (i > 0 && game->repeatMask == 3u) {
+            at.push_back(i);
+        }
+    }
+    EXPECT_EQ(at, (std::vector<std::int32_t>{10, 16}));
+}
+
+TEST_F(GameTest, ProjectWithoutSceneStagesPlaysItsFirstStageInTheFirstStep) {
+    QD_STAGE* first = AddStage();
+    Steps(1);
+    EXPECT_EQ(game->scene, 6);
+    EXPECT_EQ(game->sceneSub, 1);
+    EXPECT_EQ(game->stage, first);
+    EXPECT_EQ(game->stageFrame, 1);
+}
+
+TEST_F(GameTest, PausePressUnpausesOneStepLaterUnseenByTheMasks) {
+    AddStage();
+    Steps(3);
+    Steps(1, kPause);
+    ASSERT_TRUE(game->paused);
+    const std::int32_t frame = game->stageFrame;
+    Steps(1, kPause); // still held: not a press
+    Steps(1);
+    Steps(1, kPause | kCancel);
+    EXPECT_TRUE(game->paused) << "the unpause press takes effect one step later";
+    EXPECT_EQ(game->held & kCancel, 0u) << "the game's masks do not see that step's input";
+    Steps(1);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->stageFrame, frame) << "nothing ran while paused";
+    Steps(1);
+    EXPECT_EQ(game->stageFrame, frame + 1);
+    EXPECT_EQ(host.bgmPauses, 1);
+    EXPECT_EQ(host.bgmResumes, 1);
+}
+
+TEST_F(GameTest, StageWithPauseSetOrADemoCannotPause) {
+    QD_STAGE* stage = AddStage();
+    stage->PAUSE = true;
+    Steps(2);
+    Steps(1, kPause);
+    EXPECT_FALSE(game->paused);
+    stage->PAUSE = false;
+    game->demo = true;
+    Steps(1);
+    Steps(1, kPause);
+    EXPECT_FALSE(game->paused);
+}
+
+TEST_F(GameTest, TimelineSortsByTimeAndQueuesTimeZeroAtTheStart) {
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* def = AddCharacter();
+    Place(*stage, 0, def).PARAMA = '0';
+    Place(*stage, 5, def).PARAMA = 'P';
+    Place(*stage, 5, def).PARAMA = 'Q';
+    Place(*stage, 3, def).PARAMA = 'R';
+    game->StartStage(stage);
+    std::string order;
+    for (const QD_STAGE_PLACE* p : stage->timeList) {
+        order += static_cast<char>(p->PARAMA);
+    }
+    EXPECT_EQ(order, "0RQP");
+    ASSERT_EQ(game->objects.Count(), 1) << "due at frame 0: there before the first step";
+    EXPECT_EQ(game->objects[0]->ParamA, '0');
+    EXPECT_EQ(game->objects[0]->World.Pos.y, -32.0f) << "placed and its world block set";
+}
+
+TEST_F(GameTest, QuickPlacementIsDroppedWhileAQuickObjectLivesExceptAtTheStart) {
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* quick = AddCharacter(ZT_ATTR_QUICK);
+    QD_OBJECT* late = AddCharacter();
+    Place(*stage, 0, quick).QUICK = 1;
+    Place(*stage, 0, quick).QUICK = 1;
+    Place(*stage, 2, late).QUICK = 1;
+    game->StartStage(stage);
+    EXPECT_EQ(CountOf(quick), 2);
+    game->scene = 6;
+    game->sceneSub = 1;
+    Steps(4);
+    EXPECT_EQ(CountOf(late), 0);
+    EXPECT_EQ(stage->timeCursor, 3) << "the dropped placement is consumed";
+}
+
+TEST_F(GameTest, FormationDelaysZeroAndOneSpawnInTheSameStep) {
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* member = AddCharacter();
+    QD_GROUP* group = AddGroup(member, {0, 1, 10, 0});
+    Place(*stage, 0, nullptr, group);
+    game->StartStage(stage);
+    EXPECT_EQ(CountOf(member), 3);
+    game->scene = 6;
+    game->sceneSub = 1;
+    Steps(8);
+    EXPECT_EQ(CountOf(member), 3);
+    Steps(1);
+    EXPECT_EQ(CountOf(member), 4) << "DELAY 10 follows 9 steps later";
+    for (const ZT_OBJECT* o : game->objects) {
+        EXPECT_NE(o->State & ZT_STATE_FORMATION, 0u);
+    }
+}
+
+TEST_F(GameTest, FormationPaysItsBonusOnlyWhenNoMemberLeftThePlayArea) {
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* member = AddCharacter();
+    QD_OBJECT* item = AddCharacter();
+    QD_GROUP* group = AddGroup(member, {0, 0});
+    group->SCORE = 500;
+    Place(*stage, 0, nullptr, group).ITEMGUID = QD_MNG_REF{item->GUID, item};
+    Place(*stage, 0, nullptr, group);
+    game->StartStage(stage);
+    auto* player = new ZT_PLAYER(game.get(), nullptr);
+    game->players.Add(player);
+    ZT_OBJECT killer{};
+    killer.OwnerPlayer = player;
+    ASSERT_EQ(game->pendingFormations.size(), 2u);
+    game->SpawnPending(); // both formations finish
+    ASSERT_EQ(CountOf(member), 4);
+    std::vector<ZT_OBJECT*> members(game->objects.begin(), game->objects.end());
+    // First formation: both killed. Second: one leaves the play area, one is killed.
+    game->OnFormationKill(&killer, members[0]);
+    game->OnFormationKill(&killer, members[1]);
+    EXPECT_EQ(player->score, 500);
+    EXPECT_EQ(CountOf(item), 1);
+    game->OnFormationKill(nullptr, members[2]);
+    game->OnFormationKill(&killer, members[3]);
+    EXPECT_EQ(player->score, 500);
+    EXPECT_TRUE(game->pendingFormations.empty());
+}
+
+TEST_F(GameTest, ExceedingTotalTimeStartsTheNextStageInTheSameStep) {
+    AddStage(3);
+    QD_STAGE* second = AddStage();
+    Steps(4);
+    EXPECT_EQ(game->stageIndex, 0);
+    Steps(1);
+    EXPECT_EQ(game->stage, second);
+    EXPECT_EQ(game->stageIndex, 1);
+    EXPECT_EQ(game->stagesPlayed, 1);
+    EXPECT_EQ(game->stageFrame, 1);
+}
+
+TEST_F(GameTest, LastStagePlayedEndsTheGameThroughTheEndingToTheTitle) {
+    AddStage(1);
+    QD_STAGE* title = AddStage(100, false);
+    project.STAGETITLE = QD_MNG_REF{title->GUID, title};
+    Steps(1);
+    ASSERT_EQ(game->scene, 1);
+    Steps(1, kDecide); // recording on; no player select or opening
+    ASSERT_EQ(game->scene, 6);
+    EXPECT_TRUE(game->recording);
+    EXPECT_EQ(host.seeds.count(0), 1u) << "the stage marker with its seed";
+    Steps(3);
+    EXPECT_EQ(game->scene, 1) << "ending and name entry skipped within the step";
+    EXPECT_EQ(game->stage, title);
+    EXPECT_FALSE(game->recording);
+    EXPECT_EQ(host.mode, 0);
+}
+
+TEST_F(GameTest, EmptyStageListWithoutDefaultStageStopsWithAnError) {
+    EXPECT_THROW(Steps(1), hvn::Error);
+}
+
+TEST_F(GameTest, ContinueCountdownFollowsDecideAndCancel) {
+    auto* player = new ZT_PLAYER(game.get(), nullptr);
+    game->players.Add(player);
+    player->continues = 2;
+    game->continueScreen = true;
+    game->continuePhase = 1;
+    game->continueCounter = 250;
+    player->pressed = kCancel;
+    EXPECT_EQ(game->UpdateContinue(), 0);
+    EXPECT_EQ(game->continueCounter, 240);
+
+    struct Case {
+        std::int32_t score, expected;
+    };
+    for (const Case c : {Case{1239, 1239}, Case{1230, 1231}}) {
+        game->continueScreen = true;
+        game->halted = true;
+        game->continuePhase = 1;
+        game->continueCounter = 100;
+        player->score = c.score;
+        player->remains = 0;
+        player->pressed = kDecide;
+        EXPECT_EQ(game->UpdateContinue(), 1);
+        EXPECT_EQ(player->score, c.expected);
+        EXPECT_EQ(player->remains, project.PARAM[0]);
+        EXPECT_FALSE(game->continueScreen);
+        EXPECT_FALSE(game->halted);
+    }
+    EXPECT_EQ(player->continues, 0);
+}
+
+TEST_F(GameTest, NobodyToContinueLeadsToGameOverAndAButtonEndsTheGame) {
+    auto* player = new ZT_PLAYER(game.get(), nullptr);
+    game->players.Add(player);
+    game->continueScreen = true;
+    game->continuePhase = 0;
+    game->continueCounter = 1;
+    EXPECT_EQ(game->UpdateContinue(), 0);
+    EXPECT_EQ(game->continuePhase, 2);
+    EXPECT_EQ(game->continueCounter, 180);
+    EXPECT_TRUE(game->halted);
+    game->continueCounter = 1;
+    EXPECT_EQ(game->UpdateContinue(), 0) << "the screen waits for a button";
+    host.words.pressed = 1u << 2;
+    EXPECT_EQ(game->UpdateContinue(), -1);
+    EXPECT_EQ(game->stageIndex, 10000);
+    EXPECT_EQ(game->sceneSub, 999);
+    EXPECT_EQ(host.words.pressed, 0u);
+}
+
+class DriverTest : public GameTest {
+protected:
+    DriverTest() {
+        AddStage(100000);
+        driver.Start(project, host);
+        driver.Tick(true); // the first stage starts: rate and repeat back to 1
+    }
+    // Game steps run by each of n frames.
+    std::vector<std::int32_t> StepsPerFrame(std::int32_t n) {
+        std::vector<std::int32_t> out;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t before = host.inputReads;
+            driver.Tick(true);
+            out.push_back(host.inputReads - before);
+        }
+        return out;
+    }
+    ZT_DRIVER driver;
+};
+
+TEST_F(DriverTest, FractionalRatesStepOnSomeFrames) {
+    driver.Game()->stepRate = 0.5;
+    driver.accumulator = 0.0;
+    EXPECT_EQ(StepsPerFrame(4), (std::vector<std::int32_t>{0, 1, 0, 1}));
+    driver.Game()->stepRate = 1.0 / 3.0;
+    driver.accumulator = 0.0;
+    EXPECT_EQ(StepsPerFrame(6), (std::vector<std::int32_t>{0, 0, 1, 0, 0, 1}));
+}
+
+TEST_F(DriverTest, RepeatEightAtReplaySpeedSixteenRuns128Steps) {
+    ZT_GAME& game = *driver.Game();
+    game.stepRepeat = 8;
+    game.replaySpeed = 16;
+    game.replaying = true;
+    EXPECT_EQ(StepsPerFrame(1), (std::vector<std::int32_t>{128}));
+    game.replaying = false;
+    EXPECT_EQ(StepsPerFrame(1), (std::vector<std::int32_t>{8}));
+}
+
+TEST_F(DriverTest, StepsNotAllowedRunNoneButTheFrameIsDrawn) {
+    const std::int32_t before = host.inputReads;
+    const std::int32_t draws = host.draws;
+    driver.Tick(false);
+    EXPECT_EQ(host.inputReads, before);
+    EXPECT_EQ(host.draws, draws + 1);
+}
+
+TEST_F(GameTest, EachStageHasItsOwnPhysicsWorld) {
+    QD_STAGE* stage = AddStage();
+    project.physics = true;
+    project.GRAVITYY = 9.6f;
+    game->StartStage(stage);
+    ASSERT_NE(game->physics, nullptr);
+    EXPECT_FLOAT_EQ(game->physics->GravityY(), 0.3f);
+    game->EndStage();
+    EXPECT_EQ(game->physics, nullptr);
+    project.physics = false;
+    game->StartStage(stage);
+    EXPECT_EQ(game->physics, nullptr);
+}
+
+TEST_F(GameTest, StageFrameHoldsWhileATimeStopObjectUpdates) {
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* stopper = AddCharacter(ZT_ATTR_TIME_STOP);
+    Steps(1);
+    ASSERT_EQ(game->stage, stage);
+    const std::int32_t frame = game->stageFrame;
+    ZT_OBJECT* o = game->CreateObject(stopper);
+    o->Pos = {100, 100};
+    Steps(2);
+    EXPECT_EQ(game->stageFrame, frame);
+    EXPECT_TRUE(game->timeStop);
+    game->KillObject(o);
+    Steps(1); // the kill pass frees it before the object pass
+    EXPECT_EQ(game->stageFrame, frame + 1);
+    EXPECT_FALSE(game->timeStop);
+}
+
+TEST_F(GameTest, SceneRequestForTheEndingClosesTheRecordingUnsaved) {
+    AddStage();
+    QD_STAGE* ending = AddStage(100, false);
+    project.STAGEED = QD_MNG_REF{ending->GUID, ending};
+    game->scene = 0;
+    game->sceneRequest = 7; // main stage: a recorded game
+    game->sceneRequestTarget = ending;
+    Steps(1);
+    ASSERT_EQ(game->scene, 6);
+    ASSERT_EQ(host.mode, 2);
+    game->sceneRequest = 5;
+    game->sceneRequestTarget = ending;
+    Steps(1);
+    EXPECT_EQ(game->scene, 7);
+    EXPECT_EQ(game->stage, ending);
+    EXPECT_FALSE(game->recording);
+    EXPECT_EQ(host.mode, 0);
+    EXPECT_EQ(host.scoreSaves, 0);
+}
+
+TEST_F(GameTest, PlayerChangeKeepsTheCountersOfPlayerZero) {
+    AddStage();
+    auto* def = static_cast<QD_PLAYER*>(project.CreateMng(QD_KIND_PLAYER));
+    project.players.Add(QD_MNG_REF{def->GUID, def});
+    auto* old = new ZT_PLAYER(game.get(), nullptr);
+    old->score = 1230;
+    old->remains = 1;
+    old->money = 7;
+    game->players.Add(old);
+    game->selectedPlayer = 0;
+    game->playerChangeRequest = true;
+    Steps(1);
+    ASSERT_EQ(game->players.Count(), 1);
+    const ZT_PLAYER* now = game->players[0];
+    EXPECT_EQ(now->def, def);
+    EXPECT_EQ(now->score, 1230);
+    EXPECT_EQ(now->remains, 1);
+    EXPECT_EQ(now->money, 7);
+    EXPECT_EQ(now->bombs, 0);
+    EXPECT_FALSE(game->playerChangeRequest);
+}
+
+TEST_F(GameTest, ReplaySpeedStepsWithLeftAndRight) {
+    constexpr std::uint32_t kLeft = 1u << 18;
+    constexpr std::uint32_t kRight = 1u << 19;
+    AddStage(100000);
+    Steps(1);
+    game->replaying = true;
+    struct Case {
+        std::int32_t from;
+        std::uint32_t press;
+        std::int32_t to;
+    };
+    for (const Case c : {Case{1, kRight, 2}, Case{3, kRight, 4}, Case{4, kRight, 6}, Case{15, kRight, 16},
+                         Case{16, kRight, 16}, Case{1, kLeft, 1}, Case{2, kLeft, 1}, Case{4, kLeft, 3},
+                         Case{5, kLeft, 3}, Case{16, kLeft, 14}, Case{5, kLeft | kRight, 4}}) {
+        Steps(1);
+        game->replaySpeed = c.from;
+        Steps(1, c.press);
+        EXPECT_EQ(game->replaySpeed, c.to) << c.from << " " << c.press;
+    }
+    game->demo = true;
+    game->demoCountdown = 1000;
+    Steps(1);
+    Steps(1, kRight);
+    EXPECT_EQ(game->replaySpeed, 4) << "a demo keeps its speed";
+}
+
+TEST_F(GameTest, InheritanceStillGoingAfterEightLevelsIsRecorded) {
+    AddStage();
+    std::vector<QD_SCRIPT*> chain;
+    for (std::int32_t i = 0; i < 10; ++i) {
+        chain.push_back(static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT)));
+    }
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        chain[i]->INHERITANCE = chain[i + 1]->GUID;
+    }
+    ZT_DRIVER short_chain;
+    chain[3]->INHERITANCE = 0; // chains of at most 3 links
+    short_chain.Start(project, host);
+    EXPECT_EQ(short_chain.DeepInheritance(), 0);
+    short_chain.End();
+
+    chain[3]->INHERITANCE = chain[4]->GUID;
+    ZT_DRIVER deep;
+    deep.Start(project, host);
+    EXPECT_NE(deep.DeepInheritance(), 0);
+}
+
+TEST_F(GameTest, StageListNamingNoStageStopsWithAnErrorInsteadOfLooping) {
+    project.stages.Add(QD_MNG_REF{999, nullptr});
+    EXPECT_THROW(Steps(1), hvn::Error);
+}

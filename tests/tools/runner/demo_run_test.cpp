@@ -1,0 +1,258 @@
+// The demo game played headless: the scene flow, the stage-1 timeline, the state hashes of two
+// runs and of a recording played back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "QD/qd_node.hpp"
+#include "QD/qd_object.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/qd_scroll.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_bg.hpp"
+#include "tools/demogame/demo_game.hpp"
+#include "tools/runner/autopilot.hpp"
+#include "tools/runner/game_runner.hpp"
+
+namespace {
+
+namespace g = demogame::guid;
+
+constexpr std::uint32_t kZ = 1u << 0;
+constexpr std::int32_t kStartFrame = 60;
+
+struct TempDir {
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "runner_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed";
+        }
+        path = pattern;
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+std::int32_t CountOf(const ZT_GAME& game, std::int32_t guid) {
+    std::int32_t n = 0;
+    for (const ZT_OBJECT* o : game.objects) {
+        n += o->Def != nullptr && o->Def->GUID == guid ? 1 : 0;
+    }
+    return n;
+}
+
+const ZT_OBJECT* FirstOf(const ZT_GAME& game, std::int32_t guid) {
+    for (const ZT_OBJECT* o : game.objects) {
+        if (o->Def != nullptr && o->Def->GUID == guid) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class DemoRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = new TempDir;
+        s_archive = demogame::WriteDemoArchive(s_dir->path.string(), {});
+    }
+    static void TearDownTestSuite() {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static runner::RunnerOptions Options() {
+        runner::RunnerOptions options;
+        options.archive = s_archive;
+        options.tick = 0x1234u;
+        return options;
+    }
+    // The autopilot's hashes for n frames.
+    static std::vector<std::uint64_t> Hashes(std::int32_t frames) {
+        runner::GameRunner run(Options());
+        std::vector<std::uint64_t> out;
+        for (std::int32_t f = 0; f < frames; ++f) {
+            const auto word = runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame});
+            out.push_back(run.Frame(word).hash);
+        }
+        return out;
+    }
+
+    static TempDir* s_dir;
+    static std::string s_archive;
+};
+
+TempDir* DemoRun::s_dir = nullptr;
+std::string DemoRun::s_archive;
+
+TEST_F(DemoRun, TitleScrollsThenZStartsStageOneInTheSameStep) {
+    runner::GameRunner run(Options());
+    runner::FrameLine line = run.Frame(0);
+    EXPECT_EQ(line.scene, 1) << "scene 0 to the title in the first step";
+    ZT_GAME& game = run.Game();
+    ASSERT_NE(game.stage, nullptr);
+    EXPECT_EQ(game.stage->GUID, g::ST_TITLE);
+    ASSERT_NE(game.mainLayer, nullptr);
+    ASSERT_NE(game.mainLayer->background, nullptr);
+    for (std::int32_t f = 1; f < kStartFrame; ++f) {
+        run.Frame(0);
+    }
+    // The title started in frame 0 and has scrolled once per step since.
+    EXPECT_FLOAT_EQ(game.mainLayer->background->ScrollPos.y, 1600.0f - 0.5f * kStartFrame);
+    line = run.Frame(kZ);
+    EXPECT_EQ(line.scene, 6);
+    EXPECT_EQ(line.sub, 1);
+    EXPECT_EQ(game.stage->GUID, g::ST_STAGE1);
+    EXPECT_EQ(line.stageFrame, 1);
+    EXPECT_TRUE(game.recording);
+    EXPECT_EQ(run.Trace().Mode(), 2);
+}
+
+TEST_F(DemoRun, GameStartFillsEmptySheetsFromTheRootScript) {
+    runner::GameRunner run(Options());
+    const auto* base = run.Project().FindMngAs<QD_SCRIPT>(g::SC_BASE);
+    const auto* popcorn = run.Project().FindMngAs<QD_SCRIPT>(g::SC_POPCORN);
+    const auto* ship = run.Project().FindMngAs<QD_SCRIPT>(g::SC_SHIP);
+    ASSERT_TRUE(base && popcorn && ship);
+    const QD_SHEET& explode = base->sheets[11];
+    ASSERT_TRUE(explode.HasGate());
+    const QD_SHEET& inherited = popcorn->sheets[11];
+    ASSERT_EQ(inherited.Count(), explode.Count());
+    for (std::int32_t i = 0; i < explode.Count(); ++i) {
+        EXPECT_EQ(inherited.cells[static_cast<std::size_t>(i)].GROUP, explode.cells[static_cast<std::size_t>(i)].GROUP);
+        EXPECT_EQ(inherited.cells[static_cast<std::size_t>(i)].INDEX, explode.cells[static_cast<std::size_t>(i)].INDEX);
+    }
+    EXPECT_NE(popcorn->gates[11].cell, nullptr) << "the gate table points into the copied sheet";
+    EXPECT_EQ(ship->sheets[11].Count(), 3) << "a script's own sheet stays";
+    EXPECT_FALSE(popcorn->sheets[5].HasGate()) << "a sheet empty up the chain stays empty";
+    EXPECT_EQ(run.Driver().DeepInheritance(), 0);
+}
+
+TEST_F(DemoRun, RankingFromTheTitleAndBackWithCancel) {
+    constexpr std::uint32_t kC = 1u << 2;
+    constexpr std::uint32_t kX = 1u << 1;
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    run.Frame(0);
+    run.Frame(kC);
+    EXPECT_EQ(game.scene, 2);
+    ASSERT_NE(game.stage, nullptr);
+    EXPECT_EQ(game.stage->GUID, g::ST_RANKING);
+    EXPECT_EQ(CountOf(game, g::CH_RANKCTL), 1) << "its time-0 placement is there";
+    EXPECT_FALSE(game.recording);
+    run.Frame(0);
+    run.Frame(kX);
+    EXPECT_EQ(game.scene, 1);
+    EXPECT_EQ(game.stage->GUID, g::ST_TITLE);
+}
+
+TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    std::int32_t frame = 0;
+    while (game.scene != 6) {
+        ASSERT_LT(frame, 200);
+        run.Frame(frame++ == kStartFrame ? kZ : 0u);
+    }
+    // The step whose timeline sees frame 60 makes the first popcorn at (32, -32).
+    while (game.stageFrame < 60) {
+        run.Frame(0);
+        ASSERT_EQ(CountOf(game, g::CH_POPCORN), 0);
+    }
+    run.Frame(0);
+    ASSERT_EQ(CountOf(game, g::CH_POPCORN), 1);
+    const ZT_OBJECT* first = FirstOf(game, g::CH_POPCORN);
+    EXPECT_FLOAT_EQ(first->World.Pos.x, 32.0f);
+    EXPECT_FLOAT_EQ(first->World.Pos.y, -32.0f);
+    const std::uint32_t serial = first->Serial;
+    std::vector<std::int32_t> spawnFrames{61};
+    std::int32_t dyingAt = 0;
+    while (game.stageFrame < 300) {
+        const std::int32_t before = CountOf(game, g::CH_POPCORN);
+        run.Frame(0);
+        if (CountOf(game, g::CH_POPCORN) > before) {
+            spawnFrames.push_back(game.stageFrame);
+        }
+        const ZT_OBJECT* o = game.FindSerial(static_cast<std::int32_t>(serial));
+        if (dyingAt == 0 && o != nullptr && o->Dying != 0) {
+            dyingAt = game.stageFrame;
+        }
+    }
+    EXPECT_EQ(spawnFrames, (std::vector<std::int32_t>{61, 70, 79, 88, 97, 241, 250, 259, 268, 277}))
+        << "five members 9 steps apart per formation";
+    EXPECT_EQ(dyingAt, 61 + 61) << "without scripts each is killed on its 61st update outside";
+    EXPECT_EQ(game.pendingFormations.size(), 1u) << "the first formation, whose members all left, is gone";
+
+    std::int32_t peak = 0;
+    while (game.stageIndex == 0) {
+        ASSERT_LE(game.stageFrame, 2701);
+        const auto line = run.Frame(0);
+        peak = std::max(peak, line.live);
+    }
+    EXPECT_EQ(game.stage->GUID, g::ST_STAGE2);
+    EXPECT_EQ(game.stageFrame, 1) << "stage 2 starts in the step that sees frame 2701";
+    EXPECT_LE(peak, game.project->MAXNORMAL);
+}
+
+TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    std::vector<std::pair<std::int32_t, std::int32_t>> flow; // scene, stage index as they change
+    for (std::int32_t f = 0; f < 10400; ++f) {
+        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame}));
+        if (flow.empty() || flow.back() != std::pair{line.scene, line.stageIndex}) {
+            flow.emplace_back(line.scene, line.stageIndex);
+        }
+    }
+    EXPECT_EQ(flow, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}, {6, 0}, {6, 1}, {7, 2}, {1, 0}}));
+    EXPECT_FALSE(game.recording) << "the recording closed at the end of the game";
+    EXPECT_TRUE(std::filesystem::exists("savedata/score.bin"));
+}
+
+TEST_F(DemoRun, TwoRunsWithTheSameInputAndTickHashAlike) {
+    const std::vector<std::uint64_t> a = Hashes(600);
+    const std::vector<std::uint64_t> b = Hashes(600);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a[100], a[400]) << "the hash follows the state";
+}
+
+TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
+    constexpr std::int32_t kFrames = 500;
+    QD_NODE saved;
+    std::vector<std::uint64_t> recorded;
+    {
+        runner::GameRunner run(Options());
+        for (std::int32_t f = 0; f < kFrames; ++f) {
+            const auto word = runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame});
+            const auto line = run.Frame(word);
+            if (run.Game().scene == 6) {
+                recorded.push_back(line.hash);
+            }
+        }
+        run.Trace().End();
+        run.Trace().Write(saved);
+    }
+    ASSERT_GT(recorded.size(), 100u);
+
+    // Another tick: generator 1 must come from the recording's stage marker.
+    runner::RunnerOptions options = Options();
+    options.tick = 0x9999u;
+    runner::GameRunner replay(options);
+    replay.Trace().Read(saved);
+    ZT_GAME& game = replay.Game();
+    // As a demo or a ranking replay starts: the seeds, the player, then stage play.
+    game.SeedRandom();
+    game.CreatePlayer(game.selectedPlayer);
+    game.replaying = true;
+    game.scene = 6;
+    game.sceneSub = 0;
+    std::vector<std::uint64_t> played;
+    for (std::size_t f = 0; f < recorded.size(); ++f) {
+        played.push_back(replay.Frame(0).hash);
+    }
+    EXPECT_EQ(played, recorded);
+}

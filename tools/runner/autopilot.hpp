@@ -1,0 +1,15 @@
+#pragma once
+// The demo game's autopilot: Z at frame 60 (title), then fire held while weaving left 48, right
+// 96, left 48 frames, with X (bomb) at stage frames 1000 and 1700.
+#include <cstdint>
+
+namespace runner {
+
+struct AutopilotState {
+    std::int32_t scene = 0;
+    std::int32_t stageFrame = 0;
+};
+
+std::uint32_t AutopilotWord(std::int32_t frame, const AutopilotState& state) noexcept;
+
+} // namespace runner

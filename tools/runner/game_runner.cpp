@@ -1,0 +1,79 @@
+#include "tools/runner/game_runner.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "QD/qd_archive.hpp"
+#include "QD/qd_loader.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/runtime/zt_player.hpp"
+#include "framework/core/error.hpp"
+#include "framework/core/unicode.hpp"
+#include "tools/runner/state_hash.hpp"
+
+namespace runner {
+
+std::string FormatFrameLine(const FrameLine& l) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d %d %d %016" PRIx64, l.frame, l.scene, l.sub, l.stageIndex,
+                  l.stageFrame, l.live, l.score, l.lives, l.bombs, l.hash);
+    return text;
+}
+
+GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive) {
+    if (!QD_ARCHIVE::Mount(m_archive.c_str())) {
+        throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(m_archive));
+    }
+    QD_LOADER::Start();
+    const std::int32_t size = QD_ARCHIVE::GetFileSize(options.entry.c_str());
+    QD_BUFFER slot;
+    if (size <= 0 || QD_ARCHIVE::Request(options.entry.c_str(), &slot, true) < 0 || slot == nullptr) {
+        QD_LOADER::Stop();
+        QD_ARCHIVE::Unmount(m_archive.c_str());
+        throw hvn::Error(U"The archive has no project data: " + hvn::Unicode::FromUTF8(options.entry));
+    }
+    // The tree is read in place and wants its words aligned.
+    m_image.assign((static_cast<std::size_t>(size) + 3) / 4, 0);
+    std::memcpy(m_image.data(), slot.get(), static_cast<std::size_t>(size));
+    QD_NODE root;
+    if (root.Parse(m_image.data(), static_cast<std::size_t>(size)) != size) {
+        QD_LOADER::Stop();
+        QD_ARCHIVE::Unmount(m_archive.c_str());
+        throw hvn::Error(U"The project data is damaged: " + hvn::Unicode::FromUTF8(options.entry));
+    }
+    m_project.runtimeMode = true;
+    m_project.Load(root);
+    m_score = std::make_unique<ZT_SCORE>(m_project, m_settings, m_trace.Flags());
+    m_host = std::make_unique<ZT_SHELL_HOST>(m_project, m_trace, *m_score);
+    m_host->SetTickCount(options.tick);
+    m_driver.Start(m_project, *m_host);
+}
+
+GameRunner::~GameRunner() {
+    m_driver.End();
+    QD_LOADER::Stop();
+    QD_ARCHIVE::Unmount(m_archive.c_str());
+}
+
+FrameLine GameRunner::Frame(std::uint32_t held) {
+    m_host->SetHeld(held);
+    m_driver.Tick(true);
+    const ZT_GAME& game = Game();
+    FrameLine line;
+    line.frame = m_frame++;
+    line.scene = game.scene;
+    line.sub = game.sceneSub;
+    line.stageIndex = game.stageIndex;
+    line.stageFrame = game.stageFrame;
+    line.live = game.objects.Count();
+    if (game.players.Count() > 0) {
+        line.score = game.players[0]->score;
+        line.lives = game.players[0]->remains;
+        line.bombs = game.players[0]->bombs;
+    }
+    line.hash = StateHash(game);
+    return line;
+}
+
+} // namespace runner

@@ -1,0 +1,67 @@
+#pragma once
+// GameRunner: one game played headless. It mounts an archive, reads the project data from the
+// named entry, starts the game and, per frame, injects a button word and ticks. Saves (score.bin,
+// replays) go to the project's SAVEFOLDER under the current folder.
+//
+// One runner at a time: the archive registry and the loader thread are process-wide.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QD/qd_project.hpp"
+#include "QD/runtime/zt_driver.hpp"
+#include "shell/zt_player_settings.hpp"
+#include "shell/zt_score.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_trace.hpp"
+
+namespace runner {
+
+struct RunnerOptions {
+    std::string archive;                    // the archive file
+    std::string entry = "kortemvalise.qdd"; // the project data's entry
+    std::optional<std::uint32_t> tick = 0u; // the tick count that seeds the generators; none: the clock
+};
+
+// What one frame leaves behind.
+struct FrameLine {
+    std::int32_t frame = 0;
+    std::int32_t scene = 0, sub = 0, stageIndex = 0, stageFrame = 0, live = 0;
+    std::int32_t score = 0, lives = 0, bombs = 0;
+    std::uint64_t hash = 0;
+};
+
+// "frame scene sub stage stageFrame live score lives bombs hash" with the hash in 16 hex digits.
+std::string FormatFrameLine(const FrameLine& line);
+
+class GameRunner {
+public:
+    // Throws hvn::Error when the archive does not mount or the entry cannot be read.
+    explicit GameRunner(const RunnerOptions& options);
+    ~GameRunner();
+    GameRunner(const GameRunner&) = delete;
+    GameRunner& operator=(const GameRunner&) = delete;
+
+    // One display frame: the held word for the device, then the tick.
+    FrameLine Frame(std::uint32_t held);
+
+    ZT_GAME& Game() { return *m_driver.Game(); }
+    QD_PROJECT& Project() { return m_project; }
+    ZT_TRACE& Trace() { return m_trace; }
+    ZT_DRIVER& Driver() { return m_driver; }
+
+private:
+    std::string m_archive;
+    std::vector<std::uint32_t> m_image; // the project data, kept while the project lives
+    QD_PROJECT m_project;
+    ZT_PLAYER_SETTINGS m_settings{};
+    ZT_TRACE m_trace;
+    std::unique_ptr<ZT_SCORE> m_score;
+    std::unique_ptr<ZT_SHELL_HOST> m_host;
+    ZT_DRIVER m_driver;
+    std::int32_t m_frame = 0;
+};
+
+} // namespace runner

@@ -1,0 +1,79 @@
+// game_runner: plays a game archive headless and prints one line per frame:
+// frame scene sub-state stage-index stage-frame live-objects score lives bombs state-hash.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/error.hpp"
+#include "framework/core/unicode.hpp"
+#include "tools/runner/autopilot.hpp"
+#include "tools/runner/game_runner.hpp"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: game_runner ARCHIVE [--entry NAME] [--tick N | --clock] [--frames N] "
+                 "[--input FILE | --autopilot]\n"
+                 "  FILE holds one button word per line (hexadecimal); frames past its end hold 0.\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    runner::RunnerOptions options;
+    std::int32_t frames = 600;
+    std::vector<std::uint32_t> words;
+    bool autopilot = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--entry" && hasValue) {
+            options.entry = argv[++i];
+        } else if (arg == "--tick" && hasValue) {
+            options.tick = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+        } else if (arg == "--clock") {
+            options.tick.reset();
+        } else if (arg == "--frames" && hasValue) {
+            frames = static_cast<std::int32_t>(std::strtol(argv[++i], nullptr, 0));
+        } else if (arg == "--autopilot") {
+            autopilot = true;
+        } else if (arg == "--input" && hasValue) {
+            std::ifstream in(argv[++i]);
+            if (!in) {
+                std::fprintf(stderr, "game_runner: cannot read %s\n", argv[i]);
+                return 1;
+            }
+            std::string line;
+            while (std::getline(in, line)) {
+                words.push_back(static_cast<std::uint32_t>(std::strtoul(line.c_str(), nullptr, 16)));
+            }
+        } else if (!arg.starts_with("--") && options.archive.empty()) {
+            options.archive = arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (options.archive.empty() || frames < 0) {
+        return Usage();
+    }
+    try {
+        runner::GameRunner game(options);
+        for (std::int32_t frame = 0; frame < frames; ++frame) {
+            std::uint32_t word = 0;
+            if (autopilot) {
+                word = runner::AutopilotWord(frame, {game.Game().scene, game.Game().stageFrame});
+            } else if (static_cast<std::size_t>(frame) < words.size()) {
+                word = words[static_cast<std::size_t>(frame)];
+            }
+            std::printf("%s\n", runner::FormatFrameLine(game.Frame(word)).c_str());
+        }
+    } catch (const hvn::Error& e) {
+        std::fprintf(stderr, "game_runner: %s\n", hvn::Unicode::ToUTF8(e.message()).c_str());
+        return 1;
+    }
+    return 0;
+}
