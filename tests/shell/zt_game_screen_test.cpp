@@ -9,11 +9,13 @@
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
+#include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
 
 namespace {
 
 struct ScreenFixture : ::testing::Test {
+    hvn::test::TestEngine engine; // texture handles need an engine
     QD_PROJECT project;
     FakeInput input;
     ZT_RECORDING_SINK sink;

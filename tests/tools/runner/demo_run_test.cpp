@@ -171,6 +171,8 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     const std::uint32_t serial = first->Serial;
     std::vector<std::int32_t> spawnFrames{61};
     std::int32_t dyingAt = 0;
+    bool entered = false;
+    bool outsideWhenDying = false;
     while (game.stageFrame < 300) {
         const std::int32_t before = CountOf(game, g::CH_POPCORN);
         run.Frame(0);
@@ -180,11 +182,16 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
         const ZT_OBJECT* o = game.FindSerial(static_cast<std::int32_t>(serial));
         if (dyingAt == 0 && o != nullptr && o->Dying != 0) {
             dyingAt = game.stageFrame;
+            outsideWhenDying = (o->State & ZT_STATE_INSIDE) == 0;
         }
+        if (dyingAt == 0 && o != nullptr && (o->State & ZT_STATE_ENTERED) != 0) entered = true;
     }
     EXPECT_EQ(spawnFrames, (std::vector<std::int32_t>{61, 70, 79, 88, 97, 241, 250, 259, 268, 277}))
         << "five members 9 steps apart per formation";
-    EXPECT_EQ(dyingAt, 61 + 61) << "without scripts each is killed on its 61st update outside";
+    // Its script flies it through the play area; it dies in the update that takes it out again.
+    EXPECT_TRUE(entered);
+    EXPECT_NE(dyingAt, 0);
+    EXPECT_TRUE(outsideWhenDying);
     EXPECT_EQ(game.pendingFormations.size(), 1u) << "the first formation, whose members all left, is gone";
 
     std::int32_t peak = 0;
