@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,6 +34,14 @@ protected:
         QD_LOADER::Stop();
         for (const std::string& path : m_mounted) QD_ARCHIVE::Unmount(path.c_str());
         std::filesystem::remove_all(m_dir);
+    }
+
+    // For death tests: their child process runs SetUp but never TearDown, so it removes its own
+    // scratch folder before it exits.
+    [[noreturn]] void ExitRemovingScratch(int code) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+        std::exit(code);
     }
 
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }

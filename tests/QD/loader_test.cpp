@@ -53,7 +53,7 @@ void LeaveWork(const std::string& path) {
 TEST_F(ArchiveLoader, IdsCountFromOneInAFreshProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // re-runs this test alone in a new process
     const std::string path = WriteFile("game.dat", Image({{"x", {1}}}));
-    EXPECT_EXIT(std::exit(FirstIds(path)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitRemovingScratch(FirstIds(path)), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ArchiveLoader, IsDoneForNothingAndForUnknownIds) {
@@ -216,7 +216,7 @@ TEST_F(ArchiveLoader, LooseOrArchiveIsDecidedUnderTheLock) {
 TEST_F(ArchiveLoader, ExitWithWorkLeft) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = WriteFile("game.dat", Image({{"x", Bytes(1000, 1)}}));
-    EXPECT_EXIT((LeaveWork(path), std::exit(0)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT((LeaveWork(path), ExitRemovingScratch(0)), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
