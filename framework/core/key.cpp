@@ -19,6 +19,8 @@ struct OfUser {
     bool up(uint32 code) const { return pads.up(index, code); }
     Duration pressedDuration(uint32 code) const { return pads.pressedDuration(index, code); }
 };
+template <class Pads>
+OfUser(const Pads&, size_t) -> OfUser<Pads>;
 
 // Asks the subsystem answering for the key's device; `otherwise` without one.
 template <class Query>
