@@ -7,7 +7,8 @@
 namespace hvn::sys::mf {
 
 size_t MemoryByteSource::readAt(uint64_t position, void* destination, size_t count) {
-    if (position >= m_size) return 0;
+    // An empty read may come with no buffer at all (an empty box's data()).
+    if (position >= m_size || count == 0) return 0;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(count, m_size - position));
     std::memcpy(destination, m_data + position, n);
     return n;

@@ -149,6 +149,11 @@ TEST(Mp4DemuxerTest, RefusesCountsAndSizesTheFileCannotHold) {
     notMp4[4] = 'x'; // the first box is not 'ftyp'
     EXPECT_FALSE(Demux(notMp4));
     EXPECT_FALSE(Demux({}));
+
+    // A 'moov' box with no content: its empty read must not hand memcpy a null buffer (UBSan).
+    const Bytes emptyMoov = {0, 0, 0, 0x1c, 'f', 't', 'y', 'p', 'M', '4', 'A', 0xe8, 0, 0, 2, 0, 'M', '4', 'A', ' ',
+                             'i', 's', 'o', 'm', 0, 0, 0, 0, 0, 0, 0, 8, 'm', 'o', 'o', 'v', 0, 0, 0, 'j'};
+    EXPECT_FALSE(Demux(emptyMoov));
 }
 
 TEST(Mp4DemuxerTest, ReadsAnEncoderMadeFile) {
