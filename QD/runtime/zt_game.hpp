@@ -139,6 +139,7 @@ public:
     std::int32_t UpdateScene();
     std::int32_t SceneTitle();
     std::int32_t SceneRanking();
+    std::int32_t PlayLoadedDemo();
     std::int32_t SceneNameEntry();
     std::int32_t SceneStage();
     std::int32_t SceneReplayFile();

@@ -308,18 +308,23 @@ std::int32_t ZT_GAME::SceneTitle() {
         sceneSub = 0;
         return 0;
     case 998:
-        CreatePlayer(selectedPlayer);
-        EndStage();
-        scene = 6;
-        sceneSub = 0;
-        stageIndex = stagesPlayed = 0;
-        return 0;
+        return PlayLoadedDemo();
     default:
         EndStage();
         scene = 4;
         sceneSub = 0;
         return 0;
     }
+}
+
+// A demo was loaded in the title or the ranking: its play starts at the first stage.
+std::int32_t ZT_GAME::PlayLoadedDemo() {
+    CreatePlayer(selectedPlayer);
+    EndStage();
+    scene = 6;
+    sceneSub = 0;
+    stageIndex = stagesPlayed = 0;
+    return 0;
 }
 
 std::int32_t ZT_GAME::SceneRanking() {
@@ -378,12 +383,7 @@ std::int32_t ZT_GAME::SceneRanking() {
         sceneSub = 0;
         return 0;
     case 998:
-        CreatePlayer(selectedPlayer);
-        EndStage();
-        scene = 6;
-        sceneSub = 0;
-        stageIndex = stagesPlayed = 0;
-        return 0;
+        return PlayLoadedDemo();
     default:
         EndStage();
         scene = 1;
