@@ -17,6 +17,7 @@
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_loader.hpp"
 #include "ogg_maker.hpp"
+#include "shell/zt_bgm_file.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_player_settings.hpp"
 #include "shell/zt_sound_device.hpp"
@@ -457,6 +458,55 @@ TEST_F(BgmPlayerThreads, CallsFromAnyThreadWhileTheMixerRuns) {
     mixer.join();
     EXPECT_FALSE(bgm.IsOpened());
     EXPECT_TRUE(bgm.ThreadEnded());
+}
+
+} // namespace
+
+namespace {
+
+// The decoder's data source over an archive entry: its bytes only, restored from their inverted
+// form, at the positions the decoder seeks to.
+using BgmFile = BgmPlayerTest;
+
+TEST_F(BgmFile, ArchiveSourceReadsItsEntryOnly) {
+    const Bytes first{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QD_ARCHIVE_WRITER writer;
+    writer.Add("first", first);
+    writer.Add("second", Bytes(20, 0xEE));
+    writer.Write("sources.dat");
+    bgm_test::WriteFile("first", Bytes{42});
+    EXPECT_EQ(ZT_OpenBgmFile("absent"), nullptr);
+    ZT_BGM_FILE* disk = ZT_OpenBgmFile("first");
+    ASSERT_NE(disk, nullptr) << "no archive mounted: the disk file";
+    std::uint8_t byte = 0;
+    EXPECT_EQ(BgmFileRead(&byte, 1, 1, disk), 1u);
+    EXPECT_EQ(byte, 42);
+    EXPECT_EQ(BgmFileClose(disk), 0);
+
+    ASSERT_TRUE(mount("sources.dat"));
+    ZT_BGM_FILE* source = ZT_OpenBgmFile("first");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(ZT_OpenBgmFile("absent"), nullptr);
+    Bytes read(64, 0);
+    ASSERT_EQ(BgmFileRead(read.data(), 1, read.size(), source), first.size()) << "stops at the entry's end";
+    EXPECT_EQ(Bytes(read.begin(), read.begin() + 10), first);
+    EXPECT_EQ(BgmFileRead(read.data(), 1, 1, source), 0u);
+    EXPECT_EQ(BgmFileTell(source), 10);
+
+    struct Case {
+        std::int64_t offset;
+        int origin;
+        std::uint8_t next; // 0: nothing to read there
+    };
+    const Case seeks[] = {{4, SEEK_SET, 5}, {2, SEEK_CUR, 8}, {-1, SEEK_END, 10}, {0, SEEK_END, 0}, {30, SEEK_SET, 0}};
+    for (const Case& c : seeks) {
+        ASSERT_EQ(BgmFileSeek(source, c.offset, c.origin), 0) << c.offset << " " << c.origin;
+        byte = 0;
+        EXPECT_EQ(BgmFileRead(&byte, 1, 1, source), c.next ? 1u : 0u) << c.offset << " " << c.origin;
+        EXPECT_EQ(byte, c.next) << c.offset << " " << c.origin;
+    }
+    EXPECT_EQ(BgmFileSeek(source, -11, SEEK_END), -1) << "before the entry's start";
+    EXPECT_EQ(BgmFileClose(source), 0);
 }
 
 } // namespace
