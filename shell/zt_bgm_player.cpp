@@ -185,8 +185,8 @@ void ZT_BGM_PLAYER::Play(bool loop) {
         std::lock_guard lock(m_lock);
         if (m_playing) return;
     }
-    // After the end of a music its thread has left: a new play needs a new one.
-    if (ThreadEnded()) {
+    // At the end of a music its thread leaves (or is leaving): a new play needs a new one.
+    if (ThreadEnded() || m_stopRequest.load(std::memory_order_acquire)) {
         JoinThread();
         StartThread();
     }

@@ -14,14 +14,16 @@
 #include <cstdint>
 
 #include "sys/dsound/event.hpp"
-
-namespace hvn::sys::xaudio2 {
-class IXAudio2;
-}
+#include "sys/xaudio2/xaudio2.hpp"
 
 namespace hvn::sys::dsound {
 
-using HRESULT = int32_t;
+// The result type and the wave format are the mixer's (one platform, one definition).
+using xaudio2::FAILED;
+using xaudio2::HRESULT;
+using xaudio2::SUCCEEDED;
+using xaudio2::WAVEFORMATEX;
+
 inline constexpr HRESULT DS_OK = 0;
 inline constexpr HRESULT DSERR_GENERIC = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT DSERR_INVALIDPARAM = static_cast<HRESULT>(0x80070057u);
@@ -29,9 +31,6 @@ inline constexpr HRESULT DSERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 inline constexpr HRESULT DSERR_INVALIDCALL = static_cast<HRESULT>(0x88780032u);
 inline constexpr HRESULT DSERR_BADFORMAT = static_cast<HRESULT>(0x88780064u);
 inline constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078u);
-
-inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
@@ -65,16 +64,6 @@ inline constexpr uint32_t DSBFREQUENCY_MAX = 200000;
 inline constexpr uint32_t DSBSIZE_MIN = 4;
 inline constexpr uint32_t DSBSIZE_MAX = 0x0FFFFFFF;
 inline constexpr uint32_t DSBNOTIFICATIONS_MAX = 100000;
-
-struct WAVEFORMATEX {
-    uint16_t wFormatTag;
-    uint16_t nChannels;
-    uint32_t nSamplesPerSec;
-    uint32_t nAvgBytesPerSec;
-    uint16_t nBlockAlign;
-    uint16_t wBitsPerSample;
-    uint16_t cbSize;
-};
 
 struct DSBUFFERDESC {
     uint32_t dwSize = sizeof(DSBUFFERDESC);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -368,8 +369,9 @@ TEST(DirectSoundEvent, WaitTakesTheFirstSignalledEvent) {
     EXPECT_EQ(b.SetCount(), 3u);
 }
 
-// A writer refills the half the cursor left while the mixer plays and a third thread steers the
-// buffer: run under ThreadSanitizer in CI.
+// A writer refills the half the play cursor left while the mixer plays and a third thread steers
+// the buffer: run under ThreadSanitizer in CI. The mixer gives the writer time after each pass, as
+// a device's pace would.
 TEST_F(DirectSoundBufferTest, WriterMixerAndControlThreadsShareTheBuffer) {
     makeRampBuffer();
     Event events[3];
@@ -381,9 +383,15 @@ TEST_F(DirectSoundBufferTest, WriterMixerAndControlThreadsShareTheBuffer) {
     ASSERT_EQ(m_buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
     std::atomic<bool> done{false};
+    std::atomic<uint64_t> handled{0};
     std::thread mixer([&] {
         std::vector<float> out(80 * 2);
-        for (int i = 0; i < 400 && !done; ++i) m_engine->RenderOffline(out.data(), 80);
+        for (int i = 0; i < 400; ++i) {
+            m_engine->RenderOffline(out.data(), 80);
+            for (int spin = 0; spin < 20000 && handled < events[0].SetCount() + events[1].SetCount(); ++spin) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        }
         done = true;
     });
     std::thread writer([&] {
@@ -391,12 +399,16 @@ TEST_F(DirectSoundBufferTest, WriterMixerAndControlThreadsShareTheBuffer) {
         while (!done) {
             const uint32_t which = WaitForEvents(wait, 3, 5);
             if (which > WAIT_OBJECT_0 + 1) continue;
+            uint32_t play = 0;
+            m_buffer->GetCurrentPosition(&play, nullptr);
             void* part1 = nullptr;
             uint32_t bytes1 = 0;
-            const uint32_t free = which == WAIT_OBJECT_0 ? kBytes / 2 : 0;
-            if (m_buffer->Lock(free, kBytes / 2, &part1, &bytes1, nullptr, nullptr, 0) != DS_OK) continue;
-            std::memset(part1, static_cast<int>(which), bytes1);
-            m_buffer->Unlock(part1, bytes1, nullptr, 0);
+            const uint32_t free = play < kBytes / 2 ? kBytes / 2 : 0;
+            if (m_buffer->Lock(free, kBytes / 2, &part1, &bytes1, nullptr, nullptr, 0) == DS_OK) {
+                std::memset(part1, static_cast<int>(which), bytes1);
+                m_buffer->Unlock(part1, bytes1, nullptr, 0);
+            }
+            ++handled;
         }
     });
     for (int i = 0; i < 50 && !done; ++i) {
@@ -405,7 +417,7 @@ TEST_F(DirectSoundBufferTest, WriterMixerAndControlThreadsShareTheBuffer) {
         uint32_t play = 0;
         m_buffer->GetCurrentPosition(&play, nullptr);
         m_buffer->Play(0, 0, DSBPLAY_LOOPING);
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     mixer.join();
     writer.join();
