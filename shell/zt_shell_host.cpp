@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "QD/qd_project.hpp"
+#include "shell/zt_bgm_player.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -120,6 +121,14 @@ bool ZT_SHELL_HOST::ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED
     out.playerType = entry.TYPE;
     out.replayABC = {entry.REPLAYA, entry.REPLAYB, entry.REPLAYC};
     return true;
+}
+
+std::unique_ptr<ZT_BGM_STREAM> ZT_SHELL_HOST::CreateBgmStream() {
+    if (m_device == nullptr) {
+        return nullptr;
+    }
+    hvn::sys::dsound::IDirectSound8* sound = m_device->Sound ? m_device->Sound->DirectSound() : nullptr;
+    return std::make_unique<ZT_BGM_PLAYER>(sound, m_device->Settings, m_project.OGGBUFFER);
 }
 
 void ZT_SHELL_HOST::CreatePlayTargets(std::int32_t width, std::int32_t height) {

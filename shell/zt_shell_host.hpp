@@ -48,6 +48,10 @@ public:
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
     bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
 
+    // A streaming player on the device's sound (one that never opens while sound is off); null
+    // without a device.
+    std::unique_ptr<ZT_BGM_STREAM> CreateBgmStream() override;
+
     void CreatePlayTargets(std::int32_t width, std::int32_t height) override;
     void DeletePlayTargets() override;
     void DrawPlayArea() override;

@@ -1,7 +1,8 @@
 #pragma once
 // The sound device the music streams play on: an audio engine with its output opened at
-// 44,100 Hz, two channels (the primary buffer's format). Opening fails quietly when no audio
-// output opens; the caller then runs with sound off.
+// 44,100 Hz, two channels, and the streaming-buffer device over it whose primary buffer is set to
+// that format. Opening fails quietly when no audio output opens; the caller then runs with sound
+// off. Every music stream must be closed before the device goes.
 #include <cstdint>
 #include <memory>
 
@@ -9,13 +10,16 @@ namespace hvn::sys::xaudio2 {
 class IXAudio2;
 class IXAudio2MasteringVoice;
 } // namespace hvn::sys::xaudio2
+namespace hvn::sys::dsound {
+class IDirectSound8;
+}
 
 class ZT_SOUND_DEVICE {
 public:
     static constexpr std::uint32_t kSampleRate = 44100;
     static constexpr std::uint32_t kChannels = 2;
 
-    // Null when the engine cannot be made or no output opens.
+    // Null when the engine cannot be made, no output opens or the primary buffer cannot be made.
     static std::unique_ptr<ZT_SOUND_DEVICE> Open();
 
     ~ZT_SOUND_DEVICE();
@@ -23,11 +27,15 @@ public:
     ZT_SOUND_DEVICE& operator=(const ZT_SOUND_DEVICE&) = delete;
 
     hvn::sys::xaudio2::IXAudio2& Engine() const noexcept { return *m_engine; }
+    // The device the music's streaming buffers are made on.
+    hvn::sys::dsound::IDirectSound8* DirectSound() const noexcept { return m_sound; }
 
 private:
     ZT_SOUND_DEVICE(hvn::sys::xaudio2::IXAudio2* engine, hvn::sys::xaudio2::IXAudio2MasteringVoice* master)
         : m_engine(engine), m_master(master) {}
+    bool OpenDirectSound();
 
     hvn::sys::xaudio2::IXAudio2* m_engine;
     hvn::sys::xaudio2::IXAudio2MasteringVoice* m_master;
+    hvn::sys::dsound::IDirectSound8* m_sound = nullptr;
 };

@@ -8,7 +8,10 @@
 // Application thread only.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "QD/runtime/zt_bgm_stream.hpp"
 
 class QD_MUSIC;
 class QD_SOUND;
@@ -88,6 +91,8 @@ public:
     virtual void PauseBgm() {}
     virtual void ResumeBgm() {}
     virtual bool BgmFinished() const { return false; }
+    // A new, closed music stream on the host's sound device; null when the host has none.
+    virtual std::unique_ptr<ZT_BGM_STREAM> CreateBgmStream() { return nullptr; }
 
     // ---- Screen
     // Replaces the play target and the previous play target with new ones of that size.

@@ -7,8 +7,12 @@
 #include <string>
 
 #include "QD/qd_project.hpp"
+#include "ogg_maker.hpp"
 #include "shell/zt_recording_sink.hpp"
+#include "shell/zt_score.hpp"
 #include "shell/zt_shell_device.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_trace.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
@@ -67,6 +71,30 @@ TEST_F(SoundFixture, FailingAudioOpenLeavesSoundOff) {
     EXPECT_EQ(device.SoundOff, 1);
     EXPECT_EQ(device.Sound, nullptr);
     EXPECT_EQ(sink.created.size(), 2u) << "the screen targets are made all the same";
+}
+
+// The runtime's music streams come from the host, on the device's sound: they open while it is on,
+// never while it is off, and there are none without a device.
+TEST_F(SoundFixture, HostMakesMusicStreamsOnTheDeviceSound) {
+    const AudioDriver driver("dummy");
+    bgm_test::WriteFile("title.ogg", bgm_test::MakeOgg(22050, 44100, {}));
+    ZT_TRACE trace;
+    ZT_SCORE score(project, device.Settings, trace.Flags());
+    EXPECT_EQ(ZT_SHELL_HOST(project, trace, score).CreateBgmStream(), nullptr);
+
+    ZT_SHELL_HOST host(project, trace, score, &device, &sink);
+    const auto silent = host.CreateBgmStream();
+    ASSERT_NE(silent, nullptr);
+    EXPECT_FALSE(silent->Open("title.ogg")) << "sound is off until the device opens";
+
+    ASSERT_EQ(device.CreateDevice(), 1);
+    ASSERT_EQ(device.SoundOff, 0);
+    const auto stream = host.CreateBgmStream();
+    ASSERT_TRUE(stream->Open("title.ogg"));
+    stream->Play(true);
+    EXPECT_TRUE(stream->IsPlaying());
+    stream->Close();
+    EXPECT_FALSE(stream->IsPlaying());
 }
 
 } // namespace
