@@ -35,5 +35,8 @@ use_ccache() {
   export CCACHE_NOHASHDIR=1
   # Precompiled headers come in with -include, which ccache follows given this sloppiness.
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  # Every source of a program hashes its ~100 MB precompiled header: remember those hashes by
+  # inode (it cut a warm build's CPU time to about a quarter).
+  export CCACHE_INODECACHE=true
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }
