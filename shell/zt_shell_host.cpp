@@ -7,6 +7,7 @@
 #include "QD/qd_project.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_score.hpp"
+#include "shell/zt_se_voice.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_trace.hpp"
 
@@ -154,3 +155,9 @@ std::uint32_t ZT_SHELL_HOST::TickCount() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
+
+std::unique_ptr<ZT_SE_VOICE> ZT_SHELL_HOST::CreateSeVoice(const std::uint8_t* bytes, std::size_t size) {
+    return ZT_MakeSeVoice(bytes, size);
+}
+
+std::int32_t ZT_SHELL_HOST::SeVolume() const { return m_score.Settings().VolSe; }

@@ -48,6 +48,11 @@ public:
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
     bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
 
+    // Sound effects through the framework's audio (none in a run without the engine); the volume
+    // is the user's option.
+    std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::uint8_t* bytes, std::size_t size) override;
+    std::int32_t SeVolume() const override;
+
     void CreatePlayTargets(std::int32_t width, std::int32_t height) override;
     void DeletePlayTargets() override;
     void DrawPlayArea() override;
