@@ -24,7 +24,7 @@ enum : std::int32_t {
     kSelectMain = 9,
     kSelectSub = 10,
     kSelectBomb = 11,
-    kOptions = 12,
+    kAddOptions = 12,
     kSelectOption = 13,
     kCursor = 14,
     kGauge = 15,
@@ -192,9 +192,9 @@ void ZT_PLAYER::ApplyItem(const ZT_ITEM_BLOCK& block, std::int32_t gauge, bool p
         const std::int64_t life = static_cast<std::int64_t>(ship->Life) + p(kLife);
         ship->Life = static_cast<std::int32_t>(std::min<std::int64_t>(life, maxLife));
     }
-    if (on(kOptions)) {
+    if (on(kAddOptions)) {
         // Each repetition switches one slot; more than the slots there are change nothing more.
-        const std::int64_t count = p(kOptions);
+        const std::int64_t count = p(kAddOptions);
         const std::int64_t repeats = std::min<std::int64_t>(count < 0 ? -count : count, kOptions);
         const std::int32_t top = OptionCount();
         const std::int32_t floor = std::clamp(def->INITOPTION, 0, kOptions);
@@ -235,13 +235,13 @@ bool ZT_PLAYER::CanApplyItem(const ZT_ITEM_BLOCK& block) {
     if (on(kSpeedXp) && ((p(kSpeedXp) >= 0 && speedLevel < def->MAXSPEED) || (p(kSpeedXp) < 0 && speedLevel > 0))) {
         return true;
     }
-    if (on(kOptions)) {
+    if (on(kAddOptions)) {
         std::int32_t active = 0;
         for (std::int32_t k = 0; k < OptionCount(); ++k) {
             const ZT_OPTION_SLOT& slot = options[static_cast<std::size_t>(k)];
             active += slot.def != nullptr && slot.object != nullptr && slot.enabled ? 1 : 0;
         }
-        if ((p(kOptions) >= 0 && active < OptionCount()) || (p(kOptions) < 0 && active > 0)) {
+        if ((p(kAddOptions) >= 0 && active < OptionCount()) || (p(kAddOptions) < 0 && active > 0)) {
             return true;
         }
     }

@@ -16,7 +16,8 @@ constexpr std::uint32_t kUp = 1u << 16;
 constexpr std::uint32_t kDown = 1u << 17;
 constexpr std::uint32_t kLeft = 1u << 18;
 constexpr std::uint32_t kRight = 1u << 19;
-// Buttons of the test ship: fire 1, sub 2, bomb 3, slow 4, switch main 5, power up 6.
+// Buttons of the test ship: fire 1, sub 2, bomb 3, slow 4, switch main 5, power up 6 (button 7
+// is the project's pause button).
 constexpr std::uint32_t kFire = 1u << 0;
 constexpr std::uint32_t kBomb = 1u << 2;
 constexpr std::uint32_t kSwitchMain = 1u << 4;
@@ -85,6 +86,10 @@ protected:
         player = game->players[0];
         ASSERT_NE(player->ship, nullptr);
         game->KillObject(player->ship);
+        for (ZT_OPTION_SLOT& slot : player->options) {
+            game->KillObject(slot.object);
+        }
+        game->FreeKilled();
         game->areaRight = 384;
         game->areaBottom = 448;
         player->SpawnShip();
@@ -482,4 +487,78 @@ TEST_F(PlayerTest, SwingSweepsThereAndBack) {
         player->AdvanceSwings();
     }
     EXPECT_NEAR(slot.swingAngle, -kThirty, 1e-4) << "a round trip stays at its start";
+}
+
+TEST_F(PlayerTest, HoldingFireLongerThanBtnpressSwitchesToTheSubWeapon) {
+    QD_PLAYER_WEAPON& main = AddWeapon(ZT_PLAYER::kMain);
+    AddBullet(main, bullet, 1, 0);
+    QD_PLAYER_WEAPON& sub = AddWeapon(ZT_PLAYER::kSub);
+    AddBullet(sub, bomb, 1, 0);
+    def->BTNPRESS = 3;
+    Start();
+    Steps(1); // a spawn clears the hold counter; a step without the button sets it to 3
+    EXPECT_EQ(ShotSteps(bullet, 6, kFire), (std::vector<std::int32_t>{0})) << "the counter is 0 on the third step";
+    EXPECT_GT(CountOf(bomb), 0) << "from then on the fire button fires the sub weapon";
+    // Without a hold limit the main weapon fires whenever the button is held.
+    def->BTNPRESS = 0;
+    Start();
+    EXPECT_EQ(ShotSteps(bullet, 6, kFire), (std::vector<std::int32_t>{0, 2, 4}));
+}
+
+TEST_F(PlayerTest, SpeedLevelsStopAtTheEndsOrLoop) {
+    constexpr std::uint32_t kSpeedUp = 1u << 10;
+    constexpr std::uint32_t kSpeedDown = 1u << 11;
+    def->BUTTON[ZT_PLAYER::kButtonSpeedUp] = 11;
+    def->BUTTON[ZT_PLAYER::kButtonSpeedDown] = 12;
+    def->MAXSPEED = 3;
+    for (const bool loop : {false, true}) {
+        def->SPEEDLOOP = loop;
+        Start();
+        Steps(1, kSpeedDown);
+        EXPECT_EQ(player->speedLevel, loop ? 3 : 0);
+        player->speedLevel = 3;
+        Steps(1);
+        Steps(1, kSpeedUp);
+        EXPECT_EQ(player->speedLevel, loop ? 0 : 3);
+    }
+}
+
+TEST_F(PlayerTest, OptionsFireByTheirCommonSetting) {
+    constexpr std::uint32_t kOptionFire = 1u << 9;
+    QD_OBJECT* optionCharacter = AddCharacter();
+    def->MAXOPTION = 3;
+    def->INITOPTION = 2;
+    for (std::size_t k = 0; k < 3; ++k) {
+        def->options[k].OBJECTGUID0 = QD_MNG_REF{optionCharacter->GUID, optionCharacter};
+        def->options[k].COMMON = k == 0;
+    }
+    def->BUTTON[ZT_PLAYER::kButtonOptionWeapon] = 10;
+    QD_PLAYER_WEAPON& main = AddWeapon(ZT_PLAYER::kMain);
+    AddBullet(main, bullet, 1, -1);
+    QD_PLAYER_WEAPON& optionWeapon = AddWeapon(ZT_PLAYER::kOptionWeapon);
+    AddBullet(optionWeapon, bomb, 1, -1);
+    Start();
+    ASSERT_EQ(CountOf(optionCharacter), 3);
+    EXPECT_NE(player->options[2].object->State & ZT_STATE_SUSPENDED, 0u) << "beyond INITOPTION: disabled";
+    Steps(1, kFire);
+    EXPECT_EQ(CountOf(bullet), 2) << "the ship and the enabled COMMON option";
+    EXPECT_EQ(player->options[0].shots[ZT_PLAYER::kMain].Count(), 1);
+    Steps(1);
+    Steps(1, kOptionFire);
+    EXPECT_EQ(CountOf(bomb), 1) << "only the enabled option without COMMON, never the ship";
+    EXPECT_EQ(player->options[1].shots[ZT_PLAYER::kOptionWeapon].Count(), 1);
+    // An item enables the third option; the option weapon then fires from both.
+    ZT_ITEM_BLOCK block;
+    block.enabled[12] = true;
+    block.param[12] = 5;
+    player->ApplyItem(block, 0, true);
+    EXPECT_TRUE(player->options[2].enabled);
+    Steps(1);
+    Steps(1, kOptionFire);
+    EXPECT_EQ(CountOf(bomb), 3);
+    // Disabling never goes below INITOPTION.
+    block.param[12] = -5;
+    player->ApplyItem(block, 0, true);
+    EXPECT_FALSE(player->options[2].enabled);
+    EXPECT_TRUE(player->options[1].enabled);
 }
