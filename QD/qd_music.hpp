@@ -25,12 +25,12 @@ public:
 
     std::int32_t VOLUME = 100; // percent of the music volume; not clamped here
     std::string MUSICNAME;     // Ogg Vorbis file name in the archive, code page 932 bytes
-    // FIXME: the streaming player, made and deleted by the game's music playback, comes with the
-    // shell's music streaming.
+    // The streaming player of the current music is kept by the running game.
 
     // Run time, written by the game's music playback.
-    std::int32_t fading = 0;       // a fade is in progress
-    float fadeLevel = 0.0f;        // current fade factor, 0 to 1
-    float fadeStep = 0.0f;         // per frame: 1 / frames fading in, -1 / frames fading out
-    std::int32_t fadeDirection = 0; // 1 fading in, 0 fading out
+    // Playback state, not part of the asset: mutable, as the game holds musics by const pointer.
+    mutable std::int32_t fading = 0;       // a fade is in progress
+    mutable float fadeLevel = 0.0f;        // current fade factor, 0 to 1
+    mutable float fadeStep = 0.0f;         // per frame: 1 / frames fading in, -1 / frames fading out
+    mutable std::int32_t fadeDirection = 0; // 1 fading in (target 1), 0 fading out (target 0)
 };

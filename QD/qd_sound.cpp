@@ -23,6 +23,6 @@ void QD_SOUND::Finish() {
     if (media.Bytes() == nullptr) {
         return;
     }
-    // FIXME: make the playback object from media.Bytes() and media.Size() (it decodes its own copy)
-    // once the audio subsystem and the game runtime exist; until then a finished sound has no voice.
+    // The running game makes the playback object from the bytes through its host, which decodes
+    // its own copy (the audio layer lies above the data model).
 }

@@ -10,6 +10,8 @@
 #include "QD/qd_media.hpp"
 #include "QD/qd_mng.hpp"
 
+struct ZT_SE_PLAYER;
+
 class QD_SOUND : public QD_MNG {
 public:
     static constexpr std::int32_t KIND = QD_KIND_SOUND;
@@ -36,7 +38,9 @@ public:
     QD_MEDIA media;            // the file's bytes, from Acquire until the last Release
 
     // Run time, written by the game's sound playback.
-    std::int32_t fading = 0;  // a fade is in progress
-    float fadeLevel = 0.0f;   // current fade factor, 0 to 1
-    float fadeStep = 0.0f;    // change of the fade factor per frame
+    // Playback state, not part of the asset: mutable, as scripts hold sounds by const pointer.
+    mutable ZT_SE_PLAYER* player = nullptr; // owned by the running game; null without a voice
+    mutable std::int32_t fading = 0;  // a fade is in progress
+    mutable float fadeLevel = 0.0f;   // current fade factor, 0 to 1
+    mutable float fadeStep = 0.0f;    // change of the fade factor per frame
 };

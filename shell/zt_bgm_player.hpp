@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "QD/runtime/zt_bgm_stream.hpp"
+#include "shell/zt_bgm_stream.hpp"
 #include "sys/dsound/dsound.hpp"
 
 struct OggVorbis_File;

@@ -45,6 +45,9 @@ public:
 
     ZT_SCORE(QD_PROJECT& project, ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& globalFlags);
 
+    // The user's options the store keeps.
+    const ZT_PLAYER_SETTINGS& Settings() const noexcept { return m_settings; }
+
     // Sets every entry of every table to the cleared entry of its type.
     void ClearRankings();
     // The cleared entry of ranking type type: SCOREDEFAULT, REPLAY -1, RANKINGDEFAULT as name.

@@ -8,6 +8,7 @@
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_score.hpp"
+#include "shell/zt_se_voice.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_trace.hpp"
 
@@ -123,6 +124,34 @@ bool ZT_SHELL_HOST::ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED
     return true;
 }
 
+namespace {
+
+// The runtime's music stream on the shell's streaming player.
+class ZT_PLAYER_MUSIC_STREAM final : public ZT_MUSIC_STREAM {
+public:
+    explicit ZT_PLAYER_MUSIC_STREAM(std::unique_ptr<ZT_BGM_STREAM> player) : m_player(std::move(player)) {}
+
+    bool Open(const std::string& name) override { return m_player->Open(name.c_str()); }
+    void Play(bool loop) override { m_player->Play(loop); }
+    void SetVolume(std::int32_t volume) override { m_player->SetVolume(volume); }
+    void Pause() override { m_player->Pause(true); }
+    void Resume() override { m_player->Pause(false); }
+    bool Finished() const override { return m_player->IsStopped(); }
+    void Close() override { m_player->Close(); }
+
+private:
+    std::unique_ptr<ZT_BGM_STREAM> m_player;
+};
+
+} // namespace
+
+std::unique_ptr<ZT_MUSIC_STREAM> ZT_SHELL_HOST::CreateMusicStream() {
+    if (auto player = CreateBgmStream()) {
+        return std::make_unique<ZT_PLAYER_MUSIC_STREAM>(std::move(player));
+    }
+    return ZT_HOST::CreateMusicStream();
+}
+
 std::unique_ptr<ZT_BGM_STREAM> ZT_SHELL_HOST::CreateBgmStream() {
     if (m_device == nullptr) {
         return nullptr;
@@ -163,3 +192,9 @@ std::uint32_t ZT_SHELL_HOST::TickCount() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
+
+std::unique_ptr<ZT_SE_VOICE> ZT_SHELL_HOST::CreateSeVoice(const std::uint8_t* bytes, std::size_t size) {
+    return ZT_MakeSeVoice(bytes, size);
+}
+
+std::int32_t ZT_SHELL_HOST::SeVolume() const { return m_score.Settings().VolSe; }

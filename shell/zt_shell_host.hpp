@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "QD/runtime/zt_host.hpp"
+#include "shell/zt_bgm_stream.hpp"
 #include "shell/zt_input_words.hpp"
 
 class QD_PROJECT;
@@ -48,9 +49,15 @@ public:
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
     bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
 
+    // The runtime's music on a streaming player of the device's sound (silent without a device).
+    std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override;
     // A streaming player on the device's sound (one that never opens while sound is off); null
     // without a device.
-    std::unique_ptr<ZT_BGM_STREAM> CreateBgmStream() override;
+    std::unique_ptr<ZT_BGM_STREAM> CreateBgmStream();
+    // Sound effects through the framework's audio (none in a run without the engine); the volume
+    // is the user's option.
+    std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::uint8_t* bytes, std::size_t size) override;
+    std::int32_t SeVolume() const override;
 
     void CreatePlayTargets(std::int32_t width, std::int32_t height) override;
     void DeletePlayTargets() override;

@@ -108,6 +108,7 @@ void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
             m_game->sounds.Add(sound);
         }
     }
+    m_game->MakeSePlayers();
     host.ScoreLoad();
     for (ZT_FADE& fade : m_game->fades) {
         fade = ZT_FADE{};
@@ -171,8 +172,8 @@ void ZT_DRIVER::End() {
     }
     m_host->ScoreSave();
     m_game->EndStage();
-    m_host->StopAllSe();
-    m_host->CloseBgm();
+    m_game->StopAllSe();
+    m_game->PlayBgm(nullptr, 0, 0, 0, 0);
     m_game.reset();
     m_host = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_sound.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/qd_texture.hpp"
 #include "QD/runtime/zt_bg.hpp"
@@ -22,7 +23,19 @@ ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
     areaBottom = owner.PLAYH;
 }
 
-ZT_GAME::~ZT_GAME() { Cleanup(); }
+ZT_GAME::~ZT_GAME() {
+    Cleanup();
+    if (musicStream != nullptr) {
+        musicStream->Close();
+        musicStream.reset();
+    }
+    currentMusic = nullptr;
+    // The sounds outlive the game; they forget the players it made.
+    for (QD_SOUND* sound : sounds) {
+        sound->player = nullptr;
+    }
+    sePlayers.clear();
+}
 
 std::int32_t ZT_GAME::PoolOf(const QD_OBJECT* def) noexcept {
     return def != nullptr && (def->ATTRIB & ZT_ATTR_IMPORTANT) != 0 ? kCritical : kNormal;
@@ -84,8 +97,17 @@ void ZT_GAME::FreeObject(ZT_OBJECT* object) {
     if (object == nullptr || object->SlotWord == nullptr || *object->SlotWord == 0) {
         return; // not handed out, or already back in its pool
     }
-    if (players.Count() > 0 && players[0]->ship == object) {
-        players[0]->ship = nullptr;
+    if (players.Count() > 0) {
+        ZT_PLAYER& first = *players[0];
+        if (first.ship == object) {
+            first.ship = nullptr;
+        }
+        // An option object a script destroyed leaves its slot empty rather than dangling.
+        for (ZT_OPTION_SLOT& slot : first.options) {
+            if (slot.object == object) {
+                slot.object = nullptr;
+            }
+        }
     }
     if (object->Capture != nullptr) {
         object->Capture->Clear();

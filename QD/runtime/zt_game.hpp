@@ -14,6 +14,7 @@
 
 #include "QD/qd_array.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_sound.hpp"
 
 class QD_DANMAK;
 class QD_FONT;
@@ -127,6 +128,26 @@ public:
     // The bit of a system button, 0 when it names no button.
     std::uint32_t SystemBit(std::int32_t index) const noexcept;
 
+    // ---- sound (game steps and scripts only; never from another thread)
+    // Mode 0 plays the effect from its beginning (fading in over `frames` when not 0, looping
+    // when loop is 1); mode 1 fades it out over `frames`. Nothing for a null sound, nor in a demo
+    // when the project has NODEMOSOUND.
+    void PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t frames, std::int32_t loop);
+    // Mode 0 opens and plays the music, silent at first and at full volume after `frames` steps
+    // (a null music closes the current one; with keep, the current music plays on); mode 1 fades
+    // the current music out. One music plays at a time.
+    void PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t frames, std::int32_t loop, std::int32_t keep);
+    // The step's fades of the current music and of every sound effect.
+    void UpdateSound();
+    // Stops every effect that has a voice.
+    void StopAllSe();
+    void PauseBgm();
+    void ResumeBgm();
+    // Whether the current music played to its end (never for a looping one).
+    bool BgmFinished() const;
+    // Gives every loaded sound of the sounds list its player, through the host.
+    void MakeSePlayers();
+
     // ---- stages
     void StartStage(QD_STAGE* next);
     void EndStage();
@@ -208,8 +229,10 @@ public:
     std::int32_t repeatCounter = 0;
     std::uint32_t repeatMask = 0;
     QD_FONT* systemFont = nullptr;
-    QD_MUSIC* currentMusic = nullptr;
+    const QD_MUSIC* currentMusic = nullptr;
+    std::unique_ptr<ZT_MUSIC_STREAM> musicStream; // of the current music, null none
     QD_ARRAY<QD_SOUND*> sounds;
+    std::vector<std::unique_ptr<ZT_SE_PLAYER>> sePlayers; // the sounds' players
     QD_ARRAY<ZT_OBJECT*> objects; // live, in allocation order
     QD_ARRAY<ZT_PLAYER*> players; // owned
     QD_ARRAY<ZT_DANMAK*> emitters; // owned

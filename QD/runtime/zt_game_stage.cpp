@@ -138,7 +138,12 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     areaRight = project->PLAYW;
     areaBottom = project->PLAYH;
     fades[0].rect = {0, 0, project->PLAYW, project->PLAYH};
-    // 11. FIXME: every player's ship spawns here (unless PLAYER) once the player ship runtime exists.
+    // 11.
+    if (!next->PLAYER) {
+        for (ZT_PLAYER* p : players) {
+            p->SpawnShip();
+        }
+    }
     // 12.
     if (mainLayer != nullptr && mainLayer->FREEX && mainLayer->background != nullptr) {
         const QD_SCROLL& map = *mainLayer->background->Map;
@@ -150,8 +155,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     }
     // 13.
     if (!next->MUSIC) {
-        currentMusic = next->MAINBGM.Get<QD_MUSIC>();
-        host->PlayBgm(currentMusic, true);
+        PlayBgm(next->MAINBGM.Get<QD_MUSIC>(), 0, 0, 1, 0);
     }
     // 14. What is due at frame 0 is there before the first step.
     timeStop = false;
@@ -178,8 +182,13 @@ void ZT_GAME::EndStage() {
     wallObjects.Clear();
     ClearPending();
     for (ZT_PLAYER* p : players) {
-        // FIXME: the ship's life is remembered for the next stage once the player ship runtime exists.
+        if (p->ship != nullptr) {
+            p->startLife = p->ship->Life;
+        }
         p->ship = nullptr;
+        for (ZT_OPTION_SLOT& slot : p->options) {
+            slot.object = nullptr;
+        }
     }
     std::vector<ZT_OBJECT*> live(objects.begin(), objects.end());
     objects.Clear();
@@ -198,12 +207,11 @@ void ZT_GAME::EndStage() {
     backgrounds.clear();
     layout = nullptr;
     if (!stage->MUSIC) {
-        host->CloseBgm();
-        currentMusic = nullptr;
+        PlayBgm(nullptr, 0, 0, 0, 0);
     }
     stage->Release();
     physics.reset();
-    host->StopAllSe();
+    StopAllSe();
     host->DeletePlayTargets();
     stage = nullptr;
     mainLayer = nullptr;
@@ -417,8 +425,8 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
                 item->SyncWorld();
             }
             if (ZT_PLAYER* p = killer->OwnerPlayer) {
-                // FIXME: the combo multiplies the bonus once player gauges exist; it counts as 1.
-                const std::int64_t score = static_cast<std::int64_t>(p->score) + record->score;
+                const std::int64_t combo = std::max(p->combo, 1);
+                const std::int64_t score = static_cast<std::int64_t>(p->score) + record->score * combo;
                 p->score = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 0, project->PARAM[3]));
             }
         }

@@ -79,7 +79,7 @@ void ZT_GAME::Step() {
             pauseSubStep = 0;
             paused = false;
         } else if (SystemButton(0, device.pressed)) {
-            host->ResumeBgm();
+            ResumeBgm();
             // FIXME: the pads' vibration resumes here once pad vibration exists.
             pauseSubStep = 1;
         }
@@ -89,7 +89,8 @@ void ZT_GAME::Step() {
     shakeX = 0;
     shakeY = 0;
     UpdateInput();
-    // 4. FIXME: sound fades advance here once sound control exists.
+    // 4.
+    UpdateSound();
 
     // 5-6. The continue screen and the shop halt the world.
     if (continueScreen) {
@@ -123,7 +124,10 @@ void ZT_GAME::Step() {
         layer->objects[1].Clear();
     }
 
-    // 16. Players. FIXME: each player's own update runs here once the player ship runtime exists.
+    // 16. Players.
+    for (ZT_PLAYER* p : players) {
+        p->Update();
+    }
     if (players.Count() > 0 && players[0]->ship != nullptr && mainLayer != nullptr && mainLayer->FREEX) {
         const ZT_OBJECT& ship = *players[0]->ship;
         followX = 0.0f;
@@ -231,8 +235,8 @@ void ZT_GAME::Step() {
 
     // 27. Pause request.
     if (scene == 6 && !demo && SystemButton(0, device.pressed) && pauseSubStep == 0 && !stage->PAUSE) {
-        host->PlaySe(project->SEPAUSE.Get<QD_SOUND>());
-        host->PauseBgm();
+        PlaySe(project->SEPAUSE.Get<QD_SOUND>(), 0, 0, 0);
+        PauseBgm();
         paused = true;
     }
     // 28. Replay speed.
@@ -252,7 +256,7 @@ std::int32_t ZT_GAME::UpdateContinue() {
     ZT_HOST_WORDS& device = host->Words();
     const std::int32_t fps = project->FPS;
     auto playGameOver = [this] {
-        host->PlayBgm(project->OVERBGM.Get<QD_MUSIC>(), project->OVERSEQ == 0);
+        PlayBgm(project->OVERBGM.Get<QD_MUSIC>(), 0, 0, project->OVERSEQ == 0 ? 1 : 0, 0);
     };
     bool fail = false;
     if (continuePhase == 0) {
@@ -267,7 +271,7 @@ std::int32_t ZT_GAME::UpdateContinue() {
                 continuePhase = 1;
                 continueCounter = std::max(1, fps * 10);
                 if (project->CONT_BGM) {
-                    host->PauseBgm();
+                    PauseBgm();
                 }
                 break;
             }
@@ -288,7 +292,7 @@ std::int32_t ZT_GAME::UpdateContinue() {
                     --p->continues;
                 }
                 if (project->CONT_BGM) {
-                    host->ResumeBgm();
+                    ResumeBgm();
                 }
                 if (p->score % 10 != 9) {
                     ++p->score;
@@ -314,7 +318,7 @@ std::int32_t ZT_GAME::UpdateContinue() {
             fail = ++continueCounter == 0;
         } else if (replaying) {
             fail = true;
-        } else if (project->OVERSEQ == 2 && host->BgmFinished()) {
+        } else if (project->OVERSEQ == 2 && BgmFinished()) {
             continueCounter = fps * -30 / 60;
             if (continueCounter == 0) {
                 continueCounter = 1;

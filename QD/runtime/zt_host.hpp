@@ -4,17 +4,15 @@
 // lives below the shell, so it reaches these through this interface; the shell implements it over
 // its device record, recorder and score store, and tests implement it in memory.
 //
-// The calls with a body do nothing by default: sound, music and Steam are optional for a host.
+// The calls with a body have defaults: sound, music and Steam are optional for a host.
 // Application thread only.
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
 
-#include "QD/runtime/zt_bgm_stream.hpp"
-
-class QD_MUSIC;
-class QD_SOUND;
+#include "QD/runtime/zt_sound.hpp"
 
 // The device's input words, one bit per game button (bit n-1 for button n).
 struct ZT_HOST_WORDS {
@@ -83,16 +81,15 @@ public:
     virtual bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const = 0;
 
     // ---- Sound and music
-    virtual void PlaySe(const QD_SOUND* /*sound*/) {}
-    virtual void StopAllSe() {}
-    // A null music closes the current one.
-    virtual void PlayBgm(const QD_MUSIC* /*music*/, bool /*loop*/) {}
-    virtual void CloseBgm() {}
-    virtual void PauseBgm() {}
-    virtual void ResumeBgm() {}
-    virtual bool BgmFinished() const { return false; }
-    // A new, closed music stream on the host's sound device; null when the host has none.
-    virtual std::unique_ptr<ZT_BGM_STREAM> CreateBgmStream() { return nullptr; }
+    // A voice decoded from a sound effect's file bytes; null when there is none to play (no
+    // audio output, bytes that do not decode).
+    virtual std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::uint8_t* /*bytes*/, std::size_t /*size*/) {
+        return nullptr;
+    }
+    // A stream for the music; a host without music output plays it silently.
+    virtual std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() { return std::make_unique<ZT_SILENT_MUSIC_STREAM>(); }
+    // The user's sound-effect volume, percent.
+    virtual std::int32_t SeVolume() const { return 40; }
 
     // ---- Screen
     // Replaces the play target and the previous play target with new ones of that size.

@@ -66,7 +66,15 @@ void ZT_OBJECT::Release() {
     if (Game->lifeGaugeObject == this) {
         Game->lifeGaugeObject = nullptr;
     }
-    // FIXME: tell the owning player that its shot is gone, once players keep live-shot lists.
+    // A player that is gone (replaced by a player change) keeps no lists to clean.
+    if (OwnerPlayer != nullptr) {
+        for (ZT_PLAYER* p : Game->players) {
+            if (p == OwnerPlayer) {
+                p->RemoveShot(this);
+                break;
+            }
+        }
+    }
     Children.FreeAll();
     if (Serial != 0) {
         for (;;) {

@@ -48,5 +48,7 @@ void ZT_FollowParent(ZT_GAME& game, ZT_OBJECT& child, ZT_OBJECT& parent) {
 void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound) {
     if (game.scriptServices != nullptr && sound != nullptr) {
         game.scriptServices->PlaySe(sound);
+    } else {
+        game.PlaySe(sound, 0, 0, 0);
     }
 }

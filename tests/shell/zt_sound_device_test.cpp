@@ -95,6 +95,20 @@ TEST_F(SoundFixture, HostMakesMusicStreamsOnTheDeviceSound) {
     EXPECT_TRUE(stream->IsPlaying());
     stream->Close();
     EXPECT_FALSE(stream->IsPlaying());
+
+    // What the runtime holds: silent without a device, the streaming player with one.
+    const auto none = ZT_SHELL_HOST(project, trace, score).CreateMusicStream();
+    EXPECT_NE(dynamic_cast<ZT_SILENT_MUSIC_STREAM*>(none.get()), nullptr);
+    const auto music = host.CreateMusicStream();
+    EXPECT_EQ(dynamic_cast<ZT_SILENT_MUSIC_STREAM*>(music.get()), nullptr);
+    EXPECT_FALSE(music->Open("missing.ogg"));
+    ASSERT_TRUE(music->Open("title.ogg"));
+    music->Play(false);
+    EXPECT_FALSE(music->Finished());
+    music->Pause();
+    music->Resume();
+    EXPECT_FALSE(music->Finished());
+    music->Close();
 }
 
 } // namespace

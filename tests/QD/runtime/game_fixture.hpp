@@ -72,8 +72,23 @@ public:
         return false;
     }
     bool ScoreReplayOf(std::int32_t, std::int32_t, ZT_RANKED_REPLAY&) const override { return false; }
-    void PauseBgm() override { ++bgmPauses; }
-    void ResumeBgm() override { ++bgmResumes; }
+    // A silent stream that counts its pauses and resumes into the host.
+    class CountingStream : public ZT_SILENT_MUSIC_STREAM {
+    public:
+        explicit CountingStream(FakeHost& owner) : m_owner(owner) {}
+        void Pause() override {
+            ++m_owner.bgmPauses;
+            ZT_SILENT_MUSIC_STREAM::Pause();
+        }
+        void Resume() override {
+            ++m_owner.bgmResumes;
+            ZT_SILENT_MUSIC_STREAM::Resume();
+        }
+
+    private:
+        FakeHost& m_owner;
+    };
+    std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override { return std::make_unique<CountingStream>(*this); }
     void DrawPlayArea() override { ++draws; }
     std::uint32_t TickCount() override { return tick; }
 

@@ -2,6 +2,7 @@
 // continue screen and the frame tick.
 #include <gtest/gtest.h>
 
+#include "QD/qd_music.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/runtime/zt_driver.hpp"
@@ -71,7 +72,9 @@ TEST_F(GameTest, ProjectWithoutSceneStagesPlaysItsFirstStageInTheFirstStep) {
 }
 
 TEST_F(GameTest, PausePressUnpausesOneStepLaterUnseenByTheMasks) {
-    AddStage();
+    QD_STAGE* stage = AddStage();
+    auto* music = static_cast<QD_MUSIC*>(project.CreateMng(QD_KIND_MUSIC));
+    stage->MAINBGM = QD_MNG_REF{music->GUID, music};
     Steps(3);
     Steps(1, kPause);
     ASSERT_TRUE(game->paused);
@@ -367,6 +370,8 @@ TEST_F(GameTest, SceneRequestForTheEndingClosesTheRecordingUnsaved) {
 TEST_F(GameTest, PlayerChangeKeepsTheCountersOfPlayerZero) {
     AddStage();
     auto* def = static_cast<QD_PLAYER*>(project.CreateMng(QD_KIND_PLAYER));
+    QD_OBJECT* ship = AddCharacter();
+    def->OBJGUID = QD_MNG_REF{ship->GUID, ship};
     project.players.Add(QD_MNG_REF{def->GUID, def});
     auto* old = new ZT_PLAYER(game.get(), nullptr);
     old->score = 1230;

@@ -221,6 +221,7 @@ TEST_F(ZtGame, ParentLoopsAreFreedOnce) {
 
 TEST_F(ZtGame, CreatePlayerMakesOneAndKeepsIt) {
     QD_PLAYER def;
+    def.OBJGUID = QD_MNG_REF{1, &Character()};
     project.players.Add(QD_MNG_REF{5, &def});
     project.PARAM = {4, 5, 6, 0};
     EXPECT_EQ(game->CreatePlayer(1), nullptr);

@@ -19,6 +19,7 @@ constexpr std::uint32_t kReverseBit = 1u << 4;
 class ZtOptionSlot : public RuntimeTest {
 protected:
     ZtOptionSlot() {
+        playerDef.OBJGUID = QD_MNG_REF{1, &Character()};
         playerDef.BUTTON[ZT_PLAYER::kButtonSwitch] = kSwitchButton;
         playerDef.BUTTON[ZT_PLAYER::kButtonReverse] = kReverseButton;
         project.players.Add(QD_MNG_REF{9, &playerDef});

@@ -1,5 +1,5 @@
-// The demo game played headless: the scene flow, the stage-1 timeline, the state hashes of two
-// runs and of a recording played back.
+// The demo game played headless: the scene flow, the stage-1 timeline, the player ship, the state
+// hashes of two runs and of a recording played back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "QD/qd_scroll.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_bg.hpp"
+#include "QD/runtime/zt_player.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
@@ -22,6 +23,9 @@ namespace {
 namespace g = demogame::guid;
 
 constexpr std::uint32_t kZ = 1u << 0;
+constexpr std::uint32_t kX = 1u << 1;
+constexpr std::uint32_t kUp = 1u << 16;
+constexpr std::uint32_t kLeft = 1u << 18;
 constexpr std::int32_t kStartFrame = 60;
 
 struct TempDir {
@@ -262,4 +266,79 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
         played.push_back(replay.Frame(0).hash);
     }
     EXPECT_EQ(played, recorded);
+}
+
+// Stage 1 from the title's Z press; the ship has settled at the bottom of the play area.
+static ZT_PLAYER& EnterStageOne(runner::GameRunner& run) {
+    std::int32_t frame = 0;
+    while (run.Game().scene != 6 && frame < 200) {
+        run.Frame(frame++ == kStartFrame ? kZ : 0u);
+    }
+    run.Frame(0);
+    return *run.Game().players[0];
+}
+
+TEST_F(DemoRun, ShipMovesFourPixelsAStepAndTwoPointEightFourPerAxisDiagonally) {
+    runner::GameRunner run(Options());
+    ZT_PLAYER& player = EnterStageOne(run);
+    ASSERT_NE(player.ship, nullptr);
+    EXPECT_FLOAT_EQ(player.ship->Pos.x, 192.0f);
+    EXPECT_FLOAT_EQ(player.ship->Pos.y, 440.0f) << "spawned at 1.2 x 448 and clamped in";
+    ZT_FLOAT2 at = player.ship->Pos;
+    run.Frame(kLeft);
+    EXPECT_FLOAT_EQ(player.ship->Pos.x, at.x - 4.0f);
+    EXPECT_FLOAT_EQ(player.ship->Pos.y, at.y);
+    at = player.ship->Pos;
+    run.Frame(kUp | kLeft);
+    EXPECT_FLOAT_EQ(player.ship->Pos.x, at.x - 2.84f);
+    EXPECT_FLOAT_EQ(player.ship->Pos.y, at.y - 2.84f);
+    EXPECT_EQ(player.ship->PatternCode, 2) << "banked left";
+}
+
+TEST_F(DemoRun, VulcanFiresOneShotEverySixStepsFromAboveTheShip) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    ZT_PLAYER& player = EnterStageOne(run);
+    ASSERT_NE(player.ship, nullptr);
+    std::vector<std::int32_t> fired;
+    for (std::int32_t i = 0; i < 19; ++i) {
+        const std::int32_t before = CountOf(game, g::CH_PSHOT);
+        run.Frame(kZ);
+        if (CountOf(game, g::CH_PSHOT) == before + 1) {
+            fired.push_back(i);
+            // The newest shot: made at the ship + (0, -16) and moved once in its step.
+            const ZT_OBJECT* shot = player.shots[ZT_PLAYER::kMain][player.shots[ZT_PLAYER::kMain].Count() - 1];
+            EXPECT_FLOAT_EQ(shot->Vel.y, -12.0f);
+            EXPECT_FLOAT_EQ(shot->World.Pos.x, player.ship->Pos.x);
+            EXPECT_FLOAT_EQ(shot->World.Pos.y, player.ship->Pos.y - 16.0f - 12.0f);
+            EXPECT_EQ(shot->PatternCode, 4);
+        }
+    }
+    EXPECT_EQ(fired, (std::vector<std::int32_t>{0, 6, 12, 18}));
+}
+
+TEST_F(DemoRun, BombCostsOneBombAndGivesInvincibilityFrames) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    ZT_PLAYER& player = EnterStageOne(run);
+    ASSERT_NE(player.ship, nullptr);
+    ASSERT_EQ(player.bombs, 3);
+    run.Frame(kX);
+    EXPECT_EQ(player.bombs, 2);
+    EXPECT_EQ(CountOf(game, g::CH_BOMB), 1);
+    // BOMBMUTEK 180, counted down by the ship's own update from its first step on.
+    std::int32_t frames = 1;
+    while (player.ship->Invincible > 0 && frames < 400) {
+        run.Frame(frames == 2 ? kX : 0u); // a second press while the bomb lives does nothing
+        ++frames;
+    }
+    EXPECT_EQ(frames, 180);
+    EXPECT_EQ(player.bombs, 2);
+    // A death refills the ship and gives DEADMUTEK 120 frames; the same ship object lives on.
+    ZT_OBJECT* ship = player.ship;
+    const std::int32_t remains = player.remains;
+    player.OnDeath();
+    EXPECT_EQ(player.ship, ship);
+    EXPECT_EQ(ship->Invincible, 120);
+    EXPECT_EQ(player.remains, remains - 1);
 }

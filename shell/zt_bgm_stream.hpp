@@ -1,7 +1,7 @@
 #pragma once
-// ZT_BGM_STREAM: one background-music stream as the game runtime drives it. The shell's streaming
-// player (ZT_BGM_PLAYER) implements it on the sound device; the runtime gets one from its host
-// (ZT_HOST::CreateBgmStream), keeps it with the music it plays and never sees the device.
+// ZT_BGM_STREAM: one background-music stream. The shell's streaming player (ZT_BGM_PLAYER)
+// implements it on the sound device; the runtime drives one through its own music-stream
+// interface, which the shell host adapts (ZT_SHELL_HOST::CreateMusicStream).
 //
 // A stream plays the Ogg Vorbis file named at Open, from the mounted archives or, with none
 // mounted, from disk. While the host has no sound device Open answers false and the rest do

@@ -1,0 +1,202 @@
+// Sound effects and music: plays, fades and the volume words.
+#include <algorithm>
+#include <cmath>
+
+#include "QD/qd_music.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_sound.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_host.hpp"
+
+namespace {
+
+constexpr std::int32_t kMasterVolume = 100;
+
+// A volume word of 1/10000 as the audio level.
+constexpr double kWordToLevel = 0.0001;
+
+// The effect volume factor: SE volume x master / 100, at least 1 while neither is 0.
+std::int32_t SeFactor(std::int32_t seVolume) noexcept {
+    if (seVolume == 0) {
+        return 0;
+    }
+    const std::int32_t k = seVolume * kMasterVolume / 100;
+    return k == 0 ? 1 : k;
+}
+
+// truncate(VOLUME x level) for a level within 0 to 1.
+std::int32_t Scaled(std::int32_t volume, float level) noexcept {
+    return static_cast<std::int32_t>(static_cast<float>(volume) * level);
+}
+
+float StepOver(std::int32_t frames) noexcept { return 1.0f / static_cast<float>(std::max(1, frames)); }
+
+} // namespace
+
+bool ZT_SE_PLAYER::Create(std::unique_ptr<ZT_SE_VOICE> made) {
+    Release();
+    voice = std::move(made);
+    ready = voice != nullptr;
+    return ready;
+}
+
+void ZT_SE_PLAYER::Release() {
+    voice.reset();
+    ready = false;
+}
+
+void ZT_GAME::MakeSePlayers() {
+    if (host == nullptr) {
+        return;
+    }
+    for (QD_SOUND* sound : sounds) {
+        if (sound->player != nullptr || sound->media.Bytes() == nullptr) {
+            continue;
+        }
+        auto player = std::make_unique<ZT_SE_PLAYER>();
+        if (player->Create(host->CreateSeVoice(sound->media.Bytes(), static_cast<std::size_t>(sound->media.Size())))) {
+            sound->player = player.get();
+            sePlayers.push_back(std::move(player));
+        }
+    }
+}
+
+void ZT_GAME::PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t frames, std::int32_t loop) {
+    if (sound == nullptr || (project->NODEMOSOUND && demo)) {
+        return;
+    }
+    ZT_SE_PLAYER* player = sound->player;
+    if (mode == 1) {
+        if (player != nullptr) {
+            sound->fading = 1;
+            sound->fadeLevel = 1.0f;
+            sound->fadeStep = -StepOver(frames);
+        }
+        return;
+    }
+    if (mode != 0 || player == nullptr) {
+        return;
+    }
+    if (frames != 0) {
+        sound->fading = 1;
+        sound->fadeLevel = 0.0f;
+        sound->fadeStep = StepOver(frames);
+    } else {
+        sound->fading = 0;
+    }
+    if (player->ready) {
+        // This order restarts a playing effect from its beginning.
+        player->voice->Stop();
+        player->voice->SetLoop(loop == 1);
+        player->voice->SetVolume(0.0);
+        player->voice->Play();
+    }
+    const std::int32_t k = SeFactor(host != nullptr ? host->SeVolume() : 0);
+    player->volumeWord = k * (sound->fading != 0 ? Scaled(sound->VOLUME, sound->fadeLevel) : sound->VOLUME);
+    if (player->ready) {
+        player->voice->SetVolume(player->volumeWord * kWordToLevel);
+    }
+}
+
+void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t frames, std::int32_t loop, std::int32_t keep) {
+    if (mode == 1) {
+        if (currentMusic != nullptr && musicStream != nullptr) {
+            currentMusic->fading = 1;
+            currentMusic->fadeLevel = 1.0f;
+            currentMusic->fadeDirection = 0;
+            currentMusic->fadeStep = -StepOver(frames);
+        }
+        return;
+    }
+    if (mode != 0) {
+        return;
+    }
+    if (music != nullptr && keep != 0 && music == currentMusic) {
+        return; // it plays on
+    }
+    if (musicStream != nullptr) {
+        musicStream->Close();
+        musicStream.reset();
+    }
+    currentMusic = nullptr;
+    if (music == nullptr || host == nullptr) {
+        return;
+    }
+    std::unique_ptr<ZT_MUSIC_STREAM> stream = host->CreateMusicStream();
+    if (stream == nullptr) {
+        return;
+    }
+    if (!stream->Open(music->MUSICNAME)) {
+        stream->Close();
+        return;
+    }
+    music->fading = 1;
+    music->fadeLevel = 0.0f;
+    music->fadeDirection = 1;
+    music->fadeStep = StepOver(frames);
+    stream->Play(loop == 1);
+    stream->SetVolume(Scaled(music->VOLUME, music->fadeLevel));
+    musicStream = std::move(stream);
+    currentMusic = music;
+}
+
+void ZT_GAME::UpdateSound() {
+    if (currentMusic != nullptr && musicStream != nullptr) {
+        const QD_MUSIC& m = *currentMusic;
+        if (m.fading != 0) {
+            const float target = m.fadeDirection != 0 ? 1.0f : 0.0f;
+            m.fadeLevel += m.fadeStep;
+            if ((m.fadeStep > 0.0f && m.fadeLevel >= target) || (m.fadeStep < 0.0f && m.fadeLevel <= target)) {
+                m.fadeLevel = target;
+                m.fading = 0;
+            }
+        }
+        musicStream->SetVolume(Scaled(m.VOLUME, m.fadeLevel));
+    }
+    const std::int32_t k = SeFactor(host != nullptr ? host->SeVolume() : 0);
+    for (const QD_SOUND* sound : sounds) {
+        ZT_SE_PLAYER* player = sound->player;
+        if (player == nullptr || sound->fading == 0) {
+            continue;
+        }
+        sound->fadeLevel += sound->fadeStep;
+        bool stop = false;
+        if (sound->fadeLevel >= 1.0f) {
+            sound->fadeLevel = 1.0f;
+            sound->fading = 0;
+        } else if (sound->fadeLevel <= 0.0f) {
+            sound->fadeLevel = 0.0f;
+            sound->fading = 0;
+            stop = true;
+        }
+        player->volumeWord = k * Scaled(sound->VOLUME, sound->fadeLevel);
+        if (player->ready) {
+            player->voice->SetVolume(player->volumeWord * kWordToLevel);
+            if (stop) {
+                player->voice->Stop();
+            }
+        }
+    }
+}
+
+void ZT_GAME::StopAllSe() {
+    for (const QD_SOUND* sound : sounds) {
+        if (sound->player != nullptr && sound->player->ready) {
+            sound->player->voice->Stop();
+        }
+    }
+}
+
+void ZT_GAME::PauseBgm() {
+    if (musicStream != nullptr) {
+        musicStream->Pause();
+    }
+}
+
+void ZT_GAME::ResumeBgm() {
+    if (musicStream != nullptr) {
+        musicStream->Resume();
+    }
+}
+
+bool ZT_GAME::BgmFinished() const { return musicStream != nullptr && musicStream->Finished(); }

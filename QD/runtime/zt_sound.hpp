@@ -1,0 +1,76 @@
+#pragma once
+// What the game's sound control drives: the voice of one sound effect and the stream of the
+// current music. The runtime lives below the audio layer and the shell, so the host makes both
+// (ZT_HOST::CreateSeVoice, ZT_HOST::CreateMusicStream); the runtime keeps the fades and volume
+// words and only hands each its level.
+// Application thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// One decoded sound effect ready to play (an audio handle of the framework, in the shell).
+class ZT_SE_VOICE {
+public:
+    virtual ~ZT_SE_VOICE() = default;
+    // A stopped voice plays again from its beginning.
+    virtual void Stop() = 0;
+    virtual void SetLoop(bool loop) = 0;
+    // 0.0 silent to 1.0 full.
+    virtual void SetVolume(double volume) = 0;
+    virtual void Play() = 0;
+};
+
+// The sound-effect player of one sound asset: its voice and the volume word last set.
+struct ZT_SE_PLAYER {
+    std::unique_ptr<ZT_SE_VOICE> voice;
+    std::int32_t volumeWord = 0; // 1/10000
+    bool ready = false;
+
+    // Takes the voice; false (and not ready) without one.
+    bool Create(std::unique_ptr<ZT_SE_VOICE> made);
+    void Release();
+};
+
+// The streaming player of the current music.
+class ZT_MUSIC_STREAM {
+public:
+    virtual ~ZT_MUSIC_STREAM() = default;
+    // Opens a music file of the archive (or of the disk); false when it cannot be played.
+    virtual bool Open(const std::string& name) = 0;
+    // From the beginning; looping when asked.
+    virtual void Play(bool loop) = 0;
+    // The music's volume (percent) times its fade level; the user's music and master volumes scale it inside.
+    virtual void SetVolume(std::int32_t volume) = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    // Whether a stream that does not loop has played to its end.
+    virtual bool Finished() const = 0;
+    virtual void Close() = 0;
+};
+
+// The stream of a host without music output: it opens every name and stays silent. It keeps
+// what it was told, so its state can be read back.
+class ZT_SILENT_MUSIC_STREAM : public ZT_MUSIC_STREAM {
+public:
+    bool Open(const std::string& name) override {
+        opened = name;
+        return true;
+    }
+    void Play(bool loop) override {
+        playing = true;
+        paused = false;
+        looping = loop;
+    }
+    void SetVolume(std::int32_t v) override { volume = v; }
+    void Pause() override { paused = playing; }
+    void Resume() override { paused = false; }
+    bool Finished() const override { return false; }
+    void Close() override {
+        playing = false;
+        paused = false;
+    }
+
+    std::string opened;
+    bool playing = false, paused = false, looping = false;
+    std::int32_t volume = 0;
+};

@@ -1,0 +1,33 @@
+#include "shell/zt_se_voice.hpp"
+
+#include "framework/audio/wave.hpp"
+#include "framework/core/byte_array.hpp"
+#include "framework/core/engine.hpp"
+
+namespace {
+
+// About 12 ms of silence at any rate.
+constexpr std::uint32_t kTailDivisor = 85;
+
+} // namespace
+
+std::unique_ptr<ZT_SE_VOICE> ZT_MakeSeVoice(const std::uint8_t* bytes, std::size_t size) {
+    // An audio handle made without the engine would end the process.
+    if (hvn::HalvernEngine::instance == nullptr || bytes == nullptr || size == 0) {
+        return nullptr;
+    }
+    hvn::ByteArray reader;
+    if (!reader.create(bytes, size)) {
+        return nullptr;
+    }
+    hvn::Wave wave(std::move(reader));
+    if (wave.empty()) {
+        return nullptr;
+    }
+    wave.resize(wave.size() + wave.samplingRate() / kTailDivisor, hvn::WaveSample{0.0f, 0.0f});
+    hvn::Audio audio(std::move(wave));
+    if (audio.isEmpty()) {
+        return nullptr;
+    }
+    return std::make_unique<ZT_AUDIO_SE_VOICE>(std::move(audio));
+}

@@ -1,0 +1,189 @@
+// Sound-effect plays and fades, volume words, and the music's play, keep, fades and failures,
+// through recording stand-ins of the voice and the stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QD/qd_music.hpp"
+#include "QD/qd_sound.hpp"
+#include "QD/runtime/zt_sound.hpp"
+#include "game_fixture.hpp"
+
+namespace {
+
+// Every call a voice received, in order: "stop", "loop 0/1", "play", or the volume set.
+class RecordingVoice : public ZT_SE_VOICE {
+public:
+    explicit RecordingVoice(std::vector<std::string>& log) : m_log(log) {}
+    void Stop() override { m_log.push_back("stop"); }
+    void SetLoop(bool loop) override { m_log.push_back(loop ? "loop 1" : "loop 0"); }
+    void SetVolume(double v) override { m_log.push_back("volume " + std::to_string(static_cast<int>(v * 10000 + 0.5))); }
+    void Play() override { m_log.push_back("play"); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// A stream that can refuse to open and counts its opens.
+class TestStream : public ZT_SILENT_MUSIC_STREAM {
+public:
+    TestStream(bool opens, std::int32_t& count) : m_opens(opens), m_count(count) {}
+    bool Open(const std::string& name) override {
+        ++m_count;
+        ZT_SILENT_MUSIC_STREAM::Open(name);
+        return m_opens;
+    }
+
+private:
+    bool m_opens;
+    std::int32_t& m_count;
+};
+
+class SoundHost : public FakeHost {
+public:
+    std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override {
+        auto stream = std::make_unique<TestStream>(opens, openCount);
+        last = stream.get();
+        return stream;
+    }
+    std::int32_t SeVolume() const override { return seVolume; }
+
+    bool opens = true;
+    std::int32_t openCount = 0;
+    TestStream* last = nullptr;
+    std::int32_t seVolume = 40;
+};
+
+class GameSound : public ::testing::Test {
+protected:
+    GameSound() {
+        project.MAXNORMAL = 10;
+        project.MAXCRITICAL = 10;
+        game = std::make_unique<ZT_GAME>(project);
+        game->host = &host;
+        sound.VOLUME = 100;
+        auto player = std::make_unique<ZT_SE_PLAYER>();
+        player->Create(std::make_unique<RecordingVoice>(log));
+        sound.player = player.get();
+        game->sePlayers.push_back(std::move(player));
+        game->sounds.Add(&sound);
+        music.VOLUME = 80;
+        music.MUSICNAME = "bgm/a.ogg";
+        other.VOLUME = 100;
+        other.MUSICNAME = "bgm/b.ogg";
+    }
+    // The game goes first: it holds the sound and the log its voice writes to.
+    ~GameSound() override { game.reset(); }
+
+    QD_PROJECT project;
+    SoundHost host;
+    std::unique_ptr<ZT_GAME> game;
+    QD_SOUND sound;
+    QD_MUSIC music, other;
+    std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(GameSound, PlayRestartsFromTheBeginningAtTheVolumeWord) {
+    game->PlaySe(&sound, 0, 0, 1);
+    // k = 40 x 100 / 100; word = k x VOLUME = 4000.
+    EXPECT_EQ(log, (Log{"stop", "loop 1", "volume 0", "play", "volume 4000"}));
+    EXPECT_EQ(sound.player->volumeWord, 4000);
+    log.clear();
+    sound.VOLUME = 50;
+    host.seVolume = 1; // 1 x 100 / 100 = 1
+    game->PlaySe(&sound, 0, 0, 0);
+    EXPECT_EQ(log, (Log{"stop", "loop 0", "volume 0", "play", "volume 50"}));
+    log.clear();
+    host.seVolume = 0;
+    game->PlaySe(&sound, 0, 0, 0);
+    EXPECT_EQ(log.back(), "volume 0") << "a muted effect volume";
+}
+
+TEST_F(GameSound, FadeOutOverNoFramesStopsAtTheEndOfTheNextUpdate) {
+    game->PlaySe(&sound, 0, 0, 0);
+    log.clear();
+    game->PlaySe(&sound, 1, 0, 0);
+    EXPECT_TRUE(log.empty()) << "the fade starts with the next update";
+    game->UpdateSound();
+    EXPECT_EQ(log, (Log{"volume 0", "stop"}));
+    log.clear();
+    game->UpdateSound();
+    EXPECT_TRUE(log.empty()) << "the fade has ended";
+}
+
+TEST_F(GameSound, FadeInRisesEachUpdateToFullVolume) {
+    game->PlaySe(&sound, 0, 4, 0);
+    EXPECT_EQ(log.back(), "volume 0");
+    log.clear();
+    for (std::int32_t i = 0; i < 5; ++i) {
+        game->UpdateSound();
+    }
+    EXPECT_EQ(log, (Log{"volume 1000", "volume 2000", "volume 3000", "volume 4000"}));
+}
+
+TEST_F(GameSound, DemoWithNoDemoSoundPlaysNoEffectButMusic) {
+    project.NODEMOSOUND = true;
+    game->demo = true;
+    game->PlaySe(&sound, 0, 0, 0);
+    EXPECT_TRUE(log.empty());
+    game->PlayBgm(&music, 0, 0, 1, 0);
+    ASSERT_NE(host.last, nullptr);
+    EXPECT_TRUE(host.last->playing);
+    EXPECT_EQ(game->currentMusic, &music);
+    // Outside a demo the same project plays effects.
+    game->demo = false;
+    game->PlaySe(&sound, 0, 0, 0);
+    EXPECT_FALSE(log.empty());
+}
+
+TEST_F(GameSound, MusicStartsSilentAndReachesItsVolumeAfterItsFrames) {
+    for (const std::int32_t frames : {0, 3}) {
+        game->PlayBgm(&music, 0, frames, 1, 0);
+        ASSERT_NE(host.last, nullptr);
+        EXPECT_EQ(host.last->opened, "bgm/a.ogg");
+        EXPECT_TRUE(host.last->looping);
+        EXPECT_EQ(host.last->volume, 0);
+        const std::int32_t steps = std::max(1, frames);
+        for (std::int32_t i = 0; i < steps; ++i) {
+            game->UpdateSound();
+        }
+        EXPECT_EQ(host.last->volume, 80) << frames;
+    }
+    // Fading out: silent after its frames, and still playing.
+    game->PlayBgm(nullptr, 1, 2, 0, 0);
+    game->UpdateSound();
+    EXPECT_EQ(host.last->volume, 40);
+    game->UpdateSound();
+    EXPECT_EQ(host.last->volume, 0);
+    EXPECT_TRUE(host.last->playing);
+}
+
+TEST_F(GameSound, KeepLetsTheCurrentMusicPlayOnAndWithoutItReopens) {
+    game->PlayBgm(&music, 0, 0, 1, 0);
+    TestStream* first = host.last;
+    game->PlayBgm(&music, 0, 0, 1, 1);
+    EXPECT_EQ(host.openCount, 1);
+    EXPECT_EQ(host.last, first);
+    game->PlayBgm(&music, 0, 0, 1, 0);
+    EXPECT_EQ(host.openCount, 2) << "closed and opened again";
+    game->PlayBgm(nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(game->currentMusic, nullptr);
+    EXPECT_EQ(game->musicStream, nullptr);
+}
+
+TEST_F(GameSound, MusicThatFailsToOpenLeavesNoCurrentMusic) {
+    game->PlayBgm(&music, 0, 0, 1, 0);
+    host.opens = false;
+    game->PlayBgm(&other, 0, 0, 1, 0);
+    EXPECT_EQ(game->currentMusic, nullptr) << "the old music was closed first";
+    EXPECT_EQ(game->musicStream, nullptr);
+    EXPECT_FALSE(game->BgmFinished());
+    game->PauseBgm(); // nothing to pause
+}
