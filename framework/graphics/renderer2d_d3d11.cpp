@@ -121,7 +121,8 @@ void CRenderer2D_D3D11::init(d3d::Device* device, d3d::DeviceContext* context) {
 // Draws one invisible shape with every engine shader under every blend preset, so that the
 // driver builds its programs now rather than in the first frames.
 void CRenderer2D_D3D11::warmUp() {
-    if (!FindGraphics() || !FindGraphics()->getRenderTarget()) return;
+    CGraphics_D3D11* graphics = FindGraphics();
+    if (!graphics || !graphics->getRenderTarget()) return;
     const BlendState savedBlend = getBlendState();
     const Float4 clear{0, 0, 0, 0};
     const Float2 tiny[3] = {{0, 0}, {1, 0}, {0, 1}};
@@ -134,6 +135,7 @@ void CRenderer2D_D3D11::warmUp() {
     }
     setBlendState(savedBlend);
     flush();
+    graphics->getRenderTarget()->clear(true);  // the opaque presets wrote their pixels
 }
 
 // -- State ----------------------------------------------------------------------------------
