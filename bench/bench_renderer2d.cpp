@@ -23,8 +23,7 @@
 #include "framework/graphics/texture_d3d11.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format.hpp"
-#include "sys/win/sdl_window.hpp"
-#include "tests/framework/core/stub_window.hpp"
+#include "tests/framework/graphics/native_stub_window.hpp"
 
 namespace {
 
@@ -46,26 +45,13 @@ using namespace hvn;
 
 constexpr Point kScene{640, 480};
 
-class BenchWindow final : public test::StubWindow {
-public:
-    BenchWindow() {
-        m_window = sys::win::CreateWindow("bench", 0, 0, 0, kScene.x, kScene.y);
-        m_state.clientSize = kScene;
-    }
-    ~BenchWindow() override { sys::win::DestroyWindow(m_window); }
-    HWND getHandle() const override { return m_window; }
-
-private:
-    sys::win::HWND m_window = nullptr;
-};
-
 // One engine for the whole run (the GL context is made once).
 struct Engine {
     Engine() {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         HalvernEngine::Factories f;
         f.createImageFormat = []() -> IHalvernImageFormat* { return new CImageFormat; };
-        f.createWindow = []() -> IHalvernWindow* { return new BenchWindow; };
+        f.createWindow = []() -> IHalvernWindow* { return new test::NativeStubWindow(kScene); };
         f.createGraphics = []() -> IHalvernGraphics* { return new CGraphics_D3D11; };
         f.createShader = []() -> IHalvernShader* { return new CShader_D3D11; };
         f.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };

@@ -13,28 +13,13 @@
 #include "framework/graphics/renderer2d_d3d11.hpp"
 #include "framework/graphics/shader_d3d11.hpp"
 #include "framework/graphics/texture_d3d11.hpp"
-#include "sys/win/sdl_window.hpp"
-#include "tests/framework/core/stub_window.hpp"
+#include "tests/framework/graphics/native_stub_window.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn::test {
 
 using sys::d3d11::test::Rgba;
-
-// A window that only holds a native one of the client size.
-class NativeStubWindow final : public StubWindow {
-public:
-    explicit NativeStubWindow(const Point& size) {
-        m_window = sys::win::CreateWindow("renderer", 0, 0, 0, size.x, size.y);
-        m_state.clientSize = size;
-    }
-    ~NativeStubWindow() override { sys::win::DestroyWindow(m_window); }
-    HWND getHandle() const override { return m_window; }
-
-private:
-    sys::win::HWND m_window = nullptr;
-};
 
 class Renderer2DEngine : public ::testing::Test {
 public:
