@@ -9,6 +9,7 @@
 
 #include "framework/core/scene.hpp"
 #include "framework/graphics/graphics2d.hpp"
+#include "framework/graphics/scoped_viewport2d.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/line.hpp"
 #include "framework/math/rect.hpp"
@@ -206,9 +207,13 @@ TEST_F(Renderer2DTest, BoxShadowTextureFallsOffFromItsCentre) {
 }
 
 TEST_F(Renderer2DTest, AViewportMapsItsOwnSizeOntoItsRectangle) {
-    renderer().setViewport(Rect(16, 8, 32, 16));
-    Rect(0, 0, 32, 16).draw(ColorF(1, 1, 1));
-    renderer().setViewport(none);
+    {
+        const ScopedViewport2D viewport(16, 8, 32, 16);
+        ASSERT_TRUE(renderer().getViewport().has_value());
+        EXPECT_EQ(*renderer().getViewport(), Rect(16, 8, 32, 16));
+        Rect(0, 0, 32, 16).draw(ColorF(1, 1, 1));
+    }
+    EXPECT_FALSE(renderer().getViewport().has_value());  // the scope put back the whole scene
     ExpectPicture(drawnScene(), Shape([](double x, double y) { return std::min({x - 16, 48 - x, y - 8, 24 - y}); }, {255, 255, 255, 255}));
 }
 
@@ -354,7 +359,9 @@ TEST_F(Renderer2DTest, DrawsUnderTheSameStatesMergeIntoOneDrawCall) {
         c.draw(renderer());
         renderer().flush();
         EXPECT_EQ(renderer().lastFlushStatistics().drawCalls, c.drawCalls);
-        if (c.triangles) EXPECT_EQ(renderer().lastFlushStatistics().triangles, c.triangles);
+        if (c.triangles) {
+            EXPECT_EQ(renderer().lastFlushStatistics().triangles, c.triangles);
+        }
     }
     EXPECT_EQ(renderer().commands().getCurrentInternalPSConstants(), Float4{});
 }
