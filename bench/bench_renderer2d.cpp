@@ -4,11 +4,16 @@
 //     frame's commands committed and reset as a flush would.
 //   BM_FrameOfSprites: the same plus the flush's replay on the device (upload, state binds, the
 //     merged indexed draws) and the driver's share of the calling thread.
+//   BM_StartUp (runs first): the graphics subsystem's initialisation (device, swap chain, scene
+//     target, shaders, textures, the renderer with its warm-up) and then the first frame drawing
+//     a shape with each engine shader and a sprite, presented: the first frame stalls on nothing
+//     that init could have made.
 // Counters: ns per sprite (thread CPU time), draw calls of the frame, and heap allocations per
 // frame once the arrays have grown (a counting operator new).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -45,18 +50,58 @@ using namespace hvn;
 
 constexpr Point kScene{640, 480};
 
-// One engine for the whole run (the GL context is made once).
-struct Engine {
-    Engine() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        HalvernEngine::Factories f;
+HalvernEngine::Factories GraphicsFactories() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HalvernEngine::Factories f;
         f.createImageFormat = []() -> IHalvernImageFormat* { return new CImageFormat; };
         f.createWindow = []() -> IHalvernWindow* { return new test::NativeStubWindow(kScene); };
         f.createGraphics = []() -> IHalvernGraphics* { return new CGraphics_D3D11; };
         f.createShader = []() -> IHalvernShader* { return new CShader_D3D11; };
         f.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };
-        f.createRenderer2D = []() -> IHalvernRenderer2D* { return new CRenderer2D_D3D11; };
-        engine = std::make_unique<HalvernEngine>(f);
+    f.createRenderer2D = []() -> IHalvernRenderer2D* { return new CRenderer2D_D3D11; };
+    return f;
+}
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_StartUp(benchmark::State& state) {
+    double init = 0, firstFrame = 0, secondFrame = 0, firstFlush = 0;
+    for (auto _ : state) {
+        auto engine = std::make_unique<HalvernEngine>(GraphicsFactories());
+        engine->getImageFormat()->init();
+        auto start = std::chrono::steady_clock::now();
+        engine->getGraphics()->init();
+        init += Milliseconds(start);
+        const Texture texture(Image(16, 16, Color(255, 255, 255, 128)));
+        IHalvernRenderer2D& renderer = *engine->getRenderer2D();
+        const Float4 colors[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+        for (double* frame : {&firstFrame, &secondFrame}) {
+            start = std::chrono::steady_clock::now();
+            engine->getGraphics()->clear();
+            renderer.addRect(FloatRect{10, 10, 50, 50}, Float4{1, 0, 0, 0.5f});
+            renderer.addLine(LineStyle(LineStyle::SquareDot), {10, 60}, {200, 60}, 4, colors);
+            renderer.addLine(LineStyle(LineStyle::RoundDot), {10, 80}, {200, 80}, 4, colors);
+            renderer.addTextureRegion(texture, FloatRect{100, 100, 116, 116}, FloatRect{0, 0, 1, 1}, Float4{1, 1, 1, 1});
+            engine->getGraphics()->flush();
+            if (frame == &firstFrame) firstFlush += Milliseconds(start);
+            engine->getGraphics()->present();
+            *frame += Milliseconds(start);
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["graphics_init_ms"] = init / n;
+    state.counters["first_frame_ms"] = firstFrame / n;
+    state.counters["second_frame_ms"] = secondFrame / n;
+    state.counters["first_flush_ms"] = firstFlush / n;
+}
+BENCHMARK(BM_StartUp)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One engine for the whole run (the GL context is made once).
+struct Engine {
+    Engine() {
+        engine = std::make_unique<HalvernEngine>(GraphicsFactories());
         engine->getImageFormat()->init();
         engine->getGraphics()->init();
         Image image(16, 16, Color(255, 255, 255, 128));

@@ -118,23 +118,29 @@ void CRenderer2D_D3D11::init(d3d::Device* device, d3d::DeviceContext* context) {
     detail::LogInitialized(U"CRenderer2D_D3D11");
 }
 
-// Draws one invisible shape with every engine shader under every blend preset, so that the
-// driver builds its programs now rather than in the first frames.
+// Draws one invisible shape with every engine shader under every blend preset (textured ones
+// with a mipmapped and a plain texture) and resolves the scene once into the back buffer (not
+// shown), so that the driver builds its programs and pipeline variants now rather than in the
+// first frames.
 void CRenderer2D_D3D11::warmUp() {
     CGraphics_D3D11* graphics = FindGraphics();
     if (!graphics || !graphics->getRenderTarget()) return;
     const BlendState savedBlend = getBlendState();
     const Float4 clear{0, 0, 0, 0};
     const Float2 tiny[3] = {{0, 0}, {1, 0}, {0, 1}};
+    const Texture plain(Image(1, 1, Color(255, 255, 255, 255)));
     for (const BlendState blend : {BlendState(BlendState::Default), BlendState(1), BlendState(2), BlendState(3), BlendState(4)}) {
         setBlendState(blend);
         for (const EnginePS ps : {PSShape, PSSquareDot, PSRoundDot}) recordShape(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), ps);
-        recordTextured(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), *m_boxShadowTexture);
-        m_commands.pushStandardPS(m_standardPSIDs[PSSDF]);
-        m_commands.pushDraw(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear));
+        for (const Texture* texture : {static_cast<const Texture*>(m_boxShadowTexture.get()), &plain}) {
+            recordTextured(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), *texture);
+            m_commands.pushStandardPS(m_standardPSIDs[PSSDF]);
+            m_commands.pushDraw(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear));
+        }
     }
     setBlendState(savedBlend);
     flush();
+    graphics->getRenderTarget()->resolve();  // onto the back buffer, which the next clear covers
     graphics->getRenderTarget()->clear(true);  // the opaque presets wrote their pixels
 }
 
