@@ -117,6 +117,25 @@ TEST_F(Renderer2DTest, TexturedRectShowsTheTexelsOneToOne) {
     });
 }
 
+TEST_F(Renderer2DTest, DistanceFieldTexturesCoverByTheirMedianDistance) {
+    // A field of one distance everywhere: below the edge (0.5) nothing, at it half cover, above full.
+    struct Case {
+        uint8 distance;
+        uint8 grey;
+    };
+    for (const Case c : {Case{0, 0}, Case{128, 130}, Case{255, 255}}) {
+        SCOPED_TRACE(int(c.distance));
+        graphics().clear();
+        const Texture field(Image(16, 16, Color(c.distance, c.distance, c.distance, 255)), TextureDesc::SDF);
+        ASSERT_TRUE(field.isSDF());
+        renderer().setSDFParameters(Float4{4, 0, 0, 0});
+        renderer().addTextureRegion(field, FloatRect{8, 8, 24, 24}, FloatRect{0, 0, 1, 1}, Float4{1, 1, 1, 1});
+        const auto pixels = drawnScene();
+        EXPECT_TRUE(Near(pixels[size_t(16) * kScene.x + 16], {c.grey, c.grey, c.grey, 255}, 3));
+        EXPECT_TRUE(Near(pixels[size_t(40) * kScene.x + 40], kBlack));
+    }
+}
+
 TEST_F(Renderer2DTest, ThickLinesWithEachCap) {
     struct Case {
         const char* name;
