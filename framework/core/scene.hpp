@@ -2,6 +2,7 @@
 // Public scene functions: the render target the game draws into, fitted into the window, and the
 // scene clock. Application thread.
 #include "framework/core/window_state.hpp"
+#include "framework/math/color.hpp"
 #include "framework/math/rect.hpp"
 
 namespace hvn::Scene {
@@ -9,6 +10,8 @@ namespace hvn::Scene {
 inline constexpr Point DefaultSceneSize{800, 600};
 inline constexpr ScaleMode DefaultScaleMode = ScaleMode::AspectFit;
 inline constexpr double DefaultMaxDeltaTime = 0.1;
+inline constexpr ColorF DefaultBackgroundColor{11 / 255.0, 22 / 255.0, 33 / 255.0, 1.0};
+inline constexpr ColorF DefaultLetterBoxColor{1 / 255.0, 2 / 255.0, 3 / 255.0, 1.0};
 
 // Throws Error "Scene::Resize(): width and height must be in the range [1, 8192]" for a size
 // outside that range, changing nothing.
@@ -29,5 +32,15 @@ double GetMaxDeltaTime();
 double DeltaTime();
 double Time();
 int32 FrameCount();
+// The colour the scene is cleared with each frame.
+void SetBackground(const ColorF& color);
+// The colour of the bars around the fitted scene.
+void SetLetterbox(const ColorF& color);
+// true: the presentation draws a resolved single-sample copy of the scene (filtered when scaled);
+// false: straight from the multisampled scene.
+void SetResolvedDrawing(bool enabled);
+// A position in the window's client area to the scene's coordinates: unchanged under ResizeFill,
+// else through the renderer's letterbox fit.
+Vec2 ClientToScene(const Vec2& pos);
 
 } // namespace hvn::Scene

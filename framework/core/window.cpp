@@ -3,6 +3,7 @@
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_interfaces.hpp"
 #include "framework/core/error.hpp"
+#include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/core/monitor.hpp"
 #include "framework/core/scene.hpp"
 #include "framework/core/system.hpp"
@@ -112,5 +113,15 @@ double Scene::GetMaxDeltaTime() { return Clock().maxDeltaTime; }
 double Scene::DeltaTime() { return Clock().deltaTime; }
 double Scene::Time() { return Clock().time; }
 int32 Scene::FrameCount() { return HalvernEngine::instance->getSystem()->getUserFrameCount(); }
+void Scene::SetBackground(const ColorF& color) { Graphics().setBackgroundColor(color); }
+void Scene::SetLetterbox(const ColorF& color) { Graphics().setLetterboxColor(color); }
+void Scene::SetResolvedDrawing(bool enabled) { Graphics().setSceneTextureFilter(enabled); }
+
+Vec2 Scene::ClientToScene(const Vec2& pos) {
+    if (GetScaleMode() == ScaleMode::ResizeFill) return pos;
+    const LetterboxComposition fit = HalvernEngine::instance->getRenderer2D()->getLetterboxComposition();
+    const double inverse = 1.0 / double(fit.scale);
+    return {(pos.x - double(fit.x)) * inverse, (pos.y - double(fit.y)) * inverse};
+}
 
 } // namespace hvn

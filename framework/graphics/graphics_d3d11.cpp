@@ -13,7 +13,6 @@
 #include "framework/graphics/d3d11_swap_chain.hpp"
 #include "framework/graphics/render_state_cache.hpp"
 #include "framework/graphics/renderer2d_d3d11.hpp"
-#include "framework/graphics/scene_presenter.hpp"
 #include "framework/graphics/shader_d3d11.hpp"
 #include "framework/graphics/texture_d3d11.hpp"
 #include "sys/win/sdl_window.hpp"
@@ -45,16 +44,13 @@ void CGraphics_D3D11::init() {
     auto* shader = dynamic_cast<CShader_D3D11*>(engine.getShader());
     if (!shader) throw EngineError(U"dynamic_cast<CShader_D3D11*> failed");
     shader->init(device, context);
-    m_scenePresenter = std::make_unique<ScenePresenter>(*shader, *device, *m_blendState, *m_rasterizerState, *m_samplerState);
-    m_renderTarget->setFullscreenDrawer([this](bool multisampled) {
-        m_scenePresenter->draw(m_renderTarget->getSceneSize(), m_renderTarget->getBackBufferSize(), multisampled);
-    });
     auto* texture = dynamic_cast<CTexture_D3D11*>(engine.getTexture());
     if (!texture) throw EngineError(U"dynamic_cast<CTexture_D3D11*> failed");
     texture->init();
     auto* renderer = dynamic_cast<CRenderer2D_D3D11*>(engine.getRenderer2D());
     if (!renderer) throw EngineError(U"dynamic_cast<CRenderer2D_D3D11*> failed");
-    renderer->init();
+    renderer->init(device, context);
+    m_renderTarget->setFullscreenDrawer([renderer](bool multisampled) { renderer->drawFullscreen(multisampled); });
 
     context->IASetPrimitiveTopology(sys::d3d11::PrimitiveTopology::TriangleList);
     // Start-up runs on the process thread; the frames are drawn on the application thread, which

@@ -16,7 +16,6 @@ class D3D11BlendState;
 class D3D11RasterizerState;
 class D3D11DepthStencilState;
 class D3D11SamplerState;
-class ScenePresenter;
 class D3D11ScreenCapture;
 class Image;
 
@@ -31,10 +30,10 @@ public:
     bool present() override;
     void clear() override;
     void flush() override;
-    void setSceneTextureFilter(bool enabled);
+    void setSceneTextureFilter(bool enabled) override;
     bool getSceneTextureFilter() const;
-    void setBackgroundColor(const ColorF& color);
-    void setLetterboxColor(const ColorF& color);
+    void setBackgroundColor(const ColorF& color) override;
+    void setLetterboxColor(const ColorF& color) override;
     void setTargetFrameRateHz(const Optional<double>& rate) override;
     Optional<double> getTargetFrameRateHz() const override;
     double getDPIScaling() const override;
@@ -74,7 +73,6 @@ private:
     std::unique_ptr<D3D11RasterizerState> m_rasterizerState;
     std::unique_ptr<D3D11DepthStencilState> m_depthStencilState;
     std::unique_ptr<D3D11SamplerState> m_samplerState;
-    std::unique_ptr<ScenePresenter> m_scenePresenter;
     std::unique_ptr<D3D11ScreenCapture> m_screenCapture;
     bool m_captureSucceeded = false;
     Optional<double> m_targetFrameRate;  // kept until the swap chain exists

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "framework/graphics/particle2d.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/mesh2d.hpp"
 
@@ -236,6 +237,34 @@ void RecordingRenderer2D::addSprite(const Texture& texture, const Mesh2D& mesh, 
 
 void RecordingRenderer2D::addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) {
     RecordSprite(begin(DrawKind::Sprite), -1.0f, mesh, startIndex, indexCount);
+}
+
+LetterboxComposition RecordingRenderer2D::getLetterboxComposition() const {
+    return ComputeLetterboxComposition(m_letterboxScene, m_letterboxBackBuffer);
+}
+
+void RecordingRenderer2D::setLetterboxSizes(const Point& sceneSize, const Point& backBufferSize) {
+    m_letterboxScene = sceneSize;
+    m_letterboxBackBuffer = backBufferSize;
+}
+
+void RecordingRenderer2D::setPSTexture(uint32 slot, const Optional<Texture>& texture) {
+    if (slot < 8) m_psTextures[slot] = texture ? texture->id() : DrawState::NoID;
+}
+
+void RecordingRenderer2D::addIndexedVertices(const Vertex2D* vertices, size_t vertexCount, const uint16* indices,
+                                             size_t indexCount) {
+    DrawCall& call = begin(DrawKind::IndexedVertices);
+    Args{call.args}.counted(vertices, vertexCount);
+    call.indices.assign(indices, indices + indexCount);
+}
+
+void RecordingRenderer2D::addTexturedParticles(const Texture& texture, const Array<Particle2D>& particles,
+                                               ParticleSizeFunction sizeFunction, ParticleColorFunction colorFunction) {
+    Args args{begin(DrawKind::TexturedParticles, texture).args};
+    args << static_cast<float>(particles.size());
+    for (const Particle2D& p : particles)
+        args << p.pos << sizeFunction(p.sizeParameter, p.a, p.b) << colorFunction(p.colorParameters, p.a, p.b);
 }
 
 const Texture& RecordingRenderer2D::getBoxShadowTexture() const {

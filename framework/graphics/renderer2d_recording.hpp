@@ -45,6 +45,8 @@ enum class DrawKind : int32 {
     TexturedCircle,
     TexturedMesh,
     Sprite,
+    IndexedVertices,
+    TexturedParticles,
 };
 
 struct DrawState {
@@ -146,6 +148,38 @@ public:
     // A null texture (ID 0).
     const Texture& getBoxShadowTexture() const override;
 
+    // A scene of the back buffer's size: scale 1 over the whole back buffer unless a test sets
+    // the sizes.
+    LetterboxComposition getLetterboxComposition() const override;
+    void setLetterboxSizes(const Point& sceneSize, const Point& backBufferSize);
+    // Counted, nothing drawn.
+    void drawFullscreen(bool multisample) override { multisample ? ++m_fullscreenDraws[1] : ++m_fullscreenDraws[0]; }
+    // Full-screen draws so far: [0] single-sample, [1] multisampled.
+    const uint64 (&fullscreenDraws() const noexcept)[2] { return m_fullscreenDraws; }
+    void setColorMul(const Float4& color) override { m_colorMul = color; }
+    ColorF getColorMul() const override { return ColorF(m_colorMul.x, m_colorMul.y, m_colorMul.z, m_colorMul.w); }
+    void setColorAdd(const Float4& color) override { m_colorAdd = color; }
+    ColorF getColorAdd() const override { return ColorF(m_colorAdd.x, m_colorAdd.y, m_colorAdd.z, m_colorAdd.w); }
+    void setLocalTransform(const Mat3x2& transform) override { m_localTransform = transform; }
+    const Mat3x2& getLocalTransform() const override { return m_localTransform; }
+    void setCameraTransform(const Mat3x2& transform) override { m_cameraTransform = transform; }
+    const Mat3x2& getCameraTransform() const override { return m_cameraTransform; }
+    void setScissorRect(const Rect& rect) override { m_scissorRect = rect; }
+    Rect getScissorRect() const override { return m_scissorRect; }
+    void setSDFParameters(const Float4& parameters) override { m_sdfParameters = parameters; }
+    Float4 getSDFParameters() const override { return m_sdfParameters; }
+    // Kept (by ID) for inspection.
+    void setPSTexture(uint32 slot, const Optional<Texture>& texture) override;
+    uint32 getPSTextureID(uint32 slot) const { return slot < 8 ? m_psTextures[slot] : DrawState::NoID; }
+    // Taken and dropped: nothing is uploaded.
+    void setConstants(ShaderStage, uint32, const detail::ConstantBufferBase&, const Float4*, uint32) override {}
+    // The vertices counted (as a mesh's), the indices in `indices`.
+    void addIndexedVertices(const Vertex2D* vertices, size_t vertexCount, const uint16* indices,
+                            size_t indexCount) override;
+    // The texture, then each particle's position, size and colour as the functions give them.
+    void addTexturedParticles(const Texture& texture, const Array<Particle2D>& particles,
+                              ParticleSizeFunction sizeFunction, ParticleColorFunction colorFunction) override;
+
 private:
     // Starts a call of `kind`; the add operations append its arguments.
     DrawCall& begin(DrawKind kind);
@@ -162,6 +196,17 @@ private:
     Optional<Rect> m_viewport;
     Optional<PixelShader> m_customPS;
     Float4 m_internalPSConstants{};
+    Float4 m_colorMul{1, 1, 1, 1};
+    Float4 m_colorAdd{0, 0, 0, 0};
+    Mat3x2 m_localTransform = Mat3x2::Identity();
+    Mat3x2 m_cameraTransform = Mat3x2::Identity();
+    Rect m_scissorRect{0, 0, 0, 0};
+    Float4 m_sdfParameters{0, 0, 0, 0};
+    uint32 m_psTextures[8] = {DrawState::NoID, DrawState::NoID, DrawState::NoID, DrawState::NoID,
+                              DrawState::NoID, DrawState::NoID, DrawState::NoID, DrawState::NoID};
+    Point m_letterboxScene{0, 0};
+    Point m_letterboxBackBuffer{0, 0};
+    uint64 m_fullscreenDraws[2] = {0, 0};
     // Made on first use: the renderer exists before the engine that handles need.
     mutable Optional<Texture> m_boxShadowTexture;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Graphics device and presentation: engine holder slot 11.
 #include "framework/core/optional.hpp"
+#include "framework/math/color.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/vector2d.hpp"
 
@@ -41,6 +42,12 @@ public:
     // destroyed, so their GPU objects are freed.
     virtual void releaseContext() {}
     virtual void acquireContext() {}
+    // The colour the scene is cleared with each frame, and that of the bars around the fitted scene.
+    virtual void setBackgroundColor(const ColorF&) {}
+    virtual void setLetterboxColor(const ColorF&) {}
+    // true: the presentation resolves the multisampled scene into a single-sample copy and draws
+    // that; false: it draws straight from the multisampled scene.
+    virtual void setSceneTextureFilter(bool) {}
 };
 
 } // namespace hvn

@@ -10,8 +10,11 @@
 #include "framework/core/array.hpp"
 #include "framework/core/optional.hpp"
 #include "framework/core/types.hpp"
+#include "framework/graphics/function_ref.hpp"
+#include "framework/math/color.hpp"
 #include "framework/math/float_rect.hpp"
 #include "framework/math/line_style.hpp"
+#include "framework/math/mat3x2.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/vector2d.hpp"
 #include "framework/math/vector4d.hpp"
@@ -24,6 +27,38 @@ class RenderTexture;
 class PixelShader;
 struct Circle;
 struct Mesh2D;
+struct Vertex2D;
+struct Particle2D;
+enum class ShaderStage : uint32;
+namespace detail {
+class ConstantBufferBase;
+}
+
+// Where the scene sits in the back buffer: the factor it is scaled by and the rectangle it then
+// covers, in back-buffer pixels.
+struct LetterboxComposition {
+    float scale = 1.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+// Fits the scene into the back buffer at the smaller of the two ratios, centred; the limiting
+// side is covered whole.
+inline LetterboxComposition ComputeLetterboxComposition(const Point& sceneSize, const Point& backBufferSize) {
+    const float sw = float(sceneSize.x), sh = float(sceneSize.y);
+    const float bw = float(backBufferSize.x), bh = float(backBufferSize.y);
+    if (sw <= 0.0f || sh <= 0.0f) return {1.0f, 0.0f, 0.0f, bw, bh};
+    const float ry = bh / sh;
+    const float rx = bw / sw;
+    const float scale = ry < rx ? ry : rx;
+    if (ry >= rx) {
+        const float y = (bh - sh * scale) * 0.5f;
+        return {scale, 0.0f, y, bw, bh - 2.0f * y};
+    }
+    const float x = (bw - sw * scale) * 0.5f;
+    return {scale, x, 0.0f, bw - 2.0f * x, bh};
+}
 
 class IHalvernRenderer2D {
 public:
@@ -118,6 +153,42 @@ public:
     // Full cover at texture coordinate (0.5, 0.5), falling off to nothing towards u or v of 0 or 1;
     // made when the renderer initialises. The soft shadows sample it.
     virtual const Texture& getBoxShadowTexture() const = 0;
+
+    // Where the scene is drawn in the back buffer (see LetterboxComposition).
+    virtual LetterboxComposition getLetterboxComposition() const = 0;
+    // Draws the scene texture bound at pixel-shader slot 0 into the letterbox rectangle of the
+    // bound back buffer; multisample: the 4-sample scene, resolved in the same pass.
+    virtual void drawFullscreen(bool multisample) = 0;
+    // Multiplied with (mul) and added to (add) every colour drawn from now on.
+    virtual void setColorMul(const Float4& color) = 0;
+    virtual ColorF getColorMul() const = 0;
+    virtual void setColorAdd(const Float4& color) = 0;
+    virtual ColorF getColorAdd() const = 0;
+    // The two transforms, combined (local then camera) for drawing.
+    virtual void setLocalTransform(const Mat3x2& transform) = 0;
+    virtual const Mat3x2& getLocalTransform() const = 0;
+    virtual void setCameraTransform(const Mat3x2& transform) = 0;
+    virtual const Mat3x2& getCameraTransform() const = 0;
+    // Clips under a rasterizer state with scissor enabled.
+    virtual void setScissorRect(const Rect& rect) = 0;
+    virtual Rect getScissorRect() const = 0;
+    // x: the distance range in texels of the signed-distance fields drawn from now on.
+    virtual void setSDFParameters(const Float4& parameters) = 0;
+    virtual Float4 getSDFParameters() const = 0;
+    // Pixel-shader texture slots 0 to 7; none unbinds the slot.
+    virtual void setPSTexture(uint32 slot, const Optional<Texture>& texture) = 0;
+    // Copies num_vectors Float4 (at most what the buffer holds) for upload at their place in the
+    // frame and binds the buffer to the stage's slot.
+    virtual void setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer, const Float4* data,
+                              uint32 num_vectors) = 0;
+    // Untextured triangles of the given vertices (indices local to them).
+    virtual void addIndexedVertices(const Vertex2D* vertices, size_t vertexCount, const uint16* indices,
+                                    size_t indexCount) = 0;
+    // One textured square per particle, sized and coloured by the two functions.
+    using ParticleSizeFunction = FunctionRef<float(float sizeParameter, float a, float b)>;
+    using ParticleColorFunction = FunctionRef<Float4(const Float4& colorParameters, float a, float b)>;
+    virtual void addTexturedParticles(const Texture& texture, const Array<Particle2D>& particles,
+                                      ParticleSizeFunction sizeFunction, ParticleColorFunction colorFunction) = 0;
 };
 
 } // namespace hvn

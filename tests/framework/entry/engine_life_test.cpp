@@ -15,7 +15,7 @@
 #include "framework/core/message_box.hpp"
 #include "framework/core/subsystem_log.hpp"
 #include "framework/core/system.hpp"
-#include "framework/graphics/renderer2d_recording.hpp"
+#include "framework/graphics/renderer2d_d3d11.hpp"
 #include "sys/win/process_thread.hpp"
 #include "tests/framework/core/null_subsystems.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
@@ -299,21 +299,21 @@ TEST_F(EngineLifeTest, CloseRequestEndsTheLoop) {
 }
 
 TEST_F(EngineLifeTest, DrawCallsAreFlushedByTheNextStep) {
-    size_t pendingAfterStep = 1;
-    std::vector<DrawCall> flushed;
+    size_t commandsAfterStep = 0;
+    Renderer2DStatistics drawn;
     const EngineRun result = run(VerboseFactories(), [&] {
-        auto& renderer = dynamic_cast<RecordingRenderer2D&>(*HalvernEngine::instance->getRenderer2D());
+        auto& renderer = dynamic_cast<CRenderer2D_D3D11&>(*HalvernEngine::instance->getRenderer2D());
         renderer.addCircle({10, 20}, 5, Float4{1, 1, 1, 1}, Float4{1, 1, 1, 1});
         ASSERT_TRUE(System::Update());
-        pendingAfterStep = renderer.pending().size();
-        flushed = renderer.lastFlushed();
+        commandsAfterStep = renderer.commands().getList().size();
+        drawn = renderer.lastFlushStatistics();
         System::Exit();
         System::Update();
     });
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(pendingAfterStep, 0u);
-    ASSERT_EQ(flushed.size(), 1u);
-    EXPECT_EQ(flushed[0].kind, DrawKind::Circle);
+    EXPECT_EQ(commandsAfterStep, Renderer2DCommands::FrameStartCommandCount);  // a clean frame
+    EXPECT_GE(drawn.drawCalls, 1u);  // the circle (and whatever the print overlay drew)
+    EXPECT_GT(drawn.triangles, 0u);
 }
 
 TEST_F(EngineLifeTest, NoMessageBoxInFullScreen) {

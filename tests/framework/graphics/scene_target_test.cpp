@@ -5,7 +5,6 @@
 #include "framework/graphics/d3d11_render_target.hpp"
 #include "framework/graphics/d3d11_swap_chain.hpp"
 #include "framework/graphics/render_state_cache.hpp"
-#include "framework/graphics/scene_presenter.hpp"
 #include "framework/graphics/shader_d3d11.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "tests/framework/core/log_capture.hpp"
@@ -119,45 +118,6 @@ TEST_F(SceneTarget, ResizingKeepsAnUnchangedSceneAndCapturesTheScene) {
     EXPECT_EQ(m_target->getScene().texture, scene);
     m_target->resizeScene(kWindowSize);
     EXPECT_EQ(m_target->getScene().texture, scene);
-}
-
-TEST_F(SceneTarget, ASmallerSceneIsDrawnCentredAtItsScale) {
-    sys::d3d11::Device& device = *m_device->getDevice();
-    test::LogCapture log;  // the engine the shader handles need
-    CShader_D3D11 shaders;
-    shaders.init(&device, m_device->getContext());
-    D3D11BlendState blend(&device, m_device->getContext());
-    D3D11RasterizerState rasterizer(&device, m_device->getContext());
-    D3D11SamplerState sampler(&device, m_device->getContext());
-    ScenePresenter presenter(shaders, device, blend, rasterizer, sampler);
-    m_target->setFullscreenDrawer([&](bool multisampled) {
-        presenter.draw(m_target->getSceneSize(), m_target->getBackBufferSize(), multisampled);
-    });
-    m_target->resizeScene({32, 32});  // into 64 x 48: scale 1.5, 48 x 48 at x = 8
-    m_target->setBackgroundColor(ColorF(1.0, 0.0, 0.0, 1.0));
-    m_target->setLetterboxColor(ColorF(0.0, 0.0, 1.0, 1.0));
-    for (bool filter : {true, false}) {
-        SCOPED_TRACE(filter);
-        m_target->setFilter(filter);
-        m_target->clear(false);
-        m_target->resolve();
-        const auto px = pixels(m_target->getBackBufferTexture(), true);
-        const auto at = [&](int x, int y) { return px[size_t(y) * kWindowSize.x + x]; };
-        EXPECT_TRUE(Near(at(4, 24), {0, 0, 255, 255}));
-        EXPECT_TRUE(Near(at(59, 24), {0, 0, 255, 255}));
-        for (auto [x, y] : {std::pair{9, 1}, {32, 24}, {54, 46}}) EXPECT_TRUE(Near(at(x, y), {255, 0, 0, 255})) << x << "," << y;
-    }
-    m_target->setFullscreenDrawer(nullptr);
-}
-
-TEST(LetterboxComposition, FitsCentredAtTheSmallerRatio) {
-    const LetterboxComposition wide = FitScene({32, 32}, {64, 48});
-    EXPECT_FLOAT_EQ(wide.scale, 1.5f);
-    EXPECT_FLOAT_EQ(wide.offsetX, 8.0f);
-    EXPECT_FLOAT_EQ(wide.offsetY, 0.0f);
-    const LetterboxComposition tall = FitScene({100, 50}, {100, 100});
-    EXPECT_FLOAT_EQ(tall.scale, 1.0f);
-    EXPECT_FLOAT_EQ(tall.offsetY, 25.0f);
 }
 
 TEST(D3D11Names, VendorsLevelsAndGLVersions) {

@@ -15,7 +15,7 @@
 #include "framework/graphics/texture_d3d11.hpp"
 #include "framework/media/image.hpp"
 #include "sys/win/sdl_window.hpp"
-#include "tests/framework/core/stub_window.hpp"
+#include "tests/framework/graphics/native_stub_window.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
@@ -25,20 +25,6 @@ namespace {
 constexpr Point kWindowSize{1280, 720};
 constexpr Point kSceneSize{640, 480};
 
-// A window that only holds a native one of the client size.
-class NativeWindow final : public test::StubWindow {
-public:
-    NativeWindow() {
-        m_window = sys::win::CreateWindow("capture", 0, 0, 0, kWindowSize.x, kWindowSize.y);
-        m_state.clientSize = kWindowSize;
-    }
-    ~NativeWindow() override { sys::win::DestroyWindow(m_window); }
-    HWND getHandle() const override { return m_window; }
-
-private:
-    sys::win::HWND m_window = nullptr;
-};
-
 class ScreenCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +32,7 @@ protected:
         HalvernEngine::Factories f;
         f.createLogger = []() -> IHalvernLogger* { return new test::RecordingLogger; };
         f.createImageFormat = []() -> IHalvernImageFormat* { return new CImageFormat; };
-        f.createWindow = []() -> IHalvernWindow* { return new NativeWindow; };
+        f.createWindow = []() -> IHalvernWindow* { return new test::NativeStubWindow(kWindowSize); };
         f.createGraphics = []() -> IHalvernGraphics* { return new CGraphics_D3D11; };
         f.createShader = []() -> IHalvernShader* { return new CShader_D3D11; };
         f.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };

@@ -1,0 +1,172 @@
+// The 2D renderer's own cost per sprite: N textured 16x16 alpha-blended sprites at random places
+// in a 640x480 scene (headless GL on the offscreen driver).
+//   BM_RecordSprites: recording and batching only (builder, sprite batch, command buffer), the
+//     frame's commands committed and reset as a flush would.
+//   BM_FrameOfSprites: the same plus the flush's replay on the device (upload, state binds, the
+//     merged indexed draws) and the driver's share of the calling thread.
+//   BM_StartUp (runs first): the graphics subsystem's initialisation (device, swap chain, scene
+//     target, shaders, textures, the renderer with its warm-up) and then the first frame drawing
+//     a shape with each engine shader and a sprite, presented: the first frame stalls on nothing
+//     that init could have made.
+// Counters: ns per sprite (thread CPU time), draw calls of the frame, and heap allocations per
+// frame once the arrays have grown (a counting operator new).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "framework/core/engine.hpp"
+#include "framework/graphics/graphics_d3d11.hpp"
+#include "framework/graphics/renderer2d_d3d11.hpp"
+#include "framework/graphics/shader_d3d11.hpp"
+#include "framework/graphics/texture_d3d11.hpp"
+#include "framework/media/image.hpp"
+#include "framework/media/image_format.hpp"
+#include "tests/framework/graphics/native_stub_window.hpp"
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace hvn;
+
+constexpr Point kScene{640, 480};
+
+HalvernEngine::Factories GraphicsFactories() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HalvernEngine::Factories f;
+        f.createImageFormat = []() -> IHalvernImageFormat* { return new CImageFormat; };
+        f.createWindow = []() -> IHalvernWindow* { return new test::NativeStubWindow(kScene); };
+        f.createGraphics = []() -> IHalvernGraphics* { return new CGraphics_D3D11; };
+        f.createShader = []() -> IHalvernShader* { return new CShader_D3D11; };
+        f.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };
+    f.createRenderer2D = []() -> IHalvernRenderer2D* { return new CRenderer2D_D3D11; };
+    return f;
+}
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_StartUp(benchmark::State& state) {
+    double init = 0, firstFrame = 0, secondFrame = 0, firstFlush = 0;
+    for (auto _ : state) {
+        auto engine = std::make_unique<HalvernEngine>(GraphicsFactories());
+        engine->getImageFormat()->init();
+        auto start = std::chrono::steady_clock::now();
+        engine->getGraphics()->init();
+        init += Milliseconds(start);
+        const Texture texture(Image(16, 16, Color(255, 255, 255, 128)));
+        IHalvernRenderer2D& renderer = *engine->getRenderer2D();
+        const Float4 colors[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+        for (double* frame : {&firstFrame, &secondFrame}) {
+            start = std::chrono::steady_clock::now();
+            engine->getGraphics()->clear();
+            renderer.addRect(FloatRect{10, 10, 50, 50}, Float4{1, 0, 0, 0.5f});
+            renderer.addLine(LineStyle(LineStyle::SquareDot), {10, 60}, {200, 60}, 4, colors);
+            renderer.addLine(LineStyle(LineStyle::RoundDot), {10, 80}, {200, 80}, 4, colors);
+            renderer.addTextureRegion(texture, FloatRect{100, 100, 116, 116}, FloatRect{0, 0, 1, 1}, Float4{1, 1, 1, 1});
+            engine->getGraphics()->flush();
+            if (frame == &firstFrame) firstFlush += Milliseconds(start);
+            engine->getGraphics()->present();
+            *frame += Milliseconds(start);
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["graphics_init_ms"] = init / n;
+    state.counters["first_frame_ms"] = firstFrame / n;
+    state.counters["second_frame_ms"] = secondFrame / n;
+    state.counters["first_flush_ms"] = firstFlush / n;
+}
+BENCHMARK(BM_StartUp)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One engine for the whole run (the GL context is made once).
+struct Engine {
+    Engine() {
+        engine = std::make_unique<HalvernEngine>(GraphicsFactories());
+        engine->getImageFormat()->init();
+        engine->getGraphics()->init();
+        Image image(16, 16, Color(255, 255, 255, 128));
+        texture = std::make_unique<Texture>(image);
+    }
+    CRenderer2D_D3D11& renderer() { return static_cast<CRenderer2D_D3D11&>(*engine->getRenderer2D()); }
+    std::unique_ptr<HalvernEngine> engine;
+    std::unique_ptr<Texture> texture;
+};
+
+Engine& TheEngine() {
+    static Engine engine;
+    return engine;
+}
+
+double ThreadCPUSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+std::vector<FloatRect> RandomRects(size_t n) {
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> x(0, float(kScene.x - 16)), y(0, float(kScene.y - 16));
+    std::vector<FloatRect> rects(n);
+    for (FloatRect& r : rects) {
+        r.left = x(random);
+        r.top = y(random);
+        r.right = r.left + 16;
+        r.bottom = r.top + 16;
+    }
+    return rects;
+}
+
+template <bool Replay>
+void BM_Sprites(benchmark::State& state) {
+    Engine& e = TheEngine();
+    // Without a device of its own, a renderer's flush only commits and resets the frame.
+    CRenderer2D_D3D11 recordingOnly;
+    CRenderer2D_D3D11& renderer = Replay ? e.renderer() : recordingOnly;
+    const std::vector<FloatRect> rects = RandomRects(size_t(state.range(0)));
+    const FloatRect uv{0, 0, 1, 1};
+    const Float4 white{1, 1, 1, 1};
+    auto frame = [&] {
+        renderer.setBlendState(BlendState(BlendState::Default));
+        for (const FloatRect& r : rects) renderer.addTextureRegion(*e.texture, r, uv, white);
+        renderer.flush();
+    };
+    for (int i = 0; i < 3; ++i) frame();  // the arrays reach their size
+    double cpu = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const double start = ThreadCPUSeconds();
+        frame();
+        cpu += ThreadCPUSeconds() - start;
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    const double frames = double(state.iterations());
+    state.counters["ns_per_sprite"] = cpu / frames / double(rects.size()) * 1e9;
+    state.counters["allocs_per_frame"] = double(allocations) / frames;
+    if constexpr (Replay) state.counters["draw_calls"] = renderer.lastFlushStatistics().drawCalls;
+    state.SetItemsProcessed(state.iterations() * int64_t(rects.size()));
+}
+BENCHMARK(BM_Sprites<false>)->Name("BM_RecordSprites")->Arg(1000)->Arg(10000)->Arg(50000);
+BENCHMARK(BM_Sprites<true>)->Name("BM_FrameOfSprites")->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
