@@ -48,12 +48,14 @@ struct Args {
 void RecordingRenderer2D::flush() {
     m_lastFlushed = std::move(m_pending);
     m_pending.clear();
+    m_constantPushes.clear();
     ++m_flushCount;
 }
 
 void RecordingRenderer2D::clearRecords() {
     m_pending.clear();
     m_lastFlushed.clear();
+    m_constantPushes.clear();
     m_flushCount = 0;
 }
 
@@ -67,6 +69,11 @@ DrawCall& RecordingRenderer2D::begin(DrawKind kind) {
     state.hasViewport = m_viewport.has_value();
     if (m_viewport) state.viewport = *m_viewport;
     state.internalPSConstants = m_internalPSConstants;
+    state.colorMul = m_colorMul;
+    state.colorAdd = m_colorAdd;
+    state.localTransform = m_localTransform;
+    state.cameraTransform = m_cameraTransform;
+    state.scissorRect = m_scissorRect;
     return m_pending.emplace_back(DrawCall{kind, {}, {}, state});
 }
 
@@ -236,6 +243,11 @@ void RecordingRenderer2D::addSprite(const Texture& texture, const Mesh2D& mesh, 
 
 void RecordingRenderer2D::addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) {
     RecordSprite(begin(DrawKind::Sprite), -1.0f, mesh, startIndex, indexCount);
+}
+
+void RecordingRenderer2D::setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer,
+                                       const Float4* data, uint32 count) {
+    m_constantPushes.push_back({stage, slot, buffer.byteSize(), std::vector<Float4>(data, data + count), m_pending.size()});
 }
 
 const Texture& RecordingRenderer2D::getBoxShadowTexture() const {

@@ -12,7 +12,8 @@
 // colour, so the argument count tells the forms apart.
 //
 // Textured calls record the texture's ID in `state`; every call records the states in force
-// (custom pixel shader and render target by ID, NoID for none).
+// (custom pixel shader and render target by ID, NoID for none). Constant-buffer bindings go to
+// constantPushes() with their copied data and the number of calls recorded before them.
 //
 // flush() moves the pending calls to lastFlushed(), as the real renderer drains its command
 // buffer, so a running program keeps no more than one frame of calls.
@@ -59,8 +60,21 @@ struct DrawState {
     bool hasViewport = false;
     Rect viewport;
     Float4 internalPSConstants{};
+    Float4 colorMul{1, 1, 1, 1};
+    Float4 colorAdd{0, 0, 0, 0};
+    Mat3x2 localTransform = Mat3x2::Identity();
+    Mat3x2 cameraTransform = Mat3x2::Identity();
+    Rect scissorRect{};
 
     friend bool operator==(const DrawState&, const DrawState&) = default;
+};
+
+struct ConstantPush {
+    ShaderStage stage;
+    uint32 slot;
+    size_t bufferSize;  // the buffer's byte size
+    std::vector<Float4> data;
+    size_t callsBefore;  // calls pending when it came
 };
 
 struct DrawCall {
@@ -86,6 +100,8 @@ public:
     // Calls taken by the last flush.
     const std::vector<DrawCall>& lastFlushed() const noexcept { return m_lastFlushed; }
     uint64 flushCount() const noexcept { return m_flushCount; }
+    // Since the last flush, like pending().
+    const std::vector<ConstantPush>& constantPushes() const noexcept { return m_constantPushes; }
     void clearRecords();
 
     void addLine(const LineStyle& style, const Float2& begin, const Float2& end, float thickness,
@@ -145,6 +161,18 @@ public:
     void addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) override;
     // A null texture (ID 0).
     const Texture& getBoxShadowTexture() const override;
+    ColorF getColorMul() const override { return ColorF(m_colorMul.x, m_colorMul.y, m_colorMul.z, m_colorMul.w); }
+    void setColorMul(const Float4& color) override { m_colorMul = color; }
+    ColorF getColorAdd() const override { return ColorF(m_colorAdd.x, m_colorAdd.y, m_colorAdd.z, m_colorAdd.w); }
+    void setColorAdd(const Float4& color) override { m_colorAdd = color; }
+    const Mat3x2& getLocalTransform() const override { return m_localTransform; }
+    void setLocalTransform(const Mat3x2& matrix) override { m_localTransform = matrix; }
+    const Mat3x2& getCameraTransform() const override { return m_cameraTransform; }
+    void setCameraTransform(const Mat3x2& matrix) override { m_cameraTransform = matrix; }
+    Rect getScissorRect() const override { return m_scissorRect; }
+    void setScissorRect(const Rect& rect) override { m_scissorRect = rect; }
+    void setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer, const Float4* data,
+                      uint32 count) override;
 
 private:
     // Starts a call of `kind`; the add operations append its arguments.
@@ -162,6 +190,12 @@ private:
     Optional<Rect> m_viewport;
     Optional<PixelShader> m_customPS;
     Float4 m_internalPSConstants{};
+    Float4 m_colorMul{1, 1, 1, 1};
+    Float4 m_colorAdd{0, 0, 0, 0};
+    Mat3x2 m_localTransform = Mat3x2::Identity();
+    Mat3x2 m_cameraTransform = Mat3x2::Identity();
+    Rect m_scissorRect{};
+    std::vector<ConstantPush> m_constantPushes;
     // Made on first use: the renderer exists before the engine that handles need.
     mutable Optional<Texture> m_boxShadowTexture;
 };

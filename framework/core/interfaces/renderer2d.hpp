@@ -10,8 +10,10 @@
 #include "framework/core/array.hpp"
 #include "framework/core/optional.hpp"
 #include "framework/core/types.hpp"
+#include "framework/math/color.hpp"
 #include "framework/math/float_rect.hpp"
 #include "framework/math/line_style.hpp"
+#include "framework/math/mat3x2.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/vector2d.hpp"
 #include "framework/math/vector4d.hpp"
@@ -24,6 +26,10 @@ class RenderTexture;
 class PixelShader;
 struct Circle;
 struct Mesh2D;
+enum class ShaderStage : uint32;
+namespace detail {
+class ConstantBufferBase;
+}
 
 class IHalvernRenderer2D {
 public:
@@ -118,6 +124,24 @@ public:
     // Full cover at texture coordinate (0.5, 0.5), falling off to nothing towards u or v of 0 or 1;
     // made when the renderer initialises. The soft shadows sample it.
     virtual const Texture& getBoxShadowTexture() const = 0;
+
+    // Colour factors of what is drawn from now on (colour x mul + add); the getters widen to doubles.
+    virtual ColorF getColorMul() const = 0;
+    virtual void setColorMul(const Float4& color) = 0;
+    virtual ColorF getColorAdd() const = 0;
+    virtual void setColorAdd(const Float4& color) = 0;
+    // The local and camera transforms, combined for drawing; they keep getMaxScaling up to date.
+    virtual const Mat3x2& getLocalTransform() const = 0;
+    virtual void setLocalTransform(const Mat3x2& matrix) = 0;
+    virtual const Mat3x2& getCameraTransform() const = 0;
+    virtual void setCameraTransform(const Mat3x2& matrix) = 0;
+    // Used while the rasterizer state enables the scissor test.
+    virtual Rect getScissorRect() const = 0;
+    virtual void setScissorRect(const Rect& rect) = 0;
+    // Copies count 16-byte blocks of data (the caller may reuse it at once) and binds the buffer
+    // holding them to the stage's slot for the following draws.
+    virtual void setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer,
+                              const Float4* data, uint32 count) = 0;
 };
 
 } // namespace hvn
