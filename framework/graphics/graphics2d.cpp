@@ -104,32 +104,6 @@ ScopedRenderStates2D::~ScopedRenderStates2D() {
     if (m_sampler) Graphics2D::SetSamplerState(0, *m_sampler);
 }
 
-ScopedColorAdd2D::ScopedColorAdd2D(const ColorF& color) : m_active(true), m_saved(Graphics2D::GetColorAdd()) {
-    Graphics2D::SetColorAdd(color);
-}
-
-ScopedColorAdd2D::ScopedColorAdd2D(double r, double g, double b, double a) : ScopedColorAdd2D(ColorF(r, g, b, a)) {}
-
-ScopedColorAdd2D::ScopedColorAdd2D(ScopedColorAdd2D&& other) noexcept
-    : m_active(std::exchange(other.m_active, false)), m_saved(other.m_saved) {}
-
-ScopedColorAdd2D::~ScopedColorAdd2D() {
-    if (m_active) Graphics2D::SetColorAdd(m_saved);
-}
-
-ScopedColorMul2D::ScopedColorMul2D(const ColorF& color) : m_active(true), m_saved(Graphics2D::GetColorMul()) {
-    Graphics2D::SetColorMul(color);
-}
-
-ScopedColorMul2D::ScopedColorMul2D(double r, double g, double b, double a) : ScopedColorMul2D(ColorF(r, g, b, a)) {}
-
-ScopedColorMul2D::ScopedColorMul2D(ScopedColorMul2D&& other) noexcept
-    : m_active(std::exchange(other.m_active, false)), m_saved(other.m_saved) {}
-
-ScopedColorMul2D::~ScopedColorMul2D() {
-    if (m_active) Graphics2D::SetColorMul(m_saved);
-}
-
 void Shader::GaussianBlur(const TextureRegion& from, const RenderTexture& to, const Vec2& direction) {
     if (!from.texture) throw Error(U"Shader::GaussianBlur(): !from.texture");
     if (!to) throw Error(U"Shader::GaussianBlur(): !to");

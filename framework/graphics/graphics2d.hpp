@@ -1,9 +1,11 @@
 #pragma once
 // The 2D drawing states of the façade: thin forwards to the engine's 2D renderer.
+#include <utility>
+
 #include "framework/core/optional.hpp"
 #include "framework/core/types.hpp"
-#include "framework/graphics/render_state.hpp"
 #include "framework/graphics/constant_buffer_base.hpp"
+#include "framework/graphics/render_state.hpp"
 #include "framework/graphics/shader_d3d11.hpp"
 #include "framework/graphics/shader_handles.hpp"
 #include "framework/math/color.hpp"
@@ -106,37 +108,39 @@ private:
     Optional<SamplerState> m_sampler;
 };
 
-// Sets the additive colour for its lifetime and puts back the one it found; nested scopes
-// restore in reverse order. A moved-from scope restores nothing.
-class ScopedColorAdd2D {
+namespace detail {
+// Sets one colour factor for its lifetime and puts back the one it found; nested scopes restore
+// in reverse order. A moved-from scope restores nothing.
+template <ColorF (*Get)(), void (*Set)(const ColorF&)>
+class ScopedColorFactor2D {
 public:
-    explicit ScopedColorAdd2D(const ColorF& color);
-    ScopedColorAdd2D(double r, double g, double b, double a);
-    ScopedColorAdd2D(ScopedColorAdd2D&& other) noexcept;
-    ~ScopedColorAdd2D();
-    ScopedColorAdd2D(const ScopedColorAdd2D&) = delete;
-    ScopedColorAdd2D& operator=(const ScopedColorAdd2D&) = delete;
-    ScopedColorAdd2D& operator=(ScopedColorAdd2D&&) = delete;
+    explicit ScopedColorFactor2D(const ColorF& color) : m_active(true), m_saved(Get()) { Set(color); }
+    ScopedColorFactor2D(double r, double g, double b, double a) : ScopedColorFactor2D(ColorF(r, g, b, a)) {}
+    ScopedColorFactor2D(ScopedColorFactor2D&& other) noexcept
+        : m_active(std::exchange(other.m_active, false)), m_saved(other.m_saved) {}
+    ~ScopedColorFactor2D() {
+        if (m_active) Set(m_saved);
+    }
+    ScopedColorFactor2D(const ScopedColorFactor2D&) = delete;
+    ScopedColorFactor2D& operator=(const ScopedColorFactor2D&) = delete;
+    ScopedColorFactor2D& operator=(ScopedColorFactor2D&&) = delete;
 
 private:
     bool m_active = false;
     ColorF m_saved;
 };
+} // namespace detail
 
-// The same for the multiplicative colour.
-class ScopedColorMul2D {
+// The additive colour for the scope's lifetime.
+class ScopedColorAdd2D : public detail::ScopedColorFactor2D<&Graphics2D::GetColorAdd, &Graphics2D::SetColorAdd> {
 public:
-    explicit ScopedColorMul2D(const ColorF& color);
-    ScopedColorMul2D(double r, double g, double b, double a);
-    ScopedColorMul2D(ScopedColorMul2D&& other) noexcept;
-    ~ScopedColorMul2D();
-    ScopedColorMul2D(const ScopedColorMul2D&) = delete;
-    ScopedColorMul2D& operator=(const ScopedColorMul2D&) = delete;
-    ScopedColorMul2D& operator=(ScopedColorMul2D&&) = delete;
+    using ScopedColorFactor2D::ScopedColorFactor2D;
+};
 
-private:
-    bool m_active = false;
-    ColorF m_saved;
+// The multiplicative colour for the scope's lifetime.
+class ScopedColorMul2D : public detail::ScopedColorFactor2D<&Graphics2D::GetColorMul, &Graphics2D::SetColorMul> {
+public:
+    using ScopedColorFactor2D::ScopedColorFactor2D;
 };
 
 struct TextureRegion;
