@@ -246,8 +246,9 @@ void RecordingRenderer2D::addSprite(const Mesh2D& mesh, uint32 startIndex, uint3
 }
 
 void RecordingRenderer2D::setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer,
-                                       const Float4* data, uint32 count) {
-    m_constantPushes.push_back({stage, slot, buffer.byteSize(), std::vector<Float4>(data, data + count), m_pending.size()});
+                                       const Float4* data, uint32 num_vectors) {
+    m_constantPushes.push_back(
+        {stage, slot, buffer.byteSize(), std::vector<Float4>(data, data + num_vectors), m_pending.size()});
 }
 
 const Texture& RecordingRenderer2D::getBoxShadowTexture() const {

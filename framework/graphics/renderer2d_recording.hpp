@@ -161,18 +161,20 @@ public:
     void addSprite(const Mesh2D& mesh, uint32 startIndex, uint32 indexCount) override;
     // A null texture (ID 0).
     const Texture& getBoxShadowTexture() const override;
-    ColorF getColorMul() const override { return ColorF(m_colorMul.x, m_colorMul.y, m_colorMul.z, m_colorMul.w); }
+
     void setColorMul(const Float4& color) override { m_colorMul = color; }
-    ColorF getColorAdd() const override { return ColorF(m_colorAdd.x, m_colorAdd.y, m_colorAdd.z, m_colorAdd.w); }
+    ColorF getColorMul() const override { return ColorF(m_colorMul.x, m_colorMul.y, m_colorMul.z, m_colorMul.w); }
     void setColorAdd(const Float4& color) override { m_colorAdd = color; }
+    ColorF getColorAdd() const override { return ColorF(m_colorAdd.x, m_colorAdd.y, m_colorAdd.z, m_colorAdd.w); }
+    void setLocalTransform(const Mat3x2& transform) override { m_localTransform = transform; }
     const Mat3x2& getLocalTransform() const override { return m_localTransform; }
-    void setLocalTransform(const Mat3x2& matrix) override { m_localTransform = matrix; }
+    void setCameraTransform(const Mat3x2& transform) override { m_cameraTransform = transform; }
     const Mat3x2& getCameraTransform() const override { return m_cameraTransform; }
-    void setCameraTransform(const Mat3x2& matrix) override { m_cameraTransform = matrix; }
-    Rect getScissorRect() const override { return m_scissorRect; }
     void setScissorRect(const Rect& rect) override { m_scissorRect = rect; }
+    Rect getScissorRect() const override { return m_scissorRect; }
+    // Recorded in constantPushes(), nothing uploaded.
     void setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer, const Float4* data,
-                      uint32 count) override;
+                      uint32 num_vectors) override;
 
 private:
     // Starts a call of `kind`; the add operations append its arguments.
@@ -194,7 +196,7 @@ private:
     Float4 m_colorAdd{0, 0, 0, 0};
     Mat3x2 m_localTransform = Mat3x2::Identity();
     Mat3x2 m_cameraTransform = Mat3x2::Identity();
-    Rect m_scissorRect{};
+    Rect m_scissorRect{0, 0, 0, 0};
     std::vector<ConstantPush> m_constantPushes;
     // Made on first use: the renderer exists before the engine that handles need.
     mutable Optional<Texture> m_boxShadowTexture;

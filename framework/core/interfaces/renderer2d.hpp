@@ -125,23 +125,23 @@ public:
     // made when the renderer initialises. The soft shadows sample it.
     virtual const Texture& getBoxShadowTexture() const = 0;
 
-    // Colour factors of what is drawn from now on (colour x mul + add); the getters widen to doubles.
-    virtual ColorF getColorMul() const = 0;
+    // Multiplied with (mul) and added to (add) every colour drawn from now on.
     virtual void setColorMul(const Float4& color) = 0;
-    virtual ColorF getColorAdd() const = 0;
+    virtual ColorF getColorMul() const = 0;
     virtual void setColorAdd(const Float4& color) = 0;
-    // The local and camera transforms, combined for drawing; they keep getMaxScaling up to date.
+    virtual ColorF getColorAdd() const = 0;
+    // The two transforms, combined (local then camera) for drawing.
+    virtual void setLocalTransform(const Mat3x2& transform) = 0;
     virtual const Mat3x2& getLocalTransform() const = 0;
-    virtual void setLocalTransform(const Mat3x2& matrix) = 0;
+    virtual void setCameraTransform(const Mat3x2& transform) = 0;
     virtual const Mat3x2& getCameraTransform() const = 0;
-    virtual void setCameraTransform(const Mat3x2& matrix) = 0;
-    // Used while the rasterizer state enables the scissor test.
-    virtual Rect getScissorRect() const = 0;
+    // Clips under a rasterizer state with scissor enabled.
     virtual void setScissorRect(const Rect& rect) = 0;
-    // Copies count 16-byte blocks of data (the caller may reuse it at once) and binds the buffer
-    // holding them to the stage's slot for the following draws.
-    virtual void setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer,
-                              const Float4* data, uint32 count) = 0;
+    virtual Rect getScissorRect() const = 0;
+    // Copies num_vectors Float4 (at most what the buffer holds) for upload at their place in the
+    // frame and binds the buffer to the stage's slot.
+    virtual void setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer, const Float4* data,
+                              uint32 num_vectors) = 0;
 };
 
 } // namespace hvn
