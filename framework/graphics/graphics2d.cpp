@@ -1,8 +1,11 @@
 #include "framework/graphics/graphics2d.hpp"
 
+#include <utility>
+
 #include "framework/core/error.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/core/interfaces/shader.hpp"
+#include "framework/core/scene.hpp"
 #include "framework/media/texture_region.hpp"
 
 namespace hvn {
@@ -16,6 +19,7 @@ constexpr uint32 kSamplerSlots = 8;
 
 namespace Graphics2D {
 
+void Flush() { Renderer().flush(); }
 BlendState GetBlendState() { return Renderer().getBlendState(); }
 void SetBlendState(const BlendState& state) { Renderer().setBlendState(state); }
 RasterizerState GetRasterizerState() { return Renderer().getRasterizerState(); }
@@ -34,6 +38,23 @@ void SetViewport(const Optional<Rect>& viewport) { Renderer().setViewport(viewpo
 Optional<PixelShader> GetCustomPixelShader() { return Renderer().getCustomPixelShader(); }
 void SetCustomPixelShader(const Optional<PixelShader>& shader) { Renderer().setCustomPixelShader(shader); }
 void SetInternalPSConstants(const Float4& constants) { Renderer().setInternalPSConstants(constants); }
+void SetInternalPSConstants(ShaderStage stage, const Float4& constants) {
+    if (stage == ShaderStage::Pixel) SetInternalPSConstants(constants);
+}
+void SetConstantBuffer(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer, const Float4* data,
+                       uint32 count) {
+    Renderer().setConstants(stage, slot, buffer, data, count);
+}
+ColorF GetColorMul() { return Renderer().getColorMul(); }
+void SetColorMul(const ColorF& color) { Renderer().setColorMul(color.toFloat4()); }
+ColorF GetColorAdd() { return Renderer().getColorAdd(); }
+void SetColorAdd(const ColorF& color) { Renderer().setColorAdd(color.toFloat4()); }
+const Mat3x2& GetLocalTransform() { return Renderer().getLocalTransform(); }
+void SetLocalTransform(const Mat3x2& matrix) { Renderer().setLocalTransform(matrix); }
+const Mat3x2& GetCameraTransform() { return Renderer().getCameraTransform(); }
+void SetCameraTransform(const Mat3x2& matrix) { Renderer().setCameraTransform(matrix); }
+Rect GetScissorRect() { return Renderer().getScissorRect(); }
+void SetScissorRect(const Rect& rect) { Renderer().setScissorRect(rect); }
 
 } // namespace Graphics2D
 
@@ -43,19 +64,23 @@ ScopedCustomShader2D::ScopedCustomShader2D(const Optional<PixelShader>& shader) 
 
 ScopedCustomShader2D::~ScopedCustomShader2D() { Graphics2D::SetCustomPixelShader(m_saved); }
 
-ScopedRenderTarget2D::ScopedRenderTarget2D(const Optional<RenderTexture>& target)
-    : m_savedTarget(Graphics2D::GetRenderTarget()), m_savedViewport(Graphics2D::GetViewport()) {
+ScopedRenderTarget2D::ScopedRenderTarget2D(const Optional<RenderTexture>& target) {
+    m_savedTarget.emplace(Graphics2D::GetRenderTarget());
+    m_savedViewport.emplace(Graphics2D::GetViewport());
     Graphics2D::SetRenderTarget(target);
-    if (target) {
-        Graphics2D::SetViewport(Rect(target->size()));
-    } else {
-        Graphics2D::SetViewport(none);
-    }
+    Graphics2D::SetViewport(target ? Rect(target->size()) : Scene::Rect());
 }
 
+ScopedRenderTarget2D::ScopedRenderTarget2D(ScopedRenderTarget2D&& other) noexcept
+    : m_savedTarget(std::exchange(other.m_savedTarget, none)), m_savedViewport(std::exchange(other.m_savedViewport, none)) {}
+
 ScopedRenderTarget2D::~ScopedRenderTarget2D() {
-    Graphics2D::SetRenderTarget(m_savedTarget);
-    Graphics2D::SetViewport(m_savedViewport);
+    if (m_savedTarget) Graphics2D::SetRenderTarget(*m_savedTarget);
+    if (m_savedViewport) Graphics2D::SetViewport(*m_savedViewport);
+}
+
+ScopedRenderStates2D::ScopedRenderStates2D(const BlendState& blend) : m_blend(Graphics2D::GetBlendState()) {
+    Graphics2D::SetBlendState(blend);
 }
 
 ScopedRenderStates2D::ScopedRenderStates2D(const BlendState& blend, const RasterizerState& rasterizer, const SamplerState& sampler)
@@ -68,10 +93,15 @@ ScopedRenderStates2D::ScopedRenderStates2D(const BlendState& blend, const Raster
 ScopedRenderStates2D::ScopedRenderStates2D(const BlendState& blend, const SamplerState& sampler, const RasterizerState& rasterizer)
     : ScopedRenderStates2D(blend, rasterizer, sampler) {}
 
+ScopedRenderStates2D::ScopedRenderStates2D(ScopedRenderStates2D&& other) noexcept
+    : m_blend(std::exchange(other.m_blend, none)),
+      m_rasterizer(std::exchange(other.m_rasterizer, none)),
+      m_sampler(std::exchange(other.m_sampler, none)) {}
+
 ScopedRenderStates2D::~ScopedRenderStates2D() {
-    Graphics2D::SetBlendState(m_blend);
-    Graphics2D::SetRasterizerState(m_rasterizer);
-    Graphics2D::SetSamplerState(0, m_sampler);
+    if (m_blend) Graphics2D::SetBlendState(*m_blend);
+    if (m_rasterizer) Graphics2D::SetRasterizerState(*m_rasterizer);
+    if (m_sampler) Graphics2D::SetSamplerState(0, *m_sampler);
 }
 
 void Shader::GaussianBlur(const TextureRegion& from, const RenderTexture& to, const Vec2& direction) {

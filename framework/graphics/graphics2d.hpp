@@ -1,15 +1,23 @@
 #pragma once
 // The 2D drawing states of the façade: thin forwards to the engine's 2D renderer.
+#include <utility>
+
 #include "framework/core/optional.hpp"
 #include "framework/core/types.hpp"
+#include "framework/graphics/constant_buffer_base.hpp"
 #include "framework/graphics/render_state.hpp"
+#include "framework/graphics/shader_d3d11.hpp"
 #include "framework/graphics/shader_handles.hpp"
+#include "framework/math/color.hpp"
+#include "framework/math/mat3x2.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/vector4d.hpp"
 #include "framework/media/texture.hpp"
 
 namespace hvn::Graphics2D {
 
+// Draws every command queued so far.
+void Flush();
 BlendState GetBlendState();
 void SetBlendState(const BlendState& state);
 RasterizerState GetRasterizerState();
@@ -27,6 +35,26 @@ Optional<PixelShader> GetCustomPixelShader();
 void SetCustomPixelShader(const Optional<PixelShader>& shader);
 // The pixel stage's internal constants (step and direction of the engine blur).
 void SetInternalPSConstants(const Float4& constants);
+// The same; a stage other than the pixel stage is ignored.
+void SetInternalPSConstants(ShaderStage stage, const Float4& constants);
+// Binds the buffer to the stage's slot for the following draws, holding count 16-byte blocks of
+// data (copied at once).
+void SetConstantBuffer(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer, const Float4* data,
+                       uint32 count);
+
+// Colour factors of everything drawn: colour x mul + add (kept as floats).
+ColorF GetColorMul();
+void SetColorMul(const ColorF& color);
+ColorF GetColorAdd();
+void SetColorAdd(const ColorF& color);
+// The local transform, then the camera transform, apply to what is drawn.
+const Mat3x2& GetLocalTransform();
+void SetLocalTransform(const Mat3x2& matrix);
+const Mat3x2& GetCameraTransform();
+void SetCameraTransform(const Mat3x2& matrix);
+// Used while the rasterizer state enables the scissor test.
+Rect GetScissorRect();
+void SetScissorRect(const Rect& rect);
 
 } // namespace hvn::Graphics2D
 
@@ -44,33 +72,75 @@ private:
     Optional<PixelShader> m_saved;
 };
 
-// Draws into the target (none: the scene) with a viewport of its size; puts back the target and
-// the viewport it found.
+// Draws into the target with a viewport of its size (none: the scene, with the scene's
+// rectangle); puts back the target and the viewport it found. A moved-from scope restores nothing.
 class ScopedRenderTarget2D {
 public:
     explicit ScopedRenderTarget2D(const Optional<RenderTexture>& target);
+    ScopedRenderTarget2D(ScopedRenderTarget2D&& other) noexcept;
     ~ScopedRenderTarget2D();
     ScopedRenderTarget2D(const ScopedRenderTarget2D&) = delete;
     ScopedRenderTarget2D& operator=(const ScopedRenderTarget2D&) = delete;
+    ScopedRenderTarget2D& operator=(ScopedRenderTarget2D&&) = delete;
 
 private:
-    Optional<RenderTexture> m_savedTarget;
-    Optional<Rect> m_savedViewport;
+    // The outer optional: whether there is anything to put back.
+    Optional<Optional<RenderTexture>> m_savedTarget;
+    Optional<Optional<Rect>> m_savedViewport;
 };
 
-// Sets the blend, rasterizer and slot-0 sampler states; puts back the ones it found.
+// Sets the blend state, or the blend, rasterizer and slot-0 sampler states; puts back the ones it
+// set, in the order blend, rasterizer, sampler. A moved-from scope restores nothing.
 class ScopedRenderStates2D {
 public:
+    explicit ScopedRenderStates2D(const BlendState& blend);
     ScopedRenderStates2D(const BlendState& blend, const RasterizerState& rasterizer, const SamplerState& sampler);
     ScopedRenderStates2D(const BlendState& blend, const SamplerState& sampler, const RasterizerState& rasterizer);
+    ScopedRenderStates2D(ScopedRenderStates2D&& other) noexcept;
     ~ScopedRenderStates2D();
     ScopedRenderStates2D(const ScopedRenderStates2D&) = delete;
     ScopedRenderStates2D& operator=(const ScopedRenderStates2D&) = delete;
+    ScopedRenderStates2D& operator=(ScopedRenderStates2D&&) = delete;
 
 private:
-    BlendState m_blend;
-    RasterizerState m_rasterizer;
-    SamplerState m_sampler;
+    Optional<BlendState> m_blend;
+    Optional<RasterizerState> m_rasterizer;
+    Optional<SamplerState> m_sampler;
+};
+
+namespace detail {
+// Sets one colour factor for its lifetime and puts back the one it found; nested scopes restore
+// in reverse order. A moved-from scope restores nothing.
+template <ColorF (*Get)(), void (*Set)(const ColorF&)>
+class ScopedColorFactor2D {
+public:
+    explicit ScopedColorFactor2D(const ColorF& color) : m_active(true), m_saved(Get()) { Set(color); }
+    ScopedColorFactor2D(double r, double g, double b, double a) : ScopedColorFactor2D(ColorF(r, g, b, a)) {}
+    ScopedColorFactor2D(ScopedColorFactor2D&& other) noexcept
+        : m_active(std::exchange(other.m_active, false)), m_saved(other.m_saved) {}
+    ~ScopedColorFactor2D() {
+        if (m_active) Set(m_saved);
+    }
+    ScopedColorFactor2D(const ScopedColorFactor2D&) = delete;
+    ScopedColorFactor2D& operator=(const ScopedColorFactor2D&) = delete;
+    ScopedColorFactor2D& operator=(ScopedColorFactor2D&&) = delete;
+
+private:
+    bool m_active = false;
+    ColorF m_saved;
+};
+} // namespace detail
+
+// The additive colour for the scope's lifetime.
+class ScopedColorAdd2D : public detail::ScopedColorFactor2D<&Graphics2D::GetColorAdd, &Graphics2D::SetColorAdd> {
+public:
+    using ScopedColorFactor2D::ScopedColorFactor2D;
+};
+
+// The multiplicative colour for the scope's lifetime.
+class ScopedColorMul2D : public detail::ScopedColorFactor2D<&Graphics2D::GetColorMul, &Graphics2D::SetColorMul> {
+public:
+    using ScopedColorFactor2D::ScopedColorFactor2D;
 };
 
 struct TextureRegion;

@@ -49,12 +49,14 @@ struct Args {
 void RecordingRenderer2D::flush() {
     m_lastFlushed = std::move(m_pending);
     m_pending.clear();
+    m_constantPushes.clear();
     ++m_flushCount;
 }
 
 void RecordingRenderer2D::clearRecords() {
     m_pending.clear();
     m_lastFlushed.clear();
+    m_constantPushes.clear();
     m_flushCount = 0;
 }
 
@@ -68,6 +70,11 @@ DrawCall& RecordingRenderer2D::begin(DrawKind kind) {
     state.hasViewport = m_viewport.has_value();
     if (m_viewport) state.viewport = *m_viewport;
     state.internalPSConstants = m_internalPSConstants;
+    state.colorMul = m_colorMul;
+    state.colorAdd = m_colorAdd;
+    state.localTransform = m_localTransform;
+    state.cameraTransform = m_cameraTransform;
+    state.scissorRect = m_scissorRect;
     return m_pending.emplace_back(DrawCall{kind, {}, {}, state});
 }
 
@@ -265,6 +272,12 @@ void RecordingRenderer2D::addTexturedParticles(const Texture& texture, const Arr
     args << static_cast<float>(particles.size());
     for (const Particle2D& p : particles)
         args << p.pos << sizeFunction(p.sizeParameter, p.a, p.b) << colorFunction(p.colorParameters, p.a, p.b);
+}
+
+void RecordingRenderer2D::setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer,
+                                       const Float4* data, uint32 num_vectors) {
+    m_constantPushes.push_back(
+        {stage, slot, buffer.byteSize(), data ? std::vector<Float4>(data, data + num_vectors) : std::vector<Float4>{}, m_pending.size()});
 }
 
 const Texture& RecordingRenderer2D::getBoxShadowTexture() const {

@@ -12,7 +12,8 @@
 // colour, so the argument count tells the forms apart.
 //
 // Textured calls record the texture's ID in `state`; every call records the states in force
-// (custom pixel shader and render target by ID, NoID for none).
+// (custom pixel shader and render target by ID, NoID for none). Constant-buffer bindings go to
+// constantPushes() with their copied data and the number of calls recorded before them.
 //
 // flush() moves the pending calls to lastFlushed(), as the real renderer drains its command
 // buffer, so a running program keeps no more than one frame of calls.
@@ -61,8 +62,21 @@ struct DrawState {
     bool hasViewport = false;
     Rect viewport;
     Float4 internalPSConstants{};
+    Float4 colorMul{1, 1, 1, 1};
+    Float4 colorAdd{0, 0, 0, 0};
+    Mat3x2 localTransform = Mat3x2::Identity();
+    Mat3x2 cameraTransform = Mat3x2::Identity();
+    Rect scissorRect{};
 
     friend bool operator==(const DrawState&, const DrawState&) = default;
+};
+
+struct ConstantPush {
+    ShaderStage stage;
+    uint32 slot;
+    size_t bufferSize;  // the buffer's byte size
+    std::vector<Float4> data;
+    size_t callsBefore;  // calls pending when it came
 };
 
 struct DrawCall {
@@ -88,6 +102,8 @@ public:
     // Calls taken by the last flush.
     const std::vector<DrawCall>& lastFlushed() const noexcept { return m_lastFlushed; }
     uint64 flushCount() const noexcept { return m_flushCount; }
+    // Since the last flush, like pending().
+    const std::vector<ConstantPush>& constantPushes() const noexcept { return m_constantPushes; }
     void clearRecords();
 
     void addLine(const LineStyle& style, const Float2& begin, const Float2& end, float thickness,
@@ -171,14 +187,15 @@ public:
     // Kept (by ID) for inspection.
     void setPSTexture(uint32 slot, const Optional<Texture>& texture) override;
     uint32 getPSTextureID(uint32 slot) const { return slot < 8 ? m_psTextures[slot] : DrawState::NoID; }
-    // Taken and dropped: nothing is uploaded.
-    void setConstants(ShaderStage, uint32, const detail::ConstantBufferBase&, const Float4*, uint32) override {}
     // The vertices counted (as a mesh's), the indices in `indices`.
     void addIndexedVertices(const Vertex2D* vertices, size_t vertexCount, const uint16* indices,
                             size_t indexCount) override;
     // The texture, then each particle's position, size and colour as the functions give them.
     void addTexturedParticles(const Texture& texture, const Array<Particle2D>& particles,
                               ParticleSizeFunction sizeFunction, ParticleColorFunction colorFunction) override;
+    // Recorded in constantPushes(), nothing uploaded.
+    void setConstants(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer, const Float4* data,
+                      uint32 num_vectors) override;
 
 private:
     // Starts a call of `kind`; the add operations append its arguments.
@@ -207,6 +224,7 @@ private:
     Point m_letterboxScene{0, 0};
     Point m_letterboxBackBuffer{0, 0};
     uint64 m_fullscreenDraws[2] = {0, 0};
+    std::vector<ConstantPush> m_constantPushes;
     // Made on first use: the renderer exists before the engine that handles need.
     mutable Optional<Texture> m_boxShadowTexture;
 };

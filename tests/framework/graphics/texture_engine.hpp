@@ -22,6 +22,7 @@ protected:
         factories.createRenderer2D = []() -> IHalvernRenderer2D* { return new RecordingRenderer2D; };
         factories.createImageFormat = []() -> IHalvernImageFormat* { return new CImageFormat; };
         factories.createShader = []() -> IHalvernShader* { return new CShader_D3D11; };
+        addFactories(factories);
         m_engine = std::make_unique<HalvernEngine>(factories);
         m_engine->getImageFormat()->init();
         shaders().init(&device(), &context());
@@ -31,6 +32,9 @@ protected:
         m_engine.reset();  // the textures go before the device
         D3D11Fixture::TearDown();
     }
+
+    // Further subsystems a fixture wants in the engine.
+    virtual void addFactories(HalvernEngine::Factories&) {}
 
     CShader_D3D11& shaders() { return static_cast<CShader_D3D11&>(*m_engine->getShader()); }
     CTexture_D3D11& textures() { return static_cast<CTexture_D3D11&>(*m_engine->getTexture()); }

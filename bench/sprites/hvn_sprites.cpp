@@ -1,0 +1,148 @@
+// N textured 16x16 sprites moving at random, alpha-blended, drawn through the public API into a
+// 640x480 scene with no vertical sync; prints the frame rate. scripts/bench-sprites runs it beside
+// the same scene written for two other 2D libraries (bench/sprites/love, bench/sprites/sfml).
+//
+//   bench_sprites_hvn <sprites> <seconds> [scene|rt]
+//
+// scene: straight onto the scene (multisampled); rt: into a 1-sample render texture that is then
+// drawn onto the scene. After the first presented frame it prints "first-frame"; then, after one
+// second of warm-up, it counts the frames presented in <seconds> seconds and prints
+// "fps <rate>". With 0 seconds it stops after the first frame.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "framework/core/engine.hpp"
+#include "framework/core/entry_point.hpp"
+#include "framework/core/system.hpp"
+#include "framework/core/window.hpp"
+#include "framework/graphics/graphics2d.hpp"
+#include "framework/media/image.hpp"
+#include "framework/media/texture.hpp"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kSpriteSize = 16;
+constexpr long kMaxSprites = 10'000'000;
+constexpr long kMaxSeconds = 600;
+constexpr double kWarmUpSeconds = 1.0;
+
+struct Options {
+    long sprites = 0;
+    long seconds = 0;
+    bool renderTexture = false;
+};
+Options g_options;
+
+// A soft disc: the same picture the peers make.
+hvn::Image SpriteImage() {
+    hvn::Image image(kSpriteSize, kSpriteSize);
+    for (int y = 0; y < kSpriteSize; ++y) {
+        for (int x = 0; x < kSpriteSize; ++x) {
+            const double dx = x + 0.5 - 8.0, dy = y + 0.5 - 8.0;
+            const double cover = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy) / 8.0);
+            image[y][x] = hvn::Color(255, uint8_t(64 + 12 * x), uint8_t(64 + 12 * y), uint8_t(255 * cover));
+        }
+    }
+    return image;
+}
+
+struct Sprite {
+    float x, y, vx, vy;
+};
+
+// Moves one step, bouncing off the scene's edges.
+void Step(Sprite& s) {
+    constexpr float maxX = kWidth - kSpriteSize, maxY = kHeight - kSpriteSize;
+    s.x += s.vx;
+    s.y += s.vy;
+    if (s.x < 0 || s.x > maxX) s.vx = -s.vx, s.x = std::clamp(s.x, 0.0f, maxX);
+    if (s.y < 0 || s.y > maxY) s.vy = -s.vy, s.y = std::clamp(s.y, 0.0f, maxY);
+}
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool ParseCount(const char* text, long max, long& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > max) return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+void Main() {
+    using namespace hvn;
+    Window::Resize(kWidth, kHeight);
+    const Texture texture(SpriteImage());
+    Optional<RenderTexture> target;
+    if (g_options.renderTexture) target.emplace(Point(kWidth, kHeight));
+
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> px(0, kWidth - kSpriteSize), py(0, kHeight - kSpriteSize), v(-2, 2);
+    std::vector<Sprite> sprites(size_t(g_options.sprites));
+    for (Sprite& s : sprites) s = {px(random), py(random), v(random), v(random)};
+
+    const auto drawSprites = [&] {
+        for (Sprite& s : sprites) {
+            Step(s);
+            texture.draw(s.x, s.y);
+        }
+    };
+
+    bool first = true;
+    double countFrom = 0;
+    long frames = 0;
+    for (;;) {
+        if (target) {
+            target->clear(ColorF(0, 0, 0, 0));
+            {
+                const ScopedRenderTarget2D into(*target);
+                drawSprites();
+            }
+            target->draw();
+        } else {
+            drawSprites();
+        }
+        if (!System::Update()) return;
+        const double now = Seconds();
+        if (first) {
+            std::puts("first-frame");
+            std::fflush(stdout);
+            if (g_options.seconds == 0) return;
+            first = false;
+            countFrom = now + kWarmUpSeconds;
+            continue;
+        }
+        if (now < countFrom) continue;
+        if (frames == 0) countFrom = now;  // counting starts at a presented frame
+        if (now - countFrom >= double(g_options.seconds)) {
+            std::printf("fps %.2f\n", double(frames) / (now - countFrom));
+            std::fflush(stdout);
+            return;
+        }
+        ++frames;
+    }
+}
+
+int main(int argc, char** argv) {
+    const bool ok = (argc == 3 || argc == 4) && ParseCount(argv[1], kMaxSprites, g_options.sprites) &&
+                    ParseCount(argv[2], kMaxSeconds, g_options.seconds) &&
+                    (argc == 3 || std::strcmp(argv[3], "scene") == 0 || std::strcmp(argv[3], "rt") == 0);
+    if (!ok) {
+        std::fprintf(stderr, "usage: %s <sprites 0-%ld> <seconds 0-%ld> [scene|rt]\n", argv[0], kMaxSprites, kMaxSeconds);
+        return 2;
+    }
+    g_options.renderTexture = argc == 4 && std::strcmp(argv[3], "rt") == 0;
+    return hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
+}

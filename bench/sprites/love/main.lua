@@ -1,0 +1,77 @@
+-- N textured 16x16 sprites moving at random, alpha-blended, through one SpriteBatch refilled every
+-- frame: the same scene as bench/sprites/hvn_sprites.cpp.
+--   love bench/sprites/love <sprites> <seconds>
+-- Prints "first-frame" after the first presented frame; then, after one second of warm-up, counts
+-- the frames presented in <seconds> seconds and prints "fps <rate>". 0 seconds: stop after the
+-- first frame.
+local W, H, S = 640, 480, 16
+local MAX_SPRITES, MAX_SECONDS, WARM_UP = 10000000, 600, 1.0
+
+local function count(text, max)
+  local n = tonumber(text)
+  if not n or n ~= math.floor(n) or n < 0 or n > max then
+    error("usage: love <dir> <sprites 0-" .. MAX_SPRITES .. "> <seconds 0-" .. MAX_SECONDS .. ">")
+  end
+  return n
+end
+
+-- A soft disc: the same picture the other programs make.
+local function spriteImage()
+  local data = love.image.newImageData(S, S)
+  data:mapPixel(function(x, y)
+    local dx, dy = x + 0.5 - 8, y + 0.5 - 8
+    local cover = math.max(0, 1 - math.sqrt(dx * dx + dy * dy) / 8)
+    return 1, (64 + 12 * x) / 255, (64 + 12 * y) / 255, math.floor(255 * cover) / 255
+  end)
+  return love.graphics.newImage(data)
+end
+
+function love.run()
+  local args = love.arg.parseGameArguments(arg)
+  local n, seconds = count(args[1], MAX_SPRITES), count(args[2], MAX_SECONDS)
+  local batch = love.graphics.newSpriteBatch(spriteImage(), math.max(n, 1), "stream")
+  local random = love.math.newRandomGenerator(12345)
+  local xs, ys, vxs, vys = {}, {}, {}, {}
+  local maxX, maxY = W - S, H - S
+  for i = 1, n do
+    xs[i], ys[i] = random:random() * maxX, random:random() * maxY
+    vxs[i], vys[i] = random:random() * 4 - 2, random:random() * 4 - 2
+  end
+
+  local first, countFrom, frames = true, 0, 0
+  return function()
+    love.event.pump()
+    for name, a in love.event.poll() do
+      if name == "quit" then return a or 0 end
+    end
+    batch:clear()
+    for i = 1, n do
+      local x, y = xs[i] + vxs[i], ys[i] + vys[i]
+      if x < 0 or x > maxX then vxs[i] = -vxs[i]; x = math.min(math.max(x, 0), maxX) end
+      if y < 0 or y > maxY then vys[i] = -vys[i]; y = math.min(math.max(y, 0), maxY) end
+      xs[i], ys[i] = x, y
+      batch:add(x, y)
+    end
+    love.graphics.origin()
+    love.graphics.clear(0, 0, 0, 1)
+    love.graphics.draw(batch)
+    love.graphics.present()
+
+    local now = love.timer.getTime()
+    if first then
+      io.write("first-frame\n")
+      io.flush()
+      if seconds == 0 then return 0 end
+      first, countFrom = false, now + WARM_UP
+      return
+    end
+    if now < countFrom then return end
+    if frames == 0 then countFrom = now end
+    if now - countFrom >= seconds then
+      io.write(string.format("fps %.2f\n", frames / (now - countFrom)))
+      io.flush()
+      return 0
+    end
+    frames = frames + 1
+  end
+end
