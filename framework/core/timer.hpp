@@ -28,7 +28,7 @@ public:
     bool isRunning() const noexcept { return m_isStarted && !m_isPaused; }
     bool reachedZero() const { return us64() <= 0; }
 
-    Duration duration() const noexcept { return Duration(static_cast<double>(m_duration) / 1'000'000.0); }
+    Duration duration() const { return Duration(static_cast<double>(m_duration) / 1'000'000.0); }
     Duration remaining() const { return Duration(usF() / 1'000'000.0); }
     // remaining / duration, unclamped: NaN or infinite for a zero duration.
     double progress1_0() const { return usF() / static_cast<double>(m_duration); }

@@ -30,6 +30,14 @@ void SetStopwatch(const Duration& duration, Stopwatch* self) {
     }
 }
 
+// Duration is declared without float flags, so the engine cannot take it back from a native
+// return register; the generic convention hands it over in memory.
+template <class T, Duration (T::*Member)() const>
+void ReturnDuration(asIScriptGeneric* generic) {
+    Duration result = (static_cast<const T*>(generic->GetObject())->*Member)();
+    generic->SetReturnObject(&result);
+}
+
 void ConstructTimerSeconds(double seconds, bool startImmediately, Timer* self) {
     new (self) Timer(Duration(seconds), startImmediately);
 }
@@ -75,7 +83,7 @@ void RegisterStopwatch(asIScriptEngine* engine) {
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destroy<Stopwatch>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "void start()", asMETHOD(Stopwatch, start), asCALL_THISCALL);
     RegisterUnitReadings<Stopwatch>(engine, t);
-    engine->RegisterObjectMethod(t, "Duration elapsed() const", asMETHOD(Stopwatch, elapsed), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "Duration elapsed() const", asFUNCTION((ReturnDuration<Stopwatch, &Stopwatch::elapsed>)), asCALL_GENERIC);
     RegisterStates<Stopwatch>(engine, t);
     engine->RegisterObjectMethod(t, "void reset()", asMETHOD(Stopwatch, reset), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "void restart()", asMETHOD(Stopwatch, restart), asCALL_THISCALL);
@@ -97,8 +105,8 @@ void RegisterTimer(asIScriptEngine* engine) {
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destroy<Timer>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "void start()", asMETHOD(Timer, start), asCALL_THISCALL);
     RegisterUnitReadings<Timer>(engine, t);
-    engine->RegisterObjectMethod(t, "Duration duration() const", asMETHOD(Timer, duration), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "Duration remaining() const", asMETHOD(Timer, remaining), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "Duration duration() const", asFUNCTION((ReturnDuration<Timer, &Timer::duration>)), asCALL_GENERIC);
+    engine->RegisterObjectMethod(t, "Duration remaining() const", asFUNCTION((ReturnDuration<Timer, &Timer::remaining>)), asCALL_GENERIC);
     engine->RegisterObjectMethod(t, "double progress1_0() const", asMETHOD(Timer, progress1_0), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "double progress0_1() const", asMETHOD(Timer, progress0_1), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "bool reachedZero() const", asMETHOD(Timer, reachedZero), asCALL_THISCALL);
