@@ -1,12 +1,12 @@
 // Runs every case of the files in data/cases/*.cases. A file holds cases one after another:
 //
-//   ## name of the case
+//   ## name of the case (the test is named after the file and this line's number)
 //   void main() { Out(Vec2(1, 2) * 2); Circle(1, 2, 3).draw(); }
 //   -- output                  (or: -- exception, -- compile)
 //   (2, 4)
 //   draw Circle 1 2 3 1 1 1 1 1 1 1 1
 //
-// "Out(value)" adds the value's Format text as one line; every call the 2D renderer received
+// "Out(values...)" adds the values' Format texts (up to eight) as one line; every call the 2D renderer received
 // during main() follows as "draw <kind> <arguments>". An exception block holds the exact text
 // of the script exception; a compile block a text that one of the compiler's messages contains.
 #include <angelscript.h>
@@ -117,10 +117,17 @@ public:
 
 std::vector<std::string>* g_output = nullptr;
 
+constexpr int MaxOutValues = 8;
+
 void Out(AngelScript::asIScriptGeneric* generic) {
-    const void* value = generic->GetArgAddress(0);
-    const int32 typeId = generic->GetArgTypeId(0);
-    g_output->push_back(detail::FormatScriptValues(&value, &typeId, 1).toUTF8());
+    const void* values[MaxOutValues];
+    int32 typeIds[MaxOutValues];
+    const int count = std::min(generic->GetArgCount(), MaxOutValues);
+    for (int i = 0; i < count; ++i) {
+        values[i] = generic->GetArgAddress(static_cast<AngelScript::asUINT>(i));
+        typeIds[i] = generic->GetArgTypeId(static_cast<AngelScript::asUINT>(i));
+    }
+    g_output->push_back(detail::FormatScriptValues(values, typeIds, static_cast<std::size_t>(count)).toUTF8());
 }
 
 class ScriptCases : public ::testing::TestWithParam<ScriptCase> {
@@ -147,7 +154,11 @@ TEST_P(ScriptCases, Run) {
     const ScriptCase& c = GetParam();
     SCOPED_TRACE(c.file + ".cases:" + std::to_string(c.line) + " " + c.name);
     ASSERT_TRUE(m_host->init());
-    m_host->getEngine()->RegisterGlobalFunction("void Out(const ?&in)", asFUNCTION(Out), AngelScript::asCALL_GENERIC);
+    std::string declaration = "void Out(const ?&in";
+    for (int count = 1; count <= MaxOutValues; ++count) {
+        m_host->getEngine()->RegisterGlobalFunction((declaration + ")").c_str(), asFUNCTION(Out), AngelScript::asCALL_GENERIC);
+        declaration += ", const ?&in";
+    }
 
     const ScriptID id = m_host->createFromCode(String(Unicode::FromUTF8(c.code)), 0);
     const std::string messages = log().lines;
