@@ -16,10 +16,14 @@ namespace {
 template <class Shape>
 constexpr auto LineIntersects = &IntersectsWith<Line, Shape>;
 
-// The result type comes from the engine of the running script.
-void IntersectsAt(const Line& other, void* result, const Line* self) {
-    asITypeInfo* type = asGetActiveContext()->GetEngine()->GetTypeInfoByDecl("Optional<Vec2>");
-    const Optional<Vec2> point = self->intersectsAt(other);
+// The optional is built in the engine's return memory (it cannot be copied), with the type of
+// the engine that runs the call.
+void IntersectsAt(asIScriptGeneric* generic) {
+    const auto* self = static_cast<const Line*>(generic->GetObject());
+    const auto* other = static_cast<const Line*>(generic->GetArgObject(0));
+    asITypeInfo* type = generic->GetEngine()->GetTypeInfoByDecl("Optional<Vec2>");
+    void* result = generic->GetAddressOfReturnLocation();
+    const Optional<Vec2> point = self->intersectsAt(*other);
     if (point) {
         new (result) ScriptOptional(type, &*point);
     } else {
@@ -72,7 +76,7 @@ void RegisterLine(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "bool intersects(const Quad& in) const", asFUNCTION(LineIntersects<Quad>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const RoundRect& in) const", asFUNCTION(LineIntersects<RoundRect>), asCALL_CDECL_OBJLAST);
     // FIXME: "bool intersects(const Polygon& in) const" comes with the Polygon script type.
-    engine->RegisterObjectMethod(t, "Optional<Vec2> intersectsAt(const Line& in) const", asFUNCTION(IntersectsAt), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Optional<Vec2> intersectsAt(const Line& in) const", asFUNCTION(IntersectsAt), asCALL_GENERIC);
 
     engine->RegisterObjectMethod(t, "const Line& draw(const ColorF& in = Palette::White) const", asMETHODPR(Line, draw, (const ColorF&) const, const Line&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Line& draw(const ColorF& in, const ColorF& in) const", asMETHODPR(Line, draw, (const ColorF&, const ColorF&) const, const Line&), asCALL_THISCALL);

@@ -6,7 +6,7 @@
 //   (2, 4)
 //   draw Circle 1 2 3 1 1 1 1 1 1 1 1
 //
-// "Out(values...)" adds the values' Format texts (up to eight) as one line; every call the 2D renderer received
+// "Out(values...)" adds the values' Format texts (up to ten) as one line; every call the 2D renderer received
 // during main() follows as "draw <kind> <arguments>". An exception block holds the exact text
 // of the script exception; a compile block a text that one of the compiler's messages contains.
 #include <angelscript.h>
@@ -117,7 +117,7 @@ public:
 
 std::vector<std::string>* g_output = nullptr;
 
-constexpr int MaxOutValues = 8;
+constexpr int MaxOutValues = 10;
 
 void Out(AngelScript::asIScriptGeneric* generic) {
     const void* values[MaxOutValues];
