@@ -1,8 +1,16 @@
 #pragma once
 // Bezier curves for t in [0, 1]: quadratic (p0, p1, p2) and cubic (p0 to p3).
+#include "framework/core/types.hpp"
+#include "framework/math/palette.hpp"
 #include "framework/math/vector2d.hpp"
 
 namespace hvn {
+
+class LineString;
+
+// A sampled curve holds quality + 2 points; larger qualities are cut to this many in between, so
+// the points fit one line string the renderer accepts.
+inline constexpr uint32 MaxBezierQuality = 65533;
 
 struct Bezier2 {
     Vec2 p0;
@@ -17,6 +25,15 @@ struct Bezier2 {
         const double s = 1 - t;
         return p0 * (s * s) + p1 * (2 * s * t) + p2 * (t * t);
     }
+
+    // The unit tangent at t; NaN when the derivative is zero.
+    Vec2 getTangent(double t) const noexcept;
+    // The curve at quality + 2 evenly spaced parameters from start to end (both included).
+    LineString getLineString(uint32 quality = 24) const;
+    LineString getLineString(double start, double end, uint32 quality = 24) const;
+    // The points of getLineString(quality) as an open polyline.
+    const Bezier2& draw(const ColorF& color = Palette::White, uint32 quality = 24) const;
+    const Bezier2& draw(double thickness, const ColorF& color = Palette::White, uint32 quality = 24) const;
 
     friend constexpr bool operator==(const Bezier2&, const Bezier2&) noexcept = default;
 };
@@ -36,6 +53,15 @@ struct Bezier3 {
         const double s = 1 - t;
         return p0 * (s * s * s) + p1 * (3 * s * s * t) + p2 * (3 * s * t * t) + p3 * (t * t * t);
     }
+
+    // The unit tangent at t; NaN when the derivative is zero.
+    Vec2 getTangent(double t) const noexcept;
+    // The curve at quality + 2 evenly spaced parameters from start to end (both included).
+    LineString getLineString(uint32 quality = 24) const;
+    LineString getLineString(double start, double end, uint32 quality = 24) const;
+    // The points of getLineString(quality) as an open polyline.
+    const Bezier3& draw(const ColorF& color = Palette::White, uint32 quality = 24) const;
+    const Bezier3& draw(double thickness, const ColorF& color = Palette::White, uint32 quality = 24) const;
 
     friend constexpr bool operator==(const Bezier3&, const Bezier3&) noexcept = default;
 };

@@ -68,6 +68,9 @@ struct Line {
     const Line& draw(const LineStyle& style, double thickness, const ColorF& color = Palette::White) const;
     const Line& draw(const LineStyle& style, double thickness, const ColorF& colorBegin,
                      const ColorF& colorEnd) const;
+    // The arrow from begin to end (Shape2D::Arrow), filled with the colour.
+    const Line& drawArrow(double width = 1.0, const Vec2& headSize = Vec2(5.0, 5.0),
+                          const ColorF& color = Palette::White) const;
 
     // Compares x0, y0, x1, y1 with ==.
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).

@@ -1,4 +1,5 @@
 #include "framework/math/line.hpp"
+#include "framework/math/shape2d.hpp"
 #include "framework/math/shape_draw.hpp"
 
 namespace hvn {
@@ -24,6 +25,15 @@ const Line& Line::draw(const LineStyle& style, double thickness, const ColorF& c
                        const ColorF& colorEnd) const {
     const Float4 colors[2] = {colorBegin.toFloat4(), colorEnd.toFloat4()};
     detail::Renderer2D().addLine(style, Float2(begin), Float2(end), static_cast<float>(thickness), colors);
+    return *this;
+}
+
+} // namespace hvn
+
+namespace hvn {
+
+const Line& Line::drawArrow(double width, const Vec2& headSize, const ColorF& color) const {
+    Shape2D::Arrow(*this, width, headSize).draw(color);
     return *this;
 }
 

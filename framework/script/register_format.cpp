@@ -10,8 +10,15 @@
 #include "framework/core/date_time.hpp"
 #include "framework/core/format_data.hpp"
 #include "framework/core/formatter.hpp"
+#include "framework/core/stopwatch.hpp"
 #include "framework/core/string.hpp"
+#include "framework/math/circle.hpp"
 #include "framework/math/circular.hpp"
+#include "framework/math/ellipse.hpp"
+#include "framework/math/line.hpp"
+#include "framework/math/quad.hpp"
+#include "framework/math/round_rect.hpp"
+#include "framework/math/triangle.hpp"
 #include "framework/math/color.hpp"
 #include "framework/math/hsv.hpp"
 #include "framework/math/mat3x2.hpp"
@@ -46,8 +53,7 @@ struct NamedFormatter {
 };
 
 // Registered types by their script names; a type not listed (or not declared yet) gets the
-// not-implemented text. FIXME: Stopwatch, CustomStopwatch, Timer, Bezier2, Bezier3, Line,
-// Circle, Ellipse, Triangle, Quad, RoundRect, Polygon, LineString when their types exist.
+// not-implemented text. FIXME: Polygon and LineString when their types exist.
 constexpr NamedFormatter ObjectFormatters[] = {
     {"String", Append<String>},     {"None_t", Append<None_t>},   {"Date", Append<Date>},
     {"DateTime", Append<DateTime>}, {"Color", Append<Color>},     {"ColorF", Append<ColorF>},
@@ -55,6 +61,9 @@ constexpr NamedFormatter ObjectFormatters[] = {
     {"Vec2", Append<Vec2>},         {"Vec3", Append<Vec3>},       {"Vec4", Append<Vec4>},
     {"Circular", AppendCircular},   {"OffsetCircular", Append<OffsetCircular>},
     {"Mat3x2", Append<Mat3x2>},     {"Rect", Append<Rect>},       {"RectF", Append<RectF>},
+    {"Stopwatch", Append<Stopwatch>}, {"Line", Append<Line>},     {"Circle", Append<Circle>},
+    {"Ellipse", Append<Ellipse>},   {"Triangle", Append<Triangle>}, {"Quad", Append<Quad>},
+    {"RoundRect", Append<RoundRect>},
 };
 
 bool AppendPrimitive(FormatData& data, const void* value, int typeId) {

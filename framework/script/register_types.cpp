@@ -6,15 +6,27 @@
 
 #include "framework/core/date.hpp"
 #include "framework/core/date_time.hpp"
+#include "framework/core/custom_stopwatch.hpp"
 #include "framework/core/duration.hpp"
+#include "framework/core/measuring_clocks.hpp"
 #include "framework/core/optional.hpp"
+#include "framework/core/stopwatch.hpp"
 #include "framework/core/string.hpp"
+#include "framework/core/timer.hpp"
+#include "framework/math/bezier.hpp"
+#include "framework/math/circle.hpp"
 #include "framework/math/circular.hpp"
 #include "framework/math/color.hpp"
-#include "framework/math/hsv.hpp"
+#include "framework/math/ellipse.hpp"
 #include "framework/math/float_rect.hpp"
+#include "framework/math/hsv.hpp"
+#include "framework/math/line.hpp"
+#include "framework/math/line_style.hpp"
 #include "framework/math/mat3x2.hpp"
+#include "framework/math/quad.hpp"
 #include "framework/math/rect.hpp"
+#include "framework/math/round_rect.hpp"
+#include "framework/math/triangle.hpp"
 #include "framework/math/vector2d.hpp"
 #include "framework/math/vector3d.hpp"
 #include "framework/math/vector4d.hpp"
@@ -35,6 +47,8 @@ constexpr asDWORD PodInts = asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS_C | asOBJ_
 constexpr asDWORD PodPlain = asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS;
 constexpr asDWORD PodCopy = asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS_C | asOBJ_APP_CLASS_COPY_CONSTRUCTOR;
 constexpr asDWORD Tag = asOBJ_VALUE | asOBJ_POD;
+constexpr asDWORD ClassC = asOBJ_VALUE | asOBJ_APP_CLASS_C;
+constexpr asDWORD PodC = asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS_C;
 
 struct TypeDeclaration {
     const char* name;
@@ -44,10 +58,9 @@ struct TypeDeclaration {
 
 // In registration order. The engine refuses every build while a non-POD value type lacks its
 // constructor and destructor, so such a type joins this table together with its members'
-// registrar (FIXME, each at its place in the order): Stopwatch (after DateTime), Image (after
-// Shape2D). Types whose framework class is not built yet (FIXME): CustomStopwatch, Timer, MillisecClock, MicrosecClock,
-// RDTSCClock, Bezier2, Bezier3, Line, Circle, Ellipse, Triangle, Quad, RoundRect, Polygon,
-// MultiPolygon, LineString, LineStyle, LineStyleParameters, Shape2D, SayBuffer, Key,
+// registrar (FIXME, each at its place in the order): Polygon, MultiPolygon and LineString
+// (after RoundRect), Image (after Shape2D). Types whose script binding is not built yet
+// (FIXME): Shape2D, SayBuffer, Key,
 // WaveSample, Wave, Audio, TextureFormat, Texture, TextureRegion, TexturedQuad,
 // TexturedCircle, TexturedRoundRect, DynamicTexture, Font, DrawableText, Transformer2D,
 // ScopedViewport2D, Emoji, Icon, PrintBuffer.
@@ -58,6 +71,12 @@ constexpr TypeDeclaration GlobalTypes[] = {
     {"Duration", sizeof(Duration), PodPlain},
     {"Date", sizeof(Date), PodInts},
     {"DateTime", sizeof(DateTime), PodInts},
+    {"Stopwatch", sizeof(Stopwatch), ClassC},
+    {"CustomStopwatch", sizeof(CustomStopwatch), ClassC},
+    {"Timer", sizeof(Timer), ClassC},
+    {"MillisecClock", sizeof(MillisecClock), ClassC},
+    {"MicrosecClock", sizeof(MicrosecClock), ClassC},
+    {"RDTSCClock", sizeof(RDTSCClock), ClassC},
     {"Color", sizeof(Color), PodInts},
     {"ColorF", sizeof(ColorF), PodFloats},
     {"HSV", sizeof(HSV), PodFloats},
@@ -69,9 +88,19 @@ constexpr TypeDeclaration GlobalTypes[] = {
     {"Circular", sizeof(Circular), PodFloats},
     {"OffsetCircular", sizeof(OffsetCircular), PodFloats},
     {"Mat3x2", sizeof(Mat3x2), PodFloats},
+    {"Bezier2", sizeof(Bezier2), PodFloats},
+    {"Bezier3", sizeof(Bezier3), PodFloats},
+    {"Line", sizeof(Line), PodFloats},
     {"Rect", sizeof(Rect), PodInts},
     {"RectF", sizeof(RectF), PodFloats},
+    {"Circle", sizeof(Circle), PodFloats},
+    {"Ellipse", sizeof(Ellipse), PodFloats},
+    {"Triangle", sizeof(Triangle), PodFloats},
+    {"Quad", sizeof(Quad), PodFloats},
+    {"RoundRect", sizeof(RoundRect), PodFloats},
     {"FloatRect", sizeof(FloatRect), PodFloats},
+    {"LineStyle", sizeof(LineStyle), PodC},
+    {"LineStyleParameters", sizeof(LineStyleParameters), PodPlain},
     {"Say_impl", sizeof(ScriptTag), Tag},
     {"Print_impl", sizeof(ScriptTag), Tag},
 };

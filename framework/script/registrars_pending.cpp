@@ -4,33 +4,11 @@
 
 namespace hvn::detail {
 
-void RegisterStopwatch(AngelScript::asIScriptEngine*) {}
-void RegisterCustomStopwatch(AngelScript::asIScriptEngine*) {}
-void RegisterTimer(AngelScript::asIScriptEngine*) {}
-void RegisterMillisecClock(AngelScript::asIScriptEngine*) {}
-void RegisterMicrosecClock(AngelScript::asIScriptEngine*) {}
-void RegisterRDTSCClock(AngelScript::asIScriptEngine*) {}
-void RegisterFloat2(AngelScript::asIScriptEngine*) {}
-void RegisterVec2(AngelScript::asIScriptEngine*) {}
-void RegisterVec3(AngelScript::asIScriptEngine*) {}
-void RegisterVec4(AngelScript::asIScriptEngine*) {}
-void RegisterCircular(AngelScript::asIScriptEngine*) {}
-void RegisterOffsetCircular(AngelScript::asIScriptEngine*) {}
-void RegisterMat3x2(AngelScript::asIScriptEngine*) {}
-void RegisterBezier2(AngelScript::asIScriptEngine*) {}
-void RegisterBezier3(AngelScript::asIScriptEngine*) {}
-void RegisterLine(AngelScript::asIScriptEngine*) {}
-void RegisterRect(AngelScript::asIScriptEngine*) {}
-void RegisterRectF(AngelScript::asIScriptEngine*) {}
-void RegisterCircle(AngelScript::asIScriptEngine*) {}
-void RegisterEllipse(AngelScript::asIScriptEngine*) {}
 void RegisterTriangle(AngelScript::asIScriptEngine*) {}
 void RegisterQuad(AngelScript::asIScriptEngine*) {}
 void RegisterRoundRect(AngelScript::asIScriptEngine*) {}
 void RegisterPolygon(AngelScript::asIScriptEngine*) {}
 void RegisterLineString(AngelScript::asIScriptEngine*) {}
-void RegisterFloatRect(AngelScript::asIScriptEngine*) {}
-void RegisterLineStyle(AngelScript::asIScriptEngine*) {}
 void RegisterShape2D(AngelScript::asIScriptEngine*) {}
 void RegisterRandom(AngelScript::asIScriptEngine*) {}
 void RegisterMathConstants(AngelScript::asIScriptEngine*) {}

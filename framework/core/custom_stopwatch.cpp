@@ -1,0 +1,38 @@
+#include "framework/core/custom_stopwatch.hpp"
+
+#include "framework/core/time.hpp"
+
+namespace hvn {
+
+namespace {
+
+int64 Now() { return static_cast<int64>(Time::GetNanosec()); }
+
+} // namespace
+
+CustomStopwatch::CustomStopwatch(bool startImmediately) {
+    if (startImmediately) start();
+}
+
+void CustomStopwatch::start() {
+    if (!m_isPaused) return;
+    m_isStarted = true;
+    m_isPaused = false;
+    m_lastTime = Now();
+}
+
+void CustomStopwatch::pause() {
+    m_accumulated = ns64();
+    m_isPaused = true;
+}
+
+int64 CustomStopwatch::ns64() const {
+    if (!m_isStarted) return 0;
+    if (m_isPaused) return m_accumulated;
+    const int64 now = Now();
+    m_accumulated += static_cast<int64>(static_cast<double>(now - m_lastTime) * m_speed);
+    m_lastTime = now;
+    return m_accumulated;
+}
+
+} // namespace hvn
