@@ -15,6 +15,7 @@
 #include "framework/core/format_placeholders.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/unicode.hpp"
+#include "framework/font/glyph_bitmap.hpp"
 #include "framework/media/texture_format.hpp"
 
 namespace hvn {
@@ -188,28 +189,12 @@ bool FontData::loadStyled(FT_Face face, uint32 glyphIndex) {
     return true;
 }
 
-namespace {
-
-// Coverage 0..255 of bitmap pixel (x, y): 8-bit grey, or one bit a pixel, most significant first.
-// Other pixel modes are not glyph coverage; they are refused before this is called.
-uint8 Coverage(const FT_Bitmap& bitmap, uint32 x, uint32 y) {
-    const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) return (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-    return row[x];
-}
-
-bool IsCoverage(const FT_Bitmap& bitmap) {
-    return bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.pixel_mode == FT_PIXEL_MODE_MONO || bitmap.rows == 0 ||
-           bitmap.width == 0;
-}
-
-} // namespace
-
 bool FontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
     if (!face || !loadStyled(face, glyphIndex)) return false;
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
-    if (!IsCoverage(bitmap)) return false;
+    // An empty bitmap (a space) has no pixel mode worth checking.
+    if (bitmap.width != 0 && bitmap.rows != 0 && !detail::IsCoverageBitmap(bitmap)) return false;
     const int32 width = static_cast<int32>(bitmap.width);
     const int32 rows = static_cast<int32>(bitmap.rows);
 
@@ -244,7 +229,7 @@ bool FontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
 
     for (int32 y = 0; y < rows; ++y) {
         Color* row = m_atlas[static_cast<size_t>(m_penY + y)] + m_penX;
-        for (int32 x = 0; x < width; ++x) row[x].a = Coverage(bitmap, uint32(x), uint32(y));
+        for (int32 x = 0; x < width; ++x) row[x].a = detail::BitmapCoverage(bitmap, uint32(x), uint32(y));
     }
     m_penX += width + 2;
     m_glyphs.push_back(info);

@@ -14,6 +14,7 @@
 #include "framework/core/engine.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/font/font_data.hpp"
+#include "framework/font/glyph_bitmap.hpp"
 
 namespace hvn {
 namespace {
@@ -327,18 +328,13 @@ Rect FontData::paint(Image& dst, bool overwrite, const String& text, const Point
         if (!loadStyled(face, glyphIndex)) continue;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
-        const bool coverage = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+        const bool coverage = detail::IsCoverageBitmap(bitmap);
         if (coverage && bitmap.width > 0 && bitmap.rows > 0 && bitmap.width <= Image::MaxSide &&
             bitmap.rows <= Image::MaxSide) {
             glyphImage.resize(bitmap.width, bitmap.rows);
             for (uint32 y = 0; y < bitmap.rows; ++y) {
-                const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
                 Color* out = glyphImage[y];
-                for (uint32 x = 0; x < bitmap.width; ++x) {
-                    const uint8 c = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0)
-                                                                            : row[x];
-                    out[x] = Color(255, 255, 255, c);
-                }
+                for (uint32 x = 0; x < bitmap.width; ++x) out[x] = Color(255, 255, 255, detail::BitmapCoverage(bitmap, x, y));
             }
             const Point at(slot->bitmap_left + static_cast<int32>(pen.x),
                            m_ascent - slot->bitmap_top + static_cast<int32>(pen.y));

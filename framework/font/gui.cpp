@@ -12,14 +12,14 @@ namespace hvn {
 
 CGUI::~CGUI() {
     detail::LogDestroyed(U"CGUI");
-    m_colorPicker.release();
-    m_font.release();
+    m_colorPicker.reset();
+    m_font.reset();
 }
 
 void CGUI::init() {
     detail::LogInitStarted(U"CGUI");
     // A null font is no reason to stop the engine: GUI text then draws nothing.
-    m_font = Font(20, Typeface::Medium, FontStyle::Default);
+    m_font = std::make_unique<Font>(20, Typeface::Medium, FontStyle::Default);
     detail::LogInitialized(U"CGUI");
 }
 
@@ -42,9 +42,14 @@ Image MakeColorWheelImage() {
 }
 } // namespace detail
 
+const Font& CGUI::getFont() const {
+    if (!m_font) m_font = std::make_unique<Font>();
+    return *m_font;
+}
+
 const Texture& CGUI::getColorPickerTexture() {
-    if (m_colorPicker.isEmpty()) m_colorPicker = Texture(detail::MakeColorWheelImage(), TextureDesc::Mipped);
-    return m_colorPicker;
+    if (!m_colorPicker) m_colorPicker = std::make_unique<Texture>(detail::MakeColorWheelImage(), TextureDesc::Mipped);
+    return *m_colorPicker;
 }
 
 } // namespace hvn

@@ -1,6 +1,8 @@
 #pragma once
 // hvn::CGUI: the GUI subsystem (engine holder slot 4): the framework's default GUI font (M+ 1
 // Medium, 20 px) and, on request, a small colour-wheel texture.
+#include <memory>
+
 #include "framework/core/interfaces/gui.hpp"
 #include "framework/font/font.hpp"
 #include "framework/media/texture.hpp"
@@ -13,12 +15,14 @@ class CGUI final : public IHalvernGUI {
 public:
     ~CGUI() override;
     void init() override;
-    const Font& getFont() const override { return m_font; }
+    const Font& getFont() const override;
     const Texture& getColorPickerTexture() override;
 
 private:
-    Font m_font;
-    Texture m_colorPicker;
+    // Made by init and on first use: the engine holder builds this subsystem before a handle
+    // may exist.
+    mutable std::unique_ptr<Font> m_font;
+    std::unique_ptr<Texture> m_colorPicker;
 };
 
 namespace detail {

@@ -48,13 +48,13 @@ CPrint::~CPrint() {
     detail::LogDestroyed(U"CPrint");
     m_unhandledEditingText.clear();
     m_lines.clear();
-    m_font.release();
+    m_font.reset();
 }
 
 void CPrint::init() {
     detail::LogInitStarted(U"CPrint");
-    m_font = Font(16, Typeface::Medium, FontStyle::Default);
-    if (m_font.isEmpty()) throw EngineError(U"Loading Font for Print failed");
+    m_font = std::make_unique<Font>(16, Typeface::Medium, FontStyle::Default);
+    if (m_font->isEmpty()) throw EngineError(U"Loading Font for Print failed");
     detail::LogInitialized(U"CPrint");
 }
 
@@ -65,9 +65,10 @@ void CPrint::newLine() {
 }
 
 void CPrint::write(const String& text) {
-    const Array<int32> advances = m_font(text).getXAdvances();
+    if (!m_font) return;  // before init
+    const Array<int32> advances = (*m_font)(text).getXAdvances();
     std::lock_guard lock(m_mutex);
-    const detail::PrintLimits limits = detail::ComputePrintLimits(Point(Scene::Width(), Scene::Height()), m_font.height());
+    const detail::PrintLimits limits = detail::ComputePrintLimits(Point(Scene::Width(), Scene::Height()), m_font->height());
     m_maxWidth = limits.maxWidth;
     m_maxLines = limits.maxLines;
     newLine();
@@ -84,22 +85,23 @@ void CPrint::write(const String& text) {
 }
 
 void CPrint::draw() {
+    if (!m_font) return;  // before init
     const ScopedRenderStates2D states{BlendState(kBlendPreset), RasterizerState(kRasterizerSolidNoCull),
                                       SamplerState(kSamplerClampLinear)};
     const ScopedSceneViewport viewport(Rect(0, 0, Scene::Size()));
     {
         std::lock_guard lock(m_mutex);
-        const int32 h = m_font.height();
+        const int32 h = m_font->height();
         const double shift = m_lines.size() == m_maxLines ? -20.0 : 0.0;
         for (size_t k = 0; k < m_lines.size(); ++k) {
             const double y = double(k) * h;
-            const DrawableText line = m_font(TextOf(m_lines[k]));
+            const DrawableText line = (*m_font)(TextOf(m_lines[k]));
             line.draw(Vec2(10.85, y + 8.85 + shift), ColorF(0, 0, 0, 1));
             line.draw(Vec2(10, y + 8 + shift), ColorF(1, 1, 1, 1));
         }
     }
     if (!m_unhandledEditingText.empty()) {
-        const DrawableText editing = m_font(m_unhandledEditingText);
+        const DrawableText editing = (*m_font)(m_unhandledEditingText);
         editing.region(Vec2(1, 1)).draw(ColorF(1, 1, 1, 1));
         editing.draw(Vec2(1, 1), ColorF(0, 0, 0, 1));
     }

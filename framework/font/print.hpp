@@ -2,6 +2,7 @@
 // hvn::CPrint: the print overlay (engine holder slot 2). Printed text is kept as wrapped lines,
 // at most one screenful, and drawn in the scene's top-left corner every frame, white on a black
 // shadow, just before the 2D renderer flushes.
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -42,7 +43,8 @@ public:
 private:
     void newLine();
 
-    Font m_font;
+    // Made by init: the engine holder builds this subsystem before a handle may exist.
+    std::unique_ptr<Font> m_font;
     mutable std::mutex m_mutex;
     size_t m_maxLines = 6;
     int32 m_maxWidth = 800;
