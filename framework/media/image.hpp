@@ -122,6 +122,13 @@ public:
     Image clipped(int32 x, int32 y, const Point& size) const { return clipped(Rect(x, y, size.x, size.y)); }
     Image clipped(const Point& pos, const Point& size) const { return clipped(Rect(pos.x, pos.y, size.x, size.y)); }
 
+    // Compositing (image_compositing.cpp). This image, multiplied by the colour per channel, goes
+    // into dst with its top-left pixel at pos, clipped to dst. overwrite replaces all four channels;
+    // paint blends R, G and B by source alpha x colour alpha and keeps dst's alpha. Both do nothing
+    // when dst is this image.
+    void overwrite(Image& dst, const Point& pos, const Color& color = Color(255, 255, 255, 255)) const;
+    void paint(Image& dst, const Point& pos, const Color& color = Color(255, 255, 255, 255)) const;
+
     // Calls the function once per pixel in storage order.
     Image& forEachPixel(const std::function<void(Color&)>& function);
 

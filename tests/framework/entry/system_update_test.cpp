@@ -42,6 +42,9 @@ class FakeGraphics final : public test::StubGraphics {
 class FakePrint final : public IHalvernPrint {
     void init() override {}
     void draw() override { Call("print.draw"); }
+    void write(const String&) override {}
+    void clear() override {}
+    void showUnhandledEditingText(const String&) override {}
 };
 class FakeCursor final : public IHalvernCursor {
     void init() override {}

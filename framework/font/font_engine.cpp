@@ -1,0 +1,239 @@
+#include "framework/font/font_engine.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
+
+#include "framework/core/error.hpp"
+#include "framework/core/file_system.hpp"
+#include "framework/core/format_placeholders.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/core/subsystem_log.hpp"
+#include "framework/core/zstd.hpp"
+
+namespace hvn {
+
+namespace detail {
+
+FilePath EngineFontDirectory() { return EngineCacheDirectory() + U"font/"; }
+
+FilePath EngineFontPath(int32 index) {
+    if (index < 0 || index >= EngineFontCount) return {};
+    return EngineFontDirectory() + EngineFontNames[index];
+}
+
+} // namespace detail
+
+namespace {
+
+FT_Face OpenFace(FT_Library library, const FilePath& path) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.narrow().c_str(), 0, &face) != 0) return nullptr;
+    return face;
+}
+
+bool OpenFaceIfPresent(FT_Library library, int32 row, FontFace& into) {
+    const FilePath path = detail::EngineFontPath(row);
+    if (!FileSystem::Exists(path)) return false;
+    FT_Face face = OpenFace(library, path);
+    if (!face) return false;
+    into.setFace(face);
+    return true;
+}
+
+} // namespace
+
+CFont::~CFont() {
+    detail::LogDestroyed(U"CFont");
+    m_fontTable.clear();
+    m_iconBrands.release();
+    m_iconSolid.release();
+    m_colorEmoji.release();
+    if (m_library) FT_Done_FreeType(m_library);
+}
+
+void CFont::init() {
+    detail::LogInitStarted(U"CFont");
+    if (FT_Init_FreeType(&m_library) != 0) {
+        m_library = nullptr;
+        throw EngineError(U"FT_Init_FreeType() faild");
+    }
+    if (!extractFontFiles()) throw EngineError(U"ExtractFontFiles() faild");
+    if (!loadColorEmojiFace()) Logger.write(LogKind::Info, U"ℹ️ ColorEmoji not included");
+    if (!loadIconFaces()) Logger.write(LogKind::Info, U"ℹ️ Icon font not included");
+    auto nullFont = std::make_unique<FontData>();
+    if (!nullFont->isInitialized()) throw EngineError(U"Null Font initialization failed");
+    m_fontTable.setNullData(std::move(nullFont));
+    detail::LogInitialized(U"CFont");
+}
+
+bool CFont::extractFontFiles() {
+    for (int32 row = 0; row < detail::EngineFontCount; ++row) {
+        const FilePath cachePath = detail::EngineFontPath(row);
+        if (FileSystem::Exists(cachePath)) continue;
+        const String source = Resource(U"engine/font/" + String(detail::EngineFontNames[row]) + U".zstdcmp");
+        if (!FileSystem::IsResource(source)) continue;
+        // Unpacked through a temporary file that replaces the target only when complete.
+        if (!Zstd::DecompressFile(source, cachePath)) return false;
+    }
+    return true;
+}
+
+bool CFont::loadColorEmojiFace() {
+    const FilePath path = detail::EngineFontPath(detail::ColorEmojiRow);
+    if (!FileSystem::Exists(path)) return false;
+    FT_Face face = OpenFace(m_library, path);
+    if (!face) return false;
+    m_colorEmoji.setFace(face);
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, FT_MAKE_TAG('C', 'B', 'D', 'T'), 0, nullptr, &length) != 0 || length == 0) return false;
+    if (face->num_fixed_sizes <= 0) return false;
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+        if (std::abs(face->available_sizes[i].width - 128) < std::abs(face->available_sizes[best].width - 128)) best = i;
+    }
+    if (FT_Select_Size(face, best) != 0) return false;
+    hb_font_t* font = hb_ft_font_create_referenced(face);
+    m_colorEmoji.setHbFont(font);
+    return font != nullptr;
+}
+
+bool CFont::loadIconFaces() {
+    const bool solid = OpenFaceIfPresent(m_library, detail::IconSolidRow, m_iconSolid);
+    const bool brands = OpenFaceIfPresent(m_library, detail::IconBrandsRow, m_iconBrands);
+    return solid && brands;
+}
+
+bool CFont::renderColorEmoji(StringView emoji) {
+    if (!m_colorEmoji.hbFont()) return false;
+    const FontFace::Shaped shaped = m_colorEmoji.shape(emoji);
+    if (shaped.count != 1 || shaped.infos[0].codepoint == 0) return false;
+    FT_Face face = m_colorEmoji.face();
+    if (FT_Load_Glyph(face, shaped.infos[0].codepoint, FT_LOAD_COLOR) != 0) return false;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    return bitmap.pixel_mode == FT_PIXEL_MODE_BGRA && bitmap.width <= Image::MaxSide && bitmap.rows <= Image::MaxSide;
+}
+
+Image CFont::createColorEmojiImage(StringView emoji) {
+    if (!renderColorEmoji(emoji)) return {};
+    const FT_Bitmap& bitmap = m_colorEmoji.face()->glyph->bitmap;
+    Image image(bitmap.width, bitmap.rows);
+    for (uint32 y = 0; y < bitmap.rows; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (uint32 x = 0; x < bitmap.width; ++x) {
+            const unsigned char* p = row + 4 * x;  // B, G, R, A premultiplied
+            const uint8 a = p[3];
+            if (a == 0 || a > 253) {
+                image[y][x] = Color(p[2], p[1], p[0], a);
+            } else {
+                const float scale = 255.0f / a;
+                image[y][x] = Color(uint32(p[2] * scale), uint32(p[1] * scale), uint32(p[0] * scale), a);
+            }
+        }
+    }
+    return image;
+}
+
+Image CFont::createColorEmojiSilhouetteImage(StringView emoji) {
+    if (!renderColorEmoji(emoji)) return {};
+    const FT_Bitmap& bitmap = m_colorEmoji.face()->glyph->bitmap;
+    Image image(bitmap.width, bitmap.rows, Color(255, 255, 255, 255));
+    for (uint32 y = 0; y < bitmap.rows; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (uint32 x = 0; x < bitmap.width; ++x) image[y][x].a = row[4 * x + 3];
+    }
+    return image;
+}
+
+Image CFont::createIconImage(uint32 code, int32 size) {
+    if (!m_iconSolid.isOpen() || !m_iconBrands.isOpen() || size < 1) return {};
+    const uint16 code16 = static_cast<uint16>(code);
+    FT_Face face = m_iconSolid.face();
+    FT_UInt index = FT_Get_Char_Index(face, code16);
+    if (index == 0) {
+        face = m_iconBrands.face();
+        index = FT_Get_Char_Index(face, code16);
+    }
+    if (index == 0) return {};
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(size - 2, 1))) != 0) return {};
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0) return {};
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return {};
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width + 2 > Image::MaxSide || bitmap.rows + 2 > Image::MaxSide) {
+        return {};
+    }
+    Image image(bitmap.width + 2, bitmap.rows + 2, Color(255, 255, 255, 0));
+    for (uint32 y = 0; y < bitmap.rows; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (uint32 x = 0; x < bitmap.width; ++x) image[y + 1][x + 1].a = row[x];
+    }
+    return image;
+}
+
+const FontFace* CFont::getIconFace(uint32 code) {
+    if (!m_iconSolid.isOpen() || !m_iconBrands.isOpen()) return nullptr;
+    const uint16 code16 = static_cast<uint16>(code);
+    if (FT_Get_Char_Index(m_iconSolid.face(), code16) != 0) return &m_iconSolid;
+    if (FT_Get_Char_Index(m_iconBrands.face(), code16) != 0) return &m_iconBrands;
+    return nullptr;
+}
+
+uint32 CFont::create(const FilePath& path, int32 fontSize, FontStyle style) {
+    auto data = std::make_unique<FontData>(m_library, path, detail::EngineFontPath(detail::MonochromeEmojiRow), fontSize,
+                                           static_cast<int32>(style));
+    if (!data->isInitialized()) return 0;
+    const String info = FormatPlaceholders(U"(`{0} {1}` size: {2})", data->familyName(), data->styleName(), fontSize);
+    return m_fontTable.add(std::move(data), info);
+}
+
+uint32 CFont::createFromTypeface(Typeface typeface, int32 fontSize, FontStyle style) {
+    const int32 row = static_cast<int32>(typeface);
+    // Only rows 0 to 6 are typefaces; any other value gives the null font.
+    if (row < 0 || row > static_cast<int32>(Typeface::Black)) return 0;
+    return create(detail::EngineFontPath(row), fontSize, style);
+}
+
+void CFont::release(uint32 id) { m_fontTable.erase(id); }
+
+FontData& CFont::data(uint32 id) {
+    if (FontData* found = m_fontTable[id]) return *found;
+    if (FontData* null = m_fontTable[0]) return *null;
+    if (!m_missing) m_missing = std::make_unique<FontData>();
+    return *m_missing;
+}
+
+const String& CFont::familyName(uint32 id) { return data(id).familyName(); }
+const String& CFont::styleName(uint32 id) { return data(id).styleName(); }
+int32 CFont::fontSize(uint32 id) { return data(id).fontSize(); }
+int32 CFont::ascent(uint32 id) { return data(id).ascent(); }
+int32 CFont::descent(uint32 id) { return data(id).descent(); }
+
+Array<Glyph> CFont::getGlyphs(uint32 id, const String& text) { return data(id).getGlyphs(text); }
+Array<Glyph> CFont::getVerticalGlyphs(uint32 id, const String& text) { return data(id).getVerticalGlyphs(text); }
+OutlineGlyph CFont::getOutlineGlyph(uint32 id, char32_t ch) { return data(id).getOutlineGlyph(ch); }
+const Texture& CFont::getTexture(uint32 id) { return data(id).getTexture(); }
+RectF CFont::boundingRect(uint32 id, const String& text, double lineSpacing) {
+    return data(id).boundingRect(text, lineSpacing);
+}
+RectF CFont::region(uint32 id, const String& text, double lineSpacing) { return data(id).region(text, lineSpacing); }
+Array<int32> CFont::getXAdvances(uint32 id, const String& text) { return data(id).getXAdvances(text); }
+bool CFont::drawInArea(uint32 id, const String& text, const RectF& area, const ColorF& color, double lineSpacing) {
+    return data(id).drawInArea(text, area, color, lineSpacing);
+}
+RectF CFont::draw(uint32 id, const String& text, const Vec2& pos, const ColorF& color, double lineSpacing) {
+    return data(id).draw(text, pos, color, lineSpacing);
+}
+Rect CFont::paint(uint32 id, Image& dst, const String& text, const Point& pos, const Color& color, double lineSpacing) {
+    return data(id).paint(dst, false, text, pos, color, lineSpacing);
+}
+Rect CFont::overwrite(uint32 id, Image& dst, const String& text, const Point& pos, const Color& color,
+                      double lineSpacing) {
+    return data(id).paint(dst, true, text, pos, color, lineSpacing);
+}
+
+} // namespace hvn

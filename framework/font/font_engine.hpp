@@ -1,0 +1,91 @@
+#pragma once
+// hvn::CFont: the font engine (engine holder slot 6). Owns the FreeType library, unpacks the
+// engine's font files into the engine cache, keeps the colour-emoji and icon faces, and holds
+// every font as a FontData in the "Font" ID table. Application thread.
+#include <iterator>
+#include <memory>
+
+#include "framework/core/asset_id_table.hpp"
+#include "framework/core/interfaces/font.hpp"
+#include "framework/font/font_data.hpp"
+#include "framework/font/font_face.hpp"
+
+namespace hvn {
+
+namespace detail {
+// The engine's font files, relative to the font folder; rows 0 to 6 are the Typeface values.
+inline constexpr const char32_t* EngineFontNames[] = {
+    U"mplus/mplus-1p-thin.ttf",     U"mplus/mplus-1p-light.ttf",         U"mplus/mplus-1p-regular.ttf",
+    U"mplus/mplus-1p-medium.ttf",   U"mplus/mplus-1p-bold.ttf",          U"mplus/mplus-1p-heavy.ttf",
+    U"mplus/mplus-1p-black.ttf",    U"noto/NotoEmoji-Regular.ttf",       U"noto/NotoColorEmoji.ttf",
+    U"fontawesome/fontawesome-solid.otf", U"fontawesome/fontawesome-brands.otf",
+};
+inline constexpr int32 EngineFontCount = 11;
+inline constexpr int32 MonochromeEmojiRow = 7;
+inline constexpr int32 ColorEmojiRow = 8;
+inline constexpr int32 IconSolidRow = 9;
+inline constexpr int32 IconBrandsRow = 10;
+static_assert(std::size(EngineFontNames) == EngineFontCount);
+
+// EngineCacheDirectory() + "font/".
+FilePath EngineFontDirectory();
+// The cached file of row index (0 to 10).
+FilePath EngineFontPath(int32 index);
+} // namespace detail
+
+class CFont final : public IHalvernFont {
+public:
+    CFont() = default;
+    ~CFont() override;
+
+    void init() override;
+
+    Image createColorEmojiImage(StringView emoji) override;
+    Image createColorEmojiSilhouetteImage(StringView emoji) override;
+    Image createIconImage(uint32 code, int32 size) override;
+    const FontFace* getIconFace(uint32 code) override;
+
+    uint32 create(const FilePath& path, int32 fontSize, FontStyle style) override;
+    uint32 createFromTypeface(Typeface typeface, int32 fontSize, FontStyle style) override;
+    void release(uint32 id) override;
+
+    const String& familyName(uint32 id) override;
+    const String& styleName(uint32 id) override;
+    int32 fontSize(uint32 id) override;
+    int32 ascent(uint32 id) override;
+    int32 descent(uint32 id) override;
+
+    Array<Glyph> getGlyphs(uint32 id, const String& text) override;
+    Array<Glyph> getVerticalGlyphs(uint32 id, const String& text) override;
+    OutlineGlyph getOutlineGlyph(uint32 id, char32_t ch) override;
+    const Texture& getTexture(uint32 id) override;
+    RectF boundingRect(uint32 id, const String& text, double lineSpacing) override;
+    RectF region(uint32 id, const String& text, double lineSpacing) override;
+    Array<int32> getXAdvances(uint32 id, const String& text) override;
+    bool drawInArea(uint32 id, const String& text, const RectF& area, const ColorF& color, double lineSpacing) override;
+    RectF draw(uint32 id, const String& text, const Vec2& pos, const ColorF& color, double lineSpacing) override;
+    Rect paint(uint32 id, Image& dst, const String& text, const Point& pos, const Color& color,
+               double lineSpacing) override;
+    Rect overwrite(uint32 id, Image& dst, const String& text, const Point& pos, const Color& color,
+                   double lineSpacing) override;
+
+    // The font's data (the null font's for an ID not in the table), for tests and tools.
+    FontData& data(uint32 id);
+
+private:
+    bool extractFontFiles();
+    bool loadColorEmojiFace();
+    bool loadIconFaces();
+    // Shapes the emoji into one glyph and renders it in colour; false when it is not one glyph.
+    bool renderColorEmoji(StringView emoji);
+
+    FT_Library m_library = nullptr;
+    FontFace m_colorEmoji;
+    FontFace m_iconSolid;
+    FontFace m_iconBrands;
+    AssetIDTable<FontData> m_fontTable{U"Font"};
+    // Answers lookups made before init stored the null font.
+    std::unique_ptr<FontData> m_missing;
+};
+
+} // namespace hvn

@@ -1,0 +1,156 @@
+// The glyph cache: atlas sizes and packing, empty glyphs, the shared .notdef, the row limit,
+// vertical forms, outlines and the texture upload.
+#include <gtest/gtest.h>
+
+#include "framework/font/font.hpp"
+#include "tests/framework/font/font_engine_fixture.hpp"
+
+namespace hvn {
+namespace {
+
+class FontAtlas : public test::FontEngine {
+protected:
+    FontData& data(const Font& font) { return fonts().data(font.id()); }
+};
+
+TEST_F(FontAtlas, AtlasWidthFollowsTheFontSize) {
+    struct Case {
+        int32 size, width;
+    };
+    const Case cases[] = {{1, 512}, {16, 512}, {17, 768}, {20, 768}, {32, 768}, {33, 1024}, {48, 1024},
+                          {49, 1536}, {64, 1536}, {65, 2048}, {256, 2048}};
+    for (const Case& c : cases) EXPECT_EQ(detail::AtlasWidthForFontSize(c.size), c.width) << c.size;
+
+    for (const int32 size : {16, 20, 65}) {
+        const Font font(size);
+        FontData& d = data(font);
+        EXPECT_TRUE(d.atlas().isEmpty());
+        ASSERT_TRUE(d.renderGlyphs(U"A"));
+        EXPECT_EQ(d.atlas().size(), Point(detail::AtlasWidthForFontSize(size), 256)) << size;
+    }
+}
+
+TEST_F(FontAtlas, GlyphsArePackedFourPixelsApart) {
+    const Font font(20);
+    FontData& d = data(font);
+    ASSERT_TRUE(d.renderGlyphs(U"A B"));
+    const GlyphInfo* a = d.findGlyph(U'A');
+    const GlyphInfo* space = d.findGlyph(U' ');
+    const GlyphInfo* b = d.findGlyph(U'B');
+    ASSERT_TRUE(a && space && b);
+    EXPECT_EQ(a->x, 2);
+    EXPECT_EQ(a->y, 2);
+    EXPECT_GT(a->width, 0);
+    EXPECT_EQ(a->offsetY, d.ascent() - a->bearingY);
+    // The space: an empty record that still advances the pen and the packing position.
+    EXPECT_EQ(space->width, 0);
+    EXPECT_EQ(space->height, 0);
+    EXPECT_GT(space->xAdvance, 0);
+    EXPECT_EQ(space->x, a->x + a->width + 4);
+    EXPECT_EQ(b->x, space->x + 4);
+    EXPECT_EQ(d.tabWidth(), space->xAdvance * 4);
+
+    // Atlas pixels: white, coverage in alpha, background alpha 0.
+    const Image& atlas = d.atlas();
+    EXPECT_EQ(atlas[0][0], Color(255, 255, 255, 0));
+    int32 inked = 0;
+    for (int32 y = a->y; y < a->y + a->height; ++y)
+        for (int32 x = a->x; x < a->x + a->width; ++x) {
+            EXPECT_EQ(atlas[y][x].r, 255);
+            inked += atlas[y][x].a > 0;
+        }
+    EXPECT_GT(inked, 0);
+    // A cached character is never rendered again.
+    const size_t count = d.glyphInfos().size();
+    d.renderGlyphs(U"BAA  B");
+    EXPECT_EQ(d.glyphInfos().size(), count);
+}
+
+TEST_F(FontAtlas, MissingCharactersShareOneNotdef) {
+    const Font font(20);
+    FontData& d = data(font);
+    ASSERT_TRUE(d.renderGlyphs(U"x"));
+    const size_t before = d.glyphInfos().size();
+    ASSERT_TRUE(d.renderGlyphs(U"\U000F0000\U000F0001\uE123"));
+    EXPECT_EQ(d.glyphInfos().size(), before + 1);
+    const GlyphInfo* first = d.findGlyph(0xF0000);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, d.findGlyph(0xF0001));
+    EXPECT_EQ(first, d.findGlyph(0xE123));
+}
+
+TEST_F(FontAtlas, RowLimitStopsCachingButKeepsWhatIsCached) {
+    const Font font(256);
+    FontData& d = data(font);
+    String text;
+    for (char32_t ch = 0x4E00; ch < 0x4E00 + 400; ++ch) text.push_back(ch);
+    ASSERT_TRUE(d.renderGlyphs(text));
+    EXPECT_EQ(d.atlas().height(), FontData::MaxAtlasHeight);
+    const size_t cached = d.glyphInfos().size();
+    EXPECT_LT(cached, 400u);
+    EXPECT_NE(d.findGlyph(0x4E00), nullptr);
+    EXPECT_EQ(d.findGlyph(0x4E00 + 399), nullptr);
+    for (const GlyphInfo& g : d.glyphInfos()) EXPECT_LE(g.y + g.height + 2, FontData::MaxAtlasHeight);
+    // Cached glyphs still draw; the uncached ones take no room.
+    renderer().clearRecords();
+    font(String(U"\u4E00") + char32_t(0x4E00 + 399)).draw(Vec2(0, 0));
+    EXPECT_EQ(renderer().pending().size(), 1u);
+}
+
+TEST_F(FontAtlas, TextureIsUploadedOnlyWhenTheAtlasChanged) {
+    const Font font(20);
+    logger().take();
+    const Texture first = fonts().getTexture(font.id());
+    EXPECT_EQ(first.id(), 0u) << "nothing cached yet";
+    font(U"ab").draw(Vec2(0, 0));
+    const Texture atlas = fonts().getTexture(font.id());
+    ASSERT_NE(atlas.id(), 0u);
+    EXPECT_EQ(atlas.size(), Point(768, 256));
+    bool created = false;
+    for (const auto& [kind, text] : logger().take()) created |= text == U"ℹ️ Created font texture (size: 768x256)";
+    EXPECT_TRUE(created);
+    font(U"ab").draw(Vec2(0, 0));
+    font(U"c").draw(Vec2(0, 0));  // a new glyph, same size: filled in place
+    EXPECT_EQ(fonts().getTexture(font.id()).id(), atlas.id());
+}
+
+TEST_F(FontAtlas, VerticalForms) {
+    const Font font(20);
+    FontData& d = data(font);
+    ASSERT_TRUE(d.renderGlyphs(U"A\u3001"));
+    ASSERT_TRUE(d.renderVerticalGlyphs(U"A\u3001"));
+    // No vertical form: the horizontal record is reused.
+    EXPECT_EQ(d.findGlyph(U'A' | FontData::VerticalKeyBit), d.findGlyph(U'A'));
+    if (d.verticalTableSize() > 0) {
+        EXPECT_NE(d.findGlyph(0x3001 | FontData::VerticalKeyBit), d.findGlyph(0x3001));
+    }
+    const Array<Glyph> glyphs = font.id() ? fonts().getVerticalGlyphs(font.id(), U"A\t") : Array<Glyph>();
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_EQ(glyphs[1].xAdvance, d.tabWidth());
+    EXPECT_EQ(glyphs[1].yAdvance, d.tabWidth());
+    EXPECT_GT(glyphs[0].yAdvance, 0);
+}
+
+TEST_F(FontAtlas, OutlinesInPixelsWithYDown) {
+    const Font font(64);
+    const OutlineGlyph outline = fonts().getOutlineGlyph(font.id(), U'I');
+    ASSERT_FALSE(outline.empty());
+    double minY = 1e9, maxY = -1e9;
+    for (const auto& contour : outline)
+        for (const auto& segment : contour) {
+            EXPECT_GE(segment.size(), 2u);
+            EXPECT_LE(segment.size(), 4u);
+            for (const Vec2& p : segment) {
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+        }
+    // Above the baseline means negative y; the letter is roughly cap height tall.
+    EXPECT_LT(minY, -30);
+    EXPECT_LE(maxY, 1);
+    EXPECT_TRUE(fonts().getOutlineGlyph(font.id(), 0xF0000).empty());
+    EXPECT_TRUE(fonts().getOutlineGlyph(0, U'I').empty());
+}
+
+} // namespace
+} // namespace hvn
