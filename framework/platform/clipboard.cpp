@@ -12,6 +12,7 @@ namespace win = sys::win;
 
 void CClipboard::init() {
     detail::LogInitStarted(U"CClipboard");
+    win::StartClipboardWatch();
     m_sequenceNumber = win::GetClipboardSequenceNumber();
     detail::LogInitialized(U"CClipboard");
 }

@@ -8,10 +8,12 @@
 
 namespace hvn::sys::win {
 
-// Changes whenever the clipboard's content changes: our own writes, and another program taking
-// the clipboard from us. (The window system tells nothing when one other program replaces
-// another's content.)
+// Changes whenever the clipboard's content changes: our own writes and every other program's
+// (on X11 once StartClipboardWatch has run; elsewhere only another program taking the clipboard
+// from us).
 uint32_t GetClipboardSequenceNumber();
+// Starts watching the clipboard's owner, once SDL video runs (later calls do nothing new).
+void StartClipboardWatch();
 // Whether the clipboard offers text.
 bool IsClipboardTextAvailable();
 // The clipboard's text as the owner sent it (UTF-8 by contract, not checked). False when the

@@ -84,11 +84,17 @@ TEST_F(ClipboardX11Test, TextOfAnotherProgramIsReadHere) {
 }
 
 TEST_F(ClipboardX11Test, ChangesByAnotherProgramAreReportedOnce) {
-    Clipboard::SetText(U"ours");
-    pump();
-    EXPECT_FALSE(clipboard().hasChanged()) << "our own write";
+    for (const char32_t* text : {U"ours", U"ours again"}) {
+        Clipboard::SetText(text);
+        pump();
+        EXPECT_FALSE(clipboard().hasChanged()) << "our own write";
+    }
 
     writeWithXclip("theirs");
+    EXPECT_TRUE(changeNoticed());
+    EXPECT_FALSE(clipboard().hasChanged());
+    // One other program replacing another's text is a change too.
+    writeWithXclip("theirs again");
     EXPECT_TRUE(changeNoticed());
     EXPECT_FALSE(clipboard().hasChanged());
 
