@@ -4,17 +4,24 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <thread>
 
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_interfaces.hpp"
 #include "framework/core/text_input.hpp"
+#include "framework/core/unicode.hpp"
+#include "framework/core/window.hpp"
 #include "framework/platform/keyboard.hpp"
 #include "framework/platform/text_input.hpp"
 #include "framework/platform/window.hpp"
 #include "sys/win/key_state.hpp"
 #include "sys/win/messages.hpp"
 #include "sys/win/process_thread.hpp"
+#include "tests/framework/platform/run_command.hpp"
+#include "tests/framework/platform/window_fixture.hpp"
 
 namespace hvn {
 namespace {
@@ -264,6 +271,37 @@ TEST_F(TextInputTest, WindowSystemEventsBecomeCharactersAndComposition) {
     frame();
     EXPECT_EQ(TextInput::GetEditingText(), U"");
     win::SetWindowProcedure(nullptr);
+}
+
+// Keys typed into the real window by another X client (xvfb-run with SDL_VIDEODRIVER=x11).
+class TextInputX11Test : public test::WindowTest {
+protected:
+    void SetUp() override {
+        if (!test::OnX11()) GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
+        WindowTest::SetUp();
+    }
+};
+
+TEST_F(TextInputX11Test, TypedKeysArriveAsCharacters) {
+    const std::string title = "hvn-text-input-test-" + std::to_string(::getpid());
+    Window::SetTitle(Unicode::FromUTF8(title));
+    window().show(true);
+    pump();
+    std::string id = test::RunCommand("xdotool search --name '^" + title + "$' | head -n 1");
+    while (!id.empty() && id.back() == '\n') id.pop_back();
+    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(test::RunCommand("xdotool windowfocus --sync " + id + " type 'aZ' && xdotool key BackSpace Return && echo ok").empty());
+
+    // Frame by frame until all four came (about five seconds at most).
+    IHalvernTextInput& textInput = *m_engine->getTextInput();
+    String typed;
+    for (int i = 0; i < 500 && typed.size() < 4; ++i) {
+        pump();
+        textInput.update();
+        typed += textInput.getChars();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(typed, U"aZ\b\r");
 }
 
 } // namespace
