@@ -10,6 +10,10 @@
 
 #include "sys/win/process_thread.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace hvn::sys::dialog {
 
 namespace {
@@ -131,7 +135,14 @@ std::optional<std::string> ShowFileDialog(DialogKind kind, const std::vector<Fil
     if (!HasDisplay()) return std::nullopt;
     std::optional<std::string> chosen;
     win::RunOnProcessThread([&] {
+#if defined(__SANITIZE_ADDRESS__)
+        // GTK, once started, keeps its process-wide state (fonts, themes, caches) to the end.
+        __lsan_disable();
+#endif
         if (const Gtk* gtk = StartToolkit()) chosen = Show(*gtk, kind, filters, startFolder, title);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
     });
     return chosen;
 }
