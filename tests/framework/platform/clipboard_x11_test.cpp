@@ -32,12 +32,13 @@ protected:
     }
     // Another program takes the clipboard with the bytes (printf escapes allowed). xclip takes
     // it from a process of its own that may not have it yet when the command returns: wait until
-    // the clipboard serves the bytes (about five seconds at most).
+    // the clipboard serves the bytes (about ten seconds at most).
     void writeWithXclip(const std::string& printfBytes) {
         const std::string hex = " | od -An -tx1";
         const std::string wanted = RunCommand("printf '" + printfBytes + "'" + hex);
         ASSERT_FALSE(RunCommand("printf '" + printfBytes + "' | xclip -selection clipboard -i >/dev/null 2>&1 && echo ok").empty());
-        for (int i = 0; i < 500; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (test::RunCommandWhile("xclip -selection clipboard -o" + hex, [this] { pump(); }) == wanted) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
