@@ -1,16 +1,26 @@
 #pragma once
 #include "framework/core/interfaces/clipboard.hpp"
 #include "framework/core/subsystem_log.hpp"
+#include "framework/core/types.hpp"
 
 namespace hvn {
 
-// Back-end not built yet: constructed, initialised and stepped, it does nothing.
+// The system clipboard's text. The window system's clipboard offers no images and no file lists
+// here: those readers find nothing and setImage leaves the clipboard alone.
 class CClipboard final : public IHalvernClipboard {
 public:
-    void init() override { m_log.initEmpty(); }
+    void init() override;
+    bool hasChanged() override;
+    bool getText(String& text) override;
+    bool getImage(Image& image) override;
+    bool getFilePaths(Array<FilePath>& paths) override;
+    void setText(const String& text) override;
+    void setImage(const Image& image) override;
+    void clear() override;
 
 private:
     detail::SubsystemLog m_log{U"CClipboard"};
+    uint32 m_sequenceNumber = 0;
 };
 
 } // namespace hvn

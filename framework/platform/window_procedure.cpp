@@ -5,6 +5,7 @@
 #include "framework/core/logger.hpp"
 #include "framework/core/system.hpp"
 #include "framework/platform/mouse.hpp"
+#include "framework/platform/text_input.hpp"
 #include "framework/platform/window.hpp"
 #include "sys/win/keymap.hpp"
 #include "sys/win/messages.hpp"
@@ -100,7 +101,15 @@ void MainWindowProcedure(const win::Message& message) {
             }
         }
         break;
-    // FIXME: characters for text input wait for that subsystem.
+    case win::WM_CHAR:
+        if (IHalvernTextInput* textInput = engine->getTextInput()) textInput->pushChar(static_cast<char32_t>(message.wParam));
+        break;
+    case win::WM_IME_STARTCOMPOSITION:
+    case win::WM_IME_COMPOSITION:
+    case win::WM_IME_ENDCOMPOSITION:
+        // The input method belongs to the framework's own text input; a stand-in has none.
+        if (auto* textInput = dynamic_cast<CTextInput*>(engine->getTextInput())) textInput->processIMEMessage(message);
+        break;
     case win::WM_DEVICECHANGE:
         Logger.write(LogKind::Trace, U"WM_DEVICECHANGE");
         if (IHalvernSystem* system = engine->getSystem()) system->onDeviceChange();

@@ -86,6 +86,7 @@ void TranslateKey(const SDL_KeyboardEvent& event) {
     if (event.repeat) lParam |= KF_REPEAT_BIT;
     const uint32_t message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     SendToProcedure(Message{FindWindowById(event.windowID), message, virtualKey, lParam});
+    TranslateKeyCharacter(event, virtualKey);
 }
 
 } // namespace
@@ -121,6 +122,10 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: TranslateFinger(event.tfinger); break;
+    case SDL_TEXTINPUT: TranslateTextInput(event.text); break;
+    case SDL_TEXTEDITING:
+    case SDL_TEXTEDITING_EXT: TranslateTextEditing(event); break;
+    case SDL_CLIPBOARDUPDATE: NoteClipboardUpdate(); break;
     default: break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Messages the pump hands to the window procedure (Win32 numbers and parameter layouts).
+#include <cstddef>
 #include <cstdint>
 
 #include "sys/win/window.hpp"
@@ -24,6 +25,13 @@ inline constexpr uint32_t WM_KEYUP = 0x0101;
 // Keys pressed while Alt is held, Alt itself and F10.
 inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr uint32_t WM_SYSKEYUP = 0x0105;
+// wParam: one typed character as a Unicode code point (never split into surrogates).
+inline constexpr uint32_t WM_CHAR = 0x0102;
+// The input method starts, changes or ends its composition. WM_IME_COMPOSITION's lParam points to
+// an IMECOMPOSITION, valid while the message is handled.
+inline constexpr uint32_t WM_IME_STARTCOMPOSITION = 0x010D;
+inline constexpr uint32_t WM_IME_ENDCOMPOSITION = 0x010E;
+inline constexpr uint32_t WM_IME_COMPOSITION = 0x010F;
 // lParam: client x (low 16 bits) and y (high 16 bits).
 inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 // wParam high 16 bits: signed delta, 120 a notch; positive away from the user / to the right.
@@ -54,6 +62,15 @@ struct TOUCHINPUT {
 inline constexpr uint32_t TOUCHEVENTF_MOVE = 0x0001;
 inline constexpr uint32_t TOUCHEVENTF_DOWN = 0x0002;
 inline constexpr uint32_t TOUCHEVENTF_UP = 0x0004;
+
+// The composition as the input method reports it: UTF-8 text of another program (not trusted to
+// be valid), the cursor and the length of the clause under conversion, both in code points.
+struct IMECOMPOSITION {
+    const char* text = nullptr;
+    size_t bytes = 0;
+    int32_t cursor = 0;
+    int32_t targetLength = 0;
+};
 
 struct Message {
     // Null for messages that concern no window.

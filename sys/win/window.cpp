@@ -59,6 +59,8 @@ bool detail::StartVideo() {
     if (registry.videoStarted) return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Compositions longer than SDL's short event buffer arrive whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* chosen = std::getenv("SDL_VIDEODRIVER");
         if (chosen && *chosen) {

@@ -6,6 +6,8 @@
 #include "sys/win/messages.hpp"
 
 union SDL_Event;
+struct SDL_TextInputEvent;
+struct SDL_KeyboardEvent;
 
 namespace hvn::sys::win::detail {
 
@@ -23,5 +25,13 @@ void SendStateMessages(HWND window);
 void ForgetCursors();
 // Turns one SDL event into window messages.
 void TranslateEvent(const SDL_Event& event);
+// Typed text as WM_CHAR, one message a code point.
+void TranslateTextInput(const SDL_TextInputEvent& event);
+// The control character a key types (Backspace, Tab, Enter, Escape) as WM_CHAR, after its key message.
+void TranslateKeyCharacter(const SDL_KeyboardEvent& event, uint8_t virtualKey);
+// SDL_TEXTEDITING / SDL_TEXTEDITING_EXT as the IME composition messages (frees the long form's text).
+void TranslateTextEditing(const SDL_Event& event);
+// The clipboard changed (another program took it, or we wrote it).
+void NoteClipboardUpdate();
 
 } // namespace hvn::sys::win::detail

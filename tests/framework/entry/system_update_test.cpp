@@ -92,6 +92,19 @@ class FakeKeyboard final : public IHalvernKeyboard {
     Duration pressedDuration(uint32) const override { return Duration{0.0}; }
 };
 template <const char* Name>
+class FakeTextInput final : public IHalvernTextInput {
+    void init() override {}
+    void update() override { Call(Name); }
+    void pushChar(char32_t) override {}
+    const String& getChars() const override { return m_text; }
+    const String& getEditingText() override { return m_text; }
+    void enableIME(bool) override {}
+    const Array<String>& getCandidates() const override { return m_candidates; }
+    std::pair<int32, int32> getEditingTextRange() const override { return {0, 0}; }
+    String m_text;
+    Array<String> m_candidates;
+};
+template <const char* Name>
 class FakeMouse final : public IHalvernMouse {
     void init() override {}
     void update() override { Call(Name); }
@@ -136,7 +149,7 @@ HalvernEngine::Factories RecordingFactories() {
     f.createAsset = []() -> IHalvernAsset* { return new FakeAsset<AssetUpdate>; };
     f.createKeyboard = []() -> IHalvernKeyboard* { return new FakeKeyboard<KeyboardUpdate>; };
     f.createMouse = []() -> IHalvernMouse* { return new FakeMouse<MouseUpdate>; };
-    f.createTextInput = []() -> IHalvernTextInput* { return new FakeUpdated<IHalvernTextInput, TextInputUpdate>; };
+    f.createTextInput = []() -> IHalvernTextInput* { return new FakeTextInput<TextInputUpdate>; };
     f.createDragDrop = []() -> IHalvernDragDrop* { return new FakeUpdated<IHalvernDragDrop, DragDropUpdate>; };
     f.createLicenseManager = []() -> IHalvernLicenseManager* { return new FakeLicense<LicenseUpdate>; };
     f.createScreenCapture = []() -> IHalvernScreenCapture* {

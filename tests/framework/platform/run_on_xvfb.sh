@@ -6,7 +6,7 @@
 set -u
 for attempt in 1 2 3; do
   out=$(xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
-        env SDL_VIDEODRIVER=x11 DBUS_SESSION_BUS_ADDRESS=disabled: "$@" 2>&1)
+        env SDL_VIDEODRIVER=x11 DBUS_SESSION_BUS_ADDRESS=disabled: GSETTINGS_BACKEND=memory "$@" 2>&1)
   rc=$?
   if [[ $rc -eq 0 ]] || ! grep -q "x11 not available" <<<"$out"; then
     printf '%s\n' "$out"

@@ -15,24 +15,15 @@
 #include "framework/core/system.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/core/window.hpp"
+#include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
 
 namespace hvn {
 namespace {
 
+using test::RunCommand;
 using test::WindowTest;
-
-// Runs a command; its standard output, or nothing when it fails.
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 256> buffer;
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    if (::pclose(pipe) != 0) return {};
-    return out;
-}
 
 class WindowX11Test : public WindowTest {
 protected:

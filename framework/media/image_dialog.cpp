@@ -1,0 +1,23 @@
+#include "framework/media/image_dialog.hpp"
+
+namespace hvn::Dialog {
+
+Image OpenImage(const String& defaultPath, const String& title) {
+    const Optional<FilePath> path = OpenFile(detail::ImageOpenFilters(), defaultPath, title);
+    return path ? Image(*path) : Image();
+}
+
+Texture OpenTexture(const String& defaultPath, const String& title) {
+    return OpenTexture(TextureDesc::Unmipped, defaultPath, title);
+}
+
+Texture OpenTexture(TextureDesc desc, const String& defaultPath, const String& title) {
+    const Optional<FilePath> path = OpenFile(detail::ImageOpenFilters(), defaultPath, title);
+    return path ? Texture(*path, desc) : Texture();
+}
+
+Optional<FilePath> SaveImage(const String& defaultPath, const String& title) {
+    return SaveFile(detail::ImageSaveFilters(), defaultPath, title);
+}
+
+} // namespace hvn::Dialog

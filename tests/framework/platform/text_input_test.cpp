@@ -1,0 +1,308 @@
+// Typed characters and the input method's composition: from the window system's events through
+// the window procedure to the per-frame text input and the functions that edit text with it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "framework/core/engine.hpp"
+#include "framework/core/engine_interfaces.hpp"
+#include "framework/core/text_input.hpp"
+#include "framework/core/unicode.hpp"
+#include "framework/core/window.hpp"
+#include "framework/platform/keyboard.hpp"
+#include "framework/platform/text_input.hpp"
+#include "framework/platform/window.hpp"
+#include "sys/win/key_state.hpp"
+#include "sys/win/messages.hpp"
+#include "sys/win/process_thread.hpp"
+#include "tests/framework/platform/run_command.hpp"
+#include "tests/framework/platform/window_fixture.hpp"
+
+namespace hvn {
+namespace {
+
+namespace win = sys::win;
+
+uint64 g_now = 0;
+uint64 FakeClock() { return g_now; }
+constexpr uint64 FrameMicrosec = 16'000;
+constexpr uint8 VK_DELETE = 0x2E;
+
+// Keeps what the text input hands the print overlay, frame by frame.
+class RecordingPrint final : public IHalvernPrint {
+public:
+    void init() override {}
+    void draw() override {}
+    void showUnhandledEditingText(const String& text) override { shown.push_back(text); }
+    Array<String> shown;
+};
+
+class TextInputTest : public testing::Test {
+protected:
+    TextInputTest() {
+        win::ReleaseAllKeys();
+        g_now = 1'000'000;
+    }
+    ~TextInputTest() override { win::ReleaseAllKeys(); }
+
+    static HalvernEngine::Factories Factories() {
+        HalvernEngine::Factories factories;
+        factories.createKeyboard = []() -> IHalvernKeyboard* { return new CKeyboard(&FakeClock); };
+        factories.createTextInput = []() -> IHalvernTextInput* { return new CTextInput(&FakeClock); };
+        factories.createPrint = []() -> IHalvernPrint* { return new RecordingPrint; };
+        return factories;
+    }
+
+    // One frame, in System::Update's order, 16 ms after the last.
+    void frame() {
+        g_now += FrameMicrosec;
+        m_engine.getKeyboard()->update();
+        m_engine.getTextInput()->update();
+    }
+
+    static void send(uint32 message, uint64 wParam = 0, int64 lParam = 0) {
+        MainWindowProcedure(win::Message{nullptr, message, wParam, lParam});
+    }
+    static void compose(const char* utf8, int32 cursor, int32 target) {
+        const win::IMECOMPOSITION composition{utf8, std::strlen(utf8), cursor, target};
+        send(win::WM_IME_COMPOSITION, 0, reinterpret_cast<int64>(&composition));
+    }
+
+    const String& chars() { return m_engine.getTextInput()->getChars(); }
+    RecordingPrint& print() { return static_cast<RecordingPrint&>(*m_engine.getPrint()); }
+
+    HalvernEngine m_engine{Factories()};
+};
+
+TEST_F(TextInputTest, CharactersArriveInTheNextFrameOnly) {
+    send(win::WM_CHAR, U'a');
+    send(win::WM_CHAR, U'b');
+    send(win::WM_CHAR, 0x1F600);
+    EXPECT_EQ(chars(), U"");
+    frame();
+    EXPECT_EQ(chars(), U"ab\U0001F600");
+    frame();
+    EXPECT_EQ(chars(), U"");
+}
+
+TEST(TextInputApply, ControlCharactersFollowTheMode) {
+    constexpr uint32 Enter = TextInputMode::AllowEnter, Tab = TextInputMode::AllowTab,
+                     Back = TextInputMode::AllowBackSpace, Del = TextInputMode::AllowDelete;
+    const struct {
+        const char32_t* text;
+        size_t cursor;
+        const char32_t* chars;
+        uint32 mode;
+        const char32_t* expected;
+        size_t expectedCursor;
+    } cases[] = {
+        {U"abc", 1, U"\bx", Back, U"xbc", 1},
+        {U"abc", 1, U"\bx", 0, U"axbc", 2},
+        {U"", 0, U"a\rb", 0, U"ab", 2},
+        {U"", 0, U"a\rb", Enter, U"a\nb", 3},
+        {U"ab", 0, U"\n", 15, U"ab", 0},                // a line feed is never typed text
+        {U"ab", 9, U"c", 0, U"abc", 3},                 // a cursor past the end inserts at the end
+        {U"ab", 9, U"", 15, U"ab", 9},                  // no characters: the cursor comes back as given
+        {U"ab", 0, U"\b", Back, U"ab", 0},
+        {U"ab", 1, U"\t", 0, U"ab", 1},
+        {U"ab", 1, U"\t", Tab, U"a\tb", 2},
+        {U"ab", 0, U"\x7F", Del, U"b", 0},
+        {U"ab", 2, U"\x7F", Del, U"ab", 2},
+        {U"ab", 0, U"\x7F", 0, U"ab", 0},
+        {U"", 0, U"\x1B\x01\x80\x9F\xA0\U0001F600", 15, U"\xA0\U0001F600", 2},
+    };
+    for (const auto& c : cases) {
+        String text = c.text;
+        const size_t cursor = TextInput::ApplyChars(text, c.cursor, c.chars, c.mode);
+        EXPECT_EQ(text, String(c.expected)) << "mode " << c.mode << " cursor " << c.cursor;
+        EXPECT_EQ(cursor, c.expectedCursor) << "mode " << c.mode << " cursor " << c.cursor;
+    }
+}
+
+TEST_F(TextInputTest, UpdateTextUsesTheFramesCharacters) {
+    String text = U"abc";
+    send(win::WM_CHAR, U'\b');
+    send(win::WM_CHAR, U'x');
+    EXPECT_EQ(TextInput::UpdateText(text, 1, TextInputMode::AllowBackSpace), 1u) << "nothing typed yet";
+    EXPECT_EQ(text, U"abc");
+    frame();
+    EXPECT_EQ(TextInput::UpdateText(text, 1, TextInputMode::AllowBackSpace), 1u);
+    EXPECT_EQ(text, U"xbc");
+}
+
+TEST_F(TextInputTest, HeldDeleteRepeatsAfterADelay) {
+    // Frames in which Delete types U+007F while held from frame 0: the press, then none until the
+    // hold passes 0.33 s (frame 21 at 16 ms a frame), then one each time 60 ms have passed.
+    win::SetKeyState(VK_DELETE, true);
+    String frames;
+    for (int i = 0; i <= 32; ++i) {
+        frame();
+        ASSERT_LE(chars().size(), 1u);
+        if (chars() == U"\x7F") frames.push_back(static_cast<char32_t>(i));
+    }
+    EXPECT_EQ(frames, String({0, 21, 25, 29}));
+    // Frame 33 would repeat, but the key is let go in it.
+    win::SetKeyState(VK_DELETE, false);
+    frame();
+    EXPECT_EQ(chars(), U"");
+    frame();
+    EXPECT_EQ(chars(), U"");
+}
+
+TEST_F(TextInputTest, CompositionIsPublishedWithItsTarget) {
+    send(win::WM_IME_STARTCOMPOSITION);
+    compose("\xE3\x81\x8B\xE3\x81\xAA\xE6\xBC\xA2", 1, 2);
+    EXPECT_EQ(TextInput::GetEditingText(), U"");
+    frame();
+    EXPECT_EQ(TextInput::GetEditingText(), U"かな漢");
+    EXPECT_EQ(TextInput::GetEditingTarget(), (std::pair<int32, int32>{1, 2}));
+
+    // Bytes that are not UTF-8 and counts past the text are not trusted.
+    compose("a\xFF", 5, 9);
+    frame();
+    EXPECT_EQ(TextInput::GetEditingText(), U"a\uFFFD");
+    EXPECT_EQ(TextInput::GetEditingTarget(), (std::pair<int32, int32>{2, 0}));
+    compose("ab", 1, 9);
+    frame();
+    EXPECT_EQ(TextInput::GetEditingTarget(), (std::pair<int32, int32>{1, 1}));
+
+    // Committing: the composition ends and its result comes as characters.
+    send(win::WM_IME_ENDCOMPOSITION);
+    send(win::WM_CHAR, U'字');
+    frame();
+    EXPECT_EQ(TextInput::GetEditingText(), U"");
+    EXPECT_EQ(TextInput::GetEditingTarget(), (std::pair<int32, int32>{0, 0}));
+    EXPECT_EQ(chars(), U"字");
+    EXPECT_TRUE(m_engine.getTextInput()->getCandidates().empty());
+}
+
+TEST_F(TextInputTest, ComposingTurnsDeleteSynthesisOff) {
+    compose("x", 0, 0);
+    win::SetKeyState(VK_DELETE, true);
+    frame();
+    EXPECT_EQ(chars(), U"");
+    send(win::WM_IME_ENDCOMPOSITION);
+    win::SetKeyState(VK_DELETE, false);
+    frame();
+    win::SetKeyState(VK_DELETE, true);
+    frame();
+    EXPECT_EQ(chars(), U"\x7F");
+}
+
+TEST_F(TextInputTest, DisabledInputMethodComposesNothing) {
+    compose("x", 0, 0);
+    frame();
+    m_engine.getTextInput()->enableIME(false);
+    frame();
+    EXPECT_EQ(TextInput::GetEditingText(), U"") << "disabling drops the composition";
+    compose("y", 0, 0);
+    frame();
+    EXPECT_EQ(TextInput::GetEditingText(), U"");
+    m_engine.getTextInput()->enableIME(true);
+    compose("z", 0, 0);
+    frame();
+    EXPECT_EQ(TextInput::GetEditingText(), U"z");
+}
+
+TEST_F(TextInputTest, UnreadCompositionReachesThePrintOverlay) {
+    compose("\xE3\x81\x8B", 1, 0);
+    frame(); // published now; the overlay shows what the frame before left unread (nothing)
+    frame(); // nobody read it in the last frame
+    frame(); // still unread
+    (void)TextInput::GetEditingText();
+    frame(); // read in the last frame
+    send(win::WM_IME_ENDCOMPOSITION);
+    frame(); // unread again, though it ends now
+    frame(); // ended
+    EXPECT_EQ(print().shown, (Array<String>{U"", U"か", U"か", U"", U"か", U""}));
+}
+
+// The window system's own events, pumped on the process thread, reach the text input.
+TEST_F(TextInputTest, WindowSystemEventsBecomeCharactersAndComposition) {
+    win::ProcessThread processThread;
+    win::SetWindowProcedure(&MainWindowProcedure);
+    const auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "a\xF0\x9F\x98\x80\xFF" "b");
+    push(text);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    push(key);
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.repeat = 1;
+    push(key);
+    processThread.pumpMessages(100);
+    frame();
+    EXPECT_EQ(chars(), U"a\U0001F600\uFFFDb\b\r");
+    frame();
+    EXPECT_EQ(chars(), U"");
+
+    SDL_Event edit{};
+    edit.type = SDL_TEXTEDITING;
+    std::strcpy(edit.edit.text, "\xE3\x81\x8B\xE3\x81\xAA");
+    edit.edit.start = 1;
+    edit.edit.length = 1;
+    push(edit);
+    // The long form, as SDL sends a composition too long for the short one.
+    SDL_Event longEdit{};
+    longEdit.type = SDL_TEXTEDITING_EXT;
+    const std::string longText(100, 'k');
+    longEdit.editExt.text = static_cast<char*>(SDL_malloc(longText.size() + 1));
+    std::memcpy(longEdit.editExt.text, longText.c_str(), longText.size() + 1);
+    longEdit.editExt.start = 100;
+    push(longEdit);
+    processThread.pumpMessages(100);
+    frame();
+    EXPECT_EQ(TextInput::GetEditingText(), String(100, U'k'));
+    EXPECT_EQ(TextInput::GetEditingTarget(), (std::pair<int32, int32>{100, 0}));
+
+    // The composition ends with an empty one; keys typed meanwhile belonged to it.
+    edit.edit.text[0] = '\0';
+    push(edit);
+    processThread.pumpMessages(100);
+    frame();
+    EXPECT_EQ(TextInput::GetEditingText(), U"");
+    win::SetWindowProcedure(nullptr);
+}
+
+// Keys typed into the real window by another X client (xvfb-run with SDL_VIDEODRIVER=x11).
+class TextInputX11Test : public test::WindowTest {
+protected:
+    void SetUp() override {
+        if (!test::OnX11()) GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
+        WindowTest::SetUp();
+    }
+};
+
+TEST_F(TextInputX11Test, TypedKeysArriveAsCharacters) {
+    const std::string title = "hvn-text-input-test-" + std::to_string(::getpid());
+    Window::SetTitle(Unicode::FromUTF8(title));
+    window().show(true);
+    pump();
+    std::string id = test::RunCommand("xdotool search --name '^" + title + "$' | head -n 1");
+    while (!id.empty() && id.back() == '\n') id.pop_back();
+    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(test::RunCommand("xdotool windowfocus --sync " + id + " type 'aZ' && xdotool key BackSpace Return && echo ok").empty());
+
+    // Frame by frame until all four came (about five seconds at most).
+    IHalvernTextInput& textInput = *m_engine->getTextInput();
+    String typed;
+    for (int i = 0; i < 500 && typed.size() < 4; ++i) {
+        pump();
+        textInput.update();
+        typed += textInput.getChars();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(typed, U"aZ\b\r");
+}
+
+} // namespace
+} // namespace hvn
