@@ -46,6 +46,17 @@ cv::Size ToSize(const Point& size) { return cv::Size(size.x, size.y); }
 
 Rect ToRect(const cv::Rect& r, const Point& offset = Point{0, 0}) { return Rect{r.x + offset.x, r.y + offset.y, r.width, r.height}; }
 
+// OpenCV asserts on parameters it cannot use (a minimum size above the maximum, a view it cannot
+// scan): that search finds nothing instead of throwing through the caller.
+void Detect(cv::CascadeClassifier& classifier, const cv::Mat& grey, std::vector<cv::Rect>& found, int32 minNeighbors,
+            const Point& minSize, const Point& maxSize) {
+    try {
+        classifier.detectMultiScale(grey, found, 1.1, minNeighbors, 0, ToSize(minSize), ToSize(maxSize));
+    } catch (const cv::Exception&) {
+        found.clear();
+    }
+}
+
 } // namespace
 
 struct CObjectDetection::Detector {
@@ -118,7 +129,7 @@ Array<Rect> CObjectDetection::detectObjects(const Image& image, HaarCascade casc
     Array<Rect> result;
     if (!prepare(image, cascade)) return result;
     std::vector<cv::Rect> found;
-    m_detector->ready->detectMultiScale(m_detector->grey, found, 1.1, minNeighbors, 0, ToSize(minSize), ToSize(maxSize));
+    Detect(*m_detector->ready, m_detector->grey, found, minNeighbors, minSize, maxSize);
     result.reserve(found.size());
     for (const cv::Rect& r : found) result.push_back(ToRect(r));
     return result;
@@ -136,7 +147,7 @@ Array<Rect> CObjectDetection::detectObjectsInRegions(const Image& image, HaarCas
         const cv::Rect clipped = cv::Rect(region.x, region.y, region.w, region.h) & bounds;
         if (clipped.empty()) continue;
         found.clear();
-        m_detector->ready->detectMultiScale(grey(clipped), found, 1.1, minNeighbors, 0, ToSize(minSize), ToSize(maxSize));
+        Detect(*m_detector->ready, grey(clipped), found, minNeighbors, minSize, maxSize);
         for (const cv::Rect& r : found) result.push_back(ToRect(r, Point{clipped.x, clipped.y}));
     }
     return result;

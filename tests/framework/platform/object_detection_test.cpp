@@ -84,6 +84,10 @@ TEST_F(ObjectDetection, FindsTheDrawnFaceInTheImageAndInRegions) {
     // The size range: nothing as small as 20 pixels across holds this face.
     EXPECT_TRUE(m_detection.detectObjects(face, HaarCascade::FrontalFaceAlt2, 3, Point{0, 0}, Point{20, 20}).empty());
     EXPECT_TRUE(m_detection.detectObjects(Image{}, HaarCascade::FrontalFaceAlt2, 3, Point{0, 0}, Point{0, 0}).empty());
+    // Parameters OpenCV cannot use find nothing, and throw nothing.
+    EXPECT_TRUE(m_detection.detectObjects(face, HaarCascade::FrontalFaceAlt2, 3, Point{500, 500}, Point{10, 10}).empty());
+    EXPECT_NO_THROW(m_detection.detectObjects(face, HaarCascade::FrontalFaceAlt2, -1, Point{-5, -5}, Point{0, 0}));
+    EXPECT_TRUE(m_detection.detectObjects(face, static_cast<HaarCascade>(9), 3, Point{0, 0}, Point{0, 0}).empty());
 }
 
 TEST_F(ObjectDetection, AMissingCascadeFailsOnceAndIsNotRetried) {
