@@ -3,6 +3,7 @@
 #include <espeak-ng/espeak_ng.h>
 
 #include <algorithm>
+#include <clocale>
 #include <mutex>
 
 namespace hvn::sys::speech {
@@ -54,8 +55,13 @@ bool Open(const std::string& dataFolder) {
     std::lock_guard lock(s_mutex);
     CloseLocked();
     espeak_ng_InitializePath(dataFolder.empty() ? nullptr : dataFolder.c_str());
+    // espeak-ng sets the process's character locale as it starts; the rest of the process keeps
+    // its own (the window system's text conversions depend on it).
+    const char* locale = std::setlocale(LC_CTYPE, nullptr);
+    const std::string savedLocale = locale ? locale : "C";
     espeak_ng_ERROR_CONTEXT context = nullptr;
     espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+    std::setlocale(LC_CTYPE, savedLocale.c_str());
     if (context) espeak_ng_ClearErrorContext(&context);
     if (status != ENS_OK) return false;
     s_open = true;

@@ -1,6 +1,7 @@
 // Speech synthesised offline and played through the engine's audio on the offline output.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,13 @@ TEST(TextToSpeechVoices, WithoutVoiceDataNothingIsAvailable) {
     EXPECT_FALSE(speech.isSpeaking());
     speech.setVolume(0.5);
     EXPECT_EQ(speech.getVolume(), 0.5);
+}
+
+TEST(TextToSpeechVoices, StartingTheSynthesiserLeavesTheProcessLocaleAlone) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    CTextToSpeech speech;
+    speech.init();
+    EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);
 }
 
 class TextToSpeech : public testing::Test {
