@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "sys/win/drop.hpp"
 #include "sys/win/key_state.hpp"
 #include "sys/win/keymap.hpp"
 #include "sys/win/sdl_window.hpp"
@@ -126,6 +127,10 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_TEXTEDITING:
     case SDL_TEXTEDITING_EXT: TranslateTextEditing(event); break;
     case SDL_CLIPBOARDUPDATE: NoteClipboardUpdate(); break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE: TranslateDrop(event); break;
     default: break;
     }
 }

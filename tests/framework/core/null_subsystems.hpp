@@ -2,6 +2,7 @@
 // Stand-in subsystems that do nothing, for engine tests that record or journal a few calls:
 // derive and override what the test looks at.
 #include "framework/core/interfaces/asset.hpp"
+#include "framework/core/interfaces/drag_drop.hpp"
 #include "framework/core/interfaces/effect.hpp"
 #include "framework/core/interfaces/gamepad.hpp"
 #include "framework/core/interfaces/license_manager.hpp"
@@ -79,6 +80,21 @@ public:
     double getSpeed(uint32) override { return 1.0; }
     void updateEffects(uint32) override {}
     void clear(uint32) override {}
+};
+
+class NullDragDrop : public IHalvernDragDrop {
+public:
+    void init() override {}
+    void update() override {}
+    void acceptFilePaths(bool) override {}
+    void acceptText(bool) override {}
+    Optional<DragOverStatus> dragOver() const override { return none; }
+    bool hasNewFilePaths() const override { return false; }
+    bool hasNewText() const override { return false; }
+    void clear() override {}
+    Array<DroppedItem> getDroppedFilePaths() override { return {}; }
+    Array<DroppedItem> getDroppedText() override { return {}; }
+    Optional<uint32> makeDragDrop(const FilePath&) override { return none; }
 };
 
 class NullLicenseManager : public IHalvernLicenseManager {

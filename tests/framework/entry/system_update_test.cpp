@@ -117,6 +117,10 @@ class FakeMouse final : public IHalvernMouse {
     MouseWheel m_wheel;
 };
 template <const char* Name>
+class FakeDragDrop final : public test::NullDragDrop {
+    void update() override { Call(Name); }
+};
+template <const char* Name>
 class FakeLicense final : public test::NullLicenseManager {
     void update() override { Call(Name); }
 };
@@ -150,7 +154,7 @@ HalvernEngine::Factories RecordingFactories() {
     f.createKeyboard = []() -> IHalvernKeyboard* { return new FakeKeyboard<KeyboardUpdate>; };
     f.createMouse = []() -> IHalvernMouse* { return new FakeMouse<MouseUpdate>; };
     f.createTextInput = []() -> IHalvernTextInput* { return new FakeTextInput<TextInputUpdate>; };
-    f.createDragDrop = []() -> IHalvernDragDrop* { return new FakeUpdated<IHalvernDragDrop, DragDropUpdate>; };
+    f.createDragDrop = []() -> IHalvernDragDrop* { return new FakeDragDrop<DragDropUpdate>; };
     f.createLicenseManager = []() -> IHalvernLicenseManager* { return new FakeLicense<LicenseUpdate>; };
     f.createScreenCapture = []() -> IHalvernScreenCapture* {
         return new FakeUpdated<IHalvernScreenCapture, CaptureUpdate>;

@@ -1,0 +1,112 @@
+// Drops reach the application through the main window's drop target and the per-frame update.
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "framework/core/unicode.hpp"
+#include "framework/platform/drag_drop.hpp"
+#include "sys/win/sdl_window.hpp"
+#include "tests/framework/platform/window_fixture.hpp"
+
+namespace hvn {
+namespace {
+
+class DragDrop : public test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        dragDrop().init();
+    }
+
+    IHalvernDragDrop& dragDrop() { return *m_engine->getDragDrop(); }
+
+    // One drop as SDL reports it: begin, one event per entry, complete.
+    void drop(uint32 type, std::initializer_list<std::string> entries) {
+        const uint32 id = SDL_GetWindowID(sys::win::GetSDLWindow(window().getHandle()));
+        push(SDL_DROPBEGIN, id, nullptr);
+        for (const std::string& entry : entries) push(type, id, SDL_strdup(entry.c_str()));
+        push(SDL_DROPCOMPLETE, id, nullptr);
+        pump();
+    }
+
+    static void push(uint32 type, uint32 windowId, char* text) {
+        SDL_Event event{};
+        event.drop.type = type;
+        event.drop.windowID = windowId;
+        event.drop.file = text;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    static std::string Cwd() { return std::filesystem::current_path().string(); }
+};
+
+TEST_F(DragDrop, FilesArriveInOrderAtTheNextUpdateAndAreHandedOutOnce) {
+    std::filesystem::create_directory("folder");
+    drop(SDL_DROPFILE, {Cwd() + "/b.txt", Cwd() + "/folder", Cwd() + "/a.txt"});
+    EXPECT_FALSE(dragDrop().hasNewFilePaths());
+    dragDrop().update();
+    ASSERT_TRUE(dragDrop().hasNewFilePaths());
+    EXPECT_FALSE(dragDrop().hasNewText());
+    EXPECT_FALSE(dragDrop().dragOver().has_value());
+
+    const Array<DroppedItem> items = dragDrop().getDroppedFilePaths();
+    ASSERT_EQ(items.size(), 3u);
+    const String cwd = Unicode::FromUTF8(Cwd());
+    EXPECT_EQ(items[0].item, cwd + U"/b.txt");
+    EXPECT_EQ(items[1].item, cwd + U"/folder/");
+    EXPECT_EQ(items[2].item, cwd + U"/a.txt");
+    for (const DroppedItem& item : items) {
+        EXPECT_EQ(item.time, items[0].time);
+        EXPECT_EQ(item.pos, items[0].pos);
+    }
+    EXPECT_FALSE(dragDrop().hasNewFilePaths());
+    EXPECT_TRUE(dragDrop().getDroppedFilePaths().empty());
+}
+
+TEST_F(DragDrop, TextIsIgnoredUntilAccepted) {
+    drop(SDL_DROPTEXT, {"ignored"});
+    dragDrop().update();
+    EXPECT_FALSE(dragDrop().hasNewText());
+
+    dragDrop().acceptText(true);
+    drop(SDL_DROPTEXT, {"<b>as written</b>"});
+    dragDrop().update();
+    const Array<DroppedItem> texts = dragDrop().getDroppedText();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].item, U"<b>as written</b>");
+    EXPECT_FALSE(dragDrop().hasNewFilePaths());
+}
+
+TEST_F(DragDrop, RefusedFilesAndClearedItemsAreGone) {
+    dragDrop().acceptFilePaths(false);
+    drop(SDL_DROPFILE, {Cwd() + "/refused.txt"});
+    dragDrop().update();
+    EXPECT_FALSE(dragDrop().hasNewFilePaths());
+
+    dragDrop().acceptFilePaths(true);
+    drop(SDL_DROPFILE, {Cwd() + "/kept.txt"});
+    dragDrop().update();
+    EXPECT_TRUE(dragDrop().hasNewFilePaths());
+    dragDrop().clear();
+    EXPECT_FALSE(dragDrop().hasNewFilePaths());
+    EXPECT_FALSE(dragDrop().makeDragDrop(U"kept.txt").has_value());
+}
+
+// The target refuses a drop whose kind was switched off between entry and drop.
+TEST(DropTarget, ADropOfAKindSwitchedOffAfterEntryIsRefused) {
+    detail::DropTarget target;
+    sys::win::DropData data;
+    data.files = {"/tmp/x"};
+    ASSERT_EQ(target.dragEnter(data), sys::win::DROPEFFECT_COPY);
+    target.dragOver(sys::win::POINT{5, 6});
+    EXPECT_TRUE(target.take().dragging);
+    target.acceptFilePaths(false);
+    EXPECT_FALSE(target.drop(data, sys::win::POINT{5, 6}));
+    const detail::DropTarget::Snapshot taken = target.take();
+    EXPECT_TRUE(taken.filePaths.empty());
+    EXPECT_FALSE(taken.dragging);
+    EXPECT_EQ(taken.pos, (Point{5, 6}));
+}
+
+} // namespace
+} // namespace hvn
