@@ -37,7 +37,9 @@ constexpr uint8 VK_DELETE = 0x2E;
 class RecordingPrint final : public IHalvernPrint {
 public:
     void init() override {}
+    void write(const String&) override {}
     void draw() override {}
+    void clear() override {}
     void showUnhandledEditingText(const String& text) override { shown.push_back(text); }
     Array<String> shown;
 };
