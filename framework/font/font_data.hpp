@@ -93,6 +93,8 @@ private:
     FT_Face faceFor(char32_t ch, uint32& glyphIndex) const;
     void drawGlyph(const GlyphInfo& info, double x, double y, const Float4& color);
     void drawLaidOut(const String& text, const Vec2& pos, const ColorF& color, double lineSpacing);
+    // The glyph records of rendered text, horizontal or vertical forms.
+    Array<Glyph> glyphList(const String& text, bool vertical);
 
     const uint8* m_resourceData = nullptr;
     int64 m_resourceSize = 0;

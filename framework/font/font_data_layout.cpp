@@ -241,9 +241,18 @@ bool FontData::drawInArea(const String& text, const RectF& area, const ColorF& c
 }
 
 Array<Glyph> FontData::getGlyphs(const String& text) {
-    Array<Glyph> glyphs(text.size());
-    if (!renderGlyphs(text)) return glyphs;
+    if (!renderGlyphs(text)) return Array<Glyph>(text.size());
+    return glyphList(text, false);
+}
+
+Array<Glyph> FontData::getVerticalGlyphs(const String& text) {
+    if (!renderVerticalGlyphs(text)) return Array<Glyph>(text.size());
+    return glyphList(text, true);
+}
+
+Array<Glyph> FontData::glyphList(const String& text, bool vertical) {
     updateTexture();
+    Array<Glyph> glyphs(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         Glyph& g = glyphs[i];
         g.codePoint = text[i];
@@ -251,36 +260,14 @@ Array<Glyph> FontData::getGlyphs(const String& text) {
         const CharClass kind = Classify(text[i]);
         if (kind == CharClass::Tab) {
             g.xAdvance = m_tabWidth;
+            if (vertical) g.yAdvance = m_tabWidth;
         } else if (kind == CharClass::Drawable) {
-            if (const GlyphInfo* r = findGlyph(text[i])) {
+            if (const GlyphInfo* r = findGlyph(uint32(text[i]) | (vertical ? VerticalKeyBit : 0u))) {
                 g.texture = m_texture(r->x, r->y, r->width, r->height);
                 g.offset = Point(r->offsetX, r->offsetY);
                 g.bearingY = r->bearingY;
                 g.xAdvance = r->xAdvance;
-            }
-        }
-    }
-    return glyphs;
-}
-
-Array<Glyph> FontData::getVerticalGlyphs(const String& text) {
-    Array<Glyph> glyphs(text.size());
-    if (!renderVerticalGlyphs(text)) return glyphs;
-    updateTexture();
-    for (size_t i = 0; i < text.size(); ++i) {
-        Glyph& g = glyphs[i];
-        g.codePoint = text[i];
-        g.index = static_cast<int32>(i);
-        const CharClass kind = Classify(text[i]);
-        if (kind == CharClass::Tab) {
-            g.xAdvance = g.yAdvance = m_tabWidth;
-        } else if (kind == CharClass::Drawable) {
-            if (const GlyphInfo* r = findGlyph(uint32(text[i]) | VerticalKeyBit)) {
-                g.texture = m_texture(r->x, r->y, r->width, r->height);
-                g.offset = Point(r->offsetX, r->offsetY);
-                g.bearingY = r->bearingY;
-                g.xAdvance = r->xAdvance;
-                g.yAdvance = r->yAdvance;
+                if (vertical) g.yAdvance = r->yAdvance;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "framework/core/scene.hpp"
 #include "framework/core/subsystem_log.hpp"
 #include "framework/graphics/graphics2d.hpp"
+#include "framework/graphics/scoped_viewport2d.hpp"
 
 namespace hvn {
 namespace {
@@ -13,20 +14,6 @@ namespace {
 constexpr uint32 kBlendPreset = 0;
 constexpr uint32 kRasterizerSolidNoCull = 2;
 constexpr uint32 kSamplerClampLinear = 7;
-
-// Sets the 2D viewport for its lifetime and puts back the one it found.
-class ScopedSceneViewport {
-public:
-    explicit ScopedSceneViewport(const Rect& viewport) : m_saved(Graphics2D::GetViewport()) {
-        Graphics2D::SetViewport(viewport);
-    }
-    ~ScopedSceneViewport() { Graphics2D::SetViewport(m_saved); }
-    ScopedSceneViewport(const ScopedSceneViewport&) = delete;
-    ScopedSceneViewport& operator=(const ScopedSceneViewport&) = delete;
-
-private:
-    Optional<Rect> m_saved;
-};
 
 String TextOf(const CPrint::Line& line) {
     String text;
@@ -88,7 +75,7 @@ void CPrint::draw() {
     if (!m_font) return;  // before init
     const ScopedRenderStates2D states{BlendState(kBlendPreset), RasterizerState(kRasterizerSolidNoCull),
                                       SamplerState(kSamplerClampLinear)};
-    const ScopedSceneViewport viewport(Rect(0, 0, Scene::Size()));
+    const ScopedViewport2D viewport(Rect(0, 0, Scene::Size()));
     {
         std::lock_guard lock(m_mutex);
         const int32 h = m_font->height();
