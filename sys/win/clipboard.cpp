@@ -65,8 +65,9 @@ public:
     void noteOwnWrite() {
         std::lock_guard lock(m_mutex);
         if (!m_display) return;
-        // SDL's request must reach the server before the owner is asked for.
-        SDL_PumpEvents();
+        // SDL's request must reach the server before the owner is asked for: asking SDL about the
+        // clipboard makes a round trip on its own connection (pumping events need not flush it).
+        SDL_HasClipboardText();
         m_ours = XGetSelectionOwner(m_display, m_clipboard);
     }
 
