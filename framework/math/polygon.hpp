@@ -150,4 +150,8 @@ private:
     std::unique_ptr<PolygonDetail> m_detail;
 };
 
+// Text form: "(" + the outer ring + "," and each hole + ")", a ring being its points "(x,y)"
+// joined by "," in parentheses, each number as a standard stream writes it (6 significant digits).
+void Formatter(FormatData& data, const Polygon& value);
+
 } // namespace hvn

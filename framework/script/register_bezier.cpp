@@ -3,6 +3,7 @@
 #include <angelscript.h>
 
 #include "framework/math/intersect.hpp"
+#include "framework/math/line_string.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_declaration.hpp"
 #include "framework/script/script_operators.hpp"
@@ -14,12 +15,13 @@ namespace hvn::detail {
 namespace {
 
 // Everything after the constructors, which differ in their number of points.
-// FIXME: the two getLineString overloads come with the LineString script type.
 template <class B>
 void RegisterCurve(asIScriptEngine* engine, const char* t) {
     DeclarationPattern d(t, "double");
     engine->RegisterObjectMethod(t, "Vec2 getPos(double) const", asMETHOD(B, getPos), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Vec2 getTangent(double) const", asMETHOD(B, getTangent), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "LineString getLineString(uint32 quality = 24) const", asMETHODPR(B, getLineString, (uint32) const, LineString), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "LineString getLineString(double start, double end, uint32 quality = 24) const", asMETHODPR(B, getLineString, (double, double, uint32) const, LineString), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "bool intersects(const Circle& in) const", asFUNCTION((IntersectsWith<B, Circle>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const Ellipse& in) const", asFUNCTION((IntersectsWith<B, Ellipse>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, d("const $T& draw(const ColorF& in = Palette::White, uint32 quality = 24) const"), asMETHODPR(B, draw, (const ColorF&, uint32) const, const B&), asCALL_THISCALL);

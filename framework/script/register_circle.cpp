@@ -3,6 +3,8 @@
 #include <angelscript.h>
 
 #include "framework/math/intersect.hpp"
+#include "framework/math/line_string.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 
@@ -68,7 +70,8 @@ void RegisterCircle(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "bool intersects(const Triangle& in) const", asFUNCTION(CircleIntersects<Triangle>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const Quad& in) const", asFUNCTION(CircleIntersects<Quad>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const RoundRect& in) const", asFUNCTION(CircleIntersects<RoundRect>), asCALL_CDECL_OBJLAST);
-    // FIXME: intersects with Polygon and LineString come with those script types.
+    engine->RegisterObjectMethod(t, "bool intersects(const Polygon& in) const", asFUNCTION(CircleIntersects<Polygon>), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool intersects(const LineString& in) const", asFUNCTION(CircleIntersects<LineString>), asCALL_CDECL_OBJLAST);
 
     RegisterMouseTests<C>(engine, t);
 
@@ -83,7 +86,8 @@ void RegisterCircle(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const Circle& drawArc(double startAngle, double angle, double innerThickness = 1.0, double outerThickness = 0.0, const ColorF& in color = Palette::White) const", asMETHODPR(C, drawArc, (double, double, double, double, const ColorF&) const, const C&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Circle& drawArc(double startAngle, double angle, double innerThickness, double outerThickness, const ColorF& in innerColor, const ColorF& in outerColor) const", asMETHODPR(C, drawArc, (double, double, double, double, const ColorF&, const ColorF&) const, const C&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Circle& drawShadow(const Vec2& in offset, double blurRadius, double spread = 0.0, const ColorF& in color = ColorF(0.0, 0.5)) const", asMETHOD(C, drawShadow), asCALL_THISCALL);
-    // FIXME: opCall with Texture and TextureRegion, and asPolygon, come with those script types.
+    // FIXME: opCall with Texture and TextureRegion come with those script types.
+    engine->RegisterObjectMethod(t, "Polygon asPolygon(uint32 quality = 24) const", asMETHOD(C, asPolygon), asCALL_THISCALL);
 }
 
 } // namespace hvn::detail

@@ -3,6 +3,7 @@
 #include <angelscript.h>
 
 #include "framework/math/intersect.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 
@@ -85,7 +86,7 @@ void RegisterEllipse(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const Ellipse& draw(const ColorF& in innerColor, const ColorF& in outerColor) const", asMETHODPR(E, draw, (const ColorF&, const ColorF&) const, const E&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Ellipse& drawFrame(double thickness = 1.0, const ColorF& in color = Palette::White) const", asFUNCTION(DrawFrame), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "const Ellipse& drawFrame(double inner, double outer, const ColorF& in color = Palette::White) const", asMETHOD(E, drawFrame), asCALL_THISCALL);
-    // FIXME: asPolygon comes with the Polygon script type.
+    engine->RegisterObjectMethod(t, "Polygon asPolygon(uint32 quality = 24) const", asMETHOD(E, asPolygon), asCALL_THISCALL);
 }
 
 } // namespace hvn::detail

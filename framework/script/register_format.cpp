@@ -16,6 +16,8 @@
 #include "framework/math/circular.hpp"
 #include "framework/math/ellipse.hpp"
 #include "framework/math/line.hpp"
+#include "framework/math/line_string.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/math/quad.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/math/triangle.hpp"
@@ -53,7 +55,7 @@ struct NamedFormatter {
 };
 
 // Registered types by their script names; a type not listed (or not declared yet) gets the
-// not-implemented text. FIXME: Polygon and LineString when their types exist.
+// not-implemented text.
 constexpr NamedFormatter ObjectFormatters[] = {
     {"String", Append<String>},     {"None_t", Append<None_t>},   {"Date", Append<Date>},
     {"DateTime", Append<DateTime>}, {"Color", Append<Color>},     {"ColorF", Append<ColorF>},
@@ -63,7 +65,7 @@ constexpr NamedFormatter ObjectFormatters[] = {
     {"Mat3x2", Append<Mat3x2>},     {"Rect", Append<Rect>},       {"RectF", Append<RectF>},
     {"Stopwatch", Append<Stopwatch>}, {"Line", Append<Line>},     {"Circle", Append<Circle>},
     {"Ellipse", Append<Ellipse>},   {"Triangle", Append<Triangle>}, {"Quad", Append<Quad>},
-    {"RoundRect", Append<RoundRect>},
+    {"RoundRect", Append<RoundRect>}, {"Polygon", Append<Polygon>}, {"LineString", Append<LineString>},
 };
 
 bool AppendPrimitive(FormatData& data, const void* value, int typeId) {

@@ -3,6 +3,7 @@
 #include <angelscript.h>
 
 #include "framework/math/intersect.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 #include "framework/script/script_optional.hpp"
@@ -75,7 +76,7 @@ void RegisterLine(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "bool intersects(const Triangle& in) const", asFUNCTION(LineIntersects<Triangle>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const Quad& in) const", asFUNCTION(LineIntersects<Quad>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const RoundRect& in) const", asFUNCTION(LineIntersects<RoundRect>), asCALL_CDECL_OBJLAST);
-    // FIXME: "bool intersects(const Polygon& in) const" comes with the Polygon script type.
+    engine->RegisterObjectMethod(t, "bool intersects(const Polygon& in) const", asFUNCTION(LineIntersects<Polygon>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Optional<Vec2> intersectsAt(const Line& in) const", asFUNCTION(IntersectsAt), asCALL_GENERIC);
 
     engine->RegisterObjectMethod(t, "const Line& draw(const ColorF& in = Palette::White) const", asMETHODPR(Line, draw, (const ColorF&) const, const Line&), asCALL_THISCALL);

@@ -2,6 +2,8 @@
 // Vec2; integer arithmetic wraps and a zero divisor gives 0 (the framework's operators).
 #include <angelscript.h>
 
+#include "framework/math/intersect.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/vector2d.hpp"
 #include "framework/script/registrars.hpp"
@@ -105,8 +107,13 @@ void RegisterPoint(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "bool intersects(const Vec2& in) const", asFUNCTION(IntersectsVec2), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const Rect& in) const", asFUNCTION(IntersectsRect), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const RectF& in) const", asFUNCTION(IntersectsRectF), asCALL_CDECL_OBJLAST);
-    // FIXME: intersects with Line, Circle, Ellipse, Triangle, Quad, RoundRect and Polygon come with
-    // those script types (the C++ members exist).
+    engine->RegisterObjectMethod(t, "bool intersects(const Line& in) const", asFUNCTION((IntersectsWith<Point, Line>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool intersects(const Circle& in) const", asFUNCTION((IntersectsWith<Point, Circle>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool intersects(const Ellipse& in) const", asFUNCTION((IntersectsWith<Point, Ellipse>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool intersects(const Triangle& in) const", asFUNCTION((IntersectsWith<Point, Triangle>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool intersects(const Quad& in) const", asFUNCTION((IntersectsWith<Point, Quad>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool intersects(const RoundRect& in) const", asFUNCTION((IntersectsWith<Point, RoundRect>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool intersects(const Polygon& in) const", asFUNCTION((IntersectsWith<Point, Polygon>)), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(t, "bool leftClicked() const", asMETHOD(Point, leftClicked), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "bool leftPressed() const", asMETHOD(Point, leftPressed), asCALL_THISCALL);

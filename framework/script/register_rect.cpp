@@ -3,6 +3,8 @@
 #include <angelscript.h>
 
 #include "framework/math/intersect.hpp"
+#include "framework/math/line_string.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_declaration.hpp"
 #include "framework/script/script_operators.hpp"
@@ -88,7 +90,7 @@ void RegisterRectangle(asIScriptEngine* engine, DeclarationPattern& d, const cha
     engine->RegisterObjectMethod(t, "Quad shearedX(double) const", asMETHOD(R, shearedX), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Quad shearedY(double) const", asMETHOD(R, shearedY), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "RoundRect rounded(double) const", asMETHODPR(R, rounded, (double) const, RoundRect), asCALL_THISCALL);
-    // FIXME: "Polygon rounded(double, double, double, double) const" comes with the Polygon type.
+    engine->RegisterObjectMethod(t, "Polygon rounded(double, double, double, double) const", asMETHODPR(R, rounded, (double, double, double, double) const, Polygon), asCALL_THISCALL);
 
     engine->RegisterObjectMethod(t, "bool intersects(const Point& in) const", asFUNCTION((IntersectsWith<R, Point>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const Vec2& in) const", asFUNCTION((IntersectsWith<R, Vec2>)), asCALL_CDECL_OBJLAST);
@@ -99,7 +101,7 @@ void RegisterRectangle(asIScriptEngine* engine, DeclarationPattern& d, const cha
     engine->RegisterObjectMethod(t, "bool intersects(const Triangle& in) const", asFUNCTION((IntersectsWith<R, Triangle>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const Quad& in) const", asFUNCTION((IntersectsWith<R, Quad>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const RoundRect& in) const", asFUNCTION((IntersectsWith<R, RoundRect>)), asCALL_CDECL_OBJLAST);
-    // FIXME: intersects and contains with Polygon, contains with LineString come with those types.
+    engine->RegisterObjectMethod(t, "bool intersects(const Polygon& in) const", asFUNCTION((IntersectsWith<R, Polygon>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool contains(const Point& in) const", asFUNCTION((ContainsShape<R, Point>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool contains(const Vec2& in) const", asFUNCTION((ContainsShape<R, Vec2>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool contains(const Line& in) const", asFUNCTION((ContainsShape<R, Line>)), asCALL_CDECL_OBJLAST);
@@ -110,6 +112,8 @@ void RegisterRectangle(asIScriptEngine* engine, DeclarationPattern& d, const cha
     engine->RegisterObjectMethod(t, "bool contains(const Triangle& in) const", asFUNCTION((ContainsShape<R, Triangle>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool contains(const Quad& in) const", asFUNCTION((ContainsShape<R, Quad>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool contains(const RoundRect& in) const", asFUNCTION((ContainsShape<R, RoundRect>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool contains(const Polygon& in) const", asFUNCTION((ContainsShape<R, Polygon>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool contains(const LineString& in) const", asFUNCTION((ContainsShape<R, LineString>)), asCALL_CDECL_OBJLAST);
 
     RegisterMouseTests<R>(engine, t);
 }
@@ -126,7 +130,8 @@ void RegisterRect(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const Rect& drawFrame(double inner, double outer, const ColorF& in = Palette::White) const", asMETHODPR(Rect, drawFrame, (double, double, const ColorF&) const, const Rect&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Rect& drawFrame(double inner, double outer, const ColorF& in innerColor, const ColorF& in outerColor) const", asMETHODPR(Rect, drawFrame, (double, double, const ColorF&, const ColorF&) const, const Rect&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Rect& drawShadow(const Vec2&in offset, double blurRadius, double spread = 0.0, const ColorF&in color = ColorF(0.0, 0.5)) const", asMETHOD(Rect, drawShadow), asCALL_THISCALL);
-    // FIXME: opCall with Texture and TextureRegion, and asPolygon, come with those script types.
+    // FIXME: opCall with Texture and TextureRegion come with those script types.
+    engine->RegisterObjectMethod(t, "Polygon asPolygon() const", asMETHOD(Rect, asPolygon), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "RectF opImplConv() const", asFUNCTION((OpConvert<RectF, Rect>)), asCALL_CDECL_OBJLAST);
 }
 
@@ -138,6 +143,7 @@ void RegisterRectF(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const RectF& drawFrame(double thickness = 1.0, const ColorF& in = Palette::White) const", asMETHODPR(RectF, drawFrame, (double, const ColorF&) const, const RectF&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const RectF& drawFrame(double inner, double outer, const ColorF& in = Palette::White) const", asMETHODPR(RectF, drawFrame, (double, double, const ColorF&) const, const RectF&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const RectF& drawShadow(const Vec2&in offset, double blurRadius, double spread = 0.0, const ColorF&in color = ColorF(0.0, 0.5)) const", asMETHOD(RectF, drawShadow), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "Polygon asPolygon() const", asMETHOD(RectF, asPolygon), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Rect opImplConv() const", asFUNCTION((OpConvert<Rect, RectF>)), asCALL_CDECL_OBJLAST);
 }
 

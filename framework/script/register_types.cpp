@@ -21,11 +21,14 @@
 #include "framework/math/float_rect.hpp"
 #include "framework/math/hsv.hpp"
 #include "framework/math/line.hpp"
+#include "framework/math/line_string.hpp"
 #include "framework/math/line_style.hpp"
 #include "framework/math/mat3x2.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/math/quad.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/round_rect.hpp"
+#include "framework/math/shape2d.hpp"
 #include "framework/math/triangle.hpp"
 #include "framework/math/vector2d.hpp"
 #include "framework/math/vector3d.hpp"
@@ -58,9 +61,8 @@ struct TypeDeclaration {
 
 // In registration order. The engine refuses every build while a non-POD value type lacks its
 // constructor and destructor, so such a type joins this table together with its members'
-// registrar (FIXME, each at its place in the order): Polygon, MultiPolygon and LineString
-// (after RoundRect), Image (after Shape2D). Types whose script binding is not built yet
-// (FIXME): Shape2D, SayBuffer, Key,
+// registrar (FIXME, each at its place in the order): Image (after Shape2D). Types whose script
+// binding is not built yet (FIXME): SayBuffer, Key,
 // WaveSample, Wave, Audio, TextureFormat, Texture, TextureRegion, TexturedQuad,
 // TexturedCircle, TexturedRoundRect, DynamicTexture, Font, DrawableText, Transformer2D,
 // ScopedViewport2D, Emoji, Icon, PrintBuffer.
@@ -98,9 +100,13 @@ constexpr TypeDeclaration GlobalTypes[] = {
     {"Triangle", sizeof(Triangle), PodFloats},
     {"Quad", sizeof(Quad), PodFloats},
     {"RoundRect", sizeof(RoundRect), PodFloats},
+    {"Polygon", sizeof(Polygon), ClassCDAK},
+    {"MultiPolygon", sizeof(MultiPolygon), PodC},
+    {"LineString", sizeof(LineString), ClassCDAK},
     {"FloatRect", sizeof(FloatRect), PodFloats},
     {"LineStyle", sizeof(LineStyle), PodC},
     {"LineStyleParameters", sizeof(LineStyleParameters), PodPlain},
+    {"Shape2D", sizeof(Shape2D), ClassCDAK},
     {"Say_impl", sizeof(ScriptTag), Tag},
     {"Print_impl", sizeof(ScriptTag), Tag},
 };

@@ -3,6 +3,7 @@
 #include <angelscript.h>
 
 #include "framework/math/intersect.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/math/vector2d.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_declaration.hpp"
@@ -104,7 +105,7 @@ void RegisterVector2D(asIScriptEngine* engine, const char* t, const char* scalar
     engine->RegisterObjectMethod(t, "bool intersects(const Triangle& in) const", asFUNCTION((VectorIntersects<V, Triangle>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const Quad& in) const", asFUNCTION((VectorIntersects<V, Quad>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool intersects(const RoundRect& in) const", asFUNCTION((VectorIntersects<V, RoundRect>)), asCALL_CDECL_OBJLAST);
-    // FIXME: "bool intersects(const Polygon& in) const" comes with the Polygon script type.
+    engine->RegisterObjectMethod(t, "bool intersects(const Polygon& in) const", asFUNCTION((VectorIntersects<V, Polygon>)), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(t, d("$T xx() const"), asMETHOD(V, xx), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, d("$T xy() const"), asMETHOD(V, xy), asCALL_THISCALL);

@@ -4,17 +4,6 @@
 
 namespace hvn::detail {
 
-void RegisterTriangle(AngelScript::asIScriptEngine*) {}
-void RegisterQuad(AngelScript::asIScriptEngine*) {}
-void RegisterRoundRect(AngelScript::asIScriptEngine*) {}
-void RegisterPolygon(AngelScript::asIScriptEngine*) {}
-void RegisterLineString(AngelScript::asIScriptEngine*) {}
-void RegisterShape2D(AngelScript::asIScriptEngine*) {}
-void RegisterRandom(AngelScript::asIScriptEngine*) {}
-void RegisterMathConstants(AngelScript::asIScriptEngine*) {}
-void RegisterMathFunctions(AngelScript::asIScriptEngine*) {}
-void RegisterPeriodic(AngelScript::asIScriptEngine*) {}
-void RegisterEasing(AngelScript::asIScriptEngine*) {}
 void RegisterImage(AngelScript::asIScriptEngine*) {}
 void RegisterTextToSpeech(AngelScript::asIScriptEngine*) {}
 void RegisterSay(AngelScript::asIScriptEngine*) {}
