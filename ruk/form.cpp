@@ -186,7 +186,10 @@ void FORM::UpdateDragZone() {
     DragZone = 0;
     if (WindowState == 2) return;
     if (Caption) {
-        const hvn::Point origin = Caption->AbsoluteOrigin();
+        // The caption's Rect is in its parent's coordinates, so the cursor is taken relative to
+        // the parent's origin; relative to the caption's own origin the zone would sit off the
+        // bar by the bar's offset.
+        const hvn::Point origin = Caption->Parent ? Caption->Parent->AbsoluteOrigin() : hvn::Point{0, 0};
         const hvn::int32 x = cursor.x - origin.x, y = cursor.y - origin.y;
         const RECT& c = Caption->Rect;
         if (x >= c.x && x <= c.x + c.w - 1 && y >= c.y && y <= c.y + c.h - 1) {

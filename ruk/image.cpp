@@ -46,9 +46,10 @@ void IMAGE::Load() {
     }
     if (!image->isEmpty()) ExecColorKey(*image, ColorKey);
     m_texture = std::make_unique<hvn::Texture>(*image, hvn::TextureDesc::Unmipped);
+    // The texture has the image's size; read it here so no texture query is needed.
+    Width = image->width();
+    Height = image->height();
     if (KeepImage) m_image = std::move(image);
-    Width = m_texture->width();
-    Height = m_texture->height();
 }
 
 void IMAGE::DrawPattern(const hvn::Point& pos, hvn::int32 index, hvn::int32 size) const {
