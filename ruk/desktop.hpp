@@ -53,6 +53,9 @@ public:
 
     void GatherInput();
     void DispatchKeys();
+    // The cursor offset of one stick axis value (-1..1) before scaling: 0 within the dead zone
+    // |v| <= 0.2, else (min(|v|, 1) - 0.2) with v's sign.
+    static double PadAxis(double v);
 
     // Popup state, shared by the whole toolkit.
     static inline COMPONENT* PopupComponent = nullptr;
@@ -101,6 +104,7 @@ private:
     COMPONENT* HitAt(const hvn::Point& point);
     // Hides the open popup after telling the tree; ends the frame's input.
     void DismissPopup();
+    void PadStep();
     void LeftButton();
     void DragCheck();
     void OtherButtons();

@@ -79,6 +79,8 @@ void DESKTOP::GatherInput() {
     if (wheelH < 0) WheelMoves.insert(2);
     if (wheelH > 0) WheelMoves.insert(3);
 
+    if (PadCursor && in.PadsEnabled()) PadStep();
+
     // Hover: the captured component, else the hit, else the desktop.
     COMPONENT* hit = HitAt(CursorPos);
     SetHover(Capture ? Capture : hit ? hit : this);
@@ -101,6 +103,37 @@ void DESKTOP::GatherInput() {
     OtherButtons();
     Wheel();
     Send(Capture ? Capture : Hover, MOUSEMOVE);
+}
+
+double DESKTOP::PadAxis(double v) {
+    const double a = std::abs(v);
+    if (a <= 0.2) return 0.0;
+    const double offset = std::min(a, 1.0) - 0.2;
+    return v < 0 ? -offset : offset;
+}
+
+void DESKTOP::PadStep() {
+    INPUT_SOURCE& in = Input();
+    for (hvn::int32 index = 0; index < 4; ++index) {
+        const PAD_STATE pad = in.Pad(index);
+        if (!pad.Connected) continue;
+        const auto button = [this](bool down, bool up, bool held, hvn::int32 number) {
+            if (down) ButtonsDown.insert(number);
+            if (up) ButtonsUp.insert(number);
+            if (held) ButtonsHeld.insert(number);
+        };
+        button(pad.Button1Down, pad.Button1Up, pad.Button1Held, 0);
+        button(pad.Button2Down, pad.Button2Up, pad.Button2Held, 2);
+        if (pad.WheelToward) WheelMoves.insert(1);
+        if (pad.WheelAway) WheelMoves.insert(0);
+        double dx = PadAxis(pad.StickX) * 12.0;
+        double dy = PadAxis(pad.StickY) * (pad.YUp ? -12.0 : 12.0);
+        if (pad.Up) dy -= 3;
+        if (pad.Down) dy += 3;
+        if (pad.Left) dx -= 3;
+        if (pad.Right) dx += 3;
+        if (dx != 0.0 || dy != 0.0) in.MoveSystemCursor(dx, dy);
+    }
 }
 
 void DESKTOP::DragCheck() {

@@ -7,6 +7,19 @@
 
 namespace ruk {
 
+// One gamepad as the desktop's pad cursor reads it, already mapped by the source: the two
+// configured buttons act as the left (1) and right (2) mouse buttons, the shoulders as the wheel.
+struct PAD_STATE {
+    bool Connected = false;
+    // XInput sticks have y positive up; joystick-API axes have y positive down.
+    bool YUp = true;
+    bool Button1Down = false, Button1Up = false, Button1Held = false;
+    bool Button2Down = false, Button2Up = false, Button2Held = false;
+    bool WheelToward = false, WheelAway = false;
+    double StickX = 0.0, StickY = 0.0;
+    bool Up = false, Down = false, Left = false, Right = false;
+};
+
 class INPUT_SOURCE {
 public:
     virtual ~INPUT_SOURCE() = default;
@@ -28,6 +41,13 @@ public:
     virtual bool HasEditingText() = 0;
     // A monotonic clock in microseconds.
     virtual hvn::int64 NowMicrosec() = 0;
+    // Whether gamepads may act as the mouse this frame (the game's settings allow it and the
+    // player's window is in front), and pad `index` (0 to 3). None by default: the shell, which
+    // owns the pads' button masks, supplies them.
+    virtual bool PadsEnabled() { return false; }
+    virtual PAD_STATE Pad(hvn::int32) { return {}; }
+    // Moves the system cursor by the offset, in screen pixels (the sum truncated).
+    virtual void MoveSystemCursor(double, double) {}
 };
 
 class FRAMEWORK_INPUT final : public INPUT_SOURCE {

@@ -322,3 +322,50 @@ TEST_F(Desktop, HitTestHonoursHitMarginsAndClipping) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace ruk;
+
+// Pads as the shell would report them, and the cursor moves they ask for.
+class PadInput : public ruk::test::FakeInput {
+public:
+    bool PadsEnabled() override { return enabled; }
+    PAD_STATE Pad(hvn::int32 index) override { return index == 0 ? pad : PAD_STATE{}; }
+    void MoveSystemCursor(double dx, double dy) override { moves.push_back({dx, dy}); }
+    bool enabled = true;
+    PAD_STATE pad;
+    std::vector<std::pair<double, double>> moves;
+};
+
+TEST(PadCursor, StickAndDpadMoveTheCursorAndButtonsClick) {
+    hvn::HalvernEngine::Factories factories;
+    factories.createRenderer2D = []() -> hvn::IHalvernRenderer2D* { return new hvn::RecordingRenderer2D; };
+    hvn::HalvernEngine engine(factories);
+    PadInput input;
+    DESKTOP desktop(input);
+    desktop.SetBounds({0, 0, 800, 600});
+
+    input.pad.Connected = true;
+    input.pad.StickX = 0.5;
+    input.pad.StickY = 0.1;  // inside the dead zone
+    input.pad.Down = true;
+    input.pad.Button1Down = input.pad.Button1Held = true;
+    desktop.Update();
+    EXPECT_TRUE(input.moves.empty()) << "pads act only with the pad cursor on";
+
+    desktop.PadCursor = true;
+    desktop.Update();
+    ASSERT_EQ(input.moves.size(), 1u);
+    EXPECT_NEAR(input.moves[0].first, 3.6, 1e-9);
+    EXPECT_NEAR(input.moves[0].second, 3.0, 1e-9);
+    EXPECT_TRUE(desktop.ButtonsDown.contains(0));
+    EXPECT_EQ(desktop.ClickState, 1);
+
+    const struct {
+        double v, offset;
+    } axes[] = {{0.2, 0}, {-0.2, 0}, {0.21, 0.01}, {-1.5, -0.8}, {1.0, 0.8}};
+    for (const auto& a : axes) EXPECT_NEAR(DESKTOP::PadAxis(a.v), a.offset, 1e-12) << a.v;
+}
+
+} // namespace
