@@ -226,20 +226,17 @@ void DESKTOP::LeftButton() {
 }
 
 void DESKTOP::OtherButtons() {
-    if (RightDown == 0 && ButtonsDown.contains(2)) {
-        Send(Hover, RBUTTONDOWN);
-        RightDown = 1;
-    } else if (RightDown == 1 && ButtonsUp.contains(2)) {
-        Send(Hover, RBUTTONUP);
-        RightDown = 0;
-    }
-    if (MiddleDown == 0 && ButtonsDown.contains(1)) {
-        Send(Hover, MBUTTONDOWN);
-        MiddleDown = 1;
-    } else if (MiddleDown == 1 && ButtonsUp.contains(1)) {
-        Send(Hover, MBUTTONUP);
-        MiddleDown = 0;
-    }
+    const auto step = [this](hvn::int32& held, hvn::int32 button, hvn::int32 downMessage, hvn::int32 upMessage) {
+        if (held == 0 && ButtonsDown.contains(button)) {
+            Send(Hover, downMessage);
+            held = 1;
+        } else if (held == 1 && ButtonsUp.contains(button)) {
+            Send(Hover, upMessage);
+            held = 0;
+        }
+    };
+    step(RightDown, 2, RBUTTONDOWN, RBUTTONUP);
+    step(MiddleDown, 1, MBUTTONDOWN, MBUTTONUP);
 }
 
 void DESKTOP::Wheel() {

@@ -32,6 +32,16 @@ BUTTON* MakeSystemButton(FORM* form, COMPONENT* parent, hvn::int32 id, hvn::int3
 
 hvn::ColorF Rgb(int r, int g, int b) { return hvn::ColorF(r / 255.0, g / 255.0, b / 255.0, 1.0); }
 
+// The left or top edge follows the cursor; what it pulls past 0 is taken from the size.
+void DragLeadingEdge(hvn::int32& pos, hvn::int32& size, hvn::int32 d) {
+    pos += d;
+    size -= d;
+    if (pos < 0) {
+        size += pos;
+        pos = 0;
+    }
+}
+
 } // namespace
 
 FORM::FORM(COMPONENT* owner, COMPONENT* parent) : COMPONENT(owner, parent) {
@@ -216,23 +226,9 @@ void FORM::DragBy(hvn::Point d) {
             Rect.y = std::clamp(Rect.y, 0, std::max(0, desktop->Rect.h - 24));
         }
     } else {
-        if (DragZone & 4) {
-            Rect.x += d.x;
-            Rect.w -= d.x;
-            if (Rect.x < 0) {
-                Rect.w += Rect.x;
-                Rect.x = 0;
-            }
-        }
+        if (DragZone & 4) DragLeadingEdge(Rect.x, Rect.w, d.x);
         if (DragZone & 8) Rect.w += d.x;
-        if (DragZone & 1) {
-            Rect.y += d.y;
-            Rect.h -= d.y;
-            if (Rect.y < 0) {
-                Rect.h += Rect.y;
-                Rect.y = 0;
-            }
-        }
+        if (DragZone & 1) DragLeadingEdge(Rect.y, Rect.h, d.y);
         if (DragZone & 2) Rect.h += d.y;
         Rect.w = std::max(Rect.w, MinWidth);
         Rect.h = std::max(Rect.h, MinHeight);

@@ -60,6 +60,24 @@ TEST_F(Desktop, ClickPairsBecomeDoubleClicksOnlyWhenCloseInTimeAndPlace) {
     }
 }
 
+TEST_F(Desktop, RightMiddleAndWheelGoToTheHover) {
+    Log log;
+    FormWithProbe(&log);
+    MoveTo({160, 180});
+    Frame();
+    log.clear();
+    Press(2);
+    Press(1);
+    Frame();
+    Release(2);
+    input.wheel = 1.0;   // toward the user
+    input.wheelH = -1.0;
+    Frame();
+    Release(1);
+    Frame();
+    EXPECT_EQ(log, (Log{"RBUTTONDOWN", "MBUTTONDOWN", "RBUTTONUP", "WHEELDOWN", "20", "MBUTTONUP"}));
+}
+
 TEST_F(Desktop, HoverEntersAndLeaves) {
     Log log;
     Probe* probe = FormWithProbe(&log);
