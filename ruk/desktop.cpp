@@ -149,7 +149,8 @@ void DESKTOP::OnEvent(EVENT& event, COMPONENT* sender) {
             Realign();
             ScreenMenuChoice = id;
         } else if (id >= 2000 && id <= 2005) {
-            SetUIScale(1.0 + (id - 2000) * 0.1);
+            static constexpr double Scales[6] = {1.00, 1.10, 1.20, 1.30, 1.40, 1.50};
+            SetUIScale(Scales[id - 2000]);
             GuiMenuChoice = id;
         }
     }
