@@ -7,14 +7,15 @@
 #include "framework/core/cursor.hpp"
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_interfaces.hpp"
+#include "framework/platform/client_to_scene.hpp"
 #include "framework/platform/mouse.hpp"
 #include "sys/win/cursor.hpp"
 
 namespace hvn {
 
-// FIXME: the letterbox (screen) transform and DPI scaling wait for the 2D renderer's letterbox
-// composition. The client position comes from the window procedure's moves (the pointer's
-// screen position is not known to every window system), and the screen position from it.
+// The client position comes from the window procedure's moves (the pointer's screen position is
+// not known to every window system), and the screen position from it. Scene positions pass the
+// renderer's letterbox fit, then the inverse of the local and camera transforms.
 
 namespace {
 
@@ -144,7 +145,8 @@ void CCursor::onMouseMove(int32 x, int32 y) {
 }
 
 Vec2 CCursor::toScene(const Point& client) const {
-    const Float2 p = m_inverse.transform(client);
+    const Vec2 fitted = detail::FitClientToScene(Vec2(client.x, client.y));
+    const Float2 p = m_inverse.transform(Float2(static_cast<float>(fitted.x), static_cast<float>(fitted.y)));
     return Vec2{p.x, p.y};
 }
 

@@ -7,13 +7,11 @@
 #include "framework/core/logger.hpp"
 #include "framework/core/time.hpp"
 #include "framework/core/unicode.hpp"
+#include "framework/platform/client_to_scene.hpp"
 
 namespace hvn {
 
 namespace win = sys::win;
-
-// FIXME: client to scene is the identity until the 2D renderer's letterbox transform is public
-// (as for the cursor).
 
 namespace detail {
 
@@ -89,15 +87,28 @@ void CDragDrop::init() {
     detail::LogInitialized(U"CDragDrop");
 }
 
+namespace {
+
+// The target records client pixels on the process thread; the scene fit is read here, on the
+// application thread.
+Point ToScene(const Point& client) {
+    const Vec2 p = detail::FitClientToScene(Vec2(client.x, client.y));
+    return Point{static_cast<int32>(p.x), static_cast<int32>(p.y)};
+}
+
+} // namespace
+
 void CDragDrop::update() {
     if (!m_target) return;
     detail::DropTarget::Snapshot taken = m_target->take();
+    for (DroppedItem& item : taken.filePaths) item.pos = ToScene(item.pos);
+    for (DroppedItem& item : taken.texts) item.pos = ToScene(item.pos);
     m_filePaths.insert(m_filePaths.end(), std::make_move_iterator(taken.filePaths.begin()),
                        std::make_move_iterator(taken.filePaths.end()));
     m_texts.insert(m_texts.end(), std::make_move_iterator(taken.texts.begin()), std::make_move_iterator(taken.texts.end()));
     m_dragging = taken.dragging;
     m_kind = taken.kind;
-    m_pos = taken.pos;
+    m_pos = ToScene(taken.pos);
 }
 
 void CDragDrop::acceptFilePaths(bool accept) {

@@ -7,6 +7,8 @@
 
 #include "framework/core/cursor.hpp"
 #include "framework/core/engine.hpp"
+#include "framework/core/scene.hpp"
+#include "framework/graphics/renderer2d_recording.hpp"
 #include "framework/platform/cursor.hpp"
 #include "framework/platform/window.hpp"
 #include "sys/win/cursor.hpp"
@@ -92,6 +94,36 @@ TEST_F(CursorTest, CameraTransformMapsPositionsWithoutFakeMovement) {
     EXPECT_EQ(Cursor::DeltaF(), (Vec2{5, 0}));
     EXPECT_EQ(Cursor::GetCameraTransform(), Mat3x2::Scale(2.0));
     EXPECT_EQ(Cursor::GetLocalTransform(), Mat3x2::Identity());
+}
+
+// A scene of 32 x 32 fitted into a 64 x 48 back buffer: scale 1.5, 8 pixels of letterbox left.
+TEST(FittedCursor, PositionsPassTheLetterboxBeforeTheTransforms) {
+    HalvernEngine::Factories factories;
+    factories.createWindow = []() -> IHalvernWindow* { return new test::StubWindow; };
+    factories.createCursor = []() -> IHalvernCursor* { return new CCursor(&FakeClock); };
+    factories.createRenderer2D = []() -> IHalvernRenderer2D* {
+        auto* renderer = new RecordingRenderer2D;
+        renderer->setLetterboxSizes({32, 32}, {64, 48});
+        return renderer;
+    };
+    HalvernEngine engine{factories};
+    const auto move = [](int32 x, int32 y) {
+        MainWindowProcedure(win::Message{nullptr, win::WM_MOUSEMOVE, 0, win::MakeLParam(x, y)});
+    };
+    Scene::SetScaleMode(ScaleMode::AspectFit);
+    move(20, 12);
+    engine.getCursor()->update();
+    move(32, 12);
+    engine.getCursor()->update();
+    EXPECT_EQ(Cursor::PosF(), (Vec2{16, 8}));
+    EXPECT_EQ(Cursor::PosRaw(), (Point{32, 12}));
+    EXPECT_EQ(Cursor::DeltaF(), (Vec2{8, 0}));
+    Cursor::SetCameraTransform(Mat3x2::Scale(2.0));
+    EXPECT_EQ(Cursor::PosF(), (Vec2{8, 4}));
+    Cursor::SetCameraTransform(Mat3x2::Identity());
+    Scene::SetScaleMode(ScaleMode::ResizeFill);
+    engine.getCursor()->update();
+    EXPECT_EQ(Cursor::PosF(), (Vec2{32, 12}));
 }
 
 TEST_F(CursorTest, RequestedStyleLastsOneFrame) {

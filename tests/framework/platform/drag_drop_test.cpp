@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
+#include "framework/core/scene.hpp"
 #include "framework/core/unicode.hpp"
+#include "framework/graphics/renderer2d_recording.hpp"
 #include "framework/platform/drag_drop.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
@@ -90,6 +92,45 @@ TEST_F(DragDrop, RefusedFilesAndClearedItemsAreGone) {
     dragDrop().clear();
     EXPECT_FALSE(dragDrop().hasNewFilePaths());
     EXPECT_FALSE(dragDrop().makeDragDrop(U"kept.txt").has_value());
+}
+
+// The same, with a scene of 32 x 32 fitted into a 64 x 48 back buffer (scale 1.5 at x = 8):
+// drop positions come in the scene's coordinates.
+class DragDropFitted : public DragDrop {
+protected:
+    void SetUp() override {
+        if (!test::OnX11()) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        HalvernEngine::Factories factories = HalvernEngine::DefaultFactories();
+        factories.createSystem = []() -> IHalvernSystem* { return new test::RecordingSystem; };
+        factories.createRenderer2D = []() -> IHalvernRenderer2D* { return new RecordingRenderer2D; };
+        m_engine = std::make_unique<HalvernEngine>(factories);
+        window().init();
+        pump();
+        system().take();
+        dragDrop().init();
+        static_cast<RecordingRenderer2D&>(*m_engine->getRenderer2D()).setLetterboxSizes({32, 32}, {64, 48});
+        Scene::SetScaleMode(ScaleMode::AspectFit);
+    }
+
+    // Where the window layer puts a drop: the pointer when it is over the window, else (0, 0).
+    Point rawDropPos() {
+        SDL_Window* sdl = sys::win::GetSDLWindow(window().getHandle());
+        int x = 0, y = 0;
+        if (SDL_GetMouseFocus() == sdl) SDL_GetMouseState(&x, &y);
+        return Point{x, y};
+    }
+};
+
+TEST_F(DragDropFitted, DropPositionIsInSceneCoordinates) {
+    const Point raw = rawDropPos();
+    const Vec2 fitted = Scene::ClientToScene(Vec2(raw.x, raw.y));
+    const Point expected{static_cast<int32>(fitted.x), static_cast<int32>(fitted.y)};
+    ASSERT_NE(expected, raw) << "the fit must move the point for the test to tell";
+    drop(SDL_DROPFILE, {Cwd() + "/a.txt"});
+    dragDrop().update();
+    const Array<DroppedItem> items = dragDrop().getDroppedFilePaths();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].pos, expected);
 }
 
 // The target refuses a drop whose kind was switched off between entry and drop.

@@ -1,0 +1,73 @@
+#include "ruk/image.hpp"
+
+#include "framework/graphics/graphics2d.hpp"
+#include "framework/math/mat3x2.hpp"
+#include "framework/media/texture_region.hpp"
+
+namespace ruk {
+
+IMAGE::IMAGE() { Name = U"IMAGE"; }
+
+IMAGE::~IMAGE() { Release(); }
+
+void IMAGE::SetFile(const hvn::String& path) {
+    Release();
+    SourceKind = 1;
+    Path = path;
+}
+
+void IMAGE::Release() {
+    m_texture.reset();
+    m_image.reset();
+    m_bytes.reset();
+}
+
+void IMAGE::ExecColorKey(hvn::Image& image, hvn::uint32 key) {
+    if (key == 0) return;
+    image.forEachPixel([key](hvn::Color& pixel) {
+        if (pixel.asUint32() == key) pixel = hvn::Color(0, 0, 0, 0);
+    });
+}
+
+void IMAGE::Load() {
+    Release();
+    auto image = std::make_unique<hvn::Image>();
+    if (SourceKind == 1) {
+        *image = hvn::Image(Path);
+    } else if (SourceKind == 2) {
+        auto bytes = std::make_unique<hvn::ByteArray>();
+        if (Memory && MemorySize > 0) bytes->create(Memory, MemorySize);
+        const auto format = static_cast<hvn::ImageFormat>(KeepImage ? 0 : FormatHint);
+        // The decoder reads from a copy sharing the bytes, so the kept reader stays whole.
+        *image = hvn::Image(hvn::ByteArray(*bytes), format);
+        if (KeepImage) m_bytes = std::move(bytes);
+    } else {
+        return;
+    }
+    if (!image->isEmpty()) ExecColorKey(*image, ColorKey);
+    m_texture = std::make_unique<hvn::Texture>(*image, hvn::TextureDesc::Unmipped);
+    // The texture has the image's size; read it here so no texture query is needed.
+    Width = image->width();
+    Height = image->height();
+    if (KeepImage) m_image = std::move(image);
+}
+
+void IMAGE::DrawPattern(const hvn::Point& pos, hvn::int32 index, hvn::int32 size) const {
+    if (!m_texture || index < 0 || static_cast<size_t>(index) >= Patterns.size()) return;
+    if (Width <= 0 || Height <= 0) return;
+    const hvn::Rect& r = Patterns[static_cast<size_t>(index)];
+    if (r.w <= 0 || r.h <= 0) return;
+    double sx = 1.0, sy = 1.0;
+    if (size != 0) {
+        sx = static_cast<double>(size) / r.w;
+        sy = static_cast<double>(size) / r.h;
+    }
+    const hvn::Mat3x2 saved = hvn::Graphics2D::GetLocalTransform();
+    hvn::Graphics2D::SetLocalTransform(saved.scaled(sx, sy, hvn::Float2(static_cast<float>(pos.x), static_cast<float>(pos.y))));
+    m_texture->uv(static_cast<double>(r.x) / Width, static_cast<double>(r.y) / Height, static_cast<double>(r.w) / Width,
+                  static_cast<double>(r.h) / Height)
+        .drawAt(hvn::Vec2(pos.x, pos.y), hvn::ColorF(1.0, 1.0, 1.0, 1.0));
+    hvn::Graphics2D::SetLocalTransform(saved);
+}
+
+} // namespace ruk

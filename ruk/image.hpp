@@ -1,0 +1,61 @@
+#pragma once
+// ruk::IMAGE: one picture as a texture, loaded from a file path or from bytes in memory,
+// optionally with one colour made transparent and optionally keeping the decoded pixels, with a
+// list of pattern cells drawn one at a time. ruk::IMAGES: a list of owned IMAGEs.
+#include <memory>
+#include <vector>
+
+#include "framework/core/byte_array.hpp"
+#include "framework/core/file_path.hpp"
+#include "framework/math/rect.hpp"
+#include "framework/media/image.hpp"
+#include "framework/media/texture.hpp"
+#include "ruk/object.hpp"
+
+namespace ruk {
+
+class IMAGE : public OBJECT {
+public:
+    IMAGE();
+    ~IMAGE() override;
+
+    // Forgets the loaded picture and takes the file as the source; loads nothing.
+    void SetFile(const hvn::String& path);
+    // Rebuilds the texture from the source.
+    void Load();
+    // Deletes the texture, the decoded image and the copied bytes.
+    void Release();
+    // Sets every pixel whose 32-bit value equals ColorKey to transparent black.
+    static void ExecColorKey(hvn::Image& image, hvn::uint32 key);
+    // Draws cell `index` centred at `pos`, size x size pixels (its own size for 0).
+    void DrawPattern(const hvn::Point& pos, hvn::int32 index, hvn::int32 size) const;
+
+    const hvn::Texture* GetTexture() const { return m_texture.get(); }
+    const hvn::Image* GetImage() const { return m_image.get(); }
+
+    // The memory source: the caller's bytes, not owned.
+    const void* Memory = nullptr;
+    hvn::uint32 MemorySize = 0;
+    hvn::int32 FormatHint = 0;
+    hvn::FilePath Path;
+    hvn::int32 SourceKind = 0;  // 0 nothing, 1 file, 2 memory
+    hvn::int32 Width = 16;
+    hvn::int32 Height = 16;
+    // As hvn::Color::asUint32 reads a pixel (R lowest, alpha highest); 0: no key.
+    hvn::uint32 ColorKey = 0;
+    bool KeepImage = false;
+    std::vector<hvn::Rect> Patterns;
+
+private:
+    std::unique_ptr<hvn::ByteArray> m_bytes;
+    std::unique_ptr<hvn::Image> m_image;
+    std::unique_ptr<hvn::Texture> m_texture;
+};
+
+class IMAGES : public OBJECT {
+public:
+    IMAGES() { Name = U"IMAGES"; }
+    std::vector<std::unique_ptr<IMAGE>> Items;
+};
+
+} // namespace ruk

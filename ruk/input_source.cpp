@@ -1,0 +1,36 @@
+#include "ruk/input_source.hpp"
+
+#include "framework/core/cursor.hpp"
+#include "framework/core/key.hpp"
+#include "framework/core/mouse.hpp"
+#include "framework/core/text_input.hpp"
+#include "framework/core/time.hpp"
+
+namespace ruk {
+
+namespace {
+
+// Toolkit button numbers (left, middle, right) to the framework's mouse buttons.
+hvn::Key MouseButton(hvn::int32 button) {
+    constexpr hvn::uint8 Codes[3] = {0, 2, 1};
+    return hvn::Key{hvn::InputDevice::Mouse, button >= 0 && button < 3 ? Codes[button] : hvn::uint8{0xFF}};
+}
+
+hvn::Key KeyboardKey(hvn::uint8 code) { return hvn::Key{hvn::InputDevice::Keyboard, code}; }
+
+} // namespace
+
+hvn::Point FRAMEWORK_INPUT::CursorPos() { return hvn::Cursor::Pos(); }
+hvn::Point FRAMEWORK_INPUT::CursorDelta() { return hvn::Cursor::Delta(); }
+bool FRAMEWORK_INPUT::ButtonDown(hvn::int32 button) { return MouseButton(button).down(); }
+bool FRAMEWORK_INPUT::ButtonUp(hvn::int32 button) { return MouseButton(button).up(); }
+bool FRAMEWORK_INPUT::ButtonHeld(hvn::int32 button) { return MouseButton(button).pressed(); }
+double FRAMEWORK_INPUT::Wheel() { return hvn::Mouse::Wheel(); }
+double FRAMEWORK_INPUT::WheelH() { return hvn::Mouse::WheelH(); }
+bool FRAMEWORK_INPUT::KeyDown(hvn::uint8 code) { return KeyboardKey(code).down(); }
+bool FRAMEWORK_INPUT::KeyUp(hvn::uint8 code) { return KeyboardKey(code).up(); }
+bool FRAMEWORK_INPUT::KeyHeld(hvn::uint8 code) { return KeyboardKey(code).pressed(); }
+bool FRAMEWORK_INPUT::HasEditingText() { return !hvn::TextInput::GetEditingText().empty(); }
+hvn::int64 FRAMEWORK_INPUT::NowMicrosec() { return static_cast<hvn::int64>(hvn::Time::GetMicrosec()); }
+
+} // namespace ruk

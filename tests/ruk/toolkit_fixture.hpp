@@ -1,0 +1,138 @@
+#pragma once
+// Test fixture for the toolkit: an engine whose only subsystem is the recording 2D renderer, a
+// desktop of 800 x 600 that reads a hand-driven input source, and a log of the messages that
+// chosen components receive.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/core/engine.hpp"
+#include "framework/graphics/renderer2d_recording.hpp"
+#include "ruk/desktop.hpp"
+
+namespace ruk::test {
+
+// Input driven by the test: set the state of the next frame, then call Frame().
+class FakeInput : public INPUT_SOURCE {
+public:
+    hvn::Point pos{0, 0};
+    hvn::Point delta{0, 0};
+    std::set<hvn::int32> down, up, held;
+    double wheel = 0, wheelH = 0;
+    std::set<hvn::uint8> keysDown, keysUp, keysHeld;
+    bool editing = false;
+    hvn::int64 now = 1'000'000;
+
+    hvn::Point CursorPos() override { return pos; }
+    hvn::Point CursorDelta() override { return delta; }
+    bool ButtonDown(hvn::int32 b) override { return down.contains(b); }
+    bool ButtonUp(hvn::int32 b) override { return up.contains(b); }
+    bool ButtonHeld(hvn::int32 b) override { return held.contains(b); }
+    double Wheel() override { return wheel; }
+    double WheelH() override { return wheelH; }
+    bool KeyDown(hvn::uint8 c) override { return keysDown.contains(c); }
+    bool KeyUp(hvn::uint8 c) override { return keysUp.contains(c); }
+    bool KeyHeld(hvn::uint8 c) override { return keysHeld.contains(c); }
+    bool HasEditingText() override { return editing; }
+    hvn::int64 NowMicrosec() override { return now; }
+};
+
+// A component that logs the messages it is sent, by name, into a shared log.
+class Probe : public COMPONENT {
+public:
+    Probe(COMPONENT* owner, COMPONENT* parent, std::vector<std::string>* log, std::string tag = {})
+        : COMPONENT(owner, parent), m_log(log), m_tag(std::move(tag)) {}
+
+    hvn::int32 Dispatch(MESSAGE* message) override {
+        if (m_log && message->Type != PAINT && message->Type != MOUSEMOVE) m_log->push_back(m_tag + MessageName(message->Type));
+        return COMPONENT::Dispatch(message);
+    }
+    void OnDragOver() override {
+        if (acceptDrop) DESKTOP::Instance()->DropAccepted = true;
+    }
+    bool acceptDrop = false;
+
+    static std::string MessageName(hvn::int32 type) {
+        static const std::map<hvn::int32, std::string> names{
+            {SETFOCUS, "SETFOCUS"},       {KILLFOCUS, "KILLFOCUS"},     {MOUSEENTER, "MOUSEENTER"},
+            {MOUSELEAVE, "MOUSELEAVE"},   {CLICK, "CLICK"},             {DBLCLICK, "DBLCLICK"},
+            {LBUTTONDOWN, "LBUTTONDOWN"}, {LBUTTONUP, "LBUTTONUP"},     {RBUTTONDOWN, "RBUTTONDOWN"},
+            {RBUTTONUP, "RBUTTONUP"},     {MBUTTONDOWN, "MBUTTONDOWN"}, {MBUTTONUP, "MBUTTONUP"},
+            {WHEELDOWN, "WHEELDOWN"},     {WHEELUP, "WHEELUP"},         {DRAGBEGIN, "DRAGBEGIN"},
+            {DRAGOVER, "DRAGOVER"},       {DROP, "DROP"},               {DRAGEND, "DRAGEND"},
+            {KEYDOWN, "KEYDOWN"},         {KEYUP, "KEYUP"},             {KEYHOLD, "KEYHOLD"},
+            {POPUPOPEN, "POPUPOPEN"},     {POPUPCLOSE, "POPUPCLOSE"},   {MOUSEMOVE, "MOUSEMOVE"}};
+        const auto it = names.find(type);
+        return it == names.end() ? std::to_string(type) : it->second;
+    }
+
+private:
+    std::vector<std::string>* m_log;
+    std::string m_tag;
+};
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    ToolkitTest() {
+        hvn::HalvernEngine::Factories factories;
+        factories.createRenderer2D = []() -> hvn::IHalvernRenderer2D* { return new hvn::RecordingRenderer2D; };
+        m_engine = std::make_unique<hvn::HalvernEngine>(factories);
+        desktop = std::make_unique<DESKTOP>(input);
+        desktop->SetBounds(RECT{0, 0, 800, 600});
+        desktop->Align(desktop->Rect);
+        desktop->Realign();
+    }
+    ~ToolkitTest() override {
+        desktop.reset();
+        m_engine.reset();
+    }
+
+    hvn::RecordingRenderer2D& renderer() const {
+        return static_cast<hvn::RecordingRenderer2D&>(*m_engine->getRenderer2D());
+    }
+
+    // A top-level form of the desktop at `rect`, laid out.
+    FORM* AddTopForm(const RECT& rect) {
+        auto* form = new FORM(desktop.get(), desktop.get());
+        form->SetBounds(rect);
+        form->Align(form->Rect);
+        form->Realign();
+        return form;
+    }
+
+    // One desktop frame; the per-frame button and key edges are cleared afterwards.
+    void Frame() {
+        desktop->Update();
+        input.down.clear();
+        input.up.clear();
+        input.keysDown.clear();
+        input.keysUp.clear();
+        input.delta = {0, 0};
+        input.wheel = input.wheelH = 0;
+    }
+    void MoveTo(hvn::Point p) {
+        input.delta = {p.x - input.pos.x, p.y - input.pos.y};
+        input.pos = p;
+    }
+    void Press(hvn::int32 button = 0) {
+        input.down.insert(button);
+        input.held.insert(button);
+    }
+    void Release(hvn::int32 button = 0) {
+        input.up.insert(button);
+        input.held.erase(button);
+    }
+    void AdvanceMs(hvn::int64 ms) { input.now += ms * 1000; }
+
+    FakeInput input;
+    std::unique_ptr<DESKTOP> desktop;
+
+private:
+    std::unique_ptr<hvn::HalvernEngine> m_engine;
+};
+
+} // namespace ruk::test
