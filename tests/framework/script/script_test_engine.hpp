@@ -151,37 +151,6 @@ private:
     MouseWheel m_wheel;
 };
 
-// Keeps the transforms it is given; the cursor stays at (0, 0).
-class StillCursor final : public IHalvernCursor {
-public:
-    void init() override {}
-    void update() override {}
-    void applyStyleImmediately(int32) override {}
-    void onMouseMove(int32, int32) override {}
-    void resetAppliedStyle() override {}
-    const CursorState<Point>& getScreenState() const override { return m_point; }
-    const CursorState<Point>& getClientRawState() const override { return m_point; }
-    const CursorState<Vec2>& getClientTransformedStateF() const override { return m_vec; }
-    const CursorState<Point>& getClientTransformedState() const override { return m_point; }
-    const Array<TimedCursorPos<Point>>& getTransformedHistory() const override { return m_history; }
-    void setPos(const Point&) override {}
-    void clipToWindow(bool) override {}
-    void setLocalTransform(const Mat3x2& matrix) override { m_local = matrix; }
-    void setCameraTransform(const Mat3x2& matrix) override { m_camera = matrix; }
-    const Mat3x2& getLocalTransform() const override { return m_local; }
-    const Mat3x2& getCameraTransform() const override { return m_camera; }
-    void requestStyle(CursorStyle) override {}
-    void setDefaultStyle(CursorStyle) override {}
-    CursorStyle getRequestedStyle() const override { return CursorStyle::Arrow; }
-    CursorStyle getDefaultStyle() const override { return CursorStyle::Arrow; }
-
-private:
-    CursorState<Point> m_point;
-    CursorState<Vec2> m_vec;
-    Array<TimedCursorPos<Point>> m_history;
-    Mat3x2 m_local = Mat3x2::Identity();
-    Mat3x2 m_camera = Mat3x2::Identity();
-};
 
 // The engine with the stand-ins, its system initialised and its script host ready.
 class ScriptTestEngine {
@@ -215,7 +184,7 @@ private:
         f.createTextToSpeech = []() -> IHalvernTextToSpeech* { return new RecordingSpeech; };
         f.createKeyboard = []() -> IHalvernKeyboard* { return new HeldKeys; };
         f.createMouse = []() -> IHalvernMouse* { return new StillMouse; };
-        f.createCursor = []() -> IHalvernCursor* { return new StillCursor; };
+        f.createCursor = []() -> IHalvernCursor* { return new NullCursor; };
         f.createGamepad = []() -> IHalvernGamepad* { return new NullGamepad; };
         f.createXInput = []() -> IHalvernXInput* { return new NullXInput; };
         f.createDragDrop = []() -> IHalvernDragDrop* { return new NullDragDrop; };
