@@ -66,10 +66,8 @@ struct TypeDeclaration {
 // constructor and destructor, so such a type joins this table together with its members'
 // registrar (FIXME, each at its place in the order): Polygon, MultiPolygon and LineString
 // (after RoundRect), Image (after Shape2D). Types whose script binding is not built yet
-// (FIXME): Shape2D,
-// TextureFormat, Texture, TextureRegion, TexturedQuad,
-// TexturedCircle, TexturedRoundRect, DynamicTexture, Font, DrawableText,
-// Emoji, Icon.
+// (FIXME): Shape2D, TextureFormat, Texture, TextureRegion, TexturedQuad, TexturedCircle,
+// TexturedRoundRect, DynamicTexture, Font, DrawableText, Emoji, Icon.
 constexpr TypeDeclaration GlobalTypes[] = {
     {"String", sizeof(String), ClassCDAK},
     {"None_t", sizeof(None_t), PodInts},

@@ -94,13 +94,16 @@ TEST_F(ScriptFrameLoop, SayUsesTheDefaultLanguage) {
 void main() {
     TextToSpeech::SetDefaultLanguage(LanguageCode::Japanese);
     Say << "konnichiwa";
+    SayBuffer@ untouched = SayBuffer();
+    @untouched = null;
     const bool plain = TextToSpeech::Speak("hello");
     const bool english = TextToSpeech::Speak("hello", LanguageCode::EnglishUS);
     Print << plain << " " << english;
 }
 )");
     ASSERT_EQ(runMain(id), "");
-    EXPECT_EQ(test::g_spoken, (Lines{"konnichiwa 0 default 1041", "hello 0 default 1041", "hello 1033 default 1041"}));
+    EXPECT_EQ(test::g_spoken, (Lines{"konnichiwa 0 default 1041", " 0 default 1041", "hello 0 default 1041",
+                                     "hello 1033 default 1041"}));
     EXPECT_EQ(test::g_printed, (Lines{"true true"}));
 }
 
