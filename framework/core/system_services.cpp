@@ -11,11 +11,11 @@ namespace hvn {
 
 bool System::LaunchBrowser(const String& url) {
     const bool web = url.startsWith(U"http://") || url.startsWith(U"https://");
-    if (!web) {
-        const String extension = FileSystem::Extension(url);
-        if (extension != U"html" && extension != U"htm") return false;
-    }
-    return sys::shell::Open(url.toUTF8());
+    if (web) return sys::shell::Open(url.toUTF8());
+    const String extension = FileSystem::Extension(url);
+    if (extension != U"html" && extension != U"htm") return false;
+    // The opener may run in another folder: a file goes by its absolute path.
+    return sys::shell::Open(FileSystem::FullPath(url).toUTF8());
 }
 
 void System::Sleep(int32 milliseconds) {

@@ -7,6 +7,8 @@ namespace hvn {
 
 class ScopedViewport2D {
 public:
+    // Saves nothing, so it restores nothing.
+    ScopedViewport2D() = default;
     // none: the whole target.
     explicit ScopedViewport2D(const Optional<Rect>& viewport);
     ScopedViewport2D(const Point& pos, const Point& size);

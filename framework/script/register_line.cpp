@@ -6,7 +6,7 @@
 #include "framework/math/polygon.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
-#include "framework/script/script_optional.hpp"
+#include "framework/script/script_optional_value.hpp"
 
 using namespace AngelScript;
 
@@ -22,14 +22,7 @@ constexpr auto LineIntersects = &IntersectsWith<Line, Shape>;
 void IntersectsAt(asIScriptGeneric* generic) {
     const auto* self = static_cast<const Line*>(generic->GetObject());
     const auto* other = static_cast<const Line*>(generic->GetArgObject(0));
-    asITypeInfo* type = generic->GetEngine()->GetTypeInfoByDecl("Optional<Vec2>");
-    void* result = generic->GetAddressOfReturnLocation();
-    const Optional<Vec2> point = self->intersectsAt(*other);
-    if (point) {
-        new (result) ScriptOptional(type, &*point);
-    } else {
-        new (result) ScriptOptional(type);
-    }
+    ReturnOptional(generic, "Optional<Vec2>", self->intersectsAt(*other));
 }
 
 } // namespace

@@ -4,15 +4,20 @@
 
 #include <cstddef>
 
+#include "framework/audio/audio.hpp"
+#include "framework/audio/wave.hpp"
 #include "framework/core/date.hpp"
 #include "framework/core/date_time.hpp"
 #include "framework/core/custom_stopwatch.hpp"
 #include "framework/core/duration.hpp"
+#include "framework/core/key.hpp"
 #include "framework/core/measuring_clocks.hpp"
 #include "framework/core/optional.hpp"
 #include "framework/core/stopwatch.hpp"
 #include "framework/core/string.hpp"
 #include "framework/core/timer.hpp"
+#include "framework/graphics/scoped_viewport2d.hpp"
+#include "framework/graphics/transformer2d.hpp"
 #include "framework/math/bezier.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/circular.hpp"
@@ -52,6 +57,7 @@ constexpr asDWORD PodCopy = asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS_C | asOBJ_
 constexpr asDWORD Tag = asOBJ_VALUE | asOBJ_POD;
 constexpr asDWORD ClassC = asOBJ_VALUE | asOBJ_APP_CLASS_C;
 constexpr asDWORD PodC = asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS_C;
+constexpr asDWORD ClassCD = asOBJ_VALUE | asOBJ_APP_CLASS_CD;
 
 struct TypeDeclaration {
     const char* name;
@@ -62,10 +68,8 @@ struct TypeDeclaration {
 // In registration order. The engine refuses every build while a non-POD value type lacks its
 // constructor and destructor, so such a type joins this table together with its members'
 // registrar (FIXME, each at its place in the order): Image (after Shape2D). Types whose script
-// binding is not built yet (FIXME): SayBuffer, Key,
-// WaveSample, Wave, Audio, TextureFormat, Texture, TextureRegion, TexturedQuad,
-// TexturedCircle, TexturedRoundRect, DynamicTexture, Font, DrawableText, Transformer2D,
-// ScopedViewport2D, Emoji, Icon, PrintBuffer.
+// binding is not built yet (FIXME): TextureFormat, Texture, TextureRegion, TexturedQuad,
+// TexturedCircle, TexturedRoundRect, DynamicTexture, Font, DrawableText, Emoji, Icon.
 constexpr TypeDeclaration GlobalTypes[] = {
     {"String", sizeof(String), ClassCDAK},
     {"None_t", sizeof(None_t), PodInts},
@@ -107,7 +111,15 @@ constexpr TypeDeclaration GlobalTypes[] = {
     {"LineStyle", sizeof(LineStyle), PodC},
     {"LineStyleParameters", sizeof(LineStyleParameters), PodPlain},
     {"Shape2D", sizeof(Shape2D), ClassCDAK},
+    {"SayBuffer", 0, asOBJ_REF},
     {"Say_impl", sizeof(ScriptTag), Tag},
+    {"Key", sizeof(Key), PodInts},
+    {"WaveSample", sizeof(WaveSample), PodFloats},
+    {"Wave", sizeof(Wave), ClassCDAK},
+    {"Audio", sizeof(Audio), ClassCDAK},
+    {"Transformer2D", sizeof(Transformer2D), ClassCD},
+    {"ScopedViewport2D", sizeof(ScopedViewport2D), ClassCD},
+    {"PrintBuffer", 0, asOBJ_REF},
     {"Print_impl", sizeof(ScriptTag), Tag},
 };
 

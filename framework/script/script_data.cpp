@@ -8,6 +8,7 @@
 #include "framework/core/logger.hpp"
 #include "framework/core/time.hpp"
 #include "framework/script/module_name.hpp"
+#include "framework/script/script_context_data.hpp"
 #include "framework/script/script_module_builder.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.
@@ -112,6 +113,8 @@ void ScriptData::takeHostMessages() {
 void ScriptData::finishBuild() {
     m_moduleData->module = m_engine->GetModule(m_moduleName.c_str(), asGM_ONLY_IF_EXISTS);
     m_moduleData->context = m_engine->CreateContext();
+    // Lets System::Update called from the script find the script, and so its update callback.
+    if (m_moduleData->context) m_moduleData->context->SetUserData(&m_moduleData->scriptID, detail::ScriptRecordUserData);
     m_moduleData->withLineCues = (m_compileOption & LineCuesBit) != 0;
     m_compiled = (m_moduleData->module != nullptr) && (m_moduleData->context != nullptr);
 }

@@ -2,6 +2,7 @@
 // Stand-in subsystems that do nothing, for engine tests that record or journal a few calls:
 // derive and override what the test looks at.
 #include "framework/core/interfaces/asset.hpp"
+#include "framework/core/interfaces/cursor.hpp"
 #include "framework/core/interfaces/drag_drop.hpp"
 #include "framework/core/interfaces/effect.hpp"
 #include "framework/core/interfaces/gamepad.hpp"
@@ -116,6 +117,38 @@ public:
     void init() override {}
     Optional<IPv4Address> getLocalIPv4() override { return none; }
     Array<IPv4Address> getLocalIPv4List() override { return {}; }
+};
+
+// Keeps the transforms it is given; the cursor stays at (0, 0) with the arrow.
+class NullCursor : public IHalvernCursor {
+public:
+    void init() override {}
+    void update() override {}
+    void applyStyleImmediately(int32) override {}
+    void onMouseMove(int32, int32) override {}
+    void resetAppliedStyle() override {}
+    const CursorState<Point>& getScreenState() const override { return m_point; }
+    const CursorState<Point>& getClientRawState() const override { return m_point; }
+    const CursorState<Vec2>& getClientTransformedStateF() const override { return m_vec; }
+    const CursorState<Point>& getClientTransformedState() const override { return m_point; }
+    const Array<TimedCursorPos<Point>>& getTransformedHistory() const override { return m_history; }
+    void setPos(const Point&) override {}
+    void clipToWindow(bool) override {}
+    void setLocalTransform(const Mat3x2& matrix) override { m_local = matrix; }
+    void setCameraTransform(const Mat3x2& matrix) override { m_camera = matrix; }
+    const Mat3x2& getLocalTransform() const override { return m_local; }
+    const Mat3x2& getCameraTransform() const override { return m_camera; }
+    void requestStyle(CursorStyle) override {}
+    void setDefaultStyle(CursorStyle) override {}
+    CursorStyle getRequestedStyle() const override { return CursorStyle::Arrow; }
+    CursorStyle getDefaultStyle() const override { return CursorStyle::Arrow; }
+
+private:
+    CursorState<Point> m_point;
+    CursorState<Vec2> m_vec;
+    Array<TimedCursorPos<Point>> m_history;
+    Mat3x2 m_local = Mat3x2::Identity();
+    Mat3x2 m_camera = Mat3x2::Identity();
 };
 
 } // namespace hvn::test

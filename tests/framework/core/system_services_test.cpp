@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "engine_test_support.hpp"
@@ -62,14 +63,16 @@ TEST_F(LaunchBrowserTest, RefusesWhatIsNeitherWebNorHTML) {
 TEST_F(LaunchBrowserTest, OpensAddressesAndHTMLFilesAsOneArgument) {
     struct Case {
         const char32_t* url;
-        const char* received;
+        std::string received;
     };
+    // Files go by their absolute path, which the opener never takes for an option.
+    const std::string here = std::filesystem::current_path().generic_string();
     const Case cases[] = {
         {U"https://example.com/a?b=1&c=$(id)", "https://example.com/a?b=1&c=$(id)\n"},
         {U"http://example.com/x y;z", "http://example.com/x y;z\n"},
-        {U"Licenses.HTML", "Licenses.HTML\n"},
+        {U"Licenses.HTML", here + "/Licenses.HTML\n"},
         {U"/tmp/page.htm", "/tmp/page.htm\n"},
-        {U"-rf.html", "./-rf.html\n"}, // never taken for an option
+        {U"-rf.html", here + "/-rf.html\n"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(System::LaunchBrowser(c.url));

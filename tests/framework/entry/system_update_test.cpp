@@ -46,31 +46,9 @@ class FakePrint final : public IHalvernPrint {
     void clear() override {}
     void showUnhandledEditingText(const String&) override {}
 };
-class FakeCursor final : public IHalvernCursor {
-    void init() override {}
+class FakeCursor final : public test::NullCursor {
     void update() override { Call("cursor.update"); }
     void applyStyleImmediately(int32 style) override { Call("cursor.style " + std::to_string(style)); }
-    void onMouseMove(int32, int32) override {}
-    void resetAppliedStyle() override {}
-    const CursorState<Point>& getScreenState() const override { return m_point; }
-    const CursorState<Point>& getClientRawState() const override { return m_point; }
-    const CursorState<Vec2>& getClientTransformedStateF() const override { return m_vec; }
-    const CursorState<Point>& getClientTransformedState() const override { return m_point; }
-    const Array<TimedCursorPos<Point>>& getTransformedHistory() const override { return m_history; }
-    void setPos(const Point&) override {}
-    void clipToWindow(bool) override {}
-    void setLocalTransform(const Mat3x2&) override {}
-    void setCameraTransform(const Mat3x2&) override {}
-    const Mat3x2& getLocalTransform() const override { return m_matrix; }
-    const Mat3x2& getCameraTransform() const override { return m_matrix; }
-    void requestStyle(CursorStyle) override {}
-    void setDefaultStyle(CursorStyle) override {}
-    CursorStyle getRequestedStyle() const override { return CursorStyle::Arrow; }
-    CursorStyle getDefaultStyle() const override { return CursorStyle::Arrow; }
-    CursorState<Point> m_point;
-    CursorState<Vec2> m_vec;
-    Array<TimedCursorPos<Point>> m_history;
-    Mat3x2 m_matrix;
 };
 template <class Null>
 class FakePad final : public Null {

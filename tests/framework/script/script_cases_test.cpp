@@ -6,8 +6,10 @@
 //   (2, 4)
 //   draw Circle 1 2 3 1 1 1 1 1 1 1 1
 //
-// "Out(values...)" adds the values' Format texts (up to ten) as one line; every call the 2D renderer received
-// during main() follows as "draw <kind> <arguments>". An exception block holds the exact text
+// "Out(values...)" adds the values' Format texts (up to ten) as one line, and each line given to
+// the print overlay adds "print <text>" ("print clear" when it is cleared); every call the 2D
+// renderer received during main() follows as "draw <kind> <arguments>". Sounds play on the
+// audio engine's offline output; speech has no voice. An exception block holds the exact text
 // of the script exception; a compile block a text that one of the compiler's messages contains.
 #include <angelscript.h>
 #include <gtest/gtest.h>
@@ -22,13 +24,18 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/audio/audio_format.hpp"
+#include "framework/audio/audio_xaudio2.hpp"
 #include "framework/core/engine.hpp"
+#include "framework/core/engine_interfaces.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
+#include "framework/platform/text_to_speech.hpp"
 #include "framework/script/script.hpp"
 #include "framework/script/script_format.hpp"
 #include "framework/script/script_module_data.hpp"
+#include "sys/xaudio2/xaudio2.hpp"
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
@@ -117,6 +124,15 @@ public:
 
 std::vector<std::string>* g_output = nullptr;
 
+class RecordingPrint final : public IHalvernPrint {
+public:
+    void init() override {}
+    void write(const String& text) override { g_output->push_back("print " + text.toUTF8()); }
+    void draw() override {}
+    void clear() override { g_output->push_back("print clear"); }
+    void showUnhandledEditingText(const String&) override {}
+};
+
 constexpr int MaxOutValues = 10;
 
 void Out(AngelScript::asIScriptGeneric* generic) {
@@ -136,7 +152,14 @@ protected:
         HalvernEngine::Factories factories;
         factories.createRenderer2D = []() -> IHalvernRenderer2D* { return new RecordingRenderer2D; };
         factories.createLogger = []() -> IHalvernLogger* { return new MessageLog; };
+        factories.createPrint = []() -> IHalvernPrint* { return new RecordingPrint; };
+        factories.createTextToSpeech = []() -> IHalvernTextToSpeech* { return new CTextToSpeech; };
+        sys::xaudio2::SetOutputDriver("offline");
+        factories.createAudioFormat = []() -> IHalvernAudioFormat* { return new CAudioFormat; };
+        factories.createAudio = []() -> IHalvernAudio* { return new CAudio_X28; };
         m_engine = std::make_unique<HalvernEngine>(factories);
+        m_engine->getAudioFormat()->init();
+        m_engine->getAudio()->init();
         m_host = std::make_unique<CScript>();
         g_output = &m_output;
     }

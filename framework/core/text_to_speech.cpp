@@ -1,0 +1,56 @@
+#include "framework/core/text_to_speech.hpp"
+
+#include "framework/core/engine.hpp"
+
+namespace hvn::TextToSpeech {
+
+namespace {
+
+IHalvernTextToSpeech* Subsystem() {
+    const HalvernEngine* engine = HalvernEngine::instance;
+    return engine ? engine->getTextToSpeech() : nullptr;
+}
+
+} // namespace
+
+bool HasLanguage(LanguageCode language) {
+    IHalvernTextToSpeech* speech = Subsystem();
+    return speech && speech->hasLanguage(language);
+}
+void SetDefaultLanguage(LanguageCode language) {
+    if (IHalvernTextToSpeech* speech = Subsystem()) speech->setDefaultLanguage(language);
+}
+LanguageCode GetDefaultLanguage() {
+    const IHalvernTextToSpeech* speech = Subsystem();
+    return speech ? speech->getDefaultLanguage() : LanguageCode::Unspecified;
+}
+bool Speak(StringView text, LanguageCode language) {
+    IHalvernTextToSpeech* speech = Subsystem();
+    return speech && speech->speak(text, language);
+}
+bool IsSpeaking() {
+    const IHalvernTextToSpeech* speech = Subsystem();
+    return speech && speech->isSpeaking();
+}
+void Pause() {
+    if (IHalvernTextToSpeech* speech = Subsystem()) speech->pause();
+}
+void Resume() {
+    if (IHalvernTextToSpeech* speech = Subsystem()) speech->resume();
+}
+void SetVolume(double volume) {
+    if (IHalvernTextToSpeech* speech = Subsystem()) speech->setVolume(volume);
+}
+double GetVolume() {
+    const IHalvernTextToSpeech* speech = Subsystem();
+    return speech ? speech->getVolume() : 1.0;
+}
+void SetSpeed(double speed) {
+    if (IHalvernTextToSpeech* speech = Subsystem()) speech->setSpeed(speed);
+}
+double GetSpeed() {
+    const IHalvernTextToSpeech* speech = Subsystem();
+    return speech ? speech->getSpeed() : 1.0;
+}
+
+} // namespace hvn::TextToSpeech
