@@ -3,15 +3,13 @@
 #include <rapidjson/prettywriter.h>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "framework/core/error.hpp"
-#include "framework/core/file_system.hpp"
+#include "framework/core/atomic_write.hpp"
 #include "framework/core/format_placeholders.hpp"
 #include "framework/core/rapidjson_stack.hpp"
 #include "framework/core/text_writer.hpp"
-#include "framework/core/unicode.hpp"
 
 namespace hvn {
 
@@ -172,19 +170,12 @@ String JSONWriter::get() const { return String(m_detail->stream.text.data(), m_d
 
 bool JSONWriter::save(FilePathView path) const {
     if (!m_detail->hasRoot || !m_detail->open.empty()) return false;
-    FilePath fullPath;
-    const FilePath folder = FileSystem::ParentPath(path, 0, &fullPath);
-    const FilePath temporary = FileSystem::detail::CreateUniqueFile(folder, FileSystem::FileName(fullPath) + U".part-");
-    if (temporary.empty()) return false;
-    TextWriter writer(temporary, OpenMode::Trunc, TextEncoding::UTF8_BOM);
-    bool done = writer.isOpen();
-    if (done) {
+    return FileSystem::WriteAtomically(path, [this](const FilePath& temporary) {
+        TextWriter writer(temporary, OpenMode::Trunc, TextEncoding::UTF8_BOM);
+        if (!writer.isOpen()) return false;
         writer.writeln(get());
-        done = writer.close();
-    }
-    if (done && std::rename(Unicode::ToUTF8(temporary).c_str(), Unicode::ToUTF8(fullPath).c_str()) == 0) return true;
-    FileSystem::Remove(temporary, false);
-    return false;
+        return writer.close();
+    });
 }
 
 } // namespace hvn
