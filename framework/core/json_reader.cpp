@@ -16,9 +16,11 @@ using Document = rapidjson::GenericDocument<Encoding, rapidjson::MemoryPoolAlloc
 using Value = Document::ValueType;
 using Member = rapidjson::GenericMember<Encoding, rapidjson::MemoryPoolAllocator<>>;
 
-// Iterative parsing keeps deeply nested input from exhausting the call stack.
+// Iterative parsing keeps deeply nested input from exhausting the call stack; full precision
+// reads every double back as written (the fast path is off by a unit in the last place at times).
 constexpr unsigned ParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
-                                rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
+                                rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag |
+                                rapidjson::kParseFullPrecisionFlag;
 constexpr size_t ParseStackCapacity = 1024;
 
 using Stack = detail::RapidJSONStack;

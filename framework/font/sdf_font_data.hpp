@@ -5,14 +5,13 @@
 // one RGBA atlas that grows down in 256-row steps up to 4096 rows; the atlas is uploaded once per
 // call that added glyphs. Glyph records can be saved to and loaded from an image and a JSON file.
 // Application thread.
-#include <tsl/hopscotch_map.h>
-
 #include "framework/core/array.hpp"
 #include "framework/core/file_path.hpp"
 #include "framework/core/optional.hpp"
 #include "framework/core/string.hpp"
 #include "framework/font/font_face.hpp"
 #include "framework/font/font_types.hpp"
+#include "framework/font/sdf_glyph_info.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
@@ -22,17 +21,6 @@ typedef struct FT_LibraryRec_* FT_Library;
 namespace hvn {
 
 struct ColorF;
-
-// A glyph record, in pixels at the base size.
-struct SDFGlyphInfo {
-    RectF bitmapRect{0, 0, 0, 0};  // the distance field in the atlas
-    Vec2 offset{0, 0};             // pen (x) and line top (y) to the bitmap's top-left
-    double bearingY = 0;           // baseline up to the outline's top
-    double xAdvance = 0;
-    double yAdvance = 0;
-
-    bool operator==(const SDFGlyphInfo&) const = default;
-};
 
 // One character of a glyph list, at the base size.
 struct SDFGlyph {
@@ -89,7 +77,7 @@ public:
     // Inspection, for tests and tools.
     const Image& atlas() const noexcept { return m_atlas; }
     const Array<SDFGlyphInfo>& glyphInfos() const noexcept { return m_glyphs; }
-    const tsl::hopscotch_map<char32_t, uint32>& glyphTable() const noexcept { return m_glyphTable; }
+    const SDFGlyphTable& glyphTable() const noexcept { return m_glyphTable; }
     // The record of a character; null when it has none.
     const SDFGlyphInfo* findGlyph(char32_t ch) const;
     Point penPos() const noexcept { return m_penPos; }
@@ -120,7 +108,7 @@ private:
     Image m_atlas;
     Point m_penPos{0, 1};
     DynamicTexture m_texture;
-    tsl::hopscotch_map<char32_t, uint32> m_glyphTable;
+    SDFGlyphTable m_glyphTable;
     Array<SDFGlyphInfo> m_glyphs;
     Optional<uint32> m_nullCharacterIndex;
     bool m_initialized = false;

@@ -1,7 +1,5 @@
 // Glyph files of a distance-field font: the atlas image and a JSON glyph-info file
 // ("OpenHalvern MSDF Font", version 1) with the properties, the glyph table and the records.
-#include <sstream>
-
 #include "framework/core/atomic_write.hpp"
 #include "framework/core/binary_writer.hpp"
 #include "framework/core/byte_array.hpp"
@@ -10,15 +8,11 @@
 #include "framework/core/interfaces/image_format.hpp"
 #include "framework/core/json_reader.hpp"
 #include "framework/core/json_writer.hpp"
-#include "framework/core/parse.hpp"
 #include "framework/font/sdf_font_data.hpp"
 #include "framework/media/image_format_types.hpp"
 
 namespace hvn {
 namespace {
-
-constexpr const char32_t* kFormatName = U"OpenHalvern MSDF Font";
-constexpr int32 kVersion = 1;
 
 // A double with up to decimalPlaces decimals, trailing zeros dropped (the Formatter's form).
 template <class T>
@@ -27,37 +21,6 @@ String FormatWithPlaces(const T& value, int32 decimalPlaces) {
     data.decimalPlaces = decimalPlaces;
     Formatter(data, value);
     return std::move(data.text);
-}
-
-// Reads "c n c n c" (a point) or "c n c n c n c n c" (a rectangle): single non-blank characters
-// around numbers, white space skipped, anything after the last character ignored.
-template <class Number, size_t Count>
-bool ReadNumbers(const String& text, Number (&numbers)[Count]) {
-    std::wistringstream in(std::wstring(text.begin(), text.end()));
-    in.imbue(std::locale::classic());
-    wchar_t separator = 0;
-    for (size_t i = 0; i < Count; ++i) {
-        if (!(in >> separator >> numbers[i])) return false;
-    }
-    return static_cast<bool>(in >> separator);
-}
-
-Optional<Point> ReadPoint(const String& text) {
-    int32 v[2];
-    if (!ReadNumbers(text, v)) return none;
-    return Point(v[0], v[1]);
-}
-
-Optional<Vec2> ReadVec2(const String& text) {
-    double v[2];
-    if (!ReadNumbers(text, v)) return none;
-    return Vec2(v[0], v[1]);
-}
-
-Optional<RectF> ReadRectF(const String& text) {
-    double v[4];
-    if (!ReadNumbers(text, v)) return none;
-    return RectF(v[0], v[1], v[2], v[3]);
 }
 
 bool SaveAtlas(const Image& atlas, FilePathView path) {
@@ -84,8 +47,8 @@ bool SDFFontData::saveGlyphs(FilePathView imagePath, FilePathView jsonPath) cons
 
     JSONWriter json;
     json.startObject();
-    json.key(U"format").writeString(kFormatName);
-    json.key(U"version").writeInt32(kVersion);
+    json.key(U"format").writeString(detail::SDFGlyphInfoFormat);
+    json.key(U"version").writeInt32(detail::SDFGlyphInfoVersion);
     json.key(U"Property").startObject();
     {
         json.key(U"familyName").writeString(m_familyName);
@@ -126,47 +89,16 @@ bool SDFFontData::loadGlyphs(FilePathView imagePath, FilePathView jsonPath) {
     if (image.isEmpty()) return false;
     const JSONReader reader{jsonPath};
     if (!reader.isOpen()) return false;
-    const JSONValue root = reader.root();
-    if (root[U"format"].getString() != kFormatName) return false;
-    if (root[U"version"].getInt32().value_or(0) > kVersion) return false;
-    if (root[U"Property.familyName"].getString() != m_familyName || root[U"Property.styleName"].getString() != m_styleName ||
-        root[U"Property.baseSize"].getInt32().value_or(0) != m_baseSize) {
-        return false;
-    }
-
-    // Read whole before the font changes: a bad code point name throws, and indexes beyond the
-    // records or a packing position outside the atlas would later reach outside them.
-    Array<SDFGlyphInfo> glyphs;
-    for (const JSONValue element : root[U"Glyphs"].arrayView()) {
-        SDFGlyphInfo& g = glyphs.emplace_back();
-        g.bitmapRect = ReadRectF(element[U"bitmapRect"].getString()).value_or(RectF(0, 0, 0, 0));
-        g.offset = ReadVec2(element[U"offset"].getString()).value_or(Vec2(0, 0));
-        g.bearingY = element[U"bearingY"].getDouble().value_or(0.0);
-        g.xAdvance = element[U"xAdvance"].getDouble().value_or(0.0);
-        g.yAdvance = element[U"yAdvance"].getDouble().value_or(0.0);
-    }
-    tsl::hopscotch_map<char32_t, uint32> table;
-    table.max_load_factor(0.9f);
-    for (const JSONMember member : root[U"CodePoints"].objectView()) {
-        const uint32 codePoint = ParseInt<uint32>(member.name);
-        const uint32 index = member.value.getUint32().value_or(0);
-        if (index >= glyphs.size()) return false;
-        table.emplace(static_cast<char32_t>(codePoint), index);
-    }
-    Optional<uint32> nullIndex;
-    if (const JSONValue value = root[U"Property.nullCharacterIndex"]; !value.isNull()) {
-        nullIndex.emplace(value.getUint32().value_or(0));
-        if (*nullIndex >= glyphs.size()) return false;
-    }
-    const Point penPos = ReadPoint(root[U"Property.penPos"].getString()).value_or(Point(0, 0));
-    if (penPos.x < 0 || penPos.y < 0 || penPos.x > image.width() || penPos.y > image.height()) return false;
+    Optional<detail::SDFGlyphInfoContents> contents =
+        detail::ReadSDFGlyphInfo(reader.root(), m_familyName, m_styleName, m_baseSize, image.size());
+    if (!contents) return false;
 
     m_atlas = std::move(image);
     m_texture = DynamicTexture(m_atlas, TextureDesc::SDF);
-    m_penPos = penPos;
-    m_nullCharacterIndex = nullIndex;
-    m_glyphTable = std::move(table);
-    m_glyphs = std::move(glyphs);
+    m_penPos = contents->penPos;
+    m_nullCharacterIndex = contents->nullCharacterIndex;
+    m_glyphTable = std::move(contents->glyphTable);
+    m_glyphs = std::move(contents->glyphs);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "framework/core/error.hpp"
 #include "framework/core/json_reader.hpp"
@@ -61,6 +62,21 @@ TEST(JSONWriter, NumbersAndStrings) {
     JSONWriter nullText;
     nullText.writeString(static_cast<const char32_t*>(nullptr));
     EXPECT_EQ(nullText.get(), U"null");
+}
+
+TEST(JSONWriter, DoublesReadBackExactly) {
+    std::vector<double> values = {22.368, 0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, 123456.78901234567};
+    // Products like a glyph's advance in pixels: many need all 17 digits.
+    for (int i = 1; i <= 2000; ++i) values.push_back(i * 32.0 / 1000.0 * 64.0 / 64.0 * 1.024);
+    JSONWriter writer;
+    writer.startArray();
+    for (const double v : values) writer.writeDouble(v);
+    writer.endArray();
+    hvn::JSONReader reader;
+    ASSERT_TRUE(reader.parse(writer.get()));
+    size_t i = 0;
+    for (const hvn::JSONValue element : reader.root().arrayView()) EXPECT_EQ(element.getDouble(), values[i++]) << i;
+    EXPECT_EQ(i, values.size());
 }
 
 TEST(JSONWriter, RefusesNonFiniteAndBrokenGrammar) {
