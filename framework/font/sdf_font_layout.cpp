@@ -1,31 +1,22 @@
 // Text layout over the distance-field glyphs: drawing by scaling the atlas regions, measuring
 // and glyph lists. Every length is multiplied by size / baseSize.
 //
-// Character classes: U+000A breaks the line, U+0009 advances by the tab width, other code points
-// below U+0020 and U+007F..U+009F are controls (no room, nothing drawn); everything else is drawn
-// with its record. A character whose glyph could not be rendered (atlas full, broken glyph) is
-// treated like a control.
+// Characters are classed as the bitmap fonts class them (text_char_class.hpp); a character whose
+// glyph could not be rendered (atlas full, broken glyph) is treated like a control.
 #include <algorithm>
-#include <limits>
 
 #include "framework/font/sdf_font_data.hpp"
+#include "framework/font/text_char_class.hpp"
 #include "framework/math/color.hpp"
 #include "framework/media/texture_region.hpp"
 
 namespace hvn {
 namespace {
 
-enum class CharClass { LineBreak, Tab, Control, Drawable };
-
-constexpr CharClass Classify(char32_t ch) noexcept {
-    if (ch == U'\n') return CharClass::LineBreak;
-    if (ch == U'\t') return CharClass::Tab;
-    if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) return CharClass::Control;
-    return CharClass::Drawable;
-}
-
-constexpr double kSmallestNormal = std::numeric_limits<double>::min();
-constexpr double kLargest = std::numeric_limits<double>::max();
+using detail::CharClass;
+using detail::Classify;
+constexpr double kSmallestNormal = detail::SmallestNormal;
+constexpr double kLargest = detail::LargestDouble;
 
 } // namespace
 
