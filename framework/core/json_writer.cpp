@@ -30,7 +30,7 @@ using PrettyWriter = rapidjson::PrettyWriter<TextStream, Encoding, Encoding, rap
 // The writer's level stack, given its memory up front (detail::PreparedStack).
 class Writer final : public PrettyWriter {
 public:
-    explicit Writer(TextStream& stream) : PrettyWriter(stream, nullptr, 32) {
+    Writer(TextStream& stream, rapidjson::CrtAllocator* allocator) : PrettyWriter(stream, allocator, 32) {
         SetIndent(U' ', 2);
         SetMaxDecimalPlaces(324);
         detail::PreparedStack(level_stack_, 32 * sizeof(Level));
@@ -48,7 +48,8 @@ struct JSONWriterDetail {
     };
 
     TextStream stream;
-    Writer writer{stream};
+    rapidjson::CrtAllocator stackAllocator;
+    Writer writer{stream, &stackAllocator};
     std::vector<Open> open;
     bool hasRoot = false;
 

@@ -1,6 +1,7 @@
 // SDFFontData: opening the faces, rendering glyphs as distance fields into the atlas, the texture.
 #include "framework/font/sdf_font_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <ft2build.h>
@@ -212,8 +213,12 @@ bool SDFFontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
     const FT_Glyph_Metrics& metrics = slot->metrics;
     const double s = m_baseSize / m_scale;
     const double margin = 1.5 * s;
-    const double w = 3 * s + double(metrics.width) * s / 64 + 0.5;
-    const double h = 3 * s + double(metrics.height) * s / 64 + 0.5;
+    // Slanting leaves the metrics as they were: the outline's own box keeps a slanted glyph
+    // inside its bitmap.
+    const double width = std::max<double>(double(metrics.width), double(cbox.xMax - cbox.xMin));
+    const double height = std::max<double>(double(metrics.height), double(cbox.yMax - cbox.yMin));
+    const double w = 3 * s + width * s / 64 + 0.5;
+    const double h = 3 * s + height * s / 64 + 0.5;
     const int32 atlasWidth = m_atlas.width();
     // A bitmap wider than a row or taller than the atlas can never be placed; refused before the
     // field is generated, so that a broken face cannot ask for a huge one.

@@ -92,6 +92,14 @@ TEST_F(SDFFonts, FirstGlyphsPackIntoTheAtlasTwoColumnsApart) {
     EXPECT_TRUE(logger().take().empty());
 }
 
+TEST_F(SDFFonts, SynthesisedStylesWidenTheGlyphs) {
+    const double plain = glyph(regular(32), U'l').bitmapRect.w;
+    for (const FontStyle style : {FontStyle::Bold, FontStyle::Italic, FontStyle::BoldItalic}) {
+        const uint32 id = regular(32, style);
+        EXPECT_GT(glyph(id, U'l').bitmapRect.w, plain) << int32(style);
+    }
+}
+
 TEST_F(SDFFonts, CharactersNoFaceHasShareTheGlyphZeroRecord) {
     const uint32 id = regular(24);
     SDFFontData& font = data(id);

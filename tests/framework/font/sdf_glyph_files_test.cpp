@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "framework/core/error.hpp"
@@ -140,6 +141,27 @@ TEST_F(SDFGlyphFilesTest, ChecksAndReadingOfTheInfoFile) {
     }
     // No font entered the table.
     for (const auto& entry : logger().take()) EXPECT_EQ(entry.second.find(U"💠 Created"), String::npos);
+}
+
+TEST_F(SDFGlyphFilesTest, RowsWrapAndTheLastRowsRefuseGlyphs) {
+    const String empty = U"{\"bitmapRect\": \"(0, 0, 0, 0)\"}";
+    // A loaded atlas keeps its own width: at the end of a row the next glyph starts a new one.
+    ASSERT_TRUE(Image(300, 256, Color(0, 0, 0, 0)).save(m_png));
+    const uint32 wrapping = load(info(U"", U"(290, 1)", U"", empty));
+    ASSERT_NE(wrapping, 0u);
+    ASSERT_TRUE(sdf().preload(wrapping, U"A"));
+    const SDFGlyphInfo& a = *data(wrapping).findGlyph(U'A');
+    const double s = data(wrapping).shapeScale();
+    EXPECT_EQ(a.bitmapRect.pos(), Vec2(1, 1 + std::floor(a.yAdvance) + std::ceil(3 * s) + 2));
+
+    // Near the bottom of a 4096-row atlas nothing fits any more; the call still succeeds.
+    ASSERT_TRUE(Image(768, 4096, Color(0, 0, 0, 0)).save(m_png));
+    const uint32 full = load(info(U"", U"(1, 4080)", U"", empty));
+    ASSERT_NE(full, 0u);
+    EXPECT_TRUE(sdf().preload(full, U"AB"));
+    EXPECT_EQ(data(full).glyphInfos().size(), 1u);
+    EXPECT_EQ(data(full).findGlyph(U'A'), nullptr);
+    EXPECT_EQ(data(full).atlas().height(), 4096);
 }
 
 TEST_F(SDFGlyphFilesTest, FontWithoutGlyphsIsNotSaved) {
