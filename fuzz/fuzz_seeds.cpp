@@ -1,7 +1,7 @@
 // fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse,
 // <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive, the demo game's project data into
-// <folder>/fuzz_qd_project_load, the language tables into <folder>/fuzz_json_reader and the demo's
-// task scripts into <folder>/fuzz_script_steps.
+// <folder>/fuzz_qd_project_load, the language tables into <folder>/fuzz_json_reader, a glyph-info
+// file into <folder>/fuzz_sdf_glyph_info and the demo's task scripts into <folder>/fuzz_script_steps.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +93,21 @@ void WriteJsonSeeds(const fs::path& folder) {
     }
 }
 
+// A distance-field font's glyph-info file as the font saves it.
+void WriteGlyphInfoSeed(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::string text = "\xEF\xBB\xBF{\r\n  \"format\": \"OpenHalvern MSDF Font\",\r\n  \"version\": 1,\r\n"
+                             "  \"Property\": {\r\n    \"familyName\": \"M+ 1p\",\r\n    \"styleName\": \"Regular\",\r\n"
+                             "    \"baseSize\": 32,\r\n    \"penPos\": \"(30, 1)\",\r\n    \"nullCharacterIndex\": 1\r\n"
+                             "  },\r\n  \"CodePoints\": {\r\n    \"65\": 0,\r\n    \"57344\": 1\r\n  },\r\n"
+                             "  \"Glyphs\": [\r\n    {\r\n      \"index\": 0,\r\n      \"bitmapRect\": \"(1, 1, 27, 31)\",\r\n"
+                             "      \"offset\": \"(-3.072, 0.928)\",\r\n      \"bearingY\": 23.36,\r\n"
+                             "      \"xAdvance\": 22.368,\r\n      \"yAdvance\": 32.0\r\n    },\r\n    {\r\n"
+                             "      \"index\": 1,\r\n      \"bitmapRect\": \"(30, 1, 6, 6)\",\r\n"
+                             "      \"offset\": \"(-3.072, 24.04)\"\r\n    }\r\n  ]\r\n}\r\n";
+    Store(folder / "saved", std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +156,7 @@ int main(int argc, char** argv) {
     }
     WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load");
     WriteJsonSeeds(fs::path(argv[1]) / "fuzz_json_reader");
+    WriteGlyphInfoSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_info");
     WriteScriptSeeds(fs::path(argv[1]) / "fuzz_script_steps");
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/core/rapidjson_stack.hpp"
 #include "framework/core/text_reader.hpp"
 
 namespace hvn {
@@ -15,25 +16,22 @@ using Document = rapidjson::GenericDocument<Encoding, rapidjson::MemoryPoolAlloc
 using Value = Document::ValueType;
 using Member = rapidjson::GenericMember<Encoding, rapidjson::MemoryPoolAllocator<>>;
 
-// Iterative parsing keeps deeply nested input from exhausting the call stack.
+// Iterative parsing keeps deeply nested input from exhausting the call stack; full precision
+// reads every double back as written (the fast path is off by a unit in the last place at times).
 constexpr unsigned ParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
-                                rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
+                                rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag |
+                                rapidjson::kParseFullPrecisionFlag;
 constexpr size_t ParseStackCapacity = 1024;
 
-using Stack = rapidjson::internal::Stack<rapidjson::CrtAllocator>;
+using Stack = detail::RapidJSONStack;
 using Reader = rapidjson::GenericReader<Encoding, Encoding, rapidjson::CrtAllocator>;
 
-// RapidJSON allocates a parse stack on its first push, and that push first adds an offset to the
-// null pointer (undefined behaviour). Both stacks get their memory before parsing, through the
-// stack's own Resize, reached by the rule that explicit instantiation ignores access.
-template <typename Tag, typename Tag::type Member>
-struct Grant {
-    friend typename Tag::type Granted(Tag) { return Member; }
-};
-struct StackResize {
-    using type = void (Stack::*)(size_t);
-    friend type Granted(StackResize);
-};
+} // namespace
+
+// Both parse stacks get their memory before parsing (detail::PreparedStack). The tags live
+// beside detail::Grant so that its friend definitions match their declarations.
+namespace detail {
+namespace {
 struct DocumentStack {
     using type = Stack Document::*;
     friend type Granted(DocumentStack);
@@ -42,14 +40,14 @@ struct ReaderStack {
     using type = Stack Reader::*;
     friend type Granted(ReaderStack);
 };
-template struct Grant<StackResize, &Stack::Resize>;
 template struct Grant<DocumentStack, &Document::stack_>;
 template struct Grant<ReaderStack, &Reader::stack_>;
+} // namespace
+} // namespace detail
 
-Stack& Prepared(Stack& stack) {
-    if (stack.GetCapacity() == 0) (stack.*Granted(StackResize{}))(ParseStackCapacity);
-    return stack;
-}
+namespace {
+
+Stack& Prepared(Stack& stack) { return detail::PreparedStack(stack, ParseStackCapacity); }
 
 const Value* AsValue(const void* p) noexcept { return static_cast<const Value*>(p); }
 const Member* AsMember(const void* p) noexcept { return static_cast<const Member*>(p); }
@@ -174,9 +172,9 @@ bool JSONReader::parse(const String& text) {
     // The parser stops at a 0 unit, which would hide whatever follows it.
     if (text.includes(U'\0')) return false;
     Document& document = m_document->document;
-    Stack& values = Prepared(document.*Granted(DocumentStack{}));
+    Stack& values = Prepared(document.*Granted(detail::DocumentStack{}));
     Reader reader(&m_document->stackAllocator, ParseStackCapacity);
-    Prepared(reader.*Granted(ReaderStack{}));
+    Prepared(reader.*Granted(detail::ReaderStack{}));
     rapidjson::GenericStringStream<Encoding> stream(text.c_str());
     // What Document::Parse does, with the prepared stacks: the one value left is the root.
     const rapidjson::ParseResult result = reader.Parse<ParseFlags>(stream, document);

@@ -1,4 +1,5 @@
-// Numbers as text: decimal integers, other radixes, fixed-notation doubles and data sizes.
+// Numbers as text: decimal integers, other radixes, fixed-notation doubles and data sizes, and
+// reading integers back.
 #include "framework/core/number_text.hpp"
 
 #include <double-conversion/double-conversion.h>
@@ -7,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/core/error.hpp"
 #include "framework/core/formatter.hpp"
+#include "framework/core/parse.hpp"
 
 namespace hvn {
 
@@ -158,6 +161,79 @@ String FormatDataSize(int64 bytes) {
         x *= 0.0009765625; // 1 / 1024
     }
     return {};
+}
+
+} // namespace hvn
+
+namespace hvn {
+
+namespace {
+
+constexpr bool IsParseSpace(char32_t ch) noexcept { return (ch >= 0x09 && ch <= 0x0D) || ch == 0x20 || ch == 0x3000; }
+
+constexpr int32 DigitValue(char32_t ch) noexcept {
+    if (ch >= U'0' && ch <= U'9') return int32(ch - U'0');
+    if (ch >= U'A' && ch <= U'Z') return int32(ch - U'A') + 10;
+    if (ch >= U'a' && ch <= U'z') return int32(ch - U'a') + 10;
+    return 36;
+}
+
+constexpr bool HasHexPrefix(StringView text) noexcept {
+    return text.size() >= 2 && text[0] == U'0' && (text[1] == U'x' || text[1] == U'X');
+}
+
+// The value, or none on any failure.
+Optional<uint32> ReadUint32(StringView text, int32 radix) noexcept {
+    while (!text.empty() && IsParseSpace(text[0])) text = text.substr(1);
+    while (!text.empty() && IsParseSpace(text[text.size() - 1])) text = text.substr(0, text.size() - 1);
+    if (text.empty()) return none;
+    bool negative = false;
+    if (text[0] == U'-' || text[0] == U'+') {
+        negative = text[0] == U'-';
+        text = text.substr(1);
+        if (text.empty()) return none;
+    }
+    if (radix == 0) {
+        if (HasHexPrefix(text)) {
+            radix = 16;
+            text = text.substr(2);
+            if (text.empty()) return none;
+        } else if (text[0] == U'0') {
+            radix = 8;
+            text = text.substr(1);
+        } else {
+            radix = 10;
+        }
+    } else if (radix == 16) {
+        if (HasHexPrefix(text)) {
+            text = text.substr(2);
+            if (text.empty()) return none;
+        }
+    } else if (radix < 2 || radix > 36) {
+        return none;
+    }
+    const uint32 base = static_cast<uint32>(radix);
+    uint32 value = 0;
+    for (const char32_t ch : text) {
+        const int32 digit = DigitValue(ch);
+        if (digit >= radix) return none;
+        if (negative) {
+            if (digit != 0) return none;
+            continue;
+        }
+        const uint32 d = static_cast<uint32>(digit);
+        if (value > 0xFFFFFFFFu / base || value * base > 0xFFFFFFFFu - d) return none;
+        value = value * base + d;
+    }
+    return value;
+}
+
+} // namespace
+
+template <>
+uint32 ParseInt<uint32>(StringView text, int32 radix) {
+    if (const Optional<uint32> value = ReadUint32(text, radix)) return *value;
+    throw ParseError(U"ParseInt<uint32>(\"" + String(text) + U"\") failed");
 }
 
 } // namespace hvn

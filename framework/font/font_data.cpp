@@ -9,9 +9,7 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
-#include "framework/core/embedded_files.hpp"
 #include "framework/core/engine.hpp"
-#include "framework/core/file_system.hpp"
 #include "framework/core/format_placeholders.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/unicode.hpp"
@@ -55,18 +53,7 @@ FontData::FontData(FT_Library library, const FilePath& path, const FilePath& fal
     m_verticalMap.max_load_factor(0.9f);
     if (fontSize < 1 || fontSize > 256 || !library) return;
 
-    FT_Face face = nullptr;
-    if (FileSystem::IsResource(path)) {
-        if (const detail::EmbeddedFile* file = detail::FindEmbeddedFile(StringView(path).substr(1))) {
-            m_resourceData = reinterpret_cast<const uint8*>(file->data);
-            m_resourceSize = file->size;
-        }
-        if (FT_New_Memory_Face(library, m_resourceData, static_cast<FT_Long>(m_resourceSize), 0, &face) != 0) {
-            face = nullptr;
-        }
-    } else {
-        face = OpenFace(library, path.narrow());
-    }
+    FT_Face face = detail::OpenFontFile(library, path, m_resourceData, m_resourceSize);
     if (!face) return;
     m_face.setFace(face);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fontSize)) != 0) return;

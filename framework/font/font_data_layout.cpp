@@ -6,7 +6,6 @@
 // with its cached record. A character whose glyph could not be cached (atlas full, broken
 // glyph) is treated like a control.
 #include <algorithm>
-#include <limits>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,22 +13,16 @@
 #include "framework/core/engine.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/font/font_data.hpp"
+#include "framework/font/text_char_class.hpp"
 #include "framework/font/glyph_bitmap.hpp"
 
 namespace hvn {
 namespace {
 
-enum class CharClass { LineBreak, Tab, Control, Drawable };
-
-constexpr CharClass Classify(char32_t ch) noexcept {
-    if (ch == U'\n') return CharClass::LineBreak;
-    if (ch == U'\t') return CharClass::Tab;
-    if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) return CharClass::Control;
-    return CharClass::Drawable;
-}
-
-constexpr double kSmallestNormal = std::numeric_limits<double>::min();
-constexpr double kLargest = std::numeric_limits<double>::max();
+using detail::CharClass;
+using detail::Classify;
+constexpr double kSmallestNormal = detail::SmallestNormal;
+constexpr double kLargest = detail::LargestDouble;
 
 // The atlas texture's region of a record, as Texture::operator()(x, y, w, h) makes it.
 FloatRect AtlasUV(const GlyphInfo& r, const Point& textureSize) {

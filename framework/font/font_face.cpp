@@ -4,6 +4,9 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include "framework/core/embedded_files.hpp"
+#include "framework/core/file_system.hpp"
+
 namespace hvn {
 
 FontFace::FontFace() : m_buffer(hb_buffer_create()) {}
@@ -45,5 +48,23 @@ FontFace::Shaped FontFace::shape(StringView text) const {
     shaped.infos = hb_buffer_get_glyph_infos(m_buffer, &shaped.count);
     return shaped;
 }
+
+namespace detail {
+
+FT_Face OpenFontFile(FT_Library library, const FilePath& path, const uint8*& resourceData, int64& resourceSize) {
+    FT_Face face = nullptr;
+    if (FileSystem::IsResource(path)) {
+        if (const EmbeddedFile* file = FindEmbeddedFile(StringView(path).substr(1))) {
+            resourceData = reinterpret_cast<const uint8*>(file->data);
+            resourceSize = file->size;
+        }
+        if (FT_New_Memory_Face(library, resourceData, static_cast<FT_Long>(resourceSize), 0, &face) != 0) return nullptr;
+        return face;
+    }
+    if (FT_New_Face(library, path.narrow().c_str(), 0, &face) != 0) return nullptr;
+    return face;
+}
+
+} // namespace detail
 
 } // namespace hvn

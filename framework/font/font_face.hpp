@@ -1,9 +1,11 @@
 #pragma once
 // hvn::FontFace: one FreeType face with its HarfBuzz font (made only by owners that shape) and
 // a HarfBuzz buffer. Owns all three; release() frees them.
-#include "framework/core/string_view.hpp"
+#include "framework/core/file_path.hpp"
+#include "framework/core/types.hpp"
 
 typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_LibraryRec_* FT_Library;
 typedef struct hb_font_t hb_font_t;
 typedef struct hb_buffer_t hb_buffer_t;
 typedef struct hb_glyph_info_t hb_glyph_info_t;
@@ -40,5 +42,11 @@ private:
     hb_font_t* m_hbFont = nullptr;
     hb_buffer_t* m_buffer = nullptr;
 };
+
+namespace detail {
+// Face 0 of the font file, or of the embedded file that a resource path names (its memory, owned
+// by the program, is reported in resourceData and resourceSize); null when it does not open.
+FT_Face OpenFontFile(FT_Library library, const FilePath& path, const uint8*& resourceData, int64& resourceSize);
+} // namespace detail
 
 } // namespace hvn

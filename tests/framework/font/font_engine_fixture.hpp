@@ -34,6 +34,7 @@ protected:
         factories.createRenderer2D = []() -> IHalvernRenderer2D* { return new RecordingRenderer2D; };
         factories.createGraphics = []() -> IHalvernGraphics* { return new SceneGraphics; };
         factories.createFont = []() -> IHalvernFont* { return new CFont; };
+        addFactories(factories);
         m_engine = std::make_unique<HalvernEngine>(factories);
         textures().init(&device(), &context());
         if (initFontsInSetUp()) fonts().init();
@@ -44,6 +45,8 @@ protected:
         D3D11Fixture::TearDown();
     }
     virtual bool initFontsInSetUp() const { return true; }
+    // Further subsystems of a derived fixture.
+    virtual void addFactories(HalvernEngine::Factories&) {}
 
     CTexture_D3D11& textures() { return static_cast<CTexture_D3D11&>(*m_engine->getTexture()); }
     RecordingRenderer2D& renderer() { return static_cast<RecordingRenderer2D&>(*m_engine->getRenderer2D()); }
