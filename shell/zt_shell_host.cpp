@@ -124,6 +124,27 @@ bool ZT_SHELL_HOST::ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED
     return true;
 }
 
+bool ZT_SHELL_HOST::ScoreRow(std::int32_t type, std::int32_t row, ZT_RANK_ROW& out) const {
+    if (type < 0 || type >= ZT_RANKING_TYPES || row < 0 || row >= ZT_RANKING_SIZE) {
+        return false;
+    }
+    const ZT_SCORE_ENTRY& entry = m_score.Ranking(type)[static_cast<std::size_t>(row)];
+    out.score = entry.SCORE;
+    out.stage = entry.STAGE;
+    out.type = entry.TYPE;
+    out.replayABC = {entry.REPLAYA, entry.REPLAYB, entry.REPLAYC};
+    out.replay = entry.REPLAY;
+    out.name = entry.NAME;
+    return true;
+}
+
+char* ZT_SHELL_HOST::ScoreName(std::int32_t type, std::int32_t row) {
+    if (type < 0 || type >= ZT_RANKING_TYPES || row < 0 || row >= ZT_RANKING_SIZE) {
+        return nullptr;
+    }
+    return m_score.Ranking(type)[static_cast<std::size_t>(row)].NAME.data();
+}
+
 namespace {
 
 // The runtime's music stream on the shell's streaming player.

@@ -48,6 +48,8 @@ public:
     void ScoreSave() override;
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
     bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
+    bool ScoreRow(std::int32_t type, std::int32_t row, ZT_RANK_ROW& out) const override;
+    char* ScoreName(std::int32_t type, std::int32_t row) override;
 
     // The runtime's music on a streaming player of the device's sound (silent without a device).
     std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override;

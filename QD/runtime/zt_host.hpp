@@ -39,6 +39,16 @@ struct ZT_RANKED_REPLAY {
     std::array<std::int32_t, 3> replayABC{};
 };
 
+// One ranking entry as the HUD shows it.
+struct ZT_RANK_ROW {
+    std::int32_t score = 0;
+    std::int32_t stage = 0; // -1 all stages
+    std::int32_t type = 0;
+    std::array<std::int32_t, 3> replayABC{};
+    std::int32_t replay = -1;
+    std::array<char, 16> name{}; // NUL-terminated only when shorter than 16
+};
+
 class ZT_HOST {
 public:
     static constexpr std::int32_t kReservedWords = 256;
@@ -79,6 +89,11 @@ public:
     virtual bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) = 0;
     // The replay of the entry at row of table type; false for a type or row outside the tables.
     virtual bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const = 0;
+
+    // The entry at row of table type; false for a type or row outside the tables.
+    virtual bool ScoreRow(std::int32_t /*type*/, std::int32_t /*row*/, ZT_RANK_ROW& /*out*/) const { return false; }
+    // The 16 name bytes of that entry, for the name entry to edit; null outside the tables.
+    virtual char* ScoreName(std::int32_t /*type*/, std::int32_t /*row*/) { return nullptr; }
 
     // ---- Sound and music
     // A voice decoded from a sound effect's file bytes; null when there is none to play (no
