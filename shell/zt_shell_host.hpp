@@ -63,7 +63,13 @@ public:
 
     void CreatePlayTargets(std::int32_t width, std::int32_t height) override;
     void DeletePlayTargets() override;
-    void DrawPlayArea() override;
+    void DrawPlayArea(ZT_GAME& game) override;
+    // Clears the layer target and draws the game's full-screen layer into it; nothing without
+    // a layer target.
+    void DrawScreenLayer(ZT_GAME& game);
+    // With a device: take the input from the held word set before each tick (SetHeld) instead of
+    // the device's pads and keys.
+    void UseInjectedInput(bool on) noexcept { m_injected = on; }
 
     std::uint32_t TickCount() override;
 
@@ -76,5 +82,6 @@ private:
     ZT_INPUT_WORDS m_input;
     ZT_HOST_WORDS m_words;
     std::uint32_t m_nextHeld = 0;
+    bool m_injected = false;
     std::optional<std::uint32_t> m_tick;
 };

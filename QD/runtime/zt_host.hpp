@@ -14,6 +14,8 @@
 
 #include "QD/runtime/zt_sound.hpp"
 
+class ZT_GAME;
+
 // The device's input words, one bit per game button (bit n-1 for button n).
 struct ZT_HOST_WORDS {
     std::uint32_t held = 0;
@@ -111,8 +113,8 @@ public:
     virtual void CreatePlayTargets(std::int32_t /*width*/, std::int32_t /*height*/) {}
     virtual void DeletePlayTargets() {}
     virtual void SetDrawSuppression(bool /*on*/) {}
-    // Clears the play target and draws the play area into it; nothing without a play target.
-    virtual void DrawPlayArea() {}
+    // Clears the play target and draws the game's play area into it; nothing without a play target.
+    virtual void DrawPlayArea(ZT_GAME& /*game*/) {}
 
     // ---- Platform
     virtual void AddTimeline(const std::string& /*title*/) {}
