@@ -80,7 +80,8 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
                 request.blend = layer.DRAWFUNC;
                 request.wrap = layer.WRAPAROUND;
                 ZT_BG::Draw(device, request);
-                device.pending = 0;
+                // The first optimised object opens the batch with its states.
+                device.pending = -1;
                 for (ZT_OBJECT* o : layer.objects[1]) {
                     o->DrawBatched(device);
                 }

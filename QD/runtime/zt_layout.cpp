@@ -22,7 +22,7 @@ constexpr std::uint32_t kLeft = 1u << 18, kRight = 1u << 19, kUp = 1u << 16, kDo
 constexpr char kSpace = ' ';
 constexpr char kPercent = '%';
 
-// Steps v by delta within 0..count - 1, wrapping.
+// v brought into 0..count - 1, wrapping round.
 std::int32_t Wrap(std::int32_t v, std::int32_t count) { return count > 0 ? ((v % count) + count) % count : 0; }
 
 } // namespace
@@ -204,7 +204,6 @@ void ZT_LAYOUT::UpdateNameEntry(QD_LAYOUT_RANKING& r) {
             step(1);
         }
     }
-    const QD_PROJECT& project = *game->project;
     if (game->SystemButton(4, words.pressed)) {
         if (nameCursor + 1 >= size) {
             StartCountdown(r);
@@ -230,7 +229,6 @@ void ZT_LAYOUT::UpdateNameEntry(QD_LAYOUT_RANKING& r) {
         }
         game->PlaySe(r.cancelSound.Get<QD_SOUND>(), 0, 0, 0);
     }
-    (void)project;
 }
 
 void ZT_LAYOUT_SPRITE::Update() {

@@ -167,6 +167,8 @@ protected:
 TEST_F(ZtPlayArea, LargerKeysFirstAndEqualKeysInStepOrder) {
     game->layerDrawList = {Marker(10, 0, 1199), Marker(20, 0, 1300), Marker(30, 0, 500), Marker(40, 0, 500),
                            Marker(50, 0, 1300)};
+    // The step lists an object on its layer too; it is still drawn once.
+    stage.layers[0]->objects[0].Add(game->layerDrawList[0]);
     game->DrawPlayArea(device);
     EXPECT_EQ(MarkerOrder(), (std::vector<float>{20, 50, 10, 30, 40}));
     // The tile map (key 1200) comes between the keys 1300 and 1199.
