@@ -1,9 +1,7 @@
 #pragma once
 // What the shell's device draws through: the 2D renderer's shapes, its blend and sampler states,
 // colour add and multiply, textured and untextured meshes, and render targets.
-//
-// FIXME: the renderer's public state, mesh and render-target functions are not built yet; until
-// they are the device draws through this seam, and ZT_RECORDING_SINK stands in for the renderer.
+// ZT_RENDERER_SINK draws through the real 2D renderer; ZT_RECORDING_SINK records for tests.
 #include <cstdint>
 #include <optional>
 

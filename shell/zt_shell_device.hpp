@@ -70,6 +70,9 @@ public:
     // Drops all five targets (shutdown).
     void DeleteTargets();
 
+    std::int32_t ScreenW() const override { return ScreenWidth; }
+    std::int32_t ScreenH() const override { return ScreenHeight; }
+    bool UseScreenTexture(std::int32_t which) override;
     void SetBlendMode(std::int32_t kind) override;
     void SetSamplerState(std::int32_t filterKind, std::int32_t address) override;
     // Kind 0 strip, 1 list, 2 lines; the first vertex's add colour applies to the whole call.

@@ -42,6 +42,13 @@ constexpr hvn::Float4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 
 } // namespace
 
+bool ZT_SHELL_DEVICE::UseScreenTexture(std::int32_t which) {
+    const std::optional<hvn::RenderTexture>& target = which == 1 ? PlayTarget : PlayTarget2;
+    TextureIsTarget = which == 1 || which == 2;
+    TargetTexture = TextureIsTarget ? target : std::nullopt;
+    return !TextureIsTarget || target.has_value();
+}
+
 void ZT_SHELL_DEVICE::SetBlendMode(std::int32_t kind) {
     blend = kind;
     const bool known = kind >= 0 && kind < ZT_BLEND_KIND_COUNT;

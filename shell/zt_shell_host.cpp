@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "QD/qd_project.hpp"
+#include "QD/runtime/zt_game.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_score.hpp"
@@ -20,7 +21,7 @@ ZT_SHELL_HOST::ZT_SHELL_HOST(QD_PROJECT& project, ZT_TRACE& trace, ZT_SCORE& sco
 
 void ZT_SHELL_HOST::UpdateInput() {
     const ZT_INPUT_WORDS* words = &m_input;
-    if (m_device != nullptr) {
+    if (m_device != nullptr && !m_injected) {
         m_device->UpdateInput();
         words = &m_device->Input;
     } else {
@@ -124,6 +125,27 @@ bool ZT_SHELL_HOST::ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED
     return true;
 }
 
+bool ZT_SHELL_HOST::ScoreRow(std::int32_t type, std::int32_t row, ZT_RANK_ROW& out) const {
+    if (type < 0 || type >= ZT_RANKING_TYPES || row < 0 || row >= ZT_RANKING_SIZE) {
+        return false;
+    }
+    const ZT_SCORE_ENTRY& entry = m_score.Ranking(type)[static_cast<std::size_t>(row)];
+    out.score = entry.SCORE;
+    out.stage = entry.STAGE;
+    out.type = entry.TYPE;
+    out.replayABC = {entry.REPLAYA, entry.REPLAYB, entry.REPLAYC};
+    out.replay = entry.REPLAY;
+    out.name = entry.NAME;
+    return true;
+}
+
+char* ZT_SHELL_HOST::ScoreName(std::int32_t type, std::int32_t row) {
+    if (type < 0 || type >= ZT_RANKING_TYPES || row < 0 || row >= ZT_RANKING_SIZE) {
+        return nullptr;
+    }
+    return m_score.Ranking(type)[static_cast<std::size_t>(row)].NAME.data();
+}
+
 namespace {
 
 // The runtime's music stream on the shell's streaming player.
@@ -177,12 +199,23 @@ void ZT_SHELL_HOST::DeletePlayTargets() {
     }
 }
 
-void ZT_SHELL_HOST::DrawPlayArea() {
+void ZT_SHELL_HOST::DrawPlayArea(ZT_GAME& game) {
     if (m_device == nullptr || m_sink == nullptr) {
         return;
     }
-    // FIXME: the play area's draw passes run here once they exist; the target is cleared meanwhile.
-    ZT_DrawIntoPlayTarget(*m_device, *m_sink, [] {});
+    ZT_DrawIntoPlayTarget(*m_device, *m_sink, [&] { game.DrawPlayArea(*m_device); });
+}
+
+void ZT_SHELL_HOST::DrawScreenLayer(ZT_GAME& game) {
+    if (m_device == nullptr || m_sink == nullptr || !m_device->ScreenTarget) {
+        return;
+    }
+    m_sink->ClearRenderTexture(*m_device->ScreenTarget, {0.0f, 0.0f, 0.0f, 1.0f});
+    const ZT_SCOPED_TARGET target(*m_sink, m_device->ScreenTarget);
+    m_device->texture = nullptr;
+    m_device->UseScreenTexture(0);
+    m_device->SetBlendMode(ZT_BLEND_OPAQUE);
+    game.DrawScreenLayer(*m_device);
 }
 
 std::uint32_t ZT_SHELL_HOST::TickCount() {

@@ -48,6 +48,8 @@ public:
     void ScoreSave() override;
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
     bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
+    bool ScoreRow(std::int32_t type, std::int32_t row, ZT_RANK_ROW& out) const override;
+    char* ScoreName(std::int32_t type, std::int32_t row) override;
 
     // The runtime's music on a streaming player of the device's sound (silent without a device).
     std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override;
@@ -61,7 +63,13 @@ public:
 
     void CreatePlayTargets(std::int32_t width, std::int32_t height) override;
     void DeletePlayTargets() override;
-    void DrawPlayArea() override;
+    void DrawPlayArea(ZT_GAME& game) override;
+    // Clears the layer target and draws the game's full-screen layer into it; nothing without
+    // a layer target.
+    void DrawScreenLayer(ZT_GAME& game);
+    // With a device: take the input from the held word set before each tick (SetHeld) instead of
+    // the device's pads and keys.
+    void UseInjectedInput(bool on) noexcept { m_injected = on; }
 
     std::uint32_t TickCount() override;
 
@@ -74,5 +82,6 @@ private:
     ZT_INPUT_WORDS m_input;
     ZT_HOST_WORDS m_words;
     std::uint32_t m_nextHeld = 0;
+    bool m_injected = false;
     std::optional<std::uint32_t> m_tick;
 };

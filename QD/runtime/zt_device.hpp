@@ -48,6 +48,14 @@ public:
     // colour, through the renderer's own line drawing (collision outlines).
     virtual void DrawSegments(std::int32_t count, const ZT_VERTEX* pairs) = 0;
 
+    // The screen size in pixels (the tile maps' visible range).
+    virtual std::int32_t ScreenW() const { return 640; }
+    virtual std::int32_t ScreenH() const { return 480; }
+
+    // Makes a screen target the current texture: 1 the play target, 2 the previous play target;
+    // 0 goes back to the runtime's images (texture). False when the device has no such target.
+    virtual bool UseScreenTexture(std::int32_t /*which*/) { return false; }
+
     // Draws the pending batch as a triangle list and closes it; nothing when none is open.
     void FlushBatch() {
         if (pending > 0) {

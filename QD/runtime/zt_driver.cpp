@@ -145,7 +145,7 @@ void ZT_DRIVER::Tick(bool allowed) {
         }
     }
     m_sections[1].start = std::chrono::steady_clock::now();
-    m_host->DrawPlayArea();
+    m_host->DrawPlayArea(game);
     EndSectionTimer(1);
 }
 

@@ -10,6 +10,7 @@
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_layout.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
 

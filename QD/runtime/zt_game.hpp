@@ -27,7 +27,9 @@ class QD_STAGE;
 struct QD_STAGE_PLACE;
 struct QD_STAGE_PRIO;
 class ZT_BG;
+class ZT_DEVICE;
 class ZT_HOST;
+class ZT_LAYOUT;
 class ZT_PHYSICS;
 struct ZT_DANMAK;
 class ZT_SCRIPT_SERVICES;
@@ -61,6 +63,13 @@ struct ZT_PENDING {
     std::int32_t score = 0;
     const QD_OBJECT* bonus = nullptr;
     QD_ARRAY<std::int32_t> members; // serials; 0 once gone
+};
+
+// An entry of the play area's draw list: a background layer or an object, by draw key.
+struct ZT_DRAW_ENTRY {
+    float key = 0.0f;
+    QD_STAGE_PRIO* layer = nullptr; // null for an object
+    ZT_OBJECT* object = nullptr;
 };
 
 // A pool slot: the in-use word, then the record.
@@ -147,6 +156,16 @@ public:
     bool BgmFinished() const;
     // Gives every loaded sound of the sounds list its player, through the host.
     void MakeSePlayers();
+
+    // ---- drawing (zt_game_draw.cpp), once per display frame
+    // The play field into the current target: layers with their objects by draw key (larger
+    // first, equal keys in step order), the capture objects, the first fade.
+    void DrawPlayArea(ZT_DEVICE& device);
+    // The full-screen layer: objects outside the game (keys above 100, the HUD, keys of 100 or
+    // less), the capture objects, the second fade and the continue, game-over and pause texts.
+    void DrawScreenLayer(ZT_DEVICE& device);
+    // A play-area-sized quad of the previous play target, placed and tinted by the object.
+    void DrawCaptureObject(ZT_DEVICE& device, const ZT_OBJECT& object);
 
     // ---- stages
     void StartStage(QD_STAGE* next);
@@ -259,6 +278,9 @@ public:
     std::vector<ZT_BG*> collisionLayers;
     std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
     const QD_LAYOUT* layout = nullptr; // the stage's HUD layout definition, null none
+    std::unique_ptr<ZT_LAYOUT> hud;    // its runtime instance
+    std::vector<ZT_DRAW_ENTRY> drawEntries; // the play area's draw list, kept between frames
+    std::vector<ZT_OBJECT*> captureDraws;   // capture objects met by a pass
     std::array<std::int32_t, 4> layoutRect{}; // x, y, width, height
     std::int32_t layoutHighlight = -1;        // the ranking cursor of the layout
     bool layoutNameEntry = false;

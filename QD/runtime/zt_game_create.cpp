@@ -6,6 +6,7 @@
 #include "QD/qd_texture.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object_eff.hpp"
 #include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_player.hpp"
 
@@ -74,8 +75,11 @@ ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOv
     if (script != nullptr) {
         o->ScriptContext.Init(this, o, script);
     }
-    // FIXME: drawing effects, the joint chain and the physics body are made here once their
-    // runtime classes exist; until then such characters spawn without them.
+    for (auto& effect : ZT_OBJECT_EFF::CreateAll(*def)) {
+        o->Effects.Add(effect.release());
+    }
+    // FIXME: the joint chain and the physics body are made here once their runtime classes
+    // exist; until then such characters spawn without them.
     const ZT_KIND_BITS bits = ZT_KindBits(*def);
     o->AttackMask = bits.attackMask;
     o->DefenceGroup = bits.defenceGroup;

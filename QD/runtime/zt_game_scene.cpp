@@ -10,6 +10,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_layout.hpp"
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -425,9 +426,9 @@ std::int32_t ZT_GAME::SceneNameEntry() {
         return 0;
     }
     case 1:
-        // FIXME: the layout's ranking part runs the entry and clears this once layouts exist; a
-        // script's ranking time-out ends it meanwhile.
-        if (rankingCommand == 16) {
+        // The layout's ranking part runs the entry and ends it; without a layout a script's
+        // ranking time-out ends it.
+        if (hud == nullptr && rankingCommand == 16) {
             layoutNameEntry = false;
         }
         if (layoutNameEntry) {

@@ -12,6 +12,7 @@
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_layout.hpp"
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_physics.hpp"
@@ -68,6 +69,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     const auto room = static_cast<std::size_t>(project->MAXNORMAL + project->MAXCRITICAL + 100);
     layerDrawList.reserve(room);
     optimisedDrawList.reserve(room);
+    drawEntries.reserve(room);
     // 2-3.
     stepRepeat = 1;
     stepRate = 1.0;
@@ -99,6 +101,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
 
     // 5-6. The layout's rectangle becomes the play rectangle and the size of the play targets.
     layout = StageLayout(*project, *next);
+    hud = layout != nullptr ? std::make_unique<ZT_LAYOUT>(*this, *layout) : nullptr;
     layoutRect = LayoutRect(layout);
     layoutHighlight = -1;
     layoutNameEntry = false;
@@ -205,6 +208,7 @@ void ZT_GAME::EndStage() {
         layer->background = nullptr;
     }
     backgrounds.clear();
+    hud.reset();
     layout = nullptr;
     if (!stage->MUSIC) {
         PlayBgm(nullptr, 0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_layout.hpp"
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -108,7 +109,11 @@ void ZT_GAME::Step() {
     FreeKilled();
     screenList1.clear();
     screenList2.clear();
-    // 12. FIXME: every HUD layout takes the device words and updates here once layouts exist.
+    // 12. The HUD layout takes the device words and updates.
+    if (hud != nullptr) {
+        hud->words = device;
+        hud->Update();
+    }
     attackers.Clear();
     defenders.Clear();
     spare.Clear();

@@ -14,6 +14,8 @@
 
 #include "QD/runtime/zt_sound.hpp"
 
+class ZT_GAME;
+
 // The device's input words, one bit per game button (bit n-1 for button n).
 struct ZT_HOST_WORDS {
     std::uint32_t held = 0;
@@ -37,6 +39,16 @@ struct ZT_RANKED_REPLAY {
     std::int32_t replay = -1;
     std::int32_t playerType = 0;
     std::array<std::int32_t, 3> replayABC{};
+};
+
+// One ranking entry as the HUD shows it.
+struct ZT_RANK_ROW {
+    std::int32_t score = 0;
+    std::int32_t stage = 0; // -1 all stages
+    std::int32_t type = 0;
+    std::array<std::int32_t, 3> replayABC{};
+    std::int32_t replay = -1;
+    std::array<char, 16> name{}; // NUL-terminated only when shorter than 16
 };
 
 class ZT_HOST {
@@ -80,6 +92,11 @@ public:
     // The replay of the entry at row of table type; false for a type or row outside the tables.
     virtual bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const = 0;
 
+    // The entry at row of table type; false for a type or row outside the tables.
+    virtual bool ScoreRow(std::int32_t /*type*/, std::int32_t /*row*/, ZT_RANK_ROW& /*out*/) const { return false; }
+    // The 16 name bytes of that entry, for the name entry to edit; null outside the tables.
+    virtual char* ScoreName(std::int32_t /*type*/, std::int32_t /*row*/) { return nullptr; }
+
     // ---- Sound and music
     // A voice decoded from a sound effect's file bytes; null when there is none to play (no
     // audio output, bytes that do not decode).
@@ -96,8 +113,8 @@ public:
     virtual void CreatePlayTargets(std::int32_t /*width*/, std::int32_t /*height*/) {}
     virtual void DeletePlayTargets() {}
     virtual void SetDrawSuppression(bool /*on*/) {}
-    // Clears the play target and draws the play area into it; nothing without a play target.
-    virtual void DrawPlayArea() {}
+    // Clears the play target and draws the game's play area into it; nothing without a play target.
+    virtual void DrawPlayArea(ZT_GAME& /*game*/) {}
 
     // ---- Platform
     virtual void AddTimeline(const std::string& /*title*/) {}

@@ -27,8 +27,10 @@ class QD_TEXTURE;
 class ZT_BODY;
 class ZT_GAME;
 class ZT_JOINTSET;
+class ZT_DEVICE;
 class ZT_OBJECT_EFF;
 class ZT_PLAYER;
+struct ZT_SPRITE_PARAM;
 struct ZT_STRING_DISPLAY;
 
 // Attribute bits (Attrib), from the character's ATTRIB.
@@ -199,14 +201,43 @@ struct ZT_OBJECT : ZT_OBJECT_HEAD {
     // The character's sprite at SpriteIndex, null when out of range or not a sprite.
     const QD_SPRITE* CurrentSprite() const noexcept;
 
+    // ---- drawing (zt_object_draw.cpp)
+    // The sprite request of this frame: pattern, position less the follow offset, world angle,
+    // zoom and colours, the object's states.
+    ZT_SPRITE_PARAM SpriteRequest() const noexcept;
+    // The object with its children: priority below 0 behind it, 0 and above over it. Children
+    // take the parent's depths. Nothing for a suspended object.
+    void DrawTree(ZT_DEVICE& device);
+    void DrawShadowTree(ZT_DEVICE& device);
+    // The collision boxes of the tree, attack in red and defence in cyan.
+    void DrawHitTree(ZT_DEVICE& device);
+    // The sprite (or the placeholder square of a character without one), the capture and the
+    // caption.
+    void Draw(ZT_DEVICE& device);
+    // Into the device's open batch (optimised objects).
+    void DrawBatched(ZT_DEVICE& device);
+    void DrawShadow(ZT_DEVICE& device);
+    // Script word n (0 to 91) of the words from LocalVars to the world position; 0 outside.
+    std::int32_t ScriptWord(std::int32_t n) const noexcept;
+
     ZT_HITSET AttackSet;
     ZT_HITSET DefenceSet;
     ZT_HITSET PickupSet;
     QD_LLIST<ZT_OBJECT*> Children;
     QD_ARRAY<ZT_OBJECT_EFF*> Effects; // owned
     ZT_SCRIPT ScriptContext;
+
+private:
+    void DrawPlaceholder(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r, std::uint32_t colour) const;
+    void DrawCapture(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const;
+    void DrawCaption(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const;
+    std::int32_t CaptionValue(std::int32_t source, std::int32_t option) const noexcept;
 };
 
+// Colour factors (blue, green, red, alpha) as an ARGB word, each clamped to 0..1.
+std::uint32_t ZT_ColourWord(const ZT_COLOR4& bgra) noexcept;
+
+inline constexpr std::int32_t ZT_kScriptWords = 92;
 // The 92 script words end on the world position.
 static_assert(offsetof(ZT_OBJECT_HEAD, World) - offsetof(ZT_OBJECT_HEAD, LocalVars) == 90 * sizeof(std::int32_t));
 

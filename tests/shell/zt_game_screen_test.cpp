@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QD/qd_project.hpp"
+#include "QD/runtime/zt_game.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_score.hpp"
@@ -107,13 +108,14 @@ TEST_F(ScreenFixture, HostMakesClearsAndDrawsIntoThePlayTargets) {
     ZT_TRACE trace;
     ZT_SCORE score(project, settings, trace.Flags());
     ZT_SHELL_HOST host(project, trace, score, &device, &sink);
-    host.DrawPlayArea();
+    ZT_GAME game(project);
+    host.DrawPlayArea(game);
     EXPECT_TRUE(sink.clears.empty()) << "nothing without a play target";
     host.CreatePlayTargets(384, 448);
     ASSERT_TRUE(device.PlayTarget && device.PlayTarget2);
     EXPECT_EQ(sink.created.back().width, 384);
     EXPECT_EQ(sink.created.back().height, 448);
-    host.DrawPlayArea();
+    host.DrawPlayArea(game);
     ASSERT_EQ(sink.clears.size(), 1u);
     EXPECT_EQ(sink.clears[0].first, device.PlayTarget->id());
     EXPECT_FALSE(sink.target.has_value()) << "the previous target is back";

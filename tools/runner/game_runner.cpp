@@ -10,9 +10,23 @@
 #include "QD/runtime/zt_player.hpp"
 #include "framework/core/error.hpp"
 #include "framework/core/unicode.hpp"
+#include "shell/zt_game_screen.hpp"
 #include "tools/runner/state_hash.hpp"
 
 namespace runner {
+
+namespace {
+
+// No pads or keys: the runner injects each frame's word.
+class NoInput final : public ZT_INPUT_SOURCE {
+public:
+    bool KeyHeld(std::int32_t /*virtualKey*/) const override { return false; }
+    bool IsForeground() const override { return true; }
+    ZT_XPAD_STATE XInputPad(std::int32_t /*index*/) const override { return {}; }
+    ZT_JOYPAD_STATE JoystickPad(std::int32_t /*index*/) const override { return {}; }
+};
+
+} // namespace
 
 std::string FormatFrameLine(const FrameLine& l) {
     char text[160];
@@ -45,13 +59,24 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive
     m_project.runtimeMode = true;
     m_project.Load(root);
     m_score = std::make_unique<ZT_SCORE>(m_project, m_settings, m_trace.Flags());
-    m_host = std::make_unique<ZT_SHELL_HOST>(m_project, m_trace, *m_score);
+    m_sink = options.sink;
+    if (m_sink != nullptr) {
+        m_input = std::make_unique<NoInput>();
+        m_device = std::make_unique<ZT_SHELL_DEVICE>(m_project, *m_input, *m_sink);
+        m_device->CreateScreenTargets();
+        m_device->OutputTarget = m_device->CreateOutputTarget(m_project.SCREENW, m_project.SCREENH);
+    }
+    m_host = std::make_unique<ZT_SHELL_HOST>(m_project, m_trace, *m_score, m_device.get(), m_sink);
+    m_host->UseInjectedInput(true);
     m_host->SetTickCount(options.tick);
     m_driver.Start(m_project, *m_host);
 }
 
 GameRunner::~GameRunner() {
     m_driver.End();
+    if (m_device != nullptr) {
+        m_device->DeleteTargets();
+    }
     QD_LOADER::Stop();
     QD_ARCHIVE::Unmount(m_archive.c_str());
 }
@@ -74,6 +99,21 @@ FrameLine GameRunner::Frame(std::uint32_t held) {
     }
     line.hash = StateHash(game);
     return line;
+}
+
+hvn::Image GameRunner::RenderScreen() {
+    hvn::Image image;
+    if (m_device == nullptr || m_sink == nullptr || !m_device->OutputTarget) {
+        return image;
+    }
+    m_host->DrawScreenLayer(Game());
+    {
+        const ZT_SCOPED_TARGET target(*m_sink, m_device->OutputTarget);
+        DrawGameScreen(*m_device, {0, 0, static_cast<double>(m_project.SCREENW), static_cast<double>(m_project.SCREENH)});
+    }
+    m_sink->Shapes().flush();
+    m_device->OutputTarget->readAsImage(image);
+    return image;
 }
 
 } // namespace runner

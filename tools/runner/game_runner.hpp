@@ -12,8 +12,12 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_driver.hpp"
+#include "framework/media/image.hpp"
+#include "shell/zt_pad_state.hpp"
 #include "shell/zt_player_settings.hpp"
+#include "shell/zt_render_sink.hpp"
 #include "shell/zt_score.hpp"
+#include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
 
@@ -23,6 +27,8 @@ struct RunnerOptions {
     std::string archive;                    // the archive file
     std::string entry = "kortemvalise.qdd"; // the project data's entry
     std::optional<std::uint32_t> tick = 0u; // the tick count that seeds the generators; none: the clock
+    // Where the game is drawn; none plays without drawing. Must outlive the runner.
+    ZT_RENDER_SINK* sink = nullptr;
 };
 
 // What one frame leaves behind.
@@ -47,6 +53,10 @@ public:
     // One display frame: the held word for the device, then the tick.
     FrameLine Frame(std::uint32_t held);
 
+    // With a sink: the full-screen layer over the last play area, put on the screen target
+    // (SCREENW x SCREENH) and read back; an empty image without a sink.
+    hvn::Image RenderScreen();
+
     ZT_GAME& Game() { return *m_driver.Game(); }
     QD_PROJECT& Project() { return m_project; }
     ZT_TRACE& Trace() { return m_trace; }
@@ -59,6 +69,9 @@ private:
     ZT_PLAYER_SETTINGS m_settings{};
     ZT_TRACE m_trace;
     std::unique_ptr<ZT_SCORE> m_score;
+    ZT_RENDER_SINK* m_sink = nullptr;
+    std::unique_ptr<ZT_INPUT_SOURCE> m_input;
+    std::unique_ptr<ZT_SHELL_DEVICE> m_device;
     std::unique_ptr<ZT_SHELL_HOST> m_host;
     ZT_DRIVER m_driver;
     std::int32_t m_frame = 0;

@@ -89,7 +89,7 @@ public:
         FakeHost& m_owner;
     };
     std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override { return std::make_unique<CountingStream>(*this); }
-    void DrawPlayArea() override { ++draws; }
+    void DrawPlayArea(ZT_GAME&) override { ++draws; }
     std::uint32_t TickCount() override { return tick; }
 
     ZT_HOST_WORDS words;

@@ -1,0 +1,253 @@
+// Drawing a runtime object: its sprite request, the tree walks with its children, the batched
+// draw, the shadow, the placeholder of a sprite-less character, its capture quad and caption.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "QD/qd_font.hpp"
+#include "QD/qd_object.hpp"
+#include "QD/qd_sprite.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/qd_texture.hpp"
+#include "QD/runtime/zt_caption.hpp"
+#include "QD/runtime/zt_device.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_sprite_param.hpp"
+#include "QD/runtime/zt_text_param.hpp"
+
+namespace {
+
+constexpr std::uint32_t kPlaceholderRed = 0xFFFF0000u;
+constexpr std::uint32_t kPlaceholderGreen = 0xFF00FF00u;
+constexpr float kPlaceholderHalf = 16.0f;
+
+// Which children a walk takes: those drawn behind the parent, or those drawn over it. A child at
+// priority 0 is drawn once, over its parent.
+bool Behind(std::int32_t priority) { return priority < 0; }
+
+template <class Self>
+void WalkChildren(ZT_OBJECT& parent, bool behind, Self&& drawChild) {
+    for (auto* n = parent.Children.First(); n != parent.Children.End(); n = n->next) {
+        if (n->value != nullptr && Behind(n->key) == behind) {
+            drawChild(*n->value);
+        }
+    }
+}
+
+} // namespace
+
+std::uint32_t ZT_ColourWord(const ZT_COLOR4& bgra) noexcept {
+    std::uint32_t word = 0;
+    // Blue, green, red, alpha land in bytes 0 to 3.
+    for (std::size_t i = 0; i < 4; ++i) {
+        word |= static_cast<std::uint32_t>(std::clamp(bgra[i], 0.0f, 1.0f) * 255.0f) << (8 * i);
+    }
+    return word;
+}
+
+ZT_SPRITE_PARAM ZT_OBJECT::SpriteRequest() const noexcept {
+    ZT_SPRITE_PARAM r;
+    r.sprite = CurrentSprite();
+    r.patternIndex = PatternCode > 0 ? PatternCode - 1 : (PatternCode < 0 ? Pattern - 1 : -1);
+    r.x = static_cast<std::int32_t>(World.Pos.x);
+    r.y = static_cast<std::int32_t>(World.Pos.y);
+    if ((Attrib & ZT_ATTR_OUTSIDE_GAME) == 0) {
+        r.x -= static_cast<std::int32_t>(Game->followX);
+        r.y -= static_cast<std::int32_t>(Game->followY);
+    } else if (Game->movedRegion && Game->objectsFollow) {
+        r.x += Game->regionMoveX;
+        r.y += Game->regionMoveY;
+    }
+    r.depth = Depth;
+    r.angle = World.Angle;
+    r.zoom = World.Zoom;
+    r.blend = Blend;
+    r.filter = Filter;
+    r.addressMode = AddressMode;
+    r.mul = ZT_ColourWord(World.Mul);
+    r.offset = ZT_ColourWord(World.Add);
+    return r;
+}
+
+void ZT_OBJECT::DrawTree(ZT_DEVICE& device) {
+    if ((State & ZT_STATE_SUSPENDED) != 0) {
+        return;
+    }
+    auto child = [&](ZT_OBJECT& c) {
+        c.Depth = Depth;
+        c.ShadowDepth = ShadowDepth;
+        c.DrawTree(device);
+    };
+    WalkChildren(*this, true, child);
+    Draw(device);
+    WalkChildren(*this, false, child);
+}
+
+void ZT_OBJECT::DrawShadowTree(ZT_DEVICE& device) {
+    if ((State & ZT_STATE_SUSPENDED) != 0) {
+        return;
+    }
+    auto child = [&](ZT_OBJECT& c) {
+        c.Depth = Depth;
+        c.ShadowDepth = ShadowDepth;
+        c.DrawShadowTree(device);
+    };
+    WalkChildren(*this, true, child);
+    DrawShadow(device);
+    WalkChildren(*this, false, child);
+}
+
+void ZT_OBJECT::DrawHitTree(ZT_DEVICE& device) {
+    auto child = [&](ZT_OBJECT& c) { c.DrawHitTree(device); };
+    WalkChildren(*this, true, child);
+    AttackSet.DrawDebug(device, -Game->followX, -Game->followY, 0xFFFF0000u);
+    DefenceSet.DrawDebug(device, -Game->followX, -Game->followY, 0xFF00FFFFu);
+    WalkChildren(*this, false, child);
+}
+
+void ZT_OBJECT::DrawPlaceholder(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r, std::uint32_t colour) const {
+    float c = 0.0f;
+    float s = 0.0f;
+    ZT_RotationOf(r.angle, r.zoom, c, s);
+    const float z = r.depth / 65535.0f;
+    const float h = kPlaceholderHalf;
+    auto corner = [&](float px, float py) {
+        return ZT_VERTEX{c * px - s * py + static_cast<float>(r.x), s * px + c * py + static_cast<float>(r.y), z, 1.0f,
+                         colour, 0, 0.0f, 0.0f};
+    };
+    const ZT_VERTEX quad[4] = {corner(-h, -h), corner(-h, h), corner(h, -h), corner(h, h)};
+    device.texture = nullptr;
+    device.DrawPrimitives(ZT_PRIM_STRIP, 2, quad);
+}
+
+void ZT_OBJECT::Draw(ZT_DEVICE& device) {
+    if (Def == nullptr || (Attrib & ZT_ATTR_HIDDEN) != 0) {
+        return;
+    }
+    ZT_SPRITE_PARAM r = SpriteRequest();
+    if (Def->sprites.Count() == 0 || r.sprite == nullptr) {
+        // Green: a pattern asked of a sprite index past the list; red: no sprite at all.
+        const bool green = PatternCode != 0 && SpriteIndex >= Def->sprites.Count();
+        DrawPlaceholder(device, r, green ? kPlaceholderGreen : kPlaceholderRed);
+    } else if ((State & ZT_STATE_EFFECT) != 0 && Effects.Count() > 0) {
+        ZT_DrawEffectGrid(device, *this, r);
+    } else {
+        r.Draw(device);
+    }
+    // FIXME: the joint chain (Attrib bit 4) draws here once joint chains exist.
+    if (Capture != nullptr && Capture->SIZEX > 0.0f && Capture->SIZEY > 0.0f) {
+        DrawCapture(device, r);
+    }
+    DrawCaption(device, r);
+}
+
+void ZT_OBJECT::DrawCapture(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
+    float c = 0.0f;
+    float s = 0.0f;
+    ZT_RotationOf(World.Angle, World.Zoom, c, s);
+    const float hw = Capture->SIZEX / 2.0f;
+    const float hh = Capture->SIZEY / 2.0f;
+    const float px = static_cast<float>(static_cast<std::int32_t>(World.Pos.x));
+    const float py = static_cast<float>(static_cast<std::int32_t>(World.Pos.y));
+    const float z = 1.0f / 65535.0f;
+    auto corner = [&](float x, float y, float u, float v) {
+        return ZT_VERTEX{px + x * c - y * s, py + x * s + y * c, z, 1.0f, r.mul, r.offset, u, v};
+    };
+    const ZT_VERTEX quad[4] = {corner(-hw, -hh, 0, 0), corner(-hw, hh, 0, 1), corner(hw, -hh, 1, 0),
+                               corner(hw, hh, 1, 1)};
+    ZT_SetDrawStates(device, Blend, Filter, AddressMode, Capture);
+    device.DrawPrimitives(ZT_PRIM_STRIP, 2, quad);
+}
+
+void ZT_OBJECT::DrawCaption(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
+    // FIXME: a string display set by the script's DRAW "String" replaces the character's caption
+    // once that command exists.
+    if (!Def->STRENABLED) {
+        return;
+    }
+    const QD_FONT* font = Def->font != nullptr ? Def->font : Game->systemFont;
+    if (font == nullptr) {
+        return;
+    }
+    std::array<std::int32_t, QD_OBJECT::kCaptionArgs> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = CaptionValue(Def->STRWORK[i], Def->STROPT[i]);
+    }
+    const std::string text = ZT_FormatCaption(Def->STRING, values);
+    ZT_TEXT_PARAM t;
+    t.font = font;
+    t.x = static_cast<float>(r.x);
+    t.y = static_cast<float>(r.y);
+    t.depth = r.depth;
+    t.angle = r.angle;
+    t.zoom = r.zoom;
+    t.blend = r.blend;
+    t.filter = r.filter;
+    t.addressMode = r.addressMode;
+    t.centre = Def->STRCENTER;
+    t.mul = r.mul;
+    t.offset = r.offset;
+    t.Draw(device, "%s", text.c_str());
+}
+
+std::int32_t ZT_OBJECT::CaptionValue(std::int32_t source, std::int32_t option) const noexcept {
+    const bool inTable = option >= 0 && option < ZT_GAME::kSystemWords;
+    if (source == QD_OBJECT::kStrWorkGlobal0) {
+        return inTable ? Game->systemData[static_cast<std::size_t>(option)] : 0;
+    }
+    if (source == QD_OBJECT::kStrWorkGlobal0 + 1) {
+        return inTable ? Game->reservedData[static_cast<std::size_t>(option)] : 0;
+    }
+    return ScriptWord(source);
+}
+
+std::int32_t ZT_OBJECT::ScriptWord(std::int32_t n) const noexcept {
+    if (n < 0 || n >= ZT_kScriptWords) {
+        return 0;
+    }
+    std::int32_t value = 0;
+    const auto* base = reinterpret_cast<const unsigned char*>(this) + offsetof(ZT_OBJECT_HEAD, LocalVars);
+    std::memcpy(&value, base + static_cast<std::size_t>(n) * sizeof value, sizeof value);
+    return value;
+}
+
+void ZT_OBJECT::DrawBatched(ZT_DEVICE& device) {
+    if ((State & ZT_STATE_SUSPENDED) != 0 || (Attrib & ZT_ATTR_HIDDEN) != 0 || Def == nullptr) {
+        return;
+    }
+    ZT_SPRITE_PARAM r = SpriteRequest();
+    if (r.sprite == nullptr) {
+        return;
+    }
+    r.DrawBatched(device);
+}
+
+void ZT_OBJECT::DrawShadow(ZT_DEVICE& device) {
+    if ((Attrib & ZT_ATTR_HIDDEN) != 0 || Def == nullptr || (Attrib & ZT_ATTR_SHADOW) == 0) {
+        return;
+    }
+    const QD_STAGE* stage = Game->stage;
+    if (stage == nullptr || !stage->SHADOWED) {
+        return;
+    }
+    ZT_SPRITE_PARAM r = SpriteRequest();
+    if (r.sprite == nullptr) {
+        return;
+    }
+    r.x = static_cast<std::int32_t>(static_cast<float>(stage->SHADOWPOSX) + ShadowPos.x);
+    r.y = static_cast<std::int32_t>(static_cast<float>(stage->SHADOWPOSY) + ShadowPos.y);
+    if ((Attrib & ZT_ATTR_OUTSIDE_GAME) == 0) {
+        r.x -= static_cast<std::int32_t>(Game->followX);
+        r.y -= static_cast<std::int32_t>(Game->followY);
+    }
+    r.depth = ShadowDepth;
+    r.zoom = static_cast<std::int32_t>(std::int64_t{r.zoom} * stage->SHADOWSCALE / 100);
+    r.blend = ZT_BLEND_TRANSLUCENT;
+    r.mul = static_cast<std::uint32_t>(std::clamp(stage->SHADOWALPHA, 0, 255)) << 24;
+    r.offset = 0;
+    r.Draw(device);
+}

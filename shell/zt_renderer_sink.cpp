@@ -1,0 +1,61 @@
+#include "shell/zt_renderer_sink.hpp"
+
+#include "QD/qd_texture.hpp"
+#include "framework/media/texture.hpp"
+
+namespace {
+
+hvn::ColorF ColorOf(const hvn::Float4& c) { return hvn::ColorF(c.x, c.y, c.z, c.w); }
+
+} // namespace
+
+void ZT_RENDERER_SINK::DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) {
+    if (mesh.vertices.empty() || mesh.indices.empty()) {
+        return;
+    }
+    if (texture != nullptr) {
+        m_renderer.addTexturedMesh(*texture, mesh);
+    } else {
+        m_renderer.addIndexedVertices(mesh.vertices.data(), mesh.vertices.size(), mesh.indices.data(),
+                                      mesh.indices.size());
+    }
+}
+
+hvn::RenderTexture ZT_RENDERER_SINK::CreateRenderTexture(std::int32_t width, std::int32_t height,
+                                                         const hvn::Float4& clear) {
+    return hvn::RenderTexture(hvn::Point{width, height}, ColorOf(clear));
+}
+
+void ZT_RENDERER_SINK::ClearRenderTexture(const hvn::RenderTexture& target, const hvn::Float4& color) {
+    // Commands already queued for the target draw before it is cleared.
+    m_renderer.flush();
+    target.clear(ColorOf(color));
+}
+
+std::optional<hvn::RenderTexture> ZT_RENDERER_SINK::GetRenderTarget() const {
+    const hvn::Optional<hvn::RenderTexture> target = m_renderer.getRenderTarget();
+    if (!target.has_value()) {
+        return std::nullopt;
+    }
+    return *target;
+}
+
+void ZT_RENDERER_SINK::SetRenderTarget(const std::optional<hvn::RenderTexture>& target) {
+    hvn::Optional<hvn::RenderTexture> to;
+    hvn::Optional<hvn::Rect> viewport;
+    if (target) {
+        to = *target;
+        viewport = hvn::Rect(target->size());
+    }
+    m_renderer.setRenderTarget(to);
+    // The whole target; the back buffer goes back to the scene's own viewport.
+    m_renderer.setViewport(viewport);
+}
+
+std::optional<hvn::Texture> ZT_RENDERER_SINK::TextureOf(const QD_TEXTURE& image) {
+    const hvn::Texture* texture = image.GetTexture();
+    if (texture == nullptr) {
+        return std::nullopt;
+    }
+    return *texture;
+}

@@ -1,0 +1,210 @@
+// Drawing runtime objects and the draw passes: the tree walk, the placeholder, captions, the sort
+// of the play area's list and the order of the screen layer around the HUD.
+#include <gtest/gtest.h>
+
+#include "../asset_test_support.hpp"
+#include "QD/qd_font.hpp"
+#include "QD/qd_layout.hpp"
+#include "QD/qd_layout_text.hpp"
+#include "QD/qd_scroll.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_bg.hpp"
+#include "QD/runtime/zt_caption.hpp"
+#include "QD/runtime/zt_layout.hpp"
+#include "QD/runtime/zt_sprite_param.hpp"
+#include "runtime_fixture.hpp"
+
+namespace {
+
+class ZtDrawPass : public RuntimeTest {
+protected:
+    // An object of a sprite-less character at (x, y): it draws a 32 x 32 placeholder there.
+    ZT_OBJECT* Marker(float x, float y, float depth, std::uint32_t attrib = 0) {
+        auto def = std::make_unique<QD_OBJECT>();
+        def->ATTRIB = attrib;
+        def->role = QD_OBJKIND_ENEMY_AIR;
+        defs.push_back(std::move(def));
+        ZT_OBJECT* o = game->CreateObject(defs.back().get());
+        o->Pos = {x, y};
+        o->SyncWorld();
+        o->Depth = depth;
+        return o;
+    }
+
+    // The centre x of each untextured strip drawn, in order.
+    std::vector<float> MarkerOrder() const {
+        std::vector<float> xs;
+        for (const RecordedCall& c : device.calls) {
+            if (c.texture == nullptr && c.kind == ZT_PRIM_STRIP) {
+                xs.push_back((c.vertices[0].x + c.vertices[3].x) / 2.0f);
+            }
+        }
+        return xs;
+    }
+
+    RecordingDevice device;
+};
+
+} // namespace
+
+TEST_F(ZtDrawPass, ChildrenBehindAndOverTheirParent) {
+    ZT_OBJECT* parent = Marker(100, 50, 700);
+    ZT_OBJECT* behind = Marker(10, 0, 0);
+    ZT_OBJECT* over = Marker(20, 0, 0);
+    ZT_OBJECT* zero = Marker(30, 0, 0);
+    parent->Children.Insert(over, 1);
+    parent->Children.Insert(zero, 0);
+    parent->Children.Insert(behind, -1);
+    parent->DrawTree(device);
+    EXPECT_EQ(MarkerOrder(), (std::vector<float>{10, 100, 30, 20}));
+    EXPECT_FLOAT_EQ(behind->Depth, 700.0f) << "children take the parent's depth";
+    EXPECT_FLOAT_EQ(device.calls[0].vertices[0].z, 700.0f / 65535.0f);
+
+    device.calls.clear();
+    parent->State |= ZT_STATE_SUSPENDED;
+    parent->DrawTree(device);
+    EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(ZtDrawPass, PlaceholderOfCharactersWithoutASprite) {
+    ZT_OBJECT* none = Marker(100, 50, 0);
+    none->Draw(device);
+    ASSERT_EQ(device.calls.size(), 1u);
+    const RecordedCall& red = device.calls[0];
+    EXPECT_EQ(red.vertices[0].mul, 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(red.vertices[0].x, 84.0f);
+    EXPECT_FLOAT_EQ(red.vertices[3].y, 66.0f);
+    EXPECT_EQ(red.vertices[0].offset, 0u);
+
+    // A pattern asked of a sprite index past the list: green; a sprite in range draws the sprite.
+    ZT_OBJECT* past = Spawn(Character(), 10, 10);
+    past->SyncWorld();
+    past->PatternCode = 1;
+    past->SpriteIndex = 1;
+    device.calls.clear();
+    past->Draw(device);
+    ASSERT_EQ(device.calls.size(), 1u);
+    EXPECT_EQ(device.calls[0].vertices[0].mul, 0xFF00FF00u);
+    past->SpriteIndex = 0;
+    device.calls.clear();
+    past->Draw(device);
+    ASSERT_EQ(device.calls.size(), 1u);
+    EXPECT_FLOAT_EQ(device.calls[0].vertices[0].x, 2.0f) << "the 16 x 16 pattern around (10, 10)";
+
+    // Hidden objects draw nothing.
+    none->Attrib |= ZT_ATTR_HIDDEN;
+    device.calls.clear();
+    none->Draw(device);
+    EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(ZtDrawPass, RequestSubtractsTheFollowOffsetAndPacksColours) {
+    ZT_OBJECT* o = Spawn(Character(), 100.7f, 50.2f);
+    o->SyncWorld();
+    o->World.Mul = {1.0f, 0.5f, 0.0f, 2.0f}; // blue, green, red, alpha
+    o->World.Add = {-1.0f, 0.0f, 1.0f, 0.0f};
+    game->followX = 10.9f;
+    game->followY = 3.0f;
+    ZT_SPRITE_PARAM r = o->SpriteRequest();
+    EXPECT_EQ(r.x, 90);
+    EXPECT_EQ(r.y, 47);
+    EXPECT_EQ(r.mul, 0xFF007FFFu);
+    EXPECT_EQ(r.offset, 0x00FF0000u);
+    // Outside the game: the world position, moved with the region only while both flags are set.
+    o->Attrib |= ZT_ATTR_OUTSIDE_GAME;
+    game->movedRegion = true;
+    game->regionMoveX = 5;
+    EXPECT_EQ(o->SpriteRequest().x, 100);
+    game->objectsFollow = true;
+    EXPECT_EQ(o->SpriteRequest().x, 105);
+}
+
+TEST_F(ZtDrawPass, CaptionFormatsEachConversionSafely) {
+    struct Case {
+        const char* format;
+        std::array<std::int32_t, 3> values;
+        const char* text;
+    };
+    for (const Case& c : {Case{"%d/%d", {1, 2, 3}, "1/2"}, Case{"HP %03d%%", {7, 0, 0}, "HP 007%"},
+                          Case{"%s!", {5, 0, 0}, "5"}, Case{"%d %d %d %d", {1, 2, 3}, "1 2 3 0"},
+                          Case{"%*d", {9, 0, 0}, "9"}, Case{"plain", {1, 2, 3}, "plain"}}) {
+        EXPECT_EQ(ZT_FormatCaption(c.format, c.values), c.text) << c.format;
+    }
+}
+
+// The play area with one tile-map layer at depth 1200, whose bank image the registry decodes.
+class ZtPlayArea : public ZtDrawPass {
+protected:
+    ZtPlayArea() {
+        map.SIZEX = map.SIZEY = map.ALLSIZEX = map.ALLSIZEY = 8;
+        map.TIPSIZEX = map.TIPSIZEY = 32;
+        map.tips.assign(64, QD_SCROLL_TIP{});
+        map.tips[0].bits = 1;
+        map.Bank(0).IMAGENAME = "bank.png";
+        map.Bank(0).Embed(qd_test::Encoded(qd_test::KeyedPicture(32, 32), hvn::ImageFormat::PNG));
+        map.Bank(0).Acquire();
+        map.Bank(0).Finish();
+        auto layer = std::make_unique<QD_STAGE_PRIO>();
+        layer->KIND = 0;
+        layer->bgDepth = 1200.0f;
+        bg = std::make_unique<ZT_BG>(game.get(), &map, layer.get());
+        layer->background = bg.get();
+        game->layerDraws.push_back(layer.get());
+        stage.layers.push_back(std::move(layer));
+        game->stage = &stage;
+    }
+    ~ZtPlayArea() override {
+        game->stage = nullptr;
+        map.Bank(0).Release();
+    }
+
+    hvn::test::TestEngine engine;
+    QD_SCROLL map;
+    QD_STAGE stage;
+    std::unique_ptr<ZT_BG> bg;
+};
+
+TEST_F(ZtPlayArea, LargerKeysFirstAndEqualKeysInStepOrder) {
+    game->layerDrawList = {Marker(10, 0, 1199), Marker(20, 0, 1300), Marker(30, 0, 500), Marker(40, 0, 500),
+                           Marker(50, 0, 1300)};
+    // The step lists an object on its layer too; it is still drawn once.
+    stage.layers[0]->objects[0].Add(game->layerDrawList[0]);
+    game->DrawPlayArea(device);
+    EXPECT_EQ(MarkerOrder(), (std::vector<float>{20, 50, 10, 30, 40}));
+    // The tile map (key 1200) comes between the keys 1300 and 1199.
+    ASSERT_EQ(device.calls.size(), 6u);
+    EXPECT_EQ(device.calls[2].texture, &map.Bank(0));
+
+    // Drawing disabled: only the first fade remains.
+    device.calls.clear();
+    game->drawingEnabled = false;
+    game->fades[0] = {{0, 0, 384, 480}, 1, 1, 0, 255, 128, 0x00112233u};
+    game->DrawPlayArea(device);
+    ASSERT_EQ(device.calls.size(), 1u);
+    EXPECT_EQ(device.calls[0].vertices[0].mul, 0x80112233u);
+}
+
+TEST_F(ZtDrawPass, ScreenLayerDrawsKeysAbove100BeforeTheHud) {
+    QD_SPRITE glyphs;
+    glyphs.patterns.push_back(MakePattern(8, 8, 4, 4));
+    QD_FONT font;
+    font.sprite = &glyphs;
+    font.STARTPTN = 0;
+    QD_LAYOUT layoutDef;
+    auto text = std::make_unique<QD_LAYOUT_TEXT>();
+    text->STRING = "!";
+    text->font = QD_MNG_REF{0, &font};
+    layoutDef.AddPart(std::move(text));
+    game->layout = &layoutDef;
+    game->hud = std::make_unique<ZT_LAYOUT>(*game, layoutDef);
+    game->screenList2 = {Marker(10, 0, 100.0f, ZT_ATTR_OUTSIDE_GAME)};
+    game->screenList1 = {Marker(20, 0, 100.5f, ZT_ATTR_OUTSIDE_GAME)};
+    game->DrawScreenLayer(device);
+    ASSERT_EQ(device.calls.size(), 3u);
+    EXPECT_EQ(device.calls[0].texture, nullptr);
+    EXPECT_EQ(device.calls[1].texture, glyphs.banks[0].get()) << "the HUD's text";
+    EXPECT_EQ(device.calls[2].texture, nullptr);
+    EXPECT_EQ(MarkerOrder(), (std::vector<float>{20, 10}));
+    game->hud.reset();
+    game->layout = nullptr;
+}

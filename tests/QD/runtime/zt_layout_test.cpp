@@ -1,0 +1,276 @@
+// HUD layout instances: the counters, the ranking table, the gauges and the name entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QD/qd_font.hpp"
+#include "QD/qd_layout.hpp"
+#include "QD/qd_layout_ranking.hpp"
+#include "QD/qd_layout_sprite.hpp"
+#include "QD/qd_layout_text.hpp"
+#include "QD/runtime/zt_layout.hpp"
+#include "QD/runtime/zt_player.hpp"
+#include "game_fixture.hpp"
+#include "runtime_fixture.hpp"
+
+namespace {
+
+// A host whose ranking tables are in memory.
+class RankingHost : public FakeHost {
+public:
+    bool ScoreRow(std::int32_t type, std::int32_t row, ZT_RANK_ROW& out) const override {
+        if (type != 0 || row < 0 || row >= 100) {
+            return false;
+        }
+        out = rows[static_cast<std::size_t>(row)];
+        return true;
+    }
+    char* ScoreName(std::int32_t type, std::int32_t row) override {
+        return type == 0 && row >= 0 && row < 100 ? rows[static_cast<std::size_t>(row)].name.data() : nullptr;
+    }
+    std::array<ZT_RANK_ROW, 100> rows{};
+};
+
+class ZtLayout : public GameTest {
+protected:
+    ZtLayout() {
+        game->host = &ranks;
+        // One glyph per character from '!' to '~', told apart by their texture column.
+        for (int i = 0; i < 94; ++i) {
+            QD_SPRITE_PATTERN p = MakePattern(8, 8, 0, 0);
+            p.u = static_cast<float>(i) / 128.0f;
+            glyphs.patterns.push_back(p);
+        }
+        font.sprite = &glyphs;
+        font.STARTPTN = 0;
+        font.ENDPTN = 94;
+        game->systemFont = &font;
+        player = new ZT_PLAYER(game.get(), nullptr);
+        game->players.Add(player);
+    }
+
+    template <class Part>
+    Part& AddPart(std::int32_t x = 0, std::int32_t y = 0) {
+        auto part = std::make_unique<Part>();
+        part->RECTX = x;
+        part->RECTY = y;
+        Part& ref = *part;
+        def.AddPart(std::move(part));
+        return ref;
+    }
+
+    void Build() { hud = std::make_unique<ZT_LAYOUT>(*game, def); }
+
+    // The texts drawn, one per text call, read back from the glyphs' texture columns.
+    std::vector<std::string> DrawnTexts() const {
+        std::vector<std::string> out;
+        for (const RecordedCall& c : device.calls) {
+            if (c.kind != ZT_PRIM_LIST) {
+                continue;
+            }
+            std::string text;
+            for (std::size_t v = 0; v < c.vertices.size(); v += 6) {
+                text += static_cast<char>(33 + static_cast<int>(c.vertices[v].u * 128.0f + 0.5f));
+            }
+            out.push_back(text);
+        }
+        return out;
+    }
+
+    std::vector<std::string> DrawTexts() {
+        device.calls.clear();
+        hud->Draw(device);
+        return DrawnTexts();
+    }
+
+    RankingHost ranks;
+    QD_SPRITE glyphs;
+    QD_FONT font;
+    QD_LAYOUT def;
+    std::unique_ptr<ZT_LAYOUT> hud;
+    ZT_PLAYER* player = nullptr;
+    RecordingDevice device;
+};
+
+using TextList = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(ZtLayout, CountersDrawLastPartFirst) {
+    AddPart<QD_LAYOUT_SCORE>();
+    AddPart<QD_LAYOUT_LEFT>();
+    AddPart<QD_LAYOUT_BOMB>();
+    Build();
+    player->score = 1234;
+    player->remains = 3;
+    player->bombs = 12;
+    EXPECT_EQ(DrawTexts(), (TextList{"12", "03", "00001234"}));
+    // Translucent exactly when the colour's alpha is not 255.
+    EXPECT_EQ(device.calls[0].blend, ZT_BLEND_OPAQUE);
+    def.Parts()[0]->COLOR = 0xFEFFFFFFu;
+    DrawTexts();
+    EXPECT_EQ(device.calls[2].blend, ZT_BLEND_TRANSLUCENT);
+    // Without a player the counters show nothing.
+    game->players.Clear();
+    EXPECT_TRUE(DrawTexts().empty());
+    delete player;
+    player = nullptr;
+}
+
+TEST_F(ZtLayout, ComboWithSuppress2HidesCountsBelowTwo) {
+    AddPart<QD_LAYOUT_COMBO>().SUPPRESS2 = true;
+    Build();
+    for (const auto& [combo, shown] : {std::pair{0, TextList{}}, std::pair{1, TextList{}}, std::pair{2, TextList{"002"}},
+                                       std::pair{15, TextList{"015"}}}) {
+        player->combo = combo;
+        EXPECT_EQ(DrawTexts(), shown) << combo;
+    }
+}
+
+TEST_F(ZtLayout, WorkPartFormatsItsVariableSafely) {
+    auto& work = AddPart<QD_LAYOUT_WORK>();
+    Build();
+    game->systemData[3] = 42;
+    work.WORK = 16;
+    work.OPTION = 3;
+    work.STRING = "V%03d";
+    EXPECT_EQ(DrawTexts(), (TextList{"V042"}));
+    work.STRING = "%s%s"; // not a format of one integer: the value plainly
+    EXPECT_EQ(DrawTexts(), (TextList{"42"}));
+    work.OPTION = 300;
+    EXPECT_EQ(DrawTexts(), (TextList{"0"}));
+}
+
+TEST_F(ZtLayout, RankingColumnsAndTheRankLetterFormat) {
+    auto& r = AddPart<QD_LAYOUT_RANKING>(10, 20);
+    for (auto& column : r.columns) {
+        column.ENABLE = false;
+    }
+    r.DISPNUM = 2;
+    r.columns[QD_LAYOUT_RANKING::RANK] = {true, 0, 0, "65", 0xFFFFFFFFu};
+    r.columns[QD_LAYOUT_RANKING::SCORE] = {true, 40, 0, "%06d", 0xFFFFFFFFu};
+    r.columns[QD_LAYOUT_RANKING::STAGE] = {true, 80, 0, "%d", 0xFFFFFFFFu};
+    r.columns[QD_LAYOUT_RANKING::NAME] = {true, 120, 0, "%s", 0xFFFFFFFFu};
+    ranks.rows[0] = {500, -1, 0, {}, -1, {'A', 'B'}};
+    ranks.rows[1] = {400, 3, 0, {}, -1, {'C', '%', 'd'}};
+    Build();
+    // Rows top to bottom, columns in their order (rank, score, name, stage); rank 1 shows "B" (65 + 1); a name is shown as it is.
+    EXPECT_EQ(DrawTexts(), (TextList{"B", "000500", "AB", "ALL", "C", "000400", "C%d", "3"}));
+    // The row cursor follows the texts.
+    ASSERT_FALSE(device.calls.empty());
+    EXPECT_EQ(device.calls.back().kind, ZT_PRIM_STRIP);
+    EXPECT_EQ(device.calls.back().vertices[0].mul, 0x40FFFF00u);
+    EXPECT_FLOAT_EQ(device.calls.back().vertices[0].y, 19.0f);
+}
+
+TEST_F(ZtLayout, RankingPagesWrapAround) {
+    auto& r = AddPart<QD_LAYOUT_RANKING>();
+    r.DISPNUM = 10;
+    r.ALLNUM = 100;
+    Build();
+    r.firstShown = 90;
+    hud->words.repeat = 1u << 19; // right
+    hud->Update();
+    EXPECT_EQ(r.firstShown, 0);
+    hud->words.repeat = 1u << 18; // left
+    hud->Update();
+    EXPECT_EQ(r.firstShown, 90);
+    hud->words.repeat = 1u << 16; // up from row 0
+    hud->Update();
+    EXPECT_EQ(r.highlightedRow, 9);
+    EXPECT_EQ(game->layoutHighlight, 99);
+    // A script's ranking command moves the cursor and is cleared.
+    hud->words = {};
+    game->rankingCommand = 9;
+    hud->Update();
+    EXPECT_EQ(r.highlightedRow, 0);
+    EXPECT_EQ(game->rankingCommand, 0);
+}
+
+TEST_F(ZtLayout, NameEntryStepsLettersAndClosesAfterTheCountdown) {
+    project.FPS = 60;
+    project.NAMEINPUT = true;
+    auto& r = AddPart<QD_LAYOUT_RANKING>();
+    r.NAMESIZE = 2;
+    Build();
+    game->layoutNameEntry = true;
+    ranks.rows[0].name = {'&', ' '};
+    const std::uint32_t left = 1u << 18, right = 1u << 19;
+    const std::uint32_t decide = 1u << (project.BUTTON[4] - 1), cancel = 1u << (project.BUTTON[5] - 1);
+    hud->words.repeat = left;
+    hud->Update();
+    EXPECT_EQ(ranks.rows[0].name[0], '$') << "'%' is skipped";
+    // The last letter wraps up to a space.
+    ranks.rows[0].name[0] = static_cast<char>(font.ENDPTN + 31);
+    hud->words.repeat = right;
+    hud->Update();
+    EXPECT_EQ(ranks.rows[0].name[0], ' ');
+    ranks.rows[0].name[0] = 'Q';
+    // Decide: the next position takes a copy of the letter before it.
+    hud->words = {0, decide, 0, 0};
+    hud->Update();
+    EXPECT_EQ(hud->nameCursor, 1);
+    EXPECT_EQ(ranks.rows[0].name[1], 'Q');
+    // Deciding the last letter starts 90 steps of countdown; cancel stops it.
+    hud->Update();
+    EXPECT_EQ(game->layoutCountdown, 90);
+    hud->words = {0, cancel, 0, 0};
+    hud->Update();
+    EXPECT_EQ(game->layoutCountdown, 0);
+    EXPECT_EQ(hud->nameCursor, 1);
+    hud->words = {0, decide, 0, 0};
+    hud->Update();
+    hud->words = {};
+    for (int i = 0; i < 89; ++i) {
+        hud->Update();
+    }
+    EXPECT_TRUE(game->layoutNameEntry);
+    hud->Update();
+    EXPECT_FALSE(game->layoutNameEntry);
+}
+
+TEST_F(ZtLayout, PlainGaugesCutTheOtherWayVertically) {
+    auto& gauge = AddPart<QD_LAYOUT_GAUGE>(100, 200);
+    gauge.RECTW = 40;
+    gauge.RECTH = 20;
+    gauge.GAUGENO = 3;
+    Build();
+    hud->Update();
+    EXPECT_TRUE(DrawTexts().empty());
+    EXPECT_TRUE(device.calls.empty()) << "hidden while no life-gauge object lives";
+
+    ZT_OBJECT boss{};
+    boss.Life = 5;
+    boss.MaxLife = 10;
+    game->lifeGaugeObject = &boss;
+    struct Case {
+        std::int32_t dir;
+        float top, bottom, left, right;
+    };
+    for (const Case& c : {Case{0, 200, 220, 100, 120}, Case{1, 200, 220, 120, 140}, Case{2, 210, 220, 100, 140},
+                          Case{3, 200, 210, 100, 140}}) {
+        gauge.DIR = c.dir;
+        hud->Update();
+        device.calls.clear();
+        hud->Draw(device);
+        ASSERT_EQ(device.calls.size(), 1u);
+        const auto& v = device.calls[0].vertices;
+        EXPECT_FLOAT_EQ(v[0].y, c.top) << c.dir;
+        EXPECT_FLOAT_EQ(v[3].y, c.bottom) << c.dir;
+        EXPECT_FLOAT_EQ(v[0].x, c.left) << c.dir;
+        EXPECT_FLOAT_EQ(v[3].x, c.right) << c.dir;
+    }
+    game->lifeGaugeObject = nullptr;
+}
+
+TEST_F(ZtLayout, SpriteGaugeKeepsTheUpperHalfGoingDown) {
+    ZT_VERTEX q[4] = {{0, 0, 0, 1, 0, 0, 0.0f, 0.0f},
+                      {0, 10, 0, 1, 0, 0, 0.0f, 1.0f},
+                      {20, 0, 0, 1, 0, 0, 1.0f, 0.0f},
+                      {20, 10, 0, 1, 0, 0, 1.0f, 1.0f}};
+    ZT_CutGaugeQuad(q, 2, 0.5f);
+    EXPECT_FLOAT_EQ(q[1].y, 5.0f);
+    EXPECT_FLOAT_EQ(q[1].v, 0.5f);
+    EXPECT_FLOAT_EQ(q[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(q[3].v, 0.5f);
+}
