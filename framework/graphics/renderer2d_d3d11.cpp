@@ -119,9 +119,11 @@ void CRenderer2D_D3D11::init(d3d::Device* device, d3d::DeviceContext* context) {
 }
 
 // Draws one invisible shape with every engine shader under every blend preset (textured ones
-// with a mipmapped and a plain texture) and resolves the scene once into the back buffer (not
-// shown), so that the driver builds its programs and pipeline variants now rather than in the
-// first frames.
+// with a mipmapped and two plain textures), into the scene and into a 1-sample render texture,
+// and shows the scene once in every way a frame can (not presented), so that the driver builds
+// its programs and pipeline variants now rather than in the first frames. Software rasterisers
+// key their variants on the target's sample count and on whether a texture's sides are powers
+// of two, hence the 1x1 and the 3x3 texture.
 void CRenderer2D_D3D11::warmUp() {
     CGraphics_D3D11* graphics = FindGraphics();
     if (!graphics || !graphics->getRenderTarget()) return;
@@ -129,18 +131,24 @@ void CRenderer2D_D3D11::warmUp() {
     const Float4 clear{0, 0, 0, 0};
     const Float2 tiny[3] = {{0, 0}, {1, 0}, {0, 1}};
     const Texture plain(Image(1, 1, Color(255, 255, 255, 255)));
-    for (const BlendState blend : {BlendState(BlendState::Default), BlendState(1), BlendState(2), BlendState(3), BlendState(4)}) {
-        setBlendState(blend);
-        for (const EnginePS ps : {PSShape, PSSquareDot, PSRoundDot}) recordShape(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), ps);
-        for (const Texture* texture : {static_cast<const Texture*>(m_boxShadowTexture.get()), &plain}) {
-            recordTextured(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), *texture);
-            m_commands.pushStandardPS(m_standardPSIDs[PSSDF]);
-            m_commands.pushDraw(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear));
+    const Texture uneven(Image(3, 3, Color(255, 255, 255, 255)));
+    const RenderTexture target(Point(3, 3));
+    for (const bool intoTarget : {true, false}) {
+        if (intoTarget) setRenderTarget(target);
+        else setRenderTarget(none);
+        for (const BlendState blend : {BlendState(BlendState::Default), BlendState(1), BlendState(2), BlendState(3), BlendState(4)}) {
+            setBlendState(blend);
+            for (const EnginePS ps : {PSShape, PSSquareDot, PSRoundDot}) recordShape(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), ps);
+            for (const Texture* texture : {static_cast<const Texture*>(m_boxShadowTexture.get()), &plain, &uneven}) {
+                recordTextured(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), *texture);
+                m_commands.pushStandardPS(m_standardPSIDs[PSSDF]);
+                m_commands.pushDraw(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear));
+            }
         }
     }
     setBlendState(savedBlend);
     flush();
-    graphics->getRenderTarget()->resolve();  // onto the back buffer, which the next clear covers
+    graphics->getRenderTarget()->warmUpPresentation();
     graphics->getRenderTarget()->clear(true);  // the opaque presets wrote their pixels
 }
 
