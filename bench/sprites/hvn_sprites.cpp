@@ -7,13 +7,16 @@
 // scene: straight onto the scene (multisampled); rt: into a 1-sample render texture that is then
 // drawn onto the scene. After the first presented frame it prints "first-frame"; then, after one
 // second of warm-up, it counts the frames presented in <seconds> seconds and prints
-// "fps <rate>". With 0 seconds it stops after the first frame.
+// "fps <rate>" (and on stderr "cpu-ms-per-frame <ms>", the process CPU time per counted frame).
+// With 0 seconds it stops after the second frame and prints on stderr how long the first two
+// frames took ("frame-ms <first> <second>", the first from entering Main).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -71,6 +74,14 @@ double Seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// CPU time of the whole process (the rasteriser's threads included): less moved by the machine's
+// other load than the frame rate.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 bool ParseCount(const char* text, long max, long& out) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
@@ -100,8 +111,10 @@ void Main() {
         }
     };
 
+    const double mainEntered = Seconds();
+    double firstPresented = 0;
     bool first = true;
-    double countFrom = 0;
+    double countFrom = 0, cpuFrom = 0;
     long frames = 0;
     for (;;) {
         if (target) {
@@ -119,16 +132,24 @@ void Main() {
         if (first) {
             std::puts("first-frame");
             std::fflush(stdout);
-            if (g_options.seconds == 0) return;
+            firstPresented = now;
             first = false;
             countFrom = now + kWarmUpSeconds;
             continue;
         }
+        if (g_options.seconds == 0) {
+            std::fprintf(stderr, "frame-ms %.1f %.1f\n", (firstPresented - mainEntered) * 1000, (now - firstPresented) * 1000);
+            return;
+        }
         if (now < countFrom) continue;
-        if (frames == 0) countFrom = now;  // counting starts at a presented frame
+        if (frames == 0) {  // counting starts at a presented frame
+            countFrom = now;
+            cpuFrom = ProcessCpuSeconds();
+        }
         if (now - countFrom >= double(g_options.seconds)) {
             std::printf("fps %.2f\n", double(frames) / (now - countFrom));
             std::fflush(stdout);
+            if (frames > 0) std::fprintf(stderr, "cpu-ms-per-frame %.3f\n", (ProcessCpuSeconds() - cpuFrom) * 1000 / double(frames));
             return;
         }
         ++frames;

@@ -120,6 +120,20 @@ void D3D11RenderTarget::resolve() {
         m_context->ResolveSubresource(m_backBuffer.texture, m_scene.texture);
         return;
     }
+    drawScaled();
+}
+
+void D3D11RenderTarget::warmUpPresentation() {
+    resolve();
+    const bool filter = m_filter;
+    for (const bool f : {true, false}) {
+        m_filter = f;
+        drawScaled();
+    }
+    m_filter = filter;
+}
+
+void D3D11RenderTarget::drawScaled() {
     if (m_filter) {
         resolveScene();
         bindRenderTarget(0);

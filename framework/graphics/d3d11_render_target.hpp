@@ -44,6 +44,9 @@ public:
     void resizeScene(const Point& sceneSize);
     // Draws the finished scene onto the back buffer.
     void resolve();
+    // Shows the scene on the back buffer once in each way resolve can (directly, scaled with and
+    // without the filter), so that the driver prepares them; the next clear covers the result.
+    void warmUpPresentation();
     // Brings the single-sample copy of the scene up to date.
     void resolveScene();
     struct CaptureSource {
@@ -71,6 +74,8 @@ public:
     bool getFilter() const { return m_filter; }
 
 private:
+    // The scene scaled into the letterbox rectangle through the full-screen draw.
+    void drawScaled();
     void createRTVFromBackBuffer();
     void createRenderTarget2D(Target& target, const Point& size, uint32 sampleCount);
     void unbind();

@@ -1,6 +1,7 @@
 #include "framework/graphics/renderer2d_d3d11.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "framework/core/engine.hpp"
 #include "framework/core/error.hpp"
@@ -118,10 +119,13 @@ void CRenderer2D_D3D11::init(d3d::Device* device, d3d::DeviceContext* context) {
     detail::LogInitialized(U"CRenderer2D_D3D11");
 }
 
-// Draws one invisible shape with every engine shader under every blend preset (textured ones
-// with a mipmapped and a plain texture) and resolves the scene once into the back buffer (not
-// shown), so that the driver builds its programs and pipeline variants now rather than in the
-// first frames.
+// Draws one invisible shape with every engine shader (textured ones with a mipmapped and two
+// plain textures) under every blend preset into the scene and under the default one into a
+// 1-sample render texture, and shows the scene once in every way a frame can (not presented), so
+// that the driver builds its programs and pipeline variants now rather than in the first frames.
+// Software rasterisers key their variants on the target's sample count and on whether a
+// texture's sides are powers of two, hence the render texture and the 1x1 and 3x3 textures.
+// Each variant costs start-up time, so the render texture gets the default blend only.
 void CRenderer2D_D3D11::warmUp() {
     CGraphics_D3D11* graphics = FindGraphics();
     if (!graphics || !graphics->getRenderTarget()) return;
@@ -129,18 +133,25 @@ void CRenderer2D_D3D11::warmUp() {
     const Float4 clear{0, 0, 0, 0};
     const Float2 tiny[3] = {{0, 0}, {1, 0}, {0, 1}};
     const Texture plain(Image(1, 1, Color(255, 255, 255, 255)));
-    for (const BlendState blend : {BlendState(BlendState::Default), BlendState(1), BlendState(2), BlendState(3), BlendState(4)}) {
-        setBlendState(blend);
-        for (const EnginePS ps : {PSShape, PSSquareDot, PSRoundDot}) recordShape(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), ps);
-        for (const Texture* texture : {static_cast<const Texture*>(m_boxShadowTexture.get()), &plain}) {
-            recordTextured(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), *texture);
-            m_commands.pushStandardPS(m_standardPSIDs[PSSDF]);
-            m_commands.pushDraw(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear));
+    const Texture uneven(Image(3, 3, Color(255, 255, 255, 255)));
+    const RenderTexture target(Point(3, 3));
+    const BlendState blends[] = {BlendState(BlendState::Default), BlendState(1), BlendState(2), BlendState(3), BlendState(4)};
+    for (const bool intoTarget : {true, false}) {
+        if (intoTarget) setRenderTarget(target);
+        else setRenderTarget(none);
+        for (const BlendState blend : std::span(blends, intoTarget ? 1 : std::size(blends))) {
+            setBlendState(blend);
+            for (const EnginePS ps : {PSShape, PSSquareDot, PSRoundDot}) recordShape(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), ps);
+            for (const Texture* texture : {static_cast<const Texture*>(m_boxShadowTexture.get()), &plain, &uneven}) {
+                recordTextured(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), *texture);
+                m_commands.pushStandardPS(m_standardPSIDs[PSSDF]);
+                m_commands.pushDraw(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear));
+            }
         }
     }
     setBlendState(savedBlend);
     flush();
-    graphics->getRenderTarget()->resolve();  // onto the back buffer, which the next clear covers
+    graphics->getRenderTarget()->warmUpPresentation();
     graphics->getRenderTarget()->clear(true);  // the opaque presets wrote their pixels
 }
 

@@ -163,6 +163,28 @@ struct DeviceContext::Impl {
         flip = t && !t->isBackBuffer();
     }
 
+    // Makes a pending clear of t now. Binds t's framebuffer; the caller binds its own back.
+    void settle(Texture2D& t) {
+        if (!t.m_clearPending) return;
+        bindTarget(&t);
+        clearBound(t);
+    }
+
+    // Clears the bound target t with its pending colour, whatever the scissor and write mask.
+    void clearBound(Texture2D& t) {
+        t.m_clearPending = false;
+        const bool hadScissor = scissorTest;
+        const uint8_t mask = colorMask;
+        if (hadScissor) glDisable(GL_SCISSOR_TEST);
+        if (mask != ColorWriteAll) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // glClearBufferfv leaves the window untouched on Mesa; glClear clears both kinds of target.
+        glClearColor(t.m_clearColor[0], t.m_clearColor[1], t.m_clearColor[2], t.m_clearColor[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (hadScissor) glEnable(GL_SCISSOR_TEST);
+        if (mask != ColorWriteAll) setColorMask(mask);
+        // Counted once, when it was asked for.
+    }
+
     uint32_t targetHeight() const { return rtv ? rtv->m_texture->m_desc.height : 0; }
 
     void applyBlend() {
@@ -320,6 +342,14 @@ struct DeviceContext::Impl {
         upload(p.psConstants, psConstants);
     }
 
+    // Pending clears of the textures the program reads; before its own target is bound.
+    void settleSampled(const Program& p) {
+        for (const Program::Unit& u : p.units) {
+            const ShaderResourceView* view = u.textureSlot < views.size() ? views[u.textureSlot].get() : nullptr;
+            if (view && view->m_texture->m_clearPending) settle(*view->m_texture);
+        }
+    }
+
     void bindUnits(const Program& p) {
         for (size_t unit = 0; unit < p.units.size(); ++unit) {
             const Program::Unit& u = p.units[unit];
@@ -379,9 +409,11 @@ struct DeviceContext::Impl {
     bool prepareDraw() {
         if (!rtv || !vs || !ps) return false;
         checkDeletions();
-        bindTarget(rtv->m_texture.get());
         Program* p = program_();
         if (!p) return false;
+        settleSampled(*p);
+        bindTarget(rtv->m_texture.get());
+        if (rtv->m_texture->m_clearPending) clearBound(*rtv->m_texture);
         if (program != p->program) {
             glUseProgram(p->program);
             program = p->program;
@@ -527,18 +559,10 @@ void DeviceContext::OMSetDepthStencilState(const std::shared_ptr<DepthStencilSta
 }
 
 void DeviceContext::ClearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4]) {
-    m->device.ensureCurrent();
-    if (!view) return;
-    m->bindTarget(view->m_texture.get());
-    const bool hadScissor = m->scissorTest;
-    const uint8_t mask = m->colorMask;
-    if (hadScissor) glDisable(GL_SCISSOR_TEST);
-    if (mask != ColorWriteAll) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // glClearBufferfv leaves the window untouched on Mesa; glClear clears both kinds of target.
-    glClearColor(color[0], color[1], color[2], color[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (hadScissor) glEnable(GL_SCISSOR_TEST);
-    if (mask != ColorWriteAll) m->setColorMask(mask);
+    if (!view || !view->m_texture) return;
+    Texture2D& t = *view->m_texture;
+    t.m_clearPending = true;
+    std::copy(color, color + 4, t.m_clearColor);
     ++m_stateCalls;
 }
 
@@ -748,6 +772,7 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture,
         return;
     }
     if (texture->m_desc.sampleCount > 1 || pitch % f->size != 0) return;
+    m->settle(*texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->m_texture);
     m->units[0] = {GL_TEXTURE_2D, texture->m_texture};
@@ -762,6 +787,8 @@ void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const st
     if (!dst || !src || dst == src) return;
     const Texture2DDesc &dd = dst->m_desc, &sd = src->m_desc;
     if (dd.width != sd.width || dd.height != sd.height) return;
+    m->settle(*src);
+    m->settle(*dst);
     // Levels past the first (same chains only) copy as regions.
     for (uint32_t level = 1; level < std::min(dd.mipLevels, sd.mipLevels); ++level) CopySubresourceRegion(dst, level, 0, 0, src, level, nullptr);
     if (!src->m_texture && !src->isBackBuffer()) {  // from staging memory
@@ -812,6 +839,8 @@ void DeviceContext::CopySubresourceRegion(const std::shared_ptr<Texture2D>& dst,
     }
     const uint32_t w = uint32_t(r.right - r.left), h = uint32_t(r.bottom - r.top);
     if (uint64_t(dstX) + w > dst->levelWidth(dstSubresource) || uint64_t(dstY) + h > dst->levelHeight(dstSubresource)) return;
+    m->settle(*src);
+    m->settle(*dst);
     const detail::FormatInfo* f = detail::FindFormat(dst->m_desc.format);
     if (!src->m_texture) {  // from memory: an upload (or a memory copy into another staging texture)
         const size_t pitch = src->levelPitch(srcSubresource);
@@ -843,11 +872,14 @@ void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, co
     if (!dst || !src || src->m_desc.sampleCount <= 1 || dst->m_desc.sampleCount != 1) return;
     const uint32_t w = src->m_desc.width, h = src->m_desc.height;
     if (dst->m_desc.width != w || dst->m_desc.height != h) return;
+    m->settle(*src);
     if (dst->isBackBuffer()) {
+        dst->m_clearPending = false;  // every pixel is written
         m->resolveToWindow(*src);
         return;
     }
     if (!dst->m_texture) return;
+    m->settle(*dst);
     m->blit(m->fboOf(*src), false, m->fboOf(*dst), false, w, h);
 }
 
@@ -858,6 +890,13 @@ void DeviceContext::Flush() {
 
 void DeviceContext::backBufferResized() {
     m->viewportDirty = m->scissorDirty = true;
+}
+
+void DeviceContext::makePendingClear(Texture2D& texture) {
+    if (!texture.m_clearPending) return;
+    m->device.ensureCurrent();
+    m->checkDeletions();
+    m->settle(texture);
 }
 
 void DeviceContext::forgetTextureBindings() {

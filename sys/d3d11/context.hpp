@@ -90,6 +90,8 @@ public:
     void backBufferResized();
     // Internal: the device bound a texture on the active unit.
     void forgetTextureBindings();
+    // Internal: makes the texture's pending clear now (before it is presented).
+    void makePendingClear(Texture2D& texture);
 
 private:
     struct Impl;

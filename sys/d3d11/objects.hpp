@@ -90,6 +90,10 @@ public:
     bool m_backBuffer = false;
     std::vector<uint8_t> m_cpu;  // staging and mapped data: every level, rows of width * pixel size
     int32_t m_mappedLevel = -1;  // the level mapped now; -1: none
+    // A clear asked for and not yet made: it is made where the texture is next drawn into, read
+    // or presented, so that it joins that pass instead of costing the rasteriser one of its own.
+    bool m_clearPending = false;
+    float m_clearColor[4] = {0, 0, 0, 0};
 };
 
 class Buffer final : public DeviceChild {

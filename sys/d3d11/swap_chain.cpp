@@ -24,6 +24,7 @@ SwapChain::SwapChain(Device& device, const SwapChainDesc& desc) : m_device(devic
 
 Result SwapChain::Present(uint32_t syncInterval) {
     m_device.ensureCurrent();
+    if (m_buffer) m_device.GetImmediateContext().makePendingClear(*m_buffer);
     const int interval = int(std::min<uint32_t>(syncInterval, 1));
     if (interval != m_swapInterval) {
         // Only when it differs: a refusal sets SDL's per-thread error text, which is never freed on

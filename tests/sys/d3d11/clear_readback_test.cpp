@@ -22,6 +22,39 @@ TEST_F(ClearReadback, ClearedTargetsReadBackTheirColour) {
     }
 }
 
+TEST_F(ClearReadback, ClearMeetsLaterUploadsCopiesAndClears) {
+    // A clear is seen by whatever uses the texture next, in the order things were asked.
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const uint8_t green[4] = {0, 255, 0, 255};
+    enum class Then { Nothing, SecondClear, UploadCorner, CopyRegionOut };
+    for (const Then then : {Then::Nothing, Then::SecondClear, Then::UploadCorner, Then::CopyRegionOut}) {
+        SCOPED_TRACE(int(then));
+        auto texture = makeTarget(4, 4);
+        context().ClearRenderTargetView(viewOf(texture), red);
+        std::vector<Rgba> pixels;
+        if (then == Then::SecondClear) context().ClearRenderTargetView(viewOf(texture), blue);
+        if (then == Then::UploadCorner) {
+            const Rect corner{0, 0, 1, 1};
+            context().UpdateSubresource(texture, &corner, green, 4);
+        }
+        if (then == Then::CopyRegionOut) {
+            auto other = makeTarget(4, 4);
+            context().ClearRenderTargetView(viewOf(other), blue);
+            const Rect box{1, 1, 3, 3};
+            context().CopySubresourceRegion(other, 0, 0, 0, texture, 0, &box);
+            pixels = readBack(other);
+            EXPECT_TRUE(Near(At(pixels, 4, 0, 0), {255, 0, 0, 255}));
+            EXPECT_TRUE(Near(At(pixels, 4, 1, 1), {255, 0, 0, 255}));
+            EXPECT_TRUE(Near(At(pixels, 4, 3, 3), {0, 0, 255, 255}));
+            continue;
+        }
+        pixels = readBack(texture);
+        const Rgba rest = then == Then::SecondClear ? Rgba{0, 0, 255, 255} : Rgba{255, 0, 0, 255};
+        EXPECT_TRUE(Near(At(pixels, 4, 0, 0), then == Then::UploadCorner ? Rgba{0, 255, 0, 255} : rest));
+        EXPECT_TRUE(Near(At(pixels, 4, 3, 3), rest));
+    }
+}
+
 TEST_F(ClearReadback, UploadedRowsKeepTheirOrder) {
     // Row 0 is the image's top everywhere offscreen: what goes in as row 0 comes back as row 0,
     // also through a copy between two GPU textures.

@@ -81,6 +81,49 @@ TEST_F(DrawState, UnboundTextureSamplesTransparentBlack) {
     EXPECT_TRUE(Near(At(readBack(view->m_texture), 4, 1, 1), {128, 0, 0, 128}));
 }
 
+TEST_F(DrawState, TextureClearedJustBeforeIsSampledInItsClearColour) {
+    auto source = makeTarget(2, 2);
+    std::shared_ptr<ShaderResourceView> sourceView;
+    ASSERT_EQ(device().CreateShaderResourceView(source, &sourceView), kOk);
+    auto view = viewOf(makeTarget(4, 4));
+    setPlacement(1.0f, 0.0f, 0.0f);
+    draw(view, 4, 4);  // the target is bound and drawn before the source is cleared
+    const float green[4] = {0, 1, 0, 1};
+    context().ClearRenderTargetView(viewOf(source), green);
+    context().PSSetShaderResources(0, std::span(&sourceView, 1));
+    context().DrawIndexed(6, 0, 0);
+    // (0, 1, 0, 1) * 0.5 + (0.5, 0, 0, 0.5)
+    const auto pixels = readBack(view->m_texture);
+    for (const Rgba& p : pixels) ASSERT_TRUE(Near(p, kGreen));
+}
+
+TEST_F(DrawState, ClearCoversTheTargetWhateverTheScissorAndWriteMask) {
+    auto view = viewOf(makeTarget(4, 4));
+    setPlacement(1.0f, 0.0f, 0.0f);
+    RasterizerDesc scissored;
+    scissored.scissorEnable = true;
+    scissored.cullMode = CullMode::None;
+    BlendDesc redOnly;
+    redOnly.renderTarget[0].renderTargetWriteMask = ColorWriteRed;
+    std::shared_ptr<RasterizerState> raster;
+    std::shared_ptr<BlendState> blend;
+    ASSERT_EQ(device().CreateRasterizerState(scissored, &raster), kOk);
+    ASSERT_EQ(device().CreateBlendState(redOnly, &blend), kOk);
+    const Rect corner{0, 0, 1, 1};
+    context().RSSetScissorRects(std::span(&corner, 1));
+    context().RSSetState(raster);
+    context().OMSetBlendState(blend, nullptr, 0xFFFFFFFFu);
+    draw(view, 4, 4);  // opaque black, then red written into the corner only
+    const float blue[4] = {0, 0, 1, 1};
+    context().ClearRenderTargetView(view, blue);
+    for (const Rgba& p : readBack(view->m_texture)) ASSERT_TRUE(Near(p, {0, 0, 255, 255}));
+    // The states still hold for the next draw: only the corner's red changes.
+    context().DrawIndexed(6, 0, 0);
+    const auto pixels = readBack(view->m_texture);
+    EXPECT_TRUE(Near(At(pixels, 4, 0, 0), {255, 0, 255, 255}));
+    EXPECT_TRUE(Near(At(pixels, 4, 3, 3), {0, 0, 255, 255}));
+}
+
 TEST_F(DrawState, AntialiasedLineStateKeepsTrianglesMultisampled) {
     // Quad edges across pixel middles: multisampled, the edge pixels are part covered.
     auto countPartial = [&](const std::shared_ptr<RasterizerState>& state) {
