@@ -97,6 +97,18 @@ struct Circle {
     const Circle& drawShadow(const Vec2& offset, double blurRadius, double spread = 0.0,
                           const ColorF& color = ColorF(0.0, 0.5)) const;
 
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    // Pixel (x, y) stands for the point (x, y); the rim lies at r + 0.5. The frames cover inner
+    // thickness inside the rim and outer thickness outside it.
+    const Circle& paint(Image& image, const Color& color, bool antialiased = true) const;
+    const Circle& overwrite(Image& image, const Color& color, bool antialiased = true) const;
+    const Circle& paintFrame(Image& image, double innerThickness, double outerThickness, const Color& color,
+                             bool antialiased = true) const;
+    const Circle& overwriteFrame(Image& image, double innerThickness, double outerThickness, const Color& color,
+                                 bool antialiased = true) const;
+
     // hvn::Intersect of (this, other) (framework/math/intersect.hpp).
     template <class Shape>
     bool intersects(const Shape& other) const noexcept {

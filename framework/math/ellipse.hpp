@@ -79,6 +79,13 @@ struct Ellipse {
     const Ellipse& drawFrame(double innerThickness, double outerThickness,
                              const ColorF& color = Palette::White) const;
 
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    // Without antialiasing; the rim lies at a + 0.5 and b + 0.5.
+    const Ellipse& paint(Image& image, const Color& color) const;
+    const Ellipse& overwrite(Image& image, const Color& color) const;
+
     // The cursor over the shape; a mouse button went down / is held / went up over it.
     HVN_SHAPE_MOUSE_MEMBERS
 

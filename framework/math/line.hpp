@@ -68,6 +68,19 @@ struct Line {
     const Line& draw(const LineStyle& style, double thickness, const ColorF& color = Palette::White) const;
     const Line& draw(const LineStyle& style, double thickness, const ColorF& colorBegin,
                      const ColorF& colorEnd) const;
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    // The segment's ends are truncated to whole pixels; paint covers the segment with round
+    // caps, each pixel once; overwrite is OpenCV's line (antialiased or 8-connected). Nothing
+    // for a thickness below 1.
+    const Line& paint(Image& image, const Color& color) const { return paint(image, 1, color); }
+    const Line& paint(Image& image, int32 thickness, const Color& color) const;
+    const Line& overwrite(Image& image, const Color& color, bool antialiased = true) const {
+        return overwrite(image, 1, color, antialiased);
+    }
+    const Line& overwrite(Image& image, int32 thickness, const Color& color, bool antialiased = true) const;
+
     // The arrow from begin to end (Shape2D::Arrow), filled with the colour.
     const Line& drawArrow(double width = 1.0, const Vec2& headSize = Vec2(5.0, 5.0),
                           const ColorF& color = Palette::White) const;

@@ -93,6 +93,26 @@ public:
                               int32 interpolation = 24) const;
     void drawCatmullRomClosed(const LineStyle& style, double thickness, const ColorF& color = Palette::White,
                               int32 interpolation = 24) const;
+
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    // Points are truncated to whole pixels. paint joins them with round caps and joints, each
+    // pixel once (a single open point covers nothing); overwrite is OpenCV's polylines. Closed
+    // also joins the last point to the first. Nothing without points.
+    const LineString& paint(Image& image, const Color& color) const { return paint(image, 1, color); }
+    const LineString& paint(Image& image, int32 thickness, const Color& color) const;
+    const LineString& paintClosed(Image& image, const Color& color) const { return paintClosed(image, 1, color); }
+    const LineString& paintClosed(Image& image, int32 thickness, const Color& color) const;
+    const LineString& overwrite(Image& image, const Color& color, bool antialiased = true) const {
+        return overwrite(image, 1, color, antialiased);
+    }
+    const LineString& overwrite(Image& image, int32 thickness, const Color& color, bool antialiased = true) const;
+    const LineString& overwriteClosed(Image& image, const Color& color, bool antialiased = true) const {
+        return overwriteClosed(image, 1, color, antialiased);
+    }
+    const LineString& overwriteClosed(Image& image, int32 thickness, const Color& color,
+                                      bool antialiased = true) const;
 };
 
 // Text form: "(" + the points as "(x, y)" joined by ", " + ")", each point with 5 decimal places

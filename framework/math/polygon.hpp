@@ -140,6 +140,18 @@ public:
         drawWireframe(Vec2(x, y), thickness, color);
     }
 
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    // Every vertex moved by the offset and truncated to whole pixels; holes stay unfilled. Nothing
+    // for an empty polygon.
+    const Polygon& paint(Image& image, const Color& color) const;
+    const Polygon& paint(Image& image, double x, double y, const Color& color) const;
+    const Polygon& paint(Image& image, const Vec2& offset, const Color& color) const;
+    const Polygon& overwrite(Image& image, const Color& color, bool antialiased = true) const;
+    const Polygon& overwrite(Image& image, double x, double y, const Color& color, bool antialiased = true) const;
+    const Polygon& overwrite(Image& image, const Vec2& offset, const Color& color, bool antialiased = true) const;
+
     // Boost.Geometry's validity check of the rings as a counter-clockwise (x right, y up), open
     // polygon, and no ring repeating a vertex.
     static bool IsWellFormed(const Array<Vec2>& outer, const Array<Array<Vec2>>& holes = {});

@@ -75,6 +75,15 @@ struct Quad {
     // innerThickness inside the edges, outerThickness outside (for clockwise corners).
     const Quad& drawFrame(double innerThickness, double outerThickness, const ColorF& color = Palette::White) const;
 
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    // Corners truncated to whole pixels; the frames are the closed line string of the corners.
+    const Quad& paint(Image& image, const Color& color) const;
+    const Quad& overwrite(Image& image, const Color& color, bool antialiased = true) const;
+    const Quad& paintFrame(Image& image, int32 thickness, const Color& color) const;
+    const Quad& overwriteFrame(Image& image, int32 thickness, const Color& color, bool antialiased = true) const;
+
     // The cursor over the shape; a mouse button went down / is held / went up over it.
     HVN_SHAPE_MOUSE_MEMBERS
 

@@ -95,6 +95,17 @@ struct RoundRect {
     const RoundRect& drawFrame(double innerThickness, double outerThickness,
                                const ColorF& color = Palette::White) const;
 
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    // The filled forms go through asPolygon(); the frames are the outline grown by
+    // (outer - inner) / 2 as a closed line string of thickness inner + outer.
+    const RoundRect& paint(Image& image, const Color& color) const;
+    const RoundRect& overwrite(Image& image, const Color& color, bool antialiased = true) const;
+    const RoundRect& paintFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color) const;
+    const RoundRect& overwriteFrame(Image& image, int32 innerThickness, int32 outerThickness, const Color& color,
+                                    bool antialiased = true) const;
+
     // A soft drop shadow: the shape moved by offset, grown by spread and blurred over blurRadius,
     // drawn as one mesh over the renderer's box-shadow texture (shadow.cpp). Nothing for a
     // negative blurRadius.

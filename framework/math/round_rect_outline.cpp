@@ -39,7 +39,9 @@ Array<Vec2> RoundRectOutline(const RoundRect& rr, double offset, double scale) {
 }
 
 Array<Vec2> RoundRectOutline(const RoundRect& rr, double offset) {
-    return RoundRectOutline(rr, offset, Renderer2D().getMaxScaling());
+    // Outlines also serve painting into images, which needs no renderer: unscaled then.
+    const bool renderer = HalvernEngine::instance && HalvernEngine::instance->getRenderer2D();
+    return RoundRectOutline(rr, offset, renderer ? Renderer2D().getMaxScaling() : 1.0);
 }
 
 } // namespace hvn::detail

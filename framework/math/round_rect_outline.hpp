@@ -12,7 +12,7 @@ namespace hvn::detail {
 // repeat the next arc's first point are left out. `scale` is the renderer's maximum scale.
 Array<Vec2> RoundRectOutline(const RoundRect& rr, double offset, double scale);
 
-// The same at the engine's 2D renderer's current maximum scale.
+// The same at the engine's 2D renderer's current maximum scale (1 when no renderer runs).
 Array<Vec2> RoundRectOutline(const RoundRect& rr, double offset);
 
 } // namespace hvn::detail

@@ -10,6 +10,8 @@
 
 namespace hvn {
 
+class Image;
+
 class Polygon;
 
 struct Triangle {
@@ -80,6 +82,15 @@ struct Triangle {
     // innerThickness inside the edges, outerThickness outside (for clockwise corners).
     const Triangle& drawFrame(double innerThickness, double outerThickness,
                               const ColorF& color = Palette::White) const;
+
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    // Corners truncated to whole pixels; the frames are the closed line string of the corners.
+    const Triangle& paint(Image& image, const Color& color) const;
+    const Triangle& overwrite(Image& image, const Color& color, bool antialiased = true) const;
+    const Triangle& paintFrame(Image& image, int32 thickness, const Color& color) const;
+    const Triangle& overwriteFrame(Image& image, int32 thickness, const Color& color, bool antialiased = true) const;
 
     // The corners as the outer ring with the one triangle (0, 1, 2) (shape_polygons.cpp).
     Polygon asPolygon() const;

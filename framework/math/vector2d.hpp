@@ -15,6 +15,9 @@
 
 namespace hvn {
 
+class Image;
+struct Color;
+
 struct FormatData;
 struct RectF;
 template <class T>
@@ -38,6 +41,13 @@ struct Point {
     static constexpr Point One() noexcept { return {1, 1}; }
     static constexpr Point All(int32 v) noexcept { return {v, v}; }
     static constexpr Point UnitX() noexcept { return {1, 0}; }
+
+    // Image painters, defined with the image code (framework/media) and clipped to the image:
+    // overwrite stores the colour's four channels, paint blends R, G and B by its alpha and keeps
+    // the pixel's alpha. Nothing happens to an empty image.
+    const Point& overwrite(Image& image, const Color& color) const;
+    const Point& paint(Image& image, const Color& color) const;
+
     static constexpr Point UnitY() noexcept { return {0, 1}; }
     static constexpr Point Left(int32 length = 1) noexcept { return {detail::WrapNeg(length), 0}; }
     static constexpr Point Right(int32 length = 1) noexcept { return {length, 0}; }

@@ -15,6 +15,14 @@
 namespace hvn {
 
 class IReader;
+class Polygon;
+class MultiPolygon;
+
+// Neighbours a flood fill spreads to: the four edge neighbours, or all eight.
+enum class FloodFillConnectivity : int32 {
+    Value4 = 4,
+    Value8 = 8,
+};
 
 class Image {
 public:
@@ -128,6 +136,34 @@ public:
     // when dst is this image.
     void overwrite(Image& dst, const Point& pos, const Color& color = Color(255, 255, 255, 255)) const;
     void paint(Image& dst, const Point& pos, const Color& color = Color(255, 255, 255, 255)) const;
+
+    // Filters (image_filters.cpp); each returns *this. luma = (0.299 R + 0.587 G) + 0.114 B in
+    // double. grayscale sets R, G and B to the truncated luma; negate inverts them; sepia adds a
+    // warm tint scaled by level (clamped to 0..255) to the luma. Alpha is kept by all three.
+    Image& grayscale() noexcept;
+    Image& negate() noexcept;
+    Image& sepia(int32 level) noexcept;
+    // Box blur of (2 horizontal + 1) x (2 vertical + 1) pixels over all four channels, mirrored at
+    // the edges without repeating the edge pixel. Nothing for a negative size or both 0.
+    Image& blur(int32 size) { return blur(size, size); }
+    Image& blur(int32 horizontal, int32 vertical);
+    // Recolours R, G and B of the region connected to pos whose channels lie within
+    // [seed - lowerDifference, seed + upperDifference] of the seed's; alpha is never touched.
+    // Nothing for an empty image or a seed outside it. Negative differences throw cv::Exception.
+    Image& floodFill(const Point& pos, const Color& color,
+                     FloodFillConnectivity connectivity = FloodFillConnectivity::Value4,
+                     int32 lowerDifference = 0, int32 upperDifference = 0);
+
+    // Outlines (image_to_polygon.cpp): the pixels whose alpha (grayscale: red) is above the
+    // threshold, traced at twice the resolution and scaled back to pixel units. The Polygons forms
+    // give every traced polygon; the others the largest, or an empty polygon when none. Centered
+    // moves the image centre to the origin.
+    MultiPolygon alphaToPolygons(uint32 threshold = 160, bool allowHoles = true) const;
+    MultiPolygon grayscaleToPolygons(uint32 threshold = 160, bool allowHoles = true) const;
+    Polygon alphaToPolygon(uint32 threshold = 160, bool allowHoles = true) const;
+    Polygon alphaToPolygonCentered(uint32 threshold = 160, bool allowHoles = true) const;
+    Polygon grayscaleToPolygon(uint32 threshold = 160, bool allowHoles = true) const;
+    Polygon grayscaleToPolygonCentered(uint32 threshold = 160, bool allowHoles = true) const;
 
     // Calls the function once per pixel in storage order.
     Image& forEachPixel(const std::function<void(Color&)>& function);

@@ -1,0 +1,35 @@
+#pragma once
+// Emoji and icon glyphs as images, rendered by the engine's font subsystem, which owns the
+// colour-emoji face and the two icon faces. Every function gives an empty image when no engine
+// or font subsystem runs, the face is missing, or the face lacks the glyph.
+#include "framework/core/string.hpp"
+#include "framework/core/types.hpp"
+#include "framework/media/image.hpp"
+
+namespace hvn {
+
+// The code points of one emoji (a sequence may join several into one glyph).
+struct Emoji {
+    String codePoints;
+
+    Emoji() = default;
+    explicit Emoji(StringView emoji) : codePoints(emoji) {}
+
+    // The colour glyph, alpha un-premultiplied, in R, G, B, A order.
+    static Image CreateImage(StringView codePoints);
+    // The glyph's coverage as alpha over white.
+    static Image CreateSilhouetteImage(StringView codePoints);
+};
+
+// One code point of the icon faces.
+struct Icon {
+    uint32 code = 0;
+
+    Icon() = default;
+    explicit constexpr Icon(uint32 code_) noexcept : code(code_) {}
+
+    // The glyph rendered at size pixels, white with the coverage as alpha.
+    static Image CreateImage(uint32 code, int32 size);
+};
+
+} // namespace hvn
