@@ -56,8 +56,9 @@ b2Vec2 Centroid(const b2Vec2* v, std::int32_t count) noexcept {
 } // namespace
 
 ZT_BODY::~ZT_BODY() {
-    if (B2Body != nullptr && Game != nullptr && Game->physics != nullptr) {
-        Game->physics->World().DestroyBody(B2Body);
+    // A world replaced or gone since took its bodies with it.
+    if (B2Body != nullptr && Game != nullptr && Game->physics != nullptr && &Game->physics->World() == m_world) {
+        m_world->DestroyBody(B2Body);
     }
 }
 
@@ -153,6 +154,7 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object) {
     bd.bullet = def->B2_BULLET;
     bd.gravityScale = def->B2_GRAVITY;
     B2Body = world.CreateBody(&bd);
+    m_world = &world;
     if (B2Body == nullptr) {
         return;
     }

@@ -10,6 +10,7 @@ class QD_OBJECT;
 class ZT_GAME;
 class b2Body;
 class b2Fixture;
+class b2World;
 class b2PolygonShape;
 struct QD_OBJECT_SHAPE;
 struct ZT_OBJECT;
@@ -74,4 +75,6 @@ public:
 private:
     void AddShape(const QD_OBJECT_SHAPE& shape, const void* fixtureDef);
     bool m_warned = false;
+    b2World* m_world = nullptr; // the world the body lives in
+
 };
