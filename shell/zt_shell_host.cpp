@@ -6,6 +6,8 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "framework/core/engine.hpp"
+#include "framework/core/xinput.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_score.hpp"
@@ -231,3 +233,44 @@ std::unique_ptr<ZT_SE_VOICE> ZT_SHELL_HOST::CreateSeVoice(const std::uint8_t* by
 }
 
 std::int32_t ZT_SHELL_HOST::SeVolume() const { return m_score.Settings().VolSe; }
+
+namespace {
+
+// The engine's record of a pad, null without the engine or for a pad outside 0 to 3.
+const hvn::XInputController* PadRecord(std::int32_t pad) {
+    if (hvn::HalvernEngine::instance == nullptr || pad < 0 || pad > 3) {
+        return nullptr;
+    }
+    return &hvn::XInput(static_cast<std::size_t>(pad));
+}
+
+} // namespace
+
+bool ZT_SHELL_HOST::PadConnected(std::int32_t pad) const {
+    const hvn::XInputController* record = PadRecord(pad);
+    return record != nullptr && record->isConnected();
+}
+
+void ZT_SHELL_HOST::PadVibrate(std::int32_t pad, double left, double right) {
+    if (const hvn::XInputController* record = PadRecord(pad)) {
+        record->setVibration(left, right);
+    }
+}
+
+void ZT_SHELL_HOST::PadStopVibration(std::int32_t pad) {
+    if (const hvn::XInputController* record = PadRecord(pad)) {
+        record->stopVibration();
+    }
+}
+
+void ZT_SHELL_HOST::PadPauseVibration(std::int32_t pad) {
+    if (const hvn::XInputController* record = PadRecord(pad)) {
+        record->pauseVibration();
+    }
+}
+
+void ZT_SHELL_HOST::PadResumeVibration(std::int32_t pad) {
+    if (const hvn::XInputController* record = PadRecord(pad)) {
+        record->resumeVibration();
+    }
+}

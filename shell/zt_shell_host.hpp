@@ -71,6 +71,13 @@ public:
     // the device's pads and keys.
     void UseInjectedInput(bool on) noexcept { m_injected = on; }
 
+    // The pads of the engine's XInput records; none without the engine.
+    bool PadConnected(std::int32_t pad) const override;
+    void PadVibrate(std::int32_t pad, double left, double right) override;
+    void PadStopVibration(std::int32_t pad) override;
+    void PadPauseVibration(std::int32_t pad) override;
+    void PadResumeVibration(std::int32_t pad) override;
+
     std::uint32_t TickCount() override;
 
 private:

@@ -1,6 +1,8 @@
 #pragma once
-// ZT_DANMAK: a running barrage emitter, owned by the runtime manager's emitter list. Only the
-// fields the manager sets when it starts one are here; the emitter's step comes with barrages.
+// ZT_DANMAK: a running barrage emitter, owned by the runtime manager's emitter list. The game step
+// updates it once per step; each update that is due fires one volley of bullets whose count,
+// place, angle and speed come from the pattern's ranged parameters at the emitter's life fraction.
+// Application thread only.
 #include <cstdint>
 
 class QD_DANMAK;
@@ -10,6 +12,10 @@ class ZT_GAME;
 struct ZT_OBJECT;
 
 struct ZT_DANMAK {
+    // One step: fires a volley when due and the emitter point is visible (or OffScreen), then
+    // counts the life down. Returns Finished.
+    bool Update();
+
     ZT_GAME* Game = nullptr;
     ZT_OBJECT* Owner = nullptr;
     const QD_DANMAK* Barrage = nullptr;
@@ -18,6 +24,10 @@ struct ZT_DANMAK {
     bool Released = false; // the task that started it left its cell
     bool Finished = false; // the barrage has run its life
     bool OffScreen = false; // may fire outside the play area
+    bool AngleLocked = false; // StoredAngle holds a base direction
     float X = 0.0f, Y = 0.0f; // firing offset, turned and scaled with the owner
     std::int32_t ParamA = 0, ParamB = 0; // given to each bullet
+    std::int32_t Frame = 0;     // updates since the start
+    std::int32_t Countdown = 0; // steps to the next volley; 0 fires on the first visible update
+    float StoredAngle = 0.0f;   // base direction, 65536 to a turn
 };

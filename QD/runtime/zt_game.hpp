@@ -86,6 +86,19 @@ struct ZT_KIND_BITS {
 };
 // KIND 0 to 11 from the fixed table; 12 from KINDATK, KINDDEF, KINDPRIO; any other 0, 0, -1.
 ZT_KIND_BITS ZT_KindBits(const QD_OBJECT& def) noexcept;
+// Whether a background tile word is solid at a column and row (eighths, 0-7) inside the tile:
+// the word collides and its shape's mask has that bit.
+bool ZT_TileSolid(std::uint32_t word, std::int32_t column, std::int32_t row) noexcept;
+
+// One pad vibration envelope (A drives the left motor, B the right).
+struct ZT_VIBRATION {
+    std::int32_t target = 0;  // 0-100
+    std::int32_t length = 0;  // fade steps
+    std::int32_t end = 0;     // steps until it stops
+    std::int32_t count = 0;
+    std::int32_t current = 0; // 0-100
+    std::int32_t start = 0;
+};
 
 class ZT_GAME {
 public:
@@ -174,6 +187,22 @@ public:
     void SpawnPending();
     void ClearPending();
     void OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead);
+
+    // ---- collisions and pad vibration
+    // Attackers against defenders, attackers against the first two players' graze boxes, wall
+    // objects against the solid tiles of the collision layers.
+    void CheckCollisions();
+    void OnHit(ZT_OBJECT* attacker, ZT_OBJECT* defender);
+    void OnWallHit(ZT_BG* layer, ZT_OBJECT* object);
+    // Sends both envelopes to the pads, then advances them.
+    void UpdateVibration();
+    // Clears both envelopes and stops every pad.
+    void StopVibration();
+    // Pauses (keeping the speeds) or resumes every connected pad's motors.
+    void PauseVibration(bool pause);
+    // Starts envelope 0 (left motor) or 1 (right): from its current value to target (0-100)
+    // over `length` steps, ending after `total` steps.
+    void StartVibration(std::int32_t envelope, std::int32_t target, std::int32_t length, std::int32_t total);
 
     // ---- scenes
     std::int32_t UpdateScene();
@@ -268,7 +297,7 @@ public:
     std::int32_t demoCountdown = 0;
     std::int32_t demoCounter = 0;
     std::uint32_t vibrationFlags = 0;
-    std::array<std::array<std::int32_t, 6>, 2> vibration{};
+    std::array<ZT_VIBRATION, 2> vibration{};
     std::array<std::int32_t, 2> lastIndex{};
     std::array<std::int32_t, 2> liveCount{};
 

@@ -4,8 +4,10 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_texture.hpp"
+#include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
 #include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -78,8 +80,14 @@ ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOv
     for (auto& effect : ZT_OBJECT_EFF::CreateAll(*def)) {
         o->Effects.Add(effect.release());
     }
-    // FIXME: the joint chain and the physics body are made here once their runtime classes
-    // exist; until then such characters spawn without them.
+    if ((def->ATTRIB & ZT_ATTR_JOINTS) != 0 && !def->BORN.joints.empty()) {
+        o->Joints = new ZT_JOINTSET();
+        o->Joints->Create(this, def, o);
+    }
+    if (def->B2_ENABLE) {
+        o->Body = new ZT_BODY();
+        o->Body->Create(this, def, o);
+    }
     const ZT_KIND_BITS bits = ZT_KindBits(*def);
     o->AttackMask = bits.attackMask;
     o->DefenceGroup = bits.defenceGroup;

@@ -313,7 +313,7 @@ void ZT_GAME::SpawnPending() {
         }
         o->Pos.x += record->offsetX;
         o->Pos.y += record->offsetY;
-        // FIXME: the item becomes the object's drop item once hits and drops exist.
+        o->DropItem = place->ITEMGUID.Get<QD_OBJECT>();
         o->ParamA = place->PARAMA;
         o->ParamB = place->PARAMB;
         o->SyncWorld();

@@ -81,7 +81,7 @@ void ZT_GAME::Step() {
             paused = false;
         } else if (SystemButton(0, device.pressed)) {
             ResumeBgm();
-            // FIXME: the pads' vibration resumes here once pad vibration exists.
+            PauseVibration(false);
             pauseSubStep = 1;
         }
         return;
@@ -150,7 +150,10 @@ void ZT_GAME::Step() {
     for (auto& bg : backgrounds) {
         bg->Update();
     }
-    // 18. FIXME: each emitter steps before this sweep once barrage emitters exist.
+    // 18. Emitters step (their volleys join the live list), then the finished and released go.
+    for (std::int32_t i = 0; i < emitters.Count(); ++i) {
+        emitters[i]->Update();
+    }
     emitters.RemoveIf([](ZT_DANMAK* d) {
         if (!d->Released || !d->Finished) {
             return false;
@@ -203,7 +206,8 @@ void ZT_GAME::Step() {
         }
     }
 
-    // 21. FIXME: collisions are tested here once collisions exist.
+    // 21.
+    CheckCollisions();
     UpdateTimeline();
     SpawnPending();
 
@@ -236,12 +240,14 @@ void ZT_GAME::Step() {
     if (!stopped) {
         ++stageFrame;
     }
-    // 26. FIXME: pad vibration runs here once it exists.
+    // 26.
+    UpdateVibration();
 
     // 27. Pause request.
     if (scene == 6 && !demo && SystemButton(0, device.pressed) && pauseSubStep == 0 && !stage->PAUSE) {
         PlaySe(project->SEPAUSE.Get<QD_SOUND>(), 0, 0, 0);
         PauseBgm();
+        PauseVibration(true);
         paused = true;
     }
     // 28. Replay speed.
@@ -278,11 +284,13 @@ std::int32_t ZT_GAME::UpdateContinue() {
                 if (project->CONT_BGM) {
                     PauseBgm();
                 }
+                PauseVibration(true);
                 break;
             }
         }
         if (continuePhase == 2) {
             playGameOver();
+            StopVibration();
         }
     } else if (continuePhase == 1) {
         if (--continueCounter <= 0) {

@@ -116,6 +116,15 @@ public:
     // Clears the play target and draws the game's play area into it; nothing without a play target.
     virtual void DrawPlayArea(ZT_GAME& /*game*/) {}
 
+    // ---- Pads 0 to 3: motor speeds 0..1, left the low-frequency motor. A host without pads
+    // reports none connected.
+    virtual bool PadConnected(std::int32_t /*pad*/) const { return false; }
+    virtual void PadVibrate(std::int32_t /*pad*/, double /*left*/, double /*right*/) {}
+    virtual void PadStopVibration(std::int32_t /*pad*/) {}
+    // Stops the motors and keeps the speeds for PadResumeVibration.
+    virtual void PadPauseVibration(std::int32_t /*pad*/) {}
+    virtual void PadResumeVibration(std::int32_t /*pad*/) {}
+
     // ---- Platform
     virtual void AddTimeline(const std::string& /*title*/) {}
     // Milliseconds since start; seeds the random generators.

@@ -6,7 +6,9 @@
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
+#include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
 #include "QD/runtime/zt_player.hpp"
 
@@ -98,8 +100,10 @@ void ZT_OBJECT::Release() {
     if (EmitterCount > 0) {
         Game->RemoveDanmaks(this);
     }
-    // FIXME: the joint set and the physics body are deleted here once they exist; nothing makes
-    // them yet, so Joints and Body stay null.
+    delete Joints;
+    Joints = nullptr;
+    delete Body;
+    Body = nullptr;
     delete[] OwnedBlock;
     OwnedBlock = nullptr;
     Effects.Clear();

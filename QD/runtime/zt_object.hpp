@@ -182,6 +182,8 @@ struct ZT_OBJECT_HEAD {
     std::array<ZT_SIGNAL, 16> Signals; // task-script signal slots
     std::uint32_t SavedSync;           // Attrib & 0x820800 saved by ATTACK "Relationship"
     std::int32_t FormationIndex; // member index in its formation (State bit 30)
+    const QD_OBJECT* DropItem;     // made where the object is destroyed; null none
+    const QD_OBJECT* ItemContents; // an item's effects when a script set them; null: its own
 };
 static_assert(std::is_trivially_copyable_v<ZT_OBJECT_HEAD>);
 
@@ -195,6 +197,9 @@ struct ZT_OBJECT : ZT_OBJECT_HEAD {
     // The world block from the local block: position, velocities, angle, zoom and the products
     // and sums of the colour sets.
     void SyncWorld() noexcept;
+    // The world block from the local block placed in the parent's frame: angle, position, zoom,
+    // colours and shadow, each unless the object's Attrib bit for it says otherwise.
+    void FollowParent(const ZT_OBJECT& parent) noexcept;
     // Frees what the object owns when its slot is recycled (children are freed with it).
     void Release();
 

@@ -5,7 +5,9 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -50,7 +52,9 @@ bool ZT_OBJECT::Update() {
     ZT_GAME& game = *Game;
     Children.FreeAll();
     StartWorld = World;
-    // FIXME: a physics body is read back here (unless State bit 2) once bodies exist.
+    if (Body != nullptr && (State & ZT_STATE_NO_BODY_SYNC) == 0) {
+        Body->Sync();
+    }
 
     // MOVE "X.Y." with "Stop when the target is reached": once its move has ended.
     if (ScriptContext.MoveXY.StopAtEnd != 0 && ScriptContext.MoveXY.Active == 0) {
@@ -97,9 +101,10 @@ bool ZT_OBJECT::Update() {
         }
     }
 
-    // FIXME: a physics-driven body moves the object itself once bodies exist.
-    Pos.x += Vel.x;
-    Pos.y += Vel.y;
+    if (Body == nullptr || Body->PhysicsDriven == 0) {
+        Pos.x += Vel.x;
+        Pos.y += Vel.y;
+    }
 
     ZT_PLAYER* first = game.players.Count() > 0 ? game.players[0] : nullptr;
     if (Def != nullptr && first != nullptr && first->ship != nullptr) {
@@ -142,8 +147,12 @@ bool ZT_OBJECT::Update() {
             State = (State & ~kStateBothOk) | OkBitsOf(*up);
         }
     }
-    // FIXME: children with SyncFlags bit 0 follow their parent here, and joint segments take
-    // their joint's place, once parent following and joint chains exist.
+    if ((SyncFlags & 1) != 0 && parent != nullptr) {
+        FollowParent(*parent);
+    }
+    if ((SyncFlags & 2) != 0 && parent != nullptr && parent->Joints != nullptr) {
+        parent->Joints->PlaceSegment(*this, *parent);
+    }
 
     const std::int32_t shadowX = game.stage != nullptr ? game.stage->SHADOWPOSX : 0;
     const std::int32_t shadowY = game.stage != nullptr ? game.stage->SHADOWPOSY : 0;
@@ -167,7 +176,12 @@ bool ZT_OBJECT::Update() {
     if (Def == nullptr) {
         return true;
     }
-    // FIXME: the joint chain aims and updates here once joint chains exist.
+    if ((Attrib & ZT_ATTR_JOINTS) != 0 && Joints != nullptr) {
+        if (const ZT_OBJECT* target = FindTarget(Joints->Target, Joints->ChildSlot)) {
+            JointTarget = target->World.Pos;
+        }
+        Joints->Update(World.Angle, World.Pos, JointTarget);
+    }
 
     State &= ~ZT_STATE_EFFECT;
     for (ZT_OBJECT_EFF* effect : Effects) {
@@ -232,7 +246,9 @@ bool ZT_OBJECT::Update() {
         --Invincible;
     }
     Age += 1.0f / 60.0f;
-    // FIXME: force, transform and velocity go to the physics body here once bodies exist.
+    if (Body != nullptr) {
+        Body->Push();
+    }
 
     if ((Attrib & (ZT_ATTR_OUTSIDE_GAME | ZT_ATTR_NEVER_REMOVED)) != 0 || (State & ZT_STATE_INSIDE) != 0) {
         return true;

@@ -10,6 +10,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_game.hpp"
 
 namespace {
@@ -156,7 +157,9 @@ void ZT_PLAYER::Update() {
     if (ship == nullptr || def == nullptr) {
         return;
     }
-    // FIXME: the ship's physics body is synchronised here once bodies exist.
+    if (ship->Body != nullptr) {
+        ship->Body->Sync();
+    }
     if (mainCooldown > 0) {
         --mainCooldown;
     }

@@ -1,0 +1,80 @@
+#pragma once
+// ZT_BODY: the Box2D body of a runtime object whose character enables physics. It builds the body
+// and its fixtures from the character's settings, takes the object's pose on the first sync, reads
+// the body back into the object each later frame, pushes the object's pose, velocity and force
+// into it, and applies the task script's parameter changes. 32 pixels make a metre.
+// Application thread only.
+#include <cstdint>
+
+class QD_OBJECT;
+class ZT_GAME;
+class b2Body;
+class b2Fixture;
+class b2World;
+class b2PolygonShape;
+struct QD_OBJECT_SHAPE;
+struct ZT_OBJECT;
+
+// A parameter block of the script's physics "Params." command; Flags selects what changes.
+struct ZT_BODY_PARAMS {
+    enum : std::uint32_t {
+        kDensity = 0x1,
+        kFriction = 0x2,
+        kRestitution = 0x4,
+        kGravity = 0x8,
+        kGroup = 0x20,
+        kMask = 0x40,
+        kCategory = 0x80,
+        kPhysics = 0x100,
+    };
+    std::uint32_t Flags = 0;
+    float Density = 0.0f;
+    float Friction = 0.0f;
+    float Restitution = 0.0f;
+    float Gravity = 0.0f;
+    std::int32_t Group = 0;
+    std::int32_t Mask = 0;
+    std::int32_t Category = 0;
+    std::int32_t Physics = 0; // not 0: physics-driven
+};
+
+class ZT_BODY {
+public:
+    static constexpr std::int32_t kStaticChild = 3; // B2_RIGID of a static body never read back
+
+    ZT_BODY() = default;
+    ~ZT_BODY();
+    ZT_BODY(const ZT_BODY&) = delete;
+    ZT_BODY& operator=(const ZT_BODY&) = delete;
+
+    // Makes the body in the game's world (none without a world, or while the world refuses) and
+    // one fixture per shape record of a known type.
+    void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object);
+    // First call: the body takes the object's pose (and a physics-driven dynamic body its
+    // velocity). Later calls read the body back into the object's local block.
+    void Sync();
+    // The end of the object's update: force, and unless physics-driven, pose and velocity.
+    void Push();
+    void SetParams(const ZT_BODY_PARAMS& params);
+    // A physics-driven body moves with a layer's scroll (pixels per step), keeping its angle.
+    void Scroll(float dx, float dy);
+
+    // Fills a shape with the vertices as given (no hull), turned by `angle` radians and moved by
+    // (cx, cy) metres; false (shape untouched) for a count outside 3 to 8.
+    static bool SetPolygon(b2PolygonShape& shape, const float* xs, const float* ys, std::int32_t count, float cx,
+                           float cy, float angle);
+
+    ZT_GAME* Game = nullptr;
+    const QD_OBJECT* Def = nullptr;
+    ZT_OBJECT* Object = nullptr;
+    b2Body* B2Body = nullptr;
+    b2Fixture* LastFixture = nullptr;
+    std::uint8_t FirstFrame = 0;
+    std::uint8_t PhysicsDriven = 0;
+
+private:
+    void AddShape(const QD_OBJECT_SHAPE& shape, const void* fixtureDef);
+    bool m_warned = false;
+    b2World* m_world = nullptr; // the world the body lives in
+
+};

@@ -1,0 +1,233 @@
+// Collisions of a game step: attackers against defenders, graze boxes and wall tiles, and what a
+// hit does (items, damage, destruction, drops, score, gauges, death).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "QD/qd_object.hpp"
+#include "QD/qd_player.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_scroll.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_bg.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_player.hpp"
+
+namespace {
+
+constexpr std::int32_t kGrazePlayers = 2;
+constexpr std::int32_t kHitTimer = 10;
+constexpr std::uint32_t kAllGaugeBits = 7u;
+constexpr std::size_t kHitGaugeIncrement = 3;
+constexpr float kPushBack = 0.3f;
+constexpr float kScrollPush = 1.5f;
+
+bool CanAttack(const ZT_OBJECT& o) noexcept { return (o.Attrib & ZT_ATTR_ATTACK) != 0; }
+bool CanDefend(const ZT_OBJECT& o) noexcept { return (o.Attrib & ZT_ATTR_DEFENCE) != 0; }
+
+void MarkDestroyed(ZT_OBJECT& o) noexcept {
+    o.Attrib &= ~ZT_ATTR_DEFENCE;
+    o.State |= ZT_STATE_DESTROYED;
+}
+
+// A position's coordinate on a map axis of `size` pixels: negative ones wrap once into the map
+// (the same as raising by the size until not negative); the caller checks the upper bound.
+std::int64_t WrapAxis(std::int64_t v, std::int64_t size) noexcept {
+    if (v >= 0 || size <= 0) {
+        return v;
+    }
+    const std::int64_t r = v % size;
+    return r == 0 ? 0 : r + size;
+}
+
+// The tile under a play-field point of a layer, with the point's eighths inside it; false when the
+// point lies beyond the map's right or bottom edge.
+bool TileUnder(const ZT_BG& layer, float x, float y, QD_SCROLL_TIP& tip, std::int32_t& column, std::int32_t& row) {
+    const QD_SCROLL* map = layer.Map;
+    if (map == nullptr || layer.Layer == nullptr || map->TIPSIZEX < 1 || map->TIPSIZEY < 1 || !std::isfinite(x) ||
+        !std::isfinite(y)) {
+        return false;
+    }
+    const std::int64_t w = map->TIPSIZEX;
+    const std::int64_t h = map->TIPSIZEY;
+    const std::int64_t a = WrapAxis(static_cast<std::int64_t>(x) + static_cast<std::int64_t>(layer.ScrollPos.x), w * map->SIZEX);
+    const std::int64_t b = WrapAxis(static_cast<std::int64_t>(y) + static_cast<std::int64_t>(layer.ScrollPos.y), h * map->SIZEY);
+    if (a < 0 || b < 0 || a / w >= map->SIZEX || b / h >= map->SIZEY) {
+        return false;
+    }
+    column = static_cast<std::int32_t>((a % w) * 8 / w);
+    row = static_cast<std::int32_t>((b % h) * 8 / h);
+    tip = map->GetTip(static_cast<std::int32_t>(a / w), static_cast<std::int32_t>(b / h));
+    return true;
+}
+
+} // namespace
+
+bool ZT_TileSolid(std::uint32_t word, std::int32_t column, std::int32_t row) noexcept {
+    const QD_SCROLL_TIP tip{word};
+    if (!tip.Collides() || column < 0 || column > 7 || row < 0 || row > 7) {
+        return false;
+    }
+    return (QD_ScrollHitShape(tip.Shape())[static_cast<std::size_t>(row)] & (0x80u >> column)) != 0;
+}
+
+void ZT_GAME::CheckCollisions() {
+    // Hits may append to the lists (drops are made at once), so the counts are read each time.
+    for (std::int32_t i = 0; i < attackers.Count(); ++i) {
+        ZT_OBJECT* a = attackers[i];
+        for (std::int32_t j = 0; j < defenders.Count(); ++j) {
+            ZT_OBJECT* d = defenders[j];
+            if (a == d || (d->DefenceGroup & a->AttackMask) == 0 || !CanAttack(*a) || !CanDefend(*d) ||
+                !ZT_HITSET::Overlaps(a->AttackSet, d->DefenceSet)) {
+                continue;
+            }
+            OnHit(a, d);
+        }
+    }
+    const std::int32_t grazing = std::min(players.Count(), kGrazePlayers);
+    for (std::int32_t i = 0; i < attackers.Count(); ++i) {
+        ZT_OBJECT* a = attackers[i];
+        for (std::int32_t n = 0; n < grazing; ++n) {
+            ZT_PLAYER* p = players[n];
+            ZT_OBJECT* s = p->ship;
+            if (s == nullptr || a == s || (s->DefenceGroup & a->AttackMask) == 0 || !CanAttack(*a) || !CanDefend(*s) ||
+                !ZT_HITSET::Overlaps(a->AttackSet, s->PickupSet)) {
+                continue;
+            }
+            const std::int32_t gauge = a->Def != nullptr ? a->Def->EFFGAUGE : 0;
+            if (gauge == 0) {
+                p->gaugeBlock[0] |= static_cast<std::int32_t>(kAllGaugeBits);
+            } else if (gauge >= 1 && gauge <= 3) {
+                p->gaugeBlock[0] |= 1 << (gauge - 1);
+            }
+            p->graze = 1;
+        }
+    }
+    for (std::int32_t i = 0; i < wallObjects.Count(); ++i) {
+        ZT_OBJECT* o = wallObjects[i];
+        for (ZT_BG* c : collisionLayers) {
+            if (c == nullptr || c->Collision == 0) {
+                continue;
+            }
+            QD_SCROLL_TIP tip{};
+            std::int32_t column = 0;
+            std::int32_t row = 0;
+            if (!TileUnder(*c, o->World.Pos.x, o->World.Pos.y, tip, column, row) ||
+                (o->State & ZT_STATE_DESTROYED) != 0 || !ZT_TileSolid(tip.bits, column, row)) {
+                continue;
+            }
+            o->State |= ZT_STATE_WALL;
+            OnWallHit(c, o);
+        }
+    }
+}
+
+namespace {
+
+// The player whose ship the object is; null none.
+ZT_PLAYER* PlayerOfShip(const QD_ARRAY<ZT_PLAYER*>& players, const ZT_OBJECT* ship) {
+    for (ZT_PLAYER* p : players) {
+        if (p->ship == ship) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// The drop item at the object's world position.
+void Drop(ZT_GAME& game, const ZT_OBJECT& o) {
+    if (ZT_OBJECT* item = game.CreateObject(o.DropItem)) {
+        item->Pos = o.World.Pos;
+        item->SyncWorld();
+    }
+}
+
+void StartTask(ZT_OBJECT& o, std::int32_t task) {
+    if (o.Script != nullptr) {
+        o.Script->StartTask(task, false);
+    }
+}
+
+} // namespace
+
+void ZT_GAME::OnHit(ZT_OBJECT* a, ZT_OBJECT* d) {
+    if (a == nullptr || d == nullptr || d->Def == nullptr) {
+        return;
+    }
+    if (d->Def->role == QD_OBJKIND_ITEM) {
+        ZT_PLAYER* p = PlayerOfShip(players, a);
+        if (p == nullptr || continueScreen) {
+            return;
+        }
+        const QD_OBJECT& contents = d->ItemContents != nullptr ? *d->ItemContents : *d->Def;
+        p->ApplyItem(ZT_ItemBlockOf(contents), contents.ITEMGAUGE, true);
+        MarkDestroyed(*d);
+        StartTask(*d, ZT_SCRIPT::kTaskDestroyed);
+        if (d->Def->SHOPEXEC) {
+            halted = true;
+            shopRequest = true;
+            shopState = 0;
+        }
+        return;
+    }
+    if (d->Life > 0) {
+        d->Life = std::max(0, d->Life - std::max(0, a->AttackPower - d->DefencePower));
+    }
+    StartTask(*a, ZT_SCRIPT::kTaskAttackHit);
+    ZT_PLAYER* owner = a->OwnerPlayer;
+    if (owner != nullptr && owner->def != nullptr) {
+        const std::int32_t gauge = d->Def->EFFGAUGE;
+        for (std::int32_t g = 0; g < ZT_PLAYER::kGauges; ++g) {
+            const QD_PLAYER_GAUGE& setting = owner->def->gauges[static_cast<std::size_t>(g)];
+            if ((gauge == 0 || gauge == g + 1) && setting.ENABLED) {
+                owner->AddGauge(g, setting.INCREMENT[kHitGaugeIncrement]);
+            }
+        }
+        owner->hitTimer = kHitTimer;
+    }
+    if (d->Life != 0) {
+        StartTask(*d, ZT_SCRIPT::kTaskDefenceHit);
+        return;
+    }
+    MarkDestroyed(*d);
+    StartTask(*d, ZT_SCRIPT::kTaskDestroyed);
+    Drop(*this, *d);
+    OnFormationKill(a, d);
+    if (owner != nullptr) {
+        const std::int64_t combo = std::max(owner->combo, 1);
+        const std::int64_t score = static_cast<std::int64_t>(owner->score) + static_cast<std::int64_t>(d->Score) * combo;
+        owner->score = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 0, std::max(0, project->PARAM[3])));
+        owner->AddItemGauges(*d);
+    }
+    if (ZT_PLAYER* victim = PlayerOfShip(players, d)) {
+        victim->OnDeath();
+    }
+}
+
+void ZT_GAME::OnWallHit(ZT_BG* c, ZT_OBJECT* o) {
+    if (c == nullptr || o == nullptr || o->Def == nullptr) {
+        return;
+    }
+    if (o->Def->WALLHIT == 1) {
+        if (o->Life > 0) {
+            const std::int32_t power = c->Layer != nullptr ? c->Layer->POWER : 0;
+            o->Life = std::max(0, o->Life - std::max(0, power));
+        }
+        if (o->Life != 0) {
+            StartTask(*o, ZT_SCRIPT::kTaskDefenceHit);
+            return;
+        }
+        MarkDestroyed(*o);
+        StartTask(*o, ZT_SCRIPT::kTaskDestroyed);
+        Drop(*this, *o);
+        OnFormationKill(nullptr, o);
+        if (ZT_PLAYER* victim = PlayerOfShip(players, o)) {
+            victim->OnDeath();
+        }
+        return;
+    }
+    o->Vel.x = (o->StartWorld.Pos.x - o->World.Pos.x) * kPushBack + c->ScrollSpeed.x * kScrollPush;
+    o->Vel.y = (o->StartWorld.Pos.y - o->World.Pos.y) * kPushBack + c->ScrollSpeed.y * kScrollPush;
+    o->Attrib = (o->Attrib | ZT_ATTR_GOD) & ~ZT_ATTR_PLAYER_CONTROL;
+    StartTask(*o, ZT_SCRIPT::kTaskWallHit);
+}
