@@ -14,6 +14,9 @@ std::uint32_t AutopilotWord(std::int32_t frame, const AutopilotState& state) noe
     if (state.scene != 6) {
         return frame == kStartFrame ? kFire : 0u;
     }
+    if (state.continueScreen || state.scene == 3) {
+        return (frame & 1) != 0 ? kFire : 0u;
+    }
     std::uint32_t word = kFire;
     const std::int32_t phase = state.stageFrame % 192;
     word |= phase < 48 || phase >= 144 ? kLeft : kRight;

@@ -80,7 +80,7 @@ protected:
         runner::GameRunner run(Options());
         std::vector<std::uint64_t> out;
         for (std::int32_t f = 0; f < frames; ++f) {
-            const auto word = runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame});
+            const auto word = runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame, run.Game().continueScreen});
             out.push_back(run.Frame(word).hash);
         }
         return out;
@@ -214,7 +214,7 @@ TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
     ZT_GAME& game = run.Game();
     std::vector<std::pair<std::int32_t, std::int32_t>> flow; // scene, stage index as they change
     for (std::int32_t f = 0; f < 10400; ++f) {
-        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame}));
+        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
         if (flow.empty() || flow.back() != std::pair{line.scene, line.stageIndex}) {
             flow.emplace_back(line.scene, line.stageIndex);
         }
@@ -238,7 +238,7 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
     {
         runner::GameRunner run(Options());
         for (std::int32_t f = 0; f < kFrames; ++f) {
-            const auto word = runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame});
+            const auto word = runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame, run.Game().continueScreen});
             const auto line = run.Frame(word);
             if (run.Game().scene == 6) {
                 recorded.push_back(line.hash);
