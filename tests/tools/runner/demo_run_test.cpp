@@ -198,10 +198,13 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     EXPECT_TRUE(outsideWhenDying);
     EXPECT_EQ(game.pendingFormations.size(), 1u) << "the first formation, whose members all left, is gone";
 
+    // The idle ship may lose its lives: a tap every other step takes the continue.
     std::int32_t peak = 0;
+    std::int32_t steps = 0;
     while (game.stageIndex == 0) {
         ASSERT_LE(game.stageFrame, 2701);
-        const auto line = run.Frame(0);
+        ASSERT_LT(++steps, 20000);
+        const auto line = run.Frame(game.continueScreen && (steps & 1) != 0 ? kZ : 0u);
         peak = std::max(peak, line.live);
     }
     EXPECT_EQ(game.stage->GUID, g::ST_STAGE2);
@@ -213,13 +216,13 @@ TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
     runner::GameRunner run(Options());
     ZT_GAME& game = run.Game();
     std::vector<std::pair<std::int32_t, std::int32_t>> flow; // scene, stage index as they change
-    for (std::int32_t f = 0; f < 10400; ++f) {
+    for (std::int32_t f = 0; f < 10600; ++f) {
         const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
         if (flow.empty() || flow.back() != std::pair{line.scene, line.stageIndex}) {
             flow.emplace_back(line.scene, line.stageIndex);
         }
     }
-    EXPECT_EQ(flow, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}, {6, 0}, {6, 1}, {7, 2}, {1, 0}}));
+    EXPECT_EQ(flow, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}, {6, 0}, {6, 1}, {7, 2}, {3, 0}, {1, 0}}));
     EXPECT_FALSE(game.recording) << "the recording closed at the end of the game";
     EXPECT_TRUE(std::filesystem::exists("savedata/score.bin"));
 }
