@@ -238,7 +238,9 @@ namespace {
 
 // The engine's record of a pad, null without the engine or for a pad outside 0 to 3.
 const hvn::XInputController* PadRecord(std::int32_t pad) {
-    if (hvn::HalvernEngine::instance == nullptr || pad < 0 || pad > 3) {
+    // An engine made without the pad subsystem (the headless runner's) has no pads either.
+    if (hvn::HalvernEngine::instance == nullptr || hvn::HalvernEngine::instance->getXInput() == nullptr || pad < 0 ||
+        pad > 3) {
         return nullptr;
     }
     return &hvn::XInput(static_cast<std::size_t>(pad));

@@ -198,13 +198,14 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     EXPECT_TRUE(outsideWhenDying);
     EXPECT_EQ(game.pendingFormations.size(), 1u) << "the first formation, whose members all left, is gone";
 
-    // The idle ship may lose its lives: a tap every other step takes the continue.
+    // The autopilot flies the rest of the stage: an idle ship would lose every life and continue.
     std::int32_t peak = 0;
     std::int32_t steps = 0;
     while (game.stageIndex == 0) {
+        ASSERT_EQ(game.scene, 6);
         ASSERT_LE(game.stageFrame, 2701);
         ASSERT_LT(++steps, 20000);
-        const auto line = run.Frame(game.continueScreen && (steps & 1) != 0 ? kZ : 0u);
+        const auto line = run.Frame(runner::AutopilotWord(steps, {game.scene, game.stageFrame, game.continueScreen}));
         peak = std::max(peak, line.live);
     }
     EXPECT_EQ(game.stage->GUID, g::ST_STAGE2);
