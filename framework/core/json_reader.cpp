@@ -18,10 +18,29 @@ using Member = rapidjson::GenericMember<Encoding, rapidjson::MemoryPoolAllocator
 
 // Iterative parsing keeps deeply nested input from exhausting the call stack; full precision
 // reads every double back as written (the fast path is off by a unit in the last place at times).
+constexpr unsigned FullPrecision = rapidjson::kParseFullPrecisionFlag;
 constexpr unsigned ParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
-                                rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag |
-                                rapidjson::kParseFullPrecisionFlag;
+                                rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
 constexpr size_t ParseStackCapacity = 1024;
+
+// True when the text may hold a zero written with an exponent ("0e-44", "0.00E+30"): the
+// full-precision path normalises the zero significand with a count of leading zeros, which is
+// undefined for zero. Such texts are read with the fast path (zero is exact there). Strings and
+// comments may give a false alarm, which costs only the last-place precision.
+bool HasZeroWithExponent(const String& text) noexcept {
+    const auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != U'e' && text[i] != U'E') continue;
+        bool digits = false, nonzero = false;
+        for (size_t j = i; j > 0 && (digit(text[j - 1]) || text[j - 1] == U'.'); --j) {
+            if (text[j - 1] == U'.') continue;
+            digits = true;
+            nonzero = nonzero || text[j - 1] != U'0';
+        }
+        if (digits && !nonzero) return true;
+    }
+    return false;
+}
 
 using Stack = detail::RapidJSONStack;
 using Reader = rapidjson::GenericReader<Encoding, Encoding, rapidjson::CrtAllocator>;
@@ -177,7 +196,9 @@ bool JSONReader::parse(const String& text) {
     Prepared(reader.*Granted(detail::ReaderStack{}));
     rapidjson::GenericStringStream<Encoding> stream(text.c_str());
     // What Document::Parse does, with the prepared stacks: the one value left is the root.
-    const rapidjson::ParseResult result = reader.Parse<ParseFlags>(stream, document);
+    const rapidjson::ParseResult result = HasZeroWithExponent(text)
+                                              ? reader.Parse<ParseFlags>(stream, document)
+                                              : reader.Parse<ParseFlags | FullPrecision>(stream, document);
     if (!result) {
         values.Clear();
         return false;

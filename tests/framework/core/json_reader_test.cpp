@@ -84,6 +84,29 @@ TEST(JSONValue, GettersByType) {
     EXPECT_EQ(root[U"s"].getDouble(), std::nullopt);
 }
 
+// A zero written with an exponent, which the exact path cannot take, beside doubles that need it.
+TEST(JSONReader, ZerosWithExponentsAndExactDoubles) {
+    const struct {
+        const char32_t* text;
+        double value;
+    } cases[] = {{U"0e-44", 0.0},   {U"-0.00E-300", -0.0}, {U"0e+40", 0.0},
+                 {U"9007199254740993", 9007199254740992.0}, {U"2.2250738585072011e-308", 2.2250738585072011e-308},
+                 {U"10e-5", 1e-4},  {U"\"0e5\"", -1.0}};
+    for (const auto& c : cases) {
+        JSONReader reader = Parse(String(U"[") + c.text + U"]");
+        ASSERT_TRUE(reader.isOpen()) << hvn::Unicode::ToUTF8(c.text);
+        const auto value = (*reader.root().arrayView().begin()).getDouble();
+        if (c.value == -1.0) {
+            EXPECT_FALSE(value.has_value());
+            continue;
+        }
+        ASSERT_TRUE(value.has_value()) << hvn::Unicode::ToUTF8(c.text);
+        EXPECT_EQ(*value, c.value) << hvn::Unicode::ToUTF8(c.text);
+        EXPECT_EQ(std::signbit(*value), std::signbit(c.value)) << hvn::Unicode::ToUTF8(c.text);
+    }
+    EXPECT_FALSE(Parse(U"[0E-44E]").isOpen());
+}
+
 TEST(JSONValue, DottedPaths) {
     JSONReader reader = Parse(UR"({"a": {"b": {"c": 1}, "": {"x": 2}}, "arr": [{"k": 1}], "a.b": 5})");
     const JSONValue root = reader.root();
