@@ -5,7 +5,7 @@
 
 namespace hvn {
 
-class CAudio_Null final : public IHalvernAudio {
+class CAudio_Null : public IHalvernAudio {
 public:
     bool init() override;
     bool hasAudioDevice() const override { return false; }

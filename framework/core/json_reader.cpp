@@ -3,6 +3,12 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+#include <string>
+#include <string_view>
 
 #include "framework/core/rapidjson_stack.hpp"
 #include "framework/core/text_reader.hpp"
@@ -16,11 +22,14 @@ using Document = rapidjson::GenericDocument<Encoding, rapidjson::MemoryPoolAlloc
 using Value = Document::ValueType;
 using Member = rapidjson::GenericMember<Encoding, rapidjson::MemoryPoolAllocator<>>;
 
-// Iterative parsing keeps deeply nested input from exhausting the call stack; full precision
-// reads every double back as written (the fast path is off by a unit in the last place at times).
+// Iterative parsing keeps deeply nested input from exhausting the call stack. The text is parsed
+// in place, numbers handed over as text and converted here: the parser's fast path is off by a
+// unit in the last place at times, and its full-precision path reads out of bounds or shifts by
+// an undefined amount on some inputs ("0e-44", very long mantissas). In place, because the
+// parser's copy of a number's text into UTF-32 overwrites the text it is still reading.
 constexpr unsigned ParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
                                 rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag |
-                                rapidjson::kParseFullPrecisionFlag;
+                                rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
 constexpr size_t ParseStackCapacity = 1024;
 
 using Stack = detail::RapidJSONStack;
@@ -49,6 +58,65 @@ namespace {
 
 Stack& Prepared(Stack& stack) { return detail::PreparedStack(stack, ParseStackCapacity); }
 
+// The document's handler, with numbers converted from their text: integers that fit 32 or 64
+// bits stay integers, the rest are doubles rounded correctly (past the range: infinity or zero).
+class NumberHandler {
+public:
+    explicit NumberHandler(Document& document) : m_document(document) {}
+
+    bool Null() { return m_document.Null(); }
+    bool Bool(bool b) { return m_document.Bool(b); }
+    bool Int(int i) { return m_document.Int(i); }
+    bool Uint(unsigned u) { return m_document.Uint(u); }
+    bool Int64(int64_t i) { return m_document.Int64(i); }
+    bool Uint64(uint64_t u) { return m_document.Uint64(u); }
+    bool Double(double d) { return m_document.Double(d); }
+    bool String(const char32_t* str, rapidjson::SizeType length, bool copy) {
+        return m_document.String(str, length, copy);
+    }
+    bool StartObject() { return m_document.StartObject(); }
+    bool Key(const char32_t* str, rapidjson::SizeType length, bool copy) { return m_document.Key(str, length, copy); }
+    bool EndObject(rapidjson::SizeType count) { return m_document.EndObject(count); }
+    bool StartArray() { return m_document.StartArray(); }
+    bool EndArray(rapidjson::SizeType count) { return m_document.EndArray(count); }
+
+    bool RawNumber(const char32_t* str, rapidjson::SizeType length, bool) {
+        // The parser checked the grammar: ASCII digits, signs, '.', 'e', 'E', NaN and Infinity.
+        m_text.assign(length, '\0');
+        for (rapidjson::SizeType i = 0; i < length; ++i) m_text[i] = static_cast<char>(str[i]);
+        const bool minus = !m_text.empty() && m_text[0] == '-';
+        const std::string_view body = std::string_view(m_text).substr(minus ? 1 : 0);
+        if (body == "NaN") return m_document.Double(std::numeric_limits<double>::quiet_NaN());
+        if (body.starts_with("Inf")) {
+            const double inf = std::numeric_limits<double>::infinity();
+            return m_document.Double(minus ? -inf : inf);
+        }
+        if (m_text.find_first_of(".eE") == std::string::npos) {
+            const char* first = m_text.data();
+            const char* last = first + m_text.size();
+            if (minus) {
+                int64_t i = 0;
+                if (std::from_chars(first, last, i).ec == std::errc()) {
+                    return i >= std::numeric_limits<int32_t>::min() ? m_document.Int(static_cast<int32_t>(i))
+                                                                      : m_document.Int64(i);
+                }
+            } else {
+                uint64_t u = 0;
+                if (std::from_chars(first, last, u).ec == std::errc()) {
+                    return u <= std::numeric_limits<uint32_t>::max() ? m_document.Uint(static_cast<uint32_t>(u))
+                                                                       : m_document.Uint64(u);
+                }
+            }
+        }
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        return m_document.Double(strtod_l(m_text.c_str(), nullptr, c));
+    }
+
+private:
+    Document& m_document;
+    std::string m_text;
+};
+
 const Value* AsValue(const void* p) noexcept { return static_cast<const Value*>(p); }
 const Member* AsMember(const void* p) noexcept { return static_cast<const Member*>(p); }
 
@@ -57,6 +125,8 @@ const Member* AsMember(const void* p) noexcept { return static_cast<const Member
 namespace detail {
 struct JSONDocumentDetail {
     rapidjson::CrtAllocator stackAllocator;
+    // The parsed text: strings and keys of the document point into it.
+    std::u32string text;
     Document document{nullptr, ParseStackCapacity, &stackAllocator};
 };
 } // namespace detail
@@ -175,9 +245,11 @@ bool JSONReader::parse(const String& text) {
     Stack& values = Prepared(document.*Granted(detail::DocumentStack{}));
     Reader reader(&m_document->stackAllocator, ParseStackCapacity);
     Prepared(reader.*Granted(detail::ReaderStack{}));
-    rapidjson::GenericStringStream<Encoding> stream(text.c_str());
+    m_document->text.assign(text.begin(), text.end());
+    rapidjson::GenericInsituStringStream<Encoding> stream(m_document->text.data());
     // What Document::Parse does, with the prepared stacks: the one value left is the root.
-    const rapidjson::ParseResult result = reader.Parse<ParseFlags>(stream, document);
+    NumberHandler handler(document);
+    const rapidjson::ParseResult result = reader.Parse<ParseFlags>(stream, handler);
     if (!result) {
         values.Clear();
         return false;

@@ -30,6 +30,9 @@ struct Icon {
 
     // The glyph rendered at size pixels, white with the coverage as alpha.
     static Image CreateImage(uint32 code, int32 size);
+    // A multi-channel distance field of the glyph's outline (one font unit / 64 = scale pixels,
+    // a one-unit margin), opaque, empty when no face holds the code.
+    static Image CreateMSDFImage(uint32 code, double scale);
 };
 
 } // namespace hvn

@@ -238,6 +238,67 @@ void Shape::normalize() {
     }
 }
 
+namespace {
+
+// The parameters in (0, 1) where one coordinate of the edge turns (its derivative is zero).
+int32 Extrema(const EdgeSegment& e, int32 axis, double t[2]) noexcept {
+    const auto c = [&](int32 i) { return axis == 0 ? e.p[i].x : e.p[i].y; };
+    double roots[2];
+    int32 n = 0;
+    if (e.degree == 2) {
+        const double d = c(0) - 2 * c(1) + c(2);
+        if (d != 0) roots[n++] = (c(0) - c(1)) / d;
+    } else if (e.degree == 3) {
+        // The derivative over 3: a t^2 + b t + k.
+        const double a = -c(0) + 3 * c(1) - 3 * c(2) + c(3);
+        const double b = 2 * (c(0) - 2 * c(1) + c(2));
+        const double k = c(1) - c(0);
+        if (std::abs(a) < 1e-14) {
+            if (b != 0) roots[n++] = -k / b;
+        } else {
+            const double disc = b * b - 4 * a * k;
+            if (disc >= 0) {
+                const double r = std::sqrt(disc);
+                roots[n++] = (-b + r) / (2 * a);
+                roots[n++] = (-b - r) / (2 * a);
+            }
+        }
+    }
+    int32 count = 0;
+    for (int32 i = 0; i < n; ++i)
+        if (roots[i] > 0 && roots[i] < 1) t[count++] = roots[i];
+    return count;
+}
+
+} // namespace
+
+bool Shape::bounds(double& left, double& bottom, double& right, double& top) const noexcept {
+    bool any = false;
+    const auto take = [&](Vec2 p) {
+        if (!any) {
+            left = right = p.x;
+            bottom = top = p.y;
+            any = true;
+            return;
+        }
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    };
+    for (const Contour& contour : contours)
+        for (const EdgeSegment& edge : contour.edges) {
+            take(edge.start());
+            take(edge.end());
+            for (int32 axis = 0; axis < 2; ++axis) {
+                double t[2];
+                const int32 n = Extrema(edge, axis, t);
+                for (int32 i = 0; i < n; ++i) take(edge.point(t[i]));
+            }
+        }
+    return any;
+}
+
 void Shape::reverseContours() {
     for (Contour& contour : contours) {
         std::reverse(contour.edges.begin(), contour.edges.end());

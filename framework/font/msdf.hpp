@@ -58,6 +58,9 @@ struct Shape {
     // contour can carry three colours.
     void normalize();
     void reverseContours();
+    // The smallest box holding every edge (curves at their extremes, not their control points).
+    // False for a shape without edges.
+    bool bounds(double& left, double& bottom, double& right, double& top) const noexcept;
 };
 
 // Colours each contour: smooth contours white; a contour with one corner magenta, white and

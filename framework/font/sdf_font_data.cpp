@@ -14,7 +14,7 @@
 #include "framework/core/logger.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/font/font_data.hpp"
-#include "framework/font/msdf.hpp"
+#include "framework/font/msdf_outline.hpp"
 #include "framework/media/texture_format.hpp"
 
 namespace hvn {
@@ -30,65 +30,6 @@ FT_Face OpenFace(FT_Library library, const std::string& path) {
 }
 
 const char32_t* BoolText(bool value) { return value ? U"true" : U"false"; }
-
-// Outline decomposition into a distance-field shape, in shape units (font units / 64).
-struct ShapeSink {
-    msdf::Shape shape;
-    Vec2 current;
-
-    static Vec2 P(const FT_Vector* v) { return Vec2(double(v->x) / 64, double(v->y) / 64); }
-    static ShapeSink& Of(void* user) { return *static_cast<ShapeSink*>(user); }
-    msdf::Contour& contour() {
-        if (shape.contours.empty()) shape.contours.emplace_back();
-        return shape.contours.back();
-    }
-    static int MoveTo(const FT_Vector* to, void* user) {
-        ShapeSink& s = Of(user);
-        s.shape.contours.emplace_back();
-        s.current = P(to);
-        return 0;
-    }
-    static int LineTo(const FT_Vector* to, void* user) {
-        ShapeSink& s = Of(user);
-        const Vec2 end = P(to);
-        if (end != s.current) s.contour().edges.push_back(msdf::EdgeSegment::Linear(s.current, end));
-        s.current = end;
-        return 0;
-    }
-    static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-        ShapeSink& s = Of(user);
-        s.contour().edges.push_back(msdf::EdgeSegment::Quadratic(s.current, P(control), P(to)));
-        s.current = P(to);
-        return 0;
-    }
-    static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-        ShapeSink& s = Of(user);
-        s.contour().edges.push_back(msdf::EdgeSegment::Cubic(s.current, P(c1), P(c2), P(to)));
-        s.current = P(to);
-        return 0;
-    }
-};
-
-bool DecomposeOutline(FT_Outline& outline, msdf::Shape& shape) {
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = &ShapeSink::MoveTo;
-    funcs.line_to = &ShapeSink::LineTo;
-    funcs.conic_to = &ShapeSink::ConicTo;
-    funcs.cubic_to = &ShapeSink::CubicTo;
-    ShapeSink sink;
-    if (FT_Outline_Decompose(&outline, &funcs, &sink) != 0) return false;
-    // The field's inside is on the right of the edges: PostScript-wound outlines are turned round.
-    if (outline.n_contours > 0 && FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_POSTSCRIPT) {
-        sink.shape.reverseContours();
-    }
-    shape = std::move(sink.shape);
-    return true;
-}
-
-uint8 ChannelByte(float value) {
-    const int32 v = static_cast<int32>(value * 256.0f);
-    return static_cast<uint8>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
 
 } // namespace
 
@@ -204,7 +145,7 @@ bool SDFFontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
     m_penPos.x += 1;
 
     msdf::Shape shape;
-    if (!DecomposeOutline(slot->outline, shape)) return false;
+    if (!detail::DecomposeOutline(slot->outline, shape)) return false;
     shape.normalize();
     msdf::EdgeColoringSimple(shape, 3.0, 0);
 
@@ -227,12 +168,7 @@ bool SDFFontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
 
     msdf::Bitmap3 field(W, H);
     msdf::GenerateMSDF(field, shape, 2.0, Vec2(s, s), Vec2(1.5 - cbox.xMin / 64.0, 1.5 - cbox.yMin / 64.0), 1.00000001);
-    Image glyph(size_t(W), size_t(H), Color(0, 0, 0, 255));
-    for (int32 y = 0; y < H; ++y)
-        for (int32 x = 0; x < W; ++x) {
-            const float* v = field(x, H - 1 - y);
-            glyph[y][x] = Color(ChannelByte(v[0]), ChannelByte(v[1]), ChannelByte(v[2]), 255);
-        }
+    const Image glyph = detail::FieldImage(field);
 
     if (m_penPos.x + W + 1 > atlasWidth) {
         m_penPos.x = 1;

@@ -3,6 +3,7 @@
 
 #include "framework/math/rect.hpp"
 #include "framework/media/image.hpp"
+#include "framework/media/image_blend.hpp"
 
 namespace hvn {
 namespace {
@@ -32,17 +33,11 @@ void Overwrite(Image& image, const Area& area, const Color& color) {
 
 // r, g and b blended by the colour's alpha with integer division; the pixel keeps its alpha.
 void Paint(Image& image, const Area& area, const Color& color) {
-    const uint32 a = color.a;
-    if (a == 255) {
+    if (color.a == 255) {
         ForEachPixelInside(image, area, [color](Color& pixel) { pixel = Color(color, pixel.a); });
         return;
     }
-    const auto blend = [a](uint8 c, uint8 p) { return static_cast<uint8>((c * a + p * (255 - a)) / 255); };
-    ForEachPixelInside(image, area, [&](Color& pixel) {
-        pixel.r = blend(color.r, pixel.r);
-        pixel.g = blend(color.g, pixel.g);
-        pixel.b = blend(color.b, pixel.b);
-    });
+    ForEachPixelInside(image, area, [&](Color& pixel) { detail::BlendByAlpha(pixel, color); });
 }
 
 // Four bands that do not overlap: top and bottom span the full outer width, left and right fill

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "scratch_folder.hpp"
 
@@ -82,6 +85,46 @@ TEST(JSONValue, GettersByType) {
     EXPECT_EQ(root[U"neg"].getInt32(), -1);
     EXPECT_EQ(root[U"i"].getString(), U"");
     EXPECT_EQ(root[U"s"].getDouble(), std::nullopt);
+}
+
+// Numbers the parser's own conversions misread or trip over, beside doubles that need every digit.
+TEST(JSONReader, ZerosWithExponentsAndExactDoubles) {
+    const struct {
+        const char32_t* text;
+        double value;
+    } cases[] = {{U"0e-44", 0.0},   {U"-0.00E-300", -0.0}, {U"0e+40", 0.0},
+                 {U"9007199254740993", 9007199254740992.0}, {U"2.2250738585072011e-308", 2.2250738585072011e-308},
+                 {U"10e-5", 1e-4},  {U"\"0e5\"", -1.0},
+                 {U"-1e-400", -0.0}, {U"18446744073709551616", 18446744073709551616.0},
+                 {U"5155555555000000000000000000000000000000e00000000000000000235", 5.155555555e274}};
+    for (const auto& c : cases) {
+        JSONReader reader = Parse(String(U"[") + c.text + U"]");
+        ASSERT_TRUE(reader.isOpen()) << hvn::Unicode::ToUTF8(c.text);
+        const auto value = (*reader.root().arrayView().begin()).getDouble();
+        if (c.value == -1.0) {
+            EXPECT_FALSE(value.has_value());
+            continue;
+        }
+        ASSERT_TRUE(value.has_value()) << hvn::Unicode::ToUTF8(c.text);
+        EXPECT_EQ(*value, c.value) << hvn::Unicode::ToUTF8(c.text);
+        EXPECT_EQ(std::signbit(*value), std::signbit(c.value)) << hvn::Unicode::ToUTF8(c.text);
+    }
+    EXPECT_FALSE(Parse(U"[0E-44E]").isOpen());
+    EXPECT_FALSE(Parse(U"[1e400]").isOpen());  // the parser's own limit: too big for a double
+    JSONReader ints = Parse(U"[-2147483648, -2147483649, 4294967295, 4294967296]");
+    std::vector<double> doubles;
+    std::vector<std::optional<std::int32_t>> int32s;
+    for (const JSONValue v : ints.root().arrayView()) {
+        doubles.push_back(*v.getDouble());
+        int32s.push_back(v.getInt32());
+    }
+    EXPECT_EQ(doubles, (std::vector<double>{-2147483648.0, -2147483649.0, 4294967295.0, 4294967296.0}));
+    EXPECT_EQ(int32s, (std::vector<std::optional<std::int32_t>>{std::numeric_limits<std::int32_t>::min(), std::nullopt,
+                                                                 std::nullopt, std::nullopt}));
+    // Strings point into the parsed text, which the reader keeps.
+    JSONReader strings = Parse(UR"({"a\u0041": "x\ty", "n": 12})");
+    EXPECT_EQ(strings.root()[U"aA"].getString(), U"x\ty");
+    EXPECT_EQ(strings.root()[U"n"].getInt32(), 12);
 }
 
 TEST(JSONValue, DottedPaths) {

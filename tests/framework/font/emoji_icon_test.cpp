@@ -2,9 +2,16 @@
 // and the icon image's frame around the rendered glyph when a face is there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
 #include "framework/font/emoji_icon.hpp"
+#include "framework/font/font_face.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
@@ -16,6 +23,7 @@ TEST(EmojiIcon, EmptyWithoutAnEngine) {
     EXPECT_TRUE(Emoji::CreateImage(U"😀").isEmpty());
     EXPECT_TRUE(Emoji::CreateSilhouetteImage(U"😀").isEmpty());
     EXPECT_TRUE(Icon::CreateImage(0xF015, 32).isEmpty());
+    EXPECT_TRUE(Icon::CreateMSDFImage(0xF015, 2).isEmpty());
 }
 
 class EmojiIconImages : public test::FontEngine {
@@ -28,6 +36,7 @@ TEST_F(EmojiIconImages, EmptyWhenTheFacesAreMissing) {
     EXPECT_TRUE(Emoji::CreateImage(U"😀").isEmpty());
     EXPECT_TRUE(Emoji::CreateSilhouetteImage(U"😀").isEmpty());
     EXPECT_TRUE(Icon::CreateImage(0xF015, 32).isEmpty());
+    EXPECT_TRUE(Icon::CreateMSDFImage(0xF015, 2).isEmpty());
 }
 
 // A text face stands in for both icon faces (the engine takes the cached files as they are).
@@ -50,6 +59,28 @@ TEST_F(EmojiIconImages, IconImageFramesTheGlyphAndIsEmptyForMissingCodes) {
     }
     EXPECT_TRUE(Icon::CreateImage(0xE000, 32).isEmpty());  // a private-use code the face lacks
     EXPECT_TRUE(Icon::CreateImage(U'H', 0).isEmpty());
+
+    // The distance field: the outline's box in font units / 64 plus a one-unit margin, at scale
+    // 2; inside above the middle, outside below, fully opaque. H is all straight lines, so its
+    // control box is its outline's box.
+    FT_Face ft = fonts().getIconFace(U'H')->face();
+    ASSERT_EQ(FT_Load_Glyph(ft, FT_Get_Char_Index(ft, U'H'), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP), 0);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&ft->glyph->outline, &box);
+    const double boxW = (box.xMax - box.xMin) / 64.0, boxH = (box.yMax - box.yMin) / 64.0;
+    const Image field = Icon::CreateMSDFImage(U'H', 2);
+    ASSERT_EQ(field.width(), int32((std::ceil(boxW) + 2) * 2));
+    ASSERT_EQ(field.height(), int32((std::ceil(boxH) + 2) * 2));
+    const auto median = [&](int32 x, int32 y) {
+        const Color c = field[Point(x, y)];
+        EXPECT_EQ(c.a, 255);
+        return std::max(std::min(c.r, c.g), std::min(std::max(c.r, c.g), c.b));
+    };
+    EXPECT_LT(median(0, 0), 128);                                    // the margin's corner
+    EXPECT_LT(median(field.width() / 2, 4), 128);                    // above the crossbar, between the stems
+    EXPECT_GT(median(field.width() / 2, field.height() / 2), 128);   // on the crossbar
+    EXPECT_TRUE(Icon::CreateMSDFImage(0xE000, 2).isEmpty());
+    EXPECT_TRUE(Icon::CreateMSDFImage(U'H', 0).isEmpty());
 }
 
 } // namespace

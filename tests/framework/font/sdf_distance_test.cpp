@@ -138,5 +138,22 @@ TEST_F(SDFDistance, MedianMatchesTheOutlineDistanceWithinAnEighthPixel) {
     FT_Done_FreeType(library);
 }
 
+// Curves reach their extremes between their control points, not at them.
+TEST(MsdfShapeBounds, CurvesAtTheirExtremes) {
+    msdf::Shape shape;
+    double l = 0, b = 0, r = 0, t = 0;
+    EXPECT_FALSE(shape.bounds(l, b, r, t));
+    shape.contours.emplace_back();
+    auto& edges = shape.contours.back().edges;
+    edges.push_back(msdf::EdgeSegment::Quadratic(Vec2(0, 0), Vec2(1, 2), Vec2(2, 0)));
+    edges.push_back(msdf::EdgeSegment::Cubic(Vec2(2, 0), Vec2(3, -3), Vec2(-1, -3), Vec2(0, 0)));
+    ASSERT_TRUE(shape.bounds(l, b, r, t));
+    EXPECT_DOUBLE_EQ(t, 1.0);    // the quadratic's peak at t = 0.5
+    EXPECT_DOUBLE_EQ(b, -2.25);  // the cubic's trough at t = 0.5
+    // The cubic swings out on both sides of its end points (sampled: -0.161895, 2.161895).
+    EXPECT_NEAR(l, -0.161895, 1e-6);
+    EXPECT_NEAR(r, 2.161895, 1e-6);
+}
+
 } // namespace
 } // namespace hvn

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/audio/audio_null.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_interfaces.hpp"
@@ -44,11 +45,10 @@ public:
     void showUnhandledEditingText(const String&) override {}
 };
 
-// Sounds get IDs from 1 and keep nothing but their sample count.
-class RecordingAudio final : public IHalvernAudio {
+// The silent back-end, noting the calls a script makes; sounds get IDs from 1 and keep their wave.
+class RecordingAudio final : public CAudio_Null {
 public:
     bool init() override { return true; }
-    bool hasAudioDevice() const override { return false; }
     AudioID create(Wave&& wave) override {
         m_waves.push_back(std::move(wave));
         note("create " + std::to_string(m_waves.size()) + " samples " + std::to_string(m_waves.back().size()));
@@ -57,8 +57,6 @@ public:
     void release(AudioID id) override { note("release " + std::to_string(id)); }
     uint32 samplingRate(AudioID id) override { return wave(id).samplingRate(); }
     size_t samples(AudioID id) override { return wave(id).size(); }
-    void setLoop(AudioID, bool, uint64, uint64) override {}
-    Optional<std::pair<uint64, uint64>> getLoop(AudioID) override { return none; }
     bool play(AudioID id, const Duration&) override {
         note("play " + std::to_string(id));
         return true;
@@ -68,21 +66,7 @@ public:
     void playOneShot(AudioID id, double volume, double pitch) override {
         note("playOneShot " + std::to_string(id) + " " + std::to_string(volume) + " " + std::to_string(pitch));
     }
-    void stopAllShots(AudioID) override {}
-    bool isPlaying(AudioID) override { return false; }
-    bool isPaused(AudioID) override { return false; }
-    int64 posSample(AudioID) override { return 0; }
-    int64 streamPosSample(AudioID) override { return 0; }
-    int64 samplesPlayed(AudioID) override { return 0; }
     const Wave& getWave(AudioID id) override { return wave(id); }
-    void setPosSample(AudioID, int64) override {}
-    void setVolumeLR(AudioID, const std::pair<double, double>&) override {}
-    std::pair<double, double> getVolumeLR(AudioID) override { return {1.0, 1.0}; }
-    void setSpeed(AudioID, double) override {}
-    double getSpeed(AudioID) override { return 1.0; }
-    std::pair<double, double> getMinMaxSpeed(AudioID) override { return {1.0, 1.0}; }
-    bool updateFade() override { return true; }
-    void fadeMasterVolume() override {}
 
 private:
     static void note(std::string call) { g_audioCalls.push_back(std::move(call)); }
