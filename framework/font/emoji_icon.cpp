@@ -54,4 +54,8 @@ Image Icon::CreateMSDFImage(uint32 code, double scale) {
     return detail::FieldImage(field);
 }
 
+Image::Image(const Emoji& emoji) : Image(Emoji::CreateImage(emoji.codePoints)) {}
+
+Image::Image(const Icon& icon) : Image(Icon::CreateImage(icon.code, icon.size)) {}
+
 } // namespace hvn

@@ -12,6 +12,9 @@ namespace hvn {
 struct Emoji {
     String codePoints;
 
+    // The size of the colour-emoji face's images.
+    static constexpr Point ImageSize{136, 128};
+
     Emoji() = default;
     explicit Emoji(StringView emoji) : codePoints(emoji) {}
 
@@ -21,12 +24,13 @@ struct Emoji {
     static Image CreateSilhouetteImage(StringView codePoints);
 };
 
-// One code point of the icon faces.
+// One code point of the icon faces and the pixel size to render it at.
 struct Icon {
     uint32 code = 0;
+    int32 size = 0;
 
     Icon() = default;
-    explicit constexpr Icon(uint32 code_) noexcept : code(code_) {}
+    constexpr Icon(uint32 code_, int32 size_) noexcept : code(code_), size(size_) {}
 
     // The glyph rendered at size pixels, white with the coverage as alpha.
     static Image CreateImage(uint32 code, int32 size);

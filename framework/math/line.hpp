@@ -80,6 +80,9 @@ struct Line {
         return overwrite(image, 1, color, antialiased);
     }
     const Line& overwrite(Image& image, int32 thickness, const Color& color, bool antialiased = true) const;
+    // The arrow's polygon (Shape2D::Arrow) blended into the image, or written antialiased.
+    const Line& paintArrow(Image& image, double width, const Vec2& headSize, const Color& color) const;
+    const Line& overwriteArrow(Image& image, double width, const Vec2& headSize, const Color& color) const;
 
     // The arrow from begin to end (Shape2D::Arrow), filled with the colour.
     const Line& drawArrow(double width = 1.0, const Vec2& headSize = Vec2(5.0, 5.0),

@@ -15,6 +15,8 @@
 namespace hvn {
 
 class IReader;
+struct Emoji;
+struct Icon;
 class Polygon;
 class MultiPolygon;
 
@@ -53,6 +55,10 @@ public:
     Image(const FilePath& rgb, const FilePath& alpha);
     // One colour everywhere (its alpha unused), alpha from the file's red channel.
     Image(const Color& rgb, const FilePath& alpha);
+    // The glyph rendered by the font subsystem (defined with it, framework/font): empty without
+    // the face or the glyph. An icon renders at its size.
+    explicit Image(const Emoji& emoji);
+    explicit Image(const Icon& icon);
     // The reader's bytes from its position; Unspecified detects the format from the header.
     Image(IReader&& reader, ImageFormat format = ImageFormat::Unspecified);
 

@@ -12,6 +12,7 @@
 #include "framework/math/quad.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/math/round_rect_outline.hpp"
+#include "framework/math/shape2d.hpp"
 #include "framework/math/triangle.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_blend.hpp"
@@ -127,6 +128,16 @@ const Line& Line::overwrite(Image& image, int32 thickness, const Color& color, b
     if (image.isEmpty() || thickness < 1) return *this;
     cv::Mat view = detail::RGBAView(image);
     cv::line(view, CvPixelOf(begin), CvPixelOf(end), detail::RGBAScalar(color), thickness, LineType(antialiased), 0);
+    return *this;
+}
+
+const Line& Line::paintArrow(Image& image, double width, const Vec2& headSize, const Color& color) const {
+    Shape2D::Arrow(*this, width, headSize).asPolygon().paint(image, color);
+    return *this;
+}
+
+const Line& Line::overwriteArrow(Image& image, double width, const Vec2& headSize, const Color& color) const {
+    Shape2D::Arrow(*this, width, headSize).asPolygon().overwrite(image, color, true);
     return *this;
 }
 

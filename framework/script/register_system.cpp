@@ -9,6 +9,7 @@
 #include "framework/core/interfaces/script.hpp"
 #include "framework/core/profiler.hpp"
 #include "framework/core/system.hpp"
+#include "framework/media/image_dialog.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_context_data.hpp"
 
@@ -41,6 +42,7 @@ bool ScriptSystemUpdate() {
 // What the duration should bound is open; the exit itself is immediate.
 void Exit(double) { System::Exit(); }
 
+Image OpenImageFile(const String& defaultPath, const String& title) { return Dialog::OpenImage(defaultPath, title); }
 Wave OpenWave(const String& defaultPath, const String& title) { return Dialog::OpenWave(defaultPath, title); }
 Audio OpenAudio(const String& defaultPath, const String& title) { return Dialog::OpenAudio(defaultPath, title); }
 
@@ -76,9 +78,10 @@ void RegisterProfiler(asIScriptEngine* engine) {
     engine->SetDefaultNamespace("");
 }
 
-// FIXME: OpenImage and OpenTexture come with the Image and Texture script types.
+// FIXME: OpenTexture comes with the Texture script type.
 void RegisterDialog(asIScriptEngine* engine) {
     engine->SetDefaultNamespace("Dialog");
+    engine->RegisterGlobalFunction("Image OpenImage(const String& in defaultPath = \"\", const String& in title = \"\")", asFUNCTION(OpenImageFile), asCALL_CDECL);
     engine->RegisterGlobalFunction("Wave OpenWave(const String& in defaultPath = \"\", const String& in title = \"\")", asFUNCTION(OpenWave), asCALL_CDECL);
     engine->RegisterGlobalFunction("Audio OpenAudio(const String& in defaultPath = \"\", const String& in title = \"\")", asFUNCTION(OpenAudio), asCALL_CDECL);
     engine->SetDefaultNamespace("");

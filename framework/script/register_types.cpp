@@ -16,6 +16,7 @@
 #include "framework/core/stopwatch.hpp"
 #include "framework/core/string.hpp"
 #include "framework/core/timer.hpp"
+#include "framework/font/emoji_icon.hpp"
 #include "framework/graphics/scoped_viewport2d.hpp"
 #include "framework/graphics/transformer2d.hpp"
 #include "framework/math/bezier.hpp"
@@ -38,6 +39,7 @@
 #include "framework/math/vector2d.hpp"
 #include "framework/math/vector3d.hpp"
 #include "framework/math/vector4d.hpp"
+#include "framework/media/image.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_optional.hpp"
 #include "framework/script/script_tags.hpp"
@@ -67,9 +69,9 @@ struct TypeDeclaration {
 
 // In registration order. The engine refuses every build while a non-POD value type lacks its
 // constructor and destructor, so such a type joins this table together with its members'
-// registrar (FIXME, each at its place in the order): Image (after Shape2D). Types whose script
-// binding is not built yet (FIXME): TextureFormat, Texture, TextureRegion, TexturedQuad,
-// TexturedCircle, TexturedRoundRect, DynamicTexture, Font, DrawableText, Emoji, Icon.
+// registrar. Types whose script binding is not built yet (FIXME, each at its place in the order):
+// TextureFormat, Texture, TextureRegion, TexturedQuad, TexturedCircle, TexturedRoundRect,
+// DynamicTexture, Font, DrawableText.
 constexpr TypeDeclaration GlobalTypes[] = {
     {"String", sizeof(String), ClassCDAK},
     {"None_t", sizeof(None_t), PodInts},
@@ -111,6 +113,7 @@ constexpr TypeDeclaration GlobalTypes[] = {
     {"LineStyle", sizeof(LineStyle), PodC},
     {"LineStyleParameters", sizeof(LineStyleParameters), PodPlain},
     {"Shape2D", sizeof(Shape2D), ClassCDAK},
+    {"Image", sizeof(Image), ClassCDAK},
     {"SayBuffer", 0, asOBJ_REF},
     {"Say_impl", sizeof(ScriptTag), Tag},
     {"Key", sizeof(Key), PodInts},
@@ -119,6 +122,8 @@ constexpr TypeDeclaration GlobalTypes[] = {
     {"Audio", sizeof(Audio), ClassCDAK},
     {"Transformer2D", sizeof(Transformer2D), ClassCD},
     {"ScopedViewport2D", sizeof(ScopedViewport2D), ClassCD},
+    {"Emoji", sizeof(Emoji), ClassCDAK},
+    {"Icon", sizeof(Icon), PodInts},
     {"PrintBuffer", 0, asOBJ_REF},
     {"Print_impl", sizeof(ScriptTag), Tag},
 };

@@ -4,7 +4,6 @@
 
 namespace hvn::detail {
 
-void RegisterImage(AngelScript::asIScriptEngine*) {}
 void RegisterTextureFormat(AngelScript::asIScriptEngine*) {}
 void RegisterTexture(AngelScript::asIScriptEngine*) {}
 void RegisterTextureRegion(AngelScript::asIScriptEngine*) {}
@@ -14,7 +13,5 @@ void RegisterTexturedRoundRect(AngelScript::asIScriptEngine*) {}
 void RegisterDynamicTexture(AngelScript::asIScriptEngine*) {}
 void RegisterFont(AngelScript::asIScriptEngine*) {}
 void RegisterDrawableText(AngelScript::asIScriptEngine*) {}
-void RegisterEmoji(AngelScript::asIScriptEngine*) {}
-void RegisterIcon(AngelScript::asIScriptEngine*) {}
 
 } // namespace hvn::detail

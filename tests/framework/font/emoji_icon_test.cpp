@@ -57,6 +57,9 @@ TEST_F(EmojiIconImages, IconImageFramesTheGlyphAndIsEmptyForMissingCodes) {
         EXPECT_EQ(icon[Point(x, 0)].a, 0);
         EXPECT_EQ(icon[Point(x, icon.height() - 1)].a, 0);
     }
+    const Image fromIcon(Icon(U'H', 32));
+    EXPECT_EQ(fromIcon.size(), icon.size());
+    EXPECT_TRUE(std::equal(fromIcon.begin(), fromIcon.end(), icon.begin()));
     EXPECT_TRUE(Icon::CreateImage(0xE000, 32).isEmpty());  // a private-use code the face lacks
     EXPECT_TRUE(Icon::CreateImage(U'H', 0).isEmpty());
 
