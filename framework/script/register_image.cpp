@@ -1,10 +1,11 @@
 // The script type Image (RGBA pixels), the enumerations ImageFormat and FloodFillConnectivity,
-// and the members of the shape types that paint into an Image.
+// and the members of the shape types and DrawableText that paint into an Image.
 #include <angelscript.h>
 
 #include <new>
 
 #include "framework/font/emoji_icon.hpp"
+#include "framework/font/font.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/ellipse.hpp"
 #include "framework/math/line.hpp"
@@ -274,6 +275,24 @@ void RegisterPainters(asIScriptEngine* engine) {
            asMETHODPR(L, overwriteClosed, (Image&, const Color&, bool) const, const L&));
     method("LineString", "const LineString& overwriteClosed(Image& inout, int32, const Color& in, bool antialiased = true) const",
            asMETHODPR(L, overwriteClosed, (Image&, int32, const Color&, bool) const, const L&));
+
+    using D = DrawableText;
+    method("DrawableText", "Rect paint(Image& inout, int32, int32, const Color& in = Palette::White) const",
+           asMETHODPR(D, paint, (Image&, int32, int32, const Color&) const, Rect));
+    method("DrawableText", "Rect paint(Image& inout, const Point& in pos = Point(0, 0), const Color& in = Palette::White) const",
+           asMETHODPR(D, paint, (Image&, const Point&, const Color&) const, Rect));
+    method("DrawableText", "Rect overwrite(Image& inout, int32, int32, const Color& in = Palette::White) const",
+           asMETHODPR(D, overwrite, (Image&, int32, int32, const Color&) const, Rect));
+    method("DrawableText", "Rect overwrite(Image& inout, const Point& in pos = Point(0, 0), const Color& in = Palette::White) const",
+           asMETHODPR(D, overwrite, (Image&, const Point&, const Color&) const, Rect));
+    method("DrawableText", "RectF paintAt(Image& inout, int32, int32, const Color& in = Palette::White) const",
+           asMETHODPR(D, paintAt, (Image&, int32, int32, const Color&) const, RectF));
+    method("DrawableText", "RectF paintAt(Image& inout, const Point& in pos = Point(0, 0), const Color& in = Palette::White) const",
+           asMETHODPR(D, paintAt, (Image&, const Point&, const Color&) const, RectF));
+    method("DrawableText", "RectF overwriteAt(Image& inout, int32, int32, const Color& in = Palette::White) const",
+           asMETHODPR(D, overwriteAt, (Image&, int32, int32, const Color&) const, RectF));
+    method("DrawableText", "RectF overwriteAt(Image& inout, const Point& in pos = Point(0, 0), const Color& in = Palette::White) const",
+           asMETHODPR(D, overwriteAt, (Image&, const Point&, const Color&) const, RectF));
 }
 
 } // namespace

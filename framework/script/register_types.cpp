@@ -17,6 +17,7 @@
 #include "framework/core/string.hpp"
 #include "framework/core/timer.hpp"
 #include "framework/font/emoji_icon.hpp"
+#include "framework/font/font.hpp"
 #include "framework/graphics/scoped_viewport2d.hpp"
 #include "framework/graphics/transformer2d.hpp"
 #include "framework/math/bezier.hpp"
@@ -71,7 +72,7 @@ struct TypeDeclaration {
 // constructor and destructor, so such a type joins this table together with its members'
 // registrar. Types whose script binding is not built yet (FIXME, each at its place in the order):
 // TextureFormat, Texture, TextureRegion, TexturedQuad, TexturedCircle, TexturedRoundRect,
-// DynamicTexture, Font, DrawableText.
+// DynamicTexture.
 constexpr TypeDeclaration GlobalTypes[] = {
     {"String", sizeof(String), ClassCDAK},
     {"None_t", sizeof(None_t), PodInts},
@@ -120,6 +121,8 @@ constexpr TypeDeclaration GlobalTypes[] = {
     {"WaveSample", sizeof(WaveSample), PodFloats},
     {"Wave", sizeof(Wave), ClassCDAK},
     {"Audio", sizeof(Audio), ClassCDAK},
+    {"Font", sizeof(Font), ClassCDAK},
+    {"DrawableText", sizeof(DrawableText), ClassCDAK},
     {"Transformer2D", sizeof(Transformer2D), ClassCD},
     {"ScopedViewport2D", sizeof(ScopedViewport2D), ClassCD},
     {"Emoji", sizeof(Emoji), ClassCDAK},

@@ -11,7 +11,5 @@ void RegisterTexturedQuad(AngelScript::asIScriptEngine*) {}
 void RegisterTexturedCircle(AngelScript::asIScriptEngine*) {}
 void RegisterTexturedRoundRect(AngelScript::asIScriptEngine*) {}
 void RegisterDynamicTexture(AngelScript::asIScriptEngine*) {}
-void RegisterFont(AngelScript::asIScriptEngine*) {}
-void RegisterDrawableText(AngelScript::asIScriptEngine*) {}
 
 } // namespace hvn::detail
