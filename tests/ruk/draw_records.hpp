@@ -1,5 +1,6 @@
 #pragma once
 // Reading the recording renderer's calls back as the shapes the widgets meant to draw.
+#include <algorithm>
 #include <vector>
 
 #include "framework/graphics/renderer2d_recording.hpp"
@@ -36,6 +37,33 @@ inline size_t CountKind(const std::vector<hvn::DrawCall>& calls, hvn::DrawKind k
     size_t n = 0;
     for (const hvn::DrawCall& call : calls) n += call.kind == kind;
     return n;
+}
+
+} // namespace ruk::test
+
+namespace ruk::test {
+
+// The box covering every textured quad drawn (the glyphs of drawn text), left, top, right,
+// bottom; all zero when nothing textured was drawn.
+struct InkBox {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    float CentreX() const { return (left + right) / 2; }
+    float CentreY() const { return (top + bottom) / 2; }
+};
+
+inline InkBox TextInk(const std::vector<hvn::DrawCall>& calls) {
+    InkBox box;
+    for (const hvn::DrawCall& call : calls) {
+        if (call.kind != hvn::DrawKind::TextureRegion) continue;
+        const float* r = call.args.data();
+        if (!box.any) box = {r[0], r[1], r[2], r[3], true};
+        box.left = std::min(box.left, r[0]);
+        box.top = std::min(box.top, r[1]);
+        box.right = std::max(box.right, r[2]);
+        box.bottom = std::max(box.bottom, r[3]);
+    }
+    return box;
 }
 
 } // namespace ruk::test
