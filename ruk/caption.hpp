@@ -21,8 +21,7 @@ public:
     virtual const COLORGROUP& GetActiveColors() const { return ActiveColors; }
     virtual void SetInactiveColors(const COLORGROUP& colors) { InactiveColors = colors; }
     virtual const COLORGROUP& GetInactiveColors() const { return InactiveColors; }
-    // Sets the title and its drawable text (made on first use, so a bar without a title needs
-    // no font).
+    // Sets the title and its drawable text, as BUTTON::SetCaption does.
     void SetCaption(const hvn::String& caption);
 
     hvn::String Caption;

@@ -25,7 +25,7 @@ BUTTON* MakeSystemButton(FORM* form, COMPONENT* parent, hvn::int32 id, hvn::int3
     button->TabStop = false;
     button->CanFocus = false;
     button->AlignMode = id == 3 ? 3 : 4;
-    button->GlyphKind = glyph;
+    button->Glyph = glyph;
     EVENT::Bind(button->ClickEvent, form, SystemButtonClickName);
     return button;
 }

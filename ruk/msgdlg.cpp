@@ -1,0 +1,136 @@
+#include "ruk/msgdlg.hpp"
+
+#include <algorithm>
+
+#include "framework/font/font.hpp"
+#include "ruk/button.hpp"
+#include "ruk/caption.hpp"
+#include "ruk/desktop.hpp"
+#include "ruk/language.hpp"
+#include "ruk/text_width.hpp"
+#include "ruk/widget_draw.hpp"
+
+namespace ruk {
+
+namespace {
+
+constexpr const char* ButtonClickName = "ButtonClick";
+constexpr hvn::uint8 VkReturn = 13;
+constexpr hvn::uint8 VkEscape = 27;
+constexpr hvn::int32 BoxHeight = 140;
+constexpr hvn::int32 ButtonWidth = 60;
+constexpr hvn::int32 ButtonHeight = 22;
+constexpr hvn::int32 ButtonPitch = 80;
+constexpr hvn::int32 ButtonTop = 90;
+
+const char32_t* LanguageKey(MSGDLG_BUTTON button) {
+    switch (button) {
+    case MSGDLG_BUTTON::DECIDE: return U"COMMON.DECIDE";
+    case MSGDLG_BUTTON::CANCEL: return U"COMMON.CANCEL";
+    case MSGDLG_BUTTON::YES: return U"COMMON.YES";
+    case MSGDLG_BUTTON::NO: return U"COMMON.NO";
+    }
+    return U"";
+}
+
+const char32_t* Title(hvn::int32 kind) {
+    switch (kind) {
+    case 1: return U"WARNING";
+    case 2: return U"FATAL ERROR";
+    default: return U"INFORMATION";
+    }
+}
+
+} // namespace
+
+MSGDLG::MSGDLG(COMPONENT* owner, COMPONENT* parent) : FORM(owner, parent) { Name = U"MSGDLG"; }
+
+MSGDLG::~MSGDLG() {
+    TextFont.reset();
+    if (DESKTOP* desktop = DESKTOP::Instance()) {
+        std::erase(desktop->ModalForms, this);
+        // The click that answered must not reach what lies under the box.
+        desktop->ClickState = desktop->RightDown = desktop->MiddleDown = 0;
+    }
+}
+
+MSGDLG* MSGDLG::Show(const hvn::String& message, const std::vector<MSGDLG_BUTTON>& buttons, CALLBACK callback) {
+    DESKTOP* desktop = DESKTOP::Instance();
+    if (!desktop) return nullptr;
+    auto* box = new MSGDLG(desktop, desktop);
+    box->TextFont = std::make_unique<hvn::Font>(15, hvn::Typeface::Medium, hvn::FontStyle::Default);
+    const hvn::int32 tw = TextWidth(message, *box->TextFont);
+    box->SetBounds(RECT{desktop->Rect.w / 2, desktop->Rect.h / 2, tw + 50, BoxHeight});
+    for (BUTTON* button : {box->MinimizeButton, box->MaximizeButton, box->CloseButton, box->SystemButton3})
+        button->SetVisible(false, 2);
+    box->SetFrameKind(1);
+    box->Build(message, buttons, std::move(callback));
+    box->Align(box->Rect);
+    box->Realign();
+    desktop->AddForm(box);
+    // The buttons sit on the form itself: no client pane.
+    delete box->Client;
+    box->Client = nullptr;
+    return box;
+}
+
+void MSGDLG::Build(const hvn::String& message, const std::vector<MSGDLG_BUTTON>& buttons, CALLBACK callback) {
+    Callback = std::move(callback);
+    Kind = 3;
+    Message = message;
+
+    // Centred on the point Show chose, at least as wide as the text in the normal font.
+    const double w0 = (*GetFont())(Message).boundingRect(0, 0).w;
+    const hvn::int32 width = std::max(Rect.w, static_cast<hvn::int32>(w0) + 20);
+    SetBounds(RECT{Rect.x - width / 2, Rect.y - Rect.h / 2, width, Rect.h});
+
+    if (Caption) Caption->SetCaption(Title(Kind));
+
+    LANGUAGE* language = LANGUAGE::Instance();
+    const auto n = static_cast<hvn::int32>(buttons.size());
+    for (hvn::int32 j = 0; j < n; ++j) {
+        auto* button = new BUTTON(this, this);
+        Buttons.push_back(button);
+        EVENT::Bind(button->ClickEvent, this, ButtonClickName);
+        button->Id = static_cast<hvn::int32>(buttons[j]);
+        if (language) button->SetCaption(language->GetText(LanguageKey(buttons[j])));
+        const hvn::int32 x = (ButtonPitch - ButtonPitch * n) / 2 + ButtonPitch * j + width / 2 - ButtonWidth / 2;
+        button->SetBounds(RECT{x, ButtonTop, ButtonWidth, ButtonHeight});
+    }
+    if (!Buttons.empty()) SetFocus(Buttons.front());
+}
+
+void MSGDLG::Answer(MSGDLG_BUTTON button) {
+    if (Callback) Callback(button);
+    Close();
+}
+
+void MSGDLG::OnEvent(EVENT& event, COMPONENT* sender) {
+    static const hvn::uint32 buttonClickId = EventId(ButtonClickName);
+    if (event.Id == buttonClickId && sender && std::find(Buttons.begin(), Buttons.end(), sender) != Buttons.end())
+        Answer(static_cast<MSGDLG_BUTTON>(sender->Id));
+    FORM::OnEvent(event, sender);
+}
+
+void MSGDLG::OnKeyDown() {
+    const DESKTOP* desktop = DESKTOP::Instance();
+    if (!desktop) return;
+    const bool enter = desktop->Input().KeyDown(VkReturn);
+    const bool escape = desktop->Input().KeyDown(VkEscape);
+    // An answer may run arbitrary code; walk a copy.
+    const std::vector<BUTTON*> buttons = Buttons;
+    for (const BUTTON* button : buttons) {
+        const auto kind = static_cast<MSGDLG_BUTTON>(button->Id);
+        if (((kind == MSGDLG_BUTTON::DECIDE || kind == MSGDLG_BUTTON::YES) && enter) || ((kind == MSGDLG_BUTTON::NO || kind == MSGDLG_BUTTON::CANCEL) && escape)) Answer(kind);
+    }
+}
+
+void MSGDLG::Paint() {
+    FORM::Paint();
+    if (!IsDrawable() || !TextFont) return;
+    const hvn::DrawableText text = (*TextFont)(Message);
+    const hvn::Vec2 origin = CentredTextOrigin(text, AbsoluteRect());
+    text.draw(hvn::Vec2(origin.x, origin.y - 8), Enabled ? hvn::ColorF(0.0, 0.0, 0.0, 1.0) : hvn::ColorF(128 / 255.0, 1.0));
+}
+
+} // namespace ruk
