@@ -5,7 +5,9 @@
 #include "framework/font/font.hpp"
 #include "ruk/button.hpp"
 #include "ruk/desktop.hpp"
+#include "ruk/draw_color.hpp"
 #include "ruk/listbox.hpp"
+#include "ruk/virtual_keys.hpp"
 
 namespace ruk {
 
@@ -15,12 +17,6 @@ const hvn::uint32 ItemClickId = EventId("ItemClick");
 const hvn::uint32 ButtonClickId = EventId("ButtonClick");
 const hvn::uint32 ClosePopupId = EventId("ClosePopup");
 
-constexpr hvn::uint8 VkSpace = 32;
-constexpr hvn::uint8 VkEscape = 27;
-constexpr hvn::uint8 VkUp = 38;
-constexpr hvn::uint8 VkDown = 40;
-
-hvn::ColorF Opaque(const hvn::Color& c) { return hvn::ColorF(c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0); }
 
 // The d-pad's control codes, which move the pad cursor rather than choose.
 bool IsDirectionPad(hvn::int32 code) { return code >= 11 && code <= 14; }
@@ -154,7 +150,7 @@ void COMBOBOX::OnKeyDown() {
     if (!desktop) return;
     INPUT_SOURCE& in = desktop->Input();
     if (!Popup) {
-        if (in.KeyDown(VkSpace)) OpenPopup();
+        if (in.KeyDown(vk::Space)) OpenPopup();
         return;
     }
     if (Style > 1) return;
@@ -167,15 +163,15 @@ void COMBOBOX::OnKeyDown() {
         ChooseFromPopup(found == codes.end() ? -1 : static_cast<hvn::int32>(found - codes.begin()));
         return;
     }
-    if (in.KeyDown(VkSpace)) {
+    if (in.KeyDown(vk::Space)) {
         ChooseFromPopup(Popup->SelectedIndex);
         return;
     }
-    if (in.KeyDown(VkEscape)) {
+    if (in.KeyDown(vk::Escape)) {
         ClosePopup();
         return;
     }
-    if ((in.KeyDown(VkUp) && StepPopup(true)) || (in.KeyDown(VkDown) && StepPopup(false))) StartKeyRepeat(*this);
+    if ((in.KeyDown(vk::Up) && StepPopup(true)) || (in.KeyDown(vk::Down) && StepPopup(false))) StartKeyRepeat(*this);
 }
 
 void COMBOBOX::OnKeyHold() {
@@ -183,7 +179,7 @@ void COMBOBOX::OnKeyHold() {
     if (!desktop || !Popup) return;
     INPUT_SOURCE& in = desktop->Input();
     for (const bool up : {true, false}) {
-        if (!in.KeyHeld(up ? VkUp : VkDown)) continue;
+        if (!in.KeyHeld(up ? vk::Up : vk::Down)) continue;
         const hvn::int32 selected = Popup->SelectedIndex;
         const bool canMove = up ? selected > 0 : selected >= 0 && selected <= Popup->ItemCount() - 2;
         if (canMove && KeyRepeatDue(*this)) StepPopup(up);
@@ -213,7 +209,7 @@ void COMBOBOX::Paint() {
         ShownIndex = ItemIndex;
     }
     if (ItemIndex >= 0)
-        CaptionText->drawLeftCenter(hvn::Vec2(a.x + 2, a.y + a.h / 2), Opaque(Enabled ? TextColor : DisabledTextColor));
+        CaptionText->drawLeftCenter(hvn::Vec2(a.x + 2, a.y + a.h / 2), OpaqueColor(Enabled ? TextColor : DisabledTextColor));
     DrawFocus(RECT{a.x + 2, a.y + 2, ClientRect.w - 2, ClientRect.h - 2});
     PadChooserStep();
 }

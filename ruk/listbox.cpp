@@ -5,8 +5,10 @@
 #include "ruk/combobox.hpp"
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
+#include "ruk/draw_color.hpp"
 #include "ruk/image.hpp"
 #include "ruk/scroll.hpp"
+#include "ruk/virtual_keys.hpp"
 
 namespace ruk {
 
@@ -14,15 +16,7 @@ namespace {
 
 const hvn::uint32 ScrollChangeId = EventId("ScrollChange");
 
-constexpr hvn::uint8 VkEnter = 13;
-constexpr hvn::uint8 VkSpace = 32;
-constexpr hvn::uint8 VkPageUp = 33;
-constexpr hvn::uint8 VkPageDown = 34;
-constexpr hvn::uint8 VkUp = 38;
-constexpr hvn::uint8 VkDown = 40;
 constexpr hvn::int32 PageRows = 15;
-
-hvn::ColorF Opaque(const hvn::Color& c) { return hvn::ColorF(c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0); }
 
 bool KeyDown(hvn::uint8 code) {
     const DESKTOP* desktop = DESKTOP::Instance();
@@ -144,19 +138,17 @@ void LISTBOX::DrawItem(hvn::int32 index) {
     const hvn::int32 x0 = o.x + ClientRect.x;
     const hvn::int32 y0 = o.y + ClientRect.y + (index - TopIndex) * ItemHeight;
     const RECT highlight{x0 + TextIndent, y0, ClientRect.w - TextIndent, ItemHeight};
-    if (index == SelectedIndex) {
-        const hvn::ColorF top(0.2, 0.4, 1.0, 1.0), bottom(0.0, 0.3, 0.9, 1.0);
-        const hvn::ColorF corners[4] = {top, top, bottom, bottom};
-        highlight.draw(corners);
-    } else if (index == HoverIndex) {
-        const hvn::ColorF top = Opaque(HoverColors[0]), bottom = Opaque(HoverColors[1]);
+    if (index == SelectedIndex || index == HoverIndex) {
+        const bool selected = index == SelectedIndex;
+        const hvn::ColorF top = selected ? hvn::ColorF(0.2, 0.4, 1.0, 1.0) : OpaqueColor(HoverColors[0]);
+        const hvn::ColorF bottom = selected ? hvn::ColorF(0.0, 0.3, 0.9, 1.0) : OpaqueColor(HoverColors[1]);
         const hvn::ColorF corners[4] = {top, top, bottom, bottom};
         highlight.draw(corners);
     }
 
-    const hvn::ColorF ink = !Enabled ? Opaque(DisabledTextColor)
+    const hvn::ColorF ink = !Enabled ? OpaqueColor(DisabledTextColor)
                             : index == SelectedIndex ? hvn::ColorF(1.0, 1.0, 1.0, 1.0)
-                                                     : Opaque(TextColor);
+                                                     : OpaqueColor(TextColor);
     (*GetFont())(item.Text).drawLeftCenter(hvn::Vec2(x0 + TextIndent, y0 + ItemHeight / 2), ink);
 
     if (ShowIcons && Images && item.Icon != LISTITEM::NoIcon) {
@@ -170,7 +162,7 @@ void LISTBOX::DrawItem(hvn::int32 index) {
     const double bx = x0 + 1, by = y0 + (ItemHeight - CheckSize) / 2;
     for (hvn::int32 ring = 0; ring < 3; ++ring) {
         const double s = std::max(0, CheckSize - 2 * ring);
-        hvn::RoundRect(bx + ring, by + ring, s, s, 3).draw(Opaque(FaceColors[static_cast<size_t>(2 - ring)]));
+        hvn::RoundRect(bx + ring, by + ring, s, s, 3).draw(OpaqueColor(FaceColors[static_cast<size_t>(2 - ring)]));
     }
     if (item.Checked == 0) return;
     if (const CURSOR* cursor = CURSOR::Instance())
@@ -227,39 +219,39 @@ void LISTBOX::OnWheelUp() { SetTopIndex(TopIndex - 1); }
 
 void LISTBOX::OnKeyDown() {
     const hvn::int32 last = ItemCount() - 1;
-    if (KeyDown(VkPageUp)) {
+    if (KeyDown(vk::PageUp)) {
         if (SelectedIndex == 0 || last < 0) return;
         SelectAndShow(std::max(SelectedIndex - PageRows, 0));
         ItemEvent.Fire(this);
-    } else if (KeyDown(VkPageDown)) {
+    } else if (KeyDown(vk::PageDown)) {
         if (SelectedIndex >= last) return;
         SelectAndShow(std::min(SelectedIndex + PageRows, last));
         ItemEvent.Fire(this);
-    } else if (KeyDown(VkUp)) {
+    } else if (KeyDown(vk::Up)) {
         if (SelectedIndex == 0) return;
         if (SelectedIndex > 0) SelectAndShow(SelectedIndex - 1);
         ItemEvent.Fire(this);
         StartKeyRepeat(*this);
-    } else if (KeyDown(VkDown)) {
+    } else if (KeyDown(vk::Down)) {
         if (SelectedIndex >= last) return;
         SelectAndShow(SelectedIndex + 1);
         ItemEvent.Fire(this);
         StartKeyRepeat(*this);
-    } else if (KeyDown(VkSpace)) {
+    } else if (KeyDown(vk::Space)) {
         if (!IsItem(SelectedIndex)) return;
         ToggleCheck(Items[static_cast<size_t>(SelectedIndex)]);
         ItemCheckEvent.Fire(this);
         ItemEvent.Fire(this);
-    } else if (KeyDown(VkEnter)) {
+    } else if (KeyDown(vk::Enter)) {
         if (IsItem(SelectedIndex)) DblClickEvent.Fire(this);
     }
 }
 
 void LISTBOX::OnKeyHold() {
-    if (KeyHeld(VkUp) && SelectedIndex > 0 && KeyRepeatDue(*this)) {
+    if (KeyHeld(vk::Up) && SelectedIndex > 0 && KeyRepeatDue(*this)) {
         SelectAndShow(SelectedIndex - 1);
         ItemEvent.Fire(this);
-    } else if (KeyHeld(VkDown) && SelectedIndex < ItemCount() - 1 && KeyRepeatDue(*this)) {
+    } else if (KeyHeld(vk::Down) && SelectedIndex < ItemCount() - 1 && KeyRepeatDue(*this)) {
         SelectAndShow(SelectedIndex + 1);
         ItemEvent.Fire(this);
     }

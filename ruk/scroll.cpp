@@ -6,14 +6,13 @@
 #include "framework/math/round_rect.hpp"
 #include "ruk/button.hpp"
 #include "ruk/desktop.hpp"
+#include "ruk/draw_color.hpp"
 
 namespace ruk {
 
 namespace {
 
 const hvn::uint32 ArrowClickId = EventId("ArrowClick");
-
-hvn::ColorF Opaque(const hvn::Color& c) { return hvn::ColorF(c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0); }
 
 } // namespace
 
@@ -99,9 +98,9 @@ void SCROLL::Paint() {
         const COLORGROUP& colors = Dragging ? PressedColors : Hot ? HoverColors : FaceColors;
         const RECT t = ThumbRect();
         const hvn::RoundRect thumb(o.x + t.x, o.y + t.y, t.w, t.h, 3);
-        thumb.drawFrame(1.0, 0.0, Opaque(colors[2]));
+        thumb.drawFrame(1.0, 0.0, OpaqueColor(colors[2]));
         hvn::RoundRect(thumb.x + 1, thumb.y + 1, std::max(0.0, thumb.w - 2), std::max(0.0, thumb.h - 2), 3)
-            .draw(Opaque(colors[0]));
+            .draw(OpaqueColor(colors[0]));
     }
     DrawFocus(RECT{o.x + ClientRect.x + 1, o.y + ClientRect.y + 1, ClientRect.w - 2, ClientRect.h - 2});
 }

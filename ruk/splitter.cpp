@@ -4,12 +4,11 @@
 
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
+#include "ruk/draw_color.hpp"
 
 namespace ruk {
 
 namespace {
-
-hvn::ColorF Opaque(const hvn::Color& c) { return hvn::ColorF(c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0); }
 
 bool Horizontal(hvn::int32 align) { return align == 1 || align == 2; }
 
@@ -31,7 +30,7 @@ void SPLITTER::Paint() {
         first = RECT{a.x, a.y, a.w - a.w / 2, a.h};
         second = RECT{a.x + a.w / 2, a.y, a.w - a.w / 2, a.h};
     }
-    const hvn::ColorF light = Opaque(FaceColors[0]), dark = Opaque(FaceColors[2]);
+    const hvn::ColorF light = OpaqueColor(FaceColors[0]), dark = OpaqueColor(FaceColors[2]);
     first.draw(Style == 1 ? light : dark);
     second.draw(Style == 1 ? dark : light);
 }

@@ -27,10 +27,7 @@ TEST_F(ControlsPicture, MatchesTheReference) {
     const hvn::RenderTexture target(hvn::Point{Width, Height}, hvn::ColorF(0.25, 0.35, 0.5, 1.0));
     ruk::test::FakeInput input;
     input.pos = {-100, -100};
-    auto desktop = std::make_unique<ruk::DESKTOP>(input);
-    desktop->SetBounds({0, 0, Width, Height});
-    desktop->Align(desktop->Rect);
-    desktop->Realign();
+    auto desktop = ruk::test::PictureDesktop(input, Width, Height);
 
     auto* panel = new ruk::PANEL(desktop.get(), desktop.get());
     panel->BevelStyle = 2;

@@ -163,6 +163,15 @@ TEST_F(ListBox, PageUpOnAnEmptyListSelectsNothing) {
     EXPECT_TRUE(recorder->log.empty());
 }
 
+TEST_F(ListBox, ItemHeightStaysPositive) {
+    LISTBOX* list = MakeList(5);
+    list->SetItemHeight(0);
+    EXPECT_EQ(list->GetItemHeight(), 1);
+    list->UpdateScroll();
+    EXPECT_EQ(list->VisibleRows(), list->ClientRect.h);
+    EXPECT_EQ(list->HitTest(list->AbsoluteOrigin().movedBy(30, 3)).Index, 3);
+}
+
 TEST_F(ListBox, HeldKeyStepsAtThePressAfter120MsThenEvery35Ms) {
     LISTBOX* list = MakeList(40);
     list->SelectedIndex = 0;

@@ -6,13 +6,24 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "framework/core/unicode.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
+#include "ruk/desktop.hpp"
 #include "tests/support/test_data_dir.hpp"
 
 namespace ruk::test {
+
+// A laid-out desktop of w x h reading `input`, whose pointer is kept off the picture.
+inline std::unique_ptr<DESKTOP> PictureDesktop(INPUT_SOURCE& input, hvn::int32 w, hvn::int32 h) {
+    auto desktop = std::make_unique<DESKTOP>(input);
+    desktop->SetBounds({0, 0, w, h});
+    desktop->Align(desktop->Rect);
+    desktop->Realign();
+    return desktop;
+}
 
 inline void ExpectMatchesReference(const hvn::RenderTexture& target, const char* reference_name) {
     hvn::Image drawn;
