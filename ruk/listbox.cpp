@@ -172,7 +172,9 @@ void LISTBOX::DrawItem(hvn::int32 index) {
 void LISTBOX::Paint() {
     if (!IsDrawable()) return;
     COMPONENT::Paint();
-    for (hvn::int32 i = 0; i < ItemCount(); ++i) DrawItem(i);
+    // DrawItem skips the rows out of view; only those in view are visited.
+    const hvn::int32 end = std::min(ItemCount(), TopIndex + VisibleRows());
+    for (hvn::int32 i = std::max(TopIndex, 0); i < end; ++i) DrawItem(i);
     const hvn::Point o = AbsoluteOrigin();
     DrawFocus(RECT{o.x + ClientRect.x + 1, o.y + ClientRect.y + 1, ClientRect.w - 2, ClientRect.h - 2});
 }
