@@ -107,8 +107,7 @@ void COMBOBOX::ClosePopup() {
 }
 
 void COMBOBOX::OnEvent(EVENT& event, COMPONENT* sender) {
-    if (event.Id == ItemClickId && sender) {
-        auto* popup = static_cast<COMBOPOPUP*>(sender);
+    if (auto* popup = event.Id == ItemClickId ? dynamic_cast<COMBOPOPUP*>(sender) : nullptr) {
         ItemIndex = popup->SelectedIndex;
         ::ruk::ClosePopup(popup);
         popup->ClosePopupEvent.Fire(popup);
