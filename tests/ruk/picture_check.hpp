@@ -25,7 +25,7 @@ inline std::unique_ptr<DESKTOP> PictureDesktop(INPUT_SOURCE& input, hvn::int32 w
     return desktop;
 }
 
-inline void ExpectMatchesReference(const hvn::RenderTexture& target, const char* reference_name) {
+inline void ExpectPictureMatches(const hvn::RenderTexture& target, const char* reference_name) {
     hvn::Image drawn;
     target.readAsImage(drawn);
     drawn.forEachPixel([](hvn::Color& c) { c.a = 255; });

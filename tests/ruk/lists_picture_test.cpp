@@ -21,9 +21,9 @@ namespace {
 constexpr hvn::int32 Width = 200;
 constexpr hvn::int32 Height = 160;
 
-class ControlsPicture : public hvn::test::Renderer2DEngine {};
+class ListsPicture : public hvn::test::Renderer2DEngine {};
 
-TEST_F(ControlsPicture, MatchesTheReference) {
+TEST_F(ListsPicture, MatchesTheReference) {
     const hvn::RenderTexture target(hvn::Point{Width, Height}, hvn::ColorF(0.25, 0.35, 0.5, 1.0));
     ruk::test::FakeInput input;
     input.pos = {-100, -100};
@@ -73,7 +73,7 @@ TEST_F(ControlsPicture, MatchesTheReference) {
         desktop->PaintPass();
     }
     renderer().flush();
-    ruk::test::ExpectMatchesReference(target, "controls_b.png");
+    ruk::test::ExpectPictureMatches(target, "controls_b.png");
 }
 
 } // namespace
