@@ -76,7 +76,7 @@ public:
     HIT HitTest(const hvn::Point& point) const;
     void DrawItem(hvn::int32 index);
     // Rows that fit the client height.
-    hvn::int32 VisibleRows() const { return ClientRect.h / std::max(ItemHeight, 1); }
+    hvn::int32 VisibleRows() const { return std::max(ClientRect.h, 0) / std::max(ItemHeight, 1); }
     // Selects `index` and scrolls it into view.
     void SelectAndShow(hvn::int32 index);
     hvn::int32 ItemCount() const { return static_cast<hvn::int32>(Items.size()); }
