@@ -2,6 +2,8 @@
 // ruk::INPUT_SOURCE: where the desktop reads the frame's pointer, buttons, wheel, keys, IME state
 // and time. FRAMEWORK_INPUT reads the framework; tests give the desktop their own source, so
 // clicks, drags and double-click timings run on a hand-driven clock.
+#include <span>
+
 #include "framework/core/types.hpp"
 #include "framework/math/vector2d.hpp"
 
@@ -48,6 +50,11 @@ public:
     virtual PAD_STATE Pad(hvn::int32) { return {}; }
     // Moves the system cursor by the offset, in screen pixels (the sum truncated).
     virtual void MoveSystemCursor(double, double) {}
+    // For the combo boxes' key and pad choosers, which the shell fills: the gamepad control
+    // pressed in this frame (0 none), and the key codes of its key-name table in table order
+    // (a key chooses the item at its position).
+    virtual hvn::int32 PressedPadButton() { return 0; }
+    virtual std::span<const hvn::int32> KeyNameCodes() { return {}; }
 };
 
 class FRAMEWORK_INPUT final : public INPUT_SOURCE {

@@ -39,6 +39,14 @@ public:
     bool KeyHeld(hvn::uint8 c) override { return keysHeld.contains(c); }
     bool HasEditingText() override { return editing; }
     hvn::int64 NowMicrosec() override { return now; }
+
+    // What the shell would supply: pads, the pad control pressed this frame, the key-name codes.
+    PAD_STATE pads[4];
+    hvn::int32 padPressed = 0;
+    std::vector<hvn::int32> keyNameCodes;
+    PAD_STATE Pad(hvn::int32 index) override { return index >= 0 && index < 4 ? pads[index] : PAD_STATE{}; }
+    hvn::int32 PressedPadButton() override { return padPressed; }
+    std::span<const hvn::int32> KeyNameCodes() override { return keyNameCodes; }
 };
 
 // A component that logs the messages it is sent, by name, into a shared log.
