@@ -58,11 +58,6 @@ GameSpeed GameSpeedOf(std::int32_t code) noexcept {
     }
 }
 
-// The byte n (0-3) of a cell word.
-std::int32_t Byte(std::int32_t word, std::int32_t n) noexcept {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(word) >> (8 * n)) & 0xFFu);
-}
-
 } // namespace
 
 // ---- Menu ----------------------------------------------------------------------------------
@@ -370,19 +365,19 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     const std::int32_t* p = cell.PARAM;
     ZT_GAME& game = *Game;
     QD_PROJECT& project = *game.project;
-    if (Byte(p[0], 0) != 0) {
+    if (ZT_Byte(p[0], 0) != 0) {
         project.SCREENW = ZT_Low16(p[1]);
         project.SCREENH = ZT_High16(p[1]);
         game.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
         if (game.host != nullptr) {
-            game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, Byte(p[4], 2) != 0);
+            game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, ZT_Byte(p[4], 2) != 0);
         }
     }
-    if (Byte(p[0], 1) != 0) {
+    if (ZT_Byte(p[0], 1) != 0) {
         const std::int32_t x = ZT_Low16(p[2]);
         const std::int32_t y = ZT_High16(p[2]);
-        game.objectsFollow = Byte(p[0], 3) != 0;
-        game.offsetFlag = Byte(p[4], 0) != 0;
+        game.objectsFollow = ZT_Byte(p[0], 3) != 0;
+        game.offsetFlag = ZT_Byte(p[4], 0) != 0;
         game.regionMoveX += x - game.layoutRect[0];
         game.regionMoveY += y - game.layoutRect[1];
         game.regionOffsetX = game.regionMoveX;
@@ -393,7 +388,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         project.playY = y;
         game.movedRegion = true;
     }
-    if (Byte(p[0], 2) != 0) {
+    if (ZT_Byte(p[0], 2) != 0) {
         const std::int32_t w = ZT_Low16(p[3]);
         const std::int32_t h = ZT_High16(p[3]);
         game.layoutRect[2] = w;

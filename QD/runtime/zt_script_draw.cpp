@@ -31,10 +31,6 @@ std::uint32_t ArgbOf(std::int32_t word) noexcept {
     return ((w & 0xFFu) << 16) | (w & 0xFF00u) | ((w >> 16) & 0xFFu);
 }
 
-std::int32_t Byte(std::int32_t word, std::int32_t n) noexcept {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(word) >> (8 * n)) & 0xFFu);
-}
-
 } // namespace
 
 std::int32_t ZT_SCRIPT::CmdDrawSprite(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
@@ -185,27 +181,27 @@ std::int32_t ZT_SCRIPT::CmdDrawStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    if (Byte(p[0], 0) != 0) {
+    if (ZT_Byte(p[0], 0) != 0) {
         ColorTween[0].Active = 0;
     }
-    if (Byte(p[0], 1) != 0) {
+    if (ZT_Byte(p[0], 1) != 0) {
         ColorTween[1].Active = 0;
     }
-    if (Byte(p[0], 2) != 0) {
+    if (ZT_Byte(p[0], 2) != 0) {
         for (ZT_EFFECT_FADE* fade : EffectFade) {
             if (fade != nullptr) {
                 fade->Active = 0;
             }
         }
     }
-    if (Byte(p[0], 3) != 0) {
+    if (ZT_Byte(p[0], 3) != 0) {
         Shake.Active = 0;
         Shake.AmpX = 0;
         Shake.AmpY = 0;
         Game->shakeX = 0;
         Game->shakeY = 0;
     }
-    if (Byte(p[1], 0) != 0) {
+    if (ZT_Byte(p[1], 0) != 0) {
         for (ZT_FADE& fade : Game->fades) {
             fade.start = fade.end = fade.value;
             fade.step = fade.length = 1;

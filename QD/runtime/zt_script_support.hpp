@@ -53,6 +53,11 @@ inline std::int32_t ZT_High16(std::int32_t word) noexcept {
     return static_cast<std::int16_t>((static_cast<std::uint32_t>(word) >> 16) & 0xFFFF);
 }
 
+// Byte n (0-3) of a cell word.
+inline std::int32_t ZT_Byte(std::int32_t word, std::int32_t n) noexcept {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(word) >> (8 * n)) & 0xFFu);
+}
+
 // The direction from a point to an object's absolute position.
 inline std::int32_t ZT_DirectionTo(float ax, float ay, const ZT_OBJECT& to) noexcept {
     return ZT_Trunc(-std::atan2(to.World.Pos.x - ax, to.World.Pos.y - ay) * ZT_kAngleUnitsPerRadian);

@@ -279,4 +279,26 @@ TEST_F(ZtScriptControl, PriorityAndItemChangeTheObject) {
     EXPECT_EQ(o->PatternCode, 9);
 }
 
+TEST_F(ZtScriptControl, DisplayMovesAndResizesTheMainRegion) {
+    ZT_OBJECT* o = Runner();
+    game->layoutRect = {32, 16, 384, 448};
+    // Position with outside characters and layout parts moved along, then the size.
+    Enter(o, Cell(QD_LOGIC_CTRL, 21, {0x01000100, 0, Pack(40, 10), 0, 1}));
+    EXPECT_EQ(game->layoutRect[0], 40);
+    EXPECT_EQ(game->layoutRect[1], 10);
+    EXPECT_EQ(game->regionMoveX, 8);
+    EXPECT_EQ(game->regionMoveY, -6);
+    EXPECT_TRUE(game->movedRegion);
+    EXPECT_TRUE(game->objectsFollow);
+    EXPECT_TRUE(game->offsetFlag);
+    Enter(o, Cell(QD_LOGIC_CTRL, 21, {0x00000100, 0, Pack(50, 10)}));
+    EXPECT_EQ(game->regionMoveX, 18) << "the offset follows every move";
+
+    Enter(o, Cell(QD_LOGIC_CTRL, 21, {0x00010000, 0, 0, Pack(320, 240)}));
+    EXPECT_EQ(project.PLAYW, 320);
+    EXPECT_EQ(project.PLAYH, 240);
+    EXPECT_EQ(game->layoutRect[2], 320);
+    EXPECT_EQ(game->layoutRect[0], 50) << "the position stays";
+}
+
 } // namespace
