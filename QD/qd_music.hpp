@@ -31,6 +31,6 @@ public:
     // Playback state, not part of the asset: mutable, as the game holds musics by const pointer.
     mutable std::int32_t fading = 0;       // a fade is in progress
     mutable float fadeLevel = 0.0f;        // current fade factor, 0 to 1
-    mutable float fadeStep = 0.0f;         // per frame: 1 / frames fading in, -1 / frames fading out
-    mutable std::int32_t fadeDirection = 0; // 1 fading in (target 1), 0 fading out (target 0)
+    mutable float fadeStep = 0.0f;         // added per frame, towards fadeTarget
+    mutable float fadeTarget = 0.0f;       // the level the fade stops at: 1 faded in, 0 faded out
 };

@@ -220,6 +220,12 @@ void ZT_SHELL_HOST::DrawScreenLayer(ZT_GAME& game) {
     game.DrawScreenLayer(*m_device);
 }
 
+void ZT_SHELL_HOST::RequestQuit() {
+    if (m_device != nullptr) {
+        m_device->Quit = 1;
+    }
+}
+
 std::uint32_t ZT_SHELL_HOST::TickCount() {
     if (m_tick) {
         return *m_tick;

@@ -78,6 +78,7 @@ public:
     void PadPauseVibration(std::int32_t pad) override;
     void PadResumeVibration(std::int32_t pad) override;
 
+    void RequestQuit() override;
     std::uint32_t TickCount() override;
 
 private:

@@ -103,7 +103,7 @@ void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t fra
         if (currentMusic != nullptr && musicStream != nullptr) {
             currentMusic->fading = 1;
             currentMusic->fadeLevel = 1.0f;
-            currentMusic->fadeDirection = 0;
+            currentMusic->fadeTarget = 0.0f;
             currentMusic->fadeStep = -StepOver(frames);
         }
         return;
@@ -132,7 +132,7 @@ void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t fra
     }
     music->fading = 1;
     music->fadeLevel = 0.0f;
-    music->fadeDirection = 1;
+    music->fadeTarget = 1.0f;
     music->fadeStep = StepOver(frames);
     stream->Play(loop == 1);
     stream->SetVolume(Scaled(music->VOLUME, music->fadeLevel));
@@ -144,7 +144,7 @@ void ZT_GAME::UpdateSound() {
     if (currentMusic != nullptr && musicStream != nullptr) {
         const QD_MUSIC& m = *currentMusic;
         if (m.fading != 0) {
-            const float target = m.fadeDirection != 0 ? 1.0f : 0.0f;
+            const float target = m.fadeTarget;
             m.fadeLevel += m.fadeStep;
             if ((m.fadeStep > 0.0f && m.fadeLevel >= target) || (m.fadeStep < 0.0f && m.fadeLevel <= target)) {
                 m.fadeLevel = target;

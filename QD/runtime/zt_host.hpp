@@ -115,6 +115,11 @@ public:
     virtual void SetDrawSuppression(bool /*on*/) {}
     // Clears the play target and draws the game's play area into it; nothing without a play target.
     virtual void DrawPlayArea(ZT_GAME& /*game*/) {}
+    // A script's new screen size: remake the screen targets and apply the screen mode.
+    virtual void ApplyScreenSize(std::int32_t /*width*/, std::int32_t /*height*/, bool /*centre*/) {}
+    // A script asks for a capture of the screen at the end of the frame: its id and the cell's
+    // first eight parameter words (sepia, grey, negate and blur settings).
+    virtual void RequestCapture(std::int32_t /*id*/, const std::array<std::int32_t, 8>& /*params*/) {}
 
     // ---- Pads 0 to 3: motor speeds 0..1, left the low-frequency motor. A host without pads
     // reports none connected.
@@ -126,6 +131,8 @@ public:
     virtual void PadResumeVibration(std::int32_t /*pad*/) {}
 
     // ---- Platform
+    // A script ends the program: the main loop stops at its next check.
+    virtual void RequestQuit() {}
     virtual void AddTimeline(const std::string& /*title*/) {}
     // Milliseconds since start; seeds the random generators.
     virtual std::uint32_t TickCount() = 0;

@@ -168,6 +168,7 @@ struct ZT_OBJECT_HEAD {
     const QD_OBJECT* Def;
     ZT_SCRIPT* Script;
     const QD_SCRIPT* StringScript;
+    const QD_LOGIC* StringCell; // the DRAW "String" cell whose text the object shows
     ZT_STRING_DISPLAY* StringDisplay;
     ZT_JOINTSET* Joints;
     ZT_PLAYER* OwnerPlayer;

@@ -120,9 +120,8 @@ void ZT_OBJECT_EFF::Apply(ZT_SPRITE_PARAM& request) {
 void ZT_OBJECT_RAS::Init(const QD_OBJECT_EFF& s) {
     ZT_OBJECT_EFF::Init(s);
     if (const auto* ras = dynamic_cast<const QD_OBJECT_RAS*>(&s)) {
-        amplitude = ras->PARAM[0];
-        cycle = ras->PARAM[1];
-        speed = ras->PARAM[2];
+        scriptParams = {static_cast<float>(ras->PARAM[0]), static_cast<float>(ras->PARAM[1]),
+                        static_cast<float>(ras->PARAM[2]), 0.0f};
         direction = ras->DIR;
         method = ras->MODE;
     }
@@ -130,9 +129,9 @@ void ZT_OBJECT_RAS::Init(const QD_OBJECT_EFF& s) {
 }
 
 void ZT_OBJECT_RAS::Update(ZT_OBJECT& /*object*/) {
-    amplitudeNow = static_cast<float>(amplitude);
-    cycleNow = static_cast<float>(cycle);
-    phaseStep = static_cast<float>(speed) * (kPi / 180.0f) * 0.01f;
+    amplitudeNow = scriptParams[0];
+    cycleNow = scriptParams[1];
+    phaseStep = scriptParams[2] * (kPi / 180.0f) * 0.01f;
     Phase += phaseStep;
 }
 
@@ -164,19 +163,17 @@ void ZT_OBJECT_RAS::Apply(ZT_SPRITE_PARAM& request) {
 void ZT_OBJECT_UVSCR::Init(const QD_OBJECT_EFF& s) {
     ZT_OBJECT_EFF::Init(s);
     if (const auto* uv = dynamic_cast<const QD_OBJECT_UVSCR*>(&s)) {
-        posU = uv->PARAM[0];
-        posV = uv->PARAM[1];
-        speedU = uv->PARAM[2];
-        speedV = uv->PARAM[3];
+        scriptParams = {static_cast<float>(uv->PARAM[0]), static_cast<float>(uv->PARAM[1]),
+                        static_cast<float>(uv->PARAM[2]), static_cast<float>(uv->PARAM[3])};
     }
     posUNow = posVNow = speedUNow = speedVNow = ScrollU = ScrollV = 0.0f;
 }
 
 void ZT_OBJECT_UVSCR::Update(ZT_OBJECT& /*object*/) {
-    posUNow = static_cast<float>(posU);
-    posVNow = static_cast<float>(posV);
-    speedUNow = static_cast<float>(speedU) * 0.01f;
-    speedVNow = static_cast<float>(speedV) * 0.01f;
+    posUNow = scriptParams[0];
+    posVNow = scriptParams[1];
+    speedUNow = scriptParams[2] * 0.01f;
+    speedVNow = scriptParams[3] * 0.01f;
     ScrollU += speedUNow;
     ScrollV += speedVNow;
 }
@@ -214,15 +211,14 @@ void ZT_OBJECT_UVSCR::Apply(ZT_SPRITE_PARAM& request) {
 void ZT_OBJECT_ASPECT::Init(const QD_OBJECT_EFF& s) {
     ZT_OBJECT_EFF::Init(s);
     if (const auto* aspect = dynamic_cast<const QD_OBJECT_ASPECT*>(&s)) {
-        scaleX = aspect->PARAM[0];
-        scaleY = aspect->PARAM[1];
+        scriptParams = {static_cast<float>(aspect->PARAM[0]), static_cast<float>(aspect->PARAM[1]), 0.0f, 0.0f};
     }
     factorX = factorY = 0.0f;
 }
 
 void ZT_OBJECT_ASPECT::Update(ZT_OBJECT& /*object*/) {
-    factorX = static_cast<float>(scaleX) * 0.01f;
-    factorY = static_cast<float>(scaleY) * 0.01f;
+    factorX = scriptParams[0] * 0.01f;
+    factorY = scriptParams[1] * 0.01f;
 }
 
 void ZT_OBJECT_ASPECT::Apply(ZT_SPRITE_PARAM& request) {

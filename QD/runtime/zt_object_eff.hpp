@@ -5,6 +5,7 @@
 // and each kind fills its own grid with offsets (raster waves, texture scroll) or with absolute
 // positions (aspect). The script's DRAW "Effect" changes the kinds' parameter copies.
 // Application thread only.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     std::int32_t divX = 1;
     std::int32_t divY = 1;
     std::vector<ZT_VERTEX> grid; // row by row
+    // The kind's parameters as the script's DRAW "Effect" tweens them, from the settings at Init.
+    std::array<float, 4> scriptParams{};
 
 protected:
     // The grid from a quad (top-left, bottom-left, top-right, bottom-right) by the bilinear rule;
@@ -70,7 +73,6 @@ public:
     void Update(ZT_OBJECT& object) override;
     void Apply(ZT_SPRITE_PARAM& request) override;
 
-    std::int32_t amplitude = 0, cycle = 0, speed = 0; // copies the script may change
     float amplitudeNow = 0.0f, cycleNow = 0.0f, phaseStep = 0.0f;
     float Phase = 0.0f;
     std::int32_t direction = 0;
@@ -87,7 +89,6 @@ public:
     void Update(ZT_OBJECT& object) override;
     void Apply(ZT_SPRITE_PARAM& request) override;
 
-    std::int32_t posU = 0, posV = 0, speedU = 0, speedV = 0; // copies
     float posUNow = 0.0f, posVNow = 0.0f, speedUNow = 0.0f, speedVNow = 0.0f;
     float ScrollU = 0.0f, ScrollV = 0.0f;
 };
@@ -100,7 +101,6 @@ public:
     void Apply(ZT_SPRITE_PARAM& request) override;
     bool IsAspect() const noexcept override { return true; }
 
-    std::int32_t scaleX = 100, scaleY = 100; // copies, percent
     float factorX = 0.0f, factorY = 0.0f;
 };
 

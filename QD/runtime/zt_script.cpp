@@ -29,8 +29,10 @@ constexpr H kTable[ZT_SCRIPT::kGroups][ZT_SCRIPT::kCommands] = {
     {&ZT_SCRIPT::CmdCtrlNop, &ZT_SCRIPT::CmdCtrlDestroy, &ZT_SCRIPT::CmdCtrlLoopIn, &ZT_SCRIPT::CmdCtrlLoopOut,
      &ZT_SCRIPT::CmdCtrlConditions, &ZT_SCRIPT::CmdCtrlFlag, &ZT_SCRIPT::CmdCtrlTaskRun,
      &ZT_SCRIPT::CmdCtrlTaskStop, &ZT_SCRIPT::CmdCtrlSendSignal, &ZT_SCRIPT::CmdCtrlRecvSignal,
-     &ZT_SCRIPT::CmdCtrlClearSignal, N, N, &ZT_SCRIPT::CmdCtrlRandom, &ZT_SCRIPT::CmdCtrlLife, N, N, N, N, N, N,
-     N},
+     &ZT_SCRIPT::CmdCtrlClearSignal, &ZT_SCRIPT::CmdCtrlMenu, &ZT_SCRIPT::CmdCtrlPriority,
+     &ZT_SCRIPT::CmdCtrlRandom, &ZT_SCRIPT::CmdCtrlLife, &ZT_SCRIPT::CmdCtrlItem, &ZT_SCRIPT::CmdCtrlButton,
+     &ZT_SCRIPT::CmdCtrlNext, &ZT_SCRIPT::CmdCtrlVarious, &ZT_SCRIPT::CmdCtrlGameSpeed,
+     &ZT_SCRIPT::CmdCtrlVibration, &ZT_SCRIPT::CmdCtrlDisplay},
     {&ZT_SCRIPT::CmdMoveXY, &ZT_SCRIPT::CmdMovePolar, &ZT_SCRIPT::CmdMoveHoming, &ZT_SCRIPT::CmdMoveScaling,
      &ZT_SCRIPT::CmdMoveRotate, &ZT_SCRIPT::CmdMoveSpeed, &ZT_SCRIPT::CmdMovePath, &ZT_SCRIPT::CmdMoveStop,
      &ZT_SCRIPT::CmdMovePosCond, &ZT_SCRIPT::CmdMoveOrbit, &ZT_SCRIPT::CmdMoveJointFK,
@@ -38,9 +40,14 @@ constexpr H kTable[ZT_SCRIPT::kGroups][ZT_SCRIPT::kCommands] = {
     {&ZT_SCRIPT::CmdAttackShot, &ZT_SCRIPT::CmdAttackBarrage, &ZT_SCRIPT::CmdAttackStop,
      &ZT_SCRIPT::CmdAttackChild, &ZT_SCRIPT::CmdAttackFlash, &ZT_SCRIPT::CmdAttackFormation,
      &ZT_SCRIPT::CmdAttackRelationship, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N},
-    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // drawing
-    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // sound
-    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // background
+    {&ZT_SCRIPT::CmdDrawSprite, &ZT_SCRIPT::CmdDrawPattern, &ZT_SCRIPT::CmdDrawColor, &ZT_SCRIPT::CmdDrawMethod,
+     &ZT_SCRIPT::CmdDrawEffect, &ZT_SCRIPT::CmdDrawVideo, &ZT_SCRIPT::CmdDrawShake, &ZT_SCRIPT::CmdDrawFade,
+     &ZT_SCRIPT::CmdDrawStop, &ZT_SCRIPT::CmdDrawString, &ZT_SCRIPT::CmdDrawCapture, &ZT_SCRIPT::CmdDrawCaptId, N, N,
+     N, N, N, N, N, N, N, N},
+    {&ZT_SCRIPT::CmdSoundSe, &ZT_SCRIPT::CmdSoundBgm, &ZT_SCRIPT::CmdSoundVolume, N, N, N, N, N, N, N, N, N, N, N, N,
+     N, N, N, N, N, N, N},
+    {&ZT_SCRIPT::CmdBgSpeed, &ZT_SCRIPT::CmdBgColor, &ZT_SCRIPT::CmdBgControl, &ZT_SCRIPT::CmdBgMove, N, N, N, N, N,
+     N, N, N, N, N, N, N, N, N, N, N, N, N},
     {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // score
     {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // variables
     {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // physics

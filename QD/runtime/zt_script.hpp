@@ -136,9 +136,17 @@ struct ZT_EFFECT_FADE {
     std::array<float, 4>* Effect = nullptr; // the effect's parameters
     std::array<float, 4> Start{}, End{};
 };
-// The menu state of CTRL "Menu"; only its active word is kept here so far.
+// The menu state of CTRL "Menu": the items are the object's children, the cursor a child slot.
 struct ZT_MENU {
     std::int32_t Active = 0;
+    std::int32_t Cancel = 0;    // the cancel button is honoured
+    std::int32_t LeftRight = 0; // left and right move the cursor instead of up and down
+    std::int32_t Cursor = 0;    // -1 after a cancel
+    std::int32_t State = 0;     // 0 waiting for the items, 1 choosing, 2 waiting for them to stop, 3 done
+    const QD_SOUND* CursorSe = nullptr;
+    const QD_SOUND* DecideSe = nullptr;
+    const QD_SOUND* CancelSe = nullptr;
+    std::int32_t System = 0; // 1: the choice selects the player
 };
 
 // The runtime error record: GUID of the script or asset, detail, a word of the play form, the
@@ -209,6 +217,7 @@ public:
     ZT_FLASH Flash;
     ZT_SHAKE Shake;
     std::array<ZT_EFFECT_FADE*, 4> EffectFade{};
+    std::array<ZT_EFFECT_FADE, 4> effectFadeBlocks{}; // what EffectFade points to once made
     const QD_SCRIPT* Script = nullptr;
     ZT_OBJECT* Object = nullptr;
     ZT_GAME* Game = nullptr;
@@ -252,6 +261,37 @@ public:
     std::int32_t CmdAttackFlash(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Game control.
+    std::int32_t CmdCtrlMenu(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlPriority(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlButton(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlNext(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Drawing.
+    std::int32_t CmdDrawSprite(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawPattern(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawMethod(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawEffect(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawVideo(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawShake(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawFade(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawString(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawCapture(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdDrawCaptId(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Sound and background.
+    std::int32_t CmdSoundSe(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdSoundBgm(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdSoundVolume(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdBgSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdBgColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdBgControl(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdBgMove(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
 
     // The volley step of a running Shot (also run once by the Shot command itself).
     void StepShot();
@@ -281,6 +321,7 @@ private:
     void StepMoveSpeed();
     void StepMovePath();
     void StepFlash();
+    void StepMenu();
     void StepShake();
     void StepColorTween(std::int32_t block);
     void StepEffectFades();

@@ -22,12 +22,6 @@ float TweenT(std::int32_t count, std::int32_t frames) noexcept {
     return frames > 0 ? static_cast<float>(count) / static_cast<float>(frames) : 1.0f;
 }
 
-// A random integer from lo to hi inclusive: lo plus the next value modulo the width plus one.
-std::int32_t RandomBetween(QD_RANDOM& random, std::int32_t lo, std::int32_t hi) {
-    const auto width = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1u;
-    return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(random.Next() % width));
-}
-
 } // namespace
 
 float Ease(std::int32_t method, float t) noexcept {
@@ -82,7 +76,7 @@ void ZT_SCRIPT::RunEffects() {
     if (MovePath.Active != 0) StepMovePath();
     if (Shot.Active != 0) StepShot();
     if (Flash.Active != 0) StepFlash();
-    // FIXME: the menu block is advanced here once CTRL "Menu" exists.
+    if (Menu.Active != 0) StepMenu();
     if (Shake.Active != 0) StepShake();
     if (ColorTween[0].Active != 0) StepColorTween(0);
     if (ColorTween[1].Active != 0) StepColorTween(1);
@@ -315,15 +309,8 @@ void ZT_SCRIPT::StepShake() {
     Shake.AmpX = static_cast<std::int32_t>(static_cast<std::int64_t>(Shake.AmpX) * keep / 100);
     Shake.AmpY = static_cast<std::int32_t>(static_cast<std::int64_t>(Shake.AmpY) * keep / 100);
     QD_RANDOM& random = Game->project->random[2];
-    auto offset = [&random](std::int32_t amp) {
-        if (amp == 0) {
-            return 0;
-        }
-        const std::int32_t a = amp == INT32_MIN ? INT32_MAX : std::abs(amp);
-        return RandomBetween(random, -a, a);
-    };
-    Game->shakeX = offset(Shake.AmpX);
-    Game->shakeY = offset(Shake.AmpY);
+    Game->shakeX = ZT_ShakeOffset(random, Shake.AmpX);
+    Game->shakeY = ZT_ShakeOffset(random, Shake.AmpY);
 }
 
 void ZT_SCRIPT::StepColorTween(std::int32_t block) {

@@ -1,5 +1,9 @@
 #include "QD/runtime/zt_script_support.hpp"
 
+#include <cstdlib>
+
+#include "QD/qd_random.hpp"
+
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_script.hpp"
@@ -51,4 +55,24 @@ void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound) {
     } else {
         game.PlaySe(sound, 0, 0, 0);
     }
+}
+
+std::int32_t ZT_RandomRange(ZT_SCRIPT& s, std::int32_t a, std::int32_t b) {
+    if (a == b) {
+        return a;
+    }
+    const std::int32_t lo = a < b ? a : b;
+    const std::uint32_t width = static_cast<std::uint32_t>(a < b ? b - static_cast<std::int64_t>(a) : a - static_cast<std::int64_t>(b)) + 1u;
+    const std::uint32_t r = s.NextRandom();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + (width != 0 ? r % width : r));
+}
+
+std::int32_t ZT_ShakeOffset(QD_RANDOM& random, std::int32_t amp) {
+    if (amp == 0) {
+        return 0;
+    }
+    const std::int32_t a = amp == INT32_MIN ? INT32_MAX : std::abs(amp);
+    // lo plus the next value modulo the width plus one
+    const auto width = static_cast<std::uint64_t>(2 * static_cast<std::int64_t>(a)) + 1u;
+    return static_cast<std::int32_t>(-static_cast<std::int64_t>(a) + static_cast<std::int64_t>(random.Next() % width));
 }

@@ -8,6 +8,7 @@
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_units.hpp"
 
+class QD_RANDOM;
 class QD_SOUND;
 class ZT_GAME;
 class ZT_SCRIPT;
@@ -52,6 +53,11 @@ inline std::int32_t ZT_High16(std::int32_t word) noexcept {
     return static_cast<std::int16_t>((static_cast<std::uint32_t>(word) >> 16) & 0xFFFF);
 }
 
+// Byte n (0-3) of a cell word.
+inline std::int32_t ZT_Byte(std::int32_t word, std::int32_t n) noexcept {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(word) >> (8 * n)) & 0xFFu);
+}
+
 // The direction from a point to an object's absolute position.
 inline std::int32_t ZT_DirectionTo(float ax, float ay, const ZT_OBJECT& to) noexcept {
     return ZT_Trunc(-std::atan2(to.World.Pos.x - ax, to.World.Pos.y - ay) * ZT_kAngleUnitsPerRadian);
@@ -66,3 +72,8 @@ void ZT_Settle(ZT_OBJECT& object) noexcept;
 // Through the script services; without them a child takes the parent's position plus its own.
 void ZT_FollowParent(ZT_GAME& game, ZT_OBJECT& child, ZT_OBJECT& parent);
 void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound);
+
+// A random integer from the smaller to the larger of a and b, from the game generator.
+std::int32_t ZT_RandomRange(ZT_SCRIPT& script, std::int32_t a, std::int32_t b);
+// A screen-shake offset within [-|amp|, |amp|]; 0 without drawing for an amplitude of 0.
+std::int32_t ZT_ShakeOffset(QD_RANDOM& random, std::int32_t amp);

@@ -9,6 +9,7 @@
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_script.hpp"
 #include "QD/runtime/zt_script_services.hpp"
+#include "game_fixture.hpp"
 #include "runtime_fixture.hpp"
 
 // A cell word from its two 16-bit halves.
@@ -139,4 +140,60 @@ protected:
 
     QD_SCRIPT script;
     RecordingServices services;
+};
+
+// Script tests whose commands reach the shell: a recording host, and handlers run one phase at a
+// time on a task of their own.
+class RecordingHost : public FakeHost {
+public:
+    void RequestQuit() override { ++quits; }
+    void RequestCapture(std::int32_t id, const std::array<std::int32_t, 8>& params) override {
+        captures.push_back({id, params});
+    }
+    std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override {
+        ++musicOpens;
+        return FakeHost::CreateMusicStream();
+    }
+
+    std::int32_t quits = 0;
+    std::int32_t musicOpens = 0;
+    std::vector<std::pair<std::int32_t, std::array<std::int32_t, 8>>> captures;
+};
+
+class HostedScriptTest : public ScriptTest {
+protected:
+    HostedScriptTest() { game->host = &host; }
+    ~HostedScriptTest() override { game.reset(); } // its music stream belongs to the host's kind
+
+    // A cell on its own, not on a sheet.
+    static QD_LOGIC Cell(std::int8_t group, std::int8_t index, std::initializer_list<std::int32_t> params = {},
+                         std::int8_t wait = 0) {
+        QD_LOGIC c;
+        c.GROUP = group;
+        c.INDEX = index;
+        c.WAIT = wait;
+        std::int32_t i = 0;
+        for (std::int32_t v : params) {
+            c.PARAM[i++] = v;
+        }
+        return c;
+    }
+    // Enter then Run of the cell's handler on the object's spare task 15, as the step does.
+    std::int32_t Enter(ZT_OBJECT* o, const QD_LOGIC& cell) {
+        ZT_SCRIPT& s = o->ScriptContext;
+        ZT_SCRIPT_TASK& t = s.Task[15];
+        t.Phase = ZT_PHASE_ENTER;
+        t.Scratch = 0;
+        t.Wait = -1;
+        (s.*ZT_SCRIPT::Lookup(cell))(t, cell);
+        return Run(o, cell);
+    }
+    std::int32_t Run(ZT_OBJECT* o, const QD_LOGIC& cell) {
+        ZT_SCRIPT& s = o->ScriptContext;
+        ZT_SCRIPT_TASK& t = s.Task[15];
+        t.Phase = ZT_PHASE_RUN;
+        return (s.*ZT_SCRIPT::Lookup(cell))(t, cell);
+    }
+
+    RecordingHost host;
 };

@@ -14,6 +14,7 @@
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
@@ -226,6 +227,20 @@ TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
     EXPECT_EQ(flow, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}, {6, 0}, {6, 1}, {7, 2}, {3, 0}, {1, 0}}));
     EXPECT_FALSE(game.recording) << "the recording closed at the end of the game";
     EXPECT_TRUE(std::filesystem::exists("savedata/score.bin"));
+}
+
+TEST_F(DemoRun, TwelveThousandAutopilotStepsWriteNoScriptError) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    g_RuntimeError = {};
+    g_RuntimeError.Kind = -1;
+    for (std::int32_t f = 0; f < 12000; ++f) {
+        run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
+        // Kinds 0 (cell limit) and 1 (missing label) come from the interpreter.
+        ASSERT_TRUE(g_RuntimeError.Kind != 0 && g_RuntimeError.Kind != 1)
+            << "frame " << f << ": kind " << g_RuntimeError.Kind << ", script " << g_RuntimeError.Guid << ", detail "
+            << g_RuntimeError.Detail;
+    }
 }
 
 TEST_F(DemoRun, TwoRunsWithTheSameInputAndTickHashAlike) {

@@ -1,0 +1,405 @@
+// Game-control commands: the children menu, display priority, item contents, buttons, the next
+// stage, scene transitions and quitting, the game speed, pad vibration and the display layout.
+#include <algorithm>
+#include <array>
+
+#include "QD/qd_logic.hpp"
+#include "QD/qd_object.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_sound.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_support.hpp"
+
+namespace {
+
+constexpr std::int32_t kMenuTask = 12;
+constexpr std::uint32_t kUp = 1u << 16;
+constexpr std::uint32_t kDown = 1u << 17;
+constexpr std::uint32_t kLeft = 1u << 18;
+constexpr std::uint32_t kRight = 1u << 19;
+constexpr std::int32_t kDecideButton = 4; // BUTTON04
+constexpr std::int32_t kCancelButton = 5; // BUTTON05
+constexpr std::int32_t kMaxSelectablePlayers = 10;
+constexpr std::int32_t kTransitNow = 0x1000000;
+
+// Marks a menu item: its signal slot 0 received with the value.
+void Mark(ZT_OBJECT& item, std::int32_t value) { item.Signals[0] = {1, value}; }
+
+bool MenuReady(const ZT_OBJECT& item) {
+    return item.Script != nullptr && item.Script->Task[kMenuTask].Active != 0;
+}
+
+// Speed factor and step multiplier of "Game spd".
+struct GameSpeed {
+    double factor;
+    std::int32_t repeat;
+};
+
+GameSpeed GameSpeedOf(std::int32_t code) noexcept {
+    switch (code) {
+    case -8: return {0.375, 1};
+    case -7: return {0.625, 1};
+    case -6: return {0.75, 1};
+    case -5: return {0.875, 1};
+    case -4: return {0.125, 1};
+    case -3: return {0.25, 1};
+    case -2: return {1.0 / 3.0, 1};
+    case -1: return {0.5, 1};
+    case 1: return {1.0, 2};
+    case 2: return {1.0, 3};
+    case 3: return {1.0, 4};
+    case 4: return {1.0, 8};
+    default: return {1.0, 1};
+    }
+}
+
+} // namespace
+
+// ---- Menu ----------------------------------------------------------------------------------
+
+std::int32_t ZT_SCRIPT::CmdCtrlMenu(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, Menu.Active == 0);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    Menu = {};
+    Menu.Active = 1;
+    Menu.Cancel = p[0];
+    Menu.LeftRight = p[1];
+    Menu.System = p[8];
+    Menu.CursorSe = QD_MngCast<QD_SOUND>(cell.ParamRef(10));
+    Menu.DecideSe = QD_MngCast<QD_SOUND>(cell.ParamRef(12));
+    Menu.CancelSe = QD_MngCast<QD_SOUND>(cell.ParamRef(14));
+    return ZT_CMD_NEXT;
+}
+
+void ZT_SCRIPT::StepMenu() {
+    ZT_OBJECT& self = *Object;
+    // The items in child-slot order; a slot without a live object holds null.
+    std::array<ZT_OBJECT*, ZT_OBJECT_HEAD::kLinks> slots{};
+    std::int32_t items = 0;
+    std::int32_t ready = 0;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        slots[k] = Game->FindSerial(self.Links[k].serial);
+        if (slots[k] != nullptr) {
+            ++items;
+            ready += MenuReady(*slots[k]) ? 1 : 0;
+        }
+    }
+    auto markSlot = [&](std::int32_t slot, std::int32_t value) {
+        if (slot >= 0 && slot < ZT_OBJECT_HEAD::kLinks && slots[static_cast<std::size_t>(slot)] != nullptr) {
+            Mark(*slots[static_cast<std::size_t>(slot)], value);
+        }
+    };
+    switch (Menu.State) {
+    case 0:
+        if (ready == items) {
+            markSlot(Menu.Cursor, 1);
+            Menu.State = 1;
+        }
+        break;
+    case 1: {
+        const std::uint32_t pressed = Game->pressed;
+        const bool previous = (pressed & (Menu.LeftRight != 0 ? kLeft : kUp)) != 0;
+        const bool next = (pressed & (Menu.LeftRight != 0 ? kRight : kDown)) != 0;
+        if (ready > 0 && (previous || next)) {
+            std::int32_t cursor = Menu.Cursor;
+            if (next) {
+                cursor = cursor + 1 >= ready ? 0 : cursor + 1;
+            } else {
+                cursor = cursor - 1 < 0 ? ready - 1 : cursor - 1;
+            }
+            if (cursor != Menu.Cursor) {
+                markSlot(Menu.Cursor, 2);
+                markSlot(cursor, 1);
+                Menu.Cursor = cursor;
+                ZT_PlaySe(*Game, Menu.CursorSe);
+            }
+        }
+        if (Game->SystemButton(kDecideButton, pressed)) {
+            std::int32_t number = 0;
+            for (ZT_OBJECT* item : slots) {
+                if (item != nullptr) {
+                    Mark(*item, number == Menu.Cursor ? 3 : 4);
+                    ++number;
+                }
+            }
+            ZT_PlaySe(*Game, Menu.DecideSe);
+            Menu.State = 2;
+            break;
+        }
+        if (Menu.Cancel != 0 && Game->SystemButton(kCancelButton, pressed)) {
+            for (ZT_OBJECT* item : slots) {
+                if (item != nullptr) {
+                    Mark(*item, 4);
+                }
+            }
+            ZT_PlaySe(*Game, Menu.CancelSe);
+            Menu.Cursor = -1;
+            Menu.State = 2;
+        }
+        break;
+    }
+    case 2:
+        if (ready == 0) {
+            Mark(self, Menu.Cursor);
+            if (Menu.System == 1) {
+                const std::int32_t m = std::min(static_cast<std::int32_t>(Game->project->players.Count()),
+                                                kMaxSelectablePlayers);
+                Game->selectedPlayer = std::clamp(Menu.Cursor, 0, std::max(m - 1, 0));
+                Game->playerChangeRequest = true;
+            }
+            Menu.State = 3;
+        }
+        break;
+    default:
+        Menu.Active = 0;
+        break;
+    }
+}
+
+// ---- Priority, Item, Button -------------------------------------------------------------------
+
+std::int32_t ZT_SCRIPT::CmdCtrlPriority(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase == ZT_PHASE_ENTER) {
+        const std::int32_t* p = cell.PARAM;
+        if (p[0] > 0) {
+            Object->Priority = p[0];
+        }
+        Object->DepthOffset = ValueOr(p[2], p[1], p[3]);
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase == ZT_PHASE_ENTER) {
+        const QD_OBJECT* contents = QD_MngCast<QD_OBJECT>(cell.ParamRef(2));
+        Object->ItemContents = contents;
+        // The context is not rebuilt: the new character must run the same script.
+        if (cell.PARAM[1] != 0 && contents != nullptr) {
+            Object->Def = contents;
+            Object->PatternCode = contents->PARAM[0];
+        }
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlButton(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const std::uint32_t word = p[0] == 1 ? Game->held : p[0] == 2 ? Game->repeatMask : Game->pressed;
+    if (p[2] >= 1 && p[2] <= 24 && (word & (1u << (p[2] - 1))) != 0) {
+        return ZT_CMD_RIGHT;
+    }
+    return p[1] != 0 ? ZT_CMD_WAIT : ZT_CMD_NEXT;
+}
+
+// ---- Next, Various ------------------------------------------------------------------------------
+
+std::int32_t ZT_SCRIPT::CmdCtrlNext(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    if (task.Scratch == 0) {
+        task.Scratch = 1; // once, however long the wait
+        const QD_MNG* stage = cell.ParamRef(4);
+        const QD_ARRAY<QD_MNG_REF>& list = Game->project->stages;
+        for (std::int32_t i = 0; stage != nullptr && i < list.Count(); ++i) {
+            if (list[i].mng == stage) {
+                Game->nextStageOverride = i;
+            }
+        }
+        if (cell.PARAM[2] != 0) {
+            Game->stageFrame = kTransitNow;
+        }
+    }
+    return WaitDone(task, cell, true);
+}
+
+namespace {
+
+// Various 0: the object counts as defeated; its task 11 decides what becomes of it.
+void Defeat(ZT_GAME& game, ZT_OBJECT& o) {
+    o.Attrib &= ~ZT_ATTR_DEFENCE;
+    o.State |= ZT_STATE_DESTROYED;
+    if (o.Script != nullptr) {
+        o.Script->StartTask(ZT_SCRIPT::kTaskDestroyed, false);
+    }
+    if (ZT_OBJECT* explosion = game.CreateObject(o.DropItem)) {
+        explosion->Pos = o.World.Pos;
+        ZT_Settle(*explosion);
+    }
+    game.OnFormationKill(nullptr, &o);
+    if ((o.State & ZT_STATE_SHIP) != 0) {
+        for (ZT_PLAYER* p : game.players) {
+            if (p->ship == &o) {
+                p->OnDeath();
+                break;
+            }
+        }
+        return;
+    }
+    if (game.players.Count() == 0) {
+        return;
+    }
+    ZT_PLAYER& first = *game.players[0];
+    const std::int64_t combo = first.combo >= 2 ? first.combo : 1;
+    const std::int64_t score = static_cast<std::int64_t>(first.score) + static_cast<std::int64_t>(o.Score) * combo;
+    first.score = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 0, std::max(0, game.project->PARAM[3])));
+    first.AddItemGauges(o);
+}
+
+} // namespace
+
+std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    if (task.Scratch != 0) {
+        return WaitDone(task, cell, true);
+    }
+    task.Scratch = 1;
+    QD_PROJECT& project = *Game->project;
+    const std::int32_t action = cell.PARAM[0];
+    auto request = [this](std::int32_t scene, const void* target) {
+        // A missing target stage leaves the scene as it is.
+        if (target != nullptr) {
+            Game->sceneRequest = scene;
+            Game->sceneRequestTarget = target;
+        }
+    };
+    switch (action) {
+    case 0: Defeat(*Game, *Object); break;
+    case 1:
+        if (Game->host != nullptr) {
+            Game->host->RequestQuit();
+        }
+        break;
+    case 2: request(2, project.STAGETITLE.mng); break;
+    case 3: request(3, project.STAGEPLAYER.mng); break;
+    case 4: request(4, project.STAGEOP.mng); break;
+    case 5: request(5, project.STAGEED.mng); break;
+    case 6: request(6, project.STAGERANKING.mng); break;
+    case 7:
+        if (project.stages.Count() > 0) {
+            request(7, project.stages[0].mng);
+        }
+        break;
+    case 8: request(8, &project); break; // any mark: the demo needs no stage
+    default:
+        if (action >= 9 && action <= 16) {
+            Game->rankingCommand = action;
+        }
+        break;
+    }
+    return WaitDone(task, cell, true);
+}
+
+// ---- Game speed, Vibration ------------------------------------------------------------------------
+
+std::int32_t ZT_SCRIPT::CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase == ZT_PHASE_ENTER) {
+        const GameSpeed speed = GameSpeedOf(ZT_Low16(cell.PARAM[0]));
+        Game->stepRate = speed.factor;
+        Game->stepRepeat = speed.repeat;
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, Game->vibrationFlags == 0);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    if (!Game->project->VIBRATION || Game->replaying) {
+        Game->vibrationFlags = 0;
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t motors = p[0] & 0xFFFF;
+    const std::array<std::int32_t, 2> power{ZT_High16(p[0]), ZT_Low16(p[1])};
+    const std::int32_t total = ZT_High16(p[1]);
+    const std::int32_t fade = ZT_Low16(p[2]);
+    for (std::int32_t m = 0; m < 2; ++m) {
+        if ((motors & (1 << m)) == 0) {
+            continue;
+        }
+        Game->StartVibration(m, power[static_cast<std::size_t>(m)], fade, total);
+        if (total == 0) {
+            Game->vibrationFlags &= ~(1u << m);
+        }
+    }
+    return ZT_CMD_NEXT;
+}
+
+// ---- Display -----------------------------------------------------------------------------------
+
+std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    ZT_GAME& game = *Game;
+    QD_PROJECT& project = *game.project;
+    if (ZT_Byte(p[0], 0) != 0) {
+        project.SCREENW = ZT_Low16(p[1]);
+        project.SCREENH = ZT_High16(p[1]);
+        game.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
+        if (game.host != nullptr) {
+            game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, ZT_Byte(p[4], 2) != 0);
+        }
+    }
+    if (ZT_Byte(p[0], 1) != 0) {
+        const std::int32_t x = ZT_Low16(p[2]);
+        const std::int32_t y = ZT_High16(p[2]);
+        game.objectsFollow = ZT_Byte(p[0], 3) != 0;
+        game.offsetFlag = ZT_Byte(p[4], 0) != 0;
+        game.regionMoveX += x - game.layoutRect[0];
+        game.regionMoveY += y - game.layoutRect[1];
+        game.regionOffsetX = game.regionMoveX;
+        game.regionOffsetY = game.regionMoveY;
+        game.layoutRect[0] = x;
+        game.layoutRect[1] = y;
+        project.playX = x;
+        project.playY = y;
+        game.movedRegion = true;
+    }
+    if (ZT_Byte(p[0], 2) != 0) {
+        const std::int32_t w = ZT_Low16(p[3]);
+        const std::int32_t h = ZT_High16(p[3]);
+        game.layoutRect[2] = w;
+        game.layoutRect[3] = h;
+        project.PLAYW = w;
+        project.PLAYH = h;
+        game.fades[0].rect = {0, 0, w, h};
+        if (game.host != nullptr && w > 0 && h > 0) {
+            game.host->CreatePlayTargets(w, h);
+        }
+        game.movedRegion = true;
+    }
+    return ZT_CMD_NEXT;
+}

@@ -1,0 +1,260 @@
+// Drawing commands: sprite, pattern, colours, draw states, effect parameters, screen shakes and
+// fades, the on-object text and screen captures.
+#include <array>
+
+#include "QD/qd_logic.hpp"
+#include "QD/qd_object.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_texture.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_support.hpp"
+
+namespace {
+
+constexpr float kByteToFloat = 0.003921569f;
+
+// A cell colour word (red in the low byte) as the object's colour factors (blue, green, red,
+// alpha).
+std::array<float, 4> FactorsOf(std::int32_t word) noexcept {
+    const auto w = static_cast<std::uint32_t>(word);
+    return {static_cast<float>((w >> 16) & 0xFFu) * kByteToFloat, static_cast<float>((w >> 8) & 0xFFu) * kByteToFloat,
+            static_cast<float>(w & 0xFFu) * kByteToFloat, static_cast<float>(w >> 24) * kByteToFloat};
+}
+
+// A cell colour word as the fade's ARGB word (its alpha byte unused).
+std::uint32_t ArgbOf(std::int32_t word) noexcept {
+    const auto w = static_cast<std::uint32_t>(word);
+    return ((w & 0xFFu) << 16) | (w & 0xFF00u) | ((w >> 16) & 0xFFu);
+}
+
+} // namespace
+
+std::int32_t ZT_SCRIPT::CmdDrawSprite(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase == ZT_PHASE_ENTER) {
+        ZT_OBJECT& o = *Object;
+        o.SpriteIndex = cell.PARAM[1];
+        if (cell.PARAM[7] == 0) { // the new sprite starts its animation afresh
+            o.PatternCode = 1;
+            o.Anim = {};
+            o.State &= ~ZT_STATE_NEW_FRAME;
+        }
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawPattern(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase == ZT_PHASE_ENTER) {
+        Object->PatternCode = ValueOr(ZT_Low16(cell.PARAM[6]), cell.PARAM[2], ZT_High16(cell.PARAM[6]));
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    const std::size_t block = cell.PARAM[5] != 0 ? 1 : 0;
+    ZT_COLOR_TWEEN& c = ColorTween[block];
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, c.Active == 0);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const ZT_OBJECT& o = *Object;
+    c.Active = 1;
+    c.UseVertex = p[0];
+    c.UseOffset = p[1];
+    c.VertexFrom = block == 0 ? o.MulA : o.MulB;
+    c.OffsetFrom = block == 0 ? o.AddA : o.AddB;
+    c.VertexTo = FactorsOf(p[2]);
+    c.OffsetTo = FactorsOf(p[3]);
+    c.Frames = p[4];
+    c.Count = 0;
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawMethod(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase == ZT_PHASE_ENTER) {
+        Object->Blend = cell.PARAM[3];
+        Object->Filter = cell.PARAM[4];
+        Object->AddressMode = cell.PARAM[5];
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawEffect(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    const std::int32_t n = cell.PARAM[0];
+    const bool inRange = n >= 0 && n < static_cast<std::int32_t>(EffectFade.size());
+    if (task.Phase == ZT_PHASE_RUN) {
+        const ZT_EFFECT_FADE* fade = inRange ? EffectFade[static_cast<std::size_t>(n)] : nullptr;
+        return fade == nullptr ? ZT_CMD_NEXT : WaitDone(task, cell, fade->Active == 0);
+    }
+    if (task.Phase != ZT_PHASE_ENTER || !inRange) {
+        return ZT_CMD_NEXT;
+    }
+    const auto slot = static_cast<std::size_t>(n);
+    if (EffectFade[slot] == nullptr) {
+        effectFadeBlocks[slot] = {};
+        EffectFade[slot] = &effectFadeBlocks[slot];
+    }
+    ZT_EFFECT_FADE& fade = *EffectFade[slot];
+    const std::int32_t* p = cell.PARAM;
+    fade.Active = 1;
+    fade.Frames = p[2];
+    fade.Count = 0;
+    fade.Index = n;
+    fade.Effect = nullptr;
+    for (ZT_OBJECT_EFF* effect : Object->Effects) {
+        if (effect != nullptr && effect->kind == n) {
+            fade.Effect = &effect->scriptParams;
+            fade.Start = effect->scriptParams;
+            fade.End = effect->scriptParams;
+        }
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto value = static_cast<float>(ValueOr(p[12], p[4 + k], p[8 + k]));
+        fade.End[k] = p[1] != 0 ? fade.End[k] + value : value;
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawVideo(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    // This player has no video playback: the character's video switch is always off.
+    return task.Phase == ZT_PHASE_RUN ? WaitDone(task, cell, true) : ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawShake(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, Shake.Active == 0);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    Shake.AmpX = static_cast<std::int32_t>(static_cast<std::int64_t>(p[0]) * 100);
+    Shake.AmpY = static_cast<std::int32_t>(static_cast<std::int64_t>(p[1]) * 100);
+    Shake.Frames = p[2];
+    Shake.Decay = p[3];
+    Shake.Active = Shake.Frames > 0 ? 1 : 0;
+    QD_RANDOM& random = Game->project->random[2];
+    Game->shakeX = ZT_ShakeOffset(random, Shake.AmpX);
+    Game->shakeY = ZT_ShakeOffset(random, Shake.AmpY);
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawFade(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    const std::int32_t* p = cell.PARAM;
+    ZT_FADE& fade = Game->fades[ZT_Low16(p[1]) != 0 ? 1 : 0];
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, fade.step == fade.length);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t start = ZT_High16(p[1]);
+    fade.start = ZT_Low16(p[3]) != 0 || start == -1 ? fade.value : start;
+    fade.value = fade.start;
+    fade.end = ZT_Low16(p[2]);
+    fade.step = 0;
+    fade.length = ZT_High16(p[2]);
+    fade.colour = ArgbOf(p[0]);
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    if (ZT_Byte(p[0], 0) != 0) {
+        ColorTween[0].Active = 0;
+    }
+    if (ZT_Byte(p[0], 1) != 0) {
+        ColorTween[1].Active = 0;
+    }
+    if (ZT_Byte(p[0], 2) != 0) {
+        for (ZT_EFFECT_FADE* fade : EffectFade) {
+            if (fade != nullptr) {
+                fade->Active = 0;
+            }
+        }
+    }
+    if (ZT_Byte(p[0], 3) != 0) {
+        Shake.Active = 0;
+        Shake.AmpX = 0;
+        Shake.AmpY = 0;
+        Game->shakeX = 0;
+        Game->shakeY = 0;
+    }
+    if (ZT_Byte(p[1], 0) != 0) {
+        for (ZT_FADE& fade : Game->fades) {
+            fade.start = fade.end = fade.value;
+            fade.step = fade.length = 1;
+        }
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawString(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase == ZT_PHASE_ENTER) {
+        Object->StringScript = Script;
+        Object->StringCell = &cell;
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawCapture(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase == ZT_PHASE_ENTER && Game->host != nullptr) {
+        const std::int32_t* p = cell.PARAM;
+        const std::int32_t id = ValueOr(ZT_Low16(p[3]), ZT_Low16(p[0]), ZT_High16(p[2]));
+        std::array<std::int32_t, 8> params{};
+        for (std::size_t k = 0; k < params.size(); ++k) {
+            params[k] = p[k];
+        }
+        Game->host->RequestCapture(id, params);
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdDrawCaptId(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    ZT_OBJECT& o = *Object;
+    if (o.Capture != nullptr) {
+        o.Capture->Clear();
+        delete o.Capture;
+        o.Capture = nullptr;
+    }
+    if (o.Def != nullptr && o.Def->ENABLECAPTURE) {
+        const std::int32_t* p = cell.PARAM;
+        o.CaptureId = ValueOr(ZT_Low16(p[1]), ZT_Low16(p[0]), ZT_High16(p[0]));
+        o.Capture = new QD_TEXTURE();
+        o.Capture->LoadCapture(o.CaptureId);
+    }
+    return ZT_CMD_NEXT;
+}
