@@ -25,17 +25,6 @@ std::int32_t WithinHalfTurn(std::int32_t start, std::int32_t end) noexcept {
     return static_cast<std::int32_t>(e);
 }
 
-// The random range of a and b from the game generator.
-std::int32_t RandomRange(ZT_SCRIPT& s, std::int32_t a, std::int32_t b) {
-    if (a == b) {
-        return a;
-    }
-    const std::int32_t lo = a < b ? a : b;
-    const std::uint32_t width = static_cast<std::uint32_t>(a < b ? b - static_cast<std::int64_t>(a) : a - static_cast<std::int64_t>(b)) + 1u;
-    const std::uint32_t r = s.NextRandom();
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + (width != 0 ? r % width : r));
-}
-
 // The end speed of "Speed" and "Path spd" from a start speed.
 float EndSpeed(const std::int32_t* p, float start) noexcept {
     float end = p[4] != 0 ? static_cast<float>(p[1]) * start * 0.01f
@@ -71,8 +60,8 @@ std::int32_t ZT_SCRIPT::CmdMoveXY(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (p[8] != 0) {
         const std::int32_t x2 = useVar ? Var(p[12]) : p[6];
         const std::int32_t y2 = useVar ? Var(p[13]) : p[7];
-        x = RandomRange(*this, x, x2);
-        y = RandomRange(*this, y, y2);
+        x = ZT_RandomRange(*this, x, x2);
+        y = ZT_RandomRange(*this, y, y2);
     }
     if (p[1] != 0) {
         MoveXY.EndX = static_cast<float>(x);

@@ -52,3 +52,13 @@ void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound) {
         game.PlaySe(sound, 0, 0, 0);
     }
 }
+
+std::int32_t ZT_RandomRange(ZT_SCRIPT& s, std::int32_t a, std::int32_t b) {
+    if (a == b) {
+        return a;
+    }
+    const std::int32_t lo = a < b ? a : b;
+    const std::uint32_t width = static_cast<std::uint32_t>(a < b ? b - static_cast<std::int64_t>(a) : a - static_cast<std::int64_t>(b)) + 1u;
+    const std::uint32_t r = s.NextRandom();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + (width != 0 ? r % width : r));
+}
