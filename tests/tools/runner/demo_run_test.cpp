@@ -14,6 +14,7 @@
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
@@ -226,6 +227,21 @@ TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
     EXPECT_EQ(flow, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}, {6, 0}, {6, 1}, {7, 2}, {3, 0}, {1, 0}}));
     EXPECT_FALSE(game.recording) << "the recording closed at the end of the game";
     EXPECT_TRUE(std::filesystem::exists("savedata/score.bin"));
+}
+
+TEST_F(DemoRun, LongAutopilotRunRecordsNoRuntimeError) {
+    g_RuntimeError = {};
+    g_RuntimeError.Kind = -1;
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    std::int32_t stagePlay = 0;
+    for (std::int32_t f = 0; f < 12000; ++f) {
+        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
+        stagePlay += line.scene == 6 ? 1 : 0;
+        ASSERT_EQ(g_RuntimeError.Kind, -1) << "frame " << f << ", script " << g_RuntimeError.Guid << ", detail "
+                                           << g_RuntimeError.Detail;
+    }
+    EXPECT_GT(stagePlay, 2700) << "both stages were played";
 }
 
 TEST_F(DemoRun, TwoRunsWithTheSameInputAndTickHashAlike) {
