@@ -289,7 +289,7 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
             const std::int32_t r = code - 17;
             ZT_WEAPON_ROW& row = player->rows[static_cast<std::size_t>(r)];
             if (write) {
-                row.selected = v;
+                // The selection keeps to the row's weapons: other code indexes the row with it.
                 player->SelectWeapon(r, v, false);
             } else {
                 v = row.selected;
@@ -397,7 +397,11 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
         readOnly(SceneCode());
         break;
     case 47:
-        readOnly(g.host != nullptr ? g.host->FrameRate100() : g.project->FPS * 100);
+        if (const std::int32_t measured = g.host != nullptr ? g.host->FrameRate100() : 0; measured > 0) {
+            readOnly(measured);
+        } else {
+            readOnly(g.project->FPS * 100); // not measured: the game's own rate
+        }
         break;
     case 48:
         limited(o.ChildPriority, -5, 5);
