@@ -71,6 +71,10 @@ public:
     // the device's pads and keys.
     void UseInjectedInput(bool on) noexcept { m_injected = on; }
 
+    // The device's settings words (none without a device) and its v-sync switch.
+    std::int32_t* SettingWord(ZT_SETTING item, std::int32_t n) override;
+    void SetVSync(bool on) override;
+
     // The pads of the engine's XInput records; none without the engine.
     bool PadConnected(std::int32_t pad) const override;
     void PadVibrate(std::int32_t pad, double left, double right) override;

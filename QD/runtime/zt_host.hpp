@@ -51,6 +51,41 @@ struct ZT_RANK_ROW {
     std::array<char, 16> name{}; // NUL-terminated only when shorter than 16
 };
 
+// The player settings a script's VAR "Config" reaches (ZT_HOST::SettingWord).
+enum ZT_SETTING : std::int32_t {
+    ZT_SETTING_PAD = 0, // the pad code of button n (0-15)
+    ZT_SETTING_KEY,     // the key code of button n (0-15)
+    ZT_SETTING_LANG,
+    ZT_SETTING_VOL_BGM,
+    ZT_SETTING_VOL_SE,
+    ZT_SETTING_SIZE_SCALE,
+    ZT_SETTING_FULL_SCREEN,
+    ZT_SETTING_NO_VSYNC,
+    ZT_SETTING_ANALOG_SENS,
+    ZT_SETTING_CUSTOM, // custom word n (0-9)
+    ZT_SETTING_CRT_EFFECT,
+    ZT_SETTING_SURFACE_N,
+    ZT_SETTING_COLOR_SHIFT_N,
+    ZT_SETTING_OVERSCAN_N,
+    ZT_SETTING_SCANLINE_N,
+    ZT_SETTING_SCANLINE_E,
+    ZT_SETTING_FLICKER,
+    ZT_SETTING_BRIGHTNESS,
+    ZT_SETTING_CONTRAST,
+    ZT_SETTING_SATURATE,
+    ZT_SETTING_ADJUST,
+    ZT_SETTING_FILTER_A,
+    ZT_SETTING_FILTER_B,
+};
+
+// One achievement as Steam reports it, at its index in the wrapper's list.
+struct ZT_ACHIEVEMENT {
+    bool achieved = false;
+    std::int32_t statMin = 0;
+    std::int32_t statMax = 0;
+    std::int32_t statValue = 0;
+};
+
 class ZT_HOST {
 public:
     static constexpr std::int32_t kReservedWords = 256;
@@ -129,6 +164,35 @@ public:
     // Stops the motors and keeps the speeds for PadResumeVibration.
     virtual void PadPauseVibration(std::int32_t /*pad*/) {}
     virtual void PadResumeVibration(std::int32_t /*pad*/) {}
+
+    // ---- Player settings
+    // The settings word of an item (n the button or custom number, already in range); null when
+    // the host keeps no such setting.
+    virtual std::int32_t* SettingWord(ZT_SETTING /*item*/, std::int32_t /*n*/) { return nullptr; }
+    // Re-applies the window size and mode, centred, after a settings change.
+    virtual void ApplyScreenMode() {}
+    // Switches the renderer's v-sync at once.
+    virtual void SetVSync(bool /*on*/) {}
+    // The texts' language index (-1 automatic, 0 English, 1 Japanese); a change reloads the texts.
+    virtual std::int32_t LanguageIndex() const { return -1; }
+    virtual void SetLanguage(std::int32_t /*index*/) {}
+    // Whether the user's interface language is Japanese.
+    virtual bool UserLanguageJapanese() const { return false; }
+    // The measured frame rate x 100; 0 when the host does not measure it.
+    virtual std::int32_t FrameRate100() const { return 0; }
+
+    // ---- Steam (fire and forget: the wrapper handles the results)
+    // The wrapper's mode: -1 no wrapper, 0 off, 1 editor (16 achievements and 2 leaderboards of
+    // its own come first), 2 built game.
+    virtual std::int32_t SteamMode() const { return -1; }
+    // The achievement at a list index; false outside the list.
+    virtual bool SteamAchievement(std::int32_t /*index*/, ZT_ACHIEVEMENT& /*out*/) const { return false; }
+    // Unlocks the achievement at a list index and marks the statistics to be stored.
+    virtual void SteamUnlock(std::int32_t /*index*/) {}
+    // Sets the stat of the achievement at a list index (achieved when it reaches the maximum)
+    // and marks the statistics to be stored.
+    virtual void SteamSetStat(std::int32_t /*index*/, std::int32_t /*value*/) {}
+    virtual void SteamUploadScore(std::int32_t /*board*/, std::int32_t /*score*/) {}
 
     // ---- Platform
     // A script ends the program: the main loop stops at its next check.

@@ -48,9 +48,15 @@ constexpr H kTable[ZT_SCRIPT::kGroups][ZT_SCRIPT::kCommands] = {
      N, N, N, N, N, N, N},
     {&ZT_SCRIPT::CmdBgSpeed, &ZT_SCRIPT::CmdBgColor, &ZT_SCRIPT::CmdBgControl, &ZT_SCRIPT::CmdBgMove, N, N, N, N, N,
      N, N, N, N, N, N, N, N, N, N, N, N, N},
-    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // score
-    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // variables
-    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // physics
+    {&ZT_SCRIPT::CmdScoreSet, &ZT_SCRIPT::CmdScoreAdd, &ZT_SCRIPT::CmdScoreConditions, N, N, N, N, N, N, N, N, N,
+     N, N, N, N, N, N, N, N, N, N}, // score
+    {&ZT_SCRIPT::CmdVarSystem, &ZT_SCRIPT::CmdVarLocal, &ZT_SCRIPT::CmdVarMath, &ZT_SCRIPT::CmdVarConditions,
+     &ZT_SCRIPT::CmdVarClamp, &ZT_SCRIPT::CmdVarRandom, &ZT_SCRIPT::CmdVarDebug, &ZT_SCRIPT::CmdVarDistance,
+     &ZT_SCRIPT::CmdVarReplay, &ZT_SCRIPT::CmdVarLoad, &ZT_SCRIPT::CmdVarConfig, &ZT_SCRIPT::CmdVarAchiev,
+     &ZT_SCRIPT::CmdVarRanking, &ZT_SCRIPT::CmdVarTransfer, N, N, N, N, N, N, N, N}, // variables
+    {&ZT_SCRIPT::CmdPhysicsGravity, &ZT_SCRIPT::CmdPhysicsParams, &ZT_SCRIPT::CmdPhysicsForce,
+     &ZT_SCRIPT::CmdPhysicsImpulse, &ZT_SCRIPT::CmdPhysicsTorque, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N,
+     N}, // physics
 };
 
 static_assert(std::size(kTable) == QD_LOGIC_PHYSICS + 1, "one row per command category");

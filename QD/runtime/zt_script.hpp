@@ -292,6 +292,31 @@ public:
     std::int32_t CmdBgColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdBgControl(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdBgMove(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Score.
+    std::int32_t CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdScoreAdd(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdScoreConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Variables.
+    std::int32_t CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarLocal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarMath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarClamp(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarDebug(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarDistance(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarReplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarLoad(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarConfig(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarRanking(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Physics.
+    std::int32_t CmdPhysicsGravity(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdPhysicsParams(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdPhysicsForce(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdPhysicsImpulse(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdPhysicsTorque(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
 
     // The volley step of a running Shot (also run once by the Shot command itself).
     void StepShot();
@@ -303,6 +328,10 @@ public:
     // A constant, or the local variable it names when `useVar` is set.
     std::int32_t ValueOr(std::int32_t useVar, std::int32_t constant, std::int32_t varNumber) {
         return useVar != 0 ? Var(varNumber) : constant;
+    }
+    // The constant when the flag word is set, else the local variable it names.
+    std::int32_t ConstOr(std::int32_t flag, std::int32_t constant, std::int32_t varNumber) {
+        return flag != 0 ? constant : Var(varNumber);
     }
     // Logs a number from a cell that lies outside its range, once per kind and context.
     void ReportRange(std::int32_t kind, std::int32_t value);
@@ -335,6 +364,13 @@ private:
     void ToGate(ZT_SCRIPT_TASK& task, std::int32_t n);
     // "wait by WAIT" for instant commands.
     std::int32_t WaitDone(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed);
+
+    // VAR "Local" item `code` (sub: signal or gauge number) read into v, or written from it.
+    void LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, bool write);
+    // VAR "Config" item read into v, or written from it; n the button or custom number.
+    void ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, bool write);
+    // The scene as VAR "Local" reports it: fixed scenes negative, the main stage's number.
+    std::int32_t SceneCode() const;
 
     std::uint32_t m_reported = 0; // kinds of out-of-range numbers already logged
 };

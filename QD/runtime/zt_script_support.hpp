@@ -73,7 +73,12 @@ void ZT_Settle(ZT_OBJECT& object) noexcept;
 void ZT_FollowParent(ZT_GAME& game, ZT_OBJECT& child, ZT_OBJECT& parent);
 void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound);
 
-// A random integer from the smaller to the larger of a and b, from the game generator.
-std::int32_t ZT_RandomRange(ZT_SCRIPT& script, std::int32_t a, std::int32_t b);
 // A screen-shake offset within [-|amp|, |amp|]; 0 without drawing for an amplitude of 0.
 std::int32_t ZT_ShakeOffset(QD_RANDOM& random, std::int32_t amp);
+// The random range of a and b from the game generator: a value between them, both included.
+std::int32_t ZT_RandomRange(ZT_SCRIPT& script, std::int32_t a, std::int32_t b);
+// VAR "Math": op 0-9 on 32-bit words, defined for every input (wrap-around, shifts by b & 31,
+// a zero divisor gives 0); other ops give 0.
+std::int32_t ZT_VarMath(std::int32_t op, std::int32_t a, std::int32_t b) noexcept;
+// A score plus a gain (value, times the rate when the rate is 2 or more), kept within 0 ... limit.
+std::int32_t ZT_AddScore(std::int32_t score, std::int32_t rate, std::int32_t value, std::int32_t limit) noexcept;

@@ -68,4 +68,35 @@ TEST_F(DemoInterpreter, FighterStopsAfterSixtyUpdatesAndStartsItsBarrage) {
     EXPECT_EQ(g_RuntimeError.Kind, -1);
 }
 
+TEST_F(DemoInterpreter, FighterFiresThreeBarragesOfThreeVolleysOfThree) {
+    ZT_OBJECT* o = Place(guid::CH_FIGHTER, 96, -32);
+    ASSERT_NE(o, nullptr);
+    const QD_OBJECT* bullet = project.FindMngAs<QD_OBJECT>(guid::CH_EBUL_S);
+    std::int32_t barrages = 0;
+    // As the game step does: the emitters, then the finished and released go, then the fighter.
+    for (std::int32_t step = 0; step < 600; ++step) {
+        for (ZT_DANMAK* d : game->emitters) {
+            d->Update();
+        }
+        game->emitters.RemoveIf([](ZT_DANMAK* d) {
+            if (!d->Released || !d->Finished) {
+                return false;
+            }
+            delete d;
+            return true;
+        });
+        const std::int32_t before = game->emitters.Count();
+        o->Update();
+        barrages += game->emitters.Count() > before ? 1 : 0;
+    }
+    std::int32_t bullets = 0;
+    for (const ZT_OBJECT* b : game->objects) {
+        bullets += b->Def == bullet ? 1 : 0;
+    }
+    EXPECT_EQ(barrages, 3);
+    EXPECT_EQ(bullets, 27);
+    EXPECT_FLOAT_EQ(o->Vel.y, 3.0f) << "it flies off after the third";
+    EXPECT_EQ(g_RuntimeError.Kind, -1);
+}
+
 } // namespace

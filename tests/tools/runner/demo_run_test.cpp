@@ -229,18 +229,19 @@ TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
     EXPECT_TRUE(std::filesystem::exists("savedata/score.bin"));
 }
 
-TEST_F(DemoRun, TwelveThousandAutopilotStepsWriteNoScriptError) {
-    runner::GameRunner run(Options());
-    ZT_GAME& game = run.Game();
+TEST_F(DemoRun, LongAutopilotRunRecordsNoRuntimeError) {
     g_RuntimeError = {};
     g_RuntimeError.Kind = -1;
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    std::int32_t stagePlay = 0;
     for (std::int32_t f = 0; f < 12000; ++f) {
-        run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
-        // Kinds 0 (cell limit) and 1 (missing label) come from the interpreter.
-        ASSERT_TRUE(g_RuntimeError.Kind != 0 && g_RuntimeError.Kind != 1)
-            << "frame " << f << ": kind " << g_RuntimeError.Kind << ", script " << g_RuntimeError.Guid << ", detail "
-            << g_RuntimeError.Detail;
+        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
+        stagePlay += line.scene == 6 ? 1 : 0;
+        ASSERT_EQ(g_RuntimeError.Kind, -1) << "frame " << f << ", script " << g_RuntimeError.Guid << ", detail "
+                                           << g_RuntimeError.Detail;
     }
+    EXPECT_GT(stagePlay, 2700) << "both stages were played";
 }
 
 TEST_F(DemoRun, TwoRunsWithTheSameInputAndTickHashAlike) {
@@ -360,4 +361,46 @@ TEST_F(DemoRun, BombCostsOneBombAndGivesInvincibilityFrames) {
     EXPECT_EQ(player.ship, ship);
     EXPECT_EQ(ship->Invincible, 120);
     EXPECT_EQ(player.remains, remains - 1);
+}
+
+TEST_F(DemoRun, FormationKilledByThePlayerPaysItsBonusAndDropsThePowerUp) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    ZT_PLAYER& player = EnterStageOne(run);
+    ZT_OBJECT* ship = player.ship;
+    ASSERT_NE(ship, nullptr);
+    for (std::int32_t f = 0; f < 200 && CountOf(game, g::CH_POPCORN) < 5; ++f) {
+        run.Frame(0);
+    }
+    std::vector<ZT_OBJECT*> members;
+    for (ZT_OBJECT* o : game.objects) {
+        if (o->Def != nullptr && o->Def->GUID == g::CH_POPCORN) {
+            members.push_back(o);
+        }
+    }
+    ASSERT_EQ(members.size(), 5u);
+    // The ship rams them one by one, as its shots would.
+    ship->AttackPower = 100;
+    const std::int32_t score = player.score;
+    for (ZT_OBJECT* o : members) {
+        game.OnHit(ship, o);
+    }
+    EXPECT_EQ(player.score, score + 5 * 100 + 1000);
+    const ZT_OBJECT* item = FirstOf(game, g::CH_ITEM_P);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FLOAT_EQ(item->Pos.x, members.back()->World.Pos.x);
+    EXPECT_FLOAT_EQ(item->Pos.y, members.back()->World.Pos.y);
+
+    // Taking it raises the vulcan a level: two shots a volley.
+    game.OnHit(ship, const_cast<ZT_OBJECT*>(item));
+    for (std::int32_t f = 0; f < 12; ++f) {
+        const std::int32_t before = CountOf(game, g::CH_PSHOT);
+        run.Frame(kZ);
+        const std::int32_t made = CountOf(game, g::CH_PSHOT) - before;
+        if (made > 0) {
+            EXPECT_EQ(made, 2);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the vulcan did not fire";
 }

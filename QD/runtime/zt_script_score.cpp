@@ -1,0 +1,106 @@
+// Score commands: an object's score value, score gains of the player and the timed test of
+// destroyed children.
+#include <algorithm>
+#include <limits>
+
+#include "QD/qd_logic.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_support.hpp"
+
+std::int32_t ZT_AddScore(std::int32_t score, std::int32_t rate, std::int32_t value, std::int32_t limit) noexcept {
+    const std::int64_t gain = rate < 2 ? std::int64_t{value} : std::int64_t{rate} * value;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(score + gain, 0, std::max(limit, 0)));
+}
+
+std::int32_t ZT_SCRIPT::CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const std::int32_t value = ValueOr(ZT_Low16(p[3]), p[2], ZT_High16(p[3]));
+    switch (p[0]) {
+    case 0:
+        Object->Score = value;
+        break;
+    case 1:
+        if (ZT_OBJECT* parent = ZT_FindTarget(*this, 1, 0)) {
+            parent->Score = value;
+        }
+        break;
+    case 2:
+        if (p[1] == ZT_OBJECT_HEAD::kLinks) {
+            for (const ZT_LINK& link : Object->Links) {
+                if (ZT_OBJECT* child = Game->FindSerial(link.serial)) {
+                    child->Score = value;
+                }
+            }
+        } else if (ZT_OBJECT* child = ZT_FindTarget(*this, 2, p[1])) {
+            child->Score = value;
+        }
+        break;
+    default:
+        break;
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdScoreAdd(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER || Game->players.Count() == 0) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const std::int32_t value = ValueOr(ZT_Low16(p[1]), p[0], ZT_High16(p[1]));
+    ZT_PLAYER& player = *Game->players[0];
+    player.score = ZT_AddScore(player.score, player.combo, value, Game->project->PARAM[3]);
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdScoreConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    const std::int32_t* p = cell.PARAM;
+    if (task.Phase == ZT_PHASE_ENTER) {
+        task.Timer = p[1] == 0 ? p[0] : -1;
+        return ZT_CMD_NEXT;
+    }
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    std::int32_t total = 0;
+    std::int32_t gone = 0;
+    for (std::int32_t i = 4; i <= 9; ++i) {
+        if (p[i] == 0) {
+            continue;
+        }
+        ++total;
+        const std::int32_t slot = p[i] - 1;
+        const ZT_OBJECT* child = slot >= 0 && slot < ZT_OBJECT_HEAD::kLinks
+                                     ? Game->FindSerial(Object->Links[static_cast<std::size_t>(slot)].serial)
+                                     : nullptr;
+        if (child == nullptr || (child->State & ZT_STATE_DESTROYED) != 0) {
+            ++gone;
+        }
+    }
+    if (total == 0) {
+        return ZT_CMD_NEXT;
+    }
+    if (p[1] != 0 && task.Timer == -1) {
+        if (gone == 0) {
+            return ZT_CMD_WAIT;
+        }
+        task.Timer = p[0];
+    }
+    if (gone == total) {
+        return ZT_CMD_RIGHT;
+    }
+    task.Timer -= task.Timer > std::numeric_limits<std::int32_t>::min() ? 1 : 0;
+    return task.Timer <= 0 ? ZT_CMD_NEXT : ZT_CMD_WAIT;
+}

@@ -1,0 +1,247 @@
+// The commands that reach past the game: the player's settings, Steam achievements and
+// statistics, leaderboard uploads and the rankings. Settings and Steam go through the host.
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+#include "QD/qd_logic.hpp"
+#include "QD/qd_music.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_support.hpp"
+
+namespace {
+
+constexpr std::int32_t kButtons = 16;
+constexpr std::int32_t kCustom = 10;
+// In the wrapper's editor mode its own entries come first.
+constexpr std::int32_t kEditorAchievements = 16;
+constexpr std::int32_t kEditorBoards = 2;
+
+// How an item that only stores a settings word is written and read.
+struct ConfigRule {
+    ZT_SETTING setting;
+    enum Kind : std::uint8_t { kLimitWrite, kLimitRead, kFlag } kind;
+    std::int32_t hi; // the limits are 0 ... hi
+};
+
+// Items 3-6, 9 and 11-23 (the others have their own rules).
+std::optional<ConfigRule> RuleOf(std::int32_t item) noexcept {
+    using R = ConfigRule;
+    switch (item) {
+    case 3: return R{ZT_SETTING_VOL_BGM, R::kLimitRead, 100};
+    case 4: return R{ZT_SETTING_VOL_SE, R::kLimitRead, 100};
+    case 5: return R{ZT_SETTING_SIZE_SCALE, R::kLimitRead, 8};
+    case 6: return R{ZT_SETTING_FULL_SCREEN, R::kFlag, 1};
+    case 9: return R{ZT_SETTING_ANALOG_SENS, R::kLimitWrite, 2};
+    case 11: return R{ZT_SETTING_CRT_EFFECT, R::kFlag, 1};
+    case 12: return R{ZT_SETTING_SURFACE_N, R::kLimitWrite, 100};
+    case 13: return R{ZT_SETTING_COLOR_SHIFT_N, R::kLimitWrite, 100};
+    case 14: return R{ZT_SETTING_OVERSCAN_N, R::kLimitWrite, 100};
+    case 15: return R{ZT_SETTING_SCANLINE_N, R::kLimitWrite, 100};
+    case 16: return R{ZT_SETTING_SCANLINE_E, R::kLimitWrite, 2};
+    case 17: return R{ZT_SETTING_FLICKER, R::kFlag, 1};
+    case 18: return R{ZT_SETTING_BRIGHTNESS, R::kLimitWrite, 100};
+    case 19: return R{ZT_SETTING_CONTRAST, R::kLimitWrite, 100};
+    case 20: return R{ZT_SETTING_SATURATE, R::kLimitWrite, 100};
+    case 21: return R{ZT_SETTING_ADJUST, R::kFlag, 1};
+    case 22: return R{ZT_SETTING_FILTER_A, R::kLimitWrite, 1};
+    case 23: return R{ZT_SETTING_FILTER_B, R::kLimitWrite, 1};
+    default: return std::nullopt;
+    }
+}
+
+// The music's volume again after the user's music volume changed; a stream held paused plays on.
+void ApplyBgmVolume(ZT_GAME& game) {
+    if (game.currentMusic == nullptr || game.musicStream == nullptr) {
+        return;
+    }
+    const QD_MUSIC& m = *game.currentMusic;
+    game.musicStream->SetVolume(static_cast<std::int32_t>(static_cast<float>(m.VOLUME) * m.fadeLevel));
+    if (!game.project->EXEC.MUTE && !game.paused) {
+        game.musicStream->Resume();
+    }
+}
+
+} // namespace
+
+void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, bool write) {
+    ZT_HOST* host = Game->host;
+    QD_PROJECT& project = *Game->project;
+    auto projectFlag = [&](bool& flag) {
+        if (write) {
+            flag = v != 0;
+        } else {
+            v = flag ? 1 : 0;
+        }
+    };
+    switch (item) {
+    case 0:
+    case 1:
+    case 10: {
+        const std::int32_t count = item == 10 ? kCustom : kButtons;
+        if (host == nullptr || static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(count)) {
+            return;
+        }
+        const ZT_SETTING s = item == 0 ? ZT_SETTING_PAD : item == 1 ? ZT_SETTING_KEY : ZT_SETTING_CUSTOM;
+        if (std::int32_t* word = host->SettingWord(s, n)) {
+            (write ? *word : v) = write ? v : *word;
+        }
+        return;
+    }
+    case 2:
+        if (host == nullptr) {
+            return;
+        }
+        if (write) {
+            if (std::int32_t* word = host->SettingWord(ZT_SETTING_LANG, 0)) {
+                *word = v;
+            }
+            host->SetLanguage(std::clamp(v, -1, 1));
+        } else {
+            const std::int32_t index = host->LanguageIndex();
+            v = index == -1 ? (host->UserLanguageJapanese() ? 1 : 0) : index;
+        }
+        return;
+    case 7:
+        if (host == nullptr) {
+            return;
+        }
+        if (std::int32_t* word = host->SettingWord(ZT_SETTING_NO_VSYNC, 0)) {
+            if (write) {
+                *word = v == 0 ? 1 : 0;
+                host->SetVSync(v != 0);
+            } else {
+                v = *word == 0 ? 1 : 0;
+            }
+        }
+        return;
+    case 8:
+        projectFlag(project.VIBRATION);
+        return;
+    case 24:
+        projectFlag(project.MONITORRES);
+        if (write && host != nullptr) {
+            host->ApplyScreenMode();
+        }
+        return;
+    case 25:
+        projectFlag(project.BACKGROUND);
+        return;
+    case 26:
+        if (write) {
+            project.TYPEPAD = v;
+        }
+        project.TYPEPAD = std::clamp(project.TYPEPAD, 0, 1);
+        if (!write) {
+            v = project.TYPEPAD;
+        }
+        return;
+    default:
+        break;
+    }
+    const std::optional<ConfigRule> rule = RuleOf(item);
+    std::int32_t* word = rule && host != nullptr ? host->SettingWord(rule->setting, 0) : nullptr;
+    if (word == nullptr) {
+        return; // items outside 0-26, and settings the host does not keep
+    }
+    if (!write) {
+        v = rule->kind == ConfigRule::kFlag        ? (*word != 0 ? 1 : 0)
+            : rule->kind == ConfigRule::kLimitRead ? std::clamp(*word, 0, rule->hi)
+                                                   : *word;
+        return;
+    }
+    *word = rule->kind == ConfigRule::kFlag ? (v != 0 ? 1 : 0) : rule->kind == ConfigRule::kLimitWrite ? std::clamp(v, 0, rule->hi) : v;
+    if (item == 3) {
+        ApplyBgmVolume(*Game);
+    } else if (item == 5 || item == 6) {
+        host->ApplyScreenMode();
+    }
+}
+
+std::int32_t ZT_SCRIPT::CmdVarConfig(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const std::int32_t n = p[4] != 0 ? Var(p[5]) : p[1];
+    if (std::int32_t* v = VarSlot(p[2])) {
+        ConfigItem(p[0], n, *v, p[3] != 0);
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    ZT_HOST* host = Game->host;
+    if (task.Phase != ZT_PHASE_ENTER || Game->replaying || host == nullptr) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t mode = host->SteamMode();
+    if (mode < 0) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const auto byte = [&](std::int32_t n) { return (static_cast<std::uint32_t>(p[0]) >> (8 * n)) & 0xFFu; };
+    std::int64_t index = ZT_High16(p[2]) != 0 ? Var(ZT_Low16(p[3])) : ZT_Low16(p[2]);
+    index += mode == 1 ? kEditorAchievements : 0;
+    ZT_ACHIEVEMENT record;
+    const bool exists = mode != 0 && index >= 0 && index <= INT32_MAX &&
+                        host->SteamAchievement(static_cast<std::int32_t>(index), record);
+    if (!exists) {
+        record = {};
+    }
+    const auto at = static_cast<std::int32_t>(exists ? index : 0);
+    if (byte(0) != 0) {
+        if (std::int32_t* v = VarSlot(ZT_Low16(p[1]))) {
+            if (byte(2) == 0) {
+                *v = record.achieved ? 1 : 0;
+            } else if (*v != 0 && exists) {
+                host->SteamUnlock(at);
+            }
+        }
+    }
+    if (byte(1) != 0) {
+        if (std::int32_t* v = VarSlot(ZT_High16(p[1]))) {
+            if (byte(3) == 0) {
+                *v = record.statValue;
+            } else if (exists) {
+                const std::int32_t value =
+                    std::max(record.statMin, std::min(*v, record.statMax)); // a reversed range gives the minimum
+                if (value != record.statValue) {
+                    host->SteamSetStat(at, value);
+                }
+            }
+        }
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarRanking(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    ZT_HOST* host = Game->host;
+    if (task.Phase != ZT_PHASE_ENTER || host == nullptr) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    // A replay or demo never uploads: its score is not a new run.
+    const std::int32_t mode = host->SteamMode();
+    if (!Game->replaying && mode > 0 && (p[0] & 0xFF) != 0) {
+        const std::int32_t board = ZT_Low16(p[1]) + (mode == 1 ? kEditorBoards : 0);
+        host->SteamUploadScore(board, Var(ZT_High16(p[0])));
+    }
+    if (ZT_High16(p[1]) != 0) {
+        host->ScoreClear();
+    }
+    return ZT_CMD_NEXT;
+}

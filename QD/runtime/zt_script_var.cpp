@@ -1,0 +1,641 @@
+// Variable commands: system and local data, arithmetic, comparisons, clamps, random numbers,
+// distances, the replay state, load figures and copies between variable tables.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "QD/qd_logic.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_scroll.hpp"
+#include "QD/runtime/zt_bg.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_support.hpp"
+
+namespace {
+
+constexpr std::int32_t kSystemWords = ZT_GAME::kSystemWords;
+
+// The "System data" tables 0 and 1; null for other items.
+std::array<std::int32_t, kSystemWords>* SystemTable(ZT_GAME& game, std::int32_t kind) noexcept {
+    switch (kind) {
+    case 0:
+        return &game.systemData;
+    case 1:
+        return &game.reservedData;
+    default:
+        return nullptr;
+    }
+}
+
+// The clip reading of items 2 and 3: the position when positive, else size + position - 1 when
+// that is negative, else 0.
+std::int32_t ClipValue(std::int64_t p, std::int64_t s) noexcept {
+    if (p > 0) {
+        return static_cast<std::int32_t>(p);
+    }
+    const std::int64_t v = s + p - 1;
+    return v < 0 ? static_cast<std::int32_t>(std::max<std::int64_t>(v, std::numeric_limits<std::int32_t>::min())) : 0;
+}
+
+// Whether a point lies on a solid part of a wall tile of a colliding layer.
+bool InsideWall(const ZT_GAME& game, float x, float y) {
+    for (const ZT_BG* layer : game.collisionLayers) {
+        if (layer == nullptr || layer->Collision == 0) {
+            continue;
+        }
+        std::array<std::int32_t, 2> eighths{};
+        const QD_SCROLL_TIP* tip = layer->GetTip(x, y, eighths);
+        if (tip != nullptr && ZT_TileSolid(tip->bits, eighths[0], eighths[1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t Trunc100(float v) noexcept { return ZT_Trunc(static_cast<double>(v) * 100.0); }
+
+} // namespace
+
+std::int32_t ZT_VarMath(std::int32_t op, std::int32_t a, std::int32_t b) noexcept {
+    const auto ua = static_cast<std::uint32_t>(a);
+    const auto ub = static_cast<std::uint32_t>(b);
+    switch (op) {
+    case 0:
+        return static_cast<std::int32_t>(ua + ub);
+    case 1:
+        return static_cast<std::int32_t>(ua - ub);
+    case 2:
+        return static_cast<std::int32_t>(ua * ub);
+    case 3:
+        // A zero divisor gives 0; the one quotient that overflows wraps like the sum would.
+        if (b == 0) {
+            return 0;
+        }
+        return b == -1 ? static_cast<std::int32_t>(0u - ua) : a / b;
+    case 4:
+        return b == 0 || b == -1 ? 0 : a % b;
+    case 5:
+        return static_cast<std::int32_t>(ua << (ub & 31u));
+    case 6:
+        return a >> (ub & 31u);
+    case 7:
+        return a & b;
+    case 8:
+        return a | b;
+    case 9:
+        return a ^ b;
+    default:
+        return 0;
+    }
+}
+
+std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const bool write = p[3] != 0;
+    std::int32_t* v = VarSlot(p[2]);
+    const std::int32_t item = p[0];
+    if (auto* table = SystemTable(*Game, item)) {
+        if (p[1] < 0 || p[1] >= kSystemWords) {
+            return ZT_CMD_NEXT;
+        }
+        std::int32_t& word = (*table)[static_cast<std::size_t>(p[1])];
+        if (write) {
+            if (p[4] != 0) {
+                word = p[5];
+            } else if (v != nullptr) {
+                word = *v;
+            }
+        } else if (p[4] == 0 && v != nullptr) {
+            *v = word;
+        }
+        return ZT_CMD_NEXT;
+    }
+    if (write || v == nullptr) {
+        return ZT_CMD_NEXT;
+    }
+    if (item == 2 || item == 3) {
+        const bool x = item == 2;
+        switch (Game->project->MOUSECLIP) {
+        case 0:
+            *v = 0;
+            break;
+        case 1:
+            *v = x ? ClipValue(Game->project->playX, Game->project->PLAYW)
+                   : ClipValue(Game->project->playY, Game->project->PLAYH);
+            break;
+        case 2:
+            if (Game->hud == nullptr) {
+                *v = 0;
+            } else {
+                const auto& r = Game->layoutRect;
+                *v = x ? ClipValue(r[0], r[2]) : ClipValue(r[1], r[3]);
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (item == 4) {
+        *v = Game->quickCount;
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarLocal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    std::int32_t* slot = VarSlot(cell.PARAM[2]);
+    if (slot != nullptr) {
+        LocalItem(cell.PARAM[0], cell.PARAM[1], *slot, cell.PARAM[3] != 0);
+    }
+    return ZT_CMD_NEXT;
+}
+
+void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, bool write) {
+    ZT_OBJECT& o = *Object;
+    ZT_GAME& g = *Game;
+    ZT_PLAYER* player = g.players.Count() > 0 ? g.players[0] : nullptr;
+    // An int item: written from v or read into it.
+    auto word = [&](std::int32_t& item) {
+        if (write) {
+            item = v;
+        } else {
+            v = item;
+        }
+    };
+    auto position = [&](float& item) {
+        if (write) {
+            item = static_cast<float>(v);
+        } else {
+            v = ZT_Trunc(item);
+        }
+    };
+    auto hundredths = [&](float& item) {
+        if (write) {
+            item = static_cast<float>(v) * 0.01f;
+        } else {
+            v = Trunc100(item);
+        }
+    };
+    auto readOnly = [&](std::int32_t value) {
+        if (!write) {
+            v = value;
+        }
+    };
+    auto limited = [&](std::int32_t& item, std::int32_t lo, std::int32_t hi) {
+        if (write) {
+            item = std::clamp(v, lo, hi);
+        } else {
+            v = item;
+        }
+    };
+    auto flag = [&](bool& item) {
+        if (write) {
+            item = v != 0;
+        } else {
+            v = item ? 1 : 0;
+        }
+    };
+    switch (code) {
+    case 0:
+        if (sub >= 0 && sub < static_cast<std::int32_t>(o.Signals.size())) {
+            word(o.Signals[static_cast<std::size_t>(sub)].Value);
+        }
+        break;
+    case 1:
+        position(o.Pos.x);
+        break;
+    case 2:
+        position(o.Pos.y);
+        break;
+    case 3:
+        hundredths(o.Vel.x);
+        break;
+    case 4:
+        hundredths(o.Vel.y);
+        break;
+    case 5:
+        if (player != nullptr && sub >= 0 && sub < ZT_PLAYER::kGauges) {
+            word(player->gaugeBlock[static_cast<std::size_t>(sub) + 1]);
+        }
+        break;
+    case 6:
+        word(o.Life);
+        break;
+    case 7:
+        if (write) {
+            o.MaxLife = v;
+            if (o.OwnerPlayer != nullptr) {
+                o.OwnerPlayer->maxLife = v;
+            }
+        } else {
+            v = o.OwnerPlayer != nullptr ? o.OwnerPlayer->maxLife : o.MaxLife;
+        }
+        break;
+    case 8:
+    case 9:
+    case 10:
+        if (player != nullptr) {
+            word(code == 8 ? player->bombs : code == 9 ? player->remains : player->score);
+        }
+        break;
+    case 11:
+        word(o.ParamA);
+        break;
+    case 12:
+        word(o.ParamB);
+        break;
+    case 13:
+        readOnly(InsideWall(g, o.World.Pos.x, o.World.Pos.y) ? 1 : 0);
+        break;
+    case 14:
+        if (write) {
+            g.selectedPlayer = std::clamp(v, 0, std::max(g.project->players.Count() - 1, 0));
+            g.playerChangeRequest = true;
+        } else {
+            v = g.selectedPlayer;
+        }
+        break;
+    case 15:
+        if (player != nullptr) {
+            limited(player->speedLevel, 0, 7);
+        }
+        break;
+    case 16:
+        if (player != nullptr) {
+            word(player->continues);
+        }
+        break;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        if (player != nullptr) {
+            const std::int32_t r = code - 17;
+            ZT_WEAPON_ROW& row = player->rows[static_cast<std::size_t>(r)];
+            if (write) {
+                // The selection keeps to the row's weapons: other code indexes the row with it.
+                player->SelectWeapon(r, v, false);
+            } else {
+                v = row.selected;
+            }
+        }
+        break;
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+        if (player != nullptr) {
+            const std::int32_t r = code - 22;
+            ZT_WEAPON_ROW& row = player->rows[static_cast<std::size_t>(r)];
+            if (row.selected < 0 || row.selected >= row.levels.Count()) {
+                break;
+            }
+            word(row.levels[row.selected]);
+            if (write) {
+                player->SelectWeapon(r, row.selected, false);
+            }
+        }
+        break;
+    case 27:
+        if (write) {
+            o.MoveDir = v;
+            if ((o.Attrib & ZT_ATTR_ANGLE_TO_MOVE) != 0) {
+                o.Angle = v;
+            }
+        } else {
+            v = o.MoveDir & 0xFFFF;
+        }
+        break;
+    case 28:
+        if (write) {
+            o.Angle = v;
+        } else {
+            v = o.Angle & 0xFFFF;
+        }
+        break;
+    case 29:
+        word(o.AttackPower);
+        break;
+    case 30:
+        word(o.DefencePower);
+        break;
+    case 31:
+        if (write) {
+            float x = o.Vel.x;
+            float y = o.Vel.y;
+            float length = std::sqrt(x * x + y * y);
+            if (!(length > 0.0f) || !std::isfinite(length)) {
+                const float a = ZT_Radians(o.MoveDir);
+                x = -std::sin(a);
+                y = std::cos(a);
+                length = 1.0f;
+            }
+            const float speed = static_cast<float>(v) * 0.01f;
+            o.Vel = {x / length * speed, y / length * speed};
+        } else {
+            v = Trunc100(std::sqrt(o.Vel.x * o.Vel.x + o.Vel.y * o.Vel.y));
+        }
+        break;
+    case 32:
+        readOnly(ZT_Trunc(o.World.Pos.x));
+        break;
+    case 33:
+        readOnly(ZT_Trunc(o.World.Pos.y));
+        break;
+    case 34:
+        word(o.Zoom);
+        break;
+    case 35:
+        readOnly(Trunc100(o.World.Pos.x - o.PrevWorld.Pos.x));
+        break;
+    case 36:
+        readOnly(Trunc100(o.World.Pos.y - o.PrevWorld.Pos.y));
+        break;
+    case 37:
+        readOnly(o.TrackDir & 0xFFFF);
+        break;
+    case 38:
+        flag(g.project->EXEC.HIT);
+        break;
+    case 39:
+        readOnly(g.nameEntry ? 1 : 0);
+        break;
+    case 40:
+    case 41: {
+        std::uint32_t& bits = code == 40 ? o.AttackMask : o.DefenceGroup;
+        if (write) {
+            bits = static_cast<std::uint32_t>(v);
+        } else {
+            v = static_cast<std::int32_t>(bits);
+        }
+        break;
+    }
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+        word(g.replayHeader[static_cast<std::size_t>(code - 42)]);
+        break;
+    case 46:
+        readOnly(SceneCode());
+        break;
+    case 47:
+        if (const std::int32_t measured = g.host != nullptr ? g.host->FrameRate100() : 0; measured > 0) {
+            readOnly(measured);
+        } else {
+            readOnly(g.project->FPS * 100); // not measured: the game's own rate
+        }
+        break;
+    case 48:
+        limited(o.ChildPriority, -5, 5);
+        break;
+    default:
+        break;
+    }
+}
+
+std::int32_t ZT_SCRIPT::SceneCode() const {
+    const std::int32_t scene = Game->scene;
+    if (scene >= 1 && scene <= 5) {
+        return -scene;
+    }
+    switch (scene) {
+    case 6:
+        return std::clamp(Game->stageIndex, 0, std::max(Game->project->stages.Count() - 1, 0));
+    case 7:
+        return -6;
+    case 9:
+        return -7;
+    default:
+        return -8;
+    }
+}
+
+std::int32_t ZT_SCRIPT::CmdVarMath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const std::int32_t a = ConstOr(p[1], p[2], p[3]);
+    const std::int32_t b = ConstOr(p[6], p[7], p[4]);
+    if (std::int32_t* out = VarSlot(p[5])) {
+        *out = ZT_VarMath(p[0], a, b);
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase != ZT_PHASE_RUN) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const std::int32_t a = ConstOr(p[1], p[2], p[3]);
+    const std::int32_t b = Var(p[4]);
+    bool holds = false;
+    switch (p[0]) {
+    case 0:
+        holds = a == b;
+        break;
+    case 1:
+        holds = a != b;
+        break;
+    case 2:
+        holds = a > b;
+        break;
+    case 3:
+        holds = a < b;
+        break;
+    default:
+        break;
+    }
+    return holds ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarClamp(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    std::int32_t* slot = VarSlot(p[0]);
+    if (slot == nullptr) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t lo = p[1];
+    const std::int32_t hi = p[2];
+    std::int32_t x = std::min(hi, std::max(*slot, lo));
+    if (p[3] != 0) {
+        const float t = lo == hi ? 0.0f : static_cast<float>(x - static_cast<std::int64_t>(lo)) /
+                                              static_cast<float>(hi - static_cast<std::int64_t>(lo));
+        const float span = static_cast<float>(p[5] - static_cast<std::int64_t>(p[4]));
+        x = ZT_Trunc(static_cast<double>(t * span + static_cast<float>(p[4])));
+    }
+    *slot = x;
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const std::int32_t a = ConstOr(p[0], p[1], p[2]);
+    const std::int32_t b = ConstOr(p[3], p[4], p[5]);
+    if (std::int32_t* out = VarSlot(p[6])) {
+        *out = ZT_RandomRange(*this, a, b);
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarDebug(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    return task.Phase == ZT_PHASE_RUN ? WaitDone(task, cell, true) : ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarDistance(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t mode = ZT_Low16(cell.PARAM[0]);
+    const auto x = static_cast<float>(Var(ZT_Low16(cell.PARAM[1])));
+    const auto y = static_cast<float>(Var(ZT_High16(cell.PARAM[1])));
+    float d = x * x + y * y;
+    if (mode != 0 && d != 0.0f) {
+        d = std::sqrt(d);
+    }
+    if (std::int32_t* out = VarSlot(ZT_High16(cell.PARAM[0]))) {
+        *out = ZT_Trunc(static_cast<double>(d + 0.5f));
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarReplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    if (std::int32_t* out = VarSlot(cell.PARAM[0])) {
+        if (Game->replaying) {
+            *out = Game->demo ? 2 : 1;
+        } else {
+            *out = Game->recording ? 0 : -1;
+        }
+    }
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarLoad(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    auto put = [&](std::int32_t numberPlusOne, std::int32_t value) {
+        if (numberPlusOne != 0) {
+            if (std::int32_t* out = VarSlot(numberPlusOne - 1)) {
+                *out = value;
+            }
+        }
+    };
+    put(ZT_Low16(cell.PARAM[0]), Game->loadSum);
+    put(ZT_High16(cell.PARAM[0]), Game->liveCount[ZT_GAME::kNormal]);
+    put(ZT_Low16(cell.PARAM[1]), Game->liveCount[ZT_GAME::kCritical]);
+    return ZT_CMD_NEXT;
+}
+
+std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    if (task.Phase == ZT_PHASE_RUN) {
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int32_t* p = cell.PARAM;
+    const std::int32_t srcKind = ZT_Low16(p[0]);
+    const std::int32_t dstKind = ZT_Low16(p[1]);
+    // The table of a kind: a system table, or the local variables of this object, its parent or a
+    // child; null when that object is not live.
+    struct Table {
+        std::int32_t* words = nullptr;
+        std::int32_t size = 0;
+        bool valid = true; // false: a parent or child that is not live
+    };
+    auto resolve = [&](std::int32_t kind, std::int32_t childSlot) -> Table {
+        if (auto* table = SystemTable(*Game, kind)) {
+            return {table->data(), kSystemWords, true};
+        }
+        ZT_OBJECT* owner = nullptr;
+        switch (kind) {
+        case 2:
+            owner = Object;
+            break;
+        case 3:
+            owner = ZT_FindTarget(*this, 1, 0);
+            break;
+        case 4:
+            owner = ZT_FindTarget(*this, 2, childSlot);
+            break;
+        default:
+            return {nullptr, 0, true};
+        }
+        if (owner == nullptr) {
+            return {nullptr, 0, false};
+        }
+        return {owner->LocalVars.data(), ZT_OBJECT_HEAD::kLocalVars, true};
+    };
+    const Table src = resolve(srcKind, ZT_Low16(p[4]));
+    const Table dst = resolve(dstKind, ZT_High16(p[4]));
+    if (!src.valid || !dst.valid) {
+        return ZT_CMD_NEXT;
+    }
+    const std::int64_t srcFirst =
+        std::int64_t{ZT_High16(p[0])} + ((p[2] & 0xFF) != 0 ? Var(ZT_High16(p[2])) : 0);
+    const std::int64_t dstFirst =
+        std::int64_t{ZT_High16(p[1])} + ((p[2] & 0xFF00) != 0 ? Var(ZT_Low16(p[3])) : 0);
+    const std::int32_t quantity = ZT_High16(p[3]); // at most 32767
+    for (std::int32_t i = 0; i < quantity; ++i) {
+        const std::int64_t from = srcFirst + i;
+        const std::int64_t to = dstFirst + i;
+        std::int32_t value = 0;
+        if (src.words != nullptr) {
+            if (from < 0 || from >= src.size) {
+                continue;
+            }
+            value = src.words[from];
+        }
+        if (dst.words != nullptr && to >= 0 && to < dst.size) {
+            dst.words[to] = value;
+        }
+    }
+    return ZT_CMD_NEXT;
+}

@@ -1,0 +1,44 @@
+// The player settings that scripts reach through the host: the words of the device's record.
+#include "shell/zt_player_settings.hpp"
+#include "shell/zt_shell_device.hpp"
+#include "shell/zt_shell_host.hpp"
+
+std::int32_t* ZT_SHELL_HOST::SettingWord(ZT_SETTING item, std::int32_t n) {
+    if (m_device == nullptr) {
+        return nullptr;
+    }
+    ZT_PLAYER_SETTINGS& s = m_device->Settings;
+    const bool button = n >= 0 && n < ZT_BUTTON_COUNT;
+    switch (item) {
+    case ZT_SETTING_PAD: return button ? &s.Buttons[static_cast<std::size_t>(n)].Pad : nullptr;
+    case ZT_SETTING_KEY: return button ? &s.Buttons[static_cast<std::size_t>(n)].Key : nullptr;
+    case ZT_SETTING_CUSTOM: return n >= 0 && n < ZT_CUSTOM_COUNT ? &s.Custom[static_cast<std::size_t>(n)] : nullptr;
+    case ZT_SETTING_LANG: return &s.Lang;
+    case ZT_SETTING_VOL_BGM: return &s.VolBgm;
+    case ZT_SETTING_VOL_SE: return &s.VolSe;
+    case ZT_SETTING_SIZE_SCALE: return &s.SizeScale;
+    case ZT_SETTING_FULL_SCREEN: return &s.FullScreen;
+    case ZT_SETTING_NO_VSYNC: return &s.NoVSync;
+    case ZT_SETTING_ANALOG_SENS: return &s.AnalogSens;
+    case ZT_SETTING_CRT_EFFECT: return &s.CrtEffect;
+    case ZT_SETTING_SURFACE_N: return &s.SurfaceN;
+    case ZT_SETTING_COLOR_SHIFT_N: return &s.ColorShiftN;
+    case ZT_SETTING_OVERSCAN_N: return &s.OverscanN;
+    case ZT_SETTING_SCANLINE_N: return &s.ScanlineN;
+    case ZT_SETTING_SCANLINE_E: return &s.ScanlineE;
+    case ZT_SETTING_FLICKER: return &s.Flicker;
+    case ZT_SETTING_BRIGHTNESS: return &s.Brightness;
+    case ZT_SETTING_CONTRAST: return &s.Contrast;
+    case ZT_SETTING_SATURATE: return &s.Saturate;
+    case ZT_SETTING_ADJUST: return &s.Adjust;
+    case ZT_SETTING_FILTER_A: return &s.FilterA;
+    case ZT_SETTING_FILTER_B: return &s.FilterB;
+    }
+    return nullptr;
+}
+
+void ZT_SHELL_HOST::SetVSync(bool on) {
+    if (m_device != nullptr) {
+        m_device->VSync = on ? 1 : 0;
+    }
+}

@@ -1,0 +1,50 @@
+// The settings words scripts reach through the shell's host are the device record's.
+#include <gtest/gtest.h>
+
+#include "QD/qd_project.hpp"
+#include "shell/zt_recording_sink.hpp"
+#include "shell/zt_score.hpp"
+#include "shell/zt_shell_device.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_trace.hpp"
+#include "tests/shell/fake_input.hpp"
+
+namespace {
+
+struct HostSettingsFixture : ::testing::Test {
+    QD_PROJECT project;
+    FakeInput input;
+    ZT_RECORDING_SINK sink;
+    ZT_SHELL_DEVICE device{project, input, sink};
+    ZT_TRACE trace;
+    ZT_SCORE score{project, device.Settings, trace.Flags()};
+};
+
+TEST_F(HostSettingsFixture, WordsAreTheDeviceSettings) {
+    ZT_SHELL_HOST host(project, trace, score, &device, &sink);
+    const std::pair<ZT_SETTING, std::int32_t*> words[] = {
+        {ZT_SETTING_LANG, &device.Settings.Lang},         {ZT_SETTING_VOL_BGM, &device.Settings.VolBgm},
+        {ZT_SETTING_NO_VSYNC, &device.Settings.NoVSync},  {ZT_SETTING_SCANLINE_E, &device.Settings.ScanlineE},
+        {ZT_SETTING_FILTER_B, &device.Settings.FilterB},  {ZT_SETTING_ANALOG_SENS, &device.Settings.AnalogSens},
+    };
+    for (const auto& [item, word] : words) {
+        EXPECT_EQ(host.SettingWord(item, 0), word) << item;
+    }
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_PAD, 15), &device.Settings.Buttons[15].Pad);
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_KEY, 2), &device.Settings.Buttons[2].Key);
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_CUSTOM, 9), &device.Settings.Custom[9]);
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_PAD, 16), nullptr);
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_CUSTOM, -1), nullptr);
+    host.SetVSync(false);
+    EXPECT_EQ(device.VSync, 0);
+    host.SetVSync(true);
+    EXPECT_EQ(device.VSync, 1);
+}
+
+TEST_F(HostSettingsFixture, NoDeviceNoWords) {
+    ZT_SHELL_HOST host(project, trace, score);
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_VOL_SE, 0), nullptr);
+    host.SetVSync(false); // nothing to switch, no fault
+}
+
+} // namespace
