@@ -23,8 +23,9 @@ class ZT_LEADERBOARD;
 
 struct STEAM_ACHIEVEMENT {
     std::int64_t index = 0;
-    const char* apiName = "";  // not owned: the project's list or the built-in table
-    const char* statName = ""; // the statistic that counts its progress; not owned
+    // Copies held by the wrapper, so they outlive the project (shutdown ends the game first).
+    const char* apiName = "";
+    const char* statName = ""; // the statistic that counts its progress
     hvn::String displayName;
     hvn::String description;
     bool achieved = false;
@@ -37,7 +38,7 @@ struct STEAM_ACHIEVEMENT {
 struct STEAM_LEADERBOARD {
     std::int32_t index = 0;
     std::int32_t entryCount = 0;
-    const char* name = ""; // not owned
+    const char* name = ""; // a copy held by the wrapper
     std::uint64_t handle = 0; // 0 until found, and when not found
 };
 
@@ -82,8 +83,8 @@ public:
     static void SetLeaderBoardScore(std::int32_t index, std::int32_t score);
     // Marks the achievement at list index achieved; StoreStats follows.
     static void SetAchievement(std::int32_t index);
-    // Sets the statistic of the achievement at list index, clamped to its progress limits;
-    // StoreStats follows when the value changed.
+    // Sets the statistic of the achievement at list index, clamped to its progress limits (sent
+    // to the client only when it changed); StoreStats follows.
     static void SetStat(std::int32_t index, std::int32_t value);
     // Asks for the first page of a leaderboard's global entries and waits for them (at most 20
     // times 100 ms of Update); true when the page arrived. The rows are then DownloadedRows().
@@ -122,6 +123,8 @@ public:
 
 private:
     struct Impl;
+    // The wrapper's state when it exists and talks to the client; else null.
+    static Impl* Active();
     explicit STEAM(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
