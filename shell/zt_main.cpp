@@ -50,6 +50,7 @@
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_shell_state.hpp"
 #include "shell/zt_start_checks.hpp"
+#include "shell/zt_steam.hpp"
 #include "shell/zt_system_input.hpp"
 #include "shell/zt_trace.hpp"
 
@@ -62,7 +63,8 @@ namespace {
 
 constexpr hvn::RasterizerState ScissorRasterizer = hvn::RasterizerState::FromValue(0x17);
 constexpr std::uint64_t SplashMicrosec = 600'000;
-constexpr int SteamWaitRounds = 50;
+constexpr std::int32_t SteamWaitRounds = 50;
+constexpr std::chrono::milliseconds SteamWaitStep{100};
 
 void Log(const hvn::String& text) { hvn::Logger.writeln(text); }
 void Log(const std::string& utf8) { Log(hvn::Unicode::FromUTF8(utf8)); }
@@ -80,13 +82,16 @@ private:
     // The first entry of the first archive (the project data); empty when there is none.
     std::vector<std::uint32_t> LoadProjectData(std::int32_t& size);
     bool StartProject();
-    void StartPlayer();
+    // False when Steam is wanted and does not start.
+    bool StartPlayer();
     void MainLoop();
     // One frame of the frame loop; false when the loop ends (the quit flag).
     bool RunFrames(bool& keepRunning);
     bool Confirm();
     void FrameStep();
     void Shutdown();
+    // The end after a failed Steam start: the targets, the pads and the archive.
+    void ReleaseDevice();
     // Stops the loader and unmounts the archive (the end of every path once it mounted).
     void ReleaseArchive();
 
@@ -236,7 +241,7 @@ bool PLAYER::StartProject() {
     return true;
 }
 
-void PLAYER::StartPlayer() {
+bool PLAYER::StartPlayer() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     QD_PROJECT& project = *m_project;
     // 17. Settings and the runtime's step counters.
@@ -274,12 +279,23 @@ void PLAYER::StartPlayer() {
     device.VSync = device.Settings.NoVSync == 0 ? 1 : 0;
     m_pacer = std::make_unique<ZT_FRAME_PACER>(m_clock, shell.frameTimeMs);
 
-    // 20-21. FIXME: Steam is not wired yet; without it the start always succeeds.
+    // 20-21. Steam: without it (STEAM off or app id 0) Start succeeds and makes no wrapper.
+    const bool steam = project.STEAM;
+    if (!STEAM::Start(steam ? STEAM::kModeGame : STEAM::kModeOff, steam ? static_cast<std::uint32_t>(project.APPID) : 0,
+                      project)) {
+        hvn::System::Exit();
+        return false;
+    }
+    shell.handheld = STEAM::Handheld();
     while (hvn::Time::GetMicrosec() - m_splashMicrosec < SplashMicrosec) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     hvn::System::Update();
     hvn::System::Update();
+    if (steam) {
+        STEAM::LoadAchievements(project);
+        STEAM::LoadLeaderboards(project);
+    }
 
     // 22.
     hvn::Window::SetTitle(ruk::SjisToString(project.TITLE));
@@ -322,6 +338,7 @@ void PLAYER::StartPlayer() {
     hvn::System::Update();
     hvn::Graphics2D::SetRasterizerState(ScissorRasterizer);
     Log(U"Start");
+    return true;
 }
 
 void PLAYER::FrameStep() {
@@ -362,7 +379,10 @@ void PLAYER::FrameStep() {
             (*font)(device.GameVersionText).draw(0, 15, white);
         }
     }
-    // 9. FIXME: the Steam wrapper's per-frame step.
+    // 9.
+    if (m_project->STEAM) {
+        STEAM::Update();
+    }
     // 10.
     m_pacer->Wait();
     ++m_frames;
@@ -466,8 +486,15 @@ void PLAYER::Shutdown() {
     Log(U"Desktop deleted");
     GameEnd();
     Log(U"Game ended");
-    // FIXME: wait for the Steam wrapper's pending work (at most 50 rounds of 100 ms).
-    (void)SteamWaitRounds;
+    if (m_project->STEAM) {
+        STEAM::Finish(SteamWaitRounds, SteamWaitStep);
+        Log(U"Steam finished");
+    }
+    ReleaseDevice();
+}
+
+void PLAYER::ReleaseDevice() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
     m_device->DeleteTargets();
     Log(U"Targets deleted");
     for (std::int32_t pad = 0; pad < 4; ++pad) {
@@ -512,7 +539,12 @@ int PLAYER::Run() {
         ReleaseArchive();
         return 1;
     }
-    StartPlayer();
+    if (!StartPlayer()) {
+        // No desktop, no game loop; the runtime still ends so that no game outlives its host.
+        GameEnd();
+        ReleaseDevice();
+        return 1;
+    }
     m_projectImage.clear();
     MainLoop();
     Shutdown();

@@ -126,7 +126,8 @@ public:
     virtual void PadResumeVibration(std::int32_t /*pad*/) {}
 
     // ---- Platform
-    virtual void AddTimeline(const std::string& /*title*/) {}
+    // A timeline event: the title in code page 932, the icon "steam_marker" or "steam_death".
+    virtual void AddTimeline(const std::string& /*title*/, const char* /*icon*/) {}
     // Milliseconds since start; seeds the random generators.
     virtual std::uint32_t TickCount() = 0;
 };

@@ -81,6 +81,9 @@ void WriteDemo(const fs::path& folder, const std::function<void(QD_PROJECT&)>& c
         change(project);
         QD_NODE root;
         demogame::WriteDemoProjectTree(project, root);
+        if (project.APPID != 0) {
+            root.WriteInt("APPID", project.APPID); // the demo's tree leaves it out
+        }
         demogame::Bytes tree(static_cast<std::size_t>(root.GetSize()));
         root.Serialize(tree.data());
         entries.front().second = std::move(tree);
@@ -116,11 +119,14 @@ TEST_F(PlayerProgram, ArchiveOfAnotherProgramOrNoneEndsWithAFailure) {
         const char* name;
         std::function<void(QD_PROJECT&)> change; // none: no archive at all
         const char* logLine;
+        bool gameStarted; // the game ran (and saved) before the failure
     };
     const Case cases[] = {
-        {"other", [](QD_PROJECT& p) { p.EXENAME = "another"; }, "belongs to another program"},
-        {"upper", [](QD_PROJECT& p) { p.EXENAME = "KORTEMVALISE"; }, "belongs to another program"},
-        {"missing", nullptr, "FileSystem Initialize failed"},
+        {"other", [](QD_PROJECT& p) { p.EXENAME = "another"; }, "belongs to another program", false},
+        {"upper", [](QD_PROJECT& p) { p.EXENAME = "KORTEMVALISE"; }, "belongs to another program", false},
+        {"missing", nullptr, "FileSystem Initialize failed", false},
+        // No Steam client here: a game that needs it cannot start.
+        {"steam", [](QD_PROJECT& p) { p.STEAM = true, p.APPID = 480; }, "Steam Api failed", true},
     };
     for (const Case& c : cases) {
         const fs::path folder = Folder(c.name);
@@ -129,8 +135,10 @@ TEST_F(PlayerProgram, ArchiveOfAnotherProgramOrNoneEndsWithAFailure) {
             WriteDemo(folder, c.change);
         }
         EXPECT_NE(RunPlayer(folder, {"-LogNormal"}), 0) << c.name;
-        EXPECT_FALSE(fs::exists(folder / "savedata")) << c.name;
-        EXPECT_NE(ReadFile(folder / "player.log").find(c.logLine), std::string::npos) << c.name;
+        EXPECT_EQ(fs::exists(folder / "savedata"), c.gameStarted) << c.name;
+        const std::string log = ReadFile(folder / "player.log");
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << c.name;
+        EXPECT_EQ(log.find("Start\n"), std::string::npos) << c.name; // the main loop never ran
     }
 }
 
