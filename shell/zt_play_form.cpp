@@ -7,7 +7,10 @@
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_driver.hpp"
 #include "framework/core/key_constants.hpp"
+#include "framework/core/scene.hpp"
+#include "framework/core/window.hpp"
 #include "framework/core/system.hpp"
+#include "framework/font/font.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "ruk/button.hpp"
 #include "ruk/caption.hpp"
@@ -58,9 +61,25 @@ void ShowCursor(bool show) {
     }
 }
 
+// The stand-in's push button: the toolkit's button face with its text centred on it.
+class TEXT_BUTTON final : public BUTTON {
+public:
+    using BUTTON::BUTTON;
+    void Paint() override {
+        BUTTON::Paint();
+        if (!IsDrawable() || Text.empty()) {
+            return;
+        }
+        if (hvn::Font* font = GetFont()) {
+            const RECT a = AbsoluteRect();
+            (*font)(Text).drawAt(a.x + a.w / 2.0, a.y + a.h / 2.0, hvn::ColorF(0.1, 0.1, 0.1, 1.0));
+        }
+    }
+};
+
 BUTTON* MakeOptionsButton(UCOMMON* window, const RECT& bounds, const char32_t* key, const char32_t* fallback,
                           hvn::int32 id, COMPONENT* receiver) {
-    auto* button = new BUTTON(window, window);
+    auto* button = new TEXT_BUTTON(window, window);
     button->SetBounds(bounds);
     button->Text = LanguageText(key);
     if (button->Text.empty()) {
@@ -158,6 +177,19 @@ void UEXEC2::OpenOptions() {
     rect.y = rect.h < area.h ? area.h / 2 - rect.h / 2 : 0;
     window->SetBounds(rect);
     desktop->AddForm(window);
+    // A form wider or taller than the scene gets a window of its own size, out of full screen.
+    const hvn::Point scene = hvn::Scene::Size();
+    if (rect.w > scene.x || rect.h > scene.y) {
+        if (shell.device != nullptr && shell.device->Settings.FullScreen != 0) {
+            shell.device->Settings.FullScreen = 0;
+            ApplyScreenMode(false);
+        }
+        hvn::Window::Resize(rect.w, rect.h);
+        CenterWindow();
+        desktop->SetBounds({0, 0, rect.w, rect.h});
+    }
+    desktop->Align(desktop->Rect);
+    desktop->Realign();
 
     ForEachPad(&ZT_HOST::PadPauseVibration);
     if (ZT_GAME* game = ZT_CurrentGame(); game != nullptr && shell.project != nullptr) {
