@@ -177,10 +177,11 @@ void UEXEC2::OpenOptions() {
     rect.y = rect.h < area.h ? area.h / 2 - rect.h / 2 : 0;
     window->SetBounds(rect);
     desktop->AddForm(window);
-    // A form wider or taller than the scene gets a window of its own size, out of full screen.
-    const hvn::Point scene = hvn::Scene::Size();
+    // A form wider or taller than the scene gets a window of its own size, out of full screen
+    // (only in the running player, which has the device and the scene).
+    const hvn::Point scene = shell.device != nullptr ? hvn::Scene::Size() : hvn::Point{rect.w, rect.h};
     if (rect.w > scene.x || rect.h > scene.y) {
-        if (shell.device != nullptr && shell.device->Settings.FullScreen != 0) {
+        if (shell.device->Settings.FullScreen != 0) {
             shell.device->Settings.FullScreen = 0;
             ApplyScreenMode(false);
         }
