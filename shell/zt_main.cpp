@@ -101,6 +101,7 @@ private:
     std::uint64_t m_splashMicrosec = 0;
     bool m_loaderStarted = false;
     bool m_mounted = false;
+    // The project data; the project reads parts of it in place, so it lives as long.
     std::vector<std::uint32_t> m_projectImage;
     hvn::String m_versionText;
     hvn::String m_gameVersionText;
@@ -545,7 +546,6 @@ int PLAYER::Run() {
         ReleaseDevice();
         return 1;
     }
-    m_projectImage.clear();
     MainLoop();
     Shutdown();
     return 0;
