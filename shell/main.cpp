@@ -1,16 +1,20 @@
-// Stand-in for the player until its shell exists: the framework steps frames until an exit event
-// (the window's close button or Escape; SIGINT or SIGTERM). Without a display nothing can ask it to stop, so it then
-// steps HeadlessFrames frames and exits by itself.
+// The player program: the framework's engine around the shell's Main. The exit status is the
+// shell's: non-zero when the game archive cannot be played. Without a display (no DISPLAY or
+// WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen or dummy) nothing could close the window, so the
+// player ends by itself after HeadlessFrames frames.
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/core/engine_license_manager.hpp"
-#include "framework/core/system.hpp"
+#include "framework/core/engine.hpp"
+#include "framework/core/entry_point.hpp"
+#include "shell/zt_command_line.hpp"
+#include "shell/zt_main.hpp"
 
 namespace {
 
-constexpr int HeadlessFrames = 120;
-constexpr int FrameMillisec = 16; // no presentation paces the loop yet
+constexpr int HeadlessFrames = 120; // two seconds at the paced 60 frames a second
+
+int g_status = 0;
 
 bool Headless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -23,12 +27,13 @@ bool Headless() {
 } // namespace
 
 void Main() {
-    // The player shows no notices page on F1.
-    hvn::LicenseManager::DisableDefaultTrigger();
-    const bool headless = Headless();
-    int frames = 0;
-    while (hvn::System::Update()) {
-        if (headless && ++frames >= HeadlessFrames) hvn::System::Exit();
-        hvn::System::Sleep(FrameMillisec);
-    }
+    ZT_MAIN_OPTIONS options;
+    options.quitAfterFrames = Headless() ? HeadlessFrames : 0;
+    g_status = ZT_RunMain(options);
+}
+
+int main(int argc, char** argv) {
+    ZT_SetCommandLine(argc, argv);
+    const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
+    return engine != 0 ? engine : g_status;
 }

@@ -11,8 +11,24 @@ void ZT_LogLine(hvn::LogKind kind, const std::string& utf8) {
     hvn::Logger.write(kind, hvn::Unicode::FromUTF8(utf8));
 }
 
+bool ZT_SaveFolderIsSafe(const std::string& folder) {
+    const std::filesystem::path path(folder);
+    if (path.has_root_path()) {
+        return false;
+    }
+    for (const std::filesystem::path& part : path) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project) {
-    return project.SAVEFOLDER.empty() ? std::filesystem::path(".") : std::filesystem::path(project.SAVEFOLDER);
+    if (project.SAVEFOLDER.empty() || !ZT_SaveFolderIsSafe(project.SAVEFOLDER)) {
+        return ".";
+    }
+    return project.SAVEFOLDER;
 }
 
 bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::filesystem::path& path,
@@ -22,12 +38,11 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
     root.Serialize(image.data());
     root.Log("FINALIZE (size = %d)\n", size);
 
-    if (!project.SAVEFOLDER.empty()) {
+    if (const std::filesystem::path folder = ZT_SaveFolder(project); folder != ".") {
         std::error_code code;
-        std::filesystem::create_directories(project.SAVEFOLDER, code);
+        std::filesystem::create_directories(folder, code);
         if (code) {
-            ZT_LogLine(hvn::LogKind::Error,
-                       "create_directories " + project.SAVEFOLDER + ": " + code.message());
+            ZT_LogLine(hvn::LogKind::Error, "create_directories " + folder.string() + ": " + code.message());
             return false;
         }
     }

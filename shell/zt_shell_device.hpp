@@ -14,6 +14,7 @@
 #include "framework/core/string.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/vector4d.hpp"
+#include "shell/zt_capture.hpp"
 #include "shell/zt_input_words.hpp"
 #include "shell/zt_pad_state.hpp"
 #include "shell/zt_player_settings.hpp"
@@ -110,7 +111,12 @@ public:
 
     std::unique_ptr<ZT_SOUND_DEVICE> Sound;
     std::uint8_t SoundOff = 1;
-    std::uint8_t Quit = 0;
+    std::uint8_t Quit = 0;      // ends the main loop at the next check, no confirmation
+    std::int32_t FrameSkip = 0; // frames whose System::Update is skipped
+
+    // A screen capture wanted at the end of this frame, with its parameters.
+    std::uint8_t CaptureRequest = 0;
+    ZT_CAPTURE_PARAMS Capture;
 
 private:
     // Untextured quads and the lines of both primitive paths.

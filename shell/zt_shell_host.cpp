@@ -10,6 +10,7 @@
 #include "framework/core/xinput.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_game_screen.hpp"
+#include "shell/zt_steam.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_se_voice.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -94,7 +95,9 @@ void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType
 
 void ZT_SHELL_HOST::ScoreClear() { m_score.ClearRankings(); }
 void ZT_SHELL_HOST::ScoreLoad() { m_score.DebugLoad(); }
-void ZT_SHELL_HOST::ScoreSave() { m_score.DebugSave(); }
+void ZT_SHELL_HOST::ScoreSave() { m_score.DebugSave(STEAM::Leaderboard()); }
+
+void ZT_SHELL_HOST::AddTimeline(const std::string& title, const char* icon) { STEAM::AddTimeline(title, icon); }
 
 bool ZT_SHELL_HOST::ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) {
     ZT_SCORE_ENTRY entry;

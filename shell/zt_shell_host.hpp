@@ -46,6 +46,7 @@ public:
     void ScoreClear() override;
     void ScoreLoad() override;
     void ScoreSave() override;
+    void AddTimeline(const std::string& title, const char* icon) override;
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
     bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
     bool ScoreRow(std::int32_t type, std::int32_t row, ZT_RANK_ROW& out) const override;

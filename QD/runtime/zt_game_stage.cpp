@@ -167,7 +167,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     SpawnPending();
     // 15.
     if (!demo) {
-        host->AddTimeline(next->TITLE);
+        host->AddTimeline(next->TITLE, "steam_marker");
     }
 }
 

@@ -197,7 +197,8 @@ public:
     // ---- Platform
     // A script ends the program: the main loop stops at its next check.
     virtual void RequestQuit() {}
-    virtual void AddTimeline(const std::string& /*title*/) {}
+    // A timeline event: the title in code page 932, the icon "steam_marker" or "steam_death".
+    virtual void AddTimeline(const std::string& /*title*/, const char* /*icon*/) {}
     // Milliseconds since start; seeds the random generators.
     virtual std::uint32_t TickCount() = 0;
 };

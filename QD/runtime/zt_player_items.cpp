@@ -348,6 +348,6 @@ void ZT_PLAYER::OnDeath() {
     graze = 0;
     ClearHistories();
     if (game != nullptr && game->host != nullptr) {
-        game->host->AddTimeline(def->TITLE);
+        game->host->AddTimeline(def->TITLE, "steam_death");
     }
 }

@@ -30,7 +30,9 @@ struct ScoreFixture : ::testing::Test {
     void SetUp() override {
         project.TITLE = "Test Game";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("zt_score_") + info->name());
+        // Under the test's scratch working directory: the player takes only save folders below
+        // the current one.
+        folder = fs::path(std::string("zt_score_") + info->name());
         fs::remove_all(folder);
     }
     void TearDown() override { fs::remove_all(folder); }

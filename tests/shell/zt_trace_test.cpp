@@ -24,7 +24,9 @@ struct TraceFixture : ::testing::Test {
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("zt_trace_") + info->name());
+        // Under the test's scratch working directory: the player takes only save folders below
+        // the current one.
+        folder = fs::path(std::string("zt_trace_") + info->name());
         fs::remove_all(folder);
         project.SAVEFOLDER = folder.string();
     }

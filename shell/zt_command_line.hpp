@@ -1,0 +1,21 @@
+#pragma once
+// The player's command line: the program's arguments, kept by the process entry, and the options
+// Main reads from them. Options are compared exactly and case-sensitively; the later of two
+// options of one group wins; anything else is ignored.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ZT_COMMAND_OPTIONS {
+    std::optional<std::int32_t> logLevel; // -LogLess 0, -LogNormal 1, -LogMore 2
+    std::int32_t inputWord = 257;         // 1 joystick API only, 256 XInput only, 257 both
+    bool dispVer = false;
+};
+
+ZT_COMMAND_OPTIONS ZT_ParseCommandLine(const std::vector<std::string>& args);
+
+// The arguments as the process was given them, program name first. Set once by main before the
+// engine starts; read on the application thread.
+void ZT_SetCommandLine(int argc, const char* const* argv);
+const std::vector<std::string>& ZT_CommandLine();

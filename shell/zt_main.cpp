@@ -1,0 +1,559 @@
+#include "shell/zt_main.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QD/qd_archive.hpp"
+#include "QD/qd_loader.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_node_read.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/runtime/zt_driver.hpp"
+#include "framework/core/cursor.hpp"
+#include "framework/core/engine.hpp"
+#include "framework/core/engine_license_manager.hpp"
+#include "framework/core/graphics.hpp"
+#include "framework/core/key_constants.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/core/message_box.hpp"
+#include "framework/core/monitor.hpp"
+#include "framework/core/profiler.hpp"
+#include "framework/core/scene.hpp"
+#include "framework/core/system.hpp"
+#include "framework/core/time.hpp"
+#include "framework/core/unicode.hpp"
+#include "framework/core/window.hpp"
+#include "framework/font/font.hpp"
+#include "framework/graphics/graphics2d.hpp"
+#include "framework/media/image.hpp"
+#include "framework/media/texture.hpp"
+#include "ruk/caption.hpp"
+#include "ruk/cursor.hpp"
+#include "ruk/desktop.hpp"
+#include "ruk/language.hpp"
+#include "ruk/sjis.hpp"
+#include "shell/zt_capture.hpp"
+#include "shell/zt_command_line.hpp"
+#include "shell/zt_frame_pacer.hpp"
+#include "shell/zt_play_form.hpp"
+#include "shell/zt_renderer_sink.hpp"
+#include "shell/zt_score.hpp"
+#include "shell/zt_screen_mode.hpp"
+#include "shell/zt_shell_device.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_shell_state.hpp"
+#include "shell/zt_start_checks.hpp"
+#include "shell/zt_steam.hpp"
+#include "shell/zt_system_input.hpp"
+#include "shell/zt_trace.hpp"
+
+ZT_SHELL_STATE& ZT_Shell() noexcept {
+    static ZT_SHELL_STATE state;
+    return state;
+}
+
+namespace {
+
+constexpr hvn::RasterizerState ScissorRasterizer = hvn::RasterizerState::FromValue(0x17);
+constexpr std::uint64_t SplashMicrosec = 600'000;
+constexpr std::int32_t SteamWaitRounds = 50;
+constexpr std::chrono::milliseconds SteamWaitStep{100};
+
+void Log(const hvn::String& text) { hvn::Logger.writeln(text); }
+void Log(const std::string& utf8) { Log(hvn::Unicode::FromUTF8(utf8)); }
+
+// Everything Main makes, released in the shutdown's order.
+class PLAYER {
+public:
+    explicit PLAYER(const ZT_MAIN_OPTIONS& options) : m_options(options) {}
+    int Run();
+
+private:
+    void ReadCommandLine();
+    void ReadMonitors();
+    void ShowSplash();
+    // The first entry of the first archive (the project data); empty when there is none.
+    std::vector<std::uint32_t> LoadProjectData(std::int32_t& size);
+    bool StartProject();
+    // False when Steam is wanted and does not start.
+    bool StartPlayer();
+    void MainLoop();
+    // One frame of the frame loop; false when the loop ends (the quit flag).
+    bool RunFrames(bool& keepRunning);
+    bool Confirm();
+    void FrameStep();
+    void Shutdown();
+    // The end after a failed Steam start: the targets, the pads and the archive.
+    void ReleaseDevice();
+    // Stops the loader and unmounts the archive (the end of every path once it mounted).
+    void ReleaseArchive();
+
+    ZT_MAIN_OPTIONS m_options;
+    ZT_COMMAND_OPTIONS m_command;
+    std::string m_archivePath;
+    std::uint64_t m_splashMicrosec = 0;
+    bool m_loaderStarted = false;
+    bool m_mounted = false;
+    // The project data; the project reads parts of it in place, so it lives as long.
+    std::vector<std::uint32_t> m_projectImage;
+    hvn::String m_versionText;
+    hvn::String m_gameVersionText;
+    std::unique_ptr<QD_PROJECT> m_project;
+    ZT_SYSTEM_INPUT m_input;
+    std::unique_ptr<ZT_RENDERER_SINK> m_sink;
+    std::unique_ptr<ZT_SHELL_DEVICE> m_device;
+    ZT_TRACE m_trace;
+    std::unique_ptr<ZT_SCORE> m_score;
+    std::unique_ptr<ZT_SHELL_HOST> m_host;
+    ruk::DESKTOP* m_desktop = nullptr;
+    ruk::UEXEC2* m_playForm = nullptr;
+    ZT_STEADY_CLOCK m_clock;
+    std::unique_ptr<ZT_FRAME_PACER> m_pacer;
+    std::int32_t m_frames = 0;
+};
+
+void PLAYER::ReadCommandLine() {
+    const std::vector<std::string>& args = ZT_CommandLine();
+    std::string whole;
+    for (const std::string& arg : args) {
+        whole += (whole.empty() ? "" : " ") + arg;
+    }
+    Log("CommandLine = " + whole);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        Log(std::to_string(i) + ":" + args[i]);
+    }
+    m_command = ZT_ParseCommandLine(args);
+    if (m_command.logLevel) {
+        hvn::Logger.setOutputLevel(static_cast<hvn::OutputLevel>(*m_command.logLevel));
+    }
+}
+
+void PLAYER::ReadMonitors() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    const hvn::Array<hvn::Monitor> monitors = hvn::System::EnumerateMonitors();
+    const std::size_t index = hvn::System::GetCurrentMonitorIndex();
+    Log("arr_mon.size " + std::to_string(monitors.size()));
+    Log("mon_idx : " + std::to_string(index));
+    if (index < monitors.size()) {
+        shell.monitorWidth = monitors[index].displayRect.w;
+        shell.monitorHeight = monitors[index].displayRect.h;
+    } else {
+        const hvn::Point client = hvn::Window::ClientSize();
+        shell.monitorWidth = client.x;
+        shell.monitorHeight = client.y;
+    }
+    // The platform layer reports no per-window DPI: both are the base 96.
+    const std::int32_t systemDpi = 96;
+    const std::int32_t windowDpi = 96;
+    Log("SYSTEM DPI = " + std::to_string(systemDpi));
+    Log("WINDOW DPI = " + std::to_string(windowDpi));
+    shell.uiScalePercent = static_cast<std::int32_t>(systemDpi * 100.0 / windowDpi);
+    shell.uiScaleRatio = static_cast<double>(systemDpi) / windowDpi;
+}
+
+void PLAYER::ShowSplash() {
+    hvn::Image image;
+    if (std::filesystem::is_regular_file(hvn::Unicode::ToUTF8(ZT_SPLASH_PATH))) {
+        image = hvn::Image(hvn::FilePath(ZT_SPLASH_PATH));
+    }
+    if (image.isEmpty()) {
+        return; // no embedded logo in this build
+    }
+    const hvn::Texture texture(image);
+    const ZT_SHELL_STATE& shell = ZT_Shell();
+    std::int32_t w = image.width();
+    std::int32_t h = image.height();
+    if (shell.monitorWidth == 1280 && shell.monitorHeight == 800) {
+        w = 1280;
+        h = 800;
+    }
+    hvn::Window::Resize(w, h, hvn::WindowResizeOption::ResizeSceneSize, true);
+    hvn::Window::SetStyle(hvn::WindowStyle::Frameless);
+    for (int i = 0; i < 2; ++i) {
+        texture.drawAt(w / 2.0, h / 2.0, hvn::ColorF(1.0, 1.0, 1.0, 1.0));
+        hvn::System::Update();
+    }
+}
+
+std::vector<std::uint32_t> PLAYER::LoadProjectData(std::int32_t& size) {
+    size = 0;
+    QD_BUFFER slot;
+    std::int32_t id = -1;
+    std::uint32_t entrySize = 0;
+    {
+        const std::lock_guard lock(QD_LOADER::Lock());
+        QD_LOADER::ArchiveList& archives = QD_LOADER::Archives();
+        if (!archives.empty() && archives.front()->EntryCount() > 0) {
+            const QD_ARCHIVE_ENTRY* entry = &archives.front()->Entries()[0];
+            entrySize = entry->size;
+            id = QD_LOADER::AddRequest(archives.front(), entry, &slot)->id;
+        }
+    }
+    if (id == -1) {
+        return {};
+    }
+    while (!QD_LOADER::IsDone(id)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (slot == nullptr || entrySize == 0 || entrySize > static_cast<std::uint32_t>(INT32_MAX)) {
+        return {};
+    }
+    // The tree is read in place and wants its words aligned.
+    std::vector<std::uint32_t> image((static_cast<std::size_t>(entrySize) + 3) / 4, 0);
+    std::memcpy(image.data(), slot.get(), entrySize);
+    size = static_cast<std::int32_t>(entrySize);
+    return image;
+}
+
+bool PLAYER::StartProject() {
+    std::int32_t size = 0;
+    m_projectImage = LoadProjectData(size);
+    if (m_projectImage.empty()) {
+        Log(U"The archive holds no project data");
+        return false;
+    }
+    QD_NODE root;
+    if (root.Parse(m_projectImage.data(), static_cast<std::size_t>(size)) != size) {
+        Log(U"The project data is damaged");
+        return false;
+    }
+    m_project = std::make_unique<QD_PROJECT>();
+    ZT_Shell().project = m_project.get();
+    m_project->runtimeMode = true;
+    m_project->Load(root);
+    m_versionText = ZT_DataVersionText(QD_ReadInt(root, "QDDVER", 0));
+    m_gameVersionText = hvn::String(U"Ver ") + ruk::SjisToString(m_project->VERSION);
+    if (m_project->managers.Count() == 0) {
+        Log(U"The project holds no assets");
+        return false;
+    }
+    const hvn::String archive = hvn::Unicode::FromUTF8(m_archivePath);
+    if (!ZT_ArchiveNameMatches(m_project->EXENAME, archive)) {
+        Log(U"The archive belongs to another program: " + ZT_ExpectedArchiveName(m_project->EXENAME));
+        return false;
+    }
+    return true;
+}
+
+bool PLAYER::StartPlayer() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    QD_PROJECT& project = *m_project;
+    // 17. Settings and the runtime's step counters.
+    m_sink = std::make_unique<ZT_RENDERER_SINK>(*hvn::HalvernEngine::instance->getRenderer2D());
+    m_device = std::make_unique<ZT_SHELL_DEVICE>(project, m_input, *m_sink);
+    ZT_SHELL_DEVICE& device = *m_device;
+    shell.device = &device;
+    shell.sink = m_sink.get();
+    device.UseDInput = (m_command.inputWord & 1) != 0 ? 1 : 0;
+    device.UseXInput = (m_command.inputWord & 256) != 0 ? 1 : 0;
+    device.DispVer = m_command.dispVer ? 1 : 0;
+    device.VersionText = m_versionText;
+    device.GameVersionText = m_gameVersionText;
+    device.Settings.FullScreen = 0;
+    device.Settings.NoVSync = 1;
+    device.Settings.SizeScale = 0;
+    device.Settings.VolBgm = 40;
+    device.Settings.VolSe = 40;
+    device.Settings.Lang = -1;
+    device.ResetSettings(false);
+
+    // 18. The game, then the screen targets and the sound device.
+    m_score = std::make_unique<ZT_SCORE>(project, device.Settings, m_trace.Flags());
+    m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
+    shell.host = m_host.get();
+    GameStart(project, *m_host);
+    device.ScreenWidth = project.SCREENW;
+    device.ScreenHeight = project.SCREENH;
+    device.ScreenOverrideWidth = 0;
+    device.ScreenOverrideHeight = 0;
+    device.CreateDevice();
+
+    // 19.
+    shell.frameTimeMs = ZT_FRAME_PACER::FrameTimeMs(project.FPS);
+    device.VSync = device.Settings.NoVSync == 0 ? 1 : 0;
+    m_pacer = std::make_unique<ZT_FRAME_PACER>(m_clock, shell.frameTimeMs);
+
+    // 20-21. Steam: without it (STEAM off or app id 0) Start succeeds and makes no wrapper.
+    const bool steam = project.STEAM;
+    if (!STEAM::Start(steam ? STEAM::kModeGame : STEAM::kModeOff, steam ? static_cast<std::uint32_t>(project.APPID) : 0,
+                      project)) {
+        hvn::System::Exit();
+        return false;
+    }
+    shell.handheld = STEAM::Handheld();
+    while (hvn::Time::GetMicrosec() - m_splashMicrosec < SplashMicrosec) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    hvn::System::Update();
+    hvn::System::Update();
+    if (steam) {
+        STEAM::LoadAchievements(project);
+        STEAM::LoadLeaderboards(project);
+    }
+
+    // 22.
+    hvn::Window::SetTitle(ruk::SjisToString(project.TITLE));
+    hvn::System::SetTerminationTriggers(hvn::UserAction::CloseButtonClicked);
+
+    // 23. Desktop and language.
+    m_desktop = new ruk::DESKTOP();
+    shell.desktop = m_desktop;
+    if (ruk::LANGUAGE* language = ruk::LANGUAGE::Instance()) {
+        language->SetIndex(std::clamp(device.Settings.Lang, -1, 1));
+        language->Load();
+    }
+
+    // 24. The play form: a bare surface filling the desktop.
+    m_playForm = new ruk::UEXEC2(m_desktop, m_desktop, project.FPS);
+    delete m_playForm->Caption;
+    m_playForm->Caption = nullptr;
+    delete m_playForm->Client;
+    m_playForm->Client = nullptr;
+    m_playForm->SetHideFrame(true);
+    m_playForm->FrameWidth = 0;
+    m_playForm->BevelWidth = 0;
+    m_playForm->OptionsOpen = 0;
+    shell.playForm = m_playForm;
+    m_playForm->SetBounds({0, 0, 100, 100});
+    m_playForm->SetWindowState(2);
+
+    // 25.
+    m_desktop->DpiRatio = shell.uiScaleRatio;
+    m_desktop->KeyTargetForm = m_playForm;
+    m_desktop->SetBounds({0, 0, 4096, 4096});
+    m_desktop->Realign();
+    if (ruk::CURSOR* cursor = ruk::CURSOR::Instance(); cursor != nullptr && cursor->ShowCount > 0) {
+        --cursor->ShowCount;
+    }
+
+    // 26-28.
+    ApplyScreenMode(true);
+    hvn::System::Update();
+    hvn::System::Update();
+    hvn::Graphics2D::SetRasterizerState(ScissorRasterizer);
+    Log(U"Start");
+    return true;
+}
+
+void PLAYER::FrameStep() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    ZT_SHELL_DEVICE& device = *m_device;
+    // 1-3. The desktop's step and paint (the play form runs the game).
+    m_desktop->ShowSoftCursor = shell.uiScalePercent == 100 ? hvn::Cursor::OnClientRect() : true;
+    m_desktop->Update();
+    if (device.FrameSkip == 0) {
+        m_desktop->PaintPass();
+    }
+    // 4. Capture.
+    if (device.CaptureRequest != 0) {
+        device.CaptureRequest = 0;
+        if (device.ScreenTarget) {
+            hvn::Image image;
+            device.ScreenTarget->readAsImage(image);
+            StartCapture(device.Capture, std::move(image));
+        }
+    }
+    // 6. Off 60 frames a second the swap does not wait for the display.
+    if (m_project->FPS != 60) {
+        device.VSync = 0;
+    }
+    // 7. Enter toggles full screen.
+    if (m_playForm != nullptr && m_playForm->OptionsOpen == 0 && hvn::KeyEnter.down()) {
+        device.Settings.FullScreen = device.Settings.FullScreen != 0 ? 0 : 1;
+        ApplyScreenMode(true);
+    }
+    // 8. Version texts with a one-pixel shadow.
+    if (device.DispVer != 0) {
+        if (hvn::Font* font = m_desktop->GetFont()) {
+            const hvn::ColorF black(0.0, 0.0, 0.0, 1.0);
+            const hvn::ColorF white(1.0, 1.0, 1.0, 1.0);
+            (*font)(device.VersionText).draw(1, 1, black);
+            (*font)(device.VersionText).draw(0, 0, white);
+            (*font)(device.GameVersionText).draw(1, 16, black);
+            (*font)(device.GameVersionText).draw(0, 15, white);
+        }
+    }
+    // 9.
+    if (m_project->STEAM) {
+        STEAM::Update();
+    }
+    // 10.
+    m_pacer->Wait();
+    ++m_frames;
+    if (m_options.quitAfterFrames > 0 && m_frames >= m_options.quitAfterFrames) {
+        device.Quit = 1;
+    }
+}
+
+bool PLAYER::RunFrames(bool& keepRunning) {
+    ZT_SHELL_DEVICE& device = *m_device;
+    for (;;) {
+        bool updated = true;
+        if (device.FrameSkip > 0) {
+            --device.FrameSkip;
+        } else {
+            try {
+                updated = hvn::System::Update();
+            } catch (const hvn::Error&) {
+                updated = true;
+            }
+        }
+        if (updated) {
+            FrameStep();
+        }
+        if (device.Quit != 0) {
+            keepRunning = false;
+            return false;
+        }
+        if (!updated) {
+            return true;
+        }
+    }
+}
+
+// Asks whether to end; true for yes. Where no box can be shown, a close request ends the player.
+bool PLAYER::Confirm() {
+    hvn::String text = ruk::LanguageText(U"MAIN.SURE");
+    if (text.empty()) {
+        text = U"Are you sure you want to quit?";
+    }
+    const hvn::MessageBoxSelection answer = hvn::System::ShowMessageBox(
+        hvn::Window::GetTitle(), text, hvn::MessageBoxStyle::Question, hvn::MessageBoxButtons::YesNo);
+    return answer != hvn::MessageBoxSelection::No;
+}
+
+void PLAYER::MainLoop() {
+    bool keepRunning = true;
+    while (keepRunning) {
+        hvn::System::SetTerminationTriggers(hvn::UserAction::CloseButtonClicked);
+        if (!RunFrames(keepRunning)) {
+            break;
+        }
+        // The close button or System::Exit.
+        ruk::ClosePopup(nullptr);
+        const bool optionsOpen = m_playForm != nullptr && m_playForm->OptionsOpen != 0;
+        ruk::CURSOR* cursor = ruk::CURSOR::Instance();
+        if (!optionsOpen) {
+            if (cursor != nullptr) {
+                ++cursor->ShowCount;
+            }
+            m_desktop->PadCursor = true;
+        }
+        hvn::System::RearmUpdate();
+        if (hvn::KeySpace.pressed()) {
+            continue; // Space held: play resumes without asking
+        }
+        hvn::System::SetTerminationTriggers(hvn::UserAction::None);
+        if (Confirm()) {
+            keepRunning = false;
+        }
+        if (!optionsOpen) {
+            if (cursor != nullptr && cursor->ShowCount > 0) {
+                --cursor->ShowCount;
+            }
+            m_desktop->PadCursor = false;
+        }
+    }
+}
+
+void PLAYER::ReleaseArchive() {
+    if (m_mounted) {
+        QD_ARCHIVE::Unmount(m_archivePath.c_str());
+        m_mounted = false;
+        Log(U"Archive unmounted");
+    }
+    if (m_loaderStarted) {
+        QD_LOADER::Stop();
+        m_loaderStarted = false;
+        Log(U"Loader stopped");
+    }
+}
+
+void PLAYER::Shutdown() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    Log(U"End");
+    delete m_desktop;
+    m_desktop = nullptr;
+    m_playForm = nullptr;
+    shell.desktop = nullptr;
+    shell.playForm = nullptr;
+    Log(U"Desktop deleted");
+    GameEnd();
+    Log(U"Game ended");
+    if (m_project->STEAM) {
+        STEAM::Finish(SteamWaitRounds, SteamWaitStep);
+        Log(U"Steam finished");
+    }
+    ReleaseDevice();
+}
+
+void PLAYER::ReleaseDevice() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    m_device->DeleteTargets();
+    Log(U"Targets deleted");
+    for (std::int32_t pad = 0; pad < 4; ++pad) {
+        if (m_device->UseXInput != 0 && m_host->PadConnected(pad)) {
+            m_host->PadStopVibration(pad);
+        }
+    }
+    ReleaseArchive();
+    shell.host = nullptr;
+    shell.device = nullptr;
+    shell.sink = nullptr;
+    shell.project = nullptr;
+}
+
+int PLAYER::Run() {
+    ReadCommandLine();
+    ReadMonitors();
+    hvn::Window::SetTitle(U"");
+    hvn::Graphics::SetTargetFrameRateHz(60.0);
+    hvn::LicenseManager::DisableDefaultTrigger();
+    hvn::Profiler::EnableAssetCreationWarning(false);
+    hvn::Scene::SetBackground(hvn::ColorF(0.0, 0.0, 0.0, 1.0));
+    m_archivePath = hvn::Unicode::ToUTF8(ZT_ARCHIVE_PATH);
+    ShowSplash();
+    m_splashMicrosec = hvn::Time::GetMicrosec();
+    Log(m_archivePath);
+
+    QD_LOADER::Start();
+    m_loaderStarted = true;
+    const std::string sjisPath = ruk::StringToSjis(hvn::Unicode::FromUTF8(m_archivePath));
+    if (!QD_ARCHIVE::Mount(sjisPath.c_str())) {
+        Log(U"FileSystem Initialize failed");
+        hvn::System::ShowMessageBox(U"ERROR", U"FileSystem Initialize failed", hvn::MessageBoxStyle::Error,
+                                    hvn::MessageBoxButtons::OK);
+        hvn::System::Exit();
+        ReleaseArchive();
+        return 1;
+    }
+    m_mounted = true;
+    if (!StartProject()) {
+        ZT_Shell().project = nullptr;
+        ReleaseArchive();
+        return 1;
+    }
+    if (!StartPlayer()) {
+        // No desktop, no game loop; the runtime still ends so that no game outlives its host.
+        GameEnd();
+        ReleaseDevice();
+        return 1;
+    }
+    MainLoop();
+    Shutdown();
+    return 0;
+}
+
+} // namespace
+
+int ZT_RunMain(const ZT_MAIN_OPTIONS& options) {
+    PLAYER player(options);
+    return player.Run();
+}

@@ -1,0 +1,300 @@
+#include "shell/zt_play_form.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "QD/qd_project.hpp"
+#include "QD/qd_sound.hpp"
+#include "QD/runtime/zt_driver.hpp"
+#include "framework/core/key_constants.hpp"
+#include "framework/core/scene.hpp"
+#include "framework/core/window.hpp"
+#include "framework/core/system.hpp"
+#include "framework/font/font.hpp"
+#include "framework/graphics/graphics2d.hpp"
+#include "ruk/button.hpp"
+#include "ruk/caption.hpp"
+#include "ruk/cursor.hpp"
+#include "ruk/desktop.hpp"
+#include "shell/zt_game_screen.hpp"
+#include "shell/zt_render_sink.hpp"
+#include "shell/zt_screen_mode.hpp"
+#include "shell/zt_shell_device.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_shell_state.hpp"
+
+namespace ruk {
+
+namespace {
+
+// Solid fill, no culling; with or without the scissor test.
+constexpr hvn::RasterizerState PlainRasterizer = hvn::RasterizerState::FromValue(0x7);
+constexpr hvn::RasterizerState ScissorRasterizer = hvn::RasterizerState::FromValue(0x17);
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ForEachPad(void (ZT_HOST::*action)(std::int32_t)) {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    if (shell.host == nullptr || shell.device == nullptr || shell.device->UseXInput == 0) {
+        return;
+    }
+    for (std::int32_t pad = 0; pad < 4; ++pad) {
+        if (shell.host->PadConnected(pad)) {
+            (shell.host->*action)(pad);
+        }
+    }
+}
+
+void ShowCursor(bool show) {
+    if (CURSOR* cursor = CURSOR::Instance()) {
+        if (show) {
+            ++cursor->ShowCount;
+        } else if (cursor->ShowCount > 0) {
+            --cursor->ShowCount;
+        }
+    }
+    if (DESKTOP* desktop = DESKTOP::Instance()) {
+        desktop->PadCursor = show;
+    }
+}
+
+// The stand-in's push button: the toolkit's button face with its text centred on it.
+class TEXT_BUTTON final : public BUTTON {
+public:
+    using BUTTON::BUTTON;
+    void Paint() override {
+        BUTTON::Paint();
+        if (!IsDrawable() || Text.empty()) {
+            return;
+        }
+        if (hvn::Font* font = GetFont()) {
+            const RECT a = AbsoluteRect();
+            (*font)(Text).drawAt(a.x + a.w / 2.0, a.y + a.h / 2.0, hvn::ColorF(0.1, 0.1, 0.1, 1.0));
+        }
+    }
+};
+
+BUTTON* MakeOptionsButton(UCOMMON* window, const RECT& bounds, const char32_t* key, const char32_t* fallback,
+                          hvn::int32 id, COMPONENT* receiver) {
+    auto* button = new TEXT_BUTTON(window, window);
+    button->SetBounds(bounds);
+    button->Text = LanguageText(key);
+    if (button->Text.empty()) {
+        button->Text = fallback;
+    }
+    button->Id = id;
+    EVENT::Bind(button->ClickEvent, receiver, "ButtonEvent");
+    return button;
+}
+
+} // namespace
+
+hvn::Rect ZT_LetterboxRect(const hvn::Rect& client, hvn::int32 width, hvn::int32 height) noexcept {
+    if (width <= 0 || height <= 0 || client.w <= 0 || client.h <= 0) {
+        return {client.x, client.y, 0, 0};
+    }
+    hvn::int32 w = client.w;
+    hvn::int32 h = client.h;
+    if (static_cast<double>(client.w) / client.h >= static_cast<double>(width) / height) {
+        w = static_cast<hvn::int32>(static_cast<std::int64_t>(client.h) * width / height);
+    } else {
+        h = static_cast<hvn::int32>(static_cast<std::int64_t>(client.w) * height / width);
+    }
+    return {client.x + (client.w - w) / 2, client.y + (client.h - h) / 2, w, h};
+}
+
+UEXEC2::UEXEC2(COMPONENT* owner, COMPONENT* parent, hvn::int32 fps) : UCOMMON(owner, parent), m_gate(fps) {
+    Name = U"UEXEC2";
+}
+
+UEXEC2::~UEXEC2() {
+    if (ZT_Shell().playForm == this) {
+        ZT_Shell().playForm = nullptr;
+    }
+}
+
+hvn::uint32 UEXEC2::OptionsBit() const {
+    const QD_PROJECT* project = ZT_Shell().project;
+    const std::int32_t number = project != nullptr ? project->BUTTON[6] : 8;
+    return number >= 1 && number <= 24 ? 1u << (number - 1) : 0u;
+}
+
+void UEXEC2::OnEvent(EVENT& event, COMPONENT* sender) {
+    static const hvn::uint32 ButtonEvent = EventId("ButtonEvent");
+    if (event.Id == ButtonEvent) {
+        OnOptionsButton(sender);
+    }
+    // The effect preview events belong to the options window's display page, not built yet.
+    UCOMMON::OnEvent(event, sender);
+}
+
+void UEXEC2::OnOptionsButton(COMPONENT* sender) {
+    if (sender == nullptr) {
+        return;
+    }
+    switch (sender->Id) {
+    case CloseApplyButton: CloseOptions(true); break;
+    case CloseButtonId: CloseOptions(false); break;
+    case ExitButton: hvn::System::Exit(); break;
+    case ResetButton:
+        if (ZT_SHELL_DEVICE* device = ZT_Shell().device) {
+            device->ResetSettings(true);
+        }
+        CloseOptions(false);
+        break;
+    default: break;
+    }
+}
+
+void UEXEC2::OpenOptions() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    DESKTOP* desktop = shell.desktop;
+    if (desktop == nullptr || OptionsWindow != nullptr) {
+        return;
+    }
+    auto* window = new UCOMMON(desktop, desktop);
+    window->Name = U"UCONFIG";
+    delete window->Caption;
+    window->Caption = nullptr;
+    delete window->Client;
+    window->Client = nullptr;
+    window->FrameWidth = 0;
+    window->BevelWidth = 0;
+    window->SetBounds({100, 100, 100, 100});
+    OptionsWindow = window;
+    window->DataObject = shell.project;
+    // The stand-in's contents: close and quit.
+    window->SetBounds({0, 0, 240, 96});
+    MakeOptionsButton(window, {16, 36, 96, 28}, U"GAME.CONFIG_CLOSE", U"Close", CloseApplyButton, this);
+    MakeOptionsButton(window, {128, 36, 96, 28}, U"GAME.CONFIG_EXIT", U"Quit", ExitButton, this);
+
+    const RECT area = desktop->Rect;
+    RECT rect = window->Rect;
+    rect.x = rect.w < area.w ? area.w / 2 - rect.w / 2 : 0;
+    rect.y = rect.h < area.h ? area.h / 2 - rect.h / 2 : 0;
+    window->SetBounds(rect);
+    desktop->AddForm(window);
+    // A form wider or taller than the scene gets a window of its own size, out of full screen
+    // (only in the running player, which has the device and the scene).
+    const hvn::Point scene = shell.device != nullptr ? hvn::Scene::Size() : hvn::Point{rect.w, rect.h};
+    if (rect.w > scene.x || rect.h > scene.y) {
+        if (shell.device->Settings.FullScreen != 0) {
+            shell.device->Settings.FullScreen = 0;
+            ApplyScreenMode(false);
+        }
+        hvn::Window::Resize(rect.w, rect.h);
+        CenterWindow();
+        desktop->SetBounds({0, 0, rect.w, rect.h});
+    }
+    desktop->Align(desktop->Rect);
+    desktop->Realign();
+
+    ForEachPad(&ZT_HOST::PadPauseVibration);
+    if (ZT_GAME* game = ZT_CurrentGame(); game != nullptr && shell.project != nullptr) {
+        game->PlaySe(shell.project->SEPAUSE.Get<QD_SOUND>(), 0, 0, 0);
+    }
+    desktop->DragSource = nullptr;
+    desktop->DropTarget = nullptr;
+    ShowCursor(true);
+    ResumeDelay = 0;
+    OptionsOpen = 1;
+    PauseMusic(true);
+    if (shell.device != nullptr) {
+        shell.device->UpdateMenuInput();
+    }
+}
+
+void UEXEC2::CloseOptions(bool apply) {
+    ApplyScreenMode(apply);
+    if (OptionsWindow != nullptr) {
+        DESKTOP::CloseForm(OptionsWindow);
+    }
+    ShowCursor(false);
+    OptionsOpen = 0;
+    ResumeDelay = ResumeFrames;
+    OptionsWindow = nullptr;
+}
+
+void UEXEC2::PauseMusic(bool pause) {
+    ZT_GAME* game = ZT_CurrentGame();
+    if (game == nullptr || game->paused) {
+        return;
+    }
+    if (pause) {
+        game->PauseBgm();
+    } else {
+        game->ResumeBgm();
+    }
+}
+
+void UEXEC2::Paint() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    ZT_SHELL_DEVICE* device = shell.device;
+    hvn::Graphics2D::SetRasterizerState(PlainRasterizer);
+    if (device != nullptr) {
+        const hvn::uint32 bit = OptionsBit();
+        if (OptionsOpen != 0) {
+            device->UpdateMenuInput();
+            if (OptionsWindow != nullptr && (device->Menu.Pressed & bit) != 0) {
+                device->Input.Pressed &= ~bit;
+                device->Menu.Pressed &= ~bit;
+                BUTTON closer(nullptr, nullptr);
+                closer.Id = CloseApplyButton;
+                OnOptionsButton(&closer);
+            }
+        } else if ((device->Input.Pressed & bit) != 0 || hvn::KeyEscape.down()) {
+            device->Input.Pressed &= ~bit;
+            device->Menu.Pressed &= ~bit;
+            OpenOptions();
+        }
+    }
+
+    const bool rendered = ResumeDelay < 1;
+    if (rendered) {
+        const bool due = m_gate.Due();
+        GameTick(OptionsOpen == 0 && due);
+    } else if (ResumeDelay-- == 1) {
+        PauseMusic(false);
+        ForEachPad(&ZT_HOST::PadResumeVibration);
+    }
+    if (device != nullptr) {
+        RenderGame();
+    }
+    hvn::Graphics2D::SetRasterizerState(ScissorRasterizer);
+
+    const std::int64_t now = NowNs();
+    if (m_lastPaintNs != 0 && now > m_lastPaintNs) {
+        const double ms = static_cast<double>(now - m_lastPaintNs) / 1e6;
+        FrameRate100 = static_cast<hvn::int32>(100000.0 / ms);
+    }
+    m_lastPaintNs = now;
+}
+
+void UEXEC2::RenderGame() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    ZT_SHELL_DEVICE& device = *shell.device;
+    ZT_GAME* game = ZT_CurrentGame();
+    if (device.ScreenTarget && shell.host != nullptr) {
+        if (game != nullptr) {
+            device.TextureIsTarget = false;
+            shell.host->DrawScreenLayer(*game);
+        }
+    }
+    if (device.OutputTarget && shell.sink != nullptr) {
+        shell.sink->ClearRenderTexture(*device.OutputTarget, {0.0f, 0.0f, 0.0f, 1.0f});
+        const ZT_SCOPED_TARGET target(*shell.sink, device.OutputTarget);
+        DrawGameScreen(device, {0.0, 0.0, static_cast<double>(device.WindowWidth),
+                                static_cast<double>(device.WindowHeight)});
+    }
+    if (device.OutputTarget && shell.project != nullptr) {
+        const hvn::Rect client = AbsoluteRect();
+        const hvn::Rect to = ZT_LetterboxRect(client, shell.project->SCREENW, shell.project->SCREENH);
+        PresentGameScreen(device, {static_cast<double>(to.x), static_cast<double>(to.y), static_cast<double>(to.w),
+                                   static_cast<double>(to.h)});
+    }
+}
+
+} // namespace ruk

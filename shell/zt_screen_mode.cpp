@@ -1,0 +1,130 @@
+#include "shell/zt_screen_mode.hpp"
+
+#include "QD/qd_project.hpp"
+#include "framework/core/monitor.hpp"
+#include "framework/core/scene.hpp"
+#include "framework/core/window.hpp"
+#include "ruk/desktop.hpp"
+#include "shell/zt_shell_device.hpp"
+#include "shell/zt_shell_state.hpp"
+
+ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
+    const std::int32_t ratio = in.sizeScale > 0 ? in.sizeScale : in.screenR + 1;
+    std::int32_t w = ratio * in.screenW;
+    std::int32_t h = ratio * in.screenH;
+    ZT_SCREEN_MODE mode;
+    mode.fullScreen = in.fullScreen;
+    if (in.handheld) {
+        mode.fullScreen = false;
+        if (w > 1280) {
+            h = h * 1280 / w;
+            w = 1280;
+        }
+        if (h > 800) {
+            w = w * 800 / h;
+            h = 800;
+        }
+    } else {
+        if (w > in.monitorW && in.monitorW > 0) {
+            h = static_cast<std::int32_t>(static_cast<double>(in.monitorW) / w * h);
+            w = in.monitorW;
+        }
+        if (h > in.monitorH && in.monitorH > 0) {
+            w = static_cast<std::int32_t>(static_cast<double>(in.monitorH) / h * w);
+            h = in.monitorH;
+        }
+        if (mode.fullScreen && in.monitorRes && in.monitorW > 0 && in.monitorH > 0) {
+            w = in.monitorW;
+            h = in.monitorH;
+        }
+    }
+    mode.width = w;
+    mode.height = h;
+    return mode;
+}
+
+namespace {
+
+// The current monitor's display rectangle into the shell state; false without monitors.
+bool ReadMonitor(ZT_SHELL_STATE& shell, hvn::Rect* workArea) {
+    const hvn::Array<hvn::Monitor> monitors = hvn::System::EnumerateMonitors();
+    const std::size_t index = hvn::System::GetCurrentMonitorIndex();
+    if (index >= monitors.size()) {
+        return false;
+    }
+    shell.monitorWidth = monitors[index].displayRect.w;
+    shell.monitorHeight = monitors[index].displayRect.h;
+    if (workArea != nullptr) {
+        *workArea = monitors[index].workArea;
+    }
+    return true;
+}
+
+} // namespace
+
+void CenterWindow() {
+    hvn::Rect work{};
+    if (!ReadMonitor(ZT_Shell(), &work)) {
+        return;
+    }
+    const hvn::Point client = hvn::Window::ClientSize();
+    hvn::Window::SetPos(work.x + (work.w - client.x) / 2, work.y + (work.h - client.y) / 2);
+}
+
+void ApplyScreenMode(bool centre) {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    if (shell.project == nullptr || shell.device == nullptr) {
+        return;
+    }
+    QD_PROJECT& project = *shell.project;
+    ZT_SHELL_DEVICE& device = *shell.device;
+    ReadMonitor(shell, nullptr);
+    ZT_SCREEN_MODE_INPUT in;
+    in.screenW = project.SCREENW;
+    in.screenH = project.SCREENH;
+    in.screenR = project.SCREENR;
+    in.sizeScale = device.Settings.SizeScale;
+    in.fullScreen = device.Settings.FullScreen != 0;
+    in.monitorRes = project.MONITORRES;
+    in.handheld = shell.handheld;
+    in.monitorW = shell.monitorWidth;
+    in.monitorH = shell.monitorHeight;
+    const ZT_SCREEN_MODE mode = ZT_ComputeScreenMode(in);
+
+    hvn::Scene::SetScaleMode(hvn::ScaleMode::AspectFit);
+    hvn::Scene::Resize(mode.width, mode.height);
+    const bool maximized = hvn::Window::GetState().maximized;
+    if (mode.fullScreen) {
+        if (!maximized) {
+            hvn::Window::Resize(mode.width, mode.height, hvn::WindowResizeOption::ResizeSceneSize, false);
+            hvn::Window::SetStyle(hvn::WindowStyle::Frameless);
+            hvn::Window::Maximize();
+        }
+    } else {
+        if (maximized) {
+            hvn::Window::SetStyle(hvn::WindowStyle::Fixed);
+            hvn::Window::Resize(mode.width, mode.height, hvn::WindowResizeOption::ResizeSceneSize, false);
+            hvn::Window::Restore();
+        } else {
+            hvn::Window::Resize(mode.width, mode.height, hvn::WindowResizeOption::ResizeSceneSize, false);
+            hvn::Window::SetStyle(hvn::WindowStyle::Fixed);
+        }
+        if (centre) {
+            CenterWindow();
+        }
+    }
+    if (shell.desktop != nullptr) {
+        shell.desktop->SetBounds({0, 0, mode.width, mode.height});
+        shell.desktop->DesignRect = {0, 0, mode.width, mode.height};
+        shell.desktop->Realign();
+    }
+    device.ScreenOverrideWidth = 0;
+    device.ScreenOverrideHeight = 0;
+    device.ScreenWidth = project.SCREENW;
+    device.ScreenHeight = project.SCREENH;
+    device.CreateScreenTargets();
+    device.OutputTarget.reset();
+    device.WindowWidth = mode.width;
+    device.WindowHeight = mode.height;
+    device.OutputTarget = device.CreateOutputTarget(mode.width, mode.height);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The window and screen mode: the player settings and the project's screen size turned into the
+// window's size and style, the scene's size, the desktop's size and the screen targets.
+#include <cstdint>
+
+struct ZT_SCREEN_MODE_INPUT {
+    std::int32_t screenW = 640, screenH = 480; // SCREENW x SCREENH
+    std::int32_t screenR = 0;                  // SCREENR: the default ratio, one less than the multiplier
+    std::int32_t sizeScale = 0;                // the user's ratio, 0 the project's
+    bool fullScreen = false;
+    bool monitorRes = false; // MONITORRES
+    bool handheld = false;   // forces a window of at most 1280 x 800
+    std::int32_t monitorW = 0, monitorH = 0;
+};
+
+struct ZT_SCREEN_MODE {
+    std::int32_t width = 0, height = 0;
+    bool fullScreen = false;
+};
+
+// The window (or full-screen scene) size and mode.
+ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept;
+
+// Applies the mode to the running player (window, scene, desktop, screen targets); with centre,
+// a window is centred on its monitor.
+void ApplyScreenMode(bool centre);
+// Centres the window's client area in the current monitor's work area.
+void CenterWindow();

@@ -1,0 +1,31 @@
+#pragma once
+// The player's process-wide state that Main sets up and the shell's other parts read: the project,
+// the device record, the game host, the desktop and the play form, the monitor size, the frame
+// time and the handheld flag. Application thread only.
+#include <cstdint>
+
+class QD_PROJECT;
+class ZT_SHELL_DEVICE;
+class ZT_SHELL_HOST;
+class ZT_RENDER_SINK;
+namespace ruk {
+class DESKTOP;
+class UEXEC2;
+} // namespace ruk
+
+struct ZT_SHELL_STATE {
+    QD_PROJECT* project = nullptr;
+    ZT_SHELL_DEVICE* device = nullptr;
+    ZT_SHELL_HOST* host = nullptr;
+    ZT_RENDER_SINK* sink = nullptr;
+    ruk::DESKTOP* desktop = nullptr;
+    ruk::UEXEC2* playForm = nullptr;
+    std::int32_t monitorWidth = 0;
+    std::int32_t monitorHeight = 0;
+    std::int32_t uiScalePercent = 100;
+    double uiScaleRatio = 1.0;
+    double frameTimeMs = 1000.0 / 60.0;
+    bool handheld = false; // set by the Steam wrapper on a handheld
+};
+
+ZT_SHELL_STATE& ZT_Shell() noexcept;

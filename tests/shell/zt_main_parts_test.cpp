@@ -1,0 +1,208 @@
+// The player's start-up checks, command line, screen mode, letterbox, capture names and frame
+// pacing (driven by a fake counter).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/zt_capture.hpp"
+#include "shell/zt_command_line.hpp"
+#include "shell/zt_frame_pacer.hpp"
+#include "shell/zt_play_form.hpp"
+#include "shell/zt_screen_mode.hpp"
+#include "shell/zt_start_checks.hpp"
+
+namespace {
+
+TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnored) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::int32_t> log;
+        std::int32_t input;
+        bool dispVer;
+    };
+    const Case cases[] = {
+        {{"halvern"}, std::nullopt, 257, false},
+        {{"halvern", "-DINPUT", "-XINPUT"}, std::nullopt, 256, false},
+        {{"halvern", "-XINPUT", "-DINPUT"}, std::nullopt, 1, false},
+        {{"halvern", "-dinput", "-logmore", "-dispver"}, std::nullopt, 257, false}, // case-sensitive
+        {{"halvern", "-LogMore", "-LogLess"}, 0, 257, false},
+        {{"halvern", "-LogNormal", "-DISPVER", "x"}, 1, 257, true},
+    };
+    for (const Case& c : cases) {
+        const ZT_COMMAND_OPTIONS options = ZT_ParseCommandLine(c.args);
+        EXPECT_EQ(options.logLevel, c.log) << c.args.back();
+        EXPECT_EQ(options.inputWord, c.input) << c.args.back();
+        EXPECT_EQ(options.dispVer, c.dispVer) << c.args.back();
+    }
+}
+
+TEST(PlayerStartChecks, DataVersionTextSharesBitsBetweenItsFirstTwoNumbers) {
+    EXPECT_EQ(ZT_DataVersionText(0x00012003), U"Ver 18.1.3");
+    EXPECT_EQ(ZT_DataVersionText(0x1000), U"Ver 1.0.0");
+    EXPECT_EQ(ZT_DataVersionText(0), U"Ver 0.0.0");
+}
+
+TEST(PlayerStartChecks, ArchiveNameMustMatchExactly) {
+    struct Case {
+        std::string exeName;
+        const char32_t* archive;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"kortemvalise", U"kortemvalise.DAT", true},
+        {"kortemvalise", U"KORTEMVALISE.DAT", false},
+        {"kortemvalise", U"kortemvalise.dat", false},
+        {"kortemvalise", U"./kortemvalise.DAT", false},
+        {"other", U"kortemvalise.DAT", false},
+        {"", U"GAME.DAT", true},
+        {"", U"game.DAT", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZT_ArchiveNameMatches(c.exeName, c.archive), c.matches) << c.exeName;
+    }
+}
+
+TEST(PlayerScreenMode, FitsTheMonitorKeepingTheAspect) {
+    struct Case {
+        ZT_SCREEN_MODE_INPUT in;
+        ZT_SCREEN_MODE out;
+    };
+    ZT_SCREEN_MODE_INPUT base;
+    base.screenW = 640;
+    base.screenH = 480;
+    base.screenR = 1;
+    base.monitorW = 1920;
+    base.monitorH = 1080;
+    auto with = [&](auto change) {
+        ZT_SCREEN_MODE_INPUT in = base;
+        change(in);
+        return in;
+    };
+    const Case cases[] = {
+        {base, {1280, 960, false}},
+        {with([](auto& in) { in.monitorW = 1366, in.monitorH = 768; }), {1024, 768, false}},
+        {with([](auto& in) { in.sizeScale = 1; }), {640, 480, false}},
+        {with([](auto& in) { in.screenW = 1920, in.screenH = 1080, in.screenR = 0, in.handheld = true,
+                             in.fullScreen = true; }),
+         {1280, 720, false}},
+        {with([](auto& in) { in.screenW = 960, in.screenH = 1280, in.screenR = 0, in.handheld = true; }),
+         {600, 800, false}},
+        {with([](auto& in) { in.fullScreen = true, in.monitorRes = true, in.monitorW = 2560, in.monitorH = 1440; }),
+         {2560, 1440, true}},
+        {with([](auto& in) { in.fullScreen = true; }), {1280, 960, true}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const ZT_SCREEN_MODE mode = ZT_ComputeScreenMode(cases[i].in);
+        EXPECT_EQ(mode.width, cases[i].out.width) << i;
+        EXPECT_EQ(mode.height, cases[i].out.height) << i;
+        EXPECT_EQ(mode.fullScreen, cases[i].out.fullScreen) << i;
+    }
+}
+
+TEST(PlayerPlayForm, GameIsLetterboxedIntoTheClientArea) {
+    struct Case {
+        hvn::Rect client;
+        std::int32_t w, h;
+        hvn::Rect out;
+    };
+    const Case cases[] = {
+        {{0, 0, 640, 480}, 640, 480, {0, 0, 640, 480}},
+        {{0, 0, 800, 600}, 1280, 720, {0, 75, 800, 450}},   // 16:9 in 4:3: bars above and below
+        {{0, 0, 1280, 720}, 640, 480, {160, 0, 960, 720}},  // 4:3 in 16:9: bars left and right
+        {{10, 20, 1280, 720}, 640, 480, {170, 20, 960, 720}},
+        {{0, 0, 0, 480}, 640, 480, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ruk::ZT_LetterboxRect(c.client, c.w, c.h), c.out) << c.client.w << "x" << c.client.h;
+    }
+}
+
+TEST(PlayerCapture, FileNameIsZeroPaddedToThreeDigits) {
+    EXPECT_EQ(ZT_CaptureFileName(5), "capture/cap005.png");
+    EXPECT_EQ(ZT_CaptureFileName(7), "capture/cap007.png");
+    EXPECT_EQ(ZT_CaptureFileName(1234), "capture/cap1234.png");
+}
+
+// A counter in microseconds that moves on each read, by a millisecond on each yield, and by the
+// frame's work when told.
+class FakeClock final : public ZT_PACE_CLOCK {
+public:
+    std::int64_t Counter() override { return now += 3; }
+    std::int64_t Frequency() const override { return 1'000'000; }
+    void Yield() override { now += 1000; }
+    std::int64_t now = 5'000'000;
+};
+
+TEST(PlayerPacing, FramesAndGameStepsOverTwoSecondsFollowTheProjectRate) {
+    struct Case {
+        std::int32_t fps;
+        std::int32_t frames; // paced frames in 2 s
+        std::int32_t steps;  // game steps in 2 s
+    };
+    const Case cases[] = {{30, 120, 60}, {60, 120, 120}, {120, 240, 240}, {500, 720, 720}};
+    for (const Case& c : cases) {
+        FakeClock clock;
+        ZT_FRAME_PACER pacer(clock, ZT_FRAME_PACER::FrameTimeMs(c.fps));
+        ZT_STEP_GATE gate(c.fps);
+        pacer.Wait(); // the first frame does not wait
+        const std::int64_t start = clock.now;
+        std::int32_t frames = 0;
+        std::int32_t steps = 0;
+        while (clock.now - start < 2'000'000) {
+            clock.now += 700; // the frame's own work
+            steps += gate.Due() ? 1 : 0;
+            pacer.Wait();
+            ++frames;
+        }
+        EXPECT_NEAR(frames, c.frames, c.frames * 0.02) << c.fps;
+        EXPECT_NEAR(steps, c.steps, c.steps * 0.02) << c.fps;
+    }
+}
+
+TEST(PlayerPacing, FirstFrameDoesNotWaitAndALongFrameIsNotMadeUp) {
+    FakeClock clock;
+    ZT_FRAME_PACER pacer(clock, ZT_FRAME_PACER::FrameTimeMs(60));
+    const std::int64_t before = clock.now;
+    pacer.Wait();
+    EXPECT_LT(clock.now - before, 100);
+    clock.now += 50'000; // a 50 ms frame
+    const std::int64_t late = clock.now;
+    pacer.Wait();
+    EXPECT_LT(clock.now - late, 100);
+    EXPECT_GT(pacer.ElapsedMs(), 16.6);
+}
+
+TEST(PlayerPacing, RealClockNeverRunsAheadOfTheRate) {
+    // A loose check on the real counter: a loaded machine only makes frames longer.
+    ZT_STEADY_CLOCK clock;
+    ZT_FRAME_PACER pacer(clock, ZT_FRAME_PACER::FrameTimeMs(360));
+    pacer.Wait();
+    const std::int64_t start = clock.Counter();
+    for (int i = 0; i < 36; ++i) {
+        pacer.Wait();
+    }
+    const double ms = static_cast<double>(clock.Counter() - start) / 1e6;
+    EXPECT_GE(ms, 36 * 1000.0 / 360 - 0.5);
+}
+
+} // namespace
+
+#include "shell/zt_save_file.hpp"
+
+namespace {
+
+TEST(PlayerSaveFolder, OnlyFoldersUnderTheCurrentOneAreTaken) {
+    struct Case {
+        const char* folder;
+        bool safe;
+    };
+    const Case cases[] = {{"savedata", true},   {"save/data", true}, {"./save", true},    {"..", false},
+                          {"../outside", false}, {"a/../..", false}, {"/tmp/x", false}, {"a/..b", true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZT_SaveFolderIsSafe(c.folder), c.safe) << c.folder;
+    }
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// The play form's options window cycle: opening freezes the game and shows the cursor, closing
+// queues the window for deletion and resumes play only after 30 frames.
+#include <gtest/gtest.h>
+
+#include "ruk/button.hpp"
+#include "ruk/cursor.hpp"
+#include "shell/zt_play_form.hpp"
+#include "shell/zt_shell_state.hpp"
+#include "tests/ruk/toolkit_fixture.hpp"
+
+namespace {
+
+using ruk::test::ToolkitTest;
+
+class PlayForm : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        ZT_Shell().desktop = desktop.get();
+        form = new ruk::UEXEC2(desktop.get(), desktop.get(), 60);
+    }
+    void TearDown() override {
+        ZT_Shell().desktop = nullptr;
+        ToolkitTest::TearDown();
+    }
+    void Press(hvn::int32 id) {
+        ruk::BUTTON button(nullptr, nullptr);
+        button.Id = id;
+        form->OnOptionsButton(&button);
+    }
+    ruk::UEXEC2* form = nullptr;
+};
+
+TEST_F(PlayForm, OptionsWindowFreezesTheGameUntilThirtyFramesAfterItCloses) {
+    ruk::CURSOR* cursor = ruk::CURSOR::Instance();
+    ASSERT_NE(cursor, nullptr);
+    const hvn::int32 shown = cursor->ShowCount;
+    form->OpenOptions();
+    ASSERT_NE(form->OptionsWindow, nullptr);
+    EXPECT_EQ(form->OptionsWindow->Name, U"UCONFIG");
+    EXPECT_EQ(form->OptionsOpen, 1);
+    EXPECT_EQ(form->ResumeDelay, 0);
+    EXPECT_EQ(cursor->ShowCount, shown + 1);
+    EXPECT_TRUE(desktop->PadCursor);
+    // Centred in the desktop, and modal.
+    const ruk::RECT rect = form->OptionsWindow->Rect;
+    EXPECT_EQ(rect.x, 400 - rect.w / 2);
+    EXPECT_EQ(rect.y, 300 - rect.h / 2);
+    EXPECT_EQ(desktop->ModalForms.back(), form->OptionsWindow);
+
+    form->OpenOptions(); // a second request while open changes nothing
+    ruk::UCOMMON* window = form->OptionsWindow;
+    Press(ruk::UEXEC2::CloseApplyButton);
+    EXPECT_EQ(form->OptionsWindow, nullptr);
+    EXPECT_EQ(form->OptionsOpen, 0);
+    EXPECT_EQ(form->ResumeDelay, ruk::UEXEC2::ResumeFrames);
+    EXPECT_EQ(cursor->ShowCount, shown);
+    EXPECT_FALSE(desktop->PadCursor);
+    EXPECT_EQ(desktop->ClosingForms.back(), window);
+
+    for (hvn::int32 frame = 1; frame <= ruk::UEXEC2::ResumeFrames; ++frame) {
+        form->Paint();
+        EXPECT_EQ(form->ResumeDelay, ruk::UEXEC2::ResumeFrames - frame);
+    }
+    form->Paint();
+    EXPECT_EQ(form->ResumeDelay, 0);
+}
+
+TEST_F(PlayForm, ClosingWithoutApplyAlsoResumesLater) {
+    form->OpenOptions();
+    Press(ruk::UEXEC2::CloseButtonId);
+    EXPECT_EQ(form->OptionsOpen, 0);
+    EXPECT_EQ(form->ResumeDelay, ruk::UEXEC2::ResumeFrames);
+    Press(42); // an unknown button does nothing
+    EXPECT_EQ(form->ResumeDelay, ruk::UEXEC2::ResumeFrames);
+}
+
+} // namespace

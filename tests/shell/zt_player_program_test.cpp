@@ -1,0 +1,153 @@
+// The player program as a child process on the demo game, headless (it ends by itself after two
+// seconds of frames): its exit status, its save file and the order of its shutdown.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QD/qd_archive_writer.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_project.hpp"
+#include "tools/demogame/demo_game.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player sits in the build tree's shell folder, two levels above this program's folder.
+fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "../../shell/halvern"; }
+
+// Runs the player in `folder` with its output (the log) in folder/player.log; its exit status, or
+// -1 when it did not exit normally.
+int RunPlayer(const fs::path& folder, const std::vector<std::string>& args) {
+    const std::string program = PlayerPath().string();
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=")) {
+            env.push_back(entry);
+        }
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string logPath = (folder / "player.log").string();
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The demo's archive in `folder`, its project changed by `change` first.
+void WriteDemo(const fs::path& folder, const std::function<void(QD_PROJECT&)>& change) {
+    fs::create_directories(folder);
+    std::vector<std::pair<std::string, demogame::Bytes>> entries = demogame::BuildDemoEntries({});
+    if (change) {
+        QD_PROJECT project;
+        demogame::BuildDemoProject(project);
+        change(project);
+        QD_NODE root;
+        demogame::WriteDemoProjectTree(project, root);
+        if (project.APPID != 0) {
+            root.WriteInt("APPID", project.APPID); // the demo's tree leaves it out
+        }
+        demogame::Bytes tree(static_cast<std::size_t>(root.GetSize()));
+        root.Serialize(tree.data());
+        entries.front().second = std::move(tree);
+    }
+    QD_ARCHIVE_WRITER writer;
+    for (const auto& [name, data] : entries) writer.Add(name, data);
+    writer.Write((folder / demogame::kArchiveName).string());
+}
+
+class PlayerProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fs::exists(PlayerPath())) << PlayerPath(); }
+    fs::path Folder(const std::string& name) { return fs::current_path() / name; }
+};
+
+TEST_F(PlayerProgram, PlaysTheDemoHeadlessAndShutsDownInOrder) {
+    const fs::path folder = Folder("demo");
+    WriteDemo(folder, nullptr);
+    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    const std::string log = ReadFile(folder / "player.log");
+    std::size_t at = 0;
+    for (const char* line : {"kortemvalise.DAT", "Start", "End", "Desktop deleted", "Game ended", "Targets deleted",
+                             "Archive unmounted", "Loader stopped"}) {
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " missing or out of order";
+        at = found + 1;
+    }
+}
+
+TEST_F(PlayerProgram, ArchiveOfAnotherProgramOrNoneEndsWithAFailure) {
+    struct Case {
+        const char* name;
+        std::function<void(QD_PROJECT&)> change; // none: no archive at all
+        const char* logLine;
+        bool gameStarted; // the game ran (and saved) before the failure
+    };
+    const Case cases[] = {
+        {"other", [](QD_PROJECT& p) { p.EXENAME = "another"; }, "belongs to another program", false},
+        {"upper", [](QD_PROJECT& p) { p.EXENAME = "KORTEMVALISE"; }, "belongs to another program", false},
+        {"missing", nullptr, "FileSystem Initialize failed", false},
+        // No Steam client here: a game that needs it cannot start.
+        {"steam", [](QD_PROJECT& p) { p.STEAM = true, p.APPID = 480; }, "Steam Api failed", true},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = Folder(c.name);
+        fs::create_directories(folder);
+        if (c.change) {
+            WriteDemo(folder, c.change);
+        }
+        EXPECT_NE(RunPlayer(folder, {"-LogNormal"}), 0) << c.name;
+        EXPECT_EQ(fs::exists(folder / "savedata"), c.gameStarted) << c.name;
+        const std::string log = ReadFile(folder / "player.log");
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << c.name;
+        EXPECT_EQ(log.find("Start\n"), std::string::npos) << c.name; // the main loop never ran
+    }
+}
+
+TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
+    const fs::path folder = Folder("escape") / "game";
+    WriteDemo(folder, [](QD_PROJECT& p) { p.SAVEFOLDER = "../outside"; });
+    ASSERT_EQ(RunPlayer(folder, {}), 0);
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "outside"));
+    EXPECT_TRUE(fs::exists(folder / "score.bin"));
+}
+
+} // namespace

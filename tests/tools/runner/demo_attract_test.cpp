@@ -1,0 +1,93 @@
+// The title's attract mode: after the title's idle time the packed demo (a replay this test
+// records itself and packs as "demo00.bin") plays, and a button returns to the title.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "QD/qd_archive_writer.hpp"
+#include "tools/demogame/demo_game.hpp"
+#include "tools/runner/autopilot.hpp"
+#include "tools/runner/game_runner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kPlayScene = 6;
+// Long enough that the demo cannot end by itself while the test waits for the button's effect.
+constexpr std::int32_t kRecordedFrames = 900;
+
+void WriteArchive(const fs::path& folder, const demogame::Bytes* demo) {
+    fs::create_directories(folder);
+    QD_ARCHIVE_WRITER writer;
+    for (const auto& [name, data] : demogame::BuildDemoEntries({})) writer.Add(name, data);
+    if (demo != nullptr) writer.Add("demo00.bin", *demo);
+    writer.Write((folder / demogame::kArchiveName).string());
+}
+
+runner::FrameLine Play(runner::GameRunner& run, std::int32_t frame) {
+    ZT_GAME& game = run.Game();
+    return run.Frame(runner::AutopilotWord(frame, {game.scene, game.stageFrame, game.continueScreen}));
+}
+
+// Plays the first stage for a while with the autopilot and saves the recording as replay 0.
+demogame::Bytes RecordDemo(const fs::path& folder) {
+    WriteArchive(folder, nullptr);
+    runner::RunnerOptions options;
+    options.archive = (folder / demogame::kArchiveName).string();
+    runner::GameRunner run(options);
+    std::int32_t frame = 0;
+    while (run.Game().scene != kPlayScene && frame < 600) Play(run, frame++);
+    EXPECT_EQ(run.Game().scene, kPlayScene);
+    for (std::int32_t i = 0; i < kRecordedFrames; ++i) Play(run, frame++);
+    run.Trace().End();
+    EXPECT_TRUE(run.Trace().DebugSave(run.Project(), 0, run.Game().selectedPlayer));
+    const fs::path saved = ZT_TRACE::ReplayPath(run.Project(), 0, run.Game().selectedPlayer);
+    std::ifstream in(saved, std::ios::binary);
+    return demogame::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(DemoAttract, TitleStartsThePackedDemoAfterItsIdleTimeAndAButtonReturns) {
+    const fs::path root = fs::current_path();
+    const demogame::Bytes demo = RecordDemo(root / "record");
+    ASSERT_FALSE(demo.empty());
+    WriteArchive(root / "attract", &demo);
+    fs::current_path(root / "attract");
+    runner::RunnerOptions options;
+    options.archive = demogame::kArchiveName;
+    runner::GameRunner run(options);
+
+    // Idle on the title: the demo starts after AUTOSEC seconds of 60 frames, not before.
+    run.Frame(0);
+    const std::int32_t titleScene = run.Game().scene;
+    std::int32_t frame = 1;
+    const std::int32_t idle = run.Project().AUTOSEC * 60;
+    while (frame < idle - 10) {
+        run.Frame(0);
+        ++frame;
+        ASSERT_FALSE(run.Game().demo) << "demo started early at frame " << frame;
+    }
+    while (!run.Game().demo && frame < idle + 200) {
+        run.Frame(0);
+        ++frame;
+    }
+    ASSERT_TRUE(run.Game().demo);
+    // The demo plays the stage from the recording.
+    for (std::int32_t i = 0; i < 120 && run.Game().scene != kPlayScene; ++i) run.Frame(0);
+    ASSERT_EQ(run.Game().scene, kPlayScene);
+    EXPECT_TRUE(run.Game().replaying);
+    for (std::int32_t i = 0; i < 60; ++i) run.Frame(0);
+    EXPECT_TRUE(run.Game().demo);
+
+    // A button press ends it: back to the title.
+    run.Frame(1u);
+    for (std::int32_t i = 0; i < 240 && run.Game().scene != titleScene; ++i) run.Frame(0);
+    EXPECT_EQ(run.Game().scene, titleScene);
+    EXPECT_FALSE(run.Game().demo);
+    fs::current_path(root);
+}
+
+} // namespace
