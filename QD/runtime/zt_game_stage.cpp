@@ -17,6 +17,8 @@
 #include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_services.hpp"
 
 namespace {
 
@@ -327,6 +329,13 @@ void ZT_GAME::SpawnPending() {
     std::erase(pendingFormations, nullptr);
 }
 
+ZT_PENDING::~ZT_PENDING() {
+    // The task that started a script formation forgets it with it, so its wait can end.
+    if (script != nullptr && script->Task != nullptr && script->Task->Formation == script.get()) {
+        script->Task->Formation = nullptr;
+    }
+}
+
 bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     const QD_STAGE_PLACE* place = record.place;
     const QD_GROUP* group = record.scriptGroup;
@@ -344,6 +353,9 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     for (;;) {
         if (record.next >= static_cast<std::int32_t>(group->members.size())) {
             record.finished = true;
+            if (record.script != nullptr) {
+                record.script->Finished = 1;
+            }
             break;
         }
         if (--record.delay > 0) {
@@ -419,6 +431,9 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
         // Only the formation the member belonged to is lost by its leaving.
         if (killer == nullptr && listed) {
             record->lost = true;
+            if (record->script != nullptr) {
+                record->script->Lost = 1;
+            }
         }
         if (left != 0 || !record->finished) {
             continue;
