@@ -57,6 +57,8 @@ struct ZT_PENDING {
     // A script formation: its group, its owner and its own offset and parameters.
     const QD_GROUP* scriptGroup = nullptr;
     ZT_OBJECT* owner = nullptr;
+    std::uint32_t ownerSerial = 0; // 0: the owner is not checked for life
+    ZT_FLOAT2 ownerPos;            // where the owner was last seen alive
     ZT_FLOAT2 ownOffset;
     std::int32_t paramA = 0, paramB = 0;
     bool ownerParams = false;

@@ -35,6 +35,7 @@ ZT_FORMATION* ZT_GAME_SERVICES::AddFormation(const ZT_FORMATION& request) {
     auto record = std::make_unique<ZT_PENDING>();
     record->scriptGroup = request.Group;
     record->owner = request.Owner;
+    record->ownerSerial = request.Owner != nullptr ? request.Owner->Serial : 0;
     record->ownOffset = {request.X, request.Y};
     record->paramA = request.ParamA;
     record->paramB = request.ParamB;

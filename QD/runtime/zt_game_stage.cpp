@@ -345,6 +345,14 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     if (group == nullptr) {
         return false;
     }
+    // Members still to come after the owner is gone appear where it was last seen.
+    if (record.owner != nullptr && record.ownerSerial != 0 &&
+        FindSerial(static_cast<std::int32_t>(record.ownerSerial)) != record.owner) {
+        record.owner = nullptr;
+    }
+    if (record.owner != nullptr) {
+        record.ownerPos = record.owner->World.Pos;
+    }
     const ZT_BG* bg = mainLayer != nullptr ? mainLayer->background : nullptr;
     const float cx = bg != nullptr ? bg->ScrollPos.x : 0.0f;
     const float cy = bg != nullptr ? bg->ScrollPos.y : 0.0f;
@@ -368,7 +376,7 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
             const auto ox = static_cast<float>(m.OFFSETX);
             const auto oy = static_cast<float>(m.OFFSETY);
             if (record.scriptGroup != nullptr) {
-                const ZT_FLOAT2 at = record.owner != nullptr ? record.owner->World.Pos : ZT_FLOAT2{};
+                const ZT_FLOAT2 at = record.ownerPos;
                 o->Pos = {at.x + record.ownOffset.x + xc + ox, at.y + record.ownOffset.y + yc + oy};
                 const bool fromOwner = record.ownerParams && record.owner != nullptr;
                 o->ParamA = fromOwner ? record.owner->ParamA : record.paramA;

@@ -139,6 +139,39 @@ TEST_F(GameServices, ScriptFormationSpawnsFinishesAndIsForgottenWithItsLastMembe
     EXPECT_EQ(game->scriptServices->AddFormation(ZT_FORMATION{}), nullptr);
 }
 
+TEST_F(GameServices, MembersAfterTheOwnersEndAppearWhereItWasLastSeen) {
+    QD_GROUP group;
+    for (std::int32_t i = 0; i < 2; ++i) {
+        QD_GROUP_FORM& m = group.members.emplace_back();
+        m.object = &Character();
+        m.DELAY = 2;
+    }
+    ZT_OBJECT* o = One(QD_LOGIC_ATTACK, kAttackFormation, {0, 0, 0, 10, 0}, 0);
+    Cell().SetParamRef(10, &group);
+    o->ScriptContext.Update();
+    game->SpawnPending(); // the first member
+    o->World.Pos = {200, 100};
+    game->SpawnPending();
+    game->KillObject(o);
+    game->FreeKilled();
+    // Another object takes the owner's slot somewhere else.
+    ZT_OBJECT* reused = nullptr;
+    for (std::int32_t i = 0; i < 20 && reused != o; ++i) {
+        reused = Spawn(Character(), 300, 300);
+        if (reused != nullptr) {
+            reused->SyncWorld();
+        }
+    }
+    ASSERT_EQ(reused, o);
+    game->SpawnPending(); // the second member
+    const ZT_OBJECT* second = nullptr;
+    for (const ZT_OBJECT* m : game->objects) {
+        second = m->FormationIndex == 1 && (m->State & ZT_STATE_FORMATION) != 0 ? m : second;
+    }
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(second->Pos.x, 210.0f);
+}
+
 // Objects with Attrib bit 2 ride the main layer's scroll; a physics-driven body is carried instead.
 class BackgroundSync : public RuntimeTest {
 protected:
