@@ -139,6 +139,11 @@ const QD_SCROLL_TIP* ZT_BG::GetTip(float x, float y, std::array<std::int32_t, 2>
         Map->SIZEY < 1) {
         return nullptr;
     }
+    // A point far outside any map (or not a number) lies on no tile.
+    constexpr float kFar = 1.0e9f;
+    if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) {
+        return nullptr;
+    }
     const QD_SCROLL& m = *Map;
     const std::int64_t width = std::int64_t{m.TIPSIZEX} * m.SIZEX;
     const std::int64_t height = std::int64_t{m.TIPSIZEY} * m.SIZEY;

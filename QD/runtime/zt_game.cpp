@@ -9,6 +9,7 @@
 #include "QD/qd_texture.hpp"
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_danmak.hpp"
+#include "QD/runtime/zt_game_services.hpp"
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_layout.hpp"
 #include "QD/runtime/zt_physics.hpp"
@@ -22,9 +23,12 @@ ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
     }
     areaRight = owner.PLAYW;
     areaBottom = owner.PLAYH;
+    ownServices = std::make_unique<ZT_GAME_SERVICES>(*this);
+    scriptServices = ownServices.get();
 }
 
 ZT_GAME::~ZT_GAME() {
+    ClearPending(); // while the objects whose tasks a script formation names still exist
     Cleanup();
     if (musicStream != nullptr) {
         musicStream->Close();

@@ -33,6 +33,7 @@ class ZT_LAYOUT;
 class ZT_PHYSICS;
 struct ZT_DANMAK;
 class ZT_SCRIPT_SERVICES;
+struct ZT_FORMATION;
 
 // A screen fade: the alpha runs from start to end over length steps.
 struct ZT_FADE {
@@ -47,10 +48,17 @@ struct ZT_FADE {
 
 // A placement queued by the timeline (or a formation a script started), waiting to spawn.
 struct ZT_PENDING {
+    ZT_PENDING() = default;
+    ~ZT_PENDING();
+    ZT_PENDING(const ZT_PENDING&) = delete;
+    ZT_PENDING& operator=(const ZT_PENDING&) = delete;
+
     const QD_STAGE_PLACE* place = nullptr;
     // A script formation: its group, its owner and its own offset and parameters.
     const QD_GROUP* scriptGroup = nullptr;
     ZT_OBJECT* owner = nullptr;
+    std::uint32_t ownerSerial = 0; // 0: the owner is not checked for life
+    ZT_FLOAT2 ownerPos;            // where the owner was last seen alive
     ZT_FLOAT2 ownOffset;
     std::int32_t paramA = 0, paramB = 0;
     bool ownerParams = false;
@@ -63,6 +71,7 @@ struct ZT_PENDING {
     std::int32_t score = 0;
     const QD_OBJECT* bonus = nullptr;
     QD_ARRAY<std::int32_t> members; // serials; 0 once gone
+    std::unique_ptr<ZT_FORMATION> script; // the starting task's view of a script formation
 };
 
 // An entry of the play area's draw list: a background layer or an object, by draw key.
@@ -267,6 +276,7 @@ public:
     std::array<ZT_FADE, 2> fades{};
     QD_PROJECT* project = nullptr;
     ZT_SCRIPT_SERVICES* scriptServices = nullptr; // not owned; null: the commands' fallbacks
+    std::unique_ptr<ZT_SCRIPT_SERVICES> ownServices; // the runtime's own, which scriptServices starts at
     QD_STAGE* stage = nullptr;
     QD_STAGE_PRIO* mainLayer = nullptr;
     std::mutex lock; // never taken by the runtime itself

@@ -1,6 +1,7 @@
 // Collisions of a game step: attackers against defenders, graze boxes and wall tiles, and what a
 // hit does (items, damage, destruction, drops, score, gauges, death).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -28,37 +29,6 @@ bool CanDefend(const ZT_OBJECT& o) noexcept { return (o.Attrib & ZT_ATTR_DEFENCE
 void MarkDestroyed(ZT_OBJECT& o) noexcept {
     o.Attrib &= ~ZT_ATTR_DEFENCE;
     o.State |= ZT_STATE_DESTROYED;
-}
-
-// A position's coordinate on a map axis of `size` pixels: negative ones wrap once into the map
-// (the same as raising by the size until not negative); the caller checks the upper bound.
-std::int64_t WrapAxis(std::int64_t v, std::int64_t size) noexcept {
-    if (v >= 0 || size <= 0) {
-        return v;
-    }
-    const std::int64_t r = v % size;
-    return r == 0 ? 0 : r + size;
-}
-
-// The tile under a play-field point of a layer, with the point's eighths inside it; false when the
-// point lies beyond the map's right or bottom edge.
-bool TileUnder(const ZT_BG& layer, float x, float y, QD_SCROLL_TIP& tip, std::int32_t& column, std::int32_t& row) {
-    const QD_SCROLL* map = layer.Map;
-    if (map == nullptr || layer.Layer == nullptr || map->TIPSIZEX < 1 || map->TIPSIZEY < 1 || !std::isfinite(x) ||
-        !std::isfinite(y)) {
-        return false;
-    }
-    const std::int64_t w = map->TIPSIZEX;
-    const std::int64_t h = map->TIPSIZEY;
-    const std::int64_t a = WrapAxis(static_cast<std::int64_t>(x) + static_cast<std::int64_t>(layer.ScrollPos.x), w * map->SIZEX);
-    const std::int64_t b = WrapAxis(static_cast<std::int64_t>(y) + static_cast<std::int64_t>(layer.ScrollPos.y), h * map->SIZEY);
-    if (a < 0 || b < 0 || a / w >= map->SIZEX || b / h >= map->SIZEY) {
-        return false;
-    }
-    column = static_cast<std::int32_t>((a % w) * 8 / w);
-    row = static_cast<std::int32_t>((b % h) * 8 / h);
-    tip = map->GetTip(static_cast<std::int32_t>(a / w), static_cast<std::int32_t>(b / h));
-    return true;
 }
 
 } // namespace
@@ -109,11 +79,10 @@ void ZT_GAME::CheckCollisions() {
             if (c == nullptr || c->Collision == 0) {
                 continue;
             }
-            QD_SCROLL_TIP tip{};
-            std::int32_t column = 0;
-            std::int32_t row = 0;
-            if (!TileUnder(*c, o->World.Pos.x, o->World.Pos.y, tip, column, row) ||
-                (o->State & ZT_STATE_DESTROYED) != 0 || !ZT_TileSolid(tip.bits, column, row)) {
+            std::array<std::int32_t, 2> eighths{};
+            const QD_SCROLL_TIP* tip = c->GetTip(o->World.Pos.x, o->World.Pos.y, eighths);
+            if (tip == nullptr || (o->State & ZT_STATE_DESTROYED) != 0 ||
+                !ZT_TileSolid(tip->bits, eighths[0], eighths[1])) {
                 continue;
             }
             o->State |= ZT_STATE_WALL;

@@ -17,6 +17,8 @@
 #include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script.hpp"
+#include "QD/runtime/zt_script_services.hpp"
 
 namespace {
 
@@ -327,6 +329,13 @@ void ZT_GAME::SpawnPending() {
     std::erase(pendingFormations, nullptr);
 }
 
+ZT_PENDING::~ZT_PENDING() {
+    // The task that started a script formation forgets it with it, so its wait can end.
+    if (script != nullptr && script->Task != nullptr && script->Task->Formation == script.get()) {
+        script->Task->Formation = nullptr;
+    }
+}
+
 bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     const QD_STAGE_PLACE* place = record.place;
     const QD_GROUP* group = record.scriptGroup;
@@ -336,6 +345,14 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     if (group == nullptr) {
         return false;
     }
+    // Members still to come after the owner is gone appear where it was last seen.
+    if (record.owner != nullptr && record.ownerSerial != 0 &&
+        FindSerial(static_cast<std::int32_t>(record.ownerSerial)) != record.owner) {
+        record.owner = nullptr;
+    }
+    if (record.owner != nullptr) {
+        record.ownerPos = record.owner->World.Pos;
+    }
     const ZT_BG* bg = mainLayer != nullptr ? mainLayer->background : nullptr;
     const float cx = bg != nullptr ? bg->ScrollPos.x : 0.0f;
     const float cy = bg != nullptr ? bg->ScrollPos.y : 0.0f;
@@ -344,6 +361,9 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     for (;;) {
         if (record.next >= static_cast<std::int32_t>(group->members.size())) {
             record.finished = true;
+            if (record.script != nullptr) {
+                record.script->Finished = 1;
+            }
             break;
         }
         if (--record.delay > 0) {
@@ -356,7 +376,7 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
             const auto ox = static_cast<float>(m.OFFSETX);
             const auto oy = static_cast<float>(m.OFFSETY);
             if (record.scriptGroup != nullptr) {
-                const ZT_FLOAT2 at = record.owner != nullptr ? record.owner->World.Pos : ZT_FLOAT2{};
+                const ZT_FLOAT2 at = record.ownerPos;
                 o->Pos = {at.x + record.ownOffset.x + xc + ox, at.y + record.ownOffset.y + yc + oy};
                 const bool fromOwner = record.ownerParams && record.owner != nullptr;
                 o->ParamA = fromOwner ? record.owner->ParamA : record.paramA;
@@ -419,6 +439,9 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
         // Only the formation the member belonged to is lost by its leaving.
         if (killer == nullptr && listed) {
             record->lost = true;
+            if (record->script != nullptr) {
+                record->script->Lost = 1;
+            }
         }
         if (left != 0 || !record->finished) {
             continue;

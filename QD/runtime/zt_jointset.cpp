@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "QD/qd_object.hpp"
+#include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_script_services.hpp"
+#include "QD/runtime/zt_sprite_param.hpp"
 
 namespace {
 
@@ -303,4 +305,65 @@ bool ZT_JOINTSET::StartFK(const ZT_JOINT_FK& request) {
     joint.TweenCount = 0;
     joint.TweenActive = 1;
     return true;
+}
+
+void ZT_JOINTSET::Draw(ZT_DEVICE& device, const ZT_SPRITE_PARAM& request, ZT_FLOAT2 follow) {
+    const std::size_t n = Joints.size();
+    Quads.assign(n * 4, ZT_VERTEX{});
+    std::vector<std::uint8_t> built(n, 0);
+    ZT_SPRITE_PARAM r = request;
+    const bool chained = Control == kInverse || Control == kForward;
+    std::int32_t x = request.x;
+    std::int32_t y = request.y;
+    std::int32_t a = BaseAngle;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ZT_JOINT& joint = Joints[i];
+        if (joint.Pattern > 0) {
+            r.patternIndex = joint.Pattern - 1;
+        }
+        if (chained) {
+            a += joint.RelAngle;
+            r.x = x;
+            r.y = y;
+            r.angle = a;
+            const float length = Control == kInverse ? joint.RestLength : joint.Length;
+            const float radians = ToRadians(a);
+            x += static_cast<std::int32_t>(-std::sin(radians) * length);
+            y += static_cast<std::int32_t>(std::cos(radians) * length);
+        } else {
+            r.x = static_cast<std::int32_t>(joint.Work.x - follow.x);
+            r.y = static_cast<std::int32_t>(joint.Work.y - follow.y);
+            r.angle = joint.AbsAngle;
+        }
+        built[i] = r.BuildQuad(&Quads[i * 4]) ? 1 : 0;
+    }
+    if (DrawType == 1) {
+        Weld(built);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (built[i] != 0 && Joints[i].Pattern > 0) {
+            device.DrawPrimitives(ZT_PRIM_STRIP, 2, &Quads[i * 4]);
+        }
+    }
+}
+
+void ZT_JOINTSET::Weld(const std::vector<std::uint8_t>& built) {
+    // Corners: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right. A chain laid from the head
+    // joins a joint's bottom to the next one's top; the positional controls the other way round.
+    const bool chained = Control == kInverse || Control == kForward;
+    const std::size_t joinA[2] = {chained ? 1u : 0u, chained ? 3u : 2u};
+    const std::size_t joinB[2] = {chained ? 0u : 1u, chained ? 2u : 3u};
+    for (std::size_t i = 0; i + 1 < Joints.size(); ++i) {
+        if (built[i] == 0 || built[i + 1] == 0) {
+            continue;
+        }
+        for (std::size_t k = 0; k < 2; ++k) {
+            ZT_VERTEX& p = Quads[i * 4 + joinA[k]];
+            ZT_VERTEX& q = Quads[(i + 1) * 4 + joinB[k]];
+            const float mx = (p.x + q.x) * 0.5f;
+            const float my = (p.y + q.y) * 0.5f;
+            p.x = q.x = mx;
+            p.y = q.y = my;
+        }
+    }
 }

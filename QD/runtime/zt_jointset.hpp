@@ -10,9 +10,12 @@
 
 #include "QD/runtime/zt_anim.hpp"
 #include "QD/runtime/zt_units.hpp"
+#include "QD/runtime/zt_vertex.hpp"
 
 class QD_OBJECT;
+class ZT_DEVICE;
 class ZT_GAME;
+struct ZT_SPRITE_PARAM;
 struct ZT_OBJECT;
 struct ZT_JOINT_FK;
 
@@ -55,6 +58,10 @@ public:
     void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner);
     // One update with the object's world angle, world position and the chain's target.
     void Update(std::int32_t baseAngle, ZT_FLOAT2 head, ZT_FLOAT2 target);
+    // One quad per joint with the object's sprite request (already drawn, so its texture and
+    // states are set), the chain laid out from the request's position; `follow` is the offset
+    // the request's position was moved by.
+    void Draw(ZT_DEVICE& device, const ZT_SPRITE_PARAM& request, ZT_FLOAT2 follow);
     // A segment object takes its joint's place, angle and colours (by its Attrib bits).
     void PlaceSegment(ZT_OBJECT& segment, const ZT_OBJECT& owner) const;
     // Starts (or, with frames 0, sets at once) a forward-kinematics pose of a joint; false when
@@ -72,6 +79,10 @@ public:
     ZT_OBJECT* Owner = nullptr;
 
 private:
+    // Averages the shared corners of neighbouring joints' quads in Quads.
+    void Weld(const std::vector<std::uint8_t>& built);
+
+    std::vector<ZT_VERTEX> Quads; // the draw's four corners per joint, kept to avoid reallocation
     // Places every joint along the chain from the head with its relative angles.
     void ForwardPass(ZT_FLOAT2 head, bool restLength);
     void UpdateInverse(ZT_FLOAT2 head, ZT_FLOAT2 target);

@@ -14,6 +14,7 @@
 #include "QD/runtime/zt_caption.hpp"
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
@@ -138,7 +139,9 @@ void ZT_OBJECT::Draw(ZT_DEVICE& device) {
     } else {
         r.Draw(device);
     }
-    // FIXME: the joint chain (Attrib bit 4) draws here once joint chains exist.
+    if ((Attrib & ZT_ATTR_JOINTS) != 0 && Joints != nullptr) {
+        Joints->Draw(device, r, {Game->followX, Game->followY});
+    }
     if (Capture != nullptr && Capture->SIZEX > 0.0f && Capture->SIZEY > 0.0f) {
         DrawCapture(device, r);
     }

@@ -5,6 +5,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_jointset.hpp"
@@ -30,6 +31,22 @@ float ClampTo(float v, float lo, float hi) noexcept {
         return lo;
     }
     return v > hi ? hi : v;
+}
+
+// An object tied to the background moves with the main layer's scroll, while that layer scrolls;
+// a physics-driven body is carried instead, since the body moves the object.
+void ScrollWithMainLayer(const ZT_GAME& game, ZT_OBJECT& o) {
+    const QD_STAGE_PRIO* layer = game.mainLayer;
+    const ZT_BG* bg = layer != nullptr ? layer->background : nullptr;
+    if (bg == nullptr || (game.timeStop && !layer->IGNORETIMESTOP)) {
+        return;
+    }
+    if (o.Body != nullptr && o.Body->PhysicsDriven != 0) {
+        o.Body->Scroll(bg->ScrollSpeed.x, bg->ScrollSpeed.y);
+    } else {
+        o.Pos.x += bg->ScrollSpeed.x;
+        o.Pos.y += bg->ScrollSpeed.y;
+    }
 }
 
 } // namespace
@@ -76,8 +93,9 @@ bool ZT_OBJECT::Update() {
         TrackDir = ZT_DirectionOf(dx, dy);
     }
     PrevWorld = World;
-    // FIXME: objects with Attrib bit 2 move with the main layer's scroll once layers have their
-    // runtime scroller.
+    if ((Attrib & ZT_ATTR_BG_SYNC) != 0) {
+        ScrollWithMainLayer(game, *this);
+    }
 
     const float vx = Vel.x + (Body != nullptr ? PhysVel.x : 0.0f);
     const float vy = Vel.y + (Body != nullptr ? PhysVel.y : 0.0f);

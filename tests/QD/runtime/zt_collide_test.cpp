@@ -164,6 +164,35 @@ TEST_F(WallTest, ImpassableWallPushesBackAndTakesControlAway) {
     game->collisionLayers.clear();
 }
 
+// The wall pass reads the tile under the object through the layer's lookup, scroll included.
+TEST_F(WallTest, WallPassTestsTheEighthUnderTheObjectInTheTilesShape) {
+    QD_SCROLL map;
+    map.SIZEX = map.SIZEY = map.ALLSIZEX = map.ALLSIZEY = 8;
+    map.tips.assign(64, QD_SCROLL_TIP{1u | (4u << 25)}); // upper-left triangles of 32 x 32
+    QD_STAGE_PRIO layer;
+    layer.HITMY = 1;
+    ZT_BG bg(game.get(), &map, &layer);
+    bg.ScrollPos = {32, 0}; // one tile along: the same shape, so only the eighth matters
+    game->collisionLayers.push_back(&bg);
+    QD_OBJECT* def = AddCharacter();
+    def->WALLHIT = 2;
+    struct Case {
+        float x, y;
+        bool wall;
+    };
+    // Row 5 (e0): column 3 open, column 2 solid; each eighth is 4 pixels.
+    for (const Case c : {Case{13, 21, false}, Case{9, 21, true}, Case{200, 2, true}, Case{-1000, 2000, false}}) {
+        ZT_OBJECT* o = game->CreateObject(def);
+        o->World.Pos = {c.x, c.y};
+        o->StartWorld.Pos = o->World.Pos;
+        game->wallObjects.Clear();
+        game->wallObjects.Add(o);
+        game->CheckCollisions();
+        EXPECT_EQ((o->State & ZT_STATE_WALL) != 0, c.wall) << c.x << "," << c.y;
+    }
+    game->collisionLayers.clear();
+}
+
 // A host with pads that records what each pad was sent.
 class PadHost : public FakeHost {
 public:

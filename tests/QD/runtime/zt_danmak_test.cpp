@@ -5,6 +5,8 @@
 
 #include "QD/qd_danmak.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_sound.hpp"
+#include "QD/runtime/zt_sound.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_player.hpp"
 #include "runtime_fixture.hpp"
@@ -109,12 +111,37 @@ TEST_F(DanmakTest, OffScreenEmitterNeitherFiresNorCountsDownButAges) {
     EXPECT_EQ(Bullets().size(), 5u);
 }
 
-TEST_F(DanmakTest, DryPoolEndsTheVolley) {
+// Counts the plays its sound effect receives.
+class CountingVoice : public ZT_SE_VOICE {
+public:
+    explicit CountingVoice(std::int32_t& plays) : m_plays(plays) {}
+    void Stop() override {}
+    void SetLoop(bool /*loop*/) override {}
+    void SetVolume(double /*volume*/) override {}
+    void Play() override { ++m_plays; }
+
+private:
+    std::int32_t& m_plays;
+};
+
+TEST_F(DanmakTest, DryPoolEndsTheVolleyAndItsSoundPlaysOnce) {
+    QD_SOUND sound;
+    std::int32_t plays = 0;
+    auto player = std::make_unique<ZT_SE_PLAYER>();
+    player->Create(std::make_unique<CountingVoice>(plays));
+    sound.player = player.get();
     barrage.SHOOTNUM = {1, 500, 500};
     ZT_DANMAK* d = Start();
+    d->Sound = &sound;
     d->Update();
     EXPECT_EQ(Bullets().size(), static_cast<std::size_t>(game->PoolSize(ZT_GAME::kNormal) - 1));
     EXPECT_EQ(d->Countdown, 10);
+    EXPECT_EQ(plays, 1);
+    // A volley that made no bullet is silent.
+    d->Countdown = 1;
+    d->Update();
+    EXPECT_EQ(plays, 1);
+    game->Cleanup();
 }
 
 TEST_F(DanmakTest, LifeZeroFiresOnceAndEnds) {

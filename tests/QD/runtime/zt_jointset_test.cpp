@@ -115,4 +115,70 @@ TEST_F(JointTest, ChildWithOwnAngleStillOrbitsItsParent) {
     }
 }
 
+// The object's own sprite is the first call; each joint with a pattern adds one strip.
+TEST_F(JointTest, DrawPutsOneQuadOnEachJointAfterTheSprite) {
+    QD_OBJECT_JOINT j;
+    ZT_OBJECT* o = Chain(ZT_JOINTSET::kLinear, {j, j});
+    game->followX = 10;
+    game->followY = 0;
+    o->Joints->Update(0, {100, 100}, {100, 0}); // a vertical line, angle 0
+    RecordingDevice device;
+    o->Draw(device);
+    ASSERT_EQ(device.calls.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        const RecordedCall& c = device.calls[i];
+        EXPECT_EQ(c.kind, ZT_PRIM_STRIP);
+        EXPECT_EQ(c.count, 2);
+        // 16 x 16 pattern, pivot (8, 8), at the joint's point less the follow offset.
+        const float y = i == 1 ? 0.0f : 100.0f;
+        EXPECT_FLOAT_EQ(c.vertices[0].x, 82.0f);
+        EXPECT_FLOAT_EQ(c.vertices[0].y, y - 8.0f);
+        EXPECT_FLOAT_EQ(c.vertices[3].x, 98.0f);
+        EXPECT_FLOAT_EQ(c.vertices[3].y, y + 8.0f);
+    }
+    // A joint without a pattern is not drawn; a chain without Attrib bit 4 draws no joints.
+    o->Joints->Joints[0].Pattern = 0;
+    device.calls.clear();
+    o->Draw(device);
+    EXPECT_EQ(device.calls.size(), 2u);
+    o->Attrib &= ~ZT_ATTR_JOINTS;
+    device.calls.clear();
+    o->Draw(device);
+    EXPECT_EQ(device.calls.size(), 1u);
+}
+
+TEST_F(JointTest, SkinnedChainSharesItsJoiningCorners) {
+    QD_OBJECT_JOINT first;
+    first.MINANGLE = 0;
+    first.MINDIS = 20;
+    QD_OBJECT_JOINT bent = first;
+    bent.MINANGLE = 45;
+    for (const std::int32_t control : {ZT_JOINTSET::kForward, ZT_JOINTSET::kTrace}) {
+        for (const std::int32_t drawType : {0, 1}) {
+            ZT_OBJECT* o = Chain(control, {first, bent});
+            o->Joints->DrawType = drawType;
+            if (control == ZT_JOINTSET::kForward) {
+                o->Joints->Update(0, {100, 100}, {});
+            } else {
+                o->Joints->Update(0, {100, 100}, {});
+                o->Joints->Joints[1].Work = {110, 118}; // a bend along the trail
+                o->Joints->Joints[1].AbsAngle = 8192;
+            }
+            RecordingDevice device;
+            o->Draw(device);
+            ASSERT_EQ(device.calls.size(), 3u);
+            const std::vector<ZT_VERTEX>& a = device.calls[1].vertices;
+            const std::vector<ZT_VERTEX>& b = device.calls[2].vertices;
+            // Laid from the head, a joint's bottom meets the next top; tracked, its top the next bottom.
+            const bool chained = control == ZT_JOINTSET::kForward;
+            const ZT_VERTEX& a0 = a[chained ? 1 : 0];
+            const ZT_VERTEX& b0 = b[chained ? 0 : 1];
+            const ZT_VERTEX& a1 = a[chained ? 3 : 2];
+            const ZT_VERTEX& b1 = b[chained ? 2 : 3];
+            const bool shared = a0.x == b0.x && a0.y == b0.y && a1.x == b1.x && a1.y == b1.y;
+            EXPECT_EQ(shared, drawType == 1) << control << " " << drawType;
+        }
+    }
+}
+
 } // namespace

@@ -61,8 +61,15 @@ TEST_F(ZtObjectEff, BaseGridFromTheFirstEnabledSettingThenOneObjectPerKind) {
     QD_OBJECT& plain = Character();
     Add<QD_OBJECT_ASPECT>(plain, false);
     EXPECT_TRUE(ZT_OBJECT_EFF::CreateAll(plain).empty());
-    // The spawned object owns the same list.
-    EXPECT_EQ(Spawn(def, 0, 0)->Effects.Count(), 3);
+    // The spawned object owns the same list, and its grid draws with finite vertices.
+    EXPECT_EQ(DrawOnce(def)->Effects.Count(), 3);
+    ASSERT_EQ(device.calls.size(), 3u); // one strip per row
+    for (const RecordedCall& call : device.calls) {
+        EXPECT_EQ(call.count, 2);
+        for (const ZT_VERTEX& v : call.vertices) {
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v));
+        }
+    }
 }
 
 TEST_F(ZtObjectEff, AspectAloneScalesPositionsAndKeepsTheBaseTextureCoordinates) {

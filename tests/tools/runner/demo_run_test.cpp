@@ -9,6 +9,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_object.hpp"
+#include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_scroll.hpp"
 #include "QD/qd_stage.hpp"
@@ -403,4 +404,102 @@ TEST_F(DemoRun, FormationKilledByThePlayerPaysItsBonusAndDropsThePowerUp) {
         }
     }
     ADD_FAILURE() << "the vulcan did not fire";
+
+// Stage 2 at once: stage 1's time runs out in the next step. The ship is kept untouchable, so
+// the checks run without input and without a continue screen.
+static ZT_PLAYER& EnterStageTwo(runner::GameRunner& run) {
+    ZT_GAME& game = run.Game();
+    ZT_PLAYER& player = EnterStageOne(run);
+    game.stageFrame = game.stage->TOTALTIME;
+    for (std::int32_t f = 0; f < 10 && game.stage->GUID != g::ST_STAGE2; ++f) {
+        run.Frame(0);
+    }
+    return player;
+}
+
+static void Untouchable(ZT_PLAYER& player) {
+    if (player.ship != nullptr) {
+        player.ship->Invincible = 1 << 20;
+    }
+}
+
+TEST_F(DemoRun, StageTwoTurretsRideTheScrollAndFallToThreeHits) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    ZT_PLAYER& player = EnterStageTwo(run);
+    ASSERT_EQ(game.stage->GUID, g::ST_STAGE2);
+    ZT_OBJECT* turret = nullptr;
+    for (std::int32_t f = 0; f < 2000 && turret == nullptr; ++f) {
+        Untouchable(player);
+        run.Frame(0);
+        turret = const_cast<ZT_OBJECT*>(FirstOf(game, g::CH_TURRET));
+    }
+    ASSERT_NE(turret, nullptr);
+    const ZT_BG& scroll = *game.mainLayer->background;
+    ASSERT_NE(scroll.ScrollSpeed.y, 0.0f);
+    // No script moves it: each step it drifts by exactly the scroll.
+    for (std::int32_t f = 0; f < 5; ++f) {
+        const ZT_FLOAT2 before = turret->World.Pos;
+        run.Frame(0);
+        EXPECT_FLOAT_EQ(turret->World.Pos.x - before.x, scroll.ScrollSpeed.x);
+        EXPECT_FLOAT_EQ(turret->World.Pos.y - before.y, scroll.ScrollSpeed.y);
+    }
+    // Life 6 against the vulcan's attack 2: the third hit kills, paying 200 and 10 POWER.
+    ZT_OBJECT* shot = game.CreateObject(run.Project().FindMngAs<QD_OBJECT>(g::CH_PSHOT));
+    ASSERT_NE(shot, nullptr);
+    shot->OwnerPlayer = &player;
+    const std::int32_t score = player.score;
+    const std::int32_t power = player.Gauge(0);
+    for (std::int32_t hit = 1; hit <= 3; ++hit) {
+        game.OnHit(shot, turret);
+        const bool destroyed = (turret->State & ZT_STATE_DESTROYED) != 0;
+        EXPECT_EQ(destroyed, hit == 3) << "hit " << hit;
+    }
+    EXPECT_EQ(player.score - score, 200);
+    EXPECT_EQ(player.Gauge(0) - power, 10);
+}
+
+TEST_F(DemoRun, BossIsUntouchableUntilItsEntryEndsThenChangesPhaseByLife) {
+    runner::GameRunner run(Options());
+    ZT_GAME& game = run.Game();
+    ZT_PLAYER& player = EnterStageTwo(run);
+    ASSERT_EQ(game.stage->GUID, g::ST_STAGE2);
+    game.stageFrame = 1490; // what was due earlier comes at once
+    ZT_OBJECT* boss = nullptr;
+    for (std::int32_t f = 0; f < 100 && boss == nullptr; ++f) {
+        Untouchable(player);
+        run.Frame(0);
+        boss = const_cast<ZT_OBJECT*>(FirstOf(game, g::CH_BOSS));
+    }
+    ASSERT_NE(boss, nullptr);
+    const ZT_SCRIPT_TASK& task = boss->ScriptContext.Task[0];
+    // God mode through the entry move (120 steps), off at its Flag.
+    std::int32_t steps = 0;
+    while ((boss->Attrib & ZT_ATTR_GOD) != 0 && steps < 400) {
+        EXPECT_LT(task.Y, 4);
+        Untouchable(player);
+        run.Frame(0);
+        ++steps;
+    }
+    EXPECT_GE(steps, 120);
+    EXPECT_LT(steps, 400);
+    EXPECT_EQ(boss->Life, 600);
+    // Phases by life percent, p = life x 100 / 600: column 1 from 66 (life 401), column 2 from 33 (203).
+    struct Phase {
+        std::int32_t above, at, column;
+    };
+    for (const Phase phase : {Phase{402, 401, 1}, Phase{204, 203, 2}}) {
+        boss->Life = phase.above;
+        for (std::int32_t f = 0; f < 300; ++f) {
+            Untouchable(player);
+            run.Frame(0);
+        }
+        EXPECT_EQ(task.X, phase.column - 1) << "life " << phase.above;
+        boss->Life = phase.at;
+        for (std::int32_t f = 0; f < 600 && task.X != phase.column; ++f) {
+            Untouchable(player);
+            run.Frame(0);
+        }
+        EXPECT_EQ(task.X, phase.column) << "life " << phase.at;
+    }
 }
