@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "framework/audio/audio_format_ogg_vorbis.hpp"
+#include "framework/audio/audio_format_wave.hpp"
+#include "framework/audio/wave.hpp"
+#include "framework/core/byte_array.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "tools/demogame/demo_audio.hpp"
 
@@ -49,6 +53,13 @@ int Seek(void* source, ogg_int64_t offset, int origin) {
 
 long Tell(void* source) { return static_cast<long>(static_cast<Memory*>(source)->at); }
 
+// The file as the player's own codec decodes it.
+hvn::Wave Decode(const hvn::IAudioFormat& codec, const Bytes& file) {
+    hvn::ByteArray reader;
+    EXPECT_TRUE(reader.create(file.data(), file.size()));
+    return codec.decode(reader);
+}
+
 TEST(DemoAudio, EffectsArePcmWaveFiles) {
     for (const char* name : {"se/shot.wav", "se/eshot.wav", "se/expl.wav", "se/bigexpl.wav", "se/item.wav",
                              "se/bomb.wav", "se/pause.wav", "se/cursor.wav", "se/ok.wav", "se/cancel.wav",
@@ -72,6 +83,9 @@ TEST(DemoAudio, EffectsArePcmWaveFiles) {
         }
         EXPECT_GT(peak, 3000);
         EXPECT_LT(std::abs(static_cast<std::int16_t>(Le(wav, wav.size() - 2, 2))), 500);
+        const hvn::Wave decoded = Decode(hvn::AudioFormat_WAVE{}, wav);
+        EXPECT_EQ(decoded.size(), (wav.size() - 44) / 2);
+        EXPECT_EQ(decoded.samplingRate(), static_cast<std::uint32_t>(demogame::kEffectRate));
     }
 }
 
@@ -96,6 +110,7 @@ TEST(DemoAudio, MusicHoldsItsIntroAndOneLoopWithLoopComments) {
         EXPECT_EQ(start, loop.start);
         EXPECT_EQ(length, loop.length);
         ov_clear(&file);
+        EXPECT_EQ(Decode(hvn::AudioFormat_OggVorbis{}, ogg).size(), static_cast<std::size_t>(loop.start + loop.length));
     }
     Bytes unknown;
     EXPECT_FALSE(demogame::MakeAudioFile("bgm/none.ogg", unknown));
