@@ -1,15 +1,16 @@
 // Synthesised sound effects (WAVE) and looping music (Ogg Vorbis) of the demo game.
 #include "tools/demogame/demo_audio.hpp"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
+
+#include "framework/audio/audio_format_ogg_vorbis.hpp"
+#include "framework/audio/wave.hpp"
+#include "framework/core/memory_writer.hpp"
 
 namespace demogame {
 
@@ -142,32 +143,33 @@ constexpr std::array<Piece, 3> kPieces{{
     {"bgm/boss.ogg", 160, 0, 4, 50, {0, 1, 0, 6}, {0, 0, 5, 0, 4, 0, 3, 2, 0, 0, 5, 0, 6, 5, 4, 3}},
 }};
 
+constexpr hvn::int32 kMusicQuality = 20; // the codec's 1-100 scale
+
 constexpr std::array<std::int32_t, 5> kPentatonic{0, 3, 5, 7, 10}; // minor
 
 double NoteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
 std::int32_t BarFrames(const Piece& p) { return static_cast<std::int32_t>(std::lround(kMusicRate * 4 * 60.0 / p.bpm)); }
 
-// Adds one note to a stereo buffer: pan 0 left .. 1 right.
-void AddNote(std::vector<float>& left, std::vector<float>& right, std::size_t start, std::size_t length, double hz,
-             Shape shape, double gain, double pan, double decay) {
-    const std::size_t end = std::min(left.size(), start + length);
+// Adds one note: pan 0 left .. 1 right.
+void AddNote(hvn::Wave& wave, std::size_t start, std::size_t length, double hz, Shape shape, double gain, double pan,
+             double decay) {
+    const std::size_t end = std::min(wave.size(), start + length);
     for (std::size_t i = start; i < end; ++i) {
         const double t = static_cast<double>(i - start) / kMusicRate;
         const double remaining = static_cast<double>(end - i) / kMusicRate;
         const double env = std::min(1.0, t / 0.004) * std::min(1.0, remaining / 0.01) * std::exp(-decay * t);
         const double v = Oscillator(shape, hz * t) * env * gain;
-        left[i] += static_cast<float>(v * (1.0 - pan));
-        right[i] += static_cast<float>(v * pan);
+        wave[i].left += static_cast<float>(v * (1.0 - pan));
+        wave[i].right += static_cast<float>(v * pan);
     }
 }
 
-void Synthesise(const Piece& p, std::vector<float>& left, std::vector<float>& right) {
+hvn::Wave Synthesise(const Piece& p) {
     const std::int32_t bar = BarFrames(p);
     const std::size_t eighth = static_cast<std::size_t>(bar / 8);
     const std::size_t total = static_cast<std::size_t>(bar) * static_cast<std::size_t>(p.introBars + p.loopBars);
-    left.assign(total, 0.0f);
-    right.assign(total, 0.0f);
+    hvn::Wave wave(total, hvn::Arg::samplingRate = static_cast<hvn::uint32>(kMusicRate));
     Noise noise(0xD3u + static_cast<std::uint32_t>(p.key));
     for (std::int32_t b = 0; b < p.introBars + p.loopBars; ++b) {
         const bool intro = b < p.introBars;
@@ -176,103 +178,45 @@ void Synthesise(const Piece& p, std::vector<float>& left, std::vector<float>& ri
         const std::size_t barStart = static_cast<std::size_t>(b) * static_cast<std::size_t>(bar);
         // Pad: the chord's root and fifth held through the bar.
         for (const std::int32_t interval : {12, 19}) {
-            AddNote(left, right, barStart, static_cast<std::size_t>(bar), NoteHz(root + interval), Shape::Sine, 0.06,
+            AddNote(wave, barStart, static_cast<std::size_t>(bar), NoteHz(root + interval), Shape::Sine, 0.06,
                     0.5, 0.4);
         }
         for (std::size_t step = 0; step < 8; ++step) {
             const std::size_t at = barStart + step * eighth;
             // Bass: eighths on the root, every other one an octave up.
-            AddNote(left, right, at, eighth, NoteHz(root - 12 + (step % 2 ? 12 : 0)), Shape::Triangle, 0.22, 0.5, 3.0);
+            AddNote(wave, at, eighth, NoteHz(root - 12 + (step % 2 ? 12 : 0)), Shape::Triangle, 0.22, 0.5, 3.0);
             if (intro) {
                 continue;
             }
             const std::int32_t degree = p.melody[static_cast<std::size_t>((loopBar % 2) * 8) + step];
             if (degree >= 0) {
                 const std::int32_t note = p.key + 12 + 12 * (degree / 5) + kPentatonic[static_cast<std::size_t>(degree % 5)];
-                AddNote(left, right, at, eighth, NoteHz(note), Shape::Square, 0.12, 0.35, 2.0);
+                AddNote(wave, at, eighth, NoteHz(note), Shape::Square, 0.12, 0.35, 2.0);
             }
             if (step % 2 == 1) { // hi-hat on the off-beats
                 const std::size_t hat = std::min(eighth / 4, total - at);
                 for (std::size_t i = 0; i < hat; ++i) {
                     const double env = std::exp(-40.0 * static_cast<double>(i) / kMusicRate);
                     const auto v = static_cast<float>(noise.Next() * 0.05 * env);
-                    left[at + i] += v * 0.6f;
-                    right[at + i] += v;
+                    wave[at + i].left += v * 0.6f;
+                    wave[at + i].right += v;
                 }
             }
         }
     }
+    return wave;
 }
 
-void AppendPage(Bytes& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-Bytes EncodeVorbis(const std::vector<float>& left, const std::vector<float>& right, const MusicLoop& loop,
-                   int serial) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, kMusicRate, 0.2f) != 0) {
-        vorbis_info_clear(&info);
-        throw std::runtime_error("the Vorbis encoder refused its settings");
+Bytes EncodeVorbis(const hvn::Wave& wave, const MusicLoop& loop, hvn::int32 serial) {
+    hvn::MemoryWriter writer;
+    const hvn::Array<std::string> comments{"LOOPSTART=" + std::to_string(loop.start),
+                                           "LOOPLENGTH=" + std::to_string(loop.length)};
+    if (!hvn::AudioFormat_OggVorbis().encode(wave, writer, kMusicQuality, serial, comments)) {
+        throw std::runtime_error("the Vorbis encoder refused the music");
     }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    const std::string start = "LOOPSTART=" + std::to_string(loop.start);
-    const std::string length = "LOOPLENGTH=" + std::to_string(loop.length);
-    vorbis_comment_add(&comment, start.c_str());
-    vorbis_comment_add(&comment, length.c_str());
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
-
-    Bytes out;
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) {
-        AppendPage(out, page);
-    }
-    const auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    AppendPage(out, page);
-                }
-            }
-        }
-    };
-    constexpr std::size_t kChunk = 4096;
-    for (std::size_t at = 0; at < left.size(); at += kChunk) {
-        const std::size_t n = std::min(kChunk, left.size() - at);
-        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-        std::memcpy(buffer[0], left.data() + at, n * sizeof(float));
-        std::memcpy(buffer[1], right.data() + at, n * sizeof(float));
-        vorbis_analysis_wrote(&dsp, static_cast<int>(n));
-        drain();
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    while (ogg_stream_flush(&stream, &page) != 0) {
-        AppendPage(out, page);
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    const hvn::ByteArray bytes = writer.takeByteArray();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return Bytes(data, data + static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace
@@ -297,9 +241,7 @@ bool MakeAudioFile(const std::string& name, Bytes& out) {
     }
     for (std::size_t i = 0; i < kPieces.size(); ++i) {
         if (name == kPieces[i].name) {
-            std::vector<float> left, right;
-            Synthesise(kPieces[i], left, right);
-            out = EncodeVorbis(left, right, MusicLoops().at(name), 0x44454D30 + static_cast<int>(i));
+            out = EncodeVorbis(Synthesise(kPieces[i]), MusicLoops().at(name), 0x44454D30 + static_cast<hvn::int32>(i));
             return true;
         }
     }
