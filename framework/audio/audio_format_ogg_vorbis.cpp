@@ -153,6 +153,11 @@ Wave AudioFormat_OggVorbis::decode(IReader& reader) const {
 }
 
 bool AudioFormat_OggVorbis::encode(const Wave& wave, IWriter& writer, int32 quality) const {
+    return encode(wave, writer, quality, std::rand(), {});
+}
+
+bool AudioFormat_OggVorbis::encode(const Wave& wave, IWriter& writer, int32 quality, int32 serial,
+                                   const Array<std::string>& comments) const {
     if (wave.empty() || !writer.isOpen()) return false;
 
     Encoder enc;
@@ -161,9 +166,10 @@ bool AudioFormat_OggVorbis::encode(const Wave& wave, IWriter& writer, int32 qual
 
     vorbis_comment_init(&enc.comment);
     vorbis_comment_add_tag(&enc.comment, "ENCODER", "Halvern");
+    for (const std::string& comment : comments) vorbis_comment_add(&enc.comment, comment.c_str());
     vorbis_analysis_init(&enc.dsp, &enc.info);
     vorbis_block_init(&enc.dsp, &enc.block);
-    ogg_stream_init(&enc.stream, std::rand());
+    ogg_stream_init(&enc.stream, serial);
     enc.analysing = true;
 
     bool written = true;

@@ -1,6 +1,8 @@
 #pragma once
 // Ogg Vorbis: whole-stream decoding with vorbisfile (mono or stereo, any number of links) and
 // variable-bit-rate stereo encoding with libvorbis and libogg.
+#include <string>
+
 #include "framework/audio/iaudio_format.hpp"
 
 namespace hvn {
@@ -18,6 +20,10 @@ public:
     // quality 1-100 is the base quality 0.01-1.0; 0 is the lowest (-0.1). False for an empty
     // Wave, a closed writer, refused settings or a failed write.
     bool encode(const Wave& wave, IWriter& writer, int32 quality) const;
+    // As above, with the stream's serial number and comments ("KEY=value", after the encoder's
+    // own) given: the same Wave then always gives the same bytes.
+    bool encode(const Wave& wave, IWriter& writer, int32 quality, int32 serial,
+                const Array<std::string>& comments) const;
 };
 
 } // namespace hvn

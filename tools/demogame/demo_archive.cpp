@@ -1,4 +1,5 @@
-// Packing the demo: the project tree as entry 0, then the pictures the assets name.
+// Packing the demo: the project tree as entry 0, then the pictures, sounds and music the assets
+// name, then the recorded demo replay.
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -8,8 +9,10 @@
 #include "QD/qd_project.hpp"
 #include "framework/core/error.hpp"
 #include "framework/core/unicode.hpp"
+#include "tools/demogame/demo_audio.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/demogame/demo_media.hpp"
+#include "tools/demogame/demo_replay.hpp"
 
 namespace demogame {
 
@@ -24,9 +27,6 @@ bool IsAudio(const std::string& name) { return name.rfind("se/", 0) == 0 || name
 } // namespace
 
 std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& options) {
-    if (options.audio) {
-        throw BuildError("sound and music files cannot be made yet; build with --no-audio");
-    }
     QD_PROJECT project;
     BuildDemoProject(project);
 
@@ -52,27 +52,47 @@ std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& 
             continue;
         }
         packed[name] = true;
+        Bytes audio;
         if (const auto picture = pictures.find(name); picture != pictures.end()) {
             entries.emplace_back(name, picture->second());
         } else if (!IsAudio(name)) {
             throw BuildError("no picture is made for \"" + name + "\"");
+        } else if (options.audio) {
+            if (!MakeAudioFile(name, audio)) {
+                throw BuildError("no sound is made for \"" + name + "\"");
+            }
+            entries.emplace_back(name, std::move(audio));
         }
     }
     return entries;
 }
 
-std::string WriteDemoArchive(const std::string& folder, const BuildOptions& options) {
-    QD_ARCHIVE_WRITER writer;
-    for (const auto& [name, data] : BuildDemoEntries(options)) {
-        writer.Add(name, data);
-    }
+std::string WriteDemoArchive(const std::string& folder, const BuildOptions& options,
+                             std::vector<std::uint64_t>* demoHashes) {
+    std::vector<std::pair<std::string, Bytes>> entries = BuildDemoEntries(options);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         throw BuildError("cannot make the folder \"" + folder + "\": " + error.message());
     }
     const std::string path = (std::filesystem::path(folder) / kArchiveName).string();
-    writer.Write(path);
+    const auto write = [&] {
+        QD_ARCHIVE_WRITER writer;
+        for (const auto& [name, data] : entries) {
+            writer.Add(name, data);
+        }
+        writer.Write(path);
+    };
+    write();
+    if (options.demo) {
+        // Recorded on the archive just written, which then gains the recording.
+        DemoRecording demo = RecordDemoReplay(path, (std::filesystem::path(folder) / ".demo_recording").string(), kDemoFrames);
+        entries.emplace_back(kDemoEntryName, std::move(demo.file));
+        write();
+        if (demoHashes != nullptr) {
+            *demoHashes = std::move(demo.hashes);
+        }
+    }
     return path;
 }
 

@@ -50,8 +50,14 @@ inline constexpr std::int32_t PATH_SWOOP_L = 1401, PATH_SWOOP_R = 1402;
 
 struct BuildOptions {
     // Sound and music files are packed only when set; their assets are in the project either way.
-    bool audio = false;
+    bool audio = true;
+    // The attract-mode replay "demo00.bin" is recorded and packed only when set.
+    bool demo = true;
 };
+
+// Frames of stage play the demo replay holds: the project's DEMOSEC (30 s) and a second more, so
+// the title's demo ends by its time limit rather than by running out of recording.
+inline constexpr std::int32_t kDemoFrames = 31 * 60;
 
 // Fills a new, empty project (editor mode) with the demo's settings and every asset.
 void BuildDemoProject(QD_PROJECT& project);
@@ -65,11 +71,15 @@ extern const std::int32_t kKindOrder[15];
 void WriteDemoProjectTree(const QD_PROJECT& project, QD_NODE& root);
 
 // The archive's entries in order: the project data, then the media files the assets name and
-// the builder makes (the pictures; sound and music only with options.audio).
+// the builder makes (the pictures; sound and music only with options.audio). The demo replay is
+// not among them: it is recorded on the built archive.
 std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& options);
 
-// Builds the archive into `folder` (made when missing) and returns the archive's path. Throws
-// hvn::Error when it cannot be written.
-std::string WriteDemoArchive(const std::string& folder, const BuildOptions& options);
+// Builds the archive into `folder` (made when missing) and returns the archive's path; with
+// options.demo, records the demo replay on it and packs it as a last entry, and hands the
+// recorded frames' state hashes to demoHashes when given. Throws hvn::Error when it cannot be
+// written.
+std::string WriteDemoArchive(const std::string& folder, const BuildOptions& options,
+                             std::vector<std::uint64_t>* demoHashes = nullptr);
 
 } // namespace demogame

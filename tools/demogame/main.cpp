@@ -1,5 +1,5 @@
 // demogame: builds the demo game's archive "kortemvalise.DAT" into a folder.
-//   demogame --no-audio OUTPUT_FOLDER
+//   demogame [--no-audio] OUTPUT_FOLDER
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,8 +11,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: demogame --no-audio OUTPUT_FOLDER\n"
-                         "  --no-audio  leave the sound and music files out (they cannot be made yet)\n");
+    std::fprintf(stderr, "usage: demogame [--no-audio] OUTPUT_FOLDER\n"
+                         "  --no-audio  leave the sound and music files out\n");
     return 2;
 }
 
@@ -20,7 +20,6 @@ int Usage() {
 
 int main(int argc, char** argv) {
     demogame::BuildOptions options;
-    options.audio = true;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-audio") == 0) {

@@ -58,6 +58,9 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive
     }
     m_project.runtimeMode = true;
     m_project.Load(root);
+    if (!options.saveFolder.empty()) {
+        m_project.SAVEFOLDER = options.saveFolder;
+    }
     m_score = std::make_unique<ZT_SCORE>(m_project, m_settings, m_trace.Flags());
     m_sink = options.sink;
     if (m_sink != nullptr) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <string_view>
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
@@ -67,6 +68,25 @@ TEST(OggVorbisCodec, WritesTheEncoderComment) {
     const std::string_view bytes(reinterpret_cast<const char*>(file.data()), static_cast<size_t>(file.size()));
     EXPECT_NE(bytes.find("ENCODER=Halvern"), std::string_view::npos);
     EXPECT_EQ(bytes.substr(0, 4), "OggS");
+}
+
+TEST(OggVorbisCodec, AGivenSerialAndCommentsGiveTheSameBytesEachTime) {
+    const Array<std::string> comments{"LOOPSTART=100", "LOOPLENGTH=4000"};
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        MemoryWriter writer;
+        ASSERT_TRUE(AudioFormat_OggVorbis().encode(Tone(4410, 44100), writer, 50, 1234, comments));
+        const ByteArray file = writer.takeByteArray();
+        const std::string bytes(reinterpret_cast<const char*>(file.data()), static_cast<size_t>(file.size()));
+        EXPECT_NE(bytes.find("LOOPSTART=100"), std::string::npos);
+        EXPECT_NE(bytes.find("LOOPLENGTH=4000"), std::string::npos);
+        EXPECT_EQ(Decode(file.data(), static_cast<size_t>(file.size())).size(), 4410u);
+        if (run == 0) {
+            first = bytes;
+        } else {
+            EXPECT_EQ(bytes, first);
+        }
+    }
 }
 
 TEST(OggVorbisCodec, EncodeRefusals) {

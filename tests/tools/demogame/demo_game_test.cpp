@@ -34,6 +34,7 @@
 #include "framework/core/error.hpp"
 #include "framework/media/image_format_png.hpp"
 #include "tools/demogame/demo_game.hpp"
+#include "tools/demogame/demo_replay.hpp"
 
 namespace {
 
@@ -116,22 +117,33 @@ TEST_F(DemoGame, TwoBuildsGiveIdenticalArchives) {
     EXPECT_EQ(ReadFile(path), first);
 }
 
-TEST_F(DemoGame, AudioCannotBeBuiltYet) {
+TEST_F(DemoGame, WithoutAudioNoSoundOrMusicIsPacked) {
     demogame::BuildOptions options;
-    options.audio = true;
-    TempDir other;
-    EXPECT_THROW(demogame::WriteDemoArchive((other.path / "out").string(), options), hvn::Error);
-    EXPECT_FALSE(std::filesystem::exists(other.path / "out")) << "nothing is written";
+    options.audio = false;
+    std::vector<std::string> names;
+    for (const auto& [name, data] : demogame::BuildDemoEntries(options)) {
+        names.push_back(name);
+    }
+    const std::vector<std::string> expected = {demogame::kProjectEntryName, "img/main.png", "img/main1.png",
+                                               "img/sea.png", "img/fort.png"};
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(DemoGame, ArchiveMountsAndServesEveryEntry) {
-    const std::vector<std::string> expected = {demogame::kProjectEntryName, "img/main.png", "img/main1.png",
-                                               "img/sea.png", "img/fort.png"};
+    // The project data, then every picture, sound and music file the assets name, each once.
     std::vector<std::string> names;
     for (const auto& [name, data] : s_entries) {
         names.push_back(name);
     }
-    EXPECT_EQ(names, expected);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], demogame::kProjectEntryName);
+    const std::set<std::string> media(names.begin() + 1, names.end());
+    const std::set<std::string> expected = {
+        "img/main.png", "img/main1.png",  "img/sea.png",   "img/fort.png",  "se/shot.wav",  "se/eshot.wav",
+        "se/expl.wav",  "se/bigexpl.wav", "se/item.wav",   "se/bomb.wav",   "se/pause.wav", "se/cursor.wav",
+        "se/ok.wav",    "se/cancel.wav",  "se/death.wav",  "bgm/title.ogg", "bgm/stage.ogg", "bgm/boss.ogg"};
+    EXPECT_EQ(media, expected);
+    EXPECT_EQ(media.size(), names.size() - 1) << "each file once";
 
     ASSERT_TRUE(QD_ARCHIVE::Mount(s_archive.c_str()));
     QD_LOADER::Start();
@@ -139,8 +151,12 @@ TEST_F(DemoGame, ArchiveMountsAndServesEveryEntry) {
         std::lock_guard lock(QD_LOADER::Lock());
         ASSERT_EQ(QD_LOADER::Archives().size(), 1u);
         const QD_ARCHIVE& archive = *QD_LOADER::Archives()[0];
-        EXPECT_EQ(archive.EntryCount(), static_cast<std::int32_t>(s_entries.size()));
-        EXPECT_EQ(archive.CheckWord(), s_entries.size());
+        // The recorded demo replay comes last.
+        EXPECT_EQ(archive.EntryCount(), static_cast<std::int32_t>(s_entries.size()) + 1);
+        EXPECT_EQ(archive.CheckWord(), s_entries.size() + 1);
+        const QD_ARCHIVE_ENTRY* demo = QD_ARCHIVE::FindEntry(&archive, demogame::kDemoEntryName);
+        ASSERT_NE(demo, nullptr);
+        EXPECT_EQ(demo, &archive.Entries()[s_entries.size()]);
         for (std::size_t i = 0; i < s_entries.size(); ++i) {
             const QD_ARCHIVE_ENTRY* entry = QD_ARCHIVE::FindEntry(&archive, s_entries[i].first);
             ASSERT_NE(entry, nullptr) << s_entries[i].first;
@@ -154,7 +170,6 @@ TEST_F(DemoGame, ArchiveMountsAndServesEveryEntry) {
         ASSERT_NE(slot, nullptr) << name;
         EXPECT_TRUE(std::equal(data.begin(), data.end(), slot.get())) << name;
     }
-    EXPECT_EQ(QD_ARCHIVE::GetFileSize("se/shot.wav"), 0) << "no audio entries yet";
     QD_LOADER::Stop();
     QD_ARCHIVE::Unmount(s_archive.c_str());
 }

@@ -65,7 +65,7 @@ class DemoRun : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_dir = new TempDir;
-        s_archive = demogame::WriteDemoArchive(s_dir->path.string(), {});
+        s_archive = demogame::WriteDemoArchive(s_dir->path.string(), {}, &s_demoHashes);
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -90,10 +90,12 @@ protected:
 
     static TempDir* s_dir;
     static std::string s_archive;
+    static std::vector<std::uint64_t> s_demoHashes; // the packed demo's frames as recorded
 };
 
 TempDir* DemoRun::s_dir = nullptr;
 std::string DemoRun::s_archive;
+std::vector<std::uint64_t> DemoRun::s_demoHashes;
 
 TEST_F(DemoRun, TitleScrollsThenZStartsStageOneInTheSameStep) {
     runner::GameRunner run(Options());
@@ -287,6 +289,42 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
         played.push_back(replay.Frame(0).hash);
     }
     EXPECT_EQ(played, recorded);
+}
+
+TEST_F(DemoRun, TheTitlePlaysThePackedDemoAfterItsIdleTimeAndAButtonEndsIt) {
+    ASSERT_EQ(s_demoHashes.size(), static_cast<std::size_t>(demogame::kDemoFrames));
+    // Another tick than the recording's: the demo's own stage marker seeds the game.
+    runner::RunnerOptions options = Options();
+    options.tick = 0x4321u;
+    runner::GameRunner run(options);
+    ZT_GAME& game = run.Game();
+    const std::int32_t idleFrames = run.Project().AUTOSEC * 60;
+    std::vector<std::uint64_t> played;
+    std::int32_t frame = 0;
+    for (; frame < idleFrames + 60 && played.empty(); ++frame) {
+        const runner::FrameLine line = run.Frame(0);
+        if (line.scene == 6) {
+            played.push_back(line.hash);
+        }
+    }
+    ASSERT_FALSE(played.empty()) << "no demo after the idle time";
+    EXPECT_GE(frame, idleFrames);
+    EXPECT_TRUE(game.demo);
+    EXPECT_TRUE(game.replaying);
+    constexpr std::size_t kCompared = 600;
+    while (played.size() < kCompared) {
+        played.push_back(run.Frame(0).hash);
+    }
+    EXPECT_EQ(played, std::vector<std::uint64_t>(s_demoHashes.begin(), s_demoHashes.begin() + kCompared));
+
+    // Z ends the demo; the game goes back to the title, not into play.
+    run.Frame(kZ);
+    for (std::int32_t f = 0; f < 10 && game.scene != 1; ++f) {
+        run.Frame(0);
+    }
+    EXPECT_EQ(game.scene, 1);
+    EXPECT_FALSE(game.demo);
+    EXPECT_FALSE(game.replaying);
 }
 
 // Stage 1 from the title's Z press; the ship has settled at the bottom of the play area.
