@@ -11,6 +11,17 @@ function(hvn_precompile target)
   endif()
 endfunction()
 
+# lld links the large test programs in well under half the CPU time of the default linker (most
+# of a sanitizer build's link steps); the default linker stays where lld is missing.
+option(HVN_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
+if(HVN_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld HVN_HAVE_LLD)
+  if(HVN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Test programs, and the programs tests run, are collected in the target hvn_tests so that a
 # build that only runs tests (the sanitizer passes) builds nothing else.
 function(hvn_test_needs)
@@ -48,6 +59,9 @@ function(hvn_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   hvn_precompile(${target} <gtest/gtest.h>)
+  # The generated source differs in every clone, so it never comes from the cache: loading the
+  # program's precompiled header cost it seconds for a one-line function.
+  set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   hvn_test_needs(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT})
 endfunction()
