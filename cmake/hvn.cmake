@@ -11,6 +11,17 @@ function(hvn_precompile target)
   endif()
 endfunction()
 
+# lld links the large test programs in well under half the CPU time of the default linker (most
+# of a sanitizer build's link steps); the default linker stays where lld is missing.
+option(HVN_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
+if(HVN_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld HVN_HAVE_LLD)
+  if(HVN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Test programs, and the programs tests run, are collected in the target hvn_tests so that a
 # build that only runs tests (the sanitizer passes) builds nothing else.
 function(hvn_test_needs)
@@ -32,6 +43,11 @@ endfunction()
 # a scratch working directory of its own (tests/support) and is stopped after HVN_TEST_TIMEOUT
 # seconds, so a wait that never ends fails instead of hanging the run.
 set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest stops it")
+# Under the sanitizers a test program takes about a second of CPU to start and exit, more than
+# most tests take: the ASan pass runs each program as HVN_TEST_SHARDS processes (GoogleTest's
+# sharding, each shard's tests in turn, each with its scratch folder) instead of one process a
+# test. 0 keeps one ctest test per GoogleTest test, as the normal build runs them.
+set(HVN_TEST_SHARDS 0 CACHE STRING "Processes per test program; 0: one process a test")
 function(hvn_test target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -48,8 +64,21 @@ function(hvn_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   hvn_precompile(${target} <gtest/gtest.h>)
+  # The generated source differs in every clone, so it never comes from the cache: loading the
+  # program's precompiled header cost it seconds for a one-line function.
+  set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   hvn_test_needs(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT})
+  if(HVN_TEST_SHARDS GREATER 0)
+    math(EXPR last "${HVN_TEST_SHARDS} - 1")
+    math(EXPR timeout "${HVN_TEST_TIMEOUT} * 4")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${target}_shard${shard} COMMAND ${target})
+      set_tests_properties(${target}_shard${shard} PROPERTIES TIMEOUT ${timeout}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${HVN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT})
+  endif()
 endfunction()
 
 # hvn_bench(<target> DEPS <libs...>)
