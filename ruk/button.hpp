@@ -42,8 +42,6 @@ public:
     // A click on a Down button releases it.
     bool Toggle = false;
     bool KeyClick = true;
-    // The glyph under the name the first widgets used.
-    hvn::int32& GlyphKind = Glyph;
 };
 
 } // namespace ruk

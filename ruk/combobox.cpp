@@ -5,7 +5,7 @@
 #include "framework/font/font.hpp"
 #include "ruk/button.hpp"
 #include "ruk/desktop.hpp"
-#include "ruk/draw_color.hpp"
+#include "ruk/widget_draw.hpp"
 #include "ruk/listbox.hpp"
 #include "ruk/virtual_keys.hpp"
 
@@ -33,7 +33,9 @@ COMBOBOX::COMBOBOX(COMPONENT* owner, COMPONENT* parent) : COMPONENT(owner, paren
     DropButton->SetBounds(RECT{0, 0, 20, 20});
     DropButton->AlignMode = 4;
     DropButton->FrameStyle = 0;
-    DropButton->GlyphKind = 9;
+    DropButton->Glyph = 9;
+    DropButton->Gloss = false;
+    DropButton->Radius = 0;
     DropButton->TabStop = false;
     DropButton->CanFocus = false;
     EVENT::Bind(DropButton->ClickEvent, this, "ButtonClick");
@@ -208,7 +210,7 @@ void COMBOBOX::Paint() {
         ShownIndex = ItemIndex;
     }
     if (ItemIndex >= 0)
-        CaptionText->drawLeftCenter(hvn::Vec2(a.x + 2, a.y + a.h / 2), OpaqueColor(Enabled ? TextColor : DisabledTextColor));
+        CaptionText->drawLeftCenter(hvn::Vec2(a.x + 2, a.y + a.h / 2), Opaque(Enabled ? TextColor : DisabledTextColor));
     DrawFocus(RECT{a.x + 2, a.y + 2, ClientRect.w - 2, ClientRect.h - 2});
     PadChooserStep();
 }

@@ -5,7 +5,8 @@
 #include "ruk/combobox.hpp"
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
-#include "ruk/draw_color.hpp"
+#include "ruk/text_width.hpp"
+#include "ruk/widget_draw.hpp"
 #include "ruk/image.hpp"
 #include "ruk/scroll.hpp"
 #include "ruk/virtual_keys.hpp"
@@ -140,15 +141,15 @@ void LISTBOX::DrawItem(hvn::int32 index) {
     const RECT highlight{x0 + TextIndent, y0, ClientRect.w - TextIndent, ItemHeight};
     if (index == SelectedIndex || index == HoverIndex) {
         const bool selected = index == SelectedIndex;
-        const hvn::ColorF top = selected ? hvn::ColorF(0.2, 0.4, 1.0, 1.0) : OpaqueColor(HoverColors[0]);
-        const hvn::ColorF bottom = selected ? hvn::ColorF(0.0, 0.3, 0.9, 1.0) : OpaqueColor(HoverColors[1]);
+        const hvn::ColorF top = selected ? hvn::ColorF(0.2, 0.4, 1.0, 1.0) : Opaque(HoverColors[0]);
+        const hvn::ColorF bottom = selected ? hvn::ColorF(0.0, 0.3, 0.9, 1.0) : Opaque(HoverColors[1]);
         const hvn::ColorF corners[4] = {top, top, bottom, bottom};
         highlight.draw(corners);
     }
 
-    const hvn::ColorF ink = !Enabled ? OpaqueColor(DisabledTextColor)
+    const hvn::ColorF ink = !Enabled ? Opaque(DisabledTextColor)
                             : index == SelectedIndex ? hvn::ColorF(1.0, 1.0, 1.0, 1.0)
-                                                     : OpaqueColor(TextColor);
+                                                     : Opaque(TextColor);
     (*GetFont())(item.Text).drawLeftCenter(hvn::Vec2(x0 + TextIndent, y0 + ItemHeight / 2), ink);
 
     if (ShowIcons && Images && item.Icon != LISTITEM::NoIcon) {
@@ -162,7 +163,7 @@ void LISTBOX::DrawItem(hvn::int32 index) {
     const double bx = x0 + 1, by = y0 + (ItemHeight - CheckSize) / 2;
     for (hvn::int32 ring = 0; ring < 3; ++ring) {
         const double s = std::max(0, CheckSize - 2 * ring);
-        hvn::RoundRect(bx + ring, by + ring, s, s, 3).draw(OpaqueColor(FaceColors[static_cast<size_t>(2 - ring)]));
+        hvn::RoundRect(bx + ring, by + ring, s, s, 3).draw(Opaque(FaceColors[static_cast<size_t>(2 - ring)]));
     }
     if (item.Checked == 0) return;
     if (const CURSOR* cursor = CURSOR::Instance())
@@ -277,7 +278,7 @@ COMBOPOPUP::COMBOPOPUP(COMBOBOX* box, const std::vector<hvn::String>& texts) : L
     hvn::Font& font = *GetFont();
     for (const hvn::String& text : texts) {
         AddItem(text);
-        r.w = std::max(r.w, static_cast<hvn::int32>(font(text).region(hvn::Vec2(0, 0)).w));
+        r.w = std::max(r.w, TextWidth(text, font));
         r.h += RowHeight;
     }
     SetBounds(r);

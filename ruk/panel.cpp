@@ -1,5 +1,7 @@
 #include "ruk/panel.hpp"
 
+#include "ruk/widget_draw.hpp"
+
 #include "framework/font/font.hpp"
 
 namespace ruk {
@@ -8,11 +10,7 @@ PANEL::PANEL(COMPONENT* owner, COMPONENT* parent) : COMPONENT(owner, parent) { N
 
 PANEL::~PANEL() = default;
 
-void PANEL::SetCaption(const hvn::String& caption) {
-    Caption = caption;
-    if (CaptionText) CaptionText->text = caption;
-    else if (!caption.empty()) CaptionText = new hvn::DrawableText((*GetFont())(caption));
-}
+void PANEL::SetCaption(const hvn::String& caption) { StoreCaption(*this, Caption, caption); }
 
 void PANEL::Paint() {
     if (!IsDrawable()) return;

@@ -6,7 +6,7 @@
 #include "framework/math/round_rect.hpp"
 #include "ruk/button.hpp"
 #include "ruk/desktop.hpp"
-#include "ruk/draw_color.hpp"
+#include "ruk/widget_draw.hpp"
 
 namespace ruk {
 
@@ -30,6 +30,7 @@ SCROLL::SCROLL(COMPONENT* owner, COMPONENT* parent) : COMPONENT(owner, parent) {
         button->SetBounds(RECT{0, 0, 18, 18});
         button->FrameStyle = 0;
         button->ShadowStyle = 0;
+        button->Gloss = false;
         button->ClipMode = 2;
         button->TabStop = false;
         button->CanFocus = false;
@@ -48,13 +49,13 @@ void SCROLL::SetOrientation(hvn::int32 orientation) {
     if (orientation == 0) {
         ArrowA->AlignMode = 3;
         ArrowB->AlignMode = 4;
-        ArrowA->GlyphKind = 10;
-        ArrowB->GlyphKind = 11;
+        ArrowA->Glyph = 10;
+        ArrowB->Glyph = 11;
     } else if (orientation == 1) {
         ArrowA->AlignMode = 1;
         ArrowB->AlignMode = 2;
-        ArrowA->GlyphKind = 8;
-        ArrowB->GlyphKind = 9;
+        ArrowA->Glyph = 8;
+        ArrowB->Glyph = 9;
     }
 }
 
@@ -98,9 +99,9 @@ void SCROLL::Paint() {
         const COLORGROUP& colors = Dragging ? PressedColors : Hot ? HoverColors : FaceColors;
         const RECT t = ThumbRect();
         const hvn::RoundRect thumb(o.x + t.x, o.y + t.y, t.w, t.h, 3);
-        thumb.drawFrame(1.0, 0.0, OpaqueColor(colors[2]));
+        thumb.drawFrame(1.0, 0.0, Opaque(colors[2]));
         hvn::RoundRect(thumb.x + 1, thumb.y + 1, std::max(0.0, thumb.w - 2), std::max(0.0, thumb.h - 2), 3)
-            .draw(OpaqueColor(colors[0]));
+            .draw(Opaque(colors[0]));
     }
     DrawFocus(RECT{o.x + ClientRect.x + 1, o.y + ClientRect.y + 1, ClientRect.w - 2, ClientRect.h - 2});
 }

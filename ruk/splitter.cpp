@@ -4,7 +4,7 @@
 
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
-#include "ruk/draw_color.hpp"
+#include "ruk/widget_draw.hpp"
 
 namespace ruk {
 
@@ -30,7 +30,7 @@ void SPLITTER::Paint() {
         first = RECT{a.x, a.y, a.w - a.w / 2, a.h};
         second = RECT{a.x + a.w / 2, a.y, a.w - a.w / 2, a.h};
     }
-    const hvn::ColorF light = OpaqueColor(FaceColors[0]), dark = OpaqueColor(FaceColors[2]);
+    const hvn::ColorF light = Opaque(FaceColors[0]), dark = Opaque(FaceColors[2]);
     first.draw(Style == 1 ? light : dark);
     second.draw(Style == 1 ? dark : light);
 }

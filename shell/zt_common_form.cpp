@@ -57,7 +57,7 @@ UCOMMON::UCOMMON(COMPONENT* owner, COMPONENT* parent) : FORM(owner, parent) {
     UndoButton = MakeToolButton(this, Toolbar, {0, 0, 60, 24}, Left, U"MAIN.EDIT_UNDO", UndoId);
     RedoButton = MakeToolButton(this, Toolbar, {0, 0, 60, 24}, Left, U"MAIN.EDIT_REDO", RedoId);
     GlyphButton = MakeToolButton(this, Toolbar, {0, 0, 40, 24}, Right, nullptr, GlyphId);
-    GlyphButton->GlyphKind = 8;
+    GlyphButton->Glyph = 8;
     MemoButton = MakeToolButton(this, Toolbar, {0, 0, 60, 24}, Right, U"SCRIPT.MEMO", MemoId);
     MemoButton->SetZOrder(GlyphButton->ZOrder - 1);
     GuidBox = MakePart(this, InfoBar, {0, 0, 200, 24}, Right, U"EDITBOX");

@@ -1,6 +1,6 @@
 // A panel holding a list, a splitter, a combo box with its popup open, a scroll bar and a
 // captioned panel, painted by the real renderer on a headless device and compared with
-// data/controls_b.png (see picture_check.hpp to remake it).
+// data/controls_b.png (see picture.hpp to remake it).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +13,7 @@
 #include "ruk/scroll.hpp"
 #include "ruk/splitter.hpp"
 #include "tests/framework/graphics/renderer2d_engine.hpp"
-#include "tests/ruk/picture_check.hpp"
+#include "tests/ruk/picture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
 namespace {
@@ -73,7 +73,7 @@ TEST_F(ListsPicture, MatchesTheReference) {
         desktop->PaintPass();
     }
     renderer().flush();
-    ruk::test::ExpectPictureMatches(target, "controls_b.png");
+    ruk::test::ExpectMatchesReference(target, "controls_b.png");
 }
 
 } // namespace

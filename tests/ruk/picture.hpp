@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "framework/core/unicode.hpp"
@@ -17,6 +18,15 @@
 #include "tests/support/test_data_dir.hpp"
 
 namespace ruk::test {
+
+// A laid-out desktop of w x h reading `input`, whose pointer is kept off the picture.
+inline std::unique_ptr<DESKTOP> PictureDesktop(INPUT_SOURCE& input, hvn::int32 w, hvn::int32 h) {
+    auto desktop = std::make_unique<DESKTOP>(input);
+    desktop->SetBounds({0, 0, w, h});
+    desktop->Align(desktop->Rect);
+    desktop->Realign();
+    return desktop;
+}
 
 // Runs one desktop update and paints the desktop into a render texture of its own, so the
 // picture does not depend on the scene; the caller flushes the renderer before reading.

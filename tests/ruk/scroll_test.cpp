@@ -87,11 +87,11 @@ TEST_F(ScrollBar, ArrowsArePlacedAndGlyphedByOrientation) {
     SCROLL* h = MakeBar(0);
     EXPECT_EQ(h->ArrowA->Rect.x, 0);
     EXPECT_EQ(h->ArrowB->Rect.x, 218);
-    EXPECT_EQ(h->ArrowA->GlyphKind, 10);
-    EXPECT_EQ(h->ArrowB->GlyphKind, 11);
+    EXPECT_EQ(h->ArrowA->Glyph, 10);
+    EXPECT_EQ(h->ArrowB->Glyph, 11);
     h->SetOrientation(1);
-    EXPECT_EQ(h->ArrowA->GlyphKind, 8);
-    EXPECT_EQ(h->ArrowB->GlyphKind, 9);
+    EXPECT_EQ(h->ArrowA->Glyph, 8);
+    EXPECT_EQ(h->ArrowB->Glyph, 9);
     EXPECT_EQ(h->ArrowA->AlignMode, 1);
     EXPECT_EQ(h->ArrowB->AlignMode, 2);
 }

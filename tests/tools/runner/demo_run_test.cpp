@@ -442,6 +442,7 @@ TEST_F(DemoRun, FormationKilledByThePlayerPaysItsBonusAndDropsThePowerUp) {
         }
     }
     ADD_FAILURE() << "the vulcan did not fire";
+}
 
 // Stage 2 at once: stage 1's time runs out in the next step. The ship is kept untouchable, so
 // the checks run without input and without a continue screen.
