@@ -83,6 +83,13 @@ public:
     void PadPauseVibration(std::int32_t pad) override;
     void PadResumeVibration(std::int32_t pad) override;
 
+    // Steam through the wrapper; mode -1 and no-ops without one.
+    std::int32_t SteamMode() const override;
+    bool SteamAchievement(std::int32_t index, ZT_ACHIEVEMENT& out) const override;
+    void SteamUnlock(std::int32_t index) override;
+    void SteamSetStat(std::int32_t index, std::int32_t value) override;
+    void SteamUploadScore(std::int32_t board, std::int32_t score) override;
+
     void RequestQuit() override;
     std::uint32_t TickCount() override;
 

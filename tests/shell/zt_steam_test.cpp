@@ -9,7 +9,11 @@
 
 #include "QD/qd_project.hpp"
 #include "shell/zt_leaderboard.hpp"
+#include "shell/zt_player_settings.hpp"
+#include "shell/zt_score.hpp"
+#include "shell/zt_shell_host.hpp"
 #include "shell/zt_steam.hpp"
+#include "shell/zt_trace.hpp"
 
 namespace {
 
@@ -253,6 +257,32 @@ TEST_F(SteamTest, ScoresUploadKeepBestToFoundLeaderboards) {
     EXPECT_NE(Calls().find("UnregisterCallResult"), std::string::npos);
     STEAM::Update();
     EXPECT_FALSE(STEAM::Busy()) << "the replaced call's answer is not awaited";
+}
+
+// What the runtime's script commands reach through the game's host.
+TEST_F(SteamTest, TheHostHandsAchievementsAndScoresToTheWrapper) {
+    ZT_PLAYER_SETTINGS settings;
+    ZT_TRACE trace;
+    ZT_SCORE score(project, settings, trace.Flags());
+    ZT_SHELL_HOST host(project, trace, score);
+    ZT_ACHIEVEMENT record;
+    EXPECT_EQ(host.SteamMode(), -1);
+    EXPECT_FALSE(host.SteamAchievement(0, record));
+
+    StartGame();
+    EXPECT_EQ(host.SteamMode(), STEAM::kModeGame);
+    host.SteamUnlock(0);
+    host.SteamSetStat(1, 2);
+    host.SteamUploadScore(1, 5000);
+    EXPECT_EQ(Calls(), "SetAchievement A_KILLS\nSetStat D_STAGES 2\nUploadLeaderboardScore 501 1 5000 0\n");
+    ASSERT_TRUE(host.SteamAchievement(1, record));
+    EXPECT_FALSE(record.achieved);
+    EXPECT_EQ(record.statValue, 2);
+    EXPECT_EQ(record.statMax, STEAM::Instance()->Achievements()[1].progressMax);
+    ASSERT_TRUE(host.SteamAchievement(0, record));
+    EXPECT_TRUE(record.achieved);
+    EXPECT_FALSE(host.SteamAchievement(2, record));
+    EXPECT_FALSE(host.SteamAchievement(-1, record));
 }
 
 TEST_F(SteamTest, EditorModeListsItsOwnEntriesFirst) {
