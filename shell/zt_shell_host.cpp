@@ -229,6 +229,21 @@ void ZT_SHELL_HOST::RequestQuit() {
     }
 }
 
+// Taken by the frame pass at the end of the frame; a later request in the same frame wins.
+void ZT_SHELL_HOST::RequestCapture(std::int32_t id, const std::array<std::int32_t, 8>& params) {
+    if (m_device == nullptr) {
+        return;
+    }
+    const auto high = [](std::int32_t word) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(word) >> 16); };
+    const auto low = [](std::int32_t word) { return static_cast<std::int16_t>(word & 0xFFFF); };
+    m_device->CaptureRequest = 1;
+    m_device->Capture.id = id;
+    m_device->Capture.sepia = high(params[0]);
+    m_device->Capture.gray = low(params[1]);
+    m_device->Capture.negate = high(params[1]);
+    m_device->Capture.blur = low(params[2]);
+}
+
 std::uint32_t ZT_SHELL_HOST::TickCount() {
     if (m_tick) {
         return *m_tick;

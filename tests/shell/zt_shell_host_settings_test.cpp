@@ -1,4 +1,5 @@
-// The settings words scripts reach through the shell's host are the device record's.
+// The settings words and the capture request that scripts reach through the shell's host are the
+// device record's.
 #include <gtest/gtest.h>
 
 #include "QD/qd_project.hpp"
@@ -39,6 +40,19 @@ TEST_F(HostSettingsFixture, WordsAreTheDeviceSettings) {
     EXPECT_EQ(device.VSync, 0);
     host.SetVSync(true);
     EXPECT_EQ(device.VSync, 1);
+}
+
+TEST_F(HostSettingsFixture, ACaptureRequestCarriesTheCellsEffects) {
+    ZT_SHELL_HOST host(project, trace, score, &device, &sink);
+    // Sepia 40 in PARAM000's high half, grey 1 and negate 1 in PARAM001, blur 7 in PARAM002.
+    host.RequestCapture(12, {40 << 16 | 3, 1 << 16 | 1, 7, 0, 0, 0, 0, 0});
+    EXPECT_EQ(device.CaptureRequest, 1);
+    EXPECT_EQ(device.Capture.id, 12);
+    EXPECT_EQ(device.Capture.sepia, 40);
+    EXPECT_EQ(device.Capture.gray, 1);
+    EXPECT_EQ(device.Capture.negate, 1);
+    EXPECT_EQ(device.Capture.blur, 7);
+    ZT_SHELL_HOST(project, trace, score).RequestCapture(1, {}); // no device: nothing to ask
 }
 
 TEST_F(HostSettingsFixture, NoDeviceNoWords) {
