@@ -1,10 +1,7 @@
-// Packing the demo: the project tree as entry 0, then the pictures, sounds and music the assets
-// name, then the recorded demo replay.
-#include <filesystem>
+// The demo's archive entries: the project tree as entry 0, then the pictures, sounds and music
+// the assets name.
 #include <map>
-#include <system_error>
 
-#include "QD/qd_archive_writer.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "framework/core/error.hpp"
@@ -12,7 +9,6 @@
 #include "tools/demogame/demo_audio.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/demogame/demo_media.hpp"
-#include "tools/demogame/demo_replay.hpp"
 
 namespace demogame {
 
@@ -65,35 +61,6 @@ std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& 
         }
     }
     return entries;
-}
-
-std::string WriteDemoArchive(const std::string& folder, const BuildOptions& options,
-                             std::vector<std::uint64_t>* demoHashes) {
-    std::vector<std::pair<std::string, Bytes>> entries = BuildDemoEntries(options);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        throw BuildError("cannot make the folder \"" + folder + "\": " + error.message());
-    }
-    const std::string path = (std::filesystem::path(folder) / kArchiveName).string();
-    const auto write = [&] {
-        QD_ARCHIVE_WRITER writer;
-        for (const auto& [name, data] : entries) {
-            writer.Add(name, data);
-        }
-        writer.Write(path);
-    };
-    write();
-    if (options.demo) {
-        // Recorded on the archive just written, which then gains the recording.
-        DemoRecording demo = RecordDemoReplay(path, (std::filesystem::path(folder) / ".demo_recording").string(), kDemoFrames);
-        entries.emplace_back(kDemoEntryName, std::move(demo.file));
-        write();
-        if (demoHashes != nullptr) {
-            *demoHashes = std::move(demo.hashes);
-        }
-    }
-    return path;
 }
 
 } // namespace demogame
