@@ -310,7 +310,7 @@ bool ZT_JOINTSET::StartFK(const ZT_JOINT_FK& request) {
 void ZT_JOINTSET::Draw(ZT_DEVICE& device, const ZT_SPRITE_PARAM& request, ZT_FLOAT2 follow) {
     const std::size_t n = Joints.size();
     Quads.assign(n * 4, ZT_VERTEX{});
-    std::vector<std::uint8_t> built(n, 0);
+    Built.assign(n, 0);
     ZT_SPRITE_PARAM r = request;
     const bool chained = Control == kInverse || Control == kForward;
     std::int32_t x = request.x;
@@ -335,26 +335,26 @@ void ZT_JOINTSET::Draw(ZT_DEVICE& device, const ZT_SPRITE_PARAM& request, ZT_FLO
             r.y = static_cast<std::int32_t>(joint.Work.y - follow.y);
             r.angle = joint.AbsAngle;
         }
-        built[i] = r.BuildQuad(&Quads[i * 4]) ? 1 : 0;
+        Built[i] = r.BuildQuad(&Quads[i * 4]) ? 1 : 0;
     }
     if (DrawType == 1) {
-        Weld(built);
+        Weld();
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (built[i] != 0 && Joints[i].Pattern > 0) {
+        if (Built[i] != 0 && Joints[i].Pattern > 0) {
             device.DrawPrimitives(ZT_PRIM_STRIP, 2, &Quads[i * 4]);
         }
     }
 }
 
-void ZT_JOINTSET::Weld(const std::vector<std::uint8_t>& built) {
+void ZT_JOINTSET::Weld() {
     // Corners: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right. A chain laid from the head
     // joins a joint's bottom to the next one's top; the positional controls the other way round.
     const bool chained = Control == kInverse || Control == kForward;
     const std::size_t joinA[2] = {chained ? 1u : 0u, chained ? 3u : 2u};
     const std::size_t joinB[2] = {chained ? 0u : 1u, chained ? 2u : 3u};
     for (std::size_t i = 0; i + 1 < Joints.size(); ++i) {
-        if (built[i] == 0 || built[i + 1] == 0) {
+        if (Built[i] == 0 || Built[i + 1] == 0) {
             continue;
         }
         for (std::size_t k = 0; k < 2; ++k) {

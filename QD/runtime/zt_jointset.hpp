@@ -79,10 +79,11 @@ public:
     ZT_OBJECT* Owner = nullptr;
 
 private:
-    // Averages the shared corners of neighbouring joints' quads in Quads.
-    void Weld(const std::vector<std::uint8_t>& built);
+    // Averages the shared corners of neighbouring joints' quads in Quads that were both built.
+    void Weld();
 
     std::vector<ZT_VERTEX> Quads; // the draw's four corners per joint, kept to avoid reallocation
+    std::vector<std::uint8_t> Built; // whether each joint's quad was made, kept likewise
     // Places every joint along the chain from the head with its relative angles.
     void ForwardPass(ZT_FLOAT2 head, bool restLength);
     void UpdateInverse(ZT_FLOAT2 head, ZT_FLOAT2 target);
