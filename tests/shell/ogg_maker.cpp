@@ -7,16 +7,14 @@
 #include <numbers>
 #include <stdexcept>
 
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
+
+#include "framework/audio/audio_format_ogg_vorbis.hpp"
+#include "framework/audio/wave.hpp"
+#include "framework/core/memory_writer.hpp"
 
 namespace bgm_test {
 namespace {
-
-void Append(Bytes& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
 
 struct Memory {
     const Bytes* bytes;
@@ -44,67 +42,25 @@ long MemoryTell(void* source) { return static_cast<long>(static_cast<Memory*>(so
 } // namespace
 
 Bytes MakeOgg(std::uint32_t frames, long rate, const std::vector<std::string>& comments, std::uint32_t seed) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, rate, 0.1f) != 0) throw std::runtime_error("vorbis_encode_init_vbr");
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    for (const std::string& text : comments) vorbis_comment_add(&comment, text.c_str());
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, static_cast<int>(seed));
-
-    Bytes out;
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) Append(out, page);
-
-    auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) Append(out, page);
-            }
-        }
-    };
+    hvn::Wave wave(std::size_t{frames}, hvn::Arg::samplingRate = static_cast<hvn::uint32>(rate));
     std::uint32_t noise = seed * 2654435761u + 1;
     double phase = 0.0;
-    constexpr std::uint32_t kChunk = 1024;
-    for (std::uint32_t done = 0; done < frames;) {
-        const std::uint32_t n = std::min(kChunk, frames - done);
-        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const double t = double(done + i) / double(rate);
-            phase += 2.0 * std::numbers::pi * (200.0 + 150.0 * t) / double(rate);
-            noise = noise * 1664525u + 1013904223u;
-            const float grain = float(noise >> 8) / float(1u << 24) - 0.5f;
-            buffer[0][i] = 0.4f * float(std::sin(phase)) + 0.05f * grain;
-            buffer[1][i] = 0.3f * float(std::sin(1.5 * phase)) - 0.05f * grain;
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(n));
-        drain();
-        done += n;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const double t = double(i) / double(rate);
+        phase += 2.0 * std::numbers::pi * (200.0 + 150.0 * t) / double(rate);
+        noise = noise * 1664525u + 1013904223u;
+        const float grain = float(noise >> 8) / float(1u << 24) - 0.5f;
+        wave[i].left = 0.4f * float(std::sin(phase)) + 0.05f * grain;
+        wave[i].right = 0.3f * float(std::sin(1.5 * phase)) - 0.05f * grain;
     }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    while (ogg_stream_flush(&stream, &page) != 0) Append(out, page);
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    hvn::MemoryWriter writer;
+    const hvn::Array<std::string> texts(comments.begin(), comments.end());
+    if (!hvn::AudioFormat_OggVorbis().encode(wave, writer, 10, static_cast<hvn::int32>(seed), texts)) {
+        throw std::runtime_error("the Vorbis encoder refused the test sound");
+    }
+    const hvn::ByteArray bytes = writer.takeByteArray();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return Bytes(data, data + static_cast<std::size_t>(bytes.size()));
 }
 
 std::vector<std::int16_t> DecodeOgg(const Bytes& file) {

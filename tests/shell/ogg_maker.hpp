@@ -1,5 +1,5 @@
 #pragma once
-// Ogg Vorbis files made at test time with libvorbisenc, and their whole decode with
+// Ogg Vorbis files made at test time with the framework's encoder, and their whole decode with
 // libvorbisfile read straight through: the reference a streamed play is compared with.
 #include <cstdint>
 #include <string>
