@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "shell/zt_render_sink.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -94,7 +95,11 @@ void ZT_DrawIntoPlayTarget(ZT_SHELL_DEVICE& device, ZT_RENDER_SINK& sink, const 
 void DrawGameScreen(ZT_SHELL_DEVICE& device, const hvn::RectF& r) {
     const ZT_PLAYER_SETTINGS& s = device.Settings;
     const std::int32_t filterA = s.FilterA != 0 ? kLinear : kPoint;
+    const ZT_ADJUST_CONSTANTS adjust = ZT_AdjustConstants(s);
     if (UseTarget(device, device.ScreenTarget)) {
+        std::optional<ZT_SCOPED_ADJUST> shader(std::in_place, device.Sink(),
+                                               hvn::Float4{adjust.brightness, adjust.contrast, adjust.saturation,
+                                                           adjust.unused});
         if (s.CrtEffect == 0) {
             device.SetBlendMode(ZT_BLEND_OPAQUE);
             device.SetSamplerState(filterA, 0);
@@ -110,14 +115,23 @@ void DrawGameScreen(ZT_SHELL_DEVICE& device, const hvn::RectF& r) {
                 device.SetBlendMode(ZT_BLEND_OPAQUE);
                 device.SetSamplerState(kLinear, 0);
                 device.DrawScreenTinted({1, 0, 0, 1}, kNoAdd, 0.0, 0.0);
+                // The red edge comes from a blurred copy; without the blur target it stays sharp.
+                if (device.ScreenTarget2) {
+                    device.Sink().GaussianBlur(*device.ScreenTarget, *device.ScreenTarget2, {e, e});
+                    UseTarget(device, device.ScreenTarget2);
+                }
                 device.SetSamplerState(filterA, 0);
                 device.DrawScreenTinted({1, 0, 0, 1}, kNoAdd, -e, 0.0);
+                UseTarget(device, device.ScreenTarget);
                 device.SetBlendMode(ZT_BLEND_ADD);
                 device.SetSamplerState(kLinear, 0);
                 device.DrawScreenTinted({0, 1, 0, 1}, kNoAdd, e, 0.0);
                 device.SetSamplerState(filterA, 0);
                 device.DrawScreenTinted({0, 0, 1, 1}, kNoAdd, 0.0, 0.0);
             }
+            // The rim is untextured black fading out: drawn with the renderer's own shader, as the
+            // adjust shader would sample whatever texture the slot holds.
+            shader.reset();
             if (s.SurfaceN > 0) {
                 device.DrawCurvedScreen(r.w * 0.5, r.h * 0.5);
             }

@@ -1,11 +1,9 @@
 #pragma once
 // Putting the game on the window: the play target made ready for the play-area draw, the screen
 // pass from the layer target into the screen target (colour adjustment, the optional CRT grid
-// with its colour shift and rim), and the window pass with its smoothing and scan lines.
-//
-// FIXME: the colour-adjust pixel shader, its constant buffer and the Gaussian blur of the colour
-// shift need pixel shaders; until they exist the constants are only computed and the shifted
-// pass samples the unblurred layer target.
+// with its colour shift and rim), and the window pass with its smoothing and scan lines. The screen
+// pass draws through the colour-adjust shader; the shifted red pass samples a blurred copy of the
+// layer target in ScreenTarget2.
 // Application thread only.
 #include <functional>
 

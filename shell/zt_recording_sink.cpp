@@ -17,7 +17,7 @@ struct RecordedRenderTexture : hvn::RenderTexture {
 
 void ZT_RECORDING_SINK::DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) {
     meshes.push_back({mesh, texture ? texture->id() : 0, texture != nullptr, blend, colorAdd, colorMul,
-                      target ? target->id() : 0});
+                      target ? target->id() : 0, adjust});
 }
 
 hvn::RenderTexture ZT_RECORDING_SINK::CreateRenderTexture(std::int32_t width, std::int32_t height,

@@ -16,6 +16,13 @@ struct ZT_RECORDED_MESH {
     hvn::Float4 colorAdd;
     hvn::Float4 colorMul;
     hvn::AssetID target = 0; // 0: the back buffer
+    std::optional<hvn::Float4> adjust; // the colour-adjust shader's constants while it is set
+};
+
+struct ZT_RECORDED_BLUR {
+    hvn::AssetID from = 0;
+    hvn::AssetID to = 0;
+    hvn::Vec2 direction;
 };
 
 struct ZT_RECORDED_TARGET {
@@ -43,6 +50,11 @@ public:
     void SetRenderTarget(const std::optional<hvn::RenderTexture>& to) override { target = to; }
     // One texture per image reference, made on first use; none without a decoded, non-empty image.
     std::optional<hvn::Texture> TextureOf(const QD_TEXTURE& image) override;
+    void SetAdjustShader(const std::optional<hvn::Float4>& constants) override { adjust = constants; }
+    void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
+                      const hvn::Vec2& direction) override {
+        blurs.push_back({from.id(), to.id(), direction});
+    }
 
     hvn::RecordingRenderer2D renderer;
     hvn::BlendState blend;
@@ -50,8 +62,10 @@ public:
     hvn::Float4 colorAdd{0.0f, 0.0f, 0.0f, 0.0f};
     hvn::Float4 colorMul{1.0f, 1.0f, 1.0f, 1.0f};
     std::optional<hvn::RenderTexture> target;
+    std::optional<hvn::Float4> adjust;
 
     std::vector<ZT_RECORDED_MESH> meshes;
+    std::vector<ZT_RECORDED_BLUR> blurs;
     std::vector<ZT_RECORDED_TARGET> created;
     std::vector<std::pair<hvn::AssetID, hvn::Float4>> clears;
 

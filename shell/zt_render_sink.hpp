@@ -9,6 +9,7 @@
 #include "framework/graphics/render_state.hpp"
 #include "framework/graphics/renderer2d_handles.hpp"
 #include "framework/math/mesh2d.hpp"
+#include "framework/math/vector2d.hpp"
 #include "framework/math/vector4d.hpp"
 
 class QD_TEXTURE;
@@ -40,6 +41,29 @@ public:
 
     // The texture made of a runtime image reference's decoded image; none when it has no image.
     virtual std::optional<hvn::Texture> TextureOf(const QD_TEXTURE& image) = 0;
+
+    // The colour-adjust pixel shader for what is drawn next, its constants (brightness offset,
+    // contrast exponent, saturation amount, unused) in the pixel stage's constant slot 1; none
+    // puts the renderer's own shaders back.
+    virtual void SetAdjustShader(const std::optional<hvn::Float4>& constants) = 0;
+    // One pass of the nine-tap Gaussian blur of the whole source into the target, which has the
+    // source's size, along the direction.
+    virtual void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
+                              const hvn::Vec2& direction) = 0;
+};
+
+// The colour-adjust shader while it lives.
+class ZT_SCOPED_ADJUST {
+public:
+    ZT_SCOPED_ADJUST(ZT_RENDER_SINK& sink, const hvn::Float4& constants) : m_sink(sink) {
+        sink.SetAdjustShader(constants);
+    }
+    ~ZT_SCOPED_ADJUST() { m_sink.SetAdjustShader(std::nullopt); }
+    ZT_SCOPED_ADJUST(const ZT_SCOPED_ADJUST&) = delete;
+    ZT_SCOPED_ADJUST& operator=(const ZT_SCOPED_ADJUST&) = delete;
+
+private:
+    ZT_RENDER_SINK& m_sink;
 };
 
 // Sets a colour add, multiply or render target while it lives, then puts the old one back.

@@ -1,7 +1,10 @@
 #include "shell/zt_renderer_sink.hpp"
 
 #include "QD/qd_texture.hpp"
+#include "framework/core/logger.hpp"
+#include "framework/graphics/graphics2d.hpp"
 #include "framework/media/texture.hpp"
+#include "framework/media/texture_region.hpp"
 
 namespace {
 
@@ -58,4 +61,27 @@ std::optional<hvn::Texture> ZT_RENDERER_SINK::TextureOf(const QD_TEXTURE& image)
         return std::nullopt;
     }
     return *texture;
+}
+
+void ZT_RENDERER_SINK::SetAdjustShader(const std::optional<hvn::Float4>& constants) {
+    if (!constants) {
+        m_renderer.setCustomPixelShader(hvn::none);
+        return;
+    }
+    if (!m_adjust) {
+        m_adjust = hvn::PixelShader(U"/shader/adjust.ps", {{U"PSConstants2D", 0}});
+        if (m_adjust->isEmpty()) {
+            hvn::Logger.write(hvn::LogKind::Error, U"The colour-adjust shader could not be made: the screen is drawn unadjusted");
+        }
+    }
+    if (m_adjust->isEmpty()) {
+        return;
+    }
+    m_renderer.setConstants(hvn::ShaderStage::Pixel, 1, m_adjustConstants, &*constants, 1);
+    m_renderer.setCustomPixelShader(*m_adjust);
+}
+
+void ZT_RENDERER_SINK::GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
+                                    const hvn::Vec2& direction) {
+    hvn::Shader::GaussianBlur(hvn::TextureRegion(from), to, direction);
 }

@@ -3,6 +3,8 @@
 // targets are the renderer's own; meshes go into its command buffer; render textures are made
 // and cleared through the texture handles. ZT_RECORDING_SINK stays the stand-in for tests.
 // Application thread only; the renderer must outlive the sink.
+#include "framework/graphics/constant_buffer_base.hpp"
+#include "framework/graphics/shader_handles.hpp"
 #include "shell/zt_render_sink.hpp"
 
 class ZT_RENDERER_SINK final : public ZT_RENDER_SINK {
@@ -27,7 +29,13 @@ public:
     void SetRenderTarget(const std::optional<hvn::RenderTexture>& target) override;
     // The texture the image reference made with its image; none before it has one.
     std::optional<hvn::Texture> TextureOf(const QD_TEXTURE& image) override;
+    // The shader is made at its first use; when it cannot be made the screen draws unadjusted.
+    void SetAdjustShader(const std::optional<hvn::Float4>& constants) override;
+    void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
+                      const hvn::Vec2& direction) override;
 
 private:
     hvn::IHalvernRenderer2D& m_renderer;
+    std::optional<hvn::PixelShader> m_adjust;
+    hvn::detail::ConstantBufferBase m_adjustConstants{sizeof(hvn::Float4)};
 };

@@ -71,6 +71,9 @@ public:
     // Drops all five targets (shutdown).
     void DeleteTargets();
 
+    // What the device draws through.
+    ZT_RENDER_SINK& Sink() noexcept { return m_sink; }
+
     std::int32_t ScreenW() const override { return ScreenWidth; }
     std::int32_t ScreenH() const override { return ScreenHeight; }
     bool UseScreenTexture(std::int32_t which) override;

@@ -119,7 +119,7 @@ void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     tickEnabled = true;
     accumulator = 0.0;
     m_game->stepRate = 1.0;
-    // FIXME: the colour-adjust pixel shader is made here once pixel shaders exist.
+    // The colour-adjust shader is the shell's: its render sink makes it at the first screen pass.
 }
 
 void ZT_DRIVER::Tick(bool allowed) {

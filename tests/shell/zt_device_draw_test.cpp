@@ -319,7 +319,7 @@ TEST_F(DrawFixture, ScanlineStyles) {
     // Flicker: the phases alternate after each call (A 0/1, B 0/2).
     device.Settings.Flicker = 1;
     device.Settings.ScanlineE = 1;
-    for (const std::pair<float, int> expected : {std::pair{10.5f, 0}, {12.5f, 1}, {10.5f, 2}}) {
+    for (const std::pair<float, int>& expected : {std::pair{10.5f, 0}, {12.5f, 1}, {10.5f, 2}}) {
         sink.renderer.clearRecords();
         hvn::Rect r{0, 10, 10, 0};
         device.DrawScanlines(r);
@@ -354,7 +354,7 @@ TEST(ZT_DeviceTexture, ColourKeyTakesExactlyTheKeyColour) {
     const hvn::ByteArray png = Png(picture);
     QD_TEXTURE texture;
     texture.IMAGENAME = "green.png";
-    texture.Embed({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+    texture.Embed({reinterpret_cast<const std::uint8_t*>(png.data()), static_cast<std::size_t>(png.size())});
     texture.COLORKEY = 0xFF00FF00u;
     texture.CreateImage();
     ASSERT_NE(texture.GetImage(), nullptr);

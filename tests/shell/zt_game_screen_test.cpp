@@ -69,9 +69,14 @@ TEST_F(ScreenFixture, ScreenPassDrawsTheLayerTargetAndSwapsThePlayTargets) {
     device.PlayTarget = sink.CreateRenderTexture(384, 448, {});
     device.PlayTarget2 = sink.CreateRenderTexture(384, 448, {});
     const hvn::AssetID play = device.PlayTarget->id();
+    device.Settings.Adjust = 1;
+    device.Settings.Brightness = 100;
     DrawGameScreen(device, {10, 20, 640, 480});
     const hvn::Mesh2D& quad = OnlyMesh();
     EXPECT_EQ(sink.meshes[0].texture, device.ScreenTarget->id());
+    // Drawn through the adjust shader, which is gone after the pass.
+    EXPECT_EQ(sink.meshes[0].adjust, (hvn::Float4{0.5f, 1.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(sink.adjust.has_value());
     ASSERT_EQ(quad.vertices.size(), 4u);
     EXPECT_EQ(quad.vertices[3].pos, (hvn::Float2{650, 500}));
     EXPECT_EQ(quad.vertices[3].tex, (hvn::Float2{1, 1}));
@@ -79,16 +84,32 @@ TEST_F(ScreenFixture, ScreenPassDrawsTheLayerTargetAndSwapsThePlayTargets) {
     EXPECT_FALSE(device.TextureIsTarget);
 }
 
-TEST_F(ScreenFixture, ColourShiftDrawsFourTintedPasses) {
+TEST_F(ScreenFixture, ColourShiftDrawsFourTintedPassesTheShiftedRedOneBlurred) {
     device.ScreenTarget = sink.CreateRenderTexture(640, 480, {});
+    device.ScreenTarget2 = sink.CreateRenderTexture(640, 480, {});
     device.Settings.CrtEffect = 1;
     device.Settings.ColorShiftN = 50;
+    device.Settings.SurfaceN = 10;
     DrawGameScreen(device, {0, 0, 640, 480});
-    ASSERT_EQ(sink.meshes.size(), 4u);
+    ASSERT_EQ(sink.blurs.size(), 1u);
+    EXPECT_EQ(sink.blurs[0].from, device.ScreenTarget->id());
+    EXPECT_EQ(sink.blurs[0].to, device.ScreenTarget2->id());
+    EXPECT_EQ(sink.blurs[0].direction, (hvn::Vec2{0.5, 0.5}));
+    ASSERT_EQ(sink.meshes.size(), 5u); // four passes and the rim
+    const hvn::AssetID sources[4] = {device.ScreenTarget->id(), device.ScreenTarget2->id(), device.ScreenTarget->id(),
+                                     device.ScreenTarget->id()};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(sink.meshes[i].texture, sources[i]) << i;
+        EXPECT_EQ(sink.meshes[i].adjust, (hvn::Float4{0.0f, 1.0f, 0.0f, 0.0f})) << i;
+    }
     EXPECT_EQ(sink.meshes[1].colorMul, (hvn::Float4{1, 0, 0, 1}));
-    EXPECT_FLOAT_EQ(sink.meshes[1].mesh.vertices[0].pos.x, -0.5f);
+    EXPECT_FLOAT_EQ(sink.meshes[1].mesh.vertices[0].pos.x, sink.meshes[0].mesh.vertices[0].pos.x - 0.5f);
     EXPECT_EQ(sink.meshes[2].colorMul, (hvn::Float4{0, 1, 0, 1}));
-    EXPECT_EQ(device.blend, ZT_BLEND_ADD);
+    EXPECT_EQ(sink.meshes[2].blend, sink.meshes[3].blend); // the green and blue passes add
+    EXPECT_NE(sink.meshes[2].blend, sink.meshes[0].blend);
+    // The rim is untextured and drawn with the renderer's own shader.
+    EXPECT_FALSE(sink.meshes[4].textured);
+    EXPECT_FALSE(sink.meshes[4].adjust.has_value());
 }
 
 TEST_F(ScreenFixture, WindowPassOffsetsHalfATexelWhenSmoothing) {
