@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 #include "QD/qd_array.hpp"
@@ -31,7 +33,6 @@ class ZT_DEVICE;
 class ZT_OBJECT_EFF;
 class ZT_PLAYER;
 struct ZT_SPRITE_PARAM;
-struct ZT_STRING_DISPLAY;
 
 // Attribute bits (Attrib), from the character's ATTRIB.
 enum ZT_ATTRIB : std::uint32_t {
@@ -104,6 +105,15 @@ struct ZT_SIGNAL {
 };
 
 // The leading part of the record: plain data, zeroed whenever the slot is handed out.
+class QD_FONT;
+
+// A caption to draw: its font, whether it is centred, and the formatted text.
+struct ZT_CAPTION {
+    const QD_FONT* font = nullptr;
+    bool centre = false;
+    std::string text;
+};
+
 struct ZT_OBJECT_HEAD {
     static constexpr std::int32_t kLinks = 16;
     static constexpr std::int32_t kLocalVars = 64;
@@ -169,7 +179,6 @@ struct ZT_OBJECT_HEAD {
     ZT_SCRIPT* Script;
     const QD_SCRIPT* StringScript;
     const QD_LOGIC* StringCell; // the DRAW "String" cell whose text the object shows
-    ZT_STRING_DISPLAY* StringDisplay;
     ZT_JOINTSET* Joints;
     ZT_PLAYER* OwnerPlayer;
     ZT_OBJECT* Shooter;
@@ -225,6 +234,9 @@ struct ZT_OBJECT : ZT_OBJECT_HEAD {
     void DrawShadow(ZT_DEVICE& device);
     // Script word n (0 to 91) of the words from LocalVars to the world position; 0 outside.
     std::int32_t ScriptWord(std::int32_t n) const noexcept;
+    // The text the object shows over its sprite: from its DRAW "String" cell when a script set
+    // one, else from the character's own settings; none when nothing is shown.
+    std::optional<ZT_CAPTION> Caption() const;
 
     ZT_HITSET AttackSet;
     ZT_HITSET DefenceSet;

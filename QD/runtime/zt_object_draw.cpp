@@ -8,6 +8,7 @@
 
 #include "QD/qd_font.hpp"
 #include "QD/qd_object.hpp"
+#include "QD/qd_script.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/qd_texture.hpp"
@@ -17,6 +18,7 @@
 #include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_script_support.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
 
@@ -166,23 +168,51 @@ void ZT_OBJECT::DrawCapture(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
     device.DrawPrimitives(ZT_PRIM_STRIP, 2, quad);
 }
 
+std::optional<ZT_CAPTION> ZT_OBJECT::Caption() const {
+    ZT_CAPTION caption;
+    std::array<std::int32_t, 3> values{};
+    if (StringCell != nullptr) {
+        const std::int32_t* p = StringCell->PARAM;
+        if ((p[0] & 0xFF) == 0) {
+            return std::nullopt;
+        }
+        caption.centre = ((p[0] >> 8) & 0xFF) != 0;
+        const std::int32_t sources[3] = {ZT_High16(p[0]), ZT_Low16(p[1]), ZT_High16(p[1])};
+        const std::int32_t options[3] = {ZT_Low16(p[2]), ZT_High16(p[2]), ZT_Low16(p[3])};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = CaptionValue(sources[i], options[i]);
+        }
+        // The link pass put the font's reference over PARAM006.
+        caption.font = dynamic_cast<const QD_FONT*>(StringCell->ParamRef(6));
+        const std::string* format = StringScript != nullptr ? StringScript->Text(ZT_High16(p[3])) : nullptr;
+        caption.text = format != nullptr ? ZT_FormatCaption(*format, values) : std::string();
+    } else {
+        if (!Def->STRENABLED) {
+            return std::nullopt;
+        }
+        caption.centre = Def->STRCENTER;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = CaptionValue(Def->STRWORK[i], Def->STROPT[i]);
+        }
+        caption.font = Def->font;
+        caption.text = ZT_FormatCaption(Def->STRING, values);
+    }
+    if (caption.font == nullptr) {
+        caption.font = Game->systemFont;
+    }
+    if (caption.font == nullptr) {
+        return std::nullopt;
+    }
+    return caption;
+}
+
 void ZT_OBJECT::DrawCaption(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
-    // FIXME: a string display set by the script's DRAW "String" replaces the character's caption
-    // once that command exists.
-    if (!Def->STRENABLED) {
+    const std::optional<ZT_CAPTION> caption = Caption();
+    if (!caption) {
         return;
     }
-    const QD_FONT* font = Def->font != nullptr ? Def->font : Game->systemFont;
-    if (font == nullptr) {
-        return;
-    }
-    std::array<std::int32_t, QD_OBJECT::kCaptionArgs> values{};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        values[i] = CaptionValue(Def->STRWORK[i], Def->STROPT[i]);
-    }
-    const std::string text = ZT_FormatCaption(Def->STRING, values);
     ZT_TEXT_PARAM t;
-    t.font = font;
+    t.font = caption->font;
     t.x = static_cast<float>(r.x);
     t.y = static_cast<float>(r.y);
     t.depth = r.depth;
@@ -191,10 +221,10 @@ void ZT_OBJECT::DrawCaption(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
     t.blend = r.blend;
     t.filter = r.filter;
     t.addressMode = r.addressMode;
-    t.centre = Def->STRCENTER;
+    t.centre = caption->centre;
     t.mul = r.mul;
     t.offset = r.offset;
-    t.Draw(device, "%s", text.c_str());
+    t.Draw(device, "%s", caption->text.c_str());
 }
 
 std::int32_t ZT_OBJECT::CaptionValue(std::int32_t source, std::int32_t option) const noexcept {

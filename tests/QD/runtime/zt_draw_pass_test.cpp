@@ -6,6 +6,7 @@
 #include "QD/qd_font.hpp"
 #include "QD/qd_layout.hpp"
 #include "QD/qd_layout_text.hpp"
+#include "QD/qd_script.hpp"
 #include "QD/qd_scroll.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_bg.hpp"
@@ -117,6 +118,63 @@ TEST_F(ZtDrawPass, RequestSubtractsTheFollowOffsetAndPacksColours) {
     EXPECT_EQ(o->SpriteRequest().x, 100);
     game->objectsFollow = true;
     EXPECT_EQ(o->SpriteRequest().x, 105);
+}
+
+TEST_F(ZtDrawPass, ScriptStringCellReplacesTheCharactersCaption) {
+    QD_FONT systemFont;
+    QD_FONT cellFont;
+    game->systemFont = &systemFont;
+    ZT_OBJECT* o = Marker(0, 0, 0);
+    auto* def = const_cast<QD_OBJECT*>(o->Def);
+    def->STRENABLED = true;
+    def->STRING = "own %d";
+    o->LocalVars[3] = 7;
+    ASSERT_TRUE(o->Caption().has_value());
+    EXPECT_EQ(o->Caption()->text, "own 0");
+    QD_SCRIPT script;
+    script.strings = {"first", "L%d S%d R%d"};
+    game->systemData[5] = 11;
+    game->reservedData[6] = 12;
+    struct Case {
+        const char* name;
+        std::int32_t p0, p1, p2, p3;
+        QD_FONT* font;
+        bool shown;
+        const char* text;
+        const QD_FONT* drawnWith;
+        bool centre;
+    };
+    // p0: shown (byte 0), centring (byte 1), first source (high half); p1: second and third
+    // sources; p2 low, p2 high and p3 low: the three values' global word numbers; p3 high: the
+    // string number.
+    const Case cases[] = {
+        {"hidden", 0x0000, 0, 0, 2 << 16, nullptr, false, "", nullptr, false},
+        {"first string", 0x0001, 0, 0, 1 << 16, nullptr, true, "first", &systemFont, false},
+        {"local, system, reserved", 0x0003'0101, 64 | (65 << 16), 5 << 16, 6 | (2 << 16), &cellFont, true,
+         "L7 S11 R12", &cellFont, true},
+        {"string 0", 0x0001, 0, 0, 0, nullptr, true, "", &systemFont, false},
+        {"string past the end", 0x0001, 0, 0, 3 << 16, nullptr, true, "", &systemFont, false},
+        {"global number outside the table", 0x0040'0001, 0, 300, 2 << 16, nullptr, true, "L0 S0 R0", &systemFont,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QD_LOGIC cell;
+        cell.PARAM[0] = c.p0;
+        cell.PARAM[1] = c.p1;
+        cell.PARAM[2] = c.p2;
+        cell.PARAM[3] = c.p3;
+        cell.SetParamRef(6, c.font);
+        o->StringScript = &script;
+        o->StringCell = &cell;
+        const std::optional<ZT_CAPTION> caption = o->Caption();
+        ASSERT_EQ(caption.has_value(), c.shown);
+        if (caption) {
+            EXPECT_EQ(caption->text, c.text);
+            EXPECT_EQ(caption->font, c.drawnWith);
+            EXPECT_EQ(caption->centre, c.centre);
+        }
+    }
 }
 
 TEST_F(ZtDrawPass, CaptionFormatsEachConversionSafely) {
