@@ -93,8 +93,15 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
             // The layer's other objects are entries of this list too; each is drawn once, by its
             // own entry.
         }
-        // FIXME: the hit-box display (the project switch a task-script command sets) draws every
-        // listed object's boxes here once the switch exists.
+        // The hit-box display (VAR System 38) outlines the listed objects' boxes, once for each
+        // background layer as the step lists them.
+        if (project != nullptr && project->EXEC.HIT != 0) {
+            for (std::size_t n = 0; n < layerDraws.size(); ++n) {
+                for (ZT_OBJECT* o : layerDrawList) {
+                    o->DrawHitTree(device);
+                }
+            }
+        }
     }
     for (ZT_OBJECT* o : captureDraws) {
         DrawCaptureObject(device, *o);

@@ -242,6 +242,28 @@ TEST_F(ZtPlayArea, LargerKeysFirstAndEqualKeysInStepOrder) {
     EXPECT_EQ(device.calls[0].vertices[0].mul, 0x80112233u);
 }
 
+TEST_F(ZtPlayArea, HitBoxDisplayOutlinesTheListedObjectsWhenSwitchedOn) {
+    ZT_OBJECT* o = Marker(10, 0, 500);
+    o->AttackSet.Build({{-4, -4, 8, 8}}, 10, 0, 0x10000, 0);
+    o->DefenceSet.Build({{-2, -2, 4, 4}}, 10, 0, 0x10000, 0);
+    game->layerDrawList = {o};
+    auto outlines = [&](std::uint32_t colour) {
+        std::int32_t n = 0;
+        for (const RecordedCall& c : device.calls) {
+            n += c.kind == -1 && c.vertices[0].mul == colour ? 1 : 0;
+        }
+        return n;
+    };
+    for (const std::uint8_t on : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(on));
+        device.calls.clear();
+        project.EXEC.HIT = on;
+        game->DrawPlayArea(device);
+        EXPECT_EQ(outlines(0xFFFF0000u), on); // attack boxes in red, defence boxes in cyan
+        EXPECT_EQ(outlines(0xFF00FFFFu), on);
+    }
+}
+
 TEST_F(ZtDrawPass, ScreenLayerDrawsKeysAbove100BeforeTheHud) {
     QD_SPRITE glyphs;
     glyphs.patterns.push_back(MakePattern(8, 8, 4, 4));
