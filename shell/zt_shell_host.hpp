@@ -75,6 +75,15 @@ public:
     // The device's settings words (none without a device) and its v-sync switch.
     std::int32_t* SettingWord(ZT_SETTING item, std::int32_t n) override;
     void SetVSync(bool on) override;
+    // The shell's screen mode (nothing before the shell has its window and device).
+    void ApplyScreenSize(std::int32_t width, std::int32_t height, bool centre) override;
+    void ApplyScreenMode() override;
+    // The toolkit's language (automatic without one); a change reloads the texts.
+    std::int32_t LanguageIndex() const override;
+    void SetLanguage(std::int32_t index) override;
+    bool UserLanguageJapanese() const override;
+    // The play form's measured rate; 0 without a play form.
+    std::int32_t FrameRate100() const override;
 
     // The pads of the engine's XInput records; none without the engine.
     bool PadConnected(std::int32_t pad) const override;

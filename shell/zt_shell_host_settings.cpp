@@ -1,7 +1,12 @@
-// The player settings that scripts reach through the host: the words of the device's record.
+// The player settings that scripts reach through the host: the words of the device's record, the
+// screen mode, the texts' language and the measured frame rate.
+#include "ruk/language.hpp"
+#include "shell/zt_play_form.hpp"
 #include "shell/zt_player_settings.hpp"
+#include "shell/zt_screen_mode.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
+#include "shell/zt_shell_state.hpp"
 
 std::int32_t* ZT_SHELL_HOST::SettingWord(ZT_SETTING item, std::int32_t n) {
     if (m_device == nullptr) {
@@ -41,4 +46,35 @@ void ZT_SHELL_HOST::SetVSync(bool on) {
     if (m_device != nullptr) {
         m_device->VSync = on ? 1 : 0;
     }
+}
+
+// The command has set the project's screen size already; the screen mode remakes the targets.
+void ZT_SHELL_HOST::ApplyScreenSize(std::int32_t /*width*/, std::int32_t /*height*/, bool centre) {
+    ::ApplyScreenMode(centre);
+}
+
+void ZT_SHELL_HOST::ApplyScreenMode() {
+    ::ApplyScreenMode(true);
+}
+
+std::int32_t ZT_SHELL_HOST::LanguageIndex() const {
+    const ruk::LANGUAGE* language = ruk::LANGUAGE::Instance();
+    return language != nullptr ? language->GetIndex() : ruk::LANGUAGE::Automatic;
+}
+
+void ZT_SHELL_HOST::SetLanguage(std::int32_t index) {
+    ruk::LANGUAGE* language = ruk::LANGUAGE::Instance();
+    if (language != nullptr && language->GetIndex() != index) {
+        language->SetIndex(index);
+        language->Load();
+    }
+}
+
+bool ZT_SHELL_HOST::UserLanguageJapanese() const {
+    return ruk::UserDefaultUILanguage() == 0x0411;
+}
+
+std::int32_t ZT_SHELL_HOST::FrameRate100() const {
+    const ruk::UEXEC2* form = ZT_Shell().playForm;
+    return form != nullptr ? form->FrameRate100 : 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QD/qd_project.hpp"
+#include "ruk/language.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -59,6 +60,30 @@ TEST_F(HostSettingsFixture, NoDeviceNoWords) {
     ZT_SHELL_HOST host(project, trace, score);
     EXPECT_EQ(host.SettingWord(ZT_SETTING_VOL_SE, 0), nullptr);
     host.SetVSync(false); // nothing to switch, no fault
+}
+
+TEST_F(HostSettingsFixture, LanguageIsTheToolkitsAndAChangeReloadsTheTexts) {
+    ZT_SHELL_HOST host(project, trace, score, &device, &sink);
+    EXPECT_EQ(host.LanguageIndex(), -1); // no toolkit language: automatic
+    host.SetLanguage(1);                 // nothing to switch, no fault
+    ruk::LANGUAGE language;
+    language.SetIndex(0);
+    language.Load();
+    ASSERT_EQ(language.GetText(U"GAME.CONFIG_PAGE0"), U"Base");
+    host.SetLanguage(1);
+    EXPECT_EQ(host.LanguageIndex(), 1);
+    EXPECT_NE(language.GetText(U"GAME.CONFIG_PAGE0"), U"Base");
+    host.SetLanguage(0);
+    EXPECT_EQ(language.GetText(U"GAME.CONFIG_PAGE0"), U"Base");
+}
+
+TEST_F(HostSettingsFixture, ScreenModeAndFrameRateWaitForTheShell) {
+    ZT_SHELL_HOST host(project, trace, score, &device, &sink);
+    const std::optional<hvn::RenderTexture> before = device.ScreenTarget;
+    host.ApplyScreenSize(320, 240, true); // no window or shell state yet: nothing changes
+    host.ApplyScreenMode();
+    EXPECT_EQ(device.ScreenTarget.has_value(), before.has_value());
+    EXPECT_EQ(host.FrameRate100(), 0);
 }
 
 } // namespace
