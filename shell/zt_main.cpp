@@ -38,6 +38,7 @@
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/language.hpp"
+#include "ruk/msgdlg.hpp"
 #include "ruk/sjis.hpp"
 #include "shell/zt_capture.hpp"
 #include "shell/zt_command_line.hpp"
@@ -87,7 +88,7 @@ private:
     void MainLoop();
     // One frame of the frame loop; false when the loop ends (the quit flag).
     bool RunFrames(bool& keepRunning);
-    bool Confirm();
+    bool Confirm(bool& keepRunning);
     void FrameStep();
     void Shutdown();
     // The end after a failed Steam start: the targets, the pads and the archive.
@@ -418,15 +419,23 @@ bool PLAYER::RunFrames(bool& keepRunning) {
     }
 }
 
-// Asks whether to end; true for yes. Where no box can be shown, a close request ends the player.
-bool PLAYER::Confirm() {
-    hvn::String text = ruk::LanguageText(U"MAIN.SURE");
-    if (text.empty()) {
-        text = U"Are you sure you want to quit?";
+// Asks whether to end with the toolkit's message box while frames go on; true for yes. Both answers
+// end the dialog's frames through System::Exit. Without a desktop to show it on, a close request
+// ends the player.
+bool PLAYER::Confirm(bool& keepRunning) {
+    auto yes = std::make_shared<bool>(false);
+    const ruk::MSGDLG* box = ruk::MSGDLG::Show(ruk::LanguageText(U"MAIN.SURE"),
+                                               {ruk::MSGDLG_BUTTON::YES, ruk::MSGDLG_BUTTON::NO},
+                                               [yes](ruk::MSGDLG_BUTTON answer) {
+                                                   *yes = answer == ruk::MSGDLG_BUTTON::YES;
+                                                   hvn::System::Exit();
+                                               });
+    if (box == nullptr) {
+        return true;
     }
-    const hvn::MessageBoxSelection answer = hvn::System::ShowMessageBox(
-        hvn::Window::GetTitle(), text, hvn::MessageBoxStyle::Question, hvn::MessageBoxButtons::YesNo);
-    return answer != hvn::MessageBoxSelection::No;
+    RunFrames(keepRunning);
+    hvn::System::RearmUpdate();
+    return *yes;
 }
 
 void PLAYER::MainLoop() {
@@ -451,7 +460,7 @@ void PLAYER::MainLoop() {
             continue; // Space held: play resumes without asking
         }
         hvn::System::SetTerminationTriggers(hvn::UserAction::None);
-        if (Confirm()) {
+        if (Confirm(keepRunning)) {
             keepRunning = false;
         }
         if (!optionsOpen) {
