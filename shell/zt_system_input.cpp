@@ -1,6 +1,18 @@
 #include "shell/zt_system_input.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
+#include "framework/core/engine.hpp"
+#include "framework/core/gamepad.hpp"
+#include "framework/core/xinput.hpp"
 #include "sys/win/key_state.hpp"
+
+namespace {
+
+bool HasPad(std::int32_t pad) noexcept { return pad >= 0 && pad < ZT_PAD_COUNT && hvn::HalvernEngine::instance; }
+
+} // namespace
 
 bool ZT_SYSTEM_INPUT::KeyHeld(std::int32_t virtualKey) const {
     if (virtualKey < 1 || virtualKey > 255) {
@@ -9,4 +21,63 @@ bool ZT_SYSTEM_INPUT::KeyHeld(std::int32_t virtualKey) const {
     hvn::sys::win::KeyboardState state{};
     hvn::sys::win::GetKeyboardState(state);
     return (state[static_cast<std::size_t>(virtualKey)] & 0x80u) != 0;
+}
+
+ZT_XPAD_STATE ZT_SYSTEM_INPUT::XInputPad(std::int32_t pad) const {
+    ZT_XPAD_STATE state;
+    // An engine made without the pad subsystems (the headless runner's) has no pads.
+    if (!HasPad(pad) || hvn::HalvernEngine::instance->getXInput() == nullptr) {
+        return state;
+    }
+    const hvn::XInputController& c = hvn::XInput(static_cast<std::size_t>(pad));
+    if (!c.isConnected()) {
+        return state;
+    }
+    state.connected = true;
+    const std::pair<const hvn::Key*, std::uint32_t> buttons[] = {
+        {&c.buttonUp, ZT_XPAD_UP},         {&c.buttonDown, ZT_XPAD_DOWN},   {&c.buttonLeft, ZT_XPAD_LEFT},
+        {&c.buttonRight, ZT_XPAD_RIGHT},   {&c.buttonStart, ZT_XPAD_START}, {&c.buttonBack, ZT_XPAD_BACK},
+        {&c.buttonLThumb, ZT_XPAD_LTHUMB}, {&c.buttonRThumb, ZT_XPAD_RTHUMB}, {&c.buttonLB, ZT_XPAD_LSHOULDER},
+        {&c.buttonRB, ZT_XPAD_RSHOULDER},  {&c.buttonA, ZT_XPAD_A},         {&c.buttonB, ZT_XPAD_B},
+        {&c.buttonX, ZT_XPAD_X},           {&c.buttonY, ZT_XPAD_Y},
+    };
+    for (const auto& [key, bit] : buttons) {
+        if (key->pressed()) {
+            state.buttons |= bit;
+        }
+    }
+    state.leftTrigger = c.leftTrigger;
+    state.rightTrigger = c.rightTrigger;
+    state.leftX = c.leftThumbX;
+    state.leftY = c.leftThumbY;
+    state.rightX = c.rightThumbX;
+    state.rightY = c.rightThumbY;
+    return state;
+}
+
+ZT_JOYPAD_STATE ZT_SYSTEM_INPUT::JoystickPad(std::int32_t pad) const {
+    ZT_JOYPAD_STATE state;
+    if (!HasPad(pad) || hvn::HalvernEngine::instance->getGamepad() == nullptr) {
+        return state;
+    }
+    const hvn::GamepadController& c = hvn::Gamepad(static_cast<std::size_t>(pad));
+    if (!c.isConnected()) {
+        return state;
+    }
+    state.connected = true;
+    state.buttonCount = static_cast<std::int32_t>(c.buttons.size());
+    const std::size_t buttons = std::min<std::size_t>(c.buttons.size(), ZT_JOYPAD_STATE::kMaxButtons);
+    for (std::size_t i = 0; i < buttons; ++i) {
+        state.buttons[i] = c.buttons[i].pressed();
+    }
+    state.hatUp = c.povUp.pressed();
+    state.hatDown = c.povDown.pressed();
+    state.hatLeft = c.povLeft.pressed();
+    state.hatRight = c.povRight.pressed();
+    state.axisCount = static_cast<std::int32_t>(c.axes.size());
+    const std::size_t axes = std::min<std::size_t>(c.axes.size(), ZT_JOYPAD_STATE::kMaxAxes);
+    for (std::size_t i = 0; i < axes; ++i) {
+        state.axes[i] = c.axes[i];
+    }
+    return state;
 }

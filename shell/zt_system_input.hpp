@@ -1,6 +1,6 @@
 #pragma once
 // The input source of the running player: the keyboard's held keys as the window's pump keeps
-// them. Pads read as absent until the pad back-ends are wired here.
+// them, and pads 0 to 3 from the engine's XInput and joystick records (absent without them).
 #include "shell/zt_pad_state.hpp"
 
 class ZT_SYSTEM_INPUT final : public ZT_INPUT_SOURCE {
@@ -9,6 +9,6 @@ public:
     // FIXME: the window layer does not report the foreground window yet; the player counts as
     // in front.
     bool IsForeground() const override { return true; }
-    ZT_XPAD_STATE XInputPad(std::int32_t) const override { return {}; }
-    ZT_JOYPAD_STATE JoystickPad(std::int32_t) const override { return {}; }
+    ZT_XPAD_STATE XInputPad(std::int32_t pad) const override;
+    ZT_JOYPAD_STATE JoystickPad(std::int32_t pad) const override;
 };

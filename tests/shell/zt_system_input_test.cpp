@@ -1,0 +1,74 @@
+// The running player's input source reads pads 0 to 3 from the engine's XInput and joystick
+// records, here fed by an SDL virtual pad; without those subsystems there are no pads.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/core/engine.hpp"
+#include "framework/platform/gamepad.hpp"
+#include "framework/platform/xinput.hpp"
+#include "shell/zt_system_input.hpp"
+#include "tests/framework/platform/virtual_pad.hpp"
+
+namespace {
+
+class SystemInputPads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError(); }
+    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); }
+
+    SystemInputPads() {
+        m_engine.getGamepad()->init();
+        m_engine.getXInput()->init();
+    }
+    static hvn::HalvernEngine::Factories Factories() {
+        hvn::HalvernEngine::Factories f;
+        f.createGamepad = []() -> hvn::IHalvernGamepad* { return new hvn::CGamepad; };
+        f.createXInput = []() -> hvn::IHalvernXInput* { return new hvn::CXInput; };
+        return f;
+    }
+    void Frame(bool deviceChanged = false) {
+        m_engine.getGamepad()->update(deviceChanged);
+        m_engine.getXInput()->update(deviceChanged);
+    }
+
+    hvn::HalvernEngine m_engine{Factories()};
+    ZT_SYSTEM_INPUT input;
+};
+
+TEST_F(SystemInputPads, APluggedPadReadsOnBothInterfaces) {
+    EXPECT_FALSE(input.XInputPad(0).connected);
+    EXPECT_FALSE(input.JoystickPad(0).connected);
+    auto pad = std::make_unique<hvn::VirtualPad>(hvn::VirtualPad::Shape{});
+    Frame(true);
+    pad->button(SDL_CONTROLLER_BUTTON_A, true);
+    pad->button(SDL_CONTROLLER_BUTTON_START, true);
+    pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Frame();
+    const ZT_XPAD_STATE x = input.XInputPad(0);
+    ASSERT_TRUE(x.connected);
+    EXPECT_EQ(x.buttons, ZT_XPAD_A | ZT_XPAD_START);
+    EXPECT_DOUBLE_EQ(x.leftX, 1.0);
+    const ZT_JOYPAD_STATE j = input.JoystickPad(0);
+    ASSERT_TRUE(j.connected);
+    EXPECT_EQ(j.buttonCount, 15);
+    EXPECT_TRUE(j.buttons[SDL_CONTROLLER_BUTTON_A]);
+    EXPECT_FALSE(j.buttons[SDL_CONTROLLER_BUTTON_B]);
+    EXPECT_EQ(j.axisCount, 6);
+    EXPECT_GT(j.axes[0], 0.99);
+    // Pads beyond the fourth are not the player's.
+    EXPECT_FALSE(input.XInputPad(4).connected);
+    EXPECT_FALSE(input.JoystickPad(-1).connected);
+    pad.reset();
+    Frame(true);
+    EXPECT_FALSE(input.XInputPad(0).connected);
+}
+
+TEST(SystemInput, NoPadSubsystemsNoPads) {
+    hvn::HalvernEngine engine{hvn::HalvernEngine::Factories{}};
+    const ZT_SYSTEM_INPUT input;
+    EXPECT_FALSE(input.XInputPad(0).connected);
+    EXPECT_FALSE(input.JoystickPad(0).connected);
+}
+
+} // namespace
