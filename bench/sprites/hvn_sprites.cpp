@@ -10,6 +10,8 @@
 // "fps <rate>" (and on stderr "cpu-ms-per-frame <ms>", the process CPU time per counted frame).
 // With 0 seconds it stops after the second frame and prints on stderr how long the first two
 // frames took ("frame-ms <first> <second>", the first from entering Main).
+// With BENCH_FRAMES=K in the environment it draws K frames after the first, with no warm-up and no
+// clock, and stops: for counting instructions per frame (valgrind) where the clock means nothing.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,11 +37,13 @@ constexpr int kHeight = 480;
 constexpr int kSpriteSize = 16;
 constexpr long kMaxSprites = 10'000'000;
 constexpr long kMaxSeconds = 600;
+constexpr long kMaxFrames = 1'000'000;
 constexpr double kWarmUpSeconds = 1.0;
 
 struct Options {
     long sprites = 0;
     long seconds = 0;
+    long frames = -1;  // BENCH_FRAMES, or -1
     bool renderTexture = false;
 };
 Options g_options;
@@ -137,6 +141,10 @@ void Main() {
             countFrom = now + kWarmUpSeconds;
             continue;
         }
+        if (g_options.frames >= 0) {
+            if (++frames > g_options.frames) return;
+            continue;
+        }
         if (g_options.seconds == 0) {
             std::fprintf(stderr, "frame-ms %.1f %.1f\n", (firstPresented - mainEntered) * 1000, (now - firstPresented) * 1000);
             return;
@@ -162,6 +170,10 @@ int main(int argc, char** argv) {
                     (argc == 3 || std::strcmp(argv[3], "scene") == 0 || std::strcmp(argv[3], "rt") == 0);
     if (!ok) {
         std::fprintf(stderr, "usage: %s <sprites 0-%ld> <seconds 0-%ld> [scene|rt]\n", argv[0], kMaxSprites, kMaxSeconds);
+        return 2;
+    }
+    if (const char* frames = std::getenv("BENCH_FRAMES"); frames && !ParseCount(frames, kMaxFrames, g_options.frames)) {
+        std::fprintf(stderr, "BENCH_FRAMES: 0-%ld\n", kMaxFrames);
         return 2;
     }
     g_options.renderTexture = argc == 4 && std::strcmp(argv[3], "rt") == 0;
