@@ -11,7 +11,8 @@
 // With 0 seconds it stops after the second frame and prints on stderr how long the first two
 // frames took ("frame-ms <first> <second>", the first from entering Main).
 // With BENCH_FRAMES=K in the environment it draws K frames after the first, with no warm-up and no
-// clock, and stops: for counting instructions per frame (valgrind) where the clock means nothing.
+// clock, and stops: for counting instructions per frame (valgrind) where the clock means nothing;
+// with BENCH_FRAME_TIMES also set it prints each of those frames' time on stderr.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,6 +45,7 @@ struct Options {
     long sprites = 0;
     long seconds = 0;
     long frames = -1;  // BENCH_FRAMES, or -1
+    bool frameTimes = false;  // BENCH_FRAME_TIMES: each fixed frame's time on stderr
     bool renderTexture = false;
 };
 Options g_options;
@@ -118,7 +120,7 @@ void Main() {
     const double mainEntered = Seconds();
     double firstPresented = 0;
     bool first = true;
-    double countFrom = 0, cpuFrom = 0;
+    double countFrom = 0, cpuFrom = 0, last = 0;
     long frames = 0;
     for (;;) {
         if (target) {
@@ -136,12 +138,14 @@ void Main() {
         if (first) {
             std::puts("first-frame");
             std::fflush(stdout);
-            firstPresented = now;
+            firstPresented = last = now;
             first = false;
             countFrom = now + kWarmUpSeconds;
             continue;
         }
         if (g_options.frames >= 0) {
+            if (g_options.frameTimes) std::fprintf(stderr, "frame %ld %.2f ms\n", frames + 1, (now - last) * 1000);
+            last = now;
             if (++frames > g_options.frames) return;
             continue;
         }
@@ -176,6 +180,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "BENCH_FRAMES: 0-%ld\n", kMaxFrames);
         return 2;
     }
+    g_options.frameTimes = std::getenv("BENCH_FRAME_TIMES") != nullptr;
     g_options.renderTexture = argc == 4 && std::strcmp(argv[3], "rt") == 0;
     return hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
 }
