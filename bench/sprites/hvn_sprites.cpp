@@ -40,6 +40,7 @@ constexpr long kMaxSprites = 10'000'000;
 constexpr long kMaxSeconds = 600;
 constexpr long kMaxFrames = 1'000'000;
 constexpr double kWarmUpSeconds = 1.0;
+constexpr uint32_t kClampPoint = 6;  // sampler preset: clamp, point
 
 struct Options {
     long sprites = 0;
@@ -129,7 +130,11 @@ void Main() {
                 const ScopedRenderTarget2D into(*target);
                 drawSprites();
             }
+            // Shown 1:1, so point sampling reads the same texels as linear filtering, at less cost.
+            const SamplerState sampler = Graphics2D::GetSamplerState();
+            Graphics2D::SetSamplerState(SamplerState(kClampPoint));
             target->draw();
+            Graphics2D::SetSamplerState(sampler);
         } else {
             drawSprites();
         }
