@@ -10,6 +10,9 @@
 // "fps <rate>" (and on stderr "cpu-ms-per-frame <ms>", the process CPU time per counted frame).
 // With 0 seconds it stops after the second frame and prints on stderr how long the first two
 // frames took ("frame-ms <first> <second>", the first from entering Main).
+// With BENCH_FRAMES=K in the environment it draws K frames after the first, with no warm-up and no
+// clock, and stops: for counting instructions per frame (valgrind) where the clock means nothing;
+// with BENCH_FRAME_TIMES also set it prints each of those frames' time on stderr.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,11 +38,15 @@ constexpr int kHeight = 480;
 constexpr int kSpriteSize = 16;
 constexpr long kMaxSprites = 10'000'000;
 constexpr long kMaxSeconds = 600;
+constexpr long kMaxFrames = 1'000'000;
 constexpr double kWarmUpSeconds = 1.0;
+constexpr uint32_t kClampPoint = 6;  // sampler preset: clamp, point
 
 struct Options {
     long sprites = 0;
     long seconds = 0;
+    long frames = -1;  // BENCH_FRAMES, or -1
+    bool frameTimes = false;  // BENCH_FRAME_TIMES: each fixed frame's time on stderr
     bool renderTexture = false;
 };
 Options g_options;
@@ -114,7 +121,7 @@ void Main() {
     const double mainEntered = Seconds();
     double firstPresented = 0;
     bool first = true;
-    double countFrom = 0, cpuFrom = 0;
+    double countFrom = 0, cpuFrom = 0, last = 0;
     long frames = 0;
     for (;;) {
         if (target) {
@@ -123,7 +130,11 @@ void Main() {
                 const ScopedRenderTarget2D into(*target);
                 drawSprites();
             }
+            // Shown 1:1, so point sampling reads the same texels as linear filtering, at less cost.
+            const SamplerState sampler = Graphics2D::GetSamplerState();
+            Graphics2D::SetSamplerState(SamplerState(kClampPoint));
             target->draw();
+            Graphics2D::SetSamplerState(sampler);
         } else {
             drawSprites();
         }
@@ -132,9 +143,15 @@ void Main() {
         if (first) {
             std::puts("first-frame");
             std::fflush(stdout);
-            firstPresented = now;
+            firstPresented = last = now;
             first = false;
             countFrom = now + kWarmUpSeconds;
+            continue;
+        }
+        if (g_options.frames >= 0) {
+            if (g_options.frameTimes) std::fprintf(stderr, "frame %ld %.2f ms\n", frames + 1, (now - last) * 1000);
+            last = now;
+            if (++frames > g_options.frames) return;
             continue;
         }
         if (g_options.seconds == 0) {
@@ -164,6 +181,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <sprites 0-%ld> <seconds 0-%ld> [scene|rt]\n", argv[0], kMaxSprites, kMaxSeconds);
         return 2;
     }
+    if (const char* frames = std::getenv("BENCH_FRAMES"); frames && !ParseCount(frames, kMaxFrames, g_options.frames)) {
+        std::fprintf(stderr, "BENCH_FRAMES: 0-%ld\n", kMaxFrames);
+        return 2;
+    }
+    g_options.frameTimes = std::getenv("BENCH_FRAME_TIMES") != nullptr;
     g_options.renderTexture = argc == 4 && std::strcmp(argv[3], "rt") == 0;
     return hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
 }

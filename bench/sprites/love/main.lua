@@ -3,7 +3,7 @@
 --   love bench/sprites/love <sprites> <seconds>
 -- Prints "first-frame" after the first presented frame; then, after one second of warm-up, counts
 -- the frames presented in <seconds> seconds and prints "fps <rate>". 0 seconds: stop after the
--- first frame.
+-- first frame. BENCH_FRAMES=K in the environment: K frames after the first, no clock, then stop.
 local W, H, S = 640, 480, 16
 local MAX_SPRITES, MAX_SECONDS, WARM_UP = 10000000, 600, 1.0
 
@@ -38,6 +38,7 @@ function love.run()
     vxs[i], vys[i] = random:random() * 4 - 2, random:random() * 4 - 2
   end
 
+  local fixedFrames = os.getenv("BENCH_FRAMES") and count(os.getenv("BENCH_FRAMES"), 1000000) or -1
   local first, countFrom, frames = true, 0, 0
   return function()
     love.event.pump()
@@ -57,11 +58,16 @@ function love.run()
     love.graphics.draw(batch)
     love.graphics.present()
 
+    if fixedFrames >= 0 and not first then
+      frames = frames + 1
+      if frames > fixedFrames then return 0 end
+      return
+    end
     local now = love.timer.getTime()
     if first then
       io.write("first-frame\n")
       io.flush()
-      if seconds == 0 then return 0 end
+      if seconds == 0 and fixedFrames < 0 then return 0 end
       first, countFrom = false, now + WARM_UP
       return
     end

@@ -3,7 +3,7 @@
 //   sfml_sprites <sprites> <seconds>
 // Prints "first-frame" after the first presented frame; then, after one second of warm-up, counts
 // the frames presented in <seconds> seconds and prints "fps <rate>". 0 seconds: stop after the
-// first frame.
+// first frame. BENCH_FRAMES=K in the environment: K frames after the first, no clock, then stop.
 #include <SFML/Graphics.hpp>
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kSpriteSize = 16;
-constexpr long kMaxSprites = 10'000'000, kMaxSeconds = 600;
+constexpr long kMaxSprites = 10'000'000, kMaxSeconds = 600, kMaxFrames = 1'000'000;
 constexpr double kWarmUpSeconds = 1.0;
 
 bool ParseCount(const char* text, long max, long& out) {
@@ -42,6 +42,11 @@ int main(int argc, char** argv) {
     long count = 0, seconds = 0;
     if (argc != 3 || !ParseCount(argv[1], kMaxSprites, count) || !ParseCount(argv[2], kMaxSeconds, seconds)) {
         std::fprintf(stderr, "usage: %s <sprites 0-%ld> <seconds 0-%ld>\n", argv[0], kMaxSprites, kMaxSeconds);
+        return 2;
+    }
+    long fixedFrames = -1;
+    if (const char* text = std::getenv("BENCH_FRAMES"); text && !ParseCount(text, kMaxFrames, fixedFrames)) {
+        std::fprintf(stderr, "BENCH_FRAMES: 0-%ld\n", kMaxFrames);
         return 2;
     }
     sf::RenderWindow window(sf::VideoMode(kWidth, kHeight), "sprites", sf::Style::Titlebar | sf::Style::Close);
@@ -91,11 +96,15 @@ int main(int argc, char** argv) {
         window.draw(quads, &texture);
         window.display();
 
+        if (fixedFrames >= 0 && !first) {
+            if (++frames > fixedFrames) return 0;
+            continue;
+        }
         const double now = Seconds();
         if (first) {
             std::puts("first-frame");
             std::fflush(stdout);
-            if (seconds == 0) return 0;
+            if (seconds == 0 && fixedFrames < 0) return 0;
             first = false;
             countFrom = now + kWarmUpSeconds;
             continue;
