@@ -42,6 +42,7 @@
 #include "ruk/sjis.hpp"
 #include "shell/zt_capture.hpp"
 #include "shell/zt_command_line.hpp"
+#include "shell/zt_desktop_input.hpp"
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_renderer_sink.hpp"
@@ -113,6 +114,7 @@ private:
     ZT_TRACE m_trace;
     std::unique_ptr<ZT_SCORE> m_score;
     std::unique_ptr<ZT_SHELL_HOST> m_host;
+    ZT_DESKTOP_INPUT m_desktopInput; // outlives the desktop
     ruk::DESKTOP* m_desktop = nullptr;
     ruk::UEXEC2* m_playForm = nullptr;
     ZT_STEADY_CLOCK m_clock;
@@ -304,7 +306,7 @@ bool PLAYER::StartPlayer() {
     hvn::System::SetTerminationTriggers(hvn::UserAction::CloseButtonClicked);
 
     // 23. Desktop and language.
-    m_desktop = new ruk::DESKTOP();
+    m_desktop = new ruk::DESKTOP(m_desktopInput);
     shell.desktop = m_desktop;
     if (ruk::LANGUAGE* language = ruk::LANGUAGE::Instance()) {
         language->SetIndex(std::clamp(device.Settings.Lang, -1, 1));

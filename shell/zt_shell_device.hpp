@@ -71,8 +71,9 @@ public:
     // Drops all five targets (shutdown).
     void DeleteTargets();
 
-    // What the device draws through.
+    // What the device draws through and reads its pads and keys from.
     ZT_RENDER_SINK& Sink() noexcept { return m_sink; }
+    const ZT_INPUT_SOURCE& InputSource() const noexcept { return m_input; }
 
     std::int32_t ScreenW() const override { return ScreenWidth; }
     std::int32_t ScreenH() const override { return ScreenHeight; }
