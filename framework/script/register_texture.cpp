@@ -60,11 +60,6 @@ void ConstructIcon(const Icon& icon, TextureDesc desc, Texture* self) { new (sel
 bool TextureToBool(const Texture* self) { return !self->isEmpty(); }
 TextureRegion TextureToRegion(const Texture* self) { return TextureRegion(*self); }
 
-// The corner-colour draws at the origin.
-RectF DrawCorners(const ColorF& c0, const ColorF& c1, const ColorF& c2, const ColorF& c3, const Texture* self) {
-    return self->draw(0.0, 0.0, c0, c1, c2, c3);
-}
-
 } // namespace
 
 void DestructTexture(Texture* self) { self->~Texture(); }
@@ -93,33 +88,7 @@ void RegisterTextureMethods(asIScriptEngine* engine, const char* t, const char* 
     method("RectF regionAt(double, double) const", asMETHODPR(T, regionAt, (double, double) const, RectF));
     method("RectF regionAt(const Vec2& in) const", asMETHODPR(T, regionAt, (const Vec2&) const, RectF));
 
-    method("RectF draw(const ColorF& in color = Palette::White) const", asMETHODPR(T, draw, (const ColorF&) const, RectF));
-    engine->RegisterObjectMethod(t, "RectF draw(const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-                                 asFUNCTION(DrawCorners), asCALL_CDECL_OBJLAST);
-    method("RectF draw(double x, double y, const ColorF& in color = Palette::White) const",
-           asMETHODPR(T, draw, (double, double, const ColorF&) const, RectF));
-    method("RectF draw(double x, double y, const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-           asMETHODPR(T, draw, (double, double, const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, RectF));
-    method("RectF draw(const Vec2& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(T, draw, (const Vec2&, const ColorF&) const, RectF));
-    method("RectF draw(const Vec2& in, const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-           asMETHODPR(T, draw, (const Vec2&, const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, RectF));
-    method("RectF drawClipped(double x, double y, const RectF& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(T, drawClipped, (double, double, const RectF&, const ColorF&) const, RectF));
-    method("RectF drawClipped(const Vec2& in, const RectF& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(T, drawClipped, (const Vec2&, const RectF&, const ColorF&) const, RectF));
-    method("RectF drawAt(double x, double y, const ColorF& in color = Palette::White) const",
-           asMETHODPR(T, drawAt, (double, double, const ColorF&) const, RectF));
-    method("RectF drawAt(double x, double y, const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-           asMETHODPR(T, drawAt, (double, double, const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, RectF));
-    method("RectF drawAt(const Vec2& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(T, drawAt, (const Vec2&, const ColorF&) const, RectF));
-    method("RectF drawAt(const Vec2& in, const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-           asMETHODPR(T, drawAt, (const Vec2&, const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, RectF));
-    method("RectF drawAtClipped(double x, double y, const RectF& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(T, drawAtClipped, (double, double, const RectF&, const ColorF&) const, RectF));
-    method("RectF drawAtClipped(const Vec2& in, const RectF& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(T, drawAtClipped, (const Vec2&, const RectF&, const ColorF&) const, RectF));
+    RegisterRectangleDrawing<T>(engine, t);
 
     method("TextureRegion opCall(double, double, double, double) const",
            asMETHODPR(T, operator(), (double, double, double, double) const, TextureRegion));
@@ -133,27 +102,12 @@ void RegisterTextureMethods(asIScriptEngine* engine, const char* t, const char* 
     method("TextureRegion opCall(const RectF& in) const", asMETHODPR(T, operator(), (const RectF&) const, TextureRegion));
     method("TextureRegion uv(double, double, double, double) const", asMETHODPR(T, uv, (double, double, double, double) const, TextureRegion));
     method("TextureRegion uv(const RectF& in) const", asMETHODPR(T, uv, (const RectF&) const, TextureRegion));
-    method("TextureRegion mirrored() const", asMETHODPR(T, mirrored, () const, TextureRegion));
-    method("TextureRegion mirrored(bool) const", asMETHODPR(T, mirrored, (bool) const, TextureRegion));
-    method("TextureRegion flipped() const", asMETHODPR(T, flipped, () const, TextureRegion));
-    method("TextureRegion flipped(bool) const", asMETHODPR(T, flipped, (bool) const, TextureRegion));
-    method("TextureRegion scaled(double) const", asMETHODPR(T, scaled, (double) const, TextureRegion));
-    method("TextureRegion scaled(double, double) const", asMETHODPR(T, scaled, (double, double) const, TextureRegion));
-    method("TextureRegion scaled(const Vec2& in) const", asMETHODPR(T, scaled, (const Vec2&) const, TextureRegion));
-    method("TextureRegion resized(double) const", asMETHODPR(T, resized, (double) const, TextureRegion));
-    method("TextureRegion resized(double, double) const", asMETHODPR(T, resized, (double, double) const, TextureRegion));
-    method("TextureRegion resized(const Vec2& in) const", asMETHODPR(T, resized, (const Vec2&) const, TextureRegion));
+    RegisterRegionReshaping<T>(engine, t);
     method("TextureRegion repeated(double, double) const", asMETHODPR(T, repeated, (double, double) const, TextureRegion));
     method("TextureRegion repeated(const Vec2& in) const", asMETHODPR(T, repeated, (const Vec2&) const, TextureRegion));
     method("TextureRegion mapped(double, double) const", asMETHODPR(T, mapped, (double, double) const, TextureRegion));
     method("TextureRegion mapped(const Vec2& in) const", asMETHODPR(T, mapped, (const Vec2&) const, TextureRegion));
-    method("TextureRegion fitted(double, double, bool scaleUp = true) const",
-           asMETHODPR(T, fitted, (double, double, bool) const, TextureRegion));
-    method("TextureRegion fitted(const Vec2& in, bool scaleUp = true) const",
-           asMETHODPR(T, fitted, (const Vec2&, bool) const, TextureRegion));
-    method("TexturedQuad rotated(double) const", asMETHOD(T, rotated));
-    method("TexturedQuad rotatedAt(double, double, double) const", asMETHODPR(T, rotatedAt, (double, double, double) const, TexturedQuad));
-    method("TexturedQuad rotatedAt(const Vec2& in, double) const", asMETHODPR(T, rotatedAt, (const Vec2&, double) const, TexturedQuad));
+    RegisterFittingAndTurning<T>(engine, t);
 }
 
 void RegisterTextureToRegion(asIScriptEngine* engine, const char* t) {

@@ -9,6 +9,7 @@
 
 #include "framework/media/texture_region.hpp"
 #include "framework/script/registrars.hpp"
+#include "framework/script/script_texture_methods.hpp"
 
 using namespace AngelScript;
 
@@ -58,10 +59,6 @@ void RegisterShapeValue(asIScriptEngine* engine, const char* t, const char* shap
     RegisterDestructAndAssign<T>(engine, t, name);
 }
 
-RectF DrawRegionCorners(const ColorF& c0, const ColorF& c1, const ColorF& c2, const ColorF& c3, const TextureRegion* self) {
-    return self->draw(0.0, 0.0, c0, c1, c2, c3);
-}
-
 } // namespace
 
 void RegisterTextureRegion(asIScriptEngine* engine) {
@@ -80,48 +77,9 @@ void RegisterTextureRegion(asIScriptEngine* engine) {
     method("RectF region(const Vec2& in pos = Vec2(0, 0)) const", asMETHODPR(R, region, (const Vec2&) const, RectF));
     method("RectF regionAt(double, double) const", asMETHODPR(R, regionAt, (double, double) const, RectF));
     method("RectF regionAt(const Vec2& in) const", asMETHODPR(R, regionAt, (const Vec2&) const, RectF));
-    method("RectF draw(const ColorF& in color = Palette::White) const", asMETHODPR(R, draw, (const ColorF&) const, RectF));
-    engine->RegisterObjectMethod(t, "RectF draw(const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-                                 asFUNCTION(DrawRegionCorners), asCALL_CDECL_OBJLAST);
-    method("RectF draw(double x, double y, const ColorF& in color = Palette::White) const",
-           asMETHODPR(R, draw, (double, double, const ColorF&) const, RectF));
-    method("RectF draw(double x, double y, const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-           asMETHODPR(R, draw, (double, double, const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, RectF));
-    method("RectF draw(const Vec2& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(R, draw, (const Vec2&, const ColorF&) const, RectF));
-    method("RectF draw(const Vec2& in, const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-           asMETHODPR(R, draw, (const Vec2&, const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, RectF));
-    method("RectF drawClipped(double x, double y, const RectF& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(R, drawClipped, (double, double, const RectF&, const ColorF&) const, RectF));
-    method("RectF drawClipped(const Vec2& in, const RectF& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(R, drawClipped, (const Vec2&, const RectF&, const ColorF&) const, RectF));
-    method("RectF drawAt(double x, double y, const ColorF& in color = Palette::White) const",
-           asMETHODPR(R, drawAt, (double, double, const ColorF&) const, RectF));
-    method("RectF drawAt(double x, double y, const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-           asMETHODPR(R, drawAt, (double, double, const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, RectF));
-    method("RectF drawAt(const Vec2& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(R, drawAt, (const Vec2&, const ColorF&) const, RectF));
-    method("RectF drawAt(const Vec2& in, const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const",
-           asMETHODPR(R, drawAt, (const Vec2&, const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, RectF));
-    method("RectF drawAtClipped(double x, double y, const RectF& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(R, drawAtClipped, (double, double, const RectF&, const ColorF&) const, RectF));
-    method("RectF drawAtClipped(const Vec2& in, const RectF& in, const ColorF& in color = Palette::White) const",
-           asMETHODPR(R, drawAtClipped, (const Vec2&, const RectF&, const ColorF&) const, RectF));
-    method("TextureRegion mirrored() const", asMETHODPR(R, mirrored, () const, R));
-    method("TextureRegion mirrored(bool) const", asMETHODPR(R, mirrored, (bool) const, R));
-    method("TextureRegion flipped() const", asMETHODPR(R, flipped, () const, R));
-    method("TextureRegion flipped(bool) const", asMETHODPR(R, flipped, (bool) const, R));
-    method("TextureRegion scaled(double) const", asMETHODPR(R, scaled, (double) const, R));
-    method("TextureRegion scaled(double, double) const", asMETHODPR(R, scaled, (double, double) const, R));
-    method("TextureRegion scaled(const Vec2& in) const", asMETHODPR(R, scaled, (const Vec2&) const, R));
-    method("TextureRegion resized(double) const", asMETHODPR(R, resized, (double) const, R));
-    method("TextureRegion resized(double, double) const", asMETHODPR(R, resized, (double, double) const, R));
-    method("TextureRegion resized(const Vec2& in) const", asMETHODPR(R, resized, (const Vec2&) const, R));
-    method("TextureRegion fitted(double, double, bool scaleUp = true) const", asMETHODPR(R, fitted, (double, double, bool) const, R));
-    method("TextureRegion fitted(const Vec2& in, bool scaleUp = true) const", asMETHODPR(R, fitted, (const Vec2&, bool) const, R));
-    method("TexturedQuad rotated(double) const", asMETHOD(R, rotated));
-    method("TexturedQuad rotatedAt(double, double, double) const", asMETHODPR(R, rotatedAt, (double, double, double) const, TexturedQuad));
-    method("TexturedQuad rotatedAt(const Vec2& in, double) const", asMETHODPR(R, rotatedAt, (const Vec2&, double) const, TexturedQuad));
+    RegisterRectangleDrawing<R>(engine, t);
+    RegisterRegionReshaping<R>(engine, t);
+    RegisterFittingAndTurning<R>(engine, t);
 }
 
 void RegisterTexturedQuad(asIScriptEngine* engine) {
