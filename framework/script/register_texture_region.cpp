@@ -31,32 +31,34 @@ void ConstructFloats(const Texture& texture, float l, float t, float r, float b,
 template <class T, class Shape>
 void ConstructUV(const Texture& texture, const FloatRect& uv, const Shape& shape, T* self) { new (self) T(texture, uv, shape); }
 
-// The behaviours every one of the four types has, and its assignment.
+// The default and copy constructors each of the four types has.
 template <class T>
-void RegisterValue(asIScriptEngine* engine, const char* t, const std::string& name) {
+void RegisterConstructors(asIScriptEngine* engine, const char* t) {
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructDefault<T>), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, ("void f(const " + name + "& in)").c_str(), asFUNCTION(CopyConstruct<T>),
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, ("void f(const " + std::string(t) + "& in)").c_str(), asFUNCTION(CopyConstruct<T>),
                                     asCALL_CDECL_OBJLAST);
 }
+// The destructor and the assignment.
 template <class T>
-void RegisterDestructAndAssign(asIScriptEngine* engine, const char* t, const std::string& name) {
+void RegisterDestructAndAssign(asIScriptEngine* engine, const char* t) {
+    const std::string name = t;
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct<T>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, (name + "& opAssign(const " + name + "& in)").c_str(), asMETHODPR(T, operator=, (const T&), T&),
                                  asCALL_THISCALL);
 }
 
-// The textured shapes made from a texture and four floats or a FloatRect, then the shape.
+// A textured shape's behaviours: its constructors from a texture and four floats or a FloatRect,
+// then the shape, between the copy constructor and the destructor.
 template <class T, class Shape>
-void RegisterShapeValue(asIScriptEngine* engine, const char* t, const char* shape) {
-    const std::string name = t;
-    RegisterValue<T>(engine, t, name);
+void RegisterShapeBehaviours(asIScriptEngine* engine, const char* t, const char* shape) {
+    RegisterConstructors<T>(engine, t);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT,
                                     ("void f(const Texture& in, float, float, float, float, const " + std::string(shape) + "& in)").c_str(),
                                     asFUNCTION((ConstructFloats<T, Shape>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT,
                                     ("void f(const Texture& in, const FloatRect& in, const " + std::string(shape) + "& in)").c_str(),
                                     asFUNCTION((ConstructUV<T, Shape>)), asCALL_CDECL_OBJLAST);
-    RegisterDestructAndAssign<T>(engine, t, name);
+    RegisterDestructAndAssign<T>(engine, t);
 }
 
 } // namespace
@@ -67,8 +69,8 @@ void RegisterTextureRegion(asIScriptEngine* engine) {
     engine->RegisterObjectProperty(t, "Texture texture", asOFFSET(R, texture));
     engine->RegisterObjectProperty(t, "FloatRect uvRect", asOFFSET(R, uvRect));
     engine->RegisterObjectProperty(t, "Float2 size", asOFFSET(R, size));
-    RegisterValue<R>(engine, t, t);
-    RegisterDestructAndAssign<R>(engine, t, t);
+    RegisterConstructors<R>(engine, t);
+    RegisterDestructAndAssign<R>(engine, t);
 
     const auto method = [&](const char* declaration, const asSFuncPtr& function) {
         engine->RegisterObjectMethod(t, declaration, function, asCALL_THISCALL);
@@ -88,8 +90,8 @@ void RegisterTexturedQuad(asIScriptEngine* engine) {
     engine->RegisterObjectProperty(t, "Quad quad", asOFFSET(Q, quad));
     engine->RegisterObjectProperty(t, "Texture texture", asOFFSET(Q, texture));
     engine->RegisterObjectProperty(t, "FloatRect uvRect", asOFFSET(Q, uvRect));
-    RegisterValue<Q>(engine, t, t);
-    RegisterDestructAndAssign<Q>(engine, t, t);
+    RegisterConstructors<Q>(engine, t);
+    RegisterDestructAndAssign<Q>(engine, t);
     const auto method = [&](const char* declaration, const asSFuncPtr& function) {
         engine->RegisterObjectMethod(t, declaration, function, asCALL_THISCALL);
     };
@@ -109,7 +111,7 @@ void RegisterTexturedCircle(asIScriptEngine* engine) {
     engine->RegisterObjectProperty(t, "Circle circle", asOFFSET(C, circle));
     engine->RegisterObjectProperty(t, "Texture texture", asOFFSET(C, texture));
     engine->RegisterObjectProperty(t, "FloatRect uvRect", asOFFSET(C, uvRect));
-    RegisterShapeValue<C, Circle>(engine, t, "Circle");
+    RegisterShapeBehaviours<C, Circle>(engine, t, "Circle");
     const auto method = [&](const char* declaration, const asSFuncPtr& function) {
         engine->RegisterObjectMethod(t, declaration, function, asCALL_THISCALL);
     };
@@ -126,7 +128,7 @@ void RegisterTexturedRoundRect(asIScriptEngine* engine) {
     engine->RegisterObjectProperty(t, "RoundRect rect", asOFFSET(R, rect));
     engine->RegisterObjectProperty(t, "Texture texture", asOFFSET(R, texture));
     engine->RegisterObjectProperty(t, "FloatRect uvRect", asOFFSET(R, uvRect));
-    RegisterShapeValue<R, RoundRect>(engine, t, "RoundRect");
+    RegisterShapeBehaviours<R, RoundRect>(engine, t, "RoundRect");
     const auto method = [&](const char* declaration, const asSFuncPtr& function) {
         engine->RegisterObjectMethod(t, declaration, function, asCALL_THISCALL);
     };
