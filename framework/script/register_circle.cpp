@@ -5,6 +5,7 @@
 #include "framework/math/intersect.hpp"
 #include "framework/math/line_string.hpp"
 #include "framework/math/polygon.hpp"
+#include "framework/media/texture_region.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 
@@ -86,7 +87,8 @@ void RegisterCircle(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const Circle& drawArc(double startAngle, double angle, double innerThickness = 1.0, double outerThickness = 0.0, const ColorF& in color = Palette::White) const", asMETHODPR(C, drawArc, (double, double, double, double, const ColorF&) const, const C&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Circle& drawArc(double startAngle, double angle, double innerThickness, double outerThickness, const ColorF& in innerColor, const ColorF& in outerColor) const", asMETHODPR(C, drawArc, (double, double, double, double, const ColorF&, const ColorF&) const, const C&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Circle& drawShadow(const Vec2& in offset, double blurRadius, double spread = 0.0, const ColorF& in color = ColorF(0.0, 0.5)) const", asMETHOD(C, drawShadow), asCALL_THISCALL);
-    // FIXME: opCall with Texture and TextureRegion come with those script types.
+    engine->RegisterObjectMethod(t, "TexturedCircle opCall(const Texture& in) const", asFUNCTION((TexturedWith<C, Texture>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "TexturedCircle opCall(const TextureRegion& in) const", asFUNCTION((TexturedWith<C, TextureRegion>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Polygon asPolygon(uint32 quality = 24) const", asMETHOD(C, asPolygon), asCALL_THISCALL);
 }
 

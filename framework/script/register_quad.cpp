@@ -4,6 +4,7 @@
 
 #include "framework/math/intersect.hpp"
 #include "framework/math/polygon.hpp"
+#include "framework/media/texture_region.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_exception.hpp"
 #include "framework/script/script_operators.hpp"
@@ -80,7 +81,8 @@ void RegisterQuad(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const Quad& draw(const ColorF& in, const ColorF& in, const ColorF& in, const ColorF& in) const", asMETHODPR(Q, draw, (const ColorF&, const ColorF&, const ColorF&, const ColorF&) const, const Q&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Quad& drawFrame(double thickness = 1.0, const ColorF& in = Palette::White) const", asMETHODPR(Q, drawFrame, (double, const ColorF&) const, const Q&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Quad& drawFrame(double innerThickness, double outerThickness, const ColorF& in = Palette::White) const", asMETHODPR(Q, drawFrame, (double, double, const ColorF&) const, const Q&), asCALL_THISCALL);
-    // FIXME: opCall with Texture and TextureRegion come with those script types.
+    engine->RegisterObjectMethod(t, "TexturedQuad opCall(const Texture& in) const", asFUNCTION((TexturedWith<Q, Texture>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "TexturedQuad opCall(const TextureRegion& in) const", asFUNCTION((TexturedWith<Q, TextureRegion>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Polygon asPolygon() const", asMETHOD(Q, asPolygon), asCALL_THISCALL);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/math/intersect.hpp"
 #include "framework/math/line_string.hpp"
 #include "framework/math/polygon.hpp"
+#include "framework/media/texture_region.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_declaration.hpp"
 #include "framework/script/script_operators.hpp"
@@ -130,7 +131,8 @@ void RegisterRect(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const Rect& drawFrame(double inner, double outer, const ColorF& in = Palette::White) const", asMETHODPR(Rect, drawFrame, (double, double, const ColorF&) const, const Rect&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Rect& drawFrame(double inner, double outer, const ColorF& in innerColor, const ColorF& in outerColor) const", asMETHODPR(Rect, drawFrame, (double, double, const ColorF&, const ColorF&) const, const Rect&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const Rect& drawShadow(const Vec2&in offset, double blurRadius, double spread = 0.0, const ColorF&in color = ColorF(0.0, 0.5)) const", asMETHOD(Rect, drawShadow), asCALL_THISCALL);
-    // FIXME: opCall with Texture and TextureRegion come with those script types.
+    engine->RegisterObjectMethod(t, "TexturedQuad opCall(const Texture& in) const", asFUNCTION((TexturedWith<Rect, Texture>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "TexturedQuad opCall(const TextureRegion& in) const", asFUNCTION((TexturedWith<Rect, TextureRegion>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Polygon asPolygon() const", asMETHOD(Rect, asPolygon), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "RectF opImplConv() const", asFUNCTION((OpConvert<RectF, Rect>)), asCALL_CDECL_OBJLAST);
 }
@@ -143,6 +145,8 @@ void RegisterRectF(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const RectF& drawFrame(double thickness = 1.0, const ColorF& in = Palette::White) const", asMETHODPR(RectF, drawFrame, (double, const ColorF&) const, const RectF&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const RectF& drawFrame(double inner, double outer, const ColorF& in = Palette::White) const", asMETHODPR(RectF, drawFrame, (double, double, const ColorF&) const, const RectF&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const RectF& drawShadow(const Vec2&in offset, double blurRadius, double spread = 0.0, const ColorF&in color = ColorF(0.0, 0.5)) const", asMETHOD(RectF, drawShadow), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "TexturedQuad opCall(const Texture& in) const", asFUNCTION((TexturedWith<RectF, Texture>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "TexturedQuad opCall(const TextureRegion& in) const", asFUNCTION((TexturedWith<RectF, TextureRegion>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Polygon asPolygon() const", asMETHOD(RectF, asPolygon), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Rect opImplConv() const", asFUNCTION((OpConvert<Rect, RectF>)), asCALL_CDECL_OBJLAST);
 }

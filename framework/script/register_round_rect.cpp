@@ -5,6 +5,7 @@
 
 #include "framework/math/intersect.hpp"
 #include "framework/math/polygon.hpp"
+#include "framework/media/texture_region.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 
@@ -78,7 +79,8 @@ void RegisterRoundRect(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const RoundRect& drawFrame(double thickness = 1.0, const ColorF& in = Palette::White) const", asMETHODPR(R, drawFrame, (double, const ColorF&) const, const R&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const RoundRect& drawFrame(double innerThickness, double outerThickness, const ColorF& in = Palette::White) const", asMETHODPR(R, drawFrame, (double, double, const ColorF&) const, const R&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const RoundRect& drawShadow(const Vec2& in offset, double blurRadius, double spread = 0.0, const ColorF& in color = ColorF(0.0, 0.5)) const", asMETHOD(R, drawShadow), asCALL_THISCALL);
-    // FIXME: opCall with Texture and TextureRegion come with those script types.
+    engine->RegisterObjectMethod(t, "TexturedRoundRect opCall(const Texture& in) const", asFUNCTION((TexturedWith<R, Texture>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "TexturedRoundRect opCall(const TextureRegion& in) const", asFUNCTION((TexturedWith<R, TextureRegion>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Polygon asPolygon() const", asMETHOD(R, asPolygon), asCALL_THISCALL);
 }
 

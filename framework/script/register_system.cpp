@@ -43,6 +43,10 @@ bool ScriptSystemUpdate() {
 void Exit(double) { System::Exit(); }
 
 Image OpenImageFile(const String& defaultPath, const String& title) { return Dialog::OpenImage(defaultPath, title); }
+Texture OpenTextureFile(const String& defaultPath, const String& title) { return Dialog::OpenTexture(defaultPath, title); }
+Texture OpenTextureWithDesc(TextureDesc desc, const String& defaultPath, const String& title) {
+    return Dialog::OpenTexture(desc, defaultPath, title);
+}
 Wave OpenWave(const String& defaultPath, const String& title) { return Dialog::OpenWave(defaultPath, title); }
 Audio OpenAudio(const String& defaultPath, const String& title) { return Dialog::OpenAudio(defaultPath, title); }
 
@@ -78,10 +82,11 @@ void RegisterProfiler(asIScriptEngine* engine) {
     engine->SetDefaultNamespace("");
 }
 
-// FIXME: OpenTexture comes with the Texture script type.
 void RegisterDialog(asIScriptEngine* engine) {
     engine->SetDefaultNamespace("Dialog");
     engine->RegisterGlobalFunction("Image OpenImage(const String& in defaultPath = \"\", const String& in title = \"\")", asFUNCTION(OpenImageFile), asCALL_CDECL);
+    engine->RegisterGlobalFunction("Texture OpenTexture(const String& in defaultPath = \"\", const String& in title = \"\")", asFUNCTION(OpenTextureFile), asCALL_CDECL);
+    engine->RegisterGlobalFunction("Texture OpenTexture(TextureDesc, const String& in defaultPath = \"\", const String& in title = \"\")", asFUNCTION(OpenTextureWithDesc), asCALL_CDECL);
     engine->RegisterGlobalFunction("Wave OpenWave(const String& in defaultPath = \"\", const String& in title = \"\")", asFUNCTION(OpenWave), asCALL_CDECL);
     engine->RegisterGlobalFunction("Audio OpenAudio(const String& in defaultPath = \"\", const String& in title = \"\")", asFUNCTION(OpenAudio), asCALL_CDECL);
     engine->SetDefaultNamespace("");

@@ -41,6 +41,9 @@
 #include "framework/math/vector3d.hpp"
 #include "framework/math/vector4d.hpp"
 #include "framework/media/image.hpp"
+#include "framework/media/texture.hpp"
+#include "framework/media/texture_format.hpp"
+#include "framework/media/texture_region.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_optional.hpp"
 #include "framework/script/script_tags.hpp"
@@ -69,10 +72,7 @@ struct TypeDeclaration {
 };
 
 // In registration order. The engine refuses every build while a non-POD value type lacks its
-// constructor and destructor, so such a type joins this table together with its members'
-// registrar. Types whose script binding is not built yet (FIXME, each at its place in the order):
-// TextureFormat, Texture, TextureRegion, TexturedQuad, TexturedCircle, TexturedRoundRect,
-// DynamicTexture.
+// constructor and destructor, so a type joins this table together with its members' registrar.
 constexpr TypeDeclaration GlobalTypes[] = {
     {"String", sizeof(String), ClassCDAK},
     {"None_t", sizeof(None_t), PodInts},
@@ -121,6 +121,13 @@ constexpr TypeDeclaration GlobalTypes[] = {
     {"WaveSample", sizeof(WaveSample), PodFloats},
     {"Wave", sizeof(Wave), ClassCDAK},
     {"Audio", sizeof(Audio), ClassCDAK},
+    {"TextureFormat", sizeof(TextureFormat), PodInts},
+    {"Texture", sizeof(Texture), ClassCDAK},
+    {"TextureRegion", sizeof(TextureRegion), ClassCDAK},
+    {"TexturedQuad", sizeof(TexturedQuad), ClassCDAK},
+    {"TexturedCircle", sizeof(TexturedCircle), ClassCDAK},
+    {"TexturedRoundRect", sizeof(TexturedRoundRect), ClassCDAK},
+    {"DynamicTexture", sizeof(DynamicTexture), ClassCDAK},
     {"Font", sizeof(Font), ClassCDAK},
     {"DrawableText", sizeof(DrawableText), ClassCDAK},
     {"Transformer2D", sizeof(Transformer2D), ClassCD},

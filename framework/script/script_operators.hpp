@@ -32,6 +32,11 @@ bool OpEquals(const T& self, const T& other) { return self == other; }
 template <class R, class A>
 R OpConvert(const A& self) { return R(self); }
 
+// A shape's call operator with a Texture or a TextureRegion: the textured shape (a texture
+// passes as its whole region).
+template <class Shape, class Source>
+auto TexturedWith(const Source& source, const Shape* self) { return (*self)(source); }
+
 // Constructors: build a T from the arguments in the memory the engine passes last.
 template <class T, class... Args>
 void Construct(Args... args, T* self) { new (self) T(args...); }

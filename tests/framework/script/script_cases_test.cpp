@@ -9,7 +9,9 @@
 // "Out(values...)" adds the values' Format texts (up to ten) as one line, and each line given to
 // the print overlay adds "print <text>" ("print clear" when it is cleared); every call the 2D
 // renderer received during main() follows as "draw <kind> <arguments>". Sounds play on the
-// audio engine's offline output; speech has no voice. An exception block holds the exact text
+// audio engine's offline output; speech has no voice. The cases of files named texture*.cases
+// run with real textures on a headless device and their image codecs, and a textured draw names
+// its texture's ID after the kind ("draw TextureRegion #1 ..."). An exception block holds the exact text
 // of the script exception; a compile block a text that one of the compiler's messages contains.
 #include <angelscript.h>
 #include <gtest/gtest.h>
@@ -31,11 +33,14 @@
 #include "framework/core/logger.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
+#include "framework/graphics/texture_d3d11.hpp"
+#include "framework/media/image_format.hpp"
 #include "framework/platform/text_to_speech.hpp"
 #include "framework/script/script.hpp"
 #include "framework/script/script_format.hpp"
 #include "framework/script/script_module_data.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
+#include "tests/framework/script/script_texture_device.hpp"
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
@@ -104,6 +109,7 @@ std::string DrawLine(const DrawCall& call) {
     const auto kind = static_cast<std::size_t>(call.kind);
     std::string line = "draw ";
     line += kind < std::size(DrawKindNames) ? DrawKindNames[kind] : "?";
+    if (call.kind >= DrawKind::TextureRegion && call.kind <= DrawKind::Sprite) line += " #" + std::to_string(call.state.texture);
     for (const float value : call.args) {
         char number[32];
         std::snprintf(number, sizeof(number), " %g", static_cast<double>(value));
@@ -157,7 +163,17 @@ protected:
         sys::xaudio2::SetOutputDriver("offline");
         factories.createAudioFormat = []() -> IHalvernAudioFormat* { return new CAudioFormat; };
         factories.createAudio = []() -> IHalvernAudio* { return new CAudio_X28; };
+        const bool textures = GetParam().file.rfind("texture", 0) == 0;
+        if (textures) {
+            m_device = std::make_unique<test::ScriptTextureDevice>();
+            factories.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };
+            factories.createImageFormat = []() -> IHalvernImageFormat* { return new CImageFormat; };
+        }
         m_engine = std::make_unique<HalvernEngine>(factories);
+        if (textures && m_device->ready()) {
+            m_device->initTextures(*m_engine);
+            m_engine->getImageFormat()->init();
+        }
         m_engine->getAudioFormat()->init();
         m_engine->getAudio()->init();
         m_host = std::make_unique<CScript>();
@@ -168,6 +184,7 @@ protected:
     MessageLog& log() { return static_cast<MessageLog&>(*m_engine->getLogger()); }
     RecordingRenderer2D& renderer() { return static_cast<RecordingRenderer2D&>(*m_engine->getRenderer2D()); }
 
+    std::unique_ptr<test::ScriptTextureDevice> m_device;  // outlives the engine's textures
     std::unique_ptr<HalvernEngine> m_engine;
     std::unique_ptr<CScript> m_host;
     std::vector<std::string> m_output;
@@ -176,6 +193,9 @@ protected:
 TEST_P(ScriptCases, Run) {
     const ScriptCase& c = GetParam();
     SCOPED_TRACE(c.file + ".cases:" + std::to_string(c.line) + " " + c.name);
+    if (m_device) {
+        ASSERT_TRUE(m_device->ready()) << m_device->error();
+    }
     ASSERT_TRUE(m_host->init());
     std::string declaration = "void Out(const ?&in";
     for (int count = 1; count <= MaxOutValues; ++count) {

@@ -1,5 +1,5 @@
-// A script that runs its own frame loop on System::Update: what it draws, prints, plays and says,
-// and when the loop ends.
+// A script that runs its own frame loop on System::Update: what it draws (shapes and a texture),
+// prints, plays and says, and when the loop ends.
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
@@ -44,10 +44,12 @@ protected:
 constexpr const char* Game = R"(
 void main() {
     Audio shot(Wave(4410));
+    const Texture ship(Image(8, 4, Palette::White));
     int frames = 0;
     while (System::Update()) {
         ++frames;
         Circle(frames, 20, 5).draw();
+        ship.drawAt(frames, 40);
         if (KeySpace.down()) {
             shot.playOneShot(0.5);
             Print << "shot at " << frames;
@@ -74,11 +76,20 @@ TEST_F(ScriptFrameLoop, SixtyFramesDrawPrintPlayAndReadInjectedKeys) {
 
     Lines draws;
     for (const DrawCall& call : m_engine.renderer().pending()) {
-        ASSERT_EQ(call.kind, DrawKind::Circle);
-        draws.push_back(std::to_string(static_cast<int>(call.args[0])));
+        if (call.kind == DrawKind::Circle) {
+            draws.push_back("circle " + std::to_string(static_cast<int>(call.args[0])));
+        } else if (call.kind == DrawKind::TextureRegion) {
+            draws.push_back("texture " + std::to_string(call.state.texture) + " " + std::to_string(static_cast<int>(call.args[0])) +
+                            " " + std::to_string(static_cast<int>(call.args[1])));
+        } else {
+            draws.push_back("other");
+        }
     }
     Lines expectedDraws;
-    for (int frame = 1; frame <= 60; ++frame) expectedDraws.push_back(std::to_string(frame));
+    for (int frame = 1; frame <= 60; ++frame) {
+        expectedDraws.push_back("circle " + std::to_string(frame));
+        expectedDraws.push_back("texture 1 " + std::to_string(frame - 4) + " 38");
+    }
     EXPECT_EQ(draws, expectedDraws);
 
     EXPECT_EQ(test::g_printed, (Lines{"shot at 10", "A released at 26", "shot at 40", "frames 60 60"}));

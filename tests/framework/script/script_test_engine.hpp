@@ -1,7 +1,8 @@
 #pragma once
 // An initialised engine for scripts that run their own frame loop: the real system subsystem
 // with stand-ins that record what the script asks of the renderer, the print overlay, the audio
-// engine and speech, and a keyboard whose keys the test holds down frame by frame.
+// engine and speech, a keyboard whose keys the test holds down frame by frame, and real textures
+// on a headless device.
 #include <angelscript.h>
 
 #include <functional>
@@ -19,6 +20,7 @@
 #include "tests/framework/core/engine_test_support.hpp"
 #include "tests/framework/core/null_subsystems.hpp"
 #include "tests/framework/core/stub_window.hpp"
+#include "tests/framework/script/script_texture_device.hpp"
 
 namespace hvn::test {
 
@@ -147,7 +149,8 @@ public:
         HeldKeys::Held = nullptr;
         HeldKeys::Frames = 0;
         m_engine.getSystem()->init();
-        m_ready = m_engine.getScript()->init();
+        if (m_device.ready()) m_device.initTextures(m_engine);
+        m_ready = m_device.ready() && m_engine.getScript()->init();
     }
     ~ScriptTestEngine() { m_engine.getScript()->shutdown(); }
 
@@ -184,6 +187,7 @@ private:
         return f;
     }
 
+    ScriptTextureDevice m_device;  // outlives the engine's textures
     HalvernEngine m_engine;
     bool m_ready = false;
 };
