@@ -52,15 +52,30 @@ EDIT::~EDIT() {
     Editor = nullptr;
 }
 
-bool EDIT::IsCaptured() const {
-    const DESKTOP* desktop = DESKTOP::Instance();
-    return desktop && desktop->Capture == this;
+bool ClaimEditKey(COMPONENT& field, hvn::uint32 key) {
+    if (field.COMPONENT::OnKey(key)) return true;
+    return field.Focused && IsEditShortcut(key);
 }
 
-bool EDIT::OnKey(hvn::uint32 key) {
-    if (COMPONENT::OnKey(key)) return true;
-    return Focused && IsEditShortcut(key);
+namespace {
+
+bool IsCaptured(const COMPONENT& c) {
+    const DESKTOP* desktop = DESKTOP::Instance();
+    return desktop && desktop->Capture == &c;
 }
+
+} // namespace
+
+bool RunEditor(COMPONENT& field, TEXTEDITOR& editor, const hvn::Rect& view, bool active) {
+    if (!editor.Font) {
+        editor.Font = field.GetFont();
+        editor.Layout();
+    }
+    editor.ViewRect = view;
+    return editor.Update(active, IsCaptured(field));
+}
+
+bool EDIT::OnKey(hvn::uint32 key) { return ClaimEditKey(*this, key); }
 
 void EDIT::Paint() {
     if (!IsDrawable()) return;
@@ -68,12 +83,7 @@ void EDIT::Paint() {
     COMPONENT::Paint();
     if (EditText.empty() && !Hint.empty() && CaptionText)
         CaptionText->draw(hvn::Vec2(o.x + 1, o.y + 2), hvn::ColorF(128 / 255.0, 128 / 255.0, 128 / 255.0, 1.0));
-    if (!Editor->Font) {
-        Editor->Font = GetFont();
-        Editor->Layout();
-    }
-    Editor->ViewRect = hvn::Rect{o.x, o.y, Rect.w, Rect.h};
-    if (Editor->Update(Active, IsCaptured())) {
+    if (RunEditor(*this, *Editor, hvn::Rect{o.x, o.y, Rect.w, Rect.h}, Active)) {
         EditText = Editor->Text;
         Modified = true;
         EditChangeEvent.Fire(this);
@@ -126,7 +136,7 @@ void EDIT::OnKeyDown() {
 bool EDIT::SetText(hvn::StringView text) {
     EditText = hvn::String(text);
     Editor->SetText(EditText);
-    return Editor->Update(false, IsCaptured());
+    return Editor->Update(false, IsCaptured(*this));
 }
 
 void EDIT::SetIntRange(hvn::int32 value, hvn::int32 min, hvn::int32 max, hvn::int32 step) {

@@ -63,8 +63,6 @@ public:
     EVENT EditFinishEvent, EditChangeEvent, EditCancelEvent;
 
 protected:
-    // Whether the desktop's mouse capture is this component.
-    bool IsCaptured() const;
     // Leaves editing: the finish event when modified (clearing Modified), else the cancel event.
     void FinishOrCancel();
 
@@ -74,5 +72,11 @@ private:
 
 // The Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z and Ctrl+Shift+Z key codes a text field keeps from its form.
 bool IsEditShortcut(hvn::uint32 key) noexcept;
+// A text field's OnKey: a child takes the key, or the focused field claims an editing shortcut.
+bool ClaimEditKey(COMPONENT& field, hvn::uint32 key);
+// One frame of a text field's editor over `view` (absolute): the field's font when the editor
+// was made without one, then the input step with the field's focus and mouse capture. True when
+// the text changed.
+bool RunEditor(COMPONENT& field, TEXTEDITOR& editor, const hvn::Rect& view, bool active);
 
 } // namespace ruk

@@ -53,15 +53,7 @@ MEMO::~MEMO() {
     Editor = nullptr;
 }
 
-bool MEMO::IsCaptured() const {
-    const DESKTOP* desktop = DESKTOP::Instance();
-    return desktop && desktop->Capture == this;
-}
-
-bool MEMO::OnKey(hvn::uint32 key) {
-    if (COMPONENT::OnKey(key)) return true;
-    return Focused && IsEditShortcut(key);
-}
+bool MEMO::OnKey(hvn::uint32 key) { return ClaimEditKey(*this, key); }
 
 void MEMO::OnSetFocus() {
     Active = true;
@@ -83,12 +75,7 @@ void MEMO::Paint() {
     if (!IsDrawable()) return;
     const hvn::Point o = AbsoluteOrigin();
     COMPONENT::Paint();
-    if (!Editor->Font) {
-        Editor->Font = GetFont();
-        Editor->Layout();
-    }
-    Editor->ViewRect = hvn::Rect{o.x, o.y, ClientRect.w, ClientRect.h};
-    if (Editor->Update(Active, IsCaptured())) {
+    if (RunEditor(*this, *Editor, hvn::Rect{o.x, o.y, ClientRect.w, ClientRect.h}, Active)) {
         MemoText = Editor->Text;
         UpdateScrollBars();
         Modified = true;

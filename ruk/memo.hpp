@@ -48,7 +48,6 @@ public:
     EVENT SpareEvent1, SpareEvent2, EditChangeEvent;
 
 private:
-    bool IsCaptured() const;
     void FitBar(SCROLL* bar, hvn::int32 content, hvn::int32 client, bool allowed, hvn::int32& scroll);
 };
 
