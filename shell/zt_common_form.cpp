@@ -4,7 +4,11 @@
 
 #include "ruk/button.hpp"
 #include "ruk/caption.hpp"
+#include "ruk/edit.hpp"
+#include "ruk/editbox.hpp"
+#include "ruk/label.hpp"
 #include "ruk/language.hpp"
+#include "ruk/memo.hpp"
 #include "ruk/sjis.hpp"
 
 namespace ruk {
@@ -24,7 +28,21 @@ BUTTON* MakeToolButton(UCOMMON* form, COMPONENT* parent, const RECT& bounds, hvn
     return button;
 }
 
-// A plain component under its own name: the frame's panels, edit boxes, memo and splitter.
+// The information bar's labelled boxes: the label on the left as wide as its text, no buttons.
+EDITBOX* MakeInfoBox(UCOMMON* form, COMPONENT* parent, hvn::int32 align, const char32_t* key) {
+    auto* box = new EDITBOX(form, parent);
+    box->SetBounds({0, 0, 200, 24});
+    box->AlignMode = align;
+    box->Margins = {4, 4, 6, 6};
+    box->GetLabel()->AutoWidth = true;
+    box->GetLabel()->SetCaption(LanguageText(key));
+    box->SetLabelPosition(2);
+    box->SetGlyphButtonVisible(false);
+    box->SetButtonVisible(false);
+    return box;
+}
+
+// A plain component under its own name: the frame's panels and splitter.
 COMPONENT* MakePart(UCOMMON* form, COMPONENT* parent, const RECT& bounds, hvn::int32 align, const char32_t* name) {
     auto* part = new COMPONENT(form, parent);
     part->SetBounds(bounds);
@@ -60,16 +78,17 @@ UCOMMON::UCOMMON(COMPONENT* owner, COMPONENT* parent) : FORM(owner, parent) {
     GlyphButton->Glyph = 8;
     MemoButton = MakeToolButton(this, Toolbar, {0, 0, 60, 24}, Right, U"SCRIPT.MEMO", MemoId);
     MemoButton->SetZOrder(GlyphButton->ZOrder - 1);
-    GuidBox = MakePart(this, InfoBar, {0, 0, 200, 24}, Right, U"EDITBOX");
-    GuidBox->Margins = {4, 4, 6, 6};
-    NameBox = MakePart(this, InfoBar, {0, 0, 200, 24}, Client, U"EDITBOX");
-    NameBox->Margins = {4, 4, 6, 6};
+    GuidBox = MakeInfoBox(this, InfoBar, Right, U"COMMON.GUID");
+    GuidBox->GetEdit()->SetReadOnly(true);
+    NameBox = MakeInfoBox(this, InfoBar, Client, U"COMMON.NAME");
     NameBox->SetZOrder(NameBox->ZOrder - 2);
-    EVENT::Bind(NameBox->ChangeEvent, this, "NamaeFinish");
-    Memo = MakePart(this, client, {0, 0, 100, 50}, Top, U"MEMO");
+    EVENT::Bind(NameBox->GetEdit()->EditFinishEvent, this, "NamaeFinish");
+    Memo = new MEMO(this, client);
+    Memo->SetBounds({0, 0, 100, 50});
+    Memo->AlignMode = Top;
     Memo->BevelStyle = 2;
     Memo->SetShown(false, 0);
-    EVENT::Bind(Memo->ChangeEvent, this, "MemoFinish");
+    EVENT::Bind(Memo->EditChangeEvent, this, "MemoFinish");
     Splitter = MakePart(this, client, {0, 0, 100, 4}, Top, U"SPLITTER");
 }
 
@@ -79,12 +98,12 @@ void UCOMMON::OnEvent(EVENT& event, COMPONENT* sender) {
     if (event.Id == NamaeFinish) {
         SetModified();
         if (void* target = GetEditTarget(); target != nullptr && NameBox != nullptr) {
-            StoreName(target, StringToSjis(NameBox->Text));
+            StoreName(target, StringToSjis(NameBox->GetEdit()->GetEditText()));
         }
     } else if (event.Id == MemoFinish) {
         if (void* target = GetEditTarget(); target != nullptr && Memo != nullptr) {
             SetModified();
-            StoreMemo(target, StringToSjis(Memo->Text));
+            StoreMemo(target, StringToSjis(Memo->GetMemoText()));
         }
     }
     FORM::OnEvent(event, sender);

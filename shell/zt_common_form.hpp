@@ -8,6 +8,8 @@
 namespace ruk {
 
 class BUTTON;
+class EDITBOX;
+class MEMO;
 
 class UCOMMON : public FORM {
 public:
@@ -57,9 +59,9 @@ public:
     BUTTON* RedoButton = nullptr;
     BUTTON* GlyphButton = nullptr;
     BUTTON* MemoButton = nullptr;
-    COMPONENT* GuidBox = nullptr;
-    COMPONENT* NameBox = nullptr;
-    COMPONENT* Memo = nullptr;
+    EDITBOX* GuidBox = nullptr;
+    EDITBOX* NameBox = nullptr;
+    MEMO* Memo = nullptr;
     COMPONENT* Splitter = nullptr;
 
 protected:

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ruk/button.hpp"
+#include "ruk/edit.hpp"
+#include "ruk/editbox.hpp"
+#include "ruk/memo.hpp"
 #include "ruk/event.hpp"
 #include "shell/zt_common_form.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
@@ -83,23 +86,36 @@ TEST_F(CommonForm, UndoAndRedoKeysUnlessATextControlHasTheFocus) {
 
 TEST_F(CommonForm, NameAndMemoEventsReachOnlyAnEditTarget) {
     CountingForm* form = Make();
-    form->NameBox->Text = U"ABC";
-    form->Memo->Text = U"memo";
-    form->Memo->ChangeEvent.Fire(form->Memo);
+    form->NameBox->GetEdit()->SetText(U"ABC");
+    form->Memo->SetMemoText(U"memo");
+    form->Memo->EditChangeEvent.Fire(form->Memo);
     EXPECT_FALSE(form->IsModified()); // no edit target: the memo changes nothing
-    form->NameBox->ChangeEvent.Fire(form->NameBox);
+    form->NameBox->GetEdit()->EditFinishEvent.Fire(form->NameBox->GetEdit());
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(form->name, "");
 
     int object = 0;
     CountingForm* editor = Make();
     editor->target = &object;
-    editor->NameBox->Text = U"ABC";
-    editor->Memo->Text = U"memo";
-    editor->NameBox->ChangeEvent.Fire(editor->NameBox);
-    editor->Memo->ChangeEvent.Fire(editor->Memo);
+    editor->NameBox->GetEdit()->SetText(U"ABC");
+    editor->Memo->SetMemoText(U"memo");
+    editor->NameBox->GetEdit()->EditFinishEvent.Fire(editor->NameBox->GetEdit());
+    editor->Memo->EditChangeEvent.Fire(editor->Memo);
     EXPECT_EQ(editor->name, "ABC");
     EXPECT_EQ(editor->memo, "memo");
+}
+
+TEST_F(CommonForm, InformationBoxesAreLabelledEditBoxes) {
+    CountingForm* form = Make();
+    EXPECT_TRUE(form->GuidBox->GetEdit()->GetReadOnly());
+    EXPECT_FALSE(form->NameBox->GetEdit()->GetReadOnly());
+    for (ruk::EDITBOX* box : {form->GuidBox, form->NameBox}) {
+        EXPECT_EQ(box->GetLabelPosition(), 2);
+        EXPECT_FALSE(box->GetDotsButtonVisible());
+        EXPECT_FALSE(box->GetGlyphButtonVisible());
+    }
+    EXPECT_EQ(form->Memo->Name, U"MEMO");
+    EXPECT_FALSE(form->Memo->Shown);
 }
 
 TEST_F(CommonForm, FrameIsDetachedOnceTheClientPaneIsDeleted) {
