@@ -80,11 +80,11 @@ void FillGradient(const RECT& r, const hvn::ColorF& top, const hvn::ColorF& bott
 
 GRID::GRID(COMPONENT* owner, COMPONENT* parent) : COMPONENT(owner, parent) {
     Name = U"GRID";
-    VScroll = new SCROLL(owner, this);
+    VScroll = new SCROLL(this, this);
     VScroll->SetOrientation(1);
     VScroll->SetBounds(RECT{0, 0, 18, 60});
     VScroll->AlignMode = 4;
-    HScroll = new SCROLL(owner, this);
+    HScroll = new SCROLL(this, this);
     HScroll->SetOrientation(0);
     HScroll->SetBounds(RECT{0, 0, 60, 18});
     HScroll->AlignMode = 2;

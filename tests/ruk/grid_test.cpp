@@ -429,3 +429,18 @@ TEST_F(Grid, ClampSelectionAndSelectColumnStayInsideTheGrid) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Grid, DeletingAGridLeavesNothingBehind) {
+    FORM* f = AddTopForm({50, 50, 500, 400});
+    const hvn::int64 before = OBJECT::LiveCount();
+    auto* grid = new GRID(f, f->Client);
+    grid->SetBounds({0, 0, 100, 100});
+    grid->ApplySize();
+    EXPECT_GT(OBJECT::LiveCount(), before + 1);
+    delete grid;
+    EXPECT_EQ(OBJECT::LiveCount(), before);
+}
+
+} // namespace
