@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "framework/core/clipboard.hpp"
 #include "framework/font/font.hpp"
 #include "framework/math/line.hpp"
 #include "ruk/desktop.hpp"
+#include "ruk/edit.hpp"
 #include "ruk/listbox.hpp"
 #include "ruk/scroll.hpp"
 #include "ruk/virtual_keys.hpp"
@@ -270,8 +270,9 @@ hvn::String GRID::SelectionText() {
 }
 
 void GRID::Paste() {
+    DESKTOP* desktop = DESKTOP::Instance();
     hvn::String text;
-    if (!hvn::Clipboard::GetText(text)) return;
+    if (!desktop || !desktop->Input().GetClipboardText(text)) return;
     ClampSelection();
     const bool oneCell = SelWidth == 1 && SelHeight == 1;
     const hvn::Array<hvn::String> lines = text.splitLines();
@@ -307,7 +308,7 @@ void GRID::OnKeyDown() {
     }
     if (ControlHeld()) {
         if (KeyDown(VkC) && PasteEvent.Target) {
-            hvn::Clipboard::SetText(SelectionText());
+            if (DESKTOP* desktop = DESKTOP::Instance()) desktop->Input().SetClipboardText(SelectionText());
         } else if (KeyDown(VkV) && PasteEvent.Target) {
             Paste();
             PasteEvent.Fire(this);
@@ -517,8 +518,10 @@ void GRID::OnEvent(EVENT& event, COMPONENT* sender) {
     }
     if (event.Id == EditFinishId) {
         EndEdit(true);
-        TakeFocus();
+        // The change is told before the focus returns: taking the focus back makes the closed
+        // editor report a cancel, and a commit reads as the change and then that cancel.
         FireCellChange();
+        TakeFocus();
         return;
     }
     COMPONENT::OnEvent(event, sender);
@@ -594,18 +597,71 @@ void GRID::DrawCellAt(hvn::int32 col, hvn::int32 row, hvn::int64 left, hvn::int6
 
 namespace ruk {
 
-// The in-place editor arrives with the EDIT widget; until then no cell can be edited.
-void GRID::CreateEditor() {}
+void GRID::CreateEditor() {
+    InplaceEdit = new EDIT(this, this);
+    InplaceEdit->SetVisible(false, 2);
+    EVENT::Bind(InplaceEdit->EditFinishEvent, this, "EditFinish");
+    EVENT::Bind(InplaceEdit->EditCancelEvent, this, "EditCancel");
+    EVENT::Bind(InplaceEdit->KillFocusEvent, this, "OutOfFocus");
+}
 
-bool GRID::EditorShown() const { return false; }
+bool GRID::EditorShown() const { return InplaceEdit && InplaceEdit->IsDrawable(); }
 
-bool GRID::StartEdit(hvn::int32, hvn::int32, bool) { return false; }
+bool GRID::StartEdit(hvn::int32 col, hvn::int32 row, bool typing) {
+    if (ReadOnly || !Enabled || Editing || col < FixedCols || row < FixedRows || col >= ColCount || row >= RowCount)
+        return false;
+    const hvn::String* text = CellText(col, row);
+    if (!text || col >= AppliedCols() || row >= AppliedRows()) return false;
+    EnsureVisible(col, row);
+    const hvn::Point o = AbsoluteOrigin();
+    InplaceEdit->SetBounds(RECT{ColLeft(col) - o.x, RowTop(row) - o.y, ColWidths[static_cast<size_t>(col)],
+                                RowHeights[static_cast<size_t>(row)]});
+    InplaceEdit->Active = true;
+    InplaceEdit->SetVisible(true, 2);
+    if (typing) {
+        // The key that started the edit is typed into the empty editor at its first paint.
+        InplaceEdit->SetText(hvn::String{});
+    } else {
+        InplaceEdit->SetText(*text);
+        TEXTEDITOR& editor = *InplaceEdit->Editor;
+        editor.SelStart = 0;
+        editor.SelLength = editor.Caret = static_cast<hvn::int32>(InplaceEdit->EditText.size());
+        // The double click that opened the editor must not start a drag selection in it.
+        editor.IgnoreMouseUntilRelease = true;
+    }
+    if (FORM* form = EnclosingForm()) form->SetFocus(InplaceEdit);
+    OpenPopup(InplaceEdit, false);
+    RealignGuarded();
+    EditCol = col;
+    EditRow = row;
+    Editing = true;
+    EditStartEvent.Fire(this);
+    return true;
+}
 
-void GRID::EndEdit(bool) {
+void GRID::EndEdit(bool commit) {
     if (!Editing) return;
+    if (commit) {
+        ClampSelection();
+        const hvn::String& text = InplaceEdit->EditText;
+        const hvn::String* cell = CellText(EditCol, EditRow);
+        if (cell && text != *cell) {
+            Cell(EditCol, EditRow) = text;
+            if (SelWidth * static_cast<hvn::int64>(SelHeight) > 1)
+                for (hvn::int32 row = CurRow; row < CurRow + SelHeight; ++row)
+                    for (hvn::int32 col = CurCol; col < CurCol + SelWidth; ++col)
+                        if (CellText(col, row)) Cell(col, row) = text;
+            CellsChanged = true;
+        }
+    }
     CloseEditor();
 }
 
-void GRID::CloseEditor() { Editing = false; }
+void GRID::CloseEditor() {
+    InplaceEdit->Active = false;
+    ClosePopup(InplaceEdit);
+    InplaceEdit->SetBounds(RECT{0, 0, 0, 0});
+    Editing = false;
+}
 
 } // namespace ruk

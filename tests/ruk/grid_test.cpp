@@ -360,10 +360,13 @@ TEST_F(Grid, ControlShortcutsNeedAPasteReceiverExceptSelectAll) {
     GRID* grid = MakeGrid(4, 5);
     grid->Cell(1, 1) = U"a";
     Select(grid, 1, 1);
-    // No receiver: neither copy nor paste reaches the clipboard (this engine has none).
+    // No receiver: neither copy nor paste reaches the clipboard.
+    input.clipboard = U"x,y,\n";
     ControlTap(VkC);
     ControlTap(VkV);
+    EXPECT_EQ(input.clipboard, U"x,y,\n");
     EXPECT_EQ(grid->Cell(1, 1), U"a");
+    EXPECT_EQ(grid->Cell(2, 1), U"");
     ControlTap(VkA);
     EXPECT_EQ(grid->CurCol, 1);
     EXPECT_EQ(grid->CurRow, 1);

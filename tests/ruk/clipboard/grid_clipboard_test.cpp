@@ -37,6 +37,7 @@ protected:
         m_engine->getClipboard()->init();
         pump();
 
+        input.realClipboard = true;
         desktop = std::make_unique<DESKTOP>(input);
         desktop->SetBounds({0, 0, 800, 600});
         desktop->Align(desktop->Rect);
