@@ -17,6 +17,7 @@
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
 #include "shell/zt_game_screen.hpp"
+#include "shell/zt_options_window.hpp"
 #include "shell/zt_render_sink.hpp"
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -61,35 +62,6 @@ void ShowCursor(bool show) {
     }
 }
 
-// The stand-in's push button: the toolkit's button face with its text centred on it.
-class TEXT_BUTTON final : public BUTTON {
-public:
-    using BUTTON::BUTTON;
-    void Paint() override {
-        BUTTON::Paint();
-        if (!IsDrawable() || Text.empty()) {
-            return;
-        }
-        if (hvn::Font* font = GetFont()) {
-            const RECT a = AbsoluteRect();
-            (*font)(Text).drawAt(a.x + a.w / 2.0, a.y + a.h / 2.0, hvn::ColorF(0.1, 0.1, 0.1, 1.0));
-        }
-    }
-};
-
-BUTTON* MakeOptionsButton(UCOMMON* window, const RECT& bounds, const char32_t* key, const char32_t* fallback,
-                          hvn::int32 id, COMPONENT* receiver) {
-    auto* button = new TEXT_BUTTON(window, window);
-    button->SetBounds(bounds);
-    button->Text = LanguageText(key);
-    if (button->Text.empty()) {
-        button->Text = fallback;
-    }
-    button->Id = id;
-    EVENT::Bind(button->ClickEvent, receiver, "ButtonEvent");
-    return button;
-}
-
 } // namespace
 
 hvn::Rect ZT_LetterboxRect(const hvn::Rect& client, hvn::int32 width, hvn::int32 height) noexcept {
@@ -111,6 +83,9 @@ UEXEC2::UEXEC2(COMPONENT* owner, COMPONENT* parent, hvn::int32 fps) : UCOMMON(ow
 }
 
 UEXEC2::~UEXEC2() {
+    if (OptionsWindow != nullptr) {
+        OptionsWindow->PlayForm = nullptr;
+    }
     if (ZT_Shell().playForm == this) {
         ZT_Shell().playForm = nullptr;
     }
@@ -127,7 +102,6 @@ void UEXEC2::OnEvent(EVENT& event, COMPONENT* sender) {
     if (event.Id == ButtonEvent) {
         OnOptionsButton(sender);
     }
-    // The effect preview events belong to the options window's display page, not built yet.
     UCOMMON::OnEvent(event, sender);
 }
 
@@ -136,7 +110,15 @@ void UEXEC2::OnOptionsButton(COMPONENT* sender) {
         return;
     }
     switch (sender->Id) {
-    case CloseApplyButton: CloseOptions(true); break;
+    case CloseApplyButton:
+        if (OptionsWindow != nullptr) {
+            OptionsWindow->ApplyBasePage();
+        }
+        if (ZT_SHELL_DEVICE* device = ZT_Shell().device) {
+            device->VSync = device->Settings.NoVSync == 0 ? 1 : 0;
+        }
+        CloseOptions(true);
+        break;
     case CloseButtonId: CloseOptions(false); break;
     case ExitButton: hvn::System::Exit(); break;
     case ResetButton:
@@ -155,8 +137,7 @@ void UEXEC2::OpenOptions() {
     if (desktop == nullptr || OptionsWindow != nullptr) {
         return;
     }
-    auto* window = new UCOMMON(desktop, desktop);
-    window->Name = U"UCONFIG";
+    auto* window = new UCONFIG(desktop, desktop);
     delete window->Caption;
     window->Caption = nullptr;
     delete window->Client;
@@ -164,12 +145,17 @@ void UEXEC2::OpenOptions() {
     window->FrameWidth = 0;
     window->BevelWidth = 0;
     window->SetBounds({100, 100, 100, 100});
+    window->SetFrameKind(0);
+    window->SetHideFrame(true);
     OptionsWindow = window;
-    window->DataObject = shell.project;
-    // The stand-in's contents: close and quit.
-    window->SetBounds({0, 0, 240, 96});
-    MakeOptionsButton(window, {16, 36, 96, 28}, U"GAME.CONFIG_CLOSE", U"Close", CloseApplyButton, this);
-    MakeOptionsButton(window, {128, 36, 96, 28}, U"GAME.CONFIG_EXIT", U"Quit", ExitButton, this);
+    QD_PROJECT* project = shell.project;
+    if (project == nullptr) {
+        if (!m_spareProject) {
+            m_spareProject = std::make_unique<QD_PROJECT>();
+        }
+        project = m_spareProject.get();
+    }
+    window->Setup(this, *project, shell.device != nullptr ? shell.device->Settings : m_spareSettings);
 
     const RECT area = desktop->Rect;
     RECT rect = window->Rect;
