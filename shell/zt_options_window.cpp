@@ -37,6 +37,26 @@ void MakeTransparent(COMPONENT* component) {
     }
 }
 
+UCONFIG* ZT_CreateOptionsWindow(COMPONENT* desktop, UEXEC2* playForm, QD_PROJECT& project,
+                                ZT_PLAYER_SETTINGS& settings) {
+    auto* window = new UCONFIG(desktop, desktop);
+    // The window draws its own face: no caption bar, no client pane, no frame.
+    delete window->Caption;
+    window->Caption = nullptr;
+    delete window->Client;
+    window->Client = nullptr;
+    window->FrameWidth = 0;
+    window->BevelWidth = 0;
+    window->SetBounds({100, 100, 100, 100});
+    window->SetFrameKind(0);
+    window->SetHideFrame(true);
+    if (playForm != nullptr) {
+        playForm->OptionsWindow = window;
+    }
+    window->Setup(playForm, project, settings);
+    return window;
+}
+
 UCONFIG::UCONFIG(COMPONENT* owner, COMPONENT* parent) : UCOMMON(owner, parent) { Name = U"UCONFIG"; }
 
 UCONFIG::~UCONFIG() {

@@ -169,6 +169,12 @@ private:
     ZT_PLAYER_SETTINGS* m_settings = nullptr;
 };
 
+// A new options window on the desktop, without the form's caption bar and client pane, linked
+// with the play form (may be null) and set up over the project and settings. The caller places
+// it and adds it to the desktop's forms.
+UCONFIG* ZT_CreateOptionsWindow(COMPONENT* desktop, UEXEC2* playForm, QD_PROJECT& project,
+                                ZT_PLAYER_SETTINGS& settings);
+
 // Makes the component and all its children paint no face (frame and bevel style 0); a combo
 // popup gets the styles but its children are left alone.
 void MakeTransparent(COMPONENT* component);

@@ -20,6 +20,7 @@
 #include "shell/zt_options_window.hpp"
 #include "shell/zt_render_sink.hpp"
 #include "shell/zt_screen_mode.hpp"
+#include "shell/zt_settings_reset.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_shell_state.hpp"
@@ -124,6 +125,8 @@ void UEXEC2::OnOptionsButton(COMPONENT* sender) {
     case ResetButton:
         if (ZT_SHELL_DEVICE* device = ZT_Shell().device) {
             device->ResetSettings(true);
+        } else if (QD_PROJECT* project = ZT_Shell().project != nullptr ? ZT_Shell().project : m_spareProject.get()) {
+            ZT_ResetSettings(m_spareSettings, *project, true);
         }
         CloseOptions(false);
         break;
@@ -137,17 +140,6 @@ void UEXEC2::OpenOptions() {
     if (desktop == nullptr || OptionsWindow != nullptr) {
         return;
     }
-    auto* window = new UCONFIG(desktop, desktop);
-    delete window->Caption;
-    window->Caption = nullptr;
-    delete window->Client;
-    window->Client = nullptr;
-    window->FrameWidth = 0;
-    window->BevelWidth = 0;
-    window->SetBounds({100, 100, 100, 100});
-    window->SetFrameKind(0);
-    window->SetHideFrame(true);
-    OptionsWindow = window;
     QD_PROJECT* project = shell.project;
     if (project == nullptr) {
         if (!m_spareProject) {
@@ -155,7 +147,8 @@ void UEXEC2::OpenOptions() {
         }
         project = m_spareProject.get();
     }
-    window->Setup(this, *project, shell.device != nullptr ? shell.device->Settings : m_spareSettings);
+    UCONFIG* window = ZT_CreateOptionsWindow(desktop, this, *project, EditedSettings());
+    OptionsWindow = window;
 
     const RECT area = desktop->Rect;
     RECT rect = window->Rect;
@@ -202,6 +195,11 @@ void UEXEC2::CloseOptions(bool apply) {
     OptionsOpen = 0;
     ResumeDelay = ResumeFrames;
     OptionsWindow = nullptr;
+}
+
+ZT_PLAYER_SETTINGS& UEXEC2::EditedSettings() {
+    ZT_SHELL_DEVICE* device = ZT_Shell().device;
+    return device != nullptr ? device->Settings : m_spareSettings;
 }
 
 void UEXEC2::PauseMusic(bool pause) {

@@ -36,6 +36,8 @@ public:
     void OpenOptions();
     void CloseOptions(bool apply);
     void PauseMusic(bool pause);
+    // The settings the options window edits: the device record's, or the form's own without one.
+    ZT_PLAYER_SETTINGS& EditedSettings();
 
     UCONFIG* OptionsWindow = nullptr;
     hvn::uint8 OptionsOpen = 0;
