@@ -94,7 +94,7 @@ void UCONFIG::OnReplayDoubleClick(hvn::int32 column, hvn::int32 row) {
         return;
     }
     // Anything but a whole replay is left alone: the game is asked to play only what it can.
-    ZT_GAME* game = ZT_CurrentGame();
+    ZT_GAME* game = ReplayGame != nullptr ? ReplayGame : ZT_CurrentGame();
     if (game == nullptr || !ZT_IsReplayFile(entry.path)) {
         return;
     }

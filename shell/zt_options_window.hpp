@@ -16,6 +16,7 @@
 #include "shell/zt_replay_folder.hpp"
 
 class QD_PROJECT;
+class ZT_GAME;
 
 namespace ruk {
 
@@ -90,6 +91,8 @@ public:
 
     // --- Controls
     UEXEC2* PlayForm = nullptr;
+    // The game a chosen replay plays in; null: the running game.
+    ZT_GAME* ReplayGame = nullptr;
     PAGE* Pages = nullptr;
     PANEL* ButtonPanel = nullptr;
     std::array<PANEL*, PageCount> PagePanels{};
