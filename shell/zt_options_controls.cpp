@@ -3,6 +3,7 @@
 #include "ruk/button.hpp"
 #include "ruk/checkbox.hpp"
 #include "ruk/combobox.hpp"
+#include "ruk/grid.hpp"
 #include "ruk/label.hpp"
 #include "ruk/panel.hpp"
 
@@ -57,5 +58,40 @@ PANEL* ZT_MakePanel(COMPONENT* window, COMPONENT* parent, const RECT& bounds, hv
     panel->AlignMode = align;
     return panel;
 }
+
+GRID* ZT_MakeGrid(COMPONENT* window, COMPONENT* parent, const std::array<hvn::int32, 3>& widths, hvn::int32 fixedCols,
+                  hvn::int32 rowCount, hvn::int32 rowHeight, bool vScroll, hvn::int32 current) {
+    auto* grid = new GRID(window, parent);
+    grid->AlignMode = 5;
+    grid->SetBevelStyle(3);
+    grid->SetReadOnly(true);
+    grid->SetHScrollAllowed(false);
+    grid->SetVScrollAllowed(vScroll);
+    grid->SetColCount(3);
+    grid->SetFixedCols(fixedCols);
+    grid->SetFixedRows(1);
+    grid->SetRowCount(rowCount);
+    grid->SetDefaultRowHeight(rowHeight);
+    grid->ApplySize();
+    for (hvn::int32 col = 0; col < 3; ++col) {
+        grid->SetColWidth(col, widths[static_cast<std::size_t>(col)]);
+    }
+    grid->SelectColumn(current);
+    return grid;
+}
+
+void ZT_FillGrid(GRID* grid, const std::vector<std::array<hvn::String, 3>>& rows) {
+    if (grid == nullptr || rows.empty()) {
+        return;
+    }
+    grid->SetRowCount(static_cast<hvn::int32>(rows.size()));
+    grid->ApplySize();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (hvn::int32 col = 0; col < 3; ++col) {
+            grid->Cell(col, static_cast<hvn::int32>(row)) = rows[row][static_cast<std::size_t>(col)];
+        }
+    }
+}
+
 
 } // namespace ruk

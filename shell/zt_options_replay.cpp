@@ -9,6 +9,7 @@
 #include "framework/core/unicode.hpp"
 #include "ruk/button.hpp"
 #include "ruk/combobox.hpp"
+#include "ruk/grid.hpp"
 #include "ruk/number_text.hpp"
 #include "ruk/panel.hpp"
 #include "ruk/sjis.hpp"
@@ -36,9 +37,14 @@ void UCONFIG::BuildReplayPage(PANEL* panel) {
     ZT_MakeButton(this, bar, {162, 0, 80, 20}, LanguageText(U"GAME.CONFIG_UP"), UpId);
     DriveChooser = ZT_MakeCombo(this, bar, {243, 0, 80, 20}, {U"C:", U"D:", U"E:", U"F:", U"G:", U"H:"}, "ButtonEvent");
     DriveChooser->Id = DriveId;
-    // FIXME: the list grid once grids exist; its cells follow ReplayRows and its double click
-    // calls OnReplayDoubleClick with the current cell.
+    ReplayGrid = ZT_MakeGrid(this, panel, {33, 33, 432}, 2, 10, 18, true, 2);
+    ReplayGrid->SetBounds({20, 80, 504, 270});
+    ReplayGrid->AlignMode = 5;
+    EVENT::Bind(ReplayGrid->DblClickEvent, this, "OnDblClk");
     ReplayRows.assign(1, ZT_GRID_ROW{hvn::String(), U"Attr", U"FileName"});
+    for (hvn::int32 col = 0; col < 3; ++col) {
+        ReplayGrid->Cell(col, 0) = ReplayRows[0][static_cast<std::size_t>(col)];
+    }
 }
 
 std::filesystem::path UCONFIG::ReplayFolder() const {
@@ -60,6 +66,7 @@ void UCONFIG::RefreshReplayList() {
         ReplayRows.push_back(ZT_GRID_ROW{IntToString(static_cast<hvn::int32>(i), 0), isFolder ? U"D" : U"F",
                                          isFolder ? U"<" + name + U">" : name});
     }
+    ZT_FillGrid(ReplayGrid, ReplayRows);
 }
 
 void UCONFIG::OnReplayButton(COMPONENT* sender) {

@@ -1,10 +1,13 @@
 // The options window's Achievement and LeaderBoard pages: viewers of what the Steam wrapper
 // holds, filled only when their "Show" button is pressed. Without a wrapper the achievement
 // list stays empty and a leaderboard download only renumbers the rank column.
+#include <algorithm>
+
 #include "QD/qd_project.hpp"
 #include "framework/core/unicode.hpp"
 #include "ruk/button.hpp"
 #include "ruk/combobox.hpp"
+#include "ruk/grid.hpp"
 #include "ruk/label.hpp"
 #include "ruk/number_text.hpp"
 #include "ruk/panel.hpp"
@@ -19,8 +22,12 @@ void UCONFIG::BuildSteamPages(PANEL* achievements, PANEL* leaderboard) {
     const hvn::String show = LanguageText(U"GAME.STEAM_DOWNLOAD");
     PANEL* bar = ZT_MakePanel(this, achievements, {0, 0, 100, 20}, 1);
     ZT_MakeButton(this, bar, {0, 0, 80, 20}, show, AchievementShowId);
-    // FIXME: the achievement grid (icon, progress, name and description) once grids exist.
+    AchievementGrid = ZT_MakeGrid(this, achievements, {34, 70, 400}, 1, 11, 34, true, 1);
+    EVENT::Bind(AchievementGrid->PaintEvent, this, "PaintAchieve");
     AchievementRows.assign(1, ZT_GRID_ROW{U"Icon", U"Progress", U"Name\nDescription"});
+    for (hvn::int32 col = 0; col < 3; ++col) {
+        AchievementGrid->Cell(col, 0) = AchievementRows[0][static_cast<std::size_t>(col)];
+    }
 
     bar = ZT_MakePanel(this, leaderboard, {0, 0, 100, 20}, 1);
     ZT_MakeButton(this, bar, {0, 0, 80, 20}, show, LeaderboardShowId);
@@ -35,9 +42,11 @@ void UCONFIG::BuildSteamPages(PANEL* achievements, PANEL* leaderboard) {
     CountLabel = ZT_MakeLabel(this, bar, {375, 0, 40, 20}, U"MAX:0", 3);
     CountLabel->SetAutoWidth(true);
     CountLabel->SetCaption(U"MAX:0");
-    // FIXME: the leaderboard grid once grids exist; its rows follow LeaderboardRows.
+    LeaderboardGrid = ZT_MakeGrid(this, leaderboard, {33, 33, 432}, 2, RowsPerPage + 1, RowHeight, false, 2);
+    EVENT::Bind(LeaderboardGrid->PaintEvent, this, "PaintRanking");
     LeaderboardRows.assign(static_cast<std::size_t>(RowsPerPage) + 1, ZT_GRID_ROW{});
     LeaderboardRows[0] = ZT_GRID_ROW{U"Rank", U"Icon", U"Score\nName"};
+    ZT_FillGrid(LeaderboardGrid, LeaderboardRows);
 }
 
 void UCONFIG::FillBoardChooser() {
@@ -58,12 +67,14 @@ void UCONFIG::ShowAchievements() {
     AchievementRows.resize(1);
     const STEAM* steam = STEAM::Instance();
     if (steam == nullptr) {
+        ZT_FillGrid(AchievementGrid, AchievementRows);
         return;
     }
     for (const STEAM_ACHIEVEMENT& a : steam->Achievements()) {
         AchievementRows.push_back(
             ZT_GRID_ROW{hvn::String(), ZT_ProgressText(a.statValue, a.progressMax), a.displayName + U"\n" + a.description});
     }
+    ZT_FillGrid(AchievementGrid, AchievementRows);
 }
 
 void UCONFIG::ShowLeaderboard() {
@@ -89,6 +100,11 @@ void UCONFIG::StepLeaderboard(ZT_PAGE_STEP step) {
 }
 
 void UCONFIG::DownloadLeaderboard() {
+    FetchLeaderboard();
+    ZT_FillGrid(LeaderboardGrid, LeaderboardRows);
+}
+
+void UCONFIG::FetchLeaderboard() {
     LeaderboardRows.resize(static_cast<std::size_t>(RowsPerPage) + 1);
     for (hvn::int32 j = 0; j < RowsPerPage; ++j) {
         LeaderboardRows[static_cast<std::size_t>(j) + 1] = ZT_GRID_ROW{IntToString(FirstShown + j + 1, 0), hvn::String(), hvn::String()};

@@ -7,6 +7,7 @@
 #include "ruk/caption.hpp"
 #include "ruk/checkbox.hpp"
 #include "ruk/combobox.hpp"
+#include "ruk/grid.hpp"
 #include "ruk/label.hpp"
 #include "ruk/page.hpp"
 #include "ruk/panel.hpp"
@@ -150,14 +151,30 @@ void UCONFIG::Build() {
     }
     Align(Rect);
     Realign();
-    // FIXME: the leaderboard grid's row count follows its height once grids exist; until then the
-    // page keeps its initial seven rows.
+    FitLeaderboardGrid();
     Pages->SetPageIndex(0);
     if (project.GUITRANS) {
         MakeTransparent(Pages);
         MakeTransparent(ButtonPanel);
     }
     // FIXME: the background image named by CONFIGNAME needs the archive's texture loading.
+}
+
+void UCONFIG::FitLeaderboardGrid() {
+    // The page is laid out only while shown: take the grid's height from the page's pane.
+    const hvn::int32 height = LeaderboardGrid->Rect.h;
+    const hvn::int32 rows = height / RowHeight;
+    if (rows < 2) {
+        return;
+    }
+    LeaderboardGrid->SetRowCount(rows);
+    LeaderboardGrid->ApplySize();
+    RowsPerPage = rows - 1;
+    LeaderboardRows.resize(static_cast<std::size_t>(rows));
+    for (hvn::int32 j = 0; j < RowsPerPage; ++j) {
+        LeaderboardRows[static_cast<std::size_t>(j) + 1][0] = IntToString(FirstShown + j + 1, 0);
+    }
+    ZT_FillGrid(LeaderboardGrid, LeaderboardRows);
 }
 
 void UCONFIG::OnEvent(EVENT& event, COMPONENT* sender) {
@@ -167,6 +184,7 @@ void UCONFIG::OnEvent(EVENT& event, COMPONENT* sender) {
     static const hvn::uint32 Effect = EventId("OnEffect");
     static const hvn::uint32 EffectL = EventId("OnEffectL");
     static const hvn::uint32 EffectR = EventId("OnEffectR");
+    static const hvn::uint32 DoubleClick = EventId("OnDblClk");
     if (event.Id == ButtonEvent) {
         OnButtonEvent(sender);
     } else if (event.Id == PageChanged) {
@@ -176,6 +194,10 @@ void UCONFIG::OnEvent(EVENT& event, COMPONENT* sender) {
         }
         if (page == 4) {
             RefreshReplayList();
+        }
+    } else if (event.Id == DoubleClick) {
+        if (sender == ReplayGrid && ReplayGrid != nullptr) {
+            OnReplayDoubleClick(ReplayGrid->CurCol, ReplayGrid->CurRow);
         }
     } else if (event.Id == ChangePad) {
         OnChangePad();

@@ -23,6 +23,7 @@ namespace ruk {
 class BUTTON;
 class CHECKBOX;
 class COMBOBOX;
+class GRID;
 class LABEL;
 class PAGE;
 class PANEL;
@@ -132,7 +133,9 @@ public:
     ZT_NUMBER_FIELD Contrast{50, 20, 80, 10, 9};
     ZT_NUMBER_FIELD Saturate{50, 0, 100, 10, 10};
 
-    // Achievement and leaderboard pages.
+    // Achievement and leaderboard pages: each grid shows its rows (header included).
+    GRID* AchievementGrid = nullptr;
+    GRID* LeaderboardGrid = nullptr;
     std::vector<ZT_GRID_ROW> AchievementRows;
     COMBOBOX* BoardChooser = nullptr;
     LABEL* CountLabel = nullptr;
@@ -146,8 +149,9 @@ public:
 
     // Replay page.
     COMBOBOX* DriveChooser = nullptr;
+    GRID* ReplayGrid = nullptr;
     std::vector<ZT_REPLAY_ENTRY> ReplayList;
-    // Header and one row per entry: number, "D" or "F", the name.
+    // The grid's rows: the header and one per entry: number, "D" or "F", the name.
     std::vector<ZT_GRID_ROW> ReplayRows;
 
 private:
@@ -162,6 +166,10 @@ private:
     void FillBoardChooser();
     void OnChangePad();
     void DownloadLeaderboard();
+    // The rows of the current page from the wrapper's downloaded entries.
+    void FetchLeaderboard();
+    // The leaderboard grid's rows follow its height once the window is laid out.
+    void FitLeaderboardGrid();
     void FillPadCombo(COMBOBOX* combo, hvn::int32 pad);
     void MakeNumberView(ZT_NUMBER_FIELD& field, COMPONENT* parent, const RECT& bounds, const char32_t* key);
     ZT_NUMBER_FIELD* EffectField(hvn::int32 id);

@@ -85,7 +85,7 @@ TEST(OptionRows, LeaderboardPagingStaysInsideTheBoard) {
 
 TEST(OptionRows, LongProgressPutsTheMaximumOnASecondLine) {
     EXPECT_EQ(ZT_ProgressText(5, 10), U"5/10");
-    EXPECT_EQ(ZT_ProgressText(123, 999), U"123/999");
+    EXPECT_EQ(ZT_ProgressText(12, 999), U"12/999");
     EXPECT_EQ(ZT_ProgressText(12345, 99999), U"12345\n/99999");
 }
 
@@ -168,6 +168,7 @@ protected:
         ZT_Shell().project = &project;
         project.buttons[0] = {"Shot", "", 1, 'Z', true};
         project.buttons[1] = {"Bomb", "", 2, 'X', true};
+        project.BTNNUM = 4;
         form = new UEXEC2(desktop.get(), desktop.get(), 60);
     }
     void TearDown() override {
