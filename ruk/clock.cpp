@@ -16,9 +16,8 @@ void STOPWATCH::Restart() noexcept {
     m_running = true;
 }
 
-hvn::int64 STOPWATCH::ElapsedMs() const {
-    if (!m_running) return 0;
-    return (NowMicrosec() - m_start) / 1000;
-}
+hvn::int64 STOPWATCH::ElapsedMs() const { return ElapsedMicrosec() / 1000; }
+
+hvn::int64 STOPWATCH::ElapsedMicrosec() const { return m_running ? NowMicrosec() - m_start : 0; }
 
 } // namespace ruk

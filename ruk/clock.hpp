@@ -16,6 +16,8 @@ public:
     bool IsRunning() const noexcept { return m_running; }
     // Whole milliseconds since Restart; 0 when not running.
     hvn::int64 ElapsedMs() const;
+    // Microseconds since Restart; 0 when not running.
+    hvn::int64 ElapsedMicrosec() const;
 
 private:
     hvn::int64 m_start = 0;

@@ -1,6 +1,9 @@
 #include "ruk/input_source.hpp"
 
+#include "framework/core/clipboard.hpp"
 #include "framework/core/cursor.hpp"
+#include "framework/core/engine.hpp"
+#include "framework/core/engine_interfaces.hpp"
 #include "framework/core/key.hpp"
 #include "framework/core/mouse.hpp"
 #include "framework/core/text_input.hpp"
@@ -31,6 +34,23 @@ bool FRAMEWORK_INPUT::KeyDown(hvn::uint8 code) { return KeyboardKey(code).down()
 bool FRAMEWORK_INPUT::KeyUp(hvn::uint8 code) { return KeyboardKey(code).up(); }
 bool FRAMEWORK_INPUT::KeyHeld(hvn::uint8 code) { return KeyboardKey(code).pressed(); }
 bool FRAMEWORK_INPUT::HasEditingText() { return !hvn::TextInput::GetEditingText().empty(); }
+hvn::int64 INPUT_SOURCE::KeyHeldMicrosec(hvn::uint8 code) {
+    return static_cast<hvn::int64>(KeyboardKey(code).pressedDuration().count() * 1e6);
+}
+size_t INPUT_SOURCE::UpdateText(hvn::String& text, size_t cursor, hvn::uint32 flags) {
+    return hvn::TextInput::UpdateText(text, cursor, flags);
+}
+hvn::String INPUT_SOURCE::EditingText() { return hvn::TextInput::GetEditingText(); }
+std::pair<hvn::int32, hvn::int32> INPUT_SOURCE::EditingTarget() { return hvn::TextInput::GetEditingTarget(); }
+std::vector<hvn::String> INPUT_SOURCE::Candidates() {
+    const hvn::HalvernEngine* engine = hvn::HalvernEngine::instance;
+    if (!engine || !engine->getTextInput()) return {};
+    const auto& list = engine->getTextInput()->getCandidates();
+    return std::vector<hvn::String>(list.begin(), list.end());
+}
+bool INPUT_SOURCE::GetClipboardText(hvn::String& text) { return hvn::Clipboard::GetText(text); }
+void INPUT_SOURCE::SetClipboardText(const hvn::String& text) { hvn::Clipboard::SetText(text); }
+
 hvn::int64 FRAMEWORK_INPUT::NowMicrosec() { return static_cast<hvn::int64>(hvn::Time::GetMicrosec()); }
 
 } // namespace ruk

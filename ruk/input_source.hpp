@@ -3,7 +3,10 @@
 // and time. FRAMEWORK_INPUT reads the framework; tests give the desktop their own source, so
 // clicks, drags and double-click timings run on a hand-driven clock.
 #include <span>
+#include <utility>
+#include <vector>
 
+#include "framework/core/string.hpp"
 #include "framework/core/types.hpp"
 #include "framework/math/vector2d.hpp"
 
@@ -55,6 +58,21 @@ public:
     // (a key chooses the item at its position).
     virtual hvn::int32 PressedPadButton() { return 0; }
     virtual std::span<const hvn::int32> KeyNameCodes() { return {}; }
+
+    // For the text fields; by default the framework's. How long the key has been held, in
+    // microseconds (0 when it is not held).
+    virtual hvn::int64 KeyHeldMicrosec(hvn::uint8 code);
+    // Inserts the characters typed in this frame at `cursor` (hvn::TextInputMode flags) and
+    // returns the new cursor.
+    virtual size_t UpdateText(hvn::String& text, size_t cursor, hvn::uint32 flags);
+    // The IME composition of this frame, the clause under conversion (start, length) and the
+    // candidate list.
+    virtual hvn::String EditingText();
+    virtual std::pair<hvn::int32, hvn::int32> EditingTarget();
+    virtual std::vector<hvn::String> Candidates();
+    // The clipboard's text without carriage returns; true when it is not empty.
+    virtual bool GetClipboardText(hvn::String& text);
+    virtual void SetClipboardText(const hvn::String& text);
 };
 
 class FRAMEWORK_INPUT final : public INPUT_SOURCE {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/engine.hpp"
+#include "framework/core/text_input.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "ruk/desktop.hpp"
 
@@ -37,7 +38,7 @@ public:
     bool KeyDown(hvn::uint8 c) override { return keysDown.contains(c); }
     bool KeyUp(hvn::uint8 c) override { return keysUp.contains(c); }
     bool KeyHeld(hvn::uint8 c) override { return keysHeld.contains(c); }
-    bool HasEditingText() override { return editing; }
+    bool HasEditingText() override { return editing || !composition.empty(); }
     hvn::int64 NowMicrosec() override { return now; }
 
     // What the shell would supply: pads, the pad control pressed this frame, the key-name codes.
@@ -47,6 +48,35 @@ public:
     PAD_STATE Pad(hvn::int32 index) override { return index >= 0 && index < 4 ? pads[index] : PAD_STATE{}; }
     hvn::int32 PressedPadButton() override { return padPressed; }
     std::span<const hvn::int32> KeyNameCodes() override { return keyNameCodes; }
+
+    // What the text fields read: when each held key went down, the characters typed in this
+    // frame, the IME composition and its target clause, and a clipboard of its own unless the
+    // real one is asked for.
+    std::map<hvn::uint8, hvn::int64> keyDownAt;
+    hvn::String typed;
+    hvn::String composition;
+    std::pair<hvn::int32, hvn::int32> target{0, 0};
+    hvn::String clipboard;
+    bool realClipboard = false;
+    hvn::int64 KeyHeldMicrosec(hvn::uint8 c) override {
+        const auto it = keyDownAt.find(c);
+        return keysHeld.contains(c) && it != keyDownAt.end() ? now - it->second : 0;
+    }
+    size_t UpdateText(hvn::String& text, size_t cursor, hvn::uint32 flags) override {
+        return hvn::TextInput::ApplyChars(text, cursor, typed, flags);
+    }
+    hvn::String EditingText() override { return composition; }
+    std::pair<hvn::int32, hvn::int32> EditingTarget() override { return target; }
+    std::vector<hvn::String> Candidates() override { return {}; }
+    bool GetClipboardText(hvn::String& text) override {
+        if (realClipboard) return INPUT_SOURCE::GetClipboardText(text);
+        text = clipboard;
+        return !text.empty();
+    }
+    void SetClipboardText(const hvn::String& text) override {
+        if (realClipboard) INPUT_SOURCE::SetClipboardText(text);
+        else clipboard = text;
+    }
 };
 
 // A component that logs the messages it is sent, by name, into a shared log.
