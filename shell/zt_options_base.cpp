@@ -5,7 +5,10 @@
 #include "QD/qd_project.hpp"
 #include "framework/core/file_system.hpp"
 #include "ruk/checkbox.hpp"
+#include "ruk/button.hpp"
 #include "ruk/combobox.hpp"
+#include "ruk/edit.hpp"
+#include "ruk/editbox.hpp"
 #include "ruk/label.hpp"
 #include "ruk/language.hpp"
 #include "ruk/panel.hpp"
@@ -61,12 +64,34 @@ hvn::int32 EffectiveLanguage() {
 
 } // namespace
 
-void UCONFIG::MakeNumberView(ZT_NUMBER_FIELD& field, COMPONENT* parent, const RECT& bounds, const char32_t* key) {
-    // FIXME: an edit box with its label on the left; until then a label pair shows the value.
-    ZT_MakeLabel(this, parent, {bounds.x, bounds.y, 80, bounds.h}, LanguageText(key), RightCentre);
-    field.View = ZT_MakeLabel(this, parent, {bounds.x + 82, bounds.y, bounds.w - 82, bounds.h}, {}, 3);
-    field.View->Id = field.Id;
-    field.Apply(field.Value);
+void UCONFIG::MakeNumberBox(ZT_NUMBER_FIELD& field, COMPONENT* parent, const RECT& bounds, const char32_t* key,
+                            bool spinner) {
+    auto* box = new EDITBOX(this, parent);
+    box->SetBounds(bounds);
+    box->Id = field.Id;
+    box->Label->SetBounds({0, 0, 80, bounds.h});
+    box->Label->SetTextAlign(RightCentre);
+    box->Label->SetCaption(LanguageText(key));
+    box->SetLabelPosition(2);
+    box->SetBevelStyle(0);
+    if (spinner) {
+        box->SetGlyphButtonVisible(true);
+        box->GlyphButton->SetGlyph(0);
+        box->GlyphButton->SetCaption(U"<");
+        box->DotsButton->SetCaption(U">");
+        box->GlyphButton->SetCanFocus(false);
+        box->DotsButton->SetCanFocus(false);
+        EVENT::Bind(box->GlyphClickEvent, this, "OnEffectL");
+        EVENT::Bind(box->DotsClickEvent, this, "OnEffectR");
+        box->GlyphDblClickEvent.Name.clear();
+        box->DotsDblClickEvent.Name.clear();
+        EVENT::Bind(box->Edit->EditFinishEvent, this, "OnEffect");
+        EVENT::Bind(box->Edit->EditChangeEvent, this, "OnEffect");
+    } else {
+        box->SetButtonVisible(false);
+    }
+    box->Edit->SetIntRange(field.Value, field.Min, field.Max, field.Step);
+    field.Box = box;
 }
 
 void UCONFIG::FillPadCombo(COMBOBOX* combo, hvn::int32 pad) {
@@ -91,8 +116,8 @@ void UCONFIG::BuildBasePage(PANEL* panel) {
                  LanguageText(U"GAME.CONFIG_VER") + U" " + SjisToString(project.VERSION), RightCentre);
     ZT_MakeLabel(this, panel, {300, 25, 98, 20}, LanguageText(U"MAIN.CUSTOM_LANG"), RightCentre);
     Language = ZT_MakeCombo(this, panel, {400, 25, 100, 20}, {U"Auto", U"English", U"\u65E5\u672C\u8A9E"}, nullptr);
-    MakeNumberView(MusicVolume, panel, {299, 49, 202, 22}, U"GAME.CONFIG_VOL_BGM");
-    MakeNumberView(EffectVolume, panel, {299, 74, 202, 22}, U"GAME.CONFIG_VOL_SE");
+    MakeNumberBox(MusicVolume, panel, {299, 49, 202, 22}, U"GAME.CONFIG_VOL_BGM", false);
+    MakeNumberBox(EffectVolume, panel, {299, 74, 202, 22}, U"GAME.CONFIG_VOL_SE", false);
     ZT_MakeLabel(this, panel, {300, 100, 98, 20}, LanguageText(U"GAME.CONFIG_SCREEN"), RightCentre);
     WindowScale = ZT_MakeCombo(this, panel, {400, 100, 100, 20},
                                Texts({U"GAME.SYSTEM_RATIO_DEFAULT", U"GAME.SYSTEM_RATIO_00", U"GAME.SYSTEM_RATIO_01",
@@ -190,8 +215,8 @@ void UCONFIG::ApplyBasePage() {
     s.Lang = Language->ItemIndex - 1;
     s.SizeScale = WindowScale->ItemIndex;
     s.AnalogSens = std::clamp(Sensitivity->ItemIndex, 0, 2);
-    s.VolBgm = MusicVolume.Value;
-    s.VolSe = EffectVolume.Value;
+    s.VolBgm = MusicVolume.Read();
+    s.VolSe = EffectVolume.Read();
     project.VIBRATION = VibrationBox->Checked != 0;
     project.BACKGROUND = BackgroundBox->Checked != 0;
     if (LANGUAGE* language = LANGUAGE::Instance()) {

@@ -19,17 +19,17 @@ void UCONFIG::BuildEffectPage(PANEL* panel) {
         return box;
     };
     CrtBox = check({0, 10, 98, 20}, U"GAME.CONFIG_CONF11");
-    MakeNumberView(Surface, panel, {0, 30, 160, 20}, U"GAME.CONFIG_CONF12");
-    MakeNumberView(ColorShift, panel, {0, 50, 160, 20}, U"GAME.CONFIG_CONF13");
-    MakeNumberView(Overscan, panel, {0, 70, 160, 20}, U"GAME.CONFIG_CONF14");
-    MakeNumberView(Scanline, panel, {0, 100, 160, 20}, U"GAME.CONFIG_CONF15");
+    MakeNumberBox(Surface, panel, {0, 30, 160, 20}, U"GAME.CONFIG_CONF12", true);
+    MakeNumberBox(ColorShift, panel, {0, 50, 160, 20}, U"GAME.CONFIG_CONF13", true);
+    MakeNumberBox(Overscan, panel, {0, 70, 160, 20}, U"GAME.CONFIG_CONF14", true);
+    MakeNumberBox(Scanline, panel, {0, 100, 160, 20}, U"GAME.CONFIG_CONF15", true);
     ZT_MakeLabel(this, panel, {0, 120, 80, 20}, LanguageText(U"GAME.CONFIG_CONF16"), RightCentre);
     ScanlineType = ZT_MakeCombo(this, panel, {81, 120, 78, 20}, {U"Type-A", U"Type-B", U"Type-C(omit)"}, "OnEffect");
     FlickerBox = check({0, 140, 98, 20}, U"GAME.CONFIG_CONF17");
     AdjustBox = check({0, 180, 98, 20}, U"GAME.CONFIG_CONF21");
-    MakeNumberView(Brightness, panel, {0, 200, 160, 20}, U"GAME.CONFIG_CONF18");
-    MakeNumberView(Contrast, panel, {0, 220, 160, 20}, U"GAME.CONFIG_CONF19");
-    MakeNumberView(Saturate, panel, {0, 240, 160, 20}, U"GAME.CONFIG_CONF20");
+    MakeNumberBox(Brightness, panel, {0, 200, 160, 20}, U"GAME.CONFIG_CONF18", true);
+    MakeNumberBox(Contrast, panel, {0, 220, 160, 20}, U"GAME.CONFIG_CONF19", true);
+    MakeNumberBox(Saturate, panel, {0, 240, 160, 20}, U"GAME.CONFIG_CONF20", true);
     const std::vector<hvn::String> filters{LanguageText(U"GAME.CONFIG_CONF25"), LanguageText(U"GAME.CONFIG_CONF26")};
     ZT_MakeLabel(this, panel, {210, 10, 100, 20}, LanguageText(U"GAME.CONFIG_CONF23"), 3)->SetAutoWidth(true);
     FilterA = ZT_MakeCombo(this, panel, {210, 30, 100, 20}, filters, "OnEffect");
@@ -61,15 +61,15 @@ void UCONFIG::ApplyEffectPage() {
     ZT_PLAYER_SETTINGS& s = *m_settings;
     s.CrtEffect = CrtBox->Checked != 0 ? 1 : 0;
     s.Flicker = FlickerBox->Checked != 0 ? 1 : 0;
-    s.ColorShiftN = ColorShift.Value;
-    s.OverscanN = Overscan.Value;
-    s.SurfaceN = Surface.Value;
-    s.ScanlineN = Scanline.Value;
+    s.ColorShiftN = ColorShift.Read();
+    s.OverscanN = Overscan.Read();
+    s.SurfaceN = Surface.Read();
+    s.ScanlineN = Scanline.Read();
     s.ScanlineE = ScanlineType->ItemIndex;
     s.Adjust = AdjustBox->Checked != 0 ? 1 : 0;
-    s.Brightness = Brightness.Value;
-    s.Contrast = Contrast.Value;
-    s.Saturate = Saturate.Value;
+    s.Brightness = Brightness.Read();
+    s.Contrast = Contrast.Read();
+    s.Saturate = Saturate.Read();
     s.FilterA = FilterA->ItemIndex;
     s.FilterB = FilterB->ItemIndex;
     m_project->VIBRATION = VibrationBox->Checked != 0;
@@ -88,7 +88,7 @@ ZT_NUMBER_FIELD* UCONFIG::EffectField(hvn::int32 id) {
 
 void UCONFIG::StepEffect(hvn::int32 id, hvn::int32 delta) {
     if (ZT_NUMBER_FIELD* field = EffectField(id)) {
-        field->Apply(field->Value + delta);
+        field->Apply(field->Read() + delta);
     }
     ApplyEffectPage();
 }

@@ -7,6 +7,7 @@
 #include "framework/core/unicode.hpp"
 #include "ruk/button.hpp"
 #include "ruk/combobox.hpp"
+#include "ruk/edit.hpp"
 #include "ruk/grid.hpp"
 #include "ruk/label.hpp"
 #include "ruk/number_text.hpp"
@@ -34,9 +35,12 @@ void UCONFIG::BuildSteamPages(PANEL* achievements, PANEL* leaderboard) {
     BoardChooser = ZT_MakeCombo(this, bar, {85, 0, 160, 20}, {}, nullptr);
     ZT_MakeButton(this, bar, {250, 0, 20, 20}, U"<<", FirstPageId);
     ZT_MakeButton(this, bar, {270, 0, 20, 20}, U"<", PreviousPageId);
-    // FIXME: a read-only edit once edit fields exist.
-    RankView = ZT_MakeLabel(this, bar, {290, 0, 40, 20}, U"0", 4);
-    RankView->Id = RankEditId;
+    RankEdit = new EDIT(this, bar);
+    RankEdit->SetBounds({290, 0, 40, 20});
+    RankEdit->SetIntRange(0, 0, 0, 10);
+    RankEdit->SetReadOnly(true);
+    RankEdit->Id = RankEditId;
+    EVENT::Bind(RankEdit->EditFinishEvent, this, "EditFinish");
     ZT_MakeButton(this, bar, {330, 0, 20, 20}, U">", NextPageId);
     ZT_MakeButton(this, bar, {350, 0, 20, 20}, U">>", LastPageId);
     CountLabel = ZT_MakeLabel(this, bar, {375, 0, 40, 20}, U"MAX:0", 3);
@@ -87,15 +91,20 @@ void UCONFIG::ShowLeaderboard() {
                 ? steam->Leaderboards()[static_cast<std::size_t>(SelectedBoard)].entryCount
                 : 0;
         CountLabel->SetCaption(U"MAX:" + IntToString(count, 0));
-        RankView->SetCaption(IntToString(FirstShown + 1, 0));
+        ShowRank();
         FirstShown = 0;
         EntryCount = count;
     }
 }
 
+void UCONFIG::ShowRank() {
+    RankEdit->Value = FirstShown + 1;
+    RankEdit->ApplyNumber(false);
+}
+
 void UCONFIG::StepLeaderboard(ZT_PAGE_STEP step) {
     FirstShown = ZT_StepLeaderboardPage(step, FirstShown, EntryCount, RowsPerPage);
-    RankView->SetCaption(IntToString(FirstShown + 1, 0));
+    ShowRank();
     DownloadLeaderboard();
 }
 

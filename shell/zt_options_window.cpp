@@ -7,6 +7,8 @@
 #include "ruk/caption.hpp"
 #include "ruk/checkbox.hpp"
 #include "ruk/combobox.hpp"
+#include "ruk/edit.hpp"
+#include "ruk/editbox.hpp"
 #include "ruk/grid.hpp"
 #include "ruk/label.hpp"
 #include "ruk/page.hpp"
@@ -19,9 +21,17 @@ namespace ruk {
 
 void ZT_NUMBER_FIELD::Apply(hvn::int32 value) {
     Value = (Min == 0 && Max == 0) ? value : std::clamp(value, Min, Max);
-    if (View != nullptr) {
-        View->SetCaption(IntToString(Value, 0));
+    if (Box != nullptr) {
+        Box->Edit->Value = Value;
+        Box->Edit->ApplyNumber(false);
     }
+}
+
+hvn::int32 ZT_NUMBER_FIELD::Read() {
+    if (Box != nullptr) {
+        Value = Box->Edit->Value;
+    }
+    return Value;
 }
 
 void MakeTransparent(COMPONENT* component) {

@@ -23,24 +23,26 @@ namespace ruk {
 class BUTTON;
 class CHECKBOX;
 class COMBOBOX;
+class EDIT;
+class EDITBOX;
 class GRID;
 class LABEL;
 class PAGE;
 class PANEL;
 class UEXEC2;
 
-// A number field of the window: its value with the range and step that clamp it.
-// FIXME: the toolkit's edit boxes take this over once they exist; until then the field holds
-// the value itself and the page shows it on a label.
+// A number field of the window: an edit box in integer mode over the value's range and step.
 struct ZT_NUMBER_FIELD {
     hvn::int32 Value = 0;
     hvn::int32 Min = 0;
     hvn::int32 Max = 100;
     hvn::int32 Step = 10;
     hvn::int32 Id = 0;
-    LABEL* View = nullptr;
-    // Value clamped into the range, then shown.
+    EDITBOX* Box = nullptr;
+    // Value clamped into the range and shown.
     void Apply(hvn::int32 value);
+    // The edit's committed value.
+    hvn::int32 Read();
 };
 
 // One row of a three-column list page (achievements, leaderboard, replays).
@@ -139,7 +141,7 @@ public:
     std::vector<ZT_GRID_ROW> AchievementRows;
     COMBOBOX* BoardChooser = nullptr;
     LABEL* CountLabel = nullptr;
-    LABEL* RankView = nullptr; // FIXME: the rank edit once edit fields exist
+    EDIT* RankEdit = nullptr;
     std::vector<hvn::int32> BoardMap;
     std::vector<ZT_GRID_ROW> LeaderboardRows;
     hvn::int32 RowsPerPage = 7;
@@ -168,10 +170,15 @@ private:
     void DownloadLeaderboard();
     // The rows of the current page from the wrapper's downloaded entries.
     void FetchLeaderboard();
+    // The rank edit shows the first rank of the page.
+    void ShowRank();
     // The leaderboard grid's rows follow its height once the window is laid out.
     void FitLeaderboardGrid();
     void FillPadCombo(COMBOBOX* combo, hvn::int32 pad);
-    void MakeNumberView(ZT_NUMBER_FIELD& field, COMPONENT* parent, const RECT& bounds, const char32_t* key);
+    // An edit box with its label on the left; `spinner` adds the "<" and ">" buttons of the
+    // Effect page, else the side buttons stay hidden.
+    void MakeNumberBox(ZT_NUMBER_FIELD& field, COMPONENT* parent, const RECT& bounds, const char32_t* key,
+                       bool spinner);
     ZT_NUMBER_FIELD* EffectField(hvn::int32 id);
     std::filesystem::path ReplayFolder() const;
     void SetReplayFolder(const hvn::String& folder);

@@ -16,6 +16,8 @@
 #include "ruk/button.hpp"
 #include "ruk/checkbox.hpp"
 #include "ruk/combobox.hpp"
+#include "ruk/edit.hpp"
+#include "ruk/editbox.hpp"
 #include "ruk/label.hpp"
 #include "ruk/language.hpp"
 #include "ruk/number_text.hpp"
@@ -329,12 +331,27 @@ TEST_F(OptionsWindow, EffectValuesStayInTheirRanges) {
     window->StepEffect(window->Contrast.Id, -10);
     EXPECT_EQ(Settings().Brightness, 80);
     EXPECT_EQ(Settings().Contrast, 20);
-    window->Surface.Apply(55); // a typed value keeps its units
-    window->Saturate.Apply(-5);
-    window->ApplyEffectPage();
+    // Typed values are committed as they are, clamped into the range; the step is only the
+    // buttons' and the wheel's.
+    const auto type = [](ruk::ZT_NUMBER_FIELD& field, const char32_t* text) {
+        ruk::EDIT* edit = field.Box->Edit;
+        edit->SetText(text);
+        edit->ApplyNumber(true);
+        edit->EditFinishEvent.Fire(edit);
+    };
+    type(window->Surface, U"55");
     EXPECT_EQ(Settings().SurfaceN, 55);
+    type(window->Surface, U"150");
+    EXPECT_EQ(Settings().SurfaceN, 100);
+    EXPECT_EQ(window->Surface.Box->Edit->GetEditText(), U"100");
+    type(window->Saturate, U"-5");
     EXPECT_EQ(Settings().Saturate, 0);
-    EXPECT_EQ(window->Surface.View->Caption, U"55");
+    type(window->Contrast, U"abc"); // not a number: 0, clamped to the minimum
+    EXPECT_EQ(Settings().Contrast, 20);
+    // The ">" button of an edit box steps its value.
+    window->Surface.Box->Edit->Value = 60;
+    window->Surface.Box->DotsClickEvent.Fire(window->Surface.Box);
+    EXPECT_EQ(Settings().SurfaceN, 70);
 }
 
 TEST_F(OptionsWindow, ResetRestoresTheProjectsDefaultsAndQuitKeepsTheWindow) {
@@ -485,7 +502,7 @@ TEST_F(OptionsLeaderboard, PagesThroughThirtyEntriesSevenAtATime) {
                             Step{UCONFIG::PreviousPageId, 16, " 17 24"}, Step{UCONFIG::FirstPageId, 0, " 1 8"}}) {
         Press(step.id);
         EXPECT_EQ(window->FirstShown, step.first);
-        EXPECT_EQ(window->RankView->Caption, ruk::IntToString(step.first + 1, 0));
+        EXPECT_EQ(window->RankEdit->GetEditText(), ruk::IntToString(step.first + 1, 0));
         EXPECT_EQ(window->LeaderboardRows[1][0], ruk::IntToString(step.first + 1, 0));
         const std::string calls = Calls();
         EXPECT_NE(calls.rfind(std::string("DownloadLeaderboardEntries 502 0") + step.request), std::string::npos)
