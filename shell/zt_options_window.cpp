@@ -247,6 +247,15 @@ void UCONFIG::OnButtonEvent(COMPONENT* sender) {
     }
 }
 
+bool UCONFIG::AnyListOpen() const {
+    for (const COMPONENT* component : OwnedObjects) {
+        if (const auto* combo = dynamic_cast<const COMBOBOX*>(component); combo != nullptr && combo->Popup != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void UCONFIG::Paint() {
     UCOMMON::Paint();
     ApplyClientScissor();

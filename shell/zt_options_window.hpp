@@ -83,6 +83,9 @@ public:
     // "<" or ">" of an effect field: its value moves by delta, clamped.
     void StepEffect(hvn::int32 id, hvn::int32 delta);
 
+    // True while any combo box of the window has its list open.
+    bool AnyListOpen() const;
+
     void ShowAchievements();
     void ShowLeaderboard();
     void StepLeaderboard(ZT_PAGE_STEP step);

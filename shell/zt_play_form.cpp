@@ -222,12 +222,20 @@ void UEXEC2::Paint() {
         const hvn::uint32 bit = OptionsBit();
         if (OptionsOpen != 0) {
             device->UpdateMenuInput();
-            if (OptionsWindow != nullptr && (device->Menu.Pressed & bit) != 0) {
+            // The options button decides unless a chooser's list is open (it may be waiting
+            // for that very button); the A+B+X+Y chord resets.
+            hvn::int32 press = -1;
+            if (OptionsWindow != nullptr && device->ResetChordHeld()) {
+                press = ResetButton;
+            } else if (OptionsWindow != nullptr && (device->Menu.Pressed & bit) != 0 && !OptionsWindow->AnyListOpen()) {
                 device->Input.Pressed &= ~bit;
                 device->Menu.Pressed &= ~bit;
-                BUTTON closer(nullptr, nullptr);
-                closer.Id = CloseApplyButton;
-                OnOptionsButton(&closer);
+                press = CloseApplyButton;
+            }
+            if (press >= 0) {
+                BUTTON button(nullptr, nullptr);
+                button.Id = press;
+                OnOptionsButton(&button);
             }
         } else if ((device->Input.Pressed & bit) != 0 || hvn::KeyEscape.down()) {
             device->Input.Pressed &= ~bit;

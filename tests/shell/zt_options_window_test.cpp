@@ -26,6 +26,7 @@
 #include "ruk/panel.hpp"
 #include "shell/zt_key_names.hpp"
 #include "shell/zt_option_rows.hpp"
+#include "shell/zt_pad_poll.hpp"
 #include "shell/zt_options_window.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_replay_folder.hpp"
@@ -33,6 +34,7 @@
 #include "shell/zt_steam.hpp"
 #include "shell/zt_trace.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
+#include "tests/shell/fake_input.hpp"
 
 namespace {
 
@@ -89,6 +91,36 @@ TEST(OptionRows, LongProgressPutsTheMaximumOnASecondLine) {
     EXPECT_EQ(ZT_ProgressText(5, 10), U"5/10");
     EXPECT_EQ(ZT_ProgressText(12, 999), U"12/999");
     EXPECT_EQ(ZT_ProgressText(12345, 99999), U"12345\n/99999");
+}
+
+TEST(ResetChord, FourFaceButtonsOnAnyPad) {
+    struct Case {
+        const char* name;
+        bool xinput;           // the pad is an XInput pad, else a joystick-API pad
+        std::uint32_t xbuttons; // XInput bits held
+        std::int32_t joyCount;  // joystick buttons, the first `held` of them held
+        std::int32_t held;
+        bool useXInput;
+        bool expected;
+    };
+    constexpr std::uint32_t abxy = ZT_XPAD_A | ZT_XPAD_B | ZT_XPAD_X | ZT_XPAD_Y;
+    for (const Case c : {Case{"xinput chord", true, abxy | ZT_XPAD_UP, 0, 0, true, true},
+                         Case{"xinput three", true, ZT_XPAD_A | ZT_XPAD_B | ZT_XPAD_X, 0, 0, true, false},
+                         Case{"joystick chord", false, 0, 8, 4, true, true},
+                         Case{"joystick three held", false, 0, 8, 3, true, false},
+                         Case{"joystick of three buttons", false, 0, 3, 3, true, false},
+                         Case{"xinput pad read as joystick", true, abxy, 0, 0, false, false}}) {
+        ::FakeInput input;
+        if (c.xinput) {
+            input.ConnectXPad(1).buttons = c.xbuttons;
+        } else {
+            ZT_JOYPAD_STATE& pad = input.ConnectJoypad(2, c.joyCount, 2);
+            for (std::int32_t b = 0; b < c.held; ++b) {
+                pad.buttons[static_cast<std::size_t>(b)] = true;
+            }
+        }
+        EXPECT_EQ(ZT_ResetChordHeld(input, {0.5, c.useXInput, true}), c.expected) << c.name;
+    }
 }
 
 struct ScratchDir {
@@ -375,6 +407,12 @@ TEST_F(OptionsWindow, ButtonPanelShowsOnlyOnTheFirstTwoPages) {
         window->Pages->SetPageIndex(page);
         EXPECT_EQ(window->ButtonPanel->Shown, page < 2) << page;
     }
+    // The options button does not decide while a chooser waits for a button.
+    EXPECT_FALSE(window->AnyListOpen());
+    window->ButtonRows[0].Pad->OpenPopup();
+    EXPECT_TRUE(window->AnyListOpen());
+    window->ButtonRows[0].Pad->ClosePopup();
+    EXPECT_FALSE(window->AnyListOpen());
 }
 
 TEST_F(OptionsWindow, ReplayBrowserListsFoldersAndReplaysAndMovesAround) {
