@@ -1,8 +1,12 @@
 #include "shell/zt_options_window.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "QD/qd_project.hpp"
+#include "QD/qd_texture.hpp"
+#include "framework/media/texture.hpp"
 #include "ruk/button.hpp"
 #include "ruk/caption.hpp"
 #include "ruk/checkbox.hpp"
@@ -70,7 +74,28 @@ UCONFIG* ZT_CreateOptionsWindow(COMPONENT* desktop, UEXEC2* playForm, QD_PROJECT
 
 UCONFIG::UCONFIG(COMPONENT* owner, COMPONENT* parent) : UCOMMON(owner, parent) { Name = U"UCONFIG"; }
 
+void UCONFIG::LoadBackground() {
+    if (m_project->CONFIGNAME.empty()) {
+        return;
+    }
+    m_background = std::make_unique<QD_TEXTURE>();
+    m_background->IMAGENAME = m_project->CONFIGNAME;
+    m_background->Acquire();
+    // The archive's loader answers within milliseconds; one that never does must not hang the
+    // game, so the wait is bounded and the window then opens without its picture.
+    constexpr int kMaxWaitMs = 5000;
+    for (int waited = 0; waited < kMaxWaitMs && m_background->Request() >= 0 && !m_background->IsReady(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (m_background->IsReady()) {
+        m_background->Finish();
+    }
+}
+
 UCONFIG::~UCONFIG() {
+    if (m_background) {
+        m_background->Release();
+    }
     if (PlayForm != nullptr && PlayForm->OptionsWindow == this) {
         PlayForm->OptionsWindow = nullptr;
     }
@@ -167,7 +192,7 @@ void UCONFIG::Build() {
         MakeTransparent(Pages);
         MakeTransparent(ButtonPanel);
     }
-    // FIXME: the background image named by CONFIGNAME needs the archive's texture loading.
+    LoadBackground();
 }
 
 void UCONFIG::FitLeaderboardGrid() {
@@ -259,6 +284,10 @@ bool UCONFIG::AnyListOpen() const {
 void UCONFIG::Paint() {
     UCOMMON::Paint();
     ApplyClientScissor();
+    if (m_background && m_background->GetImage() != nullptr && m_background->GetTexture() != nullptr) {
+        const hvn::Point origin = AbsoluteOrigin();
+        m_background->GetTexture()->draw(origin.x + ClientRect.x, origin.y + ClientRect.y);
+    }
 }
 
 } // namespace ruk

@@ -16,6 +16,7 @@
 #include "shell/zt_replay_folder.hpp"
 
 class QD_PROJECT;
+class QD_TEXTURE;
 class ZT_GAME;
 
 namespace ruk {
@@ -167,6 +168,7 @@ private:
     void BuildSteamPages(PANEL* achievements, PANEL* leaderboard);
     void BuildReplayPage(PANEL* panel);
     void WriteControls();
+    void LoadBackground();
     void WriteEffectPage();
     void FillBoardChooser();
     void OnChangePad();
@@ -188,6 +190,8 @@ private:
 
     QD_PROJECT* m_project = nullptr;
     ZT_PLAYER_SETTINGS* m_settings = nullptr;
+    // The project's CONFIGNAME picture behind the controls; null without one.
+    std::unique_ptr<QD_TEXTURE> m_background;
 };
 
 // A new options window on the desktop, without the form's caption bar and client pane, linked

@@ -259,6 +259,7 @@ TEST_F(OptionsWindow, ButtonRowsFollowTheRowFormula) {
         project.buttons[k].enabled = k == 0 || k == 2 || k == 5 || k == 6 || k == 7;
     }
     project.GUIWAKU = false;
+    project.CONFIGNAME = "no such picture.png"; // no archive holds it: the window opens without it
     UCONFIG* window = Open();
     for (std::size_t k = 0; k < window->ButtonRows.size(); ++k) {
         const bool shown = k == 0 || k == 2 || k == 5 || k == 6;
