@@ -196,7 +196,7 @@ void UCONFIG::Build() {
 }
 
 void UCONFIG::FitLeaderboardGrid() {
-    // The page is laid out only while shown: take the grid's height from the page's pane.
+    // A grid too small for a header and a row keeps the rows it has.
     const hvn::int32 height = LeaderboardGrid->Rect.h;
     const hvn::int32 rows = height / RowHeight;
     if (rows < 2) {
