@@ -265,3 +265,27 @@ std::int32_t ZT_GetPressedPadButton(const ZT_INPUT_SOURCE& input, const ZT_PAD_O
     }
     return result;
 }
+
+bool ZT_ResetChordHeld(const ZT_INPUT_SOURCE& input, const ZT_PAD_OPTIONS& options) {
+    constexpr std::uint32_t chord = ZT_XPAD_A | ZT_XPAD_B | ZT_XPAD_X | ZT_XPAD_Y;
+    for (std::int32_t i = 0; i < ZT_PAD_COUNT; ++i) {
+        if (options.useXInput) {
+            const ZT_XPAD_STATE pad = input.XInputPad(i);
+            if (pad.connected) {
+                if ((pad.buttons & chord) == chord) {
+                    return true;
+                }
+                continue;
+            }
+        }
+        if (!options.useDInput) {
+            continue;
+        }
+        const ZT_JOYPAD_STATE pad = input.JoystickPad(i);
+        if (pad.connected && pad.buttonCount >= 4 && pad.buttons[0] && pad.buttons[1] && pad.buttons[2] &&
+            pad.buttons[3]) {
+            return true;
+        }
+    }
+    return false;
+}

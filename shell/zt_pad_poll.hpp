@@ -30,3 +30,7 @@ std::uint32_t ZT_PollKeys(const ZT_INPUT_SOURCE& input, std::span<const ZT_BUTTO
                           std::int32_t moveKey);
 // The pad control code held now, 0 when none; later pads override earlier ones.
 std::int32_t ZT_GetPressedPadButton(const ZT_INPUT_SOURCE& input, const ZT_PAD_OPTIONS& options);
+
+// True while A, B, X and Y are held together on an XInput pad, or the first four buttons on a
+// joystick-API pad that has at least four (the options window's Reset chord).
+bool ZT_ResetChordHeld(const ZT_INPUT_SOURCE& input, const ZT_PAD_OPTIONS& options);

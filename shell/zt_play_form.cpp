@@ -17,8 +17,10 @@
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
 #include "shell/zt_game_screen.hpp"
+#include "shell/zt_options_window.hpp"
 #include "shell/zt_render_sink.hpp"
 #include "shell/zt_screen_mode.hpp"
+#include "shell/zt_settings_reset.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_shell_state.hpp"
@@ -61,35 +63,6 @@ void ShowCursor(bool show) {
     }
 }
 
-// The stand-in's push button: the toolkit's button face with its text centred on it.
-class TEXT_BUTTON final : public BUTTON {
-public:
-    using BUTTON::BUTTON;
-    void Paint() override {
-        BUTTON::Paint();
-        if (!IsDrawable() || Text.empty()) {
-            return;
-        }
-        if (hvn::Font* font = GetFont()) {
-            const RECT a = AbsoluteRect();
-            (*font)(Text).drawAt(a.x + a.w / 2.0, a.y + a.h / 2.0, hvn::ColorF(0.1, 0.1, 0.1, 1.0));
-        }
-    }
-};
-
-BUTTON* MakeOptionsButton(UCOMMON* window, const RECT& bounds, const char32_t* key, const char32_t* fallback,
-                          hvn::int32 id, COMPONENT* receiver) {
-    auto* button = new TEXT_BUTTON(window, window);
-    button->SetBounds(bounds);
-    button->Text = LanguageText(key);
-    if (button->Text.empty()) {
-        button->Text = fallback;
-    }
-    button->Id = id;
-    EVENT::Bind(button->ClickEvent, receiver, "ButtonEvent");
-    return button;
-}
-
 } // namespace
 
 hvn::Rect ZT_LetterboxRect(const hvn::Rect& client, hvn::int32 width, hvn::int32 height) noexcept {
@@ -111,6 +84,9 @@ UEXEC2::UEXEC2(COMPONENT* owner, COMPONENT* parent, hvn::int32 fps) : UCOMMON(ow
 }
 
 UEXEC2::~UEXEC2() {
+    if (OptionsWindow != nullptr) {
+        OptionsWindow->PlayForm = nullptr;
+    }
     if (ZT_Shell().playForm == this) {
         ZT_Shell().playForm = nullptr;
     }
@@ -127,7 +103,6 @@ void UEXEC2::OnEvent(EVENT& event, COMPONENT* sender) {
     if (event.Id == ButtonEvent) {
         OnOptionsButton(sender);
     }
-    // The effect preview events belong to the options window's display page, not built yet.
     UCOMMON::OnEvent(event, sender);
 }
 
@@ -136,12 +111,22 @@ void UEXEC2::OnOptionsButton(COMPONENT* sender) {
         return;
     }
     switch (sender->Id) {
-    case CloseApplyButton: CloseOptions(true); break;
+    case CloseApplyButton:
+        if (OptionsWindow != nullptr) {
+            OptionsWindow->ApplyBasePage();
+        }
+        if (ZT_SHELL_DEVICE* device = ZT_Shell().device) {
+            device->VSync = device->Settings.NoVSync == 0 ? 1 : 0;
+        }
+        CloseOptions(true);
+        break;
     case CloseButtonId: CloseOptions(false); break;
     case ExitButton: hvn::System::Exit(); break;
     case ResetButton:
         if (ZT_SHELL_DEVICE* device = ZT_Shell().device) {
             device->ResetSettings(true);
+        } else if (QD_PROJECT* project = ZT_Shell().project != nullptr ? ZT_Shell().project : m_spareProject.get()) {
+            ZT_ResetSettings(m_spareSettings, *project, true);
         }
         CloseOptions(false);
         break;
@@ -155,21 +140,15 @@ void UEXEC2::OpenOptions() {
     if (desktop == nullptr || OptionsWindow != nullptr) {
         return;
     }
-    auto* window = new UCOMMON(desktop, desktop);
-    window->Name = U"UCONFIG";
-    delete window->Caption;
-    window->Caption = nullptr;
-    delete window->Client;
-    window->Client = nullptr;
-    window->FrameWidth = 0;
-    window->BevelWidth = 0;
-    window->SetBounds({100, 100, 100, 100});
+    QD_PROJECT* project = shell.project;
+    if (project == nullptr) {
+        if (!m_spareProject) {
+            m_spareProject = std::make_unique<QD_PROJECT>();
+        }
+        project = m_spareProject.get();
+    }
+    UCONFIG* window = ZT_CreateOptionsWindow(desktop, this, *project, EditedSettings());
     OptionsWindow = window;
-    window->DataObject = shell.project;
-    // The stand-in's contents: close and quit.
-    window->SetBounds({0, 0, 240, 96});
-    MakeOptionsButton(window, {16, 36, 96, 28}, U"GAME.CONFIG_CLOSE", U"Close", CloseApplyButton, this);
-    MakeOptionsButton(window, {128, 36, 96, 28}, U"GAME.CONFIG_EXIT", U"Quit", ExitButton, this);
 
     const RECT area = desktop->Rect;
     RECT rect = window->Rect;
@@ -218,6 +197,11 @@ void UEXEC2::CloseOptions(bool apply) {
     OptionsWindow = nullptr;
 }
 
+ZT_PLAYER_SETTINGS& UEXEC2::EditedSettings() {
+    ZT_SHELL_DEVICE* device = ZT_Shell().device;
+    return device != nullptr ? device->Settings : m_spareSettings;
+}
+
 void UEXEC2::PauseMusic(bool pause) {
     ZT_GAME* game = ZT_CurrentGame();
     if (game == nullptr || game->paused) {
@@ -238,12 +222,20 @@ void UEXEC2::Paint() {
         const hvn::uint32 bit = OptionsBit();
         if (OptionsOpen != 0) {
             device->UpdateMenuInput();
-            if (OptionsWindow != nullptr && (device->Menu.Pressed & bit) != 0) {
+            // The options button decides unless a chooser's list is open (it may be waiting
+            // for that very button); the A+B+X+Y chord resets.
+            hvn::int32 press = -1;
+            if (OptionsWindow != nullptr && device->ResetChordHeld()) {
+                press = ResetButton;
+            } else if (OptionsWindow != nullptr && (device->Menu.Pressed & bit) != 0 && !OptionsWindow->AnyListOpen()) {
                 device->Input.Pressed &= ~bit;
                 device->Menu.Pressed &= ~bit;
-                BUTTON closer(nullptr, nullptr);
-                closer.Id = CloseApplyButton;
-                OnOptionsButton(&closer);
+                press = CloseApplyButton;
+            }
+            if (press >= 0) {
+                BUTTON button(nullptr, nullptr);
+                button.Id = press;
+                OnOptionsButton(&button);
             }
         } else if ((device->Input.Pressed & bit) != 0 || hvn::KeyEscape.down()) {
             device->Input.Pressed &= ~bit;

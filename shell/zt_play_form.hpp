@@ -3,14 +3,18 @@
 // full-screen layer and the game screen into the device's targets and presents them letterboxed
 // into the form. The options button (or Escape) opens the options window and freezes the game;
 // closing it resumes play 30 frames later. Application thread only.
-//
-// FIXME: the options window is a stand-in (an empty common form with close and quit buttons)
-// until the real one exists; CloseOptions applies nothing of it yet.
+#include <memory>
+
 #include "framework/math/rect.hpp"
 #include "shell/zt_common_form.hpp"
 #include "shell/zt_frame_pacer.hpp"
+#include "shell/zt_player_settings.hpp"
+
+class QD_PROJECT;
 
 namespace ruk {
+
+class UCONFIG;
 
 class UEXEC2 : public UCOMMON {
 public:
@@ -32,8 +36,10 @@ public:
     void OpenOptions();
     void CloseOptions(bool apply);
     void PauseMusic(bool pause);
+    // The settings the options window edits: the device record's, or the form's own without one.
+    ZT_PLAYER_SETTINGS& EditedSettings();
 
-    UCOMMON* OptionsWindow = nullptr;
+    UCONFIG* OptionsWindow = nullptr;
     hvn::uint8 OptionsOpen = 0;
     hvn::int32 ResumeDelay = 0;
     // Frames per second x 100 of the last frame.
@@ -45,6 +51,9 @@ private:
     void RenderGame();
 
     ZT_STEP_GATE m_gate;
+    // What the options window edits when the form runs without a project or a device record.
+    std::unique_ptr<QD_PROJECT> m_spareProject;
+    ZT_PLAYER_SETTINGS m_spareSettings;
     hvn::int64 m_lastPaintNs = 0;
 };
 

@@ -50,6 +50,10 @@ std::int32_t ZT_SHELL_DEVICE::GetPressedPadButton() const {
     return ZT_GetPressedPadButton(m_input, {ZT_DeadZone(Settings.AnalogSens), UseXInput != 0, UseDInput != 0});
 }
 
+bool ZT_SHELL_DEVICE::ResetChordHeld() const {
+    return ZT_ResetChordHeld(m_input, {ZT_DeadZone(Settings.AnalogSens), UseXInput != 0, UseDInput != 0});
+}
+
 std::int32_t ZT_SHELL_DEVICE::CreateDevice() {
     CreateScreenTargets();
     if (!Sound) {

@@ -56,6 +56,8 @@ public:
     void UpdateMenuInput();
     // The pad control code held now (key configuration), 0 none.
     std::int32_t GetPressedPadButton() const;
+    // The options window's Reset chord on any pad (see ZT_ResetChordHeld).
+    bool ResetChordHeld() const;
 
     ZT_INPUT_WORDS Input;
     ZT_INPUT_WORDS Menu;

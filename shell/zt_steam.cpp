@@ -441,14 +441,20 @@ void STEAM::SetStat(std::int32_t index, std::int32_t value) {
 }
 
 bool STEAM::DownloadLeaderboard(std::int32_t index, std::chrono::milliseconds wait) {
+    return DownloadLeaderboard(index, 1, kMaxDownloadedRows, wait);
+}
+
+bool STEAM::DownloadLeaderboard(std::int32_t index, std::int32_t firstRank, std::int32_t lastRank,
+                                std::chrono::milliseconds wait) {
     Impl* s = Active();
     if (!s || index < 0 || index >= static_cast<std::int32_t>(s->leaderboards.size())) {
         return false;
     }
     const steam::CallHandle call = s->api().SteamAPI_ISteamUserStats_DownloadLeaderboardEntries(
-        s->stats(), s->leaderboards[static_cast<std::size_t>(index)].handle, steam::kRequestGlobal, 1,
-        kMaxDownloadedRows);
+        s->stats(), s->leaderboards[static_cast<std::size_t>(index)].handle, steam::kRequestGlobal, firstRank,
+        lastRank);
     if (call == 0) {
+        Log("DownloadLeaderboardEntries failed");
         return false;
     }
     s->downloaded = false;

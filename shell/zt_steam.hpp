@@ -90,6 +90,10 @@ public:
     // times 100 ms of Update); true when the page arrived. The rows are then DownloadedRows().
     static bool DownloadLeaderboard(std::int32_t index,
                                     std::chrono::milliseconds wait = std::chrono::milliseconds(100));
+    // The same for the global ranks firstRank to lastRank (1-based, inclusive; the client keeps at
+    // most kMaxDownloadedRows of them).
+    static bool DownloadLeaderboard(std::int32_t index, std::int32_t firstRank, std::int32_t lastRank,
+                                    std::chrono::milliseconds wait = std::chrono::milliseconds(100));
 
     // Adds a timeline event: title in code page 932, icon such as "steam_marker".
     static void AddTimeline(const std::string& title, const char* icon);

@@ -4,6 +4,7 @@
 
 #include "ruk/button.hpp"
 #include "ruk/cursor.hpp"
+#include "shell/zt_options_window.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_shell_state.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"

@@ -219,7 +219,9 @@ CallHandle SteamAPI_ISteamUserStats_FindLeaderboard(void*, const char* name) {
     return QueueCall(kLeaderboardFindResult, r);
 }
 
-int SteamAPI_ISteamUserStats_GetLeaderboardEntryCount(void*, LeaderboardHandle) { return 42; }
+int SteamAPI_ISteamUserStats_GetLeaderboardEntryCount(void*, LeaderboardHandle) {
+    return static_cast<int>(Config("entrycount", 42));
+}
 
 CallHandle SteamAPI_ISteamUserStats_UploadLeaderboardScore(void*, LeaderboardHandle leaderboard, int method,
                                                            std::int32_t score, const std::int32_t*, int details) {

@@ -1,0 +1,85 @@
+#include "shell/zt_replay_folder.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "QD/compressed_file.hpp"
+#include "QD/qd_node.hpp"
+#include "shell/zt_save_file.hpp"
+#include "shell/zt_trace.hpp"
+
+bool ZT_HasReplayExtension(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext.starts_with(".bin");
+}
+
+std::vector<ZT_REPLAY_ENTRY> ZT_ListReplayFolder(const std::filesystem::path& folder, std::size_t maxEntries) {
+    std::vector<ZT_REPLAY_ENTRY> entries;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) {
+        return {};
+    }
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) {
+            return {};
+        }
+        if (entries.size() >= maxEntries) {
+            break;
+        }
+        const std::filesystem::file_status status = it->status(ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            return {};
+        }
+        ec.clear();
+        if (std::filesystem::is_directory(status)) {
+            entries.push_back({it->path(), true});
+        } else if (ZT_HasReplayExtension(it->path().filename())) {
+            entries.push_back({it->path(), false});
+        }
+    }
+    if (ec) {
+        return {};
+    }
+    return entries;
+}
+
+bool ZT_IsReplayFile(const std::filesystem::path& path) {
+    // The largest container the recorder can read: its content bound and the frame's overhead.
+    constexpr std::size_t kMaxFile = ZT_TRACE::kMaxContent + ZT_TRACE::kMaxContent / 255 + 64;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size < 8 || size > kMaxFile) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        return false;
+    }
+    // A stored container begins with the inverted word 0.
+    if (!std::all_of(bytes.begin(), bytes.begin() + 4, [](std::uint8_t b) { return b == 0xFF; })) {
+        return false;
+    }
+    std::optional<QD_BYTES> image = DecodeCompressedBuffer(bytes.data(), bytes.size(), ZT_TRACE::kMaxContent);
+    if (!image) {
+        return false;
+    }
+    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(std::move(image), path.string());
+    if (!tree) {
+        return false;
+    }
+    const QD_NODE_RECORD* version = tree->root.Find("VERSION");
+    const QD_NODE_RECORD* buffer = tree->root.Find("BUFFER");
+    return version != nullptr && version->Int() == ZT_TRACE::kVersion && buffer != nullptr &&
+           buffer->Size() >= sizeof(ZT_TRACE_RECORD);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The replay browser's disk side: listing a folder's sub-folders and replay files, and telling a
+// replay file from anything else before a game is asked to play it.
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+struct ZT_REPLAY_ENTRY {
+    std::filesystem::path path;
+    bool folder = false;
+};
+
+// The most entries one listing keeps; a larger folder is cut there.
+inline constexpr std::size_t ZT_MAX_REPLAY_ENTRIES = 10000;
+
+// True when the extension (the path library's, so a name whose only dot leads has none) begins
+// with ".bin" in any case.
+bool ZT_HasReplayExtension(const std::filesystem::path& path);
+
+// The folder's sub-folders and replay files in the platform's listing order, "." and ".."
+// left out. Empty when the folder cannot be walked (missing, no access, a failed status query).
+std::vector<ZT_REPLAY_ENTRY> ZT_ListReplayFolder(const std::filesystem::path& folder,
+                                                 std::size_t maxEntries = ZT_MAX_REPLAY_ENTRIES);
+
+// True when the file is a whole replay: a stored container that decodes, holding a data tree
+// with the recorder's version and records. Never throws.
+bool ZT_IsReplayFile(const std::filesystem::path& path);
