@@ -330,8 +330,7 @@ bool PLAYER::StartPlayer() {
     // 25.
     m_desktop->DpiRatio = shell.uiScaleRatio;
     m_desktop->KeyTargetForm = m_playForm;
-    m_desktop->SetBounds({0, 0, 4096, 4096});
-    m_desktop->Realign();
+    ZT_SizeDesktop(*m_desktop, 4096, 4096);
     if (ruk::CURSOR* cursor = ruk::CURSOR::Instance(); cursor != nullptr && cursor->ShowCount > 0) {
         --cursor->ShowCount;
     }

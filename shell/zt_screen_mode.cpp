@@ -71,6 +71,14 @@ void CenterWindow() {
     hvn::Window::SetPos(work.x + (work.w - client.x) / 2, work.y + (work.h - client.y) / 2);
 }
 
+void ZT_SizeDesktop(ruk::DESKTOP& desktop, std::int32_t width, std::int32_t height) {
+    desktop.SetBounds({0, 0, width, height});
+    // Align makes the client area, which Realign lays the forms out in and which the forms that
+    // clip to the desktop use as their scissor rectangle.
+    desktop.Align(desktop.Rect);
+    desktop.Realign();
+}
+
 void ApplyScreenMode(bool centre) {
     ZT_SHELL_STATE& shell = ZT_Shell();
     if (shell.project == nullptr || shell.device == nullptr) {
@@ -114,9 +122,7 @@ void ApplyScreenMode(bool centre) {
         }
     }
     if (shell.desktop != nullptr) {
-        shell.desktop->SetBounds({0, 0, mode.width, mode.height});
-        shell.desktop->DesignRect = {0, 0, mode.width, mode.height};
-        shell.desktop->Realign();
+        ZT_SizeDesktop(*shell.desktop, mode.width, mode.height);
     }
     device.ScreenOverrideWidth = 0;
     device.ScreenOverrideHeight = 0;

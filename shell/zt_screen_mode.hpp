@@ -3,6 +3,10 @@
 // window's size and style, the scene's size, the desktop's size and the screen targets.
 #include <cstdint>
 
+namespace ruk {
+class DESKTOP;
+}
+
 struct ZT_SCREEN_MODE_INPUT {
     std::int32_t screenW = 640, screenH = 480; // SCREENW x SCREENH
     std::int32_t screenR = 0;                  // SCREENR: the default ratio, one less than the multiplier
@@ -24,5 +28,7 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept;
 // Applies the mode to the running player (window, scene, desktop, screen targets); with centre,
 // a window is centred on its monitor.
 void ApplyScreenMode(bool centre);
+// The desktop's rectangles become (0, 0, width, height) and its forms are laid out again.
+void ZT_SizeDesktop(ruk::DESKTOP& desktop, std::int32_t width, std::int32_t height);
 // Centres the window's client area in the current monitor's work area.
 void CenterWindow();
