@@ -182,7 +182,9 @@ TEST_F(Button, SpaceClicksTheFocusedButton) {
         Frame();
         EXPECT_EQ(counter.senders.size(), c.clicks) << "key click " << c.keyClick << " enabled " << c.enabled;
         EXPECT_EQ(button->Down, c.clicks == 1) << "the click runs the radio and toggle step";
-        if (c.clicks == 1) EXPECT_EQ(counter.senders[0], button);
+        if (c.clicks == 1) {
+            EXPECT_EQ(counter.senders[0], button);
+        }
         DESKTOP::CloseForm(form);
         Frame();
     }

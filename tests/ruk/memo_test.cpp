@@ -79,9 +79,13 @@ TEST_F(MemoTest, ScrollBarsShowExactlyWhileTheTextOverflows) {
         // The client area leaves room for the shown bars.
         EXPECT_EQ(memo->ClientRect.w, c.v ? 200 - 18 : 200);
         EXPECT_EQ(memo->ClientRect.h, c.h ? 100 - 18 : 100);
-        if (c.v) EXPECT_EQ(memo->VScrollBar->Max, memo->Editor->ContentHeight());
+        if (c.v) {
+            EXPECT_EQ(memo->VScrollBar->Max, memo->Editor->ContentHeight());
+        }
         // The page is the client extent when the bars were fitted, before they took their room.
-        if (c.v && !c.h) EXPECT_EQ(memo->VScrollBar->Page, memo->ClientRect.h);
+        if (c.v && !c.h) {
+            EXPECT_EQ(memo->VScrollBar->Page, memo->ClientRect.h);
+        }
     }
     // Clearing a scrolled text: both bars go and the view is back at the top-left.
     TypeLines(Lines(30) + wide);

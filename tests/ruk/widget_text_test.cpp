@@ -112,12 +112,24 @@ TEST_F(WidgetText, LabelTextSitsAtItsAnchor) {
         if (!ink.any) continue;
         const float x = r.x + 3, y = r.y - 2;
         const int column = align % 3, row = align / 3;
-        if (column == 0) EXPECT_NEAR(ink.left, x, slack) << align;
-        if (column == 1) EXPECT_NEAR(ink.CentreX(), x + r.w / 2, slack) << align;
-        if (column == 2) EXPECT_NEAR(ink.right, x + r.w, slack) << align;
-        if (row == 0) EXPECT_NEAR(ink.top, y, slack) << align;
-        if (row == 1) EXPECT_NEAR(ink.CentreY(), y + r.h / 2, slack) << align;
-        if (row == 2) EXPECT_NEAR(ink.bottom, y + r.h, slack) << align;
+        if (column == 0) {
+            EXPECT_NEAR(ink.left, x, slack) << align;
+        }
+        if (column == 1) {
+            EXPECT_NEAR(ink.CentreX(), x + r.w / 2, slack) << align;
+        }
+        if (column == 2) {
+            EXPECT_NEAR(ink.right, x + r.w, slack) << align;
+        }
+        if (row == 0) {
+            EXPECT_NEAR(ink.top, y, slack) << align;
+        }
+        if (row == 1) {
+            EXPECT_NEAR(ink.CentreY(), y + r.h / 2, slack) << align;
+        }
+        if (row == 2) {
+            EXPECT_NEAR(ink.bottom, y + r.h, slack) << align;
+        }
     }
 }
 
