@@ -35,11 +35,9 @@ protected:
         return combo;
     }
     void Tap(hvn::uint8 code) {
-        input.keysDown.insert(code);
-        input.keysHeld.insert(code);
+        input.PressKey(code);
         Frame();
-        input.keysHeld.erase(code);
-        input.keysUp.insert(code);
+        input.ReleaseKey(code);
         Frame();
     }
     void ClickAt(hvn::Point p) {

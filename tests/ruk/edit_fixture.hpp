@@ -51,15 +51,8 @@ protected:
     }
     void AdvanceMs(hvn::int64 ms) { input.now += ms * 1000; }
 
-    void KeyPress(hvn::uint8 code) {
-        input.keysDown.insert(code);
-        input.keysHeld.insert(code);
-        input.keyDownAt[code] = input.now;
-    }
-    void KeyRelease(hvn::uint8 code) {
-        input.keysUp.insert(code);
-        input.keysHeld.erase(code);
-    }
+    void KeyPress(hvn::uint8 code) { input.PressKey(code); }
+    void KeyRelease(hvn::uint8 code) { input.ReleaseKey(code); }
     // One frame with the key pressed and released.
     void Tap(hvn::uint8 code) {
         KeyPress(code);

@@ -48,13 +48,11 @@ protected:
         grid->SelHeight = h;
     }
     void KeyPress(hvn::uint8 code) {
-        input.keysDown.insert(code);
-        input.keysHeld.insert(code);
+        input.PressKey(code);
         Frame();
     }
     void KeyRelease(hvn::uint8 code) {
-        input.keysHeld.erase(code);
-        input.keysUp.insert(code);
+        input.ReleaseKey(code);
         Frame();
     }
     void Tap(hvn::uint8 code) {

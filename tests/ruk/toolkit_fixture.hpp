@@ -58,6 +58,16 @@ public:
     std::pair<hvn::int32, hvn::int32> target{0, 0};
     hvn::String clipboard;
     bool realClipboard = false;
+    // A key goes down (held from now) or comes up in the next frame.
+    void PressKey(hvn::uint8 c) {
+        keysDown.insert(c);
+        keysHeld.insert(c);
+        keyDownAt[c] = now;
+    }
+    void ReleaseKey(hvn::uint8 c) {
+        keysHeld.erase(c);
+        keysUp.insert(c);
+    }
     hvn::int64 KeyHeldMicrosec(hvn::uint8 c) override {
         const auto it = keyDownAt.find(c);
         return keysHeld.contains(c) && it != keyDownAt.end() ? now - it->second : 0;
