@@ -87,6 +87,15 @@ UEXEC2::~UEXEC2() {
     if (OptionsWindow != nullptr) {
         OptionsWindow->PlayForm = nullptr;
     }
+    // A window queued for closing is no longer OptionsWindow but still points here; the desktop
+    // may delete it after this form.
+    if (Parent != nullptr) {
+        for (COMPONENT* child : Parent->Children) {
+            if (auto* window = dynamic_cast<UCONFIG*>(child); window != nullptr && window->PlayForm == this) {
+                window->PlayForm = nullptr;
+            }
+        }
+    }
     if (ZT_Shell().playForm == this) {
         ZT_Shell().playForm = nullptr;
     }
