@@ -14,6 +14,7 @@
 #include "shell/zt_score.hpp"
 #include "shell/zt_se_voice.hpp"
 #include "shell/zt_shell_device.hpp"
+#include "shell/zt_system_input.hpp"
 #include "shell/zt_trace.hpp"
 
 static_assert(sizeof(ZT_HOST::Reserved) == sizeof(ZT_GLOBAL_FLAGS));
@@ -258,45 +259,32 @@ std::unique_ptr<ZT_SE_VOICE> ZT_SHELL_HOST::CreateSeVoice(const std::uint8_t* by
 
 std::int32_t ZT_SHELL_HOST::SeVolume() const { return m_score.Settings().VolSe; }
 
-namespace {
-
-// The engine's record of a pad, null without the engine or for a pad outside 0 to 3.
-const hvn::XInputController* PadRecord(std::int32_t pad) {
-    // An engine made without the pad subsystem (the headless runner's) has no pads either.
-    if (hvn::HalvernEngine::instance == nullptr || hvn::HalvernEngine::instance->getXInput() == nullptr || pad < 0 ||
-        pad > 3) {
-        return nullptr;
-    }
-    return &hvn::XInput(static_cast<std::size_t>(pad));
-}
-
-} // namespace
 
 bool ZT_SHELL_HOST::PadConnected(std::int32_t pad) const {
-    const hvn::XInputController* record = PadRecord(pad);
+    const hvn::XInputController* record = ZT_XInputRecord(pad);
     return record != nullptr && record->isConnected();
 }
 
 void ZT_SHELL_HOST::PadVibrate(std::int32_t pad, double left, double right) {
-    if (const hvn::XInputController* record = PadRecord(pad)) {
+    if (const hvn::XInputController* record = ZT_XInputRecord(pad)) {
         record->setVibration(left, right);
     }
 }
 
 void ZT_SHELL_HOST::PadStopVibration(std::int32_t pad) {
-    if (const hvn::XInputController* record = PadRecord(pad)) {
+    if (const hvn::XInputController* record = ZT_XInputRecord(pad)) {
         record->stopVibration();
     }
 }
 
 void ZT_SHELL_HOST::PadPauseVibration(std::int32_t pad) {
-    if (const hvn::XInputController* record = PadRecord(pad)) {
+    if (const hvn::XInputController* record = ZT_XInputRecord(pad)) {
         record->pauseVibration();
     }
 }
 
 void ZT_SHELL_HOST::PadResumeVibration(std::int32_t pad) {
-    if (const hvn::XInputController* record = PadRecord(pad)) {
+    if (const hvn::XInputController* record = ZT_XInputRecord(pad)) {
         record->resumeVibration();
     }
 }

@@ -8,11 +8,21 @@
 #include "framework/core/xinput.hpp"
 #include "sys/win/key_state.hpp"
 
-namespace {
+const hvn::XInputController* ZT_XInputRecord(std::int32_t pad) {
+    if (pad < 0 || pad >= ZT_PAD_COUNT || !hvn::HalvernEngine::instance ||
+        hvn::HalvernEngine::instance->getXInput() == nullptr) {
+        return nullptr;
+    }
+    return &hvn::XInput(static_cast<std::size_t>(pad));
+}
 
-bool HasPad(std::int32_t pad) noexcept { return pad >= 0 && pad < ZT_PAD_COUNT && hvn::HalvernEngine::instance; }
-
-} // namespace
+const hvn::GamepadController* ZT_GamepadRecord(std::int32_t pad) {
+    if (pad < 0 || pad >= ZT_PAD_COUNT || !hvn::HalvernEngine::instance ||
+        hvn::HalvernEngine::instance->getGamepad() == nullptr) {
+        return nullptr;
+    }
+    return &hvn::Gamepad(static_cast<std::size_t>(pad));
+}
 
 bool ZT_SYSTEM_INPUT::KeyHeld(std::int32_t virtualKey) const {
     if (virtualKey < 1 || virtualKey > 255) {
@@ -25,14 +35,11 @@ bool ZT_SYSTEM_INPUT::KeyHeld(std::int32_t virtualKey) const {
 
 ZT_XPAD_STATE ZT_SYSTEM_INPUT::XInputPad(std::int32_t pad) const {
     ZT_XPAD_STATE state;
-    // An engine made without the pad subsystems (the headless runner's) has no pads.
-    if (!HasPad(pad) || hvn::HalvernEngine::instance->getXInput() == nullptr) {
+    const hvn::XInputController* record = ZT_XInputRecord(pad);
+    if (record == nullptr || !record->isConnected()) {
         return state;
     }
-    const hvn::XInputController& c = hvn::XInput(static_cast<std::size_t>(pad));
-    if (!c.isConnected()) {
-        return state;
-    }
+    const hvn::XInputController& c = *record;
     state.connected = true;
     const std::pair<const hvn::Key*, std::uint32_t> buttons[] = {
         {&c.buttonUp, ZT_XPAD_UP},         {&c.buttonDown, ZT_XPAD_DOWN},   {&c.buttonLeft, ZT_XPAD_LEFT},
@@ -57,13 +64,11 @@ ZT_XPAD_STATE ZT_SYSTEM_INPUT::XInputPad(std::int32_t pad) const {
 
 ZT_JOYPAD_STATE ZT_SYSTEM_INPUT::JoystickPad(std::int32_t pad) const {
     ZT_JOYPAD_STATE state;
-    if (!HasPad(pad) || hvn::HalvernEngine::instance->getGamepad() == nullptr) {
+    const hvn::GamepadController* record = ZT_GamepadRecord(pad);
+    if (record == nullptr || !record->isConnected()) {
         return state;
     }
-    const hvn::GamepadController& c = hvn::Gamepad(static_cast<std::size_t>(pad));
-    if (!c.isConnected()) {
-        return state;
-    }
+    const hvn::GamepadController& c = *record;
     state.connected = true;
     state.buttonCount = static_cast<std::int32_t>(c.buttons.size());
     const std::size_t buttons = std::min<std::size_t>(c.buttons.size(), ZT_JOYPAD_STATE::kMaxButtons);
