@@ -14,7 +14,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(std::string_view what, const std::string& path, int error) {
+[[noreturn]] void FailArchiveWrite(std::string_view what, const std::string& path, int error) {
     std::string text = "QD_ARCHIVE_WRITER::Write(): ";
     text.append(what);
     text.append(path);
@@ -24,7 +24,7 @@ namespace {
     throw hvn::Error(hvn::Unicode::FromUTF8(text));
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+bool WriteAllBytes(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
@@ -75,13 +75,13 @@ void QD_ARCHIVE_WRITER::Write(const std::string& path) const {
     const std::vector<std::uint8_t> image = Image();
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) Fail("cannot create ", temporary, errno);
+    if (fd < 0) FailArchiveWrite("cannot create ", temporary, errno);
     int error = 0;
-    if (!WriteAll(fd, image.data(), image.size()) || ::fsync(fd) != 0) error = errno;
+    if (!WriteAllBytes(fd, image.data(), image.size()) || ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        Fail("cannot write ", path, error);
+        FailArchiveWrite("cannot write ", path, error);
     }
 }

@@ -12,16 +12,16 @@ namespace {
 using Creator = std::unique_ptr<QD_LAYOUT_PARTS> (*)();
 
 template <class T>
-std::unique_ptr<QD_LAYOUT_PARTS> Create() {
+std::unique_ptr<QD_LAYOUT_PARTS> CreateLayoutPart() {
     return std::make_unique<T>();
 }
 
 // Indexed by type.
 constexpr std::array<Creator, QD_PART_TYPE_COUNT> kCreators = {
-    &Create<QD_LAYOUT_SCREEN>,  &Create<QD_LAYOUT_TEXT>,   &Create<QD_LAYOUT_MAIN>,  &Create<QD_LAYOUT_SPRITE>,
-    &Create<QD_LAYOUT_SCORE>,   &Create<QD_LAYOUT_LEFT>,   &Create<QD_LAYOUT_BOMB>,  &Create<QD_LAYOUT_GAUGE>,
-    &Create<QD_LAYOUT_RANKING>, &Create<QD_LAYOUT_WEAPON>, &Create<QD_LAYOUT_POW>,   &Create<QD_LAYOUT_COMBO>,
-    &Create<QD_LAYOUT_WORK>,    &Create<QD_LAYOUT_SHOPITEM>,
+    &CreateLayoutPart<QD_LAYOUT_SCREEN>,  &CreateLayoutPart<QD_LAYOUT_TEXT>,   &CreateLayoutPart<QD_LAYOUT_MAIN>,  &CreateLayoutPart<QD_LAYOUT_SPRITE>,
+    &CreateLayoutPart<QD_LAYOUT_SCORE>,   &CreateLayoutPart<QD_LAYOUT_LEFT>,   &CreateLayoutPart<QD_LAYOUT_BOMB>,  &CreateLayoutPart<QD_LAYOUT_GAUGE>,
+    &CreateLayoutPart<QD_LAYOUT_RANKING>, &CreateLayoutPart<QD_LAYOUT_WEAPON>, &CreateLayoutPart<QD_LAYOUT_POW>,   &CreateLayoutPart<QD_LAYOUT_COMBO>,
+    &CreateLayoutPart<QD_LAYOUT_WORK>,    &CreateLayoutPart<QD_LAYOUT_SHOPITEM>,
 };
 
 } // namespace

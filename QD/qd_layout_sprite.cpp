@@ -8,7 +8,7 @@
 
 namespace {
 
-QD_MNG_REF ReadRef(const QD_NODE& node, const char* key) { return {QD_ReadInt(node, key, 0), nullptr}; }
+QD_MNG_REF ReadSpriteRef(const QD_NODE& node, const char* key) { return {QD_ReadInt(node, key, 0), nullptr}; }
 
 std::string SlotKey(std::int32_t row, std::int32_t slot) { return QD_KeyName("INDEX%d_%02d", row, slot); }
 
@@ -21,7 +21,7 @@ void QD_LAYOUT_SPRITE::Load(const QD_NODE& node) {
     PTNNO = QD_ReadInt(node, "PTNNO", 0);
     ANGLE = QD_ReadInt(node, "ANGLE", 0);
     ZOOM = QD_ReadInt(node, "ZOOM", 0);
-    sprite = ReadRef(node, "SPRITEGUID");
+    sprite = ReadSpriteRef(node, "SPRITEGUID");
 }
 
 void QD_LAYOUT_SPRITE::Save(QD_NODE& node) const {
@@ -47,7 +47,7 @@ void QD_LAYOUT_GAUGE::Load(const QD_NODE& node) {
     GAUGENO = QD_ReadInt(node, "GAUGENO", 0);
     SPRITEIN = QD_ReadInt(node, "SPRITEIN", 0);
     SPRITEOUT = QD_ReadInt(node, "SPRITEOUT", 0);
-    sprite = ReadRef(node, "SPRITEGUID");
+    sprite = ReadSpriteRef(node, "SPRITEGUID");
     DIR = QD_ReadInt(node, "DIR", 0);
 }
 
@@ -73,7 +73,7 @@ void QD_LAYOUT_POW::Link(QD_LAYOUT& layout) { layout.Resolve(player); }
 
 void QD_LAYOUT_POW::Load(const QD_NODE& node) {
     QD_LAYOUT_PARTS::Load(node);
-    player = ReadRef(node, "SPRITEGUID");
+    player = ReadSpriteRef(node, "SPRITEGUID");
 }
 
 void QD_LAYOUT_POW::Save(QD_NODE& node) const {
@@ -94,8 +94,8 @@ void QD_LAYOUT_WEAPON::Load(const QD_NODE& node) {
     COLORS[0] = static_cast<std::uint32_t>(QD_ReadInt(node, "COLOR0", 0));
     COLORS[1] = static_cast<std::uint32_t>(QD_ReadInt(node, "COLOR1", 0));
     COLORS[2] = static_cast<std::uint32_t>(QD_ReadInt(node, "COLOR2", 0));
-    sprite = ReadRef(node, "WEAPONGUID");
-    player = ReadRef(node, "SPRITEGUID");
+    sprite = ReadSpriteRef(node, "WEAPONGUID");
+    player = ReadSpriteRef(node, "SPRITEGUID");
     POSENABLED = QD_ReadBool(node, "POSENABLED", false);
     WEAPONKIND = QD_ReadInt(node, "WEAPONKIND", 0);
     for (std::int32_t row = 0; row < kRows; ++row) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Creator = std::unique_ptr<QD_MNG> (*)(const QD_PROJECT&);
+using MngCreator = std::unique_ptr<QD_MNG> (*)(const QD_PROJECT&);
 
 template <class T>
 std::unique_ptr<QD_MNG> Create(const QD_PROJECT& project) {
@@ -38,7 +38,7 @@ std::unique_ptr<QD_MNG> Create(const QD_PROJECT& project) {
 
 struct Row {
     std::int32_t kind;
-    Creator create;
+    MngCreator create;
 };
 
 template <class T>
@@ -47,7 +47,7 @@ constexpr Row RowOf() {
 }
 
 // Indexed by kind; row 0 is the unknown kind.
-constexpr std::array<Row, QD_KIND_COUNT + 1> kCreators = {{
+constexpr std::array<Row, QD_KIND_COUNT + 1> kMngCreators = {{
     {0, nullptr},
     RowOf<QD_SPRITE>(),
     RowOf<QD_SOUND>(),
@@ -67,8 +67,8 @@ constexpr std::array<Row, QD_KIND_COUNT + 1> kCreators = {{
 }};
 
 constexpr bool RowsMatchKinds() {
-    for (std::size_t i = 0; i < kCreators.size(); ++i) {
-        if (kCreators[i].kind != static_cast<std::int32_t>(i)) {
+    for (std::size_t i = 0; i < kMngCreators.size(); ++i) {
+        if (kMngCreators[i].kind != static_cast<std::int32_t>(i)) {
             return false;
         }
     }
@@ -82,7 +82,7 @@ QD_MNG* QD_PROJECT::CreateMng(std::int32_t kind) {
     if (kind < 1 || kind > QD_KIND_COUNT) {
         return nullptr;
     }
-    std::unique_ptr<QD_MNG> mng = kCreators[static_cast<std::size_t>(kind)].create(*this);
+    std::unique_ptr<QD_MNG> mng = kMngCreators[static_cast<std::size_t>(kind)].create(*this);
     mng->TITLE = "New Title";
     mng->owner = this;
     managers.Add(mng.get());

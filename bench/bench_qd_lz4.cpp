@@ -12,7 +12,7 @@
 namespace {
 
 // About 1 MB of a tree like a project's: many small children with keys, texts and arrays.
-QD_BYTES TreeImage() {
+QD_BYTES Lz4TreeImage() {
     QD_NODE root;
     for (int i = 0; i < 2000; ++i) {
         QD_NODE* child = root.CreateIndexedChild("MNG", i);
@@ -32,7 +32,7 @@ QD_BYTES TreeImage() {
 }
 
 struct Fixture {
-    QD_BYTES content = TreeImage();
+    QD_BYTES content = Lz4TreeImage();
     CODEC_BUFFER container;
     // The frame's blocks: offset and size within the container, and whether stored uncompressed.
     struct Block {

@@ -11,6 +11,16 @@ function(hvn_precompile target)
   endif()
 endfunction()
 
+# Sources are compiled in batches of 16 (a unity build): most of a test source's compile was
+# loading its program's precompiled header, which a batch loads once (a test program's CPU time
+# fell about eightfold). Helpers in unnamed namespaces therefore need names unique within their
+# library or program.
+option(HVN_UNITY "Compile the sources of each library and program in batches" ON)
+if(HVN_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
 # lld links the large test programs in well under half the CPU time of the default linker (most
 # of a sanitizer build's link steps); the default linker stays where lld is missing.
 option(HVN_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
@@ -65,8 +75,9 @@ function(hvn_test target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   hvn_precompile(${target} <gtest/gtest.h>)
   # The generated source differs in every clone, so it never comes from the cache: loading the
-  # program's precompiled header cost it seconds for a one-line function.
-  set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # program's precompiled header cost it seconds for a one-line function, and in a batch it would
+  # take the batch's other sources out of the cache with it.
+  set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   hvn_test_needs(${target})
   if(HVN_TEST_SHARDS GREATER 0)
     math(EXPR last "${HVN_TEST_SHARDS} - 1")

@@ -5,12 +5,11 @@
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/widget_draw.hpp"
+#include "ruk/virtual_keys.hpp"
 
 namespace ruk {
 
 namespace {
-
-constexpr hvn::uint8 VkSpace = 32;
 
 hvn::RoundRect Rounded(const RECT& r, hvn::int32 radius) { return hvn::RoundRect(r.x, r.y, r.w, r.h, radius); }
 
@@ -78,7 +77,7 @@ void BUTTON::OnClick() {
 
 void BUTTON::OnKeyDown() {
     const DESKTOP* desktop = DESKTOP::Instance();
-    if (!KeyClick || !desktop || !desktop->Input().KeyDown(VkSpace)) return;
+    if (!KeyClick || !desktop || !desktop->Input().KeyDown(vk::Space)) return;
     OnClick();
     ClickEvent.Fire(this);
 }

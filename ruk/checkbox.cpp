@@ -4,12 +4,12 @@
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/widget_draw.hpp"
+#include "ruk/virtual_keys.hpp"
 
 namespace ruk {
 
 namespace {
 
-constexpr hvn::uint8 VkSpace = 32;
 constexpr hvn::int32 BoxRadius = 3;
 
 } // namespace
@@ -94,7 +94,7 @@ void CHECKBOX::OnMouseUp() {
 
 void CHECKBOX::OnKeyDown() {
     const DESKTOP* desktop = DESKTOP::Instance();
-    if (Enabled && desktop && desktop->Input().KeyDown(VkSpace)) ToggleByUser();
+    if (Enabled && desktop && desktop->Input().KeyDown(vk::Space)) ToggleByUser();
 }
 
 } // namespace ruk

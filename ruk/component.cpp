@@ -9,6 +9,7 @@
 #include "framework/math/quad.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/form.hpp"
+#include "ruk/widget_draw.hpp"
 
 namespace ruk {
 
@@ -21,9 +22,6 @@ constexpr std::array<hvn::Color, 23> Scheme{{
     {240, 220, 230, 255}, {220, 200, 210, 255}, {200, 180, 190, 255}, {5, 5, 5, 255},       {250, 250, 250, 255},
     {128, 128, 128, 255}, {255, 255, 255, 255}, {235, 235, 235, 255},
 }};
-
-// An RGB colour as drawn: alpha 1.
-hvn::ColorF Opaque(const hvn::Color& c) { return hvn::ColorF(c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0); }
 
 void Erase(std::vector<COMPONENT*>& list, const COMPONENT* c) {
     const auto it = std::find(list.begin(), list.end(), c);
@@ -281,7 +279,7 @@ void DrawBevel(const RECT& a, double t, bool raised, const hvn::ColorF& light, c
     hvn::Quad(x + w, y, x + w, y + h, x + w - t, y + h - t, x + w - t, y + t).draw(br);
 }
 
-RECT Inset(const RECT& a, hvn::int32 t) { return RECT{a.x + t, a.y + t, std::max(0, a.w - 2 * t), std::max(0, a.h - 2 * t)}; }
+RECT InsetClamped(const RECT& a, hvn::int32 t) { return RECT{a.x + t, a.y + t, std::max(0, a.w - 2 * t), std::max(0, a.h - 2 * t)}; }
 
 } // namespace
 
@@ -294,7 +292,7 @@ void COMPONENT::DrawFrame(const RECT& absolute) {
     const bool bevelled = raised || BevelStyle == 2 || BevelStyle == 5;
     if (bevelled) {
         DrawBevel(a, t, raised, light, dark);
-        a = Inset(a, t);
+        a = InsetClamped(a, t);
     }
     if (BevelStyle != 0) a.draw(Opaque(FaceColors[1]));
     if (BevelStyle == 4 || BevelStyle == 5) DrawBevel(a, t, raised, light, dark);

@@ -4,6 +4,7 @@
 #include "framework/math/mat3x2.hpp"
 #include "ruk/component.hpp"
 #include "ruk/desktop.hpp"
+#include "ruk/widget_draw.hpp"
 
 namespace ruk {
 
@@ -36,8 +37,6 @@ constexpr hvn::ColorF Black{0.0, 0.0, 0.0, 1.0};
 constexpr hvn::ColorF White{1.0, 1.0, 1.0, 1.0};
 constexpr hvn::ColorF Grey{128 / 255.0, 128 / 255.0, 128 / 255.0, 1.0};
 constexpr hvn::ColorF Red{1.0, 0.0, 0.0, 1.0};
-
-hvn::ColorF Opaque(const hvn::Color& c) { return hvn::ColorF(c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ruk/desktop.hpp"
+#include "ruk/virtual_keys.hpp"
 
 namespace ruk {
 
@@ -12,13 +13,6 @@ namespace {
 constexpr hvn::int32 DoubleClickMs = 500;
 constexpr hvn::int32 DoubleClickDistance = 8;
 constexpr hvn::int32 DragDistance = 3;
-
-constexpr hvn::uint8 VkTab = 9;
-constexpr hvn::uint8 VkShift = 16;
-constexpr hvn::uint8 VkControl = 17;
-constexpr hvn::uint8 VkAlt = 18;
-constexpr hvn::uint8 VkEscape = 27;
-constexpr hvn::uint8 VkCommand = 216;
 
 hvn::int32 Distance(const hvn::Point& a, const hvn::Point& b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
@@ -257,8 +251,8 @@ void DESKTOP::DispatchKeys() {
         --KeySkipFrames;
         return;
     }
-    const bool shift = in.KeyHeld(VkShift), control = in.KeyHeld(VkControl), alt = in.KeyHeld(VkAlt),
-               command = in.KeyHeld(VkCommand);
+    const bool shift = in.KeyHeld(vk::Shift), control = in.KeyHeld(vk::Control), alt = in.KeyHeld(vk::Alt),
+               command = in.KeyHeld(vk::Command);
     if (shift) ModifierKeys.insert(0);
     if (control) ModifierKeys.insert(1);
     if (alt) ModifierKeys.insert(2);
@@ -268,11 +262,11 @@ void DESKTOP::DispatchKeys() {
     if (!r) return;
 
     if (PopupComponent) {
-        if (in.KeyDown(VkEscape)) {
+        if (in.KeyDown(vk::Escape)) {
             DismissPopup();
             return;
         }
-    } else if (in.KeyDown(VkTab)) {
+    } else if (in.KeyDown(vk::Tab)) {
         std::vector<COMPONENT*> list;
         CollectTabOrder(r, list);
         if (!list.empty()) {
@@ -302,7 +296,7 @@ void DESKTOP::DispatchKeys() {
     if (command) high |= 0x10000000u;
     InKeyDispatch = true;
     for (const hvn::uint8 code : AllKeys) {
-        if (code == VkShift || code == VkControl || code == VkAlt || !in.KeyDown(code)) continue;
+        if (code == vk::Shift || code == vk::Control || code == vk::Alt || !in.KeyDown(code)) continue;
         r->OnKey(high | code);
     }
     InKeyDispatch = false;

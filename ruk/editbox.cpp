@@ -9,7 +9,7 @@ namespace ruk {
 
 namespace {
 
-const hvn::uint32 ButtonClickId = EventId("ButtonClick");
+const hvn::uint32 BoxButtonClickId = EventId("ButtonClick");
 const hvn::uint32 ButtonDblClkId = EventId("ButtonDblClk");
 const hvn::uint32 EditFinishId = EventId("EditFinish");
 
@@ -108,7 +108,7 @@ void EDITBOX::SetVisible(const bool& value, hvn::int32) {
 
 void EDITBOX::OnEvent(EVENT& event, COMPONENT* sender) {
     const bool glyph = sender && sender->Id == GlyphButtonId;
-    if (event.Id == ButtonClickId) {
+    if (event.Id == BoxButtonClickId) {
         (glyph ? GlyphClickEvent : DotsClickEvent).Fire(this);
     } else if (event.Id == ButtonDblClkId) {
         (glyph ? GlyphDblClickEvent : DotsDblClickEvent).Fire(this);

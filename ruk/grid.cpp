@@ -17,14 +17,8 @@ namespace {
 
 const hvn::uint32 OutOfFocusId = EventId("OutOfFocus");
 const hvn::uint32 EditCancelId = EventId("EditCancel");
-const hvn::uint32 ScrollChangeId = EventId("ScrollChange");
-const hvn::uint32 EditFinishId = EventId("EditFinish");
-
-constexpr hvn::uint8 VkLeft = 37;
-constexpr hvn::uint8 VkRight = 39;
-constexpr hvn::uint8 VkA = 65;
-constexpr hvn::uint8 VkC = 67;
-constexpr hvn::uint8 VkV = 86;
+const hvn::uint32 GridScrollChangeId = EventId("ScrollChange");
+const hvn::uint32 CellEditFinishId = EventId("EditFinish");
 
 constexpr hvn::int32 PageRows = 10;
 
@@ -33,16 +27,16 @@ constexpr struct {
     hvn::uint8 Key;
     hvn::int32 Kind;
 } NavigationKeys[] = {
-    {vk::PageDown, GRID::MovePageDown}, {vk::PageUp, GRID::MovePageUp}, {VkRight, GRID::MoveRight},
-    {VkLeft, GRID::MoveLeft},           {vk::Down, GRID::MoveDown},     {vk::Up, GRID::MoveUp},
+    {vk::PageDown, GRID::MovePageDown}, {vk::PageUp, GRID::MovePageUp}, {vk::Right, GRID::MoveRight},
+    {vk::Left, GRID::MoveLeft},           {vk::Down, GRID::MoveDown},     {vk::Up, GRID::MoveUp},
 };
 
-bool KeyDown(hvn::uint8 code) {
+bool GridKeyDown(hvn::uint8 code) {
     const DESKTOP* desktop = DESKTOP::Instance();
     return desktop && desktop->Input().KeyDown(code);
 }
 
-bool KeyHeld(hvn::uint8 code) {
+bool GridKeyHeld(hvn::uint8 code) {
     const DESKTOP* desktop = DESKTOP::Instance();
     return desktop && desktop->Input().KeyHeld(code);
 }
@@ -297,35 +291,35 @@ void GRID::Paste() {
 void GRID::OnKeyDown() {
     if (!Enabled) return;
     if (Editing) {
-        if (KeyDown(vk::Enter)) CloseEditor();
+        if (GridKeyDown(vk::Enter)) CloseEditor();
         return;
     }
     for (const auto& key : NavigationKeys) {
-        if (!KeyDown(key.Key)) continue;
+        if (!GridKeyDown(key.Key)) continue;
         Move(key.Kind);
         StartKeyRepeat(*this);
         break;
     }
     if (ControlHeld()) {
-        if (KeyDown(VkC) && PasteEvent.Target) {
+        if (GridKeyDown(vk::KeyC) && PasteEvent.Target) {
             if (DESKTOP* desktop = DESKTOP::Instance()) desktop->Input().SetClipboardText(SelectionText());
-        } else if (KeyDown(VkV) && PasteEvent.Target) {
+        } else if (GridKeyDown(vk::KeyV) && PasteEvent.Target) {
             Paste();
             PasteEvent.Fire(this);
-        } else if (KeyDown(VkA)) {
+        } else if (GridKeyDown(vk::KeyA)) {
             CurCol = CurRow = 1;
             SelWidth = ColCount;
             SelHeight = RowCount;
         }
         return;
     }
-    if (KeyDown(vk::Enter)) {
+    if (GridKeyDown(vk::Enter)) {
         StartEdit(CurCol, CurRow, false);
         return;
     }
     if (const DESKTOP* desktop = DESKTOP::Instance()) {
         for (const hvn::uint8 code : desktop->TextKeys) {
-            if (!KeyDown(code)) continue;
+            if (!GridKeyDown(code)) continue;
             StartEdit(CurCol, CurRow, true);
             return;
         }
@@ -335,7 +329,7 @@ void GRID::OnKeyDown() {
 void GRID::OnKeyHold() {
     if (!Enabled) return;
     for (const auto& key : NavigationKeys) {
-        if (!KeyHeld(key.Key)) continue;
+        if (!GridKeyHeld(key.Key)) continue;
         if (KeyRepeatDue(*this)) Move(key.Kind);
         return;
     }
@@ -509,14 +503,14 @@ void GRID::OnEvent(EVENT& event, COMPONENT* sender) {
         GridCancelEvent.Fire(this);
         return;
     }
-    if (event.Id == ScrollChangeId) {
+    if (event.Id == GridScrollChangeId) {
         if (!sender || !sender->Enabled || RealignGuard) return;
         const auto* bar = static_cast<const SCROLL*>(sender);
         if (bar == VScroll) TopRow = bar->Position;
         else if (bar == HScroll) LeftCol = bar->Position;
         return;
     }
-    if (event.Id == EditFinishId) {
+    if (event.Id == CellEditFinishId) {
         EndEdit(true);
         // The change is told before the focus returns: taking the focus back makes the closed
         // editor report a cancel, and a commit reads as the change and then that cancel.

@@ -12,10 +12,10 @@ namespace ruk {
 
 namespace {
 
-const hvn::uint32 ScrollChangeId = EventId("ScrollChange");
+const hvn::uint32 MemoScrollChangeId = EventId("ScrollChange");
 constexpr hvn::int32 BarWidth = 18;
 
-void ShowBar(SCROLL* bar, bool value) {
+void ShowMemoBar(SCROLL* bar, bool value) {
     bar->SetShown(value, 2);
     bar->SetVisible(value, 2);
     bar->SetEnabled(value);
@@ -37,8 +37,8 @@ MEMO::MEMO(COMPONENT* owner, COMPONENT* parent) : COMPONENT(owner, parent) {
     // The horizontal bar takes the bottom first; the vertical one the right of what is left.
     InsertChild(this, HScrollBar);
     // No text yet: no bars until the text needs them.
-    ShowBar(VScrollBar, false);
-    ShowBar(HScrollBar, false);
+    ShowMemoBar(VScrollBar, false);
+    ShowMemoBar(HScrollBar, false);
 
     Editor = new TEXTEDITOR(hvn::HalvernEngine::instance ? GetFont() : nullptr);
     Editor->MultiLine = true;
@@ -87,7 +87,7 @@ void MEMO::Paint() {
 
 void MEMO::FitBar(SCROLL* bar, hvn::int32 content, hvn::int32 client, bool allowed, hvn::int32& scroll) {
     if (content >= client && allowed) {
-        ShowBar(bar, true);
+        ShowMemoBar(bar, true);
         bar->Min = 0;
         bar->Max = content;
         if (bar->Max < bar->Min) std::swap(bar->Min, bar->Max);
@@ -95,7 +95,7 @@ void MEMO::FitBar(SCROLL* bar, hvn::int32 content, hvn::int32 client, bool allow
         bar->Position = std::clamp(scroll, bar->Min, bar->Max);
         bar->ChangeEvent.Fire(bar);
     } else {
-        ShowBar(bar, false);
+        ShowMemoBar(bar, false);
         bar->Position = std::clamp(0, std::min(bar->Min, bar->Max), std::max(bar->Min, bar->Max));
         bar->ChangeEvent.Fire(bar);
         scroll = 0;
@@ -112,7 +112,7 @@ void MEMO::UpdateScrollBars() {
 }
 
 void MEMO::OnEvent(EVENT& event, COMPONENT* sender) {
-    if (event.Id != ScrollChangeId) {
+    if (event.Id != MemoScrollChangeId) {
         COMPONENT::OnEvent(event, sender);
         return;
     }

@@ -9,14 +9,13 @@
 #include "ruk/language.hpp"
 #include "ruk/text_width.hpp"
 #include "ruk/widget_draw.hpp"
+#include "ruk/virtual_keys.hpp"
 
 namespace ruk {
 
 namespace {
 
 constexpr const char* ButtonClickName = "ButtonClick";
-constexpr hvn::uint8 VkReturn = 13;
-constexpr hvn::uint8 VkEscape = 27;
 constexpr hvn::int32 BoxHeight = 140;
 constexpr hvn::int32 ButtonWidth = 60;
 constexpr hvn::int32 ButtonHeight = 22;
@@ -115,8 +114,8 @@ void MSGDLG::OnEvent(EVENT& event, COMPONENT* sender) {
 void MSGDLG::OnKeyDown() {
     const DESKTOP* desktop = DESKTOP::Instance();
     if (!desktop) return;
-    const bool enter = desktop->Input().KeyDown(VkReturn);
-    const bool escape = desktop->Input().KeyDown(VkEscape);
+    const bool enter = desktop->Input().KeyDown(vk::Enter);
+    const bool escape = desktop->Input().KeyDown(vk::Escape);
     // An answer may run arbitrary code; walk a copy.
     const std::vector<BUTTON*> buttons = Buttons;
     for (const BUTTON* button : buttons) {

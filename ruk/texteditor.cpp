@@ -26,12 +26,12 @@ hvn::ColorF TextColour() {
 }
 
 // A rectangle filled with a vertical gradient.
-void FillGradient(const hvn::RectF& r, const hvn::ColorF& top, const hvn::ColorF& bottom) {
+void FillSelectionGradient(const hvn::RectF& r, const hvn::ColorF& top, const hvn::ColorF& bottom) {
     const hvn::ColorF colours[4] = {top, top, bottom, bottom};
     r.draw(colours);
 }
 
-hvn::Rect Intersect(const hvn::Rect& a, const hvn::Rect& b) {
+hvn::Rect Overlap(const hvn::Rect& a, const hvn::Rect& b) {
     const hvn::int32 x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const hvn::int32 x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return hvn::Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
@@ -412,7 +412,7 @@ bool TEXTEDITOR::Update(bool active, bool captured) {
 void TEXTEDITOR::DrawSelection(const hvn::Point& origin) const {
     const hvn::int32 h = FontHeight();
     const auto fill = [&](double x, double y, double w, const hvn::ColorF& top, const hvn::ColorF& bottom) {
-        FillGradient(hvn::RectF(origin.x + x, origin.y + y, w, h), top, bottom);
+        FillSelectionGradient(hvn::RectF(origin.x + x, origin.y + y, w, h), top, bottom);
     };
     if (m_selStartPos.y == m_selEndPos.y) {
         const hvn::ColorF top = Focused ? hvn::ColorF(1.0, 0.95, 0.6, 1.0) : hvn::ColorF(0.8, 0.7, 0.4, 1.0);
@@ -454,7 +454,7 @@ void TEXTEDITOR::DrawComposition(const hvn::Point& origin) const {
     INPUT_SOURCE& in = DESKTOP::Instance()->Input();
     const hvn::Vec2 at(origin.x + m_caretX, origin.y + m_caretY);
     const hvn::DrawableText composition = (*Font)(EditingText);
-    FillGradient(composition.region(at), hvn::ColorF(1.0, 1.0, 0.8, 1.0), hvn::ColorF(0.9, 0.9, 0.7, 1.0));
+    FillSelectionGradient(composition.region(at), hvn::ColorF(1.0, 1.0, 0.8, 1.0), hvn::ColorF(0.9, 0.9, 0.7, 1.0));
     const auto [start, length] = in.EditingTarget();
     const hvn::Array<hvn::int32> advances = composition.getXAdvances();
     const hvn::int32 count = static_cast<hvn::int32>(advances.size());
@@ -484,7 +484,7 @@ void TEXTEDITOR::DrawComposition(const hvn::Point& origin) const {
 
 void TEXTEDITOR::Draw() {
     const hvn::Rect saved = hvn::Graphics2D::GetScissorRect();
-    hvn::Graphics2D::SetScissorRect(Intersect(saved, ToTarget(ViewRect)));
+    hvn::Graphics2D::SetScissorRect(Overlap(saved, ToTarget(ViewRect)));
     const hvn::Point origin{ViewRect.x - Scroll.x, ViewRect.y - Scroll.y};
     if (SelLength > 0) DrawSelection(origin);
     DrawVisibleText(origin);

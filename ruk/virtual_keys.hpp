@@ -5,9 +5,11 @@
 namespace ruk::vk {
 
 inline constexpr hvn::uint8 Backspace = 8;
+inline constexpr hvn::uint8 Tab = 9;
 inline constexpr hvn::uint8 Enter = 13;
 inline constexpr hvn::uint8 Shift = 16;
 inline constexpr hvn::uint8 Control = 17;
+inline constexpr hvn::uint8 Alt = 18;
 inline constexpr hvn::uint8 Escape = 27;
 inline constexpr hvn::uint8 Space = 32;
 inline constexpr hvn::uint8 PageUp = 33;
@@ -24,5 +26,6 @@ inline constexpr hvn::uint8 KeyC = 'C';
 inline constexpr hvn::uint8 KeyV = 'V';
 inline constexpr hvn::uint8 KeyX = 'X';
 inline constexpr hvn::uint8 KeyZ = 'Z';
+inline constexpr hvn::uint8 Command = 216;
 
 } // namespace ruk::vk

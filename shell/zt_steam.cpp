@@ -34,7 +34,7 @@ constexpr std::int32_t kDownloadRounds = 20;
 STEAM* g_steam = nullptr;
 bool g_handheld = false;
 
-void Log(const std::string& utf8) { ZT_LogLine(hvn::LogKind::App, utf8); }
+void SteamLog(const std::string& utf8) { ZT_LogLine(hvn::LogKind::App, utf8); }
 
 // The score store's view of the wrapper.
 class Uploads final : public ZT_LEADERBOARD {
@@ -150,13 +150,13 @@ struct STEAM::Impl {
 
     void FindNext() {
         if (nextLeaderboard >= static_cast<std::int32_t>(leaderboards.size())) {
-            Log("FindLeaderboard over");
+            SteamLog("FindLeaderboard over");
             return;
         }
         const STEAM_LEADERBOARD& l = leaderboards[static_cast<std::size_t>(nextLeaderboard)];
         const steam::CallHandle call = api().SteamAPI_ISteamUserStats_FindLeaderboard(stats(), l.name);
         if (call == 0) {
-            Log(std::string("FindLeaderboard failed - ") + l.name);
+            SteamLog(std::string("FindLeaderboard failed - ") + l.name);
             return;
         }
         find.Set(call);
@@ -164,18 +164,18 @@ struct STEAM::Impl {
     }
 
     void OnGameOverlayActivated(const steam::GameOverlayActivated& r) {
-        Log(r.active ? "Steam overlay now active" : "Steam overlay now inactive");
+        SteamLog(r.active ? "Steam overlay now active" : "Steam overlay now inactive");
     }
 
     void OnUserStatsReceived(const steam::UserStatsReceived& r) {
-        Log("OnUserStatsReceived");
+        SteamLog("OnUserStatsReceived");
         if (r.gameId == gameId) {
             if (r.result == steam::kResultOK) {
                 for (STEAM_ACHIEVEMENT& a : achievements) {
                     ReadAchievement(a);
                 }
             } else {
-                Log(" ... failed");
+                SteamLog(" ... failed");
             }
         }
         DonePending();
@@ -198,7 +198,7 @@ struct STEAM::Impl {
             a.progressMin = low;
             a.progressMax = high;
         }
-        Log(std::to_string(a.index) + ":" + std::to_string(a.statValue) + "]" + (a.achieved ? "1" : "0") + ">" +
+        SteamLog(std::to_string(a.index) + ":" + std::to_string(a.statValue) + "]" + (a.achieved ? "1" : "0") + ">" +
             hvn::Unicode::ToUTF8(a.displayName) + " " + hvn::Unicode::ToUTF8(a.description));
     }
 
@@ -208,25 +208,25 @@ struct STEAM::Impl {
     }
 
     void OnUserStatsStored(const steam::UserStatsStored& r) {
-        Log("OnUserStatsStored " + std::to_string(r.result));
+        SteamLog("OnUserStatsStored " + std::to_string(r.result));
         DonePending();
     }
     void OnAchievementStored(const steam::UserAchievementStored&) {
-        Log("OnAchievementStored");
+        SteamLog("OnAchievementStored");
         DonePending();
     }
 
     void OnFindLeaderboard(const steam::LeaderboardFindResult& r, bool) {
-        Log("OnFindLeaderboard");
+        SteamLog("OnFindLeaderboard");
         if (nextLeaderboard < static_cast<std::int32_t>(leaderboards.size())) {
             STEAM_LEADERBOARD& l = leaderboards[static_cast<std::size_t>(nextLeaderboard)];
             if (r.found) {
                 l.handle = r.leaderboard;
-                Log(std::string("Leaderboard found - ") + l.name);
+                SteamLog(std::string("Leaderboard found - ") + l.name);
                 l.entryCount = api().SteamAPI_ISteamUserStats_GetLeaderboardEntryCount(stats(), l.handle);
             } else {
                 l.handle = 0;
-                Log(std::string("Leaderboard could not be found - ") + l.name);
+                SteamLog(std::string("Leaderboard could not be found - ") + l.name);
             }
         }
         DonePending();
@@ -235,17 +235,17 @@ struct STEAM::Impl {
     }
 
     void OnUploadScore(const steam::LeaderboardScoreUploaded& r, bool ioFailure) {
-        Log("OnUploadScore");
-        Log(!r.success || ioFailure ? "Leaderboard could not be uploaded - " : "Leaderboard uploaded - ");
+        SteamLog("OnUploadScore");
+        SteamLog(!r.success || ioFailure ? "Leaderboard could not be uploaded - " : "Leaderboard uploaded - ");
         DonePending();
     }
 
     void OnDownLoadLeaderBoard(const steam::LeaderboardScoresDownloaded& r, bool ioFailure) {
-        Log("OnDownLoadLeaderBoard");
+        SteamLog("OnDownLoadLeaderBoard");
         if (ioFailure) {
-            Log("OnDownLoadLeaderBoard failed");
+            SteamLog("OnDownLoadLeaderBoard failed");
         } else {
-            Log("OnDownLoadLeaderBoard : found entries " + std::to_string(r.entryCount));
+            SteamLog("OnDownLoadLeaderBoard : found entries " + std::to_string(r.entryCount));
             rows.clear();
             const int count = std::clamp(r.entryCount, 0, kMaxDownloadedRows);
             for (int i = 0; i < count; ++i) {
@@ -255,7 +255,7 @@ struct STEAM::Impl {
                 }
                 const char* name = api().SteamAPI_ISteamFriends_GetFriendPersonaName(client->friends(), e.user);
                 STEAM_LEADERBOARD_ROW row{e.user, e.globalRank, e.score, name ? name : ""};
-                Log("LeaderBoard " + std::to_string(i) + ":" + std::to_string(e.score) + " " + row.userName);
+                SteamLog("LeaderBoard " + std::to_string(i) + ":" + std::to_string(e.score) + " " + row.userName);
                 rows.push_back(std::move(row));
             }
             downloaded = true;
@@ -318,7 +318,7 @@ bool STEAM::Start(std::int32_t mode, std::uint32_t appId, const QD_PROJECT&, con
     Shutdown(); // a second start replaces the first wrapper
     std::unique_ptr<steam::Client> client = steam::Client::Load(library);
     if (!client || !client->Init()) {
-        Log("Steam Api failed");
+        SteamLog("Steam Api failed");
         return false;
     }
     g_steam = new STEAM(std::make_unique<Impl>(std::move(client), mode, appId));
@@ -351,7 +351,7 @@ void STEAM::LoadAchievements(const QD_PROJECT& project) {
         if (s.api().SteamAPI_ISteamUserStats_RequestCurrentStats(s.stats())) {
             s.AddPending();
         } else {
-            Log("RequestCurrentStats failed");
+            SteamLog("RequestCurrentStats failed");
         }
     }
 }
@@ -396,7 +396,7 @@ void STEAM::SetLeaderBoardScore(std::int32_t index, std::int32_t score) {
     if (!s) {
         return;
     }
-    Log("SetLeaderBoardScore " + std::to_string(index) + " " + std::to_string(score));
+    SteamLog("SetLeaderBoardScore " + std::to_string(index) + " " + std::to_string(score));
     if (index < 0 || index >= static_cast<std::int32_t>(s->leaderboards.size())) {
         return;
     }
@@ -404,7 +404,7 @@ void STEAM::SetLeaderBoardScore(std::int32_t index, std::int32_t score) {
     const steam::CallHandle call = s->api().SteamAPI_ISteamUserStats_UploadLeaderboardScore(
         s->stats(), l.handle, steam::kUploadKeepBest, score, nullptr, 0);
     if (call == 0) {
-        Log(std::string("UploadLeaderboardScore failed - ") + l.name);
+        SteamLog(std::string("UploadLeaderboardScore failed - ") + l.name);
         return;
     }
     s->uploads[static_cast<std::size_t>(index)].Set(call);
@@ -454,7 +454,7 @@ bool STEAM::DownloadLeaderboard(std::int32_t index, std::int32_t firstRank, std:
         s->stats(), s->leaderboards[static_cast<std::size_t>(index)].handle, steam::kRequestGlobal, firstRank,
         lastRank);
     if (call == 0) {
-        Log("DownloadLeaderboardEntries failed");
+        SteamLog("DownloadLeaderboardEntries failed");
         return false;
     }
     s->downloaded = false;
@@ -469,7 +469,7 @@ bool STEAM::DownloadLeaderboard(std::int32_t index, std::int32_t firstRank, std:
 
 void STEAM::AddTimeline(const std::string& title, const char* icon) {
     const std::string utf8 = hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(title, "CP932"));
-    Log("AddTimeline - " + utf8);
+    SteamLog("AddTimeline - " + utf8);
     Impl* s = Active();
     if (!s || !s->client->timeline()) {
         return;
@@ -493,7 +493,7 @@ bool STEAM::Finish(std::int32_t rounds, std::chrono::milliseconds wait) {
             return true;
         }
         Update();
-        Log("BUSY");
+        SteamLog("BUSY");
         std::this_thread::sleep_for(wait);
     }
     return g_steam == nullptr;

@@ -8,10 +8,10 @@
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
+#include "QD/runtime/zt_units.hpp"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 ZT_COLOR4 ColourOf(std::uint32_t argb) noexcept {
     return {static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
@@ -46,21 +46,21 @@ float ZT_BG_TWEEN::Advance() noexcept {
 float ZT_BgEase(std::int32_t type, float t) noexcept {
     switch (type) {
     case 1:
-        return 1.0f - std::sin((1.0f - t) * kPi / 2);
+        return 1.0f - std::sin((1.0f - t) * ZT_kPi / 2);
     case 2: {
-        const float e = 1.0f - std::sin((1.0f - t) * kPi / 2);
+        const float e = 1.0f - std::sin((1.0f - t) * ZT_kPi / 2);
         return e * e;
     }
     case 3:
-        return std::sin(t * kPi / 2);
+        return std::sin(t * ZT_kPi / 2);
     case 4: {
-        const float e = 1.0f - std::sin(t * kPi / 2);
+        const float e = 1.0f - std::sin(t * ZT_kPi / 2);
         return 1.0f - e * e;
     }
     case 5:
-        return t - std::sin(2 * kPi * t) / (2 * kPi);
+        return t - std::sin(2 * ZT_kPi * t) / (2 * ZT_kPi);
     case 6: {
-        const float u = 2.0f * (t - std::sin(2 * kPi * t) / (2 * kPi)) - 1.0f;
+        const float u = 2.0f * (t - std::sin(2 * ZT_kPi * t) / (2 * ZT_kPi)) - 1.0f;
         const float a = 1.0f - std::fabs(u);
         const float sign = u > 0.0f ? 1.0f : (u < 0.0f ? -1.0f : 0.0f);
         return (1.0f - a * a) * sign * 0.5f + 0.5f;

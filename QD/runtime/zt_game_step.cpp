@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t kButtons1To4 = 0xFu;
+constexpr std::uint32_t kStepButtons1To4 = 0xFu;
 
 } // namespace
 
@@ -337,13 +337,13 @@ std::int32_t ZT_GAME::UpdateContinue() {
                 continueCounter = 1;
             }
             return 0;
-        } else if ((device.pressed & kButtons1To4) != 0) {
-            device.pressed &= ~kButtons1To4;
+        } else if ((device.pressed & kStepButtons1To4) != 0) {
+            device.pressed &= ~kStepButtons1To4;
             fail = true;
         }
     }
-    if (!fail && replaying && (device.pressed & kButtons1To4) != 0) {
-        device.pressed &= ~kButtons1To4;
+    if (!fail && replaying && (device.pressed & kStepButtons1To4) != 0) {
+        device.pressed &= ~kStepButtons1To4;
         fail = true;
     }
     if (!fail) {

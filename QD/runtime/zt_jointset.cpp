@@ -8,11 +8,11 @@
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_script_services.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
+#include "QD/runtime/zt_units.hpp"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kDegrees = kPi / 180.0f;
+constexpr float kDegrees = ZT_kPi / 180.0f;
 constexpr float kUnits = ZT_kAngleUnitsPerRadian;
 constexpr float kAligned = 0.9999f;
 constexpr std::int32_t kMaxSpan = 3600;
@@ -30,14 +30,14 @@ ZT_FLOAT2 UnitTowards(ZT_FLOAT2 a, ZT_FLOAT2 b) noexcept {
 
 // Angle units of the direction from `from` towards `to` (0 pointing down).
 std::int32_t AngleTowards(ZT_FLOAT2 from, ZT_FLOAT2 to) noexcept {
-    return ToUnits(std::atan2(to.y - from.y, to.x - from.x) - kPi / 2.0f);
+    return ToUnits(std::atan2(to.y - from.y, to.x - from.x) - ZT_kPi / 2.0f);
 }
 
 float WrapPi(float a) noexcept {
-    if (a > kPi) {
-        return a - 2.0f * kPi;
+    if (a > ZT_kPi) {
+        return a - 2.0f * ZT_kPi;
     }
-    return a < -kPi ? a + 2.0f * kPi : a;
+    return a < -ZT_kPi ? a + 2.0f * ZT_kPi : a;
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void ZT_JOINTSET::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner) 
         ZT_JOINT& joint = Joints.emplace_back();
         joint.RestAngle = static_cast<float>(j.MINANGLE) * kDegrees;
         joint.GoalAngle = static_cast<float>(j.MAXANGLE) * kDegrees;
-        joint.MaxStep = static_cast<float>(j.MAXDELTA) * kPi / 180.0f * 0.01f;
+        joint.MaxStep = static_cast<float>(j.MAXDELTA) * ZT_kPi / 180.0f * 0.01f;
         joint.RestLength = static_cast<float>(j.MINDIS);
         joint.GoalLength = static_cast<float>(j.MAXDIS);
         joint.Length = joint.RestLength;
@@ -135,10 +135,10 @@ void ZT_JOINTSET::UpdateForward(ZT_FLOAT2 head) {
         ZT_JOINT& first = Joints.front();
         const float base = ToRadians(BaseAngle);
         d = first.PrevBase - base;
-        if (d <= -kPi) {
-            d += 2.0f * kPi;
-        } else if (d >= kPi) {
-            d -= 2.0f * kPi;
+        if (d <= -ZT_kPi) {
+            d += 2.0f * ZT_kPi;
+        } else if (d >= ZT_kPi) {
+            d -= 2.0f * ZT_kPi;
         }
         first.PrevBase = base;
     }

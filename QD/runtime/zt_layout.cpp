@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::uint32_t kLeft = 1u << 18, kRight = 1u << 19, kUp = 1u << 16, kDown = 1u << 17;
 constexpr char kSpace = ' ';
-constexpr char kPercent = '%';
+constexpr char kFormatPercent = '%';
 
 // v brought into 0..count - 1, wrapping round.
 std::int32_t Wrap(std::int32_t v, std::int32_t count) { return count > 0 ? ((v % count) + count) % count : 0; }
@@ -193,7 +193,7 @@ void ZT_LAYOUT::UpdateNameEntry(QD_LAYOUT_RANKING& r) {
                 } else if (c > last) {
                     c = kSpace;
                 }
-            } while (c == kPercent);
+            } while (c == kFormatPercent);
             *letter = static_cast<unsigned char>(c);
             cursor();
         };

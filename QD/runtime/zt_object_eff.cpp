@@ -10,10 +10,10 @@
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
+#include "QD/runtime/zt_units.hpp"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 ZT_VERTEX Mix(const ZT_VERTEX& a, const ZT_VERTEX& b, float t) {
     ZT_VERTEX v = a;
@@ -131,7 +131,7 @@ void ZT_OBJECT_RAS::Init(const QD_OBJECT_EFF& s) {
 void ZT_OBJECT_RAS::Update(ZT_OBJECT& /*object*/) {
     amplitudeNow = scriptParams[0];
     cycleNow = scriptParams[1];
-    phaseStep = scriptParams[2] * (kPi / 180.0f) * 0.01f;
+    phaseStep = scriptParams[2] * (ZT_kPi / 180.0f) * 0.01f;
     Phase += phaseStep;
 }
 
@@ -147,7 +147,7 @@ void ZT_OBJECT_RAS::Apply(ZT_SPRITE_PARAM& request) {
         for (std::int32_t j = 0; j <= divX; ++j) {
             const float d = direction == 1 ? static_cast<float>(j) * colW : static_cast<float>(i) * rowH;
             // A cycle of 0 would divide by zero: no wave.
-            const float value = cycleNow != 0.0f ? std::sin((d / cycleNow + Phase) * 2.0f * kPi) * amplitudeNow : 0.0f;
+            const float value = cycleNow != 0.0f ? std::sin((d / cycleNow + Phase) * 2.0f * ZT_kPi) * amplitudeNow : 0.0f;
             ZT_VERTEX& v = At(i, j);
             if (method == 0) {
                 (m_alongY ? v.y : v.x) = value;

@@ -5,11 +5,10 @@
 #include "QD/qd_player_records.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_units.hpp"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kPi = 3.14159265f;
 constexpr std::int32_t kTurnStep = 4096;
 
 enum : std::int32_t { kHeld = 0, kSwitching = 1, kTracking = 2, kRotating = 3, kScripted = 4 };
@@ -31,7 +30,7 @@ void ZT_OPTION_SLOT::Steer(ZT_PLAYER& player, bool controlled) {
         return placements[static_cast<std::size_t>(i)];
     };
     const QD_PLAYER_OPTION::Placement& p = placementOf(placement);
-    const float pAngle = static_cast<float>(p.angle) * kDegreesToRadians;
+    const float pAngle = static_cast<float>(p.angle) * ZT_kDegreesToRadians;
     const auto step = static_cast<std::int32_t>(static_cast<std::int64_t>(p.speed) * 65536 / 36000);
     const std::int32_t switches = def->SWITCHNUM > 0 && def->SWITCHNUM <= QD_PLAYER_OPTION::kPlacements
                                       ? def->SWITCHNUM
@@ -63,7 +62,7 @@ void ZT_OPTION_SLOT::Steer(ZT_PLAYER& player, bool controlled) {
             startAngle = optionAngle;
             targetX = static_cast<float>(target.x);
             targetY = static_cast<float>(target.y);
-            targetAngle = static_cast<float>(target.angle) * kDegreesToRadians;
+            targetAngle = static_cast<float>(target.angle) * ZT_kDegreesToRadians;
             progress = 0.0f;
             break;
         }
@@ -129,7 +128,7 @@ void ZT_OPTION_SLOT::Steer(ZT_PLAYER& player, bool controlled) {
     case kTracking:
         optionX = 0.0f;
         optionY = 0.0f;
-        optionAngle = player.rotation == 1 ? kPi / 2.0f : 0.0f;
+        optionAngle = player.rotation == 1 ? ZT_kPi / 2.0f : 0.0f;
         finalAngle = optionAngle + (def->ADJUSTANG ? ZT_AngleToRadians(ship.World.Angle) : 0.0f);
         object->Pos = player.HistoryB(def->MOVEDELAY);
         break;
@@ -149,7 +148,7 @@ void ZT_OPTION_SLOT::Steer(ZT_PLAYER& player, bool controlled) {
         break;
     case 3: {
         const float a = std::atan2(ship.Pos.y - object->Pos.y, ship.Pos.x - object->Pos.x);
-        object->Angle = static_cast<std::int32_t>((a + kPi / 2.0f + kPi) * ZT_kAngleUnitsPerRadian);
+        object->Angle = static_cast<std::int32_t>((a + ZT_kPi / 2.0f + ZT_kPi) * ZT_kAngleUnitsPerRadian);
         break;
     }
     default:
@@ -172,7 +171,7 @@ void ZT_OPTION_SLOT::TurnShot(ZT_PLAYER& player, ZT_OBJECT* shot) {
     const float dx = shot->Pos.x - ship.Pos.x;
     const float dy = shot->Pos.y - ship.Pos.y;
     const auto course =
-        static_cast<std::int32_t>(-(std::atan2(-shot->Vel.y, -shot->Vel.x) + kPi / 2.0f) * ZT_kAngleUnitsPerRadian);
+        static_cast<std::int32_t>(-(std::atan2(-shot->Vel.y, -shot->Vel.x) + ZT_kPi / 2.0f) * ZT_kAngleUnitsPerRadian);
     std::int32_t e = object->Angle - course;
     std::int32_t h = e;
     if (player.rotation == 0) {

@@ -12,11 +12,10 @@
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_units.hpp"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kPi = 3.14159265f;
 constexpr std::int32_t kDirectionShift = 16;
 
 // Indexed by the held direction bits: bit 0 up, 1 down, 2 left, 3 right.
@@ -139,9 +138,9 @@ void ZT_PLAYER::SpawnOptions() {
             const auto y = static_cast<float>(p.y);
             slot.optionX = x;
             slot.optionY = y;
-            slot.optionAngle = static_cast<float>(p.angle) * kDegreesToRadians;
+            slot.optionAngle = static_cast<float>(p.angle) * ZT_kDegreesToRadians;
             if (type == 3) {
-                slot.phase = static_cast<std::int32_t>((std::atan2(-y, -x) + kPi / 2.0f) * ZT_kAngleUnitsPerRadian);
+                slot.phase = static_cast<std::int32_t>((std::atan2(-y, -x) + ZT_kPi / 2.0f) * ZT_kAngleUnitsPerRadian);
                 slot.radius = std::sqrt(x * x + y * y);
             }
         }

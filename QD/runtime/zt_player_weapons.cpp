@@ -7,11 +7,10 @@
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_units.hpp"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kPi = 3.14159265f;
 // Selection gives up after this many candidates (every weapon skipped).
 constexpr std::int32_t kSelectTries = 256;
 
@@ -26,8 +25,8 @@ float SwingStep(const QD_PLAYER_SHOT& bullet) noexcept {
 }
 
 void RestartSwing(ZT_SHOT_SLOT& slot) noexcept {
-    slot.swingStart = static_cast<float>(slot.bullet->SWINGS) * kDegreesToRadians;
-    slot.swingEnd = static_cast<float>(slot.bullet->SWINGE) * kDegreesToRadians;
+    slot.swingStart = static_cast<float>(slot.bullet->SWINGS) * ZT_kDegreesToRadians;
+    slot.swingEnd = static_cast<float>(slot.bullet->SWINGE) * ZT_kDegreesToRadians;
     slot.swingPhase = 0.0f;
     slot.swingStep = SwingStep(*slot.bullet);
     slot.swingAngle = slot.swingStart;
@@ -115,8 +114,8 @@ std::int32_t ZT_PLAYER::SelectWeapon(std::int32_t r, std::int32_t index, bool sk
         ZT_SHOT_SLOT slot;
         slot.bullet = bullet.get();
         slot.emitter = r == kOptionWeapon ? 0 : -1;
-        slot.swingStart = static_cast<float>(bullet->SWINGS) * kDegreesToRadians;
-        slot.swingEnd = static_cast<float>(bullet->SWINGE) * kDegreesToRadians;
+        slot.swingStart = static_cast<float>(bullet->SWINGS) * ZT_kDegreesToRadians;
+        slot.swingEnd = static_cast<float>(bullet->SWINGE) * ZT_kDegreesToRadians;
         slot.swingStep = SwingStep(*bullet);
         row.slots.Add(slot);
     }
@@ -240,7 +239,7 @@ ZT_OBJECT* ZT_PLAYER::SpawnShot(ZT_SHOT_SLOT& slot, ZT_OBJECT* emitter) {
     }
     if (bullet.SWING != 0) {
         const float r = std::sqrt(vx * vx + vy * vy);
-        const float b = a + kPi / 2.0f + slot.swingAngle;
+        const float b = a + ZT_kPi / 2.0f + slot.swingAngle;
         vx = -std::sin(b) * r;
         vy = std::cos(b) * r;
         shot->MoveDir = static_cast<std::int32_t>(b * ZT_kAngleUnitsPerRadian);

@@ -10,12 +10,11 @@
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_script.hpp"
 #include "QD/runtime/zt_script_support.hpp"
+#include "QD/runtime/zt_units.hpp"
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 
 // t of a frame-counting tween; a tween armed with no frames is at its end.
 float TweenT(std::int32_t count, std::int32_t frames) noexcept {
@@ -27,15 +26,15 @@ float TweenT(std::int32_t count, std::int32_t frames) noexcept {
 float Ease(std::int32_t method, float t) noexcept {
     switch (method) {
     case 1:
-        return 1.0f - std::sin((1.0f - t) * kHalfPi);
+        return 1.0f - std::sin((1.0f - t) * ZT_kHalfPi);
     case 2: {
-        const float v = 1.0f - std::sin((1.0f - t) * kHalfPi);
+        const float v = 1.0f - std::sin((1.0f - t) * ZT_kHalfPi);
         return v * v;
     }
     case 3:
-        return std::sin(t * kHalfPi);
+        return std::sin(t * ZT_kHalfPi);
     case 4: {
-        const float v = 1.0f - std::sin(t * kHalfPi);
+        const float v = 1.0f - std::sin(t * ZT_kHalfPi);
         return 1.0f - v * v;
     }
     case 5:
@@ -221,9 +220,9 @@ void ZT_SCRIPT::StepMoveHoming() {
     if (c >= -1.0f && c <= 1.0f) {
         const float turn = std::fmin(MoveHoming.MaxTurn, std::acos(c));
         a += vy * dx - vx * dy < 0.0f ? turn : -turn;
-        if (a > kPi) {
+        if (a > ZT_kPi) {
             a -= kTwoPi;
-        } else if (a < -kPi) {
+        } else if (a < -ZT_kPi) {
             a += kTwoPi;
         }
     }

@@ -7,10 +7,10 @@
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_script.hpp"
 #include "QD/runtime/zt_script_support.hpp"
+#include "QD/runtime/zt_units.hpp"
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
 constexpr double kMarchStep = 0.001;
 
 // Points to the velocity that puts the object on curve point `c`.
@@ -57,7 +57,7 @@ std::int32_t ApplyPointSettings(ZT_GAME& game, ZT_OBJECT& o, const ZT_MOVE_PATH&
         switch (p0.VECUSE) {
         case 1:
             if (!speedDriven || o.Vel.x * o.Vel.x + o.Vel.y * o.Vel.y > 0.0001f * 0.0001f) {
-                o.Angle = w - ZT_Trunc((std::atan2(-o.Vel.y, -o.Vel.x) + kHalfPi) * -ZT_kAngleUnitsPerRadian);
+                o.Angle = w - ZT_Trunc((std::atan2(-o.Vel.y, -o.Vel.x) + ZT_kHalfPi) * -ZT_kAngleUnitsPerRadian);
             }
             break;
         case 2:

@@ -17,6 +17,9 @@ using ZT_COLOR4 = std::array<float, 4>;
 
 inline constexpr float ZT_kAngleUnitsPerRadian = 10430.378f; // 65536 / 2 pi
 inline constexpr float ZT_kTwoPi = 6.2831853f;
+inline constexpr float ZT_kPi = 3.14159265f;
+inline constexpr float ZT_kHalfPi = 1.5707964f;
+inline constexpr float ZT_kDegreesToRadians = 0.017453292f;
 inline constexpr std::int32_t ZT_kZoomOne = 0x10000;
 
 // The direction of the vector (dx, dy) in angle units: 16384 - trunc(-10430.378 * atan2(-dy, -dx)).

@@ -16,7 +16,7 @@ namespace hvn {
 
 namespace {
 
-String Quoted(const String& path) { return U"\"" + path + U"\""; }
+String QuotedPath(const String& path) { return U"\"" + path + U"\""; }
 
 // Writes everything unless the system refuses; returns the bytes written.
 int64 WriteFully(int fd, const void* src, int64 count) {
@@ -46,7 +46,7 @@ struct BinaryWriter::BinaryWriterDetail {
 
     void reportWriteFailure() {
         failed = true;
-        Logger.write(LogKind::Fail, U"❌ BinaryWriter: Failed to write file " + Quoted(path));
+        Logger.write(LogKind::Fail, U"❌ BinaryWriter: Failed to write file " + QuotedPath(path));
     }
 
     bool flush() {
@@ -67,7 +67,7 @@ struct BinaryWriter::BinaryWriterDetail {
         if (::close(fd) != 0) reportWriteFailure(); // e.g. a full disk reported late
         fd = -1;
         opened = false;
-        Logger.write(LogKind::Debug, U"📥 BinaryWriter: Closed file " + Quoted(path));
+        Logger.write(LogKind::Debug, U"📥 BinaryWriter: Closed file " + QuotedPath(path));
         path.clear();
         return !failed;
     }
@@ -87,13 +87,13 @@ bool BinaryWriter::open(FilePathView path, OpenMode mode) {
     FilePath fullPath;
     const FilePath parent = FileSystem::ParentPath(path, 0, &fullPath);
     if (!parent.empty() && !FileSystem::Exists(parent) && !FileSystem::CreateDirectories(parent)) {
-        Logger.write(LogKind::Fail, U"❌ BinaryWriter: Failed to create parent directories " + Quoted(parent));
+        Logger.write(LogKind::Fail, U"❌ BinaryWriter: Failed to create parent directories " + QuotedPath(parent));
         return false;
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::Append ? 0 : O_TRUNC);
     const int fd = ::open(Unicode::ToUTF8(path).c_str(), flags, 0666);
     if (fd < 0) {
-        Logger.write(LogKind::Fail, U"❌ BinaryWriter: Failed to open file " + Quoted(FilePath(path)));
+        Logger.write(LogKind::Fail, U"❌ BinaryWriter: Failed to open file " + QuotedPath(FilePath(path)));
         return false;
     }
     if (mode == OpenMode::Append) ::lseek(fd, 0, SEEK_END);
@@ -101,7 +101,7 @@ bool BinaryWriter::open(FilePathView path, OpenMode mode) {
     d.path = fullPath;
     d.opened = true;
     d.failed = false;
-    Logger.write(LogKind::Debug, U"📤 BinaryWriter: Opened file " + Quoted(d.path));
+    Logger.write(LogKind::Debug, U"📤 BinaryWriter: Opened file " + QuotedPath(d.path));
     return true;
 }
 

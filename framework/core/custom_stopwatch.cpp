@@ -6,7 +6,7 @@ namespace hvn {
 
 namespace {
 
-int64 Now() { return static_cast<int64>(Time::GetNanosec()); }
+int64 CustomNow() { return static_cast<int64>(Time::GetNanosec()); }
 
 } // namespace
 
@@ -18,7 +18,7 @@ void CustomStopwatch::start() {
     if (!m_isPaused) return;
     m_isStarted = true;
     m_isPaused = false;
-    m_lastTime = Now();
+    m_lastTime = CustomNow();
 }
 
 void CustomStopwatch::pause() {
@@ -29,7 +29,7 @@ void CustomStopwatch::pause() {
 int64 CustomStopwatch::ns64() const {
     if (!m_isStarted) return 0;
     if (m_isPaused) return m_accumulated;
-    const int64 now = Now();
+    const int64 now = CustomNow();
     m_accumulated += static_cast<int64>(static_cast<double>(now - m_lastTime) * m_speed);
     m_lastTime = now;
     return m_accumulated;

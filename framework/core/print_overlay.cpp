@@ -7,7 +7,7 @@ namespace hvn {
 
 namespace {
 
-IHalvernPrint* Subsystem() {
+IHalvernPrint* PrintSubsystem() {
     const HalvernEngine* engine = HalvernEngine::instance;
     return engine ? engine->getPrint() : nullptr;
 }
@@ -15,11 +15,11 @@ IHalvernPrint* Subsystem() {
 } // namespace
 
 void ClearPrint() {
-    if (IHalvernPrint* print = Subsystem()) print->clear();
+    if (IHalvernPrint* print = PrintSubsystem()) print->clear();
 }
 
 void detail::WritePrint(const String& text) {
-    if (IHalvernPrint* print = Subsystem()) print->write(text);
+    if (IHalvernPrint* print = PrintSubsystem()) print->write(text);
 }
 
 } // namespace hvn

@@ -6,7 +6,7 @@ namespace hvn::TextToSpeech {
 
 namespace {
 
-IHalvernTextToSpeech* Subsystem() {
+IHalvernTextToSpeech* SpeechSubsystem() {
     const HalvernEngine* engine = HalvernEngine::instance;
     return engine ? engine->getTextToSpeech() : nullptr;
 }
@@ -14,42 +14,42 @@ IHalvernTextToSpeech* Subsystem() {
 } // namespace
 
 bool HasLanguage(LanguageCode language) {
-    IHalvernTextToSpeech* speech = Subsystem();
+    IHalvernTextToSpeech* speech = SpeechSubsystem();
     return speech && speech->hasLanguage(language);
 }
 void SetDefaultLanguage(LanguageCode language) {
-    if (IHalvernTextToSpeech* speech = Subsystem()) speech->setDefaultLanguage(language);
+    if (IHalvernTextToSpeech* speech = SpeechSubsystem()) speech->setDefaultLanguage(language);
 }
 LanguageCode GetDefaultLanguage() {
-    const IHalvernTextToSpeech* speech = Subsystem();
+    const IHalvernTextToSpeech* speech = SpeechSubsystem();
     return speech ? speech->getDefaultLanguage() : LanguageCode::Unspecified;
 }
 bool Speak(StringView text, LanguageCode language) {
-    IHalvernTextToSpeech* speech = Subsystem();
+    IHalvernTextToSpeech* speech = SpeechSubsystem();
     return speech && speech->speak(text, language);
 }
 bool IsSpeaking() {
-    const IHalvernTextToSpeech* speech = Subsystem();
+    const IHalvernTextToSpeech* speech = SpeechSubsystem();
     return speech && speech->isSpeaking();
 }
 void Pause() {
-    if (IHalvernTextToSpeech* speech = Subsystem()) speech->pause();
+    if (IHalvernTextToSpeech* speech = SpeechSubsystem()) speech->pause();
 }
 void Resume() {
-    if (IHalvernTextToSpeech* speech = Subsystem()) speech->resume();
+    if (IHalvernTextToSpeech* speech = SpeechSubsystem()) speech->resume();
 }
 void SetVolume(double volume) {
-    if (IHalvernTextToSpeech* speech = Subsystem()) speech->setVolume(volume);
+    if (IHalvernTextToSpeech* speech = SpeechSubsystem()) speech->setVolume(volume);
 }
 double GetVolume() {
-    const IHalvernTextToSpeech* speech = Subsystem();
+    const IHalvernTextToSpeech* speech = SpeechSubsystem();
     return speech ? speech->getVolume() : 1.0;
 }
 void SetSpeed(double speed) {
-    if (IHalvernTextToSpeech* speech = Subsystem()) speech->setSpeed(speed);
+    if (IHalvernTextToSpeech* speech = SpeechSubsystem()) speech->setSpeed(speed);
 }
 double GetSpeed() {
-    const IHalvernTextToSpeech* speech = Subsystem();
+    const IHalvernTextToSpeech* speech = SpeechSubsystem();
     return speech ? speech->getSpeed() : 1.0;
 }
 

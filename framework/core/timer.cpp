@@ -9,12 +9,12 @@ namespace hvn {
 
 namespace {
 
-int64 Now() { return static_cast<int64>(Time::GetMicrosec()); }
+int64 TimerNow() { return static_cast<int64>(Time::GetMicrosec()); }
 
 } // namespace
 
 Timer::Timer(const Duration& duration, bool startImmediately)
-    : m_duration(detail::ToMicroseconds(duration)), m_startTime(Now()), m_remaining(m_duration), m_isStarted(true) {
+    : m_duration(detail::ToMicroseconds(duration)), m_startTime(TimerNow()), m_remaining(m_duration), m_isStarted(true) {
     if (startImmediately) start();
 }
 
@@ -22,7 +22,7 @@ void Timer::start() {
     if (!m_isPaused) return;
     m_isStarted = true;
     m_isPaused = false;
-    m_startTime = Now();
+    m_startTime = TimerNow();
 }
 
 void Timer::pause() {
@@ -37,7 +37,7 @@ void Timer::resume() {
 void Timer::restart() {
     m_isStarted = true;
     m_remaining = detail::ToMicroseconds(duration());
-    m_startTime = Now();
+    m_startTime = TimerNow();
     start();
 }
 
@@ -49,14 +49,14 @@ void Timer::restart(const Duration& duration) {
 void Timer::set(const Duration& duration) {
     m_isStarted = true;
     m_remaining = detail::ToMicroseconds(duration);
-    m_startTime = Now();
+    m_startTime = TimerNow();
 }
 
 int64 Timer::us64() const {
     if (!m_isStarted) return 0;
     if (m_isPaused) return m_remaining > 0 ? m_remaining : 0;
     int64 left = 0;
-    if (__builtin_sub_overflow(m_remaining, Now() - m_startTime, &left)) left = std::numeric_limits<int64>::min();
+    if (__builtin_sub_overflow(m_remaining, TimerNow() - m_startTime, &left)) left = std::numeric_limits<int64>::min();
     return left > 0 ? left : 0;
 }
 

@@ -7,7 +7,7 @@ namespace hvn {
 namespace {
 
 using Byte = unsigned char;
-constexpr char32_t Replacement = 0xFFFD;
+constexpr char32_t kReplacementChar = 0xFFFD;
 
 constexpr bool isContinuation(Byte b) noexcept { return (b & 0xC0) == 0x80; }
 
@@ -69,7 +69,7 @@ inline size_t encodeUTF8(char32_t c, char* out) noexcept {
         out[3] = char(0x80 | (c & 0x3F));
         return 4;
     }
-    if (c > 0x10FFFF) c = Replacement;
+    if (c > 0x10FFFF) c = kReplacementChar;
     out[0] = char(0xE0 | (c >> 12));
     out[1] = char(0x80 | ((c >> 6) & 0x3F));
     out[2] = char(0x80 | (c & 0x3F));
@@ -86,7 +86,7 @@ inline size_t encodeUTF16(char32_t c, char16_t* out) noexcept {
         out[1] = char16_t(0xDC00 + (c & 0x3FF));
         return 2;
     }
-    out[0] = char16_t(Replacement);
+    out[0] = char16_t(kReplacementChar);
     return 1;
 }
 
@@ -106,7 +106,7 @@ void walkUTF8(std::string_view utf8, Sink& sink) noexcept {
             ++i;
         } else {
             const Unicode::DecodeResult r = decode(p + i, n - i);
-            sink.codePoint(r.valid() ? r.codePoint : Replacement);
+            sink.codePoint(r.valid() ? r.codePoint : kReplacementChar);
             i += r.valid() ? r.length : 1;
         }
     }
@@ -141,7 +141,7 @@ void walkUTF16(std::u16string_view utf16, Emit&& emit) noexcept {
             emit(0x10000 + ((u - 0xD800) << 10) + (char32_t(p[i + 1]) - 0xDC00));
             i += 2;
         } else {
-            emit(Replacement);
+            emit(kReplacementChar);
             ++i;
         }
     }
@@ -204,7 +204,7 @@ String FromUTF8(std::string_view utf8) {
             }
         }
         const Unicode::DecodeResult r = decode(p + i, n - i);
-        block[used++] = r.valid() ? r.codePoint : Replacement;
+        block[used++] = r.valid() ? r.codePoint : kReplacementChar;
         i += r.valid() ? r.length : 1;
     }
     result.append(block, used);
@@ -308,14 +308,14 @@ bool UTF8StreamDecoder::put(char byte) noexcept {
     const uint32 needed = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
     // A byte that cannot lead, or a later byte that does not continue, ends the sequence at its
     // first byte; the caller feeds the others again.
-    if (needed == 0 || (m_count > 1 && !isContinuation(Byte(byte)))) return answer(Replacement, 1);
+    if (needed == 0 || (m_count > 1 && !isContinuation(Byte(byte)))) return answer(kReplacementChar, 1);
     if (m_count < needed) return false;
     const Unicode::DecodeResult r = decode(reinterpret_cast<const Byte*>(m_pending), m_count);
-    return r.valid() ? answer(r.codePoint, m_count) : answer(Replacement, 1);
+    return r.valid() ? answer(r.codePoint, m_count) : answer(kReplacementChar, 1);
 }
 
 bool UTF8StreamDecoder::finish() noexcept {
-    return m_count != 0 && answer(Replacement, 1);
+    return m_count != 0 && answer(kReplacementChar, 1);
 }
 
 std::string String::toUTF8() const {

@@ -6,7 +6,7 @@ namespace hvn {
 
 namespace {
 
-IHalvernXInput* Subsystem() {
+IHalvernXInput* XInputSubsystem() {
     const HalvernEngine* engine = HalvernEngine::instance;
     return engine ? engine->getXInput() : nullptr;
 }
@@ -33,22 +33,22 @@ XInputController::XInputController(uint32 userIndex)
       buttonY(ButtonKey(XInputButton::Y, userIndex)) {}
 
 bool XInputController::isConnected() const {
-    const IHalvernXInput* xinput = Subsystem();
+    const IHalvernXInput* xinput = XInputSubsystem();
     return xinput && xinput->isConnected(userIndex);
 }
 
 void XInputController::setVibration(double left, double right) const {
-    if (IHalvernXInput* xinput = Subsystem()) xinput->setVibration(userIndex, left, right);
+    if (IHalvernXInput* xinput = XInputSubsystem()) xinput->setVibration(userIndex, left, right);
 }
 
 void XInputController::stopVibration() const { setVibration(0.0, 0.0); }
 
 void XInputController::pauseVibration() const {
-    if (IHalvernXInput* xinput = Subsystem()) xinput->pauseVibration(userIndex);
+    if (IHalvernXInput* xinput = XInputSubsystem()) xinput->pauseVibration(userIndex);
 }
 
 void XInputController::resumeVibration() const {
-    if (IHalvernXInput* xinput = Subsystem()) xinput->resumeVibration(userIndex);
+    if (IHalvernXInput* xinput = XInputSubsystem()) xinput->resumeVibration(userIndex);
 }
 
 XInputController& XInput(size_t userIndex) {

@@ -9,7 +9,7 @@ namespace hvn {
 namespace {
 
 // The font subsystem, or null when the engine was built without one.
-IHalvernFont* Fonts() { return HalvernEngine::instance ? HalvernEngine::instance->getFont() : nullptr; }
+IHalvernFont* FontEngine() { return HalvernEngine::instance ? HalvernEngine::instance->getFont() : nullptr; }
 
 constexpr double kLineSpacing = 1.0;
 
@@ -31,13 +31,13 @@ Font::Font() : m_handle(std::make_shared<AssetHandle<Tag>>()) {}
 Font::Font(int32 fontSize, Typeface typeface, FontStyle style) {
     // The holder is made first, so no subsystem is reached before the engine exists.
     m_handle = std::make_shared<AssetHandle<Tag>>();
-    if (IHalvernFont* fonts = Fonts()) m_handle = std::make_shared<AssetHandle<Tag>>(fonts->createFromTypeface(typeface, fontSize, style));
+    if (IHalvernFont* fonts = FontEngine()) m_handle = std::make_shared<AssetHandle<Tag>>(fonts->createFromTypeface(typeface, fontSize, style));
     Profiler::CountAssetCreation();
 }
 
 Font::Font(int32 fontSize, const FilePath& path, FontStyle style) {
     m_handle = std::make_shared<AssetHandle<Tag>>();
-    if (IHalvernFont* fonts = Fonts()) m_handle = std::make_shared<AssetHandle<Tag>>(fonts->create(path, fontSize, style));
+    if (IHalvernFont* fonts = FontEngine()) m_handle = std::make_shared<AssetHandle<Tag>>(fonts->create(path, fontSize, style));
     Profiler::CountAssetCreation();
 }
 
@@ -45,11 +45,11 @@ Font::~Font() = default;
 
 void Font::release() { m_handle = std::make_shared<AssetHandle<Tag>>(); }
 
-const String& Font::familyName() const { return Fonts() ? Fonts()->familyName(id()) : EmptyString(); }
-const String& Font::styleName() const { return Fonts() ? Fonts()->styleName(id()) : EmptyString(); }
-int32 Font::fontSize() const { return Fonts() ? Fonts()->fontSize(id()) : 0; }
-int32 Font::ascent() const { return Fonts() ? Fonts()->ascent(id()) : 0; }
-int32 Font::descent() const { return Fonts() ? Fonts()->descent(id()) : 0; }
+const String& Font::familyName() const { return FontEngine() ? FontEngine()->familyName(id()) : EmptyString(); }
+const String& Font::styleName() const { return FontEngine() ? FontEngine()->styleName(id()) : EmptyString(); }
+int32 Font::fontSize() const { return FontEngine() ? FontEngine()->fontSize(id()) : 0; }
+int32 Font::ascent() const { return FontEngine() ? FontEngine()->ascent(id()) : 0; }
+int32 Font::descent() const { return FontEngine() ? FontEngine()->descent(id()) : 0; }
 int32 Font::height() const { return ascent() + descent(); }
 
 DrawableText Font::operator()(const String& text) const { return DrawableText(*this, text); }
@@ -57,7 +57,7 @@ DrawableText Font::operator()(String&& text) const { return DrawableText(*this, 
 
 Glyph GlyphIterator::operator*() const {
     Glyph glyph;
-    if (IHalvernFont* fonts = Fonts()) {
+    if (IHalvernFont* fonts = FontEngine()) {
         Array<Glyph> glyphs = fonts->getGlyphs(m_font.id(), String(m_position, 1));
         if (!glyphs.empty()) glyph = std::move(glyphs.front());
     }
@@ -66,8 +66,8 @@ Glyph GlyphIterator::operator*() const {
 }
 
 RectF DrawableText::boundingRect(const Vec2& pos) const {
-    if (!Fonts()) return RectF(pos, 0, 0);
-    const RectF box = Fonts()->boundingRect(font.id(), text, kLineSpacing);
+    if (!FontEngine()) return RectF(pos, 0, 0);
+    const RectF box = FontEngine()->boundingRect(font.id(), text, kLineSpacing);
     return RectF(box.x + pos.x, box.y + pos.y, box.w, box.h);
 }
 
@@ -77,7 +77,7 @@ RectF DrawableText::boundingRectAt(const Vec2& pos) const {
 }
 
 RectF DrawableText::region(const Vec2& pos) const {
-    const RectF box = Fonts() ? Fonts()->region(font.id(), text, kLineSpacing) : RectF(0, 0, 0, 0);
+    const RectF box = FontEngine() ? FontEngine()->region(font.id(), text, kLineSpacing) : RectF(0, 0, 0, 0);
     return RectF(box.x + pos.x, box.y + pos.y, box.w, box.h);
 }
 
@@ -102,7 +102,7 @@ RectF DrawableText::regionAt(const Vec2& pos) const {
 }
 
 RectF DrawableText::draw(const Vec2& pos, const ColorF& color) const {
-    return Fonts() ? Fonts()->draw(font.id(), text, pos, color, kLineSpacing) : RectF(pos, 0, 0);
+    return FontEngine() ? FontEngine()->draw(font.id(), text, pos, color, kLineSpacing) : RectF(pos, 0, 0);
 }
 
 RectF DrawableText::drawAt(const Vec2& pos, const ColorF& color) const { return draw(centred(pos), color); }
@@ -114,7 +114,7 @@ RectF DrawableText::drawBase(const Vec2& pos, const ColorF& color) const {
 RectF DrawableText::drawBaseAt(const Vec2& pos, const ColorF& color) const { return drawBase(centred(pos), color); }
 
 bool DrawableText::draw(const RectF& area, const ColorF& color) const {
-    return Fonts() && Fonts()->drawInArea(font.id(), text, area, color, kLineSpacing);
+    return FontEngine() && FontEngine()->drawInArea(font.id(), text, area, color, kLineSpacing);
 }
 
 RectF DrawableText::drawTopCenter(const Vec2& a, const ColorF& color) const {
@@ -143,7 +143,7 @@ RectF DrawableText::drawBottomRight(const Vec2& a, const ColorF& color) const {
 }
 
 Rect DrawableText::paint(Image& dst, const Point& pos, const Color& color) const {
-    return Fonts() ? Fonts()->paint(font.id(), dst, text, pos, color, kLineSpacing) : Rect(pos.x, pos.y, 0, 0);
+    return FontEngine() ? FontEngine()->paint(font.id(), dst, text, pos, color, kLineSpacing) : Rect(pos.x, pos.y, 0, 0);
 }
 
 RectF DrawableText::paintAt(Image& dst, const Point& pos, const Color& color) const {
@@ -151,7 +151,7 @@ RectF DrawableText::paintAt(Image& dst, const Point& pos, const Color& color) co
 }
 
 Rect DrawableText::overwrite(Image& dst, const Point& pos, const Color& color) const {
-    return Fonts() ? Fonts()->overwrite(font.id(), dst, text, pos, color, kLineSpacing) : Rect(pos.x, pos.y, 0, 0);
+    return FontEngine() ? FontEngine()->overwrite(font.id(), dst, text, pos, color, kLineSpacing) : Rect(pos.x, pos.y, 0, 0);
 }
 
 RectF DrawableText::overwriteAt(Image& dst, const Point& pos, const Color& color) const {
@@ -159,7 +159,7 @@ RectF DrawableText::overwriteAt(Image& dst, const Point& pos, const Color& color
 }
 
 Array<int32> DrawableText::getXAdvances() const {
-    return Fonts() ? Fonts()->getXAdvances(font.id(), text) : Array<int32>();
+    return FontEngine() ? FontEngine()->getXAdvances(font.id(), text) : Array<int32>();
 }
 
 } // namespace hvn

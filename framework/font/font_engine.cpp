@@ -30,7 +30,7 @@ FilePath EngineFontPath(int32 index) {
 
 namespace {
 
-FT_Face OpenFace(FT_Library library, const FilePath& path) {
+FT_Face OpenEngineFace(FT_Library library, const FilePath& path) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.narrow().c_str(), 0, &face) != 0) return nullptr;
     return face;
@@ -39,7 +39,7 @@ FT_Face OpenFace(FT_Library library, const FilePath& path) {
 bool OpenFaceIfPresent(FT_Library library, int32 row, FontFace& into) {
     const FilePath path = detail::EngineFontPath(row);
     if (!FileSystem::Exists(path)) return false;
-    FT_Face face = OpenFace(library, path);
+    FT_Face face = OpenEngineFace(library, path);
     if (!face) return false;
     into.setFace(face);
     return true;
@@ -86,7 +86,7 @@ bool CFont::extractFontFiles() {
 bool CFont::loadColorEmojiFace() {
     const FilePath path = detail::EngineFontPath(detail::ColorEmojiRow);
     if (!FileSystem::Exists(path)) return false;
-    FT_Face face = OpenFace(m_library, path);
+    FT_Face face = OpenEngineFace(m_library, path);
     if (!face) return false;
     m_colorEmoji.setFace(face);
     FT_ULong length = 0;

@@ -21,9 +21,9 @@ namespace hvn {
 namespace {
 
 constexpr Color kEmpty{0, 0, 0, 0};
-constexpr int32 kRowStep = 256;
+constexpr int32 kSdfRowStep = 256;
 
-FT_Face OpenFace(FT_Library library, const std::string& path) {
+FT_Face OpenSdfFace(FT_Library library, const std::string& path) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), 0, &face) != 0) return nullptr;
     return face;
@@ -49,7 +49,7 @@ SDFFontData::SDFFontData(FT_Library library, const FilePath& path, const FilePat
     m_face.setFace(face);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(baseSize)) != 0 || face->units_per_EM == 0) return;
 
-    if (FT_Face fallback = OpenFace(library, fallbackPath.narrow())) m_fallbackFace.setFace(fallback);
+    if (FT_Face fallback = OpenSdfFace(library, fallbackPath.narrow())) m_fallbackFace.setFace(fallback);
 
     m_familyName = Unicode::Widen(face->family_name ? face->family_name : "");
     m_styleName = Unicode::Widen(face->style_name ? face->style_name : "");
@@ -140,7 +140,7 @@ bool SDFFontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
     if (m_italic) FT_GlyphSlot_Oblique(slot);
 
     if (m_atlas.isEmpty()) {
-        m_atlas = Image(size_t(detail::AtlasWidthForFontSize(m_baseSize)), size_t(kRowStep), kEmpty);
+        m_atlas = Image(size_t(detail::AtlasWidthForFontSize(m_baseSize)), size_t(kSdfRowStep), kEmpty);
     }
     m_penPos.x += 1;
 
@@ -178,7 +178,7 @@ bool SDFFontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
             std::min<int64>(MaxAtlasHeight + 1, m_penPos.y + advance + static_cast<int64>(std::ceil(3 * s)) + 2));
     }
     if (int64(m_penPos.y) + H + 1 > m_atlas.height()) {
-        const int64 newHeight = (int64(m_penPos.y) + H + kRowStep) / kRowStep * kRowStep;
+        const int64 newHeight = (int64(m_penPos.y) + H + kSdfRowStep) / kSdfRowStep * kSdfRowStep;
         if (newHeight > MaxAtlasHeight) return false;
         m_atlas.resizeRows(static_cast<size_t>(newHeight), kEmpty);
     }

@@ -15,8 +15,8 @@ namespace {
 
 using detail::CharClass;
 using detail::Classify;
-constexpr double kSmallestNormal = detail::SmallestNormal;
-constexpr double kLargest = detail::LargestDouble;
+constexpr double kSdfSmallestNormal = detail::SmallestNormal;
+constexpr double kSdfLargest = detail::LargestDouble;
 
 } // namespace
 
@@ -25,7 +25,7 @@ RectF SDFFontData::draw(double size, StringView text, const Vec2& pos, const Col
     const double k = size / m_baseSize;
     Vec2 pen = pos;
     int32 lines = 0;
-    double right = kSmallestNormal;
+    double right = kSdfSmallestNormal;
     for (const char32_t ch : text) {
         switch (Classify(ch)) {
         case CharClass::LineBreak:
@@ -60,7 +60,7 @@ RectF SDFFontData::region(double size, StringView text, double lineSpacing) {
     const double k = size / m_baseSize;
     double x = 0;
     int32 lines = 0;
-    double right = kSmallestNormal;
+    double right = kSdfSmallestNormal;
     bool any = false;
     for (const char32_t ch : text) {
         switch (Classify(ch)) {
@@ -93,7 +93,7 @@ RectF SDFFontData::boundingRect(double size, StringView text, double lineSpacing
     if (!renderGlyphs(text)) return RectF(0, 0, 0, 0);
     const double k = size / m_baseSize;
     double x = 0, y = 0;
-    double left = kLargest, top = kLargest, right = kSmallestNormal, bottom = kSmallestNormal;
+    double left = kSdfLargest, top = kSdfLargest, right = kSdfSmallestNormal, bottom = kSdfSmallestNormal;
     for (const char32_t ch : text) {
         switch (Classify(ch)) {
         case CharClass::LineBreak:
@@ -124,7 +124,7 @@ RectF SDFFontData::boundingRect(double size, StringView text, double lineSpacing
         }
         }
     }
-    if (left == kLargest && top == kLargest) return RectF(0, 0, 0, 0);
+    if (left == kSdfLargest && top == kSdfLargest) return RectF(0, 0, 0, 0);
     return RectF(left, top, right - left, bottom - top);
 }
 

@@ -7,11 +7,10 @@
 #include "framework/core/interfaces/shader.hpp"
 #include "framework/core/scene.hpp"
 #include "framework/media/texture_region.hpp"
+#include "framework/math/shape_draw.hpp"
 
 namespace hvn {
 namespace {
-
-IHalvernRenderer2D& Renderer() { return *HalvernEngine::instance->getRenderer2D(); }
 
 constexpr uint32 kSamplerSlots = 8;
 
@@ -19,42 +18,42 @@ constexpr uint32 kSamplerSlots = 8;
 
 namespace Graphics2D {
 
-void Flush() { Renderer().flush(); }
-BlendState GetBlendState() { return Renderer().getBlendState(); }
-void SetBlendState(const BlendState& state) { Renderer().setBlendState(state); }
-RasterizerState GetRasterizerState() { return Renderer().getRasterizerState(); }
-void SetRasterizerState(const RasterizerState& state) { Renderer().setRasterizerState(state); }
+void Flush() { detail::Renderer2D().flush(); }
+BlendState GetBlendState() { return detail::Renderer2D().getBlendState(); }
+void SetBlendState(const BlendState& state) { detail::Renderer2D().setBlendState(state); }
+RasterizerState GetRasterizerState() { return detail::Renderer2D().getRasterizerState(); }
+void SetRasterizerState(const RasterizerState& state) { detail::Renderer2D().setRasterizerState(state); }
 SamplerState GetSamplerState(uint32 slot) {
-    return slot < kSamplerSlots ? Renderer().getSamplerState(slot) : SamplerState(SamplerState::Default2D);
+    return slot < kSamplerSlots ? detail::Renderer2D().getSamplerState(slot) : SamplerState(SamplerState::Default2D);
 }
 void SetSamplerState(uint32 slot, const SamplerState& state) {
-    if (slot < kSamplerSlots) Renderer().setSamplerState(slot, state);
+    if (slot < kSamplerSlots) detail::Renderer2D().setSamplerState(slot, state);
 }
 void SetSamplerState(const SamplerState& state) { SetSamplerState(0, state); }
-Optional<RenderTexture> GetRenderTarget() { return Renderer().getRenderTarget(); }
-void SetRenderTarget(const Optional<RenderTexture>& target) { Renderer().setRenderTarget(target); }
-Optional<Rect> GetViewport() { return Renderer().getViewport(); }
-void SetViewport(const Optional<Rect>& viewport) { Renderer().setViewport(viewport); }
-Optional<PixelShader> GetCustomPixelShader() { return Renderer().getCustomPixelShader(); }
-void SetCustomPixelShader(const Optional<PixelShader>& shader) { Renderer().setCustomPixelShader(shader); }
-void SetInternalPSConstants(const Float4& constants) { Renderer().setInternalPSConstants(constants); }
+Optional<RenderTexture> GetRenderTarget() { return detail::Renderer2D().getRenderTarget(); }
+void SetRenderTarget(const Optional<RenderTexture>& target) { detail::Renderer2D().setRenderTarget(target); }
+Optional<Rect> GetViewport() { return detail::Renderer2D().getViewport(); }
+void SetViewport(const Optional<Rect>& viewport) { detail::Renderer2D().setViewport(viewport); }
+Optional<PixelShader> GetCustomPixelShader() { return detail::Renderer2D().getCustomPixelShader(); }
+void SetCustomPixelShader(const Optional<PixelShader>& shader) { detail::Renderer2D().setCustomPixelShader(shader); }
+void SetInternalPSConstants(const Float4& constants) { detail::Renderer2D().setInternalPSConstants(constants); }
 void SetInternalPSConstants(ShaderStage stage, const Float4& constants) {
     if (stage == ShaderStage::Pixel) SetInternalPSConstants(constants);
 }
 void SetConstantBuffer(ShaderStage stage, uint32 slot, const detail::ConstantBufferBase& buffer, const Float4* data,
                        uint32 count) {
-    Renderer().setConstants(stage, slot, buffer, data, count);
+    detail::Renderer2D().setConstants(stage, slot, buffer, data, count);
 }
-ColorF GetColorMul() { return Renderer().getColorMul(); }
-void SetColorMul(const ColorF& color) { Renderer().setColorMul(color.toFloat4()); }
-ColorF GetColorAdd() { return Renderer().getColorAdd(); }
-void SetColorAdd(const ColorF& color) { Renderer().setColorAdd(color.toFloat4()); }
-const Mat3x2& GetLocalTransform() { return Renderer().getLocalTransform(); }
-void SetLocalTransform(const Mat3x2& matrix) { Renderer().setLocalTransform(matrix); }
-const Mat3x2& GetCameraTransform() { return Renderer().getCameraTransform(); }
-void SetCameraTransform(const Mat3x2& matrix) { Renderer().setCameraTransform(matrix); }
-Rect GetScissorRect() { return Renderer().getScissorRect(); }
-void SetScissorRect(const Rect& rect) { Renderer().setScissorRect(rect); }
+ColorF GetColorMul() { return detail::Renderer2D().getColorMul(); }
+void SetColorMul(const ColorF& color) { detail::Renderer2D().setColorMul(color.toFloat4()); }
+ColorF GetColorAdd() { return detail::Renderer2D().getColorAdd(); }
+void SetColorAdd(const ColorF& color) { detail::Renderer2D().setColorAdd(color.toFloat4()); }
+const Mat3x2& GetLocalTransform() { return detail::Renderer2D().getLocalTransform(); }
+void SetLocalTransform(const Mat3x2& matrix) { detail::Renderer2D().setLocalTransform(matrix); }
+const Mat3x2& GetCameraTransform() { return detail::Renderer2D().getCameraTransform(); }
+void SetCameraTransform(const Mat3x2& matrix) { detail::Renderer2D().setCameraTransform(matrix); }
+Rect GetScissorRect() { return detail::Renderer2D().getScissorRect(); }
+void SetScissorRect(const Rect& rect) { detail::Renderer2D().setScissorRect(rect); }
 
 } // namespace Graphics2D
 

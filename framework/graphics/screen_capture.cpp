@@ -10,7 +10,7 @@
 namespace hvn {
 namespace {
 
-CGraphics_D3D11* Graphics() {
+CGraphics_D3D11* CaptureGraphics() {
     return HalvernEngine::instance ? dynamic_cast<CGraphics_D3D11*>(HalvernEngine::instance->getGraphics()) : nullptr;
 }
 
@@ -29,19 +29,19 @@ void CScreenCapture::requestScreenCapture(const FilePath& path) {
     if (!path.empty()) m_requests.push_back(path);
     if (m_pending) return;
     m_pending = true;
-    if (CGraphics_D3D11* graphics = Graphics()) graphics->requestScreenCapture();
+    if (CGraphics_D3D11* graphics = CaptureGraphics()) graphics->requestScreenCapture();
 }
 
 const Image& CScreenCapture::receiveScreenCapture() const {
     static const Image empty;
-    const CGraphics_D3D11* graphics = Graphics();
+    const CGraphics_D3D11* graphics = CaptureGraphics();
     return graphics ? graphics->getScreenCapture() : empty;
 }
 
 void CScreenCapture::update() {
     m_newFrame = false;
     if (!m_pending) return;
-    CGraphics_D3D11* graphics = Graphics();
+    CGraphics_D3D11* graphics = CaptureGraphics();
     // Not captured yet (no present since the request): wait for the next frame.
     if (graphics && graphics->isScreenCaptureRequested()) return;
     if (graphics && graphics->screenCaptureSucceeded()) {

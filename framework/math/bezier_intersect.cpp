@@ -46,8 +46,6 @@ Vec2 At(const Coefficients<N>& c, double t) noexcept {
     return p;
 }
 
-bool InEllipse(const Vec2& p, const Ellipse& e) noexcept { return Intersect(p, e); }
-
 template <class Curve, std::size_t N>
 Optional<Array<Vec2>> CurveEllipse(const Curve& curve, const std::array<Vec2, N + 1>& controls, const Ellipse& e,
                                    bool isCubic) {
@@ -77,7 +75,7 @@ Optional<Array<Vec2>> CurveEllipse(const Curve& curve, const std::array<Vec2, N 
     Array<Vec2> points;
     for (double t : roots) points.push_back(At(c, t));
     if (!points.empty()) return points;
-    if (InEllipse(controls.front(), e) || InEllipse(controls.back(), e)) return Array<Vec2>{};
+    if (Intersect(controls.front(), e) || Intersect(controls.back(), e)) return Array<Vec2>{};
     return none;
 }
 

@@ -41,7 +41,9 @@ double EaseInBounceCurve(double t) noexcept {
 namespace {
 
 // The in-curves; the out and in-out forms below are built from them in one fixed order of
-// operations, so every family rounds the same way.
+// operations, so every family rounds the same way. (A namespace of their own: Quad and others
+// are also the names of shapes.)
+namespace in_curve {
 double Linear(double t) { return t; }
 double Sine(double t) { return 1 - std::cos(t * 1.5707963267948966); }
 double Quad(double t) { return t * t; }
@@ -53,6 +55,7 @@ double Circ(double t) { return 1 - std::sqrt(1 - t * t); }
 double Back(double t) { return (t * 2.70158 - 1.70158) * (t * t); }
 double Elastic(double t) { return detail::EaseInElasticCurve(t, 1, 0.3); }
 double Bounce(double t) { return detail::EaseInBounceCurve(t); }
+} // namespace in_curve
 
 template <double (*F)(double)>
 double Out(double t) {
@@ -70,9 +73,9 @@ double InOut(double t) {
 } // namespace
 
 #define HVN_EASING_FAMILY(Name)                                            \
-    double EaseIn##Name(double t) noexcept { return Name(t); }             \
-    double EaseOut##Name(double t) noexcept { return Out<Name>(t); }       \
-    double EaseInOut##Name(double t) noexcept { return InOut<Name>(t); }
+    double EaseIn##Name(double t) noexcept { return in_curve::Name(t); }             \
+    double EaseOut##Name(double t) noexcept { return Out<in_curve::Name>(t); }       \
+    double EaseInOut##Name(double t) noexcept { return InOut<in_curve::Name>(t); }
 
 HVN_EASING_FAMILY(Linear)
 HVN_EASING_FAMILY(Sine)

@@ -9,7 +9,7 @@
 namespace hvn {
 namespace {
 
-constexpr double ParallelEpsilon = 1e-10;
+constexpr double LineParallelEpsilon = 1e-10;
 
 } // namespace
 
@@ -50,13 +50,13 @@ Optional<Vec2> Line::intersectsAt(const Line& other) const noexcept {
     const Vec2 q = other.vector();
     const Vec2 w = other.begin - begin;
     const double c = r.cross(q);
-    if (std::abs(c) >= ParallelEpsilon) {
+    if (std::abs(c) >= LineParallelEpsilon) {
         const double t = w.cross(q) / c;
         const double s = w.cross(r) / c;
         if (0 <= t && t <= 1 && 0 <= s && s <= 1) return begin + r * t;
         return none;
     }
-    if (!(std::abs(w.cross(r)) < ParallelEpsilon)) return none;
+    if (!(std::abs(w.cross(r)) < LineParallelEpsilon)) return none;
     // Collinear: they overlap when either begin projects into the other segment.
     const double wr = w.dot(r);
     const double pq = (begin - other.begin).dot(q);

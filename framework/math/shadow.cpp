@@ -12,7 +12,7 @@ namespace {
 constexpr Float2 Full{0.5f, 0.5f};
 constexpr Float2 Edge{0.5f, 0.0f};
 
-void AddTriangle(Array<uint16>& indices, uint32 a, uint32 b, uint32 c) {
+void AddShadowTriangle(Array<uint16>& indices, uint32 a, uint32 b, uint32 c) {
     indices.push_back(static_cast<uint16>(a));
     indices.push_back(static_cast<uint16>(b));
     indices.push_back(static_cast<uint16>(c));
@@ -44,8 +44,8 @@ Mesh2D RectShadowMesh(const RectF& rect, const Vec2& offset, double blurRadius, 
     for (uint32 row = 0; row < 3; ++row) {
         for (uint32 col = 0; col < 3; ++col) {
             const uint32 b = 4 * row + col;
-            AddTriangle(mesh.indices, b, b + 1, b + 4);
-            AddTriangle(mesh.indices, b + 4, b + 1, b + 5);
+            AddShadowTriangle(mesh.indices, b, b + 1, b + 4);
+            AddShadowTriangle(mesh.indices, b + 4, b + 1, b + 5);
         }
     }
     return mesh;
@@ -77,10 +77,10 @@ Mesh2D CircleShadowMesh(const Circle& circle, const Vec2& offset, double blurRad
     mesh.indices.reserve(9 * n);
     for (uint32 i = 0; i < n; ++i) {
         const uint32 next = (i + 1) % n;
-        AddTriangle(mesh.indices, i, next, n + i);
-        AddTriangle(mesh.indices, n + i, next, n + next);
+        AddShadowTriangle(mesh.indices, i, next, n + i);
+        AddShadowTriangle(mesh.indices, n + i, next, n + next);
     }
-    for (uint32 i = 0; i < n; ++i) AddTriangle(mesh.indices, n + i, 2 * n, n + (i + 1) % n);
+    for (uint32 i = 0; i < n; ++i) AddShadowTriangle(mesh.indices, n + i, 2 * n, n + (i + 1) % n);
     return mesh;
 }
 
@@ -124,19 +124,19 @@ Mesh2D RoundRectShadowMesh(const RoundRect& rr, const Vec2& offset, double blurR
     ring(outerRadius, Edge);
 
     mesh.indices.reserve(36 * n + 18);
-    AddTriangle(mesh.indices, 3, 0, 2);
-    AddTriangle(mesh.indices, 2, 0, 1);
+    AddShadowTriangle(mesh.indices, 3, 0, 2);
+    AddShadowTriangle(mesh.indices, 2, 0, 1);
     for (uint32 l = 0; l < 4; ++l) {
-        for (uint32 q = 0; q + 1 < n; ++q) AddTriangle(mesh.indices, l, 4 + l * n + q, 5 + l * n + q);
+        for (uint32 q = 0; q + 1 < n; ++q) AddShadowTriangle(mesh.indices, l, 4 + l * n + q, 5 + l * n + q);
         const uint32 f = 4 + ((l + 1) * n) % (4 * n);
-        AddTriangle(mesh.indices, l, 4 + l * n + n - 1, f);
-        AddTriangle(mesh.indices, l, f, (l + 1) % 4);
+        AddShadowTriangle(mesh.indices, l, 4 + l * n + n - 1, f);
+        AddShadowTriangle(mesh.indices, l, f, (l + 1) % 4);
     }
     for (uint32 t = 0; t < 4 * n; ++t) {
         const uint32 v = 4 + t;
         const uint32 next = 4 + (t + 1) % (4 * n);
-        AddTriangle(mesh.indices, v + 4 * n, next + 4 * n, v);
-        AddTriangle(mesh.indices, v, next + 4 * n, next);
+        AddShadowTriangle(mesh.indices, v + 4 * n, next + 4 * n, v);
+        AddShadowTriangle(mesh.indices, v, next + 4 * n, next);
     }
     return mesh;
 }

@@ -16,7 +16,7 @@ struct Range {
     int32 begin = 0, end = 0;
 };
 
-Range Clip(double a, double b, int32 n) {
+Range ClipCircle(double a, double b, int32 n) {
     const double lo = std::max(std::trunc(a), 0.0), hi = std::min(std::trunc(b), static_cast<double>(n));
     if (!(lo < hi)) return {};
     return {static_cast<int32>(lo), static_cast<int32>(hi)};
@@ -37,8 +37,8 @@ uint32 Weight(double e, double scale) { return static_cast<uint32>(std::trunc(e 
 // blends them across its antialiased rim.
 void Disc(const Circle& c, Image& image, const Color& color, bool antialiased, bool paint) {
     const double lead = paint ? 1.0 : 0.0;
-    const Range columns = Clip((c.x - c.r) - lead, (c.x + c.r) + 1, image.width());
-    const Range rows = Clip((c.y - c.r) - lead, (c.r + c.y) + 1, image.height());
+    const Range columns = ClipCircle((c.x - c.r) - lead, (c.x + c.r) + 1, image.width());
+    const Range rows = ClipCircle((c.y - c.r) - lead, (c.r + c.y) + 1, image.height());
     const double R = c.r + 0.5;
     if (!antialiased) {
         ForEach(image, columns, rows, [&](Color& p, double x, double y) {
@@ -63,8 +63,8 @@ void Disc(const Circle& c, Image& image, const Color& color, bool antialiased, b
 
 void Ring(const Circle& c, Image& image, double inner, double outer, const Color& color, bool antialiased,
           bool paint) {
-    const Range columns = Clip((c.x - c.r) - outer, ((c.x + c.r) + 1) + outer, image.width());
-    const Range rows = Clip((c.y - c.r) - outer, ((c.r + c.y) + 1) + outer, image.height());
+    const Range columns = ClipCircle((c.x - c.r) - outer, ((c.x + c.r) + 1) + outer, image.width());
+    const Range rows = ClipCircle((c.y - c.r) - outer, ((c.r + c.y) + 1) + outer, image.height());
     const double Ri = c.r - inner + 0.5, Ro = c.r + outer + 0.5;
     const auto full = [&](Color& p) {
         if (paint) detail::BlendByAlpha(p, color);
@@ -92,8 +92,8 @@ void Ring(const Circle& c, Image& image, double inner, double outer, const Color
 }
 
 void FilledEllipse(const Ellipse& e, Image& image, const Color& color, bool paint) {
-    const Range columns = Clip(e.x - e.a, (e.a + e.x) + 1, image.width());
-    const Range rows = Clip(e.y - e.b, (e.b + e.y) + 1, image.height());
+    const Range columns = ClipCircle(e.x - e.a, (e.a + e.x) + 1, image.width());
+    const Range rows = ClipCircle(e.y - e.b, (e.b + e.y) + 1, image.height());
     const double A = (e.a + 0.5) * (e.a + 0.5), B = (e.b + 0.5) * (e.b + 0.5);
     ForEach(image, columns, rows, [&](Color& p, double x, double y) {
         if ((e.y - y) * (e.y - y) * A + (e.x - x) * (e.x - x) * B > A * B) return;

@@ -15,7 +15,7 @@ namespace {
 // The weights add up to slightly less than 1 in double, so truncating greys can lose one.
 inline double Luma(const Color& c) noexcept { return (0.299 * c.r + 0.587 * c.g) + 0.114 * c.b; }
 
-inline uint8 Clip(double v) noexcept {
+inline uint8 ClipFilter(double v) noexcept {
     if (v >= 255.0) return 255;
     if (v <= 0.0) return 0;
     return static_cast<uint8>(v);
@@ -51,9 +51,9 @@ Image& Image::sepia(int32 level) noexcept {
     const double tr = 0.956 * l, tg = 0.274 * l, tb = -1.108 * l;
     for (Color& c : m_pixels) {
         const double y = Luma(c);
-        c.r = Clip(y + tr);
-        c.g = Clip(y + tg);
-        c.b = Clip(y + tb);
+        c.r = ClipFilter(y + tr);
+        c.g = ClipFilter(y + tg);
+        c.b = ClipFilter(y + tb);
     }
     return *this;
 }

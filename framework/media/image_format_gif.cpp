@@ -32,7 +32,7 @@ struct DecoderClose {
 };
 using Decoder = std::unique_ptr<GifFileType, DecoderClose>;
 
-int ReadData(GifFileType* gif, GifByteType* data, int length) {
+int ReadGifData(GifFileType* gif, GifByteType* data, int length) {
     return static_cast<int>(static_cast<IReader*>(gif->UserData)->read(data, length));
 }
 
@@ -42,7 +42,7 @@ struct OutputContext {
 };
 
 // giflib ignores the result of its last write (the trailer), so failures are also kept here.
-int WriteData(GifFileType* gif, const GifByteType* data, int length) {
+int WriteGifData(GifFileType* gif, const GifByteType* data, int length) {
     auto* context = static_cast<OutputContext*>(gif->UserData);
     const int64 written = context->writer->write(data, length);
     if (written != length) context->failed = true;
@@ -113,7 +113,7 @@ Point ImageFormat_GIF::getSize(const IReader& reader) const {
 Image ImageFormat_GIF::decode(IReader& reader) const {
     constexpr const char32_t* function = U"ImageFormat_GIF::decode()";
     int error = 0;
-    const Decoder gif(DGifOpen(&reader, ReadData, &error));
+    const Decoder gif(DGifOpen(&reader, ReadGifData, &error));
     if (!gif) {
         LogCodecFailure(function, GifError(error));
         return Image();
@@ -228,7 +228,7 @@ bool ImageFormat_GIF::encode(const Image& image, IWriter& writer) const {
 
     OutputContext context{&writer, false};
     int error = 0;
-    GifFileType* gif = EGifOpen(&context, WriteData, &error);
+    GifFileType* gif = EGifOpen(&context, WriteGifData, &error);
     if (!gif) {
         LogCodecFailure(function, GifError(error));
         return false;

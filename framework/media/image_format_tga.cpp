@@ -11,15 +11,15 @@ namespace hvn {
 
 namespace {
 
-constexpr int64 HeaderSize = 18;
+constexpr int64 TgaHeaderSize = 18;
 constexpr uint8 TrueColorType = 2;
 constexpr uint8 TopDown = 0x20;
 
-uint32 ReadLE16(const uint8* p) noexcept {
+uint32 ReadTgaLE16(const uint8* p) noexcept {
     return uint32{p[0]} | (uint32{p[1]} << 8);
 }
 
-void Fail(StringView reason) {
+void FailTga(StringView reason) {
     LogCodecFailure(U"ImageFormat_TGA::decode()", reason);
 }
 
@@ -33,39 +33,39 @@ const Array<String>& ImageFormat_TGA::possibleExtensions() const {
 Point ImageFormat_TGA::getSize(const IReader& reader) const {
     uint8 header[16];
     if (reader.lookahead(header, sizeof(header)) < static_cast<int64>(sizeof(header))) return Point(0, 0);
-    return Point(static_cast<int32>(ReadLE16(header + 12)), static_cast<int32>(ReadLE16(header + 14)));
+    return Point(static_cast<int32>(ReadTgaLE16(header + 12)), static_cast<int32>(ReadTgaLE16(header + 14)));
 }
 
 Image ImageFormat_TGA::decode(IReader& reader) const {
-    uint8 header[HeaderSize];
-    if (reader.read(header, HeaderSize) < HeaderSize) {
-        Fail(U"the header is truncated");
+    uint8 header[TgaHeaderSize];
+    if (reader.read(header, TgaHeaderSize) < TgaHeaderSize) {
+        FailTga(U"the header is truncated");
         return Image();
     }
     const uint32 bitsPerPixel = header[16];
     if (bitsPerPixel != 24 && bitsPerPixel != 32) {
-        Fail(FormatPlaceholders(U"{} bits per pixel are not supported", bitsPerPixel));
+        FailTga(FormatPlaceholders(U"{} bits per pixel are not supported", bitsPerPixel));
         return Image();
     }
     // Run-length and colour-mapped data would be read as garbage pixels.
     if (header[2] != TrueColorType) {
-        Fail(FormatPlaceholders(U"image type {} is not supported", header[2]));
+        FailTga(FormatPlaceholders(U"image type {} is not supported", header[2]));
         return Image();
     }
-    const int64 width = ReadLE16(header + 12);
-    const int64 height = ReadLE16(header + 14);
+    const int64 width = ReadTgaLE16(header + 12);
+    const int64 height = ReadTgaLE16(header + 14);
     if (width < 1 || height < 1 || width > static_cast<int64>(Image::MaxSide) ||
         height > static_cast<int64>(Image::MaxSide)) {
-        Fail(FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
+        FailTga(FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
     // The image ID, then a colour map if the file carries one next to its true-colour pixels.
     const int64 idLength = header[0];
-    const int64 mapBytes = header[1] == 1 ? int64{ReadLE16(header + 5)} * ((header[7] + 7) / 8) : 0;
+    const int64 mapBytes = header[1] == 1 ? int64{ReadTgaLE16(header + 5)} * ((header[7] + 7) / 8) : 0;
     const int64 bytesPerPixel = bitsPerPixel / 8;
     const int64 stride = width * bytesPerPixel;
     if (reader.size() - reader.getPos() < idLength + mapBytes + stride * height) {
-        Fail(U"the pixel data is truncated");
+        FailTga(U"the pixel data is truncated");
         return Image();
     }
     reader.skip(idLength + mapBytes);
@@ -75,7 +75,7 @@ Image ImageFormat_TGA::decode(IReader& reader) const {
     std::vector<uint8> row(static_cast<std::size_t>(stride));
     for (int64 stored = 0; stored < height; ++stored) {
         if (reader.read(row.data(), stride) < stride) {
-            Fail(U"the pixel data is truncated");
+            FailTga(U"the pixel data is truncated");
             return Image();
         }
         Color* dst = image[static_cast<std::size_t>(topDown ? stored : height - 1 - stored)];
@@ -96,7 +96,7 @@ bool ImageFormat_TGA::encode(const Image& image, IWriter& writer) const {
     }
     const auto width = static_cast<uint32>(image.width());
     const auto height = static_cast<uint32>(image.height());
-    uint8 header[HeaderSize] = {};
+    uint8 header[TgaHeaderSize] = {};
     header[2] = TrueColorType;
     header[12] = static_cast<uint8>(width);
     header[13] = static_cast<uint8>(width >> 8);
@@ -104,7 +104,7 @@ bool ImageFormat_TGA::encode(const Image& image, IWriter& writer) const {
     header[15] = static_cast<uint8>(height >> 8);
     header[16] = 32;
     header[17] = TopDown;
-    if (writer.write(header, HeaderSize) != HeaderSize) {
+    if (writer.write(header, TgaHeaderSize) != TgaHeaderSize) {
         LogCodecFailure(function, U"writing failed");
         return false;
     }

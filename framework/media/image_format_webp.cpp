@@ -17,7 +17,7 @@ namespace hvn {
 
 namespace {
 
-constexpr double DefaultQuality = 90.0;
+constexpr double WebPDefaultQuality = 90.0;
 constexpr float PresetQuality = 75.0f;
 
 String StatusText(VP8StatusCode status) {
@@ -132,7 +132,7 @@ Image ImageFormat_WebP::decode(IReader& reader) const {
 }
 
 bool ImageFormat_WebP::encode(const Image& image, IWriter& writer) const {
-    return encode(image, writer, false, DefaultQuality, WebPMethod::Default);
+    return encode(image, writer, false, WebPDefaultQuality, WebPMethod::Default);
 }
 
 bool ImageFormat_WebP::encode(const Image& image, IWriter& writer, bool lossless, double quality,

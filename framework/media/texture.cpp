@@ -6,12 +6,12 @@
 #include "framework/core/interfaces/texture.hpp"
 #include "framework/core/profiler.hpp"
 #include "framework/media/image.hpp"
+#include "framework/math/shape_draw.hpp"
 
 namespace hvn {
 namespace {
 
 IHalvernTexture& Textures() { return *HalvernEngine::instance->getTexture(); }
-IHalvernRenderer2D& Renderer() { return *HalvernEngine::instance->getRenderer2D(); }
 
 // The ID the subsystem gives for an image: 0 for an empty one.
 AssetID CreateFromImage(const Image& image, TextureDesc desc) {
@@ -76,7 +76,7 @@ RectF Texture::draw(const ColorF& color) const { return draw(0.0, 0.0, color); }
 
 RectF Texture::draw(double x, double y, const ColorF& color) const {
     const Point s = size();
-    Renderer().addTextureRegion(*this, FloatRect{float(x), float(y), float(x + s.x), float(y + s.y)}, kWholeUV, color.toFloat4());
+    detail::Renderer2D().addTextureRegion(*this, FloatRect{float(x), float(y), float(x + s.x), float(y + s.y)}, kWholeUV, color.toFloat4());
     return RectF(x, y, s.x, s.y);
 }
 
@@ -85,7 +85,7 @@ RectF Texture::draw(const Vec2& pos, const ColorF& color) const { return draw(po
 RectF Texture::draw(double x, double y, const ColorF& c0, const ColorF& c1, const ColorF& c2, const ColorF& c3) const {
     const Point s = size();
     const Float4 colors[4] = {c0.toFloat4(), c1.toFloat4(), c2.toFloat4(), c3.toFloat4()};
-    Renderer().addTextureRegion(*this, FloatRect{float(x), float(y), float(x + s.x), float(y + s.y)}, kWholeUV, colors);
+    detail::Renderer2D().addTextureRegion(*this, FloatRect{float(x), float(y), float(x + s.x), float(y + s.y)}, kWholeUV, colors);
     return RectF(x, y, s.x, s.y);
 }
 
@@ -117,7 +117,7 @@ RectF Texture::drawClipped(double x, double y, const RectF& clip, const ColorF& 
     const double right = std::min(clip.x + clip.w, x + w), bottom = std::min(clip.y + clip.h, y + h);
     if (clip.x >= right || clip.y >= bottom) return RectF(left, top, 0, 0);
     const FloatRect uv{float((left - x) / w), float((top - y) / h), float(1 - (w + x - right) / w), float(1 - (h + y - bottom) / h)};
-    Renderer().addTextureRegion(*this, FloatRect{float(left), float(top), float(right), float(bottom)}, uv, color.toFloat4());
+    detail::Renderer2D().addTextureRegion(*this, FloatRect{float(left), float(top), float(right), float(bottom)}, uv, color.toFloat4());
     return RectF(left, top, right - left, bottom - top);
 }
 

@@ -6,13 +6,12 @@
 
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/math/mesh2d.hpp"
+#include "framework/math/shape_draw.hpp"
 
 namespace hvn {
 namespace {
 
-IHalvernRenderer2D& Renderer() { return *HalvernEngine::instance->getRenderer2D(); }
-
-constexpr FloatRect kWholeUV{0, 0, 1, 1};
+constexpr FloatRect kFullUV{0, 0, 1, 1};
 
 Float2 SizeOf(const Texture& texture) {
     const Point s = texture.size();
@@ -37,14 +36,14 @@ TexturedQuad Rotated(const Texture& texture, const FloatRect& uv, double w, doub
 }
 
 RectF DrawRegion(const Texture& texture, const FloatRect& uv, double x, double y, double w, double h, const ColorF& color) {
-    Renderer().addTextureRegion(texture, FloatRect{float(x), float(y), float(x + w), float(y + h)}, uv, color.toFloat4());
+    detail::Renderer2D().addTextureRegion(texture, FloatRect{float(x), float(y), float(x + w), float(y + h)}, uv, color.toFloat4());
     return RectF(x, y, w, h);
 }
 
 RectF DrawRegion(const Texture& texture, const FloatRect& uv, double x, double y, double w, double h, const ColorF& c0,
                  const ColorF& c1, const ColorF& c2, const ColorF& c3) {
     const Float4 colors[4] = {c0.toFloat4(), c1.toFloat4(), c2.toFloat4(), c3.toFloat4()};
-    Renderer().addTextureRegion(texture, FloatRect{float(x), float(y), float(x + w), float(y + h)}, uv, colors);
+    detail::Renderer2D().addTextureRegion(texture, FloatRect{float(x), float(y), float(x + w), float(y + h)}, uv, colors);
     return RectF(x, y, w, h);
 }
 
@@ -77,16 +76,16 @@ TextureRegion Texture::flipped(bool doFlip) const { return doFlip ? flipped() : 
 TextureRegion Texture::scaled(double s) const { return scaled(s, s); }
 TextureRegion Texture::scaled(double sx, double sy) const {
     const Point s = size();
-    return TextureRegion(*this, kWholeUV, Float2(float(s.x * sx), float(s.y * sy)));
+    return TextureRegion(*this, kFullUV, Float2(float(s.x * sx), float(s.y * sy)));
 }
 TextureRegion Texture::scaled(const Vec2& s) const { return scaled(s.x, s.y); }
 
 TextureRegion Texture::resized(double size_) const {
     const Point s = size();
     const double k = size_ / std::max(s.x, s.y);
-    return TextureRegion(*this, kWholeUV, Float2(float(s.x * k), float(s.y * k)));
+    return TextureRegion(*this, kFullUV, Float2(float(s.x * k), float(s.y * k)));
 }
-TextureRegion Texture::resized(double w, double h) const { return TextureRegion(*this, kWholeUV, Float2(float(w), float(h))); }
+TextureRegion Texture::resized(double w, double h) const { return TextureRegion(*this, kFullUV, Float2(float(w), float(h))); }
 TextureRegion Texture::resized(const Vec2& s) const { return resized(s.x, s.y); }
 
 TextureRegion Texture::repeated(double nx, double ny) const {
@@ -103,23 +102,23 @@ TextureRegion Texture::mapped(const Vec2& s) const { return mapped(s.x, s.y); }
 
 TextureRegion Texture::fitted(double w, double h, bool scaleUp) const {
     const Point s = size();
-    return TextureRegion(*this, kWholeUV, Fit(s.x, s.y, w, h, scaleUp));
+    return TextureRegion(*this, kFullUV, Fit(s.x, s.y, w, h, scaleUp));
 }
 TextureRegion Texture::fitted(const Vec2& s, bool scaleUp) const { return fitted(s.x, s.y, scaleUp); }
 
 TexturedQuad Texture::rotated(double angle) const {
     const Point s = size();
-    return Rotated(*this, kWholeUV, s.x, s.y, s.x / 2.0, s.y / 2.0, angle);
+    return Rotated(*this, kFullUV, s.x, s.y, s.x / 2.0, s.y / 2.0, angle);
 }
 TexturedQuad Texture::rotatedAt(double x, double y, double angle) const {
     const Point s = size();
-    return Rotated(*this, kWholeUV, s.x, s.y, x, y, angle);
+    return Rotated(*this, kFullUV, s.x, s.y, x, y, angle);
 }
 TexturedQuad Texture::rotatedAt(const Vec2& pos, double angle) const { return rotatedAt(pos.x, pos.y, angle); }
 
 // TextureRegion --------------------------------------------------------------------------------
 
-TextureRegion::TextureRegion(const Texture& texture_) : texture(texture_), uvRect(kWholeUV), size(SizeOf(texture_)) {}
+TextureRegion::TextureRegion(const Texture& texture_) : texture(texture_), uvRect(kFullUV), size(SizeOf(texture_)) {}
 TextureRegion::TextureRegion(const Texture& texture_, const FloatRect& uv, const Float2& size_) : texture(texture_), uvRect(uv), size(size_) {}
 TextureRegion::TextureRegion(const Texture& texture_, float l, float t, float r, float b, double w, double h)
     : texture(texture_), uvRect{l, t, r, b}, size(float(w), float(h)) {}
@@ -157,7 +156,7 @@ RectF TextureRegion::drawClipped(double x, double y, const RectF& clip, const Co
     const float l = uvRect.left, t = uvRect.top, r = uvRect.right, b = uvRect.bottom;
     const FloatRect uv{float((left - x) / w) * (r - l) + l, float((top - y) / h) * (b - t) + t, r - float((w + x - right) / w) * (r - l),
                        b - float((h + y - bottom) / h) * (b - t)};
-    Renderer().addTextureRegion(texture, FloatRect{float(left), float(top), float(right), float(bottom)}, uv, color.toFloat4());
+    detail::Renderer2D().addTextureRegion(texture, FloatRect{float(left), float(top), float(right), float(bottom)}, uv, color.toFloat4());
     return RectF(left, top, right - left, bottom - top);
 }
 RectF TextureRegion::drawClipped(const Vec2& pos, const RectF& clip, const ColorF& color) const { return drawClipped(pos.x, pos.y, clip, color); }
@@ -201,7 +200,7 @@ TexturedQuad::TexturedQuad(const Texture& texture_, float l, float t, float r, f
 
 const Quad& TexturedQuad::draw(const ColorF& color) const {
     const Float2 corners[4] = {Float2(quad.p0), Float2(quad.p1), Float2(quad.p2), Float2(quad.p3)};
-    Renderer().addTexturedQuad(texture, corners, uvRect, color.toFloat4());
+    detail::Renderer2D().addTexturedQuad(texture, corners, uvRect, color.toFloat4());
     return quad;
 }
 Quad TexturedQuad::draw(double x, double y, const ColorF& color) const {
@@ -220,7 +219,7 @@ TexturedCircle::TexturedCircle(const Texture& texture_, float l, float t, float 
     : TexturedCircle(texture_, FloatRect{l, t, r, b}, circle_) {}
 
 const Circle& TexturedCircle::draw(const ColorF& color) const {
-    Renderer().addTexturedCircle(texture, circle, uvRect, color.toFloat4());
+    detail::Renderer2D().addTexturedCircle(texture, circle, uvRect, color.toFloat4());
     return circle;
 }
 Circle TexturedCircle::draw(double x, double y, const ColorF& color) const {
@@ -271,7 +270,7 @@ Mesh2D BuildTexturedRoundRectMesh(const RoundRect& rr, const FloatRect& uv, cons
 }
 
 const RoundRect& TexturedRoundRect::draw(const ColorF& color) const {
-    Renderer().addTexturedMesh(texture, BuildTexturedRoundRectMesh(rect, uvRect, color.toFloat4(), Renderer().getMaxScaling()));
+    detail::Renderer2D().addTexturedMesh(texture, BuildTexturedRoundRectMesh(rect, uvRect, color.toFloat4(), detail::Renderer2D().getMaxScaling()));
     return rect;
 }
 RoundRect TexturedRoundRect::drawAt(double x, double y, const ColorF& color) const {

@@ -13,12 +13,12 @@ namespace hvn::detail {
 namespace {
 
 template <class T>
-void Destroy(T*) {}
+void DestroyClock(T*) {}
 
 template <class T>
 void RegisterClock(asIScriptEngine* engine, const char* t, const char* reading) {
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct<T>), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destroy<T>), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(DestroyClock<T>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, reading, asMETHOD(T, reading), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "void log() const", asMETHOD(T, log), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "void print() const", asMETHOD(T, print), asCALL_THISCALL);

@@ -8,6 +8,7 @@
 #include "framework/media/texture.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_texture_methods.hpp"
+#include "framework/script/script_operators.hpp"
 
 using namespace AngelScript;
 
@@ -17,8 +18,7 @@ namespace {
 
 using D = DynamicTexture;
 
-void Construct(D* self) { new (self) D(); }
-void CopyConstruct(const D& other, D* self) { new (self) D(other); }
+void CopyConstructDynamic(const D& other, D* self) { new (self) D(other); }
 void ConstructImage(const Image& image, const TextureFormat& format, TextureDesc desc, D* self) { new (self) D(image, format, desc); }
 // A Texture handle sharing the asset.
 Texture ToTexture(const D* self) { return Texture(*self); }
@@ -27,8 +27,8 @@ Texture ToTexture(const D* self) { return Texture(*self); }
 
 void RegisterDynamicTexture(asIScriptEngine* engine) {
     const char* t = "DynamicTexture";
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const DynamicTexture& in)", asFUNCTION(CopyConstruct), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct<D>), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const DynamicTexture& in)", asFUNCTION(CopyConstructDynamic), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(DestructTexture), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(
         t, asBEHAVE_CONSTRUCT,

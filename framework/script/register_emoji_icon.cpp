@@ -13,7 +13,7 @@ namespace hvn::detail {
 
 namespace {
 
-void ConstructEmoji(Emoji* self) { new (self) Emoji(); }
+void ConstructDefaultEmoji(Emoji* self) { new (self) Emoji(); }
 void CopyConstructEmoji(const Emoji& other, Emoji* self) { new (self) Emoji(other); }
 void ConstructEmojiText(const String& text, Emoji* self) { new (self) Emoji(text); }
 void DestructEmoji(Emoji* self) { self->~Emoji(); }
@@ -30,7 +30,7 @@ constexpr Point EmojiImageSize = Emoji::ImageSize;
 
 void RegisterEmoji(asIScriptEngine* engine) {
     const char* t = "Emoji";
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructEmoji), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructDefaultEmoji), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const Emoji& in)", asFUNCTION(CopyConstructEmoji), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(DestructEmoji), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const String& in)", asFUNCTION(ConstructEmojiText), asCALL_CDECL_OBJLAST);

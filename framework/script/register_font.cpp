@@ -20,7 +20,7 @@ namespace {
 void ConstructFont(Font* self) { new (self) Font(); }
 void CopyConstructFont(const Font& other, Font* self) { new (self) Font(other); }
 void ConstructTypeface(int32 size, Typeface typeface, FontStyle style, Font* self) { new (self) Font(size, typeface, style); }
-void ConstructFile(int32 size, const String& path, FontStyle style, Font* self) { new (self) Font(size, FilePath(path), style); }
+void ConstructFontFile(int32 size, const String& path, FontStyle style, Font* self) { new (self) Font(size, FilePath(path), style); }
 void DestructFont(Font* self) { self->~Font(); }
 bool FontToBool(const Font* self) { return !self->isEmpty(); }
 DrawableText EmptyText(const Font* self) { return (*self)(String()); }
@@ -45,7 +45,7 @@ void CopyConstructText(const DrawableText& other, DrawableText* self) { new (sel
 void ConstructFontText(const Font& font, const String& text, DrawableText* self) { new (self) DrawableText(font, text); }
 void DestructText(DrawableText* self) { self->~DrawableText(); }
 
-void RegisterEnums(asIScriptEngine* engine) {
+void RegisterFontEnums(asIScriptEngine* engine) {
     constexpr std::pair<const char*, Typeface> typefaces[] = {
         {"Thin", Typeface::Thin},   {"Light", Typeface::Light}, {"Regular", Typeface::Regular}, {"Medium", Typeface::Medium},
         {"Bold", Typeface::Bold},   {"Heavy", Typeface::Heavy}, {"Black", Typeface::Black},     {"Default", Typeface::Default},
@@ -63,7 +63,7 @@ void RegisterEnums(asIScriptEngine* engine) {
 } // namespace
 
 void RegisterFont(asIScriptEngine* engine) {
-    RegisterEnums(engine);
+    RegisterFontEnums(engine);
     using F = Font;
     const char* t = "Font";
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructFont), asCALL_CDECL_OBJLAST);
@@ -72,7 +72,7 @@ void RegisterFont(asIScriptEngine* engine) {
                                     "void f(int32, Typeface typeface = Typeface::Default, FontStyle style = FontStyle::Default)",
                                     asFUNCTION(ConstructTypeface), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(int32, const String& in path, FontStyle style = FontStyle::Default)",
-                                    asFUNCTION(ConstructFile), asCALL_CDECL_OBJLAST);
+                                    asFUNCTION(ConstructFontFile), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(DestructFont), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(t, "Font& opAssign(const Font& in)", asMETHODPR(F, operator=, (const F&), F&), asCALL_THISCALL);

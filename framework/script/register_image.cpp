@@ -31,7 +31,7 @@ constexpr const char* IndexOutOfBounds = "Image::operator[]: Index out of bounds
 
 void ConstructEmpty(Image* self) { new (self) Image(); }
 // Exactly the source's pixel count, no spare capacity.
-void CopyConstruct(const Image& other, Image* self) {
+void CopyConstructImage(const Image& other, Image* self) {
     new (self) Image(other);
     self->shrink_to_fit();
 }
@@ -41,12 +41,11 @@ void ConstructWH(uint32 w, uint32 h, Image* self) { new (self) Image(std::size_t
 void ConstructWHColor(uint32 w, uint32 h, const Color& color, Image* self) {
     new (self) Image(std::size_t{w}, std::size_t{h}, color);
 }
-void ConstructFile(const String& path, Image* self) { new (self) Image(FilePath(path)); }
+void ConstructImageFile(const String& path, Image* self) { new (self) Image(FilePath(path)); }
 void ConstructRgbAlpha(const String& rgb, const String& alpha, Image* self) { new (self) Image(FilePath(rgb), FilePath(alpha)); }
 void ConstructColorAlpha(const Color& rgb, const String& alpha, Image* self) { new (self) Image(rgb, FilePath(alpha)); }
-void ConstructEmoji(const Emoji& emoji, Image* self) { new (self) Image(emoji); }
-void ConstructIcon(const Icon& icon, Image* self) { new (self) Image(icon); }
-void Destruct(Image* self) { self->~Image(); }
+void ConstructImageEmoji(const Emoji& emoji, Image* self) { new (self) Image(emoji); }
+void ConstructImageIcon(const Icon& icon, Image* self) { new (self) Image(icon); }
 
 Point SizeOf(const Image* self) { return self->size(); }
 bool HasPixels(const Image* self) { return !self->isEmpty(); }
@@ -92,7 +91,7 @@ Image& FloodFill(const Point& pos, const Color& color, FloodFillConnectivity con
     return const_cast<Image*>(self)->floodFill(pos, color, connectivity, lower, upper);
 }
 
-void RegisterEnums(asIScriptEngine* engine) {
+void RegisterImageEnums(asIScriptEngine* engine) {
     struct Value {
         const char* name;
         ImageFormat value;
@@ -114,19 +113,19 @@ void RegisterBehaviours(asIScriptEngine* engine) {
         engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, declaration, function, asCALL_CDECL_OBJLAST);
     };
     construct("void f()", asFUNCTION(ConstructEmpty));
-    construct("void f(const Image& in)", asFUNCTION(CopyConstruct));
+    construct("void f(const Image& in)", asFUNCTION(CopyConstructImage));
     construct("void f(uint32 size)", asFUNCTION(ConstructSize));
     construct("void f(uint32 size, const Color& in)", asFUNCTION(ConstructSizeColor));
     construct("void f(const Point& in)", asFUNCTION((Construct<Image, const Point&>)));
     construct("void f(const Point& in, const Color& in)", asFUNCTION((Construct<Image, const Point&, const Color&>)));
     construct("void f(uint32 w, uint32 h)", asFUNCTION(ConstructWH));
     construct("void f(uint32 w, uint32 h, const Color& in)", asFUNCTION(ConstructWHColor));
-    construct("void f(const String& in)", asFUNCTION(ConstructFile));
+    construct("void f(const String& in)", asFUNCTION(ConstructImageFile));
     construct("void f(const String& in, const String& in)", asFUNCTION(ConstructRgbAlpha));
     construct("void f(const Color& in, const String& in)", asFUNCTION(ConstructColorAlpha));
-    construct("void f(const Emoji& in)", asFUNCTION(ConstructEmoji));
-    construct("void f(const Icon& in)", asFUNCTION(ConstructIcon));
-    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct), asCALL_CDECL_OBJLAST);
+    construct("void f(const Emoji& in)", asFUNCTION(ConstructImageEmoji));
+    construct("void f(const Icon& in)", asFUNCTION(ConstructImageIcon));
+    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct<Image>), asCALL_CDECL_OBJLAST);
 }
 
 void RegisterMethods(asIScriptEngine* engine) {
@@ -298,7 +297,7 @@ void RegisterPainters(asIScriptEngine* engine) {
 } // namespace
 
 void RegisterImage(asIScriptEngine* engine) {
-    RegisterEnums(engine);
+    RegisterImageEnums(engine);
     RegisterBehaviours(engine);
     RegisterMethods(engine);
     RegisterPainters(engine);

@@ -21,9 +21,8 @@ namespace {
 
 using LS = LineString;
 
-void Destruct(LS* self) { self->~LS(); }
 
-void ConstructFromPoints(const void* list, LS* self) { new (self) LS(PointsFromList(list)); }
+void ConstructLineString(const void* list, LS* self) { new (self) LS(PointsFromList(list)); }
 
 // The framework leaves indices and emptiness untested; outside the points the script stops
 // instead of reading or writing past them.
@@ -78,12 +77,12 @@ Line LineAt(uint32 index, const LS* self) {
 // Reads the point before the others move, so a script may insert one of its own points.
 void PushFront(const Vec2& point, LS* self) { self->push_front(Vec2(point)); }
 
-void Assign(const LS& other, LS* self) { self->assign(other); }
+void AssignLineString(const LS& other, LS* self) { self->assign(other); }
 bool IsEmpty(const LS* self) { return self->empty(); }
-bool IsNotEmpty(const LS* self) { return !self->empty(); }
-uint32 Size(const LS* self) { return static_cast<uint32>(self->size()); }
+bool LineStringNotEmpty(const LS* self) { return !self->empty(); }
+uint32 LineStringSize(const LS* self) { return static_cast<uint32>(self->size()); }
 void Reserve(uint32 n, LS* self) { self->reserve(n); }
-void Resize(uint32 n, LS* self) { self->resize(n); }
+void ResizeLineString(uint32 n, LS* self) { self->resize(n); }
 void Fill(const Vec2& point, LS* self) { self->fill(point); }
 
 } // namespace
@@ -92,13 +91,13 @@ void RegisterLineString(asIScriptEngine* engine) {
     const char* t = "LineString";
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION((Construct<LS>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const LineString& in)", asFUNCTION((Construct<LS, const LS&>)), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct<LS>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(uint32)", asFUNCTION((Construct<LS, uint32>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(uint32, const Vec2& in)", asFUNCTION((Construct<LS, uint32, const Vec2&>)), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_LIST_CONSTRUCT, "void f(const Vec2& in) {repeat Vec2}", asFUNCTION(ConstructFromPoints), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_LIST_CONSTRUCT, "void f(const Vec2& in) {repeat Vec2}", asFUNCTION(ConstructLineString), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(t, "LineString& opAssign(const LineString& in)", asMETHODPR(LS, operator=, (const LS&), LS&), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "void assign(const LineString& in)", asFUNCTION(Assign), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "void assign(const LineString& in)", asFUNCTION(AssignLineString), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Vec2& opIndex(uint32 index)", asFUNCTION(PointAt), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "const Vec2& opIndex(uint32 index) const", asFUNCTION(PointAt), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Vec2& front()", asFUNCTION(Front), asCALL_CDECL_OBJLAST);
@@ -107,7 +106,7 @@ void RegisterLineString(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const Vec2& back() const", asFUNCTION(Back), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool empty() const", asFUNCTION(IsEmpty), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool isEmpty() const", asMETHOD(LS, isEmpty), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "uint32 size() const", asFUNCTION(Size), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "uint32 size() const", asFUNCTION(LineStringSize), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "void reserve(uint32)", asFUNCTION(Reserve), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "void shrink_to_fit()", asMETHOD(LS, shrink_to_fit), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "void clear()", asMETHOD(LS, clear), asCALL_THISCALL);
@@ -116,8 +115,8 @@ void RegisterLineString(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "void push_front(const Vec2& in)", asFUNCTION(PushFront), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "void pop_back()", asFUNCTION(PopBack), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "void pop_front()", asFUNCTION(PopFront), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "void resize(uint32)", asFUNCTION(Resize), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "bool opImplConv() const", asFUNCTION(IsNotEmpty), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "void resize(uint32)", asFUNCTION(ResizeLineString), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool opImplConv() const", asFUNCTION(LineStringNotEmpty), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "void fill(const Vec2& in)", asFUNCTION(Fill), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "uint32 num_lines() const", asMETHOD(LS, num_lines), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Line line(uint32 index) const", asFUNCTION(LineAt), asCALL_CDECL_OBJLAST);

@@ -9,6 +9,7 @@
 #include "framework/script/script_exception.hpp"
 #include "framework/script/script_optional.hpp"
 #include "framework/script/script_tags.hpp"
+#include "framework/script/script_operators.hpp"
 
 using namespace AngelScript;
 
@@ -16,7 +17,7 @@ namespace hvn {
 
 namespace {
 constexpr char BadAccess[] = "Optional: Bad Optional access";
-constexpr char ChangedInCall[] = "Optional: The optional cannot change while it calls the script";
+constexpr char OptionalChangedInCall[] = "Optional: The optional cannot change while it calls the script";
 } // namespace
 
 struct alignas(8) ScriptOptional::Storage { // 8-byte header: the element may be a pointer
@@ -64,13 +65,13 @@ void ScriptOptional::copyIn(const void* value) {
         detail::SetScriptException(BadAccess);
         return;
     }
-    const detail::ElementCallGuard calls(m_calls, ChangedInCall);
+    const detail::ElementCallGuard calls(m_calls, OptionalChangedInCall);
     m_elements.assign(m_storage->element(), value);
 }
 
 bool ScriptOptional::resize(unsigned count) {
-    if (detail::ElementCallGuard::refuse(m_calls, ChangedInCall)) return false;
-    const detail::ElementCallGuard calls(m_calls, ChangedInCall);
+    if (detail::ElementCallGuard::refuse(m_calls, OptionalChangedInCall)) return false;
+    const detail::ElementCallGuard calls(m_calls, OptionalChangedInCall);
     Storage* replacement = newStorage(count);
     if (!replacement) return false;
     if (count && has_value()) m_elements.assign(replacement->element(), m_elements.ref(m_storage->element()));
@@ -92,7 +93,7 @@ ScriptOptional& ScriptOptional::reset() {
 ScriptOptional& ScriptOptional::assign(const ScriptOptional& other) {
     if (&other == this || other.m_instanceType != m_instanceType) return *this;
     if (!other.has_value()) return reset();
-    const detail::ElementCallGuard source(other.m_calls, ChangedInCall); // read while scripts run
+    const detail::ElementCallGuard source(other.m_calls, OptionalChangedInCall); // read while scripts run
     return set(other.m_elements.ref(other.m_storage->element()));
 }
 
@@ -124,14 +125,13 @@ bool OptionalTemplateCallback(asITypeInfo* instanceType, bool& dontGarbageCollec
     return ContainerTemplateCallback(instanceType, dontGarbageCollect, "Optional");
 }
 
-void ConstructEmpty(asITypeInfo* type, ScriptOptional* self) { new (self) ScriptOptional(type); }
+void ConstructEmptyOptional(asITypeInfo* type, ScriptOptional* self) { new (self) ScriptOptional(type); }
 void ConstructValue(asITypeInfo* type, const void* value, ScriptOptional* self) { new (self) ScriptOptional(type, value); }
 // The three taking None_t by value use the generic convention: the engine passes its one-byte
 // tag differently from how the C++ compiler passes hvn::None_t.
 void ConstructNoneValue(asIScriptGeneric* generic) {
     new (generic->GetObject()) ScriptOptional(*static_cast<asITypeInfo**>(generic->GetAddressOfArg(0)));
 }
-void Destruct(ScriptOptional* self) { self->~ScriptOptional(); }
 void AssignNone(asIScriptGeneric* generic) {
     generic->SetReturnAddress(&static_cast<ScriptOptional*>(generic->GetObject())->reset());
 }
@@ -151,10 +151,10 @@ void RegisterNone_t(asIScriptEngine* engine) {
 void RegisterOptional(asIScriptEngine* engine) {
     constexpr const char* O = "Optional<T>";
     engine->RegisterObjectBehaviour(O, asBEHAVE_TEMPLATE_CALLBACK, "bool f(int32& in, bool& out)", asFUNCTION(OptionalTemplateCallback), asCALL_CDECL);
-    engine->RegisterObjectBehaviour(O, asBEHAVE_CONSTRUCT, "void f(int32& in)", asFUNCTION(ConstructEmpty), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(O, asBEHAVE_CONSTRUCT, "void f(int32& in)", asFUNCTION(ConstructEmptyOptional), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(O, asBEHAVE_CONSTRUCT, "void f(int32& in, const T& in value)", asFUNCTION(ConstructValue), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(O, asBEHAVE_CONSTRUCT, "void f(int32& in, None_t)", asFUNCTION(ConstructNoneValue), asCALL_GENERIC);
-    engine->RegisterObjectBehaviour(O, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(O, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct<ScriptOptional>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(O, "Optional<T>& opAssign(const Optional<T>& in)", asMETHOD(ScriptOptional, assign), asCALL_THISCALL);
     engine->RegisterObjectMethod(O, "Optional<T>& opAssign(const T& in)", asMETHOD(ScriptOptional, set), asCALL_THISCALL);
     engine->RegisterObjectMethod(O, "Optional<T>& opAssign(None_t)", asFUNCTION(AssignNone), asCALL_GENERIC);

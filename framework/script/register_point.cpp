@@ -19,10 +19,10 @@ Point Negate(const Point& self) { return -self; }
 
 void ConstructList(const int32* list, Point* self) { new (self) Point(list[0], list[1]); }
 
-Point& AddAssign(const Point& other, Point* self) { return *self += other; }
-Point& SubAssign(const Point& other, Point* self) { return *self -= other; }
-Point& MulAssign(int32 s, Point* self) { return *self *= s; }
-Point& DivAssign(int32 s, Point* self) { return *self /= s; }
+Point& PointAddAssign(const Point& other, Point* self) { return *self += other; }
+Point& PointSubAssign(const Point& other, Point* self) { return *self -= other; }
+Point& PointMulAssign(int32 s, Point* self) { return *self *= s; }
+Point& PointDivAssign(int32 s, Point* self) { return *self /= s; }
 
 // The framework takes these Points by value; scripts pass them by reference.
 Point& SetPoint(const Point& other, Point* self) { return self->set(other); }
@@ -74,10 +74,10 @@ void RegisterPoint(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "Point opDiv(const Point& in) const", asFUNCTION((OpDiv<Point, Point, Point>)), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod(t, "Float2 opDiv(const Float2& in) const", asFUNCTION((OpDiv<Float2, Point, Float2>)), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod(t, "Vec2 opDiv(const Vec2& in) const", asFUNCTION((OpDiv<Vec2, Point, Vec2>)), asCALL_CDECL_OBJFIRST);
-    engine->RegisterObjectMethod(t, "Point& opAddAssign(const Point& in)", asFUNCTION(AddAssign), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "Point& opSubAssign(const Point& in)", asFUNCTION(SubAssign), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "Point& opMulAssign(int32)", asFUNCTION(MulAssign), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "Point& opDivAssign(int32)", asFUNCTION(DivAssign), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Point& opAddAssign(const Point& in)", asFUNCTION(PointAddAssign), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Point& opSubAssign(const Point& in)", asFUNCTION(PointSubAssign), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Point& opMulAssign(int32)", asFUNCTION(PointMulAssign), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Point& opDivAssign(int32)", asFUNCTION(PointDivAssign), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool opEquals(const Point& in) const", asFUNCTION(OpEquals<Point>), asCALL_CDECL_OBJFIRST);
 
     engine->RegisterObjectMethod(t, "Point& set(int32, int32)", asMETHODPR(Point, set, (int32, int32), Point&), asCALL_THISCALL);
@@ -87,7 +87,7 @@ void RegisterPoint(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "Float2 movedBy(const Float2& in) const", asFUNCTION((OpAdd<Float2, Point, Float2>)), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod(t, "Vec2 movedBy(const Vec2& in) const", asFUNCTION((OpAdd<Vec2, Point, Vec2>)), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod(t, "Point& moveBy(int32, int32)", asMETHODPR(Point, moveBy, (int32, int32), Point&), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "Point& moveBy(const Point& in)", asFUNCTION(AddAssign), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Point& moveBy(const Point& in)", asFUNCTION(PointAddAssign), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(t, "bool isZero() const", asMETHOD(Point, isZero), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "double distanceFrom(double, double) const", asMETHODPR(Point, distanceFrom, (double, double) const, double), asCALL_THISCALL);

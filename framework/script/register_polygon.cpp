@@ -23,16 +23,15 @@ namespace {
 template <class Shape>
 constexpr auto PolygonIntersects = &IntersectsWith<Polygon, Shape>;
 
-void Destruct(Polygon* self) { self->~Polygon(); }
 
 // Listed points as the outer ring in the listed order, no validity check; fewer than three give
 // the empty polygon.
-void ConstructFromPoints(const void* list, Polygon* self) {
+void ConstructPolygon(const void* list, Polygon* self) {
     const Array<Vec2> points = PointsFromList(list);
     new (self) Polygon(points.data(), points.size(), {}, false);
 }
 
-bool IsNotEmpty(const Polygon* self) { return !self->isEmpty(); }
+bool PolygonNotEmpty(const Polygon* self) { return !self->isEmpty(); }
 
 // A new script array holding a copy of the outer ring; the caller owns the one reference.
 CScriptArray* Outer(const Polygon* self) {
@@ -62,12 +61,12 @@ void RegisterPolygon(asIScriptEngine* engine) {
     const char* t = "Polygon";
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION((Construct<P>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const Polygon& in)", asFUNCTION((Construct<P, const P&>)), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct<Polygon>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const Shape2D& in)", asFUNCTION((Construct<P, const Shape2D&>)), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_LIST_CONSTRUCT, "void f(const Vec2& in) {repeat Vec2}", asFUNCTION(ConstructFromPoints), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_LIST_CONSTRUCT, "void f(const Vec2& in) {repeat Vec2}", asFUNCTION(ConstructPolygon), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(t, "Polygon& opAssign(const Polygon& in)", asMETHODPR(P, operator=, (const P&), P&), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "bool opImplConv() const", asFUNCTION(IsNotEmpty), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "bool opImplConv() const", asFUNCTION(PolygonNotEmpty), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "bool isEmpty() const", asMETHOD(P, isEmpty), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "bool hasHoles() const", asMETHOD(P, hasHoles), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "uint32 num_holes() const", asMETHOD(P, num_holes), asCALL_THISCALL);

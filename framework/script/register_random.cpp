@@ -23,8 +23,8 @@ namespace hvn::detail {
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586;
-constexpr double Pi = 3.141592653589793;
+constexpr double RandomTwoPi = 6.283185307179586;
+constexpr double RandomPi = 3.141592653589793;
 
 uint64 Draw() { return GetThreadRandomEngine()(); }
 
@@ -96,12 +96,12 @@ Point RandomPointMax(int32 xMax, int32 yMax) {
 double Range(const Vec2& minMax) { return Real<double>(minMax.x, minMax.y); }
 
 Vec2 RandomVec2Unit() {
-    const double theta = Real<double>(0, TwoPi);
+    const double theta = Real<double>(0, RandomTwoPi);
     return {std::cos(theta), std::sin(theta)};
 }
 
 Vec2 RandomVec2Length(double length) {
-    const double theta = Real<double>(0, TwoPi);
+    const double theta = Real<double>(0, RandomTwoPi);
     return {std::cos(theta) * length, std::sin(theta) * length};
 }
 
@@ -129,7 +129,7 @@ Vec2 RandomVec2Rect(const RectF& rect) {
 // The square root of a uniform t spreads the points evenly over the disc.
 Vec2 RandomVec2Circle(const Circle& circle) {
     const double t = Unit();
-    const double theta = Real<double>(0, TwoPi);
+    const double theta = Real<double>(0, RandomTwoPi);
     const double rho = std::sqrt(t) * circle.r;
     return {circle.x + std::cos(theta) * rho, circle.y + std::sin(theta) * rho};
 }
@@ -145,8 +145,8 @@ Vec2 RandomVec2Triangle(const Triangle& triangle) {
 }
 
 Vec3 OnSphere(double length) {
-    const double theta = Real<double>(0, Pi);
-    const double phi = Real<double>(0, TwoPi);
+    const double theta = Real<double>(0, RandomPi);
+    const double phi = Real<double>(0, RandomTwoPi);
     return Vec3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)) * length;
 }
 

@@ -15,7 +15,6 @@ namespace hvn::detail {
 
 namespace {
 
-void Destruct(Shape2D* self) { self->~Shape2D(); }
 
 } // namespace
 
@@ -24,7 +23,7 @@ void RegisterShape2D(asIScriptEngine* engine) {
     const char* t = "Shape2D";
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION((Construct<S>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const Shape2D& in)", asFUNCTION((Construct<S, const S&>)), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct<Shape2D>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Shape2D& opAssign(const Shape2D& in)", asMETHODPR(S, operator=, (const S&), S&), asCALL_THISCALL);
 
     engine->SetDefaultNamespace("Shape2D");

@@ -40,9 +40,6 @@ void ReturnDuration(asIScriptGeneric* generic) {
 
 // The engine's compiler fails an internal check when a declaration without arguments reaches a
 // constructor through its default arguments, so each type also has one without parameters.
-template <class T>
-void ConstructDefault(T* self) { new (self) T(); }
-
 void ConstructTimerSeconds(double seconds, bool startImmediately, Timer* self) {
     new (self) Timer(Duration(seconds), startImmediately);
 }
@@ -83,7 +80,7 @@ void RegisterStates(asIScriptEngine* engine, const char* t) {
 
 void RegisterStopwatch(asIScriptEngine* engine) {
     const char* t = "Stopwatch";
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructDefault<Stopwatch>), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct<Stopwatch>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(bool startImmediately = false)", asFUNCTION((Construct<Stopwatch, bool>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const Duration& in, bool startImmediately = false)", asFUNCTION((Construct<Stopwatch, const Duration&, bool>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destroy<Stopwatch>), asCALL_CDECL_OBJLAST);
@@ -99,7 +96,7 @@ void RegisterStopwatch(asIScriptEngine* engine) {
 
 void RegisterCustomStopwatch(asIScriptEngine* engine) {
     const char* t = "CustomStopwatch";
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructDefault<CustomStopwatch>), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct<CustomStopwatch>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(bool startImmediately = false)", asFUNCTION((Construct<CustomStopwatch, bool>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destroy<CustomStopwatch>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "int32 ms() const", asMETHOD(CustomStopwatch, ms), asCALL_THISCALL);
@@ -107,7 +104,7 @@ void RegisterCustomStopwatch(asIScriptEngine* engine) {
 
 void RegisterTimer(asIScriptEngine* engine) {
     const char* t = "Timer";
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructDefault<Timer>), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct<Timer>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(double timeSec = 0.0, bool startImmediately = false)", asFUNCTION(ConstructTimerSeconds), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const Duration& in, bool startImmediately = false)", asFUNCTION((Construct<Timer, const Duration&, bool>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destroy<Timer>), asCALL_CDECL_OBJLAST);

@@ -8,6 +8,7 @@
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_exception.hpp"
 #include "framework/script/script_string_factory.hpp"
+#include "framework/script/script_operators.hpp"
 
 using namespace AngelScript;
 
@@ -52,12 +53,10 @@ int Position(size_t position) { return position == npos ? -1 : static_cast<int>(
 // A negative start searches from the end.
 size_t FromEnd(int start) { return start < 0 ? npos : static_cast<size_t>(start); }
 
-void Construct(String* self) { new (self) String(); }
-void CopyConstruct(const String& other, String* self) { new (self) String(other); }
-void Destruct(String* self) { self->~String(); }
+void CopyConstructString(const String& other, String* self) { new (self) String(other); }
 
 String& Assign(const String& other, String* self) { return *self = other; }
-String& AddAssign(const String& other, String* self) { return self->append(other); }
+String& StringAddAssign(const String& other, String* self) { return self->append(other); }
 
 uint32* Index(uint32 index, String* self) {
     if (index >= self->size()) {
@@ -104,12 +103,12 @@ void Erase(uint32 position, int count, String* self) { self->erase(position, cou
 void RegisterStringImpl(asIScriptEngine* engine) {
     engine->RegisterStringFactory("String", &GetStdStringFactory());
     constexpr const char* S = "String";
-    engine->RegisterObjectBehaviour(S, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(S, asBEHAVE_CONSTRUCT, "void f(const String &in)", asFUNCTION(CopyConstruct), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(S, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(S, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct<String>), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(S, asBEHAVE_CONSTRUCT, "void f(const String &in)", asFUNCTION(CopyConstructString), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(S, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct<String>), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(S, "String &opAssign(const String &in)", asFUNCTION(Assign), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(S, "String &opAddAssign(const String &in)", asFUNCTION(AddAssign), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(S, "String &opAddAssign(const String &in)", asFUNCTION(StringAddAssign), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(S, "uint32 &opIndex(uint)", asFUNCTION(Index), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(S, "const uint32 &opIndex(uint) const", asFUNCTION(Index), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(S, "bool opEquals(const String &in) const", asFUNCTION(Equals), asCALL_CDECL_OBJFIRST);

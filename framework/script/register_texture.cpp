@@ -46,16 +46,16 @@ bool FormatEquals(const TextureFormat& other, const TextureFormat* self) { retur
 
 void ConstructTexture(Texture* self) { new (self) Texture(); }
 void CopyConstructTexture(const Texture& other, Texture* self) { new (self) Texture(other); }
-void ConstructImage(const Image& image, TextureDesc desc, Texture* self) { new (self) Texture(image, desc); }
-void ConstructFile(const String& path, TextureDesc desc, Texture* self) { new (self) Texture(FilePath(path), desc); }
-void ConstructRgbAlpha(const String& rgb, const String& alpha, TextureDesc desc, Texture* self) {
+void ConstructTextureImage(const Image& image, TextureDesc desc, Texture* self) { new (self) Texture(image, desc); }
+void ConstructTextureFile(const String& path, TextureDesc desc, Texture* self) { new (self) Texture(FilePath(path), desc); }
+void ConstructTextureRgbAlpha(const String& rgb, const String& alpha, TextureDesc desc, Texture* self) {
     new (self) Texture(FilePath(rgb), FilePath(alpha), desc);
 }
-void ConstructColorAlpha(const Color& rgb, const String& alpha, TextureDesc desc, Texture* self) {
+void ConstructTextureColorAlpha(const Color& rgb, const String& alpha, TextureDesc desc, Texture* self) {
     new (self) Texture(rgb, FilePath(alpha), desc);
 }
-void ConstructEmoji(const Emoji& emoji, TextureDesc desc, Texture* self) { new (self) Texture(Image(emoji), desc); }
-void ConstructIcon(const Icon& icon, TextureDesc desc, Texture* self) { new (self) Texture(Image(icon), desc); }
+void ConstructTextureEmoji(const Emoji& emoji, TextureDesc desc, Texture* self) { new (self) Texture(Image(emoji), desc); }
+void ConstructTextureIcon(const Icon& icon, TextureDesc desc, Texture* self) { new (self) Texture(Image(icon), desc); }
 
 bool TextureToBool(const Texture* self) { return !self->isEmpty(); }
 TextureRegion TextureToRegion(const Texture* self) { return TextureRegion(*self); }
@@ -145,12 +145,12 @@ void RegisterTexture(asIScriptEngine* engine) {
     construct("void f()", asFUNCTION(ConstructTexture));
     construct("void f(const Texture& in)", asFUNCTION(CopyConstructTexture));
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(DestructTexture), asCALL_CDECL_OBJLAST);
-    construct("void f(const Image& in, TextureDesc = TextureDesc::Unmipped)", asFUNCTION(ConstructImage));
-    construct("void f(const String& in, TextureDesc = TextureDesc::Unmipped)", asFUNCTION(ConstructFile));
-    construct("void f(const String& in, const String& in, TextureDesc = TextureDesc::Unmipped)", asFUNCTION(ConstructRgbAlpha));
-    construct("void f(const Color& in, const String& in, TextureDesc = TextureDesc::Unmipped)", asFUNCTION(ConstructColorAlpha));
-    construct("void f(const Emoji& in, TextureDesc = TextureDesc::Mipped)", asFUNCTION(ConstructEmoji));
-    construct("void f(const Icon& in, TextureDesc = TextureDesc::Mipped)", asFUNCTION(ConstructIcon));
+    construct("void f(const Image& in, TextureDesc = TextureDesc::Unmipped)", asFUNCTION(ConstructTextureImage));
+    construct("void f(const String& in, TextureDesc = TextureDesc::Unmipped)", asFUNCTION(ConstructTextureFile));
+    construct("void f(const String& in, const String& in, TextureDesc = TextureDesc::Unmipped)", asFUNCTION(ConstructTextureRgbAlpha));
+    construct("void f(const Color& in, const String& in, TextureDesc = TextureDesc::Unmipped)", asFUNCTION(ConstructTextureColorAlpha));
+    construct("void f(const Emoji& in, TextureDesc = TextureDesc::Mipped)", asFUNCTION(ConstructTextureEmoji));
+    construct("void f(const Icon& in, TextureDesc = TextureDesc::Mipped)", asFUNCTION(ConstructTextureIcon));
 
     engine->RegisterObjectMethod(t, "Texture& opAssign(const Texture& in)", asMETHODPR(Texture, operator=, (const Texture&), Texture&),
                                  asCALL_THISCALL);

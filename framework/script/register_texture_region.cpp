@@ -10,6 +10,7 @@
 #include "framework/media/texture_region.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_texture_methods.hpp"
+#include "framework/script/script_operators.hpp"
 
 using namespace AngelScript;
 
@@ -19,11 +20,7 @@ namespace {
 
 // Constructing, copying and destroying a value in the memory the engine passes.
 template <class T>
-void ConstructDefault(T* self) { new (self) T(); }
-template <class T>
 void CopyConstruct(const T& other, T* self) { new (self) T(other); }
-template <class T>
-void Destruct(T* self) { self->~T(); }
 template <class T, class Shape>
 void ConstructFloats(const Texture& texture, float l, float t, float r, float b, const Shape& shape, T* self) {
     new (self) T(texture, l, t, r, b, shape);
@@ -34,7 +31,7 @@ void ConstructUV(const Texture& texture, const FloatRect& uv, const Shape& shape
 // The default and copy constructors each of the four types has.
 template <class T>
 void RegisterConstructors(asIScriptEngine* engine, const char* t) {
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(ConstructDefault<T>), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct<T>), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, ("void f(const " + std::string(t) + "& in)").c_str(), asFUNCTION(CopyConstruct<T>),
                                     asCALL_CDECL_OBJLAST);
 }

@@ -31,19 +31,19 @@ bool DateTimeIsValid(const DateTime* self) {
 }
 
 template <class T>
-int32 Compare(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int32 CompareTime(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 int32 CompareDate(const Date& other, const Date* self) {
-    if (const int32 c = Compare(self->year, other.year)) return c;
-    if (const int32 c = Compare(self->month, other.month)) return c;
-    return Compare(self->day, other.day);
+    if (const int32 c = CompareTime(self->year, other.year)) return c;
+    if (const int32 c = CompareTime(self->month, other.month)) return c;
+    return CompareTime(self->day, other.day);
 }
 int32 CompareDateTime(const DateTime& other, const DateTime* self) {
     if (const int32 c = CompareDate(other, self)) return c;
-    if (const int32 c = Compare(self->hour, other.hour)) return c;
-    if (const int32 c = Compare(self->minute, other.minute)) return c;
-    if (const int32 c = Compare(self->second, other.second)) return c;
-    return Compare(self->milliseconds, other.milliseconds);
+    if (const int32 c = CompareTime(self->hour, other.hour)) return c;
+    if (const int32 c = CompareTime(self->minute, other.minute)) return c;
+    if (const int32 c = CompareTime(self->second, other.second)) return c;
+    return CompareTime(self->milliseconds, other.milliseconds);
 }
 
 // Sign-extended, so that a zone west of UTC reads back as a negative int64.

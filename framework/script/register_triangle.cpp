@@ -20,7 +20,7 @@ constexpr auto TriangleIntersects = &IntersectsWith<Triangle, Shape>;
 
 // The framework leaves the index untested; a script's bad index stops the script instead of
 // landing on a wrong corner.
-Vec2* Corner(uint32 i, Triangle* self) {
+Vec2* TriangleCorner(uint32 i, Triangle* self) {
     if (i > 2) {
         SetScriptException("Triangle::p() index out of range");
         return nullptr;
@@ -36,11 +36,11 @@ Line Side(uint32 i, const Triangle* self) {
     return self->side(i);
 }
 
-Triangle& SetCoordinates(double x0, double y0, double x1, double y1, double x2, double y2, Triangle* self) {
+Triangle& SetTriangleCoordinates(double x0, double y0, double x1, double y1, double x2, double y2, Triangle* self) {
     return *self = Triangle(x0, y0, x1, y1, x2, y2);
 }
 
-Triangle& SetCorners(const Vec2& p0, const Vec2& p1, const Vec2& p2, Triangle* self) {
+Triangle& SetTriangleCorners(const Vec2& p0, const Vec2& p1, const Vec2& p2, Triangle* self) {
     return *self = Triangle(p0, p1, p2);
 }
 
@@ -63,11 +63,11 @@ void RegisterTriangle(asIScriptEngine* engine) {
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(double x0, double y0, double x1, double y1, double x2, double y2)", asFUNCTION((Construct<T, double, double, double, double, double, double>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const Vec2& in, const Vec2& in, const Vec2& in)", asFUNCTION((Construct<T, const Vec2&, const Vec2&, const Vec2&>)), asCALL_CDECL_OBJLAST);
 
-    engine->RegisterObjectMethod(t, "Vec2& p(uint32)", asFUNCTION(Corner), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "const Vec2& p(uint32) const", asFUNCTION(Corner), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Vec2& p(uint32)", asFUNCTION(TriangleCorner), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "const Vec2& p(uint32) const", asFUNCTION(TriangleCorner), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Line side(uint32) const", asFUNCTION(Side), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "Triangle& set(double, double, double, double, double, double)", asFUNCTION(SetCoordinates), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "Triangle& set(const Vec2& in, const Vec2& in, const Vec2& in)", asFUNCTION(SetCorners), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Triangle& set(double, double, double, double, double, double)", asFUNCTION(SetTriangleCoordinates), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Triangle& set(const Vec2& in, const Vec2& in, const Vec2& in)", asFUNCTION(SetTriangleCorners), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod(t, "Triangle& set(const Triangle& in)", asMETHODPR(T, set, (const T&), T&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Triangle movedBy(double, double) const", asMETHODPR(T, movedBy, (double, double) const, T), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "Triangle movedBy(const Vec2 &in) const", asMETHODPR(T, movedBy, (const Vec2&) const, T), asCALL_THISCALL);

@@ -24,15 +24,6 @@ bool VectorIntersects(const Shape& shape, const V* self) {
     }
 }
 
-template <class V>
-V& AddAssign(const V& other, V* self) { return *self += other; }
-template <class V>
-V& SubAssign(const V& other, V* self) { return *self -= other; }
-template <class V, class B>
-V& MulAssign(ScriptArg<B> other, V* self) { return *self *= other; }
-template <class V, class B>
-V& DivAssign(ScriptArg<B> other, V* self) { return *self /= other; }
-
 // Registers everything but the final conversion, which names the other vector type.
 template <class V, class Other>
 void RegisterVector2D(asIScriptEngine* engine, const char* t, const char* scalar, const char* other) {

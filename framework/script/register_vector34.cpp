@@ -15,15 +15,6 @@ namespace hvn::detail {
 namespace {
 
 template <class V>
-V& AddAssign(const V& other, V* self) { return *self += other; }
-template <class V>
-V& SubAssign(const V& other, V* self) { return *self -= other; }
-template <class V, class B>
-V& MulAssign(ScriptArg<B> other, V* self) { return *self *= other; }
-template <class V, class B>
-V& DivAssign(ScriptArg<B> other, V* self) { return *self /= other; }
-
-template <class V>
 void RegisterOperators(asIScriptEngine* engine, DeclarationPattern& d, const char* t) {
     engine->RegisterObjectMethod(t, "double elem(uint64) const", asMETHOD(V, elem), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, d("$T opNeg() const"), asFUNCTION(OpNeg<V>), asCALL_CDECL_OBJFIRST);

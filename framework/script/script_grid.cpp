@@ -14,9 +14,9 @@ using hvn::detail::ElementCallGuard;
 using hvn::detail::SetScriptException;
 
 namespace {
-constexpr char OutOfMemory[] = "Grid: Out of memory";
-constexpr char TooLarge[] = "Grid: Too large grid size";
-constexpr char ChangedInCall[] = "Grid: The grid cannot change while it calls the script";
+constexpr char GridOutOfMemory[] = "Grid: Out of memory";
+constexpr char GridTooLarge[] = "Grid: Too large grid size";
+constexpr char GridChangedInCall[] = "Grid: The grid cannot change while it calls the script";
 } // namespace
 
 struct CScriptGrid::Buffer {
@@ -37,7 +37,7 @@ CScriptGrid::~CScriptGrid() {
 CScriptGrid* CScriptGrid::Allocate(asITypeInfo* instanceType) {
     void* memory = asAllocMem(sizeof(CScriptGrid));
     if (!memory) {
-        SetScriptException(OutOfMemory);
+        SetScriptException(GridOutOfMemory);
         return nullptr;
     }
     return new (memory) CScriptGrid(instanceType);
@@ -45,7 +45,7 @@ CScriptGrid* CScriptGrid::Allocate(asITypeInfo* instanceType) {
 
 bool CScriptGrid::checkSize(asUINT width, asUINT height) const {
     if (uint64_t{width} * height <= m_elements.maxCount()) return true;
-    SetScriptException(TooLarge);
+    SetScriptException(GridTooLarge);
     return false;
 }
 
@@ -53,7 +53,7 @@ CScriptGrid::Buffer* CScriptGrid::newBuffer(asUINT width, asUINT height) const {
     const size_t cells = size_t{width} * height;
     void* memory = asAllocMem(sizeof(Buffer) + cells * m_elements.slotSize());
     if (!memory) {
-        SetScriptException(OutOfMemory);
+        SetScriptException(GridOutOfMemory);
         return nullptr;
     }
     Buffer* buffer = static_cast<Buffer*>(memory);
@@ -165,9 +165,9 @@ void* CScriptGrid::At(asUINT x, asUINT y) {
 }
 
 void CScriptGrid::Resize(asUINT width, asUINT height) {
-    if (!checkSize(width, height) || ElementCallGuard::refuse(m_calls, ChangedInCall)) return;
+    if (!checkSize(width, height) || ElementCallGuard::refuse(m_calls, GridChangedInCall)) return;
     // Cells' constructors, opAssign and destructors may be scripts.
-    const ElementCallGuard calls(m_calls, ChangedInCall);
+    const ElementCallGuard calls(m_calls, GridChangedInCall);
     Buffer* resized = newBuffer(width, height);
     if (!resized) return;
     m_elements.construct(resized->data(), width * height);
@@ -186,7 +186,7 @@ void CScriptGrid::Resize(asUINT width, asUINT height) {
 
 void CScriptGrid::Fill(const void* value) {
     if (!m_buffer) return;
-    const ElementCallGuard calls(m_calls, ChangedInCall);
+    const ElementCallGuard calls(m_calls, GridChangedInCall);
     for (asUINT y = 0; y < m_buffer->height; ++y) {
         for (asUINT x = 0; x < m_buffer->width; ++x) m_elements.assign(cell(m_buffer, x, y), value);
     }

@@ -40,11 +40,23 @@ auto TexturedWith(const Source& source, const Shape* self) { return (*self)(sour
 // Constructors: build a T from the arguments in the memory the engine passes last.
 template <class T, class... Args>
 void Construct(Args... args, T* self) { new (self) T(args...); }
+template <class T>
+void Destruct(T* self) { self->~T(); }
 // The same from an initialisation list of N values of V.
 template <class T, class V, std::size_t N>
 void ConstructFromList(const V* list, T* self) {
     [&]<std::size_t... I>(std::index_sequence<I...>) { new (self) T(list[I]...); }(std::make_index_sequence<N>{});
 }
+
+// Compound assignments of the vector types.
+template <class V>
+V& AddAssign(const V& other, V* self) { return *self += other; }
+template <class V>
+V& SubAssign(const V& other, V* self) { return *self -= other; }
+template <class V, class B>
+V& MulAssign(ScriptArg<B> other, V* self) { return *self *= other; }
+template <class V, class B>
+V& DivAssign(ScriptArg<B> other, V* self) { return *self /= other; }
 
 // Copying setter: `set(const T& in)` for types whose own set takes its argument by value.
 template <class T>

@@ -17,8 +17,6 @@ namespace {
 
 std::atomic<uint32_t> s_sequence{1};
 
-bool VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
-
 // On X11 every change of the clipboard's owner is watched on a connection of our own (SDL tells
 // only when the clipboard is taken from us). Changes that make our own window the owner are our
 // own writes, already counted.
@@ -31,7 +29,7 @@ public:
     // Starts watching once SDL video runs on X11. Process thread.
     void start() {
         std::lock_guard lock(m_mutex);
-        if (m_tried || !VideoRunning()) return;
+        if (m_tried || !detail::VideoRunning()) return;
         m_tried = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::strcmp(driver, "x11") != 0) return;
@@ -93,7 +91,7 @@ uint32_t GetClipboardSequenceNumber() {
 
 bool IsClipboardTextAvailable() {
     bool available = false;
-    RunOnProcessThread([&] { available = VideoRunning() && SDL_HasClipboardText() == SDL_TRUE; });
+    RunOnProcessThread([&] { available = detail::VideoRunning() && SDL_HasClipboardText() == SDL_TRUE; });
     return available;
 }
 
@@ -101,7 +99,7 @@ bool GetClipboardText(std::string& utf8) {
     bool opened = false;
     utf8.clear();
     RunOnProcessThread([&] {
-        if (!VideoRunning()) return;
+        if (!detail::VideoRunning()) return;
         s_watch.start();
         opened = true;
         // SDL answers an empty text, never null, when the clipboard holds none.
@@ -117,7 +115,7 @@ bool SetClipboardText(std::string_view utf8) {
     bool written = false;
     const std::string text(utf8.substr(0, utf8.find('\0')));
     RunOnProcessThread([&] {
-        if (!VideoRunning()) return;
+        if (!detail::VideoRunning()) return;
         s_watch.start();
         written = SDL_SetClipboardText(text.c_str()) == 0;
         if (!written) return;

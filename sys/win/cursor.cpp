@@ -23,7 +23,7 @@ struct PointerState {
     std::optional<SystemCursor> shape = SystemCursor::Arrow;
 };
 
-PointerState& State() {
+PointerState& Pointer() {
     static PointerState state;
     return state;
 }
@@ -80,8 +80,8 @@ bool SetCursorPos(int32_t x, int32_t y) {
 
 void ClipCursor(HWND window, const RECT* rect) {
     {
-        std::lock_guard lock{State().mutex};
-        State().clip = rect ? std::optional<RECT>(*rect) : std::nullopt;
+        std::lock_guard lock{Pointer().mutex};
+        Pointer().clip = rect ? std::optional<RECT>(*rect) : std::nullopt;
     }
     SDL_Window* sdl = GetSDLWindow(window);
     if (!sdl) return;
@@ -99,14 +99,14 @@ void ClipCursor(HWND window, const RECT* rect) {
 }
 
 std::optional<RECT> GetClipCursor() {
-    std::lock_guard lock{State().mutex};
-    return State().clip;
+    std::lock_guard lock{Pointer().mutex};
+    return Pointer().clip;
 }
 
 void SetCursor(std::optional<SystemCursor> shape) {
     {
-        std::lock_guard lock{State().mutex};
-        State().shape = shape;
+        std::lock_guard lock{Pointer().mutex};
+        Pointer().shape = shape;
     }
     RunOnProcessThread([&] {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
@@ -126,8 +126,8 @@ void detail::ForgetCursors() {
 }
 
 std::optional<SystemCursor> GetCursor() {
-    std::lock_guard lock{State().mutex};
-    return State().shape;
+    std::lock_guard lock{Pointer().mutex};
+    return Pointer().shape;
 }
 
 } // namespace hvn::sys::win

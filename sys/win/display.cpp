@@ -14,10 +14,6 @@ RECT ToRect(const SDL_Rect& rect) {
     return RECT{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
 }
 
-bool VideoRunning() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
-}
-
 // Whether the primary display lists a mode of the size; fills `found` with it.
 bool FindMode(int32_t width, int32_t height, SDL_DisplayMode& found) {
     const int count = SDL_GetNumDisplayModes(0);
@@ -43,8 +39,8 @@ std::vector<MonitorInfo> EnumerateMonitors() {
     std::vector<MonitorInfo> monitors;
     RunOnProcessThread([&] {
         // Monitors are asked for before any window exists: start video just for the look-up.
-        const bool started = !VideoRunning() && detail::StartVideo();
-        const int count = VideoRunning() ? SDL_GetNumVideoDisplays() : 0;
+        const bool started = !detail::VideoRunning() && detail::StartVideo();
+        const int count = detail::VideoRunning() ? SDL_GetNumVideoDisplays() : 0;
         for (int i = 0; i < count; ++i) {
             MonitorInfo info;
             const char* name = SDL_GetDisplayName(i);
@@ -75,7 +71,7 @@ bool GetCurrentDisplayMode(DisplayMode& mode) {
     RunOnProcessThread([&] {
         SDL_DisplayMode current;
         SDL_Rect bounds;
-        if (!VideoRunning() || SDL_GetCurrentDisplayMode(0, &current) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0) return;
+        if (!detail::VideoRunning() || SDL_GetCurrentDisplayMode(0, &current) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0) return;
         mode = DisplayMode{bounds.x, bounds.y, current.w, current.h, current.refresh_rate};
         ok = true;
     });
@@ -85,7 +81,7 @@ bool GetCurrentDisplayMode(DisplayMode& mode) {
 int32_t ChangeDisplaySettings(HWND window, const DisplayMode* mode, uint32_t flags) {
     int32_t result = DISP_CHANGE_FAILED;
     RunOnProcessThread([&] {
-        if (!VideoRunning()) return;
+        if (!detail::VideoRunning()) return;
         SDL_Window* sdl = GetSDLWindow(window);
         if (!mode) {
             if (sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowFullscreen(sdl, 0);

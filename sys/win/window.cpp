@@ -54,6 +54,8 @@ bool HasFrame(uint32_t style) {
 
 } // namespace
 
+bool detail::VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
 bool detail::StartVideo() {
     Registry& registry = GetRegistry();
     if (registry.videoStarted) return true;

@@ -11,6 +11,8 @@ struct SDL_KeyboardEvent;
 
 namespace hvn::sys::win::detail {
 
+// Whether SDL video is running.
+bool VideoRunning();
 // Starts SDL video once (see CreateWindow); false when no driver starts.
 bool StartVideo();
 // Stops SDL video when no window is left.

@@ -20,7 +20,10 @@
 #include "QD/qd_loader.hpp"
 #include "wait_until.hpp"
 
+namespace qd_test {
 using Bytes = std::vector<std::uint8_t>;
+}
+using qd_test::Bytes;
 
 class ArchiveFixture : public testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include "QD/qd_hash.hpp"
 #include "framework/core/error.hpp"
 
-namespace {
+namespace archive_test {
 
 using ArchiveWriter = ArchiveFixture;
 using ArchiveMount = ArchiveFixture;
@@ -235,4 +235,4 @@ TEST_F(ArchiveLoose, ReadsDiskFilesWhenNothingIsMounted) {
     EXPECT_EQ(QD_ARCHIVE::Request(file.c_str(), &slot, true), -1);
 }
 
-} // namespace
+} // namespace archive_test

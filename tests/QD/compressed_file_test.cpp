@@ -19,29 +19,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = QD_BYTES;
+using QdBytes = QD_BYTES;
 
 // A content limit that refuses nothing the codec accepts.
 constexpr std::size_t kAny = LZ4::kMaxLength - 1;
 
-Bytes Pattern(std::size_t n) {
-    Bytes bytes(n);
+QdBytes Pattern(std::size_t n) {
+    QdBytes bytes(n);
     for (std::size_t i = 0; i < n; ++i) {
         bytes[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 5));
     }
     return bytes;
 }
 
-Bytes Noise(std::size_t n) {
+QdBytes Noise(std::size_t n) {
     std::mt19937 engine(42);
-    Bytes bytes(n);
+    QdBytes bytes(n);
     for (auto& b : bytes) {
         b = static_cast<std::uint8_t>(engine());
     }
     return bytes;
 }
 
-Bytes Encode(const Bytes& content) {
+QdBytes Encode(const QdBytes& content) {
     CODEC_BUFFER input;
     CODEC_BUFFER output;
     input.bytes = content;
@@ -50,7 +50,7 @@ Bytes Encode(const Bytes& content) {
     return output.bytes;
 }
 
-Bytes Inverted(Bytes bytes) {
+QdBytes Inverted(QdBytes bytes) {
     for (auto& b : bytes) {
         b = static_cast<std::uint8_t>(~b);
     }
@@ -67,11 +67,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    static Bytes Slurp(const fs::path& path) {
+    static QdBytes Slurp(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return QdBytes(std::istreambuf_iterator<char>(in), {});
     }
-    static void Store(const fs::path& path, const Bytes& bytes) {
+    static void Store(const fs::path& path, const QdBytes& bytes) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -92,7 +92,7 @@ TEST_F(CompressedFile, RoundTripsContentOfEverySize) {
     const fs::path path = m_dir / "score.bin";
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1000}, std::size_t{65536},
                              std::size_t{200001}}) {
-        const Bytes content = size % 2 ? Noise(size) : Pattern(size);
+        const QdBytes content = size % 2 ? Noise(size) : Pattern(size);
         std::string error;
         ASSERT_TRUE(WriteCompressedFile(path, content.data(), content.size(), &error)) << error;
         const auto read = ReadCompressedFile(path, kAny);
@@ -104,17 +104,17 @@ TEST_F(CompressedFile, RoundTripsContentOfEverySize) {
 
 TEST_F(CompressedFile, StoredForm) {
     const fs::path path = m_dir / "replay0101.bin";
-    const Bytes content = Pattern(1000);
+    const QdBytes content = Pattern(1000);
     ASSERT_TRUE(WriteCompressedFile(path, content.data(), content.size()));
-    const Bytes stored = Inverted(Slurp(path));
+    const QdBytes stored = Inverted(Slurp(path));
     ASSERT_GE(stored.size(), 15u);
     // Word 0, the length (1000 = E8 03 00 00, stored inverted as 17 FC FF FF), then the frame:
     // magic, FLG (version 1, independent blocks, no checksums, no content size), BD (64 KB).
-    const Bytes head(stored.begin(), stored.begin() + 14);
-    EXPECT_EQ(head, (Bytes{0, 0, 0, 0, 0xE8, 0x03, 0, 0, 0x04, 0x22, 0x4D, 0x18, 0x60, 0x40}));
+    const QdBytes head(stored.begin(), stored.begin() + 14);
+    EXPECT_EQ(head, (QdBytes{0, 0, 0, 0, 0xE8, 0x03, 0, 0, 0x04, 0x22, 0x4D, 0x18, 0x60, 0x40}));
     EXPECT_EQ(Slurp(path)[4], 0x17);
     // The frame ends with the end mark.
-    EXPECT_EQ(Bytes(stored.end() - 4, stored.end()), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(QdBytes(stored.end() - 4, stored.end()), (QdBytes{0, 0, 0, 0}));
 }
 
 TEST_F(CompressedFile, CarriesADataTree) {
@@ -123,7 +123,7 @@ TEST_F(CompressedFile, CarriesADataTree) {
     for (int i = 0; i < 20; ++i) {
         root.CreateIndexedChild("RANK", i)->WriteInt("SCORE", i * 1000);
     }
-    Bytes image(static_cast<std::size_t>(root.GetSize()));
+    QdBytes image(static_cast<std::size_t>(root.GetSize()));
     root.Serialize(image.data());
     const fs::path path = m_dir / "score.bin";
     ASSERT_TRUE(WriteCompressedFile(path, image.data(), image.size()));
@@ -136,10 +136,10 @@ TEST_F(CompressedFile, CarriesADataTree) {
 }
 
 TEST_F(CompressedFile, UndecodableFilesAreReturnedAsStored) {
-    const Bytes content = Pattern(1000);
-    const Bytes container = Encode(content);
+    const QdBytes content = Pattern(1000);
+    const QdBytes container = Encode(content);
     auto patched = [&](std::size_t offset, std::uint32_t word) {
-        Bytes bytes = container;
+        QdBytes bytes = container;
         for (int k = 0; k < 4; ++k) {
             bytes[offset + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(word >> (8 * k));
         }
@@ -147,37 +147,37 @@ TEST_F(CompressedFile, UndecodableFilesAreReturnedAsStored) {
     };
     QD_NODE tree;
     tree.WriteInt("SIZEX", 1);
-    Bytes plain(static_cast<std::size_t>(tree.GetSize()));
+    QdBytes plain(static_cast<std::size_t>(tree.GetSize()));
     tree.Serialize(plain.data());
 
     const struct {
         const char* what;
-        Bytes container; // before inversion
+        QdBytes container; // before inversion
     } cases[] = {
         {"length word of 1 GiB", patched(4, 0x40000000)},
         {"frame expanding past its length", patched(4, 500)},
         {"frame shorter than its length", patched(4, 1001)},
         {"word 0 not zero", patched(0, 1)},
-        {"frame cut short", Bytes(container.begin(), container.end() - 5)},
-        {"header only", Bytes(container.begin(), container.begin() + 8)},
+        {"frame cut short", QdBytes(container.begin(), container.end() - 5)},
+        {"header only", QdBytes(container.begin(), container.begin() + 8)},
         {"a plain data-tree image", Inverted(plain)},
     };
     for (const auto& c : cases) {
         const fs::path path = m_dir / "demo01.bin";
-        const Bytes stored = Inverted(c.container);
+        const QdBytes stored = Inverted(c.container);
         Store(path, stored);
         const auto read = ReadCompressedFile(path, kAny);
         ASSERT_TRUE(read.has_value()) << c.what;
         EXPECT_EQ(*read, stored) << c.what;
 
-        Bytes buffer = stored;
+        QdBytes buffer = stored;
         EXPECT_FALSE(DecodeCompressedBuffer(buffer.data(), buffer.size(), kAny).has_value()) << c.what;
         EXPECT_EQ(buffer, c.container) << c.what << ": the caller's bytes stay inverted";
     }
 }
 
 TEST_F(CompressedFile, LibraryErrorsAreNamedOnStandardOutput) {
-    Bytes container = Encode(Pattern(100));
+    QdBytes container = Encode(Pattern(100));
     container[8] = 0x00; // break the frame's magic number
     CODEC_BUFFER input;
     CODEC_BUFFER output;
@@ -189,8 +189,8 @@ TEST_F(CompressedFile, LibraryErrorsAreNamedOnStandardOutput) {
 
 TEST_F(CompressedFile, DecodeCompressedBuffer) {
     EXPECT_FALSE(DecodeCompressedBuffer(nullptr, 10, kAny).has_value());
-    const Bytes content = Pattern(5000);
-    Bytes stored = Inverted(Encode(content));
+    const QdBytes content = Pattern(5000);
+    QdBytes stored = Inverted(Encode(content));
     const auto decoded = DecodeCompressedBuffer(stored.data(), stored.size(), kAny);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, content);
@@ -198,15 +198,15 @@ TEST_F(CompressedFile, DecodeCompressedBuffer) {
 }
 
 TEST_F(CompressedFile, ContentAboveTheReadersLimitIsRefusedBeforeDecoding) {
-    const Bytes content = Pattern(1000);
-    Bytes stored = Inverted(Encode(content));
-    Bytes copy = stored;
+    const QdBytes content = Pattern(1000);
+    QdBytes stored = Inverted(Encode(content));
+    QdBytes copy = stored;
     ASSERT_TRUE(DecodeCompressedBuffer(copy.data(), copy.size(), 1000).has_value()) << "the limit is inclusive";
     copy = stored;
     EXPECT_FALSE(DecodeCompressedBuffer(copy.data(), copy.size(), 999).has_value());
 
     // A broken frame behind a length word over the limit: the library never sees it.
-    Bytes container = Encode(content);
+    QdBytes container = Encode(content);
     container[8] = 0x00;
     CODEC_BUFFER input;
     CODEC_BUFFER output;
@@ -248,7 +248,7 @@ TEST_F(CompressedFile, ReadingMissingOrEmptyFiles) {
 }
 
 TEST_F(CompressedFile, FailedWritesReportAndKeepTheOldFile) {
-    const Bytes content = Pattern(100);
+    const QdBytes content = Pattern(100);
     std::string error;
     EXPECT_FALSE(WriteCompressedFile(m_dir / "missing" / "score.bin", content.data(), content.size(), &error));
     EXPECT_EQ(error.rfind("WriteCompressedFile(): cannot create a temporary file beside '", 0), 0u) << error;
@@ -263,10 +263,10 @@ TEST_F(CompressedFile, FailedWritesReportAndKeepTheOldFile) {
 
     // Writing fails halfway (file size limit): the old save stays whole.
     const fs::path path = m_dir / "score.bin";
-    const Bytes old = Pattern(50);
+    const QdBytes old = Pattern(50);
     ASSERT_TRUE(WriteCompressedFile(path, old.data(), old.size()));
-    const Bytes stored = Slurp(path);
-    const Bytes big = Noise(100000);
+    const QdBytes stored = Slurp(path);
+    const QdBytes big = Noise(100000);
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -290,5 +290,5 @@ TEST(CODEC, BaseCodecDoesNothing) {
     codec.Encode(input, output);
     codec.Decode(input, output);
     EXPECT_TRUE(output.bytes.empty());
-    EXPECT_EQ(input.bytes, (Bytes{1, 2, 3}));
+    EXPECT_EQ(input.bytes, (QdBytes{1, 2, 3}));
 }

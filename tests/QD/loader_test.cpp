@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace loader_test {
 
 using ArchiveLoader = ArchiveFixture;
 
@@ -219,4 +219,4 @@ TEST_F(ArchiveLoader, ExitWithWorkLeft) {
     EXPECT_EXIT((LeaveWork(path), ExitRemovingScratch(0)), testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+} // namespace loader_test

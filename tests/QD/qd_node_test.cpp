@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Image(const QD_NODE& node) {
+std::vector<std::uint8_t> NodeImage(const QD_NODE& node) {
     std::vector<std::uint8_t> image(static_cast<std::size_t>(node.GetSize()));
     EXPECT_EQ(node.Serialize(image.data()), image.data() + image.size());
     return image;
@@ -27,7 +27,7 @@ void SetWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t
     std::memcpy(bytes.data() + offset, &word, 4);
 }
 
-std::vector<std::uint8_t> Bytes(const std::uint8_t* data, std::size_t n) { return {data, data + n}; }
+std::vector<std::uint8_t> BytesOf(const std::uint8_t* data, std::size_t n) { return {data, data + n}; }
 
 // Every record kind, a payload growing past one block, nested and many indexed children.
 void BuildSample(QD_NODE& root) {
@@ -74,7 +74,7 @@ TEST(QD_NODE, RecordTagsAndSizes) {
     for (const Case& c : cases) {
         QD_NODE node;
         c.write(node);
-        EXPECT_EQ(Bytes(node.Data(), static_cast<std::size_t>(node.Used())), c.bytes) << c.what;
+        EXPECT_EQ(BytesOf(node.Data(), static_cast<std::size_t>(node.Used())), c.bytes) << c.what;
     }
     const struct {
         std::int32_t count;
@@ -100,7 +100,7 @@ TEST(QD_NODE, ReadsBackEveryKind) {
     EXPECT_STREQ(node.Find("EMPTY")->String(), "");
     const QD_NODE_RECORD* blob = node.Find("BLOB");
     ASSERT_EQ(blob->Size(), 9u);
-    EXPECT_EQ(Bytes(blob->Payload(), 9), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(BytesOf(blob->Payload(), 9), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(node.Find("MISSING"), nullptr);
     // A plain record has no text; neither has an array without a NUL in it.
     EXPECT_EQ(node.Find("SIZEX")->String(), nullptr);
@@ -151,7 +151,7 @@ TEST(QD_NODE, GrowsAtCapacity) {
 
 TEST(QD_NODE, EmptyRootImage) {
     QD_NODE root;
-    const std::vector<std::uint8_t> image = Image(root);
+    const std::vector<std::uint8_t> image = NodeImage(root);
     ASSERT_EQ(image.size(), 16u);
     EXPECT_EQ(WordAt(image, 0), 0u);
     EXPECT_EQ(WordAt(image, 4), 16u);
@@ -167,12 +167,12 @@ TEST(QD_NODE, EmptyRootImage) {
 TEST(QD_NODE, RoundTripIsByteExact) {
     QD_NODE root;
     BuildSample(root);
-    const std::vector<std::uint8_t> image = Image(root);
+    const std::vector<std::uint8_t> image = NodeImage(root);
 
     QD_NODE parsed(QD_NODE::NoBuffer{});
     ASSERT_EQ(parsed.Parse(image.data(), image.size()), static_cast<std::int32_t>(image.size()));
     EXPECT_EQ(parsed.GetSize(), static_cast<std::int32_t>(image.size()));
-    EXPECT_EQ(Image(parsed), image);
+    EXPECT_EQ(NodeImage(parsed), image);
 
     // Records are borrowed from the image, children keep their ids and order.
     EXPECT_FALSE(parsed.Owns());
@@ -191,7 +191,7 @@ TEST(QD_NODE, RoundTripIsByteExact) {
 TEST(QD_NODE, WriteToParsedNodeCopiesItsRecords) {
     QD_NODE root;
     BuildSample(root);
-    const std::vector<std::uint8_t> image = Image(root);
+    const std::vector<std::uint8_t> image = NodeImage(root);
     const std::vector<std::uint8_t> before = image;
 
     QD_NODE parsed(QD_NODE::NoBuffer{});
@@ -256,7 +256,7 @@ TEST(QD_NODE, ParseRejectsDamagedImages) {
     root.WriteInt("N", 1);
     root.CreateChild("A")->WriteInt("X", 1);
     root.CreateChild("B");
-    const std::vector<std::uint8_t> good = Image(root);
+    const std::vector<std::uint8_t> good = NodeImage(root);
     // Layout: root header 0..15, records 16..39 (string "text" 16 bytes, integer 8), child A at
     // 40 (header + one record, 24 bytes), child B at 64 (16 bytes), total 80.
     ASSERT_EQ(good.size(), 80u);

@@ -18,7 +18,7 @@ namespace {
 
 // The project data as the kit's editor writes it: root keys, the four settings children and the
 // managers, each manager saved by its own Save into its MNG_%02d_%04d child.
-Bytes ProjectImage() {
+Bytes ArchivedProjectImage() {
     QD_NODE root;
     root.WriteString("TITLE", "\x83\x56\x83\x85\x81\x5B\x83\x5E\x81\x5B"); // code page 932
     root.WriteInt("QDDVER", 3);
@@ -93,7 +93,7 @@ using QD_PROJECT_Archive = ArchiveFixture;
 TEST_F(QD_PROJECT_Archive, ProjectLoadsFromTheFirstEntryOfAMountedArchive) {
     const Bytes sound = {'R', 'I', 'F', 'F', 0x00, 0xFF, 0x7F};
     QD_LOADER::Start();
-    MountArchive("game.dat", {{"project.qdd", ProjectImage()}, {"se/hit.wav", sound}});
+    MountArchive("game.dat", {{"project.qdd", ArchivedProjectImage()}, {"se/hit.wav", sound}});
 
     std::uint32_t size = 0;
     const QD_BUFFER image = RequestFirstEntry(size);

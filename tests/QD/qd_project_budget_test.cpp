@@ -69,14 +69,14 @@ protected:
     }
     std::size_t Errors() { return m_log.lines(hvn::LogKind::Error).size(); }
 
-    hvn::test::LogCapture m_log;
+    hvn::test::LogLines m_log;
     QD_PROJECT m_project;
 };
 
 } // namespace
 
 TEST(QD_LOAD_BUDGET, ChargesUpToItsLimitAndRefusesWhatWouldPassIt) {
-    hvn::test::LogCapture log;
+    hvn::test::LogLines log;
     QD_LOAD_BUDGET budget(1000);
     EXPECT_TRUE(budget.Charge(10, 60, "first"));
     EXPECT_TRUE(budget.Charge(4, 100, "exactly the rest"));

@@ -12,14 +12,14 @@
 
 namespace {
 
-QD_PROJECT& Loaded(QD_PROJECT& project, const QD_NODE& root) {
+QD_PROJECT& LoadedProject(QD_PROJECT& project, const QD_NODE& root) {
     project.runtimeMode = true;
     project.Load(root);
     return project;
 }
 
 // A manager child of the project data for kind and index, holding its base keys.
-void AddMng(QD_NODE& root, std::int32_t kind, std::int32_t index, std::int32_t guid) {
+void AddLoadMng(QD_NODE& root, std::int32_t kind, std::int32_t index, std::int32_t guid) {
     QD_NODE* child = root.CreateChild(QD_KeyName("MNG_%02d_%04d", kind, index));
     child->WriteInt("MNGID", kind);
     child->WriteInt("GUID", guid);
@@ -64,7 +64,7 @@ TEST(QD_PROJECT_Load, EmptyRootGivesTheReadersDefaultsNotTheConstructors) {
     };
     QD_PROJECT fresh;
     QD_PROJECT loaded;
-    Loaded(loaded, QD_NODE::Empty());
+    LoadedProject(loaded, QD_NODE::Empty());
     for (const Case& c : cases) {
         EXPECT_EQ(c.get(fresh), c.fresh) << c.field;
         EXPECT_EQ(c.get(loaded), c.loaded) << c.field;
@@ -114,7 +114,7 @@ TEST(QD_PROJECT_Load, LimitsAndListCountsAreClamped) {
         QD_NODE root;
         root.WriteInt(c.key, c.stored);
         QD_PROJECT project;
-        EXPECT_EQ(c.get(Loaded(project, root)), c.expected) << c.key << " = " << c.stored;
+        EXPECT_EQ(c.get(LoadedProject(project, root)), c.expected) << c.key << " = " << c.stored;
     }
 }
 
@@ -134,7 +134,7 @@ TEST(QD_PROJECT_Load, TextsPassThroughAsCodePage932Bytes) {
     root.WriteString("L_LIST_NAME00", "board");
     root.WriteBool("L_LIST_HIDE00", true);
     QD_PROJECT project;
-    Loaded(project, root);
+    LoadedProject(project, root);
     EXPECT_EQ(project.TITLE, title);
     EXPECT_EQ(project.RANKINGDEFAULT, "---");
     EXPECT_EQ(project.SYSSTR[1][255], title);
@@ -157,7 +157,7 @@ TEST(QD_PROJECT_Load, AbsentButtonKeysFallBackOnTheDefaultTable) {
     QD_PROJECT project;
     project.buttons[3].key = 99;
     project.buttons[3].nameEnglish = "changed";
-    Loaded(project, root);
+    LoadedProject(project, root);
     EXPECT_EQ(project.buttons[2].key, 'Q');
     EXPECT_FALSE(project.buttons[2].enabled);
     EXPECT_EQ(project.buttons[2].pad, 3);
@@ -170,11 +170,11 @@ TEST(QD_PROJECT_Load, ManagersAreReadInTheFixedKindOrder) {
     QD_NODE root;
     for (std::int32_t kind = 15; kind >= 1; --kind) {
         root.WriteInt(QD_KeyName("MNGNUM_%02d", kind), 2);
-        AddMng(root, kind, 0, kind * 100);
-        AddMng(root, kind, 1, kind * 100 + 1);
+        AddLoadMng(root, kind, 0, kind * 100);
+        AddLoadMng(root, kind, 1, kind * 100 + 1);
     }
     QD_PROJECT project;
-    Loaded(project, root);
+    LoadedProject(project, root);
     std::vector<std::int32_t> guids;
     for (const QD_MNG* mng : project.managers) {
         guids.push_back(mng->GUID);
@@ -193,10 +193,10 @@ TEST(QD_PROJECT_Load, MissingManagerChildStillMakesADefaultManager) {
     QD_NODE root;
     root.CreateChild("STAGE");
     root.WriteInt("MNGNUM_02", 3);
-    AddMng(root, 2, 0, 10);
-    AddMng(root, 2, 2, 12);
+    AddLoadMng(root, 2, 0, 10);
+    AddLoadMng(root, 2, 2, 12);
     QD_PROJECT project;
-    Loaded(project, root);
+    LoadedProject(project, root);
     ASSERT_EQ(project.managers.Count(), 3);
     EXPECT_EQ(project.managers[0]->GUID, 10);
     EXPECT_EQ(project.managers[1]->GUID, 0);
@@ -211,7 +211,7 @@ TEST(QD_PROJECT_Load, DamagedCountsAreBoundedByWhatTheNodeCanHold) {
     QD_NODE root;
     root.WriteInt("MNGNUM_05", INT_MAX); // scroll maps, the largest new managers
     root.WriteInt("MNGNUM_01", -5);
-    AddMng(root, 5, 0, 50);
+    AddLoadMng(root, 5, 0, 50);
     QD_NODE* stage = root.CreateChild("STAGE");
     stage->WriteInt("STAGENUM", INT_MAX);
     stage->WriteInt("STAGE0000", 7);
@@ -220,7 +220,7 @@ TEST(QD_PROJECT_Load, DamagedCountsAreBoundedByWhatTheNodeCanHold) {
     etc->WriteInt("PLAYERNUM", -1);
 
     QD_PROJECT project;
-    Loaded(project, root);
+    LoadedProject(project, root);
     // One manager child per manager at most, one record per list entry at most.
     EXPECT_LE(project.managers.Count(), root.Children().Count());
     EXPECT_EQ(project.managers[0]->GUID, 50);
@@ -233,17 +233,17 @@ TEST(QD_PROJECT_Load, DamagedCountsAreBoundedByWhatTheNodeCanHold) {
 TEST(QD_PROJECT_Load, LoadingTwiceKeepsOneSetAndTheGuidCounterComesLast) {
     QD_NODE root;
     root.WriteInt("MNGNUM_02", 2);
-    AddMng(root, 2, 0, 1);
-    AddMng(root, 2, 1, 2);
+    AddLoadMng(root, 2, 0, 1);
+    AddLoadMng(root, 2, 1, 2);
     root.WriteInt("GUIDCOUNTER", 57);
     QD_NODE* stage = root.CreateChild("STAGE");
     stage->WriteInt("STAGENUM", 1);
     stage->WriteInt("STAGE0000", 3);
     QD_PROJECT project;
-    Loaded(project, root);
+    LoadedProject(project, root);
     project.DEFSEEXP.GUID = 1;
     project.Link();
-    Loaded(project, root);
+    LoadedProject(project, root);
     EXPECT_EQ(project.managers.Count(), 2);
     EXPECT_EQ(project.stages.Count(), 1);
     EXPECT_EQ(project.GUIDCOUNTER, 57) << "restored after the managers were created";
@@ -259,7 +259,7 @@ TEST(QD_PROJECT_Load, StageChild) {
     stage->WriteInt("STAGE0000", 21);
     stage->WriteInt("STAGE0002", 23);
     QD_PROJECT project;
-    Loaded(project, root);
+    LoadedProject(project, root);
     EXPECT_EQ(project.STAGETITLE.GUID, 11);
     EXPECT_EQ(project.STAGERANKING.GUID, 0);
     EXPECT_EQ(project.STAGEOVER.GUID, 16);
@@ -285,7 +285,7 @@ TEST(QD_PROJECT_Load, EtcButtonsBeforeVersion2AreRemapped) {
             }
             etc->WriteInt("BUTTON02", c.stored);
             QD_PROJECT project;
-            Loaded(project, root);
+            LoadedProject(project, root);
             EXPECT_EQ(project.BUTTON[2], version < 2 ? c.before2 : c.stored)
                 << "BUTTON02 = " << c.stored << ", VER " << version;
         }
@@ -306,7 +306,7 @@ TEST(QD_PROJECT_Load, EtcListsParametersAndButtonFloor) {
     etc->WriteInt("BUTTON07", 30);
     QD_PROJECT project;
     project.BUTTON[6] = 13; // an absent key keeps the field's current value
-    Loaded(project, root);
+    LoadedProject(project, root);
     ASSERT_EQ(project.sprites.Count(), 2);
     EXPECT_EQ(project.sprites[0].GUID, 0);
     EXPECT_EQ(project.sprites[1].GUID, 44);
@@ -336,7 +336,7 @@ TEST(QD_PROJECT_Load, ExecChild) {
     }
     exec->WriteArray("WATCH", watch.data(), static_cast<std::int32_t>(watch.size()));
     QD_PROJECT project;
-    Loaded(project, root);
+    LoadedProject(project, root);
     const QD_EXEC& e = project.EXEC;
     EXPECT_TRUE(e.ENABLED);
     EXPECT_TRUE(e.WATCHEN);
@@ -358,13 +358,13 @@ TEST(QD_PROJECT_Load, ShortOrMissingWatchKeepsTheRestOfTheBlock) {
     QD_NODE* exec = root.CreateChild("EXEC");
     const std::uint8_t bytes[3] = {1, 2, 3};
     exec->WriteArray("WATCH", bytes, 3);
-    Loaded(project, root);
+    LoadedProject(project, root);
     EXPECT_EQ(project.EXEC.WATCH[2], 3);
     EXPECT_EQ(project.EXEC.WATCH[3], 0xAA);
 
     QD_NODE plain;
     plain.CreateChild("EXEC")->WriteInt("WATCH", 400); // no payload: not a byte array
-    Loaded(project, plain);
+    LoadedProject(project, plain);
     EXPECT_EQ(project.EXEC.WATCH[0], 1);
     EXPECT_EQ(project.EXEC.WATCH[3], 0xAA);
 }
@@ -377,14 +377,14 @@ TEST(QD_PROJECT_Load, CategoryChild) {
     category->WriteString("C_S0031", "\x83\x65\x83\x58\x83\x67");
     QD_PROJECT project;
     const std::string system = project.categoryNames[1];
-    Loaded(project, root);
+    LoadedProject(project, root);
     EXPECT_EQ(project.CATEGORY, 1);
     EXPECT_EQ(project.categoryNames[1], system);
     EXPECT_EQ(project.categoryNames[31], "\x83\x65\x83\x58\x83\x67");
 
     QD_NODE five;
     five.CreateChild("CATEGORY")->WriteInt("CATEGORY", 5);
-    Loaded(project, five);
+    LoadedProject(project, five);
     EXPECT_EQ(project.CATEGORY, 5);
     EXPECT_EQ(project.categoryNames[31], "\x83\x65\x83\x58\x83\x67") << "an absent name keeps its value";
 }
@@ -393,11 +393,11 @@ TEST(QD_PROJECT_Load, ManagersReadTheFirstChildOfTheirName) {
     // Two children of one name: the first holds the manager, as a linear scan would find it.
     QD_NODE root;
     root.WriteInt("MNGNUM_02", 2);
-    AddMng(root, 2, 0, 10);
-    AddMng(root, 2, 1, 11);
-    AddMng(root, 2, 0, 12);
+    AddLoadMng(root, 2, 0, 10);
+    AddLoadMng(root, 2, 1, 11);
+    AddLoadMng(root, 2, 0, 12);
     QD_PROJECT project;
-    Loaded(project, root);
+    LoadedProject(project, root);
     ASSERT_EQ(project.managers.Count(), 2);
     EXPECT_EQ(project.managers[0]->GUID, 10);
     EXPECT_EQ(project.managers[1]->GUID, 11);

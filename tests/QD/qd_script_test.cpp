@@ -18,17 +18,17 @@
 
 namespace {
 
-std::int32_t WordAt(const std::uint8_t* bytes, std::size_t offset) {
+std::int32_t ScriptWordAt(const std::uint8_t* bytes, std::size_t offset) {
     std::int32_t word;
     std::memcpy(&word, bytes + offset, 4);
     return word;
 }
 
-void SetWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int32_t word) {
+void ScriptSetWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int32_t word) {
     std::memcpy(bytes.data() + offset, &word, 4);
 }
 
-QD_LOGIC Cell(std::int8_t group, std::int8_t index) {
+QD_LOGIC ScriptCell(std::int8_t group, std::int8_t index) {
     QD_LOGIC cell;
     cell.GROUP = group;
     cell.INDEX = index;
@@ -77,16 +77,16 @@ TEST(QD_LOGIC, RecordLayoutFieldByField) {
     std::uint8_t record[96];
     std::memset(record, 0xAB, sizeof record);
     cell.Encode(record);
-    EXPECT_EQ(WordAt(record, 0), -3);
-    EXPECT_EQ(WordAt(record, 4), 17);
-    EXPECT_EQ(WordAt(record, 8), -1); // stop
-    EXPECT_EQ(WordAt(record, 12), 2);
-    EXPECT_EQ(WordAt(record, 16), 0x12345678);
-    EXPECT_EQ(WordAt(record, 20), -2);
-    EXPECT_EQ(WordAt(record, 24), -5);
-    EXPECT_EQ(WordAt(record, 28), 0);
+    EXPECT_EQ(ScriptWordAt(record, 0), -3);
+    EXPECT_EQ(ScriptWordAt(record, 4), 17);
+    EXPECT_EQ(ScriptWordAt(record, 8), -1); // stop
+    EXPECT_EQ(ScriptWordAt(record, 12), 2);
+    EXPECT_EQ(ScriptWordAt(record, 16), 0x12345678);
+    EXPECT_EQ(ScriptWordAt(record, 20), -2);
+    EXPECT_EQ(ScriptWordAt(record, 24), -5);
+    EXPECT_EQ(ScriptWordAt(record, 28), 0);
     for (std::int32_t i = 0; i < 16; ++i) {
-        EXPECT_EQ(WordAt(record, 32 + 4 * static_cast<std::size_t>(i)), -1000 * i - 1) << i;
+        EXPECT_EQ(ScriptWordAt(record, 32 + 4 * static_cast<std::size_t>(i)), -1000 * i - 1) << i;
     }
     EXPECT_EQ(record[0], 0xFD); // little-endian
     EXPECT_EQ(record[3], 0xFF);
@@ -108,10 +108,10 @@ TEST(QD_LOGIC, RecordLayoutFieldByField) {
 
 TEST(QD_LOGIC, DecodeKeepsOnlyTheLowBitsOfEachField) {
     std::vector<std::uint8_t> record(96, 0);
-    SetWord(record, 0, 0x7F03);     // category: low byte
-    SetWord(record, 8, 0x101);      // exit: low byte
-    SetWord(record, 20, 0x50007);   // comment: low 16 bits
-    SetWord(record, 28, 0x7777);    // reserved: ignored
+    ScriptSetWord(record, 0, 0x7F03);     // category: low byte
+    ScriptSetWord(record, 8, 0x101);      // exit: low byte
+    ScriptSetWord(record, 20, 0x50007);   // comment: low 16 bits
+    ScriptSetWord(record, 28, 0x7777);    // reserved: ignored
     const QD_LOGIC cell = QD_LOGIC::Decode(record.data());
     EXPECT_EQ(cell.GROUP, 3);
     EXPECT_EQ(cell.OUTDIR, 1);
@@ -161,7 +161,7 @@ TEST(QD_SCRIPT, SaveLoadSaveGivesTheSameBytes) {
     sheet.GATEY = 1;
     sheet.CAPTION = "move";
     QD_LOGIC& cell = *sheet.Cell(1, 1);
-    cell = Cell(QD_LOGIC_MOVE, 1);
+    cell = ScriptCell(QD_LOGIC_MOVE, 1);
     cell.OUTDIR = QD_LOGIC_OUT_STOP;
     cell.COMMENT = 1;
     cell.PARAM[15] = -9;
@@ -201,9 +201,9 @@ TEST(QD_SCRIPT, EmptySheetIsSavedAsNothing) {
 
 TEST(QD_SCRIPT, SheetZeroAlwaysStartsByItself) {
     CurrentScript node;
-    AddSheet(node, 0, 1, 1, {Cell(QD_LOGIC_CTRL, 0)})->WriteBool("AUTOSTART", false);
-    AddSheet(node, 1, 1, 1, {Cell(QD_LOGIC_CTRL, 0)})->WriteBool("AUTOSTART", false);
-    AddSheet(node, 2, 1, 1, {Cell(QD_LOGIC_CTRL, 0)})->WriteBool("AUTOSTART", true);
+    AddSheet(node, 0, 1, 1, {ScriptCell(QD_LOGIC_CTRL, 0)})->WriteBool("AUTOSTART", false);
+    AddSheet(node, 1, 1, 1, {ScriptCell(QD_LOGIC_CTRL, 0)})->WriteBool("AUTOSTART", false);
+    AddSheet(node, 2, 1, 1, {ScriptCell(QD_LOGIC_CTRL, 0)})->WriteBool("AUTOSTART", true);
     QD_SCRIPT script;
     script.Load(node);
     EXPECT_TRUE(script.sheets[0].AUTOSTART);
@@ -212,17 +212,17 @@ TEST(QD_SCRIPT, SheetZeroAlwaysStartsByItself) {
 }
 
 TEST(QD_SCRIPT, CurrentFormatRepairsButtonsAndFlags) {
-    QD_LOGIC button = Cell(QD_LOGIC_CTRL, 16);
+    QD_LOGIC button = ScriptCell(QD_LOGIC_CTRL, 16);
     button.PARAM[2] = 12;
     button.PARAM[3] = 1;
-    QD_LOGIC current = Cell(QD_LOGIC_CTRL, 16);
+    QD_LOGIC current = ScriptCell(QD_LOGIC_CTRL, 16);
     current.PARAM[2] = 12;
     current.PARAM[3] = 2;
-    QD_LOGIC scaling = Cell(QD_LOGIC_MOVE, 3);
+    QD_LOGIC scaling = ScriptCell(QD_LOGIC_MOVE, 3);
     scaling.PARAM[4] = 0x00010005;
-    QD_LOGIC scalingOk = Cell(QD_LOGIC_MOVE, 3);
+    QD_LOGIC scalingOk = ScriptCell(QD_LOGIC_MOVE, 3);
     scalingOk.PARAM[4] = 1;
-    QD_LOGIC rotate = Cell(QD_LOGIC_MOVE, 4);
+    QD_LOGIC rotate = ScriptCell(QD_LOGIC_MOVE, 4);
     rotate.PARAM[7] = static_cast<std::int32_t>(0xFFFF0002u);
     CurrentScript node;
     AddSheet(node, 0, 5, 1, {button, current, scaling, scalingOk, rotate});
@@ -264,12 +264,12 @@ TEST(QD_SCRIPT, LogicChildrenAreReadWithoutRepairs) {
 TEST(QD_SCRIPT, OlderFormatDropsFirstRowAndColumnAndFindsTheGate) {
     // Version 2: a 5 x 4 grid for every sheet, the gate cell in the first row.
     std::vector<QD_LOGIC> cells(20);
-    cells[3] = Cell(QD_LOGIC_GATE, 0);
-    cells[1 + 1 * 5] = Cell(QD_LOGIC_MOVE, 2);
+    cells[3] = ScriptCell(QD_LOGIC_GATE, 0);
+    cells[1 + 1 * 5] = ScriptCell(QD_LOGIC_MOVE, 2);
     cells[1 + 1 * 5].PARAM[0] = 77;
-    cells[4 + 3 * 5] = Cell(QD_LOGIC_DRAW, 1);
+    cells[4 + 3 * 5] = ScriptCell(QD_LOGIC_DRAW, 1);
     cells[4 + 3 * 5].PARAM[3] = 1; // not a repaired command anyway
-    QD_LOGIC button = Cell(QD_LOGIC_CTRL, 16);
+    QD_LOGIC button = ScriptCell(QD_LOGIC_CTRL, 16);
     button.PARAM[2] = 12;
     cells[2 + 2 * 5] = button;
 
@@ -328,7 +328,7 @@ TEST(QD_SCRIPT, OlderFormatRepairsCommentIndexes) {
     const std::int16_t comments[] = {2, 2, 5, 1};
     const std::size_t at[] = {4, 5, 7, 8}; // inside the kept 2 x 2 grid
     for (std::size_t i = 0; i < 4; ++i) {
-        cells[at[i]] = Cell(QD_LOGIC_CTRL, 0);
+        cells[at[i]] = ScriptCell(QD_LOGIC_CTRL, 0);
         cells[at[i]].COMMENT = comments[i];
     }
     std::vector<std::uint8_t> bytes(9 * 96);
@@ -367,7 +367,7 @@ TEST(QD_SCRIPT, DamagedSheetsAreRepairedOrDroppedNeverReadPastTheirCells) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<QD_LOGIC> stored(static_cast<std::size_t>(c.storedCells), Cell(QD_LOGIC_CTRL, 0));
+        std::vector<QD_LOGIC> stored(static_cast<std::size_t>(c.storedCells), ScriptCell(QD_LOGIC_CTRL, 0));
         CurrentScript node;
         QD_NODE* sheet = AddSheet(node, 1, c.width, c.height, stored);
         sheet->WriteInt("LOGICNUM", c.logicnum);
@@ -403,7 +403,7 @@ TEST(QD_SCRIPT, OlderFormatWithUnusableSizeIsDropped) {
 
 TEST(QD_SCRIPT, GateTableEntryWithoutGateIsEmpty) {
     CurrentScript node;
-    QD_NODE* sheet = AddSheet(node, 0, 2, 2, std::vector<QD_LOGIC>(4, Cell(QD_LOGIC_CTRL, 0)));
+    QD_NODE* sheet = AddSheet(node, 0, 2, 2, std::vector<QD_LOGIC>(4, ScriptCell(QD_LOGIC_CTRL, 0)));
     sheet->WriteInt("GATEX", -1);
     sheet->WriteInt("GATEY", 1);
     QD_SCRIPT script;
@@ -430,22 +430,22 @@ protected:
 
 TEST_F(QD_SCRIPT_Link, ResolvesCellParametersIntoTheirPlaces) {
     std::vector<QD_LOGIC>& cells = script->sheets[3].cells;
-    QD_LOGIC& shot = cells[0] = Cell(QD_LOGIC_ATTACK, 0);
+    QD_LOGIC& shot = cells[0] = ScriptCell(QD_LOGIC_ATTACK, 0);
     shot.PARAM[8] = -20;
     shot.PARAM[10] = sound->GUID;
-    QD_LOGIC& shot1 = cells[1] = Cell(QD_LOGIC_ATTACK, 0);
+    QD_LOGIC& shot1 = cells[1] = ScriptCell(QD_LOGIC_ATTACK, 0);
     shot1.PARAM[15] = 1;
     shot1.PARAM[2] = explosion->GUID;
-    QD_LOGIC& shot2 = cells[2] = Cell(QD_LOGIC_ATTACK, 0);
+    QD_LOGIC& shot2 = cells[2] = ScriptCell(QD_LOGIC_ATTACK, 0);
     shot2.PARAM[15] = 2;
     shot2.PARAM[8] = -20;
-    QD_LOGIC& menu = cells[3] = Cell(QD_LOGIC_CTRL, 11);
+    QD_LOGIC& menu = cells[3] = ScriptCell(QD_LOGIC_CTRL, 11);
     menu.PARAM[2] = sound->GUID;
     menu.PARAM[4] = 0;
     menu.PARAM[6] = 999; // names nothing
-    QD_LOGIC& se = cells[4] = Cell(QD_LOGIC_SOUND, 0);
+    QD_LOGIC& se = cells[4] = ScriptCell(QD_LOGIC_SOUND, 0);
     se.PARAM[0] = sound->GUID;
-    QD_LOGIC& child = cells[5] = Cell(QD_LOGIC_ATTACK, 3);
+    QD_LOGIC& child = cells[5] = ScriptCell(QD_LOGIC_ATTACK, 3);
     child.PARAM[1] = explosion->GUID;
 
     for (int pass = 0; pass < 2; ++pass) {

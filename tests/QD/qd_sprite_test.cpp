@@ -264,7 +264,7 @@ TEST(QD_SPRITE_Stored, CellBudgetKeepsStoredBoxesActive) {
     }
     WritePatternNode(*root.CreateIndexedChild("PTN", 1), 0, {0, 0, 20, 12}, {0, 0, 8, 8});
 
-    hvn::test::LogCapture log;
+    hvn::test::LogLines log;
     QD_SPRITE sheet;
     sheet.Load(root);
     EXPECT_TRUE(sheet.patterns[0].attDivided.empty());

@@ -22,7 +22,7 @@ void LoadSaved(QD_TEXTURE& texture, const Bytes& saved) {
     texture.Load(tree.root);
 }
 
-Bytes Saved(QD_TEXTURE& texture) {
+Bytes SavedTexture(QD_TEXTURE& texture) {
     return qd_test::SavedBytes([&](QD_NODE& root) { texture.Save(root); });
 }
 
@@ -77,22 +77,22 @@ TEST(QD_TEXTURE_Stored, SaveLoadSaveGivesTheSameBytes) {
 
     for (QD_TEXTURE* texture : {&external, &builtIn}) {
         SCOPED_TRACE(texture->IMAGENAME);
-        const Bytes first = Saved(*texture);
+        const Bytes first = SavedTexture(*texture);
         QD_TEXTURE loaded;
         LoadSaved(loaded, first);
-        EXPECT_EQ(Saved(loaded), first);
+        EXPECT_EQ(SavedTexture(loaded), first);
         EXPECT_EQ(loaded.IMAGENAME, texture->IMAGENAME);
         EXPECT_EQ(loaded.COLORKEY, texture->COLORKEY);
         EXPECT_EQ(loaded.BUILDIN, texture->BUILDIN);
     }
 
     QD_TEXTURE loaded;
-    LoadSaved(loaded, Saved(external));
+    LoadSaved(loaded, SavedTexture(external));
     EXPECT_FLOAT_EQ(loaded.invSizeX, 1.0f / 64.0f);
     EXPECT_FLOAT_EQ(loaded.invSizeY, 1.0f / 32.0f);
     EXPECT_TRUE(loaded.Bytes().empty());
 
-    LoadSaved(loaded, Saved(builtIn));
+    LoadSaved(loaded, SavedTexture(builtIn));
     EXPECT_EQ(Bytes(loaded.Bytes().begin(), loaded.Bytes().end()), payload);
     EXPECT_EQ(loaded.MEMORYSIZE, static_cast<std::int32_t>(payload.size()));
 }
@@ -141,10 +141,10 @@ TEST(QD_TEXTURE_Stored, MemoryIsReadOnlyWhenBuiltInAndWithinTheRecord) {
         texture.Load(node);
         EXPECT_EQ(Bytes(texture.Bytes().begin(), texture.Bytes().end()), c.held);
         EXPECT_EQ(texture.MEMORYSIZE, c.memorySize) << "kept as stored";
-        const Bytes first = Saved(texture);
+        const Bytes first = SavedTexture(texture);
         QD_TEXTURE again;
         LoadSaved(again, first);
-        EXPECT_EQ(Saved(again), first);
+        EXPECT_EQ(SavedTexture(again), first);
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(QD_TEXTURE_Test, ColourKeyVariants) {
 }
 
 TEST_F(QD_TEXTURE_Test, UndecodableBytesAndNoBytes) {
-    hvn::test::LogCapture log;
+    hvn::test::LogLines log;
     QD_TEXTURE texture;
     texture.IMAGENAME = "\x89\xE6.png";
     texture.SIZEX = 20.0f;

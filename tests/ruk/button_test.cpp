@@ -8,7 +8,7 @@
 #include "tests/ruk/draw_records.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace button_test {
 
 using namespace ruk;
 using ruk::test::FilledShape;
@@ -201,4 +201,4 @@ TEST_F(Button, FormSystemButtonsKeepTheirGlyphsAndStayOutOfTheTabOrder) {
     }
 }
 
-} // namespace
+} // namespace button_test

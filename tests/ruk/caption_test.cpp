@@ -5,7 +5,7 @@
 #include "tests/ruk/draw_records.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace caption_test {
 
 using namespace ruk;
 using ruk::test::ToolkitTest;
@@ -67,4 +67,4 @@ TEST_F(Caption, ColourSettersCopyAllThree) {
     EXPECT_EQ(bar.CaptionText->text, U"Title");
 }
 
-} // namespace
+} // namespace caption_test

@@ -7,15 +7,14 @@
 #include "ruk/scroll.hpp"
 #include "tests/ruk/event_recorder.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
+#include "ruk/virtual_keys.hpp"
 
-namespace {
+namespace combobox_test {
 
 using namespace ruk;
 using ruk::test::EventRecorder;
 using ruk::test::ToolkitTest;
 using Log = std::vector<std::string>;
-
-constexpr hvn::uint8 VkSpace = 32, VkEscape = 27, VkUp = 38, VkDown = 40;
 
 class ComboBox : public ToolkitTest {
 protected:
@@ -125,30 +124,30 @@ TEST_F(ComboBox, ClicksOpenChooseAndClose) {
 TEST_F(ComboBox, KeysWalkThePopupAndChoose) {
     COMBOBOX* combo = MakeCombo(5);
     combo->ItemIndex = 1;
-    Tap(VkSpace);
+    Tap(vk::Space);
     ASSERT_NE(combo->Popup, nullptr);
-    Tap(VkDown);
-    Tap(VkDown);
-    Tap(VkUp);
+    Tap(vk::Down);
+    Tap(vk::Down);
+    Tap(vk::Up);
     EXPECT_EQ(combo->Popup->SelectedIndex, 2);
     EXPECT_TRUE(recorder->log.empty());
-    Tap(VkSpace);
+    Tap(vk::Space);
     EXPECT_EQ(combo->ItemIndex, 2);
     EXPECT_EQ(combo->Popup, nullptr);
     EXPECT_EQ(recorder->log, Log{"Change"});
 
     // Escape closes without a choice; Space with no selection chooses none.
     recorder->log.clear();
-    Tap(VkSpace);
-    Tap(VkEscape);
+    Tap(vk::Space);
+    Tap(vk::Escape);
     EXPECT_EQ(combo->Popup, nullptr);
     EXPECT_EQ(combo->ItemIndex, 2);
     EXPECT_TRUE(recorder->log.empty());
-    Tap(VkSpace);
+    Tap(vk::Space);
     combo->Popup->SelectedIndex = -1;
-    Tap(VkDown);  // from no selection nothing moves
+    Tap(vk::Down);  // from no selection nothing moves
     EXPECT_EQ(combo->Popup->SelectedIndex, -1);
-    Tap(VkSpace);
+    Tap(vk::Space);
     EXPECT_EQ(combo->ItemIndex, -1);
     EXPECT_EQ(recorder->log, Log{"Change"});
 }
@@ -157,8 +156,8 @@ TEST_F(ComboBox, HeldArrowRepeatsInThePopup) {
     COMBOBOX* combo = MakeCombo(10);
     combo->ItemIndex = 0;
     combo->OpenPopup();
-    input.keysDown.insert(VkDown);
-    input.keysHeld.insert(VkDown);
+    input.keysDown.insert(vk::Down);
+    input.keysHeld.insert(vk::Down);
     Frame();
     EXPECT_EQ(combo->Popup->SelectedIndex, 1);
     for (const auto& [ms, selected] : {std::pair{120, 1}, {1, 2}, {35, 2}, {1, 3}}) {
@@ -177,7 +176,7 @@ TEST_F(ComboBox, KeyChooserPicksTheKeysPositionInTheNameTable) {
         hvn::int32 chosen;
     };
     // 'B' is entry 5; F1 (112) is not in the table; with 5 items entry 5 is no item.
-    for (const Case& c : {Case{10, 66, 5}, Case{10, 13, 3}, Case{10, 112, -1}, Case{5, 66, -1}, Case{10, VkSpace, -1}}) {
+    for (const Case& c : {Case{10, 66, 5}, Case{10, 13, 3}, Case{10, 112, -1}, Case{5, 66, -1}, Case{10, vk::Space, -1}}) {
         COMBOBOX* combo = MakeCombo(c.items);
         combo->SetStyle(1);
         combo->ItemIndex = 0;
@@ -206,7 +205,7 @@ TEST_F(ComboBox, PadChooserPicksTheControlsNumberFromThePaint) {
         input.padPressed = c.code;
         input.pads[1].Connected = true;
         input.pads[1].Button2Held = c.mouseButtonHeld;
-        Tap(VkDown);  // keys do nothing in a pad chooser
+        Tap(vk::Down);  // keys do nothing in a pad chooser
         EXPECT_EQ(combo->Popup->SelectedIndex, 0);
         desktop->PaintPass();
         if (c.chosen == 99) {
@@ -268,9 +267,9 @@ TEST_F(ComboBox, OpenCloseCyclesLeaveNothingBehind) {
     hvn::int64 afterFirst = 0;
     for (int cycle = 0; cycle < 100; ++cycle) {
         if (cycle % 2 == 0) {
-            Tap(VkSpace);
-            Tap(VkDown);
-            Tap(VkSpace);
+            Tap(vk::Space);
+            Tap(vk::Down);
+            Tap(vk::Space);
         } else {
             ClickAt(Centre(combo->DropButton->AbsoluteRect()));
             ClickAt({5, 5});  // outside: the desktop closes it
@@ -304,4 +303,4 @@ TEST_F(ComboBox, DeletingTheBoxWithItsPopupOpenLeavesNoDanglingPopup) {
     desktop->PaintPass();
 }
 
-} // namespace
+} // namespace combobox_test

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace component_test {
 
 using ruk::COMPONENT;
 using ruk::RECT;
@@ -177,4 +177,4 @@ TEST(ComponentTree, ColorSchemeGoesToTheColourProperties) {
     EXPECT_EQ(c.DisabledTextColor, hvn::Color(128, 128, 128));
 }
 
-} // namespace
+} // namespace component_test

@@ -15,7 +15,7 @@
 #include "tests/ruk/picture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace controls_picture_test {
 
 using namespace ruk;
 
@@ -84,4 +84,4 @@ TEST_F(ControlsPicture, MatchesTheReference) {
     test::ExpectMatchesReference(target, "controls_a.png");
 }
 
-} // namespace
+} // namespace controls_picture_test

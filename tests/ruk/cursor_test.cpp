@@ -8,7 +8,7 @@
 
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace cursor_test {
 
 using namespace ruk;
 using hvn::DrawKind;
@@ -103,4 +103,4 @@ TEST_F(Cursor, HiddenOrEmptyShapeDrawsNothing) {
     EXPECT_TRUE(renderer().pending().empty());
 }
 
-} // namespace
+} // namespace cursor_test

@@ -5,7 +5,7 @@
 
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace desktop_test {
 
 using namespace ruk;
 using ruk::test::Probe;
@@ -339,9 +339,9 @@ TEST_F(Desktop, HitTestHonoursHitMarginsAndClipping) {
     EXPECT_EQ(DESKTOP::HitTest(desktop.get(), {100 + 6 + 500 + 5, 130}), desktop.get());
 }
 
-} // namespace
+} // namespace desktop_test
 
-namespace {
+namespace desktop_test {
 
 using namespace ruk;
 
@@ -386,4 +386,4 @@ TEST(PadCursor, StickAndDpadMoveTheCursorAndButtonsClick) {
     for (const auto& a : axes) EXPECT_NEAR(DESKTOP::PadAxis(a.v), a.offset, 1e-12) << a.v;
 }
 
-} // namespace
+} // namespace desktop_test

@@ -5,7 +5,7 @@
 
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace dispatch_test {
 
 using namespace ruk;
 using ruk::test::Probe;
@@ -139,4 +139,4 @@ TEST_F(AutoRepeat, OffMeansOneMouseDown) {
     EXPECT_EQ(c.downs, 1);
 }
 
-} // namespace
+} // namespace dispatch_test

@@ -13,7 +13,7 @@
 #include "tests/ruk/draw_records.hpp"
 #include "tests/ruk/edit_fixture.hpp"
 
-namespace {
+namespace edit_test {
 
 using namespace ruk;
 using Log = std::vector<std::string>;
@@ -275,4 +275,4 @@ TEST_F(EditBoxTest, HexModeRewritesTheFinishedNumber) {
     EXPECT_EQ(recorder->log.back(), "Finish");
 }
 
-} // namespace
+} // namespace edit_test

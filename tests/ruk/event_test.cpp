@@ -8,7 +8,7 @@
 
 #include "ruk/component.hpp"
 
-namespace {
+namespace event_test {
 
 hvn::uint32 ZlibCrc(const std::string& s) {
     return static_cast<hvn::uint32>(crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
@@ -61,4 +61,4 @@ TEST(Event, UnboundRecordIsNotFired) {
     EXPECT_EQ(sender.ClickEvent.Target, nullptr);
 }
 
-} // namespace
+} // namespace event_test

@@ -10,7 +10,7 @@
 #include "tests/ruk/picture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace form_picture_test {
 
 constexpr hvn::int32 Width = 160;
 constexpr hvn::int32 Height = 120;
@@ -42,4 +42,4 @@ TEST_F(FormPicture, MatchesTheReference) {
     ruk::test::ExpectMatchesReference(target, "form.png");
 }
 
-} // namespace
+} // namespace form_picture_test

@@ -5,7 +5,7 @@
 #include "ruk/cursor.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace form_test {
 
 using namespace ruk;
 using ruk::test::ToolkitTest;
@@ -107,4 +107,4 @@ TEST_F(Form, FocusMovesOnlyWithinTheForm) {
     EXPECT_TRUE(ca2->Focused);
 }
 
-} // namespace
+} // namespace form_test

@@ -7,13 +7,12 @@
 #include "ruk/edit.hpp"
 #include "ruk/grid.hpp"
 #include "tests/ruk/edit_fixture.hpp"
+#include "ruk/virtual_keys.hpp"
 
-namespace {
+namespace grid_edit_test {
 
 using namespace ruk;
 using Log = std::vector<std::string>;
-
-constexpr hvn::uint8 VkEnter = 13, VkEscape = 27, VkX = 88;
 
 class GridEdit : public test::EditFixture {
 protected:
@@ -54,10 +53,10 @@ protected:
 TEST_F(GridEdit, ATypedKeyOpensAnEmptyEditorOverTheCellAndEnterCommitsIt) {
     Select(2, 3);
     grid->Cell(2, 3) = U"old";
-    KeyPress(VkX);
+    KeyPress(vk::KeyX);
     input.typed = U"x";
     Frame();
-    KeyRelease(VkX);
+    KeyRelease(vk::KeyX);
     ASSERT_TRUE(grid->IsEditing());
     EXPECT_EQ(grid->EditCol, 2);
     EXPECT_EQ(grid->EditRow, 3);
@@ -67,7 +66,7 @@ TEST_F(GridEdit, ATypedKeyOpensAnEmptyEditorOverTheCellAndEnterCommitsIt) {
     EXPECT_EQ(grid->InplaceEdit->EditText, U"x");
     EXPECT_EQ(grid->Cell(2, 3), U"old") << "nothing is written before the commit";
 
-    Tap(VkEnter);
+    Tap(vk::Enter);
     EXPECT_EQ(grid->Cell(2, 3), U"x");
     ExpectClosed();
     EXPECT_EQ(recorder->log, (Log{"EditStart", "CellChange", "GridCancel"}));
@@ -76,7 +75,7 @@ TEST_F(GridEdit, ATypedKeyOpensAnEmptyEditorOverTheCellAndEnterCommitsIt) {
 TEST_F(GridEdit, EnterOpensTheEditorWithTheCellsTextSelected) {
     Select(1, 2);
     grid->Cell(1, 2) = U"hello";
-    Tap(VkEnter);
+    Tap(vk::Enter);
     ASSERT_TRUE(grid->IsEditing());
     EXPECT_EQ(grid->InplaceEdit->EditText, U"hello");
     EXPECT_EQ(grid->InplaceEdit->Editor->SelStart, 0);
@@ -86,7 +85,7 @@ TEST_F(GridEdit, EnterOpensTheEditorWithTheCellsTextSelected) {
     EXPECT_EQ(grid->InplaceEdit->EditText, U"bye");
     // Escape reaches the desktop first, which closes its popup: the editor loses the focus and
     // commits as on any focus loss.
-    Tap(VkEscape);
+    Tap(vk::Escape);
     EXPECT_EQ(grid->Cell(1, 2), U"bye");
     ExpectClosed();
     EXPECT_EQ(recorder->log, (Log{"EditStart", "CellChange", "GridCancel"}));
@@ -95,9 +94,9 @@ TEST_F(GridEdit, EnterOpensTheEditorWithTheCellsTextSelected) {
 TEST_F(GridEdit, EnterOnAnUnchangedTextCancelsWithoutWriting) {
     Select(1, 2, 2, 2);
     grid->Cell(1, 2) = U"hello";
-    Tap(VkEnter);
+    Tap(vk::Enter);
     ASSERT_TRUE(grid->IsEditing());
-    Tap(VkEnter);
+    Tap(vk::Enter);
     EXPECT_EQ(grid->Cell(1, 2), U"hello");
     EXPECT_EQ(grid->Cell(2, 3), U"");
     ExpectClosed();
@@ -111,9 +110,9 @@ TEST_F(GridEdit, ACommittedEditGoesIntoEverySelectedCell) {
     Select(1, 1, 1, 3);
     for (hvn::int32 row = 1; row <= 4; ++row) grid->Cell(1, row) = U"same";
     grid->Cell(1, 1) = U"first";
-    Tap(VkEnter);
+    Tap(vk::Enter);
     Type(U"z");
-    Tap(VkEnter);
+    Tap(vk::Enter);
     EXPECT_EQ(grid->Cell(1, 1), U"z");
     EXPECT_EQ(grid->Cell(1, 2), U"z");
     EXPECT_EQ(grid->Cell(1, 3), U"z");
@@ -124,7 +123,7 @@ TEST_F(GridEdit, ACommittedEditGoesIntoEverySelectedCell) {
 
 TEST_F(GridEdit, PressingElsewhereOnTheGridCommitsTheEdit) {
     Select(1, 1);
-    Tap(VkEnter);
+    Tap(vk::Enter);
     Type(U"typed");
     ASSERT_TRUE(grid->IsEditing());
     // Another cell of the grid: the grid takes the focus back from its editor.
@@ -178,4 +177,4 @@ TEST_F(GridEdit, SomeCellsCannotBeEdited) {
     EXPECT_TRUE(recorder->log == Log{"EditStart"});
 }
 
-} // namespace
+} // namespace grid_edit_test

@@ -9,7 +9,7 @@
 #include "tests/ruk/picture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace grid_picture_test {
 
 constexpr hvn::int32 Width = 200;
 constexpr hvn::int32 Height = 120;
@@ -43,4 +43,4 @@ TEST_F(GridPicture, MatchesTheReference) {
     ruk::test::ExpectMatchesReference(target, "grid.png");
 }
 
-} // namespace
+} // namespace grid_picture_test

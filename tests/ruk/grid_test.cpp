@@ -4,16 +4,14 @@
 #include "ruk/scroll.hpp"
 #include "tests/ruk/event_recorder.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
+#include "ruk/virtual_keys.hpp"
 
-namespace {
+namespace grid_test {
 
 using namespace ruk;
 using ruk::test::EventRecorder;
 using ruk::test::ToolkitTest;
 using Log = std::vector<std::string>;
-
-constexpr hvn::uint8 VkControl = 17, VkPageUp = 33, VkPageDown = 34, VkLeft = 37, VkUp = 38, VkRight = 39,
-                     VkDown = 40, VkA = 65, VkC = 67, VkV = 86;
 
 class Grid : public ToolkitTest {
 protected:
@@ -60,9 +58,9 @@ protected:
         KeyRelease(code);
     }
     void ControlTap(hvn::uint8 code) {
-        input.keysHeld.insert(VkControl);
+        input.keysHeld.insert(vk::Control);
         Tap(code);
-        input.keysHeld.erase(VkControl);
+        input.keysHeld.erase(vk::Control);
     }
     // The middle of a shown cell, absolute.
     static hvn::Point CellCentre(const GRID* grid, hvn::int32 col, hvn::int32 row) {
@@ -130,10 +128,10 @@ TEST_F(Grid, KeysMoveTheCurrentCellWithinTheScrollableCells) {
         hvn::int32 toCol, toRow;
     };
     const Case cases[] = {
-        {1, 2, VkPageDown, 1, 12}, {1, 25, VkPageDown, 1, 29}, {1, 29, VkPageDown, 1, 29},
-        {1, 12, VkPageUp, 1, 2},   {1, 5, VkPageUp, 1, 1},     {1, 1, VkUp, 1, 1},
-        {1, 29, VkDown, 1, 29},    {2, 3, VkDown, 2, 4},       {1, 3, VkLeft, 1, 3},
-        {2, 3, VkLeft, 1, 3},      {4, 3, VkRight, 4, 3},      {3, 3, VkRight, 4, 3},
+        {1, 2, vk::PageDown, 1, 12}, {1, 25, vk::PageDown, 1, 29}, {1, 29, vk::PageDown, 1, 29},
+        {1, 12, vk::PageUp, 1, 2},   {1, 5, vk::PageUp, 1, 1},     {1, 1, vk::Up, 1, 1},
+        {1, 29, vk::Down, 1, 29},    {2, 3, vk::Down, 2, 4},       {1, 3, vk::Left, 1, 3},
+        {2, 3, vk::Left, 1, 3},      {4, 3, vk::Right, 4, 3},      {3, 3, vk::Right, 4, 3},
     };
     GRID* grid = MakeGrid(5, 30);
     for (const Case& c : cases) {
@@ -163,7 +161,7 @@ TEST_F(Grid, TheFirstMoveAfterAnEmptySelectionLandsOnTheFirstScrollableCell) {
 TEST_F(Grid, AHeldKeyMovesAtOnceThenAfter120MsThenEvery35Ms) {
     GRID* grid = MakeGrid(3, 30);
     Select(grid, 1, 1);
-    KeyPress(VkDown);
+    KeyPress(vk::Down);
     EXPECT_EQ(grid->CurRow, 2);
     const struct {
         hvn::int64 ms;
@@ -360,12 +358,12 @@ TEST_F(Grid, ControlShortcutsNeedAPasteReceiverExceptSelectAll) {
     Select(grid, 1, 1);
     // No receiver: neither copy nor paste reaches the clipboard.
     input.clipboard = U"x,y,\n";
-    ControlTap(VkC);
-    ControlTap(VkV);
+    ControlTap(vk::KeyC);
+    ControlTap(vk::KeyV);
     EXPECT_EQ(input.clipboard, U"x,y,\n");
     EXPECT_EQ(grid->Cell(1, 1), U"a");
     EXPECT_EQ(grid->Cell(2, 1), U"");
-    ControlTap(VkA);
+    ControlTap(vk::KeyA);
     EXPECT_EQ(grid->CurCol, 1);
     EXPECT_EQ(grid->CurRow, 1);
     EXPECT_EQ(grid->SelWidth, 4);
@@ -397,7 +395,7 @@ TEST_F(Grid, ADisabledGridKeepsOnlyItsFirstRow) {
     EXPECT_EQ(grid->Cell(1, 0), U"header");
     EXPECT_FALSE(grid->VScroll->Enabled);
     Select(grid, 1, 0);
-    Tap(VkDown);
+    Tap(vk::Down);
     EXPECT_EQ(grid->CurRow, 0);
 }
 
@@ -429,9 +427,9 @@ TEST_F(Grid, ClampSelectionAndSelectColumnStayInsideTheGrid) {
     EXPECT_EQ(grid->CurRow, 0);
 }
 
-} // namespace
+} // namespace grid_test
 
-namespace {
+namespace grid_test {
 
 TEST_F(Grid, DeletingAGridLeavesNothingBehind) {
     FORM* f = AddTopForm({50, 50, 500, 400});
@@ -444,4 +442,4 @@ TEST_F(Grid, DeletingAGridLeavesNothingBehind) {
     EXPECT_EQ(OBJECT::LiveCount(), before);
 }
 
-} // namespace
+} // namespace grid_test

@@ -5,7 +5,7 @@
 #include "framework/graphics/graphics2d.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
 
-namespace {
+namespace image_test {
 
 using ruk::IMAGE;
 
@@ -116,4 +116,4 @@ TEST_F(Image, DrawPatternCentresTheCellAtTheAskedSize) {
     EXPECT_EQ(hvn::Graphics2D::GetLocalTransform(), hvn::Mat3x2::Identity());
 }
 
-} // namespace
+} // namespace image_test

@@ -6,7 +6,7 @@
 #include "tests/ruk/draw_records.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace label_test {
 
 using namespace ruk;
 using ruk::test::ToolkitTest;
@@ -178,4 +178,4 @@ TEST_F(Label, FrameBackgroundAndFocusRectangles) {
     }
 }
 
-} // namespace
+} // namespace label_test

@@ -4,15 +4,14 @@
 #include "ruk/scroll.hpp"
 #include "tests/ruk/event_recorder.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
+#include "ruk/virtual_keys.hpp"
 
-namespace {
+namespace listbox_test {
 
 using namespace ruk;
 using ruk::test::EventRecorder;
 using ruk::test::ToolkitTest;
 using Log = std::vector<std::string>;
-
-constexpr hvn::uint8 VkEnter = 13, VkSpace = 32, VkPageUp = 33, VkPageDown = 34, VkUp = 38, VkDown = 40;
 
 class ListBox : public ToolkitTest {
 protected:
@@ -117,20 +116,20 @@ TEST_F(ListBox, KeysMoveTheSelectionAndFireEvents) {
         Log events;
     };
     const Case cases[] = {
-        {39, VkPageDown, 39, {}},
-        {39, VkDown, 39, {}},
-        {0, VkUp, 0, {}},
-        {0, VkPageUp, 0, {}},
-        {-1, VkUp, -1, {"Item"}},
-        {-1, VkDown, 0, {"Item"}},
-        {-1, VkPageUp, 0, {"Item"}},
-        {5, VkPageDown, 20, {"Item"}},
-        {30, VkPageDown, 39, {"Item"}},
-        {20, VkPageUp, 5, {"Item"}},
-        {-1, VkSpace, -1, {}},
-        {3, VkSpace, 3, {"Check", "Item"}},
-        {3, VkEnter, 3, {"DblClick"}},
-        {-1, VkEnter, -1, {}},
+        {39, vk::PageDown, 39, {}},
+        {39, vk::Down, 39, {}},
+        {0, vk::Up, 0, {}},
+        {0, vk::PageUp, 0, {}},
+        {-1, vk::Up, -1, {"Item"}},
+        {-1, vk::Down, 0, {"Item"}},
+        {-1, vk::PageUp, 0, {"Item"}},
+        {5, vk::PageDown, 20, {"Item"}},
+        {30, vk::PageDown, 39, {"Item"}},
+        {20, vk::PageUp, 5, {"Item"}},
+        {-1, vk::Space, -1, {}},
+        {3, vk::Space, 3, {"Check", "Item"}},
+        {3, vk::Enter, 3, {"DblClick"}},
+        {-1, vk::Enter, -1, {}},
     };
     for (const Case& c : cases) {
         LISTBOX* list = MakeList(40);
@@ -146,17 +145,17 @@ TEST_F(ListBox, KeysMoveTheSelectionAndFireEvents) {
     }
     LISTBOX* list = MakeList(40);
     list->SelectedIndex = 3;
-    Tap(VkSpace);
+    Tap(vk::Space);
     EXPECT_EQ(list->Items[3].Checked, 1);
     list->Items[3].Checked = -1;
-    Tap(VkSpace);
+    Tap(vk::Space);
     EXPECT_EQ(list->Items[3].Checked, 0);
 }
 
 TEST_F(ListBox, PageUpOnAnEmptyListSelectsNothing) {
     LISTBOX* list = MakeList(0);
-    Tap(VkPageUp);
-    Tap(VkSpace);
+    Tap(vk::PageUp);
+    Tap(vk::Space);
     EXPECT_EQ(list->SelectedIndex, -1);
     EXPECT_TRUE(recorder->log.empty());
 }
@@ -173,7 +172,7 @@ TEST_F(ListBox, ItemHeightStaysPositive) {
 TEST_F(ListBox, HeldKeyStepsAtThePressAfter120MsThenEvery35Ms) {
     LISTBOX* list = MakeList(40);
     list->SelectedIndex = 0;
-    KeyPress(VkDown);
+    KeyPress(vk::Down);
     EXPECT_EQ(list->SelectedIndex, 1);
     struct Hold {
         hvn::int64 ms;
@@ -184,7 +183,7 @@ TEST_F(ListBox, HeldKeyStepsAtThePressAfter120MsThenEvery35Ms) {
         Frame();
         EXPECT_EQ(list->SelectedIndex, h.selected) << "after " << h.ms << " ms";
     }
-    KeyRelease(VkDown);
+    KeyRelease(vk::Down);
     AdvanceMs(500);
     Frame();
     EXPECT_EQ(list->SelectedIndex, 4);
@@ -192,7 +191,7 @@ TEST_F(ListBox, HeldKeyStepsAtThePressAfter120MsThenEvery35Ms) {
 
     // Up stops at the first item.
     list->SelectedIndex = 1;
-    KeyPress(VkUp);
+    KeyPress(vk::Up);
     for (int i = 0; i < 5; ++i) {
         AdvanceMs(200);
         Frame();
@@ -239,4 +238,4 @@ TEST_F(ListBox, HitTestCountsRowsFromTheTopIndex) {
     EXPECT_TRUE(list->HitTest({o.x, o.y}).OnText);
 }
 
-} // namespace
+} // namespace listbox_test

@@ -16,7 +16,7 @@
 #include "tests/ruk/picture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace lists_picture_test {
 
 constexpr hvn::int32 Width = 200;
 constexpr hvn::int32 Height = 160;
@@ -76,4 +76,4 @@ TEST_F(ListsPicture, MatchesTheReference) {
     ruk::test::ExpectMatchesReference(target, "controls_b.png");
 }
 
-} // namespace
+} // namespace lists_picture_test

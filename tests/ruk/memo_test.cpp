@@ -10,7 +10,7 @@
 #include "ruk/virtual_keys.hpp"
 #include "tests/ruk/edit_fixture.hpp"
 
-namespace {
+namespace memo_test {
 
 using namespace ruk;
 
@@ -140,4 +140,4 @@ TEST_F(MemoTest, ClaimsTheEditingShortcutsWhileFocused) {
     EXPECT_FALSE(memo->OnKey(0x40000056));
 }
 
-} // namespace
+} // namespace memo_test

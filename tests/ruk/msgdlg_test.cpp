@@ -9,7 +9,7 @@
 #include "ruk/msgdlg.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace msgdlg_test {
 
 using namespace ruk;
 using ruk::test::ToolkitTest;
@@ -111,4 +111,4 @@ TEST_F(MessageBox, ClosesWithoutACallbackAndHoldsTheMouse) {
     EXPECT_EQ(desktop->ActiveForm, under);
 }
 
-} // namespace
+} // namespace msgdlg_test

@@ -5,7 +5,7 @@
 #include "ruk/page.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace page_test {
 
 using namespace ruk;
 using ruk::test::ToolkitTest;
@@ -192,4 +192,4 @@ TEST_F(Pages, AControlWithoutAnOwnerTakesItsPartsWithIt) {
     EXPECT_EQ(OBJECT::LiveCount(), before);
 }
 
-} // namespace
+} // namespace page_test

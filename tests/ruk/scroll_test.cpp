@@ -8,7 +8,7 @@
 #include "tests/ruk/event_recorder.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace scroll_test {
 
 using namespace ruk;
 using ruk::test::EventRecorder;
@@ -232,4 +232,4 @@ TEST_F(Splitter, FirstChildResizesNothing) {
     EXPECT_EQ(splitter->Rect.h, 4);
 }
 
-} // namespace
+} // namespace scroll_test

@@ -11,7 +11,7 @@
 #include "tests/ruk/draw_records.hpp"
 #include "tests/ruk/edit_fixture.hpp"
 
-namespace {
+namespace texteditor_test {
 
 using namespace ruk;
 
@@ -322,9 +322,9 @@ TEST_F(TextEditorTest, DrawsSelectionTextAndCaretInsideTheView) {
     EXPECT_EQ(hvn::Graphics2D::GetScissorRect(), scissor);
 }
 
-} // namespace
+} // namespace texteditor_test
 
-namespace {
+namespace texteditor_test {
 
 using namespace ruk;
 
@@ -356,4 +356,4 @@ TEST_F(TextEditorDrawTest, TextSitsInTheViewAndOnlyVisibleLinesAreDrawn) {
     EXPECT_LE(scrolled.bottom, view.y + view.h + editor->FontHeight());
 }
 
-} // namespace
+} // namespace texteditor_test

@@ -14,7 +14,7 @@
 #include "tests/ruk/draw_records.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace widget_text_test {
 
 using namespace ruk;
 using ruk::test::InkBox;
@@ -133,4 +133,4 @@ TEST_F(WidgetText, LabelTextSitsAtItsAnchor) {
     }
 }
 
-} // namespace
+} // namespace widget_text_test

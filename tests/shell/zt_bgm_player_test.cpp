@@ -23,7 +23,7 @@
 #include "shell/zt_sound_device.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 
-namespace {
+namespace zt_bgm_player_test {
 
 using bgm_test::Bytes;
 using Samples = std::vector<std::int16_t>;
@@ -460,9 +460,9 @@ TEST_F(BgmPlayerThreads, CallsFromAnyThreadWhileTheMixerRuns) {
     EXPECT_TRUE(bgm.ThreadEnded());
 }
 
-} // namespace
+} // namespace zt_bgm_player_test
 
-namespace {
+namespace zt_bgm_player_test {
 
 // The decoder's data source over an archive entry: its bytes only, restored from their inverted
 // form, at the positions the decoder seeks to.
@@ -509,4 +509,4 @@ TEST_F(BgmFile, ArchiveSourceReadsItsEntryOnly) {
     EXPECT_EQ(BgmFileClose(source), 0);
 }
 
-} // namespace
+} // namespace zt_bgm_player_test

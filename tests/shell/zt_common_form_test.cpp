@@ -9,7 +9,7 @@
 #include "shell/zt_common_form.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace zt_common_form_test {
 
 using ruk::test::ToolkitTest;
 
@@ -128,4 +128,4 @@ TEST_F(CommonForm, FrameIsDetachedOnceTheClientPaneIsDeleted) {
     EXPECT_EQ(toolbar->Owner, form); // still freed with the form
 }
 
-} // namespace
+} // namespace zt_common_form_test

@@ -8,7 +8,7 @@
 #include "shell/zt_shell_device.hpp"
 #include "tests/shell/fake_input.hpp"
 
-namespace {
+namespace zt_desktop_input_test {
 
 struct DesktopPadFixture : ::testing::Test {
     QD_PROJECT project;
@@ -87,4 +87,4 @@ TEST(DesktopInput, ChoosersGetTheKeyNameTableAndNoPadWithoutTheShell) {
     EXPECT_FALSE(input.Pad(0).Connected);
 }
 
-} // namespace
+} // namespace zt_desktop_input_test

@@ -13,7 +13,7 @@
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
 
-namespace {
+namespace zt_device_draw_test {
 
 using hvn::DrawKind;
 using hvn::Float4;
@@ -371,7 +371,7 @@ TEST(ZT_DeviceTexture, ColourKeyTakesExactlyTheKeyColour) {
 }
 
 TEST(ZT_DeviceTexture, ImageWithoutBytesLogsItsNameAndDrawsWithTheNullTexture) {
-    hvn::test::LogCapture log;
+    hvn::test::LogLines log;
     QD_TEXTURE texture;
     texture.IMAGENAME = "gone.png";
     texture.CreateImage();
@@ -390,4 +390,4 @@ TEST(ZT_DeviceTexture, ImageWithoutBytesLogsItsNameAndDrawsWithTheNullTexture) {
     EXPECT_EQ(sink.meshes[0].texture, 0u);
 }
 
-} // namespace
+} // namespace zt_device_draw_test

@@ -10,7 +10,7 @@
 #include "sys/win/key_state.hpp"
 #include "tests/shell/fake_input.hpp"
 
-namespace {
+namespace zt_input_test {
 
 constexpr std::int32_t VK_LEFT = 0x25, VK_UP = 0x26, VK_DOWN = 0x28, VK_NUMPAD6 = 0x66;
 
@@ -252,9 +252,9 @@ TEST_F(InputFixture, PressedPadButtonForKeyConfiguration) {
     EXPECT_EQ(device.GetPressedPadButton(), 17);
 }
 
-} // namespace
+} // namespace zt_input_test
 
-namespace {
+namespace zt_input_test {
 
 TEST(ZT_SYSTEM_INPUT, KeysFromTheWindowsKeyStateAndNoPads) {
     const ZT_SYSTEM_INPUT input;
@@ -270,4 +270,4 @@ TEST(ZT_SYSTEM_INPUT, KeysFromTheWindowsKeyStateAndNoPads) {
     }
 }
 
-} // namespace
+} // namespace zt_input_test

@@ -13,7 +13,7 @@
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_start_checks.hpp"
 
-namespace {
+namespace zt_main_parts_test {
 
 TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnored) {
     struct Case {
@@ -187,11 +187,11 @@ TEST(PlayerPacing, RealClockNeverRunsAheadOfTheRate) {
     EXPECT_GE(ms, 36 * 1000.0 / 360 - 0.5);
 }
 
-} // namespace
+} // namespace zt_main_parts_test
 
 #include "shell/zt_save_file.hpp"
 
-namespace {
+namespace zt_main_parts_test {
 
 TEST(PlayerSaveFolder, OnlyFoldersUnderTheCurrentOneAreTaken) {
     struct Case {
@@ -205,4 +205,4 @@ TEST(PlayerSaveFolder, OnlyFoldersUnderTheCurrentOneAreTaken) {
     }
 }
 
-} // namespace
+} // namespace zt_main_parts_test

@@ -12,7 +12,7 @@
 #include "tests/ruk/picture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace zt_options_picture_test {
 
 class OptionsPicture : public hvn::test::Renderer2DEngine {};
 
@@ -50,4 +50,4 @@ TEST_F(OptionsPicture, MatchesTheReference) {
     ruk::test::ExpectMatchesReference(target, "options.png");
 }
 
-} // namespace
+} // namespace zt_options_picture_test

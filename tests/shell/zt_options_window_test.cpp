@@ -36,7 +36,7 @@
 #include "tests/ruk/toolkit_fixture.hpp"
 #include "tests/shell/fake_input.hpp"
 
-namespace {
+namespace zt_options_window_test {
 
 using ruk::UCONFIG;
 using ruk::UEXEC2;
@@ -560,4 +560,4 @@ TEST_F(OptionsLeaderboard, AchievementsWithoutAWrapperListNothing) {
     EXPECT_EQ(window->LeaderboardRows[7][0], U"7");
 }
 
-} // namespace
+} // namespace zt_options_window_test

@@ -9,7 +9,7 @@
 #include "shell/zt_shell_state.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace zt_play_form_test {
 
 using ruk::test::ToolkitTest;
 
@@ -76,4 +76,4 @@ TEST_F(PlayForm, ClosingWithoutApplyAlsoResumesLater) {
     EXPECT_EQ(form->ResumeDelay, ruk::UEXEC2::ResumeFrames);
 }
 
-} // namespace
+} // namespace zt_play_form_test

@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace {
+namespace zt_player_program_test {
 
 namespace fs = std::filesystem;
 
@@ -150,4 +150,4 @@ TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
     EXPECT_TRUE(fs::exists(folder / "score.bin"));
 }
 
-} // namespace
+} // namespace zt_player_program_test

@@ -15,7 +15,7 @@
 #include "shell/zt_leaderboard.hpp"
 #include "tests/shell/unprivileged.hpp"
 
-namespace {
+namespace zt_score_test {
 
 namespace fs = std::filesystem;
 
@@ -499,4 +499,4 @@ TEST_F(ScoreFixture, SaveUploadsBestScorePerRankingInUse) {
     }
 }
 
-} // namespace
+} // namespace zt_score_test

@@ -9,7 +9,7 @@
 #include "shell/zt_screen_mode.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace zt_screen_mode_test {
 
 using ruk::test::ToolkitTest;
 
@@ -40,4 +40,4 @@ TEST_F(DesktopSize, AMessageBoxDrawsAnywhereOnTheDesktop) {
     }
 }
 
-} // namespace
+} // namespace zt_screen_mode_test

@@ -7,7 +7,7 @@
 #include "shell/zt_shell_device.hpp"
 #include "tests/shell/fake_input.hpp"
 
-namespace {
+namespace zt_settings_test {
 
 struct SettingsFixture : ::testing::Test {
     QD_PROJECT project;
@@ -125,4 +125,4 @@ TEST(ZT_KeyNames, PadNamesByPadType) {
     EXPECT_EQ(ZT_PadNames(7)[2].name, U"\u25CB");
 }
 
-} // namespace
+} // namespace zt_settings_test

@@ -11,7 +11,7 @@
 #include "shell/zt_trace.hpp"
 #include "tests/shell/fake_input.hpp"
 
-namespace {
+namespace zt_shell_host_settings_test {
 
 struct HostSettingsFixture : ::testing::Test {
     QD_PROJECT project;
@@ -86,4 +86,4 @@ TEST_F(HostSettingsFixture, ScreenModeAndFrameRateWaitForTheShell) {
     EXPECT_EQ(host.FrameRate100(), 0);
 }
 
-} // namespace
+} // namespace zt_shell_host_settings_test

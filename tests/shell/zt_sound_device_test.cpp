@@ -17,7 +17,7 @@
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
 
-namespace {
+namespace zt_sound_device_test {
 
 // Sets SDL's audio driver (and the mixer's SDL output) for the scope, then puts the old ones back.
 class AudioDriver {
@@ -111,4 +111,4 @@ TEST_F(SoundFixture, HostMakesMusicStreamsOnTheDeviceSound) {
     music->Close();
 }
 
-} // namespace
+} // namespace zt_sound_device_test

@@ -15,7 +15,7 @@
 #include "shell/zt_steam.hpp"
 #include "shell/zt_trace.hpp"
 
-namespace {
+namespace zt_steam_test {
 
 using namespace std::chrono_literals;
 
@@ -370,4 +370,4 @@ TEST_F(SteamTest, OverlayNoticesChangeNothing) {
     EXPECT_EQ(Calls(), "");
 }
 
-} // namespace
+} // namespace zt_steam_test

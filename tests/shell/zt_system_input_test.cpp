@@ -10,7 +10,7 @@
 #include "shell/zt_system_input.hpp"
 #include "tests/framework/platform/virtual_pad.hpp"
 
-namespace {
+namespace zt_system_input_test {
 
 class SystemInputPads : public ::testing::Test {
 protected:
@@ -71,4 +71,4 @@ TEST(SystemInput, NoPadSubsystemsNoPads) {
     EXPECT_FALSE(input.JoystickPad(0).connected);
 }
 
-} // namespace
+} // namespace zt_system_input_test

@@ -13,7 +13,7 @@
 #include "QD/qd_project.hpp"
 #include "tests/shell/unprivileged.hpp"
 
-namespace {
+namespace zt_trace_test {
 
 namespace fs = std::filesystem;
 
@@ -235,4 +235,4 @@ TEST_F(TraceFixture, DemoWithoutArchiveComesFromTheCurrentFolder) {
     fs::current_path(previous);
 }
 
-} // namespace
+} // namespace zt_trace_test

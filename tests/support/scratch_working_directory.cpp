@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace {
+namespace scratch_working_directory {
 
 namespace fs = std::filesystem;
 
@@ -56,4 +56,4 @@ const bool s_registered = [] {
     return true;
 }();
 
-} // namespace
+} // namespace scratch_working_directory

@@ -10,7 +10,7 @@
 #include "QD/runtime/zt_physics.hpp"
 #include "runtime_fixture.hpp"
 
-namespace {
+namespace zt_body_test {
 
 QD_OBJECT_SHAPE Shape(std::int32_t type, std::int32_t num = 0) {
     QD_OBJECT_SHAPE s;
@@ -131,4 +131,4 @@ TEST_F(BodyTest, ParamsChangeEveryFixtureAndTheDrivingSwitch) {
     EXPECT_EQ(o->Body->PhysicsDriven, 1);
 }
 
-} // namespace
+} // namespace zt_body_test

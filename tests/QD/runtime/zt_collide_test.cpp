@@ -10,7 +10,7 @@
 #include "game_fixture.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_collide_test {
 
 constexpr std::uint32_t kBoth = ZT_ATTR_ATTACK | ZT_ATTR_DEFENCE;
 
@@ -233,4 +233,4 @@ TEST_F(WallTest, VibrationEnvelopesRampAndSendZeroTheStepAfterTheyEnd) {
     game->host = &host;
 }
 
-} // namespace
+} // namespace zt_collide_test

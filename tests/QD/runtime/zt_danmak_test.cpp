@@ -11,7 +11,7 @@
 #include "QD/runtime/zt_player.hpp"
 #include "runtime_fixture.hpp"
 
-namespace {
+namespace zt_danmak_test {
 
 class DanmakTest : public RuntimeTest {
 protected:
@@ -178,4 +178,4 @@ TEST_F(DanmakTest, RandomRangesDrawInTheirFixedOrder) {
     EXPECT_EQ(d->Countdown, static_cast<std::int32_t>(barrage.INTERVAL.Get(expected, 0)));
 }
 
-} // namespace
+} // namespace zt_danmak_test

@@ -15,7 +15,7 @@
 #include "QD/runtime/zt_script_support.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_game_services_test {
 
 constexpr std::int8_t kMoveJointFK = 10;
 constexpr std::int8_t kMoveStop = 7;
@@ -227,4 +227,4 @@ TEST_F(BackgroundSync, PhysicsDrivenBodyIsCarriedByTheScroll) {
     EXPECT_NEAR(after.y - before.y, 2.0f / 32.0f, 1e-5f);
 }
 
-} // namespace
+} // namespace zt_game_services_test

@@ -7,7 +7,7 @@
 #include "QD/runtime/zt_script_services.hpp"
 #include "runtime_fixture.hpp"
 
-namespace {
+namespace zt_jointset_test {
 
 constexpr float kUnits = 10430.378f;
 
@@ -181,4 +181,4 @@ TEST_F(JointTest, SkinnedChainSharesItsJoiningCorners) {
     }
 }
 
-} // namespace
+} // namespace zt_jointset_test

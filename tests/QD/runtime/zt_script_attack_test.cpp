@@ -8,7 +8,7 @@
 #include "QD/runtime/zt_script_support.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_attack_test {
 
 constexpr std::int8_t kAttack = QD_LOGIC_ATTACK;
 enum : std::int8_t { kShot = 0, kBarrage = 1, kStop = 2, kChild = 3, kFlash = 4, kFormation = 5, kRelationship = 6 };
@@ -421,4 +421,4 @@ TEST_F(ZtScriptAttack, RelationshipDetachesAndDeletes) {
     EXPECT_EQ(o->ParentId, 0);
 }
 
-} // namespace
+} // namespace zt_script_attack_test

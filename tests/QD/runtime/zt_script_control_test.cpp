@@ -5,7 +5,7 @@
 #include "QD/qd_stage.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_control_test {
 
 constexpr std::uint32_t kUpBit = 1u << 16;
 constexpr std::uint32_t kDownBit = 1u << 17;
@@ -301,4 +301,4 @@ TEST_F(ZtScriptControl, DisplayMovesAndResizesTheMainRegion) {
     EXPECT_EQ(game->layoutRect[0], 50) << "the position stays";
 }
 
-} // namespace
+} // namespace zt_script_control_test

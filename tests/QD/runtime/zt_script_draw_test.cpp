@@ -7,7 +7,7 @@
 #include "QD/runtime/zt_object_eff.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_draw_test {
 
 class ZtScriptDraw : public HostedScriptTest {};
 
@@ -182,4 +182,4 @@ TEST_F(ZtScriptDraw, StringCaptureAndCaptIdReachTheirTargets) {
     EXPECT_EQ(o->Capture, nullptr) << "a character without captures only loses its texture";
 }
 
-} // namespace
+} // namespace zt_script_draw_test

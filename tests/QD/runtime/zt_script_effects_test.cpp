@@ -4,7 +4,7 @@
 #include "QD/qd_path.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_effects_test {
 
 TEST(ZtEase, EndsAndMiddleOfEveryMethod) {
     struct Case {
@@ -346,4 +346,4 @@ TEST_F(ZtScriptPath, PathSpeedTweenRunsWithThePath) {
     EXPECT_EQ(m.SpeedActive, 0);
 }
 
-} // namespace
+} // namespace zt_script_effects_test

@@ -1,7 +1,7 @@
 // Flow-control commands: labels, loops, branches, flags, tasks and signals.
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_flow_test {
 
 constexpr std::int8_t kCtrl = QD_LOGIC_CTRL;
 enum : std::int8_t {
@@ -338,4 +338,4 @@ TEST_F(ZtScriptFlow, DestroyKillsAndEndsTheFrame) {
     EXPECT_EQ(game->objects.Count(), 0);
 }
 
-} // namespace
+} // namespace zt_script_flow_test

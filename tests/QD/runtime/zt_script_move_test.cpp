@@ -5,7 +5,7 @@
 #include "QD/runtime/zt_script_support.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_move_test {
 
 constexpr std::int8_t kMove = QD_LOGIC_MOVE;
 enum : std::int8_t {
@@ -329,4 +329,4 @@ TEST_F(ZtScriptMove, JointFKGoesThroughTheServices) {
     EXPECT_EQ(services.fk.size(), 1u);
 }
 
-} // namespace
+} // namespace zt_script_move_test

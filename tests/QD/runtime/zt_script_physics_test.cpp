@@ -9,7 +9,7 @@
 #include "QD/runtime/zt_physics.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_physics_test {
 
 constexpr std::int8_t kPhysics = QD_LOGIC_PHYSICS;
 enum : std::int8_t { kGravity = 0, kParams = 1, kForce = 2, kImpulse = 3, kTorque = 4 };
@@ -166,4 +166,4 @@ TEST_F(ZtScriptPhysics, TorqueFromTheCellOrAVariable) {
     EXPECT_NEAR(B(b).GetAngularVelocity(), -6.0f / B(b).GetInertia() * kDt, 1e-4f);
 }
 
-} // namespace
+} // namespace zt_script_physics_test

@@ -4,7 +4,7 @@
 
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_scenario_test {
 
 // One step's observable state: live count and every live object's position bits.
 struct Frame {
@@ -104,4 +104,4 @@ TEST_F(ZtScriptScenario, EnemyMovesAimsAndDestroysItselfDeterministically) {
     EXPECT_EQ(Run(600, 300), first);
 }
 
-} // namespace
+} // namespace zt_script_scenario_test

@@ -5,7 +5,7 @@
 #include "game_fixture.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_settings_test {
 
 constexpr std::int8_t kVar = QD_LOGIC_VAR;
 enum : std::int8_t { kConfig = 10, kAchiev = 11, kRanking = 12 };
@@ -214,4 +214,4 @@ TEST_F(ZtScriptSettings, RankingUploadsTheVariableToTheBoard) {
     EXPECT_EQ(host.clears, 0);
 }
 
-} // namespace
+} // namespace zt_script_settings_test

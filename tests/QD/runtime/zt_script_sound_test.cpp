@@ -8,7 +8,7 @@
 #include "QD/runtime/zt_bg.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_sound_test {
 
 class ZtScriptSound : public HostedScriptTest {
 protected:
@@ -189,4 +189,4 @@ TEST_F(ZtScriptBg, MoveByForceAddsToTheSpeedAndToATargetEndsThere) {
     EXPECT_EQ(Run(o, move), ZT_CMD_NEXT);
 }
 
-} // namespace
+} // namespace zt_script_sound_test

@@ -2,7 +2,7 @@
 // limit.
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_step_test {
 
 constexpr std::int8_t kCtrl = QD_LOGIC_CTRL;
 constexpr std::int32_t kSendSig = 8;
@@ -213,4 +213,4 @@ TEST_F(ZtScriptStep, A127ColumnSheetWalksToItsLastColumn) {
     EXPECT_EQ(o->ScriptContext.Task[0].X, 126);
 }
 
-} // namespace
+} // namespace zt_script_step_test

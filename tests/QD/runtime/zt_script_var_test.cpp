@@ -5,7 +5,7 @@
 #include "QD/runtime/zt_script_support.hpp"
 #include "script_fixture.hpp"
 
-namespace {
+namespace zt_script_var_test {
 
 constexpr std::int8_t kScore = QD_LOGIC_SCORE;
 constexpr std::int8_t kVar = QD_LOGIC_VAR;
@@ -315,4 +315,4 @@ TEST_F(ZtScriptVar, RandomStaysWithinItsRange) {
     }
 }
 
-} // namespace
+} // namespace zt_script_var_test

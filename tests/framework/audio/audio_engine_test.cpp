@@ -9,7 +9,7 @@
 #include "audio_test_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace audio_engine_test {
 
 using test::FrameOf;
 using test::Numbered;
@@ -308,5 +308,5 @@ TEST(AudioEngineWithoutOutput, OperationsAnswerNullValues) {
     EXPECT_TRUE(audio.updateFade());
 }
 
-} // namespace
+} // namespace audio_engine_test
 } // namespace hvn

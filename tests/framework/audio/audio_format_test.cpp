@@ -14,7 +14,7 @@
 #include "framework/core/unicode.hpp"
 
 namespace hvn {
-namespace {
+namespace audio_format_test {
 
 std::vector<uint8> Header(const std::string& start, size_t size = 64) {
     std::vector<uint8> bytes(size, 0);
@@ -109,5 +109,5 @@ TEST(AudioFormatWithoutEngine, WaveFromAPathIsEmpty) {
     EXPECT_TRUE(Wave(FilePath(U"anything.wav")).empty());
 }
 
-} // namespace
+} // namespace audio_format_test
 } // namespace hvn

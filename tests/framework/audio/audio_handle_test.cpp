@@ -9,7 +9,7 @@
 #include "framework/audio/audio_null.hpp"
 
 namespace hvn {
-namespace {
+namespace audio_handle_test {
 
 using test::Numbered;
 
@@ -131,5 +131,5 @@ TEST(AudioHandleDeathTest, MadeBeforeTheEngineEndsTheProcess) {
     EXPECT_EXIT({ Audio audio; }, testing::ExitedWithCode(255), "`Audio` must be initialized after engine setup.");
 }
 
-} // namespace
+} // namespace audio_handle_test
 } // namespace hvn

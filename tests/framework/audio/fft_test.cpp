@@ -10,7 +10,7 @@
 #include "framework/audio/wave.hpp"
 
 namespace hvn {
-namespace {
+namespace fft_test {
 
 class FFTTest : public ::testing::Test {
 protected:
@@ -110,5 +110,5 @@ TEST_F(FFTTest, RingRunsBackFromThePosition) {
     EXPECT_EQ(*std::max_element(m_result.magnitudes.begin(), m_result.magnitudes.end()), 0.0f);
 }
 
-} // namespace
+} // namespace fft_test
 } // namespace hvn

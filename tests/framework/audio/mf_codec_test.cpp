@@ -24,7 +24,7 @@
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
-namespace {
+namespace mf_codec_test {
 
 // The encoders' input: distinct tones per channel, so a swap or a lost channel shows.
 WaveSample TestSignal(size_t i, uint32 rate) {
@@ -373,5 +373,5 @@ TEST(MFReaderStreamTest, ARequestPendingWhenTheReaderClosesIsDroppedUntold) {
     EXPECT_EQ(callback.count(), 1u);
 }
 
-} // namespace
+} // namespace mf_codec_test
 } // namespace hvn

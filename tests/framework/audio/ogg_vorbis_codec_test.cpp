@@ -14,7 +14,7 @@
 #include "tests/framework/core/failing_writer.hpp"
 
 namespace hvn {
-namespace {
+namespace ogg_vorbis_codec_test {
 
 using test::FailingWriter;
 
@@ -117,5 +117,5 @@ TEST(OggVorbisCodec, DamagedStreamsGiveAnEmptyWave) {
     EXPECT_TRUE(AudioFormat_OggVorbis().decode(closed).empty());
 }
 
-} // namespace
+} // namespace ogg_vorbis_codec_test
 } // namespace hvn

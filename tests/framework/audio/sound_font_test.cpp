@@ -12,7 +12,7 @@
 #include "tests/framework/core/scratch_folder.hpp"
 
 namespace hvn {
-namespace {
+namespace sound_font_test {
 
 // The frequency of the strongest peak between low and high hertz: the Wave's mono mix, box-
 // averaged down by 4 so that 16384 points span 1.5 s (0.67 Hz bins), then a parabola through
@@ -102,5 +102,5 @@ TEST(SoundFontLoadTest, WithoutASoundfontNotesAreSilentAndTheLookUpIsNotRepeated
     EXPECT_GT(loudest, 0.05f);
 }
 
-} // namespace
+} // namespace sound_font_test
 } // namespace hvn

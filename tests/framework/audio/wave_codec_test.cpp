@@ -13,7 +13,7 @@
 #include "framework/core/memory_writer.hpp"
 
 namespace hvn {
-namespace {
+namespace wave_codec_test {
 
 using Bytes = std::vector<uint8>;
 
@@ -225,5 +225,5 @@ TEST(WaveEncode, NothingForAnEmptyWaveOrAClosedWriter) {
     EXPECT_FALSE(AudioFormat_WAVE().encode(Wave(size_t{1}), closed, WAVESampleFormat::Signed16));
 }
 
-} // namespace
+} // namespace wave_codec_test
 } // namespace hvn

@@ -7,7 +7,7 @@
 #include "framework/audio/wave.hpp"
 
 namespace hvn {
-namespace {
+namespace wave_test {
 
 TEST(Wave, FrameCountsOfTheConstructors) {
     struct Case {
@@ -93,5 +93,5 @@ TEST(Wave, TrimSilentEndKeepsTheFirstQuietFrameSilenced) {
     EXPECT_EQ(allQuiet.size(), 3u) << "frames 0 and 1 are never looked at";
 }
 
-} // namespace
+} // namespace wave_test
 } // namespace hvn

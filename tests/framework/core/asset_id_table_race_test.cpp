@@ -9,7 +9,7 @@
 #include "framework/core/asset_id_table.hpp"
 
 namespace hvn {
-namespace {
+namespace asset_id_table_race_test {
 
 struct Record {
     int frames = 0;
@@ -45,5 +45,5 @@ TEST(AssetIDTableRace, AddEraseAndLookUpWhileTheOwnerIterates) {
     EXPECT_GT(table[0]->frames, 0);
 }
 
-} // namespace
+} // namespace asset_id_table_race_test
 } // namespace hvn

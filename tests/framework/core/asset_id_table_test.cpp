@@ -5,7 +5,7 @@
 #include "log_capture.hpp"
 
 namespace hvn {
-namespace {
+namespace asset_id_table_test {
 
 using test::LogCapture;
 using Lines = std::vector<std::string>;
@@ -153,5 +153,5 @@ TEST(AssetIDTable, ForEachVisitsEveryEntry) {
     EXPECT_EQ(sum, 33);
 }
 
-} // namespace
+} // namespace asset_id_table_test
 } // namespace hvn

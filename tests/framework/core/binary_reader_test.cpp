@@ -11,7 +11,7 @@ using hvn::BinaryReader;
 using hvn::int64;
 using hvn::test::ScratchFolder;
 
-namespace {
+namespace binary_reader_test {
 
 const std::string Hello = "Hello from the embedded table.\r\nSecond line\n";
 
@@ -107,4 +107,4 @@ TEST(BinaryReader, SlashPathOutsideTheTableIsADiskPath) {
     EXPECT_EQ(reader.size(), 4);
 }
 
-} // namespace
+} // namespace binary_reader_test

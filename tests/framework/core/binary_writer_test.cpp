@@ -13,7 +13,7 @@ using hvn::OpenMode;
 using hvn::test::ReadFileBytes;
 using hvn::test::ScratchFolder;
 
-namespace {
+namespace binary_writer_test {
 
 // The size on disk, seen from outside the writer (size() would flush first).
 int64 DiskSize(const hvn::String& path) {
@@ -132,4 +132,4 @@ TEST(BinaryWriter, LastCopyFlushesAndCloses) {
     EXPECT_EQ(ReadFileBytes(path), "abcd");
 }
 
-} // namespace
+} // namespace binary_writer_test

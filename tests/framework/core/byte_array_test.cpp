@@ -11,7 +11,7 @@ using hvn::int64;
 using hvn::IReader;
 using hvn::ReaderView;
 
-namespace {
+namespace byte_array_test {
 
 const char Digits[] = "0123456789";
 
@@ -116,4 +116,4 @@ TEST(ReaderView, ReadsTheCallersBlock) {
     EXPECT_FALSE(ReaderView().isOpen());
 }
 
-} // namespace
+} // namespace byte_array_test

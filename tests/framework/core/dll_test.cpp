@@ -9,7 +9,7 @@
 
 namespace DLL = hvn::DLL;
 
-namespace {
+namespace dll_test {
 
 TEST(DLL, LoadsASystemLibraryAndFindsItsFunctions) {
     DLL::Module math = DLL::LoadSystemLibrary(u"libm.so.6");
@@ -38,4 +38,4 @@ TEST(DLL, OnlySystemLibraryNamesLoad) {
     EXPECT_EQ(DLL::LoadSystemLibrary(u""), nullptr);
 }
 
-} // namespace
+} // namespace dll_test

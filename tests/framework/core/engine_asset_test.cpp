@@ -11,7 +11,7 @@
 #include "log_capture.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_asset_test {
 
 using Lines = std::vector<std::string>;
 
@@ -229,5 +229,5 @@ TEST(CAssetLifeTest, DestructionWaitsForBackgroundLoadsWithoutReleasing) {
     EXPECT_TRUE(test::ContainsInOrder(log.take(), {"[trace] CAsset::~CAsset()"}));
 }
 
-} // namespace
+} // namespace engine_asset_test
 } // namespace hvn

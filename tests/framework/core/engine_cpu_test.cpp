@@ -7,7 +7,7 @@
 #include "log_capture.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_cpu_test {
 
 using detail::CPUIDRegisters;
 using detail::CPUIDSnapshot;
@@ -111,5 +111,5 @@ TEST(CCPU, InitLogsWhatItFound) {
     EXPECT_EQ(lines[4], "[info] ℹ️ CCPU initialized");
 }
 
-} // namespace
+} // namespace engine_cpu_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 #include "log_capture.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_effect_test {
 
 using Lines = std::vector<std::string>;
 
@@ -216,5 +216,5 @@ TEST_F(CEffectTest, AnEffectMayAddToItsOwnGroupWhileItRuns) {
     EXPECT_EQ(child.times.size(), 40u); // the walk went on into the added ones, with time 0
 }
 
-} // namespace
+} // namespace engine_effect_test
 } // namespace hvn

@@ -15,7 +15,7 @@
 #include "scratch_folder.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_license_manager_test {
 
 // What the trigger did in the last test.
 bool g_f1Down = false;
@@ -145,11 +145,11 @@ TEST_F(CLicenseManagerTest, APageThatCannotBeWrittenIsStillOpened) {
     EXPECT_EQ(g_opened.size(), 1u);
 }
 
-} // namespace
+} // namespace engine_license_manager_test
 } // namespace hvn
 
 namespace hvn {
-namespace {
+namespace engine_license_manager_test {
 
 TEST(LicenseManagerFunctionTest, DisableDefaultTriggerReachesTheEnginesManager) {
     test::ScratchFolder folder;
@@ -163,11 +163,11 @@ TEST(LicenseManagerFunctionTest, DisableDefaultTriggerReachesTheEnginesManager) 
     EXPECT_TRUE(g_opened.empty());
 }
 
-} // namespace
+} // namespace engine_license_manager_test
 } // namespace hvn
 
 namespace hvn {
-namespace {
+namespace engine_license_manager_test {
 
 // A keyboard whose only key is F1, held down or not.
 class F1Keyboard final : public IHalvernKeyboard {
@@ -221,5 +221,5 @@ TEST_F(DefaultTriggerTest, DisabledTriggerIgnoresF1) {
     EXPECT_FALSE(m_open.started());
 }
 
-} // namespace
+} // namespace engine_license_manager_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 #include "framework/core/file_system.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_logger_test {
 
 using test::ReadFileBytes;
 using test::ScopedWorkingDirectory;
@@ -159,5 +159,5 @@ TEST(LoggerFacade, ReachesTheEngineLogger) {
     EXPECT_EQ(HalvernEngine::instance, nullptr);
 }
 
-} // namespace
+} // namespace engine_logger_test
 } // namespace hvn

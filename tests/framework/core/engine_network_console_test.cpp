@@ -7,7 +7,7 @@
 #include "log_capture.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_network_console_test {
 
 TEST(CNetworkTest, LogsItsLifeCycle) {
     test::LogCapture log;
@@ -61,5 +61,5 @@ TEST(CConsoleTest, OpensOnceClosesAndOpensAgainWithoutClosingTheProcessStreams) 
     EXPECT_TRUE(console.isOpen());
 }
 
-} // namespace
+} // namespace engine_network_console_test
 } // namespace hvn

@@ -5,7 +5,7 @@
 #include "log_capture.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_profiler_test {
 
 TEST(CProfiler, FPSIsOneDuringTheFirstSecond) {
     CProfiler profiler;
@@ -38,5 +38,5 @@ TEST(CProfiler, LifeCycleLines) {
                                                     "[trace] CProfiler::~CProfiler()"}));
 }
 
-} // namespace
+} // namespace engine_profiler_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 #include "null_subsystems.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_test {
 
 std::vector<std::string> g_journal;
 bool g_instanceSetDuringConstruction = false;
@@ -88,5 +88,5 @@ TEST_F(HalvernEngineTest, FailedFactoryDestroysWhatWasMade) {
     EXPECT_EQ(HalvernEngine::instance, nullptr);
 }
 
-} // namespace
+} // namespace engine_test
 } // namespace hvn

@@ -16,7 +16,7 @@ using hvn::test::ScratchFolder;
 using hvn::test::WriteFileBytes;
 namespace FileSystem = hvn::FileSystem;
 
-namespace {
+namespace file_system_test {
 
 std::string U8(const String& s) { return hvn::Unicode::ToUTF8(s); }
 
@@ -243,4 +243,4 @@ TEST(FileSystemFolders, UniqueFilesArePrivateAndDistinct) {
               std::filesystem::perms::none);
 }
 
-} // namespace
+} // namespace file_system_test

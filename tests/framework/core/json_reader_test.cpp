@@ -15,7 +15,7 @@ using hvn::JSONValue;
 using hvn::JSONValueType;
 using hvn::String;
 
-namespace {
+namespace json_reader_test {
 
 JSONReader Parse(const String& text) {
     JSONReader reader;
@@ -179,4 +179,4 @@ TEST(JSONReader, ReadsFilesAndEmbeddedFilesAndCloses) {
     EXPECT_FALSE(JSONReader(scratch / U"missing.json").isOpen());
 }
 
-} // namespace
+} // namespace json_reader_test

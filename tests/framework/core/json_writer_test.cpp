@@ -13,7 +13,7 @@
 using hvn::JSONWriter;
 using hvn::String;
 
-namespace {
+namespace json_writer_test {
 
 TEST(JSONWriter, LayoutOfNestedContainers) {
     JSONWriter one;
@@ -138,4 +138,4 @@ TEST(JSONWriter, FailedSaveLeavesNoPartialFile) {
     EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"out/info.json/keep"), "old");
 }
 
-} // namespace
+} // namespace json_writer_test

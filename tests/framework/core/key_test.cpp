@@ -5,7 +5,7 @@
 #include "framework/core/key_constants.hpp"
 
 namespace hvn {
-namespace {
+namespace key_test {
 
 TEST(KeyName, ByDeviceAndCode) {
     const struct {
@@ -52,5 +52,5 @@ TEST(Key, PackedValueAndEquality) {
     EXPECT_NE(KeyA, (Key{InputDevice::Keyboard, 0x41, 1}));
 }
 
-} // namespace
+} // namespace key_test
 } // namespace hvn

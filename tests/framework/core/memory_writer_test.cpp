@@ -6,7 +6,7 @@
 
 using hvn::MemoryWriter;
 
-namespace {
+namespace memory_writer_test {
 
 std::string Bytes(const hvn::ByteArray& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.size()));
@@ -47,4 +47,4 @@ TEST(MemoryWriter, TakeByteArrayLeavesTheWriterEmpty) {
     EXPECT_EQ(Bytes(bytes), "data");
 }
 
-} // namespace
+} // namespace memory_writer_test

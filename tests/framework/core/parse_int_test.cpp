@@ -4,7 +4,7 @@
 
 #include "framework/core/error.hpp"
 
-namespace {
+namespace parse_int_test {
 
 TEST(ParseInt, ReadsUnsigned32BitValues) {
     struct Case {
@@ -40,4 +40,4 @@ TEST(ParseInt, FailuresThrowParseErrorNamingTheText) {
     }
 }
 
-} // namespace
+} // namespace parse_int_test

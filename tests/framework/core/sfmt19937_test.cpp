@@ -8,7 +8,7 @@
 #include "framework/core/sfmt19937.hpp"
 
 namespace hvn {
-namespace {
+namespace sfmt19937_test {
 
 // Reference outputs of the published SFMT19937 test run (its output file), which this
 // implementation reproduces: 32-bit draws after init_gen_rand(1234) and after init_by_array of
@@ -103,5 +103,5 @@ TEST(ThreadRandomEngineTest, OnePerThreadEachSeededOnItsOwn) {
     EXPECT_NE(copy(), theirFirst);
 }
 
-} // namespace
+} // namespace sfmt19937_test
 } // namespace hvn

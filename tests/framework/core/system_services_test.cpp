@@ -17,7 +17,7 @@
 #include "sys/shell/open.hpp"
 
 namespace hvn {
-namespace {
+namespace system_services_test {
 
 using test::StderrCapture;
 
@@ -127,5 +127,5 @@ TEST(LogDocumentStyle, FramesTheTitleAndHeading) {
               std::string_view::npos);
 }
 
-} // namespace
+} // namespace system_services_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 
 using hvn::TextEncoding;
 
-namespace {
+namespace text_encoding_test {
 
 TextEncoding Detect(const std::string& bytes) {
     hvn::ReaderView view(bytes.data(), bytes.size());
@@ -58,4 +58,4 @@ TEST(DetectTextEncoding, ReaderThatDeliversLessThanItsSizeEndsTheCheck) {
     EXPECT_EQ(hvn::DetectTextEncoding(reader), TextEncoding::UTF8);
 }
 
-} // namespace
+} // namespace text_encoding_test

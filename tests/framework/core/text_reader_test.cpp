@@ -15,7 +15,7 @@ using hvn::TextEncoding;
 using hvn::TextReader;
 using hvn::test::ScratchFolder;
 
-namespace {
+namespace text_reader_test {
 
 constexpr char32_t R = 0xFFFD;
 
@@ -151,4 +151,4 @@ TEST(TextReader, ShortReaderEndsTheCopy) {
     EXPECT_EQ(reader.readAll(), String(1, R) + U"short");
 }
 
-} // namespace
+} // namespace text_reader_test

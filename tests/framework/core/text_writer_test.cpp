@@ -14,7 +14,7 @@ using hvn::TextWriter;
 using hvn::test::ReadFileBytes;
 using hvn::test::ScratchFolder;
 
-namespace {
+namespace text_writer_test {
 
 class TextWriterFiles : public ::testing::Test {
 protected:
@@ -116,4 +116,4 @@ TEST(TextWriter, ClosedWriterWritesNothingAndFailuresAreReported) {
     EXPECT_FALSE(full.close());
 }
 
-} // namespace
+} // namespace text_writer_test

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace working_directory_test {
 
 namespace fs = std::filesystem;
 
@@ -23,4 +23,4 @@ TEST(TestWorkingDirectory, DoesNotSeeWhatTheTestBeforeLeft) {
     EXPECT_TRUE(fs::is_empty(fs::current_path())) << fs::current_path();
 }
 
-} // namespace
+} // namespace working_directory_test

@@ -16,7 +16,7 @@ using hvn::test::ScratchFolder;
 using hvn::test::WriteFileBytes;
 namespace Zstd = hvn::Zstd;
 
-namespace {
+namespace zstd_test {
 
 // With a content checksum, as the zstd tool writes by default, so corruption is detectable.
 std::string Compress(const std::string& bytes) {
@@ -107,4 +107,4 @@ TEST(ZstdEngineCache, EmbeddedFileIsUnpackedOnce) {
     EXPECT_FALSE(hvn::FileSystem::Exists(hvn::EngineCacheDirectory() + U"test/absent.txt"));
 }
 
-} // namespace
+} // namespace zstd_test

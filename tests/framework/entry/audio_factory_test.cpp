@@ -9,7 +9,7 @@
 #include "sys/xaudio2/xaudio2.hpp"
 
 namespace hvn {
-namespace {
+namespace audio_factory_test {
 
 TEST(AudioFactory, FallsBackToSilenceWhenNoOutputOpens) {
     struct Case {
@@ -26,5 +26,5 @@ TEST(AudioFactory, FallsBackToSilenceWhenNoOutputOpens) {
     sys::xaudio2::SetOutputDriver("offline");
 }
 
-} // namespace
+} // namespace audio_factory_test
 } // namespace hvn

@@ -22,7 +22,7 @@
 #include "tests/framework/core/engine_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace engine_life_test {
 
 using test::ContainsInOrder;
 using Lines = std::vector<std::string>;
@@ -345,5 +345,5 @@ TEST(ExceptionCodeName, NamesAndUnknown) {
     EXPECT_EQ(detail::ExceptionCodeName(detail::CppExceptionCode), StringView(U"Unknown Exception"));
 }
 
-} // namespace
+} // namespace engine_life_test
 } // namespace hvn

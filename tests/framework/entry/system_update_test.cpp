@@ -17,7 +17,7 @@
 #include "tests/framework/core/null_subsystems.hpp"
 
 namespace hvn {
-namespace {
+namespace system_update_test {
 
 using Calls = std::vector<std::string>;
 Calls g_calls;
@@ -357,5 +357,5 @@ TEST_F(SystemUpdateTest, AFrameWithoutCreationRestartsTheCount) {
     EXPECT_EQ(firstStop, quietFrame + CProfiler::WarningFrames);
 }
 
-} // namespace
+} // namespace system_update_test
 } // namespace hvn

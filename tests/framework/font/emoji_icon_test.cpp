@@ -15,7 +15,7 @@
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace emoji_icon_test {
 
 namespace fs = std::filesystem;
 
@@ -86,5 +86,5 @@ TEST_F(EmojiIconImages, IconImageFramesTheGlyphAndIsEmptyForMissingCodes) {
     EXPECT_TRUE(Icon::CreateMSDFImage(U'H', 0).isEmpty());
 }
 
-} // namespace
+} // namespace emoji_icon_test
 } // namespace hvn

@@ -6,7 +6,7 @@
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace font_atlas_test {
 
 class FontAtlas : public test::FontEngine {
 protected:
@@ -152,5 +152,5 @@ TEST_F(FontAtlas, OutlinesInPixelsWithYDown) {
     EXPECT_TRUE(fonts().getOutlineGlyph(0, U'I').empty());
 }
 
-} // namespace
+} // namespace font_atlas_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace font_engine_test {
 
 namespace fs = std::filesystem;
 
@@ -102,5 +102,5 @@ TEST_F(FontEngineStart, FontFromAFileAndFromAnEmbeddedPath) {
     EXPECT_EQ(cached.familyName(), Font(18, Typeface::Medium).familyName());
 }
 
-} // namespace
+} // namespace font_engine_test
 } // namespace hvn

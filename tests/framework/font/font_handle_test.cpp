@@ -5,7 +5,7 @@
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace font_handle_test {
 
 class FontHandle : public test::FontEngine {};
 
@@ -57,5 +57,5 @@ TEST_F(FontHandle, PlacementFormsMoveTheLineTopLeft) {
     EXPECT_EQ(text.overwriteAt(image, Point(60, 60)).pos(), Vec2(int32(60 - w * 0.5), int32(60 - h * 0.5)));
 }
 
-} // namespace
+} // namespace font_handle_test
 } // namespace hvn

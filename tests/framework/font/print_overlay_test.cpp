@@ -8,7 +8,7 @@
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace print_overlay_test {
 
 class PrintOverlay : public test::FontEngine {
 protected:
@@ -141,5 +141,5 @@ TEST_F(PrintOverlay, GuiFontAndColourPicker) {
     EXPECT_EQ(gui.getColorPickerTexture().id(), wheel.id());
 }
 
-} // namespace
+} // namespace print_overlay_test
 } // namespace hvn

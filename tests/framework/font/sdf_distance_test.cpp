@@ -15,7 +15,7 @@
 #include "tests/framework/font/sdf_font_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace sdf_distance_test {
 
 struct Flattened {
     std::vector<std::vector<Vec2>> rings;  // shape units
@@ -155,5 +155,5 @@ TEST(MsdfShapeBounds, CurvesAtTheirExtremes) {
     EXPECT_NEAR(r, 2.161895, 1e-6);
 }
 
-} // namespace
+} // namespace sdf_distance_test
 } // namespace hvn

@@ -8,7 +8,7 @@
 #include "tests/framework/font/sdf_font_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace sdf_font_test {
 
 class SDFFonts : public test::SDFFontEngine {
 protected:
@@ -180,5 +180,5 @@ TEST_F(SDFFonts, GlyphListKeepsPositionsAndTabWidth) {
     EXPECT_EQ(glyphs[1].texture.size, Float2(0, 0));
 }
 
-} // namespace
+} // namespace sdf_font_test
 } // namespace hvn

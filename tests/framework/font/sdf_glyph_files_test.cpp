@@ -12,7 +12,7 @@
 #include "tests/framework/font/sdf_font_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace sdf_glyph_files_test {
 
 class SDFGlyphFilesTest : public test::SDFFontEngine {
 protected:
@@ -170,5 +170,5 @@ TEST_F(SDFGlyphFilesTest, FontWithoutGlyphsIsNotSaved) {
     EXPECT_FALSE(std::filesystem::exists(Unicode::ToUTF8(m_json)));
 }
 
-} // namespace
+} // namespace sdf_glyph_files_test
 } // namespace hvn

@@ -10,7 +10,7 @@
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace text_layout_test {
 
 class TextLayout : public test::FontEngine {
 protected:
@@ -205,5 +205,5 @@ TEST_F(TextLayout, DrawnTextMatchesTextPaintedFromTheFace) {
     }
 }
 
-} // namespace
+} // namespace text_layout_test
 } // namespace hvn

@@ -10,7 +10,7 @@
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace d3d11_sprite_batch_test {
 
 using Type = Renderer2DCommandType;
 
@@ -189,5 +189,5 @@ TEST_F(SpriteBatchUpload, AFailedMapIsReportedAndStillAdvances) {
     EXPECT_TRUE(frame(10).uploaded);
 }
 
-} // namespace
+} // namespace d3d11_sprite_batch_test
 } // namespace hvn

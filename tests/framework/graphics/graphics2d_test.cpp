@@ -9,7 +9,7 @@
 #include "tests/framework/graphics/texture_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace graphics2d_test {
 
 class Graphics2DTest : public test::TextureEngine {
 protected:
@@ -210,5 +210,5 @@ TEST_F(Graphics2DTest, RenderTargetScopeHoldsTheSavedTextureUntilItEnds) {
     EXPECT_EQ(textures().getObject(id), nullptr);
 }
 
-} // namespace
+} // namespace graphics2d_test
 } // namespace hvn

@@ -12,7 +12,7 @@
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
-namespace {
+namespace pixel_shader_test {
 
 FilePath Data(const char* name) { return Unicode::FromUTF8(test::DataPath(name)); }
 
@@ -112,5 +112,5 @@ TEST_F(PixelShaderTest, GaussianBlurDrawsThroughTheEngineBlurIntoTheTarget) {
     EXPECT_EQ(Graphics2D::GetBlendState(), BlendState());
 }
 
-}  // namespace
+} // namespace pixel_shader_test
 }  // namespace hvn

@@ -11,7 +11,7 @@
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace present_test {
 
 TEST(PresentTest, SteadyFramesWaitForNoProcessThreadCall) {
     sys::d3d11::test::UseHeadlessGL();
@@ -40,5 +40,5 @@ TEST(PresentTest, SteadyFramesWaitForNoProcessThreadCall) {
     sys::win::DestroyWindow(window);
 }
 
-} // namespace
+} // namespace present_test
 } // namespace hvn

@@ -12,7 +12,7 @@
 #include "tools/demogame/demo_game.hpp"
 
 namespace hvn {
-namespace {
+namespace qd_texture_bank_test {
 
 class QDTextureBanks : public test::TextureEngine {
 protected:
@@ -84,5 +84,5 @@ TEST_F(QDTextureBanks, TheLastReleaseFreesTheTexture) {
     EXPECT_EQ(textures().getObject(id), nullptr);
 }
 
-}  // namespace
+} // namespace qd_texture_bank_test
 }  // namespace hvn

@@ -5,7 +5,7 @@
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace render_state_cache_test {
 
 namespace d3d = sys::d3d11;
 using RenderStateCache = d3d::test::D3D11Fixture;
@@ -67,15 +67,15 @@ TEST(SamplerDescription, AnisotropyAboveOneTurnsLinearIntoAnisotropic) {
     EXPECT_EQ(ToSamplerDesc(SamplerState(9)).addressU, d3d::TextureAddressMode::Border);
 }
 
-} // namespace
+} // namespace render_state_cache_test
 } // namespace hvn
 
 namespace hvn {
-namespace {
+namespace render_state_cache_test {
 
-using ConstantBuffer = sys::d3d11::test::D3D11Fixture;
+using ConstantBufferUpdate = sys::d3d11::test::D3D11Fixture;
 
-TEST_F(ConstantBuffer, UpdatesCopyNoMoreThanTheBufferHolds) {
+TEST_F(ConstantBufferUpdate, UpdatesCopyNoMoreThanTheBufferHolds) {
     detail::ConstantBufferDetail buffer(32, &device());
     const auto* slot = buffer.getBufferPtr();
     ASSERT_NE(*slot, nullptr);
@@ -94,5 +94,5 @@ TEST_F(ConstantBuffer, UpdatesCopyNoMoreThanTheBufferHolds) {
     EXPECT_FALSE(noEngine.update(fits.data(), 16));
 }
 
-} // namespace
+} // namespace render_state_cache_test
 } // namespace hvn

@@ -5,7 +5,7 @@
 #include "framework/graphics/render_state.hpp"
 
 namespace hvn {
-namespace {
+namespace render_state_test {
 
 TEST(RenderState, BlendPresetsUnpackToTheirFactors) {
     struct Case {
@@ -83,5 +83,5 @@ TEST(RenderState, SamplerEqualityCoversTheBorderColour) {
     EXPECT_FALSE(a == b);
 }
 
-} // namespace
+} // namespace render_state_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 #include "framework/graphics/renderer2d_commands.hpp"
 
 namespace hvn {
-namespace {
+namespace renderer2d_commands_test {
 
 using Type = Renderer2DCommandType;
 
@@ -273,5 +273,5 @@ TEST(Renderer2DCommands, TransformsCombineLocalThenCamera) {
     EXPECT_NEAR(c.getMaxScaling(), 3, 1e-5);
 }
 
-} // namespace
+} // namespace renderer2d_commands_test
 } // namespace hvn

@@ -5,7 +5,7 @@
 #include <functional>
 
 namespace hvn {
-namespace {
+namespace renderer2d_recording_test {
 
 using Floats = std::vector<float>;
 
@@ -87,5 +87,5 @@ TEST(RecordingRenderer2D, FlushKeepsOneFrame) {
     EXPECT_EQ(renderer.flushCount(), 3u);
 }
 
-} // namespace
+} // namespace renderer2d_recording_test
 } // namespace hvn

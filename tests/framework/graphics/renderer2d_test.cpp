@@ -19,7 +19,7 @@
 #include "tests/framework/graphics/renderer2d_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace renderer2d_test {
 
 using sys::d3d11::test::Near;
 using test::Rgba;
@@ -410,5 +410,5 @@ TEST_F(Renderer2DTest, StartUpDrewWithEveryEngineShader) {
     EXPECT_TRUE(initialized);
 }
 
-} // namespace
+} // namespace renderer2d_test
 } // namespace hvn

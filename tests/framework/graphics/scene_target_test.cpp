@@ -11,7 +11,7 @@
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace scene_target_test {
 
 using sys::d3d11::test::Near;
 using sys::d3d11::test::ReadBack;
@@ -132,5 +132,5 @@ TEST(D3D11Names, VendorsLevelsAndGLVersions) {
     EXPECT_EQ(FeatureLevelFromGL(4, 5), D3DFeatureLevel::Level_11_0);
 }
 
-} // namespace
+} // namespace scene_target_test
 } // namespace hvn

@@ -20,7 +20,7 @@
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace screen_capture_test {
 
 constexpr Point kWindowSize{1280, 720};
 constexpr Point kSceneSize{640, 480};
@@ -120,5 +120,5 @@ TEST(ScreenCaptureFailure, AFrameThatWasNotReadBackSavesNothingAndSaysSo) {
     EXPECT_FALSE(capture.hasNewFrame());
 }
 
-}  // namespace
+} // namespace screen_capture_test
 }  // namespace hvn

@@ -10,7 +10,7 @@
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
-namespace {
+namespace shader_test {
 
 using test::ContainsInOrder;
 
@@ -87,5 +87,5 @@ TEST_F(ShaderSubsystem, HlslAndBytecodeFilesMakeShadersThatBindAndRelease) {
     EXPECT_TRUE(m_shaders.getBinaryPS(0).empty());
 }
 
-} // namespace
+} // namespace shader_test
 } // namespace hvn

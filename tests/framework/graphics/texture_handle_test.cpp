@@ -10,7 +10,7 @@
 #include "tests/framework/graphics/texture_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace texture_handle_test {
 
 using Args = std::vector<float>;
 
@@ -141,5 +141,5 @@ TEST_F(TextureHandle, RenderTexturesClearAndReadBack) {
     EXPECT_EQ(image[0][0], Color(0, 0, 255, 255));
 }
 
-}  // namespace
+} // namespace texture_handle_test
 }  // namespace hvn

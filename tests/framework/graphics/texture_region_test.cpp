@@ -11,7 +11,7 @@
 #include "tests/framework/graphics/texture_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace texture_region_test {
 
 using Args = std::vector<float>;
 
@@ -125,5 +125,5 @@ TEST_F(TextureRegionTest, RoundedRectVertexCountsFollowTheRadiusAndScale) {
     EXPECT_EQ(mesh.vertices[0].tex, Float2(0.8f, 0));
 }
 
-}  // namespace
+} // namespace texture_region_test
 }  // namespace hvn

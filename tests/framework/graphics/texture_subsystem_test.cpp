@@ -10,7 +10,7 @@
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace texture_subsystem_test {
 
 using sys::d3d11::test::Rgba;
 
@@ -235,5 +235,5 @@ TEST_F(TextureSubsystem, GridTargetsReadBackTheirValuesAndRefuseOtherDestination
     EXPECT_TRUE(notRead.isEmpty());
 }
 
-}  // namespace
+} // namespace texture_subsystem_test
 }  // namespace hvn

@@ -9,7 +9,7 @@
 #include "tests/framework/graphics/vertex_sink.hpp"
 
 namespace hvn {
-namespace {
+namespace vertex2d_builder_lines_test {
 
 using namespace Vertex2DBuilder;
 using test::ExpectNear;
@@ -270,5 +270,5 @@ TEST(LineStrings, RefusedRoomWritesNothing) {
     EXPECT_EQ(sink.calls, 4);
 }
 
-} // namespace
+} // namespace vertex2d_builder_lines_test
 } // namespace hvn

@@ -7,7 +7,7 @@
 #include "tests/framework/graphics/vertex_sink.hpp"
 
 namespace hvn {
-namespace {
+namespace vertex2d_builder_shapes_test {
 
 using namespace Vertex2DBuilder;
 using test::ExpectNear;
@@ -322,5 +322,5 @@ TEST(BuildShapes, RefusedRoomWritesNothingAndReturnsZero) {
     EXPECT_EQ(sink.calls, 12);
 }
 
-} // namespace
+} // namespace vertex2d_builder_shapes_test
 } // namespace hvn

@@ -7,7 +7,7 @@
 #include "framework/math/polynomial.hpp"
 
 namespace hvn {
-namespace {
+namespace bezier_ellipse_test {
 
 using detail::Polynomial;
 
@@ -141,5 +141,5 @@ TEST(BezierEllipse, RandomCurvesMatchSampledCrossings) {
     }
 }
 
-} // namespace
+} // namespace bezier_ellipse_test
 } // namespace hvn

@@ -6,7 +6,7 @@
 #include "framework/math/ellipse.hpp"
 
 namespace hvn {
-namespace {
+namespace circle_test {
 
 constexpr double Pi = std::numbers::pi;
 
@@ -85,5 +85,5 @@ TEST(EllipseGeometry, MeasuresAndTransforms) {
     EXPECT_EQ(Ellipse(e).setCenter(Vec2(0, 0)), Ellipse(0, 0, 4, 3));
 }
 
-} // namespace
+} // namespace circle_test
 } // namespace hvn

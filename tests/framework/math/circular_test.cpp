@@ -5,7 +5,7 @@
 #include "framework/math/circular.hpp"
 
 namespace hvn {
-namespace {
+namespace circular_test {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -73,5 +73,5 @@ TEST(OffsetCircular, TargetCentreAndMoves) {
     ExpectNear(p, Vec2(0, 4));
 }
 
-} // namespace
+} // namespace circular_test
 } // namespace hvn

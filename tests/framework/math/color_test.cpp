@@ -7,7 +7,7 @@
 #include "framework/math/palette.hpp"
 
 namespace hvn {
-namespace {
+namespace color_test {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -166,5 +166,5 @@ TEST(PaletteColors, CssValuesAndDefaultBackground) {
     EXPECT_EQ(Palette::DefaultBackground, Color(11, 22, 33, 255));
 }
 
-} // namespace
+} // namespace color_test
 } // namespace hvn

@@ -10,7 +10,7 @@
 #include "framework/math/periodic.hpp"
 
 namespace hvn {
-namespace {
+namespace easing_test {
 
 struct CurveRow {
     const char* name;
@@ -127,5 +127,5 @@ TEST(Periodic, NegativeTimesAndZeroPeriods) {
     }
 }
 
-} // namespace
+} // namespace easing_test
 } // namespace hvn

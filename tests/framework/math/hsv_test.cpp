@@ -6,7 +6,7 @@
 #include "framework/math/hsv.hpp"
 
 namespace hvn {
-namespace {
+namespace hsv_test {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -99,5 +99,5 @@ TEST(HsvArithmetic, SumsClampSaturationAndValueButNotHue) {
     EXPECT_EQ(HSV(1, 0.5, 0.25, 1).hash(), ColorF(1, 0.5, 0.25, 1).hash());
 }
 
-} // namespace
+} // namespace hsv_test
 } // namespace hvn

@@ -3,7 +3,7 @@
 #include "framework/math/intersect.hpp"
 
 namespace hvn {
-namespace {
+namespace intersect_test {
 
 TEST(IntersectEdgeRules, PointsAgainstRectangles) {
     const RectF r(0, 0, 10, 10);
@@ -205,5 +205,5 @@ TEST(Contains, ShapesInRectangles) {
     EXPECT_FALSE(Rect(0, 0, 10, 10).contains(LineString{{1, 1}, {10, 9}}));
 }
 
-} // namespace
+} // namespace intersect_test
 } // namespace hvn

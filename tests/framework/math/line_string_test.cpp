@@ -3,7 +3,7 @@
 #include "framework/math/line_string.hpp"
 
 namespace hvn {
-namespace {
+namespace line_string_test {
 
 TEST(LineStringSequence, ArrayOperations) {
     LineString ls;
@@ -73,5 +73,5 @@ TEST(LineStringSpline, CatmullRomValues) {
     EXPECT_EQ(ls.catmullRomClosed(0), LineString({{0, 0}, {1, 0}, {2, 0}, {0, 0}}));
 }
 
-} // namespace
+} // namespace line_string_test
 } // namespace hvn

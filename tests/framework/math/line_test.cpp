@@ -6,7 +6,7 @@
 #include "framework/math/line.hpp"
 
 namespace hvn {
-namespace {
+namespace line_test {
 
 static_assert(std::is_trivially_copyable_v<Line> && sizeof(Line) == 32);
 
@@ -118,5 +118,5 @@ TEST(LineGeometry, IntersectsAt) {
     }
 }
 
-} // namespace
+} // namespace line_test
 } // namespace hvn

@@ -7,7 +7,7 @@
 #include "framework/math/mat3x2.hpp"
 
 namespace hvn {
-namespace {
+namespace mat3x2_test {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -103,5 +103,5 @@ TEST(Mat3x2Inverse, UndoesTheTransformAndDoesNotFailWhenSingular) {
     EXPECT_FALSE(std::isfinite(singular._22));
 }
 
-} // namespace
+} // namespace mat3x2_test
 } // namespace hvn

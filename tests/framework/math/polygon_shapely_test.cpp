@@ -14,7 +14,7 @@
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
-namespace {
+namespace polygon_shapely_test {
 
 struct BufferCase {
     std::string kind;
@@ -229,5 +229,5 @@ TEST(PolygonShapely, LineBuffersMatchShapelysArea) {
     }
 }
 
-} // namespace
+} // namespace polygon_shapely_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 #include "tests/framework/math/recording_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace polygon_test {
 
 const Array<Vec2> Square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 // 2 x 2, in the middle, wound the other way.
@@ -306,5 +306,5 @@ TEST_F(PolygonDraw, HandsTheStoredBuffers) {
     EXPECT_TRUE(renderer().pending()[0].indices.empty());
 }
 
-} // namespace
+} // namespace polygon_test
 } // namespace hvn

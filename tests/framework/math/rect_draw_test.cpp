@@ -9,7 +9,7 @@
 #include "tests/framework/math/recording_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace rect_draw_test {
 
 using RectDraw = RecordingEngine;
 
@@ -86,5 +86,5 @@ TEST_F(RectDraw, RoundedOutlineFollowsTheRenderersScale) {
     EXPECT_EQ(scaled, detail::RoundedRectOutline(rect, 10, 10, 10, 10, 10));
 }
 
-} // namespace
+} // namespace rect_draw_test
 } // namespace hvn

@@ -10,7 +10,7 @@
 #include "framework/math/round_rect.hpp"
 
 namespace hvn {
-namespace {
+namespace rect_test {
 
 constexpr int32 kMin = std::numeric_limits<int32>::min();
 constexpr int32 kMax = std::numeric_limits<int32>::max();
@@ -149,5 +149,5 @@ TEST(RectShapes, RotatedCorners) {
     EXPECT_EQ(Rect(1, 2, 3, 4).rotatedAt(7, 7, 0), Quad(1, 2, 4, 2, 4, 6, 1, 6));
 }
 
-} // namespace
+} // namespace rect_test
 } // namespace hvn

@@ -6,7 +6,7 @@
 #include "tests/framework/math/recording_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace round_rect_test {
 
 constexpr double Pi = std::numbers::pi;
 
@@ -91,5 +91,5 @@ TEST_F(RoundRectScale, OutlineFollowsTheRenderersScale) {
     EXPECT_EQ(detail::RoundRectOutline(rr, 0).size(), 4u * 26u);
 }
 
-} // namespace
+} // namespace round_rect_test
 } // namespace hvn

@@ -8,7 +8,7 @@
 #include "framework/math/rounded_rect_outline.hpp"
 
 namespace hvn::detail {
-namespace {
+namespace rounded_rect_outline_test {
 
 TEST(CornerQuality, PointsPerQuarterArc) {
     const struct {
@@ -95,5 +95,5 @@ TEST(RoundedRectOutline, IntegerRectangleIsWidened) {
     EXPECT_EQ(RoundedRectOutline(Rect(1, 2, 3, 4), 0, 0, 0, 0, 1), (Array<Vec2>{{1, 2}, {4, 2}, {4, 6}, {1, 6}}));
 }
 
-} // namespace
+} // namespace rounded_rect_outline_test
 } // namespace hvn::detail

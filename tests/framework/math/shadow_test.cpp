@@ -5,7 +5,7 @@
 #include "tests/framework/math/recording_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace shadow_test {
 
 using detail::CircleShadowMesh;
 using detail::RectShadowMesh;
@@ -99,5 +99,5 @@ TEST_F(ShadowDraw, OneTexturedMeshPerShadow) {
     EXPECT_EQ(renderer().pending()[0].args[0], -1.0f);
 }
 
-} // namespace
+} // namespace shadow_test
 } // namespace hvn

@@ -11,7 +11,7 @@
 #include "tests/framework/math/recording_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace shape2d_test {
 
 void ExpectNear(const Float2& actual, double x, double y, double tolerance = 1e-4) {
     EXPECT_NEAR(actual.x, x, tolerance);
@@ -154,5 +154,5 @@ TEST_F(ShapePolygons, Shape2DDrawing) {
     EXPECT_TRUE(calls[2].indices.empty());
 }
 
-} // namespace
+} // namespace shape2d_test
 } // namespace hvn

@@ -13,7 +13,7 @@
 #include "tests/framework/math/recording_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace shape_draw_test {
 
 using ShapeDraw = RecordingEngine;
 
@@ -224,5 +224,5 @@ TEST_F(ShapeDraw, MembersReturnTheShapeItself) {
     EXPECT_EQ(renderer().pending().size(), 8u);
 }
 
-} // namespace
+} // namespace shape_draw_test
 } // namespace hvn

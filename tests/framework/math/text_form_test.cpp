@@ -14,7 +14,7 @@
 #include "framework/math/triangle.hpp"
 
 namespace hvn {
-namespace {
+namespace text_form_test {
 
 template <class T>
 String Text(const T& value, int32 decimalPlaces = 5) {
@@ -74,5 +74,5 @@ TEST(MathTextForm, AppendsToExistingText) {
     EXPECT_EQ(data.text, U"p=(1, 2)(3, 4)");
 }
 
-} // namespace
+} // namespace text_form_test
 } // namespace hvn

@@ -8,7 +8,7 @@
 #include "framework/math/triangle.hpp"
 
 namespace hvn {
-namespace {
+namespace triangle_quad_test {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double Sqrt3 = 1.7320508075688772;
@@ -117,5 +117,5 @@ TEST(QuadGeometry, RotatedAt) {
     ExpectNear(about.p3, {10, 0});
 }
 
-} // namespace
+} // namespace triangle_quad_test
 } // namespace hvn

@@ -10,7 +10,7 @@
 #include "framework/math/vector4d.hpp"
 
 namespace hvn {
-namespace {
+namespace vector_test {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -225,5 +225,5 @@ TEST(VectorClamp, KeepsEachAxisInsideTheClosedRectangle) {
     EXPECT_EQ(Vec2(2, 1).clamped(RectF(3, 0, -2, 4)), Vec2(3, 1));
 }
 
-} // namespace
+} // namespace vector_test
 } // namespace hvn

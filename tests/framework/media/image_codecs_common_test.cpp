@@ -13,7 +13,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_codecs_common_test {
 
 struct Codec {
     const char* extension;
@@ -41,14 +41,14 @@ TEST(ImageCodecs, EncodersReportEveryFailure) {
         // A full disk at any point: at the start, inside the header, half-way, one byte short.
         for (const int64 capacity : {int64{0}, int64{5}, static_cast<int64>(full / 2), static_cast<int64>(full - 1)}) {
             SCOPED_TRACE(capacity);
-            test::LogCapture log;
+            test::LogLines log;
             test::FailingWriter writer(capacity);
             EXPECT_FALSE(c.codec.encode(image, writer));
             EXPECT_EQ(log.lines(LogKind::Fail).size(), 1u);
         }
         BinaryWriter closed;
         EXPECT_FALSE(c.codec.encode(image, closed));
-        test::LogCapture log;
+        test::LogLines log;
         MemoryWriter writer;
         EXPECT_FALSE(c.codec.encode(Image(), writer));
         EXPECT_EQ(writer.size(), 0);
@@ -83,5 +83,5 @@ TEST(ImageCodecs, EmptyAndTinyDataAreRejected) {
     }
 }
 
-} // namespace
+} // namespace image_codecs_common_test
 } // namespace hvn

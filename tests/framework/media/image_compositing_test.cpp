@@ -11,7 +11,7 @@
 #include "framework/media/image.hpp"
 
 namespace hvn {
-namespace {
+namespace image_compositing_test {
 
 using detail::CompositePath;
 
@@ -165,5 +165,5 @@ TEST(ImageCompositing, MembersUseAPathWithoutAnEngine) {
     EXPECT_EQ(dst[0][0], Color(10, 20, 30, 0));
 }
 
-} // namespace
+} // namespace image_compositing_test
 } // namespace hvn

@@ -13,7 +13,7 @@
 #include "framework/media/image_gray_mat.hpp"
 
 namespace hvn {
-namespace {
+namespace image_filters_test {
 
 Image RandomImage(int32 w, int32 h, uint32 seed, int32 levels = 256) {
     std::mt19937 rng(seed);
@@ -210,5 +210,5 @@ TEST(ImageFilters, GreyMatrixOfAnEmptyImageIsLeftAlone) {
     EXPECT_EQ(cv::countNonZero(grey != 77), 0);
 }
 
-} // namespace
+} // namespace image_filters_test
 } // namespace hvn

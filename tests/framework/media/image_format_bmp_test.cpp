@@ -5,7 +5,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_format_bmp_test {
 
 using test::Bytes;
 
@@ -204,7 +204,7 @@ TEST(ImageFormatBMP, RejectsBadFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::LogCapture log;
+        test::LogLines log;
         EXPECT_TRUE(test::Decode(Bmp, c.file).isEmpty());
         EXPECT_EQ(log.lines(LogKind::Fail), (Array<String>{c.message}));
     }
@@ -237,7 +237,7 @@ TEST(ImageFormatBMP, EncoderReportsFailures) {
     const Image image = test::Pattern(9, 9);
     for (const int64 capacity : {0, 53, 54, 54 + 28, 54 + 28 * 9 - 1}) {
         SCOPED_TRACE(capacity);
-        test::LogCapture log;
+        test::LogLines log;
         test::FailingWriter full(capacity);
         EXPECT_FALSE(Bmp.encode(image, full));
         EXPECT_EQ(log.lines(LogKind::Fail), (Array<String>{U"❌ ImageFormat_BMP::encode(): writing failed"}));
@@ -245,7 +245,7 @@ TEST(ImageFormatBMP, EncoderReportsFailures) {
     test::FailingWriter roomy(54 + 28 * 9);
     EXPECT_TRUE(Bmp.encode(image, roomy));
 
-    test::LogCapture log;
+    test::LogLines log;
     MemoryWriter memory;
     EXPECT_FALSE(Bmp.encode(Image(), memory));
     EXPECT_EQ(memory.size(), 0);
@@ -254,5 +254,5 @@ TEST(ImageFormatBMP, EncoderReportsFailures) {
     EXPECT_FALSE(Bmp.encode(image, closed));
 }
 
-} // namespace
+} // namespace image_format_bmp_test
 } // namespace hvn

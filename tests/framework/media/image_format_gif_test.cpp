@@ -9,7 +9,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_format_gif_test {
 
 using test::Bytes;
 
@@ -207,5 +207,5 @@ TEST(ImageFormatGIF, RejectsBrokenFiles) {
     test::ExpectRejected(Gif, tall.build(), "ImageFormat_GIF::decode()", "Image size (2x9000) not supported");
 }
 
-} // namespace
+} // namespace image_format_gif_test
 } // namespace hvn

@@ -8,7 +8,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_format_jpeg_test {
 
 using test::Bytes;
 
@@ -160,5 +160,5 @@ TEST(ImageFormatJPEG, WarningsKeepWhatWasDecoded) {
     EXPECT_EQ(top[63][47].a, 255);
 }
 
-} // namespace
+} // namespace image_format_jpeg_test
 } // namespace hvn

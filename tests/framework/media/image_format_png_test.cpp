@@ -7,7 +7,7 @@
 #include "png_writer.hpp"
 
 namespace hvn {
-namespace {
+namespace image_format_png_test {
 
 using test::Bytes;
 using test::PngSpec;
@@ -153,7 +153,7 @@ TEST(ImageFormatPNG, SizeLimit) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         PngSpec spec = Spec(c.width, c.height, 8, PNG_COLOR_TYPE_GRAY, {});
         spec.rows.assign(c.height, std::vector<uint8>(c.width, 0x33));
-        test::LogCapture log;
+        test::LogLines log;
         const Image image = test::Decode(Png, test::WritePng(spec));
         if (c.fail) {
             EXPECT_TRUE(image.isEmpty());
@@ -165,7 +165,7 @@ TEST(ImageFormatPNG, SizeLimit) {
     }
 
     // Beyond libpng's own default limit of one million the same line is written.
-    test::LogCapture log;
+    test::LogLines log;
     const Bytes huge = WithClaimedSize(test::Encode(Png, test::Pattern(2, 2)), 2'000'000, 3);
     EXPECT_TRUE(test::Decode(Png, huge).isEmpty());
     EXPECT_EQ(log.lines(LogKind::Fail),
@@ -202,7 +202,7 @@ TEST(ImageFormatPNG, RejectsBrokenFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::LogCapture log;
+        test::LogLines log;
         EXPECT_TRUE(test::Decode(Png, c.file).isEmpty());
         const Array<String> lines = log.lines(LogKind::Fail);
         ASSERT_EQ(lines.size(), 1u);
@@ -236,7 +236,7 @@ TEST(ImageFormatPNG, EncoderReportsFailures) {
     const std::size_t full = test::Encode(Png, image).size();
     for (const std::size_t capacity : {std::size_t{0}, std::size_t{8}, std::size_t{40}, full - 1}) {
         SCOPED_TRACE(capacity);
-        test::LogCapture log;
+        test::LogLines log;
         test::FailingWriter writer(static_cast<int64>(capacity));
         EXPECT_FALSE(Png.encode(image, writer));
         EXPECT_EQ(log.lines(LogKind::Fail), (Array<String>{U"❌ ImageFormat_PNG::encode(): writing failed"}));
@@ -244,7 +244,7 @@ TEST(ImageFormatPNG, EncoderReportsFailures) {
     test::FailingWriter roomy(static_cast<int64>(full));
     EXPECT_TRUE(Png.encode(image, roomy));
 
-    test::LogCapture log;
+    test::LogLines log;
     MemoryWriter memory;
     EXPECT_FALSE(Png.encode(Image(0, 5), memory));
     EXPECT_EQ(memory.size(), 0);
@@ -253,5 +253,5 @@ TEST(ImageFormatPNG, EncoderReportsFailures) {
     EXPECT_FALSE(Png.encode(image, closed));
 }
 
-} // namespace
+} // namespace image_format_png_test
 } // namespace hvn

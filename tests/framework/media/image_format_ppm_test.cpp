@@ -7,7 +7,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_format_ppm_test {
 
 using test::Bytes;
 
@@ -185,5 +185,5 @@ TEST(ImageFormatPPM, SizeFromTheHeader) {
     EXPECT_FALSE(Ppm.isHeader(ImageHeader{'P', '6', '\n'}));
 }
 
-} // namespace
+} // namespace image_format_ppm_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_format_test {
 
 using test::Bytes;
 
@@ -31,7 +31,7 @@ protected:
 };
 
 TEST(ImageFormatRegistryInit, LogsTheExtensionsInSearchOrder) {
-    test::LogCapture log;
+    test::LogLines log;
     {
         CImageFormat registry;
         registry.init();
@@ -76,7 +76,7 @@ TEST_F(ImageFormatRegistry, ExtensionDecidesOnlyWhenNoHeaderMatches) {
     EXPECT_EQ(m_registry.getFormatFromReader(reader, U"junk.png"), ImageFormat::PNG);
     EXPECT_EQ(m_registry.getFormatFromReader(reader, U"junk.dat"), ImageFormat::Unspecified);
     EXPECT_EQ(m_registry.getFormatFromReader(reader, U""), ImageFormat::Unspecified);
-    test::LogCapture log;
+    test::LogLines log;
     EXPECT_TRUE(m_registry.load(write("junk.png", junk)).isEmpty());
     EXPECT_EQ(log.lines(LogKind::Fail).size(), 1u);
 }
@@ -87,7 +87,7 @@ TEST_F(ImageFormatRegistry, FewerThanSixteenBytesAreNeverRecognised) {
     ByteArray reader = test::Reader(tiny);
     EXPECT_EQ(m_registry.getFormatFromReader(reader, U"tiny.png"), ImageFormat::Unspecified);
     EXPECT_EQ(m_registry.getSize(reader, U"tiny.png"), Point(0, 0));
-    test::LogCapture log;
+    test::LogLines log;
     EXPECT_TRUE(m_registry.load(write("tiny.png", tiny)).isEmpty());
     EXPECT_TRUE(log.lines(LogKind::Fail).empty()); // nothing was picked, so nothing decoded
 
@@ -173,5 +173,5 @@ TEST_F(ImageFormatRegistry, SaveFailsWhenTheFileCannotBeWritten) {
     EXPECT_FALSE(m_registry.save(m_image, ImageFormat::BMP, U"/dev/full"));
 }
 
-} // namespace
+} // namespace image_format_test
 } // namespace hvn

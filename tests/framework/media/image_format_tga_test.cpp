@@ -5,7 +5,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_format_tga_test {
 
 using test::Bytes;
 
@@ -88,5 +88,5 @@ TEST(ImageFormatTGA, RejectsWhatItCannotRead) {
                          "Image size (1x9000) not supported");
 }
 
-} // namespace
+} // namespace image_format_tga_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_format_webp_test {
 
 using test::Bytes;
 
@@ -100,5 +100,5 @@ TEST(ImageFormatWebP, RejectsBrokenFiles) {
     test::ExpectRejected(WebP, LibraryLossless(1, 9000), "ImageFormat_WebP::decode()", "Image size (1x9000) not supported");
 }
 
-} // namespace
+} // namespace image_format_webp_test
 } // namespace hvn

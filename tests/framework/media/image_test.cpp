@@ -9,7 +9,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace image_test {
 
 constexpr Color Clear{0, 0, 0, 0};
 constexpr Color Red{255, 0, 0, 255};
@@ -240,11 +240,11 @@ TEST(Image, Clipped) {
     EXPECT_EQ(Image(0, 5).clipped(0, 0, 2, 2).asArray(), Image(2, 2).asArray());
 }
 
-} // namespace
+} // namespace image_test
 } // namespace hvn
 
 namespace hvn {
-namespace {
+namespace image_test {
 
 // The members that go through the engine's image-format registry.
 class ImageFiles : public testing::Test {
@@ -289,7 +289,7 @@ TEST_F(ImageFiles, SavingAnEmptyImageFails) {
          U"Image::savePNG(): Image is empty"},
     };
     for (const auto& c : cases) {
-        test::LogCapture log;
+        test::LogLines log;
         EXPECT_FALSE(c.save(Image(0, 5), path("empty.png")));
         EXPECT_EQ(log.lines(), (Array<String>{c.message}));
         EXPECT_FALSE(std::filesystem::exists(m_dir / "empty.png"));
@@ -334,5 +334,5 @@ TEST(ImageWithoutEngine, FileMembersFailCleanly) {
     EXPECT_FALSE(test::Pattern(2, 2).save(U"/tmp/never_written.png"));
 }
 
-} // namespace
+} // namespace image_test
 } // namespace hvn

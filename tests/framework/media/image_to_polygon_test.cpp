@@ -13,7 +13,7 @@
 #include "framework/media/image_mask.hpp"
 
 namespace hvn {
-namespace {
+namespace image_to_polygon_test {
 
 // '#' opaque (alpha 255), '.' transparent.
 Image Picture(const std::vector<std::string>& rows) {
@@ -136,5 +136,5 @@ TEST(ImageToPolygon, ThresholdMasksAreTwiceTheSize) {
     EXPECT_EQ(cv::countNonZero(untouched != 9), 0);
 }
 
-} // namespace
+} // namespace image_to_polygon_test
 } // namespace hvn

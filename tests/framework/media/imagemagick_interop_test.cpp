@@ -13,7 +13,7 @@
 #include "media_test_support.hpp"
 
 namespace hvn {
-namespace {
+namespace imagemagick_interop_test {
 
 using test::Bytes;
 
@@ -190,5 +190,5 @@ TEST_F(ImageMagick, CodecsReadWhatItWrites) {
     }
 }
 
-} // namespace
+} // namespace imagemagick_interop_test
 } // namespace hvn

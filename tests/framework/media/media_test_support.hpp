@@ -88,7 +88,7 @@ inline Image Decode(const IImageFormat& codec, const Bytes& bytes) {
 // The codec gives the empty image for the bytes and logs exactly one fail line from `function`
 // ("ImageFormat_XXX::decode()").
 inline void ExpectRejected(const IImageFormat& codec, const Bytes& bytes, const std::string& function) {
-    LogCapture log;
+    LogLines log;
     EXPECT_TRUE(Decode(codec, bytes).isEmpty());
     const Array<String> lines = log.lines(LogKind::Fail);
     ASSERT_EQ(lines.size(), 1u);
@@ -99,7 +99,7 @@ inline void ExpectRejected(const IImageFormat& codec, const Bytes& bytes, const 
 // The same, for one reason: the fail line must be exactly "❌ function: reason".
 inline void ExpectRejected(const IImageFormat& codec, const Bytes& bytes, const std::string& function,
                            const std::string& reason) {
-    LogCapture log;
+    LogLines log;
     EXPECT_TRUE(Decode(codec, bytes).isEmpty());
     const Array<String> lines = log.lines(LogKind::Fail);
     ASSERT_EQ(lines.size(), 1u);

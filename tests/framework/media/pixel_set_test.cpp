@@ -9,7 +9,7 @@
 #include "framework/media/pixel_set.hpp"
 
 namespace hvn::detail {
-namespace {
+namespace pixel_set_test {
 
 // '#' for a recorded pixel; also checks that the list is ascending, unique and inside.
 std::vector<std::string> Mask(const Array<uint32>& indices, int32 w, int32 h) {
@@ -128,5 +128,5 @@ TEST(PixelSet, PolygonsBesideTheImage) {
     EXPECT_EQ(pieces, outline);
 }
 
-} // namespace
+} // namespace pixel_set_test
 } // namespace hvn::detail

@@ -9,7 +9,7 @@
 #include "framework/media/image.hpp"
 
 namespace hvn {
-namespace {
+namespace rect_paint_test {
 
 constexpr int32 Max = std::numeric_limits<int32>::max();
 constexpr int32 Min = std::numeric_limits<int32>::min();
@@ -156,5 +156,5 @@ TEST(RectPaint, MembersReturnTheRectangleItself) {
     EXPECT_EQ(&f.paintFrame(image, 1, 0, Ink), &f);
 }
 
-} // namespace
+} // namespace rect_paint_test
 } // namespace hvn

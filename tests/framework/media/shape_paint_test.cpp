@@ -20,7 +20,7 @@
 #include "framework/media/image.hpp"
 
 namespace hvn {
-namespace {
+namespace shape_paint_test {
 
 const Color Background(0, 0, 0, 0);
 const Color Ink(200, 100, 50, 255);
@@ -257,5 +257,5 @@ TEST(ShapePaint, EmptyImagesAndShapesAreIgnored) {
     EXPECT_EQ(Count(image), 0);
 }
 
-} // namespace
+} // namespace shape_paint_test
 } // namespace hvn

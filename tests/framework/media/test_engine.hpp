@@ -1,6 +1,6 @@
 #pragma once
 // An engine holder with only the logger and the image-format registry, for the media tests:
-// Image's file members reach the registry through it, and LogCapture reads what was logged.
+// Image's file members reach the registry through it, and LogLines reads what was logged.
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -50,9 +50,9 @@ private:
 };
 
 // Collects the log entries written during its lifetime. Runs its own engine when none runs.
-class LogCapture {
+class LogLines {
 public:
-    LogCapture() {
+    LogLines() {
         if (!HalvernEngine::instance) m_engine = std::make_unique<TestEngine>();
         sink().take();
     }

@@ -11,7 +11,7 @@
 #include "tests/framework/platform/window_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace clipboard_x11_test {
 
 using test::RunCommand;
 using test::WindowTest;
@@ -113,5 +113,5 @@ TEST_F(ClipboardX11Test, NoImagesOrFileListsOnThisClipboard) {
     EXPECT_TRUE(paths.empty());
 }
 
-} // namespace
+} // namespace clipboard_x11_test
 } // namespace hvn

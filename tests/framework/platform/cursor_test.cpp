@@ -14,22 +14,21 @@
 #include "sys/win/cursor.hpp"
 #include "sys/win/messages.hpp"
 #include "tests/framework/core/stub_window.hpp"
+#include "tests/framework/platform/fake_clock.hpp"
 
 namespace hvn {
-namespace {
+namespace cursor_test {
 
 namespace win = sys::win;
 
 // The clock of the cursor's history: moved on by the tests alone.
-uint64 g_nowMicrosec = 0;
-uint64 FakeClock() {
-    return g_nowMicrosec;
-}
+using test::FakeClock;
+using test::g_now;
 
 class CursorTest : public testing::Test {
 protected:
     CursorTest() {
-        g_nowMicrosec = 5'000'000;
+        g_now = 5'000'000;
         win::ClipCursor(nullptr, nullptr);
         win::SetCursor(win::SystemCursor::Arrow);
     }
@@ -217,7 +216,7 @@ TEST_F(CursorTest, StylesReachTheSystemCursor) {
 }
 
 TEST_F(CursorTest, HistoryKeepsTheLastSecond) {
-    const auto advance = [](uint64 millisec) { g_nowMicrosec += millisec * 1000; };
+    const auto advance = [](uint64 millisec) { g_now += millisec * 1000; };
     move(1, 1);
     frame(); // t = 5000 ms: the move
     advance(400);
@@ -248,5 +247,5 @@ TEST(CursorWithoutEngine, AnswersZero) {
     EXPECT_EQ(Cursor::GetCameraTransform(), Mat3x2::Identity());
 }
 
-} // namespace
+} // namespace cursor_test
 } // namespace hvn

@@ -11,7 +11,7 @@
 #include "tests/framework/platform/window_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace drag_drop_test {
 
 class DragDrop : public test::WindowTest {
 protected:
@@ -149,5 +149,5 @@ TEST(DropTarget, ADropOfAKindSwitchedOffAfterEntryIsRefused) {
     EXPECT_EQ(taken.pos, (Point{5, 6}));
 }
 
-} // namespace
+} // namespace drag_drop_test
 } // namespace hvn

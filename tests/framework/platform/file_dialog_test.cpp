@@ -18,7 +18,7 @@
 #include "tests/framework/platform/window_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace file_dialog_test {
 
 using test::RunCommand;
 
@@ -173,5 +173,5 @@ TEST_F(FileDialogX11Test, MainWindowKeepsWorkingAfterADialog) {
     EXPECT_TRUE(seen & UserAction::EscapeKeyDown);
 }
 
-} // namespace
+} // namespace file_dialog_test
 } // namespace hvn

@@ -11,20 +11,19 @@
 #include "sys/win/key_state.hpp"
 #include "sys/win/keymap.hpp"
 #include "sys/win/messages.hpp"
+#include "tests/framework/platform/fake_clock.hpp"
 
 namespace hvn {
-namespace {
+namespace input_test {
 
 namespace win = sys::win;
 
 // The clock the held times are measured on: moved on by the tests alone.
-uint64 g_now = 0;
-uint64 FakeClock() {
-    return g_now;
-}
+using test::FakeClock;
+using test::g_now;
 
 // One frame of the tests lasts 16 ms.
-constexpr uint64 FrameMicrosec = 16'000;
+using test::FrameMicrosec;
 Duration Frames(int count) {
     return Duration{static_cast<double>(FrameMicrosec * count) / 1'000'000.0};
 }
@@ -236,5 +235,5 @@ TEST_F(Input, GroupAnswersForAnyMember) {
     EXPECT_FALSE(group.up());
 }
 
-} // namespace
+} // namespace input_test
 } // namespace hvn

@@ -8,7 +8,7 @@
 #include "tests/framework/core/scratch_folder.hpp"
 
 namespace hvn {
-namespace {
+namespace object_detection_test {
 
 void FillEllipse(Image& image, int32 cx, int32 cy, int32 rx, int32 ry, uint8 grey) {
     for (int32 y = cy - ry; y <= cy + ry; ++y) {
@@ -120,5 +120,5 @@ TEST_F(ObjectDetection, InitKeepsWhatTheCacheHoldsAndLeavesNoPartialFile) {
     EXPECT_TRUE(m_detection.detectObjects(DrawFace(240, 240, 120, 125), HaarCascade::Eye, 3, Point{0, 0}, Point{0, 0}).empty());
 }
 
-} // namespace
+} // namespace object_detection_test
 } // namespace hvn

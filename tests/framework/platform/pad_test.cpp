@@ -14,13 +14,14 @@
 #include "framework/platform/gamepad.hpp"
 #include "framework/platform/xinput.hpp"
 #include "tests/framework/platform/virtual_pad.hpp"
+#include "tests/framework/platform/fake_clock.hpp"
 
 namespace hvn {
-namespace {
+namespace pad_test {
 
-uint64 g_now = 0;
-uint64 FakeClock() { return g_now; }
-constexpr uint64 FrameMicrosec = 16'000;
+using test::FakeClock;
+using test::g_now;
+using test::FrameMicrosec;
 
 class RecordingLogger final : public IHalvernLogger {
 public:
@@ -314,5 +315,5 @@ TEST_F(Pads, XInputWithoutTheLibraryStaysInert) {
     EXPECT_TRUE(pad->rumbles.empty());
 }
 
-} // namespace
+} // namespace pad_test
 } // namespace hvn

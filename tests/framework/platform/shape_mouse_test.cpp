@@ -20,7 +20,7 @@
 #include "tests/framework/core/stub_window.hpp"
 
 namespace hvn {
-namespace {
+namespace shape_mouse_test {
 
 namespace win = sys::win;
 
@@ -172,5 +172,5 @@ TEST_F(ShapeMouse, ButtonsCountOnlyOverTheShape) {
     EXPECT_TRUE((Rect{195, 195, 10, 10}.mouseOver()));
 }
 
-} // namespace
+} // namespace shape_mouse_test
 } // namespace hvn

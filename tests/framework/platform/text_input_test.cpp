@@ -22,15 +22,16 @@
 #include "sys/win/process_thread.hpp"
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
+#include "tests/framework/platform/fake_clock.hpp"
 
 namespace hvn {
-namespace {
+namespace text_input_test {
 
 namespace win = sys::win;
 
-uint64 g_now = 0;
-uint64 FakeClock() { return g_now; }
-constexpr uint64 FrameMicrosec = 16'000;
+using test::FakeClock;
+using test::g_now;
+using test::FrameMicrosec;
 constexpr uint8 VK_DELETE = 0x2E;
 
 // Keeps what the text input hands the print overlay, frame by frame.
@@ -306,5 +307,5 @@ TEST_F(TextInputX11Test, TypedKeysArriveAsCharacters) {
     EXPECT_EQ(typed, U"aZ\b\r");
 }
 
-} // namespace
+} // namespace text_input_test
 } // namespace hvn

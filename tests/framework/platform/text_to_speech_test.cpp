@@ -10,7 +10,7 @@
 #include "tests/framework/audio/audio_test_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace text_to_speech_test {
 
 // Index of the first frame louder than -40 dB; the size when none is.
 size_t FirstVoiced(const Wave& wave) {
@@ -150,5 +150,5 @@ TEST_F(SpokenAloud, SpeechPlaysPausesAndIsCutOffByTheNext) {
     EXPECT_FALSE(heard(4410));
 }
 
-} // namespace
+} // namespace text_to_speech_test
 } // namespace hvn

@@ -16,7 +16,7 @@
 #include "tests/framework/platform/window_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace window_test {
 
 namespace win = sys::win;
 using test::WindowTest;
@@ -269,5 +269,5 @@ TEST_F(WindowTest, SceneFunctions) {
     EXPECT_EQ(Window::ClientCenter(), Point(400, 300));
 }
 
-} // namespace
+} // namespace window_test
 } // namespace hvn

@@ -20,7 +20,7 @@
 #include "tests/framework/platform/x11_close_request.hpp"
 
 namespace hvn {
-namespace {
+namespace window_x11_test {
 
 using test::RunCommand;
 using test::WindowTest;
@@ -102,5 +102,5 @@ TEST_F(WindowX11Test, FullscreenCoversTheScreen) {
     EXPECT_NE(RunCommand("xdotool getwindowgeometry " + m_xid).find("Geometry: 800x600"), std::string::npos);
 }
 
-} // namespace
+} // namespace window_x11_test
 } // namespace hvn

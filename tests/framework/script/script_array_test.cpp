@@ -14,7 +14,7 @@
 using namespace AngelScript;
 
 namespace hvn {
-namespace {
+namespace script_array_test {
 
 class ScriptArrayTest : public testing::Test {
 protected:
@@ -302,5 +302,5 @@ TEST(ScriptArrayList, NativeCodeBuildsAnArrayFromAListBuffer) {
     array->Release();
 }
 
-} // namespace
+} // namespace script_array_test
 } // namespace hvn

@@ -44,7 +44,7 @@
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
-namespace {
+namespace script_cases_test {
 
 struct ScriptCase {
     std::string file;
@@ -241,5 +241,5 @@ std::string CaseName(const ::testing::TestParamInfo<ScriptCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ScriptCases, ::testing::ValuesIn(LoadCases()), CaseName);
 
-} // namespace
+} // namespace script_cases_test
 } // namespace hvn

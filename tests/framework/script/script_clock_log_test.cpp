@@ -7,11 +7,11 @@
 #include "tests/framework/script/script_runner.hpp"
 
 namespace hvn {
-namespace {
+namespace script_clock_log_test {
 
 // The clocks write their reading and unit, without a space, as app entries.
 TEST(ScriptClocks, LogAndPrintWriteTheReadingWithItsUnit) {
-    test::LogCapture capture;
+    test::LogLines capture;
     test::ScriptRunner runner;
     ASSERT_TRUE(runner.ready());
     ASSERT_TRUE(runner.build(U"void f() { MillisecClock m; m.log(); MicrosecClock u; u.print(); RDTSCClock c; c.log(); }"));
@@ -22,5 +22,5 @@ TEST(ScriptClocks, LogAndPrintWriteTheReadingWithItsUnit) {
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(std::regex_match(lines[i].toUTF8(), std::regex(patterns[i]))) << lines[i].toUTF8();
 }
 
-} // namespace
+} // namespace script_clock_log_test
 } // namespace hvn

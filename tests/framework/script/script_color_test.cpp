@@ -12,7 +12,7 @@
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {
-namespace {
+namespace script_color_test {
 
 class ScriptColor : public ::testing::Test {
 protected:
@@ -218,5 +218,5 @@ TEST_F(ScriptColor, HSVConstructorsConversionsAndOperators) {
     EXPECT_EQ(*static_cast<uint64*>(m_runner.global("a")), HSV(1, 2, 3, 4).hash());
 }
 
-} // namespace
+} // namespace script_color_test
 } // namespace hvn

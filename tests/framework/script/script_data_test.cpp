@@ -10,7 +10,7 @@
 using namespace AngelScript;
 
 namespace hvn {
-namespace {
+namespace script_data_test {
 
 constexpr char32_t Answer[] = U"int main() { return 42; }";
 
@@ -90,5 +90,5 @@ TEST_F(ScriptDataTest, WithoutAnEngineNothingIsBuilt) {
     EXPECT_EQ(script.getFunction(U"main"), nullptr);
 }
 
-} // namespace
+} // namespace script_data_test
 } // namespace hvn

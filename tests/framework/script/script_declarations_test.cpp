@@ -14,7 +14,7 @@
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
-namespace {
+namespace script_declarations_test {
 
 using namespace AngelScript;
 
@@ -118,5 +118,5 @@ TEST(ScriptDeclarations, MatchTheRecordedListAndInitLeavesNoMessage) {
     }
 }
 
-} // namespace
+} // namespace script_declarations_test
 } // namespace hvn

@@ -11,7 +11,7 @@
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
-namespace {
+namespace script_font_test {
 
 class ScriptFont : public test::FontEngine {
 protected:
@@ -110,5 +110,5 @@ String main() {
     EXPECT_FALSE(renderer().pending().empty());
 }
 
-} // namespace
+} // namespace script_font_test
 } // namespace hvn

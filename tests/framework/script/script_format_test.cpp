@@ -8,7 +8,7 @@
 #include "tests/framework/script/script_runner.hpp"
 
 namespace hvn {
-namespace {
+namespace script_format_test {
 
 TEST(ScriptFormat, TextsOfValues) {
     test::ScriptRunner runner;
@@ -60,5 +60,5 @@ TEST(ScriptFormat, ValueTypesUseTheirFormatter) {
     EXPECT_EQ(*static_cast<const String*>(runner.global("r")), U"((1, 0),(0, 1),(0, 0))");
 }
 
-} // namespace
+} // namespace script_format_test
 } // namespace hvn

@@ -13,7 +13,7 @@
 #include "tests/framework/script/script_test_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace script_frame_loop_test {
 
 using Lines = std::vector<std::string>;
 
@@ -171,5 +171,5 @@ void main() {
     EXPECT_EQ(test::g_printed, (Lines{"true 30", "false", "false"}));
 }
 
-} // namespace
+} // namespace script_frame_loop_test
 } // namespace hvn

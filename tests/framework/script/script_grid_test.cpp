@@ -10,7 +10,7 @@
 using namespace AngelScript;
 
 namespace hvn {
-namespace {
+namespace script_grid_test {
 
 class ScriptGridTest : public testing::Test {
 protected:
@@ -95,5 +95,5 @@ TEST_F(ScriptGridTest, FailedResizeKeepsTheGrid) {
     EXPECT_EQ(runner.value("int sum()"), 6);
 }
 
-} // namespace
+} // namespace script_grid_test
 } // namespace hvn

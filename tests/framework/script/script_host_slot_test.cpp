@@ -10,7 +10,7 @@
 using namespace AngelScript;
 
 namespace hvn {
-namespace {
+namespace script_host_slot_test {
 
 IHalvernScript& HostInSlot() {
     return *HalvernEngine::instance->getScript();
@@ -39,5 +39,5 @@ TEST(ScriptHostSlot, HostRunsAroundMain) {
     EXPECT_FALSE(HostInSlot().compiled(idInMain));
 }
 
-} // namespace
+} // namespace script_host_slot_test
 } // namespace hvn

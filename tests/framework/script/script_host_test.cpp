@@ -14,7 +14,7 @@
 using namespace AngelScript;
 
 namespace hvn {
-namespace {
+namespace script_host_test {
 
 using test::ContainsInOrder;
 using Lines = std::vector<std::string>;
@@ -278,5 +278,5 @@ TEST(ScriptHost, WithoutInitNothingIsBuilt) {
     host.shutdown();
 }
 
-} // namespace
+} // namespace script_host_test
 } // namespace hvn

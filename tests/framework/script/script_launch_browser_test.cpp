@@ -11,7 +11,7 @@
 #include "tests/framework/script/script_test_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace script_launch_browser_test {
 
 class ScriptLaunchBrowser : public testing::Test {
 protected:
@@ -47,5 +47,5 @@ TEST_F(ScriptLaunchBrowser, OtherSchemesAndFilesAreRefused) {
     EXPECT_FALSE(m_open.started());
 }
 
-} // namespace
+} // namespace script_launch_browser_test
 } // namespace hvn

@@ -14,7 +14,7 @@
 using namespace AngelScript;
 
 namespace hvn {
-namespace {
+namespace script_module_builder_test {
 
 const FilePath DataDir = FileSystem::FullPath(Unicode::Widen(test::DataPath("")));
 
@@ -193,5 +193,5 @@ TEST_F(ScriptModuleBuilderTest, MetadataIsRemovedAndMatched) {
     EXPECT_EQ(*nestedTags, (ScriptModuleBuilder::Metadata{"inner"}));
 }
 
-} // namespace
+} // namespace script_module_builder_test
 } // namespace hvn

@@ -8,7 +8,7 @@
 using namespace AngelScript;
 
 namespace hvn {
-namespace {
+namespace script_optional_test {
 
 constexpr char32_t Code[] =
     U"bool emptyForms() { Optional<int32> a(none); Optional<int32> b; Optional<int32> c = unspecified;\n"
@@ -91,5 +91,5 @@ TEST(ScriptOptional, ValueScriptsCannotChangeTheOptional) {
     EXPECT_EQ(runner.value("bool intact()"), 1);
 }
 
-} // namespace
+} // namespace script_optional_test
 } // namespace hvn

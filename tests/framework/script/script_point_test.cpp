@@ -8,7 +8,7 @@
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {
-namespace {
+namespace script_point_test {
 
 class ScriptPoint : public ::testing::Test {
 protected:
@@ -152,5 +152,5 @@ TEST_F(ScriptPoint, MouseTestsReachTheFramework) {
     }
 }
 
-} // namespace
+} // namespace script_point_test
 } // namespace hvn

@@ -14,7 +14,7 @@
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {
-namespace {
+namespace script_random_test {
 
 constexpr double TwoPi = 6.283185307179586;
 
@@ -216,5 +216,5 @@ int32 violations() {
     EXPECT_EQ(runner.value("int32 violations()"), 0);
 }
 
-} // namespace
+} // namespace script_random_test
 } // namespace hvn

@@ -12,7 +12,7 @@
 #include "tests/framework/script/script_test_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace script_scoped_state_test {
 
 // The cursor's transforms when the script called Snapshot().
 std::vector<std::pair<Mat3x2, Mat3x2>> g_cursor;
@@ -161,5 +161,5 @@ void main() {
     EXPECT_EQ(*m_engine.renderer().getViewport(), Rect(0, 0, 50, 50));
 }
 
-} // namespace
+} // namespace script_scoped_state_test
 } // namespace hvn

@@ -9,7 +9,7 @@
 using namespace AngelScript;
 
 namespace hvn {
-namespace {
+namespace script_string_test {
 
 class ScriptStringTest : public testing::Test {
 protected:
@@ -141,5 +141,5 @@ TEST(ScriptTypes, DeclarationsAndAlias) {
     EXPECT_EQ(runner.value("uint64 f()"), 5);
 }
 
-} // namespace
+} // namespace script_string_test
 } // namespace hvn

@@ -12,7 +12,7 @@
 #include "tests/framework/script/script_test_engine.hpp"
 
 namespace hvn {
-namespace {
+namespace script_texture_lifetime_test {
 
 using namespace AngelScript;
 
@@ -70,5 +70,5 @@ void main() {
                                                          "optional emptied false"}));
 }
 
-} // namespace
+} // namespace script_texture_lifetime_test
 } // namespace hvn

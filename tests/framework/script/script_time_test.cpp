@@ -10,7 +10,7 @@
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {
-namespace {
+namespace script_time_test {
 
 class ScriptTime : public ::testing::Test {
 protected:
@@ -120,5 +120,5 @@ TEST_F(ScriptTime, CountersAndOffset) {
     EXPECT_EQ(*static_cast<int64*>(m_runner.global("offset")), Time::UTCOffsetMinutes());
 }
 
-} // namespace
+} // namespace script_time_test
 } // namespace hvn

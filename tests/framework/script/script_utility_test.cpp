@@ -7,7 +7,7 @@
 #include "tests/framework/script/script_runner.hpp"
 
 namespace hvn {
-namespace {
+namespace script_utility_test {
 
 TEST(ScriptUtility, MaxMinClampInRange) {
     test::ScriptRunner runner;
@@ -60,5 +60,5 @@ TEST(ScriptUtility, NamedSamplingRate) {
     EXPECT_EQ(rate("d"), 22050u);
 }
 
-} // namespace
+} // namespace script_utility_test
 } // namespace hvn

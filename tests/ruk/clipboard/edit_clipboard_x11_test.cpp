@@ -12,7 +12,7 @@
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
-namespace {
+namespace edit_clipboard_x11_test {
 
 using namespace ruk;
 
@@ -85,4 +85,4 @@ TEST_F(EditClipboardX11, CutAndCopyReachOtherProgramsAndPasteTakesTheirText) {
     EXPECT_EQ(editor->Text, U"caf\u00E9 lait");
 }
 
-} // namespace
+} // namespace edit_clipboard_x11_test

@@ -15,12 +15,11 @@
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/ruk/event_recorder.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
+#include "ruk/virtual_keys.hpp"
 
-namespace {
+namespace grid_clipboard_test {
 
 using namespace ruk;
-
-constexpr hvn::uint8 VkControl = 17, VkC = 67, VkV = 86;
 
 class GridClipboard : public ::testing::Test {
 protected:
@@ -66,7 +65,7 @@ protected:
 
     // Control and the key, pressed in one frame and released in the next.
     void ControlTap(hvn::uint8 code) {
-        input.keysHeld = {VkControl, code};
+        input.keysHeld = {vk::Control, code};
         input.keysDown = {code};
         desktop->Update();
         input.keysDown.clear();
@@ -117,7 +116,7 @@ private:
 TEST_F(GridClipboard, CopiedCellsArePastedBackFromTheClipboard) {
     Fill({{U"", U"", U"", U""}, {U"", U"a", U"b", U""}, {U"", U"c", U"d", U""}, {U"", U"", U"", U""}});
     Select(1, 1, 2, 2);
-    ControlTap(VkC);
+    ControlTap(vk::KeyC);
     hvn::String text;
     ASSERT_TRUE(hvn::Clipboard::GetText(text));
     EXPECT_EQ(text, U"a,b,\nc,d,\n");
@@ -130,9 +129,9 @@ TEST_F(GridClipboard, CopiedCellsArePastedBackFromTheClipboard) {
     // Into a one-cell selection: every line and field, as far as the grid reaches.
     Fill({{U"", U"", U"", U""}, {U"", U"", U"", U""}, {U"", U"", U"", U""}, {U"", U"", U"", U""}});
     Select(1, 1, 1, 1);
-    ControlTap(VkV);
+    ControlTap(vk::KeyV);
     Select(3, 2, 1, 1);
-    ControlTap(VkV);
+    ControlTap(vk::KeyV);
     EXPECT_EQ(Cells(), (std::vector<std::vector<hvn::String>>{
                            {U"", U"", U"", U""}, {U"", U"a", U"b", U""}, {U"", U"c", U"d", U"a"}, {U"", U"", U"", U"c"}}));
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"Paste", "Paste"}));
@@ -145,9 +144,9 @@ TEST_F(GridClipboard, AWiderSelectionTakesOnlyWhatFitsAndEmptyFieldsKeepTheirCel
     if (hvn::test::OnX11()) WriteWithXclip("1,,3\\r\\n\\r\\n7,8,9\\r\\n", expected);
     else hvn::Clipboard::SetText(expected);
     Select(1, 1, 2, 3);
-    ControlTap(VkV);
+    ControlTap(vk::KeyV);
     EXPECT_EQ(Cells(), (std::vector<std::vector<hvn::String>>{
                            {U"", U"", U"", U""}, {U"", U"1", U"q", U"r"}, {U"", U"s", U"t", U"u"}, {U"", U"7", U"8", U"x"}}));
 }
 
-} // namespace
+} // namespace grid_clipboard_test

@@ -3,7 +3,7 @@
 #include "sys/d3d11/swap_chain.hpp"
 
 namespace hvn::sys::d3d11::test {
-namespace {
+namespace clear_readback_test {
 
 using ClearReadback = D3D11Fixture;
 
@@ -125,5 +125,5 @@ TEST_F(ClearReadback, ConstantBufferUpdateNeverReadsPastTheBuffer) {
     context().Unmap(buffer);
 }
 
-} // namespace
+} // namespace clear_readback_test
 } // namespace hvn::sys::d3d11::test

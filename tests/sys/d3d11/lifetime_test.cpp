@@ -7,7 +7,7 @@
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn::sys::d3d11::test {
-namespace {
+namespace lifetime_test {
 
 using Lifetime = D3D11Fixture;
 
@@ -75,5 +75,5 @@ TEST_F(Lifetime, MappedWritesAreNotCopiedWhole) {
     }
 }
 
-} // namespace
+} // namespace lifetime_test
 } // namespace hvn::sys::d3d11::test

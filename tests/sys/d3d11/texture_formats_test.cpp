@@ -5,7 +5,7 @@
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn::sys::d3d11::test {
-namespace {
+namespace texture_formats_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -167,5 +167,5 @@ TEST_F(TextureFormats, MultisampleSupportIsAskedPerFormat) {
     EXPECT_EQ(device().CheckMultisampleQualityLevels(Format::Unknown, 4, &levels), kInvalidArg);
 }
 
-} // namespace
+} // namespace texture_formats_test
 } // namespace hvn::sys::d3d11::test

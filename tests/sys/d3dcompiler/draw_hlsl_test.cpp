@@ -3,7 +3,7 @@
 #include "tests/sys/d3dcompiler/draw_fixture.hpp"
 
 namespace hvn::sys::d3d11::test {
-namespace {
+namespace draw_hlsl_test {
 
 TEST_F(DrawHlsl, QuadLandsInTheTopRightQuadrantOfAnOffscreenTarget) {
     auto target = makeTarget(4, 4);
@@ -76,5 +76,5 @@ TEST(HlslCompiler, WrongEntryPointOrTargetFails) {
     EXPECT_EQ(d3dcompiler::Compile(kPixelSource, std::strlen(kPixelSource), "t.hlsl", "PS", "gs_4_0", kFlags, &code, &messages), kInvalidArg);
 }
 
-} // namespace
+} // namespace draw_hlsl_test
 } // namespace hvn::sys::d3d11::test

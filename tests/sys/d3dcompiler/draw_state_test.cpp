@@ -6,7 +6,7 @@
 #include "tests/sys/d3dcompiler/draw_fixture.hpp"
 
 namespace hvn::sys::d3d11::test {
-namespace {
+namespace draw_state_test {
 
 using DrawState = DrawHlsl;
 
@@ -179,11 +179,11 @@ TEST_F(DrawState, StreamedVerticesKeepWhatWasWrittenBefore) {
     }
 }
 
-} // namespace
+} // namespace draw_state_test
 } // namespace hvn::sys::d3d11::test
 
 namespace hvn::sys::d3d11::test {
-namespace {
+namespace draw_state_test {
 
 TEST_F(DrawState, ResolveIntoTheWindowMatchesAResolveIntoATexture) {
     // Part-covered edge pixels show whether the samples are averaged; rows must come out upright.
@@ -204,5 +204,5 @@ TEST_F(DrawState, ResolveIntoTheWindowMatchesAResolveIntoATexture) {
     EXPECT_GT(partial, 0);
 }
 
-} // namespace
+} // namespace draw_state_test
 } // namespace hvn::sys::d3d11::test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace hvn::sys::d3dcompiler::detail {
-namespace {
+namespace y_flip_test {
 
 TEST(YFlip, GoesAtTheEndOfMainWhereverMainIs) {
     struct Case {
@@ -42,5 +42,5 @@ TEST(YFlip, GoesAtTheEndOfMainWhereverMainIs) {
     EXPECT_EQ(noMain, "#version 330\nvoid f() { }\n");
 }
 
-} // namespace
+} // namespace y_flip_test
 } // namespace hvn::sys::d3dcompiler::detail

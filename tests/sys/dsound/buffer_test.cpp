@@ -13,7 +13,7 @@
 #include "sys/xaudio2/xaudio2.hpp"
 
 namespace hvn::sys::dsound {
-namespace {
+namespace buffer_test {
 
 namespace xa = hvn::sys::xaudio2;
 
@@ -424,5 +424,5 @@ TEST_F(DirectSoundBufferTest, WriterMixerAndControlThreadsShareTheBuffer) {
     EXPECT_EQ(status(), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
 }
 
-} // namespace
+} // namespace buffer_test
 } // namespace hvn::sys::dsound

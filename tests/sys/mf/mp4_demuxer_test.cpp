@@ -10,7 +10,7 @@
 #include "sys/mf/mp4_demuxer.hpp"
 
 namespace hvn::sys::mf {
-namespace {
+namespace mp4_demuxer_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -170,5 +170,5 @@ TEST(Mp4DemuxerTest, ReadsAnEncoderMadeFile) {
     for (const Mp4Sample& s : track->samples) EXPECT_LE(s.offset + s.size, file.size());
 }
 
-} // namespace
+} // namespace mp4_demuxer_test
 } // namespace hvn::sys::mf

@@ -10,7 +10,7 @@
 #include "sys/mf/mf.hpp"
 
 namespace hvn::sys::mf {
-namespace {
+namespace source_reader_test {
 
 // A seekable byte stream over a vector.
 class MemoryStream final : public IMFByteStream {
@@ -125,5 +125,5 @@ TEST(SourceReaderTest, RefusesWhatItCannotDecode) {
     EXPECT_EQ(MFShutdown(), S_OK);
 }
 
-} // namespace
+} // namespace source_reader_test
 } // namespace hvn::sys::mf

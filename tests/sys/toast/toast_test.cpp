@@ -15,7 +15,7 @@
 #include "tests/sys/toast/fake_notification_server.hpp"
 
 namespace hvn {
-namespace {
+namespace toast_test {
 
 // Polls (at most 10 s) until the state is reached; the last state seen.
 ToastState WaitForState(const CToastNotification& toasts, int64 id, ToastState wanted) {
@@ -135,5 +135,5 @@ TEST_F(Toast, BodyClickExpiryDismissalAndHideEachHaveTheirState) {
     EXPECT_EQ(m_toasts.getState(expiring), ToastState::TimedOut);
 }
 
-} // namespace
+} // namespace toast_test
 } // namespace hvn

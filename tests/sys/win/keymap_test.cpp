@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace hvn::sys::win {
-namespace {
+namespace keymap_test {
 
 TEST(Keymap, ScancodesGiveTheirVirtualKeys) {
     const struct {
@@ -34,5 +34,5 @@ TEST(Keymap, MessagesCarrySidelessModifiers) {
     EXPECT_EQ(MessageVirtualKey('A'), 'A');
 }
 
-} // namespace
+} // namespace keymap_test
 } // namespace hvn::sys::win

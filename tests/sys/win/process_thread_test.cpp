@@ -7,7 +7,7 @@
 #include <thread>
 
 namespace hvn::sys::win {
-namespace {
+namespace process_thread_test {
 
 TEST(RunOnProcessThread, WithoutAPumpRunsOnTheCaller) {
     std::thread::id ranOn;
@@ -87,5 +87,5 @@ TEST(WindowProcedure, CloseRequestsArriveThroughThePump) {
     EXPECT_EQ(g_received.window, nullptr);
 }
 
-} // namespace
+} // namespace process_thread_test
 } // namespace hvn::sys::win

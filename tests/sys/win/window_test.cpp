@@ -10,7 +10,7 @@
 #include "sys/win/process_thread.hpp"
 
 namespace hvn::sys::win {
-namespace {
+namespace window_test {
 
 std::vector<Message> g_messages;
 
@@ -92,5 +92,5 @@ TEST_F(NativeWindowTest, DisplayModesAreTestedAgainstWhatTheDisplayOffers) {
     DestroyWindow(window);
 }
 
-} // namespace
+} // namespace window_test
 } // namespace hvn::sys::win

@@ -9,7 +9,7 @@
 #include "sys/xaudio2/xaudio2.hpp"
 
 namespace hvn::sys::xaudio2 {
-namespace {
+namespace mixer_test {
 
 WAVEFORMATEX FloatFormat(uint16_t channels, uint32_t rate) {
     return {WAVE_FORMAT_IEEE_FLOAT, channels, rate, rate * channels * 4u, static_cast<uint16_t>(channels * 4), 32, 0};
@@ -256,5 +256,5 @@ TEST(MixerOutput, SDLDeviceIsNotPulledOffline) {
     engine->Release();
 }
 
-} // namespace
+} // namespace mixer_test
 } // namespace hvn::sys::xaudio2

@@ -14,7 +14,7 @@
 #include "shell/zt_bgm_player.hpp"
 #include "tools/demogame/demo_audio.hpp"
 
-namespace {
+namespace demo_audio_test {
 
 using demogame::Bytes;
 
@@ -116,4 +116,4 @@ TEST(DemoAudio, MusicHoldsItsIntroAndOneLoopWithLoopComments) {
     EXPECT_FALSE(demogame::MakeAudioFile("bgm/none.ogg", unknown));
 }
 
-} // namespace
+} // namespace demo_audio_test

@@ -36,7 +36,7 @@
 #include "tools/demogame/demo_game.hpp"
 #include "tools/demogame/demo_replay.hpp"
 
-namespace {
+namespace demo_game_test {
 
 using demogame::Bytes;
 namespace g = demogame::guid;
@@ -561,4 +561,4 @@ TEST_F(DemoGame, FontCellsMeasureEightBySixteen) {
     EXPECT_EQ(font->cellHeight, 16);
 }
 
-} // namespace
+} // namespace demo_game_test

@@ -12,7 +12,7 @@
 #include "QD/runtime/zt_script.hpp"
 #include "tools/demogame/demo_game.hpp"
 
-namespace {
+namespace demo_interpreter_test {
 
 using namespace demogame;
 
@@ -99,4 +99,4 @@ TEST_F(DemoInterpreter, FighterFiresThreeBarragesOfThreeVolleysOfThree) {
     EXPECT_EQ(g_RuntimeError.Kind, -1);
 }
 
-} // namespace
+} // namespace demo_interpreter_test

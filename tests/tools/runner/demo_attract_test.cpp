@@ -12,7 +12,7 @@
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
 
-namespace {
+namespace demo_attract_test {
 
 namespace fs = std::filesystem;
 
@@ -90,4 +90,4 @@ TEST(DemoAttract, TitleStartsThePackedDemoAfterItsIdleTimeAndAButtonReturns) {
     fs::current_path(root);
 }
 
-} // namespace
+} // namespace demo_attract_test

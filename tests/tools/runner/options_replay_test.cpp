@@ -17,7 +17,7 @@
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
 
-namespace {
+namespace options_replay_test {
 
 struct ScratchDir {
     ScratchDir() {
@@ -119,4 +119,4 @@ TEST_F(OptionsReplay, AChosenReplayPlaysBackToItsRecordedHashes) {
     EXPECT_EQ(played, recorded);
 }
 
-} // namespace
+} // namespace options_replay_test
