@@ -220,6 +220,8 @@ void UCONFIG::OnEvent(EVENT& event, COMPONENT* sender) {
     static const hvn::uint32 EffectL = EventId("OnEffectL");
     static const hvn::uint32 EffectR = EventId("OnEffectR");
     static const hvn::uint32 DoubleClick = EventId("OnDblClk");
+    static const hvn::uint32 PaintAchieve = EventId("PaintAchieve");
+    static const hvn::uint32 PaintRanking = EventId("PaintRanking");
     if (event.Id == ButtonEvent) {
         OnButtonEvent(sender);
     } else if (event.Id == PageChanged) {
@@ -234,6 +236,10 @@ void UCONFIG::OnEvent(EVENT& event, COMPONENT* sender) {
         if (sender == ReplayGrid && ReplayGrid != nullptr) {
             OnReplayDoubleClick(ReplayGrid->CurCol, ReplayGrid->CurRow);
         }
+    } else if (event.Id == PaintAchieve) {
+        PaintAchievementIcons();
+    } else if (event.Id == PaintRanking) {
+        PaintLeaderboardAvatars();
     } else if (event.Id == ChangePad) {
         OnChangePad();
     } else if (event.Id == Effect) {
