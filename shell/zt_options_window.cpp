@@ -242,13 +242,19 @@ void UCONFIG::OnEvent(EVENT& event, COMPONENT* sender) {
         PaintLeaderboardAvatars();
     } else if (event.Id == ChangePad) {
         OnChangePad();
-    } else if (event.Id == Effect) {
-        if (!IsUpdating()) {
-            ApplyEffectPage();
-        }
-    } else if (event.Id == EffectL || event.Id == EffectR) {
-        if (!IsUpdating() && sender != nullptr) {
-            StepEffect(sender->Id, event.Id == EffectL ? -10 : 10);
+    } else if ((event.Id == Effect || event.Id == EffectL || event.Id == EffectR) && !IsUpdating()) {
+        // The play form applies the page, and holds it back while it is updating itself.
+        const hvn::int32 step = event.Id == EffectL ? -10 : 10;
+        if (PlayForm == nullptr) {
+            if (event.Id == Effect) {
+                ApplyEffectPage();
+            } else if (sender != nullptr) {
+                StepEffect(sender->Id, step);
+            }
+        } else if (event.Id == Effect) {
+            PlayForm->ApplyEffectPreview();
+        } else {
+            PlayForm->StepEffect(sender, step);
         }
     }
     UCOMMON::OnEvent(event, sender);
