@@ -2,7 +2,7 @@
 
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/math/mat3x2.hpp"
-#include "framework/media/texture_region.hpp"
+#include "sys/steam/client.hpp"
 
 namespace ruk {
 
@@ -62,12 +62,45 @@ void IMAGE::DrawPattern(const hvn::Point& pos, hvn::int32 index, hvn::int32 size
         sx = static_cast<double>(size) / r.w;
         sy = static_cast<double>(size) / r.h;
     }
+    DrawScaledAt(m_texture->uv(static_cast<double>(r.x) / Width, static_cast<double>(r.y) / Height,
+                               static_cast<double>(r.w) / Width, static_cast<double>(r.h) / Height),
+                 hvn::Vec2(pos.x, pos.y), sx, sy);
+}
+
+void DrawScaledAt(const hvn::TextureRegion& region, const hvn::Vec2& centre, double sx, double sy) {
     const hvn::Mat3x2 saved = hvn::Graphics2D::GetLocalTransform();
-    hvn::Graphics2D::SetLocalTransform(saved.scaled(sx, sy, hvn::Float2(static_cast<float>(pos.x), static_cast<float>(pos.y))));
-    m_texture->uv(static_cast<double>(r.x) / Width, static_cast<double>(r.y) / Height, static_cast<double>(r.w) / Width,
-                  static_cast<double>(r.h) / Height)
-        .drawAt(hvn::Vec2(pos.x, pos.y), hvn::ColorF(1.0, 1.0, 1.0, 1.0));
+    hvn::Graphics2D::SetLocalTransform(
+        saved.scaled(sx, sy, hvn::Float2(static_cast<float>(centre.x), static_cast<float>(centre.y))));
+    region.drawAt(centre, hvn::ColorF(1.0, 1.0, 1.0, 1.0));
     hvn::Graphics2D::SetLocalTransform(saved);
+}
+
+void LoadSteamImage(STEAM_IMAGE& image, hvn::int32 handle) {
+    image.Texture.reset();
+    if (handle == 0) {
+        return;
+    }
+    image.Width = 0;
+    image.Height = 0;
+    const hvn::sys::steam::Client* client = hvn::sys::steam::Client::Running();
+    if (client == nullptr) {
+        return;
+    }
+    const hvn::sys::steam::EntryPoints& api = client->api();
+    if (!api.SteamAPI_ISteamUtils_GetImageSize(client->utils(), handle, &image.Width, &image.Height)) {
+        image.Width = image.Height = 0;
+        return;
+    }
+    // The client's sizes decide the buffer: one beyond an image's limit is refused, not allocated.
+    if (image.Width == 0 || image.Height == 0 || image.Width > hvn::Image::MaxSide ||
+        image.Height > hvn::Image::MaxSide) {
+        return;
+    }
+    hvn::Image pixels(image.Width, image.Height);
+    const int bytes = static_cast<int>(image.Width * image.Height * 4);
+    if (api.SteamAPI_ISteamUtils_GetImageRGBA(client->utils(), handle, pixels.dataAsUint8(), bytes)) {
+        image.Texture = std::make_unique<hvn::Texture>(pixels, hvn::TextureDesc::Unmipped);
+    }
 }
 
 } // namespace ruk

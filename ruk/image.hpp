@@ -2,6 +2,7 @@
 // ruk::IMAGE: one picture as a texture, loaded from a file path or from bytes in memory,
 // optionally with one colour made transparent and optionally keeping the decoded pixels, with a
 // list of pattern cells drawn one at a time. ruk::IMAGES: a list of owned IMAGEs.
+// ruk::STEAM_IMAGE: a picture the Steam client holds (an avatar, an achievement icon) as a texture.
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "framework/math/rect.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
+#include "framework/media/texture_region.hpp"
 #include "ruk/object.hpp"
 
 namespace ruk {
@@ -57,5 +59,21 @@ public:
     IMAGES() { Name = U"IMAGES"; }
     std::vector<std::unique_ptr<IMAGE>> Items;
 };
+
+// Draws the region centred at `centre` in white, scaled by (sx, sy) about that point; the
+// renderer's local transform is restored afterwards.
+void DrawScaledAt(const hvn::TextureRegion& region, const hvn::Vec2& centre, double sx, double sy);
+
+// A Steam client image as a texture; no texture while the client has not got the picture.
+struct STEAM_IMAGE {
+    std::unique_ptr<hvn::Texture> Texture;
+    hvn::uint32 Width = 0;
+    hvn::uint32 Height = 0;
+};
+
+// Drops the record's texture, then, for a handle other than 0, reads the image's size and
+// RGBA pixels from the running Steam client into a new texture. Without a client, or for an
+// image that is not ready (size 0, a failed read), the record keeps no texture.
+void LoadSteamImage(STEAM_IMAGE& image, hvn::int32 handle);
 
 } // namespace ruk

@@ -2,6 +2,7 @@
 // holds, filled only when their "Show" button is pressed. Without a wrapper the achievement
 // list stays empty and a leaderboard download only renumbers the rank column.
 #include <algorithm>
+#include <memory>
 
 #include "QD/qd_project.hpp"
 #include "framework/core/unicode.hpp"
@@ -9,6 +10,7 @@
 #include "ruk/combobox.hpp"
 #include "ruk/edit.hpp"
 #include "ruk/grid.hpp"
+#include "ruk/image.hpp"
 #include "ruk/label.hpp"
 #include "ruk/number_text.hpp"
 #include "ruk/panel.hpp"
@@ -68,6 +70,7 @@ void UCONFIG::FillBoardChooser() {
 }
 
 void UCONFIG::ShowAchievements() {
+    AchievementIcons.clear();
     AchievementRows.resize(1);
     const STEAM* steam = STEAM::Instance();
     if (steam == nullptr) {
@@ -77,8 +80,53 @@ void UCONFIG::ShowAchievements() {
     for (const STEAM_ACHIEVEMENT& a : steam->Achievements()) {
         AchievementRows.push_back(
             ZT_GRID_ROW{hvn::String(), ZT_ProgressText(a.statValue, a.progressMax), a.displayName + U"\n" + a.description});
+        LoadSteamImage(*AchievementIcons.emplace_back(std::make_unique<STEAM_IMAGE>()), a.icon);
     }
     ZT_FillGrid(AchievementGrid, AchievementRows);
+}
+
+void UCONFIG::PaintAchievementIcons() {
+    const GRID* grid = AchievementGrid;
+    if (grid == nullptr) {
+        return;
+    }
+    const hvn::Point origin = grid->AbsoluteOrigin();
+    const double left = origin.x + grid->ClientRect.x;
+    // The bottom edge of each shown row, from the fixed rows down.
+    double bottom = origin.y + grid->ClientRect.y;
+    const hvn::int32 rows = static_cast<hvn::int32>(grid->RowHeights.size());
+    for (hvn::int32 row = 0; row < std::min(grid->FixedRows, rows); ++row) {
+        bottom += grid->RowHeights[static_cast<std::size_t>(row)];
+    }
+    for (hvn::int32 row = std::max(grid->TopRow, 1); row < rows; ++row) {
+        bottom += grid->RowHeights[static_cast<std::size_t>(row)];
+        const std::size_t k = static_cast<std::size_t>(row) - 1;
+        if (k >= AchievementIcons.size()) {
+            break;
+        }
+        const STEAM_IMAGE& icon = *AchievementIcons[k];
+        if (icon.Texture) {
+            DrawScaledAt(icon.Texture->uv(0, 0, 1, 1), hvn::Vec2(left + 17, bottom - 17), 32.0 / icon.Width,
+                         32.0 / icon.Height);
+        }
+    }
+}
+
+void UCONFIG::PaintLeaderboardAvatars() {
+    const GRID* grid = LeaderboardGrid;
+    if (grid == nullptr) {
+        return;
+    }
+    const hvn::Point origin = grid->AbsoluteOrigin();
+    const double x = origin.x + grid->ClientRect.x + 49;
+    const double y = origin.y + grid->ClientRect.y + 49;
+    hvn::int32 visited = 0;
+    for (std::size_t i = static_cast<std::size_t>(std::max(grid->TopRow - 1, 0)); i < LeaderboardAvatars.size();
+         ++i, ++visited) {
+        if (const STEAM_IMAGE& avatar = *LeaderboardAvatars[i]; avatar.Texture) {
+            avatar.Texture->drawAt(x, y + RowHeight * visited);
+        }
+    }
 }
 
 void UCONFIG::ShowLeaderboard() {
@@ -118,6 +166,7 @@ void UCONFIG::FetchLeaderboard() {
     for (hvn::int32 j = 0; j < RowsPerPage; ++j) {
         LeaderboardRows[static_cast<std::size_t>(j) + 1] = ZT_GRID_ROW{IntToString(FirstShown + j + 1, 0), hvn::String(), hvn::String()};
     }
+    LeaderboardAvatars.clear();
     SelectedBoard = -1;
     const hvn::int32 chosen = BoardChooser->ItemIndex;
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= BoardMap.size()) {
@@ -133,6 +182,7 @@ void UCONFIG::FetchLeaderboard() {
     const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(RowsPerPage));
     for (std::size_t j = 0; j < n; ++j) {
         LeaderboardRows[j + 1][2] = IntToString(rows[j].score, 0) + U"\n" + hvn::Unicode::FromUTF8(rows[j].userName);
+        LoadSteamImage(*LeaderboardAvatars.emplace_back(std::make_unique<STEAM_IMAGE>()), STEAM::SmallAvatar(rows[j].user));
     }
 }
 

@@ -220,6 +220,8 @@ void UCONFIG::OnEvent(EVENT& event, COMPONENT* sender) {
     static const hvn::uint32 EffectL = EventId("OnEffectL");
     static const hvn::uint32 EffectR = EventId("OnEffectR");
     static const hvn::uint32 DoubleClick = EventId("OnDblClk");
+    static const hvn::uint32 PaintAchieve = EventId("PaintAchieve");
+    static const hvn::uint32 PaintRanking = EventId("PaintRanking");
     if (event.Id == ButtonEvent) {
         OnButtonEvent(sender);
     } else if (event.Id == PageChanged) {
@@ -234,15 +236,25 @@ void UCONFIG::OnEvent(EVENT& event, COMPONENT* sender) {
         if (sender == ReplayGrid && ReplayGrid != nullptr) {
             OnReplayDoubleClick(ReplayGrid->CurCol, ReplayGrid->CurRow);
         }
+    } else if (event.Id == PaintAchieve) {
+        PaintAchievementIcons();
+    } else if (event.Id == PaintRanking) {
+        PaintLeaderboardAvatars();
     } else if (event.Id == ChangePad) {
         OnChangePad();
-    } else if (event.Id == Effect) {
-        if (!IsUpdating()) {
-            ApplyEffectPage();
-        }
-    } else if (event.Id == EffectL || event.Id == EffectR) {
-        if (!IsUpdating() && sender != nullptr) {
-            StepEffect(sender->Id, event.Id == EffectL ? -10 : 10);
+    } else if ((event.Id == Effect || event.Id == EffectL || event.Id == EffectR) && !IsUpdating()) {
+        // The play form applies the page, and holds it back while it is updating itself.
+        const hvn::int32 step = event.Id == EffectL ? -10 : 10;
+        if (PlayForm == nullptr) {
+            if (event.Id == Effect) {
+                ApplyEffectPage();
+            } else if (sender != nullptr) {
+                StepEffect(sender->Id, step);
+            }
+        } else if (event.Id == Effect) {
+            PlayForm->ApplyEffectPreview();
+        } else {
+            PlayForm->StepEffect(sender, step);
         }
     }
     UCOMMON::OnEvent(event, sender);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ruk/image.hpp"
 #include "shell/zt_common_form.hpp"
 #include "shell/zt_option_rows.hpp"
 #include "shell/zt_player_settings.hpp"
@@ -88,6 +89,10 @@ public:
     bool AnyListOpen() const;
 
     void ShowAchievements();
+    // After the achievement grid painted: each row's icon, 32 x 32 in its Icon cell.
+    void PaintAchievementIcons();
+    // After the leaderboard grid painted: each row's avatar at its own size in its Icon cell.
+    void PaintLeaderboardAvatars();
     void ShowLeaderboard();
     void StepLeaderboard(ZT_PAGE_STEP step);
     void RefreshReplayList();
@@ -152,6 +157,10 @@ public:
     hvn::int32 FirstShown = 0;
     hvn::int32 SelectedBoard = -1;
     hvn::int32 EntryCount = 0;
+    // The pictures of the rows, loaded when the rows are filled and drawn on every paint: one
+    // per achievement row and one per leaderboard row with an entry, in row order.
+    std::vector<std::unique_ptr<STEAM_IMAGE>> AchievementIcons;
+    std::vector<std::unique_ptr<STEAM_IMAGE>> LeaderboardAvatars;
 
     // Replay page.
     COMBOBOX* DriveChooser = nullptr;

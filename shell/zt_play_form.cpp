@@ -16,6 +16,7 @@
 #include "ruk/caption.hpp"
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
+#include "ruk/editbox.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_options_window.hpp"
 #include "shell/zt_render_sink.hpp"
@@ -109,10 +110,29 @@ hvn::uint32 UEXEC2::OptionsBit() const {
 
 void UEXEC2::OnEvent(EVENT& event, COMPONENT* sender) {
     static const hvn::uint32 ButtonEvent = EventId("ButtonEvent");
+    static const hvn::uint32 Effect = EventId("OnEffect");
+    static const hvn::uint32 EffectL = EventId("OnEffectL");
+    static const hvn::uint32 EffectR = EventId("OnEffectR");
     if (event.Id == ButtonEvent) {
         OnOptionsButton(sender);
+    } else if (event.Id == Effect) {
+        ApplyEffectPreview();
+    } else if (event.Id == EffectL || event.Id == EffectR) {
+        StepEffect(sender, event.Id == EffectL ? -10 : 10);
     }
     UCOMMON::OnEvent(event, sender);
+}
+
+void UEXEC2::ApplyEffectPreview() {
+    if (!IsUpdating() && OptionsWindow != nullptr) {
+        OptionsWindow->ApplyEffectPage();
+    }
+}
+
+void UEXEC2::StepEffect(COMPONENT* sender, hvn::int32 step) {
+    if (!IsUpdating() && OptionsWindow != nullptr && dynamic_cast<EDITBOX*>(sender) != nullptr) {
+        OptionsWindow->StepEffect(sender->Id, step);
+    }
 }
 
 void UEXEC2::OnOptionsButton(COMPONENT* sender) {

@@ -33,6 +33,12 @@ public:
     void Paint() override;
 
     void OnOptionsButton(COMPONENT* sender);
+    // The options window's Effect page into the settings at once; nothing while this form is
+    // updating.
+    void ApplyEffectPreview();
+    // "<" (-10) or ">" (+10) of an effect spinner, then the preview; nothing while this form is
+    // updating or when the sender is not an edit box.
+    void StepEffect(COMPONENT* sender, hvn::int32 step);
     void OpenOptions();
     void CloseOptions(bool apply);
     void PauseMusic(bool pause);

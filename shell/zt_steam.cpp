@@ -467,6 +467,11 @@ bool STEAM::DownloadLeaderboard(std::int32_t index, std::int32_t firstRank, std:
     return s->downloaded;
 }
 
+std::int32_t STEAM::SmallAvatar(std::uint64_t user) {
+    Impl* s = Active();
+    return s ? s->api().SteamAPI_ISteamFriends_GetSmallFriendAvatar(s->client->friends(), user) : 0;
+}
+
 void STEAM::AddTimeline(const std::string& title, const char* icon) {
     const std::string utf8 = hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(title, "CP932"));
     SteamLog("AddTimeline - " + utf8);

@@ -95,6 +95,9 @@ public:
     static bool DownloadLeaderboard(std::int32_t index, std::int32_t firstRank, std::int32_t lastRank,
                                     std::chrono::milliseconds wait = std::chrono::milliseconds(100));
 
+    // The client's image handle of a user's small avatar; 0 without a wrapper or an avatar.
+    static std::int32_t SmallAvatar(std::uint64_t user);
+
     // Adds a timeline event: title in code page 932, icon such as "steam_marker".
     static void AddTimeline(const std::string& title, const char* icon);
 

@@ -10,6 +10,8 @@ namespace {
 constexpr char kInterfaceVersions[] =
     "SteamUtils010\0SteamFriends017\0STEAMUSERSTATS_INTERFACE_VERSION012\0STEAMTIMELINE_INTERFACE_V001\0";
 
+Client* g_runningSteamClient = nullptr;
+
 template <class F>
 bool Resolve(void* module, const char* name, F& out) {
     out = reinterpret_cast<F>(dlsym(module, name));
@@ -34,7 +36,12 @@ std::unique_ptr<Client> Client::Load(const std::string& library) {
     return client;
 }
 
+Client* Client::Running() { return g_runningSteamClient; }
+
 Client::~Client() {
+    if (g_runningSteamClient == this) {
+        g_runningSteamClient = nullptr;
+    }
     if (m_module) {
         dlclose(m_module);
     }
@@ -54,6 +61,7 @@ bool Client::Init() {
         m_utils = m_friends = m_userStats = m_timeline = nullptr;
         return false;
     }
+    g_runningSteamClient = this;
     return true;
 }
 

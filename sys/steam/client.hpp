@@ -27,6 +27,10 @@ public:
     // Starts the client API and looks up the interfaces; false when the client refuses.
     bool Init();
 
+    // The client whose Init succeeded, while it lives; else null. The client API is one per
+    // process, so code far from the wrapper (the toolkit's avatar images) reaches it here.
+    static Client* Running();
+
     const EntryPoints& api() const { return m_api; }
     // Null until Init succeeded; the timeline may stay null on a client without it.
     void* utils() const { return m_utils; }

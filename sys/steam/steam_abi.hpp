@@ -110,7 +110,10 @@ inline constexpr const char* kTimelineVersion = "STEAMTIMELINE_INTERFACE_V001";
     X(SteamInternal_FindOrCreateUserInterface, void*, UserHandle, const char*)                           \
     X(SteamAPI_ISteamUtils_GetAppID, std::uint32_t, void*)                                               \
     X(SteamAPI_ISteamUtils_IsSteamRunningOnSteamDeck, bool, void*)                                       \
+    X(SteamAPI_ISteamUtils_GetImageSize, bool, void*, int, std::uint32_t*, std::uint32_t*)               \
+    X(SteamAPI_ISteamUtils_GetImageRGBA, bool, void*, int, std::uint8_t*, int)                           \
     X(SteamAPI_ISteamFriends_GetFriendPersonaName, const char*, void*, std::uint64_t)                    \
+    X(SteamAPI_ISteamFriends_GetSmallFriendAvatar, int, void*, std::uint64_t)                            \
     X(SteamAPI_ISteamUserStats_RequestCurrentStats, bool, void*)                                         \
     X(SteamAPI_ISteamUserStats_StoreStats, bool, void*)                                                  \
     X(SteamAPI_ISteamUserStats_GetStatInt32, bool, void*, const char*, std::int32_t*)                    \

@@ -387,6 +387,26 @@ TEST_F(OptionsWindow, EffectValuesStayInTheirRanges) {
     EXPECT_EQ(Settings().SurfaceN, 70);
 }
 
+TEST_F(OptionsWindow, EffectEventsAreIgnoredWhileThePlayFormUpdates) {
+    project.CRTEFFECT = true;
+    Settings().SurfaceN = 40;
+    UCONFIG* window = Open();
+    const auto change = [&] {
+        window->CrtBox->SetChecked(1);
+        window->CrtBox->CheckEvent.Fire(window->CrtBox);
+        window->Surface.Box->DotsClickEvent.Fire(window->Surface.Box);
+    };
+    form->BeginUpdate();
+    change();
+    EXPECT_EQ(Settings().CrtEffect, 0);
+    EXPECT_EQ(Settings().SurfaceN, 40);
+    EXPECT_EQ(window->Surface.Box->Edit->Value, 40) << "the step waits too";
+    form->EndUpdate();
+    change();
+    EXPECT_EQ(Settings().CrtEffect, 1);
+    EXPECT_EQ(Settings().SurfaceN, 50);
+}
+
 TEST_F(OptionsWindow, ResetRestoresTheProjectsDefaultsAndQuitKeepsTheWindow) {
     project.VOLBGM = 33;
     project.TYPEPAD = 0;

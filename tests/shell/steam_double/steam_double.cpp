@@ -1,6 +1,8 @@
 // A stand-in for the Steam client library: exports the entry points the player resolves, records
 // every call that changes something as one text line, and answers requests with results that
 // the next SteamAPI_RunCallbacks delivers. Tests steer it through the SteamDouble_ functions.
+// Images: a handle the test did not give is unknown (size query fails); one given without
+// pixels has a size but its read fails, as an image the client has not loaded yet.
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -20,6 +22,12 @@ struct Delivery {
     std::vector<std::uint8_t> bytes;
 };
 
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba; // empty: the read fails
+};
+
 struct State {
     std::string calls;
     std::map<std::string, long long> config;
@@ -29,6 +37,9 @@ struct State {
     CallHandle nextCall = 1000;
     LeaderboardHandle nextLeaderboard = 500;
     std::string personaName;
+    std::map<int, Picture> images;
+    std::map<std::string, int> icons;
+    std::map<std::uint64_t, int> avatars;
 };
 
 State& S() {
@@ -71,6 +82,19 @@ void SteamDouble_Reset() { S() = State{}; }
 void SteamDouble_Set(const char* key, long long value) { S().config[key] = value; }
 const char* SteamDouble_Calls() { return S().calls.c_str(); }
 void SteamDouble_ClearCalls() { S().calls.clear(); }
+// An image handle's size and pixels (width x height x 4 bytes of RGBA, or null: not loaded yet).
+void SteamDouble_SetImage(int handle, std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba) {
+    Picture& p = S().images[handle];
+    p.width = width;
+    p.height = height;
+    p.rgba.clear();
+    if (rgba) {
+        p.rgba.assign(rgba, rgba + std::size_t(width) * height * 4);
+    }
+}
+// The icon handle of an achievement (7 when not given) and the small avatar of a user (0, none).
+void SteamDouble_SetIcon(const char* apiName, int handle) { S().icons[apiName] = handle; }
+void SteamDouble_SetAvatar(std::uint64_t user, int handle) { S().avatars[user] = handle; }
 // Delivers a callback record on the next run, as the client does for events it raises itself.
 void SteamDouble_PostOverlay(bool active) {
     GameOverlayActivated r{};
@@ -149,9 +173,36 @@ void* SteamInternal_FindOrCreateUserInterface(UserHandle, const char* version) {
 std::uint32_t SteamAPI_ISteamUtils_GetAppID(void*) { return AppId(); }
 bool SteamAPI_ISteamUtils_IsSteamRunningOnSteamDeck(void*) { return Config("deck", 0) != 0; }
 
+bool SteamAPI_ISteamUtils_GetImageSize(void*, int handle, std::uint32_t* width, std::uint32_t* height) {
+    Record("GetImageSize " + std::to_string(handle));
+    const auto it = S().images.find(handle);
+    if (it == S().images.end()) {
+        return false;
+    }
+    *width = it->second.width;
+    *height = it->second.height;
+    return true;
+}
+
+bool SteamAPI_ISteamUtils_GetImageRGBA(void*, int handle, std::uint8_t* dest, int size) {
+    Record("GetImageRGBA " + std::to_string(handle) + " " + std::to_string(size));
+    const auto it = S().images.find(handle);
+    if (it == S().images.end() || it->second.rgba.empty() || size < 0 ||
+        static_cast<std::size_t>(size) < it->second.rgba.size()) {
+        return false;
+    }
+    std::memcpy(dest, it->second.rgba.data(), it->second.rgba.size());
+    return true;
+}
+
 const char* SteamAPI_ISteamFriends_GetFriendPersonaName(void*, std::uint64_t user) {
     S().personaName = "user" + std::to_string(user);
     return S().personaName.c_str();
+}
+
+int SteamAPI_ISteamFriends_GetSmallFriendAvatar(void*, std::uint64_t user) {
+    const auto it = S().avatars.find(user);
+    return it == S().avatars.end() ? 0 : it->second;
 }
 
 bool SteamAPI_ISteamUserStats_RequestCurrentStats(void*) {
@@ -199,7 +250,10 @@ const char* SteamAPI_ISteamUserStats_GetAchievementDisplayAttribute(void*, const
     return std::strcmp(key, "name") == 0 ? "Shown name" : "What to do";
 }
 
-int SteamAPI_ISteamUserStats_GetAchievementIcon(void*, const char*) { return 7; }
+int SteamAPI_ISteamUserStats_GetAchievementIcon(void*, const char* apiName) {
+    const auto it = S().icons.find(apiName);
+    return it == S().icons.end() ? 7 : it->second;
+}
 
 bool SteamAPI_ISteamUserStats_GetAchievementProgressLimitsInt32(void*, const char*, std::int32_t* low,
                                                                std::int32_t* high) {
