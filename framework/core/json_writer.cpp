@@ -13,33 +13,32 @@
 
 namespace hvn {
 
-namespace {
+// Named, not unnamed: the writer's record below holds these.
+namespace detail {
 
-using Encoding = rapidjson::UTF32<char32_t>;
+using JSONWriterEncoding = rapidjson::UTF32<char32_t>;
 
 // RapidJSON's output stream concept over the writer's text.
-struct TextStream {
+struct JSONTextStream {
     using Ch = char32_t;
     std::u32string text;
     void Put(Ch c) { text.push_back(c); }
     void Flush() {}
 };
 
-using PrettyWriter = rapidjson::PrettyWriter<TextStream, Encoding, Encoding, rapidjson::CrtAllocator>;
+using JSONPrettyWriter =
+    rapidjson::PrettyWriter<JSONTextStream, JSONWriterEncoding, JSONWriterEncoding, rapidjson::CrtAllocator>;
 
 // The writer's level stack, given its memory up front (detail::PreparedStack).
-class Writer final : public PrettyWriter {
+class JSONLevelWriter final : public JSONPrettyWriter {
 public:
-    Writer(TextStream& stream, rapidjson::CrtAllocator* allocator) : PrettyWriter(stream, allocator, 32) {
+    JSONLevelWriter(JSONTextStream& stream, rapidjson::CrtAllocator* allocator)
+        : JSONPrettyWriter(stream, allocator, 32) {
         SetIndent(U' ', 2);
         SetMaxDecimalPlaces(324);
-        detail::PreparedStack(level_stack_, 32 * sizeof(Level));
+        PreparedStack(level_stack_, 32 * sizeof(Level));
     }
 };
-
-} // namespace
-
-namespace detail {
 
 struct JSONWriterDetail {
     struct Open {
@@ -47,9 +46,9 @@ struct JSONWriterDetail {
         bool keyPending = false;
     };
 
-    TextStream stream;
+    JSONTextStream stream;
     rapidjson::CrtAllocator stackAllocator;
-    Writer writer{stream, &stackAllocator};
+    JSONLevelWriter writer{stream, &stackAllocator};
     std::vector<Open> open;
     bool hasRoot = false;
 
