@@ -871,13 +871,18 @@ void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, co
     m->checkDeletions();
     if (!dst || !src || src->m_desc.sampleCount <= 1 || dst->m_desc.sampleCount != 1) return;
     const uint32_t w = src->m_desc.width, h = src->m_desc.height;
-    if (dst->m_desc.width != w || dst->m_desc.height != h) return;
-    m->settle(*src);
+    const bool sameSize = dst->m_desc.width == w && dst->m_desc.height == h;
     if (dst->isBackBuffer()) {
-        dst->m_clearPending = false;  // every pixel is written
+        if (w > dst->m_desc.width || h > dst->m_desc.height) return;
+        m->settle(*src);
+        // The same size writes every pixel; a smaller source lands in the bottom-left corner.
+        if (sameSize) dst->m_clearPending = false;
+        else m->settle(*dst);
         m->resolveToWindow(*src);
         return;
     }
+    if (!sameSize) return;
+    m->settle(*src);
     if (!dst->m_texture) return;
     m->settle(*dst);
     m->blit(m->fboOf(*src), false, m->fboOf(*dst), false, w, h);
