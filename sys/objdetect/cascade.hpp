@@ -1,6 +1,6 @@
 #pragma once
 // Haar-cascade detection through the module libhvn_objdetect.so, loaded on first use: looked up
-// by name (the program's run path holds the build's module folder), then beside the executable.
+// by name, then in the build's module folder, then beside the executable.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 // calib3d, protobuf, ...) a program then loads only when it first detects objects.
 #include "sys/objdetect/cascade_module.hpp"
 
+#include <memory>
 #include <vector>
 
 #include <opencv2/core/mat.hpp>
@@ -16,10 +17,9 @@ extern "C" {
 __attribute__((visibility("default"))) HvnCascade* hvn_cascade_load(const char* path) {
     if (!path) return nullptr;
     try {
-        auto* cascade = new HvnCascade;
-        if (cascade->classifier.load(path)) return cascade;
-        delete cascade;
-    } catch (...) {
+        auto cascade = std::make_unique<HvnCascade>();
+        if (cascade->classifier.load(path)) return cascade.release();
+    } catch (...) {  // OpenCV throws on a file that is no cascade
     }
     return nullptr;
 }
