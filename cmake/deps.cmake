@@ -6,11 +6,16 @@ pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 find_package(tsl-hopscotch-map REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # OpenCV core, imgproc and objdetect, without the CMake config that only libopencv-dev brings:
-# hvn_opencv is the one place that names them.
+# hvn_opencv (core and imgproc) and hvn_opencv_objdetect are the one place that names them.
+# objdetect goes only into the module that sys/objdetect loads on first use.
 find_path(OPENCV_INCLUDE_DIR opencv2/objdetect.hpp PATH_SUFFIXES opencv4 REQUIRED)
 add_library(hvn_opencv INTERFACE)
+add_library(hvn_opencv_objdetect INTERFACE)
 foreach(module core imgproc objdetect)
   find_library(OPENCV_${module}_LIBRARY opencv_${module} REQUIRED)
-  target_link_libraries(hvn_opencv INTERFACE ${OPENCV_${module}_LIBRARY})
 endforeach()
+target_link_libraries(hvn_opencv INTERFACE ${OPENCV_core_LIBRARY} ${OPENCV_imgproc_LIBRARY})
 target_include_directories(hvn_opencv SYSTEM INTERFACE ${OPENCV_INCLUDE_DIR})
+target_link_libraries(hvn_opencv_objdetect INTERFACE hvn_opencv ${OPENCV_objdetect_LIBRARY})
+# Modules that programs load at run time (found through the run path that their users add).
+set(HVN_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)

@@ -27,7 +27,7 @@ D3D11RenderTarget::D3D11RenderTarget(const D3D11Device& device, const D3D11SwapC
     m_backBuffer.size = {int32(desc.width), int32(desc.height)};
     Logger.write(LogKind::Trace, U"D3D11RenderTarget::m_backBuffer.size = " + SizeText(m_backBuffer.size));
     createRTVFromBackBuffer();
-    createRenderTarget2D(m_scene, m_backBuffer.size, SceneSampleCount);
+    setSceneSize(m_backBuffer.size);
     clear(true);
 }
 
@@ -63,6 +63,18 @@ void D3D11RenderTarget::createRenderTarget2D(Target& target, const Point& size, 
     target.size = size;
 }
 
+void D3D11RenderTarget::makeScene() {
+    if (m_scene.texture) return;
+    const Point size = m_scene.size;  // making it releases the record first
+    createRenderTarget2D(m_scene, size, SceneSampleCount);
+    ClearView(*m_context, m_scene.rtv, m_sceneClearColor);
+}
+
+void D3D11RenderTarget::setSceneSize(const Point& size) {
+    m_scene.release();
+    m_scene.size = size;
+}
+
 void D3D11RenderTarget::unbind() {
     m_context->OMSetRenderTargets({});
 }
@@ -73,6 +85,7 @@ void D3D11RenderTarget::bindRenderTargetView(const std::shared_ptr<d3d::RenderTa
 }
 
 void D3D11RenderTarget::bindRenderTarget(uint32 which) {
+    if (which == 1) makeScene();
     bindRenderTargetView(which == 0 ? m_backBuffer.rtv : which == 1 ? m_scene.rtv : nullptr);
 }
 
@@ -80,6 +93,11 @@ void D3D11RenderTarget::clear(bool full) {
     const bool clearScene = full || !m_skipClear;
     m_skipClear = false;
     ClearView(*m_context, m_backBuffer.rtv, m_letterboxColor);
+    if (clearScene) m_sceneClearColor = m_backgroundColor;
+    if (!m_scene.texture) {
+        unbind();
+        return;
+    }
     if (clearScene) ClearView(*m_context, m_scene.rtv, m_backgroundColor);
     bindRenderTarget(1);
 }
@@ -96,7 +114,7 @@ void D3D11RenderTarget::resizeBuffers(const Point& backBufferSize, const Point& 
     m_backBuffer.size = {int32(desc.width), int32(desc.height)};
     Logger.write(LogKind::Trace, U"D3D11RenderTarget::m_backBuffer.size = " + SizeText(m_backBuffer.size));
     createRTVFromBackBuffer();
-    if (m_scene.size != sceneSize) createRenderTarget2D(m_scene, sceneSize, SceneSampleCount);
+    if (m_scene.size != sceneSize) setSceneSize(sceneSize);
     clear(true);
 }
 
@@ -104,17 +122,19 @@ void D3D11RenderTarget::resizeScene(const Point& sceneSize) {
     Logger.write(LogKind::Trace, U"D3D11RenderTarget::resizeScene(sceneSize = " + SizeText(sceneSize) + U")");
     if (m_scene.size == sceneSize) return;
     unbind();
-    createRenderTarget2D(m_scene, sceneSize, SceneSampleCount);
+    setSceneSize(sceneSize);
     clear(true);
 }
 
 void D3D11RenderTarget::resolveScene() {
+    makeScene();
     if (m_resolvedScene.size != m_scene.size) createRenderTarget2D(m_resolvedScene, m_scene.size, 1);
     unbind();
     m_context->ResolveSubresource(m_resolvedScene.texture, m_scene.texture);
 }
 
 void D3D11RenderTarget::resolve() {
+    makeScene();
     if (m_scene.size == m_backBuffer.size) {
         unbind();
         m_context->ResolveSubresource(m_backBuffer.texture, m_scene.texture);
@@ -123,8 +143,27 @@ void D3D11RenderTarget::resolve() {
     drawScaled();
 }
 
+void D3D11RenderTarget::beginWarmUp() {
+    if (m_realScene.size != Point{0, 0}) return;
+    unbind();
+    m_realScene = std::move(m_scene);
+    // Sides that are not powers of two, as most scenes have: drivers key on that too.
+    createRenderTarget2D(m_scene, Point{6, 6}, SceneSampleCount);
+    ClearView(*m_context, m_scene.rtv, m_sceneClearColor);
+}
+
+void D3D11RenderTarget::endWarmUp() {
+    if (m_realScene.size == Point{0, 0}) return;
+    unbind();
+    m_scene = std::move(m_realScene);
+    m_realScene.release();
+    m_resolvedScene.release();
+}
+
 void D3D11RenderTarget::warmUpPresentation() {
-    resolve();
+    makeScene();
+    unbind();
+    m_context->ResolveSubresource(m_backBuffer.texture, m_scene.texture);
     const bool filter = m_filter;
     for (const bool f : {true, false}) {
         m_filter = f;
@@ -139,6 +178,7 @@ void D3D11RenderTarget::drawScaled() {
         bindRenderTarget(0);
         m_context->PSSetShaderResources(0, std::span(&m_resolvedScene.srv, 1));
     } else {
+        makeScene();
         bindRenderTarget(0);
         m_context->PSSetShaderResources(0, std::span(&m_scene.srv, 1));
     }
@@ -150,7 +190,8 @@ void D3D11RenderTarget::drawScaled() {
 }
 
 D3D11RenderTarget::CaptureSource D3D11RenderTarget::getCaptureSource() {
-    if (m_scene.size == m_backBuffer.size || !m_filter) resolveScene();
+    // Scaled with the filter, the frame's presentation made the copy; before any, it is made here.
+    if (m_scene.size == m_backBuffer.size || !m_filter || !m_resolvedScene.texture) resolveScene();
     return {m_resolvedScene.texture, m_scene.size};
 }
 

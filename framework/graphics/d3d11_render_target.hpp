@@ -36,14 +36,22 @@ public:
     D3D11RenderTarget(const D3D11Device& device, const D3D11SwapChain& swapChain);
     ~D3D11RenderTarget();
 
+    // The scene's texture is made when first used (bound, resolved, read), so that a size set
+    // before the first frame does not make it twice. Its clear colour is that of the last clear.
+    //
     // Begins a frame: clears the back buffer with the letterbox colour and, when full or unless the
-    // skip flag was set, the scene with the background colour; binds the scene.
+    // skip flag was set, the scene with the background colour; binds the scene when it is made
+    // (else the scene is bound by the first draw into it).
     void clear(bool full);
     // Throw EngineError when a target cannot be made.
     void resizeBuffers(const Point& backBufferSize, const Point& sceneSize);
     void resizeScene(const Point& sceneSize);
     // Draws the finished scene onto the back buffer.
     void resolve();
+    // Between these, the scene is a small stand-in of the same kind, so that drawing to prepare the
+    // driver does not make the real one before its size is known.
+    void beginWarmUp();
+    void endWarmUp();
     // Shows the scene on the back buffer once in each way resolve can (directly, scaled with and
     // without the filter), so that the driver prepares them; the next clear covers the result.
     void warmUpPresentation();
@@ -61,7 +69,10 @@ public:
     void setFullscreenDrawer(FullscreenDrawer drawer) { m_drawFullscreen = std::move(drawer); }
     const Point& getBackBufferSize() const { return m_backBuffer.size; }
     const Point& getSceneSize() const { return m_scene.size; }
-    const Target& getScene() const { return m_scene; }
+    const Target& getScene() {
+        makeScene();
+        return m_scene;
+    }
     const Target& getResolvedScene() const { return m_resolvedScene; }
     const std::shared_ptr<sys::d3d11::Texture2D>& getBackBufferTexture() const { return m_backBuffer.texture; }
     void setBackgroundColor(const ColorF& color) { m_backgroundColor = color; }
@@ -77,6 +88,10 @@ private:
     // The scene scaled into the letterbox rectangle through the full-screen draw.
     void drawScaled();
     void createRTVFromBackBuffer();
+    // Makes the scene's texture at its size, cleared with the last clear's colour, if not made.
+    void makeScene();
+    // Forgets the scene's texture; the next use makes one of the size.
+    void setSceneSize(const Point& size);
     void createRenderTarget2D(Target& target, const Point& size, uint32 sampleCount);
     void unbind();
 
@@ -86,6 +101,8 @@ private:
     Target m_backBuffer;
     Target m_scene;
     Target m_resolvedScene;
+    Target m_realScene;  // set aside during warm-up
+    ColorF m_sceneClearColor{11 / 255.0, 22 / 255.0, 33 / 255.0, 1};
     bool m_skipClear = false;
     ColorF m_letterboxColor{1 / 255.0, 2 / 255.0, 3 / 255.0, 1};
     ColorF m_backgroundColor{11 / 255.0, 22 / 255.0, 33 / 255.0, 1};

@@ -120,7 +120,7 @@ void CRenderer2D_D3D11::init(d3d::Device* device, d3d::DeviceContext* context) {
 }
 
 // Draws one invisible shape with every engine shader (textured ones with a mipmapped and two
-// plain textures) under every blend preset into the scene and under the default one into a
+// plain textures) under every blend preset into a small stand-in of the scene and under the default one into a
 // 1-sample render texture, and shows the scene once in every way a frame can (not presented), so
 // that the driver builds its programs and pipeline variants now rather than in the first frames.
 // Software rasterisers key their variants on the target's sample count and on whether a
@@ -129,6 +129,8 @@ void CRenderer2D_D3D11::init(d3d::Device* device, d3d::DeviceContext* context) {
 void CRenderer2D_D3D11::warmUp() {
     CGraphics_D3D11* graphics = FindGraphics();
     if (!graphics || !graphics->getRenderTarget()) return;
+    D3D11RenderTarget& scene = *graphics->getRenderTarget();
+    scene.beginWarmUp();
     const BlendState savedBlend = getBlendState();
     const Float4 clear{0, 0, 0, 0};
     const Float2 tiny[3] = {{0, 0}, {1, 0}, {0, 1}};
@@ -151,8 +153,9 @@ void CRenderer2D_D3D11::warmUp() {
     }
     setBlendState(savedBlend);
     flush();
-    graphics->getRenderTarget()->warmUpPresentation();
-    graphics->getRenderTarget()->clear(true);  // the opaque presets wrote their pixels
+    scene.warmUpPresentation();
+    scene.endWarmUp();
+    scene.clear(true);  // the opaque presets wrote their pixels
 }
 
 // -- State ----------------------------------------------------------------------------------

@@ -5,13 +5,13 @@
 #include <system_error>
 
 #include <opencv2/core/mat.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include "framework/core/file_system.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/core/zstd.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_gray_mat.hpp"
+#include "sys/objdetect/cascade.hpp"
 
 namespace hvn {
 
@@ -42,29 +42,23 @@ bool CopyIntoCache(const std::string& source, const FilePath& target) {
     return done;
 }
 
-cv::Size ToSize(const Point& size) { return cv::Size(size.x, size.y); }
-
-Rect ToRect(const cv::Rect& r, const Point& offset = Point{0, 0}) { return Rect{r.x + offset.x, r.y + offset.y, r.width, r.height}; }
-
-// OpenCV asserts on parameters it cannot use (a minimum size above the maximum, a view it cannot
-// scan): that search finds nothing instead of throwing through the caller.
-void Detect(cv::CascadeClassifier& classifier, const cv::Mat& grey, std::vector<cv::Rect>& found, int32 minNeighbors,
-            const Point& minSize, const Point& maxSize) {
-    try {
-        classifier.detectMultiScale(grey, found, 1.1, minNeighbors, 0, ToSize(minSize), ToSize(maxSize));
-    } catch (const cv::Exception&) {
-        found.clear();
-    }
+// Finds what the cascade finds in a view of the grey image, offset by the view's corner.
+void DetectInView(const sys::objdetect::Cascade& cascade, const cv::Mat& view, const Point& offset, int32 minNeighbors,
+                  const Point& minSize, const Point& maxSize, std::vector<sys::objdetect::Found>& found, Array<Rect>& result) {
+    cascade.detect(view.data, view.cols, view.rows, view.step, minNeighbors, minSize.x, minSize.y, maxSize.x, maxSize.y, found);
+    for (const sys::objdetect::Found& r : found) result.push_back(Rect{r.x + offset.x, r.y + offset.y, r.width, r.height});
 }
 
 } // namespace
 
 struct CObjectDetection::Detector {
-    std::array<cv::CascadeClassifier, CascadeCount> classifiers;
+    // Loaded on first use, through the module that holds OpenCV's object detection.
+    std::array<std::unique_ptr<sys::objdetect::Cascade>, CascadeCount> cascades;
     // Reused between calls; reallocated when the image size changes.
     cv::Mat grey;
-    // The classifier prepare made ready.
-    cv::CascadeClassifier* ready = nullptr;
+    std::vector<sys::objdetect::Found> found;
+    // The cascade prepare made ready.
+    const sys::objdetect::Cascade* ready = nullptr;
 };
 
 CObjectDetection::CObjectDetection() : m_detector(std::make_unique<Detector>()) {}
@@ -105,22 +99,16 @@ bool CObjectDetection::prepare(const Image& image, HaarCascade cascade) {
     if (image.isEmpty() || index >= CascadeCount || m_failed[index]) return false;
     cv::Mat& grey = m_detector->grey;
     if (grey.rows != image.height() || grey.cols != image.width()) grey.create(image.height(), image.width(), CV_8UC1);
-    cv::CascadeClassifier& classifier = m_detector->classifiers[index];
-    if (classifier.empty()) {
-        const String path = CacheFolder() + String(CascadeFiles[index]);
-        bool loaded = false;
-        try {
-            loaded = classifier.load(path.narrow());
-        } catch (const cv::Exception&) {
-            loaded = false;
-        }
+    std::unique_ptr<sys::objdetect::Cascade>& loaded = m_detector->cascades[index];
+    if (!loaded) {
+        loaded = sys::objdetect::Cascade::Load((CacheFolder() + String(CascadeFiles[index])).narrow());
         if (!loaded) {
             m_failed[index] = true;
             return false;
         }
     }
     ImageToGrayMat(image, grey);
-    m_detector->ready = &classifier;
+    m_detector->ready = loaded.get();
     return true;
 }
 
@@ -128,10 +116,7 @@ Array<Rect> CObjectDetection::detectObjects(const Image& image, HaarCascade casc
                                             const Point& maxSize) {
     Array<Rect> result;
     if (!prepare(image, cascade)) return result;
-    std::vector<cv::Rect> found;
-    Detect(*m_detector->ready, m_detector->grey, found, minNeighbors, minSize, maxSize);
-    result.reserve(found.size());
-    for (const cv::Rect& r : found) result.push_back(ToRect(r));
+    DetectInView(*m_detector->ready, m_detector->grey, Point{0, 0}, minNeighbors, minSize, maxSize, m_detector->found, result);
     return result;
 }
 
@@ -141,14 +126,12 @@ Array<Rect> CObjectDetection::detectObjectsInRegions(const Image& image, HaarCas
     if (!prepare(image, cascade)) return result;
     const cv::Mat& grey = m_detector->grey;
     const cv::Rect bounds(0, 0, grey.cols, grey.rows);
-    std::vector<cv::Rect> found;
     for (const Rect& region : regions) {
         // A region reaching outside the image is clipped to it; one with nothing inside is skipped.
         const cv::Rect clipped = cv::Rect(region.x, region.y, region.w, region.h) & bounds;
         if (clipped.empty()) continue;
-        found.clear();
-        Detect(*m_detector->ready, grey(clipped), found, minNeighbors, minSize, maxSize);
-        for (const cv::Rect& r : found) result.push_back(ToRect(r, Point{clipped.x, clipped.y}));
+        DetectInView(*m_detector->ready, grey(clipped), Point{clipped.x, clipped.y}, minNeighbors, minSize, maxSize,
+                     m_detector->found, result);
     }
     return result;
 }

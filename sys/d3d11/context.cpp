@@ -464,13 +464,15 @@ struct DeviceContext::Impl {
         return scratchFbo;
     }
 
-    // One draw: averages the samples and turns the rows over. GL state the draw used or that
-    // would change it is set aside and the shadows told.
-    void resolveToWindow(Texture2D& src) {
+    // One draw into dst (the window, or a single-sample texture of src's size): averages the
+    // samples, turning the rows over into the window. GL state the draw used or that would
+    // change it is set aside and the shadows told.
+    void resolveInto(Texture2D& src, Texture2D& dst) {
         const uint32_t w = src.m_desc.width, h = src.m_desc.height;
         if (!resolvePass) resolvePass = std::make_unique<detail::ResolvePass>();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        fbo = 0;
+        const GLuint dstFbo = fboOf(dst);
+        glBindFramebuffer(GL_FRAMEBUFFER, dstFbo);
+        fbo = dstFbo;
         glDisable(GL_BLEND);
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         glDisable(GL_CULL_FACE);
@@ -481,18 +483,22 @@ struct DeviceContext::Impl {
             glDisable(GL_FRAMEBUFFER_SRGB);
             srgb = false;
         }
-        const bool drawn = resolvePass->draw(src.m_texture, src.m_desc.sampleCount, w, h);
+        const bool drawn = resolvePass->draw(src.m_texture, src.m_desc.sampleCount, w, h, dst.isBackBuffer());
         glBindVertexArray(vao);
         appliedBlend = appliedRaster = kUnknownSerial;
         program = kUnknownName;
         units[0] = {0, kUnknownName};
         viewportDirty = scissorDirty = true;
         count();
-        if (!drawn) {  // no program: the two blits
-            const GLuint resolved = scratch(w, h);
-            blit(fboOf(src), false, resolved, false, w, h);
-            blit(resolved, false, 0, true, w, h);
+        if (drawn) return;
+        if (!dst.isBackBuffer()) {  // no program: a blit
+            blit(fboOf(src), false, dstFbo, false, w, h);
+            return;
         }
+        // Into the window, two blits.
+        const GLuint resolved = scratch(w, h);
+        blit(fboOf(src), false, resolved, false, w, h);
+        blit(resolved, false, 0, true, w, h);
     }
 
     // Blits src into dst (same size), with GL's draw state that affects blits turned off for it.
@@ -871,16 +877,20 @@ void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, co
     m->checkDeletions();
     if (!dst || !src || src->m_desc.sampleCount <= 1 || dst->m_desc.sampleCount != 1) return;
     const uint32_t w = src->m_desc.width, h = src->m_desc.height;
-    if (dst->m_desc.width != w || dst->m_desc.height != h) return;
-    m->settle(*src);
+    const bool sameSize = dst->m_desc.width == w && dst->m_desc.height == h;
     if (dst->isBackBuffer()) {
-        dst->m_clearPending = false;  // every pixel is written
-        m->resolveToWindow(*src);
+        if (w > dst->m_desc.width || h > dst->m_desc.height) return;
+        m->settle(*src);
+        // The same size writes every pixel; a smaller source lands in the bottom-left corner.
+        if (sameSize) dst->m_clearPending = false;
+        else m->settle(*dst);
+        m->resolveInto(*src, *dst);
         return;
     }
-    if (!dst->m_texture) return;
-    m->settle(*dst);
-    m->blit(m->fboOf(*src), false, m->fboOf(*dst), false, w, h);
+    if (!sameSize || !dst->m_texture) return;
+    m->settle(*src);
+    dst->m_clearPending = false;  // every pixel is written
+    m->resolveInto(*src, *dst);
 }
 
 void DeviceContext::Flush() {

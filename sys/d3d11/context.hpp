@@ -77,7 +77,9 @@ public:
     // buffer. Boxes that do not fit copy nothing.
     void CopySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY,
                                const std::shared_ptr<Texture2D>& src, uint32_t srcSubresource, const Rect* srcBox);
-    // Multisampled src into single-sampled dst of the same size (the back buffer included).
+    // Multisampled src into single-sampled dst of the same size; into the back buffer also from a
+    // smaller src, which lands in its bottom-left corner (so that a driver can prepare the resolve
+    // before the scene has its size).
     void ResolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src);
     void Flush();
 

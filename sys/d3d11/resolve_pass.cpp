@@ -19,10 +19,10 @@ void main() {
 // SAMPLES is defined in front, so the loop unrolls.
 constexpr const char* kFragmentSource = R"(
 uniform sampler2DMS hvn_scene;
-uniform int hvn_height;
+uniform ivec2 hvn_rows;  // source row = x + y * the target's row: turned over or not
 out vec4 hvn_color;
 void main() {
-    ivec2 p = ivec2(int(gl_FragCoord.x), hvn_height - 1 - int(gl_FragCoord.y));
+    ivec2 p = ivec2(int(gl_FragCoord.x), hvn_rows.x + hvn_rows.y * int(gl_FragCoord.y));
     vec4 sum = texelFetch(hvn_scene, p, 0);
     for (int i = 1; i < SAMPLES; ++i) sum += texelFetch(hvn_scene, p, i);
     hvn_color = sum * (1.0 / float(SAMPLES));
@@ -70,7 +70,7 @@ const ResolvePass::Program* ResolvePass::programFor(uint32_t samples) {
             glGetProgramiv(program, GL_LINK_STATUS, &ok);
             if (ok) {
                 p.program = program;
-                p.heightLocation = glGetUniformLocation(program, "hvn_height");
+                p.rowsLocation = glGetUniformLocation(program, "hvn_rows");
                 glUseProgram(program);
                 glUniform1i(glGetUniformLocation(program, "hvn_scene"), 0);
             } else {
@@ -83,12 +83,13 @@ const ResolvePass::Program* ResolvePass::programFor(uint32_t samples) {
     return p.program ? &p : nullptr;
 }
 
-bool ResolvePass::draw(uint32_t texture, uint32_t samples, uint32_t width, uint32_t height) {
+bool ResolvePass::draw(uint32_t texture, uint32_t samples, uint32_t width, uint32_t height, bool turnOver) {
     const Program* p = programFor(samples);
     if (!p) return false;
     if (!m_vao) glGenVertexArrays(1, &m_vao);
     glUseProgram(p->program);
-    glUniform1i(p->heightLocation, GLint(height));
+    if (turnOver) glUniform2i(p->rowsLocation, GLint(height) - 1, -1);
+    else glUniform2i(p->rowsLocation, 0, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
     glBindVertexArray(m_vao);

@@ -38,8 +38,11 @@ bool FindMode(int32_t width, int32_t height, SDL_DisplayMode& found) {
 std::vector<MonitorInfo> EnumerateMonitors() {
     std::vector<MonitorInfo> monitors;
     RunOnProcessThread([&] {
-        // Monitors are asked for before any window exists: start video just for the look-up.
-        const bool started = !detail::VideoRunning() && detail::StartVideo();
+        // Monitors are asked for before any window exists. Video stays started for the window
+        // that follows (it stops when the last window goes): starting it twice would pay SDL's
+        // set-up and GL loading twice, and EGL keeps the first X connection's display, which a
+        // second start would leave dangling.
+        if (!detail::VideoRunning()) detail::StartVideo();
         const int count = detail::VideoRunning() ? SDL_GetNumVideoDisplays() : 0;
         for (int i = 0; i < count; ++i) {
             MonitorInfo info;
@@ -55,7 +58,6 @@ std::vector<MonitorInfo> EnumerateMonitors() {
             info.primary = (i == 0);
             monitors.push_back(std::move(info));
         }
-        if (started) detail::StopVideoWhenUnused();
     });
     return monitors;
 }

@@ -77,15 +77,30 @@ TEST_F(ClearReadback, UploadedRowsKeepTheirOrder) {
     }
 }
 
-TEST_F(ClearReadback, ResolveIntoTheBackBufferReadsBackTheSame) {
+TEST_F(ClearReadback, ResolveIntoTheBackBufferFillsItOrItsBottomLeftCorner) {
     SwapChain swapChain(device(), {});
     auto back = swapChain.GetBuffer();
     ASSERT_EQ(back->GetDesc().width, uint32_t(kWindowWidth));
-    auto scene = makeTarget(kWindowWidth, kWindowHeight, 4);
-    const float color[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    context().ClearRenderTargetView(viewOf(scene), color);
-    context().ResolveSubresource(back, scene);
-    for (const Rgba& p : readBack(back)) ASSERT_TRUE(Near(p, {0, 0, 255, 255}));
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f}, red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const Rgba bluePixel{0, 0, 255, 255}, redPixel{255, 0, 0, 255};
+    struct Case {
+        uint32_t width, height;
+        bool resolved;  // a larger source changes nothing
+    };
+    for (const Case c : {Case{uint32_t(kWindowWidth), uint32_t(kWindowHeight), true}, Case{6, 4, true},
+                         Case{uint32_t(kWindowWidth) + 1, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        context().ClearRenderTargetView(viewOf(back), red);
+        auto scene = makeTarget(c.width, c.height, 4);
+        context().ClearRenderTargetView(viewOf(scene), blue);
+        context().ResolveSubresource(back, scene);
+        const auto pixels = readBack(back);
+        const bool whole = c.width == uint32_t(kWindowWidth) && c.height == uint32_t(kWindowHeight);
+        EXPECT_TRUE(Near(At(pixels, kWindowWidth, 0, kWindowHeight - 1), c.resolved ? bluePixel : redPixel));
+        EXPECT_TRUE(Near(At(pixels, kWindowWidth, 5, kWindowHeight - 4), c.resolved ? bluePixel : redPixel));
+        EXPECT_TRUE(Near(At(pixels, kWindowWidth, kWindowWidth - 1, 0), whole ? bluePixel : redPixel));
+        EXPECT_TRUE(Near(At(pixels, kWindowWidth, 6, kWindowHeight - 1), c.resolved && whole ? bluePixel : redPixel));
+    }
     EXPECT_EQ(swapChain.Present(0), kOk);
 }
 

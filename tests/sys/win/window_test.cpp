@@ -1,6 +1,7 @@
 // Native windows under whatever driver the environment picks (offscreen when none).
 #include "sys/win/window.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -90,6 +91,21 @@ TEST_F(NativeWindowTest, DisplayModesAreTestedAgainstWhatTheDisplayOffers) {
     EXPECT_EQ(ChangeDisplaySettings(window, &odd, 0), DISP_CHANGE_BADMODE);
     EXPECT_EQ(MonitorIndexOfWindow(window), 0);
     DestroyWindow(window);
+}
+
+TEST_F(NativeWindowTest, VideoStartedForTheMonitorLookUpServesTheWindowAndStopsWithIt) {
+    const auto videoRunning = [] {
+        bool running = false;
+        RunOnProcessThread([&] { running = SDL_WasInit(SDL_INIT_VIDEO) != 0; });
+        return running;
+    };
+    ASSERT_FALSE(videoRunning());
+    ASSERT_FALSE(EnumerateMonitors().empty());
+    EXPECT_TRUE(videoRunning());
+    const HWND window = CreateWindow("test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+    ASSERT_NE(window, nullptr) << GetLastErrorText();
+    DestroyWindow(window);
+    EXPECT_FALSE(videoRunning());
 }
 
 } // namespace window_test
