@@ -33,12 +33,6 @@ protected:
         recorder->Listen(combo->ItemChangeEvent, "Change");
         return combo;
     }
-    void Tap(hvn::uint8 code) {
-        input.PressKey(code);
-        Frame();
-        input.ReleaseKey(code);
-        Frame();
-    }
     void ClickAt(hvn::Point p) {
         AdvanceMs(1000);
         MoveTo(p);

@@ -45,18 +45,6 @@ protected:
         grid->SelWidth = w;
         grid->SelHeight = h;
     }
-    void KeyPress(hvn::uint8 code) {
-        input.PressKey(code);
-        Frame();
-    }
-    void KeyRelease(hvn::uint8 code) {
-        input.ReleaseKey(code);
-        Frame();
-    }
-    void Tap(hvn::uint8 code) {
-        KeyPress(code);
-        KeyRelease(code);
-    }
     void ControlTap(hvn::uint8 code) {
         input.keysHeld.insert(vk::Control);
         Tap(code);

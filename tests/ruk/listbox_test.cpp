@@ -30,18 +30,6 @@ protected:
         recorder->Listen(list->DblClickEvent, "DblClick");
         return list;
     }
-    void KeyPress(hvn::uint8 code) {
-        input.PressKey(code);
-        Frame();
-    }
-    void KeyRelease(hvn::uint8 code) {
-        input.ReleaseKey(code);
-        Frame();
-    }
-    void Tap(hvn::uint8 code) {
-        KeyPress(code);
-        KeyRelease(code);
-    }
     // A press and release at (x, y) of the list's client area.
     void ClickAt(const LISTBOX* list, hvn::int32 x, hvn::int32 y) {
         const hvn::Point o = list->AbsoluteOrigin();

@@ -175,6 +175,19 @@ protected:
         input.held.erase(button);
     }
     void AdvanceMs(hvn::int64 ms) { input.now += ms * 1000; }
+    // A key pressed or released, each followed by one frame.
+    void KeyPress(hvn::uint8 code) {
+        input.PressKey(code);
+        Frame();
+    }
+    void KeyRelease(hvn::uint8 code) {
+        input.ReleaseKey(code);
+        Frame();
+    }
+    void Tap(hvn::uint8 code) {
+        KeyPress(code);
+        KeyRelease(code);
+    }
 
     FakeInput input;
     std::unique_ptr<DESKTOP> desktop;
