@@ -91,11 +91,7 @@ protected:
     }
 
     // The dialog's window id; empty when it is not on the screen.
-    std::string dialogWindow() const {
-        std::string id = RunCommand("xdotool search --name '^" + m_title + "$' | head -n 1");
-        while (!id.empty() && id.back() == '\n') id.pop_back();
-        return id;
-    }
+    std::string dialogWindow() const { return test::VisibleWindow(m_title); }
 
     // Shows the dialog from another thread (as the application thread would) while this thread,
     // the process thread, shows it; a third drives it once it is on the screen: focuses it, types
@@ -107,10 +103,10 @@ protected:
         auto driver = std::async(std::launch::async, [this, text, key] {
             std::string id;
             for (int i = 0; i < 2000 && (id = dialogWindow()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (id.empty() || RunCommand("xdotool windowfocus --sync " + id + " && echo ok").empty()) return false;
-            if (!text.empty() && RunCommand("xdotool type --delay 2 '" + text + "' && echo ok").empty()) return false;
+            if (id.empty() || !test::FocusWindow(id)) return false;
+            if (!text.empty() && RunCommand("timeout 20 xdotool type --delay 2 '" + text + "' && echo ok").empty()) return false;
             for (int i = 0; i < 50 && !dialogWindow().empty(); ++i) {
-                RunCommand("xdotool key " + key);
+                RunCommand("timeout 3 xdotool key " + key);
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
             return dialogWindow().empty();
@@ -160,8 +156,8 @@ TEST_F(FileDialogX11Test, MainWindowKeepsWorkingAfterADialog) {
     Window::SetTitle(Unicode::FromUTF8(windowTitle));
     window().show(true);
     pump();
-    std::string id = RunCommand("xdotool search --name '^" + windowTitle + "$' | head -n 1");
-    while (!id.empty() && id.back() == '\n') id.pop_back();
+    std::string id;
+    for (int i = 0; i < 300 && (id = test::VisibleWindow(windowTitle)).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(id.empty());
     ASSERT_FALSE(RunCommand("xdotool key --window " + id + " Escape && echo ok").empty());
     uint32 seen = 0;

@@ -20,6 +20,23 @@ inline std::string RunCommand(const std::string& command) {
     return out;
 }
 
+// The id of a viewable window titled exactly `title`; empty when there is none (yet).
+inline std::string VisibleWindow(const std::string& title) {
+    std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$' | head -n 1");
+    while (!id.empty() && id.back() == '\n') id.pop_back();
+    return id;
+}
+
+// Gives the window the input focus. A window not yet viewable refuses it (BadMatch) and xdotool's
+// --sync then waits for ever, so every try is bounded and tried again.
+inline bool FocusWindow(const std::string& id) {
+    for (int i = 0; i < 20; ++i) {
+        if (!RunCommand("timeout 3 xdotool windowfocus --sync " + id + " && echo ok").empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // Runs the command on another thread while `step` runs on this one (every 10 ms), for commands
 // that need this thread to answer them; gives up waiting after about ten seconds (the command is
 // then left to finish on its own and its output is lost).

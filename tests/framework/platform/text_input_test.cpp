@@ -290,10 +290,14 @@ TEST_F(TextInputX11Test, TypedKeysArriveAsCharacters) {
     Window::SetTitle(Unicode::FromUTF8(title));
     window().show(true);
     pump();
-    std::string id = test::RunCommand("xdotool search --name '^" + title + "$' | head -n 1");
-    while (!id.empty() && id.back() == '\n') id.pop_back();
+    std::string id;
+    for (int i = 0; i < 300 && (id = test::VisibleWindow(title)).empty(); ++i) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_FALSE(id.empty());
-    ASSERT_FALSE(test::RunCommand("xdotool windowfocus --sync " + id + " type 'aZ' && xdotool key BackSpace Return && echo ok").empty());
+    ASSERT_TRUE(test::FocusWindow(id));
+    ASSERT_FALSE(test::RunCommand("timeout 10 xdotool type 'aZ' && timeout 10 xdotool key BackSpace Return && echo ok").empty());
 
     // Frame by frame until all four came (about five seconds at most).
     IHalvernTextInput& textInput = *m_engine->getTextInput();
