@@ -1,6 +1,12 @@
-# Most of a translation unit's compile time is parsing the standard library and fmt: every
-# library and test program precompiles them once (HVN_PCH=OFF checks headers stand alone).
-option(HVN_PCH "Precompile the common standard headers per target" ON)
+# Sources are compiled in batches (a unity build, cmake/batches.cmake): most of a source's
+# compile time was parsing the standard library, fmt and GoogleTest, which a batch parses once.
+# Helpers in unnamed namespaces therefore need names unique within their library or program.
+option(HVN_UNITY "Compile the sources of each library and program in batches" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/batches.cmake)
+
+# Precompiled common headers per target: with batches they cost more than they save (loading a
+# program's ~100 MB header into every batch), so they are off by default.
+option(HVN_PCH "Precompile the common standard headers per target" OFF)
 set(HVN_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <filesystem> <functional> <limits> <memory> <mutex> <optional> <span> <string> <string_view>
@@ -10,16 +16,6 @@ function(hvn_precompile target)
     target_precompile_headers(${target} PRIVATE ${HVN_PCH_HEADERS} ${ARGN})
   endif()
 endfunction()
-
-# Sources are compiled in batches of 16 (a unity build): most of a test source's compile was
-# loading its program's precompiled header, which a batch loads once (a test program's CPU time
-# fell about eightfold). Helpers in unnamed namespaces therefore need names unique within their
-# library or program.
-option(HVN_UNITY "Compile the sources of each library and program in batches" ON)
-if(HVN_UNITY)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
-endif()
 
 # lld links the large test programs in well under half the CPU time of the default linker (most
 # of a sanitizer build's link steps); the default linker stays where lld is missing.
@@ -74,10 +70,9 @@ function(hvn_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   hvn_precompile(${target} <gtest/gtest.h>)
-  # The generated source differs in every clone, so it never comes from the cache: loading the
-  # program's precompiled header cost it seconds for a one-line function, and in a batch it would
-  # take the batch's other sources out of the cache with it.
-  set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  # The generated source differs in every clone, so it never comes from the cache: it compiles on
+  # its own (generated sources are never batched), without the program's precompiled header.
+  set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   hvn_test_needs(${target})
   if(HVN_TEST_SHARDS GREATER 0)
     math(EXPR last "${HVN_TEST_SHARDS} - 1")
