@@ -83,7 +83,7 @@ struct DrawCall {
     DrawKind kind;
     std::vector<float> args;
     std::vector<uint16> indices;
-    DrawState state;
+    DrawState state{};
 
     friend bool operator==(const DrawCall&, const DrawCall&) = default;
 };

@@ -208,7 +208,7 @@ void Texture_D3D11::build(d3d::Device* device, TextureType type, const d3d::Subr
 void* Texture_D3D11::mapForWrite(d3d::DeviceContext* context, bool wait, uint32& rowPitch) {
     if (m_type != TextureType::Dynamic || !context) return nullptr;
     d3d::MappedSubresource mapped;
-    if (d3d::Failed(context->Map(m_stagingTexture, 0, d3d::MapType::Write, wait ? 0 : d3d::MapFlagDoNotWait, &mapped)) || !mapped.data)
+    if (d3d::Failed(context->Map(m_stagingTexture, 0, d3d::MapType::Write, wait ? 0u : uint32(d3d::MapFlagDoNotWait), &mapped)) || !mapped.data)
         return nullptr;
     if (mapped.rowPitch < m_desc.rowPitch()) {
         context->Unmap(m_stagingTexture, 0);

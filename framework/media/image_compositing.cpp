@@ -113,7 +113,7 @@ __attribute__((target("ssse3"))) inline uint32 Store(__m128 v) {
     return static_cast<uint32>(_mm_cvtsi128_si32(packed));
 }
 
-inline void StoreWord(Color& d, uint32 word) { std::memcpy(&d, &word, 4); }
+inline void StoreWord(Color& d, uint32 word) { std::memcpy(static_cast<void*>(&d), &word, 4); }
 
 // Plain loops, no lambdas: a lambda would not inherit the target attribute.
 template <__m128 (*Load)(const Color&)>

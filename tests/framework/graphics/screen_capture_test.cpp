@@ -89,7 +89,9 @@ TEST_F(ScreenCaptureTest, TwoRequestsInOneFrameSaveTheSameSceneSizedPixels) {
     if (FILE* pipe = ::popen("identify -format '%w %h' a.png 2>/dev/null", "r")) {
         char buffer[64] = {};
         const size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-        if (::pclose(pipe) == 0) EXPECT_EQ(std::string(buffer, n), "640 480");
+        if (::pclose(pipe) == 0) {
+            EXPECT_EQ(std::string(buffer, n), "640 480");
+        }
     }
 
     frame();

@@ -116,7 +116,9 @@ void ExpectCrossings(const Curve& curve, const Ellipse& e, std::mt19937& rng) {
     const std::vector<Vec2> expected = Crossings(curve, e);
     const auto actual = IntersectAt(curve, e);
     if (expected.empty()) {
-        if (actual) EXPECT_TRUE(actual->empty());
+        if (actual) {
+            EXPECT_TRUE(actual->empty());
+        }
         return;
     }
     ASSERT_TRUE(actual);

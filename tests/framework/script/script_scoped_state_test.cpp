@@ -155,7 +155,9 @@ void main() {
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(draws()[i].state.hasViewport, expected[i].has_value());
-        if (expected[i]) EXPECT_EQ(draws()[i].state.viewport, *expected[i]);
+        if (expected[i]) {
+            EXPECT_EQ(draws()[i].state.viewport, *expected[i]);
+        }
     }
     ASSERT_TRUE(m_engine.renderer().getViewport().has_value());
     EXPECT_EQ(*m_engine.renderer().getViewport(), Rect(0, 0, 50, 50));
