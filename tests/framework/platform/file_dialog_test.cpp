@@ -101,8 +101,7 @@ protected:
     Optional<FilePath> drive(Show show, const std::string& text, const std::string& key) {
         auto shown = std::async(std::launch::async, show);
         auto driver = std::async(std::launch::async, [this, text, key] {
-            std::string id;
-            for (int i = 0; i < 2000 && (id = dialogWindow()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::string id = test::AwaitVisibleWindow(m_title, 2000, [] {});
             if (id.empty() || !test::FocusWindow(id)) return false;
             if (!text.empty() && RunCommand("timeout 20 xdotool type --delay 2 '" + text + "' && echo ok").empty()) return false;
             for (int i = 0; i < 50 && !dialogWindow().empty(); ++i) {
@@ -156,8 +155,7 @@ TEST_F(FileDialogX11Test, MainWindowKeepsWorkingAfterADialog) {
     Window::SetTitle(Unicode::FromUTF8(windowTitle));
     window().show(true);
     pump();
-    std::string id;
-    for (int i = 0; i < 300 && (id = test::VisibleWindow(windowTitle)).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string id = test::AwaitVisibleWindow(windowTitle, 300, [] {});
     ASSERT_FALSE(id.empty());
     ASSERT_FALSE(RunCommand("xdotool key --window " + id + " Escape && echo ok").empty());
     uint32 seen = 0;

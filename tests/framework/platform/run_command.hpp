@@ -27,6 +27,17 @@ inline std::string VisibleWindow(const std::string& title) {
     return id;
 }
 
+// Looks for that window every 10 ms, `tries` times at most, calling `step` between looks.
+template <class Step>
+std::string AwaitVisibleWindow(const std::string& title, int tries, Step step) {
+    std::string id;
+    for (int i = 0; i < tries && (id = VisibleWindow(title)).empty(); ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return id;
+}
+
 // Gives the window the input focus. A window not yet viewable refuses it (BadMatch) and xdotool's
 // --sync then waits for ever, so every try is bounded and tried again.
 inline bool FocusWindow(const std::string& id) {

@@ -290,11 +290,7 @@ TEST_F(TextInputX11Test, TypedKeysArriveAsCharacters) {
     Window::SetTitle(Unicode::FromUTF8(title));
     window().show(true);
     pump();
-    std::string id;
-    for (int i = 0; i < 300 && (id = test::VisibleWindow(title)).empty(); ++i) {
-        pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const std::string id = test::AwaitVisibleWindow(title, 300, [this] { pump(); });
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(test::FocusWindow(id));
     ASSERT_FALSE(test::RunCommand("timeout 10 xdotool type 'aZ' && timeout 10 xdotool key BackSpace Return && echo ok").empty());
