@@ -34,8 +34,7 @@ protected:
         Window::SetTitle(Unicode::FromUTF8(m_title));
         window().show(true);
         pump();
-        m_xid = RunCommand("xdotool search --name '^" + m_title + "$' | head -n 1");
-        while (!m_xid.empty() && (m_xid.back() == '\n')) m_xid.pop_back();
+        m_xid = test::AwaitVisibleWindow(m_title, 300, [this] { pump(); });
         ASSERT_FALSE(m_xid.empty()) << "xdotool finds no window titled " << m_title;
     }
 
