@@ -80,7 +80,9 @@ protected:
     void SetUp() override {
         if (!test::OnX11()) GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
         WindowTest::SetUp();
-        m_title = "hvn-dialog-test-" + std::to_string(::getpid());
+        // A title of its own per test, so that no window of an earlier test's dialog is taken.
+        m_title = "hvn-dialog-test-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_folder = std::filesystem::temp_directory_path() / m_title;
         std::filesystem::create_directories(m_folder);
     }
@@ -102,7 +104,7 @@ protected:
         auto shown = std::async(std::launch::async, show);
         auto driver = std::async(std::launch::async, [this, text, key] {
             const std::string id = test::AwaitVisibleWindow(m_title, 2000, [] {});
-            if (id.empty() || !test::FocusWindow(id)) return false;
+            if (id.empty() || test::FocusWindow(m_title).empty()) return false;
             if (!text.empty() && RunCommand("timeout 20 xdotool type --delay 2 '" + text + "' && echo ok").empty()) return false;
             for (int i = 0; i < 50 && !dialogWindow().empty(); ++i) {
                 RunCommand("timeout 3 xdotool key " + key);

@@ -38,14 +38,17 @@ std::string AwaitVisibleWindow(const std::string& title, int tries, Step step) {
     return id;
 }
 
-// Gives the window the input focus. A window not yet viewable refuses it (BadMatch) and xdotool's
-// --sync then waits for ever, so every try is bounded and tried again.
-inline bool FocusWindow(const std::string& id) {
+// Gives the input focus to the viewable window titled `title` and returns its id; empty when that
+// failed. A window not yet viewable refuses the focus (BadMatch), one just destroyed is gone
+// (BadWindow), and xdotool's --sync would then wait for ever: every try looks the window up again
+// and is bounded.
+inline std::string FocusWindow(const std::string& title) {
     for (int i = 0; i < 20; ++i) {
-        if (!RunCommand("timeout 3 xdotool windowfocus --sync " + id + " && echo ok").empty()) return true;
+        const std::string id = VisibleWindow(title);
+        if (!id.empty() && !RunCommand("timeout 3 xdotool windowfocus --sync " + id + " && echo ok").empty()) return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return {};
 }
 
 // Runs the command on another thread while `step` runs on this one (every 10 ms), for commands

@@ -292,7 +292,7 @@ TEST_F(TextInputX11Test, TypedKeysArriveAsCharacters) {
     pump();
     const std::string id = test::AwaitVisibleWindow(title, 300, [this] { pump(); });
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(test::FocusWindow(id));
+    ASSERT_FALSE(test::FocusWindow(title).empty());
     ASSERT_FALSE(test::RunCommand("timeout 10 xdotool type 'aZ' && timeout 10 xdotool key BackSpace Return && echo ok").empty());
 
     // Frame by frame until all four came (about five seconds at most).
