@@ -1,6 +1,7 @@
 #include "QD/qd_object.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "QD/qd_file_name.hpp"
 #include "QD/qd_font.hpp"
@@ -9,6 +10,7 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_record_count.hpp"
 #include "QD/qd_sprite.hpp"
 
@@ -132,10 +134,13 @@ void QD_OBJECT::Load(const QD_NODE& node) {
     ReadRefs(*this, node, "SPRGUIDNUM", "SPRGUID%04d", sprites);
     ReadRefs(*this, node, "SCTGUIDNUM", "SCTGUID%04d", scripts);
 
-    BORN.Load(*node.FindChild("BORN"));
+    BORN.Load(*node.FindChild("BORN"), LoadBudget());
 
-    EFFDIVX = QD_ReadInt(node, "EFFDIVX", 0);
-    EFFDIVY = QD_ReadInt(node, "EFFDIVY", 0);
+    // Below 1 counts as 1 at run time; above the bound is cut here, each side on its own.
+    EFFDIVX = QD_ReplaceLoaded(QD_ReadInt(node, "EFFDIVX", 0), INT32_MIN, QD_OBJECT_EFF::kMaxDivisions,
+                               QD_OBJECT_EFF::kMaxDivisions, "EFFDIVX");
+    EFFDIVY = QD_ReplaceLoaded(QD_ReadInt(node, "EFFDIVY", 0), INT32_MIN, QD_OBJECT_EFF::kMaxDivisions,
+                               QD_OBJECT_EFF::kMaxDivisions, "EFFDIVY");
     const std::int32_t effectCount = ChargedRecords(QD_ReadRecordCount(node, "EFFECTNUM", QD_OBJECT::kMaxRecords),
                                                     sizeof(QD_OBJECT_EFF) + sizeof(void*), "object effects");
     for (std::int32_t i = 0; i < effectCount; ++i) {
