@@ -1,7 +1,6 @@
 #include "QD/qd_object.hpp"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "QD/qd_file_name.hpp"
 #include "QD/qd_font.hpp"
@@ -136,11 +135,9 @@ void QD_OBJECT::Load(const QD_NODE& node) {
 
     BORN.Load(*node.FindChild("BORN"), LoadBudget());
 
-    // Below 1 counts as 1 at run time; above the bound is cut here, each side on its own.
-    EFFDIVX = QD_ReplaceLoaded(QD_ReadInt(node, "EFFDIVX", 0), INT32_MIN, QD_OBJECT_EFF::kMaxDivisions,
-                               QD_OBJECT_EFF::kMaxDivisions, "EFFDIVX");
-    EFFDIVY = QD_ReplaceLoaded(QD_ReadInt(node, "EFFDIVY", 0), INT32_MIN, QD_OBJECT_EFF::kMaxDivisions,
-                               QD_OBJECT_EFF::kMaxDivisions, "EFFDIVY");
+    // Anything below 1 draws as 1 division; above the bound is cut here, each side on its own.
+    EFFDIVX = QD_ClampLoaded(QD_ReadInt(node, "EFFDIVX", 0), 0, QD_OBJECT_EFF::kMaxDivisions, "EFFDIVX");
+    EFFDIVY = QD_ClampLoaded(QD_ReadInt(node, "EFFDIVY", 0), 0, QD_OBJECT_EFF::kMaxDivisions, "EFFDIVY");
     const std::int32_t effectCount = ChargedRecords(QD_ReadRecordCount(node, "EFFECTNUM", QD_OBJECT::kMaxRecords),
                                                     sizeof(QD_OBJECT_EFF) + sizeof(void*), "object effects");
     for (std::int32_t i = 0; i < effectCount; ++i) {

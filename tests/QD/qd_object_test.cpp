@@ -220,7 +220,7 @@ TEST(QD_OBJECT, EffectDivisionsAboveTheBoundAreCutEachSideAlone) {
     struct Case {
         std::int32_t x, y, loadedX, loadedY;
     };
-    const Case cases[] = {{65535, 2, kMax, 2}, {3, 65536, 3, kMax}, {kMax, -4, kMax, -4}, {INT32_MAX, INT32_MIN, kMax, INT32_MIN}};
+    const Case cases[] = {{65535, 2, kMax, 2}, {3, 65536, 3, kMax}, {kMax, -4, kMax, 0}, {INT32_MAX, INT32_MIN, kMax, 0}};
     for (const Case& c : cases) {
         QD_NODE node;
         node.WriteInt("EFFDIVX", c.x);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "QD/qd_object.hpp"
 #include "QD/qd_object_eff.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_stage.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace hvn::test {
@@ -53,7 +55,17 @@ inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folde
     return path;
 }
 
-inline QD_OBJECT& DemoShip(QD_PROJECT& project) { return *project.FindMngAs<QD_OBJECT>(demogame::guid::CH_SHIP); }
+// The ship's character, also placed on the title at its second frame: the player, which plays
+// the title without input, spawns it too.
+inline QD_OBJECT& DemoShip(QD_PROJECT& project) {
+    auto place = std::make_unique<QD_STAGE_PLACE>();
+    place->TIME = 1;
+    place->OBJECTGUID = {demogame::guid::CH_SHIP, nullptr};
+    place->POSX = 192;
+    place->POSY = 240;
+    project.FindMngAs<QD_STAGE>(demogame::guid::ST_TITLE)->places.push_back(std::move(place));
+    return *project.FindMngAs<QD_OBJECT>(demogame::guid::CH_SHIP);
+}
 
 // The ship drawn through one raster effect on a grid of the given divisions.
 inline ProjectChange EffectGrid(std::int32_t divX, std::int32_t divY) {
