@@ -143,7 +143,8 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
                    ShapeOf(S::kPolygon, 0, 0, {{0, 0}, {0, 16}, {16, 0}})}),
          {}},
         {"physics_far_tiny_shape", ShipBody({ShapeOf(S::kRectangle, 1000000, 0, {{1, 1}})}), {}},
-        {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 64, 0, {{16, 16}})}, 3.0e38f), {}},
+        // Mass and inertia of a 2 x 2 metre box at this density overflow a float.
+        {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 96, 0, {{64, 64}})}, 3.0e38f), {}},
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
     };
