@@ -126,32 +126,26 @@ TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
     EXPECT_TRUE(fs::exists(folder / "score.bin"));
 }
 
-// Each crafted archive plays its frames to the end: exit status 0 (not a signal), score.bin saved.
+// Each crafted archive plays its frames to the end (exit status 0, not a signal), saves score.bin
+// and logs what it made of the data. Lists that ask for gigabytes load what the budget allows.
 class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInterface<hvn::test::HostileDemo> {};
 
-TEST_P(PlayerOnHostileData, PlaysToTheEndAndSaves) {
-    const fs::path folder = Folder(GetParam().name);
-    hvn::test::WriteChangedDemo(folder, GetParam().change, GetParam().tree);
-    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0) << ReadFile(folder / "player.log");
+TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
+    const hvn::test::HostileDemo& demo = GetParam();
+    const fs::path folder = Folder(demo.name);
+    hvn::test::WriteChangedDemo(folder, demo.change, demo.tree);
+    const int status = RunPlayer(folder, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    if (demo.logLine != nullptr) {
+        EXPECT_NE(log.find(demo.logLine), std::string::npos) << demo.logLine;
+    }
 }
 
 std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(RunTime, PlayerOnHostileData, testing::ValuesIn(hvn::test::RunTimeHostileDemos()), CaseName);
-
-// Lists that ask for gigabytes load only what the project's budget allows, and say so.
-class PlayerOnHostileLoad : public PlayerOnHostileData {};
-
-TEST_P(PlayerOnHostileLoad, LoadsWithinItsBudgetAndSaysSo) {
-    const fs::path folder = Folder(GetParam().name);
-    hvn::test::WriteChangedDemo(folder, GetParam().change, GetParam().tree);
-    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0) << ReadFile(folder / "player.log");
-    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
-    EXPECT_NE(ReadFile(folder / "player.log").find("Project data asks for more memory than its size allows"),
-              std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileLoad, testing::ValuesIn(hvn::test::LoadHostileDemos()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test::LoadHostileDemos()), CaseName);
 
 } // namespace zt_player_program_test

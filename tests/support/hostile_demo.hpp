@@ -120,6 +120,7 @@ struct HostileDemo {
     const char* name;
     ProjectChange change;
     TreeChange tree;
+    const char* logLine = nullptr; // what the player's log says of the data, when anything
 };
 
 // Names the case in a test's parameter line.
@@ -131,9 +132,9 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
     return {
         // 65536 x 65537 vertices wrap a 32-bit product; 46341 squared is negative in one;
         // 4001 squared is a gigabyte of grid and seconds a frame.
-        {"effect_grid_wraps", EffectGrid(65535, 65536), {}},
-        {"effect_grid_negative", EffectGrid(46340, 46340), {}},
-        {"effect_grid_huge", EffectGrid(4000, 4000), {}},
+        {"effect_grid_wraps", EffectGrid(65535, 65536), {}, "EFFDIVX 65535 is outside 0 to 64; read as 64"},
+        {"effect_grid_negative", EffectGrid(46340, 46340), {}, "EFFDIVY 46340 is outside 0 to 64; read as 64"},
+        {"effect_grid_huge", EffectGrid(4000, 4000), {}, "EFFDIVX 4000 is outside 0 to 64; read as 64"},
         // Box2D asserts a positive area and inertia: a box of width 0, a box of negative width
         // (wound backwards), a circle of radius 0, three points on a line, a clockwise triangle,
         // and a tiny box far from the centre.
@@ -141,10 +142,12 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
          ShipBody({ShapeOf(S::kRectangle, 0, 0, {{0, 16}}), ShapeOf(S::kRectangle, 0, 0, {{-16, 16}}),
                    ShapeOf(S::kCircle, 0, 0, {{0, 0}}), ShapeOf(S::kPolygon, 0, 0, {{0, 0}, {8, 8}, {16, 16}}),
                    ShapeOf(S::kPolygon, 0, 0, {{0, 0}, {0, 16}, {16, 0}})}),
-         {}},
-        {"physics_far_tiny_shape", ShipBody({ShapeOf(S::kRectangle, 1000000, 0, {{1, 1}})}), {}},
+         {}, "A physics shape is skipped: it has no area"},
+        {"physics_far_tiny_shape", ShipBody({ShapeOf(S::kRectangle, 1000000, 0, {{1, 1}})}), {},
+         "A physics shape is skipped: it is too small for its distance from the body's centre"},
         // Mass and inertia of a 2 x 2 metre box at this density overflow a float.
-        {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 96, 0, {{64, 64}})}, 3.0e38f), {}},
+        {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 96, 0, {{64, 64}})}, 3.0e38f), {},
+         "A physics density outside 0 and 1e-6 to 1e6 is brought into that range"},
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
     };
@@ -158,7 +161,8 @@ inline std::vector<HostileDemo> LoadHostileDemos() {
              // The demo's one player ship; the tree is ours to change.
              QD_NODE& player = const_cast<QD_NODE&>(*root.FindChild("MNG_04_0000"));
              AddListChildren(player, "WEAPONNUM", "WEAPON", 200, [](QD_NODE& w) { w.WriteInt("BULLETNUM", 65536); });
-         }},
+         },
+         "Project data asks for more memory than its size allows (weapon shots"},
         {"characters_of_full_joint_lists", {},
          [](QD_NODE& root) {
              const std::int32_t first = QD_ReadInt(root, "MNGNUM_10", 0);
@@ -169,7 +173,8 @@ inline std::vector<HostileDemo> LoadHostileDemos() {
                  c.CreateChild("BORN")->WriteInt("JOINTNUM", 65536);
              }
              root.WriteInt("MNGNUM_10", first + 1000);
-         }},
+         },
+         "Project data asks for more memory than its size allows (character joints"},
     };
 }
 
