@@ -1,6 +1,7 @@
 #include "framework/core/custom_stopwatch.hpp"
 
 #include "framework/core/time.hpp"
+#include "framework/core/time_format.hpp"
 
 namespace hvn {
 
@@ -34,5 +35,11 @@ int64 CustomStopwatch::ns64() const {
     m_lastTime = now;
     return m_accumulated;
 }
+
+String CustomStopwatch::format(StringView format) const {
+    return detail::FormatDuration(Duration(static_cast<double>(ns64()) / 1'000'000'000.0), format);
+}
+
+void Formatter(FormatData& data, const CustomStopwatch& stopwatch) { data.text.append(stopwatch.format()); }
 
 } // namespace hvn

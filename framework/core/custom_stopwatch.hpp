@@ -1,6 +1,8 @@
 #pragma once
 // hvn::CustomStopwatch: elapsed time on the nanosecond clock scaled by a speed factor; each
 // reading folds the time since the last one into the total at the speed of that moment.
+#include "framework/core/format_data.hpp"
+#include "framework/core/string.hpp"
 #include "framework/core/types.hpp"
 
 namespace hvn {
@@ -19,6 +21,9 @@ public:
     int32 ms() const { return static_cast<int32>(ns64() / 1'000'000); }
     int64 ns64() const;
 
+    // The elapsed time through the duration patterns (see time_format.hpp).
+    String format(StringView format = U"H:mm:ss.xx") const;
+
 private:
     double m_speed = 1.0;
     mutable int64 m_lastTime = 0;
@@ -26,5 +31,8 @@ private:
     bool m_isStarted = false;
     bool m_isPaused = true;
 };
+
+// Text form: format() with its default pattern.
+void Formatter(FormatData& data, const CustomStopwatch& stopwatch);
 
 } // namespace hvn

@@ -64,4 +64,6 @@ String Timer::format(StringView format) const {
     return detail::FormatDuration(remaining(), format);
 }
 
+void Formatter(FormatData& data, const Timer& timer) { data.text.append(timer.format()); }
+
 } // namespace hvn

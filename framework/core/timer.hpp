@@ -2,6 +2,7 @@
 // hvn::Timer: counts a duration down on the microsecond clock (Time::GetMicrosec), never below
 // zero. A new timer is started but paused until start(). A plain value; not synchronised.
 #include "framework/core/duration.hpp"
+#include "framework/core/format_data.hpp"
 #include "framework/core/string.hpp"
 #include "framework/core/types.hpp"
 
@@ -64,5 +65,8 @@ private:
     bool m_isStarted = false;
     bool m_isPaused = true;
 };
+
+// Text form: format() with its default pattern (zero when not started).
+void Formatter(FormatData& data, const Timer& timer);
 
 } // namespace hvn

@@ -82,6 +82,22 @@ std::string XdgDataHome() {
     return data;
 }
 
+std::vector<std::string> XdgDataDirs() {
+    std::vector<std::string> dirs;
+    const char* value = std::getenv("XDG_DATA_DIRS");
+    const std::string list = value ? value : "";
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = list.find(':', begin);
+        if (end == std::string::npos) end = list.size();
+        // The base-directory rules ignore relative entries.
+        if (end > begin && list[begin] == '/') dirs.push_back(list.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    if (dirs.empty()) dirs = {"/usr/local/share", "/usr/share"};
+    return dirs;
+}
+
 std::string XdgUserDir(const char* key, const char* fallback) {
     const std::string home = HomeDirectory();
     const std::string config = ConfigHome();

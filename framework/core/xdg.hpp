@@ -2,6 +2,7 @@
 // Internal: the freedesktop.org base and user folders and the home trash.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hvn::detail {
 
@@ -13,6 +14,8 @@ using PasswordHomeLookup = std::string (*)();
 void SetPasswordHomeLookup(PasswordHomeLookup lookup);
 // $XDG_DATA_HOME when absolute, else ~/.local/share; empty when there is no home.
 std::string XdgDataHome();
+// The absolute entries of $XDG_DATA_DIRS in order; /usr/local/share and /usr/share when it has none.
+std::vector<std::string> XdgDataDirs();
 // XDG_<key>_DIR of user-dirs.dirs ("DESKTOP", "DOCUMENTS", ...), else ~/<fallback>.
 std::string XdgUserDir(const char* key, const char* fallback);
 // Moves the file or folder into the home trash with its .trashinfo record.

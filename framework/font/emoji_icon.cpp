@@ -6,6 +6,7 @@
 #include "framework/core/interfaces/font.hpp"
 #include "framework/font/font_face.hpp"
 #include "framework/font/msdf_outline.hpp"
+#include "framework/media/texture.hpp"
 
 namespace hvn {
 namespace {
@@ -57,5 +58,9 @@ Image Icon::CreateMSDFImage(uint32 code, double scale) {
 Image::Image(const Emoji& emoji) : Image(Emoji::CreateImage(emoji.codePoints)) {}
 
 Image::Image(const Icon& icon) : Image(Icon::CreateImage(icon.code, icon.size)) {}
+
+Texture::Texture(const Emoji& emoji, TextureDesc desc) : Texture(Image(emoji), desc) {}
+
+Texture::Texture(const Icon& icon, TextureDesc desc) : Texture(Image(icon), desc) {}
 
 } // namespace hvn

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,6 +15,7 @@
 #include "framework/core/logger.hpp"
 #include "framework/core/subsystem_log.hpp"
 #include "framework/core/zstd.hpp"
+#include "framework/font/system_font_folders.hpp"
 
 namespace hvn {
 
@@ -24,6 +26,15 @@ FilePath EngineFontDirectory() { return EngineCacheDirectory() + U"font/"; }
 FilePath EngineFontPath(int32 index) {
     if (index < 0 || index >= EngineFontCount) return {};
     return EngineFontDirectory() + EngineFontNames[index];
+}
+
+FilePath EngineFontPathOrSystem(int32 index, const Array<FilePath>& systemFolders) {
+    const FilePath cached = EngineFontPath(index);
+    if (cached.empty() || FileSystem::Exists(cached)) return cached;
+    const std::u32string_view name(EngineFontNames[index]);
+    const std::u32string_view fileName = name.substr(name.rfind(U'/') + 1);
+    const FilePath found = FindFontFile(StringView(fileName.data(), fileName.size()), systemFolders);
+    return found.empty() ? cached : found;
 }
 
 } // namespace detail
@@ -84,8 +95,10 @@ bool CFont::extractFontFiles() {
 }
 
 bool CFont::loadColorEmojiFace() {
-    const FilePath path = detail::EngineFontPath(detail::ColorEmojiRow);
+    // Nothing unpacks this face into the font folder; the system's font folders may hold it.
+    const FilePath path = detail::EngineFontPathOrSystem(detail::ColorEmojiRow, detail::SystemFontDirectories());
     if (!FileSystem::Exists(path)) return false;
+    if (path != detail::EngineFontPath(detail::ColorEmojiRow)) Logger.write(LogKind::Debug, U"ℹ️ ColorEmoji: " + path);
     FT_Face face = OpenEngineFace(m_library, path);
     if (!face) return false;
     m_colorEmoji.setFace(face);

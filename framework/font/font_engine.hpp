@@ -31,6 +31,9 @@ static_assert(std::size(EngineFontNames) == EngineFontCount);
 FilePath EngineFontDirectory();
 // The cached file of row index (0 to 10).
 FilePath EngineFontPath(int32 index);
+// The cached file of row index when it exists, else the first file of the same name in the
+// system's font folders (SystemFontDirectories), else the cached path.
+FilePath EngineFontPathOrSystem(int32 index, const Array<FilePath>& systemFolders);
 } // namespace detail
 
 class CFont final : public IHalvernFont {

@@ -66,4 +66,8 @@ struct Bezier3 {
     friend constexpr bool operator==(const Bezier3&, const Bezier3&) noexcept = default;
 };
 
+// Text forms: the control points, "((x0, y0), (x1, y1), (x2, y2))" and the same with four.
+void Formatter(FormatData& data, const Bezier2& value);
+void Formatter(FormatData& data, const Bezier3& value);
+
 } // namespace hvn

@@ -179,6 +179,9 @@ public:
     bool save(const FilePath& path, ImageFormat format = ImageFormat::Unspecified) const;
     // Writes a PNG file with the given row filters.
     bool savePNG(const FilePath& path, PNGFilter filter) const;
+    // Asks for the path with the save dialog of the image types (image_dialog.cpp), then saves
+    // as save does. False for an empty image (logged, no dialog) and when the user cancels.
+    bool saveWithDialog() const;
 
 private:
     std::size_t index(std::size_t x, std::size_t y) const noexcept { return y * m_width + x; }

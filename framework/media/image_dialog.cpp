@@ -1,5 +1,7 @@
 #include "framework/media/image_dialog.hpp"
 
+#include "framework/core/logger.hpp"
+
 namespace hvn::Dialog {
 
 Image OpenImage(const String& defaultPath, const String& title) {
@@ -21,3 +23,16 @@ Optional<FilePath> SaveImage(const String& defaultPath, const String& title) {
 }
 
 } // namespace hvn::Dialog
+
+namespace hvn {
+
+bool Image::saveWithDialog() const {
+    if (isEmpty()) {
+        Logger.write(LogKind::Fail, U"Image::saveWithDialog(): Image is empty");
+        return false;
+    }
+    const Optional<FilePath> path = Dialog::SaveImage();
+    return path && save(*path, ImageFormat::Unspecified);
+}
+
+} // namespace hvn

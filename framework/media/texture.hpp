@@ -19,6 +19,8 @@
 namespace hvn {
 
 class Image;
+struct Emoji;
+struct Icon;
 struct TextureRegion;
 struct TexturedQuad;
 
@@ -37,6 +39,10 @@ public:
     explicit Texture(const FilePath& path, TextureDesc desc = TextureDesc::Unmipped);
     Texture(const FilePath& rgb, const FilePath& alpha, TextureDesc desc = TextureDesc::Unmipped);
     Texture(const Color& rgb, const FilePath& alpha, TextureDesc desc = TextureDesc::Unmipped);
+    // The images of Emoji::CreateImage and Icon::CreateImage (framework/font/emoji_icon.cpp); the
+    // null texture when the face is missing.
+    explicit Texture(const Emoji& emoji, TextureDesc desc = TextureDesc::Mipped);
+    explicit Texture(const Icon& icon, TextureDesc desc = TextureDesc::Mipped);
     Texture(const Texture&) = default;
     Texture& operator=(const Texture&) = default;
     virtual ~Texture();

@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "framework/core/date.hpp"
+#include "framework/core/custom_stopwatch.hpp"
 #include "framework/core/date_time.hpp"
 #include "framework/core/format_data.hpp"
 #include "framework/core/formatter.hpp"
 #include "framework/core/stopwatch.hpp"
 #include "framework/core/string.hpp"
+#include "framework/core/timer.hpp"
+#include "framework/math/bezier.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/circular.hpp"
 #include "framework/math/ellipse.hpp"
@@ -63,7 +66,9 @@ constexpr NamedFormatter ObjectFormatters[] = {
     {"Vec2", Append<Vec2>},         {"Vec3", Append<Vec3>},       {"Vec4", Append<Vec4>},
     {"Circular", AppendCircular},   {"OffsetCircular", Append<OffsetCircular>},
     {"Mat3x2", Append<Mat3x2>},     {"Rect", Append<Rect>},       {"RectF", Append<RectF>},
-    {"Stopwatch", Append<Stopwatch>}, {"Line", Append<Line>},     {"Circle", Append<Circle>},
+    {"Stopwatch", Append<Stopwatch>}, {"CustomStopwatch", Append<CustomStopwatch>},
+    {"Timer", Append<Timer>},       {"Bezier2", Append<Bezier2>}, {"Bezier3", Append<Bezier3>},
+    {"Line", Append<Line>},     {"Circle", Append<Circle>},
     {"Ellipse", Append<Ellipse>},   {"Triangle", Append<Triangle>}, {"Quad", Append<Quad>},
     {"RoundRect", Append<RoundRect>}, {"Polygon", Append<Polygon>}, {"LineString", Append<LineString>},
 };

@@ -16,7 +16,6 @@
 #include "framework/math/round_rect.hpp"
 #include "framework/math/triangle.hpp"
 #include "framework/media/image.hpp"
-#include "framework/media/image_dialog.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_exception.hpp"
 #include "framework/script/script_operators.hpp"
@@ -79,11 +78,7 @@ void ResizeWHColor(uint32 w, uint32 h, const Color& color, Image* self) { self->
 void ResizePoint(const Point& size, Image* self) { self->resize(size); }
 
 bool Save(const String& path, ImageFormat format, const Image* self) { return self->save(FilePath(path), format); }
-bool SaveWithDialog(const Image* self) {
-    if (self->isEmpty()) return self->save(FilePath(), ImageFormat::Unspecified);  // logs the error
-    const Optional<FilePath> path = Dialog::SaveImage();
-    return path && self->save(*path, ImageFormat::Unspecified);
-}
+bool SaveWithDialog(const Image* self) { return self->saveWithDialog(); }
 
 // The declaration is const: scripts may fill a const Image.
 Image& FloodFill(const Point& pos, const Color& color, FloodFillConnectivity connectivity, int32 lower, int32 upper,

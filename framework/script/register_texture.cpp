@@ -54,8 +54,8 @@ void ConstructTextureRgbAlpha(const String& rgb, const String& alpha, TextureDes
 void ConstructTextureColorAlpha(const Color& rgb, const String& alpha, TextureDesc desc, Texture* self) {
     new (self) Texture(rgb, FilePath(alpha), desc);
 }
-void ConstructTextureEmoji(const Emoji& emoji, TextureDesc desc, Texture* self) { new (self) Texture(Image(emoji), desc); }
-void ConstructTextureIcon(const Icon& icon, TextureDesc desc, Texture* self) { new (self) Texture(Image(icon), desc); }
+void ConstructTextureEmoji(const Emoji& emoji, TextureDesc desc, Texture* self) { new (self) Texture(emoji, desc); }
+void ConstructTextureIcon(const Icon& icon, TextureDesc desc, Texture* self) { new (self) Texture(icon, desc); }
 
 bool TextureToBool(const Texture* self) { return !self->isEmpty(); }
 TextureRegion TextureToRegion(const Texture* self) { return TextureRegion(*self); }

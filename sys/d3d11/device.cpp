@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sys/d3d11/adapters.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/formats.hpp"
 #include "sys/d3d11/gl.hpp"
@@ -29,13 +30,6 @@ bool HasExtension(const char* name) {
     for (GLint i = 0; i < count; ++i) {
         const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
         if (ext && std::strcmp(ext, name) == 0) return true;
-    }
-    return false;
-}
-
-bool IsSoftwareRenderer(const std::string& renderer) {
-    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
-        if (renderer.find(name) != std::string::npos) return true;
     }
     return false;
 }

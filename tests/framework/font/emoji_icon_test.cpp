@@ -1,10 +1,14 @@
 // Emoji and icon images through the engine's font subsystem: empty without a face or a glyph,
-// and the icon image's frame around the rendered glyph when a face is there.
+// the colour emoji from the system's font folders when the engine's own has none, and the icon
+// image's frame around the rendered glyph when a face is there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,6 +16,10 @@
 
 #include "framework/font/emoji_icon.hpp"
 #include "framework/font/font_face.hpp"
+#include "framework/font/system_font_folders.hpp"
+#include "framework/media/texture.hpp"
+#include "framework/core/unicode.hpp"
+#include "tests/framework/core/scratch_folder.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
 
 namespace hvn {
@@ -39,6 +47,114 @@ TEST_F(EmojiIconImages, EmptyWhenTheFacesAreMissing) {
     EXPECT_TRUE(Icon::CreateMSDFImage(0xF015, 2).isEmpty());
 }
 
+// Debian's fonts-noto-color-emoji, a dependency of the build.
+const fs::path SystemColorEmoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+TEST(SystemFontFolders, DataHomeThenDataDirsAndTheFirstFolderHoldingTheFileWins) {
+    test::ScratchFolder scratch; // sets XDG_DATA_HOME
+    const fs::path root = Unicode::ToUTF8(scratch.path());
+    const auto touch = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+    };
+    touch(root / "b/fonts/truetype/noto/NotoColorEmoji.ttf");
+    touch(root / "c/fonts/NotoColorEmoji.ttf");
+    touch(root / "a/fonts/1/2/3/4/NotoColorEmoji.ttf"); // too deep to be looked for
+    touch(root / "a/fonts/other/NotoColorEmoji.ttf.bak");
+    const std::string saved = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
+    const bool wasSet = std::getenv("XDG_DATA_DIRS") != nullptr;
+    setenv("XDG_DATA_DIRS", ("relative::" + (root / "a").string() + ":" + (root / "b").string() + ":" + (root / "c").string()).c_str(), 1);
+    const Array<FilePath> folders = detail::SystemFontDirectories();
+    ASSERT_EQ(folders.size(), 4u);
+    EXPECT_EQ(folders[0], Unicode::FromUTF8((root / "data").string() + "/fonts/"));
+    EXPECT_EQ(folders[1], Unicode::FromUTF8((root / "a").string() + "/fonts/"));
+    EXPECT_EQ(folders[3], Unicode::FromUTF8((root / "c").string() + "/fonts/"));
+    EXPECT_EQ(detail::FindFontFile(U"NotoColorEmoji.ttf", folders),
+              Unicode::FromUTF8((root / "b/fonts/truetype/noto/NotoColorEmoji.ttf").string()));
+    EXPECT_EQ(detail::FindFontFile(U"missing.ttf", folders), U"");
+    // Unset: the two standard folders.
+    unsetenv("XDG_DATA_DIRS");
+    const Array<FilePath> standard = detail::SystemFontDirectories();
+    EXPECT_EQ(Array<FilePath>(standard.begin() + 1, standard.end()),
+              (Array<FilePath>{U"/usr/local/share/fonts/", U"/usr/share/fonts/"}));
+    if (wasSet) setenv("XDG_DATA_DIRS", saved.c_str(), 1);
+}
+
+// The expected look of U+1F600: a yellow face, its corners transparent.
+void ExpectGrinningFace(const Image& image) {
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_GE(image.width(), 100);
+    EXPECT_GE(image.height(), 100);
+    const Color centreLeft = image[Point(image.width() / 4, image.height() / 2)];
+    EXPECT_EQ(centreLeft.a, 255);
+    EXPECT_GT(centreLeft.r, 200);
+    EXPECT_GT(centreLeft.g, 150);
+    EXPECT_LT(centreLeft.b, 120);
+    EXPECT_EQ(image[Point(0, 0)].a, 0);
+}
+
+TEST_F(EmojiIconImages, ColourEmojiComesFromTheSystemFontFolders) {
+    ASSERT_TRUE(fs::exists(SystemColorEmoji)) << "fonts-noto-color-emoji is not installed";
+    unsetenv("XDG_DATA_DIRS"); // the system's own folders, as on a fresh install
+    fonts().init();
+    const Image emoji = Emoji::CreateImage(U"😀");
+    ExpectGrinningFace(emoji);
+    EXPECT_EQ(emoji.size(), Emoji::ImageSize);
+    const Image silhouette = Emoji::CreateSilhouetteImage(U"😀");
+    ASSERT_EQ(silhouette.size(), emoji.size());
+    EXPECT_EQ(silhouette[Point(emoji.width() / 4, emoji.height() / 2)], Color(255, 255, 255, 255));
+    EXPECT_TRUE(Emoji::CreateImage(U"😀😀").isEmpty()); // two glyphs
+    // Nothing was copied into the engine's font folder.
+    EXPECT_FALSE(fs::exists(fontFolder() / "noto"));
+
+    // The texture holds the image's pixels, with the mipmaps of its default description.
+    const Texture texture{Emoji(U"😀")};
+    ASSERT_FALSE(texture.isEmpty());
+    EXPECT_EQ(texture.size(), emoji.size());
+    EXPECT_TRUE(texture.isMipped());
+    const auto pixels = readBack(textures().getObject(texture.id())->getTexture());
+    ASSERT_EQ(pixels.size(), emoji.num_pixels());
+    for (const Point p : {Point(0, 0), Point(emoji.width() / 4, emoji.height() / 2), Point(emoji.width() / 2, emoji.height() / 2)}) {
+        const Color c = emoji[p];
+        EXPECT_TRUE(sys::d3d11::test::Near(pixels[p.y * emoji.width() + p.x], {c.r, c.g, c.b, c.a}, 0)) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(Texture(Emoji(U"😀"), TextureDesc::Unmipped).getDesc(), TextureDesc::Unmipped);
+    EXPECT_TRUE(Texture(Emoji(U"😀😀")).isEmpty());
+}
+
+TEST_F(EmojiIconImages, TheEngineFontFolderComesBeforeTheSystemFolders) {
+    ASSERT_TRUE(fs::exists(SystemColorEmoji)) << "fonts-noto-color-emoji is not installed";
+    const fs::path system = m_xdg / "system";
+    fs::create_directories(system / "fonts/noto");
+    fs::create_symlink(SystemColorEmoji, system / "fonts/noto/NotoColorEmoji.ttf");
+    // A text face in the engine's folder under the colour face's name: taken first, and refused
+    // for having no colour bitmaps.
+    const fs::path text = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(fs::exists(text)) << "fonts-dejavu-core is not installed";
+    fs::create_directories(fontFolder() / "noto");
+    fs::copy_file(text, fontFolder() / "noto/NotoColorEmoji.ttf");
+    EXPECT_EQ(detail::EngineFontPathOrSystem(detail::ColorEmojiRow, detail::SystemFontDirectories()),
+              detail::EngineFontPath(detail::ColorEmojiRow));
+    logger().take();
+    fonts().init();
+    bool missing = false;
+    for (const auto& [kind, line] : logger().take()) missing |= kind == LogKind::Info && line == U"ℹ️ ColorEmoji not included";
+    EXPECT_TRUE(missing);
+    EXPECT_TRUE(Emoji::CreateImage(U"😀").isEmpty());
+    EXPECT_TRUE(Texture(Emoji(U"😀")).isEmpty());
+}
+
+TEST_F(EmojiIconImages, AFakeSystemFolderServesWhenTheEngineFolderLacksTheFace) {
+    ASSERT_TRUE(fs::exists(SystemColorEmoji)) << "fonts-noto-color-emoji is not installed";
+    const fs::path system = m_xdg / "system";
+    fs::create_directories(system / "fonts/noto");
+    fs::create_symlink(SystemColorEmoji, system / "fonts/noto/NotoColorEmoji.ttf");
+    EXPECT_EQ(detail::EngineFontPathOrSystem(detail::ColorEmojiRow, detail::SystemFontDirectories()),
+              Unicode::FromUTF8((system / "fonts/noto/NotoColorEmoji.ttf").string()));
+    fonts().init();
+    ExpectGrinningFace(Emoji::CreateImage(U"😀"));
+}
+
 // A text face stands in for both icon faces (the engine takes the cached files as they are).
 TEST_F(EmojiIconImages, IconImageFramesTheGlyphAndIsEmptyForMissingCodes) {
     const fs::path face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -60,6 +176,10 @@ TEST_F(EmojiIconImages, IconImageFramesTheGlyphAndIsEmptyForMissingCodes) {
     const Image fromIcon(Icon(U'H', 32));
     EXPECT_EQ(fromIcon.size(), icon.size());
     EXPECT_TRUE(std::equal(fromIcon.begin(), fromIcon.end(), icon.begin()));
+    const Texture iconTexture{Icon(U'H', 32)};
+    EXPECT_EQ(iconTexture.size(), icon.size());
+    EXPECT_TRUE(iconTexture.isMipped());
+    EXPECT_TRUE(Texture(Icon(U'H', 0)).isEmpty());
     EXPECT_TRUE(Icon::CreateImage(0xE000, 32).isEmpty());  // a private-use code the face lacks
     EXPECT_TRUE(Icon::CreateImage(U'H', 0).isEmpty());
 

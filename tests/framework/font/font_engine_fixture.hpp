@@ -1,10 +1,13 @@
 #pragma once
 // An engine with the font subsystem over real textures on a headless device, the recording 2D
 // renderer, a scene of a chosen size and a recording logger. The engine cache (and so the
-// unpacked fonts) lives in the test's scratch folder.
+// unpacked fonts) lives in the test's scratch folder, and the system's font folders are an empty
+// folder there too (a test may point $XDG_DATA_DIRS elsewhere before init).
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "framework/core/engine.hpp"
 #include "framework/font/font_engine.hpp"
@@ -28,6 +31,8 @@ protected:
         if (HasFatalFailure()) return;
         m_xdg = std::filesystem::current_path() / "xdg";
         setenv("XDG_DATA_HOME", m_xdg.c_str(), 1);
+        if (const char* dirs = std::getenv("XDG_DATA_DIRS")) m_savedDataDirs = dirs;
+        setenv("XDG_DATA_DIRS", (m_xdg / "system").c_str(), 1);
         HalvernEngine::Factories factories;
         factories.createLogger = []() -> IHalvernLogger* { return new RecordingLogger; };
         factories.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };
@@ -42,6 +47,11 @@ protected:
     void TearDown() override {
         m_engine.reset();
         unsetenv("XDG_DATA_HOME");
+        if (m_savedDataDirs) {
+            setenv("XDG_DATA_DIRS", m_savedDataDirs->c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_DIRS");
+        }
         D3D11Fixture::TearDown();
     }
     virtual bool initFontsInSetUp() const { return true; }
@@ -56,6 +66,7 @@ protected:
     std::filesystem::path fontFolder() const { return m_xdg / "Halvern/0.4.3.1/font"; }
 
     std::filesystem::path m_xdg;
+    std::optional<std::string> m_savedDataDirs;
     std::unique_ptr<HalvernEngine> m_engine;
 };
 

@@ -287,6 +287,8 @@ TEST_F(ImageFiles, SavingAnEmptyImageFails) {
         {[](const Image& i, const FilePath& p) { return i.save(p); }, U"Image::save(): Image is empty"},
         {[](const Image& i, const FilePath& p) { return i.savePNG(p, PNGFilter::All); },
          U"Image::savePNG(): Image is empty"},
+        // Refused before any dialog is shown.
+        {[](const Image& i, const FilePath&) { return i.saveWithDialog(); }, U"Image::saveWithDialog(): Image is empty"},
     };
     for (const auto& c : cases) {
         test::LogLines log;

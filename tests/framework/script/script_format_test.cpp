@@ -39,6 +39,44 @@ TEST(ScriptFormat, TextsOfValues) {
     }
 }
 
+// The texts of the compound types, each built by its script constructor.
+TEST(ScriptFormat, CompoundTexts) {
+    test::ScriptRunner runner;
+    ASSERT_TRUE(runner.ready());
+    const std::pair<const char*, const char32_t*> cases[] = {
+        {"Color(1, 2, 3, 4)", U"(1, 2, 3, 4)"},
+        {"ColorF(0.5, 0.25, 1.0 / 3.0, 1)", U"(0.5, 0.25, 0.33333, 1)"},
+        {"HSV(120, 0.5, 1, 0.25)", U"(120, 0.5, 1, 0.25)"},
+        {"Point(3, -4)", U"(3, -4)"},
+        {"Float2(1.5, -2)", U"(1.5, -2)"},
+        {"Vec3(1, 2.5, -3)", U"(1, 2.5, -3)"},
+        {"Vec4(1, 2, 3, 4)", U"(1, 2, 3, 4)"},
+        {"Circular(2, 0.5)", U"(2, 0.5)"},
+        {"OffsetCircular(Vec2(1, 2), 3, 0.5)", U"(1, 2, 3, 0.5)"},
+        {"Line(0, 1, 2, 3)", U"((0, 1), (2, 3))"},
+        {"Rect(1, 2, 3, 4)", U"(1, 2, 3, 4)"},
+        {"RectF(0.5, 2, 3, 4)", U"(0.5, 2, 3, 4)"},
+        {"Circle(1, 2, 3)", U"(1, 2, 3)"},
+        {"Ellipse(1, 2, 3, 4)", U"(1, 2, 3, 4)"},
+        {"Triangle(0, 0, 1, 0, 0, 1)", U"((0, 0), (1, 0), (0, 1))"},
+        {"Quad(Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1))", U"((0, 0), (1, 0), (1, 1), (0, 1))"},
+        {"RoundRect(1, 2, 3, 4, 0.5)", U"(1, 2, 3, 4, 0.5)"},
+        {"Bezier2(Vec2(0, 0), Vec2(1, 2), Vec2(3, 0.5))", U"((0, 0), (1, 2), (3, 0.5))"},
+        {"Bezier3(Vec2(0, 0), Vec2(1, 2), Vec2(3, 0.5), Vec2(-1, 4))", U"((0, 0), (1, 2), (3, 0.5), (-1, 4))"},
+        {"Timer(0.0)", U"0:00:00.00"},
+        {"Timer(3725.5)", U"1:02:05.50"},
+        {"CustomStopwatch(false)", U"0:00:00.00"},
+        {"Stopwatch(false)", U"0:00:00.00"},
+        {"Bezier2(Vec2(0, 0), Vec2(1, 2), Vec2(3, 0.5)), Timer(61)", U"((0, 0), (1, 2), (3, 0.5))0:01:01.00"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        const std::string code = std::string("String r;\nvoid f() { r = Format(") + expression + "); }";
+        ASSERT_TRUE(runner.build(String(Unicode::FromUTF8(code)))) << expression;
+        ASSERT_EQ(runner.call("void f()"), "") << expression;
+        EXPECT_EQ(*static_cast<const String*>(runner.global("r")), expected) << expression;
+    }
+}
+
 TEST(ScriptFormat, ValueTypesUseTheirFormatter) {
     test::ScriptRunner runner;
     ASSERT_TRUE(runner.ready());
