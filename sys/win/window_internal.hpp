@@ -35,5 +35,11 @@ void TranslateKeyCharacter(const SDL_KeyboardEvent& event, uint8_t virtualKey);
 void TranslateTextEditing(const SDL_Event& event);
 // The clipboard changed (another program took it, or we wrote it).
 void NoteClipboardUpdate();
+// Answers what waits on our own X11 connection (selection requests, drags), when it is open.
+void ServeX11Link();
+// Whether the calling thread is the process thread (or no process thread exists).
+bool OnProcessThread();
+// SDL_SYSWMEVENT: the window system's own events (XDND messages to our windows).
+void TranslateWindowSystemEvent(const SDL_Event& event);
 
 } // namespace hvn::sys::win::detail
