@@ -131,6 +131,7 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_DROPFILE:
     case SDL_DROPTEXT:
     case SDL_DROPCOMPLETE: TranslateDrop(event); break;
+    case SDL_SYSWMEVENT: TranslateWindowSystemEvent(event); break;
     default: break;
     }
 }

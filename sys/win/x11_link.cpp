@@ -142,7 +142,9 @@ void X11Link::dispatch(const XEvent& event) {
     default: break;
     }
     const std::vector<Client*> clients = m_clients;
-    for (Client* client : clients) client->onEvent(event);
+    for (Client* client : clients) {
+        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) client->onEvent(event);
+    }
 }
 
 void X11Link::answer(const XSelectionRequestEvent& request) {
