@@ -151,8 +151,6 @@ void OnXdndLeave(HWND window, bool dropping, bool willDeliver) {
     if (const std::shared_ptr<DropTarget> target = FindTarget(window)) target->dragLeave();
 }
 
-void SetWindowSystemEvents(bool on) { SDL_EventState(SDL_SYSWMEVENT, on ? SDL_ENABLE : SDL_DISABLE); }
-
 } // namespace
 
 bool RegisterDragDrop(HWND window, std::shared_ptr<DropTarget> target) {
@@ -162,30 +160,28 @@ bool RegisterDragDrop(HWND window, std::shared_ptr<DropTarget> target) {
         if (!s_targets.emplace(window, std::move(target)).second) return false;
     }
     // The XDND messages come with the window system's own events.
-    RunOnProcessThread([] { SetWindowSystemEvents(true); });
+    RunOnProcessThread([] { detail::UseWindowSystemEvents(true); });
     return true;
 }
 
 void RevokeDragDrop(HWND window) {
     std::shared_ptr<DropTarget> released;
-    bool last = false;
     {
         std::lock_guard lock(s_targetsMutex);
         const auto it = s_targets.find(window);
         if (it == s_targets.end()) return;
         released = std::move(it->second);
         s_targets.erase(it);
-        last = s_targets.empty();
     }
-    RunOnProcessThread([window, last] {
+    RunOnProcessThread([window] {
         s_hovers.erase(window);
-        if (last) SetWindowSystemEvents(false);
+        detail::UseWindowSystemEvents(false);
     });
 }
 
 namespace detail {
 
-void TranslateWindowSystemEvent(const SDL_Event& event) {
+void TranslateXdnd(const SDL_Event& event) {
     const SDL_SysWMmsg* message = event.syswm.msg;
     if (!message || message->subsystem != SDL_SYSWM_X11) return;
     const XEvent& x = message->msg.x11.event;

@@ -87,6 +87,7 @@ void ProcessThread::pumpMessages(int maxMessages) {
         detail::TranslateEvent(event);
     }
     detail::ServeX11Link();
+    detail::ApplyInputMethodArea();
     RunPosted();
 }
 

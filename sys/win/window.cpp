@@ -77,6 +77,7 @@ bool detail::StartVideo() {
         }
     }
     registry.videoStarted = true;
+    ApplyInputMethodState(); // SDL starts text input with its video
     // GL drivers are not made to be unloaded and loaded again: the GL library, once loaded, is
     // kept (this load is never undone) and its drivers clean up at process exit. Drivers without
     // GL (dummy) fail here and make no GL windows later either.

@@ -39,7 +39,14 @@ void NoteClipboardUpdate();
 void ServeX11Link();
 // Whether the calling thread is the process thread (or no process thread exists).
 bool OnProcessThread();
-// SDL_SYSWMEVENT: the window system's own events (XDND messages to our windows).
-void TranslateWindowSystemEvent(const SDL_Event& event);
+// SDL_SYSWMEVENT, the window system's own events, for the XDND messages to our windows.
+void TranslateXdnd(const SDL_Event& event);
+// SDL_SYSWMEVENT, for the keys' plain characters while the input method is detached.
+void TranslatePlainKey(const SDL_Event& event);
+// The window system's own events come while at least one user wants them (counted).
+void UseWindowSystemEvents(bool use);
+// Applies the input method's state after SDL video (re)started, and a new area for its windows.
+void ApplyInputMethodState();
+void ApplyInputMethodArea();
 
 } // namespace hvn::sys::win::detail

@@ -13,7 +13,7 @@
 #include "framework/platform/drag_drop.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
-#include "tests/framework/platform/xdnd_peer.hpp"
+#include "tests/framework/platform/x11_peer.hpp"
 
 namespace hvn {
 namespace drag_drop_x11_test {
@@ -60,7 +60,7 @@ protected:
 
     static std::string Cwd() { return Unicode::ToUTF8(FileSystem::FullPath(U".")); }
 
-    test::XdndPeer m_peer;
+    test::X11Peer m_peer;
     unsigned long m_window = 0;
     std::pair<int, int> m_origin;
 };
@@ -192,7 +192,7 @@ TEST_F(DragOut, RefusedAndCancelledDragsGiveNone) {
     std::ofstream("file.txt") << "x";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test::XdndPeer peer;
+        test::X11Peer peer;
         ASSERT_TRUE(peer.showTarget(900, 400, 200, 150, c.accept)) << c.what;
         m_ended = false;
         start(U"file.txt", 950, 450);

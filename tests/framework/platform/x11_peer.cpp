@@ -1,4 +1,4 @@
-#include "tests/framework/platform/xdnd_peer.hpp"
+#include "tests/framework/platform/x11_peer.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -17,7 +17,7 @@ unsigned long X11WindowOf(SDL_Window* window) {
     return info.info.x11.window;
 }
 
-struct XdndPeer::Impl {
+struct X11Peer::Impl {
     Display* display = nullptr;
     ::Window root = 0;
     ::Window source = 0;
@@ -27,6 +27,7 @@ struct XdndPeer::Impl {
     std::string offeredBytes;
     std::deque<XClientMessageEvent> messages;
     ::Window dragSource = 0; // of the drag over our target
+    std::vector<int> borrowedKeys; // key codes given keysyms, emptied again at the end
 
     Atom atom(const char* name) { return XInternAtom(display, name, False); }
 
@@ -44,7 +45,7 @@ struct XdndPeer::Impl {
     }
 };
 
-XdndPeer::XdndPeer() : m_impl(std::make_unique<Impl>()) {
+X11Peer::X11Peer() : m_impl(std::make_unique<Impl>()) {
     Impl& p = *m_impl;
     p.display = XOpenDisplay(nullptr);
     if (!p.display) return;
@@ -52,21 +53,25 @@ XdndPeer::XdndPeer() : m_impl(std::make_unique<Impl>()) {
     p.source = XCreateSimpleWindow(p.display, p.root, 0, 0, 1, 1, 0, 0, 0);
 }
 
-XdndPeer::~XdndPeer() {
+X11Peer::~X11Peer() {
     if (!m_impl->display) return;
+    for (const int code : m_impl->borrowedKeys) {
+        KeySym none = NoSymbol;
+        XChangeKeyboardMapping(m_impl->display, code, 1, &none, 1);
+    }
     XCloseDisplay(m_impl->display);
 }
 
-bool XdndPeer::ok() const { return m_impl->display != nullptr; }
+bool X11Peer::ok() const { return m_impl->display != nullptr; }
 
-std::pair<int, int> XdndPeer::rootOf(unsigned long window, int x, int y) {
+std::pair<int, int> X11Peer::rootOf(unsigned long window, int x, int y) {
     int rx = 0, ry = 0;
     ::Window child = 0;
     XTranslateCoordinates(m_impl->display, window, m_impl->root, x, y, &rx, &ry, &child);
     return {rx, ry};
 }
 
-void XdndPeer::enter(unsigned long target, const std::string& type, const std::string& bytes) {
+void X11Peer::enter(unsigned long target, const std::string& type, const std::string& bytes) {
     Impl& p = *m_impl;
     p.offeredType = type;
     p.offeredBytes = bytes;
@@ -74,17 +79,17 @@ void XdndPeer::enter(unsigned long target, const std::string& type, const std::s
     p.send(target, "XdndEnter", static_cast<long>(p.source), 5L << 24, static_cast<long>(p.atom(type.c_str())), 0, 0);
 }
 
-void XdndPeer::position(unsigned long target, int rootX, int rootY) {
+void X11Peer::position(unsigned long target, int rootX, int rootY) {
     Impl& p = *m_impl;
     p.send(target, "XdndPosition", static_cast<long>(p.source), 0, (static_cast<long>(rootX) << 16) | rootY, CurrentTime,
            static_cast<long>(p.atom("XdndActionCopy")));
 }
 
-void XdndPeer::leave(unsigned long target) { m_impl->send(target, "XdndLeave", static_cast<long>(m_impl->source), 0, 0, 0, 0); }
+void X11Peer::leave(unsigned long target) { m_impl->send(target, "XdndLeave", static_cast<long>(m_impl->source), 0, 0, 0, 0); }
 
-void XdndPeer::drop(unsigned long target) { m_impl->send(target, "XdndDrop", static_cast<long>(m_impl->source), 0, CurrentTime, 0, 0); }
+void X11Peer::drop(unsigned long target) { m_impl->send(target, "XdndDrop", static_cast<long>(m_impl->source), 0, CurrentTime, 0, 0); }
 
-std::optional<std::array<long, 5>> XdndPeer::takeMessage(const std::string& type) {
+std::optional<std::array<long, 5>> X11Peer::takeMessage(const std::string& type) {
     Impl& p = *m_impl;
     const Atom wanted = p.atom(type.c_str());
     for (auto it = p.messages.begin(); it != p.messages.end(); ++it) {
@@ -97,7 +102,7 @@ std::optional<std::array<long, 5>> XdndPeer::takeMessage(const std::string& type
     return std::nullopt;
 }
 
-bool XdndPeer::showTarget(int x, int y, int width, int height, bool accept) {
+bool X11Peer::showTarget(int x, int y, int width, int height, bool accept) {
     Impl& p = *m_impl;
     p.accept = accept;
     XSetWindowAttributes attributes{};
@@ -113,23 +118,47 @@ bool XdndPeer::showTarget(int x, int y, int width, int height, bool accept) {
     return XGetWindowAttributes(p.display, p.target, &state) && state.map_state == IsViewable;
 }
 
-void XdndPeer::movePointer(int x, int y) {
+void X11Peer::movePointer(int x, int y) {
     XTestFakeMotionEvent(m_impl->display, -1, x, y, CurrentTime);
     XSync(m_impl->display, False);
 }
 
-void XdndPeer::button(unsigned button, bool down) {
+void X11Peer::button(unsigned button, bool down) {
     XTestFakeButtonEvent(m_impl->display, button, down ? True : False, CurrentTime);
     XSync(m_impl->display, False);
 }
 
-void XdndPeer::key(const char* keysym, bool down) {
+void X11Peer::key(const char* keysym, bool down) {
     const KeyCode code = XKeysymToKeycode(m_impl->display, XStringToKeysym(keysym));
     XTestFakeKeyEvent(m_impl->display, code, down ? True : False, CurrentTime);
     XSync(m_impl->display, False);
 }
 
-void XdndPeer::serve() {
+void X11Peer::typeKeysym(unsigned long keysym) {
+    Display* display = m_impl->display;
+    KeyCode code = XKeysymToKeycode(display, keysym);
+    if (code == 0) {
+        int low = 0, high = 0, perCode = 0;
+        XDisplayKeycodes(display, &low, &high);
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+        for (int k = high; k >= low && code == 0; --k) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i) empty = empty && map[(k - low) * perCode + i] == NoSymbol;
+            if (empty) code = static_cast<KeyCode>(k);
+        }
+        XFree(map);
+        if (code == 0) return;
+        KeySym symbols[2] = {keysym, keysym};
+        XChangeKeyboardMapping(display, code, 2, symbols, 1);
+        m_impl->borrowedKeys.push_back(code);
+        XSync(display, False);
+    }
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
+void X11Peer::serve() {
     Impl& p = *m_impl;
     while (XPending(p.display) > 0) {
         XEvent event;

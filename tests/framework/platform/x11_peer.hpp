@@ -1,7 +1,7 @@
 #pragma once
-// Another X client's side of the drag-and-drop protocol (XDND 5), written with Xlib on a
-// connection of its own: a source that drags bytes onto a window, and a target window that takes
-// drops; with XTest it moves the pointer and presses buttons and keys as a user would.
+// Another X client, written with Xlib on a connection of its own: both sides of the drag-and-drop
+// protocol (XDND 5), a source that drags bytes onto a window and a target window that takes
+// drops; and, through XTest, a user moving the pointer and pressing buttons and keys.
 // Kept apart from the tests: Xlib's macros clash with other headers.
 #include <array>
 #include <memory>
@@ -17,12 +17,12 @@ namespace hvn::test {
 // The X window of an SDL window; 0 when it has none.
 unsigned long X11WindowOf(SDL_Window* window);
 
-class XdndPeer {
+class X11Peer {
 public:
-    XdndPeer();
-    ~XdndPeer();
-    XdndPeer(const XdndPeer&) = delete;
-    XdndPeer& operator=(const XdndPeer&) = delete;
+    X11Peer();
+    ~X11Peer();
+    X11Peer(const X11Peer&) = delete;
+    X11Peer& operator=(const X11Peer&) = delete;
 
     // False when no display could be opened.
     bool ok() const;
@@ -56,6 +56,9 @@ public:
     void movePointer(int x, int y);
     void button(unsigned button, bool down);
     void key(const char* keysym, bool down);
+    // Presses and releases the key of the keysym, first giving it a spare key code when the
+    // keyboard has none; the key code keeps it until this client goes.
+    void typeKeysym(unsigned long keysym);
 
     // Answers what waits: selection requests to the source, messages to both windows.
     void serve();
