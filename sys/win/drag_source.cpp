@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "sys/win/drop.hpp"
+#include "sys/win/key_state.hpp"
 #include "sys/win/process_thread.hpp"
+#include "sys/win/sdl_window.hpp"
 #include "sys/win/uri_list.hpp"
 #include "sys/win/window_internal.hpp"
 #include "sys/win/x11_link.hpp"
@@ -38,9 +41,14 @@ public:
         X11Link::ErrorTrap trap(m_link);
         Display* display = m_link.display();
         constexpr unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-        if (XGrabPointer(display, m_link.root(), False, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) != GrabSuccess) {
-            return false;
+        // Another program's grab may be ending just now: a few tries, 100 ms at most.
+        bool grabbed = false;
+        for (int i = 0; i < 20 && !grabbed; ++i) {
+            grabbed = XGrabPointer(display, m_link.root(), False, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+                      GrabSuccess;
+            if (!grabbed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        if (!grabbed) return false;
         // Without the keyboard Escape cannot cancel, but the drag still works.
         XGrabKeyboard(display, m_link.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
         auto list = std::make_shared<const std::string>(m_uriList);
@@ -117,14 +125,14 @@ private:
     // SDL's window holds the pointer while a button pressed on it is down; a grab of our own
     // needs it released.
     static void releaseSdlGrab() {
-        SDL_Window* window = SDL_GetMouseFocus();
-        if (!window) window = SDL_GetKeyboardFocus();
+        SDL_Window* window = GetSDLWindow(detail::AnyWindow());
         if (!window) return;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
         XUngrabPointer(info.info.x11.display, CurrentTime);
-        XFlush(info.info.x11.display);
+        // Done before our own grab is asked for on the other connection.
+        XSync(info.info.x11.display, False);
     }
 
     void drag(Clock::time_point now) {
@@ -234,7 +242,17 @@ private:
         X11Link::ErrorTrap trap(m_link);
         XUngrabPointer(m_link.display(), CurrentTime);
         XUngrabKeyboard(m_link.display(), CurrentTime);
-        XFlush(m_link.display());
+        // The buttons were released to our grab, unseen by SDL: a button pressed on our window to
+        // start the drag would stay held in the key state.
+        Window rootReturn = None, child = None;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned buttons = 0;
+        if (XQueryPointer(m_link.display(), m_link.root(), &rootReturn, &child, &x, &y, &wx, &wy, &buttons)) {
+            const std::pair<unsigned, uint8_t> keys[] = {{Button1Mask, VK_LBUTTON}, {Button2Mask, VK_MBUTTON}, {Button3Mask, VK_RBUTTON}};
+            for (const auto& [mask, key] : keys) {
+                if (!(buttons & mask)) SetKeyState(key, false);
+            }
+        }
     }
 
     void finish(DragResult result) {

@@ -145,6 +145,11 @@ void WithWindow(HWND window, Fn&& fn) {
 
 namespace detail {
 
+HWND AnyWindow() {
+    const auto& windows = GetRegistry().windows;
+    return windows.empty() ? nullptr : *windows.begin();
+}
+
 HWND FindWindowById(uint32_t id) {
     for (NativeWindow* window : GetRegistry().windows) {
         if (window->id == id) return window;

@@ -21,6 +21,8 @@ void StopVideoWhenUnused();
 void SendToProcedure(const Message& message);
 // The window with the SDL window id; null when none.
 HWND FindWindowById(uint32_t id);
+// One of the windows (the first made that still exists); null when none.
+HWND AnyWindow();
 // Sends WM_MOVE and WM_SIZE for whatever changed since they were last sent.
 void SendStateMessages(HWND window);
 // Drops the SDL cursors made for SetCursor (before SDL video stops and frees them).

@@ -11,7 +11,10 @@
 #include "framework/core/file_system.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/platform/drag_drop.hpp"
+#include "framework/core/window.hpp"
+#include "sys/win/key_state.hpp"
 #include "sys/win/sdl_window.hpp"
+#include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/framework/platform/x11_peer.hpp"
 
@@ -176,6 +179,43 @@ TEST_F(DragOut, AFileDraggedOutReachesTheOtherProgram) {
     EXPECT_EQ(*effect, 1u) << "a copy";
     EXPECT_EQ(log.dropped, "file://" + Cwd() + "dragged%20100%25/\r\n");
     EXPECT_FALSE(log.left);
+}
+
+bool LeftButtonHeld() {
+    sys::win::KeyboardState keys{};
+    sys::win::GetKeyboardState(keys);
+    return (keys[sys::win::VK_LBUTTON] & 0x80) != 0;
+}
+
+TEST_F(DragOut, ADragStartedOnOurWindowLeavesNoButtonHeld) {
+    // The button goes down on our own window, which then holds the pointer (X's implicit grab).
+    const std::string title = "hvn-drag-out-test-" + std::to_string(::getpid());
+    Window::SetTitle(Unicode::FromUTF8(title));
+    window().show(true);
+    pump();
+    ASSERT_FALSE(test::AwaitVisibleWindow(title, 300, [this] { pump(); }).empty());
+    // Focused first: a focus change that came after the press would release every key.
+    ASSERT_FALSE(test::FocusWindow(title).empty());
+    pump();
+    const auto [x, y] = m_peer.rootOf(m_window, 10, 10);
+    ASSERT_TRUE(m_peer.showTarget(x + 100, y + 50, 100, 80, true));
+    m_peer.movePointer(x, y);
+    m_peer.button(1, true);
+    ASSERT_TRUE(until([] { return LeftButtonHeld(); })) << "our window saw the press";
+
+    std::ofstream("file.txt") << "x";
+    m_thread = std::thread([this] {
+        m_result = dragDrop().makeDragDrop(U"file.txt");
+        m_ended = true;
+    });
+    // The drag took the pointer from our window: it follows it onto the other program's window.
+    m_peer.movePointer(x + 120, y + 60);
+    const auto& log = m_peer.targetLog();
+    ASSERT_TRUE(until([&] { return !log.positions.empty(); }));
+    m_peer.button(1, false);
+    ASSERT_TRUE(end().has_value());
+    EXPECT_EQ(log.dropped, "file://" + Cwd() + "file.txt\r\n");
+    EXPECT_FALSE(LeftButtonHeld()) << "released to the drag, unseen by SDL";
 }
 
 TEST_F(DragOut, RefusedAndCancelledDragsGiveNone) {
