@@ -12,6 +12,8 @@
 #include "framework/core/file_system.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/media/image.hpp"
+#include "sys/win/clipboard.hpp"
+#include "sys/win/uri_list.hpp"
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 
@@ -214,6 +216,20 @@ TEST_F(ClipboardX11Test, FileListsOfAnotherProgramAreReadHere) {
     Clipboard::SetText(U"ours");
     EXPECT_FALSE(clipboard().getFilePaths(paths));
     EXPECT_TRUE(paths.empty());
+}
+
+// The framework puts no file list on the clipboard, but the window layer can: another program
+// reads it, and our own list reads back here without a round trip through the server.
+TEST_F(ClipboardX11Test, FileListsWrittenHereAreReadByAnotherProgram) {
+    const std::string cwd = Unicode::ToUTF8(FileSystem::FullPath(U"."));
+    const std::string list = sys::win::UriListFromFilePaths({cwd + "a b.txt", cwd + "\xE3\x81\x82/"});
+    ASSERT_TRUE(sys::win::SetClipboardData("text/uri-list", list));
+    EXPECT_EQ(test::RunCommandWhile("xclip -selection clipboard -t text/uri-list -o", [this] { pump(); }),
+              "file://" + cwd + "a%20b.txt\r\nfile://" + cwd + "%E3%81%82/\r\n");
+    Array<FilePath> paths;
+    ASSERT_TRUE(clipboard().getFilePaths(paths));
+    const String base = Unicode::FromUTF8(cwd);
+    EXPECT_EQ(paths, (Array<FilePath>{base + U"a b.txt", base + U"\u3042/"}));
 }
 
 } // namespace clipboard_x11_test
