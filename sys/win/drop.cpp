@@ -138,10 +138,11 @@ void OnXdndPosition(X11Link& link, HWND window, Window xwindow, const XClientMes
     if (const std::shared_ptr<DropTarget> target = FindTarget(window)) target->dragOver(found->second.pos);
 }
 
-void OnXdndLeave(HWND window, bool dropping, bool willDeliver) {
+// The drag left, or was dropped: a drop the target took waits for SDL's drop events.
+void OnXdndLeaveOrDrop(HWND window, bool drop) {
     const auto found = s_hovers.find(window);
     if (found == s_hovers.end()) return;
-    if (dropping && willDeliver) {
+    if (drop && !found->second.refused) {
         found->second.dropped = true;
         return;
     }
@@ -201,11 +202,9 @@ void TranslateXdnd(const SDL_Event& event) {
     } else if (position) {
         OnXdndPosition(*link, window, x.xclient.window, x.xclient);
     } else {
-        // SDL asks for the data of a drop only when it chose a type at the entry; a drop of
-        // nothing ends the drag here.
-        const auto found = s_hovers.find(window);
-        const bool willDeliver = found != s_hovers.end() && !found->second.refused;
-        OnXdndLeave(window, drop, willDeliver && drop);
+        // A target takes only what SDL will deliver (the type SDL chose at the entry), so SDL's
+        // drop events follow every drop it took.
+        OnXdndLeaveOrDrop(window, drop);
     }
 }
 
