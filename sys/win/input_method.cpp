@@ -32,6 +32,11 @@ bool OnX11() {
 } // namespace
 
 void detail::ApplyInputMethodState() {
+    {
+        // A restarted video forgot the area: told again at the next pass.
+        std::lock_guard lock(s_areaMutex);
+        if (s_lastArea) s_pendingArea = s_lastArea;
+    }
     const bool detach = s_wantDetached && OnX11();
     if (detach == s_detached) {
         // SDL's video start turned text input on again.
