@@ -48,6 +48,7 @@ std::vector<hvn::String> INPUT_SOURCE::Candidates() {
     const auto& list = engine->getTextInput()->getCandidates();
     return std::vector<hvn::String>(list.begin(), list.end());
 }
+void INPUT_SOURCE::PlaceInputMethod(const hvn::RectF& line) { hvn::TextInput::detail::PlaceInputMethodWindows(line); }
 bool INPUT_SOURCE::GetClipboardText(hvn::String& text) { return hvn::Clipboard::GetText(text); }
 void INPUT_SOURCE::SetClipboardText(const hvn::String& text) { hvn::Clipboard::SetText(text); }
 

@@ -8,6 +8,7 @@
 
 #include "framework/core/string.hpp"
 #include "framework/core/types.hpp"
+#include "framework/math/rect.hpp"
 #include "framework/math/vector2d.hpp"
 
 namespace ruk {
@@ -70,6 +71,9 @@ public:
     virtual hvn::String EditingText();
     virtual std::pair<hvn::int32, hvn::int32> EditingTarget();
     virtual std::vector<hvn::String> Candidates();
+    // Where the composition is drawn (the line, in scene coordinates): the input method opens its
+    // own windows below it.
+    virtual void PlaceInputMethod(const hvn::RectF& line);
     // The clipboard's text without carriage returns; true when it is not empty.
     virtual bool GetClipboardText(hvn::String& text);
     virtual void SetClipboardText(const hvn::String& text);

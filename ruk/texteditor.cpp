@@ -466,7 +466,9 @@ void TEXTEDITOR::DrawComposition(const hvn::Point& origin) const {
     if (length > 0) hvn::RectF(at.x + x, at.y, w, FontHeight()).draw(hvn::ColorF(1.0, 1.0, 0.0, 1.0));
     composition.draw(at, TextColour());
 
-    // The candidate list below the caret; the widest candidate sets the box's width.
+    // The input method's own list opens below the composition; the toolkit's list of candidates
+    // (below the caret; the widest candidate sets the box's width) shows when it reports them.
+    in.PlaceInputMethod(hvn::RectF(at.x, at.y, 1, FontHeight()));
     const std::vector<hvn::String> candidates = in.Candidates();
     if (candidates.empty()) return;
     const hvn::int32 h = FontHeight();

@@ -4,6 +4,8 @@
 
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_interfaces.hpp"
+#include "framework/core/scene.hpp"
+#include "sys/win/input_method.hpp"
 
 namespace hvn::TextInput {
 
@@ -40,5 +42,21 @@ size_t ApplyChars(String& text, size_t cursorPos, StringView chars, uint32 mode)
 String GetEditingText() { return HalvernEngine::instance->getTextInput()->getEditingText(); }
 
 std::pair<int32, int32> GetEditingTarget() { return HalvernEngine::instance->getTextInput()->getEditingTextRange(); }
+
+void detail::PlaceInputMethodWindows(const RectF& sceneRect) {
+    // Scene to client: the inverse of Scene::ClientToScene.
+    double scale = 1.0, x = 0.0, y = 0.0;
+    const HalvernEngine* engine = HalvernEngine::instance;
+    if (engine && engine->getWindow() && engine->getRenderer2D() && Scene::GetScaleMode() != ScaleMode::ResizeFill) {
+        const LetterboxComposition fit = engine->getRenderer2D()->getLetterboxComposition();
+        scale = fit.scale;
+        x = fit.x;
+        y = fit.y;
+    }
+    const auto client = [](double v) { return static_cast<int32>(std::clamp(v, -1e9, 1e9)); };
+    sys::win::SetInputMethodArea(sys::win::RECT{client(x + sceneRect.x * scale), client(y + sceneRect.y * scale),
+                                                client(x + (sceneRect.x + sceneRect.w) * scale),
+                                                client(y + (sceneRect.y + sceneRect.h) * scale)});
+}
 
 } // namespace hvn::TextInput

@@ -4,8 +4,13 @@
 
 #include "framework/core/string.hpp"
 #include "framework/core/types.hpp"
+#include "framework/math/color.hpp"
+#include "framework/math/rect.hpp"
+#include "framework/math/vector2d.hpp"
 
 namespace hvn {
+
+class Font;
 
 // Which control characters TextInput::UpdateText applies (bit flags).
 namespace TextInputMode {
@@ -28,6 +33,21 @@ size_t ApplyChars(String& text, size_t cursorPos, StringView chars, uint32 mode)
 String GetEditingText();
 // The clause under conversion inside the composition: start and length, in code points.
 std::pair<int32, int32> GetEditingTarget();
+
+// Draws the input method's candidate list with its top-left corner near basePos (scene
+// coordinates, below the edited text): a box of one row per candidate, the row equal to the
+// clause under conversion highlighted, rows numbered from 1 while such a clause exists; kept
+// inside the scene's width. Nothing is drawn without candidates. The window system gives none
+// here: the input method shows its own list, which this places at basePos. Defined with the
+// fonts (framework/font).
+void DrawCandidateWindow(const Font& font, const Vec2& basePos, const ColorF& boxColor, const ColorF& selectedBackgroundColor,
+                         const ColorF& frameColor, const ColorF& textColor);
+
+namespace detail {
+// The input method's own windows go next to the rectangle (scene coordinates: the edited text's
+// line); they open below it.
+void PlaceInputMethodWindows(const RectF& sceneRect);
+} // namespace detail
 
 } // namespace TextInput
 

@@ -5,8 +5,8 @@
 
 namespace hvn {
 
-// The system clipboard's text. The window system's clipboard offers no images and no file lists
-// here: those readers find nothing and setImage leaves the clipboard alone.
+// The system clipboard: text everywhere; images (PNG) and file lists (file: URIs) on X11 only,
+// elsewhere those readers find nothing and setImage leaves the clipboard alone.
 class CClipboard final : public IHalvernClipboard {
 public:
     void init() override;

@@ -15,14 +15,14 @@ namespace win = sys::win;
 
 namespace detail {
 
-uint32_t DropTarget::dragEnter(const win::DropData& data) {
+uint32_t DropTarget::dragEnter(const win::DropOffer& offer) {
     std::lock_guard lock(m_mutex);
-    if (m_acceptFilePaths && !data.files.empty()) {
+    if (m_acceptFilePaths && offer.files) {
         m_kind = DropKind::FilePaths;
         m_dragging = true;
         return win::DROPEFFECT_COPY;
     }
-    if (m_acceptText && !data.texts.empty()) {
+    if (m_acceptText && offer.text) {
         m_kind = DropKind::Text;
         m_dragging = true;
         return win::DROPEFFECT_LINK;
@@ -133,6 +133,10 @@ Array<DroppedItem> CDragDrop::getDroppedFilePaths() { return std::exchange(m_fil
 
 Array<DroppedItem> CDragDrop::getDroppedText() { return std::exchange(m_texts, {}); }
 
-Optional<uint32> CDragDrop::makeDragDrop(const FilePath&) { return none; }
+Optional<uint32> CDragDrop::makeDragDrop(const FilePath& path) {
+    uint32_t effect = win::DROPEFFECT_NONE;
+    if (win::DoDragDrop({Unicode::ToUTF8(FileSystem::FullPath(path))}, effect) != win::DragResult::Dropped) return none;
+    return effect;
+}
 
 } // namespace hvn

@@ -14,7 +14,7 @@ namespace detail {
 // application thread's next update.
 class DropTarget final : public sys::win::DropTarget {
 public:
-    uint32_t dragEnter(const sys::win::DropData& data) override;
+    uint32_t dragEnter(const sys::win::DropOffer& offer) override;
     void dragOver(sys::win::POINT client) override;
     void dragLeave() override;
     bool drop(const sys::win::DropData& data, sys::win::POINT client) override;
@@ -59,7 +59,7 @@ public:
     void clear() override;
     Array<DroppedItem> getDroppedFilePaths() override;
     Array<DroppedItem> getDroppedText() override;
-    // SDL2 cannot drag out of the program: always none.
+    // X11 only (elsewhere none): blocks until the drop or the cancel.
     Optional<uint32> makeDragDrop(const FilePath& path) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "framework/core/engine_interfaces.hpp"
 #include "framework/core/key_constants.hpp"
 #include "framework/core/unicode.hpp"
+#include "sys/win/input_method.hpp"
 
 namespace hvn {
 
@@ -63,13 +64,20 @@ void CTextInput::pushChar(char32_t ch) {
     m_pendingChars.push_back(ch);
 }
 
+CTextInput::~CTextInput() {
+    // The next text input finds the input method attached, as at start.
+    if (!m_imeEnabled) sys::win::AssociateInputMethod(true);
+}
+
 void CTextInput::enableIME(bool enabled) {
     if (m_imeEnabled.exchange(enabled) == enabled) return;
-    // Disabling drops the composition in progress, as cancelling it would.
+    // Disabling drops the composition in progress, as cancelling it would, and detaches the input
+    // method: keys then type their plain characters.
     if (!enabled) {
         setEditingText({}, 0, 0);
         setCandidates({});
     }
+    sys::win::AssociateInputMethod(enabled);
 }
 
 bool CTextInput::processIMEMessage(const sys::win::Message& message) {

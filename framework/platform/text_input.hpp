@@ -12,10 +12,12 @@ namespace hvn {
 
 // Typed characters and the input method's composition, collected on the process thread and
 // published once per frame for the application thread. The window system gives no candidate
-// list, so the candidates stay empty.
+// list, so the candidates stay empty (the input method shows its own, see
+// TextInput::DrawCandidateWindow).
 class CTextInput final : public IHalvernTextInput {
 public:
     explicit CTextInput(detail::MicrosecClock clock = &Time::GetMicrosec) : m_clock(clock) {}
+    ~CTextInput() override;
 
     void init() override { m_log.initEmpty(); }
     // After the keyboard's update: Delete's hold is read from it.
@@ -26,6 +28,8 @@ public:
         m_editingTextRequested = true;
         return m_editingText;
     }
+    // Disabled, the input method is detached from the windows (X11; elsewhere its compositions
+    // are only ignored) and keys type their plain characters.
     void enableIME(bool enabled) override;
     const Array<String>& getCandidates() const override { return m_candidates; }
     std::pair<int32, int32> getEditingTextRange() const override { return {m_targetStart, m_targetLength}; }

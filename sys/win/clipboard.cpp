@@ -5,87 +5,82 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <atomic>
-#include <cstring>
-#include <mutex>
+#include <memory>
 
 #include "sys/win/process_thread.hpp"
 #include "sys/win/window_internal.hpp"
+#include "sys/win/x11_link.hpp"
 
 namespace hvn::sys::win {
 
 namespace {
 
+using detail::X11Link;
+
 std::atomic<uint32_t> s_sequence{1};
 
-// On X11 every change of the clipboard's owner is watched on a connection of our own (SDL tells
-// only when the clipboard is taken from us). Changes that make our own window the owner are our
-// own writes, already counted.
-class OwnerWatch {
+// On X11 every change of the clipboard's owner is watched on our own connection (SDL tells only
+// when the clipboard is taken from us). Changes that make one of our windows the owner are our
+// own writes, already counted. Process thread only.
+class OwnerWatch final : public X11Link::Client {
 public:
-    ~OwnerWatch() {
-        if (m_display) XCloseDisplay(m_display);
-    }
-
-    // Starts watching once SDL video runs on X11. Process thread.
-    void start() {
-        std::lock_guard lock(m_mutex);
-        if (m_tried || !detail::VideoRunning()) return;
-        m_tried = true;
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || std::strcmp(driver, "x11") != 0) return;
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display) return;
-        int errorBase = 0;
-        if (!XFixesQueryExtension(m_display, &m_eventBase, &errorBase)) {
-            XCloseDisplay(m_display);
-            m_display = nullptr;
-            return;
+    // Starts watching once SDL video runs on X11; the link, or null.
+    X11Link* start() {
+        if (m_link) return m_link;
+        X11Link* link = X11Link::Get();
+        if (!link) return nullptr;
+        m_link = link;
+        m_clipboard = link->atom("CLIPBOARD");
+        if (link->xfixesEventBase() >= 0) {
+            X11Link::ErrorTrap trap(*link);
+            XFixesSelectSelectionInput(link->display(), link->root(), m_clipboard, XFixesSetSelectionOwnerNotifyMask);
+            m_watching = true;
         }
-        m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
-        XFixesSelectSelectionInput(m_display, DefaultRootWindow(m_display), m_clipboard, XFixesSetSelectionOwnerNotifyMask);
-        XFlush(m_display);
+        link->addClient(this);
+        return link;
     }
 
-    // Counts the owner changes that arrived since the last call.
-    void drain() {
-        std::lock_guard lock(m_mutex);
-        if (!m_display) return;
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            if (event.type != m_eventBase + XFixesSelectionNotify) continue;
-            const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
-            if (notify.owner == None || notify.owner != m_ours) ++s_sequence;
-        }
+    // Whether every owner change is seen here (SDL's own reports are then not needed).
+    bool watching() const { return m_watching; }
+    Atom clipboard() const { return m_clipboard; }
+
+    void onEvent(const XEvent& event) override {
+        if (!m_watching || event.type != m_link->xfixesEventBase() + XFixesSelectionNotify) return;
+        const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+        if (notify.selection != m_clipboard) return;
+        if (notify.owner == None || (notify.owner != m_sdlOwner && notify.owner != m_link->window())) ++s_sequence;
     }
 
-    // After our own write: our window owns the clipboard now. Process thread.
-    void noteOwnWrite() {
-        std::lock_guard lock(m_mutex);
-        if (!m_display) return;
+    // After SDL wrote the text: its window owns the clipboard now.
+    void noteTextWrite() {
+        if (!m_link) return;
         // SDL's request must reach the server before the owner is asked for: asking SDL about the
         // clipboard makes a round trip on its own connection (pumping events need not flush it).
         SDL_HasClipboardText();
-        m_ours = XGetSelectionOwner(m_display, m_clipboard);
+        m_sdlOwner = m_link->owner(m_clipboard);
     }
 
+    // Whether SDL holds the clipboard: it answers requests only when its events are pumped, on
+    // the very thread that would be waiting for the answer.
+    bool sdlOwns() { return m_sdlOwner != None && m_link->owner(m_clipboard) == m_sdlOwner; }
+
 private:
-    std::mutex m_mutex;
-    bool m_tried = false;
-    Display* m_display = nullptr;
-    int m_eventBase = 0;
+    X11Link* m_link = nullptr;
     Atom m_clipboard = None;
-    Window m_ours = None;
+    Window m_sdlOwner = None;
+    bool m_watching = false;
 };
 
 OwnerWatch s_watch;
 
 } // namespace
 
-void detail::NoteClipboardUpdate() { ++s_sequence; }
+void detail::NoteClipboardUpdate() {
+    if (!s_watch.watching()) ++s_sequence;
+}
 
 uint32_t GetClipboardSequenceNumber() {
-    s_watch.drain();
+    RunOnProcessThread([] { detail::ServeX11Link(); });
     return s_sequence.load();
 }
 
@@ -119,13 +114,36 @@ bool SetClipboardText(std::string_view utf8) {
         s_watch.start();
         written = SDL_SetClipboardText(text.c_str()) == 0;
         if (!written) return;
-        s_watch.noteOwnWrite();
+        s_watch.noteTextWrite();
         ++s_sequence;
     });
     return written;
 }
 
 bool EmptyClipboard() { return SetClipboardText({}); }
+
+bool GetClipboardData(std::string_view format, std::string& bytes) {
+    bool found = false;
+    bytes.clear();
+    RunOnProcessThread([&] {
+        X11Link* link = s_watch.start();
+        if (!link || s_watch.sdlOwns()) return;
+        found = link->read(s_watch.clipboard(), link->atom(std::string(format).c_str()), bytes);
+    });
+    return found;
+}
+
+bool SetClipboardData(std::string_view format, std::string bytes) {
+    bool written = false;
+    auto shared = std::make_shared<const std::string>(std::move(bytes));
+    RunOnProcessThread([&] {
+        X11Link* link = s_watch.start();
+        if (!link) return;
+        written = link->offer(s_watch.clipboard(), X11Link::Offer{{link->atom(std::string(format).c_str()), shared}});
+        if (written) ++s_sequence;
+    });
+    return written;
+}
 
 void StartClipboardWatch() {
     RunOnProcessThread([] { s_watch.start(); });

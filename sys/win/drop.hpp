@@ -1,8 +1,10 @@
 #pragma once
-// Drops onto a window, shaped after OLE's RegisterDragDrop / IDropTarget. SDL2 reports a drop
-// only once it is complete (files and texts, no hover and no position), so a target sees
-// dragEnter, dragOver and drop in one go on the process thread, at the position of the pointer
-// when it is over the window (else (0, 0)). Dragging out of the program is not possible.
+// Drops onto a window and drags out of the program, shaped after OLE's RegisterDragDrop /
+// IDropTarget and DoDragDrop. SDL2 reports a drop only once it is complete (files and texts, no
+// hover and no position). On X11 the drag protocol's own messages (XDND) tell the target when a
+// drag enters, moves over and leaves the window and where it is dropped; elsewhere a target sees
+// dragEnter, dragOver and drop in one go, at the position of the pointer when it is over the
+// window (else (0, 0)). Dragging out works on X11 only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,12 +28,19 @@ struct DropData {
     std::vector<std::string> texts;
 };
 
+// What a drag entering the window will drop: files or text (at most one of them; neither when
+// SDL will deliver nothing of it).
+struct DropOffer {
+    bool files = false;
+    bool text = false;
+};
+
 // A window's drop target; every call comes on the process thread.
 class DropTarget {
 public:
     virtual ~DropTarget() = default;
     // The effect the drop would have; DROPEFFECT_NONE refuses it (no dragOver or drop follow).
-    virtual uint32_t dragEnter(const DropData& data) = 0;
+    virtual uint32_t dragEnter(const DropOffer& offer) = 0;
     virtual void dragOver(POINT client) = 0;
     virtual void dragLeave() = 0;
     // False when the target refused the drop after all.
@@ -43,6 +52,20 @@ public:
 bool RegisterDragDrop(HWND window, std::shared_ptr<DropTarget> target);
 // Nothing when the window has no target.
 void RevokeDragDrop(HWND window);
+
+// How DoDragDrop ended.
+enum class DragResult {
+    Dropped,   // a target took the drop; effect tells how
+    Cancelled, // Escape, both buttons, or released where nothing took it
+    Failed,    // no X11 display, or the pointer could not be taken
+};
+
+// Drags the files (absolute paths, UTF-8) out of the program as a file list (text/uri-list),
+// offering a copy, until no mouse button is down any more (the drop) or Escape is pressed or the
+// left and right buttons are down together (cancelled). Blocks the calling thread meanwhile (any
+// thread; the process thread goes on pumping). effect receives DROPEFFECT_COPY, _MOVE or _LINK
+// as the target chose when the result is Dropped, else DROPEFFECT_NONE. X11 only.
+DragResult DoDragDrop(const std::vector<std::string>& files, uint32_t& effect);
 
 namespace detail {
 // SDL_DROPBEGIN, SDL_DROPFILE, SDL_DROPTEXT and SDL_DROPCOMPLETE, from the pump (frees the

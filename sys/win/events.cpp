@@ -92,6 +92,12 @@ void TranslateKey(const SDL_KeyboardEvent& event) {
 
 } // namespace
 
+void UseWindowSystemEvents(bool use) {
+    static int s_users = 0;
+    s_users = std::max(0, s_users + (use ? 1 : -1));
+    SDL_EventState(SDL_SYSWMEVENT, s_users > 0 ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void TranslateEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: SendToProcedure(Message{nullptr, WM_CLOSE, 0, 0}); break;
@@ -131,6 +137,10 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_DROPFILE:
     case SDL_DROPTEXT:
     case SDL_DROPCOMPLETE: TranslateDrop(event); break;
+    case SDL_SYSWMEVENT:
+        TranslateXdnd(event);
+        TranslatePlainKey(event);
+        break;
     default: break;
     }
 }

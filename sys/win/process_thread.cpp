@@ -86,6 +86,8 @@ void ProcessThread::pumpMessages(int maxMessages) {
         if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
         detail::TranslateEvent(event);
     }
+    detail::ServeX11Link();
+    detail::ApplyInputMethodArea();
     RunPosted();
 }
 
@@ -93,6 +95,12 @@ void ProcessThread::waitForPosted(std::chrono::milliseconds timeout) {
     State& state = GetState();
     std::unique_lock lock(state.mutex);
     state.wake.wait_for(lock, timeout, [&] { return !state.posted.empty(); });
+}
+
+bool detail::OnProcessThread() {
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    return !state.running || state.owner == std::this_thread::get_id();
 }
 
 void RunOnProcessThread(const std::function<void()>& fn) {

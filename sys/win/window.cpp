@@ -77,6 +77,7 @@ bool detail::StartVideo() {
         }
     }
     registry.videoStarted = true;
+    ApplyInputMethodState(); // SDL starts text input with its video
     // GL drivers are not made to be unloaded and loaded again: the GL library, once loaded, is
     // kept (this load is never undone) and its drivers clean up at process exit. Drivers without
     // GL (dummy) fail here and make no GL windows later either.
@@ -143,6 +144,11 @@ void WithWindow(HWND window, Fn&& fn) {
 } // namespace
 
 namespace detail {
+
+HWND AnyWindow() {
+    const auto& windows = GetRegistry().windows;
+    return windows.empty() ? nullptr : *windows.begin();
+}
 
 HWND FindWindowById(uint32_t id) {
     for (NativeWindow* window : GetRegistry().windows) {

@@ -21,6 +21,8 @@ void StopVideoWhenUnused();
 void SendToProcedure(const Message& message);
 // The window with the SDL window id; null when none.
 HWND FindWindowById(uint32_t id);
+// One of the windows (the first made that still exists); null when none.
+HWND AnyWindow();
 // Sends WM_MOVE and WM_SIZE for whatever changed since they were last sent.
 void SendStateMessages(HWND window);
 // Drops the SDL cursors made for SetCursor (before SDL video stops and frees them).
@@ -35,5 +37,18 @@ void TranslateKeyCharacter(const SDL_KeyboardEvent& event, uint8_t virtualKey);
 void TranslateTextEditing(const SDL_Event& event);
 // The clipboard changed (another program took it, or we wrote it).
 void NoteClipboardUpdate();
+// Answers what waits on our own X11 connection (selection requests, drags), when it is open.
+void ServeX11Link();
+// Whether the calling thread is the process thread (or no process thread exists).
+bool OnProcessThread();
+// SDL_SYSWMEVENT, the window system's own events, for the XDND messages to our windows.
+void TranslateXdnd(const SDL_Event& event);
+// SDL_SYSWMEVENT, for the keys' plain characters while the input method is detached.
+void TranslatePlainKey(const SDL_Event& event);
+// The window system's own events come while at least one user wants them (counted).
+void UseWindowSystemEvents(bool use);
+// Applies the input method's state after SDL video (re)started, and a new area for its windows.
+void ApplyInputMethodState();
+void ApplyInputMethodArea();
 
 } // namespace hvn::sys::win::detail

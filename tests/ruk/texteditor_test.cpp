@@ -225,6 +225,12 @@ TEST_F(TextEditorTest, CompositionBlocksArrowsDeleteAndShortcuts) {
     Step();
     EXPECT_TRUE(editor->Composing);
     EXPECT_EQ(editor->EditingText, U"\u304B");
+    // The input method's own windows go below the composition, which starts at the caret.
+    editor->Draw();
+    ASSERT_FALSE(input.inputMethodPlaces.empty());
+    const hvn::RectF place = input.inputMethodPlaces.back();
+    EXPECT_GT(place.x, editor->ViewRect.x);
+    EXPECT_EQ(place.h, editor->FontHeight());
     for (const hvn::uint8 key : {vk::Left, vk::Right, vk::Delete, vk::Backspace, vk::Home}) {
         StepKey(key);
         AdvanceMs(200);

@@ -78,6 +78,9 @@ public:
     hvn::String EditingText() override { return composition; }
     std::pair<hvn::int32, hvn::int32> EditingTarget() override { return target; }
     std::vector<hvn::String> Candidates() override { return {}; }
+    // Where the text fields put the input method's own windows, in order.
+    std::vector<hvn::RectF> inputMethodPlaces;
+    void PlaceInputMethod(const hvn::RectF& line) override { inputMethodPlaces.push_back(line); }
     bool GetClipboardText(hvn::String& text) override {
         if (realClipboard) return INPUT_SOURCE::GetClipboardText(text);
         text = clipboard;

@@ -138,7 +138,7 @@ TEST(DropTarget, ADropOfAKindSwitchedOffAfterEntryIsRefused) {
     detail::DropTarget target;
     sys::win::DropData data;
     data.files = {"/tmp/x"};
-    ASSERT_EQ(target.dragEnter(data), sys::win::DROPEFFECT_COPY);
+    ASSERT_EQ(target.dragEnter(sys::win::DropOffer{true, false}), sys::win::DROPEFFECT_COPY);
     target.dragOver(sys::win::POINT{5, 6});
     EXPECT_TRUE(target.take().dragging);
     target.acceptFilePaths(false);

@@ -17,10 +17,12 @@
 #include "framework/platform/keyboard.hpp"
 #include "framework/platform/text_input.hpp"
 #include "framework/platform/window.hpp"
+#include "sys/win/input_method.hpp"
 #include "sys/win/key_state.hpp"
 #include "sys/win/messages.hpp"
 #include "sys/win/process_thread.hpp"
 #include "tests/framework/platform/run_command.hpp"
+#include "tests/framework/platform/x11_peer.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/framework/platform/fake_clock.hpp"
 
@@ -282,29 +284,56 @@ protected:
     void SetUp() override {
         if (!test::OnX11()) GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
         WindowTest::SetUp();
+        const std::string title = "hvn-text-input-test-" + std::to_string(::getpid());
+        Window::SetTitle(Unicode::FromUTF8(title));
+        window().show(true);
+        pump();
+        ASSERT_FALSE(test::AwaitVisibleWindow(title, 300, [this] { pump(); }).empty());
+        ASSERT_FALSE(test::FocusWindow(title).empty());
+    }
+
+    // What xdotool types (its arguments), frame by frame until `count` characters came (about
+    // five seconds at most), and a few frames more so that doubles would show.
+    String type(const std::string& xdotool, size_t count) {
+        EXPECT_FALSE(test::RunCommand("timeout 10 xdotool " + xdotool + " && echo ok").empty()) << xdotool;
+        return collect(count);
+    }
+    String collect(size_t count) {
+        IHalvernTextInput& textInput = *m_engine->getTextInput();
+        String typed;
+        for (int i = 0, after = 0; i < 500 && after < 10; ++i) {
+            pump();
+            textInput.update();
+            typed += textInput.getChars();
+            if (typed.size() >= count) ++after;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return typed;
     }
 };
 
 TEST_F(TextInputX11Test, TypedKeysArriveAsCharacters) {
-    const std::string title = "hvn-text-input-test-" + std::to_string(::getpid());
-    Window::SetTitle(Unicode::FromUTF8(title));
-    window().show(true);
-    pump();
-    const std::string id = test::AwaitVisibleWindow(title, 300, [this] { pump(); });
-    ASSERT_FALSE(id.empty());
-    ASSERT_FALSE(test::FocusWindow(title).empty());
-    ASSERT_FALSE(test::RunCommand("timeout 10 xdotool type 'aZ' && timeout 10 xdotool key BackSpace Return && echo ok").empty());
+    EXPECT_EQ(type("type 'aZ' && timeout 10 xdotool key BackSpace Return", 4), U"aZ\b\r");
+}
 
-    // Frame by frame until all four came (about five seconds at most).
+TEST_F(TextInputX11Test, WithTheInputMethodDetachedKeysTypeTheirPlainCharacters) {
     IHalvernTextInput& textInput = *m_engine->getTextInput();
-    String typed;
-    for (int i = 0; i < 500 && typed.size() < 4; ++i) {
-        pump();
-        textInput.update();
-        typed += textInput.getChars();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(typed, U"aZ\b\r");
+    textInput.enableIME(false);
+    EXPECT_TRUE(sys::win::IsInputMethodDetached());
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "no key reaches the input method";
+    // A letter, one with Shift, the control characters of their keys (Ctrl+A types none), each once.
+    EXPECT_EQ(type("type 'aZ' && timeout 10 xdotool key BackSpace ctrl+a Return", 4), U"aZ\b\r");
+    // Keys of letters beyond ASCII: eacute (Latin-1), Cyrillic_zhe (an older keysym block) and
+    // one named by its code point.
+    test::X11Peer user;
+    ASSERT_TRUE(user.ok());
+    for (const unsigned long keysym : {0xE9ul, 0x6D6ul, 0x100263Aul}) user.typeKeysym(keysym);
+    EXPECT_EQ(collect(3), U"\u00E9\u0436\u263A");
+
+    textInput.enableIME(true);
+    EXPECT_FALSE(sys::win::IsInputMethodDetached());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_EQ(type("type 'b'", 1), U"b");
 }
 
 } // namespace text_input_test
