@@ -83,8 +83,22 @@ void AssignLineString(const LS& other, LS* self) { self->assign(other); }
 bool IsEmpty(const LS* self) { return self->empty(); }
 bool LineStringNotEmpty(const LS* self) { return !self->empty(); }
 uint32 LineStringSize(const LS* self) { return static_cast<uint32>(self->size()); }
-void Reserve(uint32 n, LS* self) { self->reserve(n); }
-void ResizeLineString(uint32 n, LS* self) { self->resize(n); }
+// Counts come from the script: beyond the script's memory limit it stops instead of reserving.
+bool CountFits(uint32 n, const char* what) { return FitsScriptLimit(n, sizeof(Vec2), what); }
+void ConstructCount(uint32 n, LS* self) {
+    new (self) LS();
+    if (CountFits(n, "LineString")) self->resize(n);
+}
+void ConstructCountValue(uint32 n, const Vec2& value, LS* self) {
+    new (self) LS();
+    if (CountFits(n, "LineString")) self->assign(n, value);
+}
+void Reserve(uint32 n, LS* self) {
+    if (CountFits(n, "LineString::reserve()")) self->reserve(n);
+}
+void ResizeLineString(uint32 n, LS* self) {
+    if (CountFits(n, "LineString::resize()")) self->resize(n);
+}
 void Fill(const Vec2& point, LS* self) { self->fill(point); }
 
 // Points of the spline through the line string: interpolation per segment, and the end point.
@@ -146,8 +160,8 @@ void RegisterLineString(asIScriptEngine* engine) {
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f()", asFUNCTION((Construct<LS>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(const LineString& in)", asFUNCTION((Construct<LS, const LS&>)), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct<LS>), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(uint32)", asFUNCTION((Construct<LS, uint32>)), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(uint32, const Vec2& in)", asFUNCTION((Construct<LS, uint32, const Vec2&>)), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(uint32)", asFUNCTION(ConstructCount), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour(t, asBEHAVE_CONSTRUCT, "void f(uint32, const Vec2& in)", asFUNCTION(ConstructCountValue), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour(t, asBEHAVE_LIST_CONSTRUCT, "void f(const Vec2& in) {repeat Vec2}", asFUNCTION(ConstructLineString), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(t, "LineString& opAssign(const LineString& in)", asMETHODPR(LS, operator=, (const LS&), LS&), asCALL_THISCALL);
