@@ -587,10 +587,7 @@ static std::vector<std::uint64_t> ReplayFromTheRanking(runner::GameRunner& run, 
 
 TEST_F(DemoRun, NameEntryAfterATimedOutRankingRunsItsFullTime) {
     constexpr std::uint32_t kC = 1u << 2;
-    TempDir saves;
-    runner::RunnerOptions options = Options();
-    options.saveFolder = saves.path.string();
-    runner::GameRunner run(options);
+    runner::GameRunner run(Options()); // saves in this test's own working folder
     ZT_GAME& game = run.Game();
     std::int32_t normal = 0;
     PlayToGameOver(run, normal);
@@ -616,10 +613,7 @@ TEST_F(DemoRun, NameEntryAfterATimedOutRankingRunsItsFullTime) {
 // it in the same process (its continue screen's state stays behind) and when the game started
 // after the ranking.
 TEST_F(DemoRun, RunsFromTheTitleAndAfterTheRankingReplayToTheirHashesFromTheFirstStep) {
-    TempDir saves;
-    runner::RunnerOptions options = Options();
-    options.saveFolder = saves.path.string();
-    runner::GameRunner run(options);
+    runner::GameRunner run(Options()); // saves in this test's own working folder
     ZT_GAME& game = run.Game();
     std::int32_t nameEntry = 0;
     const std::vector<std::uint64_t> fromTitle = PlayToGameOver(run, nameEntry);
