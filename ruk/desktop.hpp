@@ -106,6 +106,7 @@ private:
     void DismissPopup();
     void PadStep();
     void LeftButton();
+    void LeftButtonStep(bool pressed, bool released);
     void DragCheck();
     void OtherButtons();
     void Wheel();

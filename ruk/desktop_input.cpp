@@ -141,6 +141,15 @@ void DESKTOP::DragCheck() {
 void DESKTOP::LeftButton() {
     const bool pressed = ButtonsDown.contains(0);
     const bool released = ButtonsUp.contains(0);
+    const hvn::int32 before = ClickState;
+    LeftButtonStep(pressed, released);
+    // A press and its release inside one frame (the button is up again at its end): the release
+    // follows the press in the same frame, or the click would be lost and the press held.
+    const bool pressTaken = (before == 0 || before == 2) && (ClickState == 1 || ClickState == 3);
+    if (pressTaken && released && !ButtonsHeld.contains(0)) LeftButtonStep(false, true);
+}
+
+void DESKTOP::LeftButtonStep(bool pressed, bool released) {
     switch (ClickState) {
     case 0:
         if (!pressed) break;

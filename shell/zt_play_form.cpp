@@ -273,16 +273,23 @@ void UEXEC2::Paint() {
         }
     }
 
-    const bool rendered = ResumeDelay < 1;
-    if (rendered) {
-        const bool due = m_gate.Due();
-        GameTick(OptionsOpen == 0 && due);
-    } else if (ResumeDelay-- == 1) {
-        PauseMusic(false);
-        ForEachPad(&ZT_HOST::PadResumeVibration);
-    }
-    if (device != nullptr) {
-        RenderGame();
+    {
+        // The game draws with blend and sampler states of its own (its passes end opaque with
+        // point sampling); the forms painted after it (the options window, the message box) must
+        // blend their text as before, or every glyph's box fills in.
+        const hvn::ScopedRenderStates2D keep(hvn::Graphics2D::GetBlendState(), PlainRasterizer,
+                                             hvn::Graphics2D::GetSamplerState(0));
+        const bool rendered = ResumeDelay < 1;
+        if (rendered) {
+            const bool due = m_gate.Due();
+            GameTick(OptionsOpen == 0 && due);
+        } else if (ResumeDelay-- == 1) {
+            PauseMusic(false);
+            ForEachPad(&ZT_HOST::PadResumeVibration);
+        }
+        if (device != nullptr) {
+            RenderGame();
+        }
     }
     hvn::Graphics2D::SetRasterizerState(ScissorRasterizer);
 

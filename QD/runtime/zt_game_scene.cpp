@@ -384,8 +384,12 @@ std::int32_t ZT_GAME::SceneRanking() {
         sceneSub = 0;
         return 0;
     case 998:
+        rankingCommand = 0;
         return PlayLoadedDemo();
     default:
+        // The ranking's own time-out must not reach the next name entry, which reads 16 as its
+        // time-out too.
+        rankingCommand = 0;
         EndStage();
         scene = 1;
         sceneSub = 0;

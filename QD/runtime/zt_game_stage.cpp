@@ -14,6 +14,7 @@
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_layout.hpp"
 #include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -319,6 +320,16 @@ void ZT_GAME::SpawnPending() {
         o->DropItem = place->ITEMGUID.Get<QD_OBJECT>();
         o->ParamA = place->PARAMA;
         o->ParamB = place->PARAMB;
+        // Its joint segments take the placement's parameters too.
+        if (o->Joints != nullptr) {
+            for (const ZT_JOINT& joint : o->Joints->Joints) {
+                ZT_OBJECT* segment = FindSerial(static_cast<std::int32_t>(joint.SegmentSerial));
+                if (joint.SegmentSerial != 0 && segment != nullptr) {
+                    segment->ParamA = place->PARAMA;
+                    segment->ParamB = place->PARAMB;
+                }
+            }
+        }
         o->SyncWorld();
     }
 

@@ -307,6 +307,7 @@ std::int32_t ZT_GAME::UpdateContinue() {
                 if (project->CONT_BGM) {
                     ResumeBgm();
                 }
+                PauseVibration(false);
                 if (p->score % 10 != 9) {
                     ++p->score;
                 }

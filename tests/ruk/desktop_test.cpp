@@ -60,6 +60,32 @@ TEST_F(Desktop, ClickPairsBecomeDoubleClicksOnlyWhenCloseInTimeAndPlace) {
     }
 }
 
+TEST_F(Desktop, PressAndReleaseInsideOneFrameStillClick) {
+    Log log;
+    Probe* probe = FormWithProbe(&log);
+    MoveTo({160, 180});
+    Frame();
+    log.clear();
+    const auto quickClick = [&] {
+        Press();
+        Release();
+        Frame();
+    };
+    quickClick();
+    EXPECT_EQ(log, (Log{"LBUTTONDOWN", "CLICK", "LBUTTONUP"}));
+    EXPECT_EQ(desktop->ClickState, 2);
+    EXPECT_EQ(desktop->Capture, nullptr);
+    EXPECT_FALSE(probe->States.contains(STATE_PRESSED));
+    // A second quick click soon after is a double click, and it ends released too.
+    log.clear();
+    AdvanceMs(100);
+    quickClick();
+    EXPECT_EQ(log, (Log{"CLICK", "DBLCLICK", "LBUTTONDOWN", "LBUTTONUP"}));
+    EXPECT_EQ(desktop->ClickState, 0);
+    EXPECT_EQ(desktop->Capture, nullptr);
+    EXPECT_FALSE(probe->States.contains(STATE_PRESSED));
+}
+
 TEST_F(Desktop, RightMiddleAndWheelGoToTheHover) {
     Log log;
     FormWithProbe(&log);

@@ -270,6 +270,34 @@ TEST_F(TextEditorTest, VerticalMovesKeepTheColumn) {
     }
 }
 
+TEST_F(TextEditorTest, HomeAndEndStayOnTheCaretsLine) {
+    const hvn::String text = U"abc\ndefg\nhi";
+    const struct {
+        hvn::int32 from;
+        hvn::uint8 key;
+        bool control;
+        hvn::int32 to;
+    } cases[] = {
+        {6, vk::Home, false, 4},  // inside line 2: its start, not line 1's end
+        {4, vk::Home, false, 4},  // already there
+        {8, vk::Home, false, 4},  // from line 2's end
+        {5, vk::End, false, 8},   // line 2's end, before its line feed
+        {4, vk::End, false, 8},   // from line 2's start
+        {9, vk::End, false, 11},  // the last line's end is the text's end
+        {10, vk::Home, false, 9}, // the last line's start
+        {1, vk::End, false, 3},
+        {6, vk::Home, true, 0},   // Control: the whole text
+        {6, vk::End, true, 11},
+    };
+    for (const auto& c : cases) {
+        Place(text, c.from);
+        AdvanceMs(200);
+        if (c.control) StepControl(c.key);
+        else StepKey(c.key);
+        EXPECT_EQ(editor->Caret, c.to) << "key " << int(c.key) << " from " << c.from << (c.control ? " with Control" : "");
+    }
+}
+
 TEST_F(TextEditorTest, ClicksPastALineEndOrBelowTheText) {
     Place(U"abc\nde", 0);
     const hvn::int32 h = editor->FontHeight();

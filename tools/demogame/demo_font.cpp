@@ -1,7 +1,8 @@
-// The font sheet: 16-segment glyphs drawn as 1.5-pixel strokes in a 6 x 12 box of each 8 x 16 cell.
-#include <cstring>
-#include <sstream>
-#include <string>
+// The font sheet: a 5 x 7 dot-matrix face, each dot one pixel wide and two high, in columns 1 to
+// 5 and rows 1 to 14 of each 8 x 16 cell, so neighbouring letters keep a three-pixel gap.
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "tools/demogame/demo_media.hpp"
@@ -10,85 +11,64 @@ namespace demogame {
 
 namespace {
 
-// The box: columns 1, 4 and 7, rows 2, 8 and 14 of the cell (cell origin at the top-left).
-constexpr double kX0 = 1.0, kX1 = 4.0, kX2 = 7.0;
-constexpr double kY0 = 2.0, kY1 = 8.0, kY2 = 14.0;
-constexpr double kHalfStroke = 0.75;
+constexpr std::int32_t kDotColumns = 5;
+constexpr std::int32_t kDotRows = 7;
+constexpr double kLeft = 1.0, kTop = 1.0; // the first dot's top-left in the cell
+constexpr double kDotHeight = 2.0;
 
-struct Segment {
-    const char* name;
-    Vec a, b;
+// Rows from the top; bit 4 is the leftmost dot. Lower-case letters use the capitals.
+using Rows = std::array<std::uint8_t, kDotRows>;
+const std::pair<char, Rows> kGlyphs[] = {
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}}, {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
+    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}}, {';', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}}, {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
+    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}}, {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
+    {'*', {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00}}, {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}},
+    {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}}, {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}}, {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}}, {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},
+    {'\'', {0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}}, {'"', {0x0A, 0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00}},
+    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}}, {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
 };
 
-// The sixteen segments, plus two dots for punctuation.
-constexpr Segment kSegments[] = {
-    {"a1", {kX0, kY0}, {kX1, kY0}}, {"a2", {kX1, kY0}, {kX2, kY0}}, {"b", {kX2, kY0}, {kX2, kY1}},
-    {"c", {kX2, kY1}, {kX2, kY2}},  {"d2", {kX1, kY2}, {kX2, kY2}}, {"d1", {kX0, kY2}, {kX1, kY2}},
-    {"e", {kX0, kY1}, {kX0, kY2}},  {"f", {kX0, kY0}, {kX0, kY1}},  {"g1", {kX0, kY1}, {kX1, kY1}},
-    {"g2", {kX1, kY1}, {kX2, kY1}}, {"h", {kX0, kY0}, {kX1, kY1}},  {"i", {kX1, kY0}, {kX1, kY1}},
-    {"j", {kX2, kY0}, {kX1, kY1}},  {"k", {kX0, kY2}, {kX1, kY1}},  {"l", {kX1, kY1}, {kX1, kY2}},
-    {"m", {kX2, kY2}, {kX1, kY1}},  {"dot", {kX1, kY2}, {kX1, kY2}}, {"dot2", {kX1, 5.0}, {kX1, 5.0}},
-};
-
-// Our own masks, by segment names; lower-case letters use the capitals.
-const std::pair<char, const char*> kGlyphs[] = {
-    {'0', "a1 a2 b c d1 d2 e f j k"}, {'1', "b c j"},
-    {'2', "a1 a2 b g1 g2 e d1 d2"},   {'3', "a1 a2 b c d1 d2 g2"},
-    {'4', "f g1 g2 b c"},             {'5', "a1 a2 f g1 g2 c d1 d2"},
-    {'6', "a1 a2 f e d1 d2 c g1 g2"}, {'7', "a1 a2 b c"},
-    {'8', "a1 a2 b c d1 d2 e f g1 g2"}, {'9', "a1 a2 b c d1 d2 f g1 g2"},
-    {'A', "a1 a2 b c e f g1 g2"},     {'B', "a1 a2 b c d1 d2 i l g2"},
-    {'C', "a1 a2 f e d1 d2"},         {'D', "a1 a2 b c d1 d2 i l"},
-    {'E', "a1 a2 f e d1 d2 g1"},      {'F', "a1 a2 f e g1"},
-    {'G', "a1 a2 f e d1 d2 c g2"},    {'H', "f e b c g1 g2"},
-    {'I', "a1 a2 i l d1 d2"},         {'J', "b c d1 d2 e"},
-    {'K', "f e g1 j m"},              {'L', "f e d1 d2"},
-    {'M', "f e b c h j"},             {'N', "f e b c h m"},
-    {'O', "a1 a2 b c d1 d2 e f"},     {'P', "a1 a2 b f e g1 g2"},
-    {'Q', "a1 a2 b c d1 d2 e f m"},   {'R', "a1 a2 b f e g1 g2 m"},
-    {'S', "a1 a2 f g1 g2 c d1 d2"},   {'T', "a1 a2 i l"},
-    {'U', "f e d1 d2 c b"},           {'V', "f e k j"},
-    {'W', "f e b c k m"},             {'X', "h j k m"},
-    {'Y', "h j l"},                   {'Z', "a1 a2 j k d1 d2"},
-    {'.', "dot"},                     {',', "k"},
-    {':', "dot dot2"},                {';', "dot2 k"},
-    {'!', "i dot"},                   {'?', "a1 a2 b g2 dot"},
-    {'-', "g1 g2"},                   {'+', "g1 g2 i l"},
-    {'*', "g1 g2 h i j k l m"},       {'/', "j k"},
-    {'=', "g1 g2 d1 d2"},             {'%', "j k a1 f d2 c"},
-    {'(', "a2 i l d2"},               {')', "a1 i l d1"},
-    {'<', "j m"},                     {'>', "h k"},
-    {'\'', "i"},                      {'"', "f b"},
-    {'_', "d1 d2"},                   {'#', "b c e f g1 g2 i l"},
-};
-
-const char* MaskOf(char code) {
+Rows RowsOf(char code) {
     if (code >= 'a' && code <= 'z') {
         code = static_cast<char>(code - 'a' + 'A');
     }
-    for (const auto& [c, mask] : kGlyphs) {
+    for (const auto& [c, rows] : kGlyphs) {
         if (c == code) {
-            return mask;
+            return rows;
         }
     }
-    return "";
+    return {};
 }
 
-std::vector<Layer> GlyphLayers(char code) {
-    std::vector<Layer> layers;
-    std::istringstream names(MaskOf(code));
-    for (std::string name; names >> name;) {
-        for (const Segment& s : kSegments) {
-            if (name == s.name) {
-                const double radius = s.a.x == s.b.x && s.a.y == s.b.y ? 1.0 : kHalfStroke;
-                // Layer points are relative to the cell centre (4, 8).
-                const Vec a{s.a.x - 4.0, s.a.y - 8.0}, b{s.b.x - 4.0, s.b.y - 8.0};
-                layers.push_back({[=](Vec p) { return SdSegment(p, a, b) - radius; },
-                                  [](Vec) { return Rgba{1.0, 1.0, 1.0, 1.0}; }});
-            }
-        }
+// Whether the pixel whose centre is p (cell coordinates) lies on a dot of the glyph.
+bool OnDot(const Rows& rows, Vec p) {
+    const auto column = static_cast<std::int32_t>(std::floor(p.x - kLeft));
+    const auto row = static_cast<std::int32_t>(std::floor((p.y - kTop) / kDotHeight));
+    if (column < 0 || column >= kDotColumns || row < 0 || row >= kDotRows) {
+        return false;
     }
-    return layers;
+    return (rows[static_cast<std::size_t>(row)] >> (kDotColumns - 1 - column) & 1u) != 0;
 }
 
 } // namespace
@@ -96,6 +76,7 @@ std::vector<Layer> GlyphLayers(char code) {
 hvn::Image DrawFontSheet() {
     hvn::Image image(kFontSheetWidth, kFontSheetHeight, hvn::Color(0, 0, 0, 0));
     constexpr std::int32_t perRow = kFontSheetWidth / kGlyphWidth;
+    constexpr Rgba kInk{1.0, 1.0, 1.0, 1.0};
     for (std::int32_t i = 0; i < kGlyphCount; ++i) {
         const auto code = static_cast<char>(32 + i);
         const std::int32_t x = (i % perRow) * kGlyphWidth, y = (i / perRow) * kGlyphHeight;
@@ -106,8 +87,11 @@ hvn::Image DrawFontSheet() {
             });
             continue;
         }
-        const std::vector<Layer> layers = GlyphLayers(code);
-        PaintCell(image, x, y, kGlyphWidth, kGlyphHeight, [&](Vec p) { return Composite(layers, p); });
+        const Rows rows = RowsOf(code);
+        // Shader points are relative to the cell centre.
+        PaintCell(image, x, y, kGlyphWidth, kGlyphHeight, [&](Vec p) {
+            return OnDot(rows, {p.x + kGlyphWidth / 2.0, p.y + kGlyphHeight / 2.0}) ? kInk : Rgba{};
+        });
     }
     return image;
 }

@@ -31,9 +31,15 @@ void AddGenerator(Fnv1a64& hash, const QD_RANDOM& generator) {
 
 std::uint64_t StateHash(const ZT_GAME& game) {
     Fnv1a64 hash;
-    for (const std::int32_t value : {game.scene, game.sceneSub, game.stageIndex, game.stagesPlayed, game.stageFrame,
-                                     game.continuePhase, game.continueCounter, game.replaySpeed}) {
+    for (const std::int32_t value :
+         {game.scene, game.sceneSub, game.stageIndex, game.stagesPlayed, game.stageFrame, game.replaySpeed}) {
         hash.AddValue(value);
+    }
+    // The continue screen's phase and counter mean nothing while it is off, and they keep the last
+    // game's values until the next death: a replay played after a game would differ in them.
+    if (game.continueScreen) {
+        hash.AddValue(game.continuePhase);
+        hash.AddValue(game.continueCounter);
     }
     // Not the recording and playback switches: a run and its replay must hash alike.
     for (const bool flag : {game.paused, game.halted, game.continueScreen, game.timeStop}) {

@@ -1,7 +1,7 @@
 #pragma once
 // The state hash of a running game: 64-bit FNV-1a over the scene state, random generators 1 and
 // 2, every live object and the players. Generator 3 and the shake offsets stay out: a replay does
-// not reproduce them.
+// not reproduce them; so do the continue screen's phase and counter while it is off.
 #include <cstddef>
 #include <cstdint>
 

@@ -90,6 +90,10 @@ public:
     };
     std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override { return std::make_unique<CountingStream>(*this); }
     void DrawPlayArea(ZT_GAME&) override { ++draws; }
+    // Pad 0 is connected when padConnected is set; vibration pauses and resumes are counted.
+    bool PadConnected(std::int32_t pad) const override { return padConnected && pad == 0; }
+    void PadPauseVibration(std::int32_t) override { ++vibrationPauses; }
+    void PadResumeVibration(std::int32_t) override { ++vibrationResumes; }
     std::uint32_t TickCount() override { return tick; }
 
     ZT_HOST_WORDS words;
@@ -102,6 +106,8 @@ public:
     Reserved reserved{};
     std::int32_t scoreSaves = 0;
     std::int32_t bgmPauses = 0, bgmResumes = 0;
+    bool padConnected = false;
+    std::int32_t vibrationPauses = 0, vibrationResumes = 0;
     std::int32_t draws = 0;
     std::uint32_t tick = 1234;
 };

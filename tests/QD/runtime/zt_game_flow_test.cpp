@@ -124,6 +124,25 @@ TEST_F(GameTest, TimelineSortsByTimeAndQueuesTimeZeroAtTheStart) {
     EXPECT_EQ(game->objects[0]->World.Pos.y, -32.0f) << "placed and its world block set";
 }
 
+TEST_F(GameTest, APlacedObjectsJointSegmentsTakeThePlacementsParameters) {
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* segment = AddCharacter();
+    QD_OBJECT* chain = AddCharacter(ZT_ATTR_JOINTS);
+    QD_OBJECT_JOINT joint;
+    joint.OBJECTGUID = segment->GUID;
+    joint.object = segment;
+    chain->BORN.joints = {joint, joint};
+    QD_STAGE_PLACE& place = Place(*stage, 0, chain);
+    place.PARAMA = 7;
+    place.PARAMB = -3;
+    game->StartStage(stage);
+    ASSERT_EQ(game->objects.Count(), 3) << "the chain and its two segments";
+    for (const ZT_OBJECT* o : game->objects) {
+        EXPECT_EQ(o->ParamA, 7) << o->Serial;
+        EXPECT_EQ(o->ParamB, -3) << o->Serial;
+    }
+}
+
 TEST_F(GameTest, QuickPlacementIsDroppedWhileAQuickObjectLivesExceptAtTheStart) {
     QD_STAGE* stage = AddStage();
     QD_OBJECT* quick = AddCharacter(ZT_ATTR_QUICK);
@@ -267,6 +286,24 @@ TEST_F(GameTest, ContinueCountdownFollowsDecideAndCancel) {
         EXPECT_FALSE(game->halted);
     }
     EXPECT_EQ(player->continues, 0);
+}
+
+TEST_F(GameTest, TheContinueScreenPausesThePadsVibrationAndContinuingResumesIt) {
+    auto* player = new ZT_PLAYER(game.get(), nullptr);
+    game->players.Add(player);
+    player->continues = 1;
+    project.VIBRATION = true;
+    host.padConnected = true;
+    game->continueScreen = true;
+    game->continuePhase = 0;
+    game->continueCounter = 1;
+    EXPECT_EQ(game->UpdateContinue(), 0);
+    EXPECT_EQ(game->continuePhase, 1);
+    EXPECT_EQ(host.vibrationPauses, 1);
+    EXPECT_EQ(host.vibrationResumes, 0);
+    player->pressed = kDecide;
+    EXPECT_EQ(game->UpdateContinue(), 1);
+    EXPECT_EQ(host.vibrationResumes, 1);
 }
 
 TEST_F(GameTest, NobodyToContinueLeadsToGameOverAndAButtonEndsTheGame) {

@@ -2,6 +2,8 @@
 // vertical forms, outlines and the texture upload.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "framework/font/font.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
 
@@ -27,6 +29,24 @@ TEST_F(FontAtlas, AtlasWidthFollowsTheFontSize) {
         EXPECT_TRUE(d.atlas().isEmpty());
         ASSERT_TRUE(d.renderGlyphs(U"A"));
         EXPECT_EQ(d.atlas().size(), Point(detail::AtlasWidthForFontSize(size), 256)) << size;
+    }
+}
+
+TEST_F(FontAtlas, LineHeightHoldsTheDescendersBelowTheBaseline) {
+    for (const int32 size : {11, 20, 48}) {
+        const Font font(size);
+        FontData& d = data(font);
+        EXPECT_GT(d.descent(), 0) << size;
+        EXPECT_EQ(d.height(), d.ascent() + d.descent()) << size;
+        EXPECT_GE(d.height(), size) << size;
+        ASSERT_TRUE(d.renderGlyphs(U"gjpqy"));
+        for (const char32_t c : std::u32string(U"gjpqy")) {
+            const GlyphInfo* g = d.findGlyph(c);
+            ASSERT_NE(g, nullptr);
+            const int32 bottom = g->offsetY + g->height; // below the line's top
+            EXPECT_GT(bottom, d.ascent()) << size << ": the tail hangs below the baseline";
+            EXPECT_LE(bottom, d.height()) << size << ": and stays inside the line";
+        }
     }
 }
 

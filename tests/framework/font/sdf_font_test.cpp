@@ -56,6 +56,8 @@ TEST_F(SDFFonts, FirstGlyphsPackIntoTheAtlasTwoColumnsApart) {
     SDFFontData& font = data(id);
     EXPECT_GT(font.height(), 0.0);
     EXPECT_DOUBLE_EQ(font.height(), font.ascent() + font.descent());
+    EXPECT_GT(font.descent(), 0.0) << "the line reaches below the baseline";
+    EXPECT_GE(font.height(), 32.0);
     logger().take();
     ASSERT_TRUE(sdf().preload(id, U"AB "));
     EXPECT_TRUE(logged(U"ℹ️ Created SDFFont texture (size: 768x256)"));

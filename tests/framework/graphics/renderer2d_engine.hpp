@@ -36,6 +36,7 @@ protected:
         f.createShader = []() -> IHalvernShader* { return new CShader_D3D11; };
         f.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };
         f.createRenderer2D = []() -> IHalvernRenderer2D* { return new CRenderer2D_D3D11; };
+        addFactories(f);
         m_engine = std::make_unique<HalvernEngine>(f);
         ASSERT_NE(m_engine->getWindow()->getHandle(), nullptr);
         m_engine->getImageFormat()->init();
@@ -44,6 +45,8 @@ protected:
         graphics().clear();
     }
     void TearDown() override { m_engine.reset(); }
+    // Further subsystems of a derived fixture.
+    virtual void addFactories(HalvernEngine::Factories&) {}
 
     CGraphics_D3D11& graphics() { return static_cast<CGraphics_D3D11&>(*m_engine->getGraphics()); }
     CRenderer2D_D3D11& renderer() { return static_cast<CRenderer2D_D3D11&>(*m_engine->getRenderer2D()); }

@@ -82,6 +82,16 @@ TEST_F(Renderer2DTest, FilledRectAndCircle) {
     ExpectPicture(drawnScene(), Shape([](double x, double y) { return 14 - std::hypot(x - 32, y - 24); }, {0, 255, 0, 255}));
 }
 
+TEST_F(Renderer2DTest, ScissorRectKeepsTheDrawingInsideIt) {
+    Graphics2D::SetRasterizerState(RasterizerState(9)); // solid, no culling, scissor on
+    // Away from the origin and smaller than its offset, so that a rectangle read as corners
+    // rather than as position and size shows.
+    Graphics2D::SetScissorRect(hvn::Rect(20, 12, 16, 10));
+    hvn::Rect(0, 0, kScene.x, kScene.y).draw(ColorF(1, 0, 0));
+    const auto inside = [](double x, double y) { return std::min({x - 20, 36 - x, y - 12, 22 - y}); };
+    ExpectPicture(drawnScene(), Shape(inside, {255, 0, 0, 255}));
+}
+
 TEST_F(Renderer2DTest, VertexColouredTriangleInterpolatesItsCorners) {
     const double px[3] = {8, 56, 32}, py[3] = {40, 40, 8};
     Triangle(px[0], py[0], px[1], py[1], px[2], py[2]).draw(ColorF(1, 0, 0), ColorF(0, 1, 0), ColorF(0, 0, 1));

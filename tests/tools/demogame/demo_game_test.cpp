@@ -550,6 +550,38 @@ TEST_F(DemoGame, PicturesDecodeToTheSizesTheAssetsState) {
         EXPECT_GT(ink(c), 0) << c;
     }
     EXPECT_EQ(ink(127), 6 * 12 * 255) << "code 127 is a solid 6 x 12 block";
+
+    // The glyph of a code as rows of its cell's inked pixels, one bit a column.
+    const auto glyph = [&](char code) {
+        const std::int32_t i = code - 32, x0 = (i % 32) * 8, y0 = (i / 32) * 16;
+        std::vector<std::uint32_t> rows(16, 0u);
+        for (std::int32_t y = 0; y < 16; ++y) {
+            for (std::int32_t x = 0; x < 8; ++x) {
+                rows[static_cast<std::size_t>(y)] |= sheet[static_cast<std::size_t>(y0 + y)][x0 + x].a > 127 ? 1u << x : 0u;
+            }
+        }
+        return rows;
+    };
+    // Letters and digits keep the cell's first and last two columns clear, so that text shown
+    // 8 pixels a letter (kerning 0) has a gap between them, and no two of them look alike.
+    const std::string legible = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::set<std::vector<std::uint32_t>> shapes;
+    for (const char c : legible) {
+        const auto rows = glyph(c);
+        for (const std::uint32_t row : rows) {
+            EXPECT_EQ(row & 0b11000001u, 0u) << c;
+        }
+        shapes.insert(rows);
+    }
+    EXPECT_EQ(shapes.size(), legible.size());
+    // B and D have their left stroke: their leftmost column is inked from top to bottom.
+    for (const char c : {'B', 'D', 'E'}) {
+        std::int32_t stroke = 0;
+        for (const std::uint32_t row : glyph(c)) {
+            stroke += (row & 0b10u) != 0 ? 1 : 0;
+        }
+        EXPECT_GE(stroke, 14) << c;
+    }
 }
 
 TEST_F(DemoGame, FontCellsMeasureEightBySixteen) {

@@ -542,3 +542,94 @@ TEST_F(DemoRun, BossIsUntouchableUntilItsEntryEndsThenChangesPhaseByLife) {
         EXPECT_EQ(task.X, phase.column) << "life " << phase.at;
     }
 }
+
+// A whole game in one runner, steered by the scene it is in: the ship fires but never dodges nor
+// continues, so the game ends by game over with its entry ranked (at the first step of the
+// game-over wait, which a replay skips); the name entry gets no input and
+// closes by the ranking stage's own time-out. Returns the state hashes of its recorded steps.
+static std::vector<std::uint64_t> PlayToGameOver(runner::GameRunner& run, std::int32_t& nameEntryFrames) {
+    ZT_GAME& game = run.Game();
+    std::vector<std::uint64_t> hashes;
+    nameEntryFrames = 0;
+    for (std::int32_t f = 0; f < 20000 && !(game.scene == 1 && !hashes.empty()); ++f) {
+        std::uint32_t word = 0;
+        if (game.scene == 1) {
+            word = game.stageFrame == 5 ? kZ : 0u;
+        } else if (game.scene == 6 && !game.continueScreen) {
+            word = kZ;
+        } else if (game.scene == 6 && game.continuePhase == 2 && game.continueCounter == 1) {
+            word = kZ; // ends the game as the wait starts, as a replay does
+        }
+        const runner::FrameLine line = run.Frame(word);
+        if (line.scene == 6 && game.recording) {
+            hashes.push_back(line.hash);
+        }
+        nameEntryFrames += line.scene == 3 ? 1 : 0;
+    }
+    return hashes;
+}
+
+// From the title: C opens the ranking, Z there replays the highlighted entry (the last ranked one).
+static std::vector<std::uint64_t> ReplayFromTheRanking(runner::GameRunner& run, std::size_t steps) {
+    constexpr std::uint32_t kC = 1u << 2;
+    ZT_GAME& game = run.Game();
+    for (std::int32_t f = 0; f < 100 && game.scene != 2; ++f) {
+        run.Frame(f == 1 ? kC : 0u);
+    }
+    run.Frame(0);
+    std::vector<std::uint64_t> hashes{run.Frame(kZ).hash};
+    EXPECT_TRUE(game.replaying) << "no replay from the ranking";
+    while (hashes.size() < steps && game.replaying) {
+        hashes.push_back(run.Frame(0).hash);
+    }
+    return hashes;
+}
+
+TEST_F(DemoRun, NameEntryAfterATimedOutRankingRunsItsFullTime) {
+    constexpr std::uint32_t kC = 1u << 2;
+    runner::GameRunner run(Options()); // saves in this test's own working folder
+    ZT_GAME& game = run.Game();
+    std::int32_t normal = 0;
+    PlayToGameOver(run, normal);
+    EXPECT_GT(normal, 900) << "the ranking stage times the entry out after 15 s";
+
+    // The ranking left by its own time-out, then another game.
+    for (std::int32_t f = 0; f < 100 && game.scene != 2; ++f) {
+        run.Frame(f == 1 ? kC : 0u);
+    }
+    std::int32_t rankingFrames = 0;
+    while (game.scene == 2 && rankingFrames < 2000) {
+        run.Frame(0);
+        ++rankingFrames;
+    }
+    ASSERT_EQ(game.scene, 1);
+    EXPECT_GT(rankingFrames, 900) << "left by the time-out, not by a button";
+    std::int32_t afterRanking = 0;
+    PlayToGameOver(run, afterRanking);
+    EXPECT_EQ(afterRanking, normal);
+}
+
+// The replay of a game hashes as the game did from its first step, also when a game came before
+// it in the same process (its continue screen's state stays behind) and when the game started
+// after the ranking.
+TEST_F(DemoRun, RunsFromTheTitleAndAfterTheRankingReplayToTheirHashesFromTheFirstStep) {
+    runner::GameRunner run(Options()); // saves in this test's own working folder
+    ZT_GAME& game = run.Game();
+    std::int32_t nameEntry = 0;
+    const std::vector<std::uint64_t> fromTitle = PlayToGameOver(run, nameEntry);
+    ASSERT_GT(fromTitle.size(), 600u);
+    ASSERT_GT(nameEntry, 0) << "the game was not ranked";
+    EXPECT_EQ(ReplayFromTheRanking(run, fromTitle.size()), fromTitle);
+
+    // The replay ends in the ranking; a game started from there.
+    for (std::int32_t f = 0; f < 3000 && game.scene != 2; ++f) {
+        run.Frame(0);
+    }
+    ASSERT_EQ(game.scene, 2);
+    run.Frame(0);
+    run.Frame(1u << 1); // X: back to the title
+    ASSERT_EQ(game.scene, 1);
+    const std::vector<std::uint64_t> afterRanking = PlayToGameOver(run, nameEntry);
+    ASSERT_GT(afterRanking.size(), 600u);
+    EXPECT_EQ(ReplayFromTheRanking(run, afterRanking.size()), afterRanking);
+}
