@@ -139,6 +139,8 @@ private:
     std::int32_t m_frames = 0;
     bool m_gameStarted = false; // from GameStart to GameEnd
     bool m_saveFailed = false;  // a save failed during the run
+    // Fetched while the texts are loaded: the last save fails after the desktop has gone.
+    hvn::String m_saveFailedText;
 };
 
 void PLAYER::ReadCommandLine() {
@@ -334,6 +336,7 @@ bool PLAYER::StartPlayer() {
         language->SetIndex(std::clamp(device.Settings.Lang, -1, 1));
         language->Load();
     }
+    m_saveFailedText = ruk::LanguageText(U"MAIN.SAVE_FAILED");
 
     // 24. The play form: a bare surface filling the desktop.
     m_playForm = new ruk::UEXEC2(m_desktop, m_desktop, project.FPS);
@@ -648,7 +651,7 @@ int PLAYER::Run() {
         ZT_LogLine(hvn::LogKind::Error, "Main: the game's data could not be saved");
         // Nobody may be there to close a box when a signal ended the game.
         if (!hvn::System::SessionEnding()) {
-            hvn::System::ShowMessageBox(U"ERROR", ruk::LanguageText(U"MAIN.SAVE_FAILED"), hvn::MessageBoxStyle::Error,
+            hvn::System::ShowMessageBox(U"ERROR", m_saveFailedText, hvn::MessageBoxStyle::Error,
                                         hvn::MessageBoxButtons::OK);
         }
         return 1;
