@@ -373,7 +373,9 @@ bool PLAYER::StartPlayer() {
 }
 
 void PLAYER::ShowNotice(const char32_t* key) {
-    ruk::MSGDLG::Show(ruk::LanguageText(key), {ruk::MSGDLG_BUTTON::DECIDE}, [](ruk::MSGDLG_BUTTON) {});
+    const hvn::String text = ruk::LanguageText(key);
+    Log(U"Notice: " + text);
+    ruk::MSGDLG::Show(text, {ruk::MSGDLG_BUTTON::DECIDE}, [](ruk::MSGDLG_BUTTON) {});
 }
 
 void PLAYER::CheckSaves() {

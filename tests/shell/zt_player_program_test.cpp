@@ -368,7 +368,9 @@ TEST_F(PlayerProgram, DamagedScoreBinIsKeptBeforeItIsReplaced) {
         ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
         EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad"), bytes);
         EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
-        EXPECT_NE(ReadFile(folder / "player.log").find("is damaged: kept as savedata/score.bin.bad"), std::string::npos);
+        const std::string log = ReadFile(folder / "player.log");
+        EXPECT_NE(log.find("is damaged: kept as savedata/score.bin.bad"), std::string::npos);
+        EXPECT_NE(log.find("Notice: score.bin was damaged: it is kept as score.bin.bad"), std::string::npos);
     }
 }
 
