@@ -27,6 +27,7 @@
 #include "QD/qd_script.hpp"
 #include "QD/qd_sheet.hpp"
 #include "QD/qd_stage.hpp"
+#include "tests/framework/platform/x11_close_request.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 extern char** environ;
@@ -423,17 +424,19 @@ protected:
 };
 
 TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
+    enum Where { Title, Game, Confirmation };
     struct Case {
         int signal;
-        bool inGame;
+        Where where;
         bool twice;
     };
-    const Case cases[] = {{SIGTERM, false, false}, {SIGINT, false, false}, {SIGHUP, false, true},
-                          {SIGTERM, true, true},   {SIGINT, true, false}};
+    const Case cases[] = {{SIGTERM, Title, false}, {SIGINT, Title, false},       {SIGHUP, Title, true},
+                          {SIGTERM, Game, true},   {SIGINT, Game, false},        {SIGHUP, Game, false},
+                          {SIGTERM, Confirmation, false}};
+    const char* const places[] = {"title", "game", "confirmation"};
     for (const Case& c : cases) {
-        const std::string name = std::string(strsignal(c.signal)) + (c.inGame ? " in game" : " at the title");
-        SCOPED_TRACE(name);
-        const fs::path folder = Folder("signal_" + std::to_string(c.signal) + (c.inGame ? "_game" : "_title"));
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " at the " + places[c.where]);
+        const fs::path folder = Folder("signal_" + std::to_string(c.signal) + "_" + places[c.where]);
         WriteDemo(folder, nullptr);
         const fs::path score = folder / "savedata" / "score.bin";
         WriteScoreFile(score, 0);
@@ -441,13 +444,23 @@ TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
         ASSERT_GT(pid, 0);
         const fs::path log = folder / "player.log";
         ASSERT_TRUE(WaitForLine(log, ": Start\n", 30)) << ReadFile(log);
-        if (c.inGame) {
+        if (c.where == Game) {
             Run("xdotool search --name 'DEMO SHOOTER' windowfocus --sync");
             for (int press = 0; press < 2 && ReadFile(log).find("AddTimeline - ST_STAGE1") == std::string::npos; ++press) {
                 Run("xdotool keydown z && sleep 0.15 && xdotool keyup z");
                 WaitForLine(log, "AddTimeline - ST_STAGE1", 2);
             }
             ASSERT_NE(ReadFile(log).find("AddTimeline - ST_STAGE1"), std::string::npos) << "no game started\n" << ReadFile(log);
+        } else if (c.where == Confirmation) {
+            // The close button opens the confirmation; the signal must not wait for its answer.
+            FILE* search = popen("xdotool search --name 'DEMO SHOOTER'", "r");
+            ASSERT_NE(search, nullptr);
+            unsigned long xid = 0;
+            ASSERT_EQ(fscanf(search, "%lu", &xid), 1);
+            pclose(search);
+            ASSERT_TRUE(hvn::test::SendCloseRequest(xid));
+            ASSERT_TRUE(WaitForLine(log, "CloseButtonClicked` has occurred", 10)) << ReadFile(log);
+            usleep(300'000);
         }
         kill(pid, c.signal);
         if (c.twice) {
