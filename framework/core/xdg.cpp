@@ -109,11 +109,12 @@ bool MoveToTrash(const fs::path& path) {
     const std::string dataHome = XdgDataHome();
     if (dataHome.empty()) return false;
     std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec).lexically_normal();
+    fs::path absolute = fs::absolute(path, ec);
     if (ec) return false;
     // A folder named with a trailing "/" is the folder itself: its name is the last one.
     if (!absolute.has_filename()) absolute = absolute.parent_path();
-    if (!absolute.has_filename()) return false; // the root
+    // The root, or a name that is no entry of its own.
+    if (!absolute.has_filename() || absolute.filename() == "." || absolute.filename() == "..") return false;
     const fs::path trash = fs::path(dataHome) / "Trash";
     fs::create_directories(trash / "files", ec);
     fs::create_directories(trash / "info", ec);
