@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -134,11 +135,12 @@ bool MainThreadProc(ApplicationMain applicationMain) {
 }
 
 int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain) {
+    // Declared first: SDL outlives every subsystem, and the process's signals are set before
+    // the first line is written.
+    sys::win::ProcessThread processThread;
     TraceToDebugger(U"WinMain");
     TraceToDebugger(U"Halvern for Windows");
 
-    // Declared first: SDL outlives every subsystem.
-    sys::win::ProcessThread processThread;
     HalvernEngine engine(factories);
 
     try {
@@ -159,9 +161,9 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
         std::future<bool> application = std::async(std::launch::async, [applicationMain] {
             pthread_setname_np(pthread_self(), "MainThread");
             const AlternateSignalStack signalStack;
-            const bool ended = MainThreadProc(applicationMain);
+            const bool mainSucceeded = MainThreadProc(applicationMain);
             if (IHalvernGraphics* graphics = HalvernEngine::instance->getGraphics()) graphics->releaseContext();
-            return ended;
+            return mainSucceeded;
         });
         while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             processThread.pumpMessages(MessagesPerPass);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 
 #include "framework/core/entry_point.hpp"
 #include "framework/core/format_placeholders.hpp"

@@ -81,6 +81,12 @@ ProcessThread::ProcessThread() {
     for (size_t i = 0; i < std::size(EndSignals); ++i) {
         sigaction(EndSignals[i], &action, &m_previousActions[i]);
     }
+    // A log piped into a program that Ctrl+C ended too: writing to it must fail, not end the
+    // process before it has saved.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &m_previousPipeAction);
     // Failure leaves the pump without SDL events; posted calls still run.
     SDL_InitSubSystem(SDL_INIT_EVENTS);
 }
@@ -97,6 +103,7 @@ ProcessThread::~ProcessThread() {
     for (size_t i = 0; i < std::size(EndSignals); ++i) {
         sigaction(EndSignals[i], &m_previousActions[i], nullptr);
     }
+    sigaction(SIGPIPE, &m_previousPipeAction, nullptr);
 }
 
 void ProcessThread::pumpMessages(int maxMessages) {

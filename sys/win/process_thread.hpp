@@ -19,7 +19,7 @@ public:
     // Starts SDL's event layer and marks the calling thread as the process thread. One at a time.
     // While it lives, SIGTERM, SIGINT and SIGHUP no longer end the process: each becomes a
     // WM_ENDSESSION message at the next pump (SDL's own handlers, which turned SIGTERM and SIGINT
-    // into a close request, are off).
+    // into a close request, are off), and SIGPIPE is ignored (a write to a closed pipe fails).
     ProcessThread();
     // Runs the calls still posted, then stops SDL and gives the end signals their former actions.
     ~ProcessThread();
@@ -36,6 +36,7 @@ public:
 
 private:
     struct sigaction m_previousActions[3];
+    struct sigaction m_previousPipeAction;
 };
 
 // Runs fn on the process thread and waits for it. Runs it on the calling thread when that is the

@@ -39,10 +39,10 @@ namespace fs = std::filesystem;
 // The player sits in the build tree's shell folder, two levels above this program's folder.
 fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "../../shell/halvern"; }
 
-// Starts the player in `folder` with its output (the log) in folder/player.log, offscreen and
-// silent unless `env` sets the drivers; its process id, or -1.
+// Starts the player in `folder` with its output (the log) in folder/player.log, or on outputFd
+// when given, offscreen and silent unless `env` sets the drivers; its process id, or -1.
 pid_t StartPlayer(const fs::path& folder, const std::vector<std::string>& args,
-                  const std::vector<std::string>& extraEnv = {}) {
+                  const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
     const std::string program = PlayerPath().string();
     std::vector<std::string> env = extraEnv;
     const auto chosen = [&](const char* name) {
@@ -65,7 +65,11 @@ pid_t StartPlayer(const fs::path& folder, const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string logPath = (folder / "player.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
@@ -386,6 +390,23 @@ TEST_F(PlayerProgram, ASaveThatFailsIsShownAndExitsNonZero) {
     EXPECT_NE(log.find("[error] create_directories savedata"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: The rankings and settings could not be saved"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(folder / "halvern_log.html"));
+}
+
+// A log piped into a program that has ended (as Ctrl+C ends both ends of a pipe): the player's
+// writes fail, and it still plays, saves and exits 0 instead of dying at SIGPIPE.
+TEST_F(PlayerProgram, ALogPipeWithoutAReaderDoesNotEndThePlayer) {
+    const fs::path folder = Folder("pipe");
+    WriteDemo(folder, nullptr);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {}, ends[1]);
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
 }
 
 // With the dummy video driver, which has no GL, the player still plays its headless frames.
