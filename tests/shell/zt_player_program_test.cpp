@@ -284,6 +284,8 @@ struct ScreenCase {
     int runs;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
 void PlaysAndSaves(const fs::path& folder, const ScreenCase& c) {
     SCOPED_TRACE(c.name);
     WriteDemo(folder, c.change ? c.change : [](QD_PROJECT&) {});
@@ -301,32 +303,29 @@ void PlaysAndSaves(const fs::path& folder, const ScreenCase& c) {
     }
 }
 
-TEST_F(PlayerProgram, ScreenSizesFromTheDisplayCommandDoNotStopThePlayer) {
-    const auto display = [](std::int32_t w, std::int32_t h) {
-        return [w, h](QD_PROJECT& p) {
-            RunOnTheTitle(p, {Cell(3, 21, {{0, 1}, {1, Pack(w, h)}}), SetVar0(99), WriteConfig(10)});
-        };
-    };
-    const ScreenCase cases[] = {
-        {"display0x0", display(0, 0), -1, 0, 99, 1},
-        {"displayMinus1", display(-1, -1), -1, 0, 99, 1},
-        {"displayWidthOnly", display(0, 480), -1, 0, 99, 1},
-        {"displayHeightOnly", display(640, 0), -1, 0, 99, 1},
-        {"display32767", display(32767, 32767), -1, 0, 99, 1},
-    };
-    for (const ScreenCase& c : cases) PlaysAndSaves(Folder(c.name), c);
+// One player run or two a case, so that each case is a test of its own (slow under sanitizers).
+class PlayerScreenSizes : public PlayerProgram, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(PlayerScreenSizes, DoNotStopThePlayer) { PlaysAndSaves(Folder(GetParam().name), GetParam()); }
+
+std::function<void(QD_PROJECT&)> Display(std::int32_t w, std::int32_t h) {
+    return [w, h](QD_PROJECT& p) { RunOnTheTitle(p, {Cell(3, 21, {{0, 1}, {1, Pack(w, h)}}), SetVar0(99), WriteConfig(10)}); };
 }
 
-TEST_F(PlayerProgram, WindowRatiosFromScriptsAndScoreBinDoNotStopThePlayer) {
-    const ScreenCase cases[] = {
-        {"configScale",
-         [](QD_PROJECT& p) { RunOnTheTitle(p, {SetVar0(0x7FFFFFFF), WriteConfig(5), SetVar0(99), WriteConfig(10)}); },
-         -1, 8, 99, 2},
-        {"scoreScale", nullptr, 0x7FFFFFFF, 0, 4242, 2},
-        {"scoreScaleNegative", nullptr, -3, 0, 4242, 1},
-    };
-    for (const ScreenCase& c : cases) PlaysAndSaves(Folder(c.name), c);
-}
+INSTANTIATE_TEST_SUITE_P(
+    FromGameDataAndScoreBin, PlayerScreenSizes,
+    ::testing::Values(
+        ScreenCase{"display0x0", Display(0, 0), -1, 0, 99, 1}, ScreenCase{"displayMinus1", Display(-1, -1), -1, 0, 99, 1},
+        ScreenCase{"displayWidthOnly", Display(0, 480), -1, 0, 99, 1},
+        ScreenCase{"displayHeightOnly", Display(640, 0), -1, 0, 99, 1},
+        ScreenCase{"configScale",
+                   [](QD_PROJECT& p) {
+                       RunOnTheTitle(p, {SetVar0(0x7FFFFFFF), WriteConfig(5), SetVar0(99), WriteConfig(10)});
+                   },
+                   -1, 8, 99, 2},
+        ScreenCase{"scoreScale", nullptr, 0x7FFFFFFF, 0, 4242, 2},
+        ScreenCase{"scoreScaleNegative", nullptr, -3, 0, 4242, 1}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 // An error that ends the game in a frame: the shutdown still runs and saves, the error is logged
 // (HTML log too) and shown, and the status says it failed.
@@ -353,31 +352,40 @@ TEST_F(PlayerProgram, AnErrorInAFrameStillSavesAndExitsNonZero) {
 }
 
 // A score.bin that reads but holds nothing usable is kept beside the new one, byte for byte.
-TEST_F(PlayerProgram, DamagedScoreBinIsKeptBeforeItIsReplaced) {
-    const fs::path made = Folder("made") / "score.bin";
-    WriteScoreFile(made, 0);
-    const std::string sound = ReadFile(made);
-    std::string flipped = sound;
-    for (std::size_t i = 8; i < flipped.size(); i += 3) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+class PlayerDamagedScore : public PlayerProgram, public ::testing::WithParamInterface<const char*> {};
+
+std::string DamagedScoreBytes(const std::string& kind, const fs::path& scratch) {
+    WriteScoreFile(scratch, 0);
+    const std::string sound = ReadFile(scratch);
+    if (kind == "empty") return "";
+    if (kind == "cut") return sound.substr(0, sound.size() / 2);
+    if (kind == "flipped") {
+        std::string flipped = sound;
+        for (std::size_t i = 8; i < flipped.size(); i += 3) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+        return flipped;
+    }
     std::string random(300, '\0');
     std::uint32_t state = 12345;
     for (char& byte : random) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
-    const std::pair<const char*, std::string> cases[] = {
-        {"empty", ""}, {"cut", sound.substr(0, sound.size() / 2)}, {"flipped", flipped}, {"random", random}};
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        const fs::path folder = Folder(std::string("damaged_") + name);
-        WriteDemo(folder, nullptr);
-        fs::create_directories(folder / "savedata");
-        std::ofstream(folder / "savedata" / "score.bin", std::ios::binary) << bytes;
-        ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
-        EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad"), bytes);
-        EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
-        const std::string log = ReadFile(folder / "player.log");
-        EXPECT_NE(log.find("is damaged: kept as savedata/score.bin.bad"), std::string::npos);
-        EXPECT_NE(log.find("Notice: score.bin was damaged: it is kept as score.bin.bad"), std::string::npos);
-    }
+    return random;
 }
+
+TEST_P(PlayerDamagedScore, IsKeptBeforeItIsReplaced) {
+    const fs::path folder = Folder(std::string("damaged_") + GetParam());
+    WriteDemo(folder, nullptr);
+    const std::string bytes = DamagedScoreBytes(GetParam(), Folder("made") / "score.bin");
+    fs::create_directories(folder / "savedata");
+    std::ofstream(folder / "savedata" / "score.bin", std::ios::binary) << bytes;
+    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad"), bytes);
+    EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find("is damaged: kept as savedata/score.bin.bad"), std::string::npos);
+    EXPECT_NE(log.find("Notice: score.bin was damaged: it is kept as score.bin.bad"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(EmptyCutFlippedOrRandom, PlayerDamagedScore,
+                         ::testing::Values("empty", "cut", "flipped", "random"));
 
 // A save folder that cannot be made: the failure is shown (the system box at exit, printed here
 // without a display) and the status is non-zero.

@@ -345,6 +345,9 @@ TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
 // A fault inside Main: the termination line on stderr and in the HTML log, then the process ends
 // at the signal (the "fast" style forks without exec, so the child writes its log here).
 TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
+#endif
     GTEST_FLAG_SET(death_test_style, "fast");
     struct Case {
         int signal;
