@@ -645,7 +645,14 @@ int PLAYER::Run() {
         failure = std::current_exception();
         ZT_LogLine(hvn::LogKind::Error, "Main: an error ended the game; shutting down");
     }
-    const bool saved = Shutdown();
+    bool saved = false;
+    try {
+        saved = Shutdown();
+    } catch (...) {
+        if (!failure) {
+            failure = std::current_exception(); // else the error that ended the game is the one shown
+        }
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }
