@@ -41,53 +41,50 @@ std::int32_t RequestLocked(const char* name, QD_BUFFER* slot) {
 
 } // namespace
 
-bool QD_ARCHIVE::Mount(const char* path) {
+bool QD_ARCHIVE::Mount(const char* path, std::string* reason) {
+    const auto fail = [&](const std::string& text, const char* named) {
+        QD_LogArchive(LogKind::App, text, named != nullptr ? named : "");
+        if (reason != nullptr) *reason = text;
+        return false;
+    };
     QD_FILE_READER file;
     if (!file.Open(path)) {
-        QD_LogArchive(LogKind::App, "file not found");
-        return false;
+        return fail("file not found", nullptr);
     }
     std::lock_guard lock(QD_LOADER::Lock());
     QD_LOADER::ArchiveList& archives = QD_LOADER::Archives();
     const std::uint32_t key = QD_NameHash(path);
     if (std::any_of(archives.begin(), archives.end(),
                     [key](const auto& archive) { return archive->Key() == key; })) {
+        if (reason != nullptr) *reason = "already mounted";
         return false;
     }
 
     std::uint32_t header[4];
     static_assert(sizeof(header) == QD_ARCHIVE_HEADER_SIZE);
     if (file.Size() < QD_ARCHIVE_HEADER_SIZE) {
-        QD_LogArchive(LogKind::App, "archive header is short", path);
-        return false;
+        return fail("archive header is short", path);
     }
     if (!file.ReadAt(0, header, sizeof(header))) {
-        QD_LogArchive(LogKind::App, "archive could not be read", path);
-        return false;
+        return fail("archive could not be read", path);
     }
     const std::uint32_t checkWord = header[1];
     const std::uint32_t count = header[2];
     if (checkWord != count) {
-        QD_LogArchive(LogKind::App, "CRC error");
-        return false;
+        return fail("CRC error", nullptr);
     }
     // Sizes from the file are checked against the file before anything is allocated by them.
     const std::uint64_t directoryBytes = std::uint64_t{count} * sizeof(QD_ARCHIVE_ENTRY);
     if (QD_ARCHIVE_HEADER_SIZE + directoryBytes > file.Size()) {
-        QD_LogArchive(LogKind::App, "archive directory runs past the end of the file", path);
-        return false;
+        return fail("archive directory runs past the end of the file", path);
     }
     std::vector<QD_ARCHIVE_ENTRY> entries(count);
     if (count > 0 && !file.ReadAt(QD_ARCHIVE_HEADER_SIZE, entries.data(), directoryBytes)) {
-        QD_LogArchive(LogKind::App, "archive could not be read", path);
-        return false;
+        return fail("archive could not be read", path);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (std::uint64_t{entries[i].offset} + entries[i].size > file.Size()) {
-            QD_LogArchive(LogKind::App,
-                          "archive entry " + std::to_string(i) + " runs past the end of the file",
-                          path);
-            return false;
+            return fail("archive entry " + std::to_string(i) + " runs past the end of the file", path);
         }
     }
     archives.push_back(

@@ -34,8 +34,9 @@ public:
     // Mounts the archive file at `path`. False, with a log line, when the file is missing
     // ("file not found"), its check word differs from its entry count ("CRC error"), or its
     // header, directory or an entry's data does not fit in the file; false without a line when
-    // the same path is already mounted.
-    static bool Mount(const char* path);
+    // the same path is already mounted. On failure *reason (when given) holds the line's text, or
+    // "already mounted".
+    static bool Mount(const char* path, std::string* reason = nullptr);
     // Removes the archive mounted under `path`. Requests already made from it are still served.
     static void Unmount(const char* path);
     // First entry of `archive` whose key equals QD_NameHash(name), or null. Caller holds the lock.

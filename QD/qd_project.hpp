@@ -23,6 +23,10 @@
 
 class QD_NODE;
 
+// The largest side of the game's screen (SCREENW, SCREENH) the player sizes a scene or a target
+// for; game data asking for more is limited to it.
+inline constexpr std::int32_t QD_MAX_SCREEN_SIDE = 8192;
+
 // GUIDs that stand for the project's built-in assets instead of a manager.
 inline constexpr std::int32_t QD_GUID_DEBUGTAMA = -22;    // the debug bullet (a character)
 inline constexpr std::int32_t QD_GUID_DEFSEEXP = -21;     // the default explosion sound

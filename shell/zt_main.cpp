@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "QD/qd_archive.hpp"
@@ -46,6 +48,7 @@
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_renderer_sink.hpp"
+#include "shell/zt_save_file.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -71,6 +74,13 @@ constexpr std::chrono::milliseconds SteamWaitStep{100};
 void Log(const hvn::String& text) { hvn::Logger.writeln(text); }
 void Log(const std::string& utf8) { Log(hvn::Unicode::FromUTF8(utf8)); }
 
+// The path as the user would look for it (the player reads its archive from the current folder).
+std::string AbsolutePath(const std::string& path) {
+    std::error_code code;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, code);
+    return code ? path : absolute.string();
+}
+
 // Everything Main makes, released in the shutdown's order.
 class PLAYER {
 public:
@@ -91,7 +101,14 @@ private:
     bool RunFrames(bool& keepRunning);
     bool Confirm(bool& keepRunning);
     void FrameStep();
-    void Shutdown();
+    // Runs every step of the shutdown even when one throws (the first error is thrown again at
+    // the end). False when the game's last save failed.
+    bool Shutdown();
+    // A notice in the toolkit's message box (an OK button), over the game.
+    void ShowNotice(const char32_t* key);
+    // Takes a failed save from the host: shows it while the desktop is there, and remembers it
+    // for the exit status.
+    void CheckSaves();
     // The end after a failed Steam start: the targets, the pads and the archive.
     void ReleaseDevice();
     // Stops the loader and unmounts the archive (the end of every path once it mounted).
@@ -120,6 +137,10 @@ private:
     ZT_STEADY_CLOCK m_clock;
     std::unique_ptr<ZT_FRAME_PACER> m_pacer;
     std::int32_t m_frames = 0;
+    bool m_gameStarted = false; // from GameStart to GameEnd
+    bool m_saveFailed = false;  // a save failed during the run
+    // Fetched while the texts are loaded: the last save fails after the desktop has gone.
+    hvn::String m_saveFailedText;
 };
 
 void PLAYER::ReadCommandLine() {
@@ -219,12 +240,12 @@ bool PLAYER::StartProject() {
     std::int32_t size = 0;
     m_projectImage = LoadProjectData(size);
     if (m_projectImage.empty()) {
-        Log(U"The archive holds no project data");
+        ZT_LogLine(hvn::LogKind::Error, "The archive holds no project data: " + AbsolutePath(m_archivePath));
         return false;
     }
     QD_NODE root;
     if (root.Parse(m_projectImage.data(), static_cast<std::size_t>(size)) != size) {
-        Log(U"The project data is damaged");
+        ZT_LogLine(hvn::LogKind::Error, "The project data is damaged: " + AbsolutePath(m_archivePath));
         return false;
     }
     m_project = std::make_unique<QD_PROJECT>();
@@ -234,12 +255,14 @@ bool PLAYER::StartProject() {
     m_versionText = ZT_DataVersionText(QD_ReadInt(root, "QDDVER", 0));
     m_gameVersionText = hvn::String(U"Ver ") + ruk::SjisToString(m_project->VERSION);
     if (m_project->managers.Count() == 0) {
-        Log(U"The project holds no assets");
+        ZT_LogLine(hvn::LogKind::Error, "The project holds no assets: " + AbsolutePath(m_archivePath));
         return false;
     }
     const hvn::String archive = hvn::Unicode::FromUTF8(m_archivePath);
     if (!ZT_ArchiveNameMatches(m_project->EXENAME, archive)) {
-        Log(U"The archive belongs to another program: " + ZT_ExpectedArchiveName(m_project->EXENAME));
+        hvn::Logger.write(hvn::LogKind::Error, U"The archive belongs to another program: its project names " +
+                                                   ZT_ExpectedArchiveName(m_project->EXENAME) + U", the player reads " +
+                                                   archive);
         return false;
     }
     return true;
@@ -271,6 +294,7 @@ bool PLAYER::StartPlayer() {
     m_score = std::make_unique<ZT_SCORE>(project, device.Settings, m_trace.Flags());
     m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
     shell.host = m_host.get();
+    m_gameStarted = true;
     GameStart(project, *m_host);
     device.ScreenWidth = project.SCREENW;
     device.ScreenHeight = project.SCREENH;
@@ -312,6 +336,7 @@ bool PLAYER::StartPlayer() {
         language->SetIndex(std::clamp(device.Settings.Lang, -1, 1));
         language->Load();
     }
+    m_saveFailedText = ruk::LanguageText(U"MAIN.SAVE_FAILED");
 
     // 24. The play form: a bare surface filling the desktop.
     m_playForm = new ruk::UEXEC2(m_desktop, m_desktop, project.FPS);
@@ -341,7 +366,26 @@ bool PLAYER::StartPlayer() {
     hvn::System::Update();
     hvn::Graphics2D::SetRasterizerState(ScissorRasterizer);
     Log(U"Start");
+    if (m_score->DamagedFileKept()) {
+        ShowNotice(U"MAIN.SAVE_KEPT");
+    }
     return true;
+}
+
+void PLAYER::ShowNotice(const char32_t* key) {
+    const hvn::String text = ruk::LanguageText(key);
+    Log(U"Notice: " + text);
+    ruk::MSGDLG::Show(text, {ruk::MSGDLG_BUTTON::DECIDE}, [](ruk::MSGDLG_BUTTON) {});
+}
+
+void PLAYER::CheckSaves() {
+    if (m_host == nullptr || !m_host->TakeSaveFailure()) {
+        return;
+    }
+    m_saveFailed = true;
+    if (m_desktop != nullptr) {
+        ShowNotice(U"MAIN.SAVE_FAILED");
+    }
 }
 
 void PLAYER::FrameStep() {
@@ -386,6 +430,7 @@ void PLAYER::FrameStep() {
     if (m_project->STEAM) {
         STEAM::Update();
     }
+    CheckSaves();
     // 10.
     m_pacer->Wait();
     ++m_frames;
@@ -446,6 +491,11 @@ void PLAYER::MainLoop() {
         if (!RunFrames(keepRunning)) {
             break;
         }
+        // A termination signal ends the game as YES in the confirmation would, without asking:
+        // nobody may be there to answer.
+        if (hvn::System::SessionEnding()) {
+            break;
+        }
         // The close button or System::Exit.
         ruk::ClosePopup(nullptr);
         const bool optionsOpen = m_playForm != nullptr && m_playForm->OptionsOpen != 0;
@@ -461,7 +511,7 @@ void PLAYER::MainLoop() {
             continue; // Space held: play resumes without asking
         }
         hvn::System::SetTerminationTriggers(hvn::UserAction::None);
-        if (Confirm(keepRunning)) {
+        if (Confirm(keepRunning) || hvn::System::SessionEnding()) {
             keepRunning = false;
         }
         if (!optionsOpen) {
@@ -486,31 +536,58 @@ void PLAYER::ReleaseArchive() {
     }
 }
 
-void PLAYER::Shutdown() {
+bool PLAYER::Shutdown() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     Log(U"End");
-    delete m_desktop;
-    m_desktop = nullptr;
-    m_playForm = nullptr;
-    shell.desktop = nullptr;
-    shell.playForm = nullptr;
-    Log(U"Desktop deleted");
-    GameEnd();
-    Log(U"Game ended");
-    if (m_project->STEAM) {
-        STEAM::Finish(SteamWaitRounds, SteamWaitStep);
-        Log(U"Steam finished");
+    std::exception_ptr firstError;
+    const auto step = [&](const auto& action) {
+        try {
+            action();
+        } catch (...) {
+            if (!firstError) {
+                firstError = std::current_exception();
+            }
+            ZT_LogLine(hvn::LogKind::Error, "Main: a step of the shutdown failed; the others still run");
+        }
+    };
+    step([&] {
+        ruk::DESKTOP* desktop = std::exchange(m_desktop, nullptr);
+        m_playForm = nullptr;
+        shell.desktop = nullptr;
+        shell.playForm = nullptr;
+        delete desktop;
+        Log(U"Desktop deleted");
+    });
+    if (m_gameStarted) {
+        step([&] {
+            m_gameStarted = false;
+            GameEnd();
+            Log(U"Game ended");
+        });
     }
-    ReleaseDevice();
+    CheckSaves();
+    if (m_project != nullptr && m_project->STEAM) {
+        step([&] {
+            STEAM::Finish(SteamWaitRounds, SteamWaitStep);
+            Log(U"Steam finished");
+        });
+    }
+    step([&] { ReleaseDevice(); });
+    if (firstError) {
+        std::rethrow_exception(firstError);
+    }
+    return !m_saveFailed;
 }
 
 void PLAYER::ReleaseDevice() {
     ZT_SHELL_STATE& shell = ZT_Shell();
-    m_device->DeleteTargets();
-    Log(U"Targets deleted");
-    for (std::int32_t pad = 0; pad < 4; ++pad) {
-        if (m_device->UseXInput != 0 && m_host->PadConnected(pad)) {
-            m_host->PadStopVibration(pad);
+    if (m_device != nullptr) {
+        m_device->DeleteTargets();
+        Log(U"Targets deleted");
+        for (std::int32_t pad = 0; pad < 4; ++pad) {
+            if (m_device->UseXInput != 0 && m_host != nullptr && m_host->PadConnected(pad)) {
+                m_host->PadStopVibration(pad);
+            }
         }
     }
     ReleaseArchive();
@@ -536,8 +613,10 @@ int PLAYER::Run() {
     QD_LOADER::Start();
     m_loaderStarted = true;
     const std::string sjisPath = ruk::StringToSjis(hvn::Unicode::FromUTF8(m_archivePath));
-    if (!QD_ARCHIVE::Mount(sjisPath.c_str())) {
-        Log(U"FileSystem Initialize failed");
+    std::string reason;
+    if (!QD_ARCHIVE::Mount(sjisPath.c_str(), &reason)) {
+        // The box keeps its short text; the log says which file and why.
+        ZT_LogLine(hvn::LogKind::Error, "FileSystem Initialize failed: " + AbsolutePath(m_archivePath) + ": " + reason);
         hvn::System::ShowMessageBox(U"ERROR", U"FileSystem Initialize failed", hvn::MessageBoxStyle::Error,
                                     hvn::MessageBoxButtons::OK);
         hvn::System::Exit();
@@ -550,14 +629,42 @@ int PLAYER::Run() {
         ReleaseArchive();
         return 1;
     }
-    if (!StartPlayer()) {
-        // No desktop, no game loop; the runtime still ends so that no game outlives its host.
-        GameEnd();
-        ReleaseDevice();
+    // Whatever error ends the game, the shutdown runs in order and saves through GameEnd; the
+    // error then goes on to the framework, which logs and shows it.
+    std::exception_ptr failure;
+    try {
+        if (!StartPlayer()) {
+            // No desktop, no game loop; the runtime still ends so that no game outlives its host.
+            m_gameStarted = false;
+            GameEnd();
+            ReleaseDevice();
+            return 1;
+        }
+        MainLoop();
+    } catch (...) {
+        failure = std::current_exception();
+        ZT_LogLine(hvn::LogKind::Error, "Main: an error ended the game; shutting down");
+    }
+    bool saved = false;
+    try {
+        saved = Shutdown();
+    } catch (...) {
+        if (!failure) {
+            failure = std::current_exception(); // else the error that ended the game is the one shown
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!saved) {
+        ZT_LogLine(hvn::LogKind::Error, "Main: the game's data could not be saved");
+        // Nobody may be there to close a box when a signal ended the game.
+        if (!hvn::System::SessionEnding()) {
+            hvn::System::ShowMessageBox(U"ERROR", m_saveFailedText, hvn::MessageBoxStyle::Error,
+                                        hvn::MessageBoxButtons::OK);
+        }
         return 1;
     }
-    MainLoop();
-    Shutdown();
     return 0;
 }
 

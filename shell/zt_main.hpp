@@ -10,5 +10,7 @@ struct ZT_MAIN_OPTIONS {
 };
 
 // Runs the player; the process's exit status: 0 after a normal end, 1 when the archive does not
-// mount, holds no project or belongs to another program.
+// mount, holds no project or belongs to another program, when Steam is needed and does not
+// start, or when a save failed. An error that ends the game is thrown on after the shutdown has
+// run (and saved).
 int ZT_RunMain(const ZT_MAIN_OPTIONS& options);

@@ -7,6 +7,8 @@
 
 inline constexpr std::int32_t ZT_BUTTON_COUNT = 16;
 inline constexpr std::int32_t ZT_CUSTOM_COUNT = 10;
+// The largest window ratio (SizeScale; 0 takes the project's SCREENR + 1, which is also limited).
+inline constexpr std::int32_t ZT_MAX_SIZE_SCALE = 8;
 
 // One configured game button.
 struct ZT_BUTTON_CONFIG {

@@ -159,6 +159,7 @@ std::int32_t ZT_SCORE::RankingCount() const {
 }
 
 std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / "score.bin"; }
+std::filesystem::path ZT_SCORE::DamagedCopyPath() const { return ZT_SaveFolder(m_project) / "score.bin.bad"; }
 
 void ZT_SCORE::Read(const QD_NODE& root) {
     ClearRankings();
@@ -194,6 +195,12 @@ void ZT_SCORE::ReadOptions(const QD_NODE& root) {
     m_settings.NoVSync = QD_ReadBool(root, "VSYNC", false) ? 0 : 1;
     ReadOptionKeys(root, kOptionsHead, m_settings);
     m_settings.AnalogSens = std::clamp(m_settings.AnalogSens, 0, 2);
+    // The ratio sizes the window at every start: one out of range must not stop the player.
+    if (m_settings.SizeScale < 0 || m_settings.SizeScale > ZT_MAX_SIZE_SCALE) {
+        ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE: SIZESCALE " + std::to_string(m_settings.SizeScale) +
+                                              " is out of range; the default is used");
+        m_settings.SizeScale = 0;
+    }
     for (std::int32_t i = 0; i < ZT_CUSTOM_COUNT; ++i) {
         m_settings.Custom[static_cast<std::size_t>(i)] = QD_ReadInt(root, QD_KeyName("CUSTOM%d", i), 0);
     }
@@ -260,9 +267,27 @@ void ZT_SCORE::DebugLoad() {
     ZT_LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad " + path.string());
     // A damaged file reads as no file: rankings cleared, options and flags untouched. A file that
     // cannot be read is kept: saving the cleared rankings over it would lose the player's.
+    m_damagedKept = false;
     if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_SCORE::DebugLoad", &m_keepFile)) {
         Read(tree->root);
+        return;
     }
+    std::error_code code;
+    if (m_keepFile || !std::filesystem::is_regular_file(path, code)) {
+        return;
+    }
+    // It exists and reads, but holds nothing usable: keep a copy before a save replaces it.
+    const std::filesystem::path kept = DamagedCopyPath();
+    std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing, code);
+    if (code) {
+        m_keepFile = true;
+        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugLoad " + path.string() + " is damaged and could not be kept as " +
+                                            kept.string() + " (" + code.message() + "): it is not saved over");
+        return;
+    }
+    m_damagedKept = true;
+    ZT_LogLine(hvn::LogKind::Warning,
+               "ZT_SCORE::DebugLoad " + path.string() + " is damaged: kept as " + kept.string() + ", defaults in use");
 }
 
 bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {

@@ -66,7 +66,10 @@ public:
     void Write(QD_NODE& root) const;
 
     // Clears the rankings, then reads the save file when it exists and holds a sound tree. A file
-    // that exists but cannot be read is logged, and saving stays refused until a later load.
+    // that exists but cannot be read is logged, and saving stays refused until a later load. A
+    // file that reads but is damaged (empty, cut short, not a tree) is copied beside it as
+    // "score.bin.bad" before a save can replace it (DamagedFileKept); when that copy fails,
+    // saving is refused as for an unreadable file.
     void DebugLoad();
     // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
     // score when a leaderboard is given. Returns false, logging why, when the file is not saved:
@@ -75,6 +78,13 @@ public:
 
     // "<SAVEFOLDER or .>/score.bin".
     std::filesystem::path Path() const;
+    // Where a damaged save file is kept: "<SAVEFOLDER or .>/score.bin.bad".
+    std::filesystem::path DamagedCopyPath() const;
+    // The last load found a damaged file and kept a copy of it.
+    bool DamagedFileKept() const noexcept { return m_damagedKept; }
+    // The file on disk is kept as it is: the last load could not read it (or could not keep a
+    // copy of it), so nothing saves over it, and nothing should save over the replays it lists.
+    bool FileKept() const noexcept { return m_keepFile; }
     // The value stored as HASH for the project's TITLE.
     std::uint32_t TitleHash() const;
     // Ranking types in use: one per player type (at most 10) under RANKINGMETHOD 0, else 1.
@@ -92,4 +102,5 @@ private:
     ZT_GLOBAL_FLAGS& m_globalFlags;
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
     bool m_keepFile = false; // the last load met a file it could not read
+    bool m_damagedKept = false;
 };

@@ -1,17 +1,22 @@
 #include "shell/zt_screen_mode.hpp"
 
+#include <algorithm>
+
 #include "QD/qd_project.hpp"
 #include "framework/core/monitor.hpp"
 #include "framework/core/scene.hpp"
 #include "framework/core/window.hpp"
 #include "ruk/desktop.hpp"
+#include "shell/zt_player_settings.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_state.hpp"
 
 ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
-    const std::int32_t ratio = in.sizeScale > 0 ? in.sizeScale : in.screenR + 1;
-    std::int32_t w = ratio * in.screenW;
-    std::int32_t h = ratio * in.screenH;
+    // Game data and score.bin feed these: limited to what the scene takes before any product.
+    const std::int32_t screenR = std::clamp(in.screenR, 0, ZT_MAX_SIZE_SCALE - 1);
+    const std::int32_t ratio = in.sizeScale > 0 ? std::min(in.sizeScale, ZT_MAX_SIZE_SCALE) : screenR + 1;
+    std::int32_t w = std::min(ratio * std::clamp(in.screenW, 1, QD_MAX_SCREEN_SIDE), QD_MAX_SCREEN_SIDE);
+    std::int32_t h = std::min(ratio * std::clamp(in.screenH, 1, QD_MAX_SCREEN_SIDE), QD_MAX_SCREEN_SIDE);
     ZT_SCREEN_MODE mode;
     mode.fullScreen = in.fullScreen;
     if (in.handheld) {
@@ -38,8 +43,8 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
             h = in.monitorH;
         }
     }
-    mode.width = w;
-    mode.height = h;
+    mode.width = std::clamp(w, 1, QD_MAX_SCREEN_SIDE);
+    mode.height = std::clamp(h, 1, QD_MAX_SCREEN_SIDE);
     return mode;
 }
 

@@ -22,7 +22,8 @@ struct ZT_SCREEN_MODE {
     bool fullScreen = false;
 };
 
-// The window (or full-screen scene) size and mode.
+// The window (or full-screen scene) size and mode; each side within 1 ... QD_MAX_SCREEN_SIDE,
+// whatever the inputs.
 ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept;
 
 // Applies the mode to the running player (window, scene, desktop, screen targets); with centre,

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "framework/core/engine.hpp"
 #include "framework/core/xinput.hpp"
 #include "shell/zt_bgm_player.hpp"
+#include "shell/zt_save_file.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_steam.hpp"
 #include "shell/zt_score.hpp"
@@ -91,12 +94,29 @@ bool ZT_SHELL_HOST::TraceReplayFileLoad(std::int32_t& playerType) {
 }
 
 void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType) {
-    m_trace.DebugSave(m_project, replay, playerType);
+    // The rankings in use are fresh while the kept score.bin still lists its own replays: their
+    // numbers start again at 0, so a file already there belongs to the kept rankings.
+    const std::filesystem::path path = ZT_TRACE::ReplayPath(m_project, replay, playerType);
+    std::error_code code;
+    if (replay >= 0 && m_score.FileKept() && std::filesystem::exists(path, code)) {
+        ZT_LogLine(hvn::LogKind::Warning, "ZT_TRACE::DebugSave " + path.string() +
+                                              ": not saved over a replay of the score.bin that could not be read");
+        return;
+    }
+    if (replay >= 0 && !m_trace.DebugSave(m_project, replay, playerType)) {
+        m_saveFailed = true;
+    }
 }
 
 void ZT_SHELL_HOST::ScoreClear() { m_score.ClearRankings(); }
 void ZT_SHELL_HOST::ScoreLoad() { m_score.DebugLoad(); }
-void ZT_SHELL_HOST::ScoreSave() { m_score.DebugSave(STEAM::Leaderboard()); }
+void ZT_SHELL_HOST::ScoreSave() {
+    if (!m_score.DebugSave(STEAM::Leaderboard())) {
+        m_saveFailed = true;
+    }
+}
+
+bool ZT_SHELL_HOST::TakeSaveFailure() noexcept { return std::exchange(m_saveFailed, false); }
 
 void ZT_SHELL_HOST::AddTimeline(const std::string& title, const char* icon) { STEAM::AddTimeline(title, icon); }
 

@@ -46,6 +46,8 @@ public:
     void ScoreClear() override;
     void ScoreLoad() override;
     void ScoreSave() override;
+    // True when a save (score.bin or a replay) failed since the last call.
+    bool TakeSaveFailure() noexcept;
     void AddTimeline(const std::string& title, const char* icon) override;
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;
     bool ScoreReplayOf(std::int32_t type, std::int32_t row, ZT_RANKED_REPLAY& out) const override;
@@ -114,5 +116,6 @@ private:
     ZT_HOST_WORDS m_words;
     std::uint32_t m_nextHeld = 0;
     bool m_injected = false;
+    bool m_saveFailed = false;
     std::optional<std::uint32_t> m_tick;
 };

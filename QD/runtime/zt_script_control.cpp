@@ -364,8 +364,9 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     ZT_GAME& game = *Game;
     QD_PROJECT& project = *game.project;
     if (ZT_Byte(p[0], 0) != 0) {
-        project.SCREENW = ZT_Low16(p[1]);
-        project.SCREENH = ZT_High16(p[1]);
+        // The screen must stay a size the scene can take, whatever the cell says.
+        project.SCREENW = std::clamp(ZT_Low16(p[1]), 1, QD_MAX_SCREEN_SIDE);
+        project.SCREENH = std::clamp(ZT_High16(p[1]), 1, QD_MAX_SCREEN_SIDE);
         game.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
         if (game.host != nullptr) {
             game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, ZT_Byte(p[4], 2) != 0);

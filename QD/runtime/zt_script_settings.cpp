@@ -24,7 +24,7 @@ constexpr std::int32_t kEditorBoards = 2;
 // How an item that only stores a settings word is written and read.
 struct ConfigRule {
     ZT_SETTING setting;
-    enum Kind : std::uint8_t { kLimitWrite, kLimitRead, kFlag } kind;
+    enum Kind : std::uint8_t { kLimitWrite, kLimitRead, kLimitBoth, kFlag } kind;
     std::int32_t hi; // the limits are 0 ... hi
 };
 
@@ -34,7 +34,8 @@ std::optional<ConfigRule> RuleOf(std::int32_t item) noexcept {
     switch (item) {
     case 3: return R{ZT_SETTING_VOL_BGM, R::kLimitRead, 100};
     case 4: return R{ZT_SETTING_VOL_SE, R::kLimitRead, 100};
-    case 5: return R{ZT_SETTING_SIZE_SCALE, R::kLimitRead, 8};
+    // The window ratio is limited on writing too: it sizes the window.
+    case 5: return R{ZT_SETTING_SIZE_SCALE, R::kLimitBoth, 8};
     case 6: return R{ZT_SETTING_FULL_SCREEN, R::kFlag, 1};
     case 9: return R{ZT_SETTING_ANALOG_SENS, R::kLimitWrite, 2};
     case 11: return R{ZT_SETTING_CRT_EFFECT, R::kFlag, 1};
@@ -149,12 +150,14 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
         return; // items outside 0-26, and settings the host does not keep
     }
     if (!write) {
-        v = rule->kind == ConfigRule::kFlag        ? (*word != 0 ? 1 : 0)
-            : rule->kind == ConfigRule::kLimitRead ? std::clamp(*word, 0, rule->hi)
-                                                   : *word;
+        v = rule->kind == ConfigRule::kFlag                                                ? (*word != 0 ? 1 : 0)
+            : rule->kind == ConfigRule::kLimitRead || rule->kind == ConfigRule::kLimitBoth ? std::clamp(*word, 0, rule->hi)
+                                                                                           : *word;
         return;
     }
-    *word = rule->kind == ConfigRule::kFlag ? (v != 0 ? 1 : 0) : rule->kind == ConfigRule::kLimitWrite ? std::clamp(v, 0, rule->hi) : v;
+    *word = rule->kind == ConfigRule::kFlag                                                 ? (v != 0 ? 1 : 0)
+            : rule->kind == ConfigRule::kLimitWrite || rule->kind == ConfigRule::kLimitBoth ? std::clamp(v, 0, rule->hi)
+                                                                                            : v;
     if (item == 3) {
         ApplyBgmVolume(*Game);
     } else if (item == 5 || item == 6) {

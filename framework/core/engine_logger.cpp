@@ -39,7 +39,13 @@ CLogger::CLogger() {
 CLogger::~CLogger() {
     m_active = false;
     if (m_errorLogged) {
-        writeLogFile();
+        writeLogFile(false);
+    }
+}
+
+void CLogger::writeFileNow() {
+    if (m_active && m_errorLogged) {
+        writeLogFile(true);
     }
 }
 
@@ -93,7 +99,7 @@ void CLogger::append(uint64 millisec, LogKind kind, const String& text) {
     if (kind == LogKind::Error) m_errorLogged = true;
 }
 
-void CLogger::writeLogFile() {
+void CLogger::writeLogFile(bool keep) {
     const String name = FileSystem::BaseName(FileSystem::ModulePath()).xmlEscaped();
     const std::string title = (name + U" Log").toUTF8();
 
@@ -103,7 +109,11 @@ void CLogger::writeLogFile() {
     std::string body;
     {
         std::lock_guard lock(m_mutex);
-        body.swap(m_body);
+        if (keep) {
+            body = m_body;
+        } else {
+            body.swap(m_body);
+        }
     }
     writer.write("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"UTF-8\" />\n<title>");
     writer.write(title);

@@ -24,19 +24,21 @@ public:
     void writeOnce(LogKind kind, uint32 id, const String& text) override;
     // Appends the bytes to the document as they are: no level, no time, no debugger output.
     void writeRawHTML(std::string_view utf8) override;
+    void writeFileNow() override;
 
 private:
     bool admits(LogKind kind) const noexcept;
     // Caller holds m_mutex.
     void append(uint64 millisec, LogKind kind, const String& text);
-    void writeLogFile();
+    // Keeps the document in memory when keep is set (more entries may follow).
+    void writeLogFile(bool keep);
 
     std::string m_body;
     tsl::hopscotch_set<uint32> m_writtenIds;
     std::mutex m_mutex;
     std::atomic<int32> m_outputLevel{1};
     std::atomic<bool> m_active{true};
-    bool m_errorLogged = false;
+    std::atomic<bool> m_errorLogged{false};
 };
 
 } // namespace hvn

@@ -20,6 +20,7 @@ struct UserActionLine {
 };
 
 constexpr UserActionLine UserActionLines[] = {
+    {System::SessionEnd, U"🚪 System::Update(): the process has been asked to end"},
     {UserAction::CloseButtonClicked, U"🚪 System::Update(): `UserAction::CloseButtonClicked` has occurred"},
     {UserAction::EscapeKeyDown, U"🚪 System::Update(): `UserAction::EscapeKeyDown` has occurred"},
     {UserAction::WindowDeactivated, U"🚪 System::Update(): `UserAction::WindowDeactivated` has occurred"},
@@ -92,8 +93,8 @@ bool CSystem::update() {
     e.getProfiler()->afterFlush();
     if (!e.getGraphics()->present()) return false;
 
-    m_lastUserActions = m_pendingUserActions.exchange(0);
-    if (const uint32 ending = m_lastUserActions & (m_terminationTriggers | System::ExitRequested)) {
+    m_lastUserActions = m_pendingUserActions.exchange(0) | (m_lastUserActions & System::SessionEnd);
+    if (const uint32 ending = m_lastUserActions & (m_terminationTriggers | System::ExitRequested | System::SessionEnd)) {
         logUserAction(ending);
         return false;
     }
@@ -170,6 +171,10 @@ uint32 System::GetUserActions() {
 
 void System::RearmUpdate() {
     HalvernEngine::instance->getSystem()->armUpdate();
+}
+
+bool System::SessionEnding() {
+    return (HalvernEngine::instance->getSystem()->getUserActions() & SessionEnd) != 0;
 }
 
 } // namespace hvn

@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <stdexcept>
 #include <thread>
 
 #include "framework/core/engine_interfaces.hpp"
 #include "framework/core/error.hpp"
+#include "framework/core/fatal_signal.hpp"
 #include "framework/core/format_placeholders.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/message_box.hpp"
@@ -58,9 +60,24 @@ void LeaveFullscreen() {
     HalvernEngine::instance->getWindow()->setFullscreen(false, none, WindowResizeOption::ResizeSceneSize);
 }
 
+// The error is logged as well as shown, so that the HTML log is written and says what ended the
+// program.
 void ShowTermination(StringView format, StringView message) {
     LeaveFullscreen();
-    ShowTerminationErrorBox(FormatPlaceholders(format, message));
+    const String text = FormatPlaceholders(format, message);
+    Logger.write(LogKind::Error, U"🛑 " + text);
+    ShowTerminationErrorBox(text);
+}
+
+// What a standard exception says, beside the filter's "Unknown Exception".
+void LogExceptionWhat(std::exception_ptr exception) {
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception& error) {
+        Logger.write(LogKind::Error, U"❌ " + Unicode::Widen(error.what()));
+    } catch (...) {
+        // Nothing to add: the filter names it "Unknown Exception".
+    }
 }
 
 } // namespace
@@ -87,9 +104,10 @@ int32 ExceptionFilter(uint32 code) {
     return 1;
 }
 
-void RunApplicationMain(ApplicationMain applicationMain) {
+bool RunApplicationMain(ApplicationMain applicationMain) {
     try {
         applicationMain();
+        return true;
     } catch (const Error& error) {
         ShowTermination(U"Error:\n{}", error.message());
     } catch (const fmt::format_error& error) {
@@ -97,26 +115,32 @@ void RunApplicationMain(ApplicationMain applicationMain) {
     } catch (const std::runtime_error& error) {
         ShowTermination(U"std::runtime_error:\n{}", Unicode::Widen(error.what()));
     }
+    return false;
 }
 
-void MainThreadProc(ApplicationMain applicationMain) {
+bool MainThreadProc(ApplicationMain applicationMain) {
     IHalvernScript& script = *HalvernEngine::instance->getScript();
-    if (!script.init()) return;
-    // Hardware faults (SIGSEGV, ...) are not caught: the process cannot safely go on after one.
+    if (!script.init()) return true;
+    // Hardware faults (SIGSEGV, ...) are not caught here: the fatal-signal guard reports them and
+    // lets the process end at the signal.
+    bool succeeded = false;
     try {
-        RunApplicationMain(applicationMain);
+        succeeded = RunApplicationMain(applicationMain);
     } catch (...) {
+        LogExceptionWhat(std::current_exception());
         ExceptionFilter(CppExceptionCode);
     }
     script.shutdown();
+    return succeeded;
 }
 
 int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain) {
+    // Declared first: SDL outlives every subsystem, and the process's signals are set before
+    // the first line is written.
+    sys::win::ProcessThread processThread;
     TraceToDebugger(U"WinMain");
     TraceToDebugger(U"Halvern for Windows");
 
-    // Declared first: SDL outlives every subsystem.
-    sys::win::ProcessThread processThread;
     HalvernEngine engine(factories);
 
     try {
@@ -131,27 +155,35 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     Logger.write(LogKind::Trace, U"MainThread");
     Logger.writeRawHTML(Separator);
 
-    std::future<void> application = std::async(std::launch::async, [applicationMain] {
-        pthread_setname_np(pthread_self(), "MainThread");
-        MainThreadProc(applicationMain);
-        if (IHalvernGraphics* graphics = HalvernEngine::instance->getGraphics()) graphics->releaseContext();
-    });
-    while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        processThread.pumpMessages(MessagesPerPass);
-        processThread.waitForPosted(std::chrono::milliseconds(1));
-    }
-    // An exception from the script host's init or shutdown ends the application thread; report
-    // it rather than dropping it.
-    try {
-        application.get();
-    } catch (...) {
-        ExceptionFilter(CppExceptionCode);
+    bool succeeded = false;
+    {
+        FatalSignalGuard fatalSignals;
+        std::future<bool> application = std::async(std::launch::async, [applicationMain] {
+            pthread_setname_np(pthread_self(), "MainThread");
+            const AlternateSignalStack signalStack;
+            const bool mainSucceeded = MainThreadProc(applicationMain);
+            if (IHalvernGraphics* graphics = HalvernEngine::instance->getGraphics()) graphics->releaseContext();
+            return mainSucceeded;
+        });
+        while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            processThread.pumpMessages(MessagesPerPass);
+            fatalSignals.serve();
+            processThread.waitForPosted(std::chrono::milliseconds(1));
+        }
+        // An exception from the script host's init or shutdown ends the application thread;
+        // report it rather than dropping it.
+        try {
+            succeeded = application.get();
+        } catch (...) {
+            LogExceptionWhat(std::current_exception());
+            ExceptionFilter(CppExceptionCode);
+        }
     }
 
     // The subsystems are destroyed on this thread: their GPU objects need the context here.
     if (IHalvernGraphics* graphics = engine.getGraphics()) graphics->acquireContext();
     Logger.writeRawHTML(Separator);
-    return 0;
+    return succeeded ? 0 : 1;
 }
 
 } // namespace hvn::detail

@@ -10,19 +10,21 @@ namespace hvn::detail {
 
 using ApplicationMain = void (*)();
 
-// The whole engine life on the calling (process) thread. Returns 0 after a normal run, also when
-// Main ended with an error (it is shown in a box), and -1 when a subsystem could not be set up.
+// The whole engine life on the calling (process) thread. Returns 0 after a normal run, 1 when an
+// error ended Main (it is logged and shown in a box) and -1 when a subsystem could not be set up.
+// A fatal signal is logged and then ends the process at that signal.
 int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain);
 
 // "{ms}: [trace] {text}" on the debugger output (stderr), before the logger exists.
 void TraceToDebugger(StringView text);
 
 // The body of the application thread: script host init, Main, script host shutdown. When the
-// script host cannot start, Main does not run.
-void MainThreadProc(ApplicationMain applicationMain);
+// script host cannot start, Main does not run. False when an error ended Main.
+bool MainThreadProc(ApplicationMain applicationMain);
 
-// Calls Main and shows the framework, formatting and run-time errors that escape it.
-void RunApplicationMain(ApplicationMain applicationMain);
+// Calls Main and logs and shows the framework, formatting and run-time errors that escape it.
+// False when one did.
+bool RunApplicationMain(ApplicationMain applicationMain);
 
 // Reports an exception no handler of RunApplicationMain takes: logs and shows
 // "Application terminated due to an exception `{name}`". Returns 1 (handled).

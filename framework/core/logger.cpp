@@ -38,4 +38,8 @@ void LoggerType::writeRawHTML(std::string_view utf8) const {
     if (IHalvernLogger* logger = activeLogger()) logger->writeRawHTML(utf8);
 }
 
+void LoggerType::writeFileNow() const {
+    if (IHalvernLogger* logger = activeLogger()) logger->writeFileNow();
+}
+
 } // namespace hvn

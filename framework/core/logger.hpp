@@ -37,6 +37,9 @@ public:
     virtual void write(LogKind kind, const String& text) = 0;
     virtual void writeOnce(LogKind kind, uint32 id, const String& text) = 0;
     virtual void writeRawHTML(std::string_view utf8) = 0;
+    // Writes the HTML log file now, as the teardown would (when an error was logged): the
+    // process is about to end without its teardown. Logging goes on afterwards.
+    virtual void writeFileNow() {}
 };
 
 // Collects streamed values and writes them as one app entry when destroyed.
@@ -64,6 +67,7 @@ public:
     void writeOnce(LogKind kind, uint32 id, const String& text) const;
     void setOutputLevel(OutputLevel level) const;
     void writeRawHTML(std::string_view utf8) const;
+    void writeFileNow() const;
 
     template <class T>
     LoggerBuffer operator<<(const T& value) const {

@@ -22,6 +22,10 @@ namespace System {
 
 // Reported by Exit; always ends the loop, whatever the triggers say.
 inline constexpr uint32 ExitRequested = 0x10000000;
+// Reported when the process is asked to end (SIGTERM, SIGINT, SIGHUP: a log-out, a service stop,
+// Ctrl+C in a terminal). Like ExitRequested it always ends the loop, and it stays: every later
+// Update returns false too.
+inline constexpr uint32 SessionEnd = 0x20000000;
 
 // One frame step. False when the application should leave its loop; after that it keeps
 // returning false, doing nothing, until RearmUpdate.
@@ -35,6 +39,9 @@ uint32 GetTerminationTriggers();
 uint32 GetUserActions();
 // Lets the next Update run again after it returned false.
 void RearmUpdate();
+// True once an Update has seen SessionEnd: the application should end now, as if the user had
+// confirmed it, without asking.
+bool SessionEnding();
 
 // Opens an http:// or https:// address, or a local .html/.htm file, in the user's browser.
 // False when the address is refused or the browser cannot be started.

@@ -125,8 +125,12 @@ bool MoveToTrash(const fs::path& path) {
     const std::string dataHome = XdgDataHome();
     if (dataHome.empty()) return false;
     std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
+    fs::path absolute = fs::absolute(path, ec);
     if (ec) return false;
+    // A folder named with a trailing "/" is the folder itself: its name is the last one.
+    if (!absolute.has_filename()) absolute = absolute.parent_path();
+    // The root, or a name that is no entry of its own.
+    if (!absolute.has_filename() || absolute.filename() == "." || absolute.filename() == "..") return false;
     const fs::path trash = fs::path(dataHome) / "Trash";
     fs::create_directories(trash / "files", ec);
     fs::create_directories(trash / "info", ec);
@@ -147,6 +151,12 @@ bool MoveToTrash(const fs::path& path) {
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;
+        }
+        // Never over something already in the trash (a folder left without its record).
+        if (fs::symlink_status(trash / "files" / name, ec).type() != fs::file_type::not_found) {
+            ::close(fd);
+            ::unlink(info.c_str());
+            continue;
         }
         const std::string record = "[Trash Info]\nPath=" + EscapedForTrashInfo(absolute.string()) +
                                    "\nDeletionDate=" + date + "\n";

@@ -66,6 +66,11 @@ void MainWindowProcedure(const win::Message& message) {
         Logger.write(LogKind::Trace, U"WM_CLOSE");
         ReportUserActions(*engine, UserAction::CloseButtonClicked);
         break;
+    case win::WM_ENDSESSION:
+        // Not a close request: the application ends without asking.
+        Logger.write(LogKind::Info, U"WM_ENDSESSION");
+        ReportUserActions(*engine, System::SessionEnd);
+        break;
     case win::WM_DISPLAYCHANGE: Logger.write(LogKind::Trace, U"WM_DISPLAYCHANGE"); break;
     case win::WM_KEYDOWN:
         if (const uint32 actions = KeyDownActions(message.wParam)) ReportUserActions(*engine, actions);

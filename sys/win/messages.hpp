@@ -14,8 +14,11 @@ inline constexpr uint32_t WM_MOVE = 0x0003;
 inline constexpr uint32_t WM_SIZE = 0x0005;
 inline constexpr uint32_t WM_SETFOCUS = 0x0007;
 inline constexpr uint32_t WM_KILLFOCUS = 0x0008;
-// The user asked to close the window; also SIGINT and SIGTERM (window null).
+// The user asked to close the window (window null: a close request posted by PostCloseMessage).
 inline constexpr uint32_t WM_CLOSE = 0x0010;
+// The process is asked to end: SIGTERM, SIGINT or SIGHUP (a log-out, a service stop, Ctrl+C in a
+// terminal). Window null; wParam 1; lParam: the signal's number.
+inline constexpr uint32_t WM_ENDSESSION = 0x0016;
 // A display was added, removed or changed its mode (window null).
 inline constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;
 // wParam: virtual-key code (VK_SHIFT, VK_CONTROL, VK_MENU for either side); lParam: bit 29 set

@@ -32,6 +32,13 @@ State& GetState() {
 std::atomic<WindowProcedure> s_windowProcedure{nullptr};
 std::atomic<uint64_t> s_waits{0};
 
+constexpr int EndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// The last end signal not yet pumped; written by the handler, so a lock-free word.
+std::atomic<int> s_endSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnEndSignal(int signal) { s_endSignal.store(signal); }
+
 void RunPosted() {
     State& state = GetState();
     for (;;) {
@@ -64,6 +71,22 @@ ProcessThread::ProcessThread() {
         state.running = true;
         state.owner = std::this_thread::get_id();
     }
+    // The end signals are ours: SDL would make them a close request, which asks the user.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = &OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    s_endSignal = 0;
+    for (size_t i = 0; i < std::size(EndSignals); ++i) {
+        sigaction(EndSignals[i], &action, &m_previousActions[i]);
+    }
+    // A log piped into a program that Ctrl+C ended too: writing to it must fail, not end the
+    // process before it has saved.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &m_previousPipeAction);
     // Failure leaves the pump without SDL events; posted calls still run.
     SDL_InitSubSystem(SDL_INIT_EVENTS);
 }
@@ -77,9 +100,16 @@ ProcessThread::~ProcessThread() {
     // Calls posted before `running` was cleared still wait for an answer.
     RunPosted();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    for (size_t i = 0; i < std::size(EndSignals); ++i) {
+        sigaction(EndSignals[i], &m_previousActions[i], nullptr);
+    }
+    sigaction(SIGPIPE, &m_previousPipeAction, nullptr);
 }
 
 void ProcessThread::pumpMessages(int maxMessages) {
+    if (const int signal = s_endSignal.exchange(0)) {
+        detail::SendToProcedure(Message{nullptr, WM_ENDSESSION, 1, signal});
+    }
     SDL_PumpEvents();
     SDL_Event event;
     for (int i = 0; i < maxMessages; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // The process thread: the thread that runs the entry point, owns the SDL event layer and pumps
 // messages to the window procedure. Other threads post calls to it and wait for them.
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,18 +17,26 @@ void SetWindowProcedure(WindowProcedure procedure);
 class ProcessThread {
 public:
     // Starts SDL's event layer and marks the calling thread as the process thread. One at a time.
+    // While it lives, SIGTERM, SIGINT and SIGHUP no longer end the process: each becomes a
+    // WM_ENDSESSION message at the next pump (SDL's own handlers, which turned SIGTERM and SIGINT
+    // into a close request, are off), and SIGPIPE is ignored (a write to a closed pipe fails).
     ProcessThread();
-    // Runs the calls still posted, then stops SDL.
+    // Runs the calls still posted, then stops SDL and gives the end signals their former actions.
     ~ProcessThread();
 
     ProcessThread(const ProcessThread&) = delete;
     ProcessThread& operator=(const ProcessThread&) = delete;
 
     // Takes up to maxMessages waiting messages, stopping early when none is waiting, and passes
-    // each to the window procedure; then runs the calls posted from other threads.
+    // each to the window procedure, after a WM_ENDSESSION when an end signal came since the last
+    // pump; then runs the calls posted from other threads.
     void pumpMessages(int maxMessages);
     // Sleeps up to timeout, waking at once when another thread posts a call (or one is waiting).
     void waitForPosted(std::chrono::milliseconds timeout);
+
+private:
+    struct sigaction m_previousActions[3];
+    struct sigaction m_previousPipeAction;
 };
 
 // Runs fn on the process thread and waits for it. Runs it on the calling thread when that is the

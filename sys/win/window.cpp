@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -60,6 +61,8 @@ bool detail::StartVideo() {
     Registry& registry = GetRegistry();
     if (registry.videoStarted) return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SIGTERM and SIGINT belong to the process thread (a WM_ENDSESSION), not to SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Compositions longer than SDL's short event buffer arrive whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
@@ -79,17 +82,30 @@ bool detail::StartVideo() {
     registry.videoStarted = true;
     ApplyInputMethodState(); // SDL starts text input with its video
     // GL drivers are not made to be unloaded and loaded again: the GL library, once loaded, is
-    // kept (this load is never undone) and its drivers clean up at process exit. Drivers without
-    // GL (dummy) fail here and make no GL windows later either.
+    // kept (this load is never undone) and its drivers clean up at process exit.
     static bool s_glPinned = false;
     if (!s_glPinned) {
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_disable(); // what the kept load allocates is kept on purpose
 #endif
         s_glPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!s_glPinned && driver != nullptr && std::strcmp(driver, "dummy") == 0) {
+            // The dummy driver has no GL, so no window could be made; the offscreen driver shows
+            // nothing either, and renders. (The environment's choice needs the override.)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                t_lastError = SDL_GetError();
+                registry.videoStarted = false;
+            } else {
+                s_glPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+            }
+        }
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
 #endif
+        if (!registry.videoStarted) return false;
     }
     return true;
 }

@@ -92,6 +92,18 @@ TEST(PlayerScreenMode, FitsTheMonitorKeepingTheAspect) {
         {with([](auto& in) { in.fullScreen = true, in.monitorRes = true, in.monitorW = 2560, in.monitorH = 1440; }),
          {2560, 1440, true}},
         {with([](auto& in) { in.fullScreen = true; }), {1280, 960, true}},
+        // Sizes from game data and score.bin: every side stays within what the scene takes,
+        // width and height each on their own, with and without a monitor to fit.
+        {with([](auto& in) { in.screenW = 0, in.screenH = 0; }), {2, 2, false}},
+        {with([](auto& in) { in.screenW = -1; }), {2, 960, false}},
+        {with([](auto& in) { in.screenH = -1; }), {1280, 2, false}},
+        {with([](auto& in) { in.sizeScale = 0x7FFFFFFF; }), {1440, 1080, false}},
+        {with([](auto& in) { in.sizeScale = 0x7FFFFFFF, in.monitorW = 0, in.monitorH = 0; }), {5120, 3840, false}},
+        {with([](auto& in) { in.screenR = 0x7FFFFFFF, in.monitorW = 0, in.monitorH = 0; }), {5120, 3840, false}},
+        {with([](auto& in) { in.screenW = 32767, in.monitorW = 0, in.monitorH = 0; }), {8192, 960, false}},
+        {with([](auto& in) { in.screenH = 32767, in.monitorW = 0, in.monitorH = 0; }), {1280, 8192, false}},
+        {with([](auto& in) { in.screenW = 0x7FFFFFFF, in.screenH = 0x7FFFFFFF, in.monitorW = 0, in.monitorH = 0; }),
+         {8192, 8192, false}},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const ZT_SCREEN_MODE mode = ZT_ComputeScreenMode(cases[i].in);

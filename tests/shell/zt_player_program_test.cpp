@@ -4,18 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "QD/compressed_file.hpp"
+#include "QD/qd_archive_writer.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/qd_sheet.hpp"
+#include "QD/qd_stage.hpp"
+#include "tests/framework/platform/x11_close_request.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tools/demogame/demo_game.hpp"
 
 extern char** environ;
 
@@ -26,11 +41,17 @@ namespace fs = std::filesystem;
 // The player sits in the build tree's shell folder, two levels above this program's folder.
 fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "../../shell/halvern"; }
 
-// Runs the player in `folder` with its output (the log) in folder/player.log; its exit status, or
-// -1 when it did not exit normally.
-int RunPlayer(const fs::path& folder, const std::vector<std::string>& args) {
+// Starts the player in `folder` with its output (the log) in folder/player.log, or on outputFd
+// when given, offscreen and silent unless `env` sets the drivers; its process id, or -1.
+pid_t StartPlayer(const fs::path& folder, const std::vector<std::string>& args,
+                  const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
     const std::string program = PlayerPath().string();
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> env = extraEnv;
+    const auto chosen = [&](const char* name) {
+        return std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& e) { return e.starts_with(name); });
+    };
+    if (!chosen("SDL_VIDEODRIVER=")) env.push_back("SDL_VIDEODRIVER=offscreen");
+    if (!chosen("SDL_AUDIODRIVER=")) env.push_back("SDL_AUDIODRIVER=dummy");
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=")) {
@@ -46,20 +67,31 @@ int RunPlayer(const fs::path& folder, const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string logPath = (folder / "player.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for the player; its exit status, or -1 when it did not exit normally.
+int WaitPlayer(pid_t pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+int RunPlayer(const fs::path& folder, const std::vector<std::string>& args,
+              const std::vector<std::string>& extraEnv = {}) {
+    return WaitPlayer(StartPlayer(folder, args, extraEnv));
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -77,7 +109,7 @@ protected:
 
 TEST_F(PlayerProgram, PlaysTheDemoHeadlessAndShutsDownInOrder) {
     const fs::path folder = Folder("demo");
-    hvn::test::WriteChangedDemo(folder, nullptr);
+    hvn::test::WriteChangedDemo(folder, {});
     ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     const std::string log = ReadFile(folder / "player.log");
@@ -98,9 +130,12 @@ TEST_F(PlayerProgram, ArchiveOfAnotherProgramOrNoneEndsWithAFailure) {
         bool gameStarted; // the game ran (and saved) before the failure
     };
     const Case cases[] = {
-        {"other", [](QD_PROJECT& p) { p.EXENAME = "another"; }, "belongs to another program", false},
-        {"upper", [](QD_PROJECT& p) { p.EXENAME = "KORTEMVALISE"; }, "belongs to another program", false},
-        {"missing", nullptr, "FileSystem Initialize failed", false},
+        {"other", [](QD_PROJECT& p) { p.EXENAME = "another"; },
+         "[error] The archive belongs to another program: its project names another.DAT, the player reads "
+         "kortemvalise.DAT",
+         false},
+        {"upper", [](QD_PROJECT& p) { p.EXENAME = "KORTEMVALISE"; }, "names KORTEMVALISE.DAT, the player reads", false},
+        {"missing", nullptr, "/missing/kortemvalise.DAT: file not found", false},
         // No Steam client here: a game that needs it cannot start.
         {"steam", [](QD_PROJECT& p) { p.STEAM = true, p.APPID = 480; }, "Steam Api failed", true},
     };
@@ -113,9 +148,28 @@ TEST_F(PlayerProgram, ArchiveOfAnotherProgramOrNoneEndsWithAFailure) {
         EXPECT_NE(RunPlayer(folder, {"-LogNormal"}), 0) << c.name;
         EXPECT_EQ(fs::exists(folder / "savedata"), c.gameStarted) << c.name;
         const std::string log = ReadFile(folder / "player.log");
-        EXPECT_NE(log.find(c.logLine), std::string::npos) << c.name;
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << c.name << "\n" << log;
         EXPECT_EQ(log.find("Start\n"), std::string::npos) << c.name; // the main loop never ran
+        if (std::string(c.name) != "steam") {
+            EXPECT_TRUE(fs::exists(folder / "halvern_log.html")) << c.name; // an error was logged
+        }
     }
+}
+
+// An archive that is not one: the box keeps its short text, the error line names the file and why.
+TEST_F(PlayerProgram, DamagedArchiveIsNamedInTheErrorLog) {
+    const fs::path folder = Folder("garbage");
+    fs::create_directories(folder);
+    // The header's check word (1) differs from its entry count (2).
+    std::ofstream(folder / demogame::kArchiveName, std::ios::binary) << std::string("\0\0\0\0\1\0\0\0\2\0\0\0\0\0\0\0", 16);
+    EXPECT_EQ(RunPlayer(folder, {}), 1);
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find("[error] FileSystem Initialize failed: " + (folder / demogame::kArchiveName).string() +
+                       ": CRC error"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ERROR: FileSystem Initialize failed\n"), std::string::npos) << log;
+    EXPECT_NE(ReadFile(folder / "halvern_log.html").find("CRC error"), std::string::npos);
 }
 
 TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
@@ -147,5 +201,324 @@ std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info)
 
 INSTANTIATE_TEST_SUITE_P(RunTime, PlayerOnHostileData, testing::ValuesIn(hvn::test::RunTimeHostileDemos()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test::LoadHostileDemos()), CaseName);
+
+// ---- Endings: errors, signals and saves ---------------------------------------------------------
+
+namespace guid = demogame::guid;
+
+QD_LOGIC Cell(std::int32_t group, std::int32_t index, std::initializer_list<std::pair<std::int32_t, std::int32_t>> params) {
+    QD_LOGIC cell;
+    cell.GROUP = static_cast<std::int8_t>(group);
+    cell.INDEX = static_cast<std::int8_t>(index);
+    for (const auto& [n, value] : params) cell.PARAM[n] = value;
+    return cell;
+}
+
+constexpr std::int32_t Pack(std::int32_t low, std::int32_t high) { return (low & 0xFFFF) | (high << 16); }
+
+// VAR "Config" writes local variable 0 into an item; VAR "Math" puts a constant there first.
+QD_LOGIC SetVar0(std::int32_t value) { return Cell(10, 2, {{0, 0}, {1, 1}, {2, value}, {6, 1}, {7, 0}, {5, 0}}); }
+QD_LOGIC WriteConfig(std::int32_t item, std::int32_t n = 0) { return Cell(10, 10, {{0, item}, {1, n}, {2, 0}, {3, 1}}); }
+
+// The title runs `cells` from its first frame: an object of the title stage carries them.
+void RunOnTheTitle(QD_PROJECT& project, std::initializer_list<QD_LOGIC> cells) {
+    QD_SHEET& sheet = project.FindMngAs<QD_SCRIPT>(guid::SC_RANKCTL)->sheets[0];
+    sheet.Reset(1, static_cast<std::int32_t>(cells.size()) + 1);
+    sheet.GATEX = 0;
+    sheet.GATEY = 0;
+    std::int32_t y = 0;
+    for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
+    QD_LOGIC halt = Cell(3, 0, {});
+    halt.WAIT = 1;
+    *sheet.Cell(0, y) = halt;
+    auto place = std::make_unique<QD_STAGE_PLACE>();
+    place->OBJECTGUID = {guid::CH_RANKCTL, nullptr};
+    project.FindMngAs<QD_STAGE>(guid::ST_TITLE)->places.push_back(std::move(place));
+}
+
+// score.bin as the player's container holds it (no VERSION: read without the title check), with
+// a ranking entry and a custom number to find again.
+void WriteScoreFile(const fs::path& path, std::int32_t sizeScale) {
+    QD_NODE root;
+    QD_NODE& entry = *root.CreateIndexedChild("BUF", 0);
+    entry.WriteInt("SCORE", 777777);
+    entry.WriteArray("NAME", "KEEPME\0\0\0\0\0\0\0\0\0", 16);
+    root.WriteInt("CUSTOM0", 4242);
+    root.WriteInt("SIZESCALE", sizeScale);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(WriteCompressedFile(path, image.data(), image.size()));
+}
+
+struct SavedScore {
+    bool read = false;
+    std::int32_t bestScore = 0, custom0 = 0, sizeScale = 0;
+};
+
+SavedScore ReadScoreFile(const fs::path& path) {
+    SavedScore saved;
+    std::optional<QD_BYTES> image = ReadCompressedFile(path, std::size_t{1} << 20);
+    if (!image || image->empty()) return saved;
+    QD_NODE root{QD_NODE::NoBuffer{}};
+    try {
+        root.Parse(image->data(), image->size());
+    } catch (const QD_NODE_ERROR&) {
+        return saved;
+    }
+    saved.read = true;
+    saved.bestScore = QD_ReadInt(*root.FindIndexedChild("BUF", 0), "SCORE", 0);
+    saved.custom0 = QD_ReadInt(root, "CUSTOM0", 0);
+    saved.sizeScale = QD_ReadInt(root, "SIZESCALE", -1);
+    return saved;
+}
+
+// Screen sizes that game data or score.bin ask for never stop the player: it plays and saves,
+// and with a ratio saved or found in score.bin it starts again. Each script ends by writing
+// custom number 0, which shows it ran to its end.
+struct ScreenCase {
+    const char* name;
+    std::function<void(QD_PROJECT&)> change;
+    std::int32_t storedScale; // SIZESCALE in a score.bin there before, or -1 for none
+    std::int32_t savedScale;  // SIZESCALE saved
+    std::int32_t savedCustom;
+    int runs;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
+void PlaysAndSaves(const fs::path& folder, const ScreenCase& c) {
+    SCOPED_TRACE(c.name);
+    hvn::test::WriteChangedDemo(folder, c.change ? c.change : [](QD_PROJECT&) {});
+    const fs::path score = folder / "savedata" / "score.bin";
+    if (c.storedScale != -1) WriteScoreFile(score, c.storedScale);
+    for (int run = 0; run < c.runs; ++run) {
+        ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0) << "run " << run << "\n" << ReadFile(folder / "player.log");
+        const SavedScore saved = ReadScoreFile(score);
+        ASSERT_TRUE(saved.read);
+        EXPECT_EQ(saved.sizeScale, c.savedScale);
+        EXPECT_EQ(saved.custom0, c.savedCustom);
+        if (run == 0 && c.storedScale != -1) {
+            EXPECT_NE(ReadFile(folder / "player.log").find("[warning] ZT_SCORE: SIZESCALE"), std::string::npos);
+        }
+    }
+}
+
+// One player run or two a case, so that each case is a test of its own (slow under sanitizers).
+class PlayerScreenSizes : public PlayerProgram, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(PlayerScreenSizes, DoNotStopThePlayer) { PlaysAndSaves(Folder(GetParam().name), GetParam()); }
+
+std::function<void(QD_PROJECT&)> Display(std::int32_t w, std::int32_t h) {
+    return [w, h](QD_PROJECT& p) { RunOnTheTitle(p, {Cell(3, 21, {{0, 1}, {1, Pack(w, h)}}), SetVar0(99), WriteConfig(10)}); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromGameDataAndScoreBin, PlayerScreenSizes,
+    ::testing::Values(
+        ScreenCase{"display0x0", Display(0, 0), -1, 0, 99, 1}, ScreenCase{"displayMinus1", Display(-1, -1), -1, 0, 99, 1},
+        ScreenCase{"displayWidthOnly", Display(0, 480), -1, 0, 99, 1},
+        ScreenCase{"displayHeightOnly", Display(640, 0), -1, 0, 99, 1},
+        ScreenCase{"configScale",
+                   [](QD_PROJECT& p) {
+                       RunOnTheTitle(p, {SetVar0(0x7FFFFFFF), WriteConfig(5), SetVar0(99), WriteConfig(10)});
+                   },
+                   -1, 8, 99, 2},
+        ScreenCase{"scoreScale", nullptr, 0x7FFFFFFF, 0, 4242, 2},
+        ScreenCase{"scoreScaleNegative", nullptr, -3, 0, 4242, 1}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// An error that ends the game in a frame: the shutdown still runs and saves, the error is logged
+// (HTML log too) and shown, and the status says it failed.
+TEST_F(PlayerProgram, AnErrorInAFrameStillSavesAndExitsNonZero) {
+    const fs::path folder = Folder("error");
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) {
+        p.stages.Clear();
+        p.STAGETITLE = {0, nullptr};
+    });
+    WriteScoreFile(folder / "savedata" / "score.bin", 0);
+    EXPECT_EQ(RunPlayer(folder, {"-LogNormal"}), 1);
+    const std::string log = ReadFile(folder / "player.log");
+    std::size_t at = 0;
+    for (const char* line : {"[error] Main: an error ended the game; shutting down", "End", "Game ended",
+                             "Loader stopped", "[error] 🛑 Error:", "Application Error: Error:"}) {
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << log;
+        at = found + 1;
+    }
+    const SavedScore saved = ReadScoreFile(folder / "savedata" / "score.bin");
+    EXPECT_EQ(saved.bestScore, 777777); // read at the start and saved by the shutdown
+    EXPECT_EQ(saved.custom0, 4242);
+    EXPECT_TRUE(fs::exists(folder / "halvern_log.html"));
+}
+
+// A score.bin that reads but holds nothing usable is kept beside the new one, byte for byte.
+class PlayerDamagedScore : public PlayerProgram, public ::testing::WithParamInterface<const char*> {};
+
+std::string DamagedScoreBytes(const std::string& kind, const fs::path& scratch) {
+    WriteScoreFile(scratch, 0);
+    const std::string sound = ReadFile(scratch);
+    if (kind == "empty") return "";
+    if (kind == "cut") return sound.substr(0, sound.size() / 2);
+    if (kind == "flipped") {
+        std::string flipped = sound;
+        for (std::size_t i = 8; i < flipped.size(); i += 3) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+        return flipped;
+    }
+    std::string random(300, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : random) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    return random;
+}
+
+TEST_P(PlayerDamagedScore, IsKeptBeforeItIsReplaced) {
+    const fs::path folder = Folder(std::string("damaged_") + GetParam());
+    hvn::test::WriteChangedDemo(folder, {});
+    const std::string bytes = DamagedScoreBytes(GetParam(), Folder("made") / "score.bin");
+    fs::create_directories(folder / "savedata");
+    std::ofstream(folder / "savedata" / "score.bin", std::ios::binary) << bytes;
+    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad"), bytes);
+    EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find("is damaged: kept as savedata/score.bin.bad"), std::string::npos);
+    EXPECT_NE(log.find("Notice: score.bin was damaged: it is kept as score.bin.bad"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(EmptyCutFlippedOrRandom, PlayerDamagedScore,
+                         ::testing::Values("empty", "cut", "flipped", "random"));
+
+// A save folder that cannot be made: the failure is shown (the system box at exit, printed here
+// without a display) and the status is non-zero.
+TEST_F(PlayerProgram, ASaveThatFailsIsShownAndExitsNonZero) {
+    const fs::path folder = Folder("unwritable");
+    hvn::test::WriteChangedDemo(folder, {});
+    std::ofstream(folder / "savedata") << "a file where the folder should be";
+    EXPECT_EQ(RunPlayer(folder, {"-LogNormal"}), 1);
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find("[error] create_directories savedata"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: The rankings and settings could not be saved"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(folder / "halvern_log.html"));
+}
+
+// A log piped into a program that has ended (as Ctrl+C ends both ends of a pipe): the player's
+// writes fail, and it still plays, saves and exits 0 instead of dying at SIGPIPE.
+TEST_F(PlayerProgram, ALogPipeWithoutAReaderDoesNotEndThePlayer) {
+    const fs::path folder = Folder("pipe");
+    hvn::test::WriteChangedDemo(folder, {});
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {}, ends[1]);
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+}
+
+// With the dummy video driver, which has no GL, the player still plays its headless frames.
+TEST_F(PlayerProgram, DummyVideoDriverPlaysTheHeadlessFrames) {
+    const fs::path folder = Folder("dummy");
+    hvn::test::WriteChangedDemo(folder, {});
+    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=dummy"}), 0) << ReadFile(folder / "player.log");
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    EXPECT_NE(ReadFile(folder / "player.log").find("Game ended"), std::string::npos);
+}
+
+// SIGTERM, SIGINT and SIGHUP on a real (virtual) display, where nothing else ends the player: at
+// the title and in a game started with the decide key, the game ends through its shutdown without
+// the confirmation, saves, and exits 0; a second signal during the shutdown changes nothing.
+class PlayerSignals : public PlayerProgram {
+protected:
+    void SetUp() override {
+        PlayerProgram::SetUp();
+        const char* display = std::getenv("DISPLAY");
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (!display || !*display || !driver || std::string(driver) != "x11") {
+            GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
+        }
+    }
+
+    // Polls until the log holds `line`; false after `seconds`.
+    static bool WaitForLine(const fs::path& log, const std::string& line, int seconds) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (ReadFile(log).find(line) != std::string::npos) return true;
+            usleep(50'000);
+        }
+        return false;
+    }
+
+    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+};
+
+TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
+    enum Where { Title, Game, Confirmation };
+    struct Case {
+        int signal;
+        Where where;
+        bool twice;
+    };
+    const Case cases[] = {{SIGTERM, Title, false}, {SIGINT, Title, false},       {SIGHUP, Title, true},
+                          {SIGTERM, Game, true},   {SIGINT, Game, false},        {SIGHUP, Game, false},
+                          {SIGTERM, Confirmation, false}};
+    const char* const places[] = {"title", "game", "confirmation"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " at the " + places[c.where]);
+        const fs::path folder = Folder("signal_" + std::to_string(c.signal) + "_" + places[c.where]);
+        hvn::test::WriteChangedDemo(folder, {});
+        const fs::path score = folder / "savedata" / "score.bin";
+        WriteScoreFile(score, 0);
+        const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11"});
+        ASSERT_GT(pid, 0);
+        const fs::path log = folder / "player.log";
+        ASSERT_TRUE(WaitForLine(log, ": Start\n", 30)) << ReadFile(log);
+        if (c.where == Game) {
+            Run("xdotool search --name 'DEMO SHOOTER' windowfocus --sync");
+            for (int press = 0; press < 2 && ReadFile(log).find("AddTimeline - ST_STAGE1") == std::string::npos; ++press) {
+                Run("xdotool keydown z && sleep 0.15 && xdotool keyup z");
+                WaitForLine(log, "AddTimeline - ST_STAGE1", 2);
+            }
+            ASSERT_NE(ReadFile(log).find("AddTimeline - ST_STAGE1"), std::string::npos) << "no game started\n" << ReadFile(log);
+        } else if (c.where == Confirmation) {
+            // The close button opens the confirmation; the signal must not wait for its answer.
+            FILE* search = popen("xdotool search --name 'DEMO SHOOTER'", "r");
+            ASSERT_NE(search, nullptr);
+            unsigned long xid = 0;
+            ASSERT_EQ(fscanf(search, "%lu", &xid), 1);
+            pclose(search);
+            ASSERT_TRUE(hvn::test::SendCloseRequest(xid));
+            ASSERT_TRUE(WaitForLine(log, "CloseButtonClicked` has occurred", 10)) << ReadFile(log);
+            usleep(300'000);
+        }
+        kill(pid, c.signal);
+        if (c.twice) {
+            WaitForLine(log, ": End\n", 10);
+            kill(pid, c.signal);
+        }
+        // Every wait ends: the player is stopped hard when it does not end by itself.
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) usleep(50'000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "still running 10 s after the signal\n" << ReadFile(log);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string text = ReadFile(log);
+        EXPECT_NE(text.find("the process has been asked to end"), std::string::npos);
+        EXPECT_NE(text.find("Game ended"), std::string::npos);
+        EXPECT_EQ(text.find("Are you sure?"), std::string::npos);
+        const SavedScore saved = ReadScoreFile(score);
+        EXPECT_EQ(saved.bestScore, 777777); // the rankings there before are saved again
+        EXPECT_EQ(saved.custom0, 4242);
+    }
+}
 
 } // namespace zt_player_program_test

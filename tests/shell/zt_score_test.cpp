@@ -13,6 +13,8 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "shell/zt_leaderboard.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_trace.hpp"
 #include "tests/shell/unprivileged.hpp"
 
 namespace zt_score_test {
@@ -410,7 +412,43 @@ TEST_F(ScoreFixture, MissingOrDamagedFileKeepsOptions) {
         EXPECT_EQ(settings.VolSe, 13);
         EXPECT_EQ(flags[2], 2);
         EXPECT_EQ(score.Ranking(0)[0].SCORE, 1000); // rankings cleared
+        // Kept beside it, byte for byte, before a save replaces it.
+        EXPECT_TRUE(score.DamagedFileKept());
+        EXPECT_FALSE(score.FileKept());
+        std::ifstream kept(score.DamagedCopyPath(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content);
     }
+    fs::remove(score.Path());
+    score.DebugLoad();
+    EXPECT_FALSE(score.DamagedFileKept()); // no file is not a damaged one
+}
+
+// When the damaged file cannot be kept, nothing saves over it, nor over the replays it lists.
+TEST_F(ScoreFixture, DamagedFileThatCannotBeKeptIsNotSavedOver) {
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(score.DamagedCopyPath() / "in the way");
+    std::ofstream(score.Path(), std::ios::binary) << "damaged";
+    const fs::path replay = ZT_TRACE::ReplayPath(project, 0, 0);
+    std::ofstream(replay, std::ios::binary) << "an old replay";
+    score.DebugLoad();
+    EXPECT_FALSE(score.DamagedFileKept());
+    EXPECT_TRUE(score.FileKept());
+    EXPECT_FALSE(score.DebugSave());
+    std::ifstream in(score.Path(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
+
+    // New replays are numbered from 0 again: one that would land on an old file is skipped.
+    ZT_TRACE trace;
+    ZT_SHELL_HOST host(project, trace, score);
+    host.TraceReplaySave(0, 0);
+    std::ifstream old(replay, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an old replay");
+    EXPECT_FALSE(host.TakeSaveFailure()); // skipped on purpose, not failed
+    host.TraceReplaySave(1, 0);
+    EXPECT_TRUE(fs::exists(ZT_TRACE::ReplayPath(project, 1, 0)));
+    host.ScoreSave();
+    EXPECT_TRUE(host.TakeSaveFailure());
+    EXPECT_FALSE(host.TakeSaveFailure()); // taken once
 }
 
 std::string FileBytes(const fs::path& path) {

@@ -96,7 +96,8 @@ TEST_F(ZtScriptSettings, ItemsStoreAndReadWithTheirLimits) {
         std::int32_t written, stored, read;
     } const cases[] = {
         {3, ZT_SETTING_VOL_BGM, 150, 150, 100},     {4, ZT_SETTING_VOL_SE, -5, -5, 0},
-        {5, ZT_SETTING_SIZE_SCALE, 12, 12, 8},      {6, ZT_SETTING_FULL_SCREEN, 7, 1, 1},
+        {5, ZT_SETTING_SIZE_SCALE, 12, 8, 8},       {6, ZT_SETTING_FULL_SCREEN, 7, 1, 1},
+        {5, ZT_SETTING_SIZE_SCALE, 0x7FFFFFFF, 8, 8}, {5, ZT_SETTING_SIZE_SCALE, -1, 0, 0},
         {9, ZT_SETTING_ANALOG_SENS, 9, 2, 2},       {11, ZT_SETTING_CRT_EFFECT, -1, 1, 1},
         {12, ZT_SETTING_SURFACE_N, 101, 100, 100},  {16, ZT_SETTING_SCANLINE_E, -3, 0, 0},
         {18, ZT_SETTING_BRIGHTNESS, 40, 40, 40},    {21, ZT_SETTING_ADJUST, 0, 0, 0},
@@ -108,7 +109,7 @@ TEST_F(ZtScriptSettings, ItemsStoreAndReadWithTheirLimits) {
         EXPECT_EQ(Word(c.setting), c.stored);
         EXPECT_EQ(Read(c.item), c.read);
     }
-    EXPECT_EQ(host.screenModes, 2); // window ratio and full screen re-apply the screen mode
+    EXPECT_EQ(host.screenModes, 4); // window ratio and full screen re-apply the screen mode
 }
 
 TEST_F(ZtScriptSettings, ButtonAndCustomNumbersAreBoundsChecked) {

@@ -157,6 +157,29 @@ TEST(FileSystemChanges, RemoveWithUndoMovesToTheTrash) {
     EXPECT_NE(info.find("[Trash Info]\nPath=" + U8(scratch / U"keep.txt") + "\nDeletionDate="), std::string::npos);
 }
 
+// A folder path ends with "/": the folder itself goes to the trash under its own name, on a
+// fresh trash and beside a leftover of the same name, and the trash's own folders stay.
+TEST(FileSystemChanges, RemoveWithUndoOfAFolderPathEndingInSlash) {
+    ScratchFolder scratch;
+    WriteFileBytes(scratch.native("saves/score.bin"), "first");
+    ASSERT_TRUE(FileSystem::Remove(scratch / U"saves/", true));
+    EXPECT_FALSE(FileSystem::Exists(scratch / U"saves/"));
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"data/Trash/files/saves/score.bin"), "first");
+    const std::string info = hvn::test::ReadFileBytes(scratch / U"data/Trash/info/saves.trashinfo");
+    EXPECT_NE(info.find("Path=" + U8(scratch / U"saves") + "\n"), std::string::npos) << info;
+    EXPECT_FALSE(FileSystem::Exists(scratch / U"data/Trash/info/.trashinfo"));
+
+    // A folder in the trash without its record is not replaced: the next name is taken.
+    std::filesystem::remove(scratch.native("data/Trash/info/saves.trashinfo"));
+    WriteFileBytes(scratch.native("saves/score.bin"), "second");
+    ASSERT_TRUE(FileSystem::Remove(scratch / U"saves/", true));
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"data/Trash/files/saves/score.bin"), "first");
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"data/Trash/files/saves.2/score.bin"), "second");
+    EXPECT_FALSE(FileSystem::Remove(U"/", true));
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.native("data/Trash/files")));
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.native("data/Trash/info")));
+}
+
 TEST(FileSystemFolders, SpecialFoldersFollowXdg) {
     ScratchFolder scratch; // sets XDG_DATA_HOME to <scratch>/data
     const FilePath data = scratch / U"data/";

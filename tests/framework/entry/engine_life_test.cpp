@@ -2,7 +2,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -11,6 +14,7 @@
 #include "framework/core/engine_logger.hpp"
 #include "framework/core/entry_point.hpp"
 #include "framework/core/error.hpp"
+#include "framework/core/fatal_signal.hpp"
 #include "framework/core/file_system.hpp"
 #include "framework/core/message_box.hpp"
 #include "framework/core/subsystem_log.hpp"
@@ -226,21 +230,28 @@ TEST_F(EngineLifeTest, ErrorsEscapingMainAreShown) {
     struct Case {
         const char* name;
         std::function<void()> main;
-        Lines shown;  // the box, as printed without a display
-        bool logged;  // reported through the exception filter (an error entry)
+        Lines shown;    // the box, as printed without a display
+        Lines logged;   // the error entries
+        bool filtered;  // reported through the exception filter
     };
     const std::vector<Case> cases = {
-        {"Error", [] { throw Error(U"bad value"); }, {"Application Error: Error:", "bad value"}, false},
-        {"EngineError", [] { throw EngineError(U"no device"); }, {"Application Error: Error:", "no device"}, false},
-        {"ParseError", [] { throw ParseError(U"1.2.3"); }, {"Application Error: Error:", "1.2.3"}, false},
+        {"Error", [] { throw Error(U"bad value"); }, {"Application Error: Error:", "bad value"},
+         {"[error] 🛑 Error:", "bad value"}, false},
+        {"EngineError", [] { throw EngineError(U"no device"); }, {"Application Error: Error:", "no device"},
+         {"[error] 🛑 Error:", "no device"}, false},
+        {"ParseError", [] { throw ParseError(U"1.2.3"); }, {"Application Error: Error:", "1.2.3"},
+         {"[error] 🛑 Error:", "1.2.3"}, false},
         {"format_error", [] { throw fmt::format_error("invalid format string"); },
-         {"Application Error: Error occured in _fmt :", "invalid format string"}, false},
+         {"Application Error: Error occured in _fmt :", "invalid format string"},
+         {"[error] 🛑 Error occured in _fmt :", "invalid format string"}, false},
         {"runtime_error", [] { throw std::runtime_error("boom"); },
-         {"Application Error: std::runtime_error:", "boom"}, false},
+         {"Application Error: std::runtime_error:", "boom"}, {"[error] 🛑 std::runtime_error:", "boom"}, false},
         {"bad_alloc", [] { throw std::bad_alloc(); },
-         {"Application Error: Application terminated due to an exception `Unknown Exception`"}, true},
+         {"Application Error: Application terminated due to an exception `Unknown Exception`"},
+         {"[error] ❌ std::bad_alloc", "[error] 🛑 Application terminated due to an exception `Unknown Exception`"}, true},
         {"BadOptionalAccess", [] { throw BadOptionalAccess(); },
-         {"Application Error: Application terminated due to an exception `Unknown Exception`"}, true},
+         {"Application Error: Application terminated due to an exception `Unknown Exception`"},
+         {"[error] 🛑 Application terminated due to an exception `Unknown Exception`"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,15 +260,13 @@ TEST_F(EngineLifeTest, ErrorsEscapingMainAreShown) {
             HalvernEngine::instance->getWindow()->setFullscreen(true, none, WindowResizeOption::ResizeSceneSize);
             c.main();
         });
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(RecordingScript::s_fullscreenAtShutdown, c.logged); // the filter leaves it as it is
+        // An error that ends Main is a failure: status 1, and the HTML log says why.
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(RecordingScript::s_fullscreenAtShutdown, c.filtered); // the filter leaves it as it is
         EXPECT_TRUE(ContainsInOrder(result.lines, c.shown));
+        EXPECT_TRUE(ContainsInOrder(result.lines, c.logged));
         EXPECT_TRUE(RecordingScript::s_shutDown);
-        const bool errorLogged =
-            std::find(result.lines.begin(), result.lines.end(),
-                      "[error] 🛑 Application terminated due to an exception `Unknown Exception`") != result.lines.end();
-        EXPECT_EQ(errorLogged, c.logged);
-        EXPECT_EQ(logFileExists(), c.logged);
+        EXPECT_TRUE(logFileExists());
         std::filesystem::remove(logFile());
     }
 }
@@ -274,7 +283,7 @@ TEST_F(EngineLifeTest, ScriptHostThatCannotStartSkipsMain) {
 TEST_F(EngineLifeTest, ScriptHostInitThrowingIsReported) {
     bool mainRan = false;
     const EngineRun result = run(WithRecordingScript(true, true), [&] { mainRan = true; });
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(mainRan);
     EXPECT_TRUE(ContainsInOrder(result.lines,
                                 {"[error] 🛑 Application terminated due to an exception `Unknown Exception`"}));
@@ -296,6 +305,100 @@ TEST_F(EngineLifeTest, CloseRequestEndsTheLoop) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(ContainsInOrder(result.lines, {"[trace] WM_CLOSE",
                                                "[info] 🚪 System::Update(): `UserAction::CloseButtonClicked` has occurred"}));
+}
+
+// SIGTERM, SIGINT and SIGHUP are not the close button: the loop ends, stays ended after a rearm,
+// and the application can tell (it then ends without asking). A close request is no signal.
+TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, 0}) {
+        SCOPED_TRACE(signal);
+        bool ending = false;
+        bool stepAfterRearm = true;
+        const EngineRun result = run(VerboseFactories(), [&] {
+            if (signal != 0) {
+                raise(signal);
+            } else {
+                sys::win::PostCloseMessage();
+            }
+            for (int frames = 0; System::Update(); ++frames) {
+                // The process thread pumps every millisecond; give up long after it should have.
+                if (frames == 10000) {
+                    ADD_FAILURE() << "the request never arrived";
+                    System::Exit();
+                }
+                System::Sleep(1);
+            }
+            ending = System::SessionEnding();
+            System::RearmUpdate();
+            stepAfterRearm = System::Update();
+        });
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(ending, signal != 0);
+        EXPECT_EQ(stepAfterRearm, signal == 0);
+        if (signal != 0) {
+            EXPECT_TRUE(ContainsInOrder(result.lines, {"[info] WM_ENDSESSION",
+                                                       "[info] 🚪 System::Update(): the process has been asked to end"}));
+        }
+    }
+}
+
+// A fault inside Main: the termination line on stderr and in the HTML log, then the process ends
+// at the signal (the "fast" style forks without exec, so the child writes its log here).
+TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Case {
+        int signal;
+        void (*fault)();
+        const char* name;
+    };
+    const Case cases[] = {
+        {SIGSEGV, [] { raise(SIGSEGV); }, "EXCEPTION_ACCESS_VIOLATION"},
+        {SIGFPE,
+         [] {
+             // Both operands unknown to the compiler, so a real division runs.
+             volatile int dividend = 7;
+             volatile int zero = 0;
+             volatile int quotient = dividend / zero;
+             (void)quotient;
+         },
+         "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(logFile());
+        g_main = c.fault;
+        const std::string line = std::string("Application terminated due to an exception `") + c.name + "`";
+        EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::KilledBySignal(c.signal), line);
+        ASSERT_TRUE(logFileExists());
+        std::ifstream in(logFile());
+        const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(html.find("🛑 " + line), std::string::npos);
+        EXPECT_NE(html.find("MainThread"), std::string::npos); // the lines before the fault too
+    }
+}
+
+TEST(FatalSignalCode, NamesTheFaultFromTheSignalAndItsKind) {
+    struct Case {
+        int signal;
+        int code;
+        const char32_t* name;
+    };
+    const Case cases[] = {
+        {SIGSEGV, SEGV_MAPERR, U"EXCEPTION_ACCESS_VIOLATION"},
+        {SIGFPE, FPE_INTDIV, U"EXCEPTION_INT_DIVIDE_BY_ZERO"},
+        {SIGFPE, FPE_FLTINV, U"EXCEPTION_FLT_INVALID_OPERATION"},
+        {SIGBUS, BUS_ADRALN, U"EXCEPTION_DATATYPE_MISALIGNMENT"},
+        {SIGBUS, BUS_ADRERR, U"EXCEPTION_IN_PAGE_ERROR"},
+        {SIGILL, ILL_ILLOPC, U"EXCEPTION_ILLEGAL_INSTRUCTION"},
+        {SIGILL, ILL_PRVOPC, U"EXCEPTION_PRIV_INSTRUCTION"},
+        {SIGABRT, SI_USER, U"Unknown Exception"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detail::ExceptionCodeName(detail::FatalSignalCode(c.signal, c.code)), StringView(c.name)) << c.signal;
+    }
 }
 
 TEST_F(EngineLifeTest, DrawCallsAreFlushedByTheNextStep) {
