@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "QD/lz4_codec.hpp"
+#include "framework/core/atomic_write.hpp"
+#include "framework/core/unicode.hpp"
 
 namespace {
 
@@ -29,35 +30,6 @@ std::optional<QD_BYTES> Decode(CODEC_BUFFER& input, std::size_t maxContent) {
     }
     return std::move(output.bytes);
 }
-
-// Closes a descriptor and unlinks the temporary file unless it was committed.
-class TempFile {
-public:
-    TempFile(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        if (!m_committed) {
-            ::unlink(m_path.c_str());
-        }
-    }
-    int fd() const noexcept { return m_fd; }
-    const std::filesystem::path& path() const noexcept { return m_path; }
-    bool Close() noexcept {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-    void Commit() noexcept { m_committed = true; }
-
-private:
-    std::filesystem::path m_path;
-    int m_fd;
-    bool m_committed = false;
-};
 
 bool Fail(std::string* error, const std::string& what, int code = 0) {
     if (error != nullptr) {
@@ -79,35 +51,6 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
         count -= static_cast<std::size_t>(written);
     }
     return true;
-}
-
-std::optional<TempFile> CreateTemp(const std::filesystem::path& path) {
-    static std::atomic<unsigned> s_counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path temp = path;
-        temp += "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + ".tmp";
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return std::optional<TempFile>(std::in_place, std::move(temp), fd);
-        }
-        if (errno != EEXIST) {
-            return std::nullopt;
-        }
-    }
-    errno = EEXIST;
-    return std::nullopt;
-}
-
-void SyncFolder(const std::filesystem::path& path) noexcept {
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd); // best effort: the rename itself has already succeeded
-        ::close(fd);
-    }
 }
 
 // The file's bytes, when it is a regular file of 1 to maxBytes bytes; empty when it is missing,
@@ -167,30 +110,42 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     }
     Invert(output.bytes.data(), output.Size());
 
-    std::optional<TempFile> temp = CreateTemp(path);
-    if (!temp) {
-        const int code = errno;
-        return Fail(error, "cannot create a temporary file beside '" + path.string() + "'", code);
-    }
+    // Flushed to disk before the rename, and the folder after it: a save survives a power cut
+    // whole or not at all.
     const char* failed = nullptr;
-    if (!WriteAll(temp->fd(), output.bytes.data(), output.Size())) {
-        failed = "write";
-    } else if (::fsync(temp->fd()) != 0) {
-        failed = "flush";
-    } else if (!temp->Close()) {
-        failed = "close";
+    int failedCode = 0;
+    const auto writeBytes = [&](const hvn::FilePath& temporary) {
+        const int fd = ::open(hvn::Unicode::ToUTF8(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0 || !WriteAll(fd, output.bytes.data(), output.Size())) {
+            failed = "write";
+        } else if (::fsync(fd) != 0) {
+            failed = "flush";
+        }
+        failedCode = errno;
+        if (fd >= 0 && ::close(fd) != 0 && failed == nullptr) {
+            failed = "close";
+            failedCode = errno;
+        }
+        return failed == nullptr;
+    };
+    hvn::FileSystem::AtomicWriteOptions options;
+    options.createFolders = false;
+    options.mode = 0666;
+    options.syncFolder = true;
+    hvn::FileSystem::AtomicWriteFailure failure;
+    if (hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(path.string()), writeBytes, options, &failure)) {
+        return true;
     }
-    if (failed != nullptr) {
-        const int code = errno;
-        return Fail(error, std::string("cannot ") + failed + " '" + temp->path().string() + "'", code);
+    switch (failure.step) {
+    case hvn::FileSystem::AtomicWriteFailure::Step::Create:
+        return Fail(error, "cannot create a temporary file beside '" + path.string() + "'", failure.code);
+    case hvn::FileSystem::AtomicWriteFailure::Step::Write:
+        return Fail(error, std::string("cannot ") + failed + " '" + hvn::Unicode::ToUTF8(failure.temporaryPath) + "'",
+                    failedCode);
+    case hvn::FileSystem::AtomicWriteFailure::Step::Replace:
+        break;
     }
-    if (::rename(temp->path().c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        return Fail(error, "cannot replace '" + path.string() + "'", code);
-    }
-    temp->Commit();
-    SyncFolder(path);
-    return true;
+    return Fail(error, "cannot replace '" + path.string() + "'", failure.code);
 }
 
 std::optional<QD_BYTES> ReadCompressedFile(const std::filesystem::path& path, std::size_t maxContent,

@@ -9,6 +9,7 @@
 
 #include "QD/qd_archive_entry.hpp"
 #include "QD/qd_hash.hpp"
+#include "framework/core/atomic_write.hpp"
 #include "framework/core/error.hpp"
 #include "framework/core/unicode.hpp"
 
@@ -73,15 +74,20 @@ std::vector<std::uint8_t> QD_ARCHIVE_WRITER::Image() const {
 
 void QD_ARCHIVE_WRITER::Write(const std::string& path) const {
     const std::vector<std::uint8_t> image = Image();
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) FailArchiveWrite("cannot create ", temporary, errno);
     int error = 0;
-    if (!WriteAllBytes(fd, image.data(), image.size()) || ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        FailArchiveWrite("cannot write ", path, error);
+    const auto writeImage = [&](const hvn::FilePath& temporary) {
+        const int fd = ::open(hvn::Unicode::ToUTF8(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0 || !WriteAllBytes(fd, image.data(), image.size()) || ::fsync(fd) != 0) error = errno;
+        if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
+        return error == 0;
+    };
+    hvn::FileSystem::AtomicWriteOptions options;
+    options.createFolders = false;
+    options.mode = 0644;
+    hvn::FileSystem::AtomicWriteFailure failure;
+    if (hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(path), writeImage, options, &failure)) return;
+    if (failure.step == hvn::FileSystem::AtomicWriteFailure::Step::Create) {
+        FailArchiveWrite("cannot create ", hvn::Unicode::ToUTF8(failure.temporaryPath), failure.code);
     }
+    FailArchiveWrite("cannot write ", path, failure.step == hvn::FileSystem::AtomicWriteFailure::Step::Write ? error : failure.code);
 }

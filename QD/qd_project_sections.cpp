@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "QD/qd_button.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
@@ -20,21 +21,6 @@ void ReadGuidList(const QD_NODE& node, const char* countKey, const char* entryFo
     for (std::int32_t i = 0; i < n; ++i) {
         list.Add({QD_ReadInt(node, QD_KeyName(entryFormat, i), 0), nullptr});
     }
-}
-
-// Button numbers of projects saved before version 2 of the ETC child: 11-18 moved to 17-24 and
-// 19-24 to 11-16; numbers beyond the table are dropped.
-std::int32_t RemapOldButton(std::int32_t button) {
-    if (button >= 0 && button <= 10) {
-        return button;
-    }
-    if (button >= 11 && button <= 18) {
-        return button + 6;
-    }
-    if (button >= 19 && button <= 24) {
-        return button - 8;
-    }
-    return 0;
 }
 
 } // namespace
@@ -59,7 +45,7 @@ void QD_PROJECT::LoadEtc(const QD_NODE& node) {
     }
     for (std::size_t i = 0; i < BUTTON.size(); ++i) {
         const std::int32_t value = QD_ReadInt(node, QD_KeyName("BUTTON%02zu", i), BUTTON[i]);
-        BUTTON[i] = version < 2 ? RemapOldButton(value) : value;
+        BUTTON[i] = version < 2 ? QD_RenumberButton(value) : value;
     }
     if (BUTTON[4] == 0) {
         BUTTON[4] = 1;

@@ -35,7 +35,8 @@ function(hvn_test_needs)
 endfunction()
 
 # hvn_library(<target> DEPS <libs...>)
-# One static library per source folder; sources are the folder's .cpp files.
+# One static library per source folder; sources are the .cpp files of the folder and of every
+# folder below it.
 function(hvn_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -66,7 +66,6 @@ ZT_SHELL_STATE& ZT_Shell() noexcept {
 
 namespace {
 
-constexpr hvn::RasterizerState ScissorRasterizer = hvn::RasterizerState::FromValue(0x17);
 constexpr std::uint64_t SplashMicrosec = 600'000;
 constexpr std::int32_t SteamWaitRounds = 50;
 constexpr std::chrono::milliseconds SteamWaitStep{100};
@@ -364,7 +363,7 @@ bool PLAYER::StartPlayer() {
     ApplyScreenMode(true);
     hvn::System::Update();
     hvn::System::Update();
-    hvn::Graphics2D::SetRasterizerState(ScissorRasterizer);
+    hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNoneScissor));
     Log(U"Start");
     if (m_score->DamagedFileKept()) {
         ShowNotice(U"MAIN.SAVE_KEPT");

@@ -30,10 +30,6 @@ namespace ruk {
 
 namespace {
 
-// Solid fill, no culling; with or without the scissor test.
-constexpr hvn::RasterizerState PlainRasterizer = hvn::RasterizerState::FromValue(0x7);
-constexpr hvn::RasterizerState ScissorRasterizer = hvn::RasterizerState::FromValue(0x17);
-
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -246,7 +242,7 @@ void UEXEC2::PauseMusic(bool pause) {
 void UEXEC2::Paint() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     ZT_SHELL_DEVICE* device = shell.device;
-    hvn::Graphics2D::SetRasterizerState(PlainRasterizer);
+    hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNone));
     if (device != nullptr) {
         const hvn::uint32 bit = OptionsBit();
         if (OptionsOpen != 0) {
@@ -291,7 +287,7 @@ void UEXEC2::Paint() {
             RenderGame();
         }
     }
-    hvn::Graphics2D::SetRasterizerState(ScissorRasterizer);
+    hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNoneScissor));
 
     const std::int64_t now = NowNs();
     if (m_lastPaintNs != 0 && now > m_lastPaintNs) {

@@ -9,27 +9,17 @@
 
 namespace {
 
-// Direct3D 11 blend factors.
-constexpr hvn::uint32 kZero = 1, kOne = 2, kInvSrcColor = 4, kSrcAlpha = 5, kInvSrcAlpha = 6;
-
 struct BlendRow {
     bool enable;
-    hvn::uint32 src;
-    hvn::uint32 dest;
+    hvn::BlendFactor src;
+    hvn::BlendFactor dest;
 };
 constexpr std::array<BlendRow, ZT_BLEND_KIND_COUNT> kBlendKinds = {{
-    {false, kOne, kZero},
-    {true, kSrcAlpha, kInvSrcAlpha},
-    {true, kOne, kOne},
-    {true, kZero, kInvSrcColor},
+    {false, hvn::BlendFactor::One, hvn::BlendFactor::Zero},
+    {true, hvn::BlendFactor::SrcAlpha, hvn::BlendFactor::InvSrcAlpha},
+    {true, hvn::BlendFactor::One, hvn::BlendFactor::One},
+    {true, hvn::BlendFactor::Zero, hvn::BlendFactor::InvSrcColor},
 }};
-
-// Replaces only the enable bit and the colour factors.
-hvn::BlendState WithBlend(hvn::BlendState state, const BlendRow& row) {
-    constexpr hvn::uint32 kMask = 1u | (0x1Fu << 3) | (0x1Fu << 8);
-    const hvn::uint32 value = (state.value & ~kMask) | (row.enable ? 1u : 0u) | (row.src << 3) | (row.dest << 8);
-    return hvn::BlendState::FromValue(value);
-}
 
 // 16-bit mesh indices address at most this many vertices.
 constexpr std::int32_t kMaxMeshVertices = 65535;
@@ -52,7 +42,8 @@ bool ZT_SHELL_DEVICE::UseScreenTexture(std::int32_t which) {
 void ZT_SHELL_DEVICE::SetBlendMode(std::int32_t kind) {
     blend = kind;
     const bool known = kind >= 0 && kind < ZT_BLEND_KIND_COUNT;
-    m_sink.SetBlendState(WithBlend(m_sink.GetBlendState(), kBlendKinds[known ? static_cast<std::size_t>(kind) : 0]));
+    const BlendRow& row = kBlendKinds[known ? static_cast<std::size_t>(kind) : 0];
+    m_sink.SetBlendState(m_sink.GetBlendState().withColour(row.enable, row.src, row.dest));
 }
 
 void ZT_SHELL_DEVICE::SetSamplerState(std::int32_t filterKind, std::int32_t address) {

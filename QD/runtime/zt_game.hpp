@@ -275,8 +275,8 @@ public:
     std::int32_t shakeX = 0, shakeY = 0; // hundredths of a pixel
     std::array<ZT_FADE, 2> fades{};
     QD_PROJECT* project = nullptr;
-    ZT_SCRIPT_SERVICES* scriptServices = nullptr; // not owned; null: the commands' fallbacks
-    std::unique_ptr<ZT_SCRIPT_SERVICES> ownServices; // the runtime's own, which scriptServices starts at
+    ZT_SCRIPT_SERVICES* scriptServices = nullptr; // not owned, never null: ownServices unless a test replaces it
+    std::unique_ptr<ZT_SCRIPT_SERVICES> ownServices; // the runtime's own
     QD_STAGE* stage = nullptr;
     QD_STAGE_PRIO* mainLayer = nullptr;
     std::mutex lock; // never taken by the runtime itself

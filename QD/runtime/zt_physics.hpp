@@ -1,9 +1,7 @@
 #pragma once
 // ZT_PHYSICS: the physics world of one stage: a Box2D world with the project's gravity (32 pixels
-// to a metre) and continuous physics off, stepped once per game step.
-//
-// FIXME: the runtime objects' bodies come with the physics body runtime; until then the world is
-// made, stepped and destroyed with the stage but holds no bodies.
+// to a metre) and continuous physics off, stepped once per game step. The runtime objects' bodies
+// (zt_body.hpp) are made in this world.
 // Application thread only.
 #include <cstdint>
 #include <memory>

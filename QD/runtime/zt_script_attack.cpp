@@ -159,9 +159,7 @@ std::int32_t ZT_SCRIPT::CmdAttackStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         Game->RemoveDanmaks(Object);
         Danmak = nullptr;
     }
-    if (Game->scriptServices != nullptr) {
-        Game->scriptServices->FinishFormations(*Object);
-    }
+    Game->scriptServices->FinishFormations(*Object);
     return ZT_CMD_NEXT;
 }
 
@@ -232,12 +230,10 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     child->StartWorld = child->World;
     child->PrevWorld = child->World;
 
-    if (ZT_SCRIPT_SERVICES* services = Game->scriptServices; services != nullptr) {
-        const std::int32_t joints = services->JointCount(*child);
-        for (std::int32_t j = 0; j < joints; ++j) {
-            if (ZT_OBJECT* joint = Game->FindSerial(services->JointObjectId(*child, j)); joint != nullptr) {
-                joint->ParamA = child->ParamA;
-            }
+    ZT_SCRIPT_SERVICES* services = Game->scriptServices;
+    for (std::int32_t j = 0, joints = services->JointCount(*child); j < joints; ++j) {
+        if (ZT_OBJECT* joint = Game->FindSerial(services->JointObjectId(*child, j)); joint != nullptr) {
+            joint->ParamA = child->ParamA;
         }
     }
     return ZT_CMD_NEXT;
@@ -269,7 +265,7 @@ std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC&
         const bool passOwn = (p[9] & 1) != 0;
         request.ParamA = passOwn ? Object->ParamA : ZT_Low16(p[6]);
         request.ParamB = passOwn ? Object->ParamB : ZT_High16(p[6]);
-        task.Formation = Game->scriptServices != nullptr ? Game->scriptServices->AddFormation(request) : nullptr;
+        task.Formation = Game->scriptServices->AddFormation(request);
         return ZT_CMD_NEXT;
     }
     if (task.Phase != ZT_PHASE_RUN) {

@@ -306,11 +306,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
         }
         break;
     case 3:
-        if (ZT_SCRIPT_SERVICES* services = Game->scriptServices; services != nullptr) {
-            const std::int32_t count = services->JointCount(o);
-            for (std::int32_t j = 0; j < count; ++j) {
-                send(Game->FindSerial(services->JointObjectId(o, j)));
-            }
+        for (std::int32_t j = 0, count = Game->scriptServices->JointCount(o); j < count; ++j) {
+            send(Game->FindSerial(Game->scriptServices->JointObjectId(o, j)));
         }
         break;
     default:

@@ -314,7 +314,7 @@ std::int32_t ZT_SCRIPT::CmdMoveStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         o.Vel = {};
         o.World.Vel = {};
     }
-    if (ZT_Low16(p[9]) != 0 && Game->scriptServices != nullptr) {
+    if (ZT_Low16(p[9]) != 0) {
         Game->scriptServices->StopJointFK(o);
     }
     return ZT_CMD_NEXT;
@@ -359,7 +359,7 @@ std::int32_t ZT_SCRIPT::CmdMoveJointFK(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     const std::int32_t* p = cell.PARAM;
     const std::int32_t joint = ZT_Low16(p[0]);
     ZT_SCRIPT_SERVICES* services = Game->scriptServices;
-    const bool exists = services != nullptr && joint >= 0 && joint < services->JointCount(*Object);
+    const bool exists = joint >= 0 && joint < services->JointCount(*Object);
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, !exists || !services->JointFKActive(*Object, joint));
     }

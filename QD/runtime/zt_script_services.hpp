@@ -1,10 +1,7 @@
 #pragma once
 // What the task-script commands ask of runtime parts that are built elsewhere: following a
-// parent, formations, joint chains and sound effects. The runtime manager holds one services
-// object (ZT_GAME::scriptServices, its own ZT_GAME_SERVICES unless replaced, as tests do); without
-// one, the commands fall back to the plain behaviour
-// noted at each call (parents by translation only, no formations, no joints, sound effects through the game's own
-// playback).
+// parent, formations, joint chains and sound effects. The runtime manager always holds one
+// services object (ZT_GAME::scriptServices: its own ZT_GAME_SERVICES unless replaced, as tests do).
 #include <array>
 #include <cstdint>
 

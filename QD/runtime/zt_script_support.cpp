@@ -40,20 +40,12 @@ void ZT_Settle(ZT_OBJECT& o) noexcept {
 }
 
 void ZT_FollowParent(ZT_GAME& game, ZT_OBJECT& child, ZT_OBJECT& parent) {
-    if (game.scriptServices != nullptr) {
-        game.scriptServices->FollowParent(child, parent);
-        return;
-    }
-    ZT_Settle(child);
-    child.World.Pos.x += parent.World.Pos.x;
-    child.World.Pos.y += parent.World.Pos.y;
+    game.scriptServices->FollowParent(child, parent);
 }
 
 void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound) {
-    if (game.scriptServices != nullptr && sound != nullptr) {
+    if (sound != nullptr) {
         game.scriptServices->PlaySe(sound);
-    } else {
-        game.PlaySe(sound, 0, 0, 0);
     }
 }
 

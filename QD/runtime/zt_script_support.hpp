@@ -69,7 +69,7 @@ const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept;
 ZT_OBJECT* ZT_FindTarget(ZT_SCRIPT& script, std::int32_t kind, std::int32_t slot);
 // Copies the local pose into the absolute one.
 void ZT_Settle(ZT_OBJECT& object) noexcept;
-// Through the script services; without them a child takes the parent's position plus its own.
+// Through the game's script services; a null sound plays nothing.
 void ZT_FollowParent(ZT_GAME& game, ZT_OBJECT& child, ZT_OBJECT& parent);
 void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound);
 

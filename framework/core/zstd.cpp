@@ -2,10 +2,10 @@
 
 #include <zstd.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "framework/core/atomic_write.hpp"
 #include "framework/core/binary_reader.hpp"
 #include "framework/core/binary_writer.hpp"
 #include "framework/core/file_system.hpp"
@@ -55,21 +55,22 @@ bool DecompressFile(FilePathView source, FilePathView destination) {
     BinaryReader reader;
     if (!reader.open(source)) return false;
 
-    FilePath fullPath;
-    const FilePath folder = FileSystem::ParentPath(destination, 0, &fullPath);
-    const FilePath temporary = FileSystem::detail::CreateUniqueFile(folder, FileSystem::FileName(fullPath) + U".part-");
-    if (temporary.empty()) {
-        Logger.write(LogKind::Fail, U"❌ Zstd::DecompressFile(): cannot create a file in \"" + folder + U"\"");
-        return false;
+    FileSystem::AtomicWriteFailure failure;
+    const bool done = FileSystem::WriteAtomically(
+        destination,
+        [&reader](const FilePath& temporary) {
+            BinaryWriter writer;
+            const bool decoded = writer.open(temporary, OpenMode::Trunc) && DecodeFrame(reader, writer);
+            return writer.close() && decoded;
+        },
+        {}, &failure);
+    if (done) return true;
+    if (failure.step == FileSystem::AtomicWriteFailure::Step::Create) {
+        Logger.write(LogKind::Fail, U"❌ Zstd::DecompressFile(): cannot create a file in \"" +
+                                        FileSystem::ParentPath(destination) + U"\"");
+    } else {
+        Logger.write(LogKind::Fail, U"❌ Zstd::DecompressFile(): failed to unpack \"" + String(source) + U"\"");
     }
-    BinaryWriter writer;
-    bool done = writer.open(temporary, OpenMode::Trunc) && DecodeFrame(reader, writer);
-    done = writer.close() && done;
-    if (done && std::rename(Unicode::ToUTF8(temporary).c_str(), Unicode::ToUTF8(fullPath).c_str()) == 0) {
-        return true;
-    }
-    FileSystem::Remove(temporary, false);
-    Logger.write(LogKind::Fail, U"❌ Zstd::DecompressFile(): failed to unpack \"" + String(source) + U"\"");
     return false;
 }
 

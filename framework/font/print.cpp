@@ -12,7 +12,6 @@ namespace hvn {
 namespace {
 
 constexpr uint32 kBlendPreset = 0;
-constexpr uint32 kRasterizerSolidNoCull = 2;
 constexpr uint32 kSamplerClampLinear = 7;
 
 String TextOf(const CPrint::Line& line) {
@@ -73,7 +72,7 @@ void CPrint::write(const String& text) {
 
 void CPrint::draw() {
     if (!m_font) return;  // before init
-    const ScopedRenderStates2D states{BlendState(kBlendPreset), RasterizerState(kRasterizerSolidNoCull),
+    const ScopedRenderStates2D states{BlendState(kBlendPreset), RasterizerState(RasterizerState::SolidCullNone),
                                       SamplerState(kSamplerClampLinear)};
     const ScopedViewport2D viewport(Rect(0, 0, Scene::Size()));
     {

@@ -182,8 +182,8 @@ void D3D11RenderTarget::drawScaled() {
         bindRenderTarget(0);
         m_context->PSSetShaderResources(0, std::span(&m_scene.srv, 1));
     }
-    // FIXME: until the 2D renderer's full-screen draw is set, a scene of another size than the
-    // back buffer shows only the letterbox colour.
+    // The 2D renderer's full-screen draw (set by CGraphics_D3D11); a target without one shows
+    // only the letterbox colour.
     if (m_drawFullscreen) m_drawFullscreen(!m_filter);
     const std::shared_ptr<d3d::ShaderResourceView> none[d3d::kPSResourceSlots];
     m_context->PSSetShaderResources(0, none);

@@ -8,6 +8,12 @@
 
 namespace hvn {
 
+// Direct3D 11 blend factors, as BlendState holds them.
+enum class BlendFactor : uint32 {
+    Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6,
+    DestAlpha = 7, InvDestAlpha = 8, DestColor = 9, InvDestColor = 10,
+};
+
 // One uint32: bit 0 enable, 1-2 write mask R G, 3-7 source factor, 8-12 destination factor,
 // 13-15 colour operation, 16 alpha to coverage, 17-18 write mask B A, 19-23 source alpha factor,
 // 24-28 destination alpha factor, 29-31 alpha operation.
@@ -24,6 +30,13 @@ struct BlendState {
         BlendState s;
         s.value = value;
         return s;
+    }
+
+    // The same state with blending switched on or off and other colour factors; the operation, the
+    // alpha equation and the write mask stay.
+    constexpr BlendState withColour(bool on, BlendFactor source, BlendFactor destination) const {
+        constexpr uint32 kMask = 1u | (0x1Fu << 3) | (0x1Fu << 8);
+        return FromValue((value & ~kMask) | (on ? 1u : 0u) | (uint32(source) << 3) | (uint32(destination) << 8));
     }
 
     constexpr bool enable() const { return value & 1u; }
@@ -46,6 +59,8 @@ static_assert(sizeof(BlendState) == 4);
 struct RasterizerState {
     static constexpr uint32 PresetCount = 14;
     static constexpr uint32 Default = 0;  // solid, back faces culled
+    static constexpr uint32 SolidCullNone = 2;
+    static constexpr uint32 SolidCullNoneScissor = 9;
 
     uint64 value = 0;
 

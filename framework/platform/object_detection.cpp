@@ -6,6 +6,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include "framework/core/atomic_write.hpp"
 #include "framework/core/file_system.hpp"
 #include "framework/core/unicode.hpp"
 #include "framework/core/zstd.hpp"
@@ -30,16 +31,11 @@ constexpr std::array<const char*, CObjectDetection::CascadeCount> SystemCascadeF
 // Copies source to target through a temporary file beside it, renamed only when complete, so an
 // interrupted copy never leaves a partial cascade in the cache.
 bool CopyIntoCache(const std::string& source, const FilePath& target) {
-    const FilePath temporary =
-        FileSystem::detail::CreateUniqueFile(FileSystem::ParentPath(target), FileSystem::FileName(target) + U".part-");
-    if (temporary.empty()) return false;
-    const std::filesystem::path temporaryPath = Unicode::ToUTF8(temporary);
-    std::error_code error;
-    bool done = std::filesystem::copy_file(source, temporaryPath, std::filesystem::copy_options::overwrite_existing, error);
-    if (done) std::filesystem::rename(temporaryPath, Unicode::ToUTF8(target), error);
-    done = done && !error;
-    if (!done) std::filesystem::remove(temporaryPath, error);
-    return done;
+    return FileSystem::WriteAtomically(target, [&source](const FilePath& temporary) {
+        std::error_code error;
+        return std::filesystem::copy_file(source, Unicode::ToUTF8(temporary),
+                                          std::filesystem::copy_options::overwrite_existing, error);
+    });
 }
 
 // Finds what the cascade finds in a view of the grey image, offset by the view's corner.

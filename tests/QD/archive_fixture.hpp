@@ -18,6 +18,7 @@
 #include "QD/qd_archive.hpp"
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_loader.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 #include "wait_until.hpp"
 
 namespace qd_test {
@@ -27,16 +28,9 @@ using qd_test::Bytes;
 
 class ArchiveFixture : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qd_archive_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-
     void TearDown() override {
         QD_LOADER::Stop();
         for (const std::string& path : m_mounted) QD_ARCHIVE::Unmount(path.c_str());
-        std::filesystem::remove_all(m_dir);
     }
 
     // For death tests: their child process runs SetUp but never TearDown, so it removes its own
@@ -93,6 +87,7 @@ protected:
         return Bytes(buffer.get(), buffer.get() + size);
     }
 
-    std::filesystem::path m_dir;
+    hvn::test::ScratchSubfolder m_scratch{"qd_archive"};
+    const std::filesystem::path m_dir = m_scratch.path;
     std::vector<std::string> m_mounted;
 };

@@ -42,7 +42,10 @@ TEST_F(ArchiveWriter, WriteReplacesTheFileWholeAndReportsFailures) {
     std::ifstream in(path, std::ios::binary);
     const Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, writer.Image());
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left behind";
 
     const std::string missing = PathOf("no/such/folder/game.dat");
     try {
@@ -51,7 +54,7 @@ TEST_F(ArchiveWriter, WriteReplacesTheFileWholeAndReportsFailures) {
     } catch (const hvn::Error& error) {
         const hvn::String expected = U"QD_ARCHIVE_WRITER::Write(): cannot create ";
         EXPECT_TRUE(error.message().startsWith(expected));
-        EXPECT_NE(error.message().find(U"no/such/folder/game.dat.tmp"), hvn::String::npos);
+        EXPECT_NE(error.message().find(U"no/such/folder/game.dat.part-"), hvn::String::npos);
     }
 }
 

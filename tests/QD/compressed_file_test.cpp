@@ -14,6 +14,7 @@
 
 #include "QD/lz4_codec.hpp"
 #include "QD/qd_node.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -59,14 +60,6 @@ QdBytes Inverted(QdBytes bytes) {
 
 class CompressedFile : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("qd_container_" + std::to_string(::getpid()) + "_" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     static QdBytes Slurp(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return QdBytes(std::istreambuf_iterator<char>(in), {});
@@ -83,7 +76,8 @@ protected:
         return names;
     }
 
-    fs::path m_dir;
+    hvn::test::ScratchSubfolder m_scratch{"qd_container"};
+    const fs::path m_dir = m_scratch.path;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "archive_fixture.hpp"
 #include "asset_test_support.hpp"
 #include "mng_round_trip.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace {
 
@@ -86,8 +87,8 @@ TEST(QD_MODEL, CollectFilesListsNamedFilesThenTextures) {
 }
 
 TEST(QD_MODEL, FilesAreLoadedOnceAndFreedWithTheLastRelease) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qd_model_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const hvn::test::ScratchSubfolder scratch("qd_model");
+    const std::filesystem::path& dir = scratch.path;
     const std::string a = (dir / "m.qdma").string(), d = (dir / "m.qdmd").string();
     std::ofstream(a, std::ios::binary) << "AAAA";
     std::ofstream(d, std::ios::binary) << "DDDDDD";
@@ -112,7 +113,6 @@ TEST(QD_MODEL, FilesAreLoadedOnceAndFreedWithTheLastRelease) {
     EXPECT_EQ(model.Qdma().Bytes(), nullptr);
     EXPECT_EQ(model.Qdmd().Bytes(), nullptr);
     EXPECT_EQ(model.AcquireCount(), 0);
-    std::filesystem::remove_all(dir);
 }
 
 class QD_MODEL_Textures : public ArchiveFixture {

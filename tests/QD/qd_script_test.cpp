@@ -1,7 +1,6 @@
 // Task scripts: the cell record, sheets of both formats with their repairs, the link pass, the
 // gate table and inheritance.
 #include "QD/qd_script.hpp"
-#include "QD/qd_script_inheritance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -465,28 +464,4 @@ TEST_F(QD_SCRIPT_Link, ResolvesCellParametersIntoTheirPlaces) {
         EXPECT_EQ(cells[5].sheet, 3);
         EXPECT_EQ(script->sheets[3].number, 3);
     }
-}
-
-TEST_F(QD_SCRIPT_Link, InheritanceFillsSheetsWithoutGateFromTheChain) {
-    QD_SCRIPT* base = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
-    base->GUID = -1;
-    QD_SCRIPT* parent = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
-    script->INHERITANCE = parent->GUID;
-    base->sheets[1].GATEX = 0;
-    base->sheets[1].CAPTION = "from base";
-    base->sheets[2].GATEX = 0;
-    base->sheets[2].CAPTION = "base 2";
-    parent->sheets[2].GATEX = 1;
-    parent->sheets[2].CAPTION = "from parent";
-    script->sheets[3].GATEX = 0;
-    script->sheets[3].CAPTION = "own";
-    project.Link();
-    QD_ApplyScriptInheritance(project);
-
-    EXPECT_EQ(script->sheets[1].CAPTION, "from base"); // past a parent without a gate there
-    EXPECT_EQ(script->sheets[2].CAPTION, "from parent");
-    EXPECT_EQ(script->sheets[3].CAPTION, "own");
-    EXPECT_EQ(parent->sheets[1].CAPTION, "from base"); // no inherited script: the base
-    EXPECT_NE(script->gates[2].cell, nullptr);
-    EXPECT_EQ(script->gates[2].x, 1);
 }

@@ -35,6 +35,7 @@
 #include "shell/zt_trace.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 #include "tests/shell/fake_input.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace zt_options_window_test {
 
@@ -123,19 +124,11 @@ TEST(ResetChord, FourFaceButtonsOnAnyPad) {
     }
 }
 
-struct ScratchDir {
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "options_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        path = pattern;
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
+struct ScratchDir : hvn::test::ScratchSubfolder {
+    ScratchDir() : ScratchSubfolder("options") {}
     void Write(const char* name, const std::string& bytes) const {
         std::ofstream(path / name, std::ios::binary) << bytes;
     }
-    std::filesystem::path path;
 };
 
 bool WriteTree(const QD_NODE& root, const std::filesystem::path& path) {

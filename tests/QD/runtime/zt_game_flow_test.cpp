@@ -473,6 +473,56 @@ TEST_F(GameTest, ReplaySpeedStepsWithLeftAndRight) {
     EXPECT_EQ(game->replaySpeed, 4) << "a demo keeps its speed";
 }
 
+TEST_F(GameTest, StartFillsSheetsWithoutGateFromTheInheritanceChain) {
+    AddStage();
+    auto* base = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    base->GUID = -1;
+    auto* parent = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    auto* fallback = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    project.DEFSCRIPT = QD_MNG_REF{fallback->GUID, fallback};
+    script->INHERITANCE = parent->GUID;
+    base->sheets[1].GATEX = 0;
+    base->sheets[1].CAPTION = "from base";
+    base->sheets[2].GATEX = 0;
+    base->sheets[2].CAPTION = "base 2";
+    parent->sheets[2].GATEX = 1;
+    parent->sheets[2].CAPTION = "from parent";
+    parent->sheets[2].AUTOSTART = true;
+    script->sheets[1].AUTOSTART = true;
+    script->sheets[3].GATEX = 0;
+    script->sheets[3].CAPTION = "own";
+
+    ZT_DRIVER driver;
+    driver.Start(project, host);
+    EXPECT_EQ(script->sheets[1].CAPTION, "from base"); // past a parent without a gate there
+    EXPECT_EQ(script->sheets[2].CAPTION, "from parent");
+    EXPECT_EQ(script->sheets[3].CAPTION, "own");
+    EXPECT_EQ(parent->sheets[1].CAPTION, "from base"); // no inherited script: the base
+    EXPECT_TRUE(script->sheets[1].AUTOSTART) << "auto start is the sheet's or the donor's";
+    EXPECT_TRUE(script->sheets[2].AUTOSTART);
+    EXPECT_FALSE(script->sheets[4].HasGate()) << "nobody up the chain has one";
+    EXPECT_FALSE(fallback->sheets[1].HasGate()) << "the default script inherits nothing";
+    EXPECT_NE(script->gates[2].cell, nullptr);
+    EXPECT_EQ(script->gates[2].x, 1);
+}
+
+TEST_F(GameTest, StartWithoutBaseScriptStillFollowsTheChain) {
+    AddStage();
+    auto* parent = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    script->INHERITANCE = parent->GUID;
+    parent->sheets[2].GATEX = 0;
+    parent->sheets[2].CAPTION = "from parent";
+
+    ZT_DRIVER driver;
+    driver.Start(project, host);
+    EXPECT_EQ(script->sheets[2].CAPTION, "from parent");
+    EXPECT_EQ(script->gates[2].cell, &script->sheets[2].cells[0]);
+    EXPECT_FALSE(script->sheets[1].HasGate());
+    EXPECT_EQ(script->gates[1].cell, nullptr);
+}
+
 TEST_F(GameTest, InheritanceStillGoingAfterEightLevelsIsRecorded) {
     AddStage();
     std::vector<QD_SCRIPT*> chain;

@@ -12,6 +12,7 @@
 #include "framework/core/byte_array.hpp"
 #include "framework/core/memory_writer.hpp"
 #include "framework/core/unicode.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace hvn {
 namespace audio_format_test {
@@ -91,8 +92,8 @@ TEST_F(AudioFormatTest, DecodeDetectsOrTakesTheGivenFormat) {
 }
 
 TEST_F(AudioFormatTest, LoadFromAFile) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hvn_audio_format_test";
-    std::filesystem::create_directories(dir);
+    const hvn::test::ScratchSubfolder scratch("audio_format");
+    const std::filesystem::path& dir = scratch.path;
     const std::filesystem::path file = dir / "tone.wav";
     MemoryWriter writer;
     ASSERT_TRUE(m_engine.formats().encodeWAVE(writer, test::Numbered(3), WAVESampleFormat::Float32));
@@ -102,7 +103,6 @@ TEST_F(AudioFormatTest, LoadFromAFile) {
     const Wave loaded(Unicode::FromUTF8(file.string()));
     EXPECT_EQ(loaded.size(), 3u);
     EXPECT_TRUE(Wave(Unicode::FromUTF8((dir / "missing.wav").string())).empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(AudioFormatWithoutEngine, WaveFromAPathIsEmpty) {

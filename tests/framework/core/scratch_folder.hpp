@@ -1,6 +1,6 @@
 #pragma once
-// Test helper: a fresh folder under /tmp, removed with everything in it when the object goes.
-// It also points $XDG_DATA_HOME into itself for the special-folder and cache paths.
+// Test helper: a fresh folder in the test's scratch folder, removed with everything in it when the
+// object goes. It also points $XDG_DATA_HOME into itself for the special-folder and cache paths.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,14 +11,13 @@
 
 #include "framework/core/string.hpp"
 #include "framework/core/unicode.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace hvn::test {
 
 class ScratchFolder {
 public:
     ScratchFolder() {
-        char pattern[] = "/tmp/hvn-test-XXXXXX";
-        m_root = ::mkdtemp(pattern);
         if (const char* old = std::getenv("XDG_DATA_HOME")) m_savedDataHome = old;
         ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
     }
@@ -28,8 +27,6 @@ public:
         } else {
             ::unsetenv("XDG_DATA_HOME");
         }
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -41,7 +38,8 @@ public:
     std::filesystem::path native(const char* relative) const { return m_root / relative; }
 
 private:
-    std::filesystem::path m_root;
+    ScratchSubfolder m_folder{"hvn-test"};
+    const std::filesystem::path& m_root = m_folder.path;
     std::optional<std::string> m_savedDataHome;
 };
 

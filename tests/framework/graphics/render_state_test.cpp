@@ -31,6 +31,13 @@ TEST(RenderState, BlendPresetsUnpackToTheirFactors) {
         EXPECT_EQ(s.srcAlpha(), 1u);   // the target's alpha is kept
         EXPECT_EQ(s.destAlpha(), 2u);
         EXPECT_EQ(s.opAlpha(), 1u);
+
+        // Other colour factors keep the operation, the alpha equation and the write mask.
+        const BlendState multiply = s.withColour(!c.enable, BlendFactor::Zero, BlendFactor::InvSrcColor);
+        EXPECT_EQ(multiply.enable(), !c.enable);
+        EXPECT_EQ(multiply.src(), 1u);
+        EXPECT_EQ(multiply.dest(), 4u);
+        EXPECT_EQ(multiply.value & ~0x1FF9u, s.value & ~0x1FF9u);
     }
 }
 
@@ -53,6 +60,8 @@ TEST(RenderState, RasterizerPresetsUnpack) {
         EXPECT_EQ(s.depthBias(), 0);
     }
     EXPECT_EQ(RasterizerState::FromValue(0xFFFFFFFF'0000000Full).depthBias(), -1);
+    EXPECT_EQ(RasterizerState(RasterizerState::SolidCullNone).value, 0x07u);
+    EXPECT_EQ(RasterizerState(RasterizerState::SolidCullNoneScissor).value, 0x17u);
 }
 
 TEST(RenderState, SamplerPresetsFollowAddressAndFilter) {

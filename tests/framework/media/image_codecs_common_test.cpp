@@ -59,7 +59,7 @@ TEST(ImageCodecs, EncodersReportEveryFailure) {
 TEST(ImageCodecs, SaveAndLoadThroughTheRegistry) {
     const test::TestEngine engine; // Image::save goes through the running engine's registry
     const IHalvernImageFormat& registry = *detail::GetImageFormatRegistry();
-    test::TempDir dir;
+    test::ScratchSubfolder dir;
     const Image image = test::Opaque(test::Pattern(9, 7));
     for (const Codec& c : Codecs) {
         SCOPED_TRACE(c.extension);

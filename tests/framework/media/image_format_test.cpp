@@ -26,7 +26,7 @@ protected:
     Bytes bmp() const { return test::Encode(ImageFormat_BMP(), m_image); }
 
     CImageFormat m_registry;
-    test::TempDir m_dir;
+    test::ScratchSubfolder m_dir;
     const Image m_image = test::Pattern(5, 3);
 };
 

@@ -252,7 +252,7 @@ protected:
     FilePath path(const std::string& name) const { return test::ToFilePath(m_dir / name); }
 
     test::TestEngine m_engine;
-    test::TempDir m_dir;
+    test::ScratchSubfolder m_dir;
 };
 
 TEST_F(ImageFiles, SaveAndLoad) {

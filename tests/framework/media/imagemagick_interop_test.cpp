@@ -67,7 +67,7 @@ protected:
         return test::ReadFile(m_dir / "made");
     }
 
-    test::TempDir m_dir;
+    test::ScratchSubfolder m_dir;
 };
 
 TEST_F(ImageMagick, ReadsWhatTheCodecsWrite) {

@@ -24,6 +24,7 @@
 #include "framework/media/image.hpp"
 #include "framework/media/image_codec.hpp"
 #include "test_engine.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 extern char** environ;
 
@@ -123,26 +124,6 @@ inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hvn_media_XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 inline FilePath ToFilePath(const std::filesystem::path& path) {
     const std::string text = path.string();

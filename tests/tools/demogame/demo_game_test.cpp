@@ -35,6 +35,7 @@
 #include "framework/media/image_format_png.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/demogame/demo_replay.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace demo_game_test {
 
@@ -52,24 +53,11 @@ Bytes ImageOf(const QD_NODE& node) {
     return bytes;
 }
 
-// A scratch folder removed with the object.
-struct TempDir {
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "demogame_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
-
 // The demo built once for the whole suite: its archive file and its entries.
 class DemoGame : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_dir = new TempDir;
+        s_dir = new hvn::test::ScratchSubfolder("demogame");
         s_archive = demogame::WriteDemoArchive(s_dir->path.string(), {});
         s_entries = demogame::BuildDemoEntries({});
     }
@@ -95,7 +83,7 @@ protected:
         return m_project;
     }
 
-    static TempDir* s_dir;
+    static hvn::test::ScratchSubfolder* s_dir;
     static std::string s_archive;
     static std::vector<std::pair<std::string, Bytes>> s_entries;
 
@@ -104,12 +92,12 @@ protected:
     QD_PROJECT m_project;
 };
 
-TempDir* DemoGame::s_dir = nullptr;
+hvn::test::ScratchSubfolder* DemoGame::s_dir = nullptr;
 std::string DemoGame::s_archive;
 std::vector<std::pair<std::string, Bytes>> DemoGame::s_entries;
 
 TEST_F(DemoGame, TwoBuildsGiveIdenticalArchives) {
-    TempDir other;
+    const hvn::test::ScratchSubfolder other("demogame");
     const std::string path = demogame::WriteDemoArchive((other.path / "nested").string(), {});
     EXPECT_EQ(std::filesystem::path(path).filename(), "kortemvalise.DAT");
     const Bytes first = ReadFile(s_archive);

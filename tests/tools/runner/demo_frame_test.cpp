@@ -13,6 +13,7 @@
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace {
 
@@ -29,16 +30,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / "frame_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_archive = demogame::WriteDemoArchive(m_dir.string(), {});
-    }
-    void TearDown() override {
-        Renderer2DEngine::TearDown();
-        if (!m_dir.empty()) {
-            std::filesystem::remove_all(m_dir);
-        }
+        m_archive = demogame::WriteDemoArchive(m_dir.path.string(), {});
     }
 
     hvn::Image Render() {
@@ -54,7 +46,7 @@ protected:
         return run.RenderScreen();
     }
 
-    std::filesystem::path m_dir;
+    hvn::test::ScratchSubfolder m_dir{"frame"};
     std::string m_archive;
 };
 

@@ -19,6 +19,7 @@
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace {
 
@@ -29,18 +30,6 @@ constexpr std::uint32_t kX = 1u << 1;
 constexpr std::uint32_t kUp = 1u << 16;
 constexpr std::uint32_t kLeft = 1u << 18;
 constexpr std::int32_t kStartFrame = 60;
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "runner_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
 
 std::int32_t CountOf(const ZT_GAME& game, std::int32_t guid) {
     std::int32_t n = 0;
@@ -64,7 +53,7 @@ const ZT_OBJECT* FirstOf(const ZT_GAME& game, std::int32_t guid) {
 class DemoRun : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_dir = new TempDir;
+        s_dir = new hvn::test::ScratchSubfolder("runner");
         s_archive = demogame::WriteDemoArchive(s_dir->path.string(), {}, &s_demoHashes);
     }
     static void TearDownTestSuite() {
@@ -88,12 +77,12 @@ protected:
         return out;
     }
 
-    static TempDir* s_dir;
+    static hvn::test::ScratchSubfolder* s_dir;
     static std::string s_archive;
     static std::vector<std::uint64_t> s_demoHashes; // the packed demo's frames as recorded
 };
 
-TempDir* DemoRun::s_dir = nullptr;
+hvn::test::ScratchSubfolder* DemoRun::s_dir = nullptr;
 std::string DemoRun::s_archive;
 std::vector<std::uint64_t> DemoRun::s_demoHashes;
 

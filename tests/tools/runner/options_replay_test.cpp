@@ -16,20 +16,9 @@
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace options_replay_test {
-
-struct ScratchDir {
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "options_replay_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        path = pattern;
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
 
 class OptionsReplay : public ruk::test::ToolkitTest {
 protected:
@@ -40,7 +29,7 @@ protected:
 };
 
 TEST_F(OptionsReplay, AChosenReplayPlaysBackToItsRecordedHashes) {
-    ScratchDir dir;
+    hvn::test::ScratchSubfolder dir{"options_replay"};
     runner::RunnerOptions options;
     options.archive = demogame::WriteDemoArchive(dir.path.string(), {.audio = false, .demo = false});
     options.tick = 0x1234u;
