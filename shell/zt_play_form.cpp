@@ -273,7 +273,7 @@ void UEXEC2::Paint() {
         // The game draws with blend and sampler states of its own (its passes end opaque with
         // point sampling); the forms painted after it (the options window, the message box) must
         // blend their text as before, or every glyph's box fills in.
-        const hvn::ScopedRenderStates2D keep(hvn::Graphics2D::GetBlendState(), PlainRasterizer,
+        const hvn::ScopedRenderStates2D keep(hvn::Graphics2D::GetBlendState(), hvn::RasterizerState(hvn::RasterizerState::SolidCullNone),
                                              hvn::Graphics2D::GetSamplerState(0));
         const bool rendered = ResumeDelay < 1;
         if (rendered) {
