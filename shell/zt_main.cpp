@@ -16,7 +16,6 @@
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_driver.hpp"
-#include "framework/core/cursor.hpp"
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_license_manager.hpp"
 #include "framework/core/graphics.hpp"
@@ -43,6 +42,7 @@
 #include "shell/zt_capture.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_desktop_input.hpp"
+#include "shell/zt_frame_display.hpp"
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_renderer_sink.hpp"
@@ -348,7 +348,7 @@ void PLAYER::FrameStep() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     ZT_SHELL_DEVICE& device = *m_device;
     // 1-3. The desktop's step and paint (the play form runs the game).
-    m_desktop->ShowSoftCursor = shell.uiScalePercent == 100 ? hvn::Cursor::OnClientRect() : true;
+    m_desktop->ShowSoftCursor = ZT_UpdateSystemCursor(shell.uiScalePercent);
     m_desktop->Update();
     if (device.FrameSkip == 0) {
         m_desktop->PaintPass();
@@ -362,10 +362,9 @@ void PLAYER::FrameStep() {
             StartCapture(device.Capture, std::move(image));
         }
     }
-    // 6. Off 60 frames a second the swap does not wait for the display.
-    if (m_project->FPS != 60) {
-        device.VSync = 0;
-    }
+    // The scene's resolve switch; off 60 frames a second the swap does not wait for the display.
+    ZT_ApplyResolvedDrawing(shell.uiScalePercent, m_project.get(), device.Settings);
+    ZT_ApplyVSync(device.VSync, m_project->FPS);
     // 7. Enter toggles full screen.
     if (m_playForm != nullptr && m_playForm->OptionsOpen == 0 && hvn::KeyEnter.down()) {
         device.Settings.FullScreen = device.Settings.FullScreen != 0 ? 0 : 1;
@@ -527,6 +526,7 @@ int PLAYER::Run() {
     hvn::Graphics::SetTargetFrameRateHz(60.0);
     hvn::LicenseManager::DisableDefaultTrigger();
     hvn::Profiler::EnableAssetCreationWarning(false);
+    hvn::Scene::SetResolvedDrawing(ZT_Shell().uiScalePercent != 100);
     hvn::Scene::SetBackground(hvn::ColorF(0.0, 0.0, 0.0, 1.0));
     m_archivePath = hvn::Unicode::ToUTF8(ZT_ARCHIVE_PATH);
     ShowSplash();
