@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -34,11 +35,12 @@ struct NativeWindow {
 
 namespace {
 
-// Process thread only.
+// Process thread only, but for the foreground window, which any thread reads.
 struct Registry {
     std::vector<NativeWindow*> windows;
     bool videoStarted = false;
     FrameMetrics frame;
+    std::atomic<NativeWindow*> foreground{nullptr};
 };
 
 Registry& GetRegistry() {
@@ -143,6 +145,16 @@ void WithWindow(HWND window, Fn&& fn) {
 } // namespace
 
 namespace detail {
+
+void NoteFocus(HWND window, bool gained) {
+    std::atomic<NativeWindow*>& foreground = GetRegistry().foreground;
+    if (gained) {
+        foreground.store(window);
+    } else {
+        NativeWindow* expected = window;
+        foreground.compare_exchange_strong(expected, nullptr);
+    }
+}
 
 HWND FindWindowById(uint32_t id) {
     for (NativeWindow* window : GetRegistry().windows) {
@@ -255,6 +267,7 @@ std::string GetLastErrorText() {
 void DestroyWindow(HWND window) {
     WithWindow(window, [](NativeWindow& w) {
         detail::SendToProcedure(Message{&w, WM_DESTROY, 0, 0});
+        detail::NoteFocus(&w, false);
         auto& windows = GetRegistry().windows;
         windows.erase(std::remove(windows.begin(), windows.end(), &w), windows.end());
         SDL_DestroyWindow(w.sdl);
@@ -343,7 +356,14 @@ void ShowWindow(HWND window, int command) {
 }
 
 void SetForegroundWindow(HWND window) {
-    WithWindow(window, [](NativeWindow& w) { SDL_RaiseWindow(w.sdl); });
+    WithWindow(window, [](NativeWindow& w) {
+        SDL_RaiseWindow(w.sdl);
+        detail::NoteFocus(&w, true);
+    });
+}
+
+HWND GetForegroundWindow() {
+    return GetRegistry().foreground.load();
 }
 
 bool IsWindowVisible(HWND window) {
