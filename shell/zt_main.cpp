@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +50,7 @@
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_shell_state.hpp"
+#include "shell/zt_splash.hpp"
 #include "shell/zt_start_checks.hpp"
 #include "shell/zt_steam.hpp"
 #include "shell/zt_system_input.hpp"
@@ -162,25 +162,17 @@ void PLAYER::ReadMonitors() {
 }
 
 void PLAYER::ShowSplash() {
-    hvn::Image image;
-    if (std::filesystem::is_regular_file(hvn::Unicode::ToUTF8(ZT_SPLASH_PATH))) {
-        image = hvn::Image(hvn::FilePath(ZT_SPLASH_PATH));
-    }
+    const hvn::Image image = ZT_LoadSplashImage(ZT_SPLASH_PATH);
     if (image.isEmpty()) {
-        return; // no embedded logo in this build
+        return;
     }
     const hvn::Texture texture(image);
     const ZT_SHELL_STATE& shell = ZT_Shell();
-    std::int32_t w = image.width();
-    std::int32_t h = image.height();
-    if (shell.monitorWidth == 1280 && shell.monitorHeight == 800) {
-        w = 1280;
-        h = 800;
-    }
-    hvn::Window::Resize(w, h, hvn::WindowResizeOption::ResizeSceneSize, true);
+    const hvn::Point size = ZT_SplashSize(image.size(), shell.monitorWidth, shell.monitorHeight);
+    hvn::Window::Resize(size.x, size.y, hvn::WindowResizeOption::ResizeSceneSize, true);
     hvn::Window::SetStyle(hvn::WindowStyle::Frameless);
     for (int i = 0; i < 2; ++i) {
-        texture.drawAt(w / 2.0, h / 2.0, hvn::ColorF(1.0, 1.0, 1.0, 1.0));
+        texture.drawAt(size.x / 2.0, size.y / 2.0, hvn::ColorF(1.0, 1.0, 1.0, 1.0));
         hvn::System::Update();
     }
 }
