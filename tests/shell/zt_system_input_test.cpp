@@ -88,18 +88,31 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
         pump();
     }
+    // Shows the window in front. On X11 the window system's own focus report follows (without a
+    // window manager SDL gives the window the focus itself): it is waited for, so that it does not
+    // arrive in the middle of the test's own reports.
+    void ShowInFront() {
+        window().show(true);
+        if (!hvn::test::OnX11()) return;
+        SDL_Window* sdl = hvn::sys::win::GetSDLWindow(window().getHandle());
+        for (int i = 0; i < 200 && SDL_GetKeyboardFocus() != sdl; ++i) {
+            SDL_Delay(10);
+            pump();
+        }
+        ASSERT_EQ(SDL_GetKeyboardFocus(), sdl) << "the window never got the focus";
+    }
 };
 
 TEST_F(SystemInputWindow, InFrontWhileTheWindowHasTheFocus) {
     const ZT_SYSTEM_INPUT input;
-    window().show(true); // brought up in front
+    ShowInFront();
     EXPECT_TRUE(input.IsForeground());
     Focus(false);
     EXPECT_FALSE(input.IsForeground());
     Focus(true);
     EXPECT_TRUE(input.IsForeground());
     Focus(false);
-    window().show(true);
+    window().show(true); // brought up in front again
     EXPECT_TRUE(input.IsForeground());
 }
 
@@ -123,7 +136,7 @@ TEST_F(SystemInputWindow, WithTheBackgroundOptionAPadHeldBehindOtherWindowsDoesN
         };
         frame(true);
         pad.button(SDL_CONTROLLER_BUTTON_A, true);
-        window().show(true);
+        ShowInFront();
         struct Step {
             bool background; // the project's BACKGROUND option
             bool focused;
