@@ -136,6 +136,9 @@ void PLAYER::ReadCommandLine() {
     if (m_command.logLevel) {
         hvn::Logger.setOutputLevel(static_cast<hvn::OutputLevel>(*m_command.logLevel));
     }
+    for (const std::string& arg : m_command.unknown) {
+        hvn::Logger.write(hvn::LogKind::Warning, hvn::Unicode::FromUTF8(ZT_UnknownArgumentWarning(arg)));
+    }
 }
 
 void PLAYER::ReadMonitors() {

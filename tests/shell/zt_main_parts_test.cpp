@@ -15,27 +15,32 @@
 
 namespace zt_main_parts_test {
 
-TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnored) {
+TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnoredWithAWarning) {
     struct Case {
         std::vector<std::string> args;
         std::optional<std::int32_t> log;
         std::int32_t input;
         bool dispVer;
+        std::vector<std::string> unknown;
     };
     const Case cases[] = {
-        {{"halvern"}, std::nullopt, 257, false},
-        {{"halvern", "-DINPUT", "-XINPUT"}, std::nullopt, 256, false},
-        {{"halvern", "-XINPUT", "-DINPUT"}, std::nullopt, 1, false},
-        {{"halvern", "-dinput", "-logmore", "-dispver"}, std::nullopt, 257, false}, // case-sensitive
-        {{"halvern", "-LogMore", "-LogLess"}, 0, 257, false},
-        {{"halvern", "-LogNormal", "-DISPVER", "x"}, 1, 257, true},
+        {{"halvern"}, std::nullopt, 257, false, {}},
+        {{"halvern", "-DINPUT", "-XINPUT"}, std::nullopt, 256, false, {}},
+        {{"halvern", "-XINPUT", "-DINPUT"}, std::nullopt, 1, false, {}},
+        {{"halvern", "-dinput", "-logmore", "-dispver"}, std::nullopt, 257, false, {"-dinput", "-logmore", "-dispver"}},
+        {{"halvern", "-LogMore", "-LogLess"}, 0, 257, false, {}},
+        {{"halvern", "-LogNormal", "-DISPVER", "x"}, 1, 257, true, {"x"}},
+        {{"-DISPVER"}, std::nullopt, 257, false, {}}, // the program's own name is no option
+        {{"halvern", "", "-XINPUT", "-XINPUT "}, std::nullopt, 256, false, {"", "-XINPUT "}},
     };
     for (const Case& c : cases) {
         const ZT_COMMAND_OPTIONS options = ZT_ParseCommandLine(c.args);
         EXPECT_EQ(options.logLevel, c.log) << c.args.back();
         EXPECT_EQ(options.inputWord, c.input) << c.args.back();
         EXPECT_EQ(options.dispVer, c.dispVer) << c.args.back();
+        EXPECT_EQ(options.unknown, c.unknown) << c.args.back();
     }
+    EXPECT_EQ(ZT_UnknownArgumentWarning("-fullscreen"), "Unknown command-line argument ignored: -fullscreen");
 }
 
 TEST(PlayerStartChecks, DataVersionTextSharesBitsBetweenItsFirstTwoNumbers) {
