@@ -1,6 +1,6 @@
-// What the frame pass sets of the display: the system cursor under the toolkit's own, the scene's
-// resolved drawing as the graphics subsystem receives it, and the v-sync flag as the presentation's
-// sync interval.
+// What the frame pass sets of the display: the system cursor under the toolkit's own and the
+// scene's resolved drawing as the graphics subsystem receives it (the v-sync flag: with the host's
+// settings).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,20 +8,14 @@
 #include "QD/qd_project.hpp"
 #include "framework/core/cursor.hpp"
 #include "framework/core/engine.hpp"
-#include "framework/graphics/d3d11_swap_chain.hpp"
 #include "framework/platform/cursor.hpp"
 #include "framework/platform/window.hpp"
 #include "shell/zt_frame_display.hpp"
-#include "shell/zt_recording_sink.hpp"
-#include "shell/zt_score.hpp"
-#include "shell/zt_shell_device.hpp"
-#include "shell/zt_shell_host.hpp"
-#include "shell/zt_trace.hpp"
+#include "shell/zt_player_settings.hpp"
 #include "sys/win/cursor.hpp"
 #include "sys/win/messages.hpp"
 #include "tests/framework/core/stub_window.hpp"
 #include "tests/framework/platform/fake_clock.hpp"
-#include "tests/shell/fake_input.hpp"
 
 namespace zt_frame_display_test {
 
@@ -111,30 +105,6 @@ TEST_F(FrameDisplay, TheSceneIsResolvedAtOtherScalesAndForTheFilteredFullScreen)
         EXPECT_EQ(ZT_ApplyResolvedDrawing(c.uiScale, c.project ? &project : nullptr, settings), c.resolved) << c.name;
         EXPECT_EQ(graphics().resolved, std::optional<bool>(c.resolved)) << c.name;
     }
-}
-
-TEST(FrameVSync, TheFlagBecomesThePresentationsSyncInterval) {
-    QD_PROJECT project;
-    FakeInput input;
-    ZT_RECORDING_SINK sink;
-    ZT_SHELL_DEVICE device{project, input, sink};
-    ZT_TRACE trace;
-    ZT_SCORE score{project, device.Settings, trace.Flags()};
-    ZT_SHELL_HOST host(project, trace, score, &device, &sink);
-    struct Case {
-        bool on; // as VAR "Config" item 7 sets it
-        std::int32_t fps;
-        std::int32_t flag;
-        hvn::uint32 interval;
-    };
-    const Case cases[] = {{true, 60, 1, 1}, {false, 60, 0, 0}, {true, 120, 0, 0}, {true, 30, 0, 0}, {true, 60, 1, 1}};
-    for (const Case& c : cases) {
-        host.SetVSync(c.on);
-        ZT_ApplyVSync(device.VSync, c.fps);
-        EXPECT_EQ(device.VSync, c.flag) << c.on << " at " << c.fps;
-        EXPECT_EQ(hvn::Graphics::PresentSyncInterval, c.interval) << c.on << " at " << c.fps;
-    }
-    hvn::Graphics::PresentSyncInterval = 0;
 }
 
 } // namespace zt_frame_display_test
