@@ -1,5 +1,10 @@
 #include "ruk/image.hpp"
 
+#include <filesystem>
+#include <system_error>
+
+#include "framework/core/file_system.hpp"
+#include "framework/core/unicode.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/math/mat3x2.hpp"
 #include "sys/steam/client.hpp"
@@ -29,11 +34,23 @@ void IMAGE::ExecColorKey(hvn::Image& image, hvn::uint32 key) {
     });
 }
 
+namespace {
+
+// A picture file that is not there: nothing to decode, and nothing to report (the toolkit's icon
+// sheets are optional). A path that cannot be asked about is left to the decoder, which says why.
+bool Absent(const hvn::FilePath& path) {
+    if (hvn::FileSystem::IsResource(path)) return false;
+    std::error_code error;
+    return !std::filesystem::exists(hvn::Unicode::ToUTF8(path), error) && !error;
+}
+
+} // namespace
+
 void IMAGE::Load() {
     Release();
     auto image = std::make_unique<hvn::Image>();
     if (SourceKind == 1) {
-        *image = hvn::Image(Path);
+        if (!Absent(Path)) *image = hvn::Image(Path);
     } else if (SourceKind == 2) {
         auto bytes = std::make_unique<hvn::ByteArray>();
         if (Memory && MemorySize > 0) bytes->create(Memory, MemorySize);

@@ -11,7 +11,8 @@ std::vector<std::string>& Arguments() {
 
 ZT_COMMAND_OPTIONS ZT_ParseCommandLine(const std::vector<std::string>& args) {
     ZT_COMMAND_OPTIONS options;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "-LogLess") {
             options.logLevel = 0;
         } else if (arg == "-LogNormal") {
@@ -24,10 +25,14 @@ ZT_COMMAND_OPTIONS ZT_ParseCommandLine(const std::vector<std::string>& args) {
             options.inputWord = 256;
         } else if (arg == "-DISPVER") {
             options.dispVer = true;
+        } else {
+            options.unknown.push_back(arg);
         }
     }
     return options;
 }
+
+std::string ZT_UnknownArgumentWarning(const std::string& arg) { return "Unknown command-line argument ignored: " + arg; }
 
 void ZT_SetCommandLine(int argc, const char* const* argv) {
     Arguments().assign(argv, argv + (argc > 0 ? argc : 0));

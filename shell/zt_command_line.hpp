@@ -1,7 +1,7 @@
 #pragma once
 // The player's command line: the program's arguments, kept by the process entry, and the options
 // Main reads from them. Options are compared exactly and case-sensitively; the later of two
-// options of one group wins; anything else is ignored.
+// options of one group wins; anything else is ignored, and named in a warning.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,9 +11,14 @@ struct ZT_COMMAND_OPTIONS {
     std::optional<std::int32_t> logLevel; // -LogLess 0, -LogNormal 1, -LogMore 2
     std::int32_t inputWord = 257;         // 1 joystick API only, 256 XInput only, 257 both
     bool dispVer = false;
+    std::vector<std::string> unknown; // the arguments that are no option, in order
 };
 
+// args: the program name, then its arguments.
 ZT_COMMAND_OPTIONS ZT_ParseCommandLine(const std::vector<std::string>& args);
+
+// The warning logged for an argument that is no option.
+std::string ZT_UnknownArgumentWarning(const std::string& arg);
 
 // The arguments as the process was given them, program name first. Set once by main before the
 // engine starts; read on the application thread.

@@ -9,7 +9,7 @@ std::int64_t ZT_STEADY_CLOCK::Counter() {
         .count();
 }
 
-void ZT_STEADY_CLOCK::Yield() { std::this_thread::yield(); }
+void ZT_STEADY_CLOCK::Sleep(double ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); }
 
 double ZT_FRAME_PACER::FrameTimeMs(std::int32_t fps) noexcept {
     return 1000.0 / static_cast<double>(std::clamp(fps, 60, 360));
@@ -24,8 +24,8 @@ double ZT_FRAME_PACER::Measure(std::int64_t& now) {
 void ZT_FRAME_PACER::Wait() {
     std::int64_t now = 0;
     Measure(now);
-    while (m_frameMs - 2.0 > m_elapsedMs) {
-        m_clock.Yield();
+    while (m_frameMs - SpinMs > m_elapsedMs) {
+        m_clock.Sleep(m_frameMs - SpinMs - m_elapsedMs);
         Measure(now);
     }
     while (m_frameMs > m_elapsedMs) {

@@ -1,8 +1,9 @@
 #pragma once
-// Frame pacing: each frame ends no earlier than the frame time after the previous one. The
-// processor is given back (yield) until 2 ms before the end, then the rest is spun, so the rate
-// holds without depending on the sleep granularity. The game steps at the project's own rate
-// inside the paced frames (ZT_STEP_GATE). Application thread only.
+// Frame pacing: each frame ends no earlier than the frame time after the previous one. The thread
+// sleeps until 1 ms before the end and spins for the rest, so the rate holds to the counter's
+// accuracy while the processor is free for most of the wait. (Giving the time slice back instead
+// of sleeping returns at once on Linux: the wait would spin whole.) The game steps at the
+// project's own rate inside the paced frames (ZT_STEP_GATE). Application thread only.
 #include <cstdint>
 
 // The counter that paces the frames; tests drive a fake one.
@@ -11,19 +12,24 @@ public:
     virtual ~ZT_PACE_CLOCK() = default;
     virtual std::int64_t Counter() = 0;
     virtual std::int64_t Frequency() const = 0; // counts per second
-    virtual void Yield() = 0;
+    // Sleeps about that long; it may wake a little late.
+    virtual void Sleep(double ms) = 0;
 };
 
-// The steady clock in nanoseconds; Yield gives up the time slice.
+// The steady clock in nanoseconds.
 class ZT_STEADY_CLOCK final : public ZT_PACE_CLOCK {
 public:
     std::int64_t Counter() override;
     std::int64_t Frequency() const override { return 1'000'000'000; }
-    void Yield() override;
+    void Sleep(double ms) override;
 };
 
 class ZT_FRAME_PACER {
 public:
+    // What is left of a frame when the sleeping ends: more than a wake-up is late by on a busy
+    // machine, so the frame still ends on time.
+    static constexpr double SpinMs = 1.0;
+
     // 1000 / clamp(fps, 60, 360) milliseconds.
     static double FrameTimeMs(std::int32_t fps) noexcept;
 

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <exception>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,7 +17,6 @@
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_driver.hpp"
-#include "framework/core/cursor.hpp"
 #include "framework/core/engine.hpp"
 #include "framework/core/engine_license_manager.hpp"
 #include "framework/core/graphics.hpp"
@@ -45,6 +43,7 @@
 #include "shell/zt_capture.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_desktop_input.hpp"
+#include "shell/zt_frame_display.hpp"
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_renderer_sink.hpp"
@@ -54,6 +53,7 @@
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_shell_state.hpp"
+#include "shell/zt_splash.hpp"
 #include "shell/zt_start_checks.hpp"
 #include "shell/zt_steam.hpp"
 #include "shell/zt_system_input.hpp"
@@ -156,6 +156,9 @@ void PLAYER::ReadCommandLine() {
     if (m_command.logLevel) {
         hvn::Logger.setOutputLevel(static_cast<hvn::OutputLevel>(*m_command.logLevel));
     }
+    for (const std::string& arg : m_command.unknown) {
+        hvn::Logger.write(hvn::LogKind::Warning, hvn::Unicode::FromUTF8(ZT_UnknownArgumentWarning(arg)));
+    }
 }
 
 void PLAYER::ReadMonitors() {
@@ -182,25 +185,17 @@ void PLAYER::ReadMonitors() {
 }
 
 void PLAYER::ShowSplash() {
-    hvn::Image image;
-    if (std::filesystem::is_regular_file(hvn::Unicode::ToUTF8(ZT_SPLASH_PATH))) {
-        image = hvn::Image(hvn::FilePath(ZT_SPLASH_PATH));
-    }
+    const hvn::Image image = ZT_LoadSplashImage(ZT_SPLASH_PATH);
     if (image.isEmpty()) {
-        return; // no embedded logo in this build
+        return;
     }
     const hvn::Texture texture(image);
     const ZT_SHELL_STATE& shell = ZT_Shell();
-    std::int32_t w = image.width();
-    std::int32_t h = image.height();
-    if (shell.monitorWidth == 1280 && shell.monitorHeight == 800) {
-        w = 1280;
-        h = 800;
-    }
-    hvn::Window::Resize(w, h, hvn::WindowResizeOption::ResizeSceneSize, true);
+    const hvn::Point size = ZT_SplashSize(image.size(), shell.monitorWidth, shell.monitorHeight);
+    hvn::Window::Resize(size.x, size.y, hvn::WindowResizeOption::ResizeSceneSize, true);
     hvn::Window::SetStyle(hvn::WindowStyle::Frameless);
     for (int i = 0; i < 2; ++i) {
-        texture.drawAt(w / 2.0, h / 2.0, hvn::ColorF(1.0, 1.0, 1.0, 1.0));
+        texture.drawAt(size.x / 2.0, size.y / 2.0, hvn::ColorF(1.0, 1.0, 1.0, 1.0));
         hvn::System::Update();
     }
 }
@@ -391,7 +386,7 @@ void PLAYER::FrameStep() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     ZT_SHELL_DEVICE& device = *m_device;
     // 1-3. The desktop's step and paint (the play form runs the game).
-    m_desktop->ShowSoftCursor = shell.uiScalePercent == 100 ? hvn::Cursor::OnClientRect() : true;
+    m_desktop->ShowSoftCursor = ZT_UpdateSystemCursor(shell.uiScalePercent);
     m_desktop->Update();
     if (device.FrameSkip == 0) {
         m_desktop->PaintPass();
@@ -405,10 +400,9 @@ void PLAYER::FrameStep() {
             StartCapture(device.Capture, std::move(image));
         }
     }
-    // 6. Off 60 frames a second the swap does not wait for the display.
-    if (m_project->FPS != 60) {
-        device.VSync = 0;
-    }
+    // The scene's resolve switch; off 60 frames a second the swap does not wait for the display.
+    ZT_ApplyResolvedDrawing(shell.uiScalePercent, m_project.get(), device.Settings);
+    ZT_ApplyVSync(device.VSync, m_project->FPS);
     // 7. Enter toggles full screen.
     if (m_playForm != nullptr && m_playForm->OptionsOpen == 0 && hvn::KeyEnter.down()) {
         device.Settings.FullScreen = device.Settings.FullScreen != 0 ? 0 : 1;
@@ -603,6 +597,7 @@ int PLAYER::Run() {
     hvn::Graphics::SetTargetFrameRateHz(60.0);
     hvn::LicenseManager::DisableDefaultTrigger();
     hvn::Profiler::EnableAssetCreationWarning(false);
+    hvn::Scene::SetResolvedDrawing(ZT_Shell().uiScalePercent != 100);
     hvn::Scene::SetBackground(hvn::ColorF(0.0, 0.0, 0.0, 1.0));
     m_archivePath = hvn::Unicode::ToUTF8(ZT_ARCHIVE_PATH);
     ShowSplash();

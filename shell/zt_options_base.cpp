@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "QD/qd_project.hpp"
-#include "framework/core/file_system.hpp"
 #include "ruk/checkbox.hpp"
 #include "ruk/button.hpp"
 #include "ruk/combobox.hpp"
@@ -187,7 +186,7 @@ void UCONFIG::WriteControls() {
     WriteEffectPage();
     FillBoardChooser();
     if (project.REPLAYPATH.empty()) {
-        project.REPLAYPATH = StringToSjis(hvn::FileSystem::ParentPath(hvn::FileSystem::ModulePath(), 0));
+        SetReplayFolder(ZT_ReplayHome(project));
     }
 }
 

@@ -1,5 +1,8 @@
 // The options window's Replay page: a small browser of the replay folder's sub-folders and
-// ".bin" files; a double click opens a folder or starts a replay through Decide.
+// ".bin" files; a double click opens a folder or starts a replay through Decide. It opens in the
+// save folder, where the game writes its replays, and its chooser offers the file-system root, the
+// home folder and the save folder (a program's folder holds no replays here, and drive letters
+// mean nothing).
 #include <system_error>
 
 #include "QD/qd_project.hpp"
@@ -35,7 +38,11 @@ void UCONFIG::BuildReplayPage(PANEL* panel) {
     ZT_MakeButton(this, bar, {0, 0, 80, 20}, LanguageText(U"GAME.CONFIG_UPDATE"), UpdateId);
     ZT_MakeButton(this, bar, {81, 0, 80, 20}, LanguageText(U"GAME.CONFIG_HOME"), HomeId);
     ZT_MakeButton(this, bar, {162, 0, 80, 20}, LanguageText(U"GAME.CONFIG_UP"), UpId);
-    DriveChooser = ZT_MakeCombo(this, bar, {243, 0, 80, 20}, {U"C:", U"D:", U"E:", U"F:", U"G:", U"H:"}, "ButtonEvent");
+    std::vector<hvn::String> places;
+    for (const ZT_REPLAY_PLACE& place : ZT_ReplayPlaces(*m_project)) {
+        places.push_back(hvn::Unicode::FromUTF8(place.label));
+    }
+    DriveChooser = ZT_MakeCombo(this, bar, {243, 0, 80, 20}, places, "ButtonEvent");
     DriveChooser->Id = DriveId;
     ReplayGrid = ZT_MakeGrid(this, panel, {33, 33, 432}, 2, 10, 18, true, 2);
     ReplayGrid->SetBounds({20, 80, 504, 270});
@@ -54,6 +61,8 @@ std::filesystem::path UCONFIG::ReplayFolder() const {
 
 void UCONFIG::SetReplayFolder(const hvn::String& folder) { m_project->REPLAYPATH = StringToSjis(folder); }
 
+void UCONFIG::SetReplayFolder(const std::filesystem::path& folder) { SetReplayFolder(PathText(folder)); }
+
 void UCONFIG::RefreshReplayList() {
     const std::filesystem::path folder = ReplayFolder();
     ReplayList = ZT_ListReplayFolder(folder);
@@ -71,7 +80,7 @@ void UCONFIG::RefreshReplayList() {
 
 void UCONFIG::OnReplayButton(COMPONENT* sender) {
     switch (sender->Id) {
-    case HomeId: SetReplayFolder(hvn::FileSystem::ParentPath(hvn::FileSystem::ModulePath(), 0)); break;
+    case HomeId: SetReplayFolder(ZT_ReplayHome(*m_project)); break;
     case UpId: {
         const hvn::String parent = hvn::FileSystem::ParentPath(hvn::Unicode::FromUTF8(SjisToUtf8(m_project->REPLAYPATH)), 0);
         if (!parent.empty()) {
@@ -80,9 +89,10 @@ void UCONFIG::OnReplayButton(COMPONENT* sender) {
         break;
     }
     case DriveId: {
-        static const char32_t* const drives[] = {U"C:", U"D:", U"E:", U"F:", U"G:", U"H:"};
+        const std::vector<ZT_REPLAY_PLACE> places = ZT_ReplayPlaces(*m_project);
         const hvn::int32 index = DriveChooser->ItemIndex;
-        SetReplayFolder(drives[index >= 1 && index <= 5 ? index : 0]);
+        const bool known = index >= 1 && static_cast<std::size_t>(index) < places.size();
+        SetReplayFolder(places[known ? static_cast<std::size_t>(index) : 0].folder);
         break;
     }
     default: break;
@@ -96,7 +106,7 @@ void UCONFIG::OnReplayDoubleClick(hvn::int32 column, hvn::int32 row) {
     }
     const ZT_REPLAY_ENTRY entry = ReplayList[static_cast<std::size_t>(row) - 1];
     if (entry.folder) {
-        SetReplayFolder(PathText(entry.path));
+        SetReplayFolder(entry.path);
         RefreshReplayList();
         return;
     }

@@ -196,6 +196,7 @@ private:
     ZT_NUMBER_FIELD* EffectField(hvn::int32 id);
     std::filesystem::path ReplayFolder() const;
     void SetReplayFolder(const hvn::String& folder);
+    void SetReplayFolder(const std::filesystem::path& folder);
 
     QD_PROJECT* m_project = nullptr;
     ZT_PLAYER_SETTINGS* m_settings = nullptr;

@@ -10,6 +10,7 @@
 
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
+#include "framework/core/xdg.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_trace.hpp"
 
@@ -17,6 +18,20 @@ bool ZT_HasReplayExtension(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext.starts_with(".bin");
+}
+
+std::filesystem::path ZT_ReplayHome(const QD_PROJECT& project) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(ZT_SaveFolder(project), ec);
+    return (ec ? ZT_SaveFolder(project) : folder).lexically_normal();
+}
+
+std::vector<ZT_REPLAY_PLACE> ZT_ReplayPlaces(const QD_PROJECT& project) {
+    const std::string home = hvn::detail::HomeDirectory();
+    std::filesystem::path save = ZT_ReplayHome(project);
+    const std::string saveName = (save.has_filename() ? save.filename() : save.parent_path().filename()).string();
+    return {{"/", "/"}, {"~", home.empty() ? std::filesystem::path("/") : std::filesystem::path(home)},
+            {saveName.empty() ? "/" : saveName, std::move(save)}};
 }
 
 std::vector<ZT_REPLAY_ENTRY> ZT_ListReplayFolder(const std::filesystem::path& folder, std::size_t maxEntries) {
@@ -40,7 +55,7 @@ std::vector<ZT_REPLAY_ENTRY> ZT_ListReplayFolder(const std::filesystem::path& fo
         ec.clear();
         if (std::filesystem::is_directory(status)) {
             entries.push_back({it->path(), true});
-        } else if (ZT_HasReplayExtension(it->path().filename())) {
+        } else if (ZT_HasReplayExtension(it->path().filename()) && it->path().filename() != ZT_SCORE_FILE_NAME) {
             entries.push_back({it->path(), false});
         }
     }

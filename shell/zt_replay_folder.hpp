@@ -1,9 +1,12 @@
 #pragma once
-// The replay browser's disk side: listing a folder's sub-folders and replay files, and telling a
-// replay file from anything else before a game is asked to play it.
+// The replay browser's disk side: the places it offers, listing a folder's sub-folders and replay
+// files, and telling a replay file from anything else before a game is asked to play it.
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+class QD_PROJECT;
 
 struct ZT_REPLAY_ENTRY {
     std::filesystem::path path;
@@ -17,8 +20,20 @@ inline constexpr std::size_t ZT_MAX_REPLAY_ENTRIES = 10000;
 // with ".bin" in any case.
 bool ZT_HasReplayExtension(const std::filesystem::path& path);
 
-// The folder's sub-folders and replay files in the platform's listing order, "." and ".."
-// left out. Empty when the folder cannot be walked (missing, no access, a failed status query).
+// The browser's home: the save folder, where the game writes its replays, as a full path.
+std::filesystem::path ZT_ReplayHome(const QD_PROJECT& project);
+
+// The places the browser's chooser offers, in its order: the file-system root ("/"), the user's
+// home folder ("~"; the root when there is none) and the save folder (by its name).
+struct ZT_REPLAY_PLACE {
+    std::string label; // UTF-8
+    std::filesystem::path folder;
+};
+std::vector<ZT_REPLAY_PLACE> ZT_ReplayPlaces(const QD_PROJECT& project);
+
+// The folder's sub-folders and replay files in the platform's listing order, "." and ".." and the
+// save file "score.bin" left out. Empty when the folder cannot be walked (missing, no access, a
+// failed status query).
 std::vector<ZT_REPLAY_ENTRY> ZT_ListReplayFolder(const std::filesystem::path& folder,
                                                  std::size_t maxEntries = ZT_MAX_REPLAY_ENTRIES);
 

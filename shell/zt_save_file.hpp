@@ -14,6 +14,9 @@
 
 class QD_PROJECT;
 
+// The save file's name in the save folder.
+inline constexpr const char* ZT_SCORE_FILE_NAME = "score.bin";
+
 // Whether a SAVEFOLDER from game data stays under the current folder: relative, with no "..".
 bool ZT_SaveFolderIsSafe(const std::string& folder);
 // The project's SAVEFOLDER, or "." when it is empty or not safe (a downloaded game must not make

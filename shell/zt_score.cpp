@@ -158,7 +158,7 @@ std::int32_t ZT_SCORE::RankingCount() const {
     return std::clamp(m_project.players.Count(), 0, ZT_RANKING_TYPES);
 }
 
-std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / "score.bin"; }
+std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / ZT_SCORE_FILE_NAME; }
 std::filesystem::path ZT_SCORE::DamagedCopyPath() const { return ZT_SaveFolder(m_project) / "score.bin.bad"; }
 
 void ZT_SCORE::Read(const QD_NODE& root) {

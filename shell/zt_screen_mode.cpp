@@ -76,6 +76,26 @@ void CenterWindow() {
     hvn::Window::SetPos(work.x + (work.w - client.x) / 2, work.y + (work.h - client.y) / 2);
 }
 
+void ZT_PlaceWindow(const ZT_SCREEN_MODE& mode, bool centre) {
+    const bool covering = hvn::Window::GetState().fullscreen;
+    if (mode.fullScreen) {
+        // The borderless window is laid over the monitor itself: a maximised one stays where it
+        // was without a window manager, and a window manager keeps it off its panels.
+        if (!covering) {
+            hvn::Window::SetFullscreen(true, hvn::none, hvn::WindowResizeOption::KeepSceneSize);
+        }
+        return;
+    }
+    if (covering) {
+        hvn::Window::SetFullscreen(false, hvn::none, hvn::WindowResizeOption::KeepSceneSize);
+    }
+    hvn::Window::Resize(mode.width, mode.height, hvn::WindowResizeOption::ResizeSceneSize, false);
+    hvn::Window::SetStyle(hvn::WindowStyle::Fixed);
+    if (centre) {
+        CenterWindow();
+    }
+}
+
 void ZT_SizeDesktop(ruk::DESKTOP& desktop, std::int32_t width, std::int32_t height) {
     desktop.SetBounds({0, 0, width, height});
     // Align makes the client area, which Realign lays the forms out in and which the forms that
@@ -106,26 +126,7 @@ void ApplyScreenMode(bool centre) {
 
     hvn::Scene::SetScaleMode(hvn::ScaleMode::AspectFit);
     hvn::Scene::Resize(mode.width, mode.height);
-    const bool maximized = hvn::Window::GetState().maximized;
-    if (mode.fullScreen) {
-        if (!maximized) {
-            hvn::Window::Resize(mode.width, mode.height, hvn::WindowResizeOption::ResizeSceneSize, false);
-            hvn::Window::SetStyle(hvn::WindowStyle::Frameless);
-            hvn::Window::Maximize();
-        }
-    } else {
-        if (maximized) {
-            hvn::Window::SetStyle(hvn::WindowStyle::Fixed);
-            hvn::Window::Resize(mode.width, mode.height, hvn::WindowResizeOption::ResizeSceneSize, false);
-            hvn::Window::Restore();
-        } else {
-            hvn::Window::Resize(mode.width, mode.height, hvn::WindowResizeOption::ResizeSceneSize, false);
-            hvn::Window::SetStyle(hvn::WindowStyle::Fixed);
-        }
-        if (centre) {
-            CenterWindow();
-        }
-    }
+    ZT_PlaceWindow(mode, centre);
     if (shell.desktop != nullptr) {
         ZT_SizeDesktop(*shell.desktop, mode.width, mode.height);
     }

@@ -29,6 +29,10 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept;
 // Applies the mode to the running player (window, scene, desktop, screen targets); with centre,
 // a window is centred on its monitor.
 void ApplyScreenMode(bool centre);
+// The window for the mode: in full screen a borderless window covering the current monitor from its
+// origin (once: a window already covering it is left alone); otherwise a fixed window of the mode's
+// size, left where it was when it already was a window, centred on its monitor with centre.
+void ZT_PlaceWindow(const ZT_SCREEN_MODE& mode, bool centre);
 // The desktop's rectangles become (0, 0, width, height) and its forms are laid out again.
 void ZT_SizeDesktop(ruk::DESKTOP& desktop, std::int32_t width, std::int32_t height);
 // Centres the window's client area in the current monitor's work area.

@@ -4,9 +4,11 @@
 #include <cstddef>
 
 #include "framework/core/engine.hpp"
+#include "framework/core/engine_interfaces.hpp"
 #include "framework/core/gamepad.hpp"
 #include "framework/core/xinput.hpp"
 #include "sys/win/key_state.hpp"
+#include "sys/win/window.hpp"
 
 const hvn::XInputController* ZT_XInputRecord(std::int32_t pad) {
     if (pad < 0 || pad >= ZT_PAD_COUNT || !hvn::HalvernEngine::instance ||
@@ -31,6 +33,15 @@ bool ZT_SYSTEM_INPUT::KeyHeld(std::int32_t virtualKey) const {
     hvn::sys::win::KeyboardState state{};
     hvn::sys::win::GetKeyboardState(state);
     return (state[static_cast<std::size_t>(virtualKey)] & 0x80u) != 0;
+}
+
+bool ZT_SYSTEM_INPUT::IsForeground() const {
+    const hvn::IHalvernWindow* window =
+        hvn::HalvernEngine::instance != nullptr ? hvn::HalvernEngine::instance->getWindow() : nullptr;
+    if (window == nullptr || window->getHandle() == nullptr) {
+        return true;
+    }
+    return hvn::sys::win::GetForegroundWindow() == window->getHandle();
 }
 
 ZT_XPAD_STATE ZT_SYSTEM_INPUT::XInputPad(std::int32_t pad) const {

@@ -16,9 +16,9 @@ const hvn::GamepadController* ZT_GamepadRecord(std::int32_t pad);
 class ZT_SYSTEM_INPUT final : public ZT_INPUT_SOURCE {
 public:
     bool KeyHeld(std::int32_t virtualKey) const override;
-    // FIXME: the window layer does not report the foreground window yet; the player counts as
-    // in front.
-    bool IsForeground() const override { return true; }
+    // The engine's main window has the input focus; without an engine window (the headless
+    // runner) the player counts as in front.
+    bool IsForeground() const override;
     ZT_XPAD_STATE XInputPad(std::int32_t pad) const override;
     ZT_JOYPAD_STATE JoystickPad(std::int32_t pad) const override;
 };

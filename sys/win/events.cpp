@@ -47,10 +47,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
     if (!window) return;
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: SendToProcedure(Message{window, WM_CLOSE, 0, 0}); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: SendToProcedure(Message{window, WM_SETFOCUS, 0, 0}); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        NoteFocus(window, true);
+        SendToProcedure(Message{window, WM_SETFOCUS, 0, 0});
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         ReleaseAllKeys();
-        SendToProcedure(Message{window, WM_KILLFOCUS, 0, 0}); break;
+        NoteFocus(window, false);
+        SendToProcedure(Message{window, WM_KILLFOCUS, 0, 0});
+        break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -35,11 +36,12 @@ struct NativeWindow {
 
 namespace {
 
-// Process thread only.
+// Process thread only, but for the foreground window, which any thread reads.
 struct Registry {
     std::vector<NativeWindow*> windows;
     bool videoStarted = false;
     FrameMetrics frame;
+    std::atomic<NativeWindow*> foreground{nullptr};
 };
 
 Registry& GetRegistry() {
@@ -166,6 +168,16 @@ HWND AnyWindow() {
     return windows.empty() ? nullptr : *windows.begin();
 }
 
+void NoteFocus(HWND window, bool gained) {
+    std::atomic<NativeWindow*>& foreground = GetRegistry().foreground;
+    if (gained) {
+        foreground.store(window);
+    } else {
+        NativeWindow* expected = window;
+        foreground.compare_exchange_strong(expected, nullptr);
+    }
+}
+
 HWND FindWindowById(uint32_t id) {
     for (NativeWindow* window : GetRegistry().windows) {
         if (window->id == id) return window;
@@ -277,6 +289,7 @@ std::string GetLastErrorText() {
 void DestroyWindow(HWND window) {
     WithWindow(window, [](NativeWindow& w) {
         detail::SendToProcedure(Message{&w, WM_DESTROY, 0, 0});
+        detail::NoteFocus(&w, false);
         auto& windows = GetRegistry().windows;
         windows.erase(std::remove(windows.begin(), windows.end(), &w), windows.end());
         SDL_DestroyWindow(w.sdl);
@@ -365,7 +378,14 @@ void ShowWindow(HWND window, int command) {
 }
 
 void SetForegroundWindow(HWND window) {
-    WithWindow(window, [](NativeWindow& w) { SDL_RaiseWindow(w.sdl); });
+    WithWindow(window, [](NativeWindow& w) {
+        SDL_RaiseWindow(w.sdl);
+        detail::NoteFocus(&w, true);
+    });
+}
+
+HWND GetForegroundWindow() {
+    return GetRegistry().foreground.load();
 }
 
 bool IsWindowVisible(HWND window) {

@@ -98,8 +98,13 @@ bool GetClientRect(HWND window, RECT& rect);
 // Moves and sizes by the outer rectangle, as SetWindowPos.
 void SetWindowPos(HWND window, ZOrder zOrder, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
 void ShowWindow(HWND window, int command);
-// Raises the window and gives it the input focus.
+// Raises the window and gives it the input focus; it counts as the foreground window from then on,
+// as Win32 grants it to a program bringing up its window, until the window system reports the
+// focus elsewhere.
 void SetForegroundWindow(HWND window);
+// The window that has the input focus as the window system last reported it (focus gained and
+// lost); null when it is none of ours. Any thread, never waits.
+HWND GetForegroundWindow();
 bool IsWindowVisible(HWND window);
 
 } // namespace hvn::sys::win

@@ -19,6 +19,8 @@ bool StartVideo();
 void StopVideoWhenUnused();
 // Hands the message to the window procedure (nothing when none is set).
 void SendToProcedure(const Message& message);
+// The window gained or lost the input focus (GetForegroundWindow).
+void NoteFocus(HWND window, bool gained);
 // The window with the SDL window id; null when none.
 HWND FindWindowById(uint32_t id);
 // One of the windows (the first made that still exists); null when none.

@@ -4,6 +4,7 @@
 
 #include "framework/graphics/graphics2d.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
+#include "tests/framework/media/test_engine.hpp"
 
 namespace image_test {
 
@@ -27,6 +28,17 @@ TEST(ImageColorKey, ClearsExactlyThePixelsOfTheKey) {
 
 class Image : public hvn::test::TextureEngine {
 protected:
+    void addFactories(hvn::HalvernEngine::Factories& factories) override {
+        factories.createLogger = []() -> hvn::IHalvernLogger* { return new hvn::test::RecordingLogger; };
+    }
+    // The kinds logged since the last call.
+    std::vector<hvn::LogKind> LoggedKinds() {
+        std::vector<hvn::LogKind> kinds;
+        for (const auto& [kind, text] : static_cast<hvn::test::RecordingLogger&>(*m_engine->getLogger()).take()) {
+            if (kind <= hvn::LogKind::Warning) kinds.push_back(kind);
+        }
+        return kinds;
+    }
     // A 64 x 32 picture in the scratch folder: its left half opaque black, its right half red.
     hvn::String WritePicture() {
         hvn::Image picture(64, 32, hvn::Color(255, 0, 0));
@@ -58,7 +70,8 @@ TEST_F(Image, LoadsAFileWithItsColourKeyAndRebuildsOnReload) {
     EXPECT_EQ(image.GetImage(), nullptr);
 }
 
-TEST_F(Image, MissingFileLeavesAnEmptyTextureOfSizeZero) {
+TEST_F(Image, MissingFileLeavesAnEmptyTextureOfSizeZeroAndReportsNothing) {
+    LoggedKinds();
     IMAGE image;
     image.SetFile(U"missing.png");
     image.Load();
@@ -66,6 +79,7 @@ TEST_F(Image, MissingFileLeavesAnEmptyTextureOfSizeZero) {
     EXPECT_TRUE(image.GetTexture()->isEmpty());
     EXPECT_EQ(image.Width, 0);
     EXPECT_EQ(image.Height, 0);
+    EXPECT_TRUE(LoggedKinds().empty());
 }
 
 TEST_F(Image, LoadsFromMemory) {

@@ -15,27 +15,32 @@
 
 namespace zt_main_parts_test {
 
-TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnored) {
+TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnoredWithAWarning) {
     struct Case {
         std::vector<std::string> args;
         std::optional<std::int32_t> log;
         std::int32_t input;
         bool dispVer;
+        std::vector<std::string> unknown;
     };
     const Case cases[] = {
-        {{"halvern"}, std::nullopt, 257, false},
-        {{"halvern", "-DINPUT", "-XINPUT"}, std::nullopt, 256, false},
-        {{"halvern", "-XINPUT", "-DINPUT"}, std::nullopt, 1, false},
-        {{"halvern", "-dinput", "-logmore", "-dispver"}, std::nullopt, 257, false}, // case-sensitive
-        {{"halvern", "-LogMore", "-LogLess"}, 0, 257, false},
-        {{"halvern", "-LogNormal", "-DISPVER", "x"}, 1, 257, true},
+        {{"halvern"}, std::nullopt, 257, false, {}},
+        {{"halvern", "-DINPUT", "-XINPUT"}, std::nullopt, 256, false, {}},
+        {{"halvern", "-XINPUT", "-DINPUT"}, std::nullopt, 1, false, {}},
+        {{"halvern", "-dinput", "-logmore", "-dispver"}, std::nullopt, 257, false, {"-dinput", "-logmore", "-dispver"}},
+        {{"halvern", "-LogMore", "-LogLess"}, 0, 257, false, {}},
+        {{"halvern", "-LogNormal", "-DISPVER", "x"}, 1, 257, true, {"x"}},
+        {{"-DISPVER"}, std::nullopt, 257, false, {}}, // the program's own name is no option
+        {{"halvern", "", "-XINPUT", "-XINPUT "}, std::nullopt, 256, false, {"", "-XINPUT "}},
     };
     for (const Case& c : cases) {
         const ZT_COMMAND_OPTIONS options = ZT_ParseCommandLine(c.args);
         EXPECT_EQ(options.logLevel, c.log) << c.args.back();
         EXPECT_EQ(options.inputWord, c.input) << c.args.back();
         EXPECT_EQ(options.dispVer, c.dispVer) << c.args.back();
+        EXPECT_EQ(options.unknown, c.unknown) << c.args.back();
     }
+    EXPECT_EQ(ZT_UnknownArgumentWarning("-fullscreen"), "Unknown command-line argument ignored: -fullscreen");
 }
 
 TEST(PlayerStartChecks, DataVersionTextSharesBitsBetweenItsFirstTwoNumbers) {
@@ -137,14 +142,24 @@ TEST(PlayerCapture, FileNameIsZeroPaddedToThreeDigits) {
     EXPECT_EQ(ZT_CaptureFileName(1234), "capture/cap1234.png");
 }
 
-// A counter in microseconds that moves on each read, by a millisecond on each yield, and by the
-// frame's work when told.
+// A counter in microseconds that moves on each read (the spinning's cost) and on each sleep, by
+// the time asked plus how late the wake-up comes; it counts the time spent each way.
 class FakeClock final : public ZT_PACE_CLOCK {
 public:
-    std::int64_t Counter() override { return now += 3; }
+    std::int64_t Counter() override {
+        spunUs += 3;
+        return now += 3;
+    }
     std::int64_t Frequency() const override { return 1'000'000; }
-    void Yield() override { now += 1000; }
+    void Sleep(double ms) override {
+        const std::int64_t us = static_cast<std::int64_t>(ms * 1000.0) + lateUs;
+        sleptUs += us;
+        now += us;
+    }
     std::int64_t now = 5'000'000;
+    std::int64_t lateUs = 0;
+    std::int64_t spunUs = 0;
+    std::int64_t sleptUs = 0;
 };
 
 TEST(PlayerPacing, FramesAndGameStepsOverTwoSecondsFollowTheProjectRate) {
@@ -171,6 +186,40 @@ TEST(PlayerPacing, FramesAndGameStepsOverTwoSecondsFollowTheProjectRate) {
         EXPECT_NEAR(frames, c.frames, c.frames * 0.02) << c.fps;
         EXPECT_NEAR(steps, c.steps, c.steps * 0.02) << c.fps;
     }
+}
+
+TEST(PlayerPacing, SleepsAllButTheLastMillisecondAndStillEndsOnTime) {
+    // However late a wake-up comes within the last millisecond, the frame ends on its deadline;
+    // only the end of the frame is spun.
+    for (const std::int64_t late : {0, 50, 300, 900}) {
+        FakeClock clock;
+        clock.lateUs = late;
+        ZT_FRAME_PACER pacer(clock, ZT_FRAME_PACER::FrameTimeMs(60));
+        pacer.Wait();
+        std::int64_t previousEnd = clock.now;
+        for (int frame = 0; frame < 30; ++frame) {
+            clock.now += 4000; // the frame's own work
+            clock.spunUs = clock.sleptUs = 0;
+            pacer.Wait();
+            EXPECT_GE(clock.now - previousEnd, 16'667) << late;
+            EXPECT_LE(clock.now - previousEnd, 16'667 + 6) << late;
+            EXPECT_LE(clock.spunUs, 1000 + 15) << late;
+            EXPECT_GE(clock.sleptUs, 16'667 - 4000 - 1000 - 20) << late;
+            previousEnd = clock.now;
+        }
+    }
+}
+
+TEST(PlayerPacing, AWakeUpPastTheDeadlineEndsTheFrameThere) {
+    FakeClock clock;
+    clock.lateUs = 2500;
+    ZT_FRAME_PACER pacer(clock, ZT_FRAME_PACER::FrameTimeMs(60));
+    pacer.Wait();
+    const std::int64_t start = clock.now;
+    pacer.Wait();
+    // One sleep to 1 ms before the end, 2.5 ms late: 1.5 ms over, and not slept again.
+    EXPECT_NEAR(clock.now - start, 16'667 + 1500, 10);
+    EXPECT_NEAR(clock.sleptUs, 15'667 + 2500, 10);
 }
 
 TEST(PlayerPacing, FirstFrameDoesNotWaitAndALongFrameIsNotMadeUp) {

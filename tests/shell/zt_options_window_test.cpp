@@ -154,7 +154,7 @@ void WriteReplay(const std::filesystem::path& path) {
 
 TEST(ReplayFolder, ListsFoldersAndBinFilesOnly) {
     ScratchDir dir;
-    for (const char* name : {"a.BIN", "b.bin", "c.binx", "d.txt", ".bin"}) {
+    for (const char* name : {"a.BIN", "b.bin", "c.binx", "d.txt", ".bin", "score.bin"}) {
         dir.Write(name, "x");
     }
     std::filesystem::create_directory(dir.path / "old");
@@ -485,6 +485,58 @@ TEST_F(OptionsWindow, ReplayBrowserListsFoldersAndReplaysAndMovesAround) {
     window->RefreshReplayList();
     ASSERT_EQ(window->ReplayRows.size(), 1u);
     EXPECT_EQ(window->ReplayRows[0][2], hvn::Unicode::FromUTF8((dir.path / "missing").string()));
+}
+
+TEST_F(OptionsWindow, ReplayBrowserOpensInTheSaveFolderAndOffersTheRootHomeAndSaveFolder) {
+    ScratchDir home;
+    const char* savedHome = std::getenv("HOME");
+    const std::string oldHome = savedHome != nullptr ? savedHome : "";
+    ::setenv("HOME", home.path.c_str(), 1);
+    project.SAVEFOLDER = "browser_saves";
+    const std::filesystem::path saves = std::filesystem::absolute("browser_saves").lexically_normal();
+    std::filesystem::create_directories(saves);
+    WriteReplay(saves / "replay0000.bin");
+    {
+        QD_NODE root;
+        root.WriteInt("VOLBGM", 3);
+        ASSERT_TRUE(WriteTree(root, saves / "score.bin"));
+    }
+    project.REPLAYPATH.clear();
+    project.EXECREPLAY = true;
+    UCONFIG* window = Open();
+    EXPECT_EQ(std::filesystem::path(project.REPLAYPATH), saves);
+    window->Pages->SetPageIndex(4);
+    // The save file is no replay, and is not offered as one.
+    ASSERT_EQ(window->ReplayRows.size(), 2u);
+    EXPECT_EQ(window->ReplayRows[1][2], U"replay0000.bin");
+
+    EXPECT_EQ(window->DriveChooser->Items, (std::vector<hvn::String>{U"/", U"~", U"browser_saves"}));
+    struct Case {
+        hvn::int32 index;
+        std::filesystem::path folder;
+    };
+    const Case cases[] = {{1, home.path}, {0, "/"}, {2, saves}, {-1, "/"}, {7, "/"}};
+    for (const Case& c : cases) {
+        window->DriveChooser->ItemIndex = c.index;
+        ruk::BUTTON chooser(nullptr, nullptr);
+        chooser.Id = UCONFIG::DriveId;
+        window->OnButtonEvent(&chooser);
+        EXPECT_EQ(std::filesystem::path(project.REPLAYPATH), c.folder) << c.index;
+    }
+    // Home goes back to the save folder from anywhere.
+    project.REPLAYPATH = "/";
+    ruk::BUTTON homeButton(nullptr, nullptr);
+    homeButton.Id = UCONFIG::HomeId;
+    window->OnButtonEvent(&homeButton);
+    EXPECT_EQ(std::filesystem::path(project.REPLAYPATH), saves);
+    EXPECT_EQ(window->ReplayRows.size(), 2u);
+
+    std::filesystem::remove_all(saves);
+    if (savedHome != nullptr) {
+        ::setenv("HOME", oldHome.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
 }
 
 class OptionsLeaderboard : public OptionsWindow {

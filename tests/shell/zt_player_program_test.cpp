@@ -110,9 +110,14 @@ protected:
 TEST_F(PlayerProgram, PlaysTheDemoHeadlessAndShutsDownInOrder) {
     const fs::path folder = Folder("demo");
     hvn::test::WriteChangedDemo(folder, {});
-    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    ASSERT_EQ(RunPlayer(folder, {"-LogNormal", "-fullscreen"}), 0);
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     const std::string log = ReadFile(folder / "player.log");
+    // An argument that is no option is named, and play goes on.
+    EXPECT_NE(log.find("[warning] Unknown command-line argument ignored: -fullscreen\n"), std::string::npos);
+    // The toolkit's optional icon sheets and the splash file are not there: nothing to report.
+    EXPECT_EQ(log.find("[fail]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
     std::size_t at = 0;
     for (const char* line : {"kortemvalise.DAT", "Start", "End", "Desktop deleted", "Game ended", "Targets deleted",
                              "Archive unmounted", "Loader stopped"}) {

@@ -1,12 +1,15 @@
 // The desktop sized for a screen mode: the forms that clip to the desktop (the message box, the
 // options window) get its whole area as their scissor rectangle, not what was left of an earlier
-// layout or nothing at all.
+// layout or nothing at all. The window placed for a mode on a real native window: full screen
+// covers the monitor from its origin, also without a window manager to maximise it.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "framework/core/window.hpp"
 #include "ruk/msgdlg.hpp"
 #include "shell/zt_screen_mode.hpp"
+#include "tests/framework/platform/window_fixture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
 namespace zt_screen_mode_test {
@@ -38,6 +41,50 @@ TEST_F(DesktopSize, AMessageBoxDrawsAnywhereOnTheDesktop) {
         ruk::DESKTOP::CloseForm(box);
         desktop->Update();
     }
+}
+
+class WindowPlacement : public hvn::test::WindowTest {
+protected:
+    // A frame goes by: the window's events, then its update (the buffers follow its size).
+    void Frame() {
+        pump();
+        window().update();
+    }
+};
+
+TEST_F(WindowPlacement, FullScreenCoversTheMonitorFromItsOriginAndComesBackCentred) {
+    const hvn::Monitor monitor = PrimaryMonitor();
+    const hvn::Rect display = monitor.displayRect;
+    const hvn::Rect work = monitor.workArea;
+    hvn::Window::SetPos(100, 50);
+    // Full screen, at the monitor's size or a smaller scene's: the window covers the monitor.
+    for (const hvn::Point scene : {display.size(), hvn::Point{640, 480}}) {
+        SCOPED_TRACE(testing::Message() << scene.x << " x " << scene.y);
+        ZT_PlaceWindow({scene.x, scene.y, true}, true);
+        Frame();
+        EXPECT_TRUE(hvn::Window::GetState().fullscreen);
+        EXPECT_EQ(window().getWindowBounds(), display);
+        EXPECT_EQ(hvn::Window::ClientSize(), display.size());
+        ZT_PlaceWindow({scene.x, scene.y, true}, true); // already: nothing moves
+        EXPECT_EQ(window().getWindowBounds(), display);
+
+        ZT_PlaceWindow({640, 480, false}, true);
+        Frame();
+        const hvn::WindowState state = hvn::Window::GetState();
+        EXPECT_FALSE(state.fullscreen);
+        EXPECT_EQ(state.style, hvn::WindowStyle::Fixed);
+        EXPECT_EQ(state.clientSize, hvn::Point(640, 480));
+        const hvn::Rect bounds = window().getWindowBounds();
+        // Centred by its client area (the frame is the window manager's, none here).
+        EXPECT_EQ(bounds.x, work.x + (work.w - 640) / 2);
+        EXPECT_EQ(bounds.y, work.y + (work.h - 480) / 2);
+    }
+    // Without centring a window stays where it was.
+    hvn::Window::SetPos(30, 40);
+    ZT_PlaceWindow({800, 600, false}, false);
+    Frame();
+    EXPECT_EQ(window().getWindowBounds().pos(), hvn::Point(30, 40));
+    EXPECT_EQ(hvn::Window::ClientSize(), hvn::Point(800, 600));
 }
 
 } // namespace zt_screen_mode_test

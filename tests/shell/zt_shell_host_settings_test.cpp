@@ -1,9 +1,11 @@
 // The settings words and the capture request that scripts reach through the shell's host are the
-// device record's.
+// device record's; the v-sync switch reaches the presentation's sync interval in the frame pass.
 #include <gtest/gtest.h>
 
 #include "QD/qd_project.hpp"
 #include "ruk/language.hpp"
+#include "framework/graphics/d3d11_swap_chain.hpp"
+#include "shell/zt_frame_display.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -41,6 +43,24 @@ TEST_F(HostSettingsFixture, WordsAreTheDeviceSettings) {
     EXPECT_EQ(device.VSync, 0);
     host.SetVSync(true);
     EXPECT_EQ(device.VSync, 1);
+}
+
+TEST_F(HostSettingsFixture, TheVSyncSwitchBecomesThePresentationsSyncInterval) {
+    ZT_SHELL_HOST host(project, trace, score, &device, &sink);
+    struct Case {
+        bool on; // as VAR "Config" item 7 sets it
+        std::int32_t fps;
+        std::int32_t flag;
+        hvn::uint32 interval;
+    };
+    const Case cases[] = {{true, 60, 1, 1}, {false, 60, 0, 0}, {true, 120, 0, 0}, {true, 30, 0, 0}, {true, 60, 1, 1}};
+    for (const Case& c : cases) {
+        host.SetVSync(c.on);
+        ZT_ApplyVSync(device.VSync, c.fps);
+        EXPECT_EQ(device.VSync, c.flag) << c.on << " at " << c.fps;
+        EXPECT_EQ(hvn::Graphics::PresentSyncInterval, c.interval) << c.on << " at " << c.fps;
+    }
+    hvn::Graphics::PresentSyncInterval = 0;
 }
 
 TEST_F(HostSettingsFixture, ACaptureRequestCarriesTheCellsEffects) {

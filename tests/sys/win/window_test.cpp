@@ -9,6 +9,7 @@
 
 #include "sys/win/display.hpp"
 #include "sys/win/process_thread.hpp"
+#include "sys/win/sdl_window.hpp"
 
 namespace hvn::sys::win {
 namespace window_test {
@@ -59,6 +60,39 @@ TEST_F(NativeWindowTest, ChangesAreReportedBeforeTheCallReturns) {
     DestroyWindow(window);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].message, WM_DESTROY);
+}
+
+TEST_F(NativeWindowTest, TheForegroundWindowFollowsTheFocus) {
+    const HWND first = CreateWindow("first", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+    const HWND second = CreateWindow("second", WS_OVERLAPPEDWINDOW, 40, 50, 300, 200);
+    ASSERT_NE(first, nullptr) << GetLastErrorText();
+    ASSERT_NE(second, nullptr) << GetLastErrorText();
+    // What the window system reports, as it reports it.
+    const auto focus = [this](HWND window, bool gained) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(GetSDLWindow(window));
+        event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        m_processThread.pumpMessages(100);
+    };
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    SetForegroundWindow(first);
+    EXPECT_EQ(GetForegroundWindow(), first);
+    g_messages.clear();
+    focus(first, false);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages.back().message, WM_KILLFOCUS);
+    focus(second, true);
+    EXPECT_EQ(GetForegroundWindow(), second);
+    focus(first, false); // a late loss of another window leaves the focus where it is
+    EXPECT_EQ(GetForegroundWindow(), second);
+    focus(first, true);
+    EXPECT_EQ(GetForegroundWindow(), first);
+    DestroyWindow(first);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    DestroyWindow(second);
 }
 
 TEST_F(NativeWindowTest, NullWindowsAreRefusedQuietly) {
