@@ -17,12 +17,14 @@ uint32_t s_sampleRate = 0;
 struct Collector {
     std::vector<int16_t>* samples;
     size_t limit;
+    std::stop_token stop;
     bool overflow = false;
 };
 
 int CollectSamples(short* wave, int count, espeak_EVENT* events) {
     if (!events || !events->user_data) return 1;
     auto* collector = static_cast<Collector*>(events->user_data);
+    if (collector->stop.stop_requested()) return 1; // abandon synthesis
     if (!wave || count <= 0) return 0;
     const size_t room = collector->limit - std::min(collector->limit, collector->samples->size());
     const size_t taken = std::min(room, static_cast<size_t>(count));
@@ -90,7 +92,7 @@ bool HasLanguage(std::string_view language) {
     return s_open && !language.empty() && HasVoiceLocked(language);
 }
 
-std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& settings) {
+std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& settings, std::stop_token stop) {
     std::lock_guard lock(s_mutex);
     if (!s_open || text.size() > MaxTextBytes) return std::nullopt;
     espeak_ng_STATUS status = ENS_OK;
@@ -108,11 +110,11 @@ std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& 
     }
     Utterance utterance;
     utterance.sampleRate = s_sampleRate;
-    Collector collector{&utterance.samples, size_t{s_sampleRate} * MaxSeconds};
+    Collector collector{&utterance.samples, size_t{s_sampleRate} * MaxSeconds, stop};
     // No espeakSSML and no espeakPHONEMES: angle brackets and [[ ]] are read as written.
     const std::string copy(text);
     status = espeak_ng_Synthesize(copy.c_str(), copy.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector);
-    if (status != ENS_OK && !collector.overflow) return std::nullopt;
+    if (stop.stop_requested() || (status != ENS_OK && !collector.overflow)) return std::nullopt;
     return utterance;
 }
 
