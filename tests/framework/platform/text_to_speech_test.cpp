@@ -139,10 +139,10 @@ protected:
     }
 
     // The frame steps until the worker's utterance plays.
-    void synthesised() {
-        while (m_speech.isSynthesizing()) {
+    static void synthesised(CTextToSpeech& speech) {
+        while (speech.isSynthesizing()) {
             std::this_thread::yield();
-            m_speech.update();
+            speech.update();
         }
     }
 
@@ -154,7 +154,7 @@ TEST_F(SpokenAloud, SpeechPlaysPausesAndIsCutOffByTheNext) {
     EXPECT_FALSE(m_speech.isSpeaking());
     ASSERT_TRUE(m_speech.speak(U"Hello there.", LanguageCode::Unspecified));
     EXPECT_TRUE(m_speech.isSpeaking());
-    synthesised();
+    synthesised(m_speech);
     EXPECT_TRUE(m_speech.isSpeaking());
     EXPECT_TRUE(heard(44100 / 2));
 
@@ -166,7 +166,7 @@ TEST_F(SpokenAloud, SpeechPlaysPausesAndIsCutOffByTheNext) {
 
     // A new utterance replaces the one playing; it ends by itself.
     ASSERT_TRUE(m_speech.speak(U"Bye.", LanguageCode::Unspecified));
-    synthesised();
+    synthesised(m_speech);
     EXPECT_TRUE(heard(44100 / 2));
     for (int i = 0; i < 20 && m_speech.isSpeaking(); ++i) m_engine.render(44100 / 2);
     EXPECT_FALSE(m_speech.isSpeaking());
@@ -234,10 +234,7 @@ TEST_F(SpokenFromTheWorker, SpeakReturnsBeforeSynthesisEndsAndTheFrameStepStarts
     EXPECT_FALSE(heard(4410));
 
     m_held.release();
-    while (m_worker.isSynthesizing()) {
-        std::this_thread::yield();
-        m_worker.update();
-    }
+    synthesised(m_worker);
     EXPECT_TRUE(m_worker.isSpeaking());
     EXPECT_TRUE(heard(4410));
     EXPECT_EQ(m_held.texts(), std::vector<std::string>{longText});
@@ -254,10 +251,7 @@ TEST_F(SpokenFromTheWorker, ANewUtteranceOrPauseActsOnTheOneStillBeingSynthesise
     m_worker.pause();
     EXPECT_FALSE(m_worker.isSpeaking());
     m_held.release();
-    while (m_worker.isSynthesizing()) {
-        std::this_thread::yield();
-        m_worker.update();
-    }
+    synthesised(m_worker);
     // Paused before it played: silent until resumed.
     EXPECT_FALSE(m_worker.isSpeaking());
     EXPECT_FALSE(heard(4410));
