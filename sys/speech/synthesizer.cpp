@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <map>
+#include <string>
 #include <mutex>
 
 namespace hvn::sys::speech {
@@ -13,6 +15,16 @@ namespace {
 std::mutex s_mutex;
 bool s_open = false;
 uint32_t s_sampleRate = 0;
+
+// What HasLanguage found since the synthesiser opened (its voice data does not change while
+// open), under a lock of its own: a synthesis can hold the synthesiser's lock for seconds.
+std::mutex s_languagesMutex;
+std::map<std::string, bool, std::less<>> s_languages;
+
+void ForgetLanguages() {
+    std::lock_guard lock(s_languagesMutex);
+    s_languages.clear();
+}
 
 struct Collector {
     std::vector<int16_t>* samples;
@@ -41,6 +53,7 @@ int CollectSamples(short* wave, int count, espeak_EVENT* events) {
 void CloseLocked() {
     s_open = false;
     s_sampleRate = 0;
+    ForgetLanguages();
 }
 
 bool HasVoiceLocked(std::string_view language) {
@@ -88,8 +101,17 @@ bool IsOpen() {
 }
 
 bool HasLanguage(std::string_view language) {
+    if (language.empty()) return false;
+    {
+        std::lock_guard lock(s_languagesMutex);
+        if (const auto known = s_languages.find(language); known != s_languages.end()) return known->second;
+    }
     std::lock_guard lock(s_mutex);
-    return s_open && !language.empty() && HasVoiceLocked(language);
+    if (!s_open) return false;
+    const bool found = HasVoiceLocked(language);
+    std::lock_guard remember(s_languagesMutex);
+    s_languages.emplace(std::string(language), found);
+    return found;
 }
 
 std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& settings, std::stop_token stop) {

@@ -31,7 +31,8 @@ bool Open(const std::string& dataFolder = {});
 void Close();
 bool IsOpen();
 
-// Whether a voice for the language is installed (false when closed).
+// Whether a voice for the language is installed (false when closed). Answers are kept while the
+// synthesiser stays open, so only a language's first look-up waits for a synthesis in progress.
 bool HasLanguage(std::string_view language);
 
 // The text, as plain UTF-8 (never markup or phoneme codes), spoken into memory. None when closed
