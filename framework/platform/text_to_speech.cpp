@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -130,10 +131,17 @@ bool CTextToSpeech::speak(StringView text, LanguageCode language) {
     auto job = std::make_shared<Job>();
     m_job = job;
     m_worker = std::jthread([job, synthesize = m_synthesize, utf8 = std::move(utf8), settings = std::move(settings)](std::stop_token stop) {
-        const std::optional<sys::speech::Utterance> utterance = synthesize(utf8, settings, stop);
-        Wave wave = (utterance && !stop.stop_requested()) ? ToWave(*utterance) : Wave{};
+        Wave wave;
+        bool failed = false;
+        try {
+            const std::optional<sys::speech::Utterance> utterance = synthesize(utf8, settings, stop);
+            if (utterance && !stop.stop_requested()) wave = ToWave(*utterance);
+        } catch (const std::exception&) {
+            failed = true; // reported by update, on the application thread
+        }
         std::lock_guard lock(job->mutex);
         job->wave = std::move(wave);
+        job->failed = failed;
         job->done = true;
     });
     return true;
@@ -147,6 +155,7 @@ void CTextToSpeech::update() {
     }
     m_worker.join();
     Wave wave = std::move(m_job->wave);
+    if (m_job->failed) Logger.write(LogKind::Fail, U"❌ CTextToSpeech: the utterance could not be synthesised");
     m_job.reset();
     const bool paused = std::exchange(m_pausedBeforePlaying, false);
     if (wave.empty() || !EngineAudio()) return;

@@ -66,6 +66,7 @@ private:
     struct Job {
         std::mutex mutex;
         bool done = false;
+        bool failed = false;
         Wave wave;
     };
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,17 @@ TEST_F(SpokenFromTheWorker, ANewUtteranceOrPauseActsOnTheOneStillBeingSynthesise
     EXPECT_TRUE(m_worker.isSpeaking());
     EXPECT_TRUE(heard(4410));
     EXPECT_EQ(m_held.texts(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(SpokenFromTheWorker, AFailingSynthesisEndsTheUtteranceSilently) {
+    CTextToSpeech speech({}, [](std::string_view, const sys::speech::VoiceSettings&, std::stop_token) -> std::optional<sys::speech::Utterance> {
+        throw std::bad_alloc();
+    });
+    speech.init();
+    ASSERT_TRUE(speech.speak(U"too much", LanguageCode::Unspecified));
+    synthesised(speech);
+    EXPECT_FALSE(speech.isSpeaking());
+    EXPECT_FALSE(heard(4410));
 }
 
 TEST_F(SpokenFromTheWorker, DestroyingTheSubsystemStopsAHeldUtterance) {
