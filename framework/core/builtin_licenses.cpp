@@ -527,10 +527,13 @@ const Entry Entries[] = {
     {U"GNU C Library", U"Copyright (C) 1991-2023 Free Software Foundation, Inc.", LGPL21Plus},
     {U"M+ FONTS", U"Copyright 2002-2022 The M+ FONTS Project Authors", OFL},
     {U"Noto Color Emoji", U"Copyright 2013-2017 Google Inc.\nArjen Nienhuis", OFL},
+    // The General MIDI soundfont the synthesiser opens from the system (default-GM.sf2).
+    {U"Fluid (R3) General MIDI SoundFont", U"Copyright (c) 2000-2002, 2008 Frank Wen\nCopyright (c) 2008 Toby Smithe",
+     MIT},
 };
 
 // The framework's 59, the 5 libraries this build adds, and what the program loads from the system.
-static_assert(std::size(Entries) == 59 + 5 + 71);
+static_assert(std::size(Entries) == 59 + 5 + 72);
 
 } // namespace
 

@@ -146,9 +146,11 @@ TEST(PlayerLicensesTest, ThePageNamesEveryLibraryThePlayerLinksOrLoads) {
             }
         }
     }
-    // The fonts the program packs (M+) or opens from the system's font folders (the emoji).
-    EXPECT_TRUE(titles.contains("M+ FONTS"));
-    EXPECT_TRUE(titles.contains("Noto Color Emoji"));
+    // The fonts the program packs (M+) or opens from the system's font folders (the emoji), and
+    // the system's General MIDI soundfont.
+    for (const char* title : {"M+ FONTS", "Noto Color Emoji", "Fluid (R3) General MIDI SoundFont"}) {
+        EXPECT_TRUE(titles.contains(title)) << title;
+    }
 }
 
 } // namespace player_licenses_test

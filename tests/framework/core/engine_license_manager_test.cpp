@@ -49,7 +49,7 @@ std::vector<String> Titles(const Array<LicenseInfo>& licenses) {
 
 TEST_F(CLicenseManagerTest, StartsWithTheBuiltInNoticesFrameworkFirst) {
     const Array<LicenseInfo>& entries = m_licenses.enumLicenses();
-    ASSERT_EQ(entries.size(), 135u);
+    ASSERT_EQ(entries.size(), 136u);
     EXPECT_EQ(entries[0].title, U"Halvern Engine");
     EXPECT_EQ(entries[1].title, U"Quillmoor");
     EXPECT_EQ(entries[51].title, U"SFMT");
@@ -64,7 +64,7 @@ TEST_F(CLicenseManagerTest, StartsWithTheBuiltInNoticesFrameworkFirst) {
     // Then the system's libraries and the fonts (the player's licence test checks them against
     // what the program loads); each title once.
     EXPECT_EQ(titles[64], U"espeak-ng");
-    EXPECT_EQ(titles.back(), U"Noto Color Emoji");
+    EXPECT_EQ(titles.back(), U"Fluid (R3) General MIDI SoundFont");
     EXPECT_EQ(std::set<String>(titles.begin(), titles.end()).size(), titles.size());
     for (const LicenseInfo& entry : entries) EXPECT_FALSE(entry.text.empty()) << Unicode::ToUTF8(entry.title);
     EXPECT_EQ(entries[0].text, entries[4].text); // MIT, shared with Box2D
@@ -78,7 +78,7 @@ TEST_F(CLicenseManagerTest, ApplicationEntryComesFirstThenAddedOnesThenBuiltIns)
     m_licenses.setApplicationLicense(U"My Game!", {U"My Game", U"(c) us", U"BSD"}); // replaces
 
     const Array<LicenseInfo>& entries = m_licenses.enumLicenses();
-    ASSERT_EQ(entries.size(), 138u);
+    ASSERT_EQ(entries.size(), 139u);
     const std::vector<String> titles = Titles(entries);
     EXPECT_EQ(std::vector<String>(titles.begin(), titles.begin() + 4),
               (std::vector<String>{U"My Game", U"Added 1", U"Added 2", U"Halvern Engine"}));
