@@ -207,6 +207,89 @@ CONSEQUENTIAL DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT,
 TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE
 OR THE USE OR OTHER DEALINGS WITH THE SOFTWARE.)";
 
+// The GNU licences as their components state them in each source file; the full texts are at the
+// addresses given (and in /usr/share/common-licenses on Debian).
+constexpr const char32_t* GPL2Plus = UR"(This program is free software; you can redistribute it and/or modify
+it under the terms of the GNU General Public License as published by
+the Free Software Foundation; either version 2 of the License, or
+(at your option) any later version.
+
+This program is distributed in the hope that it will be useful,
+but WITHOUT ANY WARRANTY; without even the implied warranty of
+MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the
+GNU General Public License for more details.
+
+https://www.gnu.org/licenses/old-licenses/gpl-2.0.html)";
+
+constexpr const char32_t* GPL3Plus = UR"(This program is free software: you can redistribute it and/or modify
+it under the terms of the GNU General Public License as published by
+the Free Software Foundation, either version 3 of the License, or
+(at your option) any later version.
+
+This program is distributed in the hope that it will be useful,
+but WITHOUT ANY WARRANTY; without even the implied warranty of
+MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the
+GNU General Public License for more details.
+
+https://www.gnu.org/licenses/gpl-3.0.html)";
+
+constexpr const char32_t* LGPL2Plus = UR"(This library is free software; you can redistribute it and/or
+modify it under the terms of the GNU Library General Public
+License as published by the Free Software Foundation; either
+version 2 of the License, or (at your option) any later version.
+
+This library is distributed in the hope that it will be useful,
+but WITHOUT ANY WARRANTY; without even the implied warranty of
+MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU
+Library General Public License for more details.
+
+https://www.gnu.org/licenses/old-licenses/lgpl-2.0.html)";
+
+constexpr const char32_t* LGPL21Plus = UR"(This library is free software; you can redistribute it and/or
+modify it under the terms of the GNU Lesser General Public
+License as published by the Free Software Foundation; either
+version 2.1 of the License, or (at your option) any later version.
+
+This library is distributed in the hope that it will be useful,
+but WITHOUT ANY WARRANTY; without even the implied warranty of
+MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU
+Lesser General Public License for more details.
+
+https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html)";
+
+constexpr const char32_t* GCCRuntime = UR"(GCC is free software; you can redistribute it and/or modify it under
+the terms of the GNU General Public License as published by the Free
+Software Foundation; either version 3, or (at your option) any later
+version.
+
+Under Section 7 of GPL version 3, you are granted additional
+permissions described in the GCC Runtime Library Exception, version
+3.1, as published by the Free Software Foundation.
+
+https://www.gnu.org/licenses/gcc-exception-3.1.html)";
+
+constexpr const char32_t* OFL = UR"(This Font Software is licensed under the SIL Open Font License, Version 1.1.
+This license is available with a FAQ at: https://openfontlicense.org)";
+
+constexpr const char32_t* X11 = UR"(Permission is hereby granted, free of charge, to any person obtaining a
+copy of this software and associated documentation files (the "Software"),
+to deal in the Software without restriction, including without limitation
+the rights to use, copy, modify, merge, publish, distribute, sublicense,
+and/or sell copies of the Software, and to permit persons to whom the
+Software is furnished to do so, subject to the following conditions:
+
+The above copyright notice and this permission notice (including the next
+paragraph) shall be included in all copies or substantial portions of the
+Software.
+
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
+IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
+FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL
+THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER
+LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING
+FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER
+DEALINGS IN THE SOFTWARE.)";
+
 struct Entry {
     const char32_t* title;
     const char32_t* copyright;
@@ -332,9 +415,125 @@ const Entry Entries[] = {
      U"Copyright (c) 2016-2021 The Brenwill Workshop Ltd.\nCopyright (c) 2016-2021 Robert Konrad",
      Apache2},
     {U"kissfft", U"Copyright (c) 2003-2022, Mark Borgerding. All rights reserved.", BSD3},
+    // Libraries the program links or loads at run time from the system, and the fonts it opens.
+    // The GPL ones (espeak-ng, faad2, and FluidSynth's readline) govern the terms of a distributed
+    // player: see the README.
+    {U"espeak-ng",
+     U"Copyright (C) 2005-2014 Jonathan Duddington\nCopyright (C) 2015-2018 Reece H. Dunn\nand the espeak-ng "
+     U"contributors",
+     GPL3Plus},
+    {U"pcaudiolib", U"Copyright (C) 2016 Reece H. Dunn", GPL3Plus},
+    {U"sonic", U"Copyright 2010 Bill Cox", Apache2},
+    {U"FAAD2", U"Copyright (C) 2003-2005 M. Bakker, Nero AG, http://www.nero.com", GPL2Plus},
+    {U"mpg123", U"Copyright (c) 1995-2023 by Michael Hipp and others, free software under the terms of the LGPL v2.1",
+     LGPL21Plus},
+    {U"FluidSynth",
+     U"Copyright (C) 2003-2023 Peter Hanappe, Tom Moebert and others.\nLoaded at first use of the soundfont "
+     U"synthesiser, not linked.",
+     LGPL21Plus},
+    {U"libinstpatch", U"Copyright (C) 1999-2014 Element Green", LGPL21Plus},
+    {U"JACK", U"Copyright (C) 2001-2023 Paul Davis, Stephane Letz, Jack O'Quinn, and others", LGPL21Plus},
+    {U"libsndfile", U"Copyright (C) 1999-2023 Erik de Castro Lopo and others", LGPL21Plus},
+    {U"libsamplerate", U"Copyright (c) 2002-2021, Erik de Castro Lopo. All rights reserved.", BSD2},
+    {U"FLAC", U"Copyright (C) 2000-2009 Josh Coalson\nCopyright (C) 2011-2023 Xiph.Org Foundation", BSD3},
+    {U"Opus",
+     U"Copyright 2001-2023 Xiph.Org, Skype Limited, Octasic, Jean-Marc Valin, Timothy B. Terriberry, CSIRO, "
+     U"Gregory Maxwell, Mark Borgerding, Erik de Castro Lopo",
+     BSD3},
+    {U"LAME", U"Copyright (c) 1999-2017 The LAME Project", LGPL2Plus},
+    {U"GNU Readline", U"Copyright (C) 1987-2022 Free Software Foundation, Inc.", GPL3Plus},
+    {U"ncurses", U"Copyright 2018-2022 Thomas E. Dickey\nCopyright 1998-2017 Free Software Foundation, Inc.", X11},
+    {U"Berkeley DB", U"Copyright (c) 1990, 2011 Oracle and/or its affiliates. All rights reserved.",
+     U"The Sleepycat License: redistribution and use in source and binary forms, with or without modification, are "
+     U"permitted provided that redistributions in any form are accompanied by information on how to obtain complete "
+     U"source code for the DB software and any accompanying software that uses the DB software."},
+    {U"libnotify", U"Copyright (C) 2004-2006 Christian Hammond, Mike Hearn", LGPL21Plus},
+    {U"GLib", U"Copyright (C) 1995-2023 The GLib authors", LGPL21Plus},
+    {U"GTK", U"Copyright (C) 1995-2023 The GTK Team and others.\nLoaded when a file dialog is first shown, not linked.",
+     LGPL21Plus},
+    {U"GDK-PixBuf", U"Copyright (C) 1999-2023 The GDK-PixBuf authors", LGPL21Plus},
+    {U"Pango", U"Copyright (C) 1999-2023 Red Hat Software and the Pango authors", LGPL2Plus},
+    {U"cairo", U"Copyright (C) 2002-2023 University of Southern California, Red Hat, Inc. and others",
+     U"cairo is free software and is available to be redistributed and/or modified under the terms of either the GNU "
+     U"Lesser General Public License (LGPL) version 2.1 or the Mozilla Public License (MPL) version 1.1."},
+    {U"pixman", U"Copyright 1987, 1988, 1989, 1998 The Open Group and others", X11},
+    {U"ATK and AT-SPI", U"Copyright (C) 2001-2023 Sun Microsystems Inc., Novell, Inc., The GNOME Foundation",
+     LGPL21Plus},
+    {U"libepoxy", U"Copyright 2013-2014 Intel Corporation", X11},
+    {U"Fontconfig",
+     U"Copyright (C) 2000-2007 Keith Packard\nCopyright (C) 2005 Patrick Lam\nCopyright (C) 2009 Roozbeh "
+     U"Pournader\nCopyright (C) 2008-2012 Red Hat, Inc. and others",
+     OldMIT},
+    {U"GNU FriBidi", U"Copyright (C) 2004 Sharif FarsiWeb, Inc.\nCopyright (C) 1999-2000 Dov Grobgeld", LGPL21Plus},
+    {U"libthai", U"Copyright (C) 2001-2023 Theppitak Karoonboonyanan and the LibThai authors", LGPL21Plus},
+    {U"libdatrie", U"Copyright (C) 2006-2023 Theppitak Karoonboonyanan", LGPL21Plus},
+    {U"Graphite", U"Copyright 2010-2023 SIL International",
+     U"Graphite2 is licensed under the GNU Lesser General Public License version 2.1 or later, or the Mozilla Public "
+     U"License 2.0, at the recipient's choice."},
+    {U"libxml2", U"Copyright (C) 1998-2012 Daniel Veillard. All Rights Reserved.", MIT},
+    {U"ICU", U"Copyright (C) 2016 and later Unicode, Inc. and others. All Rights Reserved.",
+     U"UNICODE LICENSE V3: permission is granted to use, copy, modify and distribute the data files and software, "
+     U"provided that this copyright and permission notice appear in all copies. See "
+     U"https://www.unicode.org/license.txt"},
+    {U"Mesa", U"Copyright (C) 1999-2023 Brian Paul and the Mesa contributors. All Rights Reserved.", X11},
+    {U"libglvnd", U"Copyright (c) 2013-2023 NVIDIA Corporation", MIT},
+    {U"libdrm", U"Copyright 1999-2023 Precision Insight, Inc., VA Linux Systems, Inc., Intel Corporation and others",
+     X11},
+    {U"LLVM", U"Copyright (c) 2003-2023 University of Illinois at Urbana-Champaign and the LLVM project",
+     U"Licensed under the Apache License v2.0 with LLVM Exceptions. See https://llvm.org/LICENSE.txt"},
+    {U"elfutils", U"Copyright (C) 2000-2023 Red Hat, Inc. and the elfutils contributors",
+     U"libelf is free software: you can redistribute it and/or modify it under the terms of either the GNU Lesser "
+     U"General Public License version 3 or later, or the GNU General Public License version 2 or later."},
+    {U"libedit", U"Copyright (c) 1992, 1993 The Regents of the University of California. All rights reserved.",
+     BSD3},
+    {U"Z3", U"Copyright (c) Microsoft Corporation. All rights reserved.", MIT},
+    {U"lm-sensors", U"Copyright (C) 1998-2023 Frodo Looijaard, Jean Delvare and others", LGPL21Plus},
+    {U"libpciaccess", U"Copyright (c) 2006-2023 IBM Corporation, Red Hat, Inc. and others", X11},
+    {U"Expat", U"Copyright (c) 1998-2000 Thai Open Source Software Center Ltd and Clark Cooper\nCopyright (c) "
+               U"2001-2022 Expat maintainers",
+     MIT},
+    {U"libffi", U"Copyright (c) 1996-2022 Anthony Green, Red Hat, Inc and others.", MIT},
+    {U"Wayland", U"Copyright (c) 2008-2023 Kristian Hogsberg, Intel Corporation and others", X11},
+    {U"libdecor", U"Copyright (c) 2017-2023 Jonas Adahl, Christian Rauch and others", MIT},
+    {U"X.Org libraries", U"Copyright 1985-2023 The Open Group, The XFree86 Project, X.Org Foundation and others", X11},
+    {U"libxcb", U"Copyright (C) 2001-2006 Bart Massey, Jamey Sharp, and Josh Triplett. All Rights Reserved.", X11},
+    {U"libxkbcommon", U"Copyright 1985-2023 The Open Group, Ran Benita, Daniel Stone and others", X11},
+    {U"alsa-lib", U"Copyright (c) 1998-2023 Jaroslav Kysela, Abramo Bagnara, Takashi Iwai and others", LGPL21Plus},
+    {U"PulseAudio", U"Copyright (C) 2004-2023 Lennart Poettering, Pierre Ossman and the PulseAudio authors",
+     LGPL21Plus},
+    {U"libasyncns", U"Copyright 2005-2008 Lennart Poettering", LGPL21Plus},
+    {U"D-Bus", U"Copyright (C) 2002-2023 Red Hat, Inc. and others",
+     U"D-Bus is licensed to you under your choice of the Academic Free License version 2.1, or the GNU General "
+     U"Public License version 2 or later."},
+    {U"systemd", U"Copyright (C) 2010-2023 Lennart Poettering and the systemd authors", LGPL21Plus},
+    {U"libcap", U"Copyright (c) 1997-8,2007-2023 Andrew G Morgan <morgan@kernel.org>", BSD3},
+    {U"Libgcrypt", U"Copyright (C) 1989-2023 Free Software Foundation, Inc. and g10 Code GmbH", LGPL21Plus},
+    {U"libgpg-error", U"Copyright (C) 2003-2023 g10 Code GmbH", LGPL21Plus},
+    {U"util-linux", U"Copyright (C) 2008-2023 Karel Zak and the util-linux authors", LGPL21Plus},
+    {U"libselinux", U"", U"This library (libselinux) is public domain software, i.e. not copyrighted."},
+    {U"PCRE2", U"Copyright (c) 1997-2022 University of Cambridge\nCopyright (c) 2009-2022 Zoltan Herczeg", BSD3},
+    {U"XZ Utils", U"", U"liblzma has been put into the public domain."},
+    {U"Brotli", U"Copyright (c) 2009, 2010, 2013-2016 by the Brotli Authors.", MIT},
+    {U"libbsd", U"Copyright (c) 2004-2023 Guillem Jover and the University of California", BSD3},
+    {U"libmd", U"Copyright (c) 2009-2023 Guillem Jover and others", BSD3},
+    {U"LAPACK and BLAS",
+     U"Copyright (c) 1992-2023 The University of Tennessee and The University of Tennessee Research Foundation. All "
+     U"rights reserved.",
+     BSD3},
+    {U"oneTBB", U"Copyright (c) 2005-2023 Intel Corporation", Apache2},
+    {U"Protocol Buffers", U"Copyright 2008 Google Inc. All rights reserved.", BSD3},
+    {U"GCC runtime libraries", U"Copyright (C) 1987-2023 Free Software Foundation, Inc.", GCCRuntime},
+    {U"libquadmath", U"Copyright (C) 2010-2023 Free Software Foundation, Inc.", LGPL21Plus},
+    {U"GNU C Library", U"Copyright (C) 1991-2023 Free Software Foundation, Inc.", LGPL21Plus},
+    {U"M+ FONTS", U"Copyright 2002-2022 The M+ FONTS Project Authors", OFL},
+    {U"Noto Color Emoji", U"Copyright 2013-2017 Google Inc.\nArjen Nienhuis", OFL},
+    // The General MIDI soundfont the synthesiser opens from the system (default-GM.sf2).
+    {U"Fluid (R3) General MIDI SoundFont", U"Copyright (c) 2000-2002, 2008 Frank Wen\nCopyright (c) 2008 Toby Smithe",
+     MIT},
 };
 
-static_assert(std::size(Entries) == 59 + 5, "the 59 notices of the framework's list and the 5 this build adds");
+// The framework's 59, the 5 libraries this build adds, and what the program loads from the system.
+static_assert(std::size(Entries) == 59 + 5 + 72);
 
 } // namespace
 

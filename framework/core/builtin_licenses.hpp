@@ -1,7 +1,8 @@
 #pragma once
 // The open-source notices the framework carries: the framework's list of 59 entries, its own
 // first, followed by the libraries this build links beyond that list (LZ4, Boost, glslang,
-// SPIRV-Cross, kissfft).
+// SPIRV-Cross, kissfft), then every system library the program links or loads at run time and
+// the fonts it opens.
 #include "framework/core/array.hpp"
 #include "framework/core/license_info.hpp"
 

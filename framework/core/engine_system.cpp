@@ -115,6 +115,7 @@ bool CSystem::update() {
     e.getKeyboard()->update();
     e.getMouse()->update();
     e.getTextInput()->update();
+    e.getTextToSpeech()->update();
     e.getDragDrop()->update();
     e.getLicenseManager()->update();
     e.getScreenCapture()->update();

@@ -6,6 +6,7 @@
 
 #include "framework/core/logger.hpp"
 #include "framework/core/formatter.hpp"
+#include "framework/core/print_overlay.hpp"
 #include "framework/core/time.hpp"
 
 namespace hvn::detail {
@@ -21,10 +22,18 @@ uint64 ReadTimeStampCounter() noexcept {
 uint64 MillisecCounter() { return Time::GetMillisec(); }
 uint64 MicrosecCounter() { return Time::GetMicrosec(); }
 
-void LogClockReading(uint64 reading, const char32_t* unit) {
+namespace {
+
+String ClockReadingText(uint64 reading, const char32_t* unit) {
     String text = ToString(reading);
     text.append(unit);
-    Logger.writeln(text);
+    return text;
 }
+
+} // namespace
+
+void LogClockReading(uint64 reading, const char32_t* unit) { Logger.writeln(ClockReadingText(reading, unit)); }
+
+void PrintClockReading(uint64 reading, const char32_t* unit) { WritePrint(ClockReadingText(reading, unit)); }
 
 } // namespace hvn::detail

@@ -7,8 +7,9 @@ namespace hvn {
 
 namespace detail {
 uint64 ReadTimeStampCounter() noexcept;
-// "<reading><unit>" to the log as an app entry.
+// "<reading><unit>" to the log as an app entry, or as a new line of the print overlay.
 void LogClockReading(uint64 reading, const char32_t* unit);
+void PrintClockReading(uint64 reading, const char32_t* unit);
 } // namespace detail
 
 template <uint64 (*Counter)(), const char32_t* Unit>
@@ -17,8 +18,7 @@ public:
     MeasuringClock() : m_start(Counter()) {}
     uint64 reading() const { return Counter() - m_start; }
     void log() const { detail::LogClockReading(reading(), Unit); }
-    // The print overlay has no text lines to add to, so the reading goes to the log.
-    void print() const { log(); }
+    void print() const { detail::PrintClockReading(reading(), Unit); }
 
 private:
     uint64 m_start;

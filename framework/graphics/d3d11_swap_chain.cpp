@@ -45,7 +45,8 @@ void D3D11SwapChain::updateRefreshRate() {
     m_dpiScaling = 1.0;
     double rate = 60.0;
     sys::win::DisplayMode mode;
-    if (sys::win::GetCurrentDisplayMode(mode) && mode.refreshRate > 0) rate = mode.refreshRate;
+    // The display the window is on: each display has its own rate.
+    if (sys::win::GetWindowDisplayMode(m_window, mode) && mode.refreshRate > 0) rate = mode.refreshRate;
     if (rate != m_displayRefreshRate || std::isnan(m_displayRefreshRate)) {
         m_displayRefreshRate = rate;
         Logger.write(LogKind::Info, FormatPlaceholders(U"Display refresh rate: {:.0f} Hz", rate));

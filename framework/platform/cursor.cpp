@@ -101,6 +101,13 @@ void CCursor::applyClip() {
     // The last pixel of each side, or the origin for an empty side.
     const win::RECT rect{origin.x, origin.y, origin.x + (size.x > 0 ? size.x - 1 : 0),
                          origin.y + (size.y > 0 ? size.y - 1 : 0)};
+    // The window system keeps the confinement; telling it again each frame would cost a wait for
+    // the process thread.
+    const std::optional<win::RECT> clipped = win::GetClipCursor();
+    if (clipped && clipped->left == rect.left && clipped->top == rect.top && clipped->right == rect.right &&
+        clipped->bottom == rect.bottom) {
+        return;
+    }
     win::ClipCursor(m_window, &rect);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "framework/core/engine.hpp"
@@ -41,9 +43,27 @@ IHalvernAudio* EngineAudio() {
     return engine ? engine->getAudio() : nullptr;
 }
 
+Wave ToWave(const sys::speech::Utterance& utterance) {
+    Wave wave(utterance.samples.size(), Arg::samplingRate = utterance.sampleRate);
+    for (size_t i = 0; i < utterance.samples.size(); ++i) {
+        const float v = static_cast<float>(utterance.samples[i]) / 32768.0f;
+        wave[i] = WaveSample{v, v};
+    }
+    return wave;
+}
+
 } // namespace
 
-CTextToSpeech::~CTextToSpeech() {
+CTextToSpeech::~CTextToSpeech() { stopSpeech(); }
+
+void CTextToSpeech::stopSpeech() {
+    // The worker notices the stop request within a few milliseconds of audio.
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
+    m_job.reset();
+    m_pausedBeforePlaying = false;
     // The Audio handle must go while the engine still holds the audio subsystem.
     if (m_speech && EngineAudio()) m_speech->stop();
     m_speech.reset();
@@ -85,42 +105,83 @@ std::string CTextToSpeech::voiceFor(LanguageCode language) {
     return hasLanguage(language) ? m_voices[static_cast<int32>(language)] : std::string{};
 }
 
-Wave CTextToSpeech::render(StringView text, LanguageCode language) {
-    if (!m_available) return {};
+sys::speech::VoiceSettings CTextToSpeech::settingsFor(LanguageCode language) {
     sys::speech::VoiceSettings settings;
     settings.language = voiceFor(language);
     settings.wordsPerMinute = static_cast<int32>(std::lround(NormalWordsPerMinute * std::pow(3.0, RateOf(m_speed) / 10.0)));
     settings.volume = PercentOf(m_volume);
-    const std::optional<sys::speech::Utterance> utterance = sys::speech::Synthesize(Unicode::ToUTF8(text), settings);
+    return settings;
+}
+
+Wave CTextToSpeech::render(StringView text, LanguageCode language) {
+    if (!m_available) return {};
+    const std::optional<sys::speech::Utterance> utterance = m_synthesize(Unicode::ToUTF8(text), settingsFor(language), {});
     if (!utterance || utterance->samples.empty()) return {};
-    Wave wave(utterance->samples.size(), Arg::samplingRate = utterance->sampleRate);
-    for (size_t i = 0; i < utterance->samples.size(); ++i) {
-        const float v = static_cast<float>(utterance->samples[i]) / 32768.0f;
-        wave[i] = WaveSample{v, v};
-    }
-    return wave;
+    return ToWave(*utterance);
 }
 
 bool CTextToSpeech::speak(StringView text, LanguageCode language) {
     if (!m_available || !EngineAudio()) return false;
     // Any speech in progress is cut off first, even when the new text gives no sound.
-    if (m_speech) m_speech->stop();
-    m_speech.reset();
-    Wave wave = render(text, language);
-    if (wave.empty()) return false;
-    Audio speech(std::move(wave));
-    if (!speech || !speech.play()) return false;
-    m_speech = std::move(speech);
+    stopSpeech();
+    std::string utf8 = Unicode::ToUTF8(text);
+    if (utf8.size() > sys::speech::MaxTextBytes) return false;
+    // The voice is looked up here, with no synthesis running, so the worker only synthesises.
+    sys::speech::VoiceSettings settings = settingsFor(language);
+    auto job = std::make_shared<Job>();
+    m_job = job;
+    m_worker = std::jthread([job, synthesize = m_synthesize, utf8 = std::move(utf8), settings = std::move(settings)](std::stop_token stop) {
+        Wave wave;
+        bool failed = false;
+        try {
+            const std::optional<sys::speech::Utterance> utterance = synthesize(utf8, settings, stop);
+            if (utterance && !stop.stop_requested()) wave = ToWave(*utterance);
+        } catch (const std::exception&) {
+            failed = true; // reported by update, on the application thread
+        }
+        std::lock_guard lock(job->mutex);
+        job->wave = std::move(wave);
+        job->failed = failed;
+        job->done = true;
+    });
     return true;
 }
 
-bool CTextToSpeech::isSpeaking() const { return m_speech && EngineAudio() && m_speech->isPlaying(); }
+void CTextToSpeech::update() {
+    if (!m_job) return;
+    {
+        std::lock_guard lock(m_job->mutex);
+        if (!m_job->done) return;
+    }
+    m_worker.join();
+    Wave wave = std::move(m_job->wave);
+    if (m_job->failed) Logger.write(LogKind::Fail, U"❌ CTextToSpeech: the utterance could not be synthesised");
+    m_job.reset();
+    const bool paused = std::exchange(m_pausedBeforePlaying, false);
+    if (wave.empty() || !EngineAudio()) return;
+    Audio speech(std::move(wave));
+    if (!speech) return;
+    if (paused) {
+        // Paused before it could play: it waits at its start for resume.
+        if (speech.play()) speech.pause();
+    } else if (!speech.play()) {
+        return;
+    }
+    m_speech = std::move(speech);
+}
+
+bool CTextToSpeech::isSpeaking() const {
+    if (m_job) return !m_pausedBeforePlaying;
+    return m_speech && EngineAudio() && m_speech->isPlaying();
+}
 
 void CTextToSpeech::pause() {
+    if (m_job) m_pausedBeforePlaying = true;
     if (m_speech && EngineAudio()) m_speech->pause();
 }
 
 void CTextToSpeech::resume() {
+    if (m_job) m_pausedBeforePlaying = false;
     if (m_speech && EngineAudio() && m_speech->isPaused()) m_speech->play();
 }
 

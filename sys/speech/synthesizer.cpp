@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <map>
+#include <string>
 #include <mutex>
 
 namespace hvn::sys::speech {
@@ -14,15 +16,27 @@ std::mutex s_mutex;
 bool s_open = false;
 uint32_t s_sampleRate = 0;
 
+// What HasLanguage found since the synthesiser opened (its voice data does not change while
+// open), under a lock of its own: a synthesis can hold the synthesiser's lock for seconds.
+std::mutex s_languagesMutex;
+std::map<std::string, bool, std::less<>> s_languages;
+
+void ForgetLanguages() {
+    std::lock_guard lock(s_languagesMutex);
+    s_languages.clear();
+}
+
 struct Collector {
     std::vector<int16_t>* samples;
     size_t limit;
+    std::stop_token stop;
     bool overflow = false;
 };
 
 int CollectSamples(short* wave, int count, espeak_EVENT* events) {
     if (!events || !events->user_data) return 1;
     auto* collector = static_cast<Collector*>(events->user_data);
+    if (collector->stop.stop_requested()) return 1; // abandon synthesis
     if (!wave || count <= 0) return 0;
     const size_t room = collector->limit - std::min(collector->limit, collector->samples->size());
     const size_t taken = std::min(room, static_cast<size_t>(count));
@@ -39,6 +53,7 @@ int CollectSamples(short* wave, int count, espeak_EVENT* events) {
 void CloseLocked() {
     s_open = false;
     s_sampleRate = 0;
+    ForgetLanguages();
 }
 
 bool HasVoiceLocked(std::string_view language) {
@@ -86,11 +101,20 @@ bool IsOpen() {
 }
 
 bool HasLanguage(std::string_view language) {
+    if (language.empty()) return false;
+    {
+        std::lock_guard lock(s_languagesMutex);
+        if (const auto known = s_languages.find(language); known != s_languages.end()) return known->second;
+    }
     std::lock_guard lock(s_mutex);
-    return s_open && !language.empty() && HasVoiceLocked(language);
+    if (!s_open) return false;
+    const bool found = HasVoiceLocked(language);
+    std::lock_guard remember(s_languagesMutex);
+    s_languages.emplace(std::string(language), found);
+    return found;
 }
 
-std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& settings) {
+std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& settings, std::stop_token stop) {
     std::lock_guard lock(s_mutex);
     if (!s_open || text.size() > MaxTextBytes) return std::nullopt;
     espeak_ng_STATUS status = ENS_OK;
@@ -108,11 +132,11 @@ std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& 
     }
     Utterance utterance;
     utterance.sampleRate = s_sampleRate;
-    Collector collector{&utterance.samples, size_t{s_sampleRate} * MaxSeconds};
+    Collector collector{&utterance.samples, size_t{s_sampleRate} * MaxSeconds, stop};
     // No espeakSSML and no espeakPHONEMES: angle brackets and [[ ]] are read as written.
     const std::string copy(text);
     status = espeak_ng_Synthesize(copy.c_str(), copy.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector);
-    if (status != ENS_OK && !collector.overflow) return std::nullopt;
+    if (stop.stop_requested() || (status != ENS_OK && !collector.overflow)) return std::nullopt;
     return utterance;
 }
 

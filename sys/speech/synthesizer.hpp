@@ -3,6 +3,7 @@
 // one process-wide lock; any thread may call.
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,13 +31,15 @@ bool Open(const std::string& dataFolder = {});
 void Close();
 bool IsOpen();
 
-// Whether a voice for the language is installed (false when closed).
+// Whether a voice for the language is installed (false when closed). Answers are kept while the
+// synthesiser stays open, so only a language's first look-up waits for a synthesis in progress.
 bool HasLanguage(std::string_view language);
 
 // The text, as plain UTF-8 (never markup or phoneme codes), spoken into memory. None when closed
 // or when synthesis fails. Texts above MaxTextBytes are refused; the audio stops at MaxSeconds.
+// A stop request ends synthesis within a few milliseconds of audio, giving none.
 inline constexpr size_t MaxTextBytes = 64 * 1024;
 inline constexpr uint32_t MaxSeconds = 600;
-std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& settings);
+std::optional<Utterance> Synthesize(std::string_view text, const VoiceSettings& settings, std::stop_token stop = {});
 
 } // namespace hvn::sys::speech

@@ -31,12 +31,11 @@ PointerState& Pointer() {
 // One SDL cursor per shape, made on first use (SDL_SetCursor keeps the pointer); process thread.
 std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> s_cursors{};
 
+// From the window's snapshot, which the process thread renews on every move: the cursor asks
+// each frame and must not wait for the process thread.
 POINT ClientOrigin(HWND window) {
-    POINT origin;
-    if (SDL_Window* sdl = GetSDLWindow(window)) {
-        RunOnProcessThread([&] { SDL_GetWindowPosition(sdl, &origin.x, &origin.y); });
-    }
-    return origin;
+    WindowSnapshot snapshot;
+    return GetWindowSnapshot(window, snapshot) ? snapshot.clientOrigin : POINT{};
 }
 
 SDL_SystemCursor ToSDL(SystemCursor shape) {

@@ -9,11 +9,6 @@
 
 namespace hvn::sys::win {
 
-struct POINT {
-    int32_t x = 0;
-    int32_t y = 0;
-};
-
 // Client to screen coordinates and back: the window's client-area origin added or taken away.
 // A null window, or one the system has not placed, has its origin at (0, 0).
 POINT ClientToScreen(HWND window, POINT client);

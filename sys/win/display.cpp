@@ -68,14 +68,34 @@ int MonitorIndexOfWindow(HWND window) {
     return index;
 }
 
+namespace {
+
+// Process thread.
+bool ReadDisplayMode(int display, DisplayMode& mode) {
+    SDL_DisplayMode current;
+    SDL_Rect bounds;
+    if (!detail::VideoRunning() || SDL_GetCurrentDisplayMode(display, &current) != 0 ||
+        SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return false;
+    }
+    mode = DisplayMode{bounds.x, bounds.y, current.w, current.h, current.refresh_rate};
+    return true;
+}
+
+} // namespace
+
 bool GetCurrentDisplayMode(DisplayMode& mode) {
     bool ok = false;
+    RunOnProcessThread([&] { ok = ReadDisplayMode(0, mode); });
+    return ok;
+}
+
+bool GetWindowDisplayMode(HWND window, DisplayMode& mode) {
+    bool ok = false;
     RunOnProcessThread([&] {
-        SDL_DisplayMode current;
-        SDL_Rect bounds;
-        if (!detail::VideoRunning() || SDL_GetCurrentDisplayMode(0, &current) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0) return;
-        mode = DisplayMode{bounds.x, bounds.y, current.w, current.h, current.refresh_rate};
-        ok = true;
+        SDL_Window* sdl = GetSDLWindow(window);
+        const int display = (sdl && detail::VideoRunning()) ? SDL_GetWindowDisplayIndex(sdl) : -1;
+        ok = ReadDisplayMode(display >= 0 ? display : 0, mode);
     });
     return ok;
 }

@@ -38,6 +38,9 @@ struct DisplayMode {
 
 // The current mode of the primary display; false when no video driver starts.
 bool GetCurrentDisplayMode(DisplayMode& mode);
+// The current mode of the display that holds most of the window (the primary one when that is
+// unknown); false when no video driver starts.
+bool GetWindowDisplayMode(HWND window, DisplayMode& mode);
 
 inline constexpr uint32_t CDS_TEST = 0x2;
 inline constexpr int32_t DISP_CHANGE_SUCCESSFUL = 0;

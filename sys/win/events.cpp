@@ -42,10 +42,22 @@ void TranslateFinger(const SDL_TouchFingerEvent& event) {
     SendToProcedure(Message{window, WM_TOUCH, records.size(), reinterpret_cast<int64_t>(records.data())});
 }
 
+// SDL holds the last position inside the window when the pointer leaves it; the window procedure
+// is told where the pointer went, so that nothing stays hovered at the edge.
+void TranslatePointerLeave(HWND window) {
+    SDL_Window* sdl = GetSDLWindow(window);
+    if (!sdl) return;
+    int x = 0, y = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(sdl, &left, &top);
+    SendToProcedure(Message{window, WM_MOUSEMOVE, 0, MakeLParam(x - left, y - top)});
+}
+
 void TranslateWindowEvent(const SDL_WindowEvent& event) {
     const HWND window = FindWindowById(event.windowID);
     if (!window) return;
     switch (event.event) {
+    case SDL_WINDOWEVENT_LEAVE: TranslatePointerLeave(window); break;
     case SDL_WINDOWEVENT_CLOSE: SendToProcedure(Message{window, WM_CLOSE, 0, 0}); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         NoteFocus(window, true);

@@ -206,16 +206,14 @@ void SendStateMessages(HWND window) {
     window->reportedWidth = w;
     window->reportedHeight = h;
     window->reportedSizeKind = kind;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
     {
         std::lock_guard lock(window->snapshotMutex);
-        window->snapshot = WindowSnapshot{rect, w, h, kind == SIZE_MINIMIZED};
+        window->snapshot = WindowSnapshot{rect, w, h, kind == SIZE_MINIMIZED, POINT{x, y}};
     }
     LearnFrameMetrics(*window);
-    if (moved) {
-        int x = 0, y = 0;
-        SDL_GetWindowPosition(window->sdl, &x, &y);
-        SendToProcedure(Message{window, WM_MOVE, 0, MakeLParam(x, y)});
-    }
+    if (moved) SendToProcedure(Message{window, WM_MOVE, 0, MakeLParam(x, y)});
     if (sized) SendToProcedure(Message{window, WM_SIZE, kind, MakeLParam(w, h)});
 }
 

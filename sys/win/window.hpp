@@ -48,6 +48,11 @@ inline constexpr uint32_t SWP_FRAMECHANGED = 0x0020;
 inline constexpr uint32_t SWP_NOOWNERZORDER = 0x0200;
 inline constexpr uint32_t SWP_DEFERERASE = 0x2000;
 
+struct POINT {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
 struct RECT {
     int32_t left = 0;
     int32_t top = 0;
@@ -91,6 +96,8 @@ struct WindowSnapshot {
     int32_t clientWidth = 0;  // 0 while minimized
     int32_t clientHeight = 0;
     bool minimized = false;
+    // The client area's top-left corner in screen pixels.
+    POINT clientOrigin;
 };
 bool GetWindowSnapshot(HWND window, WindowSnapshot& snapshot);
 // Client rectangle: (0, 0, width, height); false for a null window.

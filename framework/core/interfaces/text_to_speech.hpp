@@ -46,6 +46,8 @@ public:
     // Clamped to [0, 2]; 1 is the voice's normal speed.
     virtual void setSpeed(double speed) = 0;
     virtual double getSpeed() const = 0;
+    // Per frame, from System::Update: starts speech whose synthesis has finished.
+    virtual void update() {}
 };
 
 } // namespace hvn

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,18 +49,23 @@ std::vector<String> Titles(const Array<LicenseInfo>& licenses) {
 
 TEST_F(CLicenseManagerTest, StartsWithTheBuiltInNoticesFrameworkFirst) {
     const Array<LicenseInfo>& entries = m_licenses.enumLicenses();
-    ASSERT_EQ(entries.size(), 64u);
+    ASSERT_EQ(entries.size(), 136u);
     EXPECT_EQ(entries[0].title, U"Halvern Engine");
     EXPECT_EQ(entries[1].title, U"Quillmoor");
     EXPECT_EQ(entries[51].title, U"SFMT");
     EXPECT_EQ(entries[58].title, U"Zstandard");
     // The libraries this build links beyond the original 59, each with its own notice.
     const std::vector<String> titles = Titles(entries);
-    EXPECT_EQ(std::vector<String>(titles.begin() + 59, titles.end()),
+    EXPECT_EQ(std::vector<String>(titles.begin() + 59, titles.begin() + 64),
               (std::vector<String>{U"LZ4", U"Boost", U"glslang", U"SPIRV-Cross", U"kissfft"}));
-    for (size_t i = 59; i < entries.size(); ++i) {
+    for (size_t i = 59; i < 64; ++i) {
         EXPECT_TRUE(entries[i].copyright.starts_with(U"Copyright")) << Unicode::ToUTF8(entries[i].title);
     }
+    // Then the system's libraries and the fonts (the player's licence test checks them against
+    // what the program loads); each title once.
+    EXPECT_EQ(titles[64], U"espeak-ng");
+    EXPECT_EQ(titles.back(), U"Fluid (R3) General MIDI SoundFont");
+    EXPECT_EQ(std::set<String>(titles.begin(), titles.end()).size(), titles.size());
     for (const LicenseInfo& entry : entries) EXPECT_FALSE(entry.text.empty()) << Unicode::ToUTF8(entry.title);
     EXPECT_EQ(entries[0].text, entries[4].text); // MIT, shared with Box2D
     EXPECT_TRUE(m_licenses.getApplicationName().empty());
@@ -72,7 +78,7 @@ TEST_F(CLicenseManagerTest, ApplicationEntryComesFirstThenAddedOnesThenBuiltIns)
     m_licenses.setApplicationLicense(U"My Game!", {U"My Game", U"(c) us", U"BSD"}); // replaces
 
     const Array<LicenseInfo>& entries = m_licenses.enumLicenses();
-    ASSERT_EQ(entries.size(), 67u);
+    ASSERT_EQ(entries.size(), 139u);
     const std::vector<String> titles = Titles(entries);
     EXPECT_EQ(std::vector<String>(titles.begin(), titles.begin() + 4),
               (std::vector<String>{U"My Game", U"Added 1", U"Added 2", U"Halvern Engine"}));

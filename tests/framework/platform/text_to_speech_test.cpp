@@ -4,8 +4,14 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <condition_variable>
+#include <mutex>
+#include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "framework/core/unicode.hpp"
 #include "framework/platform/text_to_speech.hpp"
 #include "tests/framework/audio/audio_test_engine.hpp"
 
@@ -113,6 +119,13 @@ TEST_F(TextToSpeech, LanguagesAreFoundByTheirVoices) {
     EXPECT_FALSE(m_speech.render(U"こんにちは", LanguageCode::Unspecified).empty());
 }
 
+TEST_F(TextToSpeech, ASynthesisAskedToStopGivesNothing) {
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(sys::speech::Synthesize("Hello there.", {}, stop.get_token()));
+    EXPECT_TRUE(sys::speech::Synthesize("Hello there.", {}));
+}
+
 class SpokenAloud : public TextToSpeech {
 protected:
     SpokenAloud() : m_savedDriver(sys::xaudio2::OutputDriver()) {}
@@ -126,6 +139,14 @@ protected:
         return false;
     }
 
+    // The frame steps until the worker's utterance plays.
+    static void synthesised(CTextToSpeech& speech) {
+        while (speech.isSynthesizing()) {
+            std::this_thread::yield();
+            speech.update();
+        }
+    }
+
     std::string m_savedDriver;
     test::AudioTestEngine m_engine;
 };
@@ -133,6 +154,8 @@ protected:
 TEST_F(SpokenAloud, SpeechPlaysPausesAndIsCutOffByTheNext) {
     EXPECT_FALSE(m_speech.isSpeaking());
     ASSERT_TRUE(m_speech.speak(U"Hello there.", LanguageCode::Unspecified));
+    EXPECT_TRUE(m_speech.isSpeaking());
+    synthesised(m_speech);
     EXPECT_TRUE(m_speech.isSpeaking());
     EXPECT_TRUE(heard(44100 / 2));
 
@@ -144,10 +167,119 @@ TEST_F(SpokenAloud, SpeechPlaysPausesAndIsCutOffByTheNext) {
 
     // A new utterance replaces the one playing; it ends by itself.
     ASSERT_TRUE(m_speech.speak(U"Bye.", LanguageCode::Unspecified));
+    synthesised(m_speech);
     EXPECT_TRUE(heard(44100 / 2));
     for (int i = 0; i < 20 && m_speech.isSpeaking(); ++i) m_engine.render(44100 / 2);
     EXPECT_FALSE(m_speech.isSpeaking());
     EXPECT_FALSE(heard(4410));
+}
+
+// A synthesiser that holds each utterance until the test lets it go (or it is told to stop), so
+// that what speak does before synthesis ends is seen without timing.
+class HeldSynthesizer {
+public:
+    CTextToSpeech::Synthesizer function() {
+        return [this](std::string_view text, const sys::speech::VoiceSettings&, std::stop_token stop) {
+            std::unique_lock lock(m_mutex);
+            m_texts.emplace_back(text);
+            m_changed.wait(lock, stop, [&] { return m_released; });
+            if (stop.stop_requested()) {
+                ++m_stopped;
+                return std::optional<sys::speech::Utterance>{};
+            }
+            m_released = false;
+            // A second of a loud square wave.
+            sys::speech::Utterance utterance{std::vector<int16_t>(22050), 22050};
+            for (size_t i = 0; i < utterance.samples.size(); ++i) utterance.samples[i] = (i / 50) % 2 ? 16000 : -16000;
+            return std::optional(utterance);
+        };
+    }
+    // Lets the utterance being held finish.
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    std::vector<std::string> texts() {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+    int stopped() {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_released = false;
+    int m_stopped = 0;
+    std::vector<std::string> m_texts;
+};
+
+class SpokenFromTheWorker : public SpokenAloud {
+protected:
+    HeldSynthesizer m_held;
+    CTextToSpeech m_worker{{}, m_held.function()};
+};
+
+TEST_F(SpokenFromTheWorker, SpeakReturnsBeforeSynthesisEndsAndTheFrameStepStartsPlayback) {
+    m_worker.init();
+    ASSERT_TRUE(m_worker.isAvailable());
+    const std::string longText(sys::speech::MaxTextBytes, 'a');
+    ASSERT_TRUE(m_worker.speak(Unicode::FromUTF8(longText), LanguageCode::Unspecified));
+    // Still held: nothing to play yet, but the utterance counts as speaking.
+    EXPECT_TRUE(m_worker.isSynthesizing());
+    EXPECT_TRUE(m_worker.isSpeaking());
+    m_worker.update();
+    EXPECT_FALSE(heard(4410));
+
+    m_held.release();
+    synthesised(m_worker);
+    EXPECT_TRUE(m_worker.isSpeaking());
+    EXPECT_TRUE(heard(4410));
+    EXPECT_EQ(m_held.texts(), std::vector<std::string>{longText});
+}
+
+TEST_F(SpokenFromTheWorker, ANewUtteranceOrPauseActsOnTheOneStillBeingSynthesised) {
+    m_worker.init();
+    ASSERT_TRUE(m_worker.isAvailable());
+    ASSERT_TRUE(m_worker.speak(U"first", LanguageCode::Unspecified));
+    // The first is stopped on its worker; the second takes its place.
+    ASSERT_TRUE(m_worker.speak(U"second", LanguageCode::Unspecified));
+    EXPECT_EQ(m_held.stopped(), 1);
+
+    m_worker.pause();
+    EXPECT_FALSE(m_worker.isSpeaking());
+    m_held.release();
+    synthesised(m_worker);
+    // Paused before it played: silent until resumed.
+    EXPECT_FALSE(m_worker.isSpeaking());
+    EXPECT_FALSE(heard(4410));
+    m_worker.resume();
+    EXPECT_TRUE(m_worker.isSpeaking());
+    EXPECT_TRUE(heard(4410));
+    EXPECT_EQ(m_held.texts(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(SpokenFromTheWorker, AFailingSynthesisEndsTheUtteranceSilently) {
+    CTextToSpeech speech({}, [](std::string_view, const sys::speech::VoiceSettings&, std::stop_token) -> std::optional<sys::speech::Utterance> {
+        throw std::bad_alloc();
+    });
+    speech.init();
+    ASSERT_TRUE(speech.speak(U"too much", LanguageCode::Unspecified));
+    synthesised(speech);
+    EXPECT_FALSE(speech.isSpeaking());
+    EXPECT_FALSE(heard(4410));
+}
+
+TEST_F(SpokenFromTheWorker, DestroyingTheSubsystemStopsAHeldUtterance) {
+    {
+        CTextToSpeech speech({}, m_held.function());
+        speech.init();
+        ASSERT_TRUE(speech.speak(U"never heard", LanguageCode::Unspecified));
+    }
+    EXPECT_EQ(m_held.stopped(), 1);
 }
 
 } // namespace text_to_speech_test

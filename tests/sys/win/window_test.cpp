@@ -124,6 +124,13 @@ TEST_F(NativeWindowTest, DisplayModesAreTestedAgainstWhatTheDisplayOffers) {
     EXPECT_EQ(ChangeDisplaySettings(nullptr, &odd, CDS_TEST), DISP_CHANGE_BADMODE);
     EXPECT_EQ(ChangeDisplaySettings(window, &odd, 0), DISP_CHANGE_BADMODE);
     EXPECT_EQ(MonitorIndexOfWindow(window), 0);
+    // The window's display is the one it lies on (the only one here), and its mode that display's.
+    DisplayMode windowMode;
+    ASSERT_TRUE(GetWindowDisplayMode(window, windowMode));
+    const RECT& display = monitors[MonitorIndexOfWindow(window)].monitor;
+    EXPECT_EQ(windowMode.x, display.left);
+    EXPECT_EQ(windowMode.width, display.right - display.left);
+    EXPECT_EQ(windowMode.refreshRate, mode.refreshRate);
     DestroyWindow(window);
 }
 
