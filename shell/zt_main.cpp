@@ -265,7 +265,7 @@ bool PLAYER::StartProject() {
 bool PLAYER::StartPlayer() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     QD_PROJECT& project = *m_project;
-    // 17. Settings and the runtime's step counters.
+    // The device the runtime draws and reads input through, with the settings' defaults.
     m_sink = std::make_unique<ZT_RENDERER_SINK>(*hvn::HalvernEngine::instance->getRenderer2D());
     m_device = std::make_unique<ZT_SHELL_DEVICE>(project, m_input, *m_sink);
     ZT_SHELL_DEVICE& device = *m_device;
@@ -284,7 +284,7 @@ bool PLAYER::StartPlayer() {
     device.Settings.Lang = -1;
     device.ResetSettings(false);
 
-    // 18. The game, then the screen targets and the sound device.
+    // The game, then the screen targets and the sound device.
     m_score = std::make_unique<ZT_SCORE>(project, device.Settings, m_trace.Flags());
     m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
     shell.host = m_host.get();
@@ -296,12 +296,12 @@ bool PLAYER::StartPlayer() {
     device.ScreenOverrideHeight = 0;
     device.CreateDevice();
 
-    // 19.
+    // Frame pacing from the project's frame rate; v-sync as the settings ask.
     shell.frameTimeMs = ZT_FRAME_PACER::FrameTimeMs(project.FPS);
     device.VSync = device.Settings.NoVSync == 0 ? 1 : 0;
     m_pacer = std::make_unique<ZT_FRAME_PACER>(m_clock, shell.frameTimeMs);
 
-    // 20-21. Steam: without it (STEAM off or app id 0) Start succeeds and makes no wrapper.
+    // Steam: without it (STEAM off or app id 0) Start succeeds and makes no wrapper.
     const bool steam = project.STEAM;
     if (!STEAM::Start(steam ? STEAM::kModeGame : STEAM::kModeOff, steam ? static_cast<std::uint32_t>(project.APPID) : 0,
                       project)) {
@@ -319,11 +319,11 @@ bool PLAYER::StartPlayer() {
         STEAM::LoadLeaderboards(project);
     }
 
-    // 22.
+    // The window takes the game's title; only the close button asks to end.
     hvn::Window::SetTitle(ruk::SjisToString(project.TITLE));
     hvn::System::SetTerminationTriggers(hvn::UserAction::CloseButtonClicked);
 
-    // 23. Desktop and language.
+    // Desktop and language.
     m_desktop = new ruk::DESKTOP(m_desktopInput);
     shell.desktop = m_desktop;
     if (ruk::LANGUAGE* language = ruk::LANGUAGE::Instance()) {
@@ -332,7 +332,7 @@ bool PLAYER::StartPlayer() {
     }
     m_saveFailedText = ruk::LanguageText(U"MAIN.SAVE_FAILED");
 
-    // 24. The play form: a bare surface filling the desktop.
+    // The play form: a bare surface filling the desktop.
     m_playForm = new ruk::UEXEC2(m_desktop, m_desktop, project.FPS);
     delete m_playForm->Caption;
     m_playForm->Caption = nullptr;
@@ -346,7 +346,7 @@ bool PLAYER::StartPlayer() {
     m_playForm->SetBounds({0, 0, 100, 100});
     m_playForm->SetWindowState(2);
 
-    // 25.
+    // The desktop covers the largest screen; the system cursor starts hidden.
     m_desktop->DpiRatio = shell.uiScaleRatio;
     m_desktop->KeyTargetForm = m_playForm;
     ZT_SizeDesktop(*m_desktop, 4096, 4096);
@@ -354,7 +354,7 @@ bool PLAYER::StartPlayer() {
         --cursor->ShowCount;
     }
 
-    // 26-28.
+    // The window takes its screen mode, and the UI draws with scissoring from here on.
     ApplyScreenMode(true);
     hvn::System::Update();
     hvn::System::Update();
@@ -385,13 +385,13 @@ void PLAYER::CheckSaves() {
 void PLAYER::FrameStep() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     ZT_SHELL_DEVICE& device = *m_device;
-    // 1-3. The desktop's step and paint (the play form runs the game).
+    // The desktop's step and paint (the play form runs the game).
     m_desktop->ShowSoftCursor = ZT_UpdateSystemCursor(shell.uiScalePercent);
     m_desktop->Update();
     if (device.FrameSkip == 0) {
         m_desktop->PaintPass();
     }
-    // 4. Capture.
+    // A screenshot asked for this frame is taken from the game's screen.
     if (device.CaptureRequest != 0) {
         device.CaptureRequest = 0;
         if (device.ScreenTarget) {
@@ -403,12 +403,12 @@ void PLAYER::FrameStep() {
     // The scene's resolve switch; off 60 frames a second the swap does not wait for the display.
     ZT_ApplyResolvedDrawing(shell.uiScalePercent, m_project.get(), device.Settings);
     ZT_ApplyVSync(device.VSync, m_project->FPS);
-    // 7. Enter toggles full screen.
+    // Enter toggles full screen.
     if (m_playForm != nullptr && m_playForm->OptionsOpen == 0 && hvn::KeyEnter.down()) {
         device.Settings.FullScreen = device.Settings.FullScreen != 0 ? 0 : 1;
         ApplyScreenMode(true);
     }
-    // 8. Version texts with a one-pixel shadow.
+    // Version texts with a one-pixel shadow.
     if (device.DispVer != 0) {
         if (hvn::Font* font = m_desktop->GetFont()) {
             const hvn::ColorF black(0.0, 0.0, 0.0, 1.0);
@@ -419,12 +419,12 @@ void PLAYER::FrameStep() {
             (*font)(device.GameVersionText).draw(0, 15, white);
         }
     }
-    // 9.
+    // Steam's callbacks, then whether a save failed since the last frame.
     if (m_project->STEAM) {
         STEAM::Update();
     }
     CheckSaves();
-    // 10.
+    // Wait for the frame's deadline; a headless run ends after its frame count.
     m_pacer->Wait();
     ++m_frames;
     if (m_options.quitAfterFrames > 0 && m_frames >= m_options.quitAfterFrames) {

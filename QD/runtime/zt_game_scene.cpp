@@ -129,7 +129,7 @@ bool ZT_GAME::LoadNextDemo() {
 }
 
 std::int32_t ZT_GAME::UpdateScene() {
-    // 1. A scene request from a script or the options.
+    // A scene request from a script or the options.
     if (sceneRequestTarget != nullptr && !continueScreen && !paused && !demo) {
         if (replaying) {
             StopReplay();
@@ -163,7 +163,7 @@ std::int32_t ZT_GAME::UpdateScene() {
     sceneRequest = -1;
     sceneRequestTarget = nullptr;
 
-    // 2. Scene steps until one lets the world step. Every scene change passes a sub-state 0 that
+    // Scene steps until one lets the world step. Every scene change passes a sub-state 0 that
     // starts a stage or leaves, so a project without stages cannot loop here for ever: scene 6
     // without any stage ends the game (see SceneStage).
     for (std::int32_t pass = 0;; ++pass) {

@@ -57,7 +57,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     if (next == nullptr) {
         return;
     }
-    // 1. Both pools zeroed.
+    // Both pools zeroed.
     for (std::int32_t pool = 0; pool < 2; ++pool) {
         for (std::int32_t i = 0; i < m_poolSize[pool]; ++i) {
             ZT_POOL_SLOT& slot = m_pools[pool][i];
@@ -74,7 +74,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     layerDrawList.reserve(room);
     optimisedDrawList.reserve(room);
     drawEntries.reserve(room);
-    // 2-3.
+    // The stage's step state starts afresh; object serial numbers restart at 1.
     stepRepeat = 1;
     stepRate = 1.0;
     host->SetDrawSuppression(next->DRAWSUPPRESS > 0);
@@ -97,13 +97,13 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     followX = followY = 0.0f;
     shakeX = shakeY = 0;
     loadSum = 0;
-    // 4.
+    // A new physics world when the project uses physics.
     physics.reset();
     if (project->physics) {
         physics = std::make_unique<ZT_PHYSICS>(this, *project);
     }
 
-    // 5-6. The layout's rectangle becomes the play rectangle and the size of the play targets.
+    // The layout's rectangle becomes the play rectangle and the size of the play targets.
     layout = StageLayout(*project, *next);
     hud = layout != nullptr ? std::make_unique<ZT_LAYOUT>(*this, *layout) : nullptr;
     layoutRect = LayoutRect(layout);
@@ -115,12 +115,12 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     project->PLAYW = layoutRect[2];
     project->PLAYH = layoutRect[3];
     host->CreatePlayTargets(layoutRect[2], layoutRect[3]);
-    // 7-8.
+    // The stage's events and objects, and the assets they use.
     mainLayer = next->MainLayer();
     next->PrepareEvents(0, 0, 0);
     next->CollectObjects();
     ZT_LoadAsset(*next);
-    // 9. Layer depths and the scrolling layers' controllers.
+    // Layer depths and the scrolling layers' controllers.
     collisionLayers.clear();
     for (std::size_t i = 0; i < next->layers.size(); ++i) {
         QD_STAGE_PRIO& layer = *next->layers[i];
@@ -139,19 +139,19 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
             backgrounds.push_back(std::move(bg));
         }
     }
-    // 10.
+    // The play area starts as the play rectangle; the first fade covers it.
     areaLeft = 0;
     areaTop = 0;
     areaRight = project->PLAYW;
     areaBottom = project->PLAYH;
     fades[0].rect = {0, 0, project->PLAYW, project->PLAYH};
-    // 11.
+    // The players' ships spawn unless the stage's PLAYER flag keeps them out.
     if (!next->PLAYER) {
         for (ZT_PLAYER* p : players) {
             p->SpawnShip();
         }
     }
-    // 12.
+    // A freely scrolling main layer widens the area to its map, along the stage's direction.
     if (mainLayer != nullptr && mainLayer->FREEX && mainLayer->background != nullptr) {
         const QD_SCROLL& map = *mainLayer->background->Map;
         if (next->STAGEDIR == 0) {
@@ -160,16 +160,16 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
             areaBottom = map.SIZEY * map.TIPSIZEY;
         }
     }
-    // 13.
+    // The stage's music starts unless its MUSIC flag keeps what plays.
     if (!next->MUSIC) {
         PlayBgm(next->MAINBGM.Get<QD_MUSIC>(), 0, 0, 1, 0);
     }
-    // 14. What is due at frame 0 is there before the first step.
+    // What is due at frame 0 is there before the first step.
     timeStop = false;
     stageFrame = 0;
     UpdateTimeline();
     SpawnPending();
-    // 15.
+    // A timeline marker for the stage, outside demo play.
     if (!demo) {
         host->AddTimeline(next->TITLE, "steam_marker");
     }

@@ -74,7 +74,7 @@ void ZT_GAME::UpdateFades() {
 
 void ZT_GAME::Step() {
     ZT_HOST_WORDS& device = host->Words();
-    // 1. Paused: only the unpause check.
+    // Paused: only the unpause check.
     if (paused) {
         if (pauseSubStep == 1) {
             pauseSubStep = 0;
@@ -86,14 +86,14 @@ void ZT_GAME::Step() {
         }
         return;
     }
-    // 2-3.
+    // Screen shake is set anew each step; then this step's input.
     shakeX = 0;
     shakeY = 0;
     UpdateInput();
-    // 4.
+    // Fades of music and sound.
     UpdateSound();
 
-    // 5-6. The continue screen and the shop halt the world.
+    // The continue screen and the shop halt the world.
     if (continueScreen) {
         shopRequest = false;
         UpdateContinue();
@@ -109,7 +109,7 @@ void ZT_GAME::Step() {
     FreeKilled();
     screenList1.clear();
     screenList2.clear();
-    // 12. The HUD layout takes the device words and updates.
+    // The HUD layout takes the device words and updates.
     if (hud != nullptr) {
         hud->words = device;
         hud->Update();
@@ -129,7 +129,7 @@ void ZT_GAME::Step() {
         layer->objects[1].Clear();
     }
 
-    // 16. Players.
+    // Players, then the camera follows the first ship where the main layer scrolls freely.
     for (ZT_PLAYER* p : players) {
         p->Update();
     }
@@ -150,7 +150,7 @@ void ZT_GAME::Step() {
     for (auto& bg : backgrounds) {
         bg->Update();
     }
-    // 18. Emitters step (their volleys join the live list), then the finished and released go.
+    // Emitters step (their volleys join the live list), then the finished and released go.
     for (std::int32_t i = 0; i < emitters.Count(); ++i) {
         emitters[i]->Update();
     }
@@ -165,7 +165,7 @@ void ZT_GAME::Step() {
         layerDraws.push_back(it->get());
     }
 
-    // 20. Objects, in list order; objects made during the pass are updated in it too.
+    // Objects, in list order; objects made during the pass are updated in it too.
     bool stopped = false;
     std::int32_t quick = 0;
     std::int32_t load = 0;
@@ -206,12 +206,12 @@ void ZT_GAME::Step() {
         }
     }
 
-    // 21.
+    // Hits, then what the timeline makes due, then spawns asked for during the step.
     CheckCollisions();
     UpdateTimeline();
     SpawnPending();
 
-    // 23. Flash: every flash-reacting object becomes a flash object.
+    // Flash: every flash-reacting object becomes a flash object.
     if (flashRequest && flashObject != nullptr) {
         const std::int32_t count = objects.Count();
         for (std::int32_t i = 0; i < count; ++i) {
@@ -240,17 +240,17 @@ void ZT_GAME::Step() {
     if (!stopped) {
         ++stageFrame;
     }
-    // 26.
+    // Pad vibration follows the step's requests.
     UpdateVibration();
 
-    // 27. Pause request.
+    // Pause request.
     if (scene == 6 && !demo && SystemButton(0, device.pressed) && pauseSubStep == 0 && !stage->PAUSE) {
         PlaySe(project->SEPAUSE.Get<QD_SOUND>(), 0, 0, 0);
         PauseBgm();
         PauseVibration(true);
         paused = true;
     }
-    // 28. Replay speed.
+    // Replay speed.
     if (replaying && !demo) {
         std::int32_t s = replaySpeed;
         if ((device.pressed & (1u << 18)) != 0) {

@@ -134,7 +134,7 @@ TEST(QD_PROJECT, LinkResolvesSpecialGuidsInPassOrder) {
     p.DEFEXPLOSION.GUID = 6;
     p.DEFSEEXP.GUID = QD_GUID_DEFSEEXP;      // sees itself as it was
     p.MAINLAYOUT.GUID = QD_GUID_DEBUGTAMA;    // a character is not a layout
-    p.SEPAUSE.GUID = QD_GUID_DEFSEEXP;        // step 3 sees the new DEFSEEXP
+    p.SEPAUSE.GUID = QD_GUID_DEFSEEXP;        // the default-sound pass sees the new DEFSEEXP
     p.DEFSTAGE.GUID = QD_GUID_DEBUGTAMA;      // a character is not a stage
 
     p.Link();
