@@ -93,16 +93,17 @@ void ZT_SHELL_DEVICE::DrawPrimitives(std::int32_t kind, std::int32_t count, cons
     const std::int32_t vertexCount = kind == ZT_PRIM_STRIP ? count + 2 : 3 * count;
     // One mesh kept across calls: its arrays keep their capacity, so steady frames allocate nothing.
     hvn::Mesh2D& mesh = m_primitiveMesh;
-    mesh.vertices.clear();
-    mesh.indices.clear();
+    mesh.vertices.resize(static_cast<std::size_t>(vertexCount));
+    mesh.indices.resize(static_cast<std::size_t>(3 * count));
     for (std::int32_t i = 0; i < vertexCount; ++i) {
         const ZT_VERTEX& v = vertices[i];
-        mesh.vertices.push_back({At(v), {v.u, v.v}, ZT_ArgbToFloat4(v.mul)});
+        mesh.vertices[static_cast<std::size_t>(i)] = {At(v), {v.u, v.v}, ZT_ArgbToFloat4(v.mul)};
     }
+    hvn::uint16* index = mesh.indices.data();
     for (std::int32_t t = 0; t < count; ++t) {
         const std::int32_t first = kind == ZT_PRIM_STRIP ? t : 3 * t;
         for (std::int32_t corner = 0; corner < 3; ++corner) {
-            mesh.indices.push_back(static_cast<hvn::uint16>(first + corner));
+            *index++ = static_cast<hvn::uint16>(first + corner);
         }
     }
     m_sink.DrawMesh(mesh, image);
