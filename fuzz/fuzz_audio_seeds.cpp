@@ -49,13 +49,22 @@ int main(int argc, char** argv) {
         WriteBytes(ogg / ("seed" + std::to_string(n++) + ".ogg"), writer.takeByteArray());
     }
 
-    // Music that loops after an intro, and music whose loop runs to its very end.
+    // Music that loops after an intro, and music whose loop runs to its very end, after the even
+    // byte that makes fuzz_bgm_music read a file; after an odd one, loop comments alone.
     for (const auto& [frames, start, length] : {std::tuple{6000u, 1000, 4000}, std::tuple{9000u, 0, 9000}}) {
         hvn::MemoryWriter writer;
-        const hvn::Array<std::string> comments{"LOOPSTART=" + std::to_string(start), "LOOPLENGTH=" + std::to_string(length)};
-        if (!hvn::AudioFormat_OggVorbis().encode(Tones(frames, 44100), writer, 10, 1, comments)) return 1;
+        const char file = 0;
+        writer.write(&file, 1);
+        const std::string loop = "LOOPSTART=" + std::to_string(start) + "\nLOOPLENGTH=" + std::to_string(length);
+        if (!hvn::AudioFormat_OggVorbis().encode(Tones(frames, 44100), writer, 10, 1, {loop.substr(0, loop.find('\n')),
+                                                 loop.substr(loop.find('\n') + 1)})) {
+            return 1;
+        }
         WriteBytes(bgm / ("loop" + std::to_string(frames) + ".ogg"), writer.takeByteArray());
     }
+    // The piece fuzz_bgm_music encodes is 4,410 frames long.
+    std::ofstream(bgm / "comments_intro", std::ios::binary) << "\1LOOPSTART=1000\nLOOPLENGTH=3000";
+    std::ofstream(bgm / "comments_whole", std::ios::binary) << "\1LOOPSTART=0\nLOOPLENGTH=4410\nTITLE=x";
     for (const auto format : {hvn::WAVESampleFormat::Unsigned8, hvn::WAVESampleFormat::Signed16,
                               hvn::WAVESampleFormat::Float32}) {
         hvn::MemoryWriter writer;

@@ -154,7 +154,8 @@ void WriteGlyphFilesSeed(const fs::path& folder) {
     Store(folder / "atlas", seed);
 }
 
-// A replay as the player saves one: two stages' markers, runs of held buttons, the end marker.
+// A replay as the player saves one, and its plain tree: two stages' markers, runs of held
+// buttons, the end marker.
 bool WriteReplaySeed(const fs::path& folder) {
     fs::create_directories(folder);
     ZT_TRACE trace;
@@ -173,6 +174,7 @@ bool WriteReplaySeed(const fs::path& folder) {
     root.WriteInt("STAGESKIP", 1);
     trace.Write(root);
     const std::vector<std::uint8_t> image = Image(root);
+    Store(folder / "replay_tree", image); // read as it is when it does not decode
     return WriteCompressedFile(folder / "replay", image.data(), image.size());
 }
 
