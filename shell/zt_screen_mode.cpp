@@ -1,5 +1,8 @@
 #include "shell/zt_screen_mode.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "QD/qd_project.hpp"
 #include "framework/core/monitor.hpp"
 #include "framework/core/scene.hpp"
@@ -8,10 +11,22 @@
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_state.hpp"
 
+namespace {
+
+// The largest side of a render target, and so of the window and the scene.
+constexpr std::int64_t kMaxScreenSide = 8192;
+// Far above any ratio a window can use; within it every size below fits in 64 bits.
+constexpr std::int64_t kMaxScreenRatio = 65536;
+
+} // namespace
+
 ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
-    const std::int32_t ratio = in.sizeScale > 0 ? in.sizeScale : in.screenR + 1;
-    std::int32_t w = ratio * in.screenW;
-    std::int32_t h = ratio * in.screenH;
+    // The ratio and the screen size come from the project and the user's score.bin (or a script):
+    // the sizes are worked out in 64 bits, and no side is larger than a render target can be.
+    const std::int64_t ratio = std::clamp(in.sizeScale > 0 ? std::int64_t{in.sizeScale} : std::int64_t{in.screenR} + 1,
+                                          -kMaxScreenRatio, kMaxScreenRatio);
+    std::int64_t w = ratio * in.screenW;
+    std::int64_t h = ratio * in.screenH;
     ZT_SCREEN_MODE mode;
     mode.fullScreen = in.fullScreen;
     if (in.handheld) {
@@ -26,11 +41,11 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
         }
     } else {
         if (w > in.monitorW && in.monitorW > 0) {
-            h = static_cast<std::int32_t>(static_cast<double>(in.monitorW) / w * h);
+            h = static_cast<std::int64_t>(static_cast<double>(in.monitorW) / static_cast<double>(w) * static_cast<double>(h));
             w = in.monitorW;
         }
         if (h > in.monitorH && in.monitorH > 0) {
-            w = static_cast<std::int32_t>(static_cast<double>(in.monitorH) / h * w);
+            w = static_cast<std::int64_t>(static_cast<double>(in.monitorH) / static_cast<double>(h) * static_cast<double>(w));
             h = in.monitorH;
         }
         if (mode.fullScreen && in.monitorRes && in.monitorW > 0 && in.monitorH > 0) {
@@ -38,8 +53,8 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
             h = in.monitorH;
         }
     }
-    mode.width = w;
-    mode.height = h;
+    mode.width = static_cast<std::int32_t>(std::clamp<std::int64_t>(w, 0, kMaxScreenSide));
+    mode.height = static_cast<std::int32_t>(std::clamp<std::int64_t>(h, 0, kMaxScreenSide));
     return mode;
 }
 
