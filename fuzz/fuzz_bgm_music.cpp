@@ -23,6 +23,7 @@
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/memory_writer.hpp"
+#include "fuzz_scratch.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_player_settings.hpp"
 #include "shell/zt_sound_device.hpp"
@@ -38,7 +39,6 @@ constexpr std::size_t kMaxComments = 8;
 struct Setup {
     std::unique_ptr<ZT_SOUND_DEVICE> device;
     ZT_PLAYER_SETTINGS settings{};
-    std::filesystem::path folder;
     std::string file;
     std::vector<float> mix = std::vector<float>(2 * kPass);
 };
@@ -135,13 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     }
     g_setup->settings.VolBgm = 100;
     g_setup->settings.VolMaster = 100;
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_bgm_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    g_setup->folder = pattern;
-    g_setup->file = (g_setup->folder / "music.ogg").string();
-    std::atexit([] { std::filesystem::remove_all(g_setup->folder); });
+    g_setup->file = (FuzzScratchFolder() / "music.ogg").string();
     return 0;
 }
 

@@ -4,13 +4,13 @@
 // and music mounted and the sound effects mixed on the audio engine's offline output. Spawning,
 // drawing effects, physics bodies, layouts and sounds all run on what the mutated data asks for.
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "framework/core/error.hpp"
-#include "shell/zt_recording_sink.hpp"
 #include "fuzz_engine.hpp"
+#include "fuzz_scratch.hpp"
+#include "shell/zt_recording_sink.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
@@ -24,7 +24,6 @@ constexpr std::int32_t kScreenEvery = 50;
 constexpr std::uint32_t kFrameSamples = 735;
 
 struct Setup {
-    std::filesystem::path folder;
     std::string archive;
     FuzzEngine* engine = nullptr;
 };
@@ -35,14 +34,8 @@ Setup* g_setup = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     g_setup = new Setup;
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_game_play_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    g_setup->folder = pattern;
-    g_setup->archive = demogame::WriteDemoArchive(pattern, {.audio = true, .demo = false});
+    g_setup->archive = demogame::WriteDemoArchive(FuzzScratchFolder().string(), {.audio = true, .demo = false});
     g_setup->engine = new FuzzEngine;
-    std::atexit([] { std::filesystem::remove_all(g_setup->folder); });
     return 0;
 }
 
@@ -57,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.tick = 0x1234u;
     options.sink = &sink;
     // Relative, as a game's own: score.bin and replays go below the working folder, which
-    // scripts/fuzz makes a scratch folder of the build's.
+    // scripts/fuzz makes a scratch folder of the build's (run it by hand from one as well).
     options.saveFolder = "save";
     try {
         runner::GameRunner run(options);

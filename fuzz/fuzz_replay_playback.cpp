@@ -2,12 +2,12 @@
 // the player loads a replay given on its command line, then played back through the host as the
 // game does: each stage's marker sought (its seed read), and the recording stepped from there
 // until it ends or a step limit. Whatever the file holds, playback stays inside the records.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "QD/qd_project.hpp"
+#include "fuzz_scratch.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
@@ -19,7 +19,6 @@ constexpr std::int32_t kSteps = 4000;
 constexpr std::int32_t kStages = 4;
 
 struct Setup {
-    std::filesystem::path folder;
     std::string file;
 };
 
@@ -31,13 +30,7 @@ volatile std::uint32_t g_sink;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     g_setup = new Setup;
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_replay_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    g_setup->folder = pattern;
-    g_setup->file = (g_setup->folder / "replay0000.bin").string();
-    std::atexit([] { std::filesystem::remove_all(g_setup->folder); });
+    g_setup->file = (FuzzScratchFolder() / "replay0000.bin").string();
     return 0;
 }
 

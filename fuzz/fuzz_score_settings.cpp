@@ -17,6 +17,7 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "fuzz_engine.hpp"
+#include "fuzz_scratch.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_save_file.hpp"
@@ -34,7 +35,6 @@ constexpr std::uint32_t kX = 1u << 1, kC = 1u << 2, kUp = 1u << 16, kDown = 1u <
 constexpr std::uint32_t kInput[] = {0, kC, 0, kDown, 0, kDown, 0, kRight, 0, kUp, 0, kLeft, 0, kLeft, 0, 0, kX, 0};
 
 struct Setup {
-    std::filesystem::path folder;
     std::string archive;
     FuzzEngine engine;
 };
@@ -62,13 +62,7 @@ std::vector<std::uint8_t> ReadAndWrite(QD_PROJECT& project, const QD_NODE& root)
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     g_setup = new Setup;
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_score_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    g_setup->folder = pattern;
-    g_setup->archive = demogame::WriteDemoArchive(pattern, {.audio = false, .demo = false});
-    std::atexit([] { std::filesystem::remove_all(g_setup->folder); });
+    g_setup->archive = demogame::WriteDemoArchive(FuzzScratchFolder().string(), {.audio = false, .demo = false});
     return 0;
 }
 

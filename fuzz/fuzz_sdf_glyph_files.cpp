@@ -11,11 +11,11 @@
 #include "framework/core/unicode.hpp"
 #include "framework/font/sdf_font_data.hpp"
 #include "fuzz_engine.hpp"
+#include "fuzz_scratch.hpp"
 
 namespace {
 
 struct Setup {
-    std::filesystem::path folder;
     hvn::FilePath image, info;
 };
 
@@ -32,14 +32,8 @@ void Store(const std::filesystem::path& path, const std::uint8_t* data, std::siz
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     g_setup = new Setup;
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_sdf_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    g_setup->folder = pattern;
-    g_setup->image = hvn::Unicode::FromUTF8((g_setup->folder / "atlas.png").string());
-    g_setup->info = hvn::Unicode::FromUTF8((g_setup->folder / "atlas.json").string());
-    std::atexit([] { std::filesystem::remove_all(g_setup->folder); });
+    g_setup->image = hvn::Unicode::FromUTF8((FuzzScratchFolder() / "atlas.png").string());
+    g_setup->info = hvn::Unicode::FromUTF8((FuzzScratchFolder() / "atlas.json").string());
     return 0;
 }
 
@@ -50,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t imageSize = std::min<std::size_t>(
         size - 4, data[0] | (std::size_t{data[1]} << 8) | (std::size_t{data[2]} << 16) | (std::size_t{data[3]} << 24));
-    Store(g_setup->folder / "atlas.png", data + 4, imageSize);
-    Store(g_setup->folder / "atlas.json", data + 4 + imageSize, size - 4 - imageSize);
+    Store(FuzzScratchFolder() / "atlas.png", data + 4, imageSize);
+    Store(FuzzScratchFolder() / "atlas.json", data + 4 + imageSize, size - 4 - imageSize);
 
     hvn::SDFFontData font;
     try {
