@@ -2,7 +2,8 @@
 // and played 300 display frames with the autopilot (the title, then stage play) through the
 // shell's host and device, drawn by the recording sink, with the demo archive's pictures, sounds
 // and music mounted and the sound effects mixed on the audio engine's offline output. Spawning,
-// drawing effects, physics bodies, layouts and sounds all run on what the mutated data asks for.
+// drawing effects, physics bodies, layouts and sounds all run on what the mutated data asks for;
+// half the mutations set record values and keep the tree whole (fuzz_tree_mutator.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "framework/core/error.hpp"
 #include "fuzz_engine.hpp"
 #include "fuzz_scratch.hpp"
+#include "fuzz_tree_mutator.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
@@ -72,4 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Project data that does not parse.
     }
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned seed) {
+    return MutateTreeValues(data, size, maxSize, seed);
 }

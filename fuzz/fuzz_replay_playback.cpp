@@ -1,13 +1,15 @@
 // Arbitrary bytes as a replay file (a data tree in the compressed save container): loaded the way
 // the player loads a replay given on its command line, then played back through the host as the
 // game does: each stage's marker sought (its seed read), and the recording stepped from there
-// until it ends or a step limit. Whatever the file holds, playback stays inside the records.
+// until it ends or a step limit. Whatever the file holds, playback stays inside the records. Half
+// the mutations set record values of a plain tree and keep it whole (fuzz_tree_mutator.hpp).
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "QD/qd_project.hpp"
 #include "fuzz_scratch.hpp"
+#include "fuzz_tree_mutator.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
@@ -61,4 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     g_sink = sum;
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned seed) {
+    return MutateTreeValues(data, size, maxSize, seed);
 }

@@ -3,7 +3,8 @@
 // while the options it holds size the window (the screen mode) and drive the screen pass and the
 // window pass (colour adjustment, the curved screen, scan lines) of the recording sink. The file
 // is first read on its own: what it gives must be saved and read back unchanged. The player reads
-// the file either in its container or as a plain data tree.
+// the file either in its container or as a plain data tree; half the mutations set record values
+// of a plain tree and keep it whole (fuzz_tree_mutator.hpp).
 //
 // The file goes to "save/score.bin" below the working folder, which scripts/fuzz makes a scratch
 // folder of the build's.
@@ -18,6 +19,7 @@
 #include "QD/qd_project.hpp"
 #include "fuzz_engine.hpp"
 #include "fuzz_scratch.hpp"
+#include "fuzz_tree_mutator.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_save_file.hpp"
@@ -116,4 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)run.RenderScreen();
     PresentGameScreen(device, {0.0, 0.0, static_cast<double>(mode.width), static_cast<double>(mode.height)});
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned seed) {
+    return MutateTreeValues(data, size, maxSize, seed);
 }
