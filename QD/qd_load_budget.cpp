@@ -10,6 +10,13 @@ QD_LOAD_BUDGET QD_LOAD_BUDGET::ForImage(std::uint64_t imageBytes) noexcept {
                                                  : std::numeric_limits<std::uint64_t>::max());
 }
 
+std::int32_t QD_ChargedRecords(QD_LOAD_BUDGET* budget, std::int32_t count, std::uint64_t recordBytes, const char* what) {
+    if (count <= 0) {
+        return 0;
+    }
+    return budget == nullptr || budget->Charge(static_cast<std::uint64_t>(count), recordBytes, what) ? count : 0;
+}
+
 bool QD_LOAD_BUDGET::Charge(std::uint64_t count, std::uint64_t recordBytes, const char* what) {
     const std::uint64_t left = m_limit - m_spent;
     if (recordBytes == 0 || count <= left / recordBytes) {

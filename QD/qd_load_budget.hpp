@@ -35,3 +35,7 @@ private:
     std::uint64_t m_spent = 0;
     bool m_refused = false;
 };
+
+// count when the budget pays for count records of recordBytes each (or there is no budget), else
+// 0: the list then loads empty. A count of 0 or below is 0.
+std::int32_t QD_ChargedRecords(QD_LOAD_BUDGET* budget, std::int32_t count, std::uint64_t recordBytes, const char* what);

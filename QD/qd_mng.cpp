@@ -44,5 +44,12 @@ void QD_MNG::Save(QD_NODE& node) const {
 }
 
 bool QD_MNG::ChargeLoad(std::uint64_t count, std::uint64_t recordBytes, const char* what) const {
-    return owner == nullptr || owner->loadBudget.Charge(count, recordBytes, what);
+    QD_LOAD_BUDGET* budget = LoadBudget();
+    return budget == nullptr || budget->Charge(count, recordBytes, what);
 }
+
+std::int32_t QD_MNG::ChargedRecords(std::int32_t count, std::uint64_t recordBytes, const char* what) const {
+    return QD_ChargedRecords(LoadBudget(), count, recordBytes, what);
+}
+
+QD_LOAD_BUDGET* QD_MNG::LoadBudget() const { return owner != nullptr ? &owner->loadBudget : nullptr; }

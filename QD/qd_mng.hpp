@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QD_LOAD_BUDGET;
 class QD_NODE;
 class QD_PROJECT;
 
@@ -72,9 +73,9 @@ public:
     // without an owner.
     bool ChargeLoad(std::uint64_t count, std::uint64_t recordBytes, const char* what) const;
     // count when ChargeLoad pays for count records, else 0: the list then loads empty.
-    std::int32_t ChargedRecords(std::int32_t count, std::uint64_t recordBytes, const char* what) const {
-        return count > 0 && ChargeLoad(static_cast<std::uint64_t>(count), recordBytes, what) ? count : 0;
-    }
+    std::int32_t ChargedRecords(std::int32_t count, std::uint64_t recordBytes, const char* what) const;
+    // The owner's load budget, for the records a manager's sub-records load; null without an owner.
+    QD_LOAD_BUDGET* LoadBudget() const;
 
     QD_PROJECT* owner = nullptr; // not owned
     bool EDIT = false;           // editor state

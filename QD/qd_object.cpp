@@ -9,6 +9,7 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_record_count.hpp"
 #include "QD/qd_sprite.hpp"
 
@@ -132,10 +133,11 @@ void QD_OBJECT::Load(const QD_NODE& node) {
     ReadRefs(*this, node, "SPRGUIDNUM", "SPRGUID%04d", sprites);
     ReadRefs(*this, node, "SCTGUIDNUM", "SCTGUID%04d", scripts);
 
-    BORN.Load(*node.FindChild("BORN"));
+    BORN.Load(*node.FindChild("BORN"), LoadBudget());
 
-    EFFDIVX = QD_ReadInt(node, "EFFDIVX", 0);
-    EFFDIVY = QD_ReadInt(node, "EFFDIVY", 0);
+    // Anything below 1 draws as 1 division; above the bound is cut here, each side on its own.
+    EFFDIVX = QD_ClampLoaded(QD_ReadInt(node, "EFFDIVX", 0), 0, QD_OBJECT_EFF::kMaxDivisions, "EFFDIVX");
+    EFFDIVY = QD_ClampLoaded(QD_ReadInt(node, "EFFDIVY", 0), 0, QD_OBJECT_EFF::kMaxDivisions, "EFFDIVY");
     const std::int32_t effectCount = ChargedRecords(QD_ReadRecordCount(node, "EFFECTNUM", QD_OBJECT::kMaxRecords),
                                                     sizeof(QD_OBJECT_EFF) + sizeof(void*), "object effects");
     for (std::int32_t i = 0; i < effectCount; ++i) {

@@ -1,5 +1,6 @@
 #include "QD/qd_object_born.hpp"
 
+#include "QD/qd_load_budget.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_record_count.hpp"
@@ -27,7 +28,7 @@ void QD_OBJECT_JOINT::Save(QD_NODE& node) const {
     node.WriteInt("OBJECTGUID", OBJECTGUID);
 }
 
-void QD_OBJECT_BORN::Load(const QD_NODE& node) {
+void QD_OBJECT_BORN::Load(const QD_NODE& node, QD_LOAD_BUDGET* budget) {
     Clear();
     CONTROL = QD_ReadInt(node, "CONTROL", 0);
     DRAWTYPE = QD_ReadInt(node, "DRAWTYPE", 0);
@@ -36,7 +37,9 @@ void QD_OBJECT_BORN::Load(const QD_NODE& node) {
     if (node.Find("JOINTNUM") == nullptr) {
         return;
     }
-    const std::int32_t count = QD_ReadRecordCount(node, "JOINTNUM", QD_OBJECT_BORN::kMaxJoints);
+    // Joint children absent from the data still make joints, so the count alone decides the cost.
+    const std::int32_t count = QD_ChargedRecords(budget, QD_ReadRecordCount(node, "JOINTNUM", kMaxJoints),
+                                                 sizeof(QD_OBJECT_JOINT), "character joints");
     joints.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         QD_OBJECT_JOINT joint;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+class QD_LOAD_BUDGET;
 class QD_NODE;
 class QD_OBJECT;
 
@@ -30,8 +31,9 @@ struct QD_OBJECT_BORN {
 
     // Deletes the joints; the settings stay.
     void Clear() noexcept { joints.clear(); }
-    // Reads the block from the "BORN" node; without "JOINTNUM" there are no joints.
-    void Load(const QD_NODE& node);
+    // Reads the block from the "BORN" node; without "JOINTNUM" there are no joints. The joints are
+    // charged to the budget when one is given; joints it cannot pay for are not made.
+    void Load(const QD_NODE& node, QD_LOAD_BUDGET* budget = nullptr);
     // Writes the block into `node` (the caller's new "BORN" child).
     void Save(QD_NODE& node) const;
 

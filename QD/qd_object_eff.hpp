@@ -10,6 +10,9 @@ class QD_NODE;
 class QD_OBJECT_EFF {
 public:
     enum : std::int32_t { kRasX = 0, kRasY = 1, kUvScroll = 2, kAspect = 3 }; // INDEX
+    // Most divisions of the grid along either side: a cell of a few pixels on the largest
+    // patterns. Every object with effects holds grids of this size and draws one strip per row.
+    static constexpr std::int32_t kMaxDivisions = 64;
 
     virtual ~QD_OBJECT_EFF() = default;
 
@@ -26,7 +29,7 @@ public:
 
     bool enabled = true;
     std::int32_t INDEX = 0;
-    std::int32_t divX = 0; // the owner's EFFDIVX, set when the owner loads
+    std::int32_t divX = 0; // the owner's EFFDIVX, set when the owner loads; at most kMaxDivisions
     std::int32_t divY = 0;
 
 protected:

@@ -73,7 +73,7 @@ void QD_PLAYER::Load(const QD_NODE& node) {
         ChargedRecords(QD_ReadCount(node, "WEAPONNUM"), sizeof(QD_PLAYER_WEAPON) + sizeof(void*), "player weapons");
     for (std::int32_t i = 0; i < weaponCount; ++i) {
         auto weapon = std::make_unique<QD_PLAYER_WEAPON>();
-        weapon->Load(*node.FindIndexedChild("WEAPON", i));
+        weapon->Load(*node.FindIndexedChild("WEAPON", i), LoadBudget());
         // The runtime keeps one weapon row per kind; a weapon of no row could never be used.
         if (QD_ReplaceLoaded(weapon->KIND, 0, QD_PLAYER_WEAPON::kKinds - 1, -1, "weapon KIND") < 0) {
             continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "QD/qd_load_budget.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_read_bounded.hpp"
@@ -78,7 +79,7 @@ void QD_PLAYER_SHOT::Save(QD_NODE& node) const {
 
 // ---- weapon ------------------------------------------------------------------------------------
 
-void QD_PLAYER_WEAPON::Load(const QD_NODE& node) {
+void QD_PLAYER_WEAPON::Load(const QD_NODE& node, QD_LOAD_BUDGET* budget) {
     Clear();
     NAME = QD_ReadString(node, "NAME", "");
     MAXPOWER = QD_ReadInt(node, "MAXPOWER", 0);
@@ -86,7 +87,9 @@ void QD_PLAYER_WEAPON::Load(const QD_NODE& node) {
     SUBTYPE = QD_ReadInt(node, "SUBTYPE", 0);
     OPTIONID = QD_ReadInt(node, "OPTIONID", 0);
     SKIP = QD_ReadBool(node, "SKIP", false);
-    const std::int32_t count = QD_ReadCount(node, "BULLETNUM");
+    // Shot children absent from the data still make shots, so the count alone decides the cost.
+    const std::int32_t count = QD_ChargedRecords(budget, QD_ReadCount(node, "BULLETNUM"),
+                                                 sizeof(QD_PLAYER_SHOT) + sizeof(void*), "weapon shots");
     shots.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         auto shot = std::make_unique<QD_PLAYER_SHOT>();

@@ -13,6 +13,7 @@
 
 #include "QD/qd_mng.hpp"
 
+class QD_LOAD_BUDGET;
 class QD_NODE;
 
 inline constexpr std::int32_t QD_kPlayerGauges = 3;
@@ -58,8 +59,9 @@ struct QD_PLAYER_WEAPON {
 
     // Deletes every shot.
     void Clear() { shots.clear(); }
-    // Absent keys read as empty or 0; without "BULLETNUM" there are no shots.
-    void Load(const QD_NODE& node);
+    // Absent keys read as empty or 0; without "BULLETNUM" there are no shots. The shots are
+    // charged to the budget when one is given; shots it cannot pay for are not made.
+    void Load(const QD_NODE& node, QD_LOAD_BUDGET* budget = nullptr);
     void Save(QD_NODE& node) const;
 };
 

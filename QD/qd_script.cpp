@@ -93,7 +93,7 @@ void QD_SCRIPT::Load(const QD_NODE& node) {
 
     for (std::int32_t n = 0; n < kSheets; ++n) {
         const QD_NODE& child = *node.FindIndexedChild("SHEET", n);
-        QD_LOAD_BUDGET* budget = owner != nullptr ? &owner->loadBudget : nullptr;
+        QD_LOAD_BUDGET* budget = LoadBudget();
         if (version >= kVersion) {
             sheets[n].Load(child, runtimeMode, budget);
         } else {

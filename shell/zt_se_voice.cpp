@@ -21,7 +21,10 @@ std::unique_ptr<ZT_SE_VOICE> ZT_MakeSeVoice(const std::uint8_t* bytes, std::size
         return nullptr;
     }
     hvn::Wave wave(std::move(reader));
-    if (wave.empty()) {
+    // The tail is rate/85 frames: a file stating billions of hertz would have hundreds of megabytes
+    // of silence appended before the audio refused the rate, so no rate above the highest one a
+    // sound is made at gets that far.
+    if (wave.empty() || wave.samplingRate() > hvn::Wave::MaxSamplingRate) {
         return nullptr;
     }
     wave.resize(wave.size() + wave.samplingRate() / kTailDivisor, hvn::WaveSample{0.0f, 0.0f});

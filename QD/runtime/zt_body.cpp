@@ -6,7 +6,9 @@
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "QD/qd_archive_log.hpp"
 #include "QD/qd_object.hpp"
@@ -21,6 +23,17 @@ constexpr float kToRadians = 9.58738e-5f;  // 2 pi / 65536
 constexpr float kToUnits = 10430.378f;     // 65536 / 2 pi
 constexpr float kStartMetres = 1000.0f;
 constexpr float kMinNormal = 1.1920929e-7f;
+// Shape offsets and sizes beyond this many pixels are refused: with the largest density the
+// body's mass and inertia then stay far inside a float.
+constexpr std::int32_t kMaxPixels = 1 << 20;
+// Densities Box2D is given: 0, or kMinDensity to kMaxDensity (below, inertia would be lost to
+// denormals; above, it could overflow).
+constexpr float kMinDensity = 1.0e-6f;
+constexpr float kMaxDensity = 1.0e6f;
+// Box2D asserts that the body's inertia about its centre of mass stays above 0. That inertia is
+// the sum over shapes less mass times squared centre distance; a small shape far from the centre
+// loses it to float rounding. Shapes are kept only while it stays this share of the sum.
+constexpr float kInertiaShare = 64.0f * b2_epsilon;
 
 b2BodyType BodyType(std::int32_t rigid) noexcept {
     switch (rigid) {
@@ -53,7 +66,31 @@ b2Vec2 Centroid(const b2Vec2* v, std::int32_t count) noexcept {
     return c;
 }
 
+// The area as b2PolygonShape::ComputeMass sums it (a fan from the first vertex); that function
+// asserts it is above b2_epsilon.
+float FanArea(const b2PolygonShape& shape) noexcept {
+    const b2Vec2 s = shape.m_vertices[0];
+    float area = 0.0f;
+    for (std::int32_t i = 0; i < shape.m_count; ++i) {
+        const b2Vec2 e1 = shape.m_vertices[i] - s;
+        const b2Vec2 e2 = (i + 1 < shape.m_count ? shape.m_vertices[i + 1] : shape.m_vertices[0]) - s;
+        area += 0.5f * b2Cross(e1, e2);
+    }
+    return area;
+}
+
+constexpr const char* kDensityWarning = "A physics density outside 0 and 1e-6 to 1e6 is brought into that range";
+
+bool WithinPixels(std::int32_t v) noexcept { return v >= -kMaxPixels && v <= kMaxPixels; }
+
 } // namespace
+
+float ZT_BODY::UsableDensity(float density) noexcept {
+    if (!(density > 0.0f)) {
+        return 0.0f; // also NaN
+    }
+    return std::clamp(density, kMinDensity, kMaxDensity);
+}
 
 ZT_BODY::~ZT_BODY() {
     // A world replaced or gone since took its bodies with it.
@@ -90,8 +127,72 @@ bool ZT_BODY::SetPolygon(b2PolygonShape& shape, const float* xs, const float* ys
     return true;
 }
 
+void ZT_BODY::Warn(const std::string& text) {
+    if (!m_warned) {
+        m_warned = true;
+        QD_LogArchive(hvn::LogKind::Warning, text);
+    }
+}
+
+void ZT_BODY::Skip(const char* why) { Warn(std::string("A physics shape is skipped: ") + why); }
+
+bool ZT_BODY::BuildPolygon(b2PolygonShape& polygon, const QD_OBJECT_SHAPE& s, float cx, float cy, float angle) {
+    const std::int32_t n = s.NUM >= 0 && s.NUM <= QD_OBJECT_SHAPE::kMaxVertices ? s.NUM : 0;
+    float xs[QD_OBJECT_SHAPE::kMaxVertices];
+    float ys[QD_OBJECT_SHAPE::kMaxVertices];
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (!WithinPixels(s.SX[i]) || !WithinPixels(s.SY[i])) {
+            Skip("a vertex lies too far out");
+            return false;
+        }
+        xs[i] = static_cast<float>(s.SX[i]) / kScale;
+        ys[i] = static_cast<float>(s.SY[i]) / kScale;
+    }
+    if (n != s.NUM || !SetPolygon(polygon, xs, ys, n, cx, cy, angle)) {
+        Skip("a polygon needs 3 to 8 vertices");
+        return false;
+    }
+    if (FanArea(polygon) < 0.0f) {
+        // Wound the other way round: the same region with the vertices in reverse order.
+        std::reverse(xs, xs + n);
+        std::reverse(ys, ys + n);
+        SetPolygon(polygon, xs, ys, n, cx, cy, angle);
+    }
+    return true;
+}
+
+bool ZT_BODY::KeepsInertia(const b2Shape& shape) {
+    if (B2Body->GetType() != b2_dynamicBody || B2Body->IsFixedRotation()) {
+        return true;
+    }
+    // Box2D's mass sum (b2Body::ResetMassData) at unit density; densities scale it as a whole.
+    b2MassData md;
+    shape.ComputeMass(&md, 1.0f);
+    const float mass = m_massSum + md.mass;
+    const b2Vec2 moment = b2Vec2(m_momentX, m_momentY) + md.mass * md.center;
+    const float inertia = m_inertiaSum + md.I;
+    const b2Vec2 centre = mass > 0.0f ? (1.0f / mass) * moment : moment;
+    if (!(inertia - mass * b2Dot(centre, centre) > kInertiaShare * inertia)) {
+        Skip("it is too small for its distance from the body's centre");
+        return false;
+    }
+    m_massSum = mass;
+    m_momentX = moment.x;
+    m_momentY = moment.y;
+    m_inertiaSum = inertia;
+    return true;
+}
+
 void ZT_BODY::AddShape(const QD_OBJECT_SHAPE& s, const void* fixtureDef) {
     b2FixtureDef fd = *static_cast<const b2FixtureDef*>(fixtureDef);
+    if (s.TYPE != QD_OBJECT_SHAPE::kRectangle && s.TYPE != QD_OBJECT_SHAPE::kCircle &&
+        s.TYPE != QD_OBJECT_SHAPE::kPolygon) {
+        return;
+    }
+    if (!WithinPixels(s.X) || !WithinPixels(s.Y) || !WithinPixels(s.SX[0]) || !WithinPixels(s.SY[0])) {
+        Skip("it lies too far out");
+        return;
+    }
     const float cx = static_cast<float>(s.X) / kScale;
     const float cy = static_cast<float>(s.Y) / kScale;
     const float angle = static_cast<float>(s.ANGLE) * kDegrees;
@@ -99,34 +200,33 @@ void ZT_BODY::AddShape(const QD_OBJECT_SHAPE& s, const void* fixtureDef) {
     b2CircleShape circle;
     switch (s.TYPE) {
     case QD_OBJECT_SHAPE::kRectangle:
-        polygon.SetAsBox(static_cast<float>(s.SX[0]) / 2.0f / kScale, static_cast<float>(s.SY[0]) / 2.0f / kScale,
-                         b2Vec2(cx, cy), angle);
+        // A negative side is the box wound the other way round: the same region.
+        polygon.SetAsBox(std::fabs(static_cast<float>(s.SX[0])) / 2.0f / kScale,
+                         std::fabs(static_cast<float>(s.SY[0])) / 2.0f / kScale, b2Vec2(cx, cy), angle);
         fd.shape = &polygon;
         break;
     case QD_OBJECT_SHAPE::kCircle:
+        if (s.SX[0] <= 0) {
+            Skip("a circle needs a radius above 0");
+            return;
+        }
         circle.m_radius = static_cast<float>(s.SX[0]) / kScale;
         circle.m_p.Set(cx, cy);
         fd.shape = &circle;
         break;
-    case QD_OBJECT_SHAPE::kPolygon: {
-        float xs[QD_OBJECT_SHAPE::kMaxVertices];
-        float ys[QD_OBJECT_SHAPE::kMaxVertices];
-        const std::int32_t n = s.NUM >= 0 && s.NUM <= QD_OBJECT_SHAPE::kMaxVertices ? s.NUM : 0;
-        for (std::int32_t i = 0; i < n; ++i) {
-            xs[i] = static_cast<float>(s.SX[i]) / kScale;
-            ys[i] = static_cast<float>(s.SY[i]) / kScale;
-        }
-        if (n != s.NUM || !SetPolygon(polygon, xs, ys, n, cx, cy, angle)) {
-            if (!m_warned) {
-                m_warned = true;
-                QD_LogArchive(hvn::LogKind::Warning, "A physics polygon needs 3 to 8 vertices; the shape is skipped");
-            }
+    default:
+        if (!BuildPolygon(polygon, s, cx, cy, angle)) {
             return;
         }
         fd.shape = &polygon;
         break;
     }
-    default:
+    // b2PolygonShape::ComputeMass asserts an area above b2_epsilon (zero sides, collinear points).
+    if (fd.shape == &polygon && !(FanArea(polygon) > b2_epsilon)) {
+        Skip("it has no area");
+        return;
+    }
+    if (!KeepsInertia(*fd.shape)) {
         return;
     }
     LastFixture = B2Body->CreateFixture(&fd);
@@ -161,7 +261,10 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object) {
     b2FixtureDef fd;
     fd.friction = def->B2_FRICTION;
     fd.restitution = def->B2_RESTITUTION;
-    fd.density = def->B2_DENSITY;
+    fd.density = UsableDensity(def->B2_DENSITY);
+    if (!(fd.density == def->B2_DENSITY)) {
+        Warn(kDensityWarning);
+    }
     fd.isSensor = false;
     fd.filter.categoryBits = static_cast<uint16>(def->B2_CATE);
     fd.filter.maskBits = static_cast<uint16>(def->B2_MASK);
@@ -238,9 +341,13 @@ void ZT_BODY::SetParams(const ZT_BODY_PARAMS& params) {
         return;
     }
     const std::uint32_t f = params.Flags;
+    const float density = UsableDensity(params.Density);
+    if ((f & ZT_BODY_PARAMS::kDensity) != 0 && !(density == params.Density)) {
+        Warn(kDensityWarning);
+    }
     for (b2Fixture* fixture = B2Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
         if ((f & ZT_BODY_PARAMS::kDensity) != 0) {
-            fixture->SetDensity(params.Density);
+            fixture->SetDensity(density); // asserts a finite density of at least 0
         }
         if ((f & ZT_BODY_PARAMS::kFriction) != 0) {
             fixture->SetFriction(params.Friction);
@@ -266,6 +373,9 @@ void ZT_BODY::SetParams(const ZT_BODY_PARAMS& params) {
             fixture->SetFilterData(filter);
             fixture->Refilter();
         }
+    }
+    if ((f & ZT_BODY_PARAMS::kDensity) != 0) {
+        B2Body->ResetMassData(); // Box2D does not redo the mass when a density changes
     }
     if ((f & ZT_BODY_PARAMS::kPhysics) != 0) {
         PhysicsDriven = params.Physics != 0 ? 1 : 0;

@@ -5,6 +5,7 @@
 // into it, and applies the task script's parameter changes. 32 pixels make a metre.
 // Application thread only.
 #include <cstdint>
+#include <string>
 
 class QD_OBJECT;
 class ZT_GAME;
@@ -12,6 +13,7 @@ class b2Body;
 class b2Fixture;
 class b2World;
 class b2PolygonShape;
+class b2Shape;
 struct QD_OBJECT_SHAPE;
 struct ZT_OBJECT;
 
@@ -48,13 +50,16 @@ public:
     ZT_BODY& operator=(const ZT_BODY&) = delete;
 
     // Makes the body in the game's world (none without a world, or while the world refuses) and
-    // one fixture per shape record of a known type.
+    // one fixture per shape record of a known type that Box2D can take: a shape without area,
+    // too far out, or too small for its distance from the centre of a turning body is skipped
+    // with a warning (one per body); a polygon or rectangle wound the wrong way is reversed.
     void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object);
     // First call: the body takes the object's pose (and a physics-driven dynamic body its
     // velocity). Later calls read the body back into the object's local block.
     void Sync();
     // The end of the object's update: force, and unless physics-driven, pose and velocity.
     void Push();
+    // A density change also redoes the body's mass.
     void SetParams(const ZT_BODY_PARAMS& params);
     // A physics-driven body moves with a layer's scroll (pixels per step), keeping its angle.
     void Scroll(float dx, float dy);
@@ -63,6 +68,9 @@ public:
     // (cx, cy) metres; false (shape untouched) for a count outside 3 to 8.
     static bool SetPolygon(b2PolygonShape& shape, const float* xs, const float* ys, std::int32_t count, float cx,
                            float cy, float angle);
+    // What Box2D is given for a density: 0 for NaN and values up to 0, else the value brought
+    // into 1e-6 to 1e6.
+    static float UsableDensity(float density) noexcept;
 
     ZT_GAME* Game = nullptr;
     const QD_OBJECT* Def = nullptr;
@@ -74,7 +82,18 @@ public:
 
 private:
     void AddShape(const QD_OBJECT_SHAPE& shape, const void* fixtureDef);
+    bool BuildPolygon(b2PolygonShape& polygon, const QD_OBJECT_SHAPE& shape, float cx, float cy, float angle);
+    // False, adding nothing, when the shape would bring the turning body's inertia about its
+    // centre of mass to where Box2D's assertion could fail; else adds it to the sums.
+    bool KeepsInertia(const b2Shape& shape);
+    void Skip(const char* why);
+    void Warn(const std::string& text); // the first of a body only
     bool m_warned = false;
+    // Mass, first moment and inertia of the kept shapes at unit density.
+    float m_massSum = 0.0f;
+    float m_momentX = 0.0f;
+    float m_momentY = 0.0f;
+    float m_inertiaSum = 0.0f;
     b2World* m_world = nullptr; // the world the body lives in
 
 };

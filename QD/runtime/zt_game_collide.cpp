@@ -13,6 +13,7 @@
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_script_support.hpp"
 
 namespace {
 
@@ -163,9 +164,7 @@ void ZT_GAME::OnHit(ZT_OBJECT* a, ZT_OBJECT* d) {
     Drop(*this, *d);
     OnFormationKill(a, d);
     if (owner != nullptr) {
-        const std::int64_t combo = std::max(owner->combo, 1);
-        const std::int64_t score = static_cast<std::int64_t>(owner->score) + static_cast<std::int64_t>(d->Score) * combo;
-        owner->score = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 0, std::max(0, project->PARAM[3])));
+        owner->score = ZT_AddScore(owner->score, owner->combo, d->Score, project->PARAM[3]);
         owner->AddItemGauges(*d);
     }
     if (ZT_PLAYER* victim = PlayerOfShip(players, d)) {

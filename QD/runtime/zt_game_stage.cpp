@@ -19,6 +19,7 @@
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_script.hpp"
 #include "QD/runtime/zt_script_services.hpp"
+#include "QD/runtime/zt_script_support.hpp"
 
 namespace {
 
@@ -452,9 +453,7 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
                 item->SyncWorld();
             }
             if (ZT_PLAYER* p = killer->OwnerPlayer) {
-                const std::int64_t combo = std::max(p->combo, 1);
-                const std::int64_t score = static_cast<std::int64_t>(p->score) + record->score * combo;
-                p->score = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 0, project->PARAM[3]));
+                p->score = ZT_AddScore(p->score, p->combo, record->score, project->PARAM[3]);
             }
         }
         record.reset();

@@ -76,9 +76,9 @@ void ZT_OBJECT_EFF::Init(const QD_OBJECT_EFF& s) {
     settings = &s;
     active = true;
     kind = s.INDEX;
-    divX = std::max(s.divX, 1);
-    divY = std::max(s.divY, 1);
-    grid.assign(static_cast<std::size_t>((divX + 1) * (divY + 1)), ZT_VERTEX{});
+    divX = std::clamp(s.divX, 1, QD_OBJECT_EFF::kMaxDivisions);
+    divY = std::clamp(s.divY, 1, QD_OBJECT_EFF::kMaxDivisions);
+    grid.assign((static_cast<std::size_t>(divX) + 1) * (static_cast<std::size_t>(divY) + 1), ZT_VERTEX{});
 }
 
 void ZT_OBJECT_EFF::FillFromQuad(const ZT_VERTEX q[4], bool withUv) {
@@ -248,7 +248,7 @@ void ZT_DrawEffectGrid(ZT_DEVICE& device, ZT_OBJECT& object, ZT_SPRITE_PARAM& re
             aspect = object.Effects[k];
         }
     }
-    std::vector<ZT_VERTEX> strip(static_cast<std::size_t>(2 * (base.divX + 1)));
+    std::vector<ZT_VERTEX> strip(2 * (static_cast<std::size_t>(base.divX) + 1));
     for (std::int32_t i = 0; i < base.divY; ++i) {
         for (std::int32_t j = 0; j <= base.divX; ++j) {
             for (std::int32_t r = 0; r < 2; ++r) {

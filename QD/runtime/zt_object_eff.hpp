@@ -32,7 +32,8 @@ public:
     // per enabled setting in order; none without an enabled setting.
     static std::vector<std::unique_ptr<ZT_OBJECT_EFF>> CreateAll(const QD_OBJECT& def);
 
-    // Takes the settings, sets active and makes the grid. Divisions below 1 count as 1.
+    // Takes the settings, sets active and makes the grid. Divisions below 1 count as 1, above
+    // QD_OBJECT_EFF::kMaxDivisions as that.
     virtual void Init(const QD_OBJECT_EFF& settings);
     // One step of the effect.
     virtual void Update(ZT_OBJECT& /*object*/) {}
@@ -40,12 +41,8 @@ public:
     virtual void Apply(ZT_SPRITE_PARAM& request);
     virtual bool IsAspect() const noexcept { return false; }
 
-    ZT_VERTEX& At(std::int32_t row, std::int32_t col) noexcept {
-        return grid[static_cast<std::size_t>(row * (divX + 1) + col)];
-    }
-    const ZT_VERTEX& At(std::int32_t row, std::int32_t col) const noexcept {
-        return grid[static_cast<std::size_t>(row * (divX + 1) + col)];
-    }
+    ZT_VERTEX& At(std::int32_t row, std::int32_t col) noexcept { return grid[Index(row, col)]; }
+    const ZT_VERTEX& At(std::int32_t row, std::int32_t col) const noexcept { return grid[Index(row, col)]; }
 
     const QD_OBJECT_EFF* settings = nullptr;
     bool active = false;
@@ -57,6 +54,9 @@ public:
     std::array<float, 4> scriptParams{};
 
 protected:
+    std::size_t Index(std::int32_t row, std::int32_t col) const noexcept {
+        return static_cast<std::size_t>(row) * (static_cast<std::size_t>(divX) + 1) + static_cast<std::size_t>(col);
+    }
     // The grid from a quad (top-left, bottom-left, top-right, bottom-right) by the bilinear rule;
     // texture coordinates only when withUv.
     void FillFromQuad(const ZT_VERTEX quad[4], bool withUv);

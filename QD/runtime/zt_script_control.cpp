@@ -259,9 +259,7 @@ void Defeat(ZT_GAME& game, ZT_OBJECT& o) {
         return;
     }
     ZT_PLAYER& first = *game.players[0];
-    const std::int64_t combo = first.combo >= 2 ? first.combo : 1;
-    const std::int64_t score = static_cast<std::int64_t>(first.score) + static_cast<std::int64_t>(o.Score) * combo;
-    first.score = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 0, std::max(0, game.project->PARAM[3])));
+    first.score = ZT_AddScore(first.score, first.combo, o.Score, game.project->PARAM[3]);
     first.AddItemGauges(o);
 }
 

@@ -80,5 +80,6 @@ std::int32_t ZT_RandomRange(ZT_SCRIPT& script, std::int32_t a, std::int32_t b);
 // VAR "Math": op 0-9 on 32-bit words, defined for every input (wrap-around, shifts by b & 31,
 // a zero divisor gives 0); other ops give 0.
 std::int32_t ZT_VarMath(std::int32_t op, std::int32_t a, std::int32_t b) noexcept;
-// A score plus a gain (value, times the rate when the rate is 2 or more), kept within 0 ... limit.
+// A score plus a gain (value, times the rate when the rate is 2 or more), kept within 0 ... limit;
+// a limit below 0 (damaged game data) keeps the score at 0.
 std::int32_t ZT_AddScore(std::int32_t score, std::int32_t rate, std::int32_t value, std::int32_t limit) noexcept;

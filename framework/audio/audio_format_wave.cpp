@@ -43,10 +43,11 @@ float Sample24(const uint8* p) {
     const int32 top = static_cast<int32>((uint32{p[0]} << 8) | (uint32{p[1]} << 16) | (uint32{p[2]} << 24));
     return static_cast<float>(top / 65536) * 3.0517578125e-05f;
 }
+// A NaN or infinite sample would poison every mix it is added to: it plays as silence.
 float SampleF32(const uint8* p) {
     float v;
     std::memcpy(&v, p, 4);
-    return v;
+    return std::isfinite(v) ? v : 0.0f;
 }
 
 // trunc(x) as an integer whose low bits are written; out-of-range values (never produced by
@@ -101,6 +102,10 @@ Wave AudioFormat_WAVE::decode(IReader& reader) const {
 
     if (bits == 32 && channels == 2) {
         reader.read(wave.data(), static_cast<int64>(bytes));
+        for (WaveSample& sample : wave) {
+            if (!std::isfinite(sample.left)) sample.left = 0.0f;
+            if (!std::isfinite(sample.right)) sample.right = 0.0f;
+        }
         return wave;
     }
     if (bits == 24) {

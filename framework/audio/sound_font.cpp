@@ -1,6 +1,5 @@
 #include "framework/audio/sound_font.hpp"
 
-#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "framework/audio/wave.hpp"
+#include "framework/core/dll.hpp"
 #include "framework/core/file_system.hpp"
 #include "framework/core/logger.hpp"
 #include "framework/core/zstd.hpp"
@@ -36,15 +36,15 @@ struct FluidSynthApi {
 // null when it cannot be loaded. Loaded once and kept.
 const FluidSynthApi* LoadFluidSynth() {
     static const FluidSynthApi* const api = []() -> const FluidSynthApi* {
-        void* library = ::dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
+        const DLL::Module library = DLL::LoadSystemLibrary(u"libfluidsynth.so.3");
         if (!library) {
             Logger.write(LogKind::Fail, U"❌ CSoundFont: libfluidsynth.so.3 cannot be loaded");
             return nullptr;
         }
         static FluidSynthApi fluid;
         bool complete = true;
-#define HVN_FLUID_LOOKUP(name)                                                         \
-    fluid.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));       \
+#define HVN_FLUID_LOOKUP(name)                                                                  \
+    fluid.name = reinterpret_cast<decltype(&::name)>(DLL::GetFunctionNoThrow(library, #name)); \
     complete = complete && fluid.name;
         HVN_FLUID_FUNCTIONS(HVN_FLUID_LOOKUP)
 #undef HVN_FLUID_LOOKUP

@@ -1,6 +1,7 @@
 #include "framework/audio/wave.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "framework/core/engine.hpp"
 #include "framework/core/interfaces/audio_format.hpp"
@@ -58,7 +59,12 @@ Wave& Wave::operator=(const Wave& other) {
 
 size_t Wave::FramesOf(const Duration& duration, uint32 rate) noexcept {
     if (!(duration.count() > 0.0)) return 0;
-    return static_cast<size_t>(static_cast<uint64>(rate * duration.count()));
+    const double frames = rate * duration.count();
+    // Converting a value beyond the integer's range (an infinite duration) is undefined: it
+    // saturates, and the array then refuses a size that large.
+    constexpr double limit = 18446744073709551616.0; // 2^64
+    if (!(frames < limit)) return std::numeric_limits<size_t>::max();
+    return static_cast<size_t>(static_cast<uint64>(frames));
 }
 
 void Wave::trimSilentEnd(double threshold) {

@@ -76,7 +76,8 @@ public:
     // silent. Nothing happens for fewer than 3 frames or a run shorter than 2.
     void trimSilentEnd(double threshold);
 
-    // Frames of a duration at a rate: rate x seconds toward zero; 0 unless the duration is above 0.
+    // Frames of a duration at a rate: rate x seconds toward zero; 0 unless the duration is above 0;
+    // the largest size_t when that is beyond 2^64 (an infinite duration).
     static size_t FramesOf(const Duration& duration, uint32 rate) noexcept;
 
 private:

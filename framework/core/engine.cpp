@@ -24,10 +24,9 @@ HalvernEngine::~HalvernEngine() {
 
 void HalvernEngine::destroySubsystems() noexcept {
     // Later destructors may still log: the logger is second to last and the slots of the
-    // subsystems already gone read null.
-#define HVN_DESTROY(member, Name, Interface) \
-    delete m_##member;                       \
-    m_##member = nullptr;
+    // subsystems already gone read null. Each slot is emptied before its subsystem is deleted, so
+    // no thread (nor the subsystem's own destructor) finds a subsystem being destroyed there.
+#define HVN_DESTROY(member, Name, Interface) delete m_##member.exchange(nullptr, std::memory_order_acq_rel);
     HVN_ENGINE_SLOTS(HVN_DESTROY)
 #undef HVN_DESTROY
 }

@@ -4,6 +4,8 @@
 // `instance` is set once every subsystem has been constructed and cleared after all have been
 // destroyed, so no subsystem constructor can reach another subsystem (or the logger) through it.
 // Subsystems are created and destroyed in slot order (engine_slots.hpp).
+#include <atomic>
+
 #include "framework/core/engine_slots.hpp"
 
 namespace hvn {
@@ -32,7 +34,7 @@ public:
     // Calls the factories in slot order, then sets `instance`. When a factory throws, the
     // subsystems made so far are destroyed in slot order and the exception propagates.
     explicit HalvernEngine(const Factories& factories);
-    // Deletes the subsystems in slot order, nulling each slot right after its deletion, then
+    // Deletes the subsystems in slot order, nulling each slot right before its deletion, then
     // clears `instance`.
     ~HalvernEngine();
 
@@ -42,14 +44,16 @@ public:
     static inline HalvernEngine* instance = nullptr;
 
 #define HVN_GETTER(member, Name, Interface) \
-    Interface* get##Name() const noexcept { return m_##member; }
+    Interface* get##Name() const noexcept { return m_##member.load(std::memory_order_acquire); }
     HVN_ENGINE_SLOTS(HVN_GETTER)
 #undef HVN_GETTER
 
 private:
     void destroySubsystems() noexcept;
 
-#define HVN_SLOT(member, Name, Interface) Interface* m_##member = nullptr;
+    // Atomic: other threads (the loader, the audio thread) read slots, the logger's above all,
+    // while the engine is torn down.
+#define HVN_SLOT(member, Name, Interface) std::atomic<Interface*> m_##member{nullptr};
     HVN_ENGINE_SLOTS(HVN_SLOT)
 #undef HVN_SLOT
 };

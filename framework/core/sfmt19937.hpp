@@ -34,8 +34,10 @@ public:
     void generateAll();
 
     // The next 64-bit value: the state word at the index is its low half.
+    // A 32-bit draw can leave the index on the last word, which has no high half after it: that
+    // word is then skipped and the state regenerated, as at the end of the block.
     result_type operator()() {
-        if (m_index >= StateWords) {
+        if (m_index > StateWords - 2) {
             generateAll();
             m_index = 0;
         }
@@ -44,8 +46,9 @@ public:
         return value;
     }
 
-    // The next 32-bit value (one state word), as the published 32-bit output. Do not mix with
-    // 64-bit draws between two regenerations: a 64-bit draw needs an even index.
+    // The next 32-bit value (one state word), as the published 32-bit output. Mixed with 64-bit
+    // draws, a 64-bit draw after an odd count of these takes two words that straddle the published
+    // pairs; the sequence then differs from the published one but stays inside the state.
     uint32 next32();
 
     // The index into the state in 32-bit words (StateWords after seeding).

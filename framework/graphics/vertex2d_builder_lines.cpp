@@ -63,8 +63,10 @@ float RoundDotU0(float dotOffset, float thickness) {
 // Rounds a length in thickness units so that a round dot ends it.
 float AlignDot(float x) { return x + 2 - std::fmod(x - 1, 2.0f); }
 
-// Keeps the first point and every point at least sqrt(tau) from the input point before it; a
-// closed figure also drops a last point that repeats the first. Returns the kept count.
+// Keeps the first point and every point at least sqrt(tau) from the input point before it and
+// from the last point kept; a closed figure also drops a last point that repeats the first.
+// Returns the kept count. Measured against input points alone, a run of short steps that
+// returns to a kept point would keep it twice: a segment without direction, NaN vertices.
 template <class P>
 size_t KeepPoints(Array<Float2>& kept, const P* points, size_t count, float tau, bool closed) {
     kept.clear();
@@ -73,7 +75,7 @@ size_t KeepPoints(Array<Float2>& kept, const P* points, size_t count, float tau,
     kept.push_back(previous);
     for (size_t i = 1; i < count; ++i) {
         const Float2 p = toFloat(points[i]);
-        if (DistanceSq(p, previous) >= tau) kept.push_back(p);
+        if (DistanceSq(p, previous) >= tau && DistanceSq(p, kept.back()) >= tau) kept.push_back(p);
         previous = p;
     }
     if (closed && kept.size() >= 2 && DistanceSq(kept.back(), kept.front()) <= tau) kept.pop_back();

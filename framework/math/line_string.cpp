@@ -17,8 +17,9 @@ LineString Spline(const Array<Vec2>& e, int32 interpolation) {
     for (std::size_t i = 1; i <= m - 3; ++i) {
         const Vec2 tangent1 = (e[i] - e[i - 1]) * 0.5 + (e[i + 1] - e[i]) * 0.5;
         const Vec2 tangent2 = (e[i + 2] - e[i + 1]) * 0.5 + (e[i + 1] - e[i]) * 0.5;
-        const int32 samples = (i == m - 3) ? k + 1 : k;
-        for (int32 j = 0; j < samples; ++j) {
+        // In 64 bits: k + 1 overflows at the largest interpolation.
+        const int64 samples = (i == m - 3) ? int64{k} + 1 : k;
+        for (int64 j = 0; j < samples; ++j) {
             const double t = static_cast<double>(j) / k;
             const double t2 = t * t;
             const double t3 = t2 * t;

@@ -39,9 +39,7 @@ Array<Vec2> RoundRectOutline(const RoundRect& rr, double offset, double scale) {
 }
 
 Array<Vec2> RoundRectOutline(const RoundRect& rr, double offset) {
-    // Outlines also serve painting into images, which needs no renderer: unscaled then.
-    const bool renderer = HalvernEngine::instance && HalvernEngine::instance->getRenderer2D();
-    return RoundRectOutline(rr, offset, renderer ? Renderer2D().getMaxScaling() : 1.0);
+    return RoundRectOutline(rr, offset, MaxScalingOrOne());
 }
 
 } // namespace hvn::detail

@@ -72,7 +72,7 @@ Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double b
 }
 
 Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl) {
-    return RoundedRectOutline(rect, tl, tr, br, bl, Renderer2D().getMaxScaling());
+    return RoundedRectOutline(rect, tl, tr, br, bl, MaxScalingOrOne());
 }
 
 } // namespace hvn::detail

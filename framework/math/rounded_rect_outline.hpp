@@ -15,7 +15,7 @@ namespace hvn::detail {
 Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl, double scale);
 
 // The same at the engine's 2D renderer's current maximum scale, so the point count follows the
-// size at which the outline would be drawn.
+// size at which the outline would be drawn; at scale 1 without an engine or renderer.
 Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl);
 
 } // namespace hvn::detail

@@ -10,6 +10,13 @@ namespace hvn::detail {
 
 inline IHalvernRenderer2D& Renderer2D() { return *HalvernEngine::instance->getRenderer2D(); }
 
+// The renderer's current maximum scale, or 1 without an engine or renderer: outlines also make
+// polygons and paint into images, which need none.
+inline double MaxScalingOrOne() {
+    IHalvernRenderer2D* renderer = HalvernEngine::instance ? HalvernEngine::instance->getRenderer2D() : nullptr;
+    return renderer ? renderer->getMaxScaling() : 1.0;
+}
+
 // Hands a polyline to the renderer's line-string operation. Fewer than 2 points
 // draw nothing. The renderer takes at most 65535 points per call, so a longer polyline goes in
 // consecutive pieces that share their end points (and, when closed, a last piece from the final

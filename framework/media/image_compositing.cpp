@@ -115,9 +115,12 @@ __attribute__((target("ssse3"))) inline uint32 Store(__m128 v) {
 
 inline void StoreWord(Color& d, uint32 word) { std::memcpy(static_cast<void*>(&d), &word, 4); }
 
-// Plain loops, no lambdas: a lambda would not inherit the target attribute.
+// The loops are written once and inlined into one function per path, compiled for that path's
+// instruction set alone: a loop compiled for "sse4.1,ssse3" could give the SSSE3 path SSE4.1
+// instructions that an SSSE3-only processor lacks. Plain loops, no lambdas: a lambda would not
+// inherit the target attribute.
 template <__m128 (*Load)(const Color&)>
-__attribute__((target("sse4.1,ssse3"))) void OverwriteSimd(const Span& span, const Color& k) {
+[[gnu::always_inline]] inline void OverwriteLoop(const Span& span, const Color& k) {
     const float inv255 = 1.0f / 255.0f;
     const __m128 factor = _mm_setr_ps(k.r * inv255, k.g * inv255, k.b * inv255, k.a * inv255);
     for (int64 row = 0; row < span.rows; ++row) {
@@ -129,7 +132,7 @@ __attribute__((target("sse4.1,ssse3"))) void OverwriteSimd(const Span& span, con
 
 // s k w / 16581375 + d (65025 - w) / 65025, alpha word of d kept.
 template <__m128 (*Load)(const Color&)>
-__attribute__((target("sse4.1,ssse3"))) void PaintSimd(const Span& span, const Color& k) {
+[[gnu::always_inline]] inline void PaintLoop(const Span& span, const Color& k) {
     const __m128 kv = Load(k);
     const __m128 inv65025 = _mm_set1_ps(1.0f / 65025.0f);
     const __m128 inv16581375 = _mm_set1_ps(1.0f / 16581375.0f);
@@ -148,6 +151,19 @@ __attribute__((target("sse4.1,ssse3"))) void PaintSimd(const Span& span, const C
             StoreWord(d[col], (Store(_mm_add_ps(ink, keep)) & 0x00FFFFFFu) | (old & 0xFF000000u));
         }
     }
+}
+
+__attribute__((target("ssse3"), flatten)) void OverwriteSSSE3(const Span& span, const Color& k) {
+    OverwriteLoop<LoadSSSE3>(span, k);
+}
+__attribute__((target("ssse3"), flatten)) void PaintSSSE3(const Span& span, const Color& k) {
+    PaintLoop<LoadSSSE3>(span, k);
+}
+__attribute__((target("sse4.1"), flatten)) void OverwriteSSE41(const Span& span, const Color& k) {
+    OverwriteLoop<LoadSSE41>(span, k);
+}
+__attribute__((target("sse4.1"), flatten)) void PaintSSE41(const Span& span, const Color& k) {
+    PaintLoop<LoadSSE41>(span, k);
 }
 #endif
 
@@ -180,8 +196,8 @@ void Overwrite(const Image& src, Image& dst, const Point& pos, const Color& colo
     if (&src == &dst || !Clip(src, dst, pos, span)) return;
     if (color == kOpaqueWhite) return CopyRows(span);
 #if HVN_COMPOSITE_SIMD
-    if (path == CompositePath::SSE41) return OverwriteSimd<LoadSSE41>(span, color);
-    if (path == CompositePath::SSSE3) return OverwriteSimd<LoadSSSE3>(span, color);
+    if (path == CompositePath::SSE41) return OverwriteSSE41(span, color);
+    if (path == CompositePath::SSSE3) return OverwriteSSSE3(span, color);
 #endif
     (void)path;
     OverwritePortable(span, color);
@@ -191,9 +207,9 @@ void Paint(const Image& src, Image& dst, const Point& pos, const Color& color, C
     Span span;
     if (&src == &dst || !Clip(src, dst, pos, span)) return;
 #if HVN_COMPOSITE_SIMD
-    if (path == CompositePath::SSE41) return PaintSimd<LoadSSE41>(span, color);
+    if (path == CompositePath::SSE41) return PaintSSE41(span, color);
     // The SSSE3 loop keeps the integer formula for opaque white.
-    if (path == CompositePath::SSSE3 && !(color == kOpaqueWhite)) return PaintSimd<LoadSSSE3>(span, color);
+    if (path == CompositePath::SSSE3 && !(color == kOpaqueWhite)) return PaintSSSE3(span, color);
 #endif
     (void)path;
     PaintPortable(span, color);

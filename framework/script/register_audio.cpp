@@ -8,6 +8,7 @@
 #include "framework/audio/wave.hpp"
 #include "framework/core/string.hpp"
 #include "framework/script/registrars.hpp"
+#include "framework/script/script_size_limit.hpp"
 #include "framework/script/script_tags.hpp"
 
 using namespace AngelScript;
@@ -24,20 +25,35 @@ Arg::samplingRate_ RateOf(const SamplingRateValue& rate) { return {rate.value}; 
 
 void ConstructWave(Wave* self) { new (self) Wave(); }
 void CopyConstructWave(const Wave& other, Wave* self) { new (self) Wave(other); }
-void ConstructWaveCount(uint32 count, SamplingRateValue rate, Wave* self) { new (self) Wave(size_t{count}, RateOf(rate)); }
+// Counts and durations are checked against the script limit first; a refused one leaves an empty
+// wave, so the engine's cleanup after the exception destroys a constructed object.
+bool WaveFits(double frames) { return FitsScriptLimit(frames, sizeof(WaveSample), "Wave"); }
+bool WaveFits(const Duration& duration, uint32 rate) {
+    return !(duration.count() > 0.0) || WaveFits(duration.count() * rate);
+}
+
+void ConstructWaveCount(uint32 count, SamplingRateValue rate, Wave* self) {
+    if (!WaveFits(count)) return ConstructWave(self);
+    new (self) Wave(size_t{count}, RateOf(rate));
+}
 void ConstructWaveDuration(const Duration& duration, SamplingRateValue rate, Wave* self) {
+    if (!WaveFits(duration, rate.value)) return ConstructWave(self);
     new (self) Wave(duration, RateOf(rate));
 }
 void ConstructWaveCountSample(uint32 count, const WaveSample& sample, SamplingRateValue rate, Wave* self) {
+    if (!WaveFits(count)) return ConstructWave(self);
     new (self) Wave(size_t{count}, sample, RateOf(rate));
 }
 void ConstructWaveDurationSample(const Duration& duration, const WaveSample& sample, SamplingRateValue rate, Wave* self) {
+    if (!WaveFits(duration, rate.value)) return ConstructWave(self);
     new (self) Wave(duration, sample, RateOf(rate));
 }
 void ConstructWaveFile(const String& path, Wave* self) { new (self) Wave(FilePath(path)); }
 // The instrument and key numbers are 8-bit values in the synthesiser.
 void ConstructWaveInstrument(int32 instrument, int32 key, const Duration& duration, double velocity,
                              SamplingRateValue rate, Wave* self) {
+    // The note is rendered into the duration and one second more.
+    if (!WaveFits(duration + Duration(1.0), rate.value)) return ConstructWave(self);
     new (self) Wave(static_cast<uint8>(instrument), static_cast<uint8>(key), duration, velocity, RateOf(rate));
 }
 void DestructWave(Wave* self) { self->~Wave(); }

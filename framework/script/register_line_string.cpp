@@ -3,6 +3,7 @@
 // test, Catmull-Rom smoothing, buffering into a polygon, drawing).
 #include <angelscript.h>
 
+#include <algorithm>
 #include <new>
 
 #include "framework/math/intersect.hpp"
@@ -12,6 +13,7 @@
 #include "framework/script/script_exception.hpp"
 #include "framework/script/script_operators.hpp"
 #include "framework/script/script_point_list.hpp"
+#include "framework/script/script_size_limit.hpp"
 
 using namespace AngelScript;
 
@@ -85,6 +87,58 @@ void Reserve(uint32 n, LS* self) { self->reserve(n); }
 void ResizeLineString(uint32 n, LS* self) { self->resize(n); }
 void Fill(const Vec2& point, LS* self) { self->fill(point); }
 
+// Points of the spline through the line string: interpolation per segment, and the end point.
+bool SplineFits(int32 interpolation, bool closed, const LS& points) {
+    if (points.size() < 2) return true;
+    const double segments = static_cast<double>(closed ? points.size() : points.size() - 1);
+    return FitsScriptLimit(segments * std::max(interpolation, 1) + 1, sizeof(Vec2), "LineString::catmullRom()");
+}
+
+LS CatmullRom(int32 interpolation, const LS* self) {
+    return SplineFits(interpolation, false, *self) ? self->catmullRom(interpolation) : LS();
+}
+LS CatmullRomClosed(int32 interpolation, const LS* self) {
+    return SplineFits(interpolation, true, *self) ? self->catmullRomClosed(interpolation) : LS();
+}
+
+void DrawCatmullRom(const ColorF& color, int32 interpolation, const LS* self) {
+    if (SplineFits(interpolation, false, *self)) self->drawCatmullRom(color, interpolation);
+}
+void DrawCatmullRomThick(double thickness, const ColorF& color, int32 interpolation, const LS* self) {
+    if (SplineFits(interpolation, false, *self)) self->drawCatmullRom(thickness, color, interpolation);
+}
+void DrawCatmullRomStyled(const LineStyle& style, double thickness, const ColorF& color, int32 interpolation, const LS* self) {
+    if (SplineFits(interpolation, false, *self)) self->drawCatmullRom(style, thickness, color, interpolation);
+}
+void DrawCatmullRomClosed(const ColorF& color, int32 interpolation, const LS* self) {
+    if (SplineFits(interpolation, true, *self)) self->drawCatmullRomClosed(color, interpolation);
+}
+void DrawCatmullRomClosedThick(double thickness, const ColorF& color, int32 interpolation, const LS* self) {
+    if (SplineFits(interpolation, true, *self)) self->drawCatmullRomClosed(thickness, color, interpolation);
+}
+void DrawCatmullRomClosedStyled(const LineStyle& style, double thickness, const ColorF& color, int32 interpolation,
+                                const LS* self) {
+    if (SplineFits(interpolation, true, *self)) self->drawCatmullRomClosed(style, thickness, color, interpolation);
+}
+
+// Round joins and ends of `quality` points per full circle: about that many points for every
+// point of the line, each passing through the buffer's intermediate pieces and turns as well
+// (a 40,000-point zigzag at quality 24, overlapping itself, took about 340 MB).
+constexpr std::size_t BufferBytesPerPoint = 32 * sizeof(Vec2);
+
+bool BufferFits(int32 quality, const LS& points) {
+    const double perCircle = std::max(quality, 4);
+    return FitsScriptLimit((static_cast<double>(points.size()) + 2) * perCircle, BufferBytesPerPoint,
+                           "LineString::calculateBuffer()");
+}
+
+Polygon CalculateBuffer(double distance, int32 quality, const LS* self) {
+    return BufferFits(quality, *self) ? self->calculateBuffer(distance, quality) : Polygon();
+}
+Polygon CalculateBufferClosed(double distance, int32 quality, const LS* self) {
+    return BufferFits(quality, *self) ? self->calculateBufferClosed(distance, quality) : Polygon();
+}
+
 } // namespace
 
 void RegisterLineString(asIScriptEngine* engine) {
@@ -126,10 +180,10 @@ void RegisterLineString(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "LineString& moveBy(const Vec2& in)", asMETHODPR(LS, moveBy, (const Vec2&), LS&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "RectF calculateBoundingRect() const", asMETHOD(LS, calculateBoundingRect), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "bool intersects(const Circle& in) const", asFUNCTION((IntersectsWith<LS, Circle>)), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod(t, "LineString catmullRom(int32 interpolation = 24) const", asMETHOD(LS, catmullRom), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "LineString catmullRomClosed(int32 interpolation = 24) const", asMETHOD(LS, catmullRomClosed), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "Polygon calculateBuffer(double distance, int32 quality = 24) const", asMETHOD(LS, calculateBuffer), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "Polygon calculateBufferClosed(double distance, int32 quality = 24) const", asMETHOD(LS, calculateBufferClosed), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "LineString catmullRom(int32 interpolation = 24) const", asFUNCTION(CatmullRom), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "LineString catmullRomClosed(int32 interpolation = 24) const", asFUNCTION(CatmullRomClosed), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Polygon calculateBuffer(double distance, int32 quality = 24) const", asFUNCTION(CalculateBuffer), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "Polygon calculateBufferClosed(double distance, int32 quality = 24) const", asFUNCTION(CalculateBufferClosed), asCALL_CDECL_OBJLAST);
 
     engine->RegisterObjectMethod(t, "const LineString& draw(const ColorF& in = Palette::White) const", asMETHODPR(LS, draw, (const ColorF&) const, const LS&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const LineString& draw(double, const ColorF& in = Palette::White) const", asMETHODPR(LS, draw, (double, const ColorF&) const, const LS&), asCALL_THISCALL);
@@ -137,12 +191,12 @@ void RegisterLineString(asIScriptEngine* engine) {
     engine->RegisterObjectMethod(t, "const LineString& drawClosed(const ColorF& in = Palette::White) const", asMETHODPR(LS, drawClosed, (const ColorF&) const, const LS&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const LineString& drawClosed(double, const ColorF& in = Palette::White) const", asMETHODPR(LS, drawClosed, (double, const ColorF&) const, const LS&), asCALL_THISCALL);
     engine->RegisterObjectMethod(t, "const LineString& drawClosed(const LineStyle& in, double, const ColorF& in = Palette::White) const", asMETHODPR(LS, drawClosed, (const LineStyle&, double, const ColorF&) const, const LS&), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "void drawCatmullRom(const ColorF& in = Palette::White, int32 interpolation = 24) const", asMETHODPR(LS, drawCatmullRom, (const ColorF&, int32) const, void), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "void drawCatmullRom(double, const ColorF& in = Palette::White, int32 interpolation = 24) const", asMETHODPR(LS, drawCatmullRom, (double, const ColorF&, int32) const, void), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "void drawCatmullRom(const LineStyle& in, double, const ColorF& in = Palette::White, int32 interpolation = 24) const", asMETHODPR(LS, drawCatmullRom, (const LineStyle&, double, const ColorF&, int32) const, void), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "void drawCatmullRomClosed(const ColorF& in = Palette::White, int32 interpolation = 24) const", asMETHODPR(LS, drawCatmullRomClosed, (const ColorF&, int32) const, void), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "void drawCatmullRomClosed(double, const ColorF& in = Palette::White, int32 interpolation = 24) const", asMETHODPR(LS, drawCatmullRomClosed, (double, const ColorF&, int32) const, void), asCALL_THISCALL);
-    engine->RegisterObjectMethod(t, "void drawCatmullRomClosed(const LineStyle& in, double, const ColorF& in = Palette::White, int32 interpolation = 24) const", asMETHODPR(LS, drawCatmullRomClosed, (const LineStyle&, double, const ColorF&, int32) const, void), asCALL_THISCALL);
+    engine->RegisterObjectMethod(t, "void drawCatmullRom(const ColorF& in = Palette::White, int32 interpolation = 24) const", asFUNCTION(DrawCatmullRom), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "void drawCatmullRom(double, const ColorF& in = Palette::White, int32 interpolation = 24) const", asFUNCTION(DrawCatmullRomThick), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "void drawCatmullRom(const LineStyle& in, double, const ColorF& in = Palette::White, int32 interpolation = 24) const", asFUNCTION(DrawCatmullRomStyled), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "void drawCatmullRomClosed(const ColorF& in = Palette::White, int32 interpolation = 24) const", asFUNCTION(DrawCatmullRomClosed), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "void drawCatmullRomClosed(double, const ColorF& in = Palette::White, int32 interpolation = 24) const", asFUNCTION(DrawCatmullRomClosedThick), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod(t, "void drawCatmullRomClosed(const LineStyle& in, double, const ColorF& in = Palette::White, int32 interpolation = 24) const", asFUNCTION(DrawCatmullRomClosedStyled), asCALL_CDECL_OBJLAST);
 }
 
 } // namespace hvn::detail

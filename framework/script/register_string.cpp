@@ -7,6 +7,7 @@
 #include "framework/core/unicode.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_exception.hpp"
+#include "framework/script/script_size_limit.hpp"
 #include "framework/script/script_string_factory.hpp"
 #include "framework/script/script_operators.hpp"
 
@@ -79,7 +80,9 @@ String Add(const String& self, const String& other) {
 }
 
 uint32 Size(const String* self) { return static_cast<uint32>(self->size()); }
-void Resize(uint32 length, String* self) { self->resize(length, U'\0'); }
+void Resize(uint32 length, String* self) {
+    if (FitsScriptLimit(length, sizeof(char32_t), "String")) self->resize(length, U'\0');
+}
 bool Empty(const String* self) { return self->empty(); }
 
 String Substr(uint32 start, int count, const String* self) {

@@ -1,6 +1,7 @@
 #pragma once
 // Output drivers of the mixer (internal). Each driver is one bootstrap record; the engine tries
 // them in table order, as SDL's audio core walks its bootstrap list.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,10 @@ struct OutputBootstrap {
     std::unique_ptr<Output> (*open)(uint32_t sampleRate, MixFunction mix, void* engine);
     bool demandOnly; // taken only when named
 };
+
+// Limits samples to full scale [-1, 1] for a device, whose integer conversions would wrap beyond
+// it; NaN becomes 0, so one bad sample is a click instead of a lost buffer.
+void ClampToFullScale(float* samples, std::size_t count);
 
 std::unique_ptr<Output> OpenSDLOutput(uint32_t sampleRate, MixFunction mix, void* engine);
 std::unique_ptr<Output> OpenOfflineOutput(uint32_t sampleRate, MixFunction mix, void* engine);

@@ -44,10 +44,7 @@ private:
         auto* out = reinterpret_cast<float*>(stream);
         const uint32_t frames = static_cast<uint32_t>(bytes) / (2 * sizeof(float));
         self->m_mix(self->m_engine, out, frames);
-        // Floats beyond full scale would wrap in SDL's integer conversions.
-        for (uint32_t i = 0; i < frames * 2; ++i) {
-            out[i] = out[i] > 1.0f ? 1.0f : (out[i] < -1.0f ? -1.0f : out[i]);
-        }
+        ClampToFullScale(out, std::size_t{frames} * 2);
     }
 
     MixFunction m_mix;
@@ -58,6 +55,14 @@ private:
 };
 
 } // namespace
+
+void ClampToFullScale(float* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const float s = samples[i];
+        // NaN fails both comparisons, so it needs a test of its own.
+        samples[i] = s > 1.0f ? 1.0f : s < -1.0f ? -1.0f : s == s ? s : 0.0f;
+    }
+}
 
 std::unique_ptr<Output> OpenSDLOutput(uint32_t sampleRate, MixFunction mix, void* engine) {
     auto output = std::make_unique<SDLOutput>(mix, engine);

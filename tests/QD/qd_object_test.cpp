@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,27 @@ TEST(QD_OBJECT, AttractionSpeedIsClamped) {
         QD_NODE node;
         node.WriteInt("ASPILSPEED", stored);
         EXPECT_EQ(Loaded(node)->ASPILSPEED, loaded) << stored;
+    }
+}
+
+TEST(QD_OBJECT, EffectDivisionsAboveTheBoundAreCutEachSideAlone) {
+    constexpr std::int32_t kMax = QD_OBJECT_EFF::kMaxDivisions;
+    struct Case {
+        std::int32_t x, y, loadedX, loadedY;
+    };
+    const Case cases[] = {{65535, 2, kMax, 2}, {3, 65536, 3, kMax}, {kMax, -4, kMax, 0}, {INT32_MAX, INT32_MIN, kMax, 0}};
+    for (const Case& c : cases) {
+        QD_NODE node;
+        node.WriteInt("EFFDIVX", c.x);
+        node.WriteInt("EFFDIVY", c.y);
+        node.WriteInt("EFFECTNUM", 1);
+        node.CreateIndexedChild("EFFECT", 0)->WriteInt("INDEX", QD_OBJECT_EFF::kRasX);
+        const auto object = Loaded(node);
+        EXPECT_EQ(object->EFFDIVX, c.loadedX) << c.x;
+        EXPECT_EQ(object->EFFDIVY, c.loadedY) << c.y;
+        ASSERT_EQ(object->effects.size(), 1u);
+        EXPECT_EQ(object->effects[0]->divX, c.loadedX);
+        EXPECT_EQ(object->effects[0]->divY, c.loadedY);
     }
 }
 

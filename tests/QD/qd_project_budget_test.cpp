@@ -8,6 +8,8 @@
 #include "QD/qd_load_budget.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
+#include "QD/qd_object.hpp"
+#include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_scroll.hpp"
@@ -197,4 +199,56 @@ TEST_F(QD_PROJECT_Budget, ManagersOfEmptyChildrenStopAtTheBudget) {
     EXPECT_GT(m_project.managers.Count(), 0);
     EXPECT_LE(static_cast<std::uint64_t>(m_project.managers.Count()), limit / QD_LOAD_BUDGET::kManagerBytes);
     EXPECT_EQ(Errors(), 1u);
+}
+
+TEST_F(QD_PROJECT_Budget, FullShotAndJointListsOfAbsentChildrenStopAtTheBudget) {
+    // Each list asks for 65536 records whose children the data leaves out: a few bytes each.
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        std::int32_t managers;
+        void (*fill)(QD_NODE&);
+        std::size_t (*records)(const QD_PROJECT&); // records loaded over every manager
+        std::uint64_t recordBytes;
+        std::size_t (*lastRecords)(const QD_PROJECT&);
+    };
+    const Case cases[] = {
+        {"weapon shots", QD_KIND_PLAYER, 4,
+         [](QD_NODE& node) {
+             node.WriteInt("WEAPONNUM", 50);
+             for (std::int32_t i = 0; i < 50; ++i) {
+                 node.CreateIndexedChild("WEAPON", i)->WriteInt("BULLETNUM", 65536);
+             }
+         },
+         [](const QD_PROJECT& project) {
+             std::size_t n = 0;
+             for (const QD_PLAYER* player : Managers<QD_PLAYER>(project)) {
+                 for (const auto& weapon : player->weapons) n += weapon->shots.size();
+             }
+             return n;
+         },
+         sizeof(QD_PLAYER_SHOT) + sizeof(void*),
+         [](const QD_PROJECT& project) { return Managers<QD_PLAYER>(project).back()->weapons.back()->shots.size(); }},
+        {"character joints", QD_KIND_OBJECT, 1000,
+         [](QD_NODE& node) { node.CreateChild("BORN")->WriteInt("JOINTNUM", 65536); },
+         [](const QD_PROJECT& project) {
+             std::size_t n = 0;
+             for (const QD_OBJECT* object : Managers<QD_OBJECT>(project)) n += object->BORN.joints.size();
+             return n;
+         },
+         sizeof(QD_OBJECT_JOINT),
+         [](const QD_PROJECT& project) { return Managers<QD_OBJECT>(project).back()->BORN.joints.size(); }},
+    };
+    for (const Case& c : cases) {
+        hvn::test::LogLines log;
+        QD_NODE root;
+        AddMngs(root, c.kind, c.managers, c.fill);
+        const std::uint64_t limit = QD_LOAD_BUDGET::ForImage(ImageBytes(root)).Limit();
+        Load(root);
+        const std::size_t records = c.records(m_project);
+        EXPECT_GE(records, 65536u) << c.what << ": lists within the budget load whole";
+        EXPECT_LE(records * c.recordBytes, limit) << c.what;
+        EXPECT_EQ(c.lastRecords(m_project), 0u) << c.what;
+        EXPECT_EQ(log.lines(hvn::LogKind::Error).size(), 1u) << c.what;
+    }
 }

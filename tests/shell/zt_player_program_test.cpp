@@ -1,5 +1,6 @@
 // The player program as a child process on the demo game, headless (it ends by itself after two
-// seconds of frames): its exit status, its save file and the order of its shutdown.
+// seconds of frames): its exit status, its save file and the order of its shutdown; and on crafted
+// copies of the demo whose data once crashed it or exhausted memory.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,15 +10,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "QD/qd_archive_writer.hpp"
-#include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
-#include "tools/demogame/demo_game.hpp"
+#include "tests/support/hostile_demo.hpp"
 
 extern char** environ;
 
@@ -71,28 +69,6 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
-// The demo's archive in `folder`, its project changed by `change` first.
-void WriteDemo(const fs::path& folder, const std::function<void(QD_PROJECT&)>& change) {
-    fs::create_directories(folder);
-    std::vector<std::pair<std::string, demogame::Bytes>> entries = demogame::BuildDemoEntries({});
-    if (change) {
-        QD_PROJECT project;
-        demogame::BuildDemoProject(project);
-        change(project);
-        QD_NODE root;
-        demogame::WriteDemoProjectTree(project, root);
-        if (project.APPID != 0) {
-            root.WriteInt("APPID", project.APPID); // the demo's tree leaves it out
-        }
-        demogame::Bytes tree(static_cast<std::size_t>(root.GetSize()));
-        root.Serialize(tree.data());
-        entries.front().second = std::move(tree);
-    }
-    QD_ARCHIVE_WRITER writer;
-    for (const auto& [name, data] : entries) writer.Add(name, data);
-    writer.Write((folder / demogame::kArchiveName).string());
-}
-
 class PlayerProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fs::exists(PlayerPath())) << PlayerPath(); }
@@ -101,7 +77,7 @@ protected:
 
 TEST_F(PlayerProgram, PlaysTheDemoHeadlessAndShutsDownInOrder) {
     const fs::path folder = Folder("demo");
-    WriteDemo(folder, nullptr);
+    hvn::test::WriteChangedDemo(folder, nullptr);
     ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     const std::string log = ReadFile(folder / "player.log");
@@ -132,7 +108,7 @@ TEST_F(PlayerProgram, ArchiveOfAnotherProgramOrNoneEndsWithAFailure) {
         const fs::path folder = Folder(c.name);
         fs::create_directories(folder);
         if (c.change) {
-            WriteDemo(folder, c.change);
+            hvn::test::WriteChangedDemo(folder, c.change);
         }
         EXPECT_NE(RunPlayer(folder, {"-LogNormal"}), 0) << c.name;
         EXPECT_EQ(fs::exists(folder / "savedata"), c.gameStarted) << c.name;
@@ -144,10 +120,32 @@ TEST_F(PlayerProgram, ArchiveOfAnotherProgramOrNoneEndsWithAFailure) {
 
 TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
     const fs::path folder = Folder("escape") / "game";
-    WriteDemo(folder, [](QD_PROJECT& p) { p.SAVEFOLDER = "../outside"; });
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { p.SAVEFOLDER = "../outside"; });
     ASSERT_EQ(RunPlayer(folder, {}), 0);
     EXPECT_FALSE(fs::exists(folder.parent_path() / "outside"));
     EXPECT_TRUE(fs::exists(folder / "score.bin"));
 }
+
+// Each crafted archive plays its frames to the end (exit status 0, not a signal), saves score.bin
+// and logs what it made of the data. Lists that ask for gigabytes load what the budget allows.
+class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInterface<hvn::test::HostileDemo> {};
+
+TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
+    const hvn::test::HostileDemo& demo = GetParam();
+    const fs::path folder = Folder(demo.name);
+    hvn::test::WriteChangedDemo(folder, demo.change, demo.tree);
+    const int status = RunPlayer(folder, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    if (demo.logLine != nullptr) {
+        EXPECT_NE(log.find(demo.logLine), std::string::npos) << demo.logLine;
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(RunTime, PlayerOnHostileData, testing::ValuesIn(hvn::test::RunTimeHostileDemos()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test::LoadHostileDemos()), CaseName);
 
 } // namespace zt_player_program_test

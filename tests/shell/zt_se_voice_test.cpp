@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/audio/wave.hpp"
 #include "tests/framework/audio/audio_test_engine.hpp"
 
 namespace {
@@ -70,4 +71,25 @@ TEST(ZtSeVoice, DecodedEffectEndsInRateOver85SilentFrames) {
     const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(ZT_MakeSeVoice(junk, sizeof junk), nullptr);
     EXPECT_EQ(ZT_MakeSeVoice(nullptr, 0), nullptr);
+}
+
+// The silent tail grows with the rate: a stated rate no sound is made at gives no voice before
+// any tail is made (4,294,967,295 Hz would append about 400 MB of silence), the highest real
+// rate still plays.
+TEST(ZtSeVoice, RateAboveTheHighestRealOneGivesNoVoice) {
+    hvn::test::AudioTestEngine engine;
+    struct Case {
+        std::uint32_t rate;
+        bool plays;
+    };
+    for (const Case c : {Case{hvn::Wave::MaxSamplingRate, true}, Case{hvn::Wave::MaxSamplingRate + 1, false},
+                         Case{0x7FFFFFFF, false}, Case{0xFFFFFFFF, false}}) {
+        const std::vector<std::uint8_t> file = MonoWave(10, c.rate);
+        const auto voice = ZT_MakeSeVoice(file.data(), file.size());
+        EXPECT_EQ(voice != nullptr, c.plays) << c.rate;
+        if (voice) {
+            const hvn::Audio& audio = static_cast<const ZT_AUDIO_SE_VOICE&>(*voice).Audio();
+            EXPECT_EQ(audio.samples(), 10u + c.rate / 85) << c.rate;
+        }
+    }
 }

@@ -5,10 +5,16 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "runtime_fixture.hpp"
+#include "tests/framework/media/test_engine.hpp"
 
 namespace zt_body_test {
 
@@ -129,6 +135,116 @@ TEST_F(BodyTest, ParamsChangeEveryFixtureAndTheDrivingSwitch) {
         EXPECT_EQ(f->GetFilterData().categoryBits, 1); // kept
     }
     EXPECT_EQ(o->Body->PhysicsDriven, 1);
+}
+
+// A shape record of the type with the given points as (SX, SY) pairs; NUM is their count.
+QD_OBJECT_SHAPE Points(std::int32_t type, std::initializer_list<std::pair<std::int32_t, std::int32_t>> points,
+                       std::int32_t x = 0, std::int32_t y = 0) {
+    QD_OBJECT_SHAPE s;
+    s.TYPE = type;
+    s.X = x;
+    s.Y = y;
+    s.NUM = static_cast<std::int32_t>(points.size());
+    std::int32_t i = 0;
+    for (const auto& [px, py] : points) {
+        s.SX[i] = px;
+        s.SY[i] = py;
+        ++i;
+    }
+    return s;
+}
+
+TEST_F(BodyTest, ShapesBox2DCannotTakeAreSkippedWithAWarning) {
+    using S = QD_OBJECT_SHAPE;
+    struct Case {
+        const char* what;
+        QD_OBJECT_SHAPE shape;
+        bool kept;
+        std::int32_t rigid = 2;
+        bool fixedRotation = false;
+    };
+    const Case cases[] = {
+        {"box of width 0", Points(S::kRectangle, {{0, 16}}), false},
+        {"box of height 0", Points(S::kRectangle, {{16, 0}}), false},
+        {"box of negative width, wound backwards", Points(S::kRectangle, {{-16, 16}}), true},
+        {"box of negative height, wound backwards", Points(S::kRectangle, {{16, -16}}), true},
+        {"circle of radius 0", Points(S::kCircle, {{0, 0}}), false},
+        {"circle of negative radius", Points(S::kCircle, {{-8, 0}}), false},
+        {"three points on a line", Points(S::kPolygon, {{0, 0}, {8, 8}, {16, 16}}), false},
+        {"square with a point repeated", Points(S::kPolygon, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}), false},
+        {"clockwise triangle", Points(S::kPolygon, {{0, 0}, {0, 16}, {16, 0}}), true},
+        {"tiny box far out", Points(S::kRectangle, {{1, 1}}, 1000000), false},
+        {"tiny box far out of a static body", Points(S::kRectangle, {{1, 1}}, 1000000), true, 0},
+        {"tiny box far out of a body that cannot turn", Points(S::kRectangle, {{1, 1}}, 1000000), true, 2, true},
+        {"box beyond the pixel bound", Points(S::kRectangle, {{16, 16}}, (1 << 20) + 1), false},
+        {"vertex beyond the pixel bound", Points(S::kPolygon, {{0, 0}, {16, 0}, {0, INT32_MAX}}), false},
+    };
+    for (const Case& c : cases) {
+        hvn::test::LogLines log;
+        QD_OBJECT& def = Character();
+        def.B2_ENABLE = true;
+        def.B2_RIGID = c.rigid;
+        def.B2_FIXEDROT = c.fixedRotation;
+        def.shapes.Add(c.shape);
+        ZT_OBJECT* o = Spawn(def, 0, 0);
+        ASSERT_NE(o, nullptr) << c.what;
+        ASSERT_NE(o->Body, nullptr) << c.what;
+        ASSERT_NE(o->Body->B2Body, nullptr) << c.what;
+        EXPECT_EQ(Fixtures(*o->Body), c.kept ? 1 : 0) << c.what;
+        const auto warnings = log.lines(hvn::LogKind::Warning);
+        EXPECT_EQ(warnings.size(), c.kept ? 0u : 1u) << c.what;
+        if (!c.kept && !warnings.empty()) {
+            EXPECT_TRUE(warnings.front().starts_with(U"A physics shape is skipped: ")) << c.what;
+        }
+        if (c.kept && c.rigid == 2 && !c.fixedRotation) {
+            EXPECT_GT(o->Body->B2Body->GetInertia(), 0.0f) << c.what;
+        }
+        game->Cleanup(); // the pool holds few objects
+    }
+}
+
+TEST_F(BodyTest, ClockwisePolygonIsTurnedRoundOverTheSameRegion) {
+    QD_OBJECT& def = Character();
+    def.B2_ENABLE = true;
+    def.shapes.Add(Points(QD_OBJECT_SHAPE::kPolygon, {{0, 0}, {0, 32}, {64, 32}, {64, 0}}));
+    ZT_OBJECT* o = Spawn(def, 0, 0);
+    ASSERT_EQ(Fixtures(*o->Body), 1);
+    const b2Fixture& f = *o->Body->B2Body->GetFixtureList();
+    for (const b2Vec2 inside : {b2Vec2(1.0f, 0.5f), b2Vec2(0.1f, 0.1f), b2Vec2(1.9f, 0.9f)}) {
+        EXPECT_TRUE(f.GetShape()->TestPoint(b2Transform(b2Vec2(0, 0), b2Rot(0)), inside));
+    }
+    EXPECT_FALSE(f.GetShape()->TestPoint(b2Transform(b2Vec2(0, 0), b2Rot(0)), b2Vec2(2.1f, 0.5f)));
+    b2MassData mass;
+    f.GetMassData(&mass);
+    EXPECT_NEAR(mass.mass, 2.0f, 1e-5f) << "2 x 1 metres at density 1";
+}
+
+TEST_F(BodyTest, DensityChangeRedoesTheMassAndStaysInRange) {
+    QD_OBJECT& def = PhysicsCharacter(2);
+    def.shapes.Add(Shape(QD_OBJECT_SHAPE::kRectangle));
+    ZT_OBJECT* o = Spawn(def, 0, 0);
+    const float mass = o->Body->B2Body->GetMass();
+    ASSERT_GT(mass, 0.0f);
+    ZT_BODY_PARAMS p;
+    p.Flags = ZT_BODY_PARAMS::kDensity;
+    p.Density = 3.0f;
+    o->Body->SetParams(p);
+    EXPECT_NEAR(o->Body->B2Body->GetMass(), 3.0f * mass, 1e-5f);
+    // Box2D asserts on a density below 0 or not finite, and an overflowing one breaks its inertia.
+    const std::pair<float, float> cases[] = {{3.0e38f, 1.0e6f}, {-1.0f, 0.0f}, {NAN, 0.0f}, {INFINITY, 1.0e6f},
+                                             {1.0e-30f, 1.0e-6f}};
+    for (auto [given, used] : cases) {
+        p.Density = given;
+        o->Body->SetParams(p);
+        for (const b2Fixture* f = o->Body->B2Body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            EXPECT_EQ(f->GetDensity(), used) << given;
+        }
+    }
+    QD_OBJECT& heavy = PhysicsCharacter(2);
+    heavy.B2_DENSITY = INFINITY;
+    ZT_OBJECT* h = Spawn(heavy, 0, 0);
+    EXPECT_EQ(h->Body->B2Body->GetFixtureList()->GetDensity(), 1.0e6f);
+    EXPECT_TRUE(std::isfinite(h->Body->B2Body->GetInertia()));
 }
 
 } // namespace zt_body_test

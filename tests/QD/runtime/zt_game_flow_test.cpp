@@ -186,6 +186,25 @@ TEST_F(GameTest, FormationPaysItsBonusOnlyWhenNoMemberLeftThePlayArea) {
     EXPECT_TRUE(game->pendingFormations.empty());
 }
 
+TEST_F(GameTest, FormationBonusUnderANegativeScoreCapLeavesTheScoreAtZero) {
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* member = AddCharacter();
+    QD_GROUP* group = AddGroup(member, {0});
+    group->SCORE = 500;
+    Place(*stage, 0, nullptr, group);
+    project.PARAM[3] = -5; // the bounds 0 to -5 are reversed
+    game->StartStage(stage);
+    auto* player = new ZT_PLAYER(game.get(), nullptr);
+    game->players.Add(player);
+    player->score = 100;
+    ZT_OBJECT killer{};
+    killer.OwnerPlayer = player;
+    game->SpawnPending();
+    ASSERT_EQ(CountOf(member), 1);
+    game->OnFormationKill(&killer, *game->objects.begin());
+    EXPECT_EQ(player->score, 0);
+}
+
 TEST_F(GameTest, ExceedingTotalTimeStartsTheNextStageInTheSameStep) {
     AddStage(3);
     QD_STAGE* second = AddStage();

@@ -1,6 +1,7 @@
 // Drawing effects on a vertex grid: which effects an object gets, and what the grid draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "QD/qd_object_eff.hpp"
@@ -69,6 +70,30 @@ TEST_F(ZtObjectEff, BaseGridFromTheFirstEnabledSettingThenOneObjectPerKind) {
         for (const ZT_VERTEX& v : call.vertices) {
             EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v));
         }
+    }
+}
+
+TEST_F(ZtObjectEff, DivisionsBeyondTheBoundDrawTheBoundedGrid) {
+    // Settings made in memory, not loaded: the runtime bounds them itself. 65535 x 65536 once
+    // wrapped the 32-bit vertex count, 46340 x 46340 made it negative.
+    constexpr std::int32_t kMax = QD_OBJECT_EFF::kMaxDivisions;
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{65535, 65536}, {46340, 46340}, {4000, 2}, {2, 4000}};
+    for (auto [x, y] : cases) {
+        QD_OBJECT& def = Character();
+        def.EFFDIVX = x;
+        def.EFFDIVY = y;
+        Add<QD_OBJECT_RASX>(def);
+        device.calls.clear();
+        const ZT_OBJECT* o = DrawOnce(def);
+        const std::int32_t wantX = std::min(x, kMax), wantY = std::min(y, kMax);
+        ASSERT_EQ(o->Effects.Count(), 2);
+        for (const ZT_OBJECT_EFF* e : o->Effects) {
+            EXPECT_EQ(e->divX, wantX) << x;
+            EXPECT_EQ(e->divY, wantY) << y;
+            EXPECT_EQ(e->grid.size(), static_cast<std::size_t>((wantX + 1) * (wantY + 1)));
+        }
+        ASSERT_EQ(device.calls.size(), static_cast<std::size_t>(wantY)) << "one strip per row";
+        EXPECT_EQ(device.calls.back().count, 2 * wantX);
     }
 }
 

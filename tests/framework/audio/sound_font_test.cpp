@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "framework/audio/fft.hpp"
 #include "framework/audio/sound_font.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/engine.hpp"
+#include "framework/core/engine_logger.hpp"
 #include "framework/core/file_system.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
 
@@ -100,6 +102,30 @@ TEST(SoundFontLoadTest, WithoutASoundfontNotesAreSilentAndTheLookUpIsNotRepeated
     float loudest = 0;
     for (const WaveSample& s : wave) loudest = std::max(loudest, std::fabs(s.left));
     EXPECT_GT(loudest, 0.05f);
+}
+
+// FluidSynth comes through the framework's library loader (which logs the load and takes system
+// library names only), not a dlopen of its own. The library is loaded once per process, so the
+// note is played in a fresh one.
+TEST(SoundFontLoadTest, FluidSynthIsLoadedThroughTheFrameworksLoader) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                test::ScratchFolder scratch;
+                HalvernEngine::Factories factories;
+                factories.createLogger = []() -> IHalvernLogger* {
+                    auto* logger = new CLogger;
+                    logger->setOutputLevel(2);
+                    return logger;
+                };
+                factories.createSoundFont = []() -> IHalvernSoundFont* { return new CSoundFont; };
+                HalvernEngine engine(factories);
+                const Wave note(0, 60, Duration(0.1));
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "DLL::LoadSystemLibrary\\(library = `libfluidsynth\\.so\\.3`\\)");
 }
 
 } // namespace sound_font_test

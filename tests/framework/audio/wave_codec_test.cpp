@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,39 @@ TEST(WaveDecode, StatedDataBeyondTheFileIsCutToWhatIsThere) {
     f.statedDataSize = 0x7FFFFFF0;
     const Wave wave = Decode(Build(f));
     EXPECT_EQ(wave.size(), 1u);
+}
+
+// NaN and infinities would turn every mix they join into NaN: they decode as silence, on each
+// channel alone, and finite neighbours (the largest float included) keep their values.
+TEST(WaveDecode, NonFiniteFloatSamplesBecomeSilence) {
+    constexpr uint32 kNaN = 0x7FC00000, kNegNaN = 0xFFC00001, kInf = 0x7F800000, kNegInf = 0xFF800000,
+                     kMax = 0x7F7FFFFF, kHalf = 0x3F000000;
+    struct Case {
+        const char* what;
+        uint16 channels;
+        std::vector<uint32> words;
+        std::vector<WaveSample> expected;
+    };
+    const float max = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {"stereo, NaN left", 2, {kNaN, kHalf, kHalf, kHalf}, {{0.0f, 0.5f}, {0.5f, 0.5f}}},
+        {"stereo, infinity right", 2, {kHalf, kInf, kNegInf, kNegNaN}, {{0.5f, 0.0f}, {0.0f, 0.0f}}},
+        {"stereo, largest float kept", 2, {kMax, kHalf}, {{max, 0.5f}}},
+        {"mono", 1, {kNaN, kHalf, kNegInf, kMax}, {{0, 0}, {0.5f, 0.5f}, {0, 0}, {max, max}}},
+    };
+    for (const Case& c : cases) {
+        WaveFile f;
+        f.tag = 3;
+        f.bits = 32;
+        f.channels = c.channels;
+        for (uint32 w : c.words) Put32(f.data, w);
+        const Wave wave = Decode(Build(f));
+        ASSERT_EQ(wave.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < wave.size(); ++i) {
+            EXPECT_EQ(wave[i].left, c.expected[i].left) << c.what << " frame " << i;
+            EXPECT_EQ(wave[i].right, c.expected[i].right) << c.what << " frame " << i;
+        }
+    }
 }
 
 Bytes Encode(const Wave& wave, WAVESampleFormat format) {

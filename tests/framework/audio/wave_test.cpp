@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "framework/audio/wave.hpp"
 
@@ -36,6 +37,24 @@ TEST(Wave, FrameCountsOfTheConstructors) {
     ASSERT_EQ(filled.size(), 4u);
     EXPECT_EQ(filled[3].left, 0.25f);
     EXPECT_EQ(filled[3].right, -0.75f);
+}
+
+// Beyond the integer range the conversion would be undefined: it saturates (and a Wave of that
+// size is refused by its array), and NaN counts as no duration.
+TEST(Wave, FramesOfDurationsBeyondAnyCountSaturate) {
+    constexpr size_t most = std::numeric_limits<size_t>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double seconds;
+        uint32 rate;
+        size_t frames;
+    };
+    const Case cases[] = {{inf, 44100, most},         {1e300, 1, most}, {2e19, 1, most}, {1e19, 1, 10000000000000000000u},
+                          {-inf, 44100, 0},           {std::nan(""), 44100, 0},          {0.5, 0xFFFFFFFFu, 2147483647}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Wave::FramesOf(Duration(c.seconds), c.rate), c.frames) << c.seconds << " s at " << c.rate;
+    }
+    EXPECT_THROW(Wave(Duration(inf)), std::length_error);
 }
 
 TEST(Wave, GeneratorGetsSecondsOfEachFrame) {

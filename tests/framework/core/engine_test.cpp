@@ -14,7 +14,15 @@ namespace engine_test {
 std::vector<std::string> g_journal;
 bool g_instanceSetDuringConstruction = false;
 
-// Records its construction and destruction, and whether the engine pointer was visible then.
+// True while the engine still hands out that subsystem from one of the journaled slots.
+bool InASlot(const void* subsystem) {
+    const HalvernEngine* engine = HalvernEngine::instance;
+    return engine && (engine->getAsset() == subsystem || engine->getNetwork() == subsystem ||
+                      engine->getSystem() == subsystem || engine->getLicenseManager() == subsystem);
+}
+
+// Records its construction and destruction, whether the engine pointer was visible then, and
+// whether its slot still held it while it was destroyed (another thread could take it there).
 template <class Interface, const char* Name>
 class Journaled : public Interface {
 public:
@@ -22,7 +30,10 @@ public:
         g_journal.push_back(std::string("new ") + Name);
         g_instanceSetDuringConstruction |= HalvernEngine::instance != nullptr;
     }
-    ~Journaled() override { g_journal.push_back(std::string("delete ") + Name); }
+    ~Journaled() override {
+        const bool stillHandedOut = InASlot(static_cast<Interface*>(this));
+        g_journal.push_back(std::string("delete ") + Name + (stillHandedOut ? " while in its slot" : ""));
+    }
 };
 
 constexpr char AssetName[] = "asset";

@@ -58,6 +58,25 @@ TEST(SFMT19937Test, SeedingLeavesTheIndexAtTheEndSoThe313thDrawRegenerates) {
     EXPECT_EQ(engine.index(), 2);
 }
 
+// After an odd count of 32-bit draws a 64-bit draw at the last word would need a word past the
+// state: the last word is skipped and the next block's first pair comes instead. At any other odd
+// index the draw takes the two words at the index.
+TEST(SFMT19937Test, A64BitDrawAtTheLastWordStartsTheNextBlock) {
+    SFMT19937 mixed;
+    SFMT19937 reference;
+    mixed.initByArray(Key, 4);
+    reference.initByArray(Key, 4);
+    std::vector<uint32> block;
+    for (int i = 0; i < SFMT19937::StateWords; ++i) block.push_back(reference.next32());
+    const uint64 nextBlockFirst = reference();
+
+    mixed.next32();
+    EXPECT_EQ(mixed(), block[1] | (uint64{block[2]} << 32)) << "an odd index inside the block";
+    while (mixed.index() < SFMT19937::StateWords - 1) mixed.next32();
+    EXPECT_EQ(mixed(), nextBlockFirst);
+    EXPECT_EQ(mixed.index(), 2);
+}
+
 TEST(SFMT19937Test, KeysOfAnyLengthSeedDifferentStreams) {
     // Longer than the state, empty, and the 16-word key that seed() uses.
     std::vector<uint32> longKey(1000);

@@ -144,6 +144,40 @@ TEST(LineStrings, NearDuplicatePointsAreDropped) {
     EXPECT_EQ(BuildLineString(sink, scratch, repeated, 4, none, 0, false, kRed, 1, a, b), 0);
 }
 
+// Steps each shorter than sqrt(tau) that come back to a kept point: measured only against the
+// input point before, the point would be kept twice, a segment without direction whose normals
+// are NaN. Every builder draws the string as if the detour were not there.
+TEST(LineStrings, ReturnToAKeptPointAddsNoSegment) {
+    VertexSink sink;
+    LineStringScratch scratch;
+    float a = 0, b = 0;
+    const Vec2 detour[5] = {{0, 0}, {0.08, 0}, {0.16, 0}, {0, 0}, {10, 0}};
+    const Vec2 straight[2] = {{0, 0}, {10, 0}};
+    const Float2 detourF[6] = {{0, 0}, {0.08f, 0}, {0.16f, 0}, {0, 0}, {10, 0}, {0, 10}};
+    const auto build = [&](const Vec2* points, uint16 count, int which) -> uint16 {
+        switch (which) {
+        case 0: return BuildLineString(sink, scratch, points, count, none, 2, false, kRed, 1, a, b);
+        case 1: return BuildCappedLineString(sink, scratch, points, count, none, 2, false, kRed, false, 1);
+        case 2: return BuildCappedLineString(sink, scratch, points, count, none, 2, false, kRed, true, 1);
+        default: return BuildDottedLineString(sink, scratch, points, count, none, 2, kRed, false, true, 0, false, 1);
+        }
+    };
+    for (int which = 0; which < 4; ++which) {
+        const uint16 expected = build(straight, 2, which);
+        const std::vector<Vertex2D> straightVertices = sink.vertices;
+        EXPECT_EQ(build(detour, 5, which), expected) << "builder " << which;
+        ASSERT_EQ(sink.vertices.size(), straightVertices.size()) << "builder " << which;
+        for (size_t i = 0; i < sink.vertices.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(sink.vertices[i].pos.x) && std::isfinite(sink.vertices[i].pos.y))
+                << "builder " << which << " vertex " << i;
+            ExpectNear(sink.vertices[i].pos, straightVertices[i].pos);
+        }
+        EXPECT_EQ(build(detour, 4, which), 0) << "only one point is left";
+    }
+    ASSERT_GT(BuildPolygonFrame(sink, scratch, detourF, 6, 2, kRed, 1), 0);
+    for (const Vertex2D& v : sink.vertices) EXPECT_TRUE(std::isfinite(v.pos.x) && std::isfinite(v.pos.y));
+}
+
 TEST(LineStrings, HairpinCornersGetOneExtraJointUnlessInner) {
     VertexSink sink;
     LineStringScratch scratch;

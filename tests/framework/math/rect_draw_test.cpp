@@ -4,6 +4,8 @@
 #include <functional>
 #include <limits>
 
+#include "framework/core/engine.hpp"
+#include "framework/math/polygon.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/rounded_rect_outline.hpp"
 #include "tests/framework/math/recording_engine.hpp"
@@ -84,6 +86,15 @@ TEST_F(RectDraw, RoundedOutlineFollowsTheRenderersScale) {
     const Array<Vec2> scaled = detail::RoundedRectOutline(rect, 10, 10, 10, 10);
     EXPECT_EQ(scaled.size(), 4u * 26u);
     EXPECT_EQ(scaled, detail::RoundedRectOutline(rect, 10, 10, 10, 10, 10));
+}
+
+// Rounding with four radii only builds a polygon: without an engine (a tool, a loader thread, a
+// test) it works at scale 1 instead of reaching for a renderer.
+TEST(RectRounded, FourRadiiNeedNoEngine) {
+    ASSERT_EQ(HalvernEngine::instance, nullptr);
+    const Polygon fromRect = Rect(0, 0, 100, 100).rounded(10, 10, 10, 10);
+    EXPECT_EQ(fromRect.outer(), detail::RoundedRectOutline(RectF(0, 0, 100, 100), 10, 10, 10, 10, 1.0));
+    EXPECT_EQ(fromRect.outer().size(), 4u * 8u);
 }
 
 } // namespace rect_draw_test

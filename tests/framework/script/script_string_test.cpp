@@ -86,6 +86,11 @@ TEST_F(ScriptStringTest, MisuseStopsTheScript) {
     // Past the end: the standard error, caught by the engine.
     EXPECT_EQ(exception("String s = \"ab\"; s.insert(3, \"x\");"), "Caught an exception from the application");
     EXPECT_EQ(exception("String s = \"ab\"; s.erase(3);"), "Caught an exception from the application");
+    // Lengths beyond the script's memory limit (32M code units) stop the script before any memory is
+    // asked for; the string keeps its text.
+    EXPECT_EQ(exception("String s; s.resize(4294967295);"), "String: Too large size");
+    EXPECT_EQ(exception("String s; s.resize(33554433);"), "String: Too large size");
+    EXPECT_EQ(exception("String s = \"ab\"; try { s.resize(4294967295); } catch {} if (s != \"ab\") s[9] = 0; s.resize(3);"), "");
 }
 
 TEST(ScriptStringFactory, EqualLiteralsShareOneCountedConstant) {

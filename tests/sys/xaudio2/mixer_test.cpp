@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
+#include "sys/xaudio2/output.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 
 namespace hvn::sys::xaudio2 {
@@ -254,6 +256,16 @@ TEST(MixerOutput, SDLDeviceIsNotPulledOffline) {
     EXPECT_FALSE(engine->RenderOffline(frame, 1));
     master->DestroyVoice();
     engine->Release();
+}
+
+// What reaches a device: full scale at most, and a NaN (which the comparisons of a plain clamp let
+// through) as silence.
+TEST(MixerOutput, DeviceSamplesAreClampedAndNaNSilenced) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> samples = {0.25f, -0.5f, 1.0f, -1.0f, 1.5f, -7.0f, inf, -inf, nan, -nan};
+    const std::vector<float> expected = {0.25f, -0.5f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 0.0f, 0.0f};
+    ClampToFullScale(samples.data(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(samples[i], expected[i]) << i;
 }
 
 } // namespace mixer_test

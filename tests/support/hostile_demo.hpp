@@ -1,0 +1,181 @@
+#pragma once
+// The demo's archive with its project changed, as a hostile game author would change it: the
+// crafted archives that the player and the runner must play (or refuse) within bounds.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QD/qd_archive_writer.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_node_read.hpp"
+#include "QD/qd_object.hpp"
+#include "QD/qd_object_eff.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_stage.hpp"
+#include "tools/demogame/demo_game.hpp"
+
+namespace hvn::test {
+
+using ProjectChange = std::function<void(QD_PROJECT&)>;
+using TreeChange = std::function<void(QD_NODE& root)>; // on the written project data
+
+// Writes the demo's archive into `folder` (made when missing), its project changed by `change`
+// and then its project data by `tree` (either may be empty); returns the archive's path.
+inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folder, const ProjectChange& change,
+                                              const TreeChange& tree = {}) {
+    std::filesystem::create_directories(folder);
+    std::vector<std::pair<std::string, demogame::Bytes>> entries = demogame::BuildDemoEntries({});
+    if (change || tree) {
+        QD_PROJECT project;
+        demogame::BuildDemoProject(project);
+        if (change) {
+            change(project);
+        }
+        QD_NODE root;
+        demogame::WriteDemoProjectTree(project, root);
+        if (project.APPID != 0) {
+            root.WriteInt("APPID", project.APPID); // the demo's tree leaves it out
+        }
+        if (tree) {
+            tree(root);
+        }
+        demogame::Bytes image(static_cast<std::size_t>(root.GetSize()));
+        root.Serialize(image.data());
+        entries.front().second = std::move(image);
+    }
+    QD_ARCHIVE_WRITER writer;
+    for (const auto& [name, data] : entries) writer.Add(name, data);
+    const std::filesystem::path path = folder / demogame::kArchiveName;
+    writer.Write(path.string());
+    return path;
+}
+
+// The ship's character, also placed on the title at its second frame: the player, which plays
+// the title without input, spawns it too.
+inline QD_OBJECT& DemoShip(QD_PROJECT& project) {
+    auto place = std::make_unique<QD_STAGE_PLACE>();
+    place->TIME = 1;
+    place->OBJECTGUID = {demogame::guid::CH_SHIP, nullptr};
+    place->POSX = 192;
+    place->POSY = 240;
+    project.FindMngAs<QD_STAGE>(demogame::guid::ST_TITLE)->places.push_back(std::move(place));
+    return *project.FindMngAs<QD_OBJECT>(demogame::guid::CH_SHIP);
+}
+
+// The ship drawn through one raster effect on a grid of the given divisions.
+inline ProjectChange EffectGrid(std::int32_t divX, std::int32_t divY) {
+    return [divX, divY](QD_PROJECT& project) {
+        QD_OBJECT& ship = DemoShip(project);
+        ship.effects.push_back(QD_OBJECT_EFF::Create(QD_OBJECT_EFF::kRasX));
+        ship.EFFDIVX = divX;
+        ship.EFFDIVY = divY;
+    };
+}
+
+// The ship as a dynamic physics body of the given shapes and density.
+inline ProjectChange ShipBody(std::vector<QD_OBJECT_SHAPE> shapes, float density = 1.0f) {
+    return [shapes = std::move(shapes), density](QD_PROJECT& project) {
+        QD_OBJECT& ship = DemoShip(project);
+        ship.B2_ENABLE = true;
+        ship.B2_RIGID = 2;
+        ship.B2_DENSITY = density;
+        for (const QD_OBJECT_SHAPE& shape : shapes) ship.shapes.Add(shape);
+    };
+}
+
+// A shape record: type, centre, and up to eight (SX, SY) pairs; NUM is the number of pairs.
+inline QD_OBJECT_SHAPE ShapeOf(std::int32_t type, std::int32_t x, std::int32_t y,
+                               std::initializer_list<std::pair<std::int32_t, std::int32_t>> points) {
+    QD_OBJECT_SHAPE s;
+    s.TYPE = type;
+    s.X = x;
+    s.Y = y;
+    s.NUM = static_cast<std::int32_t>(points.size());
+    std::int32_t i = 0;
+    for (const auto& [px, py] : points) {
+        s.SX[i] = px;
+        s.SY[i] = py;
+        ++i;
+    }
+    return s;
+}
+
+// Appends `count` children to the list of the manager `mng` (a manager node of the project
+// data) named by countKey and childName, each filled by `fill`, after those already there.
+inline void AddListChildren(QD_NODE& mng, const char* countKey, const char* childName, std::int32_t count,
+                            const std::function<void(QD_NODE&)>& fill) {
+    const std::int32_t first = QD_ReadInt(mng, countKey, 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        fill(*mng.CreateIndexedChild(childName, first + i));
+    }
+    mng.WriteInt(countKey, first + count);
+}
+
+struct HostileDemo {
+    const char* name;
+    ProjectChange change;
+    TreeChange tree;
+    const char* logLine = nullptr; // what the player's log says of the data, when anything
+};
+
+// Names the case in a test's parameter line.
+inline void PrintTo(const HostileDemo& demo, std::ostream* out) { *out << demo.name; }
+
+// Archives whose game data once made the game crash or exhaust memory while it played.
+inline std::vector<HostileDemo> RunTimeHostileDemos() {
+    using S = QD_OBJECT_SHAPE;
+    return {
+        // 65536 x 65537 vertices wrap a 32-bit product; 46341 squared is negative in one;
+        // 4001 squared is a gigabyte of grid and seconds a frame.
+        {"effect_grid_wraps", EffectGrid(65535, 65536), {}, "EFFDIVX 65535 is outside 0 to 64; read as 64"},
+        {"effect_grid_negative", EffectGrid(46340, 46340), {}, "EFFDIVY 46340 is outside 0 to 64; read as 64"},
+        {"effect_grid_huge", EffectGrid(4000, 4000), {}, "EFFDIVX 4000 is outside 0 to 64; read as 64"},
+        // Box2D asserts a positive area and inertia: a box of width 0, a box of negative width
+        // (wound backwards), a circle of radius 0, three points on a line, a clockwise triangle,
+        // and a tiny box far from the centre.
+        {"physics_degenerate_shapes",
+         ShipBody({ShapeOf(S::kRectangle, 0, 0, {{0, 16}}), ShapeOf(S::kRectangle, 0, 0, {{-16, 16}}),
+                   ShapeOf(S::kCircle, 0, 0, {{0, 0}}), ShapeOf(S::kPolygon, 0, 0, {{0, 0}, {8, 8}, {16, 16}}),
+                   ShapeOf(S::kPolygon, 0, 0, {{0, 0}, {0, 16}, {16, 0}})}),
+         {}, "A physics shape is skipped: it has no area"},
+        {"physics_far_tiny_shape", ShipBody({ShapeOf(S::kRectangle, 1000000, 0, {{1, 1}})}), {},
+         "A physics shape is skipped: it is too small for its distance from the body's centre"},
+        // Mass and inertia of a 2 x 2 metre box at this density overflow a float.
+        {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 96, 0, {{64, 64}})}, 3.0e38f), {},
+         "A physics density outside 0 and 1e-6 to 1e6 is brought into that range"},
+        // A negative score cap.
+        {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
+    };
+}
+
+// Projects whose lists ask at load for gigabytes from a few kilobytes of data.
+inline std::vector<HostileDemo> LoadHostileDemos() {
+    return {
+        {"weapons_of_full_shot_lists", {},
+         [](QD_NODE& root) {
+             // The demo's one player ship; the tree is ours to change.
+             QD_NODE& player = const_cast<QD_NODE&>(*root.FindChild("MNG_04_0000"));
+             AddListChildren(player, "WEAPONNUM", "WEAPON", 200, [](QD_NODE& w) { w.WriteInt("BULLETNUM", 65536); });
+         },
+         "Project data asks for more memory than its size allows (weapon shots"},
+        {"characters_of_full_joint_lists", {},
+         [](QD_NODE& root) {
+             const std::int32_t first = QD_ReadInt(root, "MNGNUM_10", 0);
+             for (std::int32_t i = 0; i < 1000; ++i) {
+                 QD_NODE& c = *root.CreateChild(QD_KeyName("MNG_10_%04d", first + i));
+                 c.WriteInt("MNGID", QD_KIND_OBJECT);
+                 c.WriteInt("GUID", 5000 + i);
+                 c.CreateChild("BORN")->WriteInt("JOINTNUM", 65536);
+             }
+             root.WriteInt("MNGNUM_10", first + 1000);
+         },
+         "Project data asks for more memory than its size allows (character joints"},
+    };
+}
+
+} // namespace hvn::test

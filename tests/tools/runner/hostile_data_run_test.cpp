@@ -1,0 +1,123 @@
+// Crafted copies of the demo whose data once crashed the game or exhausted memory while it played,
+// each played for 600 steps with the autopilot: the step count is reached and the bound holds
+// where the data would have broken it.
+#include <gtest/gtest.h>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "QD/qd_object.hpp"
+#include "QD/qd_object_eff.hpp"
+#include "QD/runtime/zt_body.hpp"
+#include "QD/runtime/zt_object_eff.hpp"
+#include "tests/support/hostile_demo.hpp"
+#include "tools/runner/autopilot.hpp"
+#include "tools/runner/game_runner.hpp"
+
+namespace hostile_data_run_test {
+
+constexpr std::int32_t kFrames = 600;
+constexpr std::int32_t kStagePlay = 6;
+
+const ZT_OBJECT* Ship(runner::GameRunner& run) {
+    for (const ZT_OBJECT* o : run.Game().objects) {
+        if (o->Def != nullptr && o->Def->GUID == demogame::guid::CH_SHIP) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+std::int32_t Fixtures(const ZT_OBJECT& ship) {
+    std::int32_t n = 0;
+    for (const b2Fixture* f = ship.Body->B2Body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+        ++n;
+    }
+    return n;
+}
+
+// What each case checks on the ship once stage play has begun, and on every frame.
+struct Check {
+    std::function<void(const ZT_OBJECT& ship)> ship;
+    std::function<void(const runner::FrameLine& line)> frame;
+};
+
+void GridAtTheBound(const ZT_OBJECT& ship) {
+    ASSERT_GT(ship.Effects.Count(), 0);
+    EXPECT_EQ(ship.Effects[0]->divX, QD_OBJECT_EFF::kMaxDivisions);
+    EXPECT_EQ(ship.Effects[0]->divY, QD_OBJECT_EFF::kMaxDivisions);
+    EXPECT_EQ(ship.Effects[0]->grid.size(),
+              static_cast<std::size_t>((QD_OBJECT_EFF::kMaxDivisions + 1) * (QD_OBJECT_EFF::kMaxDivisions + 1)));
+}
+
+const std::map<std::string, Check>& Checks() {
+    static const std::map<std::string, Check> checks = {
+        {"effect_grid_wraps", {GridAtTheBound, {}}},
+        {"effect_grid_negative", {GridAtTheBound, {}}},
+        {"effect_grid_huge", {GridAtTheBound, {}}},
+        // The box of negative width and the clockwise triangle are kept, turned round.
+        {"physics_degenerate_shapes",
+         {[](const ZT_OBJECT& ship) {
+              ASSERT_NE(ship.Body, nullptr);
+              EXPECT_EQ(Fixtures(ship), 2);
+              EXPECT_GT(ship.Body->B2Body->GetMass(), 0.0f);
+          },
+          {}}},
+        {"physics_far_tiny_shape",
+         {[](const ZT_OBJECT& ship) {
+              ASSERT_NE(ship.Body, nullptr);
+              EXPECT_EQ(Fixtures(ship), 0);
+          },
+          {}}},
+        {"physics_huge_density",
+         {[](const ZT_OBJECT& ship) {
+              ASSERT_NE(ship.Body, nullptr);
+              ASSERT_EQ(Fixtures(ship), 1);
+              EXPECT_EQ(ship.Body->B2Body->GetFixtureList()->GetDensity(), 1.0e6f);
+          },
+          {}}},
+        // Kills add nothing; only items (which know no cap) add to the score.
+        {"negative_score_cap", {{}, [](const runner::FrameLine& line) { ASSERT_GE(line.score, 0); }}},
+    };
+    return checks;
+}
+
+class RunnerOnHostileData : public testing::TestWithParam<hvn::test::HostileDemo> {};
+
+TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
+    const hvn::test::HostileDemo& demo = GetParam();
+    const Check& check = Checks().at(demo.name);
+    runner::RunnerOptions options;
+    options.archive = hvn::test::WriteChangedDemo(std::filesystem::current_path() / demo.name, demo.change, demo.tree);
+    options.saveFolder = "saves";
+    runner::GameRunner run(options);
+    bool shipSeen = false;
+    for (std::int32_t f = 0; f < kFrames; ++f) {
+        const ZT_GAME& game = run.Game();
+        const runner::FrameLine line =
+            run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
+        ASSERT_EQ(line.frame, f);
+        if (check.frame) {
+            check.frame(line);
+        }
+        const ZT_OBJECT* ship = Ship(run);
+        if (!shipSeen && ship != nullptr && line.scene == kStagePlay) {
+            shipSeen = true;
+            if (check.ship) {
+                check.ship(*ship);
+            }
+        }
+    }
+    EXPECT_TRUE(shipSeen) << "the autopilot reaches stage play";
+}
+
+std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(RunTime, RunnerOnHostileData, testing::ValuesIn(hvn::test::RunTimeHostileDemos()), CaseName);
+
+} // namespace hostile_data_run_test
