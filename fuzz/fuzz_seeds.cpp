@@ -1,10 +1,11 @@
 // fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse,
 // <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive, the demo game's project data into
-// <folder>/fuzz_qd_project_load and fuzz_game_play, the language tables into
-// <folder>/fuzz_json_reader, a glyph-info file into <folder>/fuzz_sdf_glyph_info, an atlas with
-// its glyph-info file into fuzz_sdf_glyph_files, the demo's task scripts into
-// <folder>/fuzz_script_steps, its pictures with colour keys into fuzz_sprite_colorkey, a recorded
-// replay into fuzz_replay_playback and score.bin files into fuzz_score_settings.
+// <folder>/fuzz_qd_project_load and fuzz_game_play (there also as the tests' crafted demos), the
+// language tables into <folder>/fuzz_json_reader, a glyph-info file into
+// <folder>/fuzz_sdf_glyph_info, an atlas with its glyph-info file into fuzz_sdf_glyph_files, the
+// demo's task scripts into <folder>/fuzz_script_steps, its pictures with colour keys into
+// fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and score.bin files into
+// fuzz_score_settings.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "framework/media/image_format_png.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_trace.hpp"
+#include "tests/support/hostile_demo.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace fs = std::filesystem;
@@ -128,6 +130,25 @@ void WriteGlyphInfoSeed(const fs::path& folder) {
                              "      \"index\": 1,\r\n      \"bitmapRect\": \"(30, 1, 6, 6)\",\r\n"
                              "      \"offset\": \"(-3.072, 24.04)\"\r\n    }\r\n  ]\r\n}\r\n";
     Store(folder / "saved", std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// The demo's project changed as the tests' crafted demos change it (the ship drawn through a raster
+// effect, a physics body of odd shapes or densities, a negative score cap), so that the game
+// played from it reaches drawing effects and physics bodies whose values the mutations then vary.
+void WriteHostileProjectSeeds(const fs::path& play) {
+    for (const hvn::test::HostileDemo& demo : hvn::test::RunTimeHostileDemos()) {
+        QD_PROJECT project;
+        demogame::BuildDemoProject(project);
+        if (demo.change) {
+            demo.change(project);
+        }
+        QD_NODE root;
+        demogame::WriteDemoProjectTree(project, root);
+        if (demo.tree) {
+            demo.tree(root);
+        }
+        Store(play / demo.name, Image(root));
+    }
 }
 
 // An atlas picture and its glyph-info file in the layout fuzz_sdf_glyph_files reads: the picture's
@@ -263,6 +284,7 @@ int main(int argc, char** argv) {
     }
     WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load", fs::path(argv[1]) / "fuzz_game_play",
                       fs::path(argv[1]) / "fuzz_sprite_colorkey");
+    WriteHostileProjectSeeds(fs::path(argv[1]) / "fuzz_game_play");
     WriteGlyphFilesSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_files");
     if (!WriteReplaySeed(fs::path(argv[1]) / "fuzz_replay_playback") ||
         !WriteScoreSeeds(fs::path(argv[1]) / "fuzz_score_settings")) {
