@@ -46,7 +46,9 @@ function(hvn_library target)
   hvn_precompile(${target})
 endfunction()
 
-# hvn_test(<target> DEPS <libs...>): one GoogleTest program per test folder. Every test runs in
+# hvn_test(<target> [SUBFOLDERS] DEPS <libs...>): one GoogleTest program per test folder; with
+# SUBFOLDERS it also takes the sources of the folders below (but data/), for a library whose tests
+# follow its own subfolders. Every test runs in
 # a scratch working directory of its own (tests/support) and is stopped after HVN_TEST_TIMEOUT
 # seconds, so a wait that never ends fails instead of hanging the run.
 set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest stops it")
@@ -56,8 +58,13 @@ set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest sto
 # test. 0 keeps one ctest test per GoogleTest test, as the normal build runs them.
 set(HVN_TEST_SHARDS 0 CACHE STRING "Processes per test program; 0: one process a test")
 function(hvn_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS" ${ARGN})
+  if(ARG_SUBFOLDERS)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/data/")
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT srcs)
     return()
   endif()
