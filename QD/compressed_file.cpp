@@ -9,8 +9,8 @@
 #include <new>
 
 #include "QD/lz4_codec.hpp"
-#include "framework/core/atomic_write.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/atomic_write.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace {
 

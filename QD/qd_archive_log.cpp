@@ -1,6 +1,6 @@
 #include "QD/qd_archive_log.hpp"
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 
 void QD_LogArchive(hvn::LogKind kind, std::string_view text, std::string_view path) {
     hvn::String line = hvn::Unicode::FromUTF8(text);

@@ -9,9 +9,9 @@
 
 #include "QD/qd_archive_entry.hpp"
 #include "QD/qd_hash.hpp"
-#include "framework/core/atomic_write.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/io/atomic_write.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace {
 

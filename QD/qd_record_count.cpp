@@ -4,8 +4,8 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/text/unicode.hpp"
 
 std::int32_t QD_ReadRecordCount(const QD_NODE& node, std::string_view countKey, std::int32_t limit) {
     const std::int32_t count = QD_ReadInt(node, countKey, 0);

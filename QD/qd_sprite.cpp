@@ -4,7 +4,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
 
 namespace {
 

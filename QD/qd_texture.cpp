@@ -7,9 +7,9 @@
 #include "QD/qd_assert.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/media/image_format.hpp"
 
 namespace {

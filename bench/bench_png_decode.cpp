@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/core/byte_array.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "framework/media/image_format_png.hpp"
 
 namespace {

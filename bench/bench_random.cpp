@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "framework/core/sfmt19937.hpp"
+#include "framework/core/base/sfmt19937.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/font/font.hpp"
 #include "framework/font/font_engine.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"

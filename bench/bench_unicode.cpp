@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // benchmarks that draw through the 2D renderer.
 #include <cstdlib>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"
 #include "framework/graphics/renderer2d_d3d11.hpp"
 #include "framework/graphics/shader_d3d11.hpp"

@@ -1,6 +1,6 @@
 # hvn_embed_files(<target> DIR <folder> SYMBOL <table> [GENERATED <name>=<file> ...])
 # Compiles every file below <folder> into <target> as hvn::detail::<table>
-# (framework/core/embedded_files.hpp); a file is named by its path below <folder>.
+# (framework/core/io/embedded_files.hpp); a file is named by its path below <folder>.
 # CMakeLists.txt and README.md directly in <folder> are left out. New files are picked up
 # at the next build. HLSL sources (*.hlsl) are not embedded: the build translates them and
 # passes the results as GENERATED files, each under the name given.

@@ -6,7 +6,7 @@
 
 #include "framework/audio/codec.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/byte_array.hpp"
+#include "framework/core/io/byte_array.hpp"
 
 inline int FuzzCodec(const std::uint8_t* data, std::size_t size) {
     // One codec for the whole run, as the engine keeps one.

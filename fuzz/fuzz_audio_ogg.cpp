@@ -4,7 +4,7 @@
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/byte_array.hpp"
+#include "framework/core/io/byte_array.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const hvn::AudioFormat_OggVorbis codec;

@@ -22,7 +22,7 @@
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "fuzz_scratch.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_player_settings.hpp"

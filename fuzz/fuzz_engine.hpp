@@ -9,8 +9,8 @@
 
 #include "framework/audio/audio_format.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_profiler.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_profiler.hpp"
 #include "framework/core/interfaces/texture.hpp"
 #include "framework/media/image_format.hpp"
 #include "framework/media/texture_format.hpp"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/core/error.hpp"
+#include "framework/core/base/error.hpp"
 #include "fuzz_engine.hpp"
 #include "fuzz_scratch.hpp"
 #include "fuzz_tree_mutator.hpp"

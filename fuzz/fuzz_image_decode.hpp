@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/core/byte_array.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "framework/media/image_codec.hpp"
 
 // What the codec's own encode-decode round trip keeps.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "framework/media/image_format_bmp.hpp"
 #include "framework/media/image_format_gif.hpp"
 #include "framework/media/image_format_jpeg.hpp"

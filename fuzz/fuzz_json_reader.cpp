@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/core/byte_array.hpp"
-#include "framework/core/json_reader.hpp"
-#include "framework/core/text_reader.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/json_reader.hpp"
+#include "framework/core/io/text_reader.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "framework/core/error.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/font/sdf_font_data.hpp"
 #include "fuzz_engine.hpp"
 #include "fuzz_scratch.hpp"

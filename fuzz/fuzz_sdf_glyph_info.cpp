@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/core/byte_array.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/json_reader.hpp"
-#include "framework/core/text_reader.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/json_reader.hpp"
+#include "framework/core/io/text_reader.hpp"
 #include "framework/font/sdf_glyph_info.hpp"
 
 namespace {

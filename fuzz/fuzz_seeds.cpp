@@ -19,7 +19,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_texture.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format_png.hpp"
 #include "shell/zt_score.hpp"

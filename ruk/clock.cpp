@@ -1,6 +1,6 @@
 #include "ruk/clock.hpp"
 
-#include "framework/core/time.hpp"
+#include "framework/core/time/time.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/input_source.hpp"
 

@@ -2,7 +2,7 @@
 // The toolkit's clock. Every toolkit timer (double clicks, mouse auto-repeat, the focus mark)
 // reads the desktop's input source, so a test can drive time by hand; without a desktop it is
 // the framework's microsecond clock.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace ruk {
 

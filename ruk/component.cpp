@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "framework/core/values/line_style.hpp"
 #include "framework/font/font.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/math/line.hpp"
-#include "framework/math/line_style.hpp"
 #include "framework/math/quad.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/form.hpp"

@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
 #include "ruk/clock.hpp"
 #include "ruk/event.hpp"
 #include "ruk/message.hpp"

@@ -1,7 +1,7 @@
 #include "ruk/cursor.hpp"
 
+#include "framework/core/values/mat3x2.hpp"
 #include "framework/graphics/graphics2d.hpp"
-#include "framework/math/mat3x2.hpp"
 #include "ruk/component.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/widget_draw.hpp"

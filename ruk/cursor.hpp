@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "framework/core/values/vector2d.hpp"
 #include "framework/math/polygon.hpp"
-#include "framework/math/vector2d.hpp"
 #include "ruk/object.hpp"
 
 namespace ruk {

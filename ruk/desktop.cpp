@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_license_manager.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/window.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_license_manager.hpp"
+#include "framework/core/values/mat3x2.hpp"
 #include "framework/graphics/graphics2d.hpp"
-#include "framework/math/mat3x2.hpp"
 #include "ruk/button.hpp"
 #include "ruk/caption.hpp"
 #include "ruk/cursor.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/font/font.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/number_text.hpp"

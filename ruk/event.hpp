@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace ruk {
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "framework/core/values/mat3x2.hpp"
 #include "framework/graphics/graphics2d.hpp"
-#include "framework/math/mat3x2.hpp"
 #include "sys/steam/client.hpp"
 
 namespace ruk {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/core/byte_array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
 #include "framework/media/texture_region.hpp"

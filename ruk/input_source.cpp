@@ -1,13 +1,13 @@
 #include "ruk/input_source.hpp"
 
-#include "framework/core/clipboard.hpp"
-#include "framework/core/cursor.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/key.hpp"
-#include "framework/core/mouse.hpp"
-#include "framework/core/text_input.hpp"
-#include "framework/core/time.hpp"
+#include "framework/core/api/clipboard.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/api/key.hpp"
+#include "framework/core/api/mouse.hpp"
+#include "framework/core/api/text_input.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/time/time.hpp"
 
 namespace ruk {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace ruk {
 

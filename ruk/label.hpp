@@ -1,7 +1,7 @@
 #pragma once
 // ruk::LABEL: static text in a rectangle, anchored at one of nine points, optionally framed,
 // with an optional background and a width that can follow the text.
-#include "framework/math/vector2d.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "ruk/component.hpp"
 
 namespace ruk {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/json_reader.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/io/json_reader.hpp"
 
 namespace ruk {
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <unordered_map>
 
-#include "framework/core/string.hpp"
-#include "framework/core/string_view.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/text/string_view.hpp"
 #include "ruk/object.hpp"
 
 namespace ruk {

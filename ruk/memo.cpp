@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/edit.hpp"
 #include "ruk/scroll.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // ruk::MESSAGE: what the desktop, forms and widgets send to a component's Dispatch. Built on
 // the sender's stack; handlers read positions and keys from the desktop's input state.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace ruk {
 

@@ -7,7 +7,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "ruk/sjis.hpp"
 
 namespace ruk {

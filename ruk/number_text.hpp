@@ -1,8 +1,8 @@
 #pragma once
 // Numbers typed into edit fields and numbers shown as text. Text that is not a number, or a
 // number out of range, reads as 0.
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace ruk {
 

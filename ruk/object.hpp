@@ -3,8 +3,8 @@
 // values, and counts the live objects of the process.
 #include <atomic>
 
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace ruk {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace ruk {
 

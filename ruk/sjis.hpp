@@ -4,7 +4,7 @@
 // cannot hold become '?'. Each reads its input up to the first NUL.
 #include <string>
 
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace ruk {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The width a caption needs: its drawn width with a 20 % margin.
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn {
 class Font;

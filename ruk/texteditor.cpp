@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "framework/core/text_input.hpp"
+#include "framework/core/api/text_input.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "ruk/component.hpp"
 #include "ruk/desktop.hpp"

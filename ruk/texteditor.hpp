@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/font/font.hpp"
-#include "framework/math/rect.hpp"
 #include "ruk/clock.hpp"
 
 namespace ruk {

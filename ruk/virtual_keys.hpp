@@ -1,6 +1,6 @@
 #pragma once
 // The virtual-key codes the widgets handle themselves.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace ruk::vk {
 

@@ -1,6 +1,6 @@
 #include "ruk/widget_draw.hpp"
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/font/font.hpp"
 
 namespace ruk {

@@ -2,8 +2,8 @@
 // Small pieces the widgets share when they paint: opaque colours, inset rectangles, centred
 // captions, and the caption setter behind every widget that mirrors a caption into its
 // CaptionText.
-#include "framework/math/color.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "ruk/component.hpp"
 
 namespace ruk {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/entry_point.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/entry_point.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_main.hpp"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 
 std::string ZT_CaptureFileName(std::int32_t id) {
     char name[48];

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "QD/qd_project.hpp"
-#include "framework/core/cursor.hpp"
+#include "framework/core/api/cursor.hpp"
 #include "shell/zt_key_names.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_state.hpp"

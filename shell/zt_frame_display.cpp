@@ -1,8 +1,8 @@
 #include "shell/zt_frame_display.hpp"
 
 #include "QD/qd_project.hpp"
-#include "framework/core/cursor.hpp"
-#include "framework/core/scene.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/api/scene.hpp"
 #include "framework/graphics/d3d11_swap_chain.hpp"
 #include "shell/zt_player_settings.hpp"
 

@@ -7,7 +7,7 @@
 // Application thread only.
 #include <functional>
 
-#include "framework/math/rect.hpp"
+#include "framework/core/values/rect.hpp"
 
 class ZT_RENDER_SINK;
 class ZT_SHELL_DEVICE;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
 
 struct ZT_KEY_NAME {
     std::int32_t code; // pad control code, or Windows virtual-key code

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
 #include "shell/zt_player_settings.hpp"
 
 struct ZT_OPTION_ROWS {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "QD/qd_project.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "ruk/button.hpp"
 #include "ruk/combobox.hpp"
 #include "ruk/edit.hpp"

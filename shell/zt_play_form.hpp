@@ -5,7 +5,7 @@
 // closing it resumes play 30 frames later. Application thread only.
 #include <memory>
 
-#include "framework/math/rect.hpp"
+#include "framework/core/values/rect.hpp"
 #include "shell/zt_common_form.hpp"
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_player_settings.hpp"

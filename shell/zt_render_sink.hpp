@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "framework/core/interfaces/render_state.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
-#include "framework/graphics/render_state.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/graphics/renderer2d_handles.hpp"
 #include "framework/math/mesh2d.hpp"
-#include "framework/math/vector2d.hpp"
-#include "framework/math/vector4d.hpp"
 
 class QD_TEXTURE;
 

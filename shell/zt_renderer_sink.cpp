@@ -1,7 +1,7 @@
 #include "shell/zt_renderer_sink.hpp"
 
 #include "QD/qd_texture.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/media/texture.hpp"
 #include "framework/media/texture_region.hpp"

@@ -10,7 +10,7 @@
 
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
-#include "framework/core/xdg.hpp"
+#include "framework/core/io/xdg.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_trace.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "QD/compressed_file.hpp"
 #include "QD/qd_project.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/text/unicode.hpp"
 
 void ZT_LogLine(hvn::LogKind kind, const std::string& utf8) {
     hvn::Logger.write(kind, hvn::Unicode::FromUTF8(utf8));

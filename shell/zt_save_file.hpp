@@ -10,7 +10,7 @@
 
 #include "QD/codec.hpp"
 #include "QD/qd_node.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
 
 class QD_PROJECT;
 

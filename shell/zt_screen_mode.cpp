@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "QD/qd_project.hpp"
-#include "framework/core/monitor.hpp"
-#include "framework/core/scene.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/monitor.hpp"
+#include "framework/core/api/scene.hpp"
+#include "framework/core/api/window.hpp"
 #include "ruk/desktop.hpp"
 #include "shell/zt_player_settings.hpp"
 #include "shell/zt_shell_device.hpp"

@@ -1,8 +1,8 @@
 #include "shell/zt_se_voice.hpp"
 
 #include "framework/audio/wave.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/io/byte_array.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <optional>
 
 #include "QD/runtime/zt_device.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/math/mesh2d.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector4d.hpp"
 #include "shell/zt_capture.hpp"
 #include "shell/zt_input_words.hpp"
 #include "shell/zt_pad_state.hpp"

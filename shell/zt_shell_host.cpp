@@ -8,8 +8,8 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/xinput.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/api/xinput.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_game_screen.hpp"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
 
 hvn::Image ZT_LoadSplashImage(const hvn::String& path) {
     hvn::Image image;

@@ -3,8 +3,8 @@
 // logo built into the program when that file is missing or does not decode.
 #include <cstdint>
 
-#include "framework/core/string.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "framework/media/image.hpp"
 
 // The built-in logo's resource name.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "ruk/sjis.hpp"
 
 hvn::String ZT_DataVersionText(std::int32_t v) {

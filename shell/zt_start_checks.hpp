@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
 
 // The player's own names (its string table): the archive and the splash image, in the current folder.
 inline constexpr const char32_t* ZT_ARCHIVE_PATH = U"kortemvalise.DAT";

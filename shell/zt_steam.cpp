@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "QD/qd_project.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_save_file.hpp"
 #include "sys/steam/client.hpp"

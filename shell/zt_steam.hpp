@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
 
 class QD_PROJECT;
 class ZT_LEADERBOARD;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/gamepad.hpp"
-#include "framework/core/xinput.hpp"
+#include "framework/core/api/gamepad.hpp"
+#include "framework/core/api/xinput.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 #include "sys/win/key_state.hpp"
 #include "sys/win/window.hpp"
 

@@ -9,7 +9,7 @@
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_units.hpp"
-#include "framework/math/int_arith.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 

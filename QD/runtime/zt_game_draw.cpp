@@ -17,7 +17,7 @@
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
-#include "framework/math/int_arith.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 

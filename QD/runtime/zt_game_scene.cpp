@@ -2,7 +2,7 @@
 // replay file, each a sub-state machine over the project's scene stages.
 #include <algorithm>
 
-#include "framework/core/error.hpp"
+#include "framework/core/base/error.hpp"
 
 #include "QD/qd_layout.hpp"
 #include "QD/qd_layout_ranking.hpp"

@@ -21,7 +21,7 @@
 #include "QD/runtime/zt_script_support.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
-#include "framework/math/int_arith.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 

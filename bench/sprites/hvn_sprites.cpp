@@ -23,10 +23,10 @@
 #include <random>
 #include <vector>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/entry_point.hpp"
-#include "framework/core/system.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/system.hpp"
+#include "framework/core/api/window.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/entry_point.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"

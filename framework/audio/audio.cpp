@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/audio/wave.hpp"
+#include "framework/core/api/profiler.hpp"
 #include "framework/core/interfaces/audio.hpp"
-#include "framework/core/profiler.hpp"
 
 namespace hvn {
 namespace {

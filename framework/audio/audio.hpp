@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "framework/core/asset_handle.hpp"
-#include "framework/core/duration.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/engine/asset_handle.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/time/duration.hpp"
 
 namespace hvn {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Play, pause and stop requests of an audio record, and how far each has got.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn {
 

@@ -7,7 +7,7 @@
 #include "framework/audio/audio_command.hpp"
 #include "framework/audio/voice_stream_x28.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/stopwatch.hpp"
+#include "framework/core/time/stopwatch.hpp"
 
 namespace hvn {
 

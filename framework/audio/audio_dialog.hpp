@@ -2,7 +2,7 @@
 // File dialogs that open a sound.
 #include "framework/audio/audio.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/dialog.hpp"
+#include "framework/core/api/dialog.hpp"
 
 namespace hvn::Dialog {
 

@@ -3,9 +3,9 @@
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/audio_format_mf.hpp"
 #include "framework/audio/audio_format_wave.hpp"
-#include "framework/core/binary_reader.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/io/binary_reader.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 
 namespace hvn {
 

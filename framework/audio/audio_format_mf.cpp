@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "framework/audio/wave.hpp"
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/codec.hpp"
-#include "framework/core/ireader.hpp"
+#include "framework/core/io/ireader.hpp"
 
 namespace hvn {
 

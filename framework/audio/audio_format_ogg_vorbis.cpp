@@ -10,9 +10,9 @@
 #include <limits>
 
 #include "framework/audio/wave.hpp"
-#include "framework/core/ireader.hpp"
-#include "framework/core/iwriter.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/ireader.hpp"
+#include "framework/core/io/iwriter.hpp"
 
 namespace hvn {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/audio/wave.hpp"
-#include "framework/core/ireader.hpp"
-#include "framework/core/iwriter.hpp"
+#include "framework/core/io/ireader.hpp"
+#include "framework/core/io/iwriter.hpp"
 
 namespace hvn {
 namespace {

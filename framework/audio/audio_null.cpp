@@ -1,7 +1,7 @@
 #include "framework/audio/audio_null.hpp"
 
 #include "framework/audio/wave.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
 
 namespace hvn {
 

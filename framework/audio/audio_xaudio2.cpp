@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 
 namespace hvn {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "framework/audio/audio_data_x28.hpp"
-#include "framework/core/asset_id_table.hpp"
+#include "framework/core/engine/asset_id_table.hpp"
 #include "framework/core/interfaces/audio.hpp"
 
 namespace hvn {

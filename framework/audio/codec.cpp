@@ -4,8 +4,8 @@
 
 #include "framework/audio/mf_reader_stream.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/ireader.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/io/ireader.hpp"
 
 namespace hvn {
 

@@ -1,8 +1,8 @@
 #pragma once
 // hvn::CCodec: MP3 and AAC decoding through the media layer (sys/mf), for the registry's MP3
 // and AAC codecs.
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/codec.hpp"
-#include "framework/core/subsystem_log.hpp"
 
 namespace hvn {
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "framework/audio/fft_spectrum.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/fft.hpp"
-#include "framework/core/subsystem_log.hpp"
 
 struct kiss_fftr_state;
 

@@ -1,7 +1,7 @@
 #pragma once
 // What CFFT computes: the magnitudes of N/2 frequency bins of one transform.
-#include "framework/core/array.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn {
 

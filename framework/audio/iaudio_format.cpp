@@ -1,7 +1,7 @@
 #include "framework/audio/iaudio_format.hpp"
 
 #include "framework/audio/wave.hpp"
-#include "framework/core/binary_reader.hpp"
+#include "framework/core/io/binary_reader.hpp"
 
 namespace hvn {
 

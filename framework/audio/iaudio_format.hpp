@@ -1,9 +1,9 @@
 #pragma once
 // Audio-format ids and the codec interface of the audio-format registry.
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "framework/core/ireader.hpp"
+#include "framework/core/io/ireader.hpp"
 
 namespace hvn {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 #include "sys/mf/mf.hpp"
 
 namespace hvn {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "framework/audio/wave.hpp"
-#include "framework/core/dll.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/zstd.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/engine/dll.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/io/zstd.hpp"
 
 namespace hvn {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/sound_font.hpp"
-#include "framework/core/subsystem_log.hpp"
 
 namespace hvn {
 

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <utility>
 
-#include "framework/core/optional.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 
 namespace hvn {

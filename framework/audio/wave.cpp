@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/audio_format.hpp"
 #include "framework/core/interfaces/sound_font.hpp"
-#include "framework/core/ireader.hpp"
+#include "framework/core/io/ireader.hpp"
 
 namespace hvn {
 

@@ -4,10 +4,10 @@
 // the engine's voice format (2-channel IEEE float).
 #include <functional>
 
-#include "framework/core/array.hpp"
-#include "framework/core/duration.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/time/duration.hpp"
 
 namespace hvn {
 

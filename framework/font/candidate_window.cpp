@@ -1,11 +1,11 @@
 // TextInput::DrawCandidateWindow, beside the fonts it draws with.
 #include <algorithm>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/scene.hpp"
-#include "framework/core/text_input.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/scene.hpp"
+#include "framework/core/api/text_input.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
 
 namespace hvn::TextInput {

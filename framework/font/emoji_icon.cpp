@@ -1,6 +1,6 @@
 #include "framework/font/emoji_icon.hpp"
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include <cmath>
 
 #include "framework/core/interfaces/font.hpp"

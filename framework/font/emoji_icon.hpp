@@ -2,8 +2,8 @@
 // Emoji and icon glyphs as images, rendered by the engine's font subsystem, which owns the
 // colour-emoji face and the two icon faces. Every function gives an empty image when no engine
 // or font subsystem runs, the face is missing, or the face lacks the glyph.
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
 #include "framework/media/image.hpp"
 
 namespace hvn {

@@ -1,8 +1,8 @@
 #include "framework/font/font.hpp"
 
-#include "framework/core/engine.hpp"
+#include "framework/core/api/profiler.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/font.hpp"
-#include "framework/core/profiler.hpp"
 #include "framework/media/image.hpp"
 
 namespace hvn {

@@ -7,14 +7,14 @@
 // baseline on it. Application thread.
 #include <memory>
 
-#include "framework/core/array.hpp"
-#include "framework/core/asset_handle.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/engine/asset_handle.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "framework/font/font_types.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
 
 namespace hvn {
 

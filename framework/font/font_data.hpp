@@ -6,10 +6,10 @@
 // Ordinary text is not shaped: a glyph is found by its code point alone. Application thread.
 #include <tsl/hopscotch_map.h>
 
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
+#include "framework/core/base/array.hpp"
 #include "framework/core/interfaces/font.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
 #include "framework/font/font_face.hpp"
 #include "framework/font/font_types.hpp"
 #include "framework/media/image.hpp"

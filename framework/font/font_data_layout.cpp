@@ -10,7 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/font/font_data.hpp"
 #include "framework/font/text_char_class.hpp"

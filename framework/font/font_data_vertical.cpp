@@ -9,8 +9,8 @@
 #include FT_OPENTYPE_VALIDATE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 
 namespace hvn {
 namespace {

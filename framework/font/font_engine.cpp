@@ -9,12 +9,12 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ft.h>
 
-#include "framework/core/error.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/subsystem_log.hpp"
-#include "framework/core/zstd.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/io/zstd.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/font/system_font_folders.hpp"
 
 namespace hvn {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <memory>
 
-#include "framework/core/asset_id_table.hpp"
+#include "framework/core/engine/asset_id_table.hpp"
 #include "framework/core/interfaces/font.hpp"
 #include "framework/font/font_data.hpp"
 #include "framework/font/font_face.hpp"

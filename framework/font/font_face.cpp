@@ -4,8 +4,8 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
-#include "framework/core/embedded_files.hpp"
-#include "framework/core/file_system.hpp"
+#include "framework/core/io/embedded_files.hpp"
+#include "framework/core/io/file_system.hpp"
 
 namespace hvn {
 

@@ -1,8 +1,8 @@
 #pragma once
 // hvn::FontFace: one FreeType face with its HarfBuzz font (made only by owners that shape) and
 // a HarfBuzz buffer. Owns all three; release() frees them.
-#include "framework/core/file_path.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
 
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct FT_LibraryRec_* FT_Library;

@@ -1,7 +1,7 @@
 #pragma once
 // The value types of the font API: typefaces, styles and the glyph records of a text.
-#include "framework/core/types.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "framework/media/texture_region.hpp"
 
 namespace hvn {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/math/hsv.hpp"
 #include "framework/media/image.hpp"
 

@@ -5,9 +5,9 @@
 // each channel then holds the pseudo-distance to the nearest edge of its colour, and the median
 // of the three channels rebuilds the outline with sharp corners. Values are distance / range +
 // 0.5, inside above 0.5.
-#include "framework/core/array.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn::msdf {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "framework/core/error.hpp"
-#include "framework/core/scene.hpp"
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/api/scene.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/graphics/scoped_viewport2d.hpp"
 

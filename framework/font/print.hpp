@@ -6,10 +6,10 @@
 #include <mutex>
 #include <utility>
 
-#include "framework/core/array.hpp"
+#include "framework/core/base/array.hpp"
 #include "framework/core/interfaces/print.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "framework/font/font.hpp"
-#include "framework/math/vector2d.hpp"
 
 namespace hvn {
 

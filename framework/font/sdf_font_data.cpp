@@ -9,10 +9,10 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
-#include "framework/core/engine.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/font/font_data.hpp"
 #include "framework/font/msdf_outline.hpp"
 #include "framework/media/texture_format.hpp"

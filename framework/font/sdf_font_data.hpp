@@ -5,14 +5,14 @@
 // one RGBA atlas that grows down in 256-row steps up to 4096 rows; the atlas is uploaded once per
 // call that added glyphs. Glyph records can be saved to and loaded from an image and a JSON file.
 // Application thread.
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/font/font_face.hpp"
 #include "framework/font/font_types.hpp"
 #include "framework/font/sdf_glyph_info.hpp"
-#include "framework/math/rect.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
 

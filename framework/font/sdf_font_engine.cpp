@@ -3,9 +3,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "framework/core/error.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/font/font_engine.hpp"
 
 namespace hvn {

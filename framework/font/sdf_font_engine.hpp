@@ -4,7 +4,7 @@
 // font files are unpacked by the font engine (slot 6), which starts first. Application thread.
 #include <memory>
 
-#include "framework/core/asset_id_table.hpp"
+#include "framework/core/engine/asset_id_table.hpp"
 #include "framework/core/interfaces/sdf_font.hpp"
 #include "framework/font/sdf_font_data.hpp"
 

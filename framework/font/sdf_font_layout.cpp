@@ -5,9 +5,9 @@
 // glyph could not be rendered (atlas full, broken glyph) is treated like a control.
 #include <algorithm>
 
+#include "framework/core/values/color.hpp"
 #include "framework/font/sdf_font_data.hpp"
 #include "framework/font/text_char_class.hpp"
-#include "framework/math/color.hpp"
 #include "framework/media/texture_region.hpp"
 
 namespace hvn {

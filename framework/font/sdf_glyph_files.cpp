@@ -1,13 +1,13 @@
 // Glyph files of a distance-field font: the atlas image and a JSON glyph-info file
 // ("OpenHalvern MSDF Font", version 1) with the properties, the glyph table and the records.
-#include "framework/core/atomic_write.hpp"
-#include "framework/core/binary_writer.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/formatter.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/image_format.hpp"
-#include "framework/core/json_reader.hpp"
-#include "framework/core/json_writer.hpp"
+#include "framework/core/io/atomic_write.hpp"
+#include "framework/core/io/binary_writer.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/json_reader.hpp"
+#include "framework/core/io/json_writer.hpp"
+#include "framework/core/text/formatter.hpp"
 #include "framework/font/sdf_font_data.hpp"
 #include "framework/media/image_format_types.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "framework/core/json_reader.hpp"
-#include "framework/core/parse.hpp"
+#include "framework/core/io/json_reader.hpp"
+#include "framework/core/text/parse.hpp"
 
 namespace hvn::detail {
 namespace {

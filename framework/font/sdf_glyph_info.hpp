@@ -4,11 +4,11 @@
 // it can be tried on arbitrary input on its own.
 #include <tsl/hopscotch_map.h>
 
-#include "framework/core/array.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/string.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn {
 

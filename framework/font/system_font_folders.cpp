@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "framework/core/unicode.hpp"
-#include "framework/core/xdg.hpp"
+#include "framework/core/io/xdg.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace hvn::detail {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The system's font folders, where the engine also looks for the colour-emoji face that its own
 // font folder lacks (distributions ship it as a package of its own).
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn::detail {
 

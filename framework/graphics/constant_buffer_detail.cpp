@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/d3d11_device.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"
 

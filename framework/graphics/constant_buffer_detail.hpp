@@ -4,7 +4,7 @@
 // ConstantBufferBase (constant_buffer_base.hpp) shares one between its copies.
 #include <memory>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/device.hpp"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "framework/core/error.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/formatter.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/text/formatter.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace hvn {
 

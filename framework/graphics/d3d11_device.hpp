@@ -6,10 +6,10 @@
 // default, else the fall-back to the default hardware adapter, or WARP when it is a software one.
 #include <memory>
 
-#include "framework/core/array.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
-#include "framework/core/optional.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/base/optional.hpp"
 #include "sys/d3d11/adapters.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/device.hpp"

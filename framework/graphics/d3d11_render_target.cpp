@@ -1,8 +1,8 @@
 #include "framework/graphics/d3d11_render_target.hpp"
 
-#include "framework/core/error.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/graphics/d3d11_device.hpp"
 #include "framework/graphics/d3d11_swap_chain.hpp"
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "framework/math/color.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/device.hpp"
 #include "sys/d3d11/swap_chain.hpp"

@@ -3,7 +3,7 @@
 // through a CPU-readable staging texture into an image. Application thread.
 #include <memory>
 
-#include "framework/math/vector2d.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "framework/media/image.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/device.hpp"

@@ -9,8 +9,8 @@
 // Application thread only.
 #include <memory>
 
-#include "framework/core/array.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
 #include "framework/graphics/renderer2d_commands.hpp"
 #include "framework/graphics/vertex2d_reservation.hpp"
 #include "sys/d3d11/context.hpp"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "framework/core/error.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/graphics/d3d11_device.hpp"
 #include "sys/win/display.hpp"
 

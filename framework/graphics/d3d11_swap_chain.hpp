@@ -3,9 +3,9 @@
 // display the window is on (refresh rate, DPI scaling, full-screen rectangle).
 #include <memory>
 
-#include "framework/core/optional.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "sys/d3d11/swap_chain.hpp"
 #include "sys/win/window.hpp"
 

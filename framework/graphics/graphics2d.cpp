@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "framework/core/error.hpp"
+#include "framework/core/base/error.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/core/interfaces/shader.hpp"
-#include "framework/core/scene.hpp"
+#include "framework/core/api/scene.hpp"
 #include "framework/media/texture_region.hpp"
 #include "framework/math/shape_draw.hpp"
 

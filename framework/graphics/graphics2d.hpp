@@ -2,16 +2,16 @@
 // The 2D drawing states of the façade: thin forwards to the engine's 2D renderer.
 #include <utility>
 
-#include "framework/core/optional.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/interfaces/render_state.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/mat3x2.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/graphics/constant_buffer_base.hpp"
-#include "framework/graphics/render_state.hpp"
 #include "framework/graphics/shader_d3d11.hpp"
 #include "framework/graphics/shader_handles.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/mat3x2.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector4d.hpp"
 #include "framework/media/texture.hpp"
 
 namespace hvn::Graphics2D {

@@ -1,8 +1,8 @@
 #include "framework/graphics/graphics_d3d11.hpp"
 
-#include "framework/core/engine.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/api/logger.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/core/interfaces/shader.hpp"
 #include "framework/core/interfaces/texture.hpp"

@@ -3,9 +3,9 @@
 // caches, and brings up the shader, texture and 2D-renderer subsystems. Application thread.
 #include <memory>
 
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/graphics.hpp"
-#include "framework/core/subsystem_log.hpp"
-#include "framework/math/color.hpp"
+#include "framework/core/values/color.hpp"
 
 namespace hvn {
 

@@ -2,8 +2,8 @@
 // Particle2D: one record drawn as a textured square by Vertex2DBuilder::BuildTexturedParticles.
 // The builder reads the position, the colour and size parameters, the rotation and A, B; the
 // other fields belong to whoever moves the particles.
-#include "framework/math/vector2d.hpp"
-#include "framework/math/vector4d.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/vector4d.hpp"
 
 namespace hvn {
 

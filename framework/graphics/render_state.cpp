@@ -1,4 +1,4 @@
-#include "framework/graphics/render_state.hpp"
+#include "framework/core/interfaces/render_state.hpp"
 
 #include <cassert>
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <tsl/hopscotch_map.h>
 
-#include "framework/graphics/render_state.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/interfaces/render_state.hpp"
+#include "framework/core/values/rect.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/device.hpp"
 

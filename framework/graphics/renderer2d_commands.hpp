@@ -15,15 +15,15 @@
 
 #include <tsl/hopscotch_map.h>
 
-#include "framework/core/array.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/types.hpp"
-#include "framework/graphics/render_state.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/interfaces/render_state.hpp"
+#include "framework/core/values/mat3x2.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/graphics/renderer2d_handles.hpp"
 #include "framework/graphics/shader_d3d11.hpp"
-#include "framework/math/mat3x2.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector4d.hpp"
 
 namespace hvn {
 

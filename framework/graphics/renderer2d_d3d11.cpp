@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <span>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/error.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/base/error.hpp"
 #include "framework/core/interfaces/profiler.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/file_system.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/file_system.hpp"
 #include "framework/graphics/d3d11_device.hpp"
 #include "framework/graphics/d3d11_render_target.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"

@@ -8,8 +8,8 @@
 // Application thread only.
 #include <memory>
 
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
-#include "framework/core/subsystem_log.hpp"
 #include "framework/graphics/constant_buffer_base.hpp"
 #include "framework/graphics/d3d11_sprite_batch.hpp"
 #include "framework/graphics/renderer2d_commands.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // ScopedViewport2D: sets the 2D viewport for its lifetime and puts back the one it found.
-#include "framework/core/optional.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/values/rect.hpp"
 
 namespace hvn {
 

@@ -1,9 +1,9 @@
 #include "framework/graphics/screen_capture.hpp"
 
-#include "framework/core/engine.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"
 #include "framework/media/image.hpp"
 

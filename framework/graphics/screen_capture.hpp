@@ -1,9 +1,9 @@
 #pragma once
 // Screen capture: collects the paths to save the next presented frame to, has the graphics
 // subsystem capture that frame, and saves it at the end of the same System::Update.
-#include "framework/core/array.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/screen_capture.hpp"
-#include "framework/core/subsystem_log.hpp"
 
 namespace hvn {
 

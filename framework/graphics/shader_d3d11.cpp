@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "framework/core/binary_reader.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/io/binary_reader.hpp"
+#include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/graphics/d3d11_device.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"
 #include "sys/d3d11/shader_blob.hpp"

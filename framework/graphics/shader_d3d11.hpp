@@ -5,12 +5,12 @@
 #include <memory>
 #include <span>
 
-#include "framework/core/array.hpp"
-#include "framework/core/asset_id_table.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/file_path.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/engine/asset_id_table.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/shader.hpp"
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/file_path.hpp"
 #include "framework/graphics/shader_handles.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/device.hpp"

@@ -4,10 +4,10 @@
 // which unbinds the stage, so a failed shader draws nothing rather than crashing.
 #include <memory>
 
-#include "framework/core/array.hpp"
-#include "framework/core/asset_handle.hpp"
-#include "framework/core/constant_buffer_binding.hpp"
-#include "framework/core/file_path.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/engine/asset_handle.hpp"
+#include "framework/core/engine/constant_buffer_binding.hpp"
+#include "framework/core/io/file_path.hpp"
 
 namespace hvn {
 

@@ -1,10 +1,10 @@
 #include "framework/graphics/texture_d3d11.hpp"
 
-#include "framework/core/engine.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/graphics/d3d11_device.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"
 

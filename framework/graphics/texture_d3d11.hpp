@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "framework/core/asset_id_table.hpp"
+#include "framework/core/engine/asset_id_table.hpp"
 #include "framework/core/interfaces/texture.hpp"
 #include "framework/graphics/texture_object_d3d11.hpp"
 #include "sys/d3d11/context.hpp"

@@ -4,12 +4,12 @@
 // clear, resolve and read-back.
 #include <memory>
 
-#include "framework/core/grid.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
-#include "framework/math/vector4d.hpp"
+#include "framework/core/base/grid.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture_format.hpp"
 #include "sys/d3d11/context.hpp"

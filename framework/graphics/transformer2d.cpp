@@ -1,6 +1,6 @@
 #include "framework/graphics/transformer2d.hpp"
 
-#include "framework/core/cursor.hpp"
+#include "framework/core/api/cursor.hpp"
 #include "framework/graphics/graphics2d.hpp"
 
 namespace hvn {

@@ -1,8 +1,8 @@
 #pragma once
 // Transformer2D: multiplies onto or replaces the 2D renderer's local or camera transform (and,
 // on request, the cursor's matching one) for its lifetime, then puts back what it found.
-#include "framework/core/optional.hpp"
-#include "framework/math/mat3x2.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/values/mat3x2.hpp"
 
 namespace hvn {
 

@@ -16,14 +16,14 @@
 #include <array>
 #include <cstddef>
 
-#include "framework/core/array.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/types.hpp"
-#include "framework/graphics/function_ref.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/function_ref.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/float_rect.hpp"
 #include "framework/graphics/particle2d.hpp"
 #include "framework/graphics/vertex2d_reservation.hpp"
 #include "framework/math/circle.hpp"
-#include "framework/math/float_rect.hpp"
 #include "framework/math/mesh2d.hpp"
 
 namespace hvn::Vertex2DBuilder {

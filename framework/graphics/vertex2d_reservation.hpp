@@ -1,7 +1,7 @@
 #pragma once
 // Room handed out by the sprite batch for one shape: where to write its vertices and indices, and
 // the number of its first vertex within the current batch (add it to every index written).
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 #include "framework/math/vertex2d.hpp"
 
 namespace hvn {

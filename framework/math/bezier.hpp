@@ -1,8 +1,8 @@
 #pragma once
 // Bezier curves for t in [0, 1]: quadratic (p0, p1, p2) and cubic (p0 to p3).
-#include "framework/core/types.hpp"
-#include "framework/math/palette.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/palette.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn {
 

@@ -1,5 +1,5 @@
 // The text forms of the curves: their control points, as the triangle and quad write theirs.
-#include "framework/core/format_data.hpp"
+#include "framework/core/text/format_data.hpp"
 #include "framework/math/bezier.hpp"
 #include "framework/math/tuple_text.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "framework/math/vector2d.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn {
 

@@ -1,8 +1,8 @@
-#include "framework/math/color.hpp"
+#include "framework/core/values/color.hpp"
 
 #include <cmath>
 
-#include "framework/core/formatter.hpp"
+#include "framework/core/text/formatter.hpp"
 #include "framework/math/tuple_text.hpp"
 
 namespace hvn {

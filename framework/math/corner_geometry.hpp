@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "framework/math/vector2d.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn::detail {
 

@@ -2,7 +2,7 @@
 // Point count of a rounded corner's quarter arc, shared by every shape with rounded corners.
 #include <algorithm>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn::detail {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Internal: triangulation of a polygon with holes by ear clipping (Eberly, "Triangulation by Ear
 // Clipping"): holes are joined to the outer ring by bridges, then ears are cut off the one ring.
-#include "framework/core/array.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn::detail {
 

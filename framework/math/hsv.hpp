@@ -1,7 +1,7 @@
 #pragma once
 // HSV: hue in degrees (any real value, one turn = 360), saturation, value and alpha nominally 0-1.
 // Same memory layout as Vec4. Converts implicitly to Color and ColorF (their constructors).
-#include "framework/math/color.hpp"
+#include "framework/core/values/color.hpp"
 
 namespace hvn {
 

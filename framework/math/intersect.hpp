@@ -7,7 +7,8 @@
 // include their boundaries; a Vec2 touches a point or segment when it is closer than 1.0.
 // Quads are split into triangles (p0, p1, p3), (p1, p2, p3) for point and circle tests and into
 // (p0, p1, p2), (p0, p2, p3) for the separating-axis tests; triangle overlap is decided in float.
-#include "framework/core/optional.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/math/bezier.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/ellipse.hpp"
@@ -15,7 +16,6 @@
 #include "framework/math/line_string.hpp"
 #include "framework/math/polygon.hpp"
 #include "framework/math/quad.hpp"
-#include "framework/math/rect.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/math/triangle.hpp"
 

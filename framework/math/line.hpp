@@ -3,10 +3,10 @@
 // their length is 0, closest() gives begin and stretched() leaves them unchanged.
 //
 // The draw members hand one segment to the engine's 2D renderer (line_draw.cpp).
-#include "framework/core/optional.hpp"
-#include "framework/math/line_style.hpp"
-#include "framework/math/palette.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/values/line_style.hpp"
+#include "framework/core/values/palette.hpp"
+#include "framework/core/values/rect.hpp"
 
 namespace hvn {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "framework/core/array.hpp"
+#include "framework/core/base/array.hpp"
 #include "framework/math/line.hpp"
 
 namespace hvn {

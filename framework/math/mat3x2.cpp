@@ -1,6 +1,6 @@
-#include "framework/math/mat3x2.hpp"
+#include "framework/core/values/mat3x2.hpp"
 
-#include "framework/core/format_data.hpp"
+#include "framework/core/text/format_data.hpp"
 
 namespace hvn {
 

@@ -4,8 +4,8 @@
 // The draw members hand the whole mesh to the engine's 2D renderer (mesh2d.cpp).
 #include <cstddef>
 
-#include "framework/core/array.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
 #include "framework/math/vertex2d.hpp"
 
 namespace hvn {

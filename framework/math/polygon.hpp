@@ -12,11 +12,11 @@
 // simplification, hulls, unions, buffers and repair go through Boost.Geometry.
 #include <memory>
 
-#include "framework/core/array.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/palette.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/shape_mouse_members.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/palette.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/shape_mouse_members.hpp"
 #include "framework/math/triangle.hpp"
 
 namespace hvn {

@@ -2,7 +2,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/core/format_data.hpp"
+#include "framework/core/text/format_data.hpp"
 #include "framework/math/polygon.hpp"
 
 namespace hvn {

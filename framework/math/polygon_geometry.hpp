@@ -13,8 +13,8 @@
 #include <cmath>
 #include <boost/geometry/geometries/register/point.hpp>
 
-#include "framework/core/array.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 BOOST_GEOMETRY_REGISTER_POINT_2D(hvn::Vec2, double, boost::geometry::cs::cartesian, x, y)
 

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "framework/core/array.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn::detail {
 

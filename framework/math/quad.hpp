@@ -6,8 +6,8 @@
 // The draw members hand one primitive to the engine's 2D renderer (quad_draw.cpp).
 #include <array>
 
+#include "framework/core/values/shape_mouse_members.hpp"
 #include "framework/math/line.hpp"
-#include "framework/math/shape_mouse_members.hpp"
 
 namespace hvn {
 

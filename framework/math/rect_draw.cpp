@@ -1,4 +1,4 @@
-#include "framework/math/rect.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/math/shape_draw.hpp"
 
 namespace hvn {

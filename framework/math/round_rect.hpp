@@ -6,8 +6,8 @@
 // The draw members hand their primitive to the engine's 2D renderer (round_rect_draw.cpp).
 #include <numbers>
 
+#include "framework/core/values/shape_mouse_members.hpp"
 #include "framework/math/line.hpp"
-#include "framework/math/shape_mouse_members.hpp"
 
 namespace hvn {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The outline of a RoundRect grown by an offset: the point list behind its frames.
-#include "framework/core/array.hpp"
+#include "framework/core/base/array.hpp"
 #include "framework/math/round_rect.hpp"
 
 namespace hvn::detail {

@@ -1,8 +1,8 @@
 #pragma once
 // The outline of a rectangle with four independently rounded corners: the point list behind
 // rounding a Rect or RectF with four radii into a polygon.
-#include "framework/core/array.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/values/rect.hpp"
 
 namespace hvn::detail {
 

@@ -5,11 +5,11 @@
 //
 // Angles are radians, clockwise on the y-down screen; for the rotating factories angle 0 puts the
 // first vertex straight above the centre.
-#include "framework/core/array.hpp"
-#include "framework/math/color.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/palette.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/math/line.hpp"
-#include "framework/math/palette.hpp"
-#include "framework/math/rect.hpp"
 
 namespace hvn {
 

@@ -2,9 +2,9 @@
 // Internal: how the shapes reach the engine's 2D renderer.
 #include <cstddef>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/renderer2d.hpp"
-#include "framework/math/color.hpp"
+#include "framework/core/values/color.hpp"
 
 namespace hvn::detail {
 

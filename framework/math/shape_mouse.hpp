@@ -1,9 +1,9 @@
 #pragma once
 // The mouse tests every shape shares: the cursor over the shape, and a button's state of this
 // frame with the cursor over it. The key state is asked first, the geometry only when it holds.
-#include "framework/core/cursor.hpp"
-#include "framework/core/key_constants.hpp"
-#include "framework/math/shape_mouse_members.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/api/key_constants.hpp"
+#include "framework/core/values/shape_mouse_members.hpp"
 
 namespace hvn::detail {
 

@@ -1,6 +1,6 @@
 #include "framework/math/tuple_text.hpp"
 
-#include "framework/core/formatter.hpp"
+#include "framework/core/text/formatter.hpp"
 
 namespace hvn::detail {
 

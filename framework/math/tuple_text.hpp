@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "framework/core/format_data.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/text/format_data.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn::detail {
 

@@ -1,6 +1,6 @@
 // Text forms of the vector types.
+#include "framework/core/values/vector4d.hpp"
 #include "framework/math/tuple_text.hpp"
-#include "framework/math/vector4d.hpp"
 
 namespace hvn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Vertex2D: one vertex of the 2D renderer's geometry, as the vertex shader reads it (32 bytes).
-#include "framework/math/vector2d.hpp"
-#include "framework/math/vector4d.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/vector4d.hpp"
 
 namespace hvn {
 

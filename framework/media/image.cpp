@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
-#include "framework/core/logger.hpp"
-#include "framework/core/ireader.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/ireader.hpp"
 #include "framework/media/image_codec.hpp"
 #include "framework/media/image_format.hpp"
 

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <functional>
 
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/vector2d.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/media/image_format_types.hpp"
 
 namespace hvn {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/math/color.hpp"
+#include "framework/core/values/color.hpp"
 
 namespace hvn::detail {
 

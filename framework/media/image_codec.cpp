@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "framework/core/binary_writer.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/ireader.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/binary_writer.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/io/ireader.hpp"
 #include "framework/media/image_codec_log.hpp"
 
 namespace hvn {

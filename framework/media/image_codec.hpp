@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format_types.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The codecs' one failure line: "❌ <function>: <reason>", kind fail.
-#include "framework/core/string.hpp"
-#include "framework/core/string_view.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/text/string_view.hpp"
 
 namespace hvn {
 

@@ -11,8 +11,8 @@
 #define HVN_COMPOSITE_SIMD 0
 #endif
 
-#include "framework/core/cpu.hpp"
-#include "framework/core/engine.hpp"
+#include "framework/core/api/cpu.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/cpu.hpp"
 #include "framework/media/image.hpp"
 

@@ -2,8 +2,8 @@
 // The per-pixel loops behind Image::overwrite and Image::paint, one per instruction-set level.
 // The portable loop divides integers and truncates; the vectorised loops work in single
 // precision and round to nearest (ties to even), so a channel may differ by one between them.
-#include "framework/math/color.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn {
 class Image;

@@ -1,6 +1,6 @@
 #include "framework/media/image_dialog.hpp"
 
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
 
 namespace hvn::Dialog {
 

@@ -1,6 +1,6 @@
 #pragma once
 // File dialogs that open an image or a texture, or choose where to save an image.
-#include "framework/core/dialog.hpp"
+#include "framework/core/api/dialog.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
 

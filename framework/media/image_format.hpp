@@ -3,11 +3,11 @@
 // turns files and byte streams into images and back. Engine subsystem (holder index 31).
 #include <memory>
 
-#include "framework/core/array.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/file_path.hpp"
+#include "framework/core/base/array.hpp"
 #include "framework/core/interfaces/image_format.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_codec.hpp"
 #include "framework/media/image_format_types.hpp"

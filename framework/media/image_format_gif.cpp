@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/ireader.hpp"
-#include "framework/core/iwriter.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/ireader.hpp"
+#include "framework/core/io/iwriter.hpp"
+#include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/media/image_codec_log.hpp"
 
 namespace hvn {

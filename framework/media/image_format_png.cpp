@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/ireader.hpp"
-#include "framework/core/unicode.hpp"
-#include "framework/core/iwriter.hpp"
+#include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/ireader.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "framework/core/io/iwriter.hpp"
 #include "framework/media/image_codec_log.hpp"
 
 namespace hvn {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/ireader.hpp"
-#include "framework/core/iwriter.hpp"
+#include "framework/core/io/ireader.hpp"
+#include "framework/core/io/iwriter.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/media/image_codec_log.hpp"
 
 namespace hvn {

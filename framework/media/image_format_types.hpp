@@ -1,6 +1,6 @@
 #pragma once
 // Image file formats and the settings of the format-specific encoders.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn {
 

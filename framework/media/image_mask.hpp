@@ -2,7 +2,7 @@
 // Threshold masks at twice an image's resolution, for tracing outlines with OpenCV.
 #include <opencv2/core/mat.hpp>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn {
 

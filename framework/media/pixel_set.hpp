@@ -4,9 +4,9 @@
 // geometry is that of 8-connected scan conversion: segments, thick segments with round caps,
 // convex polygons and even-odd polygon fills, in 16.16 fixed point. Coordinates must lie within
 // -32768..32767 (callers clamp); only pixels inside width x height are ever recorded.
-#include "framework/core/array.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn::detail {
 

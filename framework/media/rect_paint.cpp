@@ -1,7 +1,7 @@
 // The image painters of Rect and RectF (declared with the rectangles in framework/math).
 #include <algorithm>
 
-#include "framework/math/rect.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_blend.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "framework/core/interfaces/renderer2d.hpp"
 #include "framework/core/interfaces/texture.hpp"
-#include "framework/core/profiler.hpp"
+#include "framework/core/api/profiler.hpp"
 #include "framework/media/image.hpp"
 #include "framework/math/shape_draw.hpp"
 

@@ -6,14 +6,14 @@
 // Application thread.
 #include <memory>
 
-#include "framework/core/array.hpp"
-#include "framework/core/asset_handle.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/grid.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
-#include "framework/math/vector4d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/grid.hpp"
+#include "framework/core/engine/asset_handle.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/media/texture_format.hpp"
 
 namespace hvn {

@@ -1,6 +1,6 @@
 #pragma once
 // Texture pixel formats and the descriptions textures are made with.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn {
 

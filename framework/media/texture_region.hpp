@@ -2,8 +2,8 @@
 // A texture with texture coordinates and a drawn size (TextureRegion), and textured quads,
 // circles and rounded rectangles. Texture coordinates (0, 0, 1, 1) are the whole texture; left >
 // right mirrors, top > bottom flips.
+#include "framework/core/values/float_rect.hpp"
 #include "framework/math/circle.hpp"
-#include "framework/math/float_rect.hpp"
 #include "framework/math/quad.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/media/texture.hpp"

@@ -2,9 +2,9 @@
 // A client-area position in the scene's coordinates through the renderer's letterbox fit, for the
 // input that the window reports in client pixels (cursor, drops). Unchanged while the engine has
 // no window or renderer to fit with. Application thread.
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/scene.hpp"
+#include "framework/core/api/scene.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 
 namespace hvn::detail {
 

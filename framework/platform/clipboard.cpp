@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "framework/core/byte_array.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/memory_writer.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/io/memory_writer.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format_png.hpp"
 #include "sys/win/clipboard.hpp"

@@ -1,7 +1,7 @@
 #pragma once
+#include "framework/core/base/types.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/clipboard.hpp"
-#include "framework/core/subsystem_log.hpp"
-#include "framework/core/types.hpp"
 
 namespace hvn {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "framework/core/cursor.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/platform/client_to_scene.hpp"
 #include "framework/platform/mouse.hpp"
 #include "sys/win/cursor.hpp"

@@ -2,11 +2,11 @@
 #include <atomic>
 #include <mutex>
 
+#include "framework/core/base/types.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/cursor.hpp"
 #include "framework/core/interfaces/window.hpp"
-#include "framework/core/subsystem_log.hpp"
-#include "framework/core/time.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/time/time.hpp"
 #include "framework/platform/input_clock.hpp"
 
 namespace hvn {

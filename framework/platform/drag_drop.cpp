@@ -1,12 +1,12 @@
 #include "framework/platform/drag_drop.hpp"
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/time.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "framework/core/time/time.hpp"
 #include "framework/platform/client_to_scene.hpp"
 
 namespace hvn {

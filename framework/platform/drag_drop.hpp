@@ -2,8 +2,8 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/drag_drop.hpp"
-#include "framework/core/subsystem_log.hpp"
 #include "sys/win/drop.hpp"
 
 namespace hvn {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "framework/core/error.hpp"
-#include "framework/core/formatter.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/formatter.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "sys/pad/joystick.hpp"
 
 namespace hvn {

@@ -1,9 +1,9 @@
 #pragma once
 #include <array>
 
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/gamepad.hpp"
-#include "framework/core/subsystem_log.hpp"
-#include "framework/core/time.hpp"
+#include "framework/core/time/time.hpp"
 #include "framework/platform/input_clock.hpp"
 #include "framework/platform/key_record.hpp"
 

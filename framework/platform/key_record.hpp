@@ -1,7 +1,7 @@
 #pragma once
 // One key's or button's per-frame state, turned from the raw held bit into edges and a held time.
-#include "framework/core/duration.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/time/duration.hpp"
 #include "framework/platform/input_clock.hpp"
 
 namespace hvn::detail {

@@ -1,9 +1,9 @@
 #include "framework/platform/mouse.hpp"
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "sys/win/cursor.hpp"
 #include "sys/win/key_state.hpp"
 

@@ -4,11 +4,11 @@
 #include <span>
 
 #include "framework/core/interfaces/mouse.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "sys/win/messages.hpp"
-#include "framework/core/subsystem_log.hpp"
-#include "framework/core/time.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
+#include "framework/core/time/time.hpp"
 #include "framework/platform/key_record.hpp"
 
 namespace hvn {

@@ -6,10 +6,10 @@
 
 #include <opencv2/core/mat.hpp>
 
-#include "framework/core/atomic_write.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/unicode.hpp"
-#include "framework/core/zstd.hpp"
+#include "framework/core/io/atomic_write.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/io/zstd.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_gray_mat.hpp"
 #include "sys/objdetect/cascade.hpp"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "framework/core/interfaces/object_detection.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 
 namespace hvn {
 

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/key_constants.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/key_constants.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "sys/win/input_method.hpp"
 
 namespace hvn {

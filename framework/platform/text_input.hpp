@@ -2,9 +2,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/text_input.hpp"
-#include "framework/core/subsystem_log.hpp"
-#include "framework/core/time.hpp"
+#include "framework/core/time/time.hpp"
 #include "framework/platform/input_clock.hpp"
 #include "sys/win/messages.hpp"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "sys/speech/synthesizer.hpp"
 
 namespace hvn {

@@ -11,8 +11,8 @@
 
 #include "framework/audio/audio.hpp"
 #include "framework/audio/wave.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/text_to_speech.hpp"
-#include "framework/core/subsystem_log.hpp"
 #include "sys/speech/synthesizer.hpp"
 
 namespace hvn {

@@ -1,8 +1,8 @@
 #include "framework/platform/toast_notification.hpp"
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "sys/toast/notifier.hpp"
 
 namespace hvn {

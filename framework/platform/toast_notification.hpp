@@ -2,8 +2,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/toast_notification.hpp"
-#include "framework/core/subsystem_log.hpp"
 
 namespace hvn {
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <thread>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/monitor.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/api/monitor.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "sys/win/display.hpp"
 #include "sys/win/process_thread.hpp"
 

@@ -6,8 +6,8 @@
 // native call (those run on the process thread, which may call back into the window).
 #include <mutex>
 
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/interfaces/window.hpp"
-#include "framework/core/subsystem_log.hpp"
 #include "sys/win/messages.hpp"
 
 namespace hvn {

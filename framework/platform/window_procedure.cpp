@@ -1,9 +1,9 @@
 // The main window's procedure: runs on the process thread and only records what happened, for
 // the subsystems to take over at their next per-frame update.
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/system.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/api/system.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/platform/mouse.hpp"
 #include "framework/platform/text_input.hpp"
 #include "framework/platform/window.hpp"

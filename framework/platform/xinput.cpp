@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/core/error.hpp"
-#include "framework/core/formatter.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
+#include "framework/core/text/formatter.hpp"
 
 namespace hvn {
 

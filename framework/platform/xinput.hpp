@@ -1,9 +1,9 @@
 #pragma once
 #include <array>
 
-#include "framework/core/array.hpp"
+#include "framework/core/base/array.hpp"
 #include "framework/core/interfaces/xinput.hpp"
-#include "framework/core/time.hpp"
+#include "framework/core/time/time.hpp"
 #include "framework/platform/input_clock.hpp"
 #include "framework/platform/key_record.hpp"
 #include "sys/pad/xinput.hpp"

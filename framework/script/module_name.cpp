@@ -2,8 +2,8 @@
 
 #include <angelscript.h>
 
-#include "framework/core/formatter.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/formatter.hpp"
+#include "framework/core/text/unicode.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.
 using namespace AngelScript;

@@ -2,7 +2,7 @@
 // Names of the modules that script builds make: a time stamp in microseconds, as decimal digits.
 #include <string>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace AngelScript {
 class asIScriptEngine;

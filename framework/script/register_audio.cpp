@@ -6,7 +6,7 @@
 
 #include "framework/audio/audio.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_size_limit.hpp"
 #include "framework/script/script_tags.hpp"

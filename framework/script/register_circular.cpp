@@ -2,8 +2,8 @@
 // clockwise on screen) and Mat3x2 (2D affine matrix on row vectors).
 #include <angelscript.h>
 
+#include "framework/core/values/mat3x2.hpp"
 #include "framework/math/circular.hpp"
-#include "framework/math/mat3x2.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 

@@ -2,7 +2,7 @@
 // construction and the distance to the counter's current value.
 #include <angelscript.h>
 
-#include "framework/core/measuring_clocks.hpp"
+#include "framework/core/time/measuring_clocks.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 

@@ -1,8 +1,8 @@
 // The script types Color and ColorF over the framework's 8-bit and floating-point colours.
 #include <angelscript.h>
 
-#include "framework/core/string.hpp"
-#include "framework/math/color.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/color.hpp"
 #include "framework/math/hsv.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"

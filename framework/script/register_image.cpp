@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "framework/core/values/rect.hpp"
 #include "framework/font/emoji_icon.hpp"
 #include "framework/font/font.hpp"
 #include "framework/math/circle.hpp"
@@ -12,7 +13,6 @@
 #include "framework/math/line_string.hpp"
 #include "framework/math/polygon.hpp"
 #include "framework/math/quad.hpp"
-#include "framework/math/rect.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/math/triangle.hpp"
 #include "framework/media/image.hpp"

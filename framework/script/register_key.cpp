@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "framework/core/key.hpp"
-#include "framework/core/key_constants.hpp"
-#include "framework/core/mouse.hpp"
+#include "framework/core/api/key.hpp"
+#include "framework/core/api/key_constants.hpp"
+#include "framework/core/api/mouse.hpp"
 #include "framework/script/registrars.hpp"
 
 using namespace AngelScript;

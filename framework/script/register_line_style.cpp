@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <iterator>
 
-#include "framework/core/types.hpp"
-#include "framework/math/float_rect.hpp"
-#include "framework/math/line_style.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/float_rect.hpp"
+#include "framework/core/values/line_style.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 

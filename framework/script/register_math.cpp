@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 #include "framework/script/registrars.hpp"
 
 using namespace AngelScript;

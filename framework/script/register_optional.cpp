@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/core/optional.hpp"
+#include "framework/core/base/optional.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_exception.hpp"
 #include "framework/script/script_optional.hpp"

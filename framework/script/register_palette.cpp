@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/math/palette.hpp"
+#include "framework/core/values/palette.hpp"
 #include "framework/script/registrars.hpp"
 
 using namespace AngelScript;

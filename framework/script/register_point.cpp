@@ -2,10 +2,10 @@
 // Vec2; integer arithmetic wraps and a zero divisor gives 0 (the framework's operators).
 #include <angelscript.h>
 
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "framework/math/intersect.hpp"
 #include "framework/math/polygon.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 

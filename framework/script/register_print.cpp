@@ -2,7 +2,7 @@
 // ClearPrint.
 #include <angelscript.h>
 
-#include "framework/core/print_overlay.hpp"
+#include "framework/core/api/print_overlay.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_text_buffer.hpp"
 

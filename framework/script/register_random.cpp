@@ -7,14 +7,14 @@
 #include <limits>
 #include <type_traits>
 
-#include "framework/core/sfmt19937.hpp"
+#include "framework/core/base/sfmt19937.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector3d.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/math/circle.hpp"
-#include "framework/math/color.hpp"
 #include "framework/math/hsv.hpp"
-#include "framework/math/rect.hpp"
 #include "framework/math/triangle.hpp"
-#include "framework/math/vector3d.hpp"
-#include "framework/math/vector4d.hpp"
 #include "framework/script/registrars.hpp"
 
 using namespace AngelScript;

@@ -2,8 +2,8 @@
 // the values of ScaleMode.
 #include <angelscript.h>
 
-#include "framework/core/graphics.hpp"
-#include "framework/core/scene.hpp"
+#include "framework/core/api/graphics.hpp"
+#include "framework/core/api/scene.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_optional_value.hpp"
 

@@ -2,9 +2,9 @@
 // only its millisecond reading) and Timer (counting down, never below zero).
 #include <angelscript.h>
 
-#include "framework/core/custom_stopwatch.hpp"
-#include "framework/core/stopwatch.hpp"
-#include "framework/core/timer.hpp"
+#include "framework/core/time/custom_stopwatch.hpp"
+#include "framework/core/time/stopwatch.hpp"
+#include "framework/core/time/timer.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "framework/core/types.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_exception.hpp"
 #include "framework/script/script_size_limit.hpp"

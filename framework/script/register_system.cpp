@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "framework/audio/audio_dialog.hpp"
-#include "framework/core/engine.hpp"
+#include "framework/core/api/profiler.hpp"
+#include "framework/core/api/system.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/script.hpp"
-#include "framework/core/profiler.hpp"
-#include "framework/core/system.hpp"
 #include "framework/media/image_dialog.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_context_data.hpp"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "framework/core/text_to_speech.hpp"
+#include "framework/core/api/text_to_speech.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_text_buffer.hpp"
 

@@ -1,11 +1,11 @@
 // The script types Duration, Date and DateTime, and the raw counters of the namespace Time.
 #include <angelscript.h>
 
-#include "framework/core/date.hpp"
-#include "framework/core/date_time.hpp"
-#include "framework/core/duration.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/time.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/time/date.hpp"
+#include "framework/core/time/date_time.hpp"
+#include "framework/core/time/duration.hpp"
+#include "framework/core/time/time.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_operators.hpp"
 

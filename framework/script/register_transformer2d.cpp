@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "framework/core/optional.hpp"
+#include "framework/core/base/optional.hpp"
 #include "framework/graphics/scoped_viewport2d.hpp"
 #include "framework/graphics/transformer2d.hpp"
 #include "framework/script/registrars.hpp"

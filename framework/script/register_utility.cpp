@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_tags.hpp"
 

@@ -2,9 +2,9 @@
 // Float2's intersection tests widen it to a Vec2 exactly.
 #include <angelscript.h>
 
+#include "framework/core/values/vector2d.hpp"
 #include "framework/math/intersect.hpp"
 #include "framework/math/polygon.hpp"
-#include "framework/math/vector2d.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_declaration.hpp"
 #include "framework/script/script_operators.hpp"

@@ -2,8 +2,8 @@
 // gives 0.0 and normalising a zero vector gives NaN, as the framework types do.
 #include <angelscript.h>
 
-#include "framework/math/vector3d.hpp"
-#include "framework/math/vector4d.hpp"
+#include "framework/core/values/vector3d.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_declaration.hpp"
 #include "framework/script/script_operators.hpp"

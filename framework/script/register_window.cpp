@@ -2,8 +2,8 @@
 // CursorStyle.
 #include <angelscript.h>
 
-#include "framework/core/cursor.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/api/window.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_optional_value.hpp"
 

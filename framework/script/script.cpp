@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-#include "framework/core/subsystem_log.hpp"
+#include "framework/core/engine/subsystem_log.hpp"
 #include "framework/script/registrars.hpp"
 #include "framework/script/script_message_callback.hpp"
 

@@ -3,7 +3,7 @@
 // registers the framework's API for scripts, and keeps the table of scripts ("Script"), whose
 // ID 0 is the null script. Compiler messages of every build and registration collect in its
 // message list until retrieved; a failed build takes the whole list into its script.
-#include "framework/core/asset_id_table.hpp"
+#include "framework/core/engine/asset_id_table.hpp"
 #include "framework/core/interfaces/script.hpp"
 #include "framework/script/script_data.hpp"
 

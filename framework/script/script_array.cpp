@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/sfmt19937.hpp"
+#include "framework/core/base/sfmt19937.hpp"
 #include "framework/script/script_exception.hpp"
 
 namespace AngelScript {

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/time.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/time/time.hpp"
 #include "framework/script/module_name.hpp"
 #include "framework/script/script_context_data.hpp"
 #include "framework/script/script_module_builder.hpp"

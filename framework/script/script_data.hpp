@@ -9,10 +9,10 @@
 #include <string>
 #include <tsl/hopscotch_map.h>
 
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/base/types.hpp"
 #include "framework/core/interfaces/script.hpp"
 #include "framework/script/script_module_data.hpp"
 

@@ -3,8 +3,8 @@
 // order without separators, numbers with 5 decimal places.
 #include <cstddef>
 
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn::detail {
 

@@ -2,10 +2,10 @@
 
 #include <angelscript.h>
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/format_placeholders.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/text/unicode.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.
 using namespace AngelScript;

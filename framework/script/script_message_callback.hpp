@@ -1,8 +1,8 @@
 #pragma once
 // The engine's message callback: compiler and registration messages into the host's list
 // ("[error] main.as(3): ...") and into the log ("scripts/main.as(3): error: ...").
-#include "framework/core/array.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace AngelScript {
 struct asSMessageInfo;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "framework/core/binary_reader.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/text_encoding.hpp"
-#include "framework/core/text_reader.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/binary_reader.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/io/text_reader.hpp"
+#include "framework/core/text/text_encoding.hpp"
+#include "framework/core/text/unicode.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.
 using namespace AngelScript;

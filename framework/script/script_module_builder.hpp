@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
 
 namespace AngelScript {
 class asIScriptEngine;

@@ -1,7 +1,7 @@
 #pragma once
 // ScriptModuleData: the record of one build of a script, shared by the script and by whoever
 // runs it (CScript::getModule). A reload makes a new record; holders of the old one keep it.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace AngelScript {
 class asIScriptModule;

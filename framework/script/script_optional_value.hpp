@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "framework/core/optional.hpp"
+#include "framework/core/base/optional.hpp"
 #include "framework/script/script_optional.hpp"
 
 namespace hvn::detail {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framework/core/array.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn::detail {
 

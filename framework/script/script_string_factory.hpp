@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace AngelScript {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Script-only types with no framework counterpart: the empty tags behind the constants
 // Arg::samplingRate, Say and Print, and the named parameter's value.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn::detail {
 

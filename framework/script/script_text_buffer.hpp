@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "framework/core/format_data.hpp"
-#include "framework/core/formatter.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/format_data.hpp"
+#include "framework/core/text/formatter.hpp"
+#include "framework/core/text/string.hpp"
 #include "framework/script/script_format.hpp"
 #include "framework/script/script_tags.hpp"
 

@@ -4,8 +4,8 @@
 // them.
 #include <angelscript.h>
 
-#include "framework/math/color.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/media/texture_region.hpp"
 
 namespace hvn::detail {

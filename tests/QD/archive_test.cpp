@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "QD/qd_hash.hpp"
-#include "framework/core/error.hpp"
+#include "framework/core/base/error.hpp"
 
 namespace archive_test {
 

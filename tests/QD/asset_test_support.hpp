@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "QD/qd_node.hpp"
-#include "framework/core/byte_array.hpp"
+#include "framework/core/io/byte_array.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format.hpp"
 #include "tests/framework/media/test_engine.hpp"

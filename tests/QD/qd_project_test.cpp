@@ -9,7 +9,7 @@
 #include "QD/qd_sound.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/rect.hpp"
 
 namespace ruk::test {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/text_input.hpp"
+#include "framework/core/api/text_input.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "ruk/desktop.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/memory_writer.hpp"
 
 namespace bgm_test {
 namespace {

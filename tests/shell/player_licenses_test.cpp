@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "framework/core/builtin_licenses.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/engine/builtin_licenses.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace hvn {
 namespace player_licenses_test {

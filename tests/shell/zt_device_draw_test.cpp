@@ -6,7 +6,7 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/qd_texture.hpp"
-#include "framework/core/byte_array.hpp"
+#include "framework/core/io/byte_array.hpp"
 #include "framework/media/image_format.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_shell_device.hpp"

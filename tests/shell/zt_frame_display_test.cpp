@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "QD/qd_project.hpp"
-#include "framework/core/cursor.hpp"
-#include "framework/core/engine.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/platform/cursor.hpp"
 #include "framework/platform/window.hpp"
 #include "shell/zt_frame_display.hpp"

@@ -21,7 +21,7 @@
 #include "ruk/label.hpp"
 #include "ruk/language.hpp"
 #include "ruk/number_text.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "ruk/page.hpp"
 #include "ruk/panel.hpp"
 #include "shell/zt_key_names.hpp"

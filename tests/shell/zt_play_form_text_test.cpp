@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "QD/qd_project.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
 #include "framework/font/font_engine.hpp"
 #include "framework/graphics/graphics2d.hpp"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "framework/core/window.hpp"
+#include "framework/core/api/window.hpp"
 #include "ruk/msgdlg.hpp"
 #include "shell/zt_screen_mode.hpp"
 #include "tests/framework/platform/window_fixture.hpp"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "shell/zt_splash.hpp"
 #include "tests/framework/media/test_engine.hpp"
 

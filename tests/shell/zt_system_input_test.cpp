@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/platform/gamepad.hpp"
 #include "framework/platform/xinput.hpp"
 #include "QD/qd_project.hpp"

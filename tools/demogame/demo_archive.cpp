@@ -4,8 +4,8 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tools/demogame/demo_audio.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/demogame/demo_media.hpp"

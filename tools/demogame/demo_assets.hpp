@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "QD/qd_project.hpp"
-#include "framework/core/error.hpp"
+#include "framework/core/base/error.hpp"
 #include "tools/demogame/demo_canvas.hpp"
 
 namespace demogame {

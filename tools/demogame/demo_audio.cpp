@@ -10,7 +10,7 @@
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/memory_writer.hpp"
 
 namespace demogame {
 

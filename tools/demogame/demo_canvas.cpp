@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/core/error.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "framework/media/image_format_png.hpp"
 
 namespace demogame {

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "QD/qd_archive_writer.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/demogame/demo_replay.hpp"
 

@@ -7,8 +7,8 @@
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/runtime/zt_game.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
-#include "framework/core/error.hpp"
+#include "framework/core/base/error.hpp"
 #include "tools/demogame/demo_assets.hpp"
 #include "tools/demogame/demo_game.hpp"
 

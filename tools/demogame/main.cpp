@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/core/error.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace {

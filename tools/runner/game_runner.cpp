@@ -8,8 +8,8 @@
 #include "QD/qd_loader.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "framework/core/error.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "tools/runner/state_hash.hpp"
 

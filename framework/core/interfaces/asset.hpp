@@ -2,8 +2,8 @@
 // Named asset registry: engine holder slot 0. Used from the application thread only.
 #include <memory>
 
-#include "framework/core/asset.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/engine/asset.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn {
 

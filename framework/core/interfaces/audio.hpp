@@ -3,9 +3,9 @@
 // entry by its AudioID. ID 0 is the null audio.
 #include <utility>
 
-#include "framework/core/duration.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/time/duration.hpp"
 
 namespace hvn {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Audio-format registry: engine holder slot 17. Turns files and readers into Waves and writes
 // Waves as WAVE or Ogg Vorbis files.
-#include "framework/core/file_path.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
 
 namespace hvn {
 

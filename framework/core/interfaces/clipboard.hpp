@@ -1,8 +1,8 @@
 #pragma once
 // Clipboard: engine holder slot 20.
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/string.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn {
 

@@ -1,6 +1,6 @@
 #pragma once
 // CPU information: engine holder slot 33.
-#include "framework/core/cpu.hpp"
+#include "framework/core/api/cpu.hpp"
 
 namespace hvn {
 

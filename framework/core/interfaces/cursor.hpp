@@ -1,10 +1,10 @@
 #pragma once
 // Mouse cursor: engine holder slot 27.
-#include "framework/core/array.hpp"
-#include "framework/core/cursor_style.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/mat3x2.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/api/cursor_style.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/mat3x2.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn {
 

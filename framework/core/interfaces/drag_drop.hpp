@@ -1,10 +1,10 @@
 #pragma once
 // Drag and drop: engine holder slot 19.
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/string.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn {
 

@@ -2,8 +2,8 @@
 // Effect manager: engine holder slot 3. Groups of effects by ID; ID 0 is the null group.
 #include <memory>
 
-#include "framework/core/effect.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/engine/effect.hpp"
 
 namespace hvn {
 

@@ -2,12 +2,12 @@
 // Fonts: engine holder slot 6. Every font under a 32-bit ID (0: the null font, which has no
 // face: empty names, zero metrics, empty boxes, draws nothing). The ID-taking operations expect
 // IDs of live handles. Application thread.
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Gamepads: engine holder slot 24. Indexes 0 to 15; codes 0 to (buttons - 1) are the buttons,
 // 128 to 131 the hat's up, right, down and left; any other index or code answers false and 0.
-#include "framework/core/duration.hpp"
-#include "framework/core/gamepad.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/api/gamepad.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/time/duration.hpp"
 
 namespace hvn {
 

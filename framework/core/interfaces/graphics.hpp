@@ -1,9 +1,9 @@
 #pragma once
 // Graphics device and presentation: engine holder slot 11.
-#include "framework/core/optional.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
 
 namespace hvn {
 

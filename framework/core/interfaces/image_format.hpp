@@ -1,8 +1,8 @@
 #pragma once
 // Image-format registry: engine holder slot 31. Implemented by hvn::CImageFormat
 // (framework/media/image_format_registry.hpp), which owns the codecs.
-#include "framework/core/file_path.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
 
 namespace hvn {
 

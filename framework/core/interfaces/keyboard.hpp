@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard: engine holder slot 26. Key codes are virtual-key codes (0 to 255).
-#include "framework/core/duration.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/time/duration.hpp"
 
 namespace hvn {
 

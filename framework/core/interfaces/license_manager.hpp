@@ -1,7 +1,7 @@
 #pragma once
 // Licence-text list and page: engine holder slot 36. Ready once constructed.
-#include "framework/core/array.hpp"
-#include "framework/core/license_info.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/engine/license_info.hpp"
 
 namespace hvn {
 

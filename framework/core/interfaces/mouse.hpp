@@ -1,7 +1,7 @@
 #pragma once
 // Mouse: engine holder slot 25. Buttons 0 left, 1 right, 2 middle, 3 to 7 X1 to X5.
-#include "framework/core/duration.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/time/duration.hpp"
 
 namespace hvn {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Network information: engine holder slot 13.
-#include "framework/core/array.hpp"
-#include "framework/core/ipv4_address.hpp"
-#include "framework/core/optional.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/ipv4_address.hpp"
+#include "framework/core/base/optional.hpp"
 
 namespace hvn {
 

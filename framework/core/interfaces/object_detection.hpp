@@ -1,7 +1,7 @@
 #pragma once
 // Object detection: engine holder slot 30.
-#include "framework/core/array.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/values/rect.hpp"
 
 namespace hvn {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Print overlay: engine holder slot 2.
-#include "framework/core/string.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Profiler: engine holder slot 32. Frames per second, draw statistics and the per-frame asset
 // creation watch. Application thread only.
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn {
 

@@ -7,18 +7,18 @@
 // getMaxScaling to choose their point counts.
 #include <cstddef>
 
-#include "framework/core/array.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/types.hpp"
-#include "framework/graphics/function_ref.hpp"
-#include "framework/math/color.hpp"
-#include "framework/math/float_rect.hpp"
-#include "framework/math/line_style.hpp"
-#include "framework/math/mat3x2.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
-#include "framework/math/vector4d.hpp"
-#include "framework/graphics/render_state.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/base/function_ref.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/float_rect.hpp"
+#include "framework/core/values/line_style.hpp"
+#include "framework/core/values/mat3x2.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/vector4d.hpp"
+#include "framework/core/interfaces/render_state.hpp"
 
 namespace hvn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Screen capture: engine holder slot 7. Saves the scene of a presented frame (at the scene size)
 // to the requested files at the end of that frame's System::Update.
-#include "framework/core/file_path.hpp"
+#include "framework/core/io/file_path.hpp"
 
 namespace hvn {
 

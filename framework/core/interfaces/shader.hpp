@@ -3,10 +3,10 @@
 // each stage's null shader. Create operations return 0 on failure (logged).
 #include <cstddef>
 
-#include "framework/core/array.hpp"
-#include "framework/core/constant_buffer_binding.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/engine/constant_buffer_binding.hpp"
+#include "framework/core/io/file_path.hpp"
 
 namespace hvn {
 

@@ -3,7 +3,7 @@
 // prepares itself on first use.
 #include <cstddef>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // System subsystem: engine holder slot 34. Initialises the other subsystems and runs the frame
 // step behind System::Update.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn {
 

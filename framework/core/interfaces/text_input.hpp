@@ -2,9 +2,9 @@
 // Text input: engine holder slot 22.
 #include <utility>
 
-#include "framework/core/array.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn {
 

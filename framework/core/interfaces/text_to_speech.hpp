@@ -1,7 +1,7 @@
 #pragma once
 // Text-to-speech: engine holder slot 21.
-#include "framework/core/string_view.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/text/string_view.hpp"
 
 namespace hvn {
 

@@ -2,12 +2,12 @@
 // Textures: engine holder slot 9. Every GPU texture under a 32-bit ID; ID 0 is the null texture
 // (16 x 16 yellow, mipped), which also answers for IDs the table does not hold. Create operations
 // return 0 when no texture was made. Application thread.
-#include "framework/core/array.hpp"
-#include "framework/core/grid.hpp"
-#include "framework/core/types.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
-#include "framework/math/vector4d.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/grid.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/vector4d.hpp"
 
 namespace hvn {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Toast notifications: engine holder slot 12.
-#include "framework/core/array.hpp"
-#include "framework/core/file_path.hpp"
-#include "framework/core/optional.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/types.hpp"
+#include "framework/core/base/array.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
+#include "framework/core/text/string.hpp"
 
 namespace hvn {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Main window: engine holder slot 29.
-#include "framework/core/optional.hpp"
-#include "framework/core/string.hpp"
-#include "framework/core/window_state.hpp"
+#include "framework/core/api/window_state.hpp"
+#include "framework/core/base/optional.hpp"
+#include "framework/core/text/string.hpp"
 #include "sys/win/window.hpp"
 
 namespace hvn {

@@ -3,9 +3,9 @@
 // word's bits); any other index or code answers false and 0 and is ignored by the setters.
 #include <utility>
 
-#include "framework/core/duration.hpp"
-#include "framework/core/types.hpp"
-#include "framework/core/xinput.hpp"
+#include "framework/core/api/xinput.hpp"
+#include "framework/core/base/types.hpp"
+#include "framework/core/time/duration.hpp"
 
 namespace hvn {
 

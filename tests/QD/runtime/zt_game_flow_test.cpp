@@ -8,7 +8,7 @@
 #include "QD/runtime/zt_driver.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "framework/core/error.hpp"
+#include "framework/core/base/error.hpp"
 #include "game_fixture.hpp"
 
 namespace {

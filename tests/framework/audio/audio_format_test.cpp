@@ -9,9 +9,9 @@
 
 #include "audio_test_engine.hpp"
 #include "framework/audio/iaudio_format.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/memory_writer.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/memory_writer.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 namespace hvn {

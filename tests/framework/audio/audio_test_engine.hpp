@@ -5,8 +5,8 @@
 
 #include "framework/audio/audio_format.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_profiler.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_profiler.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 
 namespace hvn::test {

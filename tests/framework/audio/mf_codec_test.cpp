@@ -19,8 +19,8 @@
 #include "framework/audio/codec.hpp"
 #include "framework/audio/mf_reader_stream.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/io/byte_array.hpp"
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {

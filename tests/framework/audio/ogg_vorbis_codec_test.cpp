@@ -9,8 +9,8 @@
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "tests/framework/core/failing_writer.hpp"
 
 namespace hvn {

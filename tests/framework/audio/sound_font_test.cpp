@@ -8,9 +8,9 @@
 #include "framework/audio/fft.hpp"
 #include "framework/audio/sound_font.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_logger.hpp"
-#include "framework/core/file_system.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_logger.hpp"
+#include "framework/core/io/file_system.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
 
 namespace hvn {

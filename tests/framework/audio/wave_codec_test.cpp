@@ -9,9 +9,9 @@
 
 #include "framework/audio/audio_format_wave.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/binary_writer.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/memory_writer.hpp"
+#include "framework/core/io/binary_writer.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/memory_writer.hpp"
 
 namespace hvn {
 namespace wave_codec_test {

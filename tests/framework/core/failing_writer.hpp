@@ -3,7 +3,7 @@
 // failure paths.
 #include <algorithm>
 
-#include "framework/core/iwriter.hpp"
+#include "framework/core/io/iwriter.hpp"
 
 namespace hvn::test {
 

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "engine_test_support.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_logger.hpp"
-#include "framework/core/engine_profiler.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_logger.hpp"
+#include "framework/core/engine/engine_profiler.hpp"
 
 namespace hvn::test {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/core/string.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/string.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 namespace hvn::test {

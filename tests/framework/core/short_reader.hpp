@@ -2,7 +2,7 @@
 // Test helper: a reader whose size() promises more bytes than it ever delivers.
 #include <string>
 
-#include "framework/core/byte_array.hpp"
+#include "framework/core/io/byte_array.hpp"
 
 namespace hvn::test {
 

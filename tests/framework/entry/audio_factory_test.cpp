@@ -5,7 +5,7 @@
 
 #include "framework/audio/audio_null.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 
 namespace hvn {

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/engine_logger.hpp"
-#include "framework/core/engine_profiler.hpp"
-#include "framework/core/engine_system.hpp"
-#include "framework/core/profiler.hpp"
-#include "framework/core/system.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/engine/engine_logger.hpp"
+#include "framework/core/engine/engine_profiler.hpp"
+#include "framework/core/engine/engine_system.hpp"
+#include "framework/core/api/profiler.hpp"
+#include "framework/core/api/system.hpp"
 #include "tests/framework/core/engine_test_support.hpp"
 #include "tests/framework/core/stub_window.hpp"
 #include "tests/framework/core/null_subsystems.hpp"

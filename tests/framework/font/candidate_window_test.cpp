@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/text_input.hpp"
+#include "framework/core/api/text_input.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/font/font.hpp"
 #include "sys/win/input_method.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"

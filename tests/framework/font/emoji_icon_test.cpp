@@ -18,7 +18,7 @@
 #include "framework/font/font_face.hpp"
 #include "framework/font/system_font_folders.hpp"
 #include "framework/media/texture.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
 

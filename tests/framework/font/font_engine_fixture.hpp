@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/font/font_engine.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "framework/graphics/texture_d3d11.hpp"

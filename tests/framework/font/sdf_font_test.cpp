@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "framework/math/color.hpp"
+#include "framework/core/values/color.hpp"
 #include "tests/framework/font/sdf_font_fixture.hpp"
 
 namespace hvn {

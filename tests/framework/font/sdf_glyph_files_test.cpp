@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "framework/core/error.hpp"
-#include "framework/math/color.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/values/color.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
 #include "tests/framework/font/sdf_font_fixture.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "framework/core/values/rect.hpp"
 #include "framework/graphics/graphics2d.hpp"
-#include "framework/math/rect.hpp"
 #include "tests/framework/core/stub_window.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
 

@@ -2,8 +2,8 @@
 // recording renderer receives it.
 #include <gtest/gtest.h>
 
-#include "framework/core/error.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/graphics/constant_buffer_base.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/media/image.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/graphics/render_state.hpp"
+#include "framework/core/interfaces/render_state.hpp"
 
 namespace hvn {
 namespace render_state_test {

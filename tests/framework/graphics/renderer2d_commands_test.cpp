@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/renderer2d_commands.hpp"
 
 namespace hvn {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/d3d11_device.hpp"
 #include "framework/graphics/d3d11_render_target.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"

@@ -7,12 +7,12 @@
 #include <functional>
 #include <optional>
 
-#include "framework/core/scene.hpp"
+#include "framework/core/api/scene.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/graphics/scoped_viewport2d.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/line.hpp"
-#include "framework/math/rect.hpp"
 #include "framework/math/triangle.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"

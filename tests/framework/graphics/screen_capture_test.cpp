@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"
 #include "framework/graphics/renderer2d_d3d11.hpp"
 #include "framework/graphics/screen_capture.hpp"

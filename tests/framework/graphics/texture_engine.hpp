@@ -3,7 +3,7 @@
 // image-format registry: texture handles reach real GPU textures, and their drawing is recorded.
 #include <memory>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "framework/graphics/shader_d3d11.hpp"
 #include "framework/graphics/texture_d3d11.hpp"

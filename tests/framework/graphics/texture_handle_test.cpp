@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"

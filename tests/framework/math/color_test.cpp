@@ -3,8 +3,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "framework/math/color.hpp"
-#include "framework/math/palette.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/palette.hpp"
 
 namespace hvn {
 namespace color_test {

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <type_traits>
 
-#include "framework/math/mat3x2.hpp"
+#include "framework/core/values/mat3x2.hpp"
 
 namespace hvn {
 namespace mat3x2_test {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 
 namespace hvn {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <limits>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/math/polygon.hpp"
-#include "framework/math/rect.hpp"
 #include "framework/math/rounded_rect_outline.hpp"
 #include "tests/framework/math/recording_engine.hpp"
 

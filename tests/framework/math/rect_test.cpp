@@ -5,8 +5,8 @@
 #include <numbers>
 #include <type_traits>
 
+#include "framework/core/values/rect.hpp"
 #include "framework/math/quad.hpp"
-#include "framework/math/rect.hpp"
 #include "framework/math/round_rect.hpp"
 
 namespace hvn {

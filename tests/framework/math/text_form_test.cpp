@@ -2,14 +2,14 @@
 
 #include <limits>
 
-#include "framework/core/format_data.hpp"
+#include "framework/core/text/format_data.hpp"
+#include "framework/core/values/mat3x2.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/math/circular.hpp"
 #include "framework/math/ellipse.hpp"
 #include "framework/math/hsv.hpp"
 #include "framework/math/line_string.hpp"
-#include "framework/math/mat3x2.hpp"
 #include "framework/math/quad.hpp"
-#include "framework/math/rect.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/math/triangle.hpp"
 

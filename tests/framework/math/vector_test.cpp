@@ -6,8 +6,8 @@
 #include <numbers>
 #include <type_traits>
 
-#include "framework/math/rect.hpp"
-#include "framework/math/vector4d.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector4d.hpp"
 
 namespace hvn {
 namespace vector_test {

@@ -2,8 +2,8 @@
 // writes, refuse the empty image, and survive the registry's save and load by extension.
 #include <gtest/gtest.h>
 
-#include "framework/core/binary_reader.hpp"
-#include "framework/core/binary_writer.hpp"
+#include "framework/core/io/binary_reader.hpp"
+#include "framework/core/io/binary_writer.hpp"
 #include "framework/media/image_format.hpp"
 #include "framework/media/image_format_gif.hpp"
 #include "framework/media/image_format_jpeg.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/binary_reader.hpp"
+#include "framework/core/io/binary_reader.hpp"
 #include "framework/media/image_format_bmp.hpp"
 #include "framework/media/image_format_png.hpp"
 #include "framework/media/image_format_ppm.hpp"

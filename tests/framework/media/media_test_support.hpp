@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/binary_writer.hpp"
-#include "framework/core/byte_array.hpp"
-#include "framework/core/memory_writer.hpp"
-#include "framework/core/iwriter.hpp"
+#include "framework/core/io/binary_writer.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/memory_writer.hpp"
+#include "framework/core/io/iwriter.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_codec.hpp"
 #include "test_engine.hpp"

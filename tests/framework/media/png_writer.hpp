@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <vector>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn::test {
 

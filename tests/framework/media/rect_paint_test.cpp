@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/math/rect.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/media/image.hpp"
 
 namespace hvn {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/logger.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/media/image_format.hpp"
 
 namespace hvn::test {

@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "framework/core/clipboard.hpp"
-#include "framework/core/file_system.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/clipboard.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/media/image.hpp"
 #include "sys/win/clipboard.hpp"
 #include "sys/win/uri_list.hpp"

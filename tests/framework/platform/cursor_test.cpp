@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/cursor.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/scene.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/api/scene.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "framework/platform/cursor.hpp"
 #include "framework/platform/window.hpp"

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "framework/core/cursor.hpp"
-#include "framework/core/unicode.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/api/window.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "tests/framework/platform/run_command.hpp"

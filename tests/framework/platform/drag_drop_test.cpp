@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "framework/core/scene.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/scene.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "framework/platform/drag_drop.hpp"
 #include "sys/win/sdl_window.hpp"

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <thread>
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/platform/drag_drop.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/window.hpp"
 #include "sys/win/key_state.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "tests/framework/platform/run_command.hpp"

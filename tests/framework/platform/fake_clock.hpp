@@ -1,6 +1,6 @@
 #pragma once
 // The clock the input tests hand to the engine: set by hand, stepped a 16 ms frame at a time.
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn::test {
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <future>
 
-#include "framework/core/dialog.hpp"
-#include "framework/core/system.hpp"
-#include "framework/core/unicode.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/dialog.hpp"
+#include "framework/core/api/system.hpp"
+#include "framework/core/api/window.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "sys/dialog/file_dialog.hpp"
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"

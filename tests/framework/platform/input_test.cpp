@@ -1,10 +1,10 @@
 // Keyboard and mouse through the per-frame updates, fed by the key state the pump keeps.
 #include <gtest/gtest.h>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/key_constants.hpp"
-#include "framework/core/key_group.hpp"
-#include "framework/core/mouse.hpp"
+#include "framework/core/api/key_constants.hpp"
+#include "framework/core/api/key_group.hpp"
+#include "framework/core/api/mouse.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/platform/keyboard.hpp"
 #include "framework/platform/mouse.hpp"
 #include "framework/platform/window.hpp"

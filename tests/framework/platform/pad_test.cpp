@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/gamepad.hpp"
-#include "framework/core/logger.hpp"
-#include "framework/core/xinput.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/api/gamepad.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/api/xinput.hpp"
 #include "framework/platform/gamepad.hpp"
 #include "framework/platform/xinput.hpp"
 #include "tests/framework/platform/virtual_pad.hpp"

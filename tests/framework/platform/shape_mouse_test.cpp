@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "framework/core/cursor.hpp"
-#include "framework/core/engine.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/math/circle.hpp"
 #include "framework/math/ellipse.hpp"
 #include "framework/math/quad.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/math/triangle.hpp"
-#include "framework/math/rect.hpp"
+#include "framework/core/values/rect.hpp"
 #include "framework/platform/cursor.hpp"
 #include "framework/platform/keyboard.hpp"
 #include "framework/platform/mouse.hpp"

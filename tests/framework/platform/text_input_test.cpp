@@ -9,11 +9,11 @@
 #include <cstring>
 #include <thread>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/text_input.hpp"
-#include "framework/core/unicode.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/api/text_input.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "framework/core/api/window.hpp"
 #include "framework/platform/keyboard.hpp"
 #include "framework/platform/text_input.hpp"
 #include "framework/platform/window.hpp"

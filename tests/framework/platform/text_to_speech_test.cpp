@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/platform/text_to_speech.hpp"
 #include "tests/framework/audio/audio_test_engine.hpp"
 

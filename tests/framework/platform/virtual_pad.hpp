@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/types.hpp"
+#include "framework/core/base/types.hpp"
 
 namespace hvn {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/monitor.hpp"
+#include "framework/core/api/monitor.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 #include "sys/win/process_thread.hpp"
 
 namespace hvn::test {

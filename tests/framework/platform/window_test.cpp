@@ -7,10 +7,10 @@
 #include <atomic>
 #include <thread>
 
-#include "framework/core/error.hpp"
-#include "framework/core/scene.hpp"
-#include "framework/core/system.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/scene.hpp"
+#include "framework/core/api/system.hpp"
+#include "framework/core/api/window.hpp"
+#include "framework/core/base/error.hpp"
 #include "sys/win/keymap.hpp"
 #include "sys/win/messages.hpp"
 #include "tests/framework/platform/window_fixture.hpp"

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "framework/core/system.hpp"
-#include "framework/core/unicode.hpp"
-#include "framework/core/window.hpp"
+#include "framework/core/api/system.hpp"
+#include "framework/core/api/window.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"

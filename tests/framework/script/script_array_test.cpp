@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/sfmt19937.hpp"
+#include "framework/core/base/sfmt19937.hpp"
 #include "tests/framework/script/script_runner.hpp"
 
 using namespace AngelScript;

@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/script/script_module_data.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/framework/script/script_runner.hpp"

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "framework/core/values/palette.hpp"
+#include "framework/core/values/vector3d.hpp"
+#include "framework/core/values/vector4d.hpp"
 #include "framework/math/hsv.hpp"
-#include "framework/math/palette.hpp"
-#include "framework/math/vector3d.hpp"
-#include "framework/math/vector4d.hpp"
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {

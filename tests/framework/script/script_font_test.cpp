@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/script/script.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/key_constants.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/key_constants.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/script/script_context_data.hpp"
 #include "framework/script/script_module_data.hpp"
 #include "tests/framework/script/script_test_engine.hpp"

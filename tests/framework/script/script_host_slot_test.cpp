@@ -2,7 +2,7 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
-#include "framework/core/entry_point.hpp"
+#include "framework/core/engine/entry_point.hpp"
 #include "framework/script/script.hpp"
 #include "tests/framework/core/log_capture.hpp"
 

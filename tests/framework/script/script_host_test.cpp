@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tests/framework/core/log_capture.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.

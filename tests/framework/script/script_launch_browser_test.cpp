@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/script/script_module_data.hpp"
 #include "tests/framework/core/open_recorder.hpp"
 #include "tests/framework/script/script_test_engine.hpp"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "framework/core/file_system.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/script/script_message_callback.hpp"
 #include "tests/support/test_data_dir.hpp"
 

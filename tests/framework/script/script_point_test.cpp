@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "framework/core/sfmt19937.hpp"
-#include "framework/math/color.hpp"
+#include "framework/core/base/sfmt19937.hpp"
+#include "framework/core/values/color.hpp"
+#include "framework/core/values/rect.hpp"
+#include "framework/core/values/vector2d.hpp"
+#include "framework/core/values/vector3d.hpp"
 #include "framework/math/hsv.hpp"
-#include "framework/math/rect.hpp"
-#include "framework/math/vector2d.hpp"
-#include "framework/math/vector3d.hpp"
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {

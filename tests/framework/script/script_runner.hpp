@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/script/script.hpp"
 
 namespace hvn::test {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/cursor.hpp"
-#include "framework/core/unicode.hpp"
+#include "framework/core/api/cursor.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/script/script_module_data.hpp"
 #include "tests/framework/script/script_test_engine.hpp"
 

@@ -12,9 +12,9 @@
 
 #include "framework/audio/audio_null.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
-#include "framework/core/engine_logger.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/engine/engine_logger.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "framework/script/script.hpp"
 #include "tests/framework/core/engine_test_support.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/engine.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/graphics/texture_d3d11.hpp"
 #include "sys/d3d11/device.hpp"
 #include "sys/d3d11/headless_window.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/graphics/texture_d3d11.hpp"
 #include "framework/script/script_module_data.hpp"
 #include "tests/framework/script/script_test_engine.hpp"

@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "framework/core/date.hpp"
-#include "framework/core/date_time.hpp"
-#include "framework/core/duration.hpp"
-#include "framework/core/time.hpp"
+#include "framework/core/time/date.hpp"
+#include "framework/core/time/date_time.hpp"
+#include "framework/core/time/duration.hpp"
+#include "framework/core/time/time.hpp"
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tests/framework/script/script_runner.hpp"
 
 namespace hvn::test {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "framework/core/clipboard.hpp"
-#include "framework/core/engine_interfaces.hpp"
+#include "framework/core/api/clipboard.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 #include "ruk/texteditor.hpp"
 #include "ruk/virtual_keys.hpp"
 #include "tests/framework/platform/run_command.hpp"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "framework/core/clipboard.hpp"
-#include "framework/core/engine.hpp"
-#include "framework/core/engine_interfaces.hpp"
+#include "framework/core/api/clipboard.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/graphics/renderer2d_recording.hpp"
 #include "ruk/grid.hpp"
 #include "tests/framework/platform/run_command.hpp"

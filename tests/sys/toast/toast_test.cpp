@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/platform/toast_notification.hpp"
 #include "sys/toast/notifier.hpp"
 #include "tests/sys/toast/fake_notification_server.hpp"

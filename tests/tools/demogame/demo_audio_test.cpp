@@ -10,7 +10,7 @@
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/audio_format_wave.hpp"
 #include "framework/audio/wave.hpp"
-#include "framework/core/byte_array.hpp"
+#include "framework/core/io/byte_array.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "tools/demogame/demo_audio.hpp"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/core/unicode.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "shell/zt_renderer_sink.hpp"
 #include "tests/framework/graphics/renderer2d_engine.hpp"
 #include "tests/support/test_data_dir.hpp"

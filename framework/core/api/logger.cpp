@@ -1,0 +1,45 @@
+#include "framework/core/api/logger.hpp"
+
+#include "framework/core/engine/engine.hpp"
+
+namespace hvn {
+
+namespace {
+// Null when no engine is running: logging then drops the entry instead of crashing.
+IHalvernLogger* activeLogger() noexcept {
+    HalvernEngine* engine = HalvernEngine::instance;
+    return engine ? engine->getLogger() : nullptr;
+}
+} // namespace
+
+LoggerBuffer::~LoggerBuffer() {
+    if (m_data) {
+        Logger.write(LogKind::App, m_data->text);
+    }
+}
+
+void LoggerType::write(LogKind kind, const String& text) const {
+    if (IHalvernLogger* logger = activeLogger()) logger->write(kind, text);
+}
+
+void LoggerType::writeln(const String& text) const {
+    write(LogKind::App, text);
+}
+
+void LoggerType::writeOnce(LogKind kind, uint32 id, const String& text) const {
+    if (IHalvernLogger* logger = activeLogger()) logger->writeOnce(kind, id, text);
+}
+
+void LoggerType::setOutputLevel(OutputLevel level) const {
+    if (IHalvernLogger* logger = activeLogger()) logger->setOutputLevel(static_cast<int32>(level));
+}
+
+void LoggerType::writeRawHTML(std::string_view utf8) const {
+    if (IHalvernLogger* logger = activeLogger()) logger->writeRawHTML(utf8);
+}
+
+void LoggerType::writeFileNow() const {
+    if (IHalvernLogger* logger = activeLogger()) logger->writeFileNow();
+}
+
+} // namespace hvn

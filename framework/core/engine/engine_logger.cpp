@@ -1,0 +1,127 @@
+#include "framework/core/engine/engine_logger.hpp"
+
+#include <cstdio>
+
+#include "framework/core/engine/static_setup.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "framework/core/io/text_writer.hpp"
+#include "framework/core/time/time.hpp"
+
+namespace hvn {
+
+namespace {
+
+struct KindStyle {
+    std::string_view name;   // HTML class
+    std::string_view prefix; // debugger prefix
+};
+
+constexpr KindStyle KindStyles[] = {
+    {"error", "[error] "}, {"fail", "[fail] "},   {"warning", "[warning] "}, {"script", "[script] "},
+    {"app", ""},           {"info", "[info] "},   {"debug", "[debug] "},     {"trace", "[trace] "},
+};
+static_assert(std::size(KindStyles) == static_cast<size_t>(LogKind::Trace) + 1);
+
+const KindStyle& StyleOf(LogKind kind) noexcept {
+    return KindStyles[static_cast<size_t>(kind)];
+}
+
+uint64 MillisecSinceStart() noexcept {
+    return Time::GetMillisec() - detail::LoggerStartMillisec;
+}
+
+} // namespace
+
+CLogger::CLogger() {
+    m_writtenIds.max_load_factor(0.9f);
+}
+
+CLogger::~CLogger() {
+    m_active = false;
+    if (m_errorLogged) {
+        writeLogFile(false);
+    }
+}
+
+void CLogger::writeFileNow() {
+    if (m_active && m_errorLogged) {
+        writeLogFile(true);
+    }
+}
+
+void CLogger::setOutputLevel(int32 level) {
+    m_outputLevel = level;
+}
+
+bool CLogger::admits(LogKind kind) const noexcept {
+    const int32 level = m_outputLevel;
+    const auto value = static_cast<int32>(kind);
+    if (value < 0 || value > static_cast<int32>(LogKind::Trace)) return false;
+    switch (level) {
+    case 1: return value <= static_cast<int32>(LogKind::Info);
+    case 2: return true;
+    default: return value <= static_cast<int32>(LogKind::Script);
+    }
+}
+
+void CLogger::write(LogKind kind, const String& text) {
+    if (!m_active || !admits(kind)) return;
+    const uint64 ms = MillisecSinceStart();
+    std::lock_guard lock(m_mutex);
+    append(ms, kind, text);
+}
+
+void CLogger::writeOnce(LogKind kind, uint32 id, const String& text) {
+    if (!m_active || !admits(kind)) return;
+    const uint64 ms = MillisecSinceStart();
+    std::lock_guard lock(m_mutex);
+    if (!m_writtenIds.insert(id).second) return;
+    append(ms, kind, text);
+}
+
+void CLogger::writeRawHTML(std::string_view utf8) {
+    if (!m_active) return;
+    std::lock_guard lock(m_mutex);
+    m_body.append(utf8);
+}
+
+void CLogger::append(uint64 millisec, LogKind kind, const String& text) {
+    const KindStyle& style = StyleOf(kind);
+    const std::string stamp = std::to_string(millisec);
+
+    std::string line;
+    line.append(stamp).append(": ").append(style.prefix).append(text.toUTF8()).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+
+    m_body.append("<div class=\"").append(style.name).append("\">");
+    m_body.append(stamp).append(": ").append(text.xmlEscaped().toUTF8()).append("</div>\n");
+
+    if (kind == LogKind::Error) m_errorLogged = true;
+}
+
+void CLogger::writeLogFile(bool keep) {
+    const String name = FileSystem::BaseName(FileSystem::ModulePath()).xmlEscaped();
+    const std::string title = (name + U" Log").toUTF8();
+
+    TextWriter writer(name + U"_log.html", TextEncoding::UTF8_BOM);
+    if (!writer.isOpen()) return;
+
+    std::string body;
+    {
+        std::lock_guard lock(m_mutex);
+        if (keep) {
+            body = m_body;
+        } else {
+            body.swap(m_body);
+        }
+    }
+    writer.write("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"UTF-8\" />\n<title>");
+    writer.write(title);
+    writer.write(detail::LogDocumentStyle);
+    writer.write(title);
+    writer.write("</h2>\n<div class=\"messages\">\n");
+    writer.write(body);
+    writer.write("</div>\n</body>\n</html>");
+}
+
+} // namespace hvn

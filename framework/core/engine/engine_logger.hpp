@@ -1,0 +1,44 @@
+#pragma once
+// The engine's log (engine holder slot 35). Each entry goes at once to the debugger output
+// (stderr here) and into an HTML document kept in memory; the destructor writes that document to
+// "<program>_log.html" in the current directory, and only when an entry of kind error was logged.
+// Any thread may log; ready as soon as constructed.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <tsl/hopscotch_set.h>
+
+#include "framework/core/api/logger.hpp"
+
+namespace hvn {
+
+class CLogger final : public IHalvernLogger {
+public:
+    CLogger();
+    ~CLogger() override;
+
+    // 0 writes kinds error to script, 1 (default) error to info, 2 everything; other values as 0.
+    void setOutputLevel(int32 level) override;
+    void write(LogKind kind, const String& text) override;
+    // Writes only the first entry with this id, whatever its kind.
+    void writeOnce(LogKind kind, uint32 id, const String& text) override;
+    // Appends the bytes to the document as they are: no level, no time, no debugger output.
+    void writeRawHTML(std::string_view utf8) override;
+    void writeFileNow() override;
+
+private:
+    bool admits(LogKind kind) const noexcept;
+    // Caller holds m_mutex.
+    void append(uint64 millisec, LogKind kind, const String& text);
+    // Keeps the document in memory when keep is set (more entries may follow).
+    void writeLogFile(bool keep);
+
+    std::string m_body;
+    tsl::hopscotch_set<uint32> m_writtenIds;
+    std::mutex m_mutex;
+    std::atomic<int32> m_outputLevel{1};
+    std::atomic<bool> m_active{true};
+    std::atomic<bool> m_errorLogged{false};
+};
+
+} // namespace hvn

@@ -1,0 +1,189 @@
+#include "framework/core/engine/entry_point.hpp"
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "framework/core/api/logger.hpp"
+#include "framework/core/api/message_box.hpp"
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/engine/fatal_signal.hpp"
+#include "framework/core/engine/static_setup.hpp"
+#include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "framework/core/time/time.hpp"
+#include "sys/win/process_thread.hpp"
+
+namespace hvn::detail {
+
+namespace {
+
+constexpr std::string_view Separator = "<hr width=\"99%\">";
+constexpr int MessagesPerPass = 100;
+
+struct ExceptionName {
+    uint32 code;
+    const char32_t* name;
+};
+
+constexpr ExceptionName ExceptionNames[] = {
+    {0x80000002, U"EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {0x80000003, U"EXCEPTION_BREAKPOINT"},
+    {0x80000004, U"EXCEPTION_SINGLE_STEP"},
+    {0xC0000005, U"EXCEPTION_ACCESS_VIOLATION"},
+    {0xC0000006, U"EXCEPTION_IN_PAGE_ERROR"},
+    {0xC000001D, U"EXCEPTION_ILLEGAL_INSTRUCTION"},
+    {0xC0000025, U"EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {0xC0000026, U"EXCEPTION_INVALID_DISPOSITION"},
+    {0xC000008C, U"EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {0xC000008D, U"EXCEPTION_FLT_DENORMAL_OPERAND"},
+    {0xC000008E, U"EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {0xC000008F, U"EXCEPTION_FLT_INEXACT_RESULT"},
+    {0xC0000090, U"EXCEPTION_FLT_INVALID_OPERATION"},
+    {0xC0000091, U"EXCEPTION_FLT_OVERFLOW"},
+    {0xC0000092, U"EXCEPTION_FLT_STACK_CHECK"},
+    {0xC0000093, U"EXCEPTION_FLT_UNDERFLOW"},
+    {0xC0000094, U"EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {0xC0000095, U"EXCEPTION_INT_OVERFLOW"},
+    {0xC0000096, U"EXCEPTION_PRIV_INSTRUCTION"},
+    {0xC00000FD, U"EXCEPTION_STACK_OVERFLOW"},
+};
+
+void LeaveFullscreen() {
+    HalvernEngine::instance->getWindow()->setFullscreen(false, none, WindowResizeOption::ResizeSceneSize);
+}
+
+// The error is logged as well as shown, so that the HTML log is written and says what ended the
+// program.
+void ShowTermination(StringView format, StringView message) {
+    LeaveFullscreen();
+    const String text = FormatPlaceholders(format, message);
+    Logger.write(LogKind::Error, U"🛑 " + text);
+    ShowTerminationErrorBox(text);
+}
+
+// What a standard exception says, beside the filter's "Unknown Exception".
+void LogExceptionWhat(std::exception_ptr exception) {
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception& error) {
+        Logger.write(LogKind::Error, U"❌ " + Unicode::Widen(error.what()));
+    } catch (...) {
+        // Nothing to add: the filter names it "Unknown Exception".
+    }
+}
+
+} // namespace
+
+void TraceToDebugger(StringView text) {
+    const uint64 ms = Time::GetMillisec() - ProcessStartMillisec;
+    std::string line = std::to_string(ms);
+    line.append(": [trace] ").append(String(text).toUTF8()).push_back('\n');
+    std::lock_guard lock(TraceLock());
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+StringView ExceptionCodeName(uint32 code) {
+    for (const ExceptionName& entry : ExceptionNames) {
+        if (entry.code == code) return entry.name;
+    }
+    return U"Unknown Exception";
+}
+
+int32 ExceptionFilter(uint32 code) {
+    const StringView name = ExceptionCodeName(code);
+    Logger.write(LogKind::Error, FormatPlaceholders(U"🛑 Application terminated due to an exception `{}`", name));
+    ShowTerminationErrorBox(FormatPlaceholders(U"Application terminated due to an exception `{}`", name));
+    return 1;
+}
+
+bool RunApplicationMain(ApplicationMain applicationMain) {
+    try {
+        applicationMain();
+        return true;
+    } catch (const Error& error) {
+        ShowTermination(U"Error:\n{}", error.message());
+    } catch (const fmt::format_error& error) {
+        ShowTermination(U"Error occured in _fmt :\n{}", Unicode::Widen(error.what()));
+    } catch (const std::runtime_error& error) {
+        ShowTermination(U"std::runtime_error:\n{}", Unicode::Widen(error.what()));
+    }
+    return false;
+}
+
+bool MainThreadProc(ApplicationMain applicationMain) {
+    IHalvernScript& script = *HalvernEngine::instance->getScript();
+    if (!script.init()) return true;
+    // Hardware faults (SIGSEGV, ...) are not caught here: the fatal-signal guard reports them and
+    // lets the process end at the signal.
+    bool succeeded = false;
+    try {
+        succeeded = RunApplicationMain(applicationMain);
+    } catch (...) {
+        LogExceptionWhat(std::current_exception());
+        ExceptionFilter(CppExceptionCode);
+    }
+    script.shutdown();
+    return succeeded;
+}
+
+int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain) {
+    // Declared first: SDL outlives every subsystem, and the process's signals are set before
+    // the first line is written.
+    sys::win::ProcessThread processThread;
+    TraceToDebugger(U"WinMain");
+    TraceToDebugger(U"Halvern for Windows");
+
+    HalvernEngine engine(factories);
+
+    try {
+        engine.getSystem()->init();
+    } catch (const EngineError& error) {
+        const String message = FormatPlaceholders(U"EngineError: {}", error.message());
+        Logger.write(LogKind::Error, message);
+        ShowApplicationErrorBox(message);
+        return -1;
+    }
+
+    Logger.write(LogKind::Trace, U"MainThread");
+    Logger.writeRawHTML(Separator);
+
+    bool succeeded = false;
+    {
+        FatalSignalGuard fatalSignals;
+        std::future<bool> application = std::async(std::launch::async, [applicationMain] {
+            pthread_setname_np(pthread_self(), "MainThread");
+            const AlternateSignalStack signalStack;
+            const bool mainSucceeded = MainThreadProc(applicationMain);
+            if (IHalvernGraphics* graphics = HalvernEngine::instance->getGraphics()) graphics->releaseContext();
+            return mainSucceeded;
+        });
+        while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            processThread.pumpMessages(MessagesPerPass);
+            fatalSignals.serve();
+            processThread.waitForPosted(std::chrono::milliseconds(1));
+        }
+        // An exception from the script host's init or shutdown ends the application thread;
+        // report it rather than dropping it.
+        try {
+            succeeded = application.get();
+        } catch (...) {
+            LogExceptionWhat(std::current_exception());
+            ExceptionFilter(CppExceptionCode);
+        }
+    }
+
+    // The subsystems are destroyed on this thread: their GPU objects need the context here.
+    if (IHalvernGraphics* graphics = engine.getGraphics()) graphics->acquireContext();
+    Logger.writeRawHTML(Separator);
+    return succeeded ? 0 : 1;
+}
+
+} // namespace hvn::detail

@@ -1,0 +1,42 @@
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "framework/core/api/system.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "sys/shell/open.hpp"
+
+namespace hvn {
+
+bool System::LaunchBrowser(const String& url) {
+    const bool web = url.startsWith(U"http://") || url.startsWith(U"https://");
+    if (web) return sys::shell::Open(url.toUTF8());
+    const String extension = FileSystem::Extension(url);
+    if (extension != U"html" && extension != U"htm") return false;
+    // The opener may run in another folder: a file goes by its absolute path.
+    return sys::shell::Open(FileSystem::FullPath(url).toUTF8());
+}
+
+void System::Sleep(int32 milliseconds) {
+    if (milliseconds < 0) return;
+    if (milliseconds == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int32 detail::SleepMilliseconds(const Duration& duration) noexcept {
+    const double milliseconds = duration.count() * 1000.0;
+    if (std::isnan(milliseconds)) return 0;
+    if (milliseconds >= 2147483647.0) return std::numeric_limits<int32>::max();
+    if (milliseconds <= -2147483648.0) return std::numeric_limits<int32>::min();
+    return static_cast<int32>(milliseconds);
+}
+
+void System::Sleep(const Duration& duration) {
+    Sleep(detail::SleepMilliseconds(duration));
+}
+
+} // namespace hvn

@@ -1,0 +1,36 @@
+#pragma once
+// Replacing a file only with a complete new one: the content goes to a new file beside the
+// target, which takes the target's name once it is written whole. A failed write leaves the old
+// file (or none) and no partial file.
+#include <functional>
+
+#include "framework/core/io/file_path.hpp"
+
+namespace hvn::FileSystem {
+
+struct AtomicWriteOptions {
+    // Missing parent folders are made; off, a missing folder fails the write.
+    bool createFolders = true;
+    // Permission bits of the new file, less the process's umask.
+    unsigned mode = 0600;
+    // After the rename the folder is flushed to disk too (best effort), so the new name survives a
+    // power cut; the write callback flushes the content itself.
+    bool syncFolder = false;
+};
+
+// Why a write failed: the step, the system's error number at that step (0 when the write
+// callback said false) and the temporary file's path (the one tried, when it could not be made).
+struct AtomicWriteFailure {
+    enum class Step { Create, Write, Replace };
+    Step step = Step::Create;
+    int code = 0;
+    FilePath temporaryPath;
+};
+
+// write(temporaryPath) fills the temporary file, which exists and is empty, and says whether it
+// succeeded. False when the temporary cannot be made, write fails or the rename does; failure,
+// when given, then says which.
+bool WriteAtomically(FilePathView path, const std::function<bool(const FilePath& temporaryPath)>& write,
+                     const AtomicWriteOptions& options = {}, AtomicWriteFailure* failure = nullptr);
+
+} // namespace hvn::FileSystem

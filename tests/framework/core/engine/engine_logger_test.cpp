@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/framework/core/engine_test_support.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_logger.hpp"
+#include "framework/core/io/file_system.hpp"
+
+namespace hvn {
+namespace engine_logger_test {
+
+using test::ReadFileBytes;
+using test::ScopedWorkingDirectory;
+using test::StderrCapture;
+
+// What the destructor writes for this test program.
+String LogFileName() {
+    return FileSystem::BaseName(FileSystem::ModulePath()) + U"_log.html";
+}
+
+class CLoggerTest : public testing::Test {
+protected:
+    ScopedWorkingDirectory m_directory;
+};
+
+TEST_F(CLoggerTest, NoFileWithoutAnErrorEntry) {
+    {
+        CLogger logger;
+        for (LogKind kind : {LogKind::Fail, LogKind::Warning, LogKind::Script, LogKind::App, LogKind::Info}) {
+            logger.write(kind, U"entry");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(LogFileName().toUTF8()));
+}
+
+TEST_F(CLoggerTest, ErrorWritesTheDocument) {
+    {
+        CLogger logger;
+        logger.write(LogKind::Info, U"before");
+        logger.writeRawHTML("<hr width=\"99%\">");
+        logger.write(LogKind::Error, U"a <b> & \"c\" 'd'");
+    }
+    const std::string file = ReadFileBytes(LogFileName());
+    const std::string name = FileSystem::BaseName(FileSystem::ModulePath()).xmlEscaped().toUTF8();
+
+    ASSERT_GE(file.size(), 3u);
+    EXPECT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(file.find("<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"UTF-8\" />\r\n<title>" +
+                        name + " Log</title>\r\n<style>\r\n"),
+              std::string::npos);
+    EXPECT_NE(file.find("<body>\r\n<h2>" + name + " Log</h2>\r\n<div class=\"messages\">\r\n"), std::string::npos);
+    EXPECT_NE(file.find(": before</div>\r\n<hr width=\"99%\"><div class=\"error\">"), std::string::npos);
+    EXPECT_NE(file.find(": a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos;</div>\r\n</div>\r\n</body>\r\n</html>"),
+              std::string::npos);
+    EXPECT_EQ(file.find("\n\n"), std::string::npos);
+    EXPECT_EQ(file.find("\r\r"), std::string::npos);
+}
+
+TEST_F(CLoggerTest, DebuggerLinesCarryTheKindPrefix) {
+    StderrCapture capture;
+    {
+        CLogger logger;
+        logger.setOutputLevel(2);
+        logger.write(LogKind::App, U"plain");
+        logger.write(LogKind::Warning, U"careful");
+        logger.write(LogKind::Trace, U"step");
+        logger.writeRawHTML("<hr>");
+    }
+    const std::vector<std::string> lines = capture.take();
+    EXPECT_EQ(lines, (std::vector<std::string>{"plain", "[warning] careful", "[trace] step"}));
+}
+
+TEST_F(CLoggerTest, OutputLevelsAdmitKinds) {
+    struct Case {
+        int32 level;
+        int lastAdmitted; // highest LogKind value written
+    };
+    for (const Case c : {Case{0, 3}, Case{1, 5}, Case{2, 7}, Case{3, 3}, Case{-1, 3}}) {
+        StderrCapture capture;
+        {
+            CLogger logger;
+            logger.setOutputLevel(c.level);
+            for (int kind = 0; kind <= 7; ++kind) logger.write(static_cast<LogKind>(kind), U"k" + String(1, U'0' + kind));
+        }
+        const std::vector<std::string> lines = capture.take();
+        ASSERT_EQ(lines.size(), static_cast<size_t>(c.lastAdmitted + 1)) << "level " << c.level;
+        EXPECT_EQ(lines.back().substr(lines.back().size() - 2), "k" + std::to_string(c.lastAdmitted));
+        std::filesystem::remove(LogFileName().toUTF8());
+    }
+}
+
+TEST_F(CLoggerTest, DefaultLevelDropsDebugAndTraceEverywhere) {
+    StderrCapture capture;
+    {
+        CLogger logger;
+        logger.write(LogKind::Debug, U"hidden debug");
+        logger.write(LogKind::Trace, U"hidden trace");
+        logger.write(LogKind::Error, U"shown");
+    }
+    const std::vector<std::string> lines = capture.take();
+    EXPECT_EQ(lines, (std::vector<std::string>{"[error] shown"}));
+    EXPECT_EQ(ReadFileBytes(LogFileName()).find("hidden"), std::string::npos);
+}
+
+TEST_F(CLoggerTest, WriteOnceKeepsTheFirstEntryPerId) {
+    StderrCapture capture;
+    {
+        CLogger logger;
+        logger.writeOnce(LogKind::Fail, 3, U"first");
+        logger.writeOnce(LogKind::Fail, 3, U"again");
+        logger.writeOnce(LogKind::Warning, 3, U"other kind");
+        logger.writeOnce(LogKind::Fail, 4, U"next id");
+    }
+    EXPECT_EQ(capture.take(), (std::vector<std::string>{"[fail] first", "[fail] next id"}));
+}
+
+TEST_F(CLoggerTest, FilteredWriteOnceDoesNotUseUpItsId) {
+    StderrCapture capture;
+    {
+        CLogger logger;
+        logger.writeOnce(LogKind::Trace, 1, U"filtered");
+        logger.setOutputLevel(2);
+        logger.writeOnce(LogKind::Trace, 1, U"written");
+    }
+    EXPECT_EQ(capture.take(), (std::vector<std::string>{"[trace] written"}));
+}
+
+// --- The Logger facade ---
+
+HalvernEngine::Factories LoggerOnly() {
+    HalvernEngine::Factories factories;
+    factories.createLogger = []() -> IHalvernLogger* { return new CLogger; };
+    return factories;
+}
+
+TEST(LoggerFacade, DropsEntriesWithoutAnEngine) {
+    ASSERT_EQ(HalvernEngine::instance, nullptr);
+    StderrCapture capture;
+    Logger.write(LogKind::Error, U"nobody listens");
+    Logger << U"nor " << 1;
+    EXPECT_TRUE(capture.take().empty());
+}
+
+TEST(LoggerFacade, ReachesTheEngineLogger) {
+    ScopedWorkingDirectory directory;
+    StderrCapture capture;
+    {
+        HalvernEngine engine(LoggerOnly());
+        Logger.setOutputLevel(OutputLevel::More);
+        Logger.writeln(U"line");
+        Logger << U"value " << 42 << U" and " << 0.5;
+        Logger.write(LogKind::Debug, U"debug");
+        Logger.writeOnce(LogKind::Fail, 9, U"once");
+        Logger.writeOnce(LogKind::Fail, 9, U"twice");
+    }
+    EXPECT_EQ(capture.take(), (std::vector<std::string>{"line", "value 42 and 0.5", "[debug] debug", "[fail] once"}));
+    EXPECT_EQ(HalvernEngine::instance, nullptr);
+}
+
+} // namespace engine_logger_test
+} // namespace hvn

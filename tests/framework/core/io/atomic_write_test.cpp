@@ -1,0 +1,86 @@
+#include "framework/core/io/atomic_write.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "framework/core/text/unicode.hpp"
+#include "tests/framework/core/scratch_folder.hpp"
+
+namespace atomic_write_test {
+
+using hvn::FilePath;
+using hvn::FileSystem::AtomicWriteFailure;
+using hvn::FileSystem::AtomicWriteOptions;
+using hvn::FileSystem::WriteAtomically;
+
+bool WriteText(const FilePath& path, const char* text) {
+    std::ofstream out(hvn::Unicode::ToUTF8(path), std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+std::size_t Entries(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+TEST(WriteAtomically, NewFileTakesTheModeLessTheUmaskAndFoldersAsAsked) {
+    hvn::test::ScratchFolder scratch;
+    const mode_t mask = ::umask(022);
+    struct Case {
+        unsigned mode;
+        unsigned expected;
+    };
+    for (const Case c : {Case{0600, 0600}, Case{0644, 0644}, Case{0666, 0644}}) {
+        const FilePath path = scratch / U"new/folder/file.bin";
+        std::filesystem::remove_all(scratch.native("new"));
+        AtomicWriteOptions options;
+        options.mode = c.mode;
+        ASSERT_TRUE(WriteAtomically(path, [](const FilePath& temporary) { return WriteText(temporary, "data"); }, options));
+        EXPECT_EQ(hvn::test::ReadFileBytes(path), "data");
+        struct stat info {};
+        ASSERT_EQ(::stat(hvn::Unicode::ToUTF8(path).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.expected) << std::oct << c.mode;
+        EXPECT_EQ(Entries(scratch.native("new/folder")), 1u);
+    }
+    ::umask(mask);
+
+    AtomicWriteOptions noFolders;
+    noFolders.createFolders = false;
+    AtomicWriteFailure failure;
+    bool called = false;
+    EXPECT_FALSE(WriteAtomically(scratch / U"missing/file.bin", [&](const FilePath&) { return called = true; }, noFolders,
+                                 &failure));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(failure.step, AtomicWriteFailure::Step::Create);
+    EXPECT_EQ(failure.code, ENOENT);
+    EXPECT_NE(hvn::Unicode::ToUTF8(failure.temporaryPath).find("missing/file.bin.part-"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(scratch.native("missing")));
+}
+
+TEST(WriteAtomically, FailuresNameTheirStepAndKeepTheOldFile) {
+    hvn::test::ScratchFolder scratch;
+    hvn::test::WriteFileBytes(scratch / U"out/file.bin", "old");
+    AtomicWriteFailure failure;
+    EXPECT_FALSE(WriteAtomically(
+        scratch / U"out/file.bin", [](const FilePath& temporary) { return WriteText(temporary, "half") && false; }, {},
+        &failure));
+    EXPECT_EQ(failure.step, AtomicWriteFailure::Step::Write);
+    EXPECT_EQ(failure.code, 0);
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"out/file.bin"), "old");
+    EXPECT_EQ(Entries(scratch.native("out")), 1u);
+
+    // A folder in the way: the finished file cannot take its name.
+    hvn::test::WriteFileBytes(scratch / U"out/taken/keep", "kept");
+    EXPECT_FALSE(WriteAtomically(
+        scratch / U"out/taken", [](const FilePath& temporary) { return WriteText(temporary, "new"); }, {}, &failure));
+    EXPECT_EQ(failure.step, AtomicWriteFailure::Step::Replace);
+    EXPECT_NE(failure.code, 0);
+    EXPECT_EQ(Entries(scratch.native("out")), 2u);
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"out/taken/keep"), "kept");
+}
+
+} // namespace atomic_write_test
