@@ -7,8 +7,8 @@
 // outward from it, so the inner thickness lies inside the rim and the outer thickness outside.
 #include <numbers>
 
+#include "framework/core/values/shape_mouse_members.hpp"
 #include "framework/math/line.hpp"
-#include "framework/math/shape_mouse.hpp"
 
 namespace hvn {
 

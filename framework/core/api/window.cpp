@@ -75,7 +75,7 @@ HWND Window::GetNativeHandle() { return MainWindow().getHandle(); }
 
 namespace {
 
-IHalvernGraphics& Graphics() {
+IHalvernGraphics& GraphicsSubsystem() {
     return *HalvernEngine::instance->getGraphics();
 }
 
@@ -87,11 +87,11 @@ SceneTime& Clock() {
 
 void Scene::Resize(const Point& size) {
     if (!SizeInRange(size.x, size.y)) throw Error(U"Scene::Resize(): width and height must be in the range [1, 8192]");
-    Graphics().setSceneSize(size);
+    GraphicsSubsystem().setSceneSize(size);
 }
 
 void Scene::Resize(int32 width, int32 height) { Resize(Point{width, height}); }
-Point Scene::Size() { return Graphics().getSceneSize(); }
+Point Scene::Size() { return GraphicsSubsystem().getSceneSize(); }
 int32 Scene::Width() { return Size().x; }
 int32 Scene::Height() { return Size().y; }
 
@@ -113,9 +113,9 @@ double Scene::GetMaxDeltaTime() { return Clock().maxDeltaTime; }
 double Scene::DeltaTime() { return Clock().deltaTime; }
 double Scene::Time() { return Clock().time; }
 int32 Scene::FrameCount() { return HalvernEngine::instance->getSystem()->getUserFrameCount(); }
-void Scene::SetBackground(const ColorF& color) { Graphics().setBackgroundColor(color); }
-void Scene::SetLetterbox(const ColorF& color) { Graphics().setLetterboxColor(color); }
-void Scene::SetResolvedDrawing(bool enabled) { Graphics().setSceneTextureFilter(enabled); }
+void Scene::SetBackground(const ColorF& color) { GraphicsSubsystem().setBackgroundColor(color); }
+void Scene::SetLetterbox(const ColorF& color) { GraphicsSubsystem().setLetterboxColor(color); }
+void Scene::SetResolvedDrawing(bool enabled) { GraphicsSubsystem().setSceneTextureFilter(enabled); }
 
 Vec2 Scene::ClientToScene(const Vec2& pos) {
     if (GetScaleMode() == ScaleMode::ResizeFill) return pos;

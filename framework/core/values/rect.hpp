@@ -9,8 +9,8 @@
 // so only callers that have an Image need the media library.
 #include "framework/core/values/color.hpp"
 #include "framework/core/values/palette.hpp"
+#include "framework/core/values/shape_mouse_members.hpp"
 #include "framework/core/values/vector2d.hpp"
-#include "framework/math/shape_mouse.hpp"
 
 namespace hvn {
 
