@@ -1,6 +1,7 @@
 #pragma once
 // Colour value types: Color (8-bit RGBA, the pixel format of images) and ColorF (double RGBA, the
-// colour argument of every draw call). HSV lives in hsv.hpp, the named colours in palette.hpp.
+// colour argument of every draw call). HSV lives in framework/math/hsv.hpp, the named colours in
+// palette.hpp.
 //
 // The one rounding rule from floating point to a byte: 255 at or above 1.0, 0 at or below 0.0
 // (and for NaN), else the integer part of c * 255 + 0.5. Nothing else clamps.

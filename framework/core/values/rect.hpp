@@ -4,9 +4,11 @@
 // bottom-left (x, y + h). Nothing normalises a rectangle: zero or negative sizes pass through
 // every formula unchanged. Rect's int32 sums and products wrap around on overflow (int_arith.hpp).
 //
-// The draw members hand one primitive to the engine's 2D renderer (defined in rect_draw.cpp); the
-// image painters write into an hvn::Image and are defined with the image code (framework/media),
-// so only callers that have an Image need the media library.
+// The members that draw, ask the mouse or make other shapes are defined in framework/math
+// (rect.cpp, rect_draw.cpp, rect_shapes.cpp, shape_mouse.cpp), which this header never includes.
+// The draw members hand one primitive to the engine's 2D renderer; the image painters write into
+// an hvn::Image and are defined with the image code (framework/media), so only callers that have
+// an Image need the media library.
 #include "framework/core/values/color.hpp"
 #include "framework/core/values/palette.hpp"
 #include "framework/core/values/shape_mouse_members.hpp"
@@ -116,9 +118,10 @@ struct Rect {
     constexpr RectF scaledAt(double px, double py, double sx, double sy) const noexcept;
     constexpr RectF scaledAt(double px, double py, const Vec2& s) const noexcept;
 
-    // Shapes made from the rectangle, with its fields widened to double (rect_shapes.cpp; include
-    // the result's header to use them). The edges run clockwise on screen, each from the end of
-    // the previous one; the quads list the corners top-left, top-right, bottom-right, bottom-left.
+    // Shapes made from the rectangle, with its fields widened to double
+    // (framework/math/rect_shapes.cpp; include the result's header to use them). The edges run
+    // clockwise on screen, each from the end of the previous one; the quads list the corners
+    // top-left, top-right, bottom-right, bottom-left.
     Line top() const noexcept;
     Line right() const noexcept;
     Line bottom() const noexcept;
