@@ -3,7 +3,8 @@
 #   Layer order: `sys` < `framework/core` < ... < `QD/runtime` + `QD/interpreter` < ... < `tools`
 # (lowest first; folders joined by '+' form one room). A file belongs to the room of the longest
 # listed folder its path begins with; files outside every listed folder (tests, fuzz, bench) are
-# not checked. Fails listing every upward include.
+# not checked. Only quoted includes are read: <sys/stat.h> is the system's. Fails listing every
+# upward include.
 #   cmake -DROOT=<tree> [-DREADME=<file>] -P cmake/check_layers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "check_layers: pass -DROOT=<the tree's root>")
