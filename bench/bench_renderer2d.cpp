@@ -12,55 +12,20 @@
 // frame once the arrays have grown (a counting operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
-#include "framework/core/engine.hpp"
-#include "framework/graphics/graphics_d3d11.hpp"
-#include "framework/graphics/renderer2d_d3d11.hpp"
-#include "framework/graphics/shader_d3d11.hpp"
-#include "framework/graphics/texture_d3d11.hpp"
+#include "bench/counting_new.hpp"
+#include "bench/headless_graphics.hpp"
 #include "framework/media/image.hpp"
-#include "framework/media/image_format.hpp"
-#include "tests/framework/graphics/native_stub_window.hpp"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 using namespace hvn;
-
-constexpr Point kScene{640, 480};
-
-HalvernEngine::Factories GraphicsFactories() {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    HalvernEngine::Factories f;
-        f.createImageFormat = []() -> IHalvernImageFormat* { return new CImageFormat; };
-        f.createWindow = []() -> IHalvernWindow* { return new test::NativeStubWindow(kScene); };
-        f.createGraphics = []() -> IHalvernGraphics* { return new CGraphics_D3D11; };
-        f.createShader = []() -> IHalvernShader* { return new CShader_D3D11; };
-        f.createTexture = []() -> IHalvernTexture* { return new CTexture_D3D11; };
-    f.createRenderer2D = []() -> IHalvernRenderer2D* { return new CRenderer2D_D3D11; };
-    return f;
-}
+using bench::GraphicsFactories;
+using bench::kScene;
 
 double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
@@ -117,12 +82,6 @@ Engine& TheEngine() {
     return engine;
 }
 
-double ThreadCPUSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 std::vector<FloatRect> RandomRects(size_t n) {
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> x(0, float(kScene.x - 16)), y(0, float(kScene.y - 16));
@@ -154,11 +113,11 @@ void BM_Sprites(benchmark::State& state) {
     double cpu = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
-        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-        const double start = ThreadCPUSeconds();
+        const uint64_t before = bench::Allocations();
+        const double start = bench::ThreadCpuSeconds();
         frame();
-        cpu += ThreadCPUSeconds() - start;
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        cpu += bench::ThreadCpuSeconds() - start;
+        allocations += bench::Allocations() - before;
     }
     const double frames = double(state.iterations());
     state.counters["ns_per_sprite"] = cpu / frames / double(rects.size()) * 1e9;

@@ -2,6 +2,7 @@
 // shell's: non-zero when the game archive cannot be played. Without a display (no DISPLAY or
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen or dummy) nothing could close the window, so the
 // player ends by itself after HeadlessFrames frames.
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,9 @@ void Main() {
 }
 
 int main(int argc, char** argv) {
+    // A log piped into a program that has ended (Ctrl+C ends both ends of a pipe): writing to it
+    // must fail, not end the player before or after it has saved.
+    std::signal(SIGPIPE, SIG_IGN);
     ZT_SetCommandLine(argc, argv);
     const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
     return engine != 0 ? engine : g_status;

@@ -31,14 +31,14 @@ void ZT_RECORDING_SINK::ClearRenderTexture(const hvn::RenderTexture& to, const h
     clears.emplace_back(to.id(), color);
 }
 
-std::optional<hvn::Texture> ZT_RECORDING_SINK::TextureOf(const QD_TEXTURE& image) {
+const hvn::Texture* ZT_RECORDING_SINK::TextureOf(const QD_TEXTURE& image) {
     const hvn::Image* decoded = image.GetImage();
     if (decoded == nullptr || decoded->isEmpty()) {
-        return std::nullopt;
+        return nullptr;
     }
     auto [it, added] = m_textures.try_emplace(&image);
     if (added) {
         it->second = RecordedTexture(NextId());
     }
-    return it->second;
+    return &it->second;
 }

@@ -49,7 +49,7 @@ public:
     std::optional<hvn::RenderTexture> GetRenderTarget() const override { return target; }
     void SetRenderTarget(const std::optional<hvn::RenderTexture>& to) override { target = to; }
     // One texture per image reference, made on first use; none without a decoded, non-empty image.
-    std::optional<hvn::Texture> TextureOf(const QD_TEXTURE& image) override;
+    const hvn::Texture* TextureOf(const QD_TEXTURE& image) override;
     void SetAdjustShader(const std::optional<hvn::Float4>& constants) override { adjust = constants; }
     void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
                       const hvn::Vec2& direction) override {

@@ -39,8 +39,9 @@ public:
     virtual std::optional<hvn::RenderTexture> GetRenderTarget() const = 0;
     virtual void SetRenderTarget(const std::optional<hvn::RenderTexture>& target) = 0;
 
-    // The texture made of a runtime image reference's decoded image; none when it has no image.
-    virtual std::optional<hvn::Texture> TextureOf(const QD_TEXTURE& image) = 0;
+    // The texture made of a runtime image reference's decoded image, held by the reference or the
+    // sink; null when it has no image.
+    virtual const hvn::Texture* TextureOf(const QD_TEXTURE& image) = 0;
 
     // The colour-adjust pixel shader for what is drawn next, its constants (brightness offset,
     // contrast exponent, saturation amount, unused) in the pixel stage's constant slot 1; none

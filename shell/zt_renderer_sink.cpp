@@ -55,13 +55,7 @@ void ZT_RENDERER_SINK::SetRenderTarget(const std::optional<hvn::RenderTexture>& 
     m_renderer.setViewport(viewport);
 }
 
-std::optional<hvn::Texture> ZT_RENDERER_SINK::TextureOf(const QD_TEXTURE& image) {
-    const hvn::Texture* texture = image.GetTexture();
-    if (texture == nullptr) {
-        return std::nullopt;
-    }
-    return *texture;
-}
+const hvn::Texture* ZT_RENDERER_SINK::TextureOf(const QD_TEXTURE& image) { return image.GetTexture(); }
 
 void ZT_RENDERER_SINK::SetAdjustShader(const std::optional<hvn::Float4>& constants) {
     if (!constants) {

@@ -28,7 +28,7 @@ public:
     // Also sets the viewport to the whole target.
     void SetRenderTarget(const std::optional<hvn::RenderTexture>& target) override;
     // The texture the image reference made with its image; none before it has one.
-    std::optional<hvn::Texture> TextureOf(const QD_TEXTURE& image) override;
+    const hvn::Texture* TextureOf(const QD_TEXTURE& image) override;
     // The shader is made at its first use; when it cannot be made the screen draws unadjusted.
     void SetAdjustShader(const std::optional<hvn::Float4>& constants) override;
     void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,

@@ -12,6 +12,7 @@
 
 #include "QD/runtime/zt_device.hpp"
 #include "framework/core/string.hpp"
+#include "framework/math/mesh2d.hpp"
 #include "framework/math/rect.hpp"
 #include "framework/math/vector4d.hpp"
 #include "shell/zt_capture.hpp"
@@ -133,6 +134,8 @@ private:
     QD_PROJECT& m_project;
     ZT_INPUT_SOURCE& m_input;
     ZT_RENDER_SINK& m_sink;
+    hvn::Mesh2D m_primitiveMesh;               // DrawPrimitives' mesh, reused
+    std::optional<hvn::Texture> m_nullTexture; // what an undecoded image draws with, made once
     std::int32_t m_scanPhaseA = 0; // 0 or 1
     std::int32_t m_scanPhaseB = 0; // 0 or 2
 };

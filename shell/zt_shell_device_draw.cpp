@@ -57,12 +57,19 @@ void ZT_SHELL_DEVICE::DrawPrimitives(std::int32_t kind, std::int32_t count, cons
     if (count <= 0 || vertices == nullptr || kind < ZT_PRIM_STRIP || kind > ZT_PRIM_LINES) {
         return;
     }
-    std::optional<hvn::Texture> image;
+    // Pointers, not copies: this runs for every sprite the runtime draws unbatched.
+    const hvn::Texture* image = nullptr;
     if (TextureIsTarget) {
-        image = TargetTexture;
+        image = TargetTexture ? &*TargetTexture : nullptr;
     } else if (texture != nullptr) {
-        // An image that did not decode draws with the null texture.
-        image = m_sink.TextureOf(*texture).value_or(hvn::Texture{});
+        image = m_sink.TextureOf(*texture);
+        if (image == nullptr) {
+            // An image that did not decode draws with the null texture.
+            if (!m_nullTexture) {
+                m_nullTexture.emplace();
+            }
+            image = &*m_nullTexture;
+        }
     }
     const ZT_SCOPED_COLOR_ADD add(m_sink, ZT_ArgbToFloat4(vertices[0].offset));
     if (!image) {
@@ -75,20 +82,22 @@ void ZT_SHELL_DEVICE::DrawPrimitives(std::int32_t kind, std::int32_t count, cons
     const std::int32_t limit = kind == ZT_PRIM_STRIP ? kMaxMeshVertices - 2 : kMaxMeshVertices / 3;
     count = std::min(count, limit);
     const std::int32_t vertexCount = kind == ZT_PRIM_STRIP ? count + 2 : 3 * count;
-    hvn::Mesh2D mesh;
-    mesh.vertices.reserve(static_cast<std::size_t>(vertexCount));
+    // One mesh kept across calls: its arrays keep their capacity, so steady frames allocate nothing.
+    hvn::Mesh2D& mesh = m_primitiveMesh;
+    mesh.vertices.resize(static_cast<std::size_t>(vertexCount));
+    mesh.indices.resize(static_cast<std::size_t>(3 * count));
     for (std::int32_t i = 0; i < vertexCount; ++i) {
         const ZT_VERTEX& v = vertices[i];
-        mesh.vertices.push_back({At(v), {v.u, v.v}, ZT_ArgbToFloat4(v.mul)});
+        mesh.vertices[static_cast<std::size_t>(i)] = {At(v), {v.u, v.v}, ZT_ArgbToFloat4(v.mul)};
     }
-    mesh.indices.reserve(static_cast<std::size_t>(3 * count));
+    hvn::uint16* index = mesh.indices.data();
     for (std::int32_t t = 0; t < count; ++t) {
         const std::int32_t first = kind == ZT_PRIM_STRIP ? t : 3 * t;
         for (std::int32_t corner = 0; corner < 3; ++corner) {
-            mesh.indices.push_back(static_cast<hvn::uint16>(first + corner));
+            *index++ = static_cast<hvn::uint16>(first + corner);
         }
     }
-    m_sink.DrawMesh(mesh, &*image);
+    m_sink.DrawMesh(mesh, image);
 }
 
 void ZT_SHELL_DEVICE::DrawQuads(std::int32_t kind, std::int32_t count, const ZT_VERTEX* v) {

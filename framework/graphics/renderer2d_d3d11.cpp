@@ -272,14 +272,10 @@ void CRenderer2D_D3D11::flush() {
     try {
         if (graphics && textures && m_context && graphics->getRenderTarget()) replay(*graphics, *textures);
     } catch (...) {
-        m_currentCustomPS.reset();
-        m_spriteBatch.reset();
-        m_commands.reset();
+        endFrame();
         throw;
     }
-    m_currentCustomPS.reset();
-    m_spriteBatch.reset();
-    m_commands.reset();
+    endFrame();
 }
 
 void CRenderer2D_D3D11::replay(CGraphics_D3D11& graphics, CTexture_D3D11& textures) {

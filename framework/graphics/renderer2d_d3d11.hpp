@@ -180,9 +180,26 @@ private:
     // The same with the texture in slot 0 (the SDF shader for SDF textures).
     void recordTextured(uint16 indexCount, const Texture& texture) {
         if (indexCount == 0) return;
-        if (!m_currentCustomPS) m_commands.pushStandardPS(m_standardPSIDs[texture.isSDF() ? PSSDF : PSTexture]);
+        if (!m_currentCustomPS) m_commands.pushStandardPS(m_standardPSIDs[texturedShader(texture)]);
         m_commands.pushPSTexture(0, texture);
         m_commands.pushDraw(indexCount);
+    }
+    // The engine shader of a texture. The answer for the last texture is kept until the frame
+    // ends: asking the texture table takes its lock, once per sprite otherwise. No ID comes back
+    // within a frame.
+    EnginePS texturedShader(const Texture& texture) {
+        if (!m_lastTextureKnown || m_lastTexture != texture.id()) {
+            m_lastTextureKnown = true;
+            m_lastTexture = texture.id();
+            m_lastTextureShader = texture.isSDF() ? PSSDF : PSTexture;
+        }
+        return m_lastTextureShader;
+    }
+    void endFrame() {
+        m_currentCustomPS.reset();
+        m_spriteBatch.reset();
+        m_commands.reset();
+        m_lastTextureKnown = false;
     }
     Vertex2DBuilder::BufferCreatorFunc bufferCreator() noexcept { return Vertex2DBuilder::BufferCreatorFunc(m_bufferCreator); }
     void replay(CGraphics_D3D11& graphics, CTexture_D3D11& textures);
@@ -212,6 +229,9 @@ private:
     Vertex2DBuilder::LineStringScratch m_lineScratch;
     mutable std::unique_ptr<Texture> m_boxShadowTexture;
     Optional<PixelShader> m_currentCustomPS;
+    bool m_lastTextureKnown = false;  // texturedShader answered for m_lastTexture in this frame
+    AssetID m_lastTexture = 0;
+    EnginePS m_lastTextureShader = PSTexture;
     Renderer2DStatistics m_statistics;
     detail::SubsystemLog m_log{U"CRenderer2D_D3D11"};
 };

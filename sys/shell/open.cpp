@@ -1,5 +1,6 @@
 #include "sys/shell/open.hpp"
 
+#include <signal.h>
 #include <spawn.h>
 #include <cerrno>
 #include <sys/wait.h>
@@ -34,7 +35,17 @@ bool Open(std::string_view targetUtf8) {
 
     char* argv[] = {program.data(), target.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    // The opener gets the default SIGPIPE even while this process ignores it.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) return false;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) return false;
     // xdg-open may stay until the browser exits: wait for it off the caller's thread.
     std::thread([pid] {
         int status = 0;

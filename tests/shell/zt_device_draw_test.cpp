@@ -365,8 +365,8 @@ TEST(ZT_DeviceTexture, ColourKeyTakesExactlyTheKeyColour) {
     EXPECT_EQ(keyed[0][3], picture[0][3]);
 
     ZT_RECORDING_SINK sink;
-    const std::optional<hvn::Texture> made = sink.TextureOf(texture);
-    ASSERT_TRUE(made.has_value());
+    const hvn::Texture* made = sink.TextureOf(texture);
+    ASSERT_NE(made, nullptr);
     EXPECT_EQ(sink.TextureOf(texture)->id(), made->id()) << "one texture per image";
 }
 
@@ -381,7 +381,7 @@ TEST(ZT_DeviceTexture, ImageWithoutBytesLogsItsNameAndDrawsWithTheNullTexture) {
     FakeInput input;
     ZT_RECORDING_SINK sink;
     ZT_SHELL_DEVICE device{project, input, sink};
-    EXPECT_FALSE(sink.TextureOf(texture).has_value());
+    EXPECT_EQ(sink.TextureOf(texture), nullptr);
     device.texture = &texture;
     const std::vector<ZT_VERTEX> v = Numbered(4, 0xFFFFFFFFu);
     device.DrawPrimitives(ZT_PRIM_STRIP, 2, v.data());

@@ -1,6 +1,8 @@
 -- N textured 16x16 sprites moving at random, alpha-blended, through one SpriteBatch refilled every
 -- frame: the same scene as bench/sprites/hvn_sprites.cpp.
---   love bench/sprites/love <sprites> <seconds>
+--   love bench/sprites/love <sprites> <seconds> [msaa]
+-- msaa: the sprites go into a 4x multisampled canvas that is then drawn into the window each
+-- frame, the work our scene does.
 -- Prints "first-frame" after the first presented frame; then, after one second of warm-up, counts
 -- the frames presented in <seconds> seconds and prints "fps <rate>". 0 seconds: stop after the
 -- first frame. BENCH_FRAMES=K in the environment: K frames after the first, no clock, then stop.
@@ -29,6 +31,8 @@ end
 function love.run()
   local args = love.arg.parseGameArguments(arg)
   local n, seconds = count(args[1], MAX_SPRITES), count(args[2], MAX_SECONDS)
+  if args[3] ~= nil and args[3] ~= "msaa" then error("the third argument is msaa or nothing") end
+  local canvas = args[3] == "msaa" and love.graphics.newCanvas(W, H, {msaa = 4}) or nil
   local batch = love.graphics.newSpriteBatch(spriteImage(), math.max(n, 1), "stream")
   local random = love.math.newRandomGenerator(12345)
   local xs, ys, vxs, vys = {}, {}, {}, {}
@@ -54,8 +58,17 @@ function love.run()
       batch:add(x, y)
     end
     love.graphics.origin()
-    love.graphics.clear(0, 0, 0, 1)
-    love.graphics.draw(batch)
+    if canvas then
+      love.graphics.setCanvas(canvas)
+      love.graphics.clear(0, 0, 0, 1)
+      love.graphics.draw(batch)
+      love.graphics.setCanvas()
+      love.graphics.clear(0, 0, 0, 1)
+      love.graphics.draw(canvas)
+    else
+      love.graphics.clear(0, 0, 0, 1)
+      love.graphics.draw(batch)
+    end
     love.graphics.present()
 
     if fixedFrames >= 0 and not first then

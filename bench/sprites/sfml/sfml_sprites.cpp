@@ -1,6 +1,8 @@
 // N textured 16x16 sprites moving at random, alpha-blended, as one VertexArray of quads rewritten
 // every frame: the same scene as bench/sprites/hvn_sprites.cpp. Built by scripts/bench-sprites.
-//   sfml_sprites <sprites> <seconds>
+//   sfml_sprites <sprites> <seconds> [msaa]
+// msaa: the sprites go into a RenderTexture with 4x antialiasing that is then drawn into the
+// window each frame, the work our scene does.
 // Prints "first-frame" after the first presented frame; then, after one second of warm-up, counts
 // the frames presented in <seconds> seconds and prints "fps <rate>". 0 seconds: stop after the
 // first frame. BENCH_FRAMES=K in the environment: K frames after the first, no clock, then stop.
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -40,8 +43,9 @@ struct Sprite {
 
 int main(int argc, char** argv) {
     long count = 0, seconds = 0;
-    if (argc != 3 || !ParseCount(argv[1], kMaxSprites, count) || !ParseCount(argv[2], kMaxSeconds, seconds)) {
-        std::fprintf(stderr, "usage: %s <sprites 0-%ld> <seconds 0-%ld>\n", argv[0], kMaxSprites, kMaxSeconds);
+    const bool msaa = argc == 4 && std::string_view(argv[3]) == "msaa";
+    if ((argc != 3 && !msaa) || !ParseCount(argv[1], kMaxSprites, count) || !ParseCount(argv[2], kMaxSeconds, seconds)) {
+        std::fprintf(stderr, "usage: %s <sprites 0-%ld> <seconds 0-%ld> [msaa]\n", argv[0], kMaxSprites, kMaxSeconds);
         return 2;
     }
     long fixedFrames = -1;
@@ -51,6 +55,19 @@ int main(int argc, char** argv) {
     }
     sf::RenderWindow window(sf::VideoMode(kWidth, kHeight), "sprites", sf::Style::Titlebar | sf::Style::Close);
     window.setVerticalSyncEnabled(false);
+    sf::RenderTexture canvas;
+    if (msaa) {
+        sf::ContextSettings settings;
+        settings.antialiasingLevel = 4;
+        if (sf::RenderTexture::getMaximumAntialiasingLevel() < 4) {
+            std::fprintf(stderr, "render textures get at most %u samples\n", sf::RenderTexture::getMaximumAntialiasingLevel());
+            return 1;
+        }
+        if (!canvas.create(kWidth, kHeight, settings)) {
+            std::fprintf(stderr, "no 4x render texture\n");
+            return 1;
+        }
+    }
 
     // A soft disc: the same picture the other programs make.
     sf::Image image;
@@ -93,7 +110,14 @@ int main(int argc, char** argv) {
             q[3] = sf::Vertex({s.x, s.y + size}, {0, size});
         }
         window.clear();
-        window.draw(quads, &texture);
+        if (msaa) {
+            canvas.clear();
+            canvas.draw(quads, &texture);
+            canvas.display();
+            window.draw(sf::Sprite(canvas.getTexture()));
+        } else {
+            window.draw(quads, &texture);
+        }
         window.display();
 
         if (fixedFrames >= 0 && !first) {

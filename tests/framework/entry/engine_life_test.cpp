@@ -342,6 +342,15 @@ TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
     }
 }
 
+// Both operands unknown to the compiler, so a real division runs; outside the undefined-behaviour
+// sanitizer, which would stop the process before the processor faults.
+__attribute__((no_sanitize_undefined)) void DivideByZero() {
+    volatile int dividend = 7;
+    volatile int zero = 0;
+    volatile int quotient = dividend / zero;
+    (void)quotient;
+}
+
 // A fault inside Main: the termination line on stderr and in the HTML log, then the process ends
 // at the signal (the "fast" style forks without exec, so the child writes its log here).
 TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
@@ -356,15 +365,7 @@ TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
     };
     const Case cases[] = {
         {SIGSEGV, [] { raise(SIGSEGV); }, "EXCEPTION_ACCESS_VIOLATION"},
-        {SIGFPE,
-         [] {
-             // Both operands unknown to the compiler, so a real division runs.
-             volatile int dividend = 7;
-             volatile int zero = 0;
-             volatile int quotient = dividend / zero;
-             (void)quotient;
-         },
-         "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+        {SIGFPE, &DivideByZero, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

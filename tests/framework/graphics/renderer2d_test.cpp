@@ -146,6 +146,25 @@ TEST_F(Renderer2DTest, DistanceFieldTexturesCoverByTheirMedianDistance) {
     }
 }
 
+TEST_F(Renderer2DTest, PlainAndDistanceFieldTexturesInOneFrameEachTakeTheirShader) {
+    // Over white: a field of distance 0 covers nothing, the same black texels drawn plain cover all.
+    const Texture field(Image(16, 16, Color(0, 0, 0, 255)), TextureDesc::SDF);
+    const Texture plain(Image(16, 16, Color(0, 0, 0, 255)));
+    const FloatRect uv{0, 0, 1, 1};
+    const Float4 white{1, 1, 1, 1};
+    graphics().clear();
+    renderer().setSDFParameters(Float4{4, 0, 0, 0});
+    renderer().addRect(FloatRect{0, 0, 96, 32}, white);
+    renderer().addTextureRegion(plain, FloatRect{8, 8, 24, 24}, uv, white);
+    renderer().addTextureRegion(field, FloatRect{40, 8, 56, 24}, uv, white);
+    renderer().addTextureRegion(plain, FloatRect{72, 8, 88, 24}, uv, white);
+    const auto pixels = drawnScene();
+    const Rgba kWhite{255, 255, 255, 255};
+    EXPECT_TRUE(Near(pixels[size_t(16) * kScene.x + 16], kBlack)) << "plain first";
+    EXPECT_TRUE(Near(pixels[size_t(16) * kScene.x + 48], kWhite)) << "the field after a plain texture";
+    EXPECT_TRUE(Near(pixels[size_t(16) * kScene.x + 80], kBlack)) << "plain after the field";
+}
+
 TEST_F(Renderer2DTest, ThickLinesWithEachCap) {
     struct Case {
         const char* name;
