@@ -132,8 +132,10 @@ void QD_PROJECT::LoadRoot(const QD_NODE& root) {
     POSITIONIT = QD_ReadInt(root, "POSITIONIT", 2);
     AUTODEMO = QD_ReadBool(root, "AUTODEMO", false);
     NODEMOSOUND = QD_ReadBool(root, "NODEMOSOUND", false);
-    AUTOSEC = QD_ReadInt(root, "AUTOSEC", 10);
-    DEMOSEC = QD_ReadInt(root, "DEMOSEC", 30);
+    // Counted down in frames at 60 a second: every value whose frame count fits in 32 bits.
+    constexpr std::int32_t kMaxSeconds = INT32_MAX / 60;
+    AUTOSEC = std::clamp(QD_ReadInt(root, "AUTOSEC", 10), -kMaxSeconds, kMaxSeconds);
+    DEMOSEC = std::clamp(QD_ReadInt(root, "DEMOSEC", 30), -kMaxSeconds, kMaxSeconds);
     VERSION = QD_ReadString(root, "VERSION", "0.0.0");
     VSYNC = QD_ReadBool(root, "VSYNC", false);
     VIBRATION = QD_ReadBool(root, "VIBRATION", true);

@@ -1,5 +1,6 @@
 // fuzz_audio_seeds <corpus folder>: writes short valid audio files, so the runs start past the
-// headers: Ogg Vorbis files from our encoder into <folder>/fuzz_audio_ogg, MP3 files from LAME
+// headers: Ogg Vorbis files from our encoder into <folder>/fuzz_audio_ogg, and with loop comments
+// into fuzz_bgm_music, WAVE files of each sample format into fuzz_wave_se, MP3 files from LAME
 // (when installed) and the ADTS test fixture into fuzz_audio_mp3, the M4A test fixture into
 // fuzz_audio_m4a and fuzz_mp4_demuxer.
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/audio_format_wave.hpp"
@@ -38,13 +40,36 @@ int main(int argc, char** argv) {
     }
     const fs::path root(argv[1]);
     const fs::path ogg = root / "fuzz_audio_ogg", mp3 = root / "fuzz_audio_mp3", m4a = root / "fuzz_audio_m4a",
-                   mp4 = root / "fuzz_mp4_demuxer";
-    for (const fs::path& dir : {ogg, mp3, m4a, mp4}) fs::create_directories(dir);
+                   mp4 = root / "fuzz_mp4_demuxer", bgm = root / "fuzz_bgm_music", wave = root / "fuzz_wave_se";
+    for (const fs::path& dir : {ogg, mp3, m4a, mp4, bgm, wave}) fs::create_directories(dir);
     int n = 0;
     for (const hvn::uint32 frames : {300u, 5000u}) {
         hvn::MemoryWriter writer;
         if (!hvn::AudioFormat_OggVorbis().encode(Tones(frames, 22050), writer, 10)) return 1;
         WriteBytes(ogg / ("seed" + std::to_string(n++) + ".ogg"), writer.takeByteArray());
+    }
+
+    // Music that loops after an intro, and music whose loop runs to its very end, after the even
+    // byte that makes fuzz_bgm_music read a file; after an odd one, loop comments alone.
+    for (const auto& [frames, start, length] : {std::tuple{6000u, 1000, 4000}, std::tuple{9000u, 0, 9000}}) {
+        hvn::MemoryWriter writer;
+        const char file = 0;
+        writer.write(&file, 1);
+        const std::string loop = "LOOPSTART=" + std::to_string(start) + "\nLOOPLENGTH=" + std::to_string(length);
+        if (!hvn::AudioFormat_OggVorbis().encode(Tones(frames, 44100), writer, 10, 1, {loop.substr(0, loop.find('\n')),
+                                                 loop.substr(loop.find('\n') + 1)})) {
+            return 1;
+        }
+        WriteBytes(bgm / ("loop" + std::to_string(frames) + ".ogg"), writer.takeByteArray());
+    }
+    // The piece fuzz_bgm_music encodes is 4,410 frames long.
+    std::ofstream(bgm / "comments_intro", std::ios::binary) << "\1LOOPSTART=1000\nLOOPLENGTH=3000";
+    std::ofstream(bgm / "comments_whole", std::ios::binary) << "\1LOOPSTART=0\nLOOPLENGTH=4410\nTITLE=x";
+    for (const auto format : {hvn::WAVESampleFormat::Unsigned8, hvn::WAVESampleFormat::Signed16,
+                              hvn::WAVESampleFormat::Float32}) {
+        hvn::MemoryWriter writer;
+        if (!hvn::AudioFormat_WAVE().encode(Tones(400, 22050), writer, format)) return 1;
+        WriteBytes(wave / ("effect" + std::to_string(static_cast<int>(format)) + ".wav"), writer.takeByteArray());
     }
 
     const fs::path fixtures = fs::path(HVN_ROOT) / "tests/framework/audio/data";

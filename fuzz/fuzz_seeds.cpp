@@ -1,7 +1,11 @@
 // fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse,
 // <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive, the demo game's project data into
-// <folder>/fuzz_qd_project_load, the language tables into <folder>/fuzz_json_reader, a glyph-info
-// file into <folder>/fuzz_sdf_glyph_info and the demo's task scripts into <folder>/fuzz_script_steps.
+// <folder>/fuzz_qd_project_load and fuzz_game_play (there also as the tests' crafted demos), the
+// language tables into <folder>/fuzz_json_reader, a glyph-info file into
+// <folder>/fuzz_sdf_glyph_info, an atlas with its glyph-info file into fuzz_sdf_glyph_files, the
+// demo's task scripts into <folder>/fuzz_script_steps, its pictures with colour keys into
+// fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and score.bin files into
+// fuzz_score_settings.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,13 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
+#include "QD/qd_texture.hpp"
+#include "framework/core/memory_writer.hpp"
+#include "framework/media/image.hpp"
+#include "framework/media/image_format_png.hpp"
+#include "shell/zt_score.hpp"
+#include "shell/zt_trace.hpp"
+#include "tests/support/hostile_demo.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace fs = std::filesystem;
@@ -31,12 +42,25 @@ void Store(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
                                                  static_cast<std::streamsize>(bytes.size()));
 }
 
-// The demo game's project data (its archive's first entry), and a small project beside it.
-void WriteProjectSeeds(const fs::path& folder) {
+// The demo game's project data (its archive's first entry) for the project load and the game
+// played from it, and a small project beside it for the load; the demo's pictures, each after a
+// colour key, for the sprite sheets.
+void WriteProjectSeeds(const fs::path& folder, const fs::path& play, const fs::path& sprites) {
     fs::create_directories(folder);
-    for (const auto& [name, bytes] : demogame::BuildDemoEntries({})) {
+    fs::create_directories(play);
+    fs::create_directories(sprites);
+    for (const auto& [name, bytes] : demogame::BuildDemoEntries({.audio = false, .demo = false})) {
         if (name == demogame::kProjectEntryName) {
             Store(folder / "demo", bytes);
+            Store(play / "demo", bytes);
+        } else if (name.ends_with(".png")) {
+            // Opaque black, as a new reference keys, and no key.
+            for (const std::uint32_t key : {QD_TEXTURE::kDefaultColorKey, 0u}) {
+                std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
+                                               static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 24)};
+                seed.insert(seed.end(), bytes.begin(), bytes.end());
+                Store(sprites / (fs::path(name).stem().string() + (key != 0 ? "_keyed" : "")), seed);
+            }
         }
     }
     QD_NODE root;
@@ -108,6 +132,110 @@ void WriteGlyphInfoSeed(const fs::path& folder) {
     Store(folder / "saved", std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+// The demo's project changed as the tests' crafted demos change it (the ship drawn through a raster
+// effect, a physics body of odd shapes or densities, a negative score cap), so that the game
+// played from it reaches drawing effects and physics bodies whose values the mutations then vary.
+void WriteHostileProjectSeeds(const fs::path& play) {
+    for (const hvn::test::HostileDemo& demo : hvn::test::RunTimeHostileDemos()) {
+        QD_PROJECT project;
+        demogame::BuildDemoProject(project);
+        if (demo.change) {
+            demo.change(project);
+        }
+        QD_NODE root;
+        demogame::WriteDemoProjectTree(project, root);
+        if (demo.tree) {
+            demo.tree(root);
+        }
+        Store(play / demo.name, Image(root));
+    }
+}
+
+// An atlas picture and its glyph-info file in the layout fuzz_sdf_glyph_files reads: the picture's
+// length (4 bytes, little-endian), the picture, the glyph-info file for the null font.
+void WriteGlyphFilesSeed(const fs::path& folder) {
+    fs::create_directories(folder);
+    hvn::MemoryWriter writer;
+    if (!hvn::ImageFormat_PNG().encode(hvn::Image(64, 32, hvn::Color(255, 0, 0, 255)), writer)) {
+        return;
+    }
+    const hvn::ByteArray picture = writer.takeByteArray();
+    const auto size = static_cast<std::uint32_t>(picture.size());
+    std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                                   static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+    const auto* bytes = static_cast<const std::uint8_t*>(picture.data());
+    seed.insert(seed.end(), bytes, bytes + picture.size());
+    const std::string text = "{\"format\": \"OpenHalvern MSDF Font\", \"version\": 1, \"Property\": {\"familyName\": \"\", "
+                             "\"styleName\": \"\", \"baseSize\": 0, \"penPos\": \"(30, 1)\", \"nullCharacterIndex\": 1}, "
+                             "\"CodePoints\": {\"65\": 0, \"122\": 0, \"57344\": 1}, \"Glyphs\": [{\"index\": 0, "
+                             "\"bitmapRect\": \"(1, 1, 27, 31)\", \"offset\": \"(-3.072, 0.928)\", \"bearingY\": 23.36, "
+                             "\"xAdvance\": 22.368, \"yAdvance\": 32.0}, {\"index\": 1, \"bitmapRect\": \"(30, 1, 6, 6)\", "
+                             "\"offset\": \"(-3.072, 24.04)\"}]}";
+    seed.insert(seed.end(), text.begin(), text.end());
+    Store(folder / "atlas", seed);
+}
+
+// A replay as the player saves one, and its plain tree: two stages' markers, runs of held
+// buttons, the end marker.
+bool WriteReplaySeed(const fs::path& folder) {
+    fs::create_directories(folder);
+    ZT_TRACE trace;
+    trace.SetMode(2);
+    std::int64_t analog = 0;
+    for (std::int32_t stage = 1; stage <= 2; ++stage) {
+        trace.PutMarker(stage, 0x12345678u * static_cast<std::uint32_t>(stage));
+        for (std::int32_t step = 0; step < 600; ++step) {
+            trace.Step((step / 40) % 3 == 0 ? 1 : (1 | (1 << 18)), 0, analog);
+        }
+    }
+    trace.End();
+    QD_NODE root;
+    root.WriteInt("PLAYER", 0);
+    root.WriteInt("HIGHSCORE", 5000);
+    root.WriteInt("STAGESKIP", 1);
+    trace.Write(root);
+    const std::vector<std::uint8_t> image = Image(root);
+    Store(folder / "replay_tree", image); // read as it is when it does not decode
+    return WriteCompressedFile(folder / "replay", image.data(), image.size());
+}
+
+// score.bin of the demo game, in its container and as the plain tree the player also reads: ranked
+// runs, and the options with the screen effects off and on.
+bool WriteScoreSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    QD_PROJECT project;
+    demogame::BuildDemoProject(project);
+    for (const bool effects : {false, true}) {
+        ZT_PLAYER_SETTINGS settings{};
+        ZT_GLOBAL_FLAGS flags{};
+        ZT_SCORE score(project, settings, flags);
+        for (std::int32_t run = 0; run < 12; ++run) {
+            ZT_SCORE_ENTRY entry;
+            entry.SCORE = 1000 * (run + 1);
+            entry.STAGE = run % 3;
+            std::snprintf(entry.NAME.data(), entry.NAME.size(), "RUN%02d", run);
+            std::int32_t position = 0;
+            score.Insert(run % 2, entry, position);
+        }
+        if (effects) {
+            settings.CrtEffect = settings.Flicker = settings.Adjust = 1;
+            settings.SurfaceN = settings.OverscanN = settings.ColorShiftN = settings.ScanlineN = 50;
+            settings.ScanlineE = 1;
+            settings.SizeScale = 2;
+            settings.FullScreen = 1;
+        }
+        QD_NODE root;
+        score.Write(root);
+        const std::vector<std::uint8_t> image = Image(root);
+        const std::string name = effects ? "effects" : "options";
+        Store(folder / (name + "_tree"), image);
+        if (!WriteCompressedFile(folder / name, image.data(), image.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +282,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load");
+    WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load", fs::path(argv[1]) / "fuzz_game_play",
+                      fs::path(argv[1]) / "fuzz_sprite_colorkey");
+    WriteHostileProjectSeeds(fs::path(argv[1]) / "fuzz_game_play");
+    WriteGlyphFilesSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_files");
+    if (!WriteReplaySeed(fs::path(argv[1]) / "fuzz_replay_playback") ||
+        !WriteScoreSeeds(fs::path(argv[1]) / "fuzz_score_settings")) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write the replay or score seeds\n");
+        return 1;
+    }
     WriteJsonSeeds(fs::path(argv[1]) / "fuzz_json_reader");
     WriteGlyphInfoSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_info");
     WriteScriptSeeds(fs::path(argv[1]) / "fuzz_script_steps");

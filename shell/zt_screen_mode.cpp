@@ -31,11 +31,11 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
         }
     } else {
         if (w > in.monitorW && in.monitorW > 0) {
-            h = static_cast<std::int32_t>(static_cast<double>(in.monitorW) / w * h);
+            h = static_cast<std::int64_t>(static_cast<double>(in.monitorW) / static_cast<double>(w) * static_cast<double>(h));
             w = in.monitorW;
         }
         if (h > in.monitorH && in.monitorH > 0) {
-            w = static_cast<std::int32_t>(static_cast<double>(in.monitorH) / h * w);
+            w = static_cast<std::int64_t>(static_cast<double>(in.monitorH) / static_cast<double>(h) * static_cast<double>(w));
             h = in.monitorH;
         }
         if (mode.fullScreen && in.monitorRes && in.monitorW > 0 && in.monitorH > 0) {

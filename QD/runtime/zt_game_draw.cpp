@@ -17,6 +17,7 @@
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
+#include "framework/math/int_arith.hpp"
 
 namespace {
 
@@ -73,8 +74,11 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
             if (layer.KIND == 0 && bg != nullptr && bg->Visible) {
                 ZT_TILEMAP_PARAM request;
                 request.map = bg->Map;
-                request.x = static_cast<float>(static_cast<std::int32_t>(followX) + static_cast<std::int32_t>(bg->ScrollPos.x));
-                request.y = static_cast<float>(static_cast<std::int32_t>(followY) + static_cast<std::int32_t>(bg->ScrollPos.y));
+                // A scroll position from the data or a script may lie beyond the int32 range.
+                request.x = static_cast<float>(std::int64_t{hvn::detail::TruncToInt32(followX)} +
+                                               hvn::detail::TruncToInt32(bg->ScrollPos.x));
+                request.y = static_cast<float>(std::int64_t{hvn::detail::TruncToInt32(followY)} +
+                                               hvn::detail::TruncToInt32(bg->ScrollPos.y));
                 request.depth = bg->Depth;
                 request.colour = bg->Colour;
                 request.blend = layer.DRAWFUNC;

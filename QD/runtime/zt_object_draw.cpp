@@ -21,6 +21,7 @@
 #include "QD/runtime/zt_script_support.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
+#include "framework/math/int_arith.hpp"
 
 namespace {
 
@@ -56,11 +57,12 @@ ZT_SPRITE_PARAM ZT_OBJECT::SpriteRequest() const noexcept {
     ZT_SPRITE_PARAM r;
     r.sprite = CurrentSprite();
     r.patternIndex = PatternCode > 0 ? PatternCode - 1 : (PatternCode < 0 ? Pattern - 1 : -1);
-    r.x = static_cast<std::int32_t>(World.Pos.x);
-    r.y = static_cast<std::int32_t>(World.Pos.y);
+    // Positions from the data (a placement at infinity) may be far out of range or not a number.
+    r.x = hvn::detail::TruncToInt32(World.Pos.x);
+    r.y = hvn::detail::TruncToInt32(World.Pos.y);
     if ((Attrib & ZT_ATTR_OUTSIDE_GAME) == 0) {
-        r.x -= static_cast<std::int32_t>(Game->followX);
-        r.y -= static_cast<std::int32_t>(Game->followY);
+        r.x = hvn::detail::WrapSub(r.x, hvn::detail::TruncToInt32(Game->followX));
+        r.y = hvn::detail::WrapSub(r.y, hvn::detail::TruncToInt32(Game->followY));
     } else if (Game->movedRegion && Game->objectsFollow) {
         r.x += Game->regionMoveX;
         r.y += Game->regionMoveY;

@@ -109,6 +109,10 @@ TEST(QD_PROJECT_Load, LimitsAndListCountsAreClamped) {
         {"A_LIST_NUM", 3, achievements, 3},
         {"L_LIST_NUM", -3, leaderboards, 0},
         {"L_LIST_NUM", INT_MAX, leaderboards, 10},
+        // Counted in frames (times 60) by the title and the demo: once past the 32-bit range.
+        {"AUTOSEC", INT_MAX, [](const QD_PROJECT& p) { return p.AUTOSEC; }, INT_MAX / 60},
+        {"DEMOSEC", INT_MIN, [](const QD_PROJECT& p) { return p.DEMOSEC; }, -(INT_MAX / 60)},
+        {"DEMOSEC", 45, [](const QD_PROJECT& p) { return p.DEMOSEC; }, 45},
     };
     for (const Case& c : cases) {
         QD_NODE root;

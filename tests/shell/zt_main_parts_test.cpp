@@ -118,6 +118,36 @@ TEST(PlayerScreenMode, FitsTheMonitorKeepingTheAspect) {
     }
 }
 
+TEST(PlayerScreenMode, HugeRatiosAndScreenSizesGiveAWindowNoLargerThanARenderTarget) {
+    // Sizes from a stranger's score.bin (SIZESCALE) or project (SCREENR, SCREENW, SCREENH) used to
+    // be multiplied in 32 bits: they overflowed into negative or wrapped window sizes.
+    ZT_SCREEN_MODE_INPUT huge;
+    huge.screenW = 640;
+    huge.screenH = 480;
+    huge.sizeScale = INT32_MAX;
+    const ZT_SCREEN_MODE_INPUT cases[] = {
+        huge,
+        [&] { auto in = huge; in.sizeScale = 0, in.screenR = INT32_MAX; return in; }(),
+        [&] { auto in = huge; in.sizeScale = 3, in.screenW = in.screenH = INT32_MAX; return in; }(),
+        [&] { auto in = huge; in.monitorW = 1920, in.monitorH = 1080; return in; }(),
+        [&] { auto in = huge; in.handheld = true; return in; }(),
+        [&] {
+            auto in = huge;
+            in.sizeScale = 0, in.screenR = INT32_MIN, in.screenW = in.screenH = INT32_MIN, in.handheld = true;
+            return in;
+        }(),
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const ZT_SCREEN_MODE mode = ZT_ComputeScreenMode(cases[i]);
+        EXPECT_GT(mode.width, 0) << i;
+        EXPECT_GT(mode.height, 0) << i;
+        EXPECT_LE(mode.width, 8192) << i;
+        EXPECT_LE(mode.height, 8192) << i;
+    }
+    EXPECT_EQ(ZT_ComputeScreenMode(cases[3]).width, 1440) << "fitted to the monitor keeping the aspect";
+    EXPECT_EQ(ZT_ComputeScreenMode(cases[3]).height, 1080);
+}
+
 TEST(PlayerPlayForm, GameIsLetterboxedIntoTheClientArea) {
     struct Case {
         hvn::Rect client;

@@ -40,18 +40,31 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive
         throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(m_archive));
     }
     QD_LOADER::Start();
-    const std::int32_t size = QD_ARCHIVE::GetFileSize(options.entry.c_str());
-    QD_BUFFER slot;
-    if (size <= 0 || QD_ARCHIVE::Request(options.entry.c_str(), &slot, true) < 0 || slot == nullptr) {
-        QD_LOADER::Stop();
-        QD_ARCHIVE::Unmount(m_archive.c_str());
-        throw hvn::Error(U"The archive has no project data: " + hvn::Unicode::FromUTF8(options.entry));
+    std::size_t size = options.projectData.size();
+    if (size > 0) {
+        // The tree is read in place and wants its words aligned.
+        m_image.assign((size + 3) / 4, 0);
+        std::memcpy(m_image.data(), options.projectData.data(), size);
+    } else {
+        const std::int32_t entrySize = QD_ARCHIVE::GetFileSize(options.entry.c_str());
+        QD_BUFFER slot;
+        if (entrySize <= 0 || QD_ARCHIVE::Request(options.entry.c_str(), &slot, true) < 0 || slot == nullptr) {
+            QD_LOADER::Stop();
+            QD_ARCHIVE::Unmount(m_archive.c_str());
+            throw hvn::Error(U"The archive has no project data: " + hvn::Unicode::FromUTF8(options.entry));
+        }
+        size = static_cast<std::size_t>(entrySize);
+        m_image.assign((size + 3) / 4, 0);
+        std::memcpy(m_image.data(), slot.get(), size);
     }
-    // The tree is read in place and wants its words aligned.
-    m_image.assign((static_cast<std::size_t>(size) + 3) / 4, 0);
-    std::memcpy(m_image.data(), slot.get(), static_cast<std::size_t>(size));
     QD_NODE root;
-    if (root.Parse(m_image.data(), static_cast<std::size_t>(size)) != size) {
+    bool parsed = false;
+    try {
+        parsed = static_cast<std::size_t>(root.Parse(m_image.data(), size)) == size;
+    } catch (const QD_NODE_ERROR&) {
+        // Reported below, after the loader and the mount are let go.
+    }
+    if (!parsed) {
         QD_LOADER::Stop();
         QD_ARCHIVE::Unmount(m_archive.c_str());
         throw hvn::Error(U"The project data is damaged: " + hvn::Unicode::FromUTF8(options.entry));
@@ -61,7 +74,6 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive
     if (!options.saveFolder.empty()) {
         m_project.SAVEFOLDER = options.saveFolder;
     }
-    m_score = std::make_unique<ZT_SCORE>(m_project, m_settings, m_trace.Flags());
     m_sink = options.sink;
     if (m_sink != nullptr) {
         m_input = std::make_unique<NoInput>();
@@ -69,6 +81,8 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive
         m_device->CreateScreenTargets();
         m_device->OutputTarget = m_device->CreateOutputTarget(m_project.SCREENW, m_project.SCREENH);
     }
+    // As in the player, score.bin's options are the device's settings, which the screen pass reads.
+    m_score = std::make_unique<ZT_SCORE>(m_project, m_device != nullptr ? m_device->Settings : m_settings, m_trace.Flags());
     m_host = std::make_unique<ZT_SHELL_HOST>(m_project, m_trace, *m_score, m_device.get(), m_sink);
     m_host->UseInjectedInput(true);
     m_host->SetTickCount(options.tick);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ namespace runner {
 struct RunnerOptions {
     std::string archive;                    // the archive file
     std::string entry = "kortemvalise.qdd"; // the project data's entry
+    // When not empty, the project data played instead of the entry's; the archive still gives
+    // the media the project names.
+    std::span<const std::uint8_t> projectData;
     std::optional<std::uint32_t> tick = 0u; // the tick count that seeds the generators; none: the clock
     // Where the game is drawn; none plays without drawing. Must outlive the runner.
     ZT_RENDER_SINK* sink = nullptr;
@@ -63,12 +67,14 @@ public:
     QD_PROJECT& Project() { return m_project; }
     ZT_TRACE& Trace() { return m_trace; }
     ZT_DRIVER& Driver() { return m_driver; }
+    // The device record; null without a sink.
+    ZT_SHELL_DEVICE* Device() { return m_device.get(); }
 
 private:
     std::string m_archive;
     std::vector<std::uint32_t> m_image; // the project data, kept while the project lives
     QD_PROJECT m_project;
-    ZT_PLAYER_SETTINGS m_settings{};
+    ZT_PLAYER_SETTINGS m_settings{}; // score.bin's options without a device
     ZT_TRACE m_trace;
     std::unique_ptr<ZT_SCORE> m_score;
     ZT_RENDER_SINK* m_sink = nullptr;

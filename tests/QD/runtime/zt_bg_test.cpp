@@ -1,6 +1,8 @@
 // Background layers: the tile lookup, the tweens and the tile-map draw.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../asset_test_support.hpp"
 #include "QD/qd_scroll.hpp"
 #include "QD/qd_stage.hpp"
@@ -70,6 +72,20 @@ TEST_F(ZtBg, LookupWrapsLeftAndAboveButNotRightOrBelow) {
     // No layer, or a zero tile size: nothing to look up.
     map.TIPSIZEX = 0;
     EXPECT_EQ(bg->GetTip(0.0f, 0.0f, eighths), nullptr);
+}
+
+TEST_F(ZtBg, ScrollPositionsBeyondTheIntRangeSaturate) {
+    // A layer's initial position (INITPOSX/Y) or a script's move can put the scroll far beyond
+    // int32; it used to be converted blindly (undefined; x86 gives INT32_MIN, which wrapped onto
+    // a tile). Saturated, it lies right of or below the map: no tile.
+    At(0, 0).bits = Tip(0, 1, 1);
+    std::array<std::int32_t, 2> eighths{};
+    for (const ZT_FLOAT2 scroll : {ZT_FLOAT2{3.0e9f, 0.0f}, ZT_FLOAT2{0.0f, 2147483648.0f}}) {
+        bg->ScrollPos = scroll;
+        EXPECT_EQ(bg->GetTip(0.0f, 0.0f, eighths), nullptr) << scroll.x << ", " << scroll.y;
+    }
+    bg->ScrollPos = {std::nanf(""), 0.0f};
+    EXPECT_EQ(bg->GetTip(0.0f, 0.0f, eighths), &At(0, 0)) << "not a number reads as 0";
 }
 
 TEST_F(ZtBg, TweensMoveSpeedColourAndPosition) {

@@ -2,6 +2,8 @@
 // of the play area's list and the order of the screen layer around the HUD.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../asset_test_support.hpp"
 #include "QD/qd_font.hpp"
 #include "QD/qd_layout.hpp"
@@ -118,6 +120,12 @@ TEST_F(ZtDrawPass, RequestSubtractsTheFollowOffsetAndPacksColours) {
     EXPECT_EQ(o->SpriteRequest().x, 100);
     game->objectsFollow = true;
     EXPECT_EQ(o->SpriteRequest().x, 105);
+    // A position from the data out of range or not a number saturates (NaN reads as 0).
+    o->Attrib &= ~ZT_ATTR_OUTSIDE_GAME;
+    game->followX = 0.0f;
+    o->World.Pos = {3.0e9f, std::nanf("")};
+    EXPECT_EQ(o->SpriteRequest().x, INT32_MAX);
+    EXPECT_EQ(o->SpriteRequest().y, -3);
 }
 
 TEST_F(ZtDrawPass, ScriptStringCellReplacesTheCharactersCaption) {
