@@ -17,6 +17,7 @@
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "bench/counting_new.hpp"
 #include "bench/headless_graphics.hpp"
+#include "bench/steady_frames.hpp"
 #include "framework/media/image.hpp"
 #include "shell/zt_renderer_sink.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -85,19 +86,7 @@ void BM_GameSprites(benchmark::State& state) {
         }
         game.renderer().flush();
     };
-    for (int i = 0; i < 3; ++i) frame();  // the arrays reach their size
-    double cpu = 0;
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        const uint64_t before = bench::Allocations();
-        const double start = bench::ThreadCpuSeconds();
-        frame();
-        cpu += bench::ThreadCpuSeconds() - start;
-        allocations += bench::Allocations() - before;
-    }
-    const double frames = double(state.iterations());
-    state.counters["ns_per_sprite"] = cpu / frames / double(bullets.size()) * 1e9;
-    state.counters["allocs_per_frame"] = double(allocations) / frames;
+    bench::MeasureSteadyFrames(state, frame, bullets.size());
     state.SetItemsProcessed(state.iterations() * int64_t(bullets.size()));
 }
 BENCHMARK(BM_GameSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

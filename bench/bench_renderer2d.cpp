@@ -19,6 +19,7 @@
 
 #include "bench/counting_new.hpp"
 #include "bench/headless_graphics.hpp"
+#include "bench/steady_frames.hpp"
 #include "framework/media/image.hpp"
 
 namespace {
@@ -109,19 +110,7 @@ void BM_Sprites(benchmark::State& state) {
         for (const FloatRect& r : rects) renderer.addTextureRegion(*e.texture, r, uv, white);
         renderer.flush();
     };
-    for (int i = 0; i < 3; ++i) frame();  // the arrays reach their size
-    double cpu = 0;
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        const uint64_t before = bench::Allocations();
-        const double start = bench::ThreadCpuSeconds();
-        frame();
-        cpu += bench::ThreadCpuSeconds() - start;
-        allocations += bench::Allocations() - before;
-    }
-    const double frames = double(state.iterations());
-    state.counters["ns_per_sprite"] = cpu / frames / double(rects.size()) * 1e9;
-    state.counters["allocs_per_frame"] = double(allocations) / frames;
+    bench::MeasureSteadyFrames(state, frame, rects.size());
     if constexpr (Replay) state.counters["draw_calls"] = renderer.lastFlushStatistics().drawCalls;
     state.SetItemsProcessed(state.iterations() * int64_t(rects.size()));
 }

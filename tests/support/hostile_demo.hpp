@@ -17,6 +17,7 @@
 #include "QD/qd_object_eff.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_stage.hpp"
+#include "tests/support/qd_shape.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace hvn::test {
@@ -88,22 +89,6 @@ inline ProjectChange ShipBody(std::vector<QD_OBJECT_SHAPE> shapes, float density
     };
 }
 
-// A shape record: type, centre, and up to eight (SX, SY) pairs; NUM is the number of pairs.
-inline QD_OBJECT_SHAPE ShapeOf(std::int32_t type, std::int32_t x, std::int32_t y,
-                               std::initializer_list<std::pair<std::int32_t, std::int32_t>> points) {
-    QD_OBJECT_SHAPE s;
-    s.TYPE = type;
-    s.X = x;
-    s.Y = y;
-    s.NUM = static_cast<std::int32_t>(points.size());
-    std::int32_t i = 0;
-    for (const auto& [px, py] : points) {
-        s.SX[i] = px;
-        s.SY[i] = py;
-        ++i;
-    }
-    return s;
-}
 
 // Appends `count` children to the list of the manager `mng` (a manager node of the project
 // data) named by countKey and childName, each filled by `fill`, after those already there.

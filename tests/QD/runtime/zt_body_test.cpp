@@ -15,6 +15,7 @@
 #include "QD/runtime/zt_physics.hpp"
 #include "runtime_fixture.hpp"
 #include "tests/framework/media/test_engine.hpp"
+#include "tests/support/qd_shape.hpp"
 
 namespace zt_body_test {
 
@@ -140,18 +141,7 @@ TEST_F(BodyTest, ParamsChangeEveryFixtureAndTheDrivingSwitch) {
 // A shape record of the type with the given points as (SX, SY) pairs; NUM is their count.
 QD_OBJECT_SHAPE Points(std::int32_t type, std::initializer_list<std::pair<std::int32_t, std::int32_t>> points,
                        std::int32_t x = 0, std::int32_t y = 0) {
-    QD_OBJECT_SHAPE s;
-    s.TYPE = type;
-    s.X = x;
-    s.Y = y;
-    s.NUM = static_cast<std::int32_t>(points.size());
-    std::int32_t i = 0;
-    for (const auto& [px, py] : points) {
-        s.SX[i] = px;
-        s.SY[i] = py;
-        ++i;
-    }
-    return s;
+    return hvn::test::ShapeOf(type, x, y, points);
 }
 
 TEST_F(BodyTest, ShapesBox2DCannotTakeAreSkippedWithAWarning) {
