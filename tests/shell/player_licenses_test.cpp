@@ -114,6 +114,8 @@ const std::map<std::string, std::string> Titles{
     {"libblas", "LAPACK and BLAS"}, {"liblapack", "LAPACK and BLAS"},
 };
 
+const std::set<std::string> SanitizerRuntimes = {"libasan", "libubsan", "libtsan", "liblsan"};
+
 TEST(PlayerLicensesTest, ThePageNamesEveryLibraryThePlayerLinksOrLoads) {
     const fs::path build = BuildFolder();
     // The program, then what it loads on first use: GTK for the file dialogs, FluidSynth for the
@@ -138,6 +140,8 @@ TEST(PlayerLicensesTest, ThePageNamesEveryLibraryThePlayerLinksOrLoads) {
     for (const LicenseInfo& entry : detail::BuiltinLicenses()) titles.insert(Unicode::ToUTF8(entry.title));
     for (const auto& [loader, libraries] : loaded) {
         for (const std::string& library : libraries) {
+            // A sanitizer build links the sanitizers' runtimes; no player ships with them.
+            if (SanitizerRuntimes.contains(library)) continue;
             const auto title = Titles.find(library);
             if (title == Titles.end()) {
                 ADD_FAILURE() << loader << " loads " << library << ", which the licence page does not cover";
