@@ -1,8 +1,6 @@
 // The licence page must name every library the built player links or loads at run time: the
 // libraries ldd finds for the program and for each module it loads on first use are matched to
 // the page's titles.
-#include <dlfcn.h>
-#include <link.h>
 
 #include <gtest/gtest.h>
 
@@ -47,14 +45,15 @@ std::set<std::string> LinkedLibraries(const fs::path& file) {
 }
 
 // Where the dynamic linker finds a library the program loads by name.
+// Where the dynamic linker's folders hold a library. Found without loading it: loading GTK or the
+// GL driver into the test process initialises them, and what they keep is reported as leaks.
 fs::path LibraryPath(const char* name) {
-    void* handle = ::dlopen(name, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) return {};
-    link_map* map = nullptr;
-    fs::path path;
-    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map) path = map->l_name;
-    ::dlclose(handle);
-    return path;
+    for (const char* folder : {"/usr/local/lib/x86_64-linux-gnu", "/usr/local/lib", "/usr/lib/x86_64-linux-gnu",
+                               "/lib/x86_64-linux-gnu", "/usr/lib", "/lib"}) {
+        const fs::path path = fs::path(folder) / name;
+        if (fs::exists(path)) return fs::canonical(path);
+    }
+    return {};
 }
 
 // Every library found on this system, by name, to the title of its entry on the page.
@@ -125,7 +124,7 @@ TEST(PlayerLicensesTest, ThePageNamesEveryLibraryThePlayerLinksOrLoads) {
     ASSERT_TRUE(loaded["halvern"].contains("libespeak-ng"));
     for (const char* module : {"libgtk-3.so.0", "libfluidsynth.so.3", "libEGL_mesa.so.0"}) {
         const fs::path path = LibraryPath(module);
-        ASSERT_FALSE(path.empty()) << module << ": " << ::dlerror();
+        ASSERT_FALSE(path.empty()) << module;
         loaded[module] = LinkedLibraries(path);
         loaded[module].insert(fs::path(module).stem().stem().string());
         if (std::string(module) == "libEGL_mesa.so.0") {
