@@ -18,7 +18,7 @@
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "QD/runtime/zt_script.hpp"
+#include "QD/interpreter/zt_script.hpp"
 
 namespace {
 

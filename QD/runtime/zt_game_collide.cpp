@@ -13,7 +13,7 @@
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 namespace {
 

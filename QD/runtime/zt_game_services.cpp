@@ -6,8 +6,8 @@
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // ZT_GAME_SERVICES: the runtime's own answers to what task-script commands ask of it: parent
 // following, script formations on the manager's pending list, joint chains and sound effects.
 // The manager makes one for itself; application thread only.
-#include "QD/runtime/zt_script_services.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
 
 class ZT_GAME;
 

@@ -18,9 +18,9 @@
 #include "QD/runtime/zt_load.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_services.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "QD/qd_object.hpp"
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_game.hpp"
-#include "QD/runtime/zt_script_services.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_units.hpp"
 

@@ -19,7 +19,7 @@
 #include "QD/qd_llist.hpp"
 #include "QD/runtime/zt_anim.hpp"
 #include "QD/runtime/zt_hitset.hpp"
-#include "QD/runtime/zt_script.hpp"
+#include "QD/interpreter/zt_script.hpp"
 #include "QD/runtime/zt_units.hpp"
 
 class QD_OBJECT;

@@ -18,7 +18,7 @@
 #include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
 #include "framework/core/values/int_arith.hpp"

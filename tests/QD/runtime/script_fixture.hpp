@@ -7,10 +7,10 @@
 #include "QD/qd_logic.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_services.hpp"
-#include "game_fixture.hpp"
-#include "runtime_fixture.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
+#include "tests/QD/runtime/game_fixture.hpp"
+#include "tests/QD/runtime/runtime_fixture.hpp"
 
 // A cell word from its two 16-bit halves.
 inline std::int32_t Pack(std::int32_t low, std::int32_t high) {

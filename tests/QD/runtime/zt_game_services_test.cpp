@@ -12,7 +12,7 @@
 #include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_physics.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 #include "script_fixture.hpp"
 
 namespace zt_game_services_test {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "QD/runtime/zt_jointset.hpp"
-#include "QD/runtime/zt_script_services.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
 #include "runtime_fixture.hpp"
 
 namespace zt_jointset_test {

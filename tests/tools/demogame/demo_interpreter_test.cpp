@@ -9,7 +9,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_game.hpp"
-#include "QD/runtime/zt_script.hpp"
+#include "QD/interpreter/zt_script.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace demo_interpreter_test {

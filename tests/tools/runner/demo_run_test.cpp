@@ -15,7 +15,7 @@
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "QD/runtime/zt_script.hpp"
+#include "QD/interpreter/zt_script.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"

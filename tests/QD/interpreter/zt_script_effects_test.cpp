@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "QD/qd_path.hpp"
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_effects_test {
 

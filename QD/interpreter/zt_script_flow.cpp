@@ -4,9 +4,9 @@
 #include "QD/qd_script.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_services.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 namespace {
 

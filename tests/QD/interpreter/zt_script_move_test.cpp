@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "QD/qd_path.hpp"
-#include "QD/runtime/zt_script_support.hpp"
-#include "script_fixture.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_move_test {
 

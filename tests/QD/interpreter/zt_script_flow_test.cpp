@@ -1,5 +1,5 @@
 // Flow-control commands: labels, loops, branches, flags, tasks and signals.
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_flow_test {
 

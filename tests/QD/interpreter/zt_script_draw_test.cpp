@@ -5,7 +5,7 @@
 #include "QD/qd_random.hpp"
 #include "QD/qd_texture.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_draw_test {
 

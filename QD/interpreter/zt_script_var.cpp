@@ -13,8 +13,8 @@
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 namespace {
 

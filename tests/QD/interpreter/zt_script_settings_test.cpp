@@ -2,8 +2,8 @@
 #include <map>
 
 #include "QD/qd_music.hpp"
-#include "game_fixture.hpp"
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/game_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_settings_test {
 

@@ -1,6 +1,6 @@
 // The task-script context and its step: binding, task starts, the wait rule and the walk over a
 // sheet's cells.
-#include "QD/runtime/zt_script.hpp"
+#include "QD/interpreter/zt_script.hpp"
 
 #include <algorithm>
 #include <iterator>

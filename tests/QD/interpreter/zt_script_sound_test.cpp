@@ -6,7 +6,7 @@
 #include "QD/qd_sound.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_bg.hpp"
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_sound_test {
 

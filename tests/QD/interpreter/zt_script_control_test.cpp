@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QD/qd_stage.hpp"
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_control_test {
 

@@ -2,7 +2,7 @@
 // "On destroyed" task starts, destroys itself and leaves the live list. Stepping is deterministic.
 #include <cstring>
 
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_scenario_test {
 

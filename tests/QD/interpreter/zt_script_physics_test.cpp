@@ -7,7 +7,7 @@
 
 #include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_physics.hpp"
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_physics_test {
 

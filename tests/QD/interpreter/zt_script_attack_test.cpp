@@ -5,8 +5,8 @@
 #include "QD/qd_group.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_danmak.hpp"
-#include "QD/runtime/zt_script_support.hpp"
-#include "script_fixture.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_attack_test {
 

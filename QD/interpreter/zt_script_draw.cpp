@@ -10,8 +10,8 @@
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "QD/qd_path.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 #include "QD/runtime/zt_units.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 #include <cstdlib>
 
@@ -6,8 +6,8 @@
 
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_services.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
 
 const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept {
     return game.players.Count() > 0 ? game.players[0]->ship : nullptr;

@@ -1,6 +1,6 @@
 // The task-script context and its step: task starts, the wait rule, phases, exits and the cell
 // limit.
-#include "script_fixture.hpp"
+#include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_step_test {
 

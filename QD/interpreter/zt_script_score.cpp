@@ -8,8 +8,8 @@
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_player.hpp"
-#include "QD/runtime/zt_script.hpp"
-#include "QD/runtime/zt_script_support.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 std::int32_t ZT_AddScore(std::int32_t score, std::int32_t rate, std::int32_t value, std::int32_t limit) noexcept {
     const std::int64_t gain = rate < 2 ? std::int64_t{value} : std::int64_t{rate} * value;
