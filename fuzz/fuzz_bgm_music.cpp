@@ -5,10 +5,8 @@
 //
 // The first byte picks what the rest is. Even: the music file. The checksum of each Ogg page is
 // set right first, so that changed bytes reach the headers and the audio instead of failing the
-// page check; but not that of the page holding the setup header: Debian's libvorbis 1.3.7
-// divides by a codebook's dimension without checking that it is not 0 (SIGFPE in res2_inverse),
-// which is the decoder's fault, not the player's. Odd: the comments, one a line, of a short piece
-// encoded here, so that every loop point reaches the player.
+// page check. Odd: the comments, one a line, of a short piece encoded here, so that every loop
+// point reaches the player.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -57,10 +55,9 @@ std::uint32_t OggCrc(const std::uint8_t* data, std::size_t size) {
     return crc;
 }
 
-// Sets the checksum of each whole page but the setup header's: "OggS", a 27-byte header whose
-// last byte counts the segments, the segment table, then the segments' bytes.
+// Sets the checksum of each whole page: "OggS", a 27-byte header whose last byte counts the
+// segments, the segment table, then the segments' bytes.
 void FixPageChecksums(std::vector<std::uint8_t>& file) {
-    static constexpr std::string_view kSetup("\x05vorbis", 7);
     constexpr std::size_t kHeader = 27;
     std::size_t at = 0;
     while (at + kHeader <= file.size()) {
@@ -78,11 +75,6 @@ void FixPageChecksums(std::vector<std::uint8_t>& file) {
         }
         if (at + size > file.size()) {
             return;
-        }
-        const std::string_view page(reinterpret_cast<const char*>(file.data() + at), size);
-        if (page.find(kSetup) != std::string_view::npos) {
-            at += size;
-            continue;
         }
         std::memset(file.data() + at + 22, 0, 4);
         const std::uint32_t crc = OggCrc(file.data() + at, size);

@@ -10,6 +10,9 @@
 #include <vorbis/vorbisfile.h>
 
 #include "QD/qd_archive.hpp"
+#include "framework/audio/vorbis_setup_check.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "shell/zt_bgm_file.hpp"
 #include "shell/zt_player_settings.hpp"
 
@@ -103,6 +106,11 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     if (!source) return false;
     m_streamNumber = 0;
     m_fill = 0;
+    if (const std::string fault = hvn::VorbisSetupFault(source, kCallbacks); !fault.empty()) {
+        hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + m_name + "\" is not played: " + fault));
+        BgmFileClose(source);
+        return false;
+    }
     auto decoder = std::make_unique<OggVorbis_File>();
     if (ov_open_callbacks(source, decoder.get(), nullptr, 0, kCallbacks) != 0) {
         BgmFileClose(source); // a failed open leaves the source to its caller

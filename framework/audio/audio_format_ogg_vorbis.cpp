@@ -9,10 +9,12 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/audio/vorbis_setup_check.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/ireader.hpp"
 #include "framework/core/io/iwriter.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace hvn {
 
@@ -113,6 +115,9 @@ Wave AudioFormat_OggVorbis::decode(IReader& reader) const {
     if (!reader.isOpen()) return {};
 
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    if (const std::string fault = VorbisSetupFault(&reader, callbacks); !fault.empty()) {
+        return DecodeFailed(Unicode::FromUTF8(fault).c_str());
+    }
     OpenedFile opened;
     if (ov_open_callbacks(&reader, &opened.file, nullptr, 0, callbacks) != 0) return DecodeFailed(U"not a readable stream");
     opened.open = true;

@@ -22,6 +22,7 @@
 #include "shell/zt_player_settings.hpp"
 #include "shell/zt_sound_device.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
+#include "tests/support/test_data_dir.hpp"
 
 namespace zt_bgm_player_test {
 
@@ -348,6 +349,10 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
     bgm_test::WriteFile("empty.ogg", {});
     bgm_test::WriteFile("text.ogg", Bytes(5000, 'x'));
     bgm_test::WriteFile("good.ogg", bgm_test::MakeOgg(kRate / 2, kRate, {}));
+    // A fuzzed music file: one codebook's code lengths form no code. libvorbis opens it, fails
+    // to set up decoding, and at the next read decodes with the book it left unmade (a division
+    // by zero that ended the program).
+    std::filesystem::copy_file(std::filesystem::path(hvn::test::DataDir()) / "music_codes_overfull.ogg", "codes.ogg");
     struct Case {
         const char* what;
         const char* name;
@@ -357,6 +362,7 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
         {"missing file", "missing.ogg", true},
         {"empty file", "empty.ogg", true},
         {"not Ogg Vorbis", "text.ogg", true},
+        {"a codebook that is no code", "codes.ogg", true},
         {"no sound device", "good.ogg", false},
     };
     for (const Case& c : cases) {

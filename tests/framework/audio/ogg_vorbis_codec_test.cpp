@@ -1,16 +1,20 @@
-// Ogg Vorbis: a tone survives encode and decode; damaged streams and failed writes are refused.
+// Ogg Vorbis: a tone survives encode and decode; damaged streams, codebooks libvorbis cannot
+// decode with, and failed writes are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <string_view>
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
+#include "framework/audio/vorbis_setup_check.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/byte_array.hpp"
 #include "framework/core/io/memory_writer.hpp"
+#include "tests/framework/audio/ogg_setup_patch.hpp"
 #include "tests/framework/core/failing_writer.hpp"
 
 namespace hvn {
@@ -115,6 +119,63 @@ TEST(OggVorbisCodec, DamagedStreamsGiveAnEmptyWave) {
 
     ByteArray closed;
     EXPECT_TRUE(AudioFormat_OggVorbis().decode(closed).empty());
+}
+
+// A stream read from memory through libvorbisfile's callbacks.
+struct MemorySource {
+    const std::vector<uint8>& bytes;
+    size_t at = 0;
+    static size_t Read(void* to, size_t size, size_t count, void* self) {
+        auto& s = *static_cast<MemorySource*>(self);
+        const size_t n = std::min(size * count, s.bytes.size() - s.at);
+        std::memcpy(to, s.bytes.data() + s.at, n);
+        s.at += n;
+        return n;
+    }
+    static int Seek(void* self, ogg_int64_t offset, int origin) {
+        auto& s = *static_cast<MemorySource*>(self);
+        if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > s.bytes.size()) return -1;
+        s.at = static_cast<size_t>(offset);
+        return 0;
+    }
+};
+
+std::string SetupFault(const std::vector<uint8>& bytes) {
+    MemorySource source{bytes};
+    const ov_callbacks callbacks{&MemorySource::Read, &MemorySource::Seek, nullptr, nullptr};
+    std::string fault = VorbisSetupFault(&source, callbacks);
+    EXPECT_EQ(source.at, 0u) << "the check leaves the stream at its start";
+    return fault;
+}
+
+// A codebook of no dimensions or no entries makes libvorbis divide by zero or loop forever once
+// it decodes audio: such files are refused before decoding, also in a later link of a chain.
+TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
+    // Links of a chain have serials of their own.
+    const auto encode = [](uint32 serial) {
+        MemoryWriter writer;
+        EXPECT_TRUE(AudioFormat_OggVorbis().encode(Tone(4410, 44100), writer, 50, serial, {}));
+        const ByteArray bytes = writer.takeByteArray();
+        return std::vector<uint8>(bytes.data(), bytes.data() + bytes.size());
+    };
+    const std::vector<uint8> good = encode(1), other = encode(2);
+    const auto chain = [](std::vector<uint8> first, const std::vector<uint8>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    EXPECT_EQ(SetupFault(good), "");
+    EXPECT_EQ(SetupFault(chain(good, other)), "");
+    const std::pair<test::CodebookDamage, const char*> cases[] = {
+        {test::CodebookDamage::NoDimensions, "a codebook has no dimensions"},
+        {test::CodebookDamage::NoEntries, "a codebook has no entries"},
+    };
+    for (const auto& [damage, fault] : cases) {
+        std::vector<uint8> bad = other;
+        ASSERT_TRUE(test::DamageFirstCodebook(bad, damage));
+        EXPECT_EQ(SetupFault(bad), fault);
+        EXPECT_EQ(SetupFault(chain(good, bad)), fault);
+        EXPECT_TRUE(Decode(bad.data(), bad.size()).empty()) << fault;
+    }
 }
 
 } // namespace ogg_vorbis_codec_test
