@@ -37,9 +37,9 @@ enum SpeedSlot : std::int32_t {
 
 // The end speed of "Speed" and "Path spd" from a start speed.
 float EndSpeed(const std::int32_t* p, float start) noexcept {
-    const float value = static_cast<float>(p[kSpeedValue]);
-    float end = p[kSpeedInPercent] != 0 ? value * start * 0.01f
-                                        : value * 0.01f + (p[kSpeedRelative] != 0 ? start : 0.0f);
+    float end = p[kSpeedInPercent] != 0
+                    ? static_cast<float>(p[kSpeedValue]) * start * 0.01f
+                    : static_cast<float>(p[kSpeedValue]) * 0.01f + (p[kSpeedRelative] != 0 ? start : 0.0f);
     if (p[kSpeedClampToZero] != 0 && end < 0.0f) {
         end = 0.0f;
     }

@@ -47,8 +47,8 @@ enum PushSlot : std::int32_t {
 // The force or impulse of a Force or Impulse cell: the float words, or two local variables.
 b2Vec2 CellVector(ZT_SCRIPT& s, const QD_LOGIC& cell) {
     if ((cell.PARAM[kPushFlags] & 2) != 0) {
-        const std::int32_t vars = cell.PARAM[kPushVars];
-        return {static_cast<float>(s.Var(ZT_Low16(vars))), static_cast<float>(s.Var(ZT_High16(vars)))};
+        return {static_cast<float>(s.Var(ZT_Low16(cell.PARAM[kPushVars]))),
+                static_cast<float>(s.Var(ZT_High16(cell.PARAM[kPushVars])))};
     }
     return {FloatWord(cell.PARAM[kPushX]), FloatWord(cell.PARAM[kPushY])};
 }
