@@ -13,6 +13,7 @@
 #include "QD/qd_script.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "QD/interpreter/zt_script_support.hpp"
 
 ZT_RUNTIME_ERROR g_RuntimeError;
 
@@ -148,7 +149,7 @@ std::int32_t ZT_SCRIPT::WaitDone(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, boo
 
 bool ZT_SCRIPT::MoveByExit(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     std::uint8_t out = cell.OUTDIR;
-    if (cell.GROUP == QD_LOGIC_NONE || (cell.GROUP == QD_LOGIC_LABEL && cell.PARAM[2] != 0)) {
+    if (cell.GROUP == QD_LOGIC_NONE || (cell.GROUP == QD_LOGIC_LABEL && cell.PARAM[ZT_kLabelUseVar] != 0)) {
         out = QD_LOGIC_OUT_DOWN;
     }
     if (out == QD_LOGIC_OUT_DOWN) {

@@ -44,6 +44,30 @@ void Detach(ZT_LINK& slot, ZT_OBJECT& child, bool keepPose) noexcept {
 } // namespace
 
 std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    // Two layouts, told apart by kFormat; the old one has no variables and no ParamA/B.
+    enum Slot : std::int32_t {
+        kMode = 0,          // 0 a fan, 1 random angles within the fan
+        kAim = 1,           // 0 at the player, 1 moving direction, 2 fixed, 3 own direction
+        kFlags = 6,         // bit 0 off-screen, bit 1 pass own ParamA/B, bits 2-7 variables used
+        kNumberClear = 7,   // low half bullets at once, high half clearance angle
+        kIntervalCount = 8, // low half frames between volleys, high half volleys
+        kAngleSpeed = 9,    // low half degrees, high half hundredths of a pixel a frame
+        kPos = 10,          // low half X, high half Y: firing offset in pixels
+        kParamAB = 11,      // low half ParamA, high half ParamB
+        kVarBytes = 12,     // bytes 0-3: variables for number, interval, angle, clearance
+        kMoreVarBytes = 13, // bytes 0-1: variables for count, speed
+        kFormat = 15,       // 0 the old layout, 1 this one
+        kOldNumber = 1,
+        kOldClearance = 2,
+        kOldInterval = 3,
+        kOldCount = 4,
+        kOldAim = 5,
+        kOldAngle = 6,
+        kOldSpeed = 7,
+        kOldX = 12,
+        kOldY = 13,
+        kOldFlags = 14,     // bit 0 off-screen
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, Shot.Active == 0);
     }
@@ -53,40 +77,40 @@ std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     const std::int32_t* p = cell.PARAM;
     ZT_SHOT_PARAMS& s = Shot.Params;
     Shot.Active = 1;
-    if (p[15] == 0) {
+    if (p[kFormat] == 0) {
         s = {};
-        s.Mode = p[0];
-        s.Number = ZT_Low16(p[1]);
-        s.Clearance = ZT_Low16(p[2]);
-        s.Interval = ZT_Low16(p[3]);
-        s.Count = ZT_Low16(p[4]);
-        s.Aim = p[5];
-        s.Angle = ZT_Low16(p[6]);
-        s.Speed = ZT_Low16(p[7]);
-        s.X = ZT_Low16(p[12]);
-        s.Y = ZT_Low16(p[13]);
-        s.Flags = p[14] & 1;
+        s.Mode = p[kMode];
+        s.Number = ZT_Low16(p[kOldNumber]);
+        s.Clearance = ZT_Low16(p[kOldClearance]);
+        s.Interval = ZT_Low16(p[kOldInterval]);
+        s.Count = ZT_Low16(p[kOldCount]);
+        s.Aim = p[kOldAim];
+        s.Angle = ZT_Low16(p[kOldAngle]);
+        s.Speed = ZT_Low16(p[kOldSpeed]);
+        s.X = ZT_Low16(p[kOldX]);
+        s.Y = ZT_Low16(p[kOldY]);
+        s.Flags = p[kOldFlags] & 1;
         s.Bullet = QD_MngCast<QD_OBJECT>(cell.refA);
         s.Sound = QD_MngCast<QD_SOUND>(cell.refB);
         Shot.ParamA = 0;
         Shot.ParamB = 0;
-    } else if (p[15] == 1) {
-        s.Mode = p[0];
-        s.Aim = p[1];
+    } else if (p[kFormat] == 1) {
+        s.Mode = p[kMode];
+        s.Aim = p[kAim];
         s.Bullet = QD_MngCast<QD_OBJECT>(cell.refA);
         s.Sound = QD_MngCast<QD_SOUND>(cell.refB);
-        s.Flags = p[6];
-        s.Number = ZT_Low16(p[7]);
-        s.Clearance = ZT_High16(p[7]);
-        s.Interval = ZT_Low16(p[8]);
-        s.Count = ZT_High16(p[8]);
-        s.Angle = ZT_Low16(p[9]);
-        s.Speed = ZT_High16(p[9]);
-        s.X = ZT_Low16(p[10]);
-        s.Y = ZT_High16(p[10]);
+        s.Flags = p[kFlags];
+        s.Number = ZT_Low16(p[kNumberClear]);
+        s.Clearance = ZT_High16(p[kNumberClear]);
+        s.Interval = ZT_Low16(p[kIntervalCount]);
+        s.Count = ZT_High16(p[kIntervalCount]);
+        s.Angle = ZT_Low16(p[kAngleSpeed]);
+        s.Speed = ZT_High16(p[kAngleSpeed]);
+        s.X = ZT_Low16(p[kPos]);
+        s.Y = ZT_High16(p[kPos]);
         const bool passOwn = (s.Flags & 2) != 0;
-        Shot.ParamA = passOwn ? Object->ParamA : ZT_Low16(p[11]);
-        Shot.ParamB = passOwn ? Object->ParamB : ZT_High16(p[11]);
+        Shot.ParamA = passOwn ? Object->ParamA : ZT_Low16(p[kParamAB]);
+        Shot.ParamB = passOwn ? Object->ParamB : ZT_High16(p[kParamAB]);
         struct VarField {
             std::int32_t bit;
             std::int32_t word;
@@ -94,9 +118,9 @@ std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
             std::int32_t ZT_SHOT_PARAMS::*field;
         };
         static constexpr VarField kVars[] = {
-            {2, 12, 0, &ZT_SHOT_PARAMS::Number}, {3, 12, 1, &ZT_SHOT_PARAMS::Interval},
-            {4, 12, 2, &ZT_SHOT_PARAMS::Angle},  {5, 12, 3, &ZT_SHOT_PARAMS::Clearance},
-            {6, 13, 0, &ZT_SHOT_PARAMS::Count},  {7, 13, 1, &ZT_SHOT_PARAMS::Speed},
+            {2, kVarBytes, 0, &ZT_SHOT_PARAMS::Number},    {3, kVarBytes, 1, &ZT_SHOT_PARAMS::Interval},
+            {4, kVarBytes, 2, &ZT_SHOT_PARAMS::Angle},     {5, kVarBytes, 3, &ZT_SHOT_PARAMS::Clearance},
+            {6, kMoreVarBytes, 0, &ZT_SHOT_PARAMS::Count}, {7, kMoreVarBytes, 1, &ZT_SHOT_PARAMS::Speed},
         };
         for (const VarField& v : kVars) {
             if ((s.Flags & (1 << v.bit)) != 0) {
@@ -114,6 +138,15 @@ std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
 }
 
 std::int32_t ZT_SCRIPT::CmdAttackBarrage(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kX = 6,         // firing offset, pixels
+        kY = 7,
+        kOffScreen = 8, // fire off-screen
+        kParamAB = 9,   // low half ParamA, high half ParamB for the bullets
+        kBarrage = 10,  // the assets, stored here by the link pass
+        kBullet = 12,
+        kSound = 14,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         if (Danmak == nullptr) {
             return WaitDone(task, cell, true);
@@ -130,18 +163,18 @@ std::int32_t ZT_SCRIPT::CmdAttackBarrage(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
     }
     const std::int32_t* p = cell.PARAM;
     Danmak = nullptr;
-    const QD_DANMAK* barrage = QD_MngCast<QD_DANMAK>(cell.ParamRef(10));
+    const QD_DANMAK* barrage = QD_MngCast<QD_DANMAK>(cell.ParamRef(kBarrage));
     if (barrage == nullptr) {
         return ZT_CMD_NEXT;
     }
-    ZT_DANMAK* d = Game->AddDanmak(barrage, QD_MngCast<QD_OBJECT>(cell.ParamRef(12)), Object);
+    ZT_DANMAK* d = Game->AddDanmak(barrage, QD_MngCast<QD_OBJECT>(cell.ParamRef(kBullet)), Object);
     if (d != nullptr) {
-        d->OffScreen = p[8] != 0;
-        d->X = static_cast<float>(p[6]);
-        d->Y = static_cast<float>(p[7]);
-        d->ParamA = ZT_Low16(p[9]);
-        d->ParamB = ZT_High16(p[9]);
-        d->Sound = QD_MngCast<QD_SOUND>(cell.ParamRef(14));
+        d->OffScreen = p[kOffScreen] != 0;
+        d->X = static_cast<float>(p[kX]);
+        d->Y = static_cast<float>(p[kY]);
+        d->ParamA = ZT_Low16(p[kParamAB]);
+        d->ParamB = ZT_High16(p[kParamAB]);
+        d->Sound = QD_MngCast<QD_SOUND>(cell.ParamRef(kSound));
         Danmak = d;
     }
     return ZT_CMD_NEXT;
@@ -164,6 +197,21 @@ std::int32_t ZT_SCRIPT::CmdAttackStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
 }
 
 std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kSlot = 0,          // child slot 0-15
+        kX = 3,             // pixels from the parent
+        kY = 4,
+        kPriority = 5,      // 0-9: -5 (high) to +5 (low)
+        kPlacement = 6,     // 0 Cartesian, 1 polar
+        kAngleCriteria = 7, // 0 downward, 1 as the parent, 2 towards the player
+        kAngle = 8,         // degrees
+        kDistance = 9,      // pixels
+        kDirCriteria = 10,  // 0 downward, 1 as the parent, 2 from the parent, 3 towards the player
+        kOffsetAngle = 11,  // degrees
+        kParamAB = 12,      // low half ParamA, high half ParamB
+        kPassParamAB = 13,  // bit 0: pass the parent's instead
+        kCharacter = 14,    // stored here by the link pass
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -171,43 +219,44 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t slot = p[0];
+    const std::int32_t slot = p[kSlot];
     if (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks) {
         ReportRange(4, slot);
         return ZT_CMD_NEXT;
     }
     ZT_OBJECT& parent = *Object;
-    ZT_OBJECT* child = Game->CreateObject(QD_MngCast<QD_OBJECT>(cell.ParamRef(14)));
+    ZT_OBJECT* child = Game->CreateObject(QD_MngCast<QD_OBJECT>(cell.ParamRef(kCharacter)));
     if (child == nullptr) {
         return ZT_CMD_NEXT;
     }
     child->SyncFlags |= 1;
-    child->ChildPriority = p[5] >= 0 && p[5] < 10 ? kChildPriority[p[5]] : 0;
-    const bool passOwn = (p[13] & 1) != 0;
-    child->ParamA = passOwn ? parent.ParamA : ZT_Low16(p[12]);
-    child->ParamB = passOwn ? parent.ParamB : ZT_High16(p[12]);
+    child->ChildPriority = p[kPriority] >= 0 && p[kPriority] < 10 ? kChildPriority[p[kPriority]] : 0;
+    const bool passOwn = (p[kPassParamAB] & 1) != 0;
+    child->ParamA = passOwn ? parent.ParamA : ZT_Low16(p[kParamAB]);
+    child->ParamB = passOwn ? parent.ParamB : ZT_High16(p[kParamAB]);
     child->ParentId = static_cast<std::int32_t>(parent.Serial);
     child->OwnerPlayer = parent.OwnerPlayer;
     parent.Links[static_cast<std::size_t>(slot)] = {static_cast<std::int32_t>(child->Serial), child};
 
     const ZT_OBJECT* player = ZT_PlayerObject(*Game);
-    if (p[6] == 0) {
-        child->Pos = {static_cast<float>(p[3]), static_cast<float>(p[4])};
-    } else if (p[6] == 1) {
+    if (p[kPlacement] == 0) {
+        child->Pos = {static_cast<float>(p[kX]), static_cast<float>(p[kY])};
+    } else if (p[kPlacement] == 1) {
         std::int64_t base = 0;
-        if (p[7] == 0) {
+        if (p[kAngleCriteria] == 0) {
             base = -static_cast<std::int64_t>(parent.Angle);
-        } else if (p[7] == 2 && player != nullptr) {
+        } else if (p[kAngleCriteria] == 2 && player != nullptr) {
             base = static_cast<std::int64_t>(ZT_DirectionTo(parent.Pos.x, parent.Pos.y, *player)) - parent.Angle;
         }
-        const auto a = static_cast<std::int32_t>(base + ZT_DegreesToUnits(p[8]));
+        const auto a = static_cast<std::int32_t>(base + ZT_DegreesToUnits(p[kAngle]));
         const float r = ZT_Radians(a);
-        child->Pos = {-std::sin(r) * static_cast<float>(p[9]), std::cos(r) * static_cast<float>(p[9])};
+        const auto distance = static_cast<float>(p[kDistance]);
+        child->Pos = {-std::sin(r) * distance, std::cos(r) * distance};
     }
     ZT_FollowParent(*Game, *child, parent);
 
     std::int64_t dir = 0;
-    switch (p[10]) {
+    switch (p[kDirCriteria]) {
     case 1:
         dir = parent.Angle;
         break;
@@ -220,7 +269,7 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     default:
         break;
     }
-    dir += ZT_DegreesToUnits(p[11]);
+    dir += ZT_DegreesToUnits(p[kOffsetAngle]);
     if (child->Def != nullptr && (child->Def->ATTRIB & ZT_ATTR_NOSYNC_ANGLE) == 0) {
         dir -= parent.Angle;
     }
@@ -240,31 +289,44 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 }
 
 std::int32_t ZT_SCRIPT::CmdAttackFlash(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kFrames = 2,    // effective frames
+        kCharacter = 4, // the converted character, stored here by the link pass
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, Flash.Active == 0);
     }
     if (task.Phase == ZT_PHASE_ENTER) {
         Flash.Active = 1;
-        Flash.Frames = cell.PARAM[2];
-        Flash.Object = QD_MngCast<QD_OBJECT>(cell.ParamRef(4));
+        Flash.Frames = cell.PARAM[kFrames];
+        Flash.Object = QD_MngCast<QD_OBJECT>(cell.ParamRef(kCharacter));
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kX = 3,           // pixels from the owner
+        kY = 4,
+        kWaitMode = 5,    // high half, for a completed-wait: 0 until all appeared, else until all are gone
+        kParamAB = 6,     // low half ParamA, high half ParamB for the members
+        kPassParamAB = 9, // bit 0: pass the owner's instead
+        kGroup = 10,      // the assets, stored here by the link pass
+        kBonusItem = 12,
+    };
     const std::int32_t* p = cell.PARAM;
     if (task.Phase == ZT_PHASE_ENTER) {
         ZT_FORMATION request;
         request.Cell = &cell;
         request.Owner = Object;
         request.Task = &task;
-        request.Group = QD_MngCast<QD_GROUP>(cell.ParamRef(10));
-        request.BonusItem = QD_MngCast<QD_OBJECT>(cell.ParamRef(12));
-        request.X = static_cast<float>(p[3]);
-        request.Y = static_cast<float>(p[4]);
-        const bool passOwn = (p[9] & 1) != 0;
-        request.ParamA = passOwn ? Object->ParamA : ZT_Low16(p[6]);
-        request.ParamB = passOwn ? Object->ParamB : ZT_High16(p[6]);
+        request.Group = QD_MngCast<QD_GROUP>(cell.ParamRef(kGroup));
+        request.BonusItem = QD_MngCast<QD_OBJECT>(cell.ParamRef(kBonusItem));
+        request.X = static_cast<float>(p[kX]);
+        request.Y = static_cast<float>(p[kY]);
+        const bool passOwn = (p[kPassParamAB] & 1) != 0;
+        request.ParamA = passOwn ? Object->ParamA : ZT_Low16(p[kParamAB]);
+        request.ParamB = passOwn ? Object->ParamB : ZT_High16(p[kParamAB]);
         task.Formation = Game->scriptServices->AddFormation(request);
         return ZT_CMD_NEXT;
     }
@@ -273,7 +335,7 @@ std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC&
     }
     switch (cell.WAIT) {
     case 1:
-        if (ZT_High16(p[5]) != 0) {
+        if (ZT_High16(p[kWaitMode]) != 0) {
             return task.Formation != nullptr ? ZT_CMD_WAIT : ZT_CMD_NEXT;
         }
         return task.Formation == nullptr || task.Formation->Finished != 0 ? ZT_CMD_NEXT : ZT_CMD_WAIT;
@@ -286,6 +348,10 @@ std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC&
 }
 
 std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kMode = 0,     // low half the mode, high half a child slot (16 every child)
+        kKeepPose = 1, // low half: nonzero ends only the link, the pose is kept
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -293,8 +359,8 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t slot = ZT_High16(p[0]);
-    const bool keepPose = ZT_Low16(p[1]) != 0;
+    const std::int32_t slot = ZT_High16(p[kMode]);
+    const bool keepPose = ZT_Low16(p[kKeepPose]) != 0;
     ZT_OBJECT& o = *Object;
     // Runs `f` on the live child of the slot, or of every slot for 16.
     auto forChildren = [&](auto&& f) {
@@ -312,7 +378,7 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
             }
         }
     };
-    switch (ZT_Low16(p[0])) {
+    switch (ZT_Low16(p[kMode])) {
     case 0: {
         ZT_OBJECT* parent = Game->FindSerial(o.ParentId);
         if (parent == nullptr) {

@@ -63,6 +63,14 @@ GameSpeed GameSpeedOf(std::int32_t code) noexcept {
 // ---- Menu ----------------------------------------------------------------------------------
 
 std::int32_t ZT_SCRIPT::CmdCtrlMenu(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kCancel = 0,    // cancel allowed
+        kLeftRight = 1, // select with left and right
+        kSystem = 8,    // 0 none, 1 player select
+        kCursorSe = 10, // the sounds, stored here by the link pass
+        kDecideSe = 12,
+        kCancelSe = 14,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, Menu.Active == 0);
     }
@@ -72,12 +80,12 @@ std::int32_t ZT_SCRIPT::CmdCtrlMenu(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     const std::int32_t* p = cell.PARAM;
     Menu = {};
     Menu.Active = 1;
-    Menu.Cancel = p[0];
-    Menu.LeftRight = p[1];
-    Menu.System = p[8];
-    Menu.CursorSe = QD_MngCast<QD_SOUND>(cell.ParamRef(10));
-    Menu.DecideSe = QD_MngCast<QD_SOUND>(cell.ParamRef(12));
-    Menu.CancelSe = QD_MngCast<QD_SOUND>(cell.ParamRef(14));
+    Menu.Cancel = p[kCancel];
+    Menu.LeftRight = p[kLeftRight];
+    Menu.System = p[kSystem];
+    Menu.CursorSe = QD_MngCast<QD_SOUND>(cell.ParamRef(kCursorSe));
+    Menu.DecideSe = QD_MngCast<QD_SOUND>(cell.ParamRef(kDecideSe));
+    Menu.CancelSe = QD_MngCast<QD_SOUND>(cell.ParamRef(kCancelSe));
     return ZT_CMD_NEXT;
 }
 
@@ -169,28 +177,38 @@ void ZT_SCRIPT::StepMenu() {
 // ---- Priority, Item, Button -------------------------------------------------------------------
 
 std::int32_t ZT_SCRIPT::CmdCtrlPriority(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kPriority = 0, // 0 keeps the priority
+        kZOrderOffset = 1,
+        kUseVar = 2,
+        kVarZOrderOffset = 3,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER) {
         const std::int32_t* p = cell.PARAM;
-        if (p[0] > 0) {
-            Object->Priority = p[0];
+        if (p[kPriority] > 0) {
+            Object->Priority = p[kPriority];
         }
-        Object->DepthOffset = ValueOr(p[2], p[1], p[3]);
+        Object->DepthOffset = ValueOr(p[kUseVar], p[kZOrderOffset], p[kVarZOrderOffset]);
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kSwitchCharacter = 1,
+        kContents = 2, // stored here by the link pass
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER) {
-        const QD_OBJECT* contents = QD_MngCast<QD_OBJECT>(cell.ParamRef(2));
+        const QD_OBJECT* contents = QD_MngCast<QD_OBJECT>(cell.ParamRef(kContents));
         Object->ItemContents = contents;
         // The context is not rebuilt: the new character must run the same script.
-        if (cell.PARAM[1] != 0 && contents != nullptr) {
+        if (cell.PARAM[kSwitchCharacter] != 0 && contents != nullptr) {
             Object->Def = contents;
             Object->PatternCode = contents->PARAM[0];
         }
@@ -199,33 +217,42 @@ std::int32_t ZT_SCRIPT::CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlButton(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kMode = 0,   // 0 trigger, 1 press, 2 repeat
+        kWaitUntilPressed = 1,
+        kButton = 2, // 1-24
+    };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::uint32_t word = p[0] == 1 ? Game->held : p[0] == 2 ? Game->repeatMask : Game->pressed;
-    if (p[2] >= 1 && p[2] <= 24 && (word & (1u << (p[2] - 1))) != 0) {
+    const std::uint32_t word = p[kMode] == 1 ? Game->held : p[kMode] == 2 ? Game->repeatMask : Game->pressed;
+    if (p[kButton] >= 1 && p[kButton] <= 24 && (word & (1u << (p[kButton] - 1))) != 0) {
         return ZT_CMD_RIGHT;
     }
-    return p[1] != 0 ? ZT_CMD_WAIT : ZT_CMD_NEXT;
+    return p[kWaitUntilPressed] != 0 ? ZT_CMD_WAIT : ZT_CMD_NEXT;
 }
 
 // ---- Next, Various ------------------------------------------------------------------------------
 
 std::int32_t ZT_SCRIPT::CmdCtrlNext(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kTransitAtOnce = 2,
+        kStage = 4, // stored here by the link pass
+    };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
     if (task.Scratch == 0) {
         task.Scratch = 1; // once, however long the wait
-        const QD_MNG* stage = cell.ParamRef(4);
+        const QD_MNG* stage = cell.ParamRef(kStage);
         const QD_ARRAY<QD_MNG_REF>& list = Game->project->stages;
         for (std::int32_t i = 0; stage != nullptr && i < list.Count(); ++i) {
             if (list[i].mng == stage) {
                 Game->nextStageOverride = i;
             }
         }
-        if (cell.PARAM[2] != 0) {
+        if (cell.PARAM[kTransitAtOnce] != 0) {
             Game->stageFrame = kTransitNow;
         }
     }
@@ -266,6 +293,7 @@ void Defeat(ZT_GAME& game, ZT_OBJECT& o) {
 } // namespace
 
 std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kAction = 0 };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
@@ -274,7 +302,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     }
     task.Scratch = 1;
     QD_PROJECT& project = *Game->project;
-    const std::int32_t action = cell.PARAM[0];
+    const std::int32_t action = cell.PARAM[kAction];
     auto request = [this](std::int32_t scene, const void* target) {
         // A missing target stage leaves the scene as it is.
         if (target != nullptr) {
@@ -312,11 +340,14 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 // ---- Game speed, Vibration ------------------------------------------------------------------------
 
 std::int32_t ZT_SCRIPT::CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kSpeed = 0, // low half, -8 to 4
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER) {
-        const GameSpeed speed = GameSpeedOf(ZT_Low16(cell.PARAM[0]));
+        const GameSpeed speed = GameSpeedOf(ZT_Low16(cell.PARAM[kSpeed]));
         Game->stepRate = speed.factor;
         Game->stepRepeat = speed.repeat;
     }
@@ -324,6 +355,11 @@ std::int32_t ZT_SCRIPT::CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kMotors = 0,      // low half motor bits, high half power of motor 0
+        kPowerFrames = 1, // low half power of motor 1, high half total frames
+        kFadeFrames = 2,  // low half
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, Game->vibrationFlags == 0);
     }
@@ -335,10 +371,10 @@ std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
         Game->vibrationFlags = 0;
         return ZT_CMD_NEXT;
     }
-    const std::int32_t motors = p[0] & 0xFFFF;
-    const std::array<std::int32_t, 2> power{ZT_High16(p[0]), ZT_Low16(p[1])};
-    const std::int32_t total = ZT_High16(p[1]);
-    const std::int32_t fade = ZT_Low16(p[2]);
+    const std::int32_t motors = p[kMotors] & 0xFFFF;
+    const std::array<std::int32_t, 2> power{ZT_High16(p[kMotors]), ZT_Low16(p[kPowerFrames])};
+    const std::int32_t total = ZT_High16(p[kPowerFrames]);
+    const std::int32_t fade = ZT_Low16(p[kFadeFrames]);
     for (std::int32_t m = 0; m < 2; ++m) {
         if ((motors & (1 << m)) == 0) {
             continue;
@@ -354,6 +390,13 @@ std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
 // ---- Display -----------------------------------------------------------------------------------
 
 std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kParts = 0,      // bytes: resolution, region position, region size, move outside characters
+        kResolution = 1, // low half width, high half height
+        kRegionPos = 2,  // low half x, high half y
+        kRegionSize = 3, // low half width, high half height
+        kOptions = 4,    // byte 0 move layout parts, byte 2 centre
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -363,20 +406,20 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     const std::int32_t* p = cell.PARAM;
     ZT_GAME& game = *Game;
     QD_PROJECT& project = *game.project;
-    if (ZT_Byte(p[0], 0) != 0) {
+    if (ZT_Byte(p[kParts], 0) != 0) {
         // The screen must stay a size the scene can take, whatever the cell says.
-        project.SCREENW = std::clamp(ZT_Low16(p[1]), 1, QD_MAX_SCREEN_SIDE);
-        project.SCREENH = std::clamp(ZT_High16(p[1]), 1, QD_MAX_SCREEN_SIDE);
+        project.SCREENW = std::clamp(ZT_Low16(p[kResolution]), 1, QD_MAX_SCREEN_SIDE);
+        project.SCREENH = std::clamp(ZT_High16(p[kResolution]), 1, QD_MAX_SCREEN_SIDE);
         game.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
         if (game.host != nullptr) {
-            game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, ZT_Byte(p[4], 2) != 0);
+            game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, ZT_Byte(p[kOptions], 2) != 0);
         }
     }
-    if (ZT_Byte(p[0], 1) != 0) {
-        const std::int32_t x = ZT_Low16(p[2]);
-        const std::int32_t y = ZT_High16(p[2]);
-        game.objectsFollow = ZT_Byte(p[0], 3) != 0;
-        game.offsetFlag = ZT_Byte(p[4], 0) != 0;
+    if (ZT_Byte(p[kParts], 1) != 0) {
+        const std::int32_t x = ZT_Low16(p[kRegionPos]);
+        const std::int32_t y = ZT_High16(p[kRegionPos]);
+        game.objectsFollow = ZT_Byte(p[kParts], 3) != 0;
+        game.offsetFlag = ZT_Byte(p[kOptions], 0) != 0;
         game.regionMoveX += x - game.layoutRect[0];
         game.regionMoveY += y - game.layoutRect[1];
         game.regionOffsetX = game.regionMoveX;
@@ -387,9 +430,9 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         project.playY = y;
         game.movedRegion = true;
     }
-    if (ZT_Byte(p[0], 2) != 0) {
-        const std::int32_t w = ZT_Low16(p[3]);
-        const std::int32_t h = ZT_High16(p[3]);
+    if (ZT_Byte(p[kParts], 2) != 0) {
+        const std::int32_t w = ZT_Low16(p[kRegionSize]);
+        const std::int32_t h = ZT_High16(p[kRegionSize]);
         game.layoutRect[2] = w;
         game.layoutRect[3] = h;
         project.PLAYW = w;

@@ -34,13 +34,14 @@ std::uint32_t ArgbOf(std::int32_t word) noexcept {
 } // namespace
 
 std::int32_t ZT_SCRIPT::CmdDrawSprite(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kSprite = 1, kKeepAnimation = 7 };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER) {
         ZT_OBJECT& o = *Object;
-        o.SpriteIndex = cell.PARAM[1];
-        if (cell.PARAM[7] == 0) { // the new sprite starts its animation afresh
+        o.SpriteIndex = cell.PARAM[kSprite];
+        if (cell.PARAM[kKeepAnimation] == 0) { // the new sprite starts its animation afresh
             o.PatternCode = 1;
             o.Anim = {};
             o.State &= ~ZT_STATE_NEW_FRAME;
@@ -50,17 +51,30 @@ std::int32_t ZT_SCRIPT::CmdDrawSprite(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawPattern(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kPattern = 2,
+        kUseVar = 6, // low half: take the pattern from a variable; high half: its number
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER) {
-        Object->PatternCode = ValueOr(ZT_Low16(cell.PARAM[6]), cell.PARAM[2], ZT_High16(cell.PARAM[6]));
+        const std::int32_t useVar = cell.PARAM[kUseVar];
+        Object->PatternCode = ValueOr(ZT_Low16(useVar), cell.PARAM[kPattern], ZT_High16(useVar));
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
-    const std::size_t block = cell.PARAM[5] != 0 ? 1 : 0;
+    enum Slot : std::int32_t {
+        kUseVertex = 0,
+        kUseOffset = 1,
+        kVertexColor = 2, // red in bits 0-7 ... alpha in bits 24-31
+        kOffsetColor = 3,
+        kFrames = 4,
+        kSystemColor = 5, // nonzero: the system colour pair
+    };
+    const std::size_t block = cell.PARAM[kSystemColor] != 0 ? 1 : 0;
     ZT_COLOR_TWEEN& c = ColorTween[block];
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, c.Active == 0);
@@ -71,31 +85,40 @@ std::int32_t ZT_SCRIPT::CmdDrawColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     const std::int32_t* p = cell.PARAM;
     const ZT_OBJECT& o = *Object;
     c.Active = 1;
-    c.UseVertex = p[0];
-    c.UseOffset = p[1];
+    c.UseVertex = p[kUseVertex];
+    c.UseOffset = p[kUseOffset];
     c.VertexFrom = block == 0 ? o.MulA : o.MulB;
     c.OffsetFrom = block == 0 ? o.AddA : o.AddB;
-    c.VertexTo = FactorsOf(p[2]);
-    c.OffsetTo = FactorsOf(p[3]);
-    c.Frames = p[4];
+    c.VertexTo = FactorsOf(p[kVertexColor]);
+    c.OffsetTo = FactorsOf(p[kOffsetColor]);
+    c.Frames = p[kFrames];
     c.Count = 0;
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawMethod(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kBlend = 3, kFilter = 4, kAddressMode = 5 };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER) {
-        Object->Blend = cell.PARAM[3];
-        Object->Filter = cell.PARAM[4];
-        Object->AddressMode = cell.PARAM[5];
+        Object->Blend = cell.PARAM[kBlend];
+        Object->Filter = cell.PARAM[kFilter];
+        Object->AddressMode = cell.PARAM[kAddressMode];
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawEffect(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
-    const std::int32_t n = cell.PARAM[0];
+    enum Slot : std::int32_t {
+        kEffect = 0,    // 0-3
+        kRelative = 1,
+        kFrames = 2,
+        kValues = 4,    // the four target values
+        kVarValues = 8, // the four variables that replace them
+        kUseVar = 12,
+    };
+    const std::int32_t n = cell.PARAM[kEffect];
     const bool inRange = n >= 0 && n < static_cast<std::int32_t>(EffectFade.size());
     if (task.Phase == ZT_PHASE_RUN) {
         const ZT_EFFECT_FADE* fade = inRange ? EffectFade[static_cast<std::size_t>(n)] : nullptr;
@@ -112,7 +135,7 @@ std::int32_t ZT_SCRIPT::CmdDrawEffect(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     ZT_EFFECT_FADE& fade = *EffectFade[slot];
     const std::int32_t* p = cell.PARAM;
     fade.Active = 1;
-    fade.Frames = p[2];
+    fade.Frames = p[kFrames];
     fade.Count = 0;
     fade.Index = n;
     fade.Effect = nullptr;
@@ -124,8 +147,8 @@ std::int32_t ZT_SCRIPT::CmdDrawEffect(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         }
     }
     for (std::size_t k = 0; k < 4; ++k) {
-        const auto value = static_cast<float>(ValueOr(p[12], p[4 + k], p[8 + k]));
-        fade.End[k] = p[1] != 0 ? fade.End[k] + value : value;
+        const auto value = static_cast<float>(ValueOr(p[kUseVar], p[kValues + k], p[kVarValues + k]));
+        fade.End[k] = p[kRelative] != 0 ? fade.End[k] + value : value;
     }
     return ZT_CMD_NEXT;
 }
@@ -136,6 +159,12 @@ std::int32_t ZT_SCRIPT::CmdDrawVideo(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawShake(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kShakeX = 0, // pixels
+        kShakeY = 1,
+        kFrames = 2,
+        kDecay = 3,  // 0-100, 0 none
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, Shake.Active == 0);
     }
@@ -143,10 +172,10 @@ std::int32_t ZT_SCRIPT::CmdDrawShake(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    Shake.AmpX = static_cast<std::int32_t>(static_cast<std::int64_t>(p[0]) * 100);
-    Shake.AmpY = static_cast<std::int32_t>(static_cast<std::int64_t>(p[1]) * 100);
-    Shake.Frames = p[2];
-    Shake.Decay = p[3];
+    Shake.AmpX = static_cast<std::int32_t>(static_cast<std::int64_t>(p[kShakeX]) * 100);
+    Shake.AmpY = static_cast<std::int32_t>(static_cast<std::int64_t>(p[kShakeY]) * 100);
+    Shake.Frames = p[kFrames];
+    Shake.Decay = p[kDecay];
     Shake.Active = Shake.Frames > 0 ? 1 : 0;
     QD_RANDOM& random = Game->project->random[2];
     Game->shakeX = ZT_ShakeOffset(random, Shake.AmpX);
@@ -155,25 +184,35 @@ std::int32_t ZT_SCRIPT::CmdDrawShake(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawFade(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kColor = 0,
+        kModeStart = 1,  // low half 0 main region, else screen; high half start value, -1 current
+        kEndFrames = 2,  // low half end value, high half transition frames
+        kUseCurrent = 3, // low half: start from the current value
+    };
     const std::int32_t* p = cell.PARAM;
-    ZT_FADE& fade = Game->fades[ZT_Low16(p[1]) != 0 ? 1 : 0];
+    ZT_FADE& fade = Game->fades[ZT_Low16(p[kModeStart]) != 0 ? 1 : 0];
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, fade.step == fade.length);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t start = ZT_High16(p[1]);
-    fade.start = ZT_Low16(p[3]) != 0 || start == -1 ? fade.value : start;
+    const std::int32_t start = ZT_High16(p[kModeStart]);
+    fade.start = ZT_Low16(p[kUseCurrent]) != 0 || start == -1 ? fade.value : start;
     fade.value = fade.start;
-    fade.end = ZT_Low16(p[2]);
+    fade.end = ZT_Low16(p[kEndFrames]);
     fade.step = 0;
-    fade.length = ZT_High16(p[2]);
-    fade.colour = ArgbOf(p[0]);
+    fade.length = ZT_High16(p[kEndFrames]);
+    fade.colour = ArgbOf(p[kColor]);
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kStops = 0,    // bytes: colour, system colour, effect, shake
+        kStopFade = 1, // byte 0
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -181,27 +220,27 @@ std::int32_t ZT_SCRIPT::CmdDrawStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    if (ZT_Byte(p[0], 0) != 0) {
+    if (ZT_Byte(p[kStops], 0) != 0) {
         ColorTween[0].Active = 0;
     }
-    if (ZT_Byte(p[0], 1) != 0) {
+    if (ZT_Byte(p[kStops], 1) != 0) {
         ColorTween[1].Active = 0;
     }
-    if (ZT_Byte(p[0], 2) != 0) {
+    if (ZT_Byte(p[kStops], 2) != 0) {
         for (ZT_EFFECT_FADE* fade : EffectFade) {
             if (fade != nullptr) {
                 fade->Active = 0;
             }
         }
     }
-    if (ZT_Byte(p[0], 3) != 0) {
+    if (ZT_Byte(p[kStops], 3) != 0) {
         Shake.Active = 0;
         Shake.AmpX = 0;
         Shake.AmpY = 0;
         Game->shakeX = 0;
         Game->shakeY = 0;
     }
-    if (ZT_Byte(p[1], 0) != 0) {
+    if (ZT_Byte(p[kStopFade], 0) != 0) {
         for (ZT_FADE& fade : Game->fades) {
             fade.start = fade.end = fade.value;
             fade.step = fade.length = 1;
@@ -222,12 +261,17 @@ std::int32_t ZT_SCRIPT::CmdDrawString(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawCapture(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kId = 0,      // low half the id, high half sepia
+        kBlurVar = 2, // low half blur, high half the id's variable
+        kUseVar = 3,  // low half: take the id from the variable
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER && Game->host != nullptr) {
         const std::int32_t* p = cell.PARAM;
-        const std::int32_t id = ValueOr(ZT_Low16(p[3]), ZT_Low16(p[0]), ZT_High16(p[2]));
+        const std::int32_t id = ValueOr(ZT_Low16(p[kUseVar]), ZT_Low16(p[kId]), ZT_High16(p[kBlurVar]));
         std::array<std::int32_t, 8> params{};
         for (std::size_t k = 0; k < params.size(); ++k) {
             params[k] = p[k];
@@ -238,6 +282,10 @@ std::int32_t ZT_SCRIPT::CmdDrawCapture(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 }
 
 std::int32_t ZT_SCRIPT::CmdDrawCaptId(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kId = 0,     // low half the id, high half its variable
+        kUseVar = 1, // low half: take the id from the variable
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -252,7 +300,7 @@ std::int32_t ZT_SCRIPT::CmdDrawCaptId(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     }
     if (o.Def != nullptr && o.Def->ENABLECAPTURE) {
         const std::int32_t* p = cell.PARAM;
-        o.CaptureId = ValueOr(ZT_Low16(p[1]), ZT_Low16(p[0]), ZT_High16(p[0]));
+        o.CaptureId = ValueOr(ZT_Low16(p[kUseVar]), ZT_Low16(p[kId]), ZT_High16(p[kId]));
         o.Capture = new QD_TEXTURE();
         o.Capture->LoadCapture(o.CaptureId);
     }

@@ -71,13 +71,13 @@ std::int32_t ZT_SCRIPT::CmdLabelIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
-    const bool fromVar = cell.PARAM[2] != 0;
-    const std::int32_t label = fromVar ? Var(cell.PARAM[3]) : cell.PARAM[0];
+    const bool fromVar = cell.PARAM[ZT_kLabelUseVar] != 0;
+    const std::int32_t label = fromVar ? Var(cell.PARAM[ZT_kLabelVar]) : cell.PARAM[ZT_kLabelNumber];
     const QD_SHEET& sheet = Script->sheets[cell.sheet % QD_SCRIPT::kSheets];
     for (std::int32_t y = 0; y < sheet.SIZEY; ++y) {
         for (std::int32_t x = 0; x < sheet.SIZEX; ++x) {
             const QD_LOGIC* c = sheet.Cell(x, y);
-            if (c != nullptr && c->GROUP == QD_LOGIC_LABEL && c->INDEX == 1 && c->PARAM[0] == label) {
+            if (c != nullptr && c->GROUP == QD_LOGIC_LABEL && c->INDEX == 1 && c->PARAM[ZT_kLabelNumber] == label) {
                 task.X = x;
                 task.Y = y;
                 return ZT_CMD_JUMP;
@@ -105,10 +105,11 @@ std::int32_t ZT_SCRIPT::CmdCtrlDestroy(ZT_SCRIPT_TASK& task, const QD_LOGIC& /*c
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kLoop = 0, kCount = 1, kUseVar = 2, kVarCount = 3 };
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t n = cell.PARAM[0];
+    const std::int32_t n = cell.PARAM[kLoop];
     if (n < 0 || n >= ZT_SCRIPT_TASK::kLoops) {
         if (n < 0) {
             ReportRange(2, n);
@@ -116,7 +117,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         return ZT_CMD_NEXT;
     }
     ZT_SCRIPT_LOOP& loop = task.Loop[static_cast<std::size_t>(n)];
-    loop.Count = ValueOr(cell.PARAM[2], cell.PARAM[1], cell.PARAM[3]);
+    loop.Count = ValueOr(cell.PARAM[kUseVar], cell.PARAM[kCount], cell.PARAM[kVarCount]);
     if (cell.OUTDIR == QD_LOGIC_OUT_DOWN) {
         loop.ReturnX = task.X;
         loop.ReturnY = task.Y + 1;
@@ -128,10 +129,11 @@ std::int32_t ZT_SCRIPT::CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlLoopOut(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kLoop = 0 };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t n = cell.PARAM[0];
+    const std::int32_t n = cell.PARAM[kLoop];
     if (n < 0 || n >= ZT_SCRIPT_TASK::kLoops) {
         return ZT_CMD_WAIT;
     }
@@ -151,40 +153,54 @@ std::int32_t ZT_SCRIPT::CmdCtrlLoopOut(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kComparison = 0,
+        kObjectValue = 1, // 0 ParamA, 1 ParamB
+        kValue = 2,
+    };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t value = cell.PARAM[1] == 0 ? Object->ParamA : cell.PARAM[1] == 1 ? Object->ParamB : 0;
-    return Compare(cell.PARAM[0], value, cell.PARAM[2]) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+    const std::int32_t which = cell.PARAM[kObjectValue];
+    const std::int32_t value = which == 0 ? Object->ParamA : which == 1 ? Object->ParamB : 0;
+    return Compare(cell.PARAM[kComparison], value, cell.PARAM[kValue]) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kPercent = 0 };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
-    return static_cast<std::int64_t>(NextRandom() % 100u) < cell.PARAM[0] ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+    return static_cast<std::int64_t>(NextRandom() % 100u) < cell.PARAM[kPercent] ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlLife(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kPercent = 0, kWaitUntilBranch = 1 };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t p =
         Object->MaxLife != 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(Object->Life) * 100 / Object->MaxLife) : 0;
-    if (p <= cell.PARAM[0]) {
+    if (p <= cell.PARAM[kPercent]) {
         return ZT_CMD_RIGHT;
     }
-    return cell.PARAM[1] != 0 ? ZT_CMD_WAIT : ZT_CMD_NEXT;
+    return cell.PARAM[kWaitUntilBranch] != 0 ? ZT_CMD_WAIT : ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kFlag = 0,
+        kMode = 1,    // 0 off, 1 on, 2 with a variable
+        kVar = 2,
+        kFromVar = 3, // mode 2: nonzero sets the flag from the variable, 0 stores it there
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t n = cell.PARAM[0];
+    const std::int32_t n = cell.PARAM[kFlag];
     if (n < 0 || n > 31) {
         ReportRange(5, n);
         return ZT_CMD_NEXT;
@@ -201,7 +217,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
             }
         }
     };
-    switch (cell.PARAM[1]) {
+    switch (cell.PARAM[kMode]) {
     case 0:
         set(false);
         break;
@@ -209,8 +225,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         set(true);
         break;
     case 2:
-        if (std::int32_t* var = VarSlot(cell.PARAM[2]); var != nullptr) {
-            if (cell.PARAM[3] != 0) {
+        if (std::int32_t* var = VarSlot(cell.PARAM[kVar]); var != nullptr) {
+            if (cell.PARAM[kFromVar] != 0) {
                 if (n == 17) {
                     o.Attrib = (o.Attrib & ~kFlag17Bits) | ((*var & 1) != 0 ? ZT_ATTR_NOSYNC_POS : 0u) |
                                ((*var & 2) != 0 ? ZT_ATTR_NOSYNC_SCALE : 0u);
@@ -231,14 +247,15 @@ std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlTaskRun(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kTask = 0, kFromBeginning = 1 };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t n = cell.PARAM[0];
-    StartTask(n, cell.PARAM[1] == 0);
+    const std::int32_t n = cell.PARAM[kTask];
+    StartTask(n, cell.PARAM[kFromBeginning] == 0);
     if (n >= 0 && n < kTasks && &Task[static_cast<std::size_t>(n)] == &task) {
         if (cell.OUTDIR == QD_LOGIC_OUT_DOWN) {
             --task.Y;
@@ -250,7 +267,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlTaskRun(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlTaskStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
-    const std::int32_t n = cell.PARAM[0];
+    enum Slot : std::int32_t { kTask = 0 };
+    const std::int32_t n = cell.PARAM[kTask];
     const bool valid = n >= 0 && n < kTasks;
     if (task.Phase == ZT_PHASE_ENTER) {
         if (valid) {
@@ -270,15 +288,24 @@ std::int32_t ZT_SCRIPT::CmdCtrlTaskStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& ce
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kDestination = 0, // 0 self, 1 parent, 2 child, 3 joints
+        kChildSlot = 1,   // 16: every child
+        kSignal = 2,
+        kData = 3,
+        kMode = 4,        // 0 assign, 1 add, 2 subtract, 3 multiply, 4 divide
+        kVarData = 5,
+        kUseVar = 6,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t data = ValueOr(cell.PARAM[6], cell.PARAM[3], cell.PARAM[5]);
-    const std::int32_t signal = cell.PARAM[2];
-    const std::int32_t mode = cell.PARAM[4];
+    const std::int32_t data = ValueOr(cell.PARAM[kUseVar], cell.PARAM[kData], cell.PARAM[kVarData]);
+    const std::int32_t signal = cell.PARAM[kSignal];
+    const std::int32_t mode = cell.PARAM[kMode];
     if (signal < 0 || signal >= 16) {
         ReportRange(3, signal);
         return ZT_CMD_NEXT;
@@ -289,7 +316,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
         }
     };
     ZT_OBJECT& o = *Object;
-    switch (cell.PARAM[0]) {
+    switch (cell.PARAM[kDestination]) {
     case 0:
         send(&o);
         break;
@@ -297,12 +324,12 @@ std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
         send(Game->FindSerial(o.ParentId));
         break;
     case 2:
-        if (cell.PARAM[1] == 16) {
+        if (cell.PARAM[kChildSlot] == 16) {
             for (const ZT_LINK& link : o.Links) {
                 send(Game->FindSerial(link.serial));
             }
         } else {
-            send(ZT_FindTarget(*this, 2, cell.PARAM[1]));
+            send(ZT_FindTarget(*this, 2, cell.PARAM[kChildSlot]));
         }
         break;
     case 3:
@@ -317,11 +344,19 @@ std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kWaitForSignal = 0,
+        kComparison = 1,
+        kSignal = 2,
+        kValue = 3,
+        kVarValue = 4,
+        kUseVar = 5,
+    };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
     const ZT_OBJECT& o = *Object;
-    if (cell.PARAM[0] != 0) {
+    if (cell.PARAM[kWaitForSignal] != 0) {
         bool any = false;
         for (const ZT_SIGNAL& s : o.Signals) {
             any = any || s.Received != 0;
@@ -330,16 +365,18 @@ std::int32_t ZT_SCRIPT::CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
             return ZT_CMD_WAIT;
         }
     }
-    const std::int32_t n = cell.PARAM[2];
+    const std::int32_t n = cell.PARAM[kSignal];
     if (n < 0 || n >= 16) {
         ReportRange(3, n);
         return ZT_CMD_NEXT;
     }
-    const std::int32_t right = ValueOr(cell.PARAM[5], cell.PARAM[3], cell.PARAM[4]);
-    return Compare(cell.PARAM[1], o.Signals[static_cast<std::size_t>(n)].Value, right) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+    const std::int32_t right = ValueOr(cell.PARAM[kUseVar], cell.PARAM[kValue], cell.PARAM[kVarValue]);
+    const std::int32_t left = o.Signals[static_cast<std::size_t>(n)].Value;
+    return Compare(cell.PARAM[kComparison], left, right) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdCtrlClearSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kClearAll = 0, kSignal = 1, kKeepData = 2 };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -348,18 +385,18 @@ std::int32_t ZT_SCRIPT::CmdCtrlClearSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC&
     }
     auto clear = [&cell](ZT_SIGNAL& s) {
         s.Received = 0;
-        if (cell.PARAM[2] == 0) {
+        if (cell.PARAM[kKeepData] == 0) {
             s.Value = 0;
         }
     };
-    if (cell.PARAM[0] != 0) {
+    if (cell.PARAM[kClearAll] != 0) {
         for (ZT_SIGNAL& s : Object->Signals) {
             clear(s);
         }
-    } else if (cell.PARAM[1] >= 0 && cell.PARAM[1] < 16) {
-        clear(Object->Signals[static_cast<std::size_t>(cell.PARAM[1])]);
+    } else if (cell.PARAM[kSignal] >= 0 && cell.PARAM[kSignal] < 16) {
+        clear(Object->Signals[static_cast<std::size_t>(cell.PARAM[kSignal])]);
     } else {
-        ReportRange(3, cell.PARAM[1]);
+        ReportRange(3, cell.PARAM[kSignal]);
     }
     return ZT_CMD_NEXT;
 }

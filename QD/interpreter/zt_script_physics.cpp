@@ -34,26 +34,43 @@ b2Body* DynamicBody(const ZT_OBJECT& o) {
     return body;
 }
 
+// The slots of Force and Impulse cells, which share their layout.
+enum PushSlot : std::int32_t {
+    kPushPointX = 0, // pixels from the centre of mass
+    kPushPointY = 1,
+    kPushX = 2,      // float
+    kPushY = 3,      // float
+    kPushFlags = 4,  // bit 0 keep applying (Force), bit 1 take X and Y from variables
+    kPushVars = 5,   // low half X's variable, high half Y's
+};
+
 // The force or impulse of a Force or Impulse cell: the float words, or two local variables.
 b2Vec2 CellVector(ZT_SCRIPT& s, const QD_LOGIC& cell) {
-    if ((cell.PARAM[4] & 2) != 0) {
-        return {static_cast<float>(s.Var(ZT_Low16(cell.PARAM[5]))), static_cast<float>(s.Var(ZT_High16(cell.PARAM[5])))};
+    if ((cell.PARAM[kPushFlags] & 2) != 0) {
+        return {static_cast<float>(s.Var(ZT_Low16(cell.PARAM[kPushVars]))),
+                static_cast<float>(s.Var(ZT_High16(cell.PARAM[kPushVars])))};
     }
-    return {FloatWord(cell.PARAM[2]), FloatWord(cell.PARAM[3])};
+    return {FloatWord(cell.PARAM[kPushX]), FloatWord(cell.PARAM[kPushY])};
 }
 
 // The point of application in metres from the centre of mass.
 b2Vec2 CellPoint(const QD_LOGIC& cell) noexcept {
-    return {static_cast<float>(cell.PARAM[0]) * kMetresPerPixel, static_cast<float>(cell.PARAM[1]) * kMetresPerPixel};
+    return {static_cast<float>(cell.PARAM[kPushPointX]) * kMetresPerPixel,
+            static_cast<float>(cell.PARAM[kPushPointY]) * kMetresPerPixel};
 }
 
 } // namespace
 
 std::int32_t ZT_SCRIPT::CmdPhysicsGravity(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kGravityX = 0, // float, pixels
+        kGravityY = 1,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
-    const b2Vec2 gravity(FloatWord(cell.PARAM[0]) * kMetresPerPixel, FloatWord(cell.PARAM[1]) * kMetresPerPixel);
+    const b2Vec2 gravity(FloatWord(cell.PARAM[kGravityX]) * kMetresPerPixel,
+                         FloatWord(cell.PARAM[kGravityY]) * kMetresPerPixel);
     if (task.Phase == ZT_PHASE_ENTER && Object->Body != nullptr && Game->physics != nullptr && Finite(gravity)) {
         Game->physics->World().SetGravity(gravity);
     }
@@ -61,21 +78,32 @@ std::int32_t ZT_SCRIPT::CmdPhysicsGravity(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
 }
 
 std::int32_t ZT_SCRIPT::CmdPhysicsParams(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kChanges = 0,      // which of the others apply
+        kGroup = 2,
+        kDensity = 3,      // float
+        kFriction = 4,     // float
+        kRestitution = 5,  // float
+        kGravityScale = 6, // float
+        kCategory = 7,     // low half
+        kMask = 8,         // low half
+        kHybrid = 9,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER && Object->Body != nullptr) {
         const std::int32_t* p = cell.PARAM;
         ZT_BODY_PARAMS params;
-        params.Flags = static_cast<std::uint32_t>(p[0]);
-        params.Group = p[2];
-        params.Density = FloatWord(p[3]);
-        params.Friction = FloatWord(p[4]);
-        params.Restitution = FloatWord(p[5]);
-        params.Gravity = FloatWord(p[6]);
-        params.Category = p[7] & 0xFFFF;
-        params.Mask = p[8] & 0xFFFF;
-        params.Physics = p[9];
+        params.Flags = static_cast<std::uint32_t>(p[kChanges]);
+        params.Group = p[kGroup];
+        params.Density = FloatWord(p[kDensity]);
+        params.Friction = FloatWord(p[kFriction]);
+        params.Restitution = FloatWord(p[kRestitution]);
+        params.Gravity = FloatWord(p[kGravityScale]);
+        params.Category = p[kCategory] & 0xFFFF;
+        params.Mask = p[kMask] & 0xFFFF;
+        params.Physics = p[kHybrid];
         // A value Box2D would refuse leaves that parameter as it is.
         const auto drop = [&](std::uint32_t bit, bool ok) { params.Flags &= ok ? ~0u : ~bit; };
         drop(ZT_BODY_PARAMS::kDensity, std::isfinite(params.Density) && params.Density >= 0.0f);
@@ -99,7 +127,7 @@ std::int32_t ZT_SCRIPT::CmdPhysicsForce(ZT_SCRIPT_TASK& task, const QD_LOGIC& ce
     if (!Finite(force)) {
         return ZT_CMD_NEXT;
     }
-    if ((cell.PARAM[4] & 1) != 0) {
+    if ((cell.PARAM[kPushFlags] & 1) != 0) {
         // Applied by the game at every step from now on.
         o.ApplyForce = 1;
         o.Force = {force.x, force.y};
@@ -132,14 +160,19 @@ std::int32_t ZT_SCRIPT::CmdPhysicsImpulse(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
 }
 
 std::int32_t ZT_SCRIPT::CmdPhysicsTorque(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kTorque = 0, // float
+        kFlags = 1,  // bit 1: take the torque from a variable
+        kVar = 2,    // low half
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    const float torque =
-        (cell.PARAM[1] & 2) != 0 ? static_cast<float>(Var(ZT_Low16(cell.PARAM[2]))) : FloatWord(cell.PARAM[0]);
+    const float torque = (cell.PARAM[kFlags] & 2) != 0 ? static_cast<float>(Var(ZT_Low16(cell.PARAM[kVar])))
+                                                       : FloatWord(cell.PARAM[kTorque]);
     if (!std::isfinite(torque)) {
         return ZT_CMD_NEXT;
     }

@@ -17,6 +17,12 @@ std::int32_t ZT_AddScore(std::int32_t score, std::int32_t rate, std::int32_t val
 }
 
 std::int32_t ZT_SCRIPT::CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kTarget = 0,    // 0 self, 1 parent, 2 child
+        kChildSlot = 1, // 16: every child
+        kScore = 2,
+        kUseVar = 3,    // low half: take the score from a variable; high half: its number
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -24,8 +30,8 @@ std::int32_t ZT_SCRIPT::CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t value = ValueOr(ZT_Low16(p[3]), p[2], ZT_High16(p[3]));
-    switch (p[0]) {
+    const std::int32_t value = ValueOr(ZT_Low16(p[kUseVar]), p[kScore], ZT_High16(p[kUseVar]));
+    switch (p[kTarget]) {
     case 0:
         Object->Score = value;
         break;
@@ -35,13 +41,13 @@ std::int32_t ZT_SCRIPT::CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         }
         break;
     case 2:
-        if (p[1] == ZT_OBJECT_HEAD::kLinks) {
+        if (p[kChildSlot] == ZT_OBJECT_HEAD::kLinks) {
             for (const ZT_LINK& link : Object->Links) {
                 if (ZT_OBJECT* child = Game->FindSerial(link.serial)) {
                     child->Score = value;
                 }
             }
-        } else if (ZT_OBJECT* child = ZT_FindTarget(*this, 2, p[1])) {
+        } else if (ZT_OBJECT* child = ZT_FindTarget(*this, 2, p[kChildSlot])) {
             child->Score = value;
         }
         break;
@@ -52,6 +58,10 @@ std::int32_t ZT_SCRIPT::CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
 }
 
 std::int32_t ZT_SCRIPT::CmdScoreAdd(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kScore = 0,
+        kUseVar = 1, // low half: take the score from a variable; high half: its number
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -59,16 +69,22 @@ std::int32_t ZT_SCRIPT::CmdScoreAdd(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t value = ValueOr(ZT_Low16(p[1]), p[0], ZT_High16(p[1]));
+    const std::int32_t value = ValueOr(ZT_Low16(p[kUseVar]), p[kScore], ZT_High16(p[kUseVar]));
     ZT_PLAYER& player = *Game->players[0];
     player.score = ZT_AddScore(player.score, player.combo, value, Game->project->PARAM[3]);
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdScoreConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kTimer = 0,           // frames
+        kTimerAfterFirst = 1, // start the timer when the first child is gone
+        kFirstWatched = 4,    // six words, each a child slot plus 1 (0 none)
+        kLastWatched = 9,
+    };
     const std::int32_t* p = cell.PARAM;
     if (task.Phase == ZT_PHASE_ENTER) {
-        task.Timer = p[1] == 0 ? p[0] : -1;
+        task.Timer = p[kTimerAfterFirst] == 0 ? p[kTimer] : -1;
         return ZT_CMD_NEXT;
     }
     if (task.Phase != ZT_PHASE_RUN) {
@@ -76,7 +92,7 @@ std::int32_t ZT_SCRIPT::CmdScoreConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC&
     }
     std::int32_t total = 0;
     std::int32_t gone = 0;
-    for (std::int32_t i = 4; i <= 9; ++i) {
+    for (std::int32_t i = kFirstWatched; i <= kLastWatched; ++i) {
         if (p[i] == 0) {
             continue;
         }
@@ -92,11 +108,11 @@ std::int32_t ZT_SCRIPT::CmdScoreConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC&
     if (total == 0) {
         return ZT_CMD_NEXT;
     }
-    if (p[1] != 0 && task.Timer == -1) {
+    if (p[kTimerAfterFirst] != 0 && task.Timer == -1) {
         if (gone == 0) {
             return ZT_CMD_WAIT;
         }
-        task.Timer = p[0];
+        task.Timer = p[kTimer];
     }
     if (gone == total) {
         return ZT_CMD_RIGHT;

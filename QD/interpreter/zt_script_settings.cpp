@@ -166,6 +166,14 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
 }
 
 std::int32_t ZT_SCRIPT::CmdVarConfig(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kItem = 0,
+        kNumber = 1, // button or custom number
+        kVar = 2,
+        kWrite = 3,  // nonzero: into the setting; 0: into the variable
+        kUseVar = 4, // take the number from a variable
+        kVarNumber = 5,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -173,14 +181,20 @@ std::int32_t ZT_SCRIPT::CmdVarConfig(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t n = p[4] != 0 ? Var(p[5]) : p[1];
-    if (std::int32_t* v = VarSlot(p[2])) {
-        ConfigItem(p[0], n, *v, p[3] != 0);
+    const std::int32_t n = p[kUseVar] != 0 ? Var(p[kVarNumber]) : p[kNumber];
+    if (std::int32_t* v = VarSlot(p[kVar])) {
+        ConfigItem(p[kItem], n, *v, p[kWrite] != 0);
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kHandles = 0,  // bytes: unlocked, stats, write unlocked, write stats
+        kVars = 1,     // low half the unlocked flag's variable, high half the stat's
+        kIndex = 2,    // low half the list index; high half: take it from a variable
+        kVarIndex = 3, // low half
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -193,8 +207,8 @@ std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const auto byte = [&](std::int32_t n) { return (static_cast<std::uint32_t>(p[0]) >> (8 * n)) & 0xFFu; };
-    std::int64_t index = ZT_High16(p[2]) != 0 ? Var(ZT_Low16(p[3])) : ZT_Low16(p[2]);
+    const auto byte = [&](std::int32_t n) { return (static_cast<std::uint32_t>(p[kHandles]) >> (8 * n)) & 0xFFu; };
+    std::int64_t index = ZT_High16(p[kIndex]) != 0 ? Var(ZT_Low16(p[kVarIndex])) : ZT_Low16(p[kIndex]);
     index += mode == 1 ? kEditorAchievements : 0;
     ZT_ACHIEVEMENT record;
     const bool exists = mode != 0 && index >= 0 && index <= INT32_MAX &&
@@ -204,7 +218,7 @@ std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     }
     const auto at = static_cast<std::int32_t>(exists ? index : 0);
     if (byte(0) != 0) {
-        if (std::int32_t* v = VarSlot(ZT_Low16(p[1]))) {
+        if (std::int32_t* v = VarSlot(ZT_Low16(p[kVars]))) {
             if (byte(2) == 0) {
                 *v = record.achieved ? 1 : 0;
             } else if (*v != 0 && exists) {
@@ -213,7 +227,7 @@ std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         }
     }
     if (byte(1) != 0) {
-        if (std::int32_t* v = VarSlot(ZT_High16(p[1]))) {
+        if (std::int32_t* v = VarSlot(ZT_High16(p[kVars]))) {
             if (byte(3) == 0) {
                 *v = record.statValue;
             } else if (exists) {
@@ -229,6 +243,10 @@ std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
 }
 
 std::int32_t ZT_SCRIPT::CmdVarRanking(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kUpload = 0,     // byte 0: upload; high half: the score's variable
+        kBoardClear = 1, // low half the leaderboard index; high half: clear every ranking
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -239,11 +257,11 @@ std::int32_t ZT_SCRIPT::CmdVarRanking(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     const std::int32_t* p = cell.PARAM;
     // A replay or demo never uploads: its score is not a new run.
     const std::int32_t mode = host->SteamMode();
-    if (!Game->replaying && mode > 0 && (p[0] & 0xFF) != 0) {
-        const std::int32_t board = ZT_Low16(p[1]) + (mode == 1 ? kEditorBoards : 0);
-        host->SteamUploadScore(board, Var(ZT_High16(p[0])));
+    if (!Game->replaying && mode > 0 && (p[kUpload] & 0xFF) != 0) {
+        const std::int32_t board = ZT_Low16(p[kBoardClear]) + (mode == 1 ? kEditorBoards : 0);
+        host->SteamUploadScore(board, Var(ZT_High16(p[kUpload])));
     }
-    if (ZT_High16(p[1]) != 0) {
+    if (ZT_High16(p[kBoardClear]) != 0) {
         host->ScoreClear();
     }
     return ZT_CMD_NEXT;

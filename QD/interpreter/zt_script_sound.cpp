@@ -30,18 +30,29 @@ const T* Numbered(const QD_PROJECT& project, std::uint32_t number) {
     return nullptr;
 }
 
+// The slots of SE and BGM cells, which share their layout.
+enum PlaySlot : std::int32_t {
+    kPlayMode = 2,      // 0 play, 1 stop
+    kPlayFadeFrames = 3,
+    kPlayLoop = 4,
+    kPlayNumbering = 5, // take the sound by its number in the project's list
+    kPlayVarNumber = 6, // the variable that holds that number
+    kPlayKeepSame = 7,  // BGM: the same music already playing is not restarted
+    kPlayAsset = 8,     // the sound or music, stored here by the link pass
+};
+
 // The sound or music a SE or BGM cell names: its linked asset, or with "Numbering" the one
-// numbered by the local variable PARAM006 (none when that is out of the list).
+// numbered by the local variable that kPlayVarNumber names (none when that is out of the list).
 template <class T>
 const T* CellAsset(ZT_SCRIPT& script, const QD_LOGIC& cell) {
     const std::int32_t* p = cell.PARAM;
-    if (p[5] == 0) {
-        return QD_MngCast<T>(cell.ParamRef(8));
+    if (p[kPlayNumbering] == 0) {
+        return QD_MngCast<T>(cell.ParamRef(kPlayAsset));
     }
-    if (p[6] < 0) {
+    if (p[kPlayVarNumber] < 0) {
         return nullptr;
     }
-    return Numbered<T>(*script.Game->project, static_cast<std::uint32_t>(script.Var(p[6])));
+    return Numbered<T>(*script.Game->project, static_cast<std::uint32_t>(script.Var(p[kPlayVarNumber])));
 }
 
 // Calls f for every layer of the current stage with the ID and a runtime layer; the task waits
@@ -90,8 +101,8 @@ std::int32_t ZT_SCRIPT::CmdSoundSe(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     }
     if (task.Phase == ZT_PHASE_ENTER) {
         const std::int32_t* p = cell.PARAM;
-        Game->PlaySe(CellAsset<QD_SOUND>(*this, cell), p[2], p[3], p[4]);
-        task.SoundFrames = p[3];
+        Game->PlaySe(CellAsset<QD_SOUND>(*this, cell), p[kPlayMode], p[kPlayFadeFrames], p[kPlayLoop]);
+        task.SoundFrames = p[kPlayFadeFrames];
     }
     return ZT_CMD_NEXT;
 }
@@ -104,23 +115,27 @@ std::int32_t ZT_SCRIPT::CmdSoundBgm(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         const std::int32_t* p = cell.PARAM;
         const QD_MUSIC* music = CellAsset<QD_MUSIC>(*this, cell);
         // With "Numbering", a number outside the list plays nothing and stops nothing.
-        if (p[5] == 0 || music != nullptr) {
-            Game->PlayBgm(music, p[2], p[3], p[4], p[7]);
+        if (p[kPlayNumbering] == 0 || music != nullptr) {
+            Game->PlayBgm(music, p[kPlayMode], p[kPlayFadeFrames], p[kPlayLoop], p[kPlayKeepSame]);
         }
-        task.SoundFrames = p[3];
+        task.SoundFrames = p[kPlayFadeFrames];
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdSoundVolume(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kFrames = 0, // for a full swing
+        kVolume = 1, // 0-100
+    };
     const QD_MUSIC* music = Game->musicStream != nullptr ? Game->currentMusic : nullptr;
     if (task.Phase == ZT_PHASE_RUN) {
         return music == nullptr ? ZT_CMD_NEXT : WaitDone(task, cell, music->fading == 0);
     }
     if (task.Phase == ZT_PHASE_ENTER && music != nullptr) {
         music->fading = 1;
-        music->fadeTarget = static_cast<float>(cell.PARAM[1]) / 100.0f;
-        music->fadeStep = 1.0f / static_cast<float>(std::max(cell.PARAM[0], 1));
+        music->fadeTarget = static_cast<float>(cell.PARAM[kVolume]) / 100.0f;
+        music->fadeStep = 1.0f / static_cast<float>(std::max(cell.PARAM[kFrames], 1));
         if (music->fadeLevel > music->fadeTarget) {
             music->fadeStep = -music->fadeStep;
         }
@@ -131,6 +146,13 @@ std::int32_t ZT_SCRIPT::CmdSoundVolume(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 // ---- Background --------------------------------------------------------------------------------
 
 std::int32_t ZT_SCRIPT::CmdBgSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kId = 0,     // the layer's background ID
+        kSpeedX = 1, // hundredths of a pixel a frame
+        kSpeedY = 2,
+        kRelative = 3,
+        kFrames = 4,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, TweenDone(*Game, task, &ZT_BG::speedTween));
     }
@@ -138,19 +160,25 @@ std::int32_t ZT_SCRIPT::CmdBgSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    ForLayers(*Game, task, p[0], [p](QD_STAGE_PRIO&, ZT_BG& bg) {
+    ForLayers(*Game, task, p[kId], [p](QD_STAGE_PRIO&, ZT_BG& bg) {
         bg.moveTween.active = false;
-        ZT_FLOAT2 to{static_cast<float>(p[1]) * 0.01f, static_cast<float>(p[2]) * 0.01f};
-        if (p[3] != 0) {
+        ZT_FLOAT2 to{static_cast<float>(p[kSpeedX]) * 0.01f, static_cast<float>(p[kSpeedY]) * 0.01f};
+        if (p[kRelative] != 0) {
             to.x += bg.ScrollSpeed.x;
             to.y += bg.ScrollSpeed.y;
         }
-        bg.StartSpeedTween(to, p[4]);
+        bg.StartSpeedTween(to, p[kFrames]);
     });
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdBgColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kId = 0, // the layer's background ID
+        kColor = 1,
+        kFrames = 2,
+        kDrawFunc = 3,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, TweenDone(*Game, task, &ZT_BG::colourTween));
     }
@@ -158,29 +186,48 @@ std::int32_t ZT_SCRIPT::CmdBgColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    ForLayers(*Game, task, p[0], [p](QD_STAGE_PRIO& layer, ZT_BG& bg) {
+    ForLayers(*Game, task, p[kId], [p](QD_STAGE_PRIO& layer, ZT_BG& bg) {
         // The layer keeps its colour word in the cells' byte order.
-        bg.StartColourTween(static_cast<std::uint32_t>(p[1]), p[2]);
-        layer.DRAWFUNC = p[3];
+        bg.StartColourTween(static_cast<std::uint32_t>(p[kColor]), p[kFrames]);
+        layer.DRAWFUNC = p[kDrawFunc];
     });
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdBgControl(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kId = 0, // the layer's background ID
+        kVisible = 1,
+        kCollision = 2,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase == ZT_PHASE_ENTER) {
         const std::int32_t* p = cell.PARAM;
-        ForLayers(*Game, task, p[0], [p](QD_STAGE_PRIO&, ZT_BG& bg) {
-            bg.Visible = p[1] != 0;
-            bg.Collision = p[2];
+        ForLayers(*Game, task, p[kId], [p](QD_STAGE_PRIO&, ZT_BG& bg) {
+            bg.Visible = p[kVisible] != 0;
+            bg.Collision = p[kCollision];
         });
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdBgMove(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kId = 0,            // the layer's background ID
+        kEasing = 1,
+        kMode = 2,          // low half: nonzero moves to a point; high half: absolute or relative
+        kX = 3,
+        kY = 4,
+        kFrames = 5,
+        kXRangeEnd = 6,
+        kYRangeEnd = 7,
+        kRandomUseVar = 8,  // low half: use the random range; high half: use the variables
+        kVarXY = 9,         // low half X, high half Y
+        kVarRangeEnds = 10, // low half X range end, high half Y range end
+        kStopAtTarget = 11, // low half
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, TweenDone(*Game, task, &ZT_BG::moveTween));
     }
@@ -188,32 +235,32 @@ std::int32_t ZT_SCRIPT::CmdBgMove(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    ForLayers(*Game, task, p[0], [this, p](QD_STAGE_PRIO&, ZT_BG& bg) {
+    ForLayers(*Game, task, p[kId], [this, p](QD_STAGE_PRIO&, ZT_BG& bg) {
         bg.speedTween.active = false;
-        const bool useVar = ZT_High16(p[8]) != 0;
-        std::int32_t x = useVar ? Var(ZT_Low16(p[9])) : p[3];
-        std::int32_t y = useVar ? Var(ZT_High16(p[9])) : p[4];
-        if (ZT_Low16(p[8]) != 0) {
-            const std::int32_t x2 = useVar ? Var(ZT_Low16(p[10])) : p[6];
-            const std::int32_t y2 = useVar ? Var(ZT_High16(p[10])) : p[7];
+        const bool useVar = ZT_High16(p[kRandomUseVar]) != 0;
+        std::int32_t x = useVar ? Var(ZT_Low16(p[kVarXY])) : p[kX];
+        std::int32_t y = useVar ? Var(ZT_High16(p[kVarXY])) : p[kY];
+        if (ZT_Low16(p[kRandomUseVar]) != 0) {
+            const std::int32_t x2 = useVar ? Var(ZT_Low16(p[kVarRangeEnds])) : p[kXRangeEnd];
+            const std::int32_t y2 = useVar ? Var(ZT_High16(p[kVarRangeEnds])) : p[kYRangeEnd];
             x = ZT_RandomRange(*this, x, x2);
             y = ZT_RandomRange(*this, y, y2);
         }
         // Target mode adds the start position when this word is 0; force mode adds the current
         // speed when it is not.
-        const bool highWord = ZT_High16(p[2]) != 0;
-        const bool stopAtEnd = ZT_Low16(p[11]) != 0;
-        if (ZT_Low16(p[2]) != 0) {
+        const bool highWord = ZT_High16(p[kMode]) != 0;
+        const bool stopAtEnd = ZT_Low16(p[kStopAtTarget]) != 0;
+        if (ZT_Low16(p[kMode]) != 0) {
             ZT_FLOAT2 to{static_cast<float>(x), static_cast<float>(y)};
             if (!highWord) {
                 to.x += bg.ScrollPos.x;
                 to.y += bg.ScrollPos.y;
             }
-            bg.StartMoveTween(to, p[5], p[1], stopAtEnd);
+            bg.StartMoveTween(to, p[kFrames], p[kEasing], stopAtEnd);
             bg.ScrollSpeed = {0.0f, 0.0f};
             return;
         }
-        bg.StartMoveTween(bg.ScrollPos, p[5], p[1], stopAtEnd);
+        bg.StartMoveTween(bg.ScrollPos, p[kFrames], p[kEasing], stopAtEnd);
         bg.moveEased = false;
         ZT_FLOAT2 speed{static_cast<float>(x) * 0.01f, static_cast<float>(y) * 0.01f};
         if (highWord) {

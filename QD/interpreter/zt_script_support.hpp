@@ -63,6 +63,10 @@ inline std::int32_t ZT_DirectionTo(float ax, float ay, const ZT_OBJECT& to) noex
     return ZT_Trunc(-std::atan2(to.World.Pos.x - ax, to.World.Pos.y - ay) * ZT_kAngleUnitsPerRadian);
 }
 
+// The slots of LABEL cells: "In" reads all three, "Out" only its number. The step reads the flag
+// too: an "In" whose label comes from a variable passes down when no "Out" matches.
+enum ZT_LABEL_SLOT : std::int32_t { ZT_kLabelNumber = 0, ZT_kLabelUseVar = 2, ZT_kLabelVar = 3 };
+
 // The first player's ship, or null.
 const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept;
 // Targets by kind: 0 the player, 1 the parent, 2 child slot `slot` (0-15); null when none.

@@ -95,6 +95,14 @@ std::int32_t ZT_VarMath(std::int32_t op, std::int32_t a, std::int32_t b) noexcep
 }
 
 std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kItem = 0,
+        kNumber = 1,      // 0-255
+        kVar = 2,
+        kWrite = 3,       // nonzero: into the item; 0: into the variable
+        kUseConstant = 4, // write kConstant instead of the variable
+        kConstant = 5,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -102,21 +110,21 @@ std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const bool write = p[3] != 0;
-    std::int32_t* v = VarSlot(p[2]);
-    const std::int32_t item = p[0];
+    const bool write = p[kWrite] != 0;
+    std::int32_t* v = VarSlot(p[kVar]);
+    const std::int32_t item = p[kItem];
     if (auto* table = SystemTable(*Game, item)) {
-        if (p[1] < 0 || p[1] >= kSystemWords) {
+        if (p[kNumber] < 0 || p[kNumber] >= kSystemWords) {
             return ZT_CMD_NEXT;
         }
-        std::int32_t& word = (*table)[static_cast<std::size_t>(p[1])];
+        std::int32_t& word = (*table)[static_cast<std::size_t>(p[kNumber])];
         if (write) {
-            if (p[4] != 0) {
-                word = p[5];
+            if (p[kUseConstant] != 0) {
+                word = p[kConstant];
             } else if (v != nullptr) {
                 word = *v;
             }
-        } else if (p[4] == 0 && v != nullptr) {
+        } else if (p[kUseConstant] == 0 && v != nullptr) {
             *v = word;
         }
         return ZT_CMD_NEXT;
@@ -152,15 +160,21 @@ std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
 }
 
 std::int32_t ZT_SCRIPT::CmdVarLocal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kItem = 0,
+        kSubNumber = 1, // signal or gauge number
+        kVar = 2,
+        kWrite = 3,     // nonzero: into the item; 0: into the variable
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    std::int32_t* slot = VarSlot(cell.PARAM[2]);
+    std::int32_t* slot = VarSlot(cell.PARAM[kVar]);
     if (slot != nullptr) {
-        LocalItem(cell.PARAM[0], cell.PARAM[1], *slot, cell.PARAM[3] != 0);
+        LocalItem(cell.PARAM[kItem], cell.PARAM[kSubNumber], *slot, cell.PARAM[kWrite] != 0);
     }
     return ZT_CMD_NEXT;
 }
@@ -429,6 +443,16 @@ std::int32_t ZT_SCRIPT::SceneCode() const {
 }
 
 std::int32_t ZT_SCRIPT::CmdVarMath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kOp = 0,
+        kAIsConstant = 1,
+        kA = 2,
+        kVarA = 3,
+        kVarB = 4,
+        kResult = 5, // the variable
+        kBIsConstant = 6,
+        kB = 7,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -436,23 +460,24 @@ std::int32_t ZT_SCRIPT::CmdVarMath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t a = ConstOr(p[1], p[2], p[3]);
-    const std::int32_t b = ConstOr(p[6], p[7], p[4]);
-    if (std::int32_t* out = VarSlot(p[5])) {
-        *out = ZT_VarMath(p[0], a, b);
+    const std::int32_t a = ConstOr(p[kAIsConstant], p[kA], p[kVarA]);
+    const std::int32_t b = ConstOr(p[kBIsConstant], p[kB], p[kVarB]);
+    if (std::int32_t* out = VarSlot(p[kResult])) {
+        *out = ZT_VarMath(p[kOp], a, b);
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdVarConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t { kComparison = 0, kAIsConstant = 1, kA = 2, kVarA = 3, kVarB = 4 };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t a = ConstOr(p[1], p[2], p[3]);
-    const std::int32_t b = Var(p[4]);
+    const std::int32_t a = ConstOr(p[kAIsConstant], p[kA], p[kVarA]);
+    const std::int32_t b = Var(p[kVarB]);
     bool holds = false;
-    switch (p[0]) {
+    switch (p[kComparison]) {
     case 0:
         holds = a == b;
         break;
@@ -472,6 +497,14 @@ std::int32_t ZT_SCRIPT::CmdVarConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
 }
 
 std::int32_t ZT_SCRIPT::CmdVarClamp(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kVar = 0,
+        kMin = 1,
+        kMax = 2,
+        kNormalize = 3, // map min ... max onto the output range
+        kOutMin = 4,
+        kOutMax = 5,
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -479,24 +512,33 @@ std::int32_t ZT_SCRIPT::CmdVarClamp(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    std::int32_t* slot = VarSlot(p[0]);
+    std::int32_t* slot = VarSlot(p[kVar]);
     if (slot == nullptr) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t lo = p[1];
-    const std::int32_t hi = p[2];
+    const std::int32_t lo = p[kMin];
+    const std::int32_t hi = p[kMax];
     std::int32_t x = std::min(hi, std::max(*slot, lo));
-    if (p[3] != 0) {
+    if (p[kNormalize] != 0) {
         const float t = lo == hi ? 0.0f : static_cast<float>(x - static_cast<std::int64_t>(lo)) /
                                               static_cast<float>(hi - static_cast<std::int64_t>(lo));
-        const float span = static_cast<float>(p[5] - static_cast<std::int64_t>(p[4]));
-        x = ZT_Trunc(static_cast<double>(t * span + static_cast<float>(p[4])));
+        const float span = static_cast<float>(p[kOutMax] - static_cast<std::int64_t>(p[kOutMin]));
+        x = ZT_Trunc(static_cast<double>(t * span + static_cast<float>(p[kOutMin])));
     }
     *slot = x;
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdVarRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kAIsConstant = 0,
+        kA = 1,
+        kVarA = 2,
+        kBIsConstant = 3,
+        kB = 4,
+        kVarB = 5,
+        kResult = 6, // the variable
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -504,9 +546,9 @@ std::int32_t ZT_SCRIPT::CmdVarRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t a = ConstOr(p[0], p[1], p[2]);
-    const std::int32_t b = ConstOr(p[3], p[4], p[5]);
-    if (std::int32_t* out = VarSlot(p[6])) {
+    const std::int32_t a = ConstOr(p[kAIsConstant], p[kA], p[kVarA]);
+    const std::int32_t b = ConstOr(p[kBIsConstant], p[kB], p[kVarB]);
+    if (std::int32_t* out = VarSlot(p[kResult])) {
         *out = ZT_RandomRange(*this, a, b);
     }
     return ZT_CMD_NEXT;
@@ -517,33 +559,40 @@ std::int32_t ZT_SCRIPT::CmdVarDebug(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
 }
 
 std::int32_t ZT_SCRIPT::CmdVarDistance(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kModeResult = 0, // low half: 0 sum of squares, else its root; high half: the result variable
+        kVarXY = 1,      // low half X, high half Y
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t mode = ZT_Low16(cell.PARAM[0]);
-    const auto x = static_cast<float>(Var(ZT_Low16(cell.PARAM[1])));
-    const auto y = static_cast<float>(Var(ZT_High16(cell.PARAM[1])));
+    const std::int32_t mode = ZT_Low16(cell.PARAM[kModeResult]);
+    const auto x = static_cast<float>(Var(ZT_Low16(cell.PARAM[kVarXY])));
+    const auto y = static_cast<float>(Var(ZT_High16(cell.PARAM[kVarXY])));
     float d = x * x + y * y;
     if (mode != 0 && d != 0.0f) {
         d = std::sqrt(d);
     }
-    if (std::int32_t* out = VarSlot(ZT_High16(cell.PARAM[0]))) {
+    if (std::int32_t* out = VarSlot(ZT_High16(cell.PARAM[kModeResult]))) {
         *out = ZT_Trunc(static_cast<double>(d + 0.5f));
     }
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdVarReplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kResult = 0, // the variable
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
-    if (std::int32_t* out = VarSlot(cell.PARAM[0])) {
+    if (std::int32_t* out = VarSlot(cell.PARAM[kResult])) {
         if (Game->replaying) {
             *out = Game->demo ? 2 : 1;
         } else {
@@ -554,6 +603,10 @@ std::int32_t ZT_SCRIPT::CmdVarReplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
 }
 
 std::int32_t ZT_SCRIPT::CmdVarLoad(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kLoadNormal = 0, // variables plus 1 (0 none): low half load factor, high half normal characters
+        kImportant = 1,  // low half: the variable plus 1 for important characters
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -567,13 +620,20 @@ std::int32_t ZT_SCRIPT::CmdVarLoad(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
             }
         }
     };
-    put(ZT_Low16(cell.PARAM[0]), Game->loadSum);
-    put(ZT_High16(cell.PARAM[0]), Game->liveCount[ZT_GAME::kNormal]);
-    put(ZT_Low16(cell.PARAM[1]), Game->liveCount[ZT_GAME::kCritical]);
+    put(ZT_Low16(cell.PARAM[kLoadNormal]), Game->loadSum);
+    put(ZT_High16(cell.PARAM[kLoadNormal]), Game->liveCount[ZT_GAME::kNormal]);
+    put(ZT_Low16(cell.PARAM[kImportant]), Game->liveCount[ZT_GAME::kCritical]);
     return ZT_CMD_NEXT;
 }
 
 std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    enum Slot : std::int32_t {
+        kSource = 0,             // low half the kind, high half the first number
+        kDest = 1,               // low half the kind, high half the first number
+        kOffsets = 2,            // bytes 0, 1: offset source, destination; high half: source offset variable
+        kDestOffsetQuantity = 3, // low half: destination offset variable; high half: quantity
+        kChildSlots = 4,         // low half the source's, high half the destination's
+    };
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
@@ -581,8 +641,8 @@ std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int32_t srcKind = ZT_Low16(p[0]);
-    const std::int32_t dstKind = ZT_Low16(p[1]);
+    const std::int32_t srcKind = ZT_Low16(p[kSource]);
+    const std::int32_t dstKind = ZT_Low16(p[kDest]);
     // The table of a kind: a system table, or the local variables of this object, its parent or a
     // child; null when that object is not live.
     struct Table {
@@ -613,16 +673,16 @@ std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         }
         return {owner->LocalVars.data(), ZT_OBJECT_HEAD::kLocalVars, true};
     };
-    const Table src = resolve(srcKind, ZT_Low16(p[4]));
-    const Table dst = resolve(dstKind, ZT_High16(p[4]));
+    const Table src = resolve(srcKind, ZT_Low16(p[kChildSlots]));
+    const Table dst = resolve(dstKind, ZT_High16(p[kChildSlots]));
     if (!src.valid || !dst.valid) {
         return ZT_CMD_NEXT;
     }
     const std::int64_t srcFirst =
-        std::int64_t{ZT_High16(p[0])} + ((p[2] & 0xFF) != 0 ? Var(ZT_High16(p[2])) : 0);
+        std::int64_t{ZT_High16(p[kSource])} + ((p[kOffsets] & 0xFF) != 0 ? Var(ZT_High16(p[kOffsets])) : 0);
     const std::int64_t dstFirst =
-        std::int64_t{ZT_High16(p[1])} + ((p[2] & 0xFF00) != 0 ? Var(ZT_Low16(p[3])) : 0);
-    const std::int32_t quantity = ZT_High16(p[3]); // at most 32767
+        std::int64_t{ZT_High16(p[kDest])} + ((p[kOffsets] & 0xFF00) != 0 ? Var(ZT_Low16(p[kDestOffsetQuantity])) : 0);
+    const std::int32_t quantity = ZT_High16(p[kDestOffsetQuantity]); // at most 32767
     for (std::int32_t i = 0; i < quantity; ++i) {
         const std::int64_t from = srcFirst + i;
         const std::int64_t to = dstFirst + i;
