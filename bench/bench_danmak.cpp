@@ -51,9 +51,9 @@ public:
         barrage.TARGETMODE = 2;
 
         game = std::make_unique<ZT_GAME>(project);
-        game->nextSerial = 1;
-        game->areaLeft = game->areaTop = -kArea;
-        game->areaRight = game->areaBottom = kArea;
+        game->lists.nextSerial = 1;
+        game->area.left = game->area.top = -kArea;
+        game->area.right = game->area.bottom = kArea;
         Spawn(ship, 200, 400, 0, 0);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> pos(0.0f, 400.0f);
@@ -65,7 +65,7 @@ public:
                 d->Countdown = i % 25 + 1; // volleys spread over the interval
             }
         }
-        fixed = game->objects.Count();
+        fixed = game->lists.objects.Count();
         for (std::int32_t i = 0; i < kBullets; ++i) {
             Spawn(bullet, pos(random), pos(random), vel(random), vel(random));
         }
@@ -74,24 +74,24 @@ public:
     // The object part of a game step: emitters, updates, collisions, then the release of the
     // bullets beyond the count.
     void Step() {
-        game->attackers.RemoveAll();
-        game->defenders.RemoveAll();
-        game->wallObjects.RemoveAll();
-        for (ZT_DANMAK* d : game->emitters) {
+        game->lists.attackers.RemoveAll();
+        game->lists.defenders.RemoveAll();
+        game->lists.wallObjects.RemoveAll();
+        for (ZT_DANMAK* d : game->lists.emitters) {
             d->Update();
         }
-        for (ZT_OBJECT* o : game->objects) {
+        for (ZT_OBJECT* o : game->lists.objects) {
             o->Update();
         }
         game->CheckCollisions();
-        const std::int32_t excess = game->objects.Count() - fixed - kBullets;
+        const std::int32_t excess = game->lists.objects.Count() - fixed - kBullets;
         for (std::int32_t i = 0; i < excess; ++i) {
-            game->KillObject(game->objects[fixed + i]);
+            game->KillObject(game->lists.objects[fixed + i]);
         }
         game->FreeKilled();
     }
 
-    std::int32_t Bullets() const { return game->objects.Count() - fixed; }
+    std::int32_t Bullets() const { return game->lists.objects.Count() - fixed; }
 
 private:
     void Define(QD_OBJECT& def, std::int32_t role, std::uint32_t attrib) {

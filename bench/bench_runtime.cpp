@@ -61,9 +61,9 @@ void BM_RuntimeBullets(benchmark::State& state) {
     shipDef.sprites.Add(QD_GUIDREF{1, &sprite});
 
     auto game = std::make_unique<ZT_GAME>(project);
-    game->nextSerial = 1;
-    game->areaLeft = game->areaTop = -kArea;
-    game->areaRight = game->areaBottom = kArea;
+    game->lists.nextSerial = 1;
+    game->area.left = game->area.top = -kArea;
+    game->area.right = game->area.bottom = kArea;
     ZT_OBJECT* ship = game->CreateObject(&shipDef);
     ship->Pos = {200, 200};
     ship->Update();
@@ -74,15 +74,15 @@ void BM_RuntimeBullets(benchmark::State& state) {
     }
     std::int64_t hits = 0;
     for (auto _ : state) {
-        game->attackers.RemoveAll();
-        for (ZT_OBJECT* o : game->objects) {
+        game->lists.attackers.RemoveAll();
+        for (ZT_OBJECT* o : game->lists.objects) {
             if (o != ship && o->Update() && ZT_HITSET::Overlaps(o->AttackSet, ship->DefenceSet)) {
                 ++hits;
             }
         }
     }
     benchmark::DoNotOptimize(hits);
-    state.counters["live"] = static_cast<double>(game->objects.Count());
+    state.counters["live"] = static_cast<double>(game->lists.objects.Count());
     state.SetItemsProcessed(state.iterations() * kBullets);
 }
 BENCHMARK(BM_RuntimeBullets)->Unit(benchmark::kMicrosecond);

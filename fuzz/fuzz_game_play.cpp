@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runner::GameRunner run(options);
         for (std::int32_t frame = 0; frame < kFrames; ++frame) {
             const ZT_GAME& game = run.Game();
-            run.Frame(runner::AutopilotWord(frame, {game.scene, game.stageFrame, game.continueScreen}));
+            run.Frame(runner::AutopilotWord(frame, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
             if (frame % kScreenEvery == kScreenEvery - 1) {
                 (void)run.RenderScreen();
             }

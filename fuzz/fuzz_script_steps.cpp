@@ -109,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     def->scripts.Add(QD_GUIDREF{6, script}); // children and bullets run it too
 
     ZT_GAME game(project);
-    game.nextSerial = 1;
+    game.lists.nextSerial = 1;
     auto* player = new ZT_PLAYER(&game, nullptr);
-    game.players.Add(player);
+    game.lists.players.Add(player);
     player->ship = game.CreateObject(def, nullptr);
     const std::int32_t first = in.Next() % 3 + 1;
     for (std::int32_t i = 0; i < first; ++i) {
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t event = in.Next();
     std::vector<ZT_OBJECT*> live;
     for (std::int32_t step = 0; step < 1000; ++step) {
-        live.assign(game.objects.begin(), game.objects.end());
+        live.assign(game.lists.objects.begin(), game.lists.objects.end());
         for (ZT_OBJECT* o : live) {
             if (o->Dying == 0) {
                 o->Update();

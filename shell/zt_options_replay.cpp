@@ -115,10 +115,10 @@ void UCONFIG::OnReplayDoubleClick(hvn::int32 column, hvn::int32 row) {
     if (game == nullptr || !ZT_IsReplayFile(entry.path)) {
         return;
     }
-    game->sceneRequest = kReplaySceneRequest;
+    game->scene.request = kReplaySceneRequest;
     // The replay scene does not use the stage; a project without a player-select stage must
     // still get its request through (the scene step drops a request without a target).
-    game->sceneRequestTarget = m_project->STAGEPLAYER.mng != nullptr ? static_cast<const void*>(m_project->STAGEPLAYER.mng)
+    game->scene.requestTarget = m_project->STAGEPLAYER.mng != nullptr ? static_cast<const void*>(m_project->STAGEPLAYER.mng)
                                                                       : static_cast<const void*>(m_project);
     m_project->userFile = StringToSjis(PathText(entry.path));
     BUTTON decide(nullptr, nullptr);

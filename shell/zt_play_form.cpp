@@ -229,7 +229,7 @@ ZT_PLAYER_SETTINGS& UEXEC2::EditedSettings() {
 
 void UEXEC2::PauseMusic(bool pause) {
     ZT_GAME* game = ZT_CurrentGame();
-    if (game == nullptr || game->paused) {
+    if (game == nullptr || game->pause.paused) {
         return;
     }
     if (pause) {

@@ -115,7 +115,7 @@ void ZT_SCRIPT::StepMenu() {
         }
         break;
     case 1: {
-        const std::uint32_t pressed = Game->pressed;
+        const std::uint32_t pressed = Game->input.pressed;
         const bool previous = (pressed & (Menu.LeftRight != 0 ? kLeft : kUp)) != 0;
         const bool next = (pressed & (Menu.LeftRight != 0 ? kRight : kDown)) != 0;
         if (ready > 0 && (previous || next)) {
@@ -162,8 +162,8 @@ void ZT_SCRIPT::StepMenu() {
             if (Menu.System == 1) {
                 const std::int32_t m = std::min(static_cast<std::int32_t>(Game->project->players.Count()),
                                                 kMaxSelectablePlayers);
-                Game->selectedPlayer = std::clamp(Menu.Cursor, 0, std::max(m - 1, 0));
-                Game->playerChangeRequest = true;
+                Game->stage.selectedPlayer = std::clamp(Menu.Cursor, 0, std::max(m - 1, 0));
+                Game->stage.playerChangeRequest = true;
             }
             Menu.State = 3;
         }
@@ -226,7 +226,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlButton(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::uint32_t word = p[kMode] == 1 ? Game->held : p[kMode] == 2 ? Game->repeatMask : Game->pressed;
+    const std::uint32_t word = p[kMode] == 1 ? Game->input.held : p[kMode] == 2 ? Game->input.repeatMask : Game->input.pressed;
     if (p[kButton] >= 1 && p[kButton] <= 24 && (word & (1u << (p[kButton] - 1))) != 0) {
         return ZT_CMD_RIGHT;
     }
@@ -249,11 +249,11 @@ std::int32_t ZT_SCRIPT::CmdCtrlNext(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         const QD_ARRAY<QD_MNG_REF>& list = Game->project->stages;
         for (std::int32_t i = 0; stage != nullptr && i < list.Count(); ++i) {
             if (list[i].mng == stage) {
-                Game->nextStageOverride = i;
+                Game->stage.nextOverride = i;
             }
         }
         if (cell.PARAM[kTransitAtOnce] != 0) {
-            Game->stageFrame = kTransitNow;
+            Game->stage.frame = kTransitNow;
         }
     }
     return WaitDone(task, cell, true);
@@ -274,7 +274,7 @@ void Defeat(ZT_GAME& game, ZT_OBJECT& o) {
     }
     game.OnFormationKill(nullptr, &o);
     if ((o.State & ZT_STATE_SHIP) != 0) {
-        for (ZT_PLAYER* p : game.players) {
+        for (ZT_PLAYER* p : game.lists.players) {
             if (p->ship == &o) {
                 p->OnDeath();
                 break;
@@ -282,10 +282,10 @@ void Defeat(ZT_GAME& game, ZT_OBJECT& o) {
         }
         return;
     }
-    if (game.players.Count() == 0) {
+    if (game.lists.players.Count() == 0) {
         return;
     }
-    ZT_PLAYER& first = *game.players[0];
+    ZT_PLAYER& first = *game.lists.players[0];
     first.score = ZT_AddScore(first.score, first.combo, o.Score, game.project->PARAM[3]);
     first.AddItemGauges(o);
 }
@@ -306,8 +306,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     auto request = [this](std::int32_t scene, const void* target) {
         // A missing target stage leaves the scene as it is.
         if (target != nullptr) {
-            Game->sceneRequest = scene;
-            Game->sceneRequestTarget = target;
+            Game->scene.request = scene;
+            Game->scene.requestTarget = target;
         }
     };
     switch (action) {
@@ -330,7 +330,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     case 8: request(8, &project); break; // any mark: the demo needs no stage
     default:
         if (action >= 9 && action <= 16) {
-            Game->rankingCommand = action;
+            Game->ranking.command = action;
         }
         break;
     }
@@ -348,8 +348,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
     }
     if (task.Phase == ZT_PHASE_ENTER) {
         const GameSpeed speed = GameSpeedOf(ZT_Low16(cell.PARAM[kSpeed]));
-        Game->stepRate = speed.factor;
-        Game->stepRepeat = speed.repeat;
+        Game->step.rate = speed.factor;
+        Game->step.repeat = speed.repeat;
     }
     return ZT_CMD_NEXT;
 }
@@ -361,14 +361,14 @@ std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
         kFadeFrames = 2,  // low half
     };
     if (task.Phase == ZT_PHASE_RUN) {
-        return WaitDone(task, cell, Game->vibrationFlags == 0);
+        return WaitDone(task, cell, Game->vibration.flags == 0);
     }
     if (task.Phase != ZT_PHASE_ENTER) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    if (!Game->project->VIBRATION || Game->replaying) {
-        Game->vibrationFlags = 0;
+    if (!Game->project->VIBRATION || Game->replay.replaying) {
+        Game->vibration.flags = 0;
         return ZT_CMD_NEXT;
     }
     const std::int32_t motors = p[kMotors] & 0xFFFF;
@@ -381,7 +381,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
         }
         Game->StartVibration(m, power[static_cast<std::size_t>(m)], fade, total);
         if (total == 0) {
-            Game->vibrationFlags &= ~(1u << m);
+            Game->vibration.flags &= ~(1u << m);
         }
     }
     return ZT_CMD_NEXT;
@@ -410,7 +410,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         // The screen must stay a size the scene can take, whatever the cell says.
         project.SCREENW = std::clamp(ZT_Low16(p[kResolution]), 1, QD_MAX_SCREEN_SIDE);
         project.SCREENH = std::clamp(ZT_High16(p[kResolution]), 1, QD_MAX_SCREEN_SIDE);
-        game.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
+        game.draw.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
         if (game.host != nullptr) {
             game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, ZT_Byte(p[kOptions], 2) != 0);
         }
@@ -418,30 +418,30 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     if (ZT_Byte(p[kParts], 1) != 0) {
         const std::int32_t x = ZT_Low16(p[kRegionPos]);
         const std::int32_t y = ZT_High16(p[kRegionPos]);
-        game.objectsFollow = ZT_Byte(p[kParts], 3) != 0;
-        game.offsetFlag = ZT_Byte(p[kOptions], 0) != 0;
-        game.regionMoveX += x - game.layoutRect[0];
-        game.regionMoveY += y - game.layoutRect[1];
-        game.regionOffsetX = game.regionMoveX;
-        game.regionOffsetY = game.regionMoveY;
-        game.layoutRect[0] = x;
-        game.layoutRect[1] = y;
+        game.area.objectsFollow = ZT_Byte(p[kParts], 3) != 0;
+        game.area.offsetFlag = ZT_Byte(p[kOptions], 0) != 0;
+        game.area.regionMoveX += x - game.hud.rect[0];
+        game.area.regionMoveY += y - game.hud.rect[1];
+        game.area.regionOffsetX = game.area.regionMoveX;
+        game.area.regionOffsetY = game.area.regionMoveY;
+        game.hud.rect[0] = x;
+        game.hud.rect[1] = y;
         project.playX = x;
         project.playY = y;
-        game.movedRegion = true;
+        game.area.movedRegion = true;
     }
     if (ZT_Byte(p[kParts], 2) != 0) {
         const std::int32_t w = ZT_Low16(p[kRegionSize]);
         const std::int32_t h = ZT_High16(p[kRegionSize]);
-        game.layoutRect[2] = w;
-        game.layoutRect[3] = h;
+        game.hud.rect[2] = w;
+        game.hud.rect[3] = h;
         project.PLAYW = w;
         project.PLAYH = h;
-        game.fades[0].rect = {0, 0, w, h};
+        game.draw.fades[0].rect = {0, 0, w, h};
         if (game.host != nullptr && w > 0 && h > 0) {
             game.host->CreatePlayTargets(w, h);
         }
-        game.movedRegion = true;
+        game.area.movedRegion = true;
     }
     return ZT_CMD_NEXT;
 }

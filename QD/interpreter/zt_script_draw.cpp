@@ -178,8 +178,8 @@ std::int32_t ZT_SCRIPT::CmdDrawShake(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     Shake.Decay = p[kDecay];
     Shake.Active = Shake.Frames > 0 ? 1 : 0;
     QD_RANDOM& random = Game->project->random[2];
-    Game->shakeX = ZT_ShakeOffset(random, Shake.AmpX);
-    Game->shakeY = ZT_ShakeOffset(random, Shake.AmpY);
+    Game->area.shakeX = ZT_ShakeOffset(random, Shake.AmpX);
+    Game->area.shakeY = ZT_ShakeOffset(random, Shake.AmpY);
     return ZT_CMD_NEXT;
 }
 
@@ -191,7 +191,7 @@ std::int32_t ZT_SCRIPT::CmdDrawFade(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         kUseCurrent = 3, // low half: start from the current value
     };
     const std::int32_t* p = cell.PARAM;
-    ZT_FADE& fade = Game->fades[ZT_Low16(p[kModeStart]) != 0 ? 1 : 0];
+    ZT_FADE& fade = Game->draw.fades[ZT_Low16(p[kModeStart]) != 0 ? 1 : 0];
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, fade.step == fade.length);
     }
@@ -237,11 +237,11 @@ std::int32_t ZT_SCRIPT::CmdDrawStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         Shake.Active = 0;
         Shake.AmpX = 0;
         Shake.AmpY = 0;
-        Game->shakeX = 0;
-        Game->shakeY = 0;
+        Game->area.shakeX = 0;
+        Game->area.shakeY = 0;
     }
     if (ZT_Byte(p[kStopFade], 0) != 0) {
-        for (ZT_FADE& fade : Game->fades) {
+        for (ZT_FADE& fade : Game->draw.fades) {
             fade.start = fade.end = fade.value;
             fade.step = fade.length = 1;
         }

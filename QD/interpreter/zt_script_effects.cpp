@@ -184,7 +184,7 @@ void ZT_SCRIPT::StepMoveHoming() {
         if (target == nullptr || !IsHomingCandidate(*target, mask)) {
             // Count, then pick by index: no candidate list to allocate.
             std::uint32_t count = 0;
-            for (const ZT_OBJECT* c : Game->objects) {
+            for (const ZT_OBJECT* c : Game->lists.objects) {
                 count += IsHomingCandidate(*c, mask) ? 1u : 0u;
             }
             if (count == 0) {
@@ -192,7 +192,7 @@ void ZT_SCRIPT::StepMoveHoming() {
             }
             std::uint32_t pick = count == 1 ? 0u : NextRandom() % count;
             target = nullptr;
-            for (const ZT_OBJECT* c : Game->objects) {
+            for (const ZT_OBJECT* c : Game->lists.objects) {
                 if (IsHomingCandidate(*c, mask) && pick-- == 0) {
                     target = c;
                     break;
@@ -282,8 +282,8 @@ void ZT_SCRIPT::StepMoveSpeed() {
 
 void ZT_SCRIPT::StepFlash() {
     if (Flash.Object != nullptr) {
-        Game->flashRequest = true;
-        Game->flashObject = Flash.Object;
+        Game->requests.flash = true;
+        Game->requests.flashObject = Flash.Object;
     }
     if (Flash.Frames <= 1) { // below 1 once one is taken
         Flash.Frames = 0;
@@ -300,16 +300,16 @@ void ZT_SCRIPT::StepShake() {
         Shake.Active = 0;
         Shake.AmpX = 0;
         Shake.AmpY = 0;
-        Game->shakeX = 0;
-        Game->shakeY = 0;
+        Game->area.shakeX = 0;
+        Game->area.shakeY = 0;
         return;
     }
     const std::int32_t keep = 100 - Shake.Decay;
     Shake.AmpX = static_cast<std::int32_t>(static_cast<std::int64_t>(Shake.AmpX) * keep / 100);
     Shake.AmpY = static_cast<std::int32_t>(static_cast<std::int64_t>(Shake.AmpY) * keep / 100);
     QD_RANDOM& random = Game->project->random[2];
-    Game->shakeX = ZT_ShakeOffset(random, Shake.AmpX);
-    Game->shakeY = ZT_ShakeOffset(random, Shake.AmpY);
+    Game->area.shakeX = ZT_ShakeOffset(random, Shake.AmpX);
+    Game->area.shakeY = ZT_ShakeOffset(random, Shake.AmpY);
 }
 
 void ZT_SCRIPT::StepColorTween(std::int32_t block) {
@@ -375,8 +375,8 @@ void ZT_SCRIPT::StepShot() {
     if ((shooter.Attrib & ZT_ATTR_OUTSIDE_GAME) == 0 && (p.Flags & 1) == 0) {
         const QD_PROJECT& project = *Game->project;
         const float b = static_cast<float>(project.SHOOTBORDER);
-        const float sx = fx - static_cast<float>(Game->areaLeft);
-        const float sy = fy - static_cast<float>(Game->areaTop);
+        const float sx = fx - static_cast<float>(Game->area.left);
+        const float sy = fy - static_cast<float>(Game->area.top);
         inside = sx >= -b && sx <= static_cast<float>(project.PLAYW) + b && sy >= -b &&
                  sy <= static_cast<float>(project.PLAYH) + b;
     }

@@ -211,9 +211,9 @@ std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         o.Attrib = on ? (o.Attrib | bits) : (o.Attrib & ~bits);
         if (n == 14) {
             if (on) {
-                Game->lifeGaugeObject = &o;
-            } else if (Game->lifeGaugeObject == &o) {
-                Game->lifeGaugeObject = nullptr;
+                Game->lists.lifeGaugeObject = &o;
+            } else if (Game->lists.lifeGaugeObject == &o) {
+                Game->lists.lifeGaugeObject = nullptr;
             }
         }
     };

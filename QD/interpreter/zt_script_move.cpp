@@ -292,7 +292,7 @@ std::int32_t ZT_SCRIPT::CmdMoveRotate(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
             std::int32_t end = ZT_DirectionTo(o.World.Pos.x, o.World.Pos.y, *target);
             if ((p[kConsiderParent] & 0xFF) != 0 && o.ParentId != 0) {
                 // Bounded walk: serials could form a loop.
-                std::int32_t steps = Game->objects.Count();
+                std::int32_t steps = Game->lists.objects.Count();
                 for (const ZT_OBJECT* up = Game->FindSerial(o.ParentId); up != nullptr && steps-- > 0;
                      up = Game->FindSerial(up->ParentId)) {
                     end = static_cast<std::int32_t>((static_cast<std::uint32_t>(end) - static_cast<std::uint32_t>(up->Angle)) & 0xFFFF);

@@ -71,8 +71,8 @@ std::int32_t ZT_SCRIPT::CmdPhysicsGravity(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     }
     const b2Vec2 gravity(FloatWord(cell.PARAM[kGravityX]) * kMetresPerPixel,
                          FloatWord(cell.PARAM[kGravityY]) * kMetresPerPixel);
-    if (task.Phase == ZT_PHASE_ENTER && Object->Body != nullptr && Game->physics != nullptr && Finite(gravity)) {
-        Game->physics->World().SetGravity(gravity);
+    if (task.Phase == ZT_PHASE_ENTER && Object->Body != nullptr && Game->stage.physics != nullptr && Finite(gravity)) {
+        Game->stage.physics->World().SetGravity(gravity);
     }
     return ZT_CMD_NEXT;
 }

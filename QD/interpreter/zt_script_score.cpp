@@ -65,12 +65,12 @@ std::int32_t ZT_SCRIPT::CmdScoreAdd(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
     }
-    if (task.Phase != ZT_PHASE_ENTER || Game->players.Count() == 0) {
+    if (task.Phase != ZT_PHASE_ENTER || Game->lists.players.Count() == 0) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
     const std::int32_t value = ValueOr(ZT_Low16(p[kUseVar]), p[kScore], ZT_High16(p[kUseVar]));
-    ZT_PLAYER& player = *Game->players[0];
+    ZT_PLAYER& player = *Game->lists.players[0];
     player.score = ZT_AddScore(player.score, player.combo, value, Game->project->PARAM[3]);
     return ZT_CMD_NEXT;
 }

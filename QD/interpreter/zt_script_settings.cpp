@@ -57,13 +57,13 @@ std::optional<ConfigRule> RuleOf(std::int32_t item) noexcept {
 
 // The music's volume again after the user's music volume changed; a stream held paused plays on.
 void ApplyBgmVolume(ZT_GAME& game) {
-    if (game.currentMusic == nullptr || game.musicStream == nullptr) {
+    if (game.sound.currentMusic == nullptr || game.sound.musicStream == nullptr) {
         return;
     }
-    const QD_MUSIC& m = *game.currentMusic;
-    game.musicStream->SetVolume(static_cast<std::int32_t>(static_cast<float>(m.VOLUME) * m.fadeLevel));
-    if (!game.project->EXEC.MUTE && !game.paused) {
-        game.musicStream->Resume();
+    const QD_MUSIC& m = *game.sound.currentMusic;
+    game.sound.musicStream->SetVolume(static_cast<std::int32_t>(static_cast<float>(m.VOLUME) * m.fadeLevel));
+    if (!game.project->EXEC.MUTE && !game.pause.paused) {
+        game.sound.musicStream->Resume();
     }
 }
 
@@ -199,7 +199,7 @@ std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         return WaitDone(task, cell, true);
     }
     ZT_HOST* host = Game->host;
-    if (task.Phase != ZT_PHASE_ENTER || Game->replaying || host == nullptr) {
+    if (task.Phase != ZT_PHASE_ENTER || Game->replay.replaying || host == nullptr) {
         return ZT_CMD_NEXT;
     }
     const std::int32_t mode = host->SteamMode();
@@ -257,7 +257,7 @@ std::int32_t ZT_SCRIPT::CmdVarRanking(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     const std::int32_t* p = cell.PARAM;
     // A replay or demo never uploads: its score is not a new run.
     const std::int32_t mode = host->SteamMode();
-    if (!Game->replaying && mode > 0 && (p[kUpload] & 0xFF) != 0) {
+    if (!Game->replay.replaying && mode > 0 && (p[kUpload] & 0xFF) != 0) {
         const std::int32_t board = ZT_Low16(p[kBoardClear]) + (mode == 1 ? kEditorBoards : 0);
         host->SteamUploadScore(board, Var(ZT_High16(p[kUpload])));
     }

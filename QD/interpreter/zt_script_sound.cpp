@@ -60,10 +60,10 @@ const T* CellAsset(ZT_SCRIPT& script, const QD_LOGIC& cell) {
 template <class F>
 void ForLayers(ZT_GAME& game, ZT_SCRIPT_TASK& task, std::int32_t id, F&& f) {
     task.Layer = nullptr;
-    if (game.stage == nullptr) {
+    if (game.stage.current == nullptr) {
         return;
     }
-    for (auto& layer : game.stage->layers) {
+    for (auto& layer : game.stage.current->layers) {
         if (layer->ID == id && layer->background != nullptr) {
             task.Layer = layer->background;
             f(*layer, *layer->background);
@@ -74,10 +74,10 @@ void ForLayers(ZT_GAME& game, ZT_SCRIPT_TASK& task, std::int32_t id, F&& f) {
 // The layer the task waits on, while it is still one of the current stage's layers (a stage end
 // deletes them under a waiting task).
 const ZT_BG* TaskLayer(const ZT_GAME& game, const ZT_SCRIPT_TASK& task) {
-    if (task.Layer == nullptr || game.stage == nullptr) {
+    if (task.Layer == nullptr || game.stage.current == nullptr) {
         return nullptr;
     }
-    for (const auto& layer : game.stage->layers) {
+    for (const auto& layer : game.stage.current->layers) {
         if (layer->background == task.Layer) {
             return layer->background;
         }
@@ -128,7 +128,7 @@ std::int32_t ZT_SCRIPT::CmdSoundVolume(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         kFrames = 0, // for a full swing
         kVolume = 1, // 0-100
     };
-    const QD_MUSIC* music = Game->musicStream != nullptr ? Game->currentMusic : nullptr;
+    const QD_MUSIC* music = Game->sound.musicStream != nullptr ? Game->sound.currentMusic : nullptr;
     if (task.Phase == ZT_PHASE_RUN) {
         return music == nullptr ? ZT_CMD_NEXT : WaitDone(task, cell, music->fading == 0);
     }

@@ -10,14 +10,14 @@
 #include "QD/interpreter/zt_script_services.hpp"
 
 const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept {
-    return game.players.Count() > 0 ? game.players[0]->ship : nullptr;
+    return game.lists.players.Count() > 0 ? game.lists.players[0]->ship : nullptr;
 }
 
 ZT_OBJECT* ZT_FindTarget(ZT_SCRIPT& script, std::int32_t kind, std::int32_t slot) {
     ZT_GAME& game = *script.Game;
     switch (kind) {
     case 0:
-        return game.players.Count() > 0 ? game.players[0]->ship : nullptr;
+        return game.lists.players.Count() > 0 ? game.lists.players[0]->ship : nullptr;
     case 1:
         return game.FindSerial(script.Object->ParentId);
     case 2:

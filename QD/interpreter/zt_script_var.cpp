@@ -24,9 +24,9 @@ constexpr std::int32_t kSystemWords = ZT_GAME::kSystemWords;
 std::array<std::int32_t, kSystemWords>* SystemTable(ZT_GAME& game, std::int32_t kind) noexcept {
     switch (kind) {
     case 0:
-        return &game.systemData;
+        return &game.vars.systemData;
     case 1:
-        return &game.reservedData;
+        return &game.vars.reservedData;
     default:
         return nullptr;
     }
@@ -44,7 +44,7 @@ std::int32_t ClipValue(std::int64_t p, std::int64_t s) noexcept {
 
 // Whether a point lies on a solid part of a wall tile of a colliding layer.
 bool InsideWall(const ZT_GAME& game, float x, float y) {
-    for (const ZT_BG* layer : game.collisionLayers) {
+    for (const ZT_BG* layer : game.stage.collisionLayers) {
         if (layer == nullptr || layer->Collision == 0) {
             continue;
         }
@@ -143,10 +143,10 @@ std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
                    : ClipValue(Game->project->playY, Game->project->PLAYH);
             break;
         case 2:
-            if (Game->hud == nullptr) {
+            if (Game->hud.instance == nullptr) {
                 *v = 0;
             } else {
-                const auto& r = Game->layoutRect;
+                const auto& r = Game->hud.rect;
                 *v = x ? ClipValue(r[0], r[2]) : ClipValue(r[1], r[3]);
             }
             break;
@@ -154,7 +154,7 @@ std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
             break;
         }
     } else if (item == 4) {
-        *v = Game->quickCount;
+        *v = Game->step.quickCount;
     }
     return ZT_CMD_NEXT;
 }
@@ -182,7 +182,7 @@ std::int32_t ZT_SCRIPT::CmdVarLocal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
 void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, bool write) {
     ZT_OBJECT& o = *Object;
     ZT_GAME& g = *Game;
-    ZT_PLAYER* player = g.players.Count() > 0 ? g.players[0] : nullptr;
+    ZT_PLAYER* player = g.lists.players.Count() > 0 ? g.lists.players[0] : nullptr;
     // An int item: written from v or read into it.
     auto word = [&](std::int32_t& item) {
         if (write) {
@@ -278,10 +278,10 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
         break;
     case 14:
         if (write) {
-            g.selectedPlayer = std::clamp(v, 0, std::max(g.project->players.Count() - 1, 0));
-            g.playerChangeRequest = true;
+            g.stage.selectedPlayer = std::clamp(v, 0, std::max(g.project->players.Count() - 1, 0));
+            g.stage.playerChangeRequest = true;
         } else {
-            v = g.selectedPlayer;
+            v = g.stage.selectedPlayer;
         }
         break;
     case 15:
@@ -389,7 +389,7 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
         flag(g.project->EXEC.HIT);
         break;
     case 39:
-        readOnly(g.nameEntry ? 1 : 0);
+        readOnly(g.ranking.nameEntry ? 1 : 0);
         break;
     case 40:
     case 41: {
@@ -405,7 +405,7 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
     case 43:
     case 44:
     case 45:
-        word(g.replayHeader[static_cast<std::size_t>(code - 42)]);
+        word(g.replay.header[static_cast<std::size_t>(code - 42)]);
         break;
     case 46:
         readOnly(SceneCode());
@@ -426,13 +426,13 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
 }
 
 std::int32_t ZT_SCRIPT::SceneCode() const {
-    const std::int32_t scene = Game->scene;
+    const std::int32_t scene = Game->scene.current;
     if (scene >= 1 && scene <= 5) {
         return -scene;
     }
     switch (scene) {
     case 6:
-        return std::clamp(Game->stageIndex, 0, std::max(Game->project->stages.Count() - 1, 0));
+        return std::clamp(Game->stage.index, 0, std::max(Game->project->stages.Count() - 1, 0));
     case 7:
         return -6;
     case 9:
@@ -593,10 +593,10 @@ std::int32_t ZT_SCRIPT::CmdVarReplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         return ZT_CMD_NEXT;
     }
     if (std::int32_t* out = VarSlot(cell.PARAM[kResult])) {
-        if (Game->replaying) {
-            *out = Game->demo ? 2 : 1;
+        if (Game->replay.replaying) {
+            *out = Game->replay.demo ? 2 : 1;
         } else {
-            *out = Game->recording ? 0 : -1;
+            *out = Game->replay.recording ? 0 : -1;
         }
     }
     return ZT_CMD_NEXT;
@@ -620,9 +620,9 @@ std::int32_t ZT_SCRIPT::CmdVarLoad(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
             }
         }
     };
-    put(ZT_Low16(cell.PARAM[kLoadNormal]), Game->loadSum);
-    put(ZT_High16(cell.PARAM[kLoadNormal]), Game->liveCount[ZT_GAME::kNormal]);
-    put(ZT_Low16(cell.PARAM[kImportant]), Game->liveCount[ZT_GAME::kCritical]);
+    put(ZT_Low16(cell.PARAM[kLoadNormal]), Game->step.loadSum);
+    put(ZT_High16(cell.PARAM[kLoadNormal]), Game->lists.liveCount[ZT_GAME::kNormal]);
+    put(ZT_Low16(cell.PARAM[kImportant]), Game->lists.liveCount[ZT_GAME::kCritical]);
     return ZT_CMD_NEXT;
 }
 

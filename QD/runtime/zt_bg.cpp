@@ -127,7 +127,7 @@ void ZT_BG::Update() {
                            ScrollPos.y - ((1 - e) * moveFrom.y + e * moveTo.y)};
         }
     }
-    if (Game->timeStop && !Layer->IGNORETIMESTOP) {
+    if (Game->step.timeStop && !Layer->IGNORETIMESTOP) {
         return;
     }
     ScrollPos.x -= ScrollSpeed.x;

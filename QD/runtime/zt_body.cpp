@@ -94,7 +94,7 @@ float ZT_BODY::UsableDensity(float density) noexcept {
 
 ZT_BODY::~ZT_BODY() {
     // A world replaced or gone since took its bodies with it.
-    if (B2Body != nullptr && Game != nullptr && Game->physics != nullptr && &Game->physics->World() == m_world) {
+    if (B2Body != nullptr && Game != nullptr && Game->stage.physics != nullptr && &Game->stage.physics->World() == m_world) {
         m_world->DestroyBody(B2Body);
     }
 }
@@ -237,10 +237,10 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object) {
     Def = def;
     Object = object;
     PhysicsDriven = def->B2_PHYSICS ? 1 : 0;
-    if (game == nullptr || game->physics == nullptr) {
+    if (game == nullptr || game->stage.physics == nullptr) {
         return;
     }
-    b2World& world = game->physics->World();
+    b2World& world = game->stage.physics->World();
     if (world.IsLocked()) {
         return;
     }

@@ -36,11 +36,11 @@ bool ZT_DANMAK::Update() {
 
     bool visible = true;
     if (!OffScreen) {
-        const float x = X * f - Y * e + Owner->World.Pos.x - game.followX;
-        const float y = X * e + Y * f + Owner->World.Pos.y - game.followY;
+        const float x = X * f - Y * e + Owner->World.Pos.x - game.area.followX;
+        const float y = X * e + Y * f + Owner->World.Pos.y - game.area.followY;
         const auto m = static_cast<float>(std::clamp(game.project->SHOOTBORDER, -kBorderLimit, kBorderLimit));
-        visible = static_cast<float>(game.areaLeft) - m <= x && x <= static_cast<float>(game.areaRight) + m &&
-                  static_cast<float>(game.areaTop) - m <= y && y <= static_cast<float>(game.areaBottom) + m;
+        visible = static_cast<float>(game.area.left) - m <= x && x <= static_cast<float>(game.area.right) + m &&
+                  static_cast<float>(game.area.top) - m <= y && y <= static_cast<float>(game.area.bottom) + m;
     }
     if (visible && --Countdown <= 0) {
         const auto n = static_cast<std::int32_t>(b.SHOOTNUM.Get(random, t));
@@ -61,7 +61,7 @@ bool ZT_DANMAK::Update() {
             if (!b.LOCK || !AngleLocked) {
                 switch (b.TARGETMODE) {
                 case 0: {
-                    const ZT_PLAYER* first = game.players.Count() > 0 ? game.players[0] : nullptr;
+                    const ZT_PLAYER* first = game.lists.players.Count() > 0 ? game.lists.players[0] : nullptr;
                     if (first != nullptr && first->ship != nullptr) {
                         const ZT_FLOAT2 s = first->ship->World.Pos;
                         StoredAngle = -(std::atan2(s.x - bullet->Pos.x, s.y - bullet->Pos.y) * kRadianUnits);

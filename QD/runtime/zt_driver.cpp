@@ -98,19 +98,19 @@ void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     m_game = std::make_unique<ZT_GAME>(project);
     m_game->host = &host;
     host.ScoreClear();
-    m_game->systemFont = project.SYSTEMFONT.Get<QD_FONT>();
-    if (m_game->systemFont == nullptr) {
-        m_game->systemFont = project.FindMngAs<QD_FONT>(-4);
+    m_game->hud.systemFont = project.SYSTEMFONT.Get<QD_FONT>();
+    if (m_game->hud.systemFont == nullptr) {
+        m_game->hud.systemFont = project.FindMngAs<QD_FONT>(-4);
     }
-    m_game->scene = 0;
+    m_game->scene.current = 0;
     for (QD_MNG* mng : project.managers) {
         if (auto* sound = QD_MngCast<QD_SOUND>(mng)) {
-            m_game->sounds.Add(sound);
+            m_game->sound.sounds.Add(sound);
         }
     }
     m_game->MakeSePlayers();
     host.ScoreLoad();
-    for (ZT_FADE& fade : m_game->fades) {
+    for (ZT_FADE& fade : m_game->draw.fades) {
         fade = ZT_FADE{};
         fade.rect = {0, 0, project.SCREENW, project.SCREENH};
         fade.step = 1;
@@ -118,7 +118,7 @@ void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     }
     tickEnabled = true;
     accumulator = 0.0;
-    m_game->stepRate = 1.0;
+    m_game->step.rate = 1.0;
     // The colour-adjust shader is the shell's: its render sink makes it at the first screen pass.
 }
 
@@ -128,16 +128,16 @@ void ZT_DRIVER::Tick(bool allowed) {
     }
     ZT_GAME& game = *m_game;
     if (tickEnabled && allowed) {
-        std::int32_t batch = game.gameSpeed * game.stepRepeat;
-        if (game.replaying) {
-            batch *= game.replaySpeed;
+        std::int32_t batch = game.step.gameSpeed * game.step.repeat;
+        if (game.replay.replaying) {
+            batch *= game.replay.speed;
         }
-        accumulator += game.stepRate;
+        accumulator += game.step.rate;
         if (accumulator > 0.9999) {
             accumulator -= 1.0;
             m_sections[2].start = std::chrono::steady_clock::now();
             for (std::int32_t i = 0; i < batch; ++i) {
-                game.stepIndex = i;
+                game.step.index = i;
                 m_host->UpdateInput();
                 game.Step();
             }
@@ -163,10 +163,10 @@ void ZT_DRIVER::End() {
     if (m_game == nullptr) {
         return;
     }
-    if (m_game->replaying) {
-        if (m_game->reservedBackedUp) {
-            m_game->reservedData = m_game->reservedBackup;
-            m_game->reservedBackedUp = false;
+    if (m_game->replay.replaying) {
+        if (m_game->vars.reservedBackedUp) {
+            m_game->vars.reservedData = m_game->vars.reservedBackup;
+            m_game->vars.reservedBackedUp = false;
         }
         m_host->TraceSetMode(0);
     }

@@ -21,8 +21,8 @@ ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
     for (std::int32_t pool = 0; pool < 2; ++pool) {
         m_pools[pool] = std::make_unique<ZT_POOL_SLOT[]>(static_cast<std::size_t>(m_poolSize[pool]));
     }
-    areaRight = owner.PLAYW;
-    areaBottom = owner.PLAYH;
+    area.right = owner.PLAYW;
+    area.bottom = owner.PLAYH;
     ownServices = std::make_unique<ZT_GAME_SERVICES>(*this);
     scriptServices = ownServices.get();
 }
@@ -30,16 +30,16 @@ ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
 ZT_GAME::~ZT_GAME() {
     ClearPending(); // while the objects whose tasks a script formation names still exist
     Cleanup();
-    if (musicStream != nullptr) {
-        musicStream->Close();
-        musicStream.reset();
+    if (sound.musicStream != nullptr) {
+        sound.musicStream->Close();
+        sound.musicStream.reset();
     }
-    currentMusic = nullptr;
+    sound.currentMusic = nullptr;
     // The sounds outlive the game; they forget the players it made.
-    for (QD_SOUND* sound : sounds) {
-        sound->player = nullptr;
+    for (QD_SOUND* asset : sound.sounds) {
+        asset->player = nullptr;
     }
-    sePlayers.clear();
+    sound.sePlayers.clear();
 }
 
 std::int32_t ZT_GAME::PoolOf(const QD_OBJECT* def) noexcept {
@@ -51,20 +51,20 @@ ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
         return nullptr;
     }
     const std::int32_t size = m_poolSize[pool];
-    if (liveCount[pool] >= size) {
+    if (lists.liveCount[pool] >= size) {
         return nullptr;
     }
     ZT_POOL_SLOT* slots = m_pools[pool].get();
-    std::int32_t index = lastIndex[pool];
+    std::int32_t index = lists.lastIndex[pool];
     for (std::int32_t tries = 0; tries < size; ++tries) {
         index = index + 1 >= size ? 0 : index + 1;
         ZT_POOL_SLOT& slot = slots[index];
         if (slot.InUse != 0) {
             continue;
         }
-        lastIndex[pool] = index;
+        lists.lastIndex[pool] = index;
         slot.InUse = 1;
-        ++liveCount[pool];
+        ++lists.liveCount[pool];
 
         ZT_OBJECT& o = slot.Object;
         o.AttackSet.Clear();
@@ -80,10 +80,10 @@ ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
         o.MulB = {1.0f, 1.0f, 1.0f, 1.0f};
         o.SlotWord = &slot.InUse;
         o.Game = this;
-        o.Serial = nextSerial++;
+        o.Serial = lists.nextSerial++;
         o.ScriptContext.Clear();
         o.Script = &o.ScriptContext;
-        objects.Add(&o);
+        lists.objects.Add(&o);
         return &o;
     }
     // Only reached when the live count disagrees with the in-use words; nothing was changed.
@@ -94,7 +94,7 @@ void ZT_GAME::KillObject(ZT_OBJECT* object) {
     if (object == nullptr || object->Dying != 0) {
         return;
     }
-    killList.Add(object);
+    lists.killList.Add(object);
     object->Dying = 1;
 }
 
@@ -102,8 +102,8 @@ void ZT_GAME::FreeObject(ZT_OBJECT* object) {
     if (object == nullptr || object->SlotWord == nullptr || *object->SlotWord == 0) {
         return; // not handed out, or already back in its pool
     }
-    if (players.Count() > 0) {
-        ZT_PLAYER& first = *players[0];
+    if (lists.players.Count() > 0) {
+        ZT_PLAYER& first = *lists.players[0];
         if (first.ship == object) {
             first.ship = nullptr;
         }
@@ -131,19 +131,19 @@ void ZT_GAME::FreeObject(ZT_OBJECT* object) {
     const auto first = reinterpret_cast<std::uintptr_t>(m_pools[kCritical].get());
     const auto last = reinterpret_cast<std::uintptr_t>(m_pools[kCritical].get() + m_poolSize[kCritical]);
     const std::int32_t pool = word >= first && word < last ? kCritical : kNormal;
-    if (liveCount[pool] > 0) {
+    if (lists.liveCount[pool] > 0) {
         *object->SlotWord = 0;
-        --liveCount[pool];
+        --lists.liveCount[pool];
     }
 }
 
 void ZT_GAME::FreeKilled() {
-    if (killList.Count() == 0) {
+    if (lists.killList.Count() == 0) {
         return;
     }
-    std::vector<ZT_OBJECT*> doomed(killList.begin(), killList.end());
-    killList.RemoveAll();
-    objects.RemoveIf([](const ZT_OBJECT* o) { return o->Dying != 0; });
+    std::vector<ZT_OBJECT*> doomed(lists.killList.begin(), lists.killList.end());
+    lists.killList.RemoveAll();
+    lists.objects.RemoveIf([](const ZT_OBJECT* o) { return o->Dying != 0; });
     for (ZT_OBJECT* o : doomed) {
         FreeObject(o); // nothing for one already freed with its parent
     }
@@ -151,18 +151,18 @@ void ZT_GAME::FreeKilled() {
 
 void ZT_GAME::Unlist(ZT_OBJECT* object) {
     auto same = [object](const ZT_OBJECT* o) { return o == object; };
-    objects.RemoveIf(same);
-    killList.RemoveIf(same);
-    attackers.RemoveIf(same);
-    defenders.RemoveIf(same);
-    wallObjects.RemoveIf(same);
+    lists.objects.RemoveIf(same);
+    lists.killList.RemoveIf(same);
+    lists.attackers.RemoveIf(same);
+    lists.defenders.RemoveIf(same);
+    lists.wallObjects.RemoveIf(same);
 }
 
 ZT_OBJECT* ZT_GAME::FindSerial(std::int32_t serial) const noexcept {
     if (serial == 0) {
         return nullptr;
     }
-    for (ZT_OBJECT* o : objects) {
+    for (ZT_OBJECT* o : lists.objects) {
         if (static_cast<std::int32_t>(o->Serial) == serial) {
             return o;
         }
@@ -171,34 +171,34 @@ ZT_OBJECT* ZT_GAME::FindSerial(std::int32_t serial) const noexcept {
 }
 
 void ZT_GAME::Cleanup() {
-    if (stage != nullptr) {
-        for (auto& layer : stage->layers) {
+    if (stage.current != nullptr) {
+        for (auto& layer : stage.current->layers) {
             layer->background = nullptr;
             layer->objects[0].Clear();
             layer->objects[1].Clear();
         }
-        stage->Release();
-        stage = nullptr;
-        mainLayer = nullptr;
+        stage.current->Release();
+        stage.current = nullptr;
+        stage.mainLayer = nullptr;
     }
     // Freed in list order; Release finds no children in the emptied list, and each child is
     // freed in its own turn.
-    std::vector<ZT_OBJECT*> live(objects.begin(), objects.end());
-    objects.Clear();
-    killList.Clear();
-    attackers.Clear();
-    defenders.Clear();
-    wallObjects.Clear();
+    std::vector<ZT_OBJECT*> live(lists.objects.begin(), lists.objects.end());
+    lists.objects.Clear();
+    lists.killList.Clear();
+    lists.attackers.Clear();
+    lists.defenders.Clear();
+    lists.wallObjects.Clear();
     for (ZT_OBJECT* o : live) {
         FreeObject(o);
     }
-    for (ZT_PLAYER* p : players) {
+    for (ZT_PLAYER* p : lists.players) {
         delete p;
     }
-    players.Clear();
-    for (ZT_DANMAK* d : emitters) {
+    lists.players.Clear();
+    for (ZT_DANMAK* d : lists.emitters) {
         delete d;
     }
-    emitters.Clear();
-    lifeGaugeObject = nullptr;
+    lists.emitters.Clear();
+    lists.lifeGaugeObject = nullptr;
 }

@@ -109,10 +109,184 @@ struct ZT_VIBRATION {
     std::int32_t start = 0;
 };
 
+// ---- the game's state, by concern (members of ZT_GAME below)
+
+// The scripts' variable blocks: System data (zeroed by the title and ranking scenes) and the
+// reserved block that lives from game to game. Scripts write both; replays and demos swap the
+// reserved block out to the backup and back.
+struct ZT_GAME_VARS {
+    std::array<std::int32_t, 256> systemData{};
+    std::array<std::int32_t, 256> reservedData{};
+    std::array<std::int32_t, 256> reservedBackup{};
+    bool reservedBackedUp = false; // the reserved block waits in the backup
+};
+
+// The scene state machine: the scene, its sub-state and a pending request. The scene handlers
+// write it; scripts and the shell's options post requests.
+struct ZT_GAME_SCENE {
+    std::int32_t current = 0;
+    std::int32_t sub = 0; // per scene; 997 to 999 leave it
+    std::int32_t request = -1; // the requested scene code, -1 none
+    const void* requestTarget = nullptr; // what the request will show; non-null: pending
+};
+
+// The running stage and the game's way through the stage sequence, with the timeline's queue
+// and the stage's world. Written by stage start and end, the timeline, the stage scene and
+// scripts (next stage, player change).
+struct ZT_GAME_STAGE {
+    QD_STAGE* current = nullptr;
+    QD_STAGE_PRIO* mainLayer = nullptr;
+    std::int32_t frame = 0;        // steps of this stage, time-stop steps not counted
+    std::int32_t index = 0;        // into the stage sequence; + 10000 ends the game early
+    std::int32_t played = 0;       // stages started in this game
+    std::int32_t nextOverride = 0; // -1 the next in sequence, else the index to jump to
+    std::int32_t ended = -1;
+    bool firstTimelinePass = false;
+    std::int32_t selectedPlayer = 0; // the project player chosen for the game
+    bool playerChangeRequest = false; // player 0 becomes the selected player at the next stage
+    std::vector<std::unique_ptr<ZT_PENDING>> pendingSingles, pendingFormations;
+    std::vector<std::unique_ptr<ZT_BG>> backgrounds; // one per scrolling layer of the stage
+    std::vector<ZT_BG*> collisionLayers;
+    std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
+};
+
+// How the game steps: the speed and batch the driver and scripts set, and what a step counts
+// (time stop, load, quick objects). Written by the driver, the step and script speed commands.
+struct ZT_GAME_STEP {
+    bool halted = false; // the step stops after the continue screen
+    bool timeStop = false;
+    bool timeStopThisStep = false;
+    std::int32_t loadSum = 0;
+    std::int32_t loadSumThisStep = 0;
+    std::int32_t quickCount = 0;
+    std::int32_t quickCountThisStep = 0;
+    std::int32_t repeat = 1;
+    double rate = 1.0;
+    std::int32_t gameSpeed = 1;
+    std::int32_t index = 0; // the step's index within the frame's batch
+};
+
+// The pause menu. Written by the step (pause and unpause presses).
+struct ZT_GAME_PAUSE {
+    bool paused = false;
+    std::int32_t subStep = 0; // 1 for the one step between the unpause press and the unpause
+};
+
+// Requests a step acts on: shop (a collected SHOPEXEC item), flash (scripts). Written by
+// collisions and scripts, cleared by the step.
+struct ZT_GAME_REQUESTS {
+    bool shop = false;
+    std::uint32_t shopState = 0;
+    bool flash = false;
+    const QD_OBJECT* flashObject = nullptr; // what replaces every object that reacts to flashes
+};
+
+// The play area: its rectangle, the camera's follow offset, the screen shake and the main
+// region's moves. Written by stage start, the step and scripts (display and shake commands).
+struct ZT_GAME_AREA {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    float followX = 0.0f, followY = 0.0f;
+    std::int32_t shakeX = 0, shakeY = 0; // hundredths of a pixel
+    bool movedRegion = false;
+    bool objectsFollow = false;
+    std::int32_t regionMoveX = 0, regionMoveY = 0;
+    bool offsetFlag = false;
+    std::int32_t regionOffsetX = 0, regionOffsetY = 0;
+};
+
+// The game's input masks and the shared repeat counter. Written by UpdateInput.
+struct ZT_GAME_INPUT {
+    std::uint32_t held = 0, pressed = 0, released = 0, previousHeld = 0;
+    std::int32_t repeatCounter = 0;
+    std::uint32_t repeatMask = 0;
+};
+
+// How the last game ended and where it ranked; the ranking screen's command and the name entry.
+// Written by the scenes and scripts (ranking commands).
+struct ZT_GAME_RANKING {
+    bool endedEarly = false;
+    bool entryRanked = false;
+    bool nameEntry = false; // the name-entry stage is running
+    std::int32_t position = 0;
+    std::int32_t command = 0; // the last ranking command of a script, 0 none
+};
+
+// The continue and game-over screen. Written by the player's death and UpdateContinue.
+struct ZT_GAME_CONTINUE {
+    bool showing = false;
+    std::int32_t phase = 0;   // 0 waiting, 1 counting down, 2 game over
+    std::int32_t counter = 0; // steps left in the phase
+};
+
+// Recording, replay and demo: the mode flags, the header values a recording carries, the demo
+// timing and the playback speed. Written by the scenes, the shell's options and scripts.
+struct ZT_GAME_REPLAY {
+    bool replaying = false, recording = false, demo = false;
+    std::array<std::int32_t, 4> header{0, 0, 0, -1}; // REPLAYA, REPLAYB, REPLAYC, number
+    std::int32_t lastNumber = 0;
+    std::int32_t demoCountdown = 0;
+    std::int32_t demoCounter = 0;
+    std::int32_t speed = 1; // 1 to 16
+};
+
+// Sound effects and music. Written by the sound calls (zt_game_sound.cpp).
+struct ZT_GAME_SOUND {
+    const QD_MUSIC* currentMusic = nullptr;
+    std::unique_ptr<ZT_MUSIC_STREAM> musicStream; // of the current music, null none
+    QD_ARRAY<QD_SOUND*> sounds;
+    std::vector<std::unique_ptr<ZT_SE_PLAYER>> sePlayers; // the sounds' players
+};
+
+// The live objects, players and emitters and the lists each step rebuilds from them; the pools'
+// counters. Written by the pools, the step and object updates.
+struct ZT_GAME_LISTS {
+    QD_ARRAY<ZT_OBJECT*> objects; // live, in allocation order
+    QD_ARRAY<ZT_PLAYER*> players; // owned
+    QD_ARRAY<ZT_DANMAK*> emitters; // owned
+    QD_ARRAY<ZT_OBJECT*> killList;
+    QD_ARRAY<ZT_OBJECT*> attackers;
+    QD_ARRAY<ZT_OBJECT*> defenders;
+    QD_ARRAY<ZT_OBJECT*> spare;
+    QD_ARRAY<ZT_OBJECT*> wallObjects;
+    std::uint32_t nextSerial = 0;
+    std::array<std::int32_t, 2> lastIndex{}; // per pool, the slot taken last
+    std::array<std::int32_t, 2> liveCount{}; // per pool
+    ZT_OBJECT* lifeGaugeObject = nullptr;
+};
+
+// What the draw passes draw: the lists the step fills, the two fades and the drawing switch.
+// Written by the step, the draw passes and scripts (fades).
+struct ZT_GAME_DRAW {
+    bool drawingEnabled = true;
+    std::vector<ZT_OBJECT*> layerDrawList, optimisedDrawList, screenList1, screenList2;
+    std::vector<QD_STAGE_PRIO*> layerDraws; // the stage's layers, last first, drawn with the layer list
+    std::vector<ZT_DRAW_ENTRY> drawEntries; // the play area's draw list, kept between frames
+    std::vector<ZT_OBJECT*> captureDraws;   // capture objects met by a pass
+    std::array<ZT_FADE, 2> fades{};
+};
+
+// The stage's HUD layout and the state its parts share with the scenes. Written by stage start,
+// the layout's update and the name-entry scene.
+struct ZT_GAME_HUD {
+    QD_FONT* systemFont = nullptr;
+    const QD_LAYOUT* layout = nullptr; // the stage's HUD layout definition, null none
+    std::unique_ptr<ZT_LAYOUT> instance; // its runtime instance
+    std::array<std::int32_t, 4> rect{}; // x, y, width, height
+    std::int32_t highlight = -1;        // the ranking cursor of the layout
+    bool nameEntry = false;
+    std::int32_t countdown = 0;
+};
+
+// Pad vibration: the two envelopes and which run. Written by the vibration calls.
+struct ZT_GAME_VIBRATION {
+    std::uint32_t flags = 0; // bit 0 envelope A runs, bit 1 envelope B
+    std::array<ZT_VIBRATION, 2> envelopes{};
+};
+
 class ZT_GAME {
 public:
     enum Pool : std::int32_t { kNormal = 0, kCritical = 1 };
-    static constexpr std::int32_t kSystemWords = 256;
+    static constexpr std::int32_t kSystemWords = std::tuple_size_v<decltype(ZT_GAME_VARS::systemData)>;
     static constexpr std::int32_t kMinPool = 10;
     static constexpr std::int32_t kMaxPool = 10000;
 
@@ -233,107 +407,30 @@ public:
     ZT_POOL_SLOT& Slot(std::int32_t pool, std::int32_t index) noexcept { return m_pools[pool & 1][index]; }
 
     // ---- data ------------------------------------------------------------------------------
-
-    std::array<std::int32_t, kSystemWords> systemData{};
-    std::array<std::int32_t, kSystemWords> reservedData{};
-    std::array<std::int32_t, kSystemWords> reservedBackup{};
-    bool firstTimelinePass = false;
-    bool halted = false;
-    bool drawingEnabled = true;
-    bool timeStop = false;
-    bool paused = false;
-    bool continueScreen = false;
-    bool endedEarly = false;
-    bool entryRanked = false;
-    bool movedRegion = false;
-    bool objectsFollow = false;
-    std::int32_t regionMoveX = 0, regionMoveY = 0;
-    bool offsetFlag = false;
-    std::int32_t regionOffsetX = 0, regionOffsetY = 0;
-    std::int32_t rankingPosition = 0;
-    std::int32_t continuePhase = 0;
-    std::int32_t continueCounter = 0;
-    std::int32_t pauseSubStep = 0;
-    std::int32_t loadSum = 0;
-    bool shopRequest = false;
-    std::uint32_t shopState = 0;
-    bool flashRequest = false;
-    const QD_OBJECT* flashObject = nullptr;
-    ZT_OBJECT* lifeGaugeObject = nullptr;
-    std::int32_t stageFrame = 0;
-    std::int32_t scene = 0;
-    std::int32_t sceneSub = 0;
-    std::int32_t selectedPlayer = 0;
-    bool playerChangeRequest = false;
-    std::int32_t stageIndex = 0;
-    std::int32_t stagesPlayed = 0;
-    std::int32_t nextStageOverride = 0;
-    std::uint32_t nextSerial = 0;
-    std::int32_t quickCount = 0;
-    float followX = 0.0f, followY = 0.0f;
-    std::int32_t areaLeft = 0, areaTop = 0, areaRight = 0, areaBottom = 0; // play area
-    std::int32_t shakeX = 0, shakeY = 0; // hundredths of a pixel
-    std::array<ZT_FADE, 2> fades{};
+    // Links: the project and host outlive the manager; scripts reach the runtime through the
+    // services (ownServices unless a test replaces them).
     QD_PROJECT* project = nullptr;
-    ZT_SCRIPT_SERVICES* scriptServices = nullptr; // not owned, never null: ownServices unless a test replaces it
+    ZT_SCRIPT_SERVICES* scriptServices = nullptr; // not owned, never null
     std::unique_ptr<ZT_SCRIPT_SERVICES> ownServices; // the runtime's own
-    QD_STAGE* stage = nullptr;
-    QD_STAGE_PRIO* mainLayer = nullptr;
     std::mutex lock; // never taken by the runtime itself
-    std::int32_t sceneRequest = -1;
-    const void* sceneRequestTarget = nullptr;
-    std::int32_t rankingCommand = 0;
-    std::uint32_t held = 0, pressed = 0, released = 0, previousHeld = 0;
-    std::int32_t repeatCounter = 0;
-    std::uint32_t repeatMask = 0;
-    QD_FONT* systemFont = nullptr;
-    const QD_MUSIC* currentMusic = nullptr;
-    std::unique_ptr<ZT_MUSIC_STREAM> musicStream; // of the current music, null none
-    QD_ARRAY<QD_SOUND*> sounds;
-    std::vector<std::unique_ptr<ZT_SE_PLAYER>> sePlayers; // the sounds' players
-    QD_ARRAY<ZT_OBJECT*> objects; // live, in allocation order
-    QD_ARRAY<ZT_PLAYER*> players; // owned
-    QD_ARRAY<ZT_DANMAK*> emitters; // owned
-    QD_ARRAY<ZT_OBJECT*> killList;
-    QD_ARRAY<ZT_OBJECT*> attackers;
-    QD_ARRAY<ZT_OBJECT*> defenders;
-    QD_ARRAY<ZT_OBJECT*> spare;
-    QD_ARRAY<ZT_OBJECT*> wallObjects;
-    std::vector<ZT_OBJECT*> layerDrawList, optimisedDrawList, screenList1, screenList2;
-    std::vector<QD_STAGE_PRIO*> layerDraws; // the stage's layers, last first, drawn with the layer list
-    bool replaying = false, recording = false, demo = false, nameEntry = false;
-    std::array<std::int32_t, 4> replayHeader{0, 0, 0, -1}; // REPLAYA, REPLAYB, REPLAYC, number
-    std::int32_t lastReplayNumber = 0;
-    std::int32_t demoCountdown = 0;
-    std::int32_t demoCounter = 0;
-    std::uint32_t vibrationFlags = 0;
-    std::array<ZT_VIBRATION, 2> vibration{};
-    std::array<std::int32_t, 2> lastIndex{};
-    std::array<std::int32_t, 2> liveCount{};
-
     ZT_HOST* host = nullptr; // not owned; must outlive the manager's steps
-    std::vector<std::unique_ptr<ZT_PENDING>> pendingSingles, pendingFormations;
-    std::vector<std::unique_ptr<ZT_BG>> backgrounds; // one per scrolling layer of the stage
-    std::vector<ZT_BG*> collisionLayers;
-    std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
-    const QD_LAYOUT* layout = nullptr; // the stage's HUD layout definition, null none
-    std::unique_ptr<ZT_LAYOUT> hud;    // its runtime instance
-    std::vector<ZT_DRAW_ENTRY> drawEntries; // the play area's draw list, kept between frames
-    std::vector<ZT_OBJECT*> captureDraws;   // capture objects met by a pass
-    std::array<std::int32_t, 4> layoutRect{}; // x, y, width, height
-    std::int32_t layoutHighlight = -1;        // the ranking cursor of the layout
-    bool layoutNameEntry = false;
-    std::int32_t layoutCountdown = 0;
-    std::int32_t replaySpeed = 1; // 1 to 16
-    std::int32_t stepRepeat = 1;
-    double stepRate = 1.0;
-    std::int32_t gameSpeed = 1;
-    bool timeStopThisStep = false;
-    std::int32_t stepQuickCount = 0;
-    std::int32_t stepLoadSum = 0;
-    std::int32_t stepIndex = 0; // the step's index within the frame's batch
-    std::int32_t endedStage = -1;
-    bool reservedBackedUp = false;
+
+    ZT_GAME_VARS vars;
+    ZT_GAME_SCENE scene;
+    ZT_GAME_STAGE stage;
+    ZT_GAME_STEP step;
+    ZT_GAME_PAUSE pause;
+    ZT_GAME_REQUESTS requests;
+    ZT_GAME_AREA area;
+    ZT_GAME_INPUT input;
+    ZT_GAME_RANKING ranking;
+    ZT_GAME_CONTINUE continueScreen;
+    ZT_GAME_REPLAY replay;
+    ZT_GAME_SOUND sound;
+    ZT_GAME_LISTS lists;
+    ZT_GAME_DRAW draw;
+    ZT_GAME_HUD hud;
+    ZT_GAME_VIBRATION vibration;
 
 private:
     // Spawns the next members of a queued formation; false when the record must be deleted.

@@ -44,10 +44,10 @@ bool ZT_TileSolid(std::uint32_t word, std::int32_t column, std::int32_t row) noe
 
 void ZT_GAME::CheckCollisions() {
     // Hits may append to the lists (drops are made at once), so the counts are read each time.
-    for (std::int32_t i = 0; i < attackers.Count(); ++i) {
-        ZT_OBJECT* a = attackers[i];
-        for (std::int32_t j = 0; j < defenders.Count(); ++j) {
-            ZT_OBJECT* d = defenders[j];
+    for (std::int32_t i = 0; i < lists.attackers.Count(); ++i) {
+        ZT_OBJECT* a = lists.attackers[i];
+        for (std::int32_t j = 0; j < lists.defenders.Count(); ++j) {
+            ZT_OBJECT* d = lists.defenders[j];
             if (a == d || (d->DefenceGroup & a->AttackMask) == 0 || !CanAttack(*a) || !CanDefend(*d) ||
                 !ZT_HITSET::Overlaps(a->AttackSet, d->DefenceSet)) {
                 continue;
@@ -55,11 +55,11 @@ void ZT_GAME::CheckCollisions() {
             OnHit(a, d);
         }
     }
-    const std::int32_t grazing = std::min(players.Count(), kGrazePlayers);
-    for (std::int32_t i = 0; i < attackers.Count(); ++i) {
-        ZT_OBJECT* a = attackers[i];
+    const std::int32_t grazing = std::min(lists.players.Count(), kGrazePlayers);
+    for (std::int32_t i = 0; i < lists.attackers.Count(); ++i) {
+        ZT_OBJECT* a = lists.attackers[i];
         for (std::int32_t n = 0; n < grazing; ++n) {
-            ZT_PLAYER* p = players[n];
+            ZT_PLAYER* p = lists.players[n];
             ZT_OBJECT* s = p->ship;
             if (s == nullptr || a == s || (s->DefenceGroup & a->AttackMask) == 0 || !CanAttack(*a) || !CanDefend(*s) ||
                 !ZT_HITSET::Overlaps(a->AttackSet, s->PickupSet)) {
@@ -74,9 +74,9 @@ void ZT_GAME::CheckCollisions() {
             p->graze = 1;
         }
     }
-    for (std::int32_t i = 0; i < wallObjects.Count(); ++i) {
-        ZT_OBJECT* o = wallObjects[i];
-        for (ZT_BG* c : collisionLayers) {
+    for (std::int32_t i = 0; i < lists.wallObjects.Count(); ++i) {
+        ZT_OBJECT* o = lists.wallObjects[i];
+        for (ZT_BG* c : stage.collisionLayers) {
             if (c == nullptr || c->Collision == 0) {
                 continue;
             }
@@ -125,8 +125,8 @@ void ZT_GAME::OnHit(ZT_OBJECT* a, ZT_OBJECT* d) {
         return;
     }
     if (d->Def->role == QD_OBJKIND_ITEM) {
-        ZT_PLAYER* p = PlayerOfShip(players, a);
-        if (p == nullptr || continueScreen) {
+        ZT_PLAYER* p = PlayerOfShip(lists.players, a);
+        if (p == nullptr || continueScreen.showing) {
             return;
         }
         const QD_OBJECT& contents = d->ItemContents != nullptr ? *d->ItemContents : *d->Def;
@@ -134,9 +134,9 @@ void ZT_GAME::OnHit(ZT_OBJECT* a, ZT_OBJECT* d) {
         MarkDestroyed(*d);
         StartTask(*d, ZT_SCRIPT::kTaskDestroyed);
         if (d->Def->SHOPEXEC) {
-            halted = true;
-            shopRequest = true;
-            shopState = 0;
+            step.halted = true;
+            requests.shop = true;
+            requests.shopState = 0;
         }
         return;
     }
@@ -167,7 +167,7 @@ void ZT_GAME::OnHit(ZT_OBJECT* a, ZT_OBJECT* d) {
         owner->score = ZT_AddScore(owner->score, owner->combo, d->Score, project->PARAM[3]);
         owner->AddItemGauges(*d);
     }
-    if (ZT_PLAYER* victim = PlayerOfShip(players, d)) {
+    if (ZT_PLAYER* victim = PlayerOfShip(lists.players, d)) {
         victim->OnDeath();
     }
 }
@@ -189,7 +189,7 @@ void ZT_GAME::OnWallHit(ZT_BG* c, ZT_OBJECT* o) {
         StartTask(*o, ZT_SCRIPT::kTaskDestroyed);
         Drop(*this, *o);
         OnFormationKill(nullptr, o);
-        if (ZT_PLAYER* victim = PlayerOfShip(players, o)) {
+        if (ZT_PLAYER* victim = PlayerOfShip(lists.players, o)) {
             victim->OnDeath();
         }
         return;

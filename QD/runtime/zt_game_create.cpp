@@ -65,10 +65,10 @@ ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOv
     o->DefencePower = def->PARAM[3];
     o->Score = def->PARAM[4];
     if ((def->ATTRIB & ZT_ATTR_LIFE_GAUGE) != 0) {
-        lifeGaugeObject = o;
+        lists.lifeGaugeObject = o;
     }
     if ((def->ATTRIB & ZT_ATTR_TIME_STOP) != 0) {
-        timeStop = true;
+        step.timeStop = true;
     }
     const QD_SCRIPT* script = scriptOverride;
     if (script == nullptr && def->scripts.Count() > 0) {
@@ -105,8 +105,8 @@ ZT_PLAYER* ZT_GAME::CreatePlayer(std::int32_t index) {
     if (def == nullptr) {
         return nullptr;
     }
-    if (players.Count() > 0) {
-        return players[0];
+    if (lists.players.Count() > 0) {
+        return lists.players[0];
     }
     def->CollectObjects();
     ZT_LoadAsset(*def);
@@ -114,7 +114,7 @@ ZT_PLAYER* ZT_GAME::CreatePlayer(std::int32_t index) {
     player->continues = project->PARAM[2];
     player->remains = project->PARAM[0];
     player->bombs = project->PARAM[1];
-    players.Add(player);
+    lists.players.Add(player);
     return player;
 }
 
@@ -128,7 +128,7 @@ ZT_DANMAK* ZT_GAME::AddDanmak(const QD_DANMAK* barrage, const QD_OBJECT* bullet,
     emitter->Barrage = barrage;
     emitter->Bullet = bullet;
     ++owner->EmitterCount;
-    emitters.Add(emitter);
+    lists.emitters.Add(emitter);
     return emitter;
 }
 
@@ -136,7 +136,7 @@ void ZT_GAME::RemoveDanmaks(ZT_OBJECT* owner) {
     if (owner == nullptr) {
         return;
     }
-    emitters.RemoveIf([owner](ZT_DANMAK* d) {
+    lists.emitters.RemoveIf([owner](ZT_DANMAK* d) {
         if (d->Owner != owner) {
             return false;
         }

@@ -43,19 +43,19 @@ void DrawFade(ZT_DEVICE& device, const ZT_FADE& fade) {
 } // namespace
 
 void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
-    captureDraws.clear();
-    if (drawingEnabled && stage != nullptr) {
+    draw.captureDraws.clear();
+    if (draw.drawingEnabled && stage.current != nullptr) {
         // The step lists the layers (last first) before the objects.
-        drawEntries.clear();
-        for (QD_STAGE_PRIO* layer : layerDraws) {
-            drawEntries.push_back({layer->bgDepth, layer, nullptr});
+        draw.drawEntries.clear();
+        for (QD_STAGE_PRIO* layer : draw.layerDraws) {
+            draw.drawEntries.push_back({layer->bgDepth, layer, nullptr});
         }
-        for (ZT_OBJECT* o : layerDrawList) {
-            drawEntries.push_back({o->Depth, nullptr, o});
+        for (ZT_OBJECT* o : draw.layerDrawList) {
+            draw.drawEntries.push_back({o->Depth, nullptr, o});
         }
-        std::stable_sort(drawEntries.begin(), drawEntries.end(),
+        std::stable_sort(draw.drawEntries.begin(), draw.drawEntries.end(),
                          [](const ZT_DRAW_ENTRY& a, const ZT_DRAW_ENTRY& b) { return a.key > b.key; });
-        for (const ZT_DRAW_ENTRY& entry : drawEntries) {
+        for (const ZT_DRAW_ENTRY& entry : draw.drawEntries) {
             if (entry.object != nullptr) {
                 ZT_OBJECT& o = *entry.object;
                 o.DrawTree(device);
@@ -64,7 +64,7 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
                     if ((o.Attrib & ZT_ATTR_NO_PLAYER_ANIM) != 0) {
                         DrawCaptureObject(device, o);
                     } else {
-                        captureDraws.push_back(&o);
+                        draw.captureDraws.push_back(&o);
                     }
                 }
                 continue;
@@ -75,9 +75,9 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
                 ZT_TILEMAP_PARAM request;
                 request.map = bg->Map;
                 // A scroll position from the data or a script may lie beyond the int32 range.
-                request.x = static_cast<float>(std::int64_t{hvn::detail::TruncToInt32(followX)} +
+                request.x = static_cast<float>(std::int64_t{hvn::detail::TruncToInt32(area.followX)} +
                                                hvn::detail::TruncToInt32(bg->ScrollPos.x));
-                request.y = static_cast<float>(std::int64_t{hvn::detail::TruncToInt32(followY)} +
+                request.y = static_cast<float>(std::int64_t{hvn::detail::TruncToInt32(area.followY)} +
                                                hvn::detail::TruncToInt32(bg->ScrollPos.y));
                 request.depth = bg->Depth;
                 request.colour = bg->Colour;
@@ -100,48 +100,48 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
         // The hit-box display (VAR System 38) outlines the listed objects' boxes, once for each
         // background layer as the step lists them.
         if (project != nullptr && project->EXEC.HIT != 0) {
-            for (std::size_t n = 0; n < layerDraws.size(); ++n) {
-                for (ZT_OBJECT* o : layerDrawList) {
+            for (std::size_t n = 0; n < draw.layerDraws.size(); ++n) {
+                for (ZT_OBJECT* o : draw.layerDrawList) {
                     o->DrawHitTree(device);
                 }
             }
         }
     }
-    for (ZT_OBJECT* o : captureDraws) {
+    for (ZT_OBJECT* o : draw.captureDraws) {
         DrawCaptureObject(device, *o);
     }
-    captureDraws.clear();
-    DrawFade(device, fades[0]);
+    draw.captureDraws.clear();
+    DrawFade(device, draw.fades[0]);
 }
 
 void ZT_GAME::DrawScreenLayer(ZT_DEVICE& device) {
-    SortByKey(screenList2);
-    SortByKey(screenList1);
-    captureDraws.clear();
+    SortByKey(draw.screenList2);
+    SortByKey(draw.screenList1);
+    draw.captureDraws.clear();
     auto drawList = [&](const std::vector<ZT_OBJECT*>& list) {
         for (ZT_OBJECT* o : list) {
             o->DrawTree(device);
             if (Captures(*o)) {
-                captureDraws.push_back(o);
+                draw.captureDraws.push_back(o);
             }
         }
     };
-    drawList(screenList1);
-    if (hud != nullptr) {
-        hud->Draw(device);
+    drawList(draw.screenList1);
+    if (hud.instance != nullptr) {
+        hud.instance->Draw(device);
     }
-    drawList(screenList2);
-    for (ZT_OBJECT* o : captureDraws) {
+    drawList(draw.screenList2);
+    for (ZT_OBJECT* o : draw.captureDraws) {
         DrawCaptureObject(device, *o);
     }
-    captureDraws.clear();
-    DrawFade(device, fades[1]);
+    draw.captureDraws.clear();
+    DrawFade(device, draw.fades[1]);
 
-    if (layout == nullptr) {
+    if (hud.layout == nullptr) {
         return;
     }
     ZT_TEXT_PARAM text;
-    text.font = systemFont;
+    text.font = hud.systemFont;
     text.centre = true;
     text.mul = 0xFFFFFFFFu;
     float px = 0.0f;
@@ -150,21 +150,21 @@ void ZT_GAME::DrawScreenLayer(ZT_DEVICE& device) {
         px = static_cast<float>(project->SCREENW / 2);
         py = static_cast<float>(project->SCREENH / 2);
     } else {
-        px = static_cast<float>(layoutRect[0]) + static_cast<float>(layoutRect[2]) / 2.0f;
-        py = static_cast<float>(layoutRect[1]) + static_cast<float>(layoutRect[3]) / 2.0f;
+        px = static_cast<float>(hud.rect[0]) + static_cast<float>(hud.rect[2]) / 2.0f;
+        py = static_cast<float>(hud.rect[1]) + static_cast<float>(hud.rect[3]) / 2.0f;
     }
     auto show = [&](float y, const std::string& line) {
         text.x = px;
         text.y = y;
         text.Draw(device, "%s", line.c_str());
     };
-    if (continueScreen && continuePhase == 1 && players.Count() > 0) {
-        show(py - 20.0f, QD_FormatInt(project->CONTINUE, players[0]->continues));
+    if (continueScreen.showing && continueScreen.phase == 1 && lists.players.Count() > 0) {
+        show(py - 20.0f, QD_FormatInt(project->CONTINUE, lists.players[0]->continues));
         const std::int32_t fps = project->FPS > 0 ? project->FPS : 60;
-        show(py + 20.0f, QD_FormatInt(project->COUNTDOWN, continueCounter / fps));
-    } else if (continueScreen && continuePhase == 2) {
+        show(py + 20.0f, QD_FormatInt(project->COUNTDOWN, continueScreen.counter / fps));
+    } else if (continueScreen.showing && continueScreen.phase == 2) {
         show(py, QD_FormatText(project->GAMEOVER, ""));
-    } else if (paused) {
+    } else if (pause.paused) {
         show(py, QD_FormatText(project->PAUSE, ""));
     }
 }

@@ -44,12 +44,12 @@ ZT_FORMATION* ZT_GAME_SERVICES::AddFormation(const ZT_FORMATION& request) {
     record->script->Finished = 0;
     record->script->Lost = 0;
     ZT_FORMATION* formation = record->script.get();
-    Game.pendingFormations.push_back(std::move(record));
+    Game.stage.pendingFormations.push_back(std::move(record));
     return formation;
 }
 
 void ZT_GAME_SERVICES::FinishFormations(ZT_OBJECT& owner) {
-    for (auto& record : Game.pendingFormations) {
+    for (auto& record : Game.stage.pendingFormations) {
         if (record->owner == &owner && record->script != nullptr) {
             record->finished = true;
             record->script->Finished = 1;

@@ -49,20 +49,20 @@ void ZT_GAME::MakeSePlayers() {
     if (host == nullptr) {
         return;
     }
-    for (QD_SOUND* sound : sounds) {
-        if (sound->player != nullptr || sound->media.Bytes() == nullptr) {
+    for (QD_SOUND* asset : sound.sounds) {
+        if (asset->player != nullptr || asset->media.Bytes() == nullptr) {
             continue;
         }
         auto player = std::make_unique<ZT_SE_PLAYER>();
-        if (player->Create(host->CreateSeVoice(sound->media.Bytes(), static_cast<std::size_t>(sound->media.Size())))) {
-            sound->player = player.get();
-            sePlayers.push_back(std::move(player));
+        if (player->Create(host->CreateSeVoice(asset->media.Bytes(), static_cast<std::size_t>(asset->media.Size())))) {
+            asset->player = player.get();
+            sound.sePlayers.push_back(std::move(player));
         }
     }
 }
 
 void ZT_GAME::PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t frames, std::int32_t loop) {
-    if (sound == nullptr || (project->NODEMOSOUND && demo)) {
+    if (sound == nullptr || (project->NODEMOSOUND && replay.demo)) {
         return;
     }
     ZT_SE_PLAYER* player = sound->player;
@@ -100,25 +100,25 @@ void ZT_GAME::PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t fram
 
 void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t frames, std::int32_t loop, std::int32_t keep) {
     if (mode == 1) {
-        if (currentMusic != nullptr && musicStream != nullptr) {
-            currentMusic->fading = 1;
-            currentMusic->fadeLevel = 1.0f;
-            currentMusic->fadeTarget = 0.0f;
-            currentMusic->fadeStep = -StepOver(frames);
+        if (sound.currentMusic != nullptr && sound.musicStream != nullptr) {
+            sound.currentMusic->fading = 1;
+            sound.currentMusic->fadeLevel = 1.0f;
+            sound.currentMusic->fadeTarget = 0.0f;
+            sound.currentMusic->fadeStep = -StepOver(frames);
         }
         return;
     }
     if (mode != 0) {
         return;
     }
-    if (music != nullptr && keep != 0 && music == currentMusic) {
+    if (music != nullptr && keep != 0 && music == sound.currentMusic) {
         return; // it plays on
     }
-    if (musicStream != nullptr) {
-        musicStream->Close();
-        musicStream.reset();
+    if (sound.musicStream != nullptr) {
+        sound.musicStream->Close();
+        sound.musicStream.reset();
     }
-    currentMusic = nullptr;
+    sound.currentMusic = nullptr;
     if (music == nullptr || host == nullptr) {
         return;
     }
@@ -136,13 +136,13 @@ void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t fra
     music->fadeStep = StepOver(frames);
     stream->Play(loop == 1);
     stream->SetVolume(Scaled(music->VOLUME, music->fadeLevel));
-    musicStream = std::move(stream);
-    currentMusic = music;
+    sound.musicStream = std::move(stream);
+    sound.currentMusic = music;
 }
 
 void ZT_GAME::UpdateSound() {
-    if (currentMusic != nullptr && musicStream != nullptr) {
-        const QD_MUSIC& m = *currentMusic;
+    if (sound.currentMusic != nullptr && sound.musicStream != nullptr) {
+        const QD_MUSIC& m = *sound.currentMusic;
         if (m.fading != 0) {
             const float target = m.fadeTarget;
             m.fadeLevel += m.fadeStep;
@@ -151,25 +151,25 @@ void ZT_GAME::UpdateSound() {
                 m.fading = 0;
             }
         }
-        musicStream->SetVolume(Scaled(m.VOLUME, m.fadeLevel));
+        sound.musicStream->SetVolume(Scaled(m.VOLUME, m.fadeLevel));
     }
     const std::int32_t k = SeFactor(host != nullptr ? host->SeVolume() : 0);
-    for (const QD_SOUND* sound : sounds) {
-        ZT_SE_PLAYER* player = sound->player;
-        if (player == nullptr || sound->fading == 0) {
+    for (const QD_SOUND* asset : sound.sounds) {
+        ZT_SE_PLAYER* player = asset->player;
+        if (player == nullptr || asset->fading == 0) {
             continue;
         }
-        sound->fadeLevel += sound->fadeStep;
+        asset->fadeLevel += asset->fadeStep;
         bool stop = false;
-        if (sound->fadeLevel >= 1.0f) {
-            sound->fadeLevel = 1.0f;
-            sound->fading = 0;
-        } else if (sound->fadeLevel <= 0.0f) {
-            sound->fadeLevel = 0.0f;
-            sound->fading = 0;
+        if (asset->fadeLevel >= 1.0f) {
+            asset->fadeLevel = 1.0f;
+            asset->fading = 0;
+        } else if (asset->fadeLevel <= 0.0f) {
+            asset->fadeLevel = 0.0f;
+            asset->fading = 0;
             stop = true;
         }
-        player->volumeWord = k * Scaled(sound->VOLUME, sound->fadeLevel);
+        player->volumeWord = k * Scaled(asset->VOLUME, asset->fadeLevel);
         if (player->ready) {
             player->voice->SetVolume(player->volumeWord * kWordToLevel);
             if (stop) {
@@ -180,23 +180,23 @@ void ZT_GAME::UpdateSound() {
 }
 
 void ZT_GAME::StopAllSe() {
-    for (const QD_SOUND* sound : sounds) {
-        if (sound->player != nullptr && sound->player->ready) {
-            sound->player->voice->Stop();
+    for (const QD_SOUND* asset : sound.sounds) {
+        if (asset->player != nullptr && asset->player->ready) {
+            asset->player->voice->Stop();
         }
     }
 }
 
 void ZT_GAME::PauseBgm() {
-    if (musicStream != nullptr) {
-        musicStream->Pause();
+    if (sound.musicStream != nullptr) {
+        sound.musicStream->Pause();
     }
 }
 
 void ZT_GAME::ResumeBgm() {
-    if (musicStream != nullptr) {
-        musicStream->Resume();
+    if (sound.musicStream != nullptr) {
+        sound.musicStream->Resume();
     }
 }
 
-bool ZT_GAME::BgmFinished() const { return musicStream != nullptr && musicStream->Finished(); }
+bool ZT_GAME::BgmFinished() const { return sound.musicStream != nullptr && sound.musicStream->Finished(); }

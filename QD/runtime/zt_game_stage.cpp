@@ -66,62 +66,62 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
             }
             slot.InUse = 0;
         }
-        lastIndex[pool] = 0;
-        liveCount[pool] = 0;
+        lists.lastIndex[pool] = 0;
+        lists.liveCount[pool] = 0;
     }
-    objects.Clear();
+    lists.objects.Clear();
     const auto room = static_cast<std::size_t>(project->MAXNORMAL + project->MAXCRITICAL + 100);
-    layerDrawList.reserve(room);
-    optimisedDrawList.reserve(room);
-    drawEntries.reserve(room);
+    draw.layerDrawList.reserve(room);
+    draw.optimisedDrawList.reserve(room);
+    draw.drawEntries.reserve(room);
     // The stage's step state starts afresh; object serial numbers restart at 1.
-    stepRepeat = 1;
-    stepRate = 1.0;
+    step.repeat = 1;
+    step.rate = 1.0;
     host->SetDrawSuppression(next->DRAWSUPPRESS > 0);
-    movedRegion = false;
-    objectsFollow = false;
-    regionMoveX = regionMoveY = 0;
-    offsetFlag = false;
-    regionOffsetX = regionOffsetY = 0;
-    sceneRequest = -1;
-    sceneRequestTarget = nullptr;
-    firstTimelinePass = true;
-    halted = false;
-    drawingEnabled = true;
-    nextSerial = 1;
-    stage = next;
-    mainLayer = nullptr;
-    lifeGaugeObject = nullptr;
-    nextStageOverride = -1;
-    quickCount = 0;
-    followX = followY = 0.0f;
-    shakeX = shakeY = 0;
-    loadSum = 0;
+    area.movedRegion = false;
+    area.objectsFollow = false;
+    area.regionMoveX = area.regionMoveY = 0;
+    area.offsetFlag = false;
+    area.regionOffsetX = area.regionOffsetY = 0;
+    scene.request = -1;
+    scene.requestTarget = nullptr;
+    stage.firstTimelinePass = true;
+    step.halted = false;
+    draw.drawingEnabled = true;
+    lists.nextSerial = 1;
+    stage.current = next;
+    stage.mainLayer = nullptr;
+    lists.lifeGaugeObject = nullptr;
+    stage.nextOverride = -1;
+    step.quickCount = 0;
+    area.followX = area.followY = 0.0f;
+    area.shakeX = area.shakeY = 0;
+    step.loadSum = 0;
     // A new physics world when the project uses physics.
-    physics.reset();
+    stage.physics.reset();
     if (project->physics) {
-        physics = std::make_unique<ZT_PHYSICS>(this, *project);
+        stage.physics = std::make_unique<ZT_PHYSICS>(this, *project);
     }
 
     // The layout's rectangle becomes the play rectangle and the size of the play targets.
-    layout = StageLayout(*project, *next);
-    hud = layout != nullptr ? std::make_unique<ZT_LAYOUT>(*this, *layout) : nullptr;
-    layoutRect = LayoutRect(layout);
-    layoutHighlight = -1;
-    layoutNameEntry = false;
-    layoutCountdown = 0;
-    project->playX = layoutRect[0];
-    project->playY = layoutRect[1];
-    project->PLAYW = layoutRect[2];
-    project->PLAYH = layoutRect[3];
-    host->CreatePlayTargets(layoutRect[2], layoutRect[3]);
+    hud.layout = StageLayout(*project, *next);
+    hud.instance = hud.layout != nullptr ? std::make_unique<ZT_LAYOUT>(*this, *hud.layout) : nullptr;
+    hud.rect = LayoutRect(hud.layout);
+    hud.highlight = -1;
+    hud.nameEntry = false;
+    hud.countdown = 0;
+    project->playX = hud.rect[0];
+    project->playY = hud.rect[1];
+    project->PLAYW = hud.rect[2];
+    project->PLAYH = hud.rect[3];
+    host->CreatePlayTargets(hud.rect[2], hud.rect[3]);
     // The stage's events and objects, and the assets they use.
-    mainLayer = next->MainLayer();
+    stage.mainLayer = next->MainLayer();
     next->PrepareEvents(0, 0, 0);
     next->CollectObjects();
     ZT_LoadAsset(*next);
     // Layer depths and the scrolling layers' controllers.
-    collisionLayers.clear();
+    stage.collisionLayers.clear();
     for (std::size_t i = 0; i < next->layers.size(); ++i) {
         QD_STAGE_PRIO& layer = *next->layers[i];
         const auto n = static_cast<std::int32_t>(i);
@@ -135,29 +135,29 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
             auto bg = std::make_unique<ZT_BG>(this, map, &layer);
             bg->Depth = layer.bgDepth;
             layer.background = bg.get();
-            collisionLayers.push_back(bg.get());
-            backgrounds.push_back(std::move(bg));
+            stage.collisionLayers.push_back(bg.get());
+            stage.backgrounds.push_back(std::move(bg));
         }
     }
     // The play area starts as the play rectangle; the first fade covers it.
-    areaLeft = 0;
-    areaTop = 0;
-    areaRight = project->PLAYW;
-    areaBottom = project->PLAYH;
-    fades[0].rect = {0, 0, project->PLAYW, project->PLAYH};
+    area.left = 0;
+    area.top = 0;
+    area.right = project->PLAYW;
+    area.bottom = project->PLAYH;
+    draw.fades[0].rect = {0, 0, project->PLAYW, project->PLAYH};
     // The players' ships spawn unless the stage's PLAYER flag keeps them out.
     if (!next->PLAYER) {
-        for (ZT_PLAYER* p : players) {
+        for (ZT_PLAYER* p : lists.players) {
             p->SpawnShip();
         }
     }
     // A freely scrolling main layer widens the area to its map, along the stage's direction.
-    if (mainLayer != nullptr && mainLayer->FREEX && mainLayer->background != nullptr) {
-        const QD_SCROLL& map = *mainLayer->background->Map;
+    if (stage.mainLayer != nullptr && stage.mainLayer->FREEX && stage.mainLayer->background != nullptr) {
+        const QD_SCROLL& map = *stage.mainLayer->background->Map;
         if (next->STAGEDIR == 0) {
-            areaRight = map.SIZEX * map.TIPSIZEX;
+            area.right = map.SIZEX * map.TIPSIZEX;
         } else if (next->STAGEDIR == 1) {
-            areaBottom = map.SIZEY * map.TIPSIZEY;
+            area.bottom = map.SIZEY * map.TIPSIZEY;
         }
     }
     // The stage's music starts unless its MUSIC flag keeps what plays.
@@ -165,30 +165,30 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
         PlayBgm(next->MAINBGM.Get<QD_MUSIC>(), 0, 0, 1, 0);
     }
     // What is due at frame 0 is there before the first step.
-    timeStop = false;
-    stageFrame = 0;
+    step.timeStop = false;
+    stage.frame = 0;
     UpdateTimeline();
     SpawnPending();
     // A timeline marker for the stage, outside demo play.
-    if (!demo) {
+    if (!replay.demo) {
         host->AddTimeline(next->TITLE, "steam_marker");
     }
 }
 
 void ZT_GAME::EndStage() {
-    if (stage == nullptr) {
+    if (stage.current == nullptr) {
         return;
     }
-    killList.Clear();
-    screenList1.clear();
-    screenList2.clear();
-    collisionLayers.clear();
-    attackers.Clear();
-    defenders.Clear();
-    spare.Clear();
-    wallObjects.Clear();
+    lists.killList.Clear();
+    draw.screenList1.clear();
+    draw.screenList2.clear();
+    stage.collisionLayers.clear();
+    lists.attackers.Clear();
+    lists.defenders.Clear();
+    lists.spare.Clear();
+    lists.wallObjects.Clear();
     ClearPending();
-    for (ZT_PLAYER* p : players) {
+    for (ZT_PLAYER* p : lists.players) {
         if (p->ship != nullptr) {
             p->startLife = p->ship->Life;
         }
@@ -197,47 +197,47 @@ void ZT_GAME::EndStage() {
             slot.object = nullptr;
         }
     }
-    std::vector<ZT_OBJECT*> live(objects.begin(), objects.end());
-    objects.Clear();
+    std::vector<ZT_OBJECT*> live(lists.objects.begin(), lists.objects.end());
+    lists.objects.Clear();
     for (ZT_OBJECT* o : live) {
         FreeObject(o);
     }
-    for (ZT_DANMAK* d : emitters) {
+    for (ZT_DANMAK* d : lists.emitters) {
         delete d;
     }
-    emitters.Clear();
-    for (auto& layer : stage->layers) {
+    lists.emitters.Clear();
+    for (auto& layer : stage.current->layers) {
         layer->objects[0].Clear();
         layer->objects[1].Clear();
         layer->background = nullptr;
     }
-    backgrounds.clear();
-    hud.reset();
-    layout = nullptr;
-    if (!stage->MUSIC) {
+    stage.backgrounds.clear();
+    hud.instance.reset();
+    hud.layout = nullptr;
+    if (!stage.current->MUSIC) {
         PlayBgm(nullptr, 0, 0, 0, 0);
     }
-    stage->Release();
-    physics.reset();
+    stage.current->Release();
+    stage.physics.reset();
     StopAllSe();
     host->DeletePlayTargets();
-    stage = nullptr;
-    mainLayer = nullptr;
-    timeStop = false;
-    lifeGaugeObject = nullptr;
+    stage.current = nullptr;
+    stage.mainLayer = nullptr;
+    step.timeStop = false;
+    lists.lifeGaugeObject = nullptr;
 }
 
 void ZT_GAME::UpdateTimeline() {
-    if (stage == nullptr) {
+    if (stage.current == nullptr) {
         return;
     }
     // The first pass after a start queues what is due regardless of QUICK; the regular pass
     // follows in the same call.
-    for (std::int32_t pass = firstTimelinePass ? 0 : 1; pass < 2; ++pass) {
+    for (std::int32_t pass = stage.firstTimelinePass ? 0 : 1; pass < 2; ++pass) {
         const bool quickRule = pass == 1;
-        firstTimelinePass = false;
+        stage.firstTimelinePass = false;
         auto queue = [&](const QD_STAGE_PLACE* place, float ox, float oy) {
-            if (quickRule && place->QUICK == 1 && quickCount > 0) {
+            if (quickRule && place->QUICK == 1 && step.quickCount > 0) {
                 return;
             }
             auto record = std::make_unique<ZT_PENDING>();
@@ -246,40 +246,40 @@ void ZT_GAME::UpdateTimeline() {
             record->offsetY = oy;
             if (place->MODE != 0) {
                 record->bonus = place->ITEMGUID.Get<QD_OBJECT>();
-                pendingFormations.push_back(std::move(record));
+                stage.pendingFormations.push_back(std::move(record));
             } else {
-                pendingSingles.push_back(std::move(record));
+                stage.pendingSingles.push_back(std::move(record));
             }
         };
-        auto& times = stage->timeList;
-        while (stage->timeCursor < times.Count()) {
-            const QD_STAGE_PLACE* place = times[stage->timeCursor];
-            if (place != nullptr && place->TIME > stageFrame) {
+        auto& times = stage.current->timeList;
+        while (stage.current->timeCursor < times.Count()) {
+            const QD_STAGE_PLACE* place = times[stage.current->timeCursor];
+            if (place != nullptr && place->TIME > stage.frame) {
                 break;
             }
             if (place != nullptr) {
                 queue(place, 0.0f, 0.0f);
             }
-            ++stage->timeCursor;
+            ++stage.current->timeCursor;
         }
-        const ZT_BG* bg = mainLayer != nullptr ? mainLayer->background : nullptr;
+        const ZT_BG* bg = stage.mainLayer != nullptr ? stage.mainLayer->background : nullptr;
         if (bg == nullptr) {
             continue;
         }
-        auto& line = stage->positionList;
+        auto& line = stage.current->positionList;
         const float cx = bg->ScrollPos.x;
         const float cy = bg->ScrollPos.y;
-        while (stage->positionCursor < line.Count()) {
-            const QD_STAGE_PLACE* place = line[stage->positionCursor];
+        while (stage.current->positionCursor < line.Count()) {
+            const QD_STAGE_PLACE* place = line[stage.current->positionCursor];
             if (place != nullptr) {
                 const auto px = static_cast<float>(place->POSX);
                 const auto py = static_cast<float>(place->POSY);
-                if (stage->STAGEDIR == 1) {
-                    if (px > static_cast<float>(areaRight) + cx + kEdge) {
+                if (stage.current->STAGEDIR == 1) {
+                    if (px > static_cast<float>(area.right) + cx + kEdge) {
                         break;
                     }
-                    queue(place, px - cx - static_cast<float>(areaRight) - kEdge, 0.0f);
-                } else if (stage->STAGEDIR == 0) {
+                    queue(place, px - cx - static_cast<float>(area.right) - kEdge, 0.0f);
+                } else if (stage.current->STAGEDIR == 0) {
                     if (py < cy - kEdge) {
                         break;
                     }
@@ -288,19 +288,19 @@ void ZT_GAME::UpdateTimeline() {
                     queue(place, 0.0f, 0.0f);
                 }
             }
-            ++stage->positionCursor;
+            ++stage.current->positionCursor;
         }
     }
 }
 
 void ZT_GAME::SpawnPending() {
-    const ZT_BG* bg = mainLayer != nullptr ? mainLayer->background : nullptr;
+    const ZT_BG* bg = stage.mainLayer != nullptr ? stage.mainLayer->background : nullptr;
     const float cx = bg != nullptr ? bg->ScrollPos.x : 0.0f;
     const float cy = bg != nullptr ? bg->ScrollPos.y : 0.0f;
-    const std::int32_t dir = stage != nullptr ? stage->STAGEDIR : 0;
+    const std::int32_t dir = stage.current != nullptr ? stage.current->STAGEDIR : 0;
 
     std::vector<std::unique_ptr<ZT_PENDING>> singles;
-    singles.swap(pendingSingles);
+    singles.swap(stage.pendingSingles);
     for (auto& record : singles) {
         const QD_STAGE_PLACE* place = record->place;
         const auto* def = place != nullptr ? place->OBJECTGUID.Get<QD_OBJECT>() : nullptr;
@@ -311,7 +311,7 @@ void ZT_GAME::SpawnPending() {
         const auto xc = static_cast<float>(def->PARAM[8]);
         const auto yc = static_cast<float>(def->PARAM[9]);
         if (dir == 1) {
-            o->Pos = {xc + static_cast<float>(areaRight) + kEdge, yc + static_cast<float>(place->POSY) - cy};
+            o->Pos = {xc + static_cast<float>(area.right) + kEdge, yc + static_cast<float>(place->POSY) - cy};
         } else {
             o->Pos = {xc + static_cast<float>(place->POSX) - cx, yc - kEdge};
         }
@@ -333,12 +333,12 @@ void ZT_GAME::SpawnPending() {
         o->SyncWorld();
     }
 
-    for (auto& record : pendingFormations) {
+    for (auto& record : stage.pendingFormations) {
         if (!record->finished && !SpawnFormation(*record)) {
             record.reset();
         }
     }
-    std::erase(pendingFormations, nullptr);
+    std::erase(stage.pendingFormations, nullptr);
 }
 
 ZT_PENDING::~ZT_PENDING() {
@@ -365,11 +365,11 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     if (record.owner != nullptr) {
         record.ownerPos = record.owner->World.Pos;
     }
-    const ZT_BG* bg = mainLayer != nullptr ? mainLayer->background : nullptr;
+    const ZT_BG* bg = stage.mainLayer != nullptr ? stage.mainLayer->background : nullptr;
     const float cx = bg != nullptr ? bg->ScrollPos.x : 0.0f;
     const float cy = bg != nullptr ? bg->ScrollPos.y : 0.0f;
-    const std::int32_t dir = stage != nullptr ? stage->STAGEDIR : 0;
-    const auto right = static_cast<float>(areaRight);
+    const std::int32_t dir = stage.current != nullptr ? stage.current->STAGEDIR : 0;
+    const auto right = static_cast<float>(area.right);
     for (;;) {
         if (record.next >= static_cast<std::int32_t>(group->members.size())) {
             record.finished = true;
@@ -429,8 +429,8 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
 }
 
 void ZT_GAME::ClearPending() {
-    pendingSingles.clear();
-    pendingFormations.clear();
+    stage.pendingSingles.clear();
+    stage.pendingFormations.clear();
 }
 
 void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
@@ -438,7 +438,7 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
         return;
     }
     const auto serial = static_cast<std::int32_t>(dead->Serial);
-    for (auto& record : pendingFormations) {
+    for (auto& record : stage.pendingFormations) {
         std::int32_t left = 0;
         bool listed = false;
         for (std::int32_t& member : record->members) {
@@ -469,5 +469,5 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
         }
         record.reset();
     }
-    std::erase(pendingFormations, nullptr);
+    std::erase(stage.pendingFormations, nullptr);
 }

@@ -34,26 +34,26 @@ bool ZT_GAME::SystemButton(std::int32_t index, std::uint32_t mask) const noexcep
 
 void ZT_GAME::UpdateInput() {
     const std::uint32_t word = host->TraceStep(host->Words().held);
-    pressed = word & ~previousHeld;
-    released = previousHeld & ~word;
-    held = word;
-    previousHeld = word;
+    input.pressed = word & ~input.previousHeld;
+    input.released = input.previousHeld & ~word;
+    input.held = word;
+    input.previousHeld = word;
 
-    const std::uint32_t candidate = word & ~repeatMask;
+    const std::uint32_t candidate = word & ~input.repeatMask;
     const std::int32_t fps = project->FPS;
     std::uint32_t repeat = 0;
     // An idle counter stays at 0 rather than running down without end.
-    if (repeatCounter > 0 && --repeatCounter == 0) {
-        repeatCounter = std::max(1, fps * 6 / 60);
+    if (input.repeatCounter > 0 && --input.repeatCounter == 0) {
+        input.repeatCounter = std::max(1, fps * 6 / 60);
         repeat = candidate;
     }
-    if (pressed != 0) {
-        repeatCounter = std::max(1, fps * 10 / 60);
+    if (input.pressed != 0) {
+        input.repeatCounter = std::max(1, fps * 10 / 60);
     }
-    repeatMask = repeat | pressed;
+    input.repeatMask = repeat | input.pressed;
 
-    if (players.Count() > 0) {
-        ZT_PLAYER* p = players[0];
+    if (lists.players.Count() > 0) {
+        ZT_PLAYER* p = lists.players[0];
         p->held = word;
         p->pressed = word & ~p->previousHeld;
         p->released = p->previousHeld & ~word;
@@ -62,7 +62,7 @@ void ZT_GAME::UpdateInput() {
 }
 
 void ZT_GAME::UpdateFades() {
-    for (ZT_FADE& fade : fades) {
+    for (ZT_FADE& fade : draw.fades) {
         if (fade.step == fade.length) {
             continue;
         }
@@ -75,102 +75,102 @@ void ZT_GAME::UpdateFades() {
 void ZT_GAME::Step() {
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.
-    if (paused) {
-        if (pauseSubStep == 1) {
-            pauseSubStep = 0;
-            paused = false;
+    if (pause.paused) {
+        if (pause.subStep == 1) {
+            pause.subStep = 0;
+            pause.paused = false;
         } else if (SystemButton(0, device.pressed)) {
             ResumeBgm();
             PauseVibration(false);
-            pauseSubStep = 1;
+            pause.subStep = 1;
         }
         return;
     }
     // Screen shake is set anew each step; then this step's input.
-    shakeX = 0;
-    shakeY = 0;
+    area.shakeX = 0;
+    area.shakeY = 0;
     UpdateInput();
     // Fades of music and sound.
     UpdateSound();
 
     // The continue screen and the shop halt the world.
-    if (continueScreen) {
-        shopRequest = false;
+    if (continueScreen.showing) {
+        requests.shop = false;
         UpdateContinue();
-    } else if (shopRequest && shopState == 0) {
-        halted = true;
+    } else if (requests.shop && requests.shopState == 0) {
+        step.halted = true;
     }
-    if (halted) {
+    if (step.halted) {
         return;
     }
     UpdateFades();
     UpdateScene();
-    flashRequest = false;
+    requests.flash = false;
     FreeKilled();
-    screenList1.clear();
-    screenList2.clear();
+    draw.screenList1.clear();
+    draw.screenList2.clear();
     // The HUD layout takes the device words and updates.
-    if (hud != nullptr) {
-        hud->words = device;
-        hud->Update();
+    if (hud.instance != nullptr) {
+        hud.instance->words = device;
+        hud.instance->Update();
     }
-    attackers.Clear();
-    defenders.Clear();
-    spare.Clear();
-    wallObjects.Clear();
-    layerDrawList.clear();
-    layerDraws.clear();
-    optimisedDrawList.clear();
-    if (stage == nullptr) {
+    lists.attackers.Clear();
+    lists.defenders.Clear();
+    lists.spare.Clear();
+    lists.wallObjects.Clear();
+    draw.layerDrawList.clear();
+    draw.layerDraws.clear();
+    draw.optimisedDrawList.clear();
+    if (stage.current == nullptr) {
         return;
     }
-    for (auto& layer : stage->layers) {
+    for (auto& layer : stage.current->layers) {
         layer->objects[0].Clear();
         layer->objects[1].Clear();
     }
 
     // Players, then the camera follows the first ship where the main layer scrolls freely.
-    for (ZT_PLAYER* p : players) {
+    for (ZT_PLAYER* p : lists.players) {
         p->Update();
     }
-    if (players.Count() > 0 && players[0]->ship != nullptr && mainLayer != nullptr && mainLayer->FREEX) {
-        const ZT_OBJECT& ship = *players[0]->ship;
-        followX = 0.0f;
-        followY = 0.0f;
-        if (stage->STAGEDIR == 0 && areaRight != 0) {
-            const auto x = static_cast<std::int32_t>(static_cast<float>(areaRight - project->PLAYW) *
-                                                     (ship.World.Pos.x / static_cast<float>(areaRight)));
-            followX = x >= 0 ? static_cast<float>(x) : 0.0f;
-        } else if (stage->STAGEDIR == 1 && areaBottom != 0) {
-            const auto y = static_cast<std::int32_t>(static_cast<float>(areaBottom - project->PLAYH) *
-                                                     (ship.World.Pos.y / static_cast<float>(areaBottom)));
-            followY = y >= 0 ? static_cast<float>(y) : 0.0f;
+    if (lists.players.Count() > 0 && lists.players[0]->ship != nullptr && stage.mainLayer != nullptr && stage.mainLayer->FREEX) {
+        const ZT_OBJECT& ship = *lists.players[0]->ship;
+        area.followX = 0.0f;
+        area.followY = 0.0f;
+        if (stage.current->STAGEDIR == 0 && area.right != 0) {
+            const auto x = static_cast<std::int32_t>(static_cast<float>(area.right - project->PLAYW) *
+                                                     (ship.World.Pos.x / static_cast<float>(area.right)));
+            area.followX = x >= 0 ? static_cast<float>(x) : 0.0f;
+        } else if (stage.current->STAGEDIR == 1 && area.bottom != 0) {
+            const auto y = static_cast<std::int32_t>(static_cast<float>(area.bottom - project->PLAYH) *
+                                                     (ship.World.Pos.y / static_cast<float>(area.bottom)));
+            area.followY = y >= 0 ? static_cast<float>(y) : 0.0f;
         }
     }
-    for (auto& bg : backgrounds) {
+    for (auto& bg : stage.backgrounds) {
         bg->Update();
     }
     // Emitters step (their volleys join the live list), then the finished and released go.
-    for (std::int32_t i = 0; i < emitters.Count(); ++i) {
-        emitters[i]->Update();
+    for (std::int32_t i = 0; i < lists.emitters.Count(); ++i) {
+        lists.emitters[i]->Update();
     }
-    emitters.RemoveIf([](ZT_DANMAK* d) {
+    lists.emitters.RemoveIf([](ZT_DANMAK* d) {
         if (!d->Released || !d->Finished) {
             return false;
         }
         delete d;
         return true;
     });
-    for (auto it = stage->layers.rbegin(); it != stage->layers.rend(); ++it) {
-        layerDraws.push_back(it->get());
+    for (auto it = stage.current->layers.rbegin(); it != stage.current->layers.rend(); ++it) {
+        draw.layerDraws.push_back(it->get());
     }
 
     // Objects, in list order; objects made during the pass are updated in it too.
     bool stopped = false;
     std::int32_t quick = 0;
     std::int32_t load = 0;
-    for (std::int32_t i = 0; i < objects.Count(); ++i) {
-        ZT_OBJECT* o = objects[i];
+    for (std::int32_t i = 0; i < lists.objects.Count(); ++i) {
+        ZT_OBJECT* o = lists.objects[i];
         if (o->Def != nullptr) {
             load += o->Def->PARAM[10];
         }
@@ -182,21 +182,21 @@ void ZT_GAME::Step() {
         const std::int32_t zOffset = o->Def != nullptr ? o->Def->PARAM[7] : 0;
         if ((o->Attrib & ZT_ATTR_OUTSIDE_GAME) != 0) {
             o->Depth = static_cast<float>(zOffset + o->DepthOffset) + 100.0f;
-            (o->Depth <= 100.0f ? screenList2 : screenList1).push_back(o);
+            (o->Depth <= 100.0f ? draw.screenList2 : draw.screenList1).push_back(o);
             continue;
         }
         if (o->Def == nullptr) {
             continue;
         }
         if (o->SyncFlags == 0 || (o->Attrib & ZT_ATTR_OWN_PRIORITY) != 0) {
-            for (auto& layer : stage->layers) {
+            for (auto& layer : stage.current->layers) {
                 if (layer->KIND != o->Priority) {
                     continue;
                 }
                 o->Depth = static_cast<float>(zOffset + o->DepthOffset) + layer->objDepth;
                 o->ShadowDepth = layer->objDepth2;
                 const bool batched = (o->Attrib & ZT_ATTR_BATCHED) != 0;
-                (batched ? optimisedDrawList : layerDrawList).push_back(o);
+                (batched ? draw.optimisedDrawList : draw.layerDrawList).push_back(o);
                 layer->objects[batched ? 1 : 0].Add(o);
             }
             continue;
@@ -212,54 +212,54 @@ void ZT_GAME::Step() {
     SpawnPending();
 
     // Flash: every flash-reacting object becomes a flash object.
-    if (flashRequest && flashObject != nullptr) {
-        const std::int32_t count = objects.Count();
+    if (requests.flash && requests.flashObject != nullptr) {
+        const std::int32_t count = lists.objects.Count();
         for (std::int32_t i = 0; i < count; ++i) {
-            ZT_OBJECT* o = objects[i];
+            ZT_OBJECT* o = lists.objects[i];
             if ((o->Attrib & ZT_ATTR_FLASH) == 0 || o->Dying != 0) {
                 continue;
             }
             KillObject(o);
-            if (ZT_OBJECT* flash = CreateObject(flashObject)) {
+            if (ZT_OBJECT* flash = CreateObject(requests.flashObject)) {
                 flash->Pos = o->World.Pos;
                 flash->OwnerPlayer = o->OwnerPlayer;
                 flash->SyncWorld();
             }
         }
     }
-    if (project->physics && physics != nullptr) {
-        physics->Step();
+    if (project->physics && stage.physics != nullptr) {
+        stage.physics->Step();
     }
 
-    stepLoadSum = load;
-    stepQuickCount = quick;
-    loadSum = load;
-    quickCount = quick;
-    timeStop = stopped;
-    timeStopThisStep = stopped;
+    step.loadSumThisStep = load;
+    step.quickCountThisStep = quick;
+    step.loadSum = load;
+    step.quickCount = quick;
+    step.timeStop = stopped;
+    step.timeStopThisStep = stopped;
     if (!stopped) {
-        ++stageFrame;
+        ++stage.frame;
     }
     // Pad vibration follows the step's requests.
     UpdateVibration();
 
     // Pause request.
-    if (scene == 6 && !demo && SystemButton(0, device.pressed) && pauseSubStep == 0 && !stage->PAUSE) {
+    if (scene.current == 6 && !replay.demo && SystemButton(0, device.pressed) && pause.subStep == 0 && !stage.current->PAUSE) {
         PlaySe(project->SEPAUSE.Get<QD_SOUND>(), 0, 0, 0);
         PauseBgm();
         PauseVibration(true);
-        paused = true;
+        pause.paused = true;
     }
     // Replay speed.
-    if (replaying && !demo) {
-        std::int32_t s = replaySpeed;
+    if (replay.replaying && !replay.demo) {
+        std::int32_t s = replay.speed;
         if ((device.pressed & (1u << 18)) != 0) {
             s = s >= 5 ? s - 2 : s >= 2 ? s - 1 : s;
         }
         if ((device.pressed & (1u << 19)) != 0) {
             s = s <= 3 ? s + 1 : s <= 15 ? s + 2 : s;
         }
-        replaySpeed = std::clamp(s, 1, 16);
+        replay.speed = std::clamp(s, 1, 16);
     }
 }
 
@@ -270,17 +270,17 @@ std::int32_t ZT_GAME::UpdateContinue() {
         PlayBgm(project->OVERBGM.Get<QD_MUSIC>(), 0, 0, project->OVERSEQ == 0 ? 1 : 0, 0);
     };
     bool fail = false;
-    if (continuePhase == 0) {
-        if (--continueCounter > 0) {
+    if (continueScreen.phase == 0) {
+        if (--continueScreen.counter > 0) {
             return 0;
         }
-        halted = true;
-        continuePhase = 2;
-        continueCounter = std::max(1, fps * 3);
-        for (ZT_PLAYER* p : players) {
+        step.halted = true;
+        continueScreen.phase = 2;
+        continueScreen.counter = std::max(1, fps * 3);
+        for (ZT_PLAYER* p : lists.players) {
             if (p->continues != 0) {
-                continuePhase = 1;
-                continueCounter = std::max(1, fps * 10);
+                continueScreen.phase = 1;
+                continueScreen.counter = std::max(1, fps * 10);
                 if (project->CONT_BGM) {
                     PauseBgm();
                 }
@@ -288,18 +288,18 @@ std::int32_t ZT_GAME::UpdateContinue() {
                 break;
             }
         }
-        if (continuePhase == 2) {
+        if (continueScreen.phase == 2) {
             playGameOver();
             StopVibration();
         }
-    } else if (continuePhase == 1) {
-        if (--continueCounter <= 0) {
+    } else if (continueScreen.phase == 1) {
+        if (--continueScreen.counter <= 0) {
             playGameOver();
-            continuePhase = 2;
-            continueCounter = std::max(1, fps * 30 / 60);
+            continueScreen.phase = 2;
+            continueScreen.counter = std::max(1, fps * 30 / 60);
             return 0;
         }
-        for (ZT_PLAYER* p : players) {
+        for (ZT_PLAYER* p : lists.players) {
             if (SystemButton(4, p->pressed)) {
                 if (p->continues > 0) {
                     --p->continues;
@@ -313,29 +313,29 @@ std::int32_t ZT_GAME::UpdateContinue() {
                 }
                 p->remains = project->PARAM[0];
                 p->bombs = project->PARAM[1];
-                halted = false;
-                continueScreen = false;
+                step.halted = false;
+                continueScreen.showing = false;
                 return 1;
             }
             if (SystemButton(5, p->pressed)) {
-                continueCounter -= continueCounter % std::max(1, fps);
+                continueScreen.counter -= continueScreen.counter % std::max(1, fps);
             }
         }
     } else {
-        if (continueCounter > 0) {
-            --continueCounter;
-            if (continueCounter > 0) {
+        if (continueScreen.counter > 0) {
+            --continueScreen.counter;
+            if (continueScreen.counter > 0) {
                 return 0;
             }
         }
-        if (continueCounter < 0) {
-            fail = ++continueCounter == 0;
-        } else if (replaying) {
+        if (continueScreen.counter < 0) {
+            fail = ++continueScreen.counter == 0;
+        } else if (replay.replaying) {
             fail = true;
         } else if (project->OVERSEQ == 2 && BgmFinished()) {
-            continueCounter = fps * -30 / 60;
-            if (continueCounter == 0) {
-                continueCounter = 1;
+            continueScreen.counter = fps * -30 / 60;
+            if (continueScreen.counter == 0) {
+                continueScreen.counter = 1;
             }
             return 0;
         } else if ((device.pressed & kStepButtons1To4) != 0) {
@@ -343,16 +343,16 @@ std::int32_t ZT_GAME::UpdateContinue() {
             fail = true;
         }
     }
-    if (!fail && replaying && (device.pressed & kStepButtons1To4) != 0) {
+    if (!fail && replay.replaying && (device.pressed & kStepButtons1To4) != 0) {
         device.pressed &= ~kStepButtons1To4;
         fail = true;
     }
     if (!fail) {
         return 0;
     }
-    stageIndex += 10000;
-    halted = false;
-    continueScreen = false;
-    sceneSub = 999;
+    stage.index += 10000;
+    step.halted = false;
+    continueScreen.showing = false;
+    scene.sub = 999;
     return -1;
 }

@@ -44,15 +44,15 @@ ZT_LAYOUT::ZT_LAYOUT(ZT_GAME& owner, const QD_LAYOUT& definition) : game(&owner)
 }
 
 ZT_PLAYER* ZT_LAYOUT::FirstPlayer() const noexcept {
-    return game->players.Count() > 0 ? game->players[0] : nullptr;
+    return game->lists.players.Count() > 0 ? game->lists.players[0] : nullptr;
 }
 
 void ZT_LAYOUT::PartPosition(const QD_LAYOUT_PARTS& p, std::int32_t& x, std::int32_t& y) const noexcept {
     x = p.RECTX;
     y = p.RECTY;
-    if (game->movedRegion && game->offsetFlag) {
-        x += game->regionOffsetX;
-        y += game->regionOffsetY;
+    if (game->area.movedRegion && game->area.offsetFlag) {
+        x += game->area.regionOffsetX;
+        y += game->area.regionOffsetY;
     }
 }
 
@@ -64,21 +64,21 @@ std::int32_t ZT_LAYOUT::RankingType() const noexcept {
     if (game->project->RANKINGMETHOD != 0) {
         return 0;
     }
-    return std::clamp(game->selectedPlayer, 0, std::max(0, RankingTypes() - 1));
+    return std::clamp(game->stage.selectedPlayer, 0, std::max(0, RankingTypes() - 1));
 }
 
 void ZT_LAYOUT::Update() {
     if (!active || def == nullptr) {
         return;
     }
-    if (game->layoutCountdown > 0) {
-        --game->layoutCountdown;
-        if (game->layoutCountdown == 0) {
-            game->layoutNameEntry = false;
+    if (game->hud.countdown > 0) {
+        --game->hud.countdown;
+        if (game->hud.countdown == 0) {
+            game->hud.nameEntry = false;
             return;
         }
     }
-    game->layoutHighlight = -1;
+    game->hud.highlight = -1;
     for (auto& part : parts) {
         if (part->type == QD_PART_SPRITE || part->type == QD_PART_GAUGE) {
             part->Update();
@@ -112,21 +112,21 @@ void ZT_LAYOUT::UpdateRanking(QD_LAYOUT_RANKING& r) {
     auto cursor = [&] { game->PlaySe(r.cursorSound.Get<QD_SOUND>(), 0, 0, 0); };
     auto switchType = [&](std::int32_t delta) {
         if (types > 1) {
-            game->selectedPlayer = Wrap(RankingType() + delta, types);
+            game->stage.selectedPlayer = Wrap(RankingType() + delta, types);
             cursor();
         }
     };
 
-    if (game->layoutNameEntry) {
-        game->layoutHighlight = page + row;
+    if (game->hud.nameEntry) {
+        game->hud.highlight = page + row;
         if (game->project->NAMEINPUT) {
             UpdateNameEntry(r);
         } else if ((words.pressed & 0xFu) != 0) {
-            game->layoutCountdown = 1;
+            game->hud.countdown = 1;
         }
         return;
     }
-    if (game->stage == nullptr || !game->stage->BUTTON) {
+    if (game->stage.current == nullptr || !game->stage.current->BUTTON) {
         if ((words.repeat & kLeft) != 0) {
             pageBack();
             cursor();
@@ -150,7 +150,7 @@ void ZT_LAYOUT::UpdateRanking(QD_LAYOUT_RANKING& r) {
             switchType(1);
         }
     }
-    switch (game->rankingCommand) {
+    switch (game->ranking.command) {
     case 9: row = Wrap(row + 1, rows); cursor(); break;
     case 10: row = Wrap(row - 1, rows); cursor(); break;
     case 11: pageBack(); cursor(); break;
@@ -159,28 +159,28 @@ void ZT_LAYOUT::UpdateRanking(QD_LAYOUT_RANKING& r) {
     case 14: switchType(1); break;
     default: break;
     }
-    game->rankingCommand = 0;
-    game->layoutHighlight = page + row;
+    game->ranking.command = 0;
+    game->hud.highlight = page + row;
 }
 
 void ZT_LAYOUT::StartCountdown(const QD_LAYOUT_RANKING& r) {
     nameCursor = std::clamp(r.NAMESIZE, 1, 16) - 1;
-    game->layoutCountdown = std::max(1, game->project->FPS * 90 / 60);
+    game->hud.countdown = std::max(1, game->project->FPS * 90 / 60);
 }
 
 void ZT_LAYOUT::UpdateNameEntry(QD_LAYOUT_RANKING& r) {
     const QD_FONT* font = r.font.Get<QD_FONT>();
     if (font == nullptr) {
-        font = game->systemFont;
+        font = game->hud.systemFont;
     }
-    char* name = game->host != nullptr ? game->host->ScoreName(RankingType(), game->layoutHighlight) : nullptr;
+    char* name = game->host != nullptr ? game->host->ScoreName(RankingType(), game->hud.highlight) : nullptr;
     if (font == nullptr || name == nullptr) {
         return;
     }
     const std::int32_t size = std::clamp(r.NAMESIZE, 1, 16);
     nameCursor = std::clamp(nameCursor, 0, size - 1);
     const std::int32_t last = std::clamp(font->ENDPTN + 31, 32, 255);
-    const bool stopped = game->layoutCountdown == 0;
+    const bool stopped = game->hud.countdown == 0;
     auto* letter = reinterpret_cast<unsigned char*>(name + nameCursor);
     auto cursor = [&] { game->PlaySe(r.cursorSound.Get<QD_SOUND>(), 0, 0, 0); };
     if (stopped) {
@@ -214,18 +214,18 @@ void ZT_LAYOUT::UpdateNameEntry(QD_LAYOUT_RANKING& r) {
             }
         }
         game->PlaySe(r.okSound.Get<QD_SOUND>(), 0, 0, 0);
-    } else if (game->rankingCommand == 16) {
-        game->rankingCommand = -1;
-        if (!(nameCursor == size - 1 && game->layoutCountdown > 0)) {
+    } else if (game->ranking.command == 16) {
+        game->ranking.command = -1;
+        if (!(nameCursor == size - 1 && game->hud.countdown > 0)) {
             StartCountdown(r);
             game->PlaySe(r.okSound.Get<QD_SOUND>(), 0, 0, 0);
         }
     }
     if (game->SystemButton(5, words.pressed)) {
-        if (game->layoutCountdown == 0) {
+        if (game->hud.countdown == 0) {
             nameCursor = std::max(0, nameCursor - 1);
         } else {
-            game->layoutCountdown = 0;
+            game->hud.countdown = 0;
         }
         game->PlaySe(r.cancelSound.Get<QD_SOUND>(), 0, 0, 0);
     }
@@ -264,8 +264,8 @@ void ZT_LAYOUT_GAUGE::Update() {
         }
         break;
     case 3:
-        if (game.lifeGaugeObject != nullptr && game.lifeGaugeObject->MaxLife > 0) {
-            show(static_cast<float>(game.lifeGaugeObject->Life), static_cast<float>(game.lifeGaugeObject->MaxLife));
+        if (game.lists.lifeGaugeObject != nullptr && game.lists.lifeGaugeObject->MaxLife > 0) {
+            show(static_cast<float>(game.lists.lifeGaugeObject->Life), static_cast<float>(game.lists.lifeGaugeObject->MaxLife));
         }
         break;
     case 4:

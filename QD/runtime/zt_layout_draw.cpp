@@ -67,7 +67,7 @@ void ZT_CutGaugeQuad(ZT_VERTEX q[4], std::int32_t dir, float ratio) noexcept {
 
 void ZT_LAYOUT::DrawText(ZT_DEVICE& device, const QD_FONT* font, std::int32_t x, std::int32_t y, std::uint32_t colour,
                          const std::string& text) const {
-    font = FontOr(font, game->systemFont);
+    font = FontOr(font, game->hud.systemFont);
     if (font == nullptr || text.empty()) {
         return;
     }
@@ -172,10 +172,10 @@ void ZT_LAYOUT::DrawMain(ZT_DEVICE& device, const QD_LAYOUT_PARTS& d) {
     }
     device.SetBlendMode(ZT_BLEND_OPAQUE);
     device.SetSamplerState(0, 0);
-    const bool moved = game->movedRegion;
-    const auto& rect = game->layoutRect;
-    const float sx = static_cast<float>(game->shakeX) * 0.01f;
-    const float sy = static_cast<float>(game->shakeY) * 0.01f;
+    const bool moved = game->area.movedRegion;
+    const auto& rect = game->hud.rect;
+    const float sx = static_cast<float>(game->area.shakeX) * 0.01f;
+    const float sy = static_cast<float>(game->area.shakeY) * 0.01f;
     const float l = static_cast<float>(moved ? rect[0] : d.RECTX) + sx;
     const float t = static_cast<float>(moved ? rect[1] : d.RECTY) + sy;
     const float r = l + static_cast<float>(moved ? rect[2] : d.RECTW);
@@ -259,7 +259,7 @@ void ZT_LAYOUT_GAUGE::Draw(ZT_DEVICE& device) {
 }
 
 void ZT_LAYOUT::DrawRanking(ZT_DEVICE& device, const QD_LAYOUT_RANKING& r) {
-    const QD_FONT* font = FontOr(r.font.Get<QD_FONT>(), game->systemFont);
+    const QD_FONT* font = FontOr(r.font.Get<QD_FONT>(), game->hud.systemFont);
     if (font == nullptr || game->host == nullptr) {
         return;
     }
@@ -307,16 +307,16 @@ void ZT_LAYOUT::DrawRanking(ZT_DEVICE& device, const QD_LAYOUT_RANKING& r) {
     const float rowTop = static_cast<float>(oy + r.highlightedRow * r.LINESPACE - 1);
     const float h0 = static_cast<float>(r.CSRHEIGHT0 != 0 ? r.CSRHEIGHT0 : autoHeight);
     device.SetBlendMode(ZT_BLEND_TRANSLUCENT);
-    const std::uint32_t flash = (game->layoutCountdown & 1) != 0 ? 0x00FFFFFFu : 0u;
+    const std::uint32_t flash = (game->hud.countdown & 1) != 0 ? 0x00FFFFFFu : 0u;
     const float left = static_cast<float>(ox);
     DrawRect(device, left, rowTop, left + static_cast<float>(r.RECTW), rowTop + h0, r.CSRCOLOR0, flash);
 
     // The letter cursor of the name entry.
-    if (!game->layoutNameEntry || game->layoutCountdown != 0 || font->sprite == nullptr) {
+    if (!game->hud.nameEntry || game->hud.countdown != 0 || font->sprite == nullptr) {
         return;
     }
     ZT_RANK_ROW entry;
-    if (!game->host->ScoreRow(type, game->layoutHighlight, entry)) {
+    if (!game->host->ScoreRow(type, game->hud.highlight, entry)) {
         return;
     }
     const QD_LAYOUT_RANKING_COLUMN& nameColumn = r.columns[Col::NAME];
@@ -430,9 +430,9 @@ void ZT_LAYOUT::DrawVariable(ZT_DEVICE& device, const QD_LAYOUT_PARTS& d) {
     std::int32_t v = 0;
     const bool option = work->OPTION >= 0 && work->OPTION < ZT_GAME::kSystemWords;
     if (work->WORK == 16) {
-        v = option ? game->systemData[static_cast<std::size_t>(work->OPTION)] : 0;
+        v = option ? game->vars.systemData[static_cast<std::size_t>(work->OPTION)] : 0;
     } else if (work->WORK == 17) {
-        v = option ? game->reservedData[static_cast<std::size_t>(work->OPTION)] : 0;
+        v = option ? game->vars.reservedData[static_cast<std::size_t>(work->OPTION)] : 0;
     } else if (ship != nullptr && work->WORK >= 0 && work->WORK < 16) {
         v = ship->ScriptWord(work->WORK);
     } else if (ship != nullptr && work->WORK >= 18 && work->WORK <= 93) {

@@ -32,7 +32,7 @@ const QD_SPRITE* ZT_OBJECT::CurrentSprite() const noexcept {
 ZT_OBJECT* ZT_OBJECT::FindTarget(std::int32_t kind, std::int32_t slot) {
     switch (kind) {
     case 0:
-        return Game->players.Count() > 0 ? Game->players[0]->ship : nullptr;
+        return Game->lists.players.Count() > 0 ? Game->lists.players[0]->ship : nullptr;
     case 1:
         return Game->FindSerial(ParentId);
     case 2:
@@ -50,7 +50,7 @@ ZT_OBJECT* ZT_OBJECT::FindTarget(std::int32_t kind, std::int32_t slot) {
     TargetId = -1;
     const std::uint32_t mask = static_cast<std::uint32_t>(kind - 2); // 1 aerial, 2 ground, 3 either
     std::vector<ZT_OBJECT*> candidates;
-    for (ZT_OBJECT* o : Game->objects) {
+    for (ZT_OBJECT* o : Game->lists.objects) {
         if ((o->DefenceGroup & mask) != 0 && IsCandidate(*o)) {
             candidates.push_back(o);
         }
@@ -65,12 +65,12 @@ ZT_OBJECT* ZT_OBJECT::FindTarget(std::int32_t kind, std::int32_t slot) {
 }
 
 void ZT_OBJECT::Release() {
-    if (Game->lifeGaugeObject == this) {
-        Game->lifeGaugeObject = nullptr;
+    if (Game->lists.lifeGaugeObject == this) {
+        Game->lists.lifeGaugeObject = nullptr;
     }
     // A player that is gone (replaced by a player change) keeps no lists to clean.
     if (OwnerPlayer != nullptr) {
-        for (ZT_PLAYER* p : Game->players) {
+        for (ZT_PLAYER* p : Game->lists.players) {
             if (p == OwnerPlayer) {
                 p->RemoveShot(this);
                 break;
@@ -81,7 +81,7 @@ void ZT_OBJECT::Release() {
     if (Serial != 0) {
         for (;;) {
             ZT_OBJECT* child = nullptr;
-            for (ZT_OBJECT* o : Game->objects) {
+            for (ZT_OBJECT* o : Game->lists.objects) {
                 if (o != this && o->ParentId == static_cast<std::int32_t>(Serial)) {
                     child = o;
                     break;

@@ -61,11 +61,11 @@ ZT_SPRITE_PARAM ZT_OBJECT::SpriteRequest() const noexcept {
     r.x = hvn::detail::TruncToInt32(World.Pos.x);
     r.y = hvn::detail::TruncToInt32(World.Pos.y);
     if ((Attrib & ZT_ATTR_OUTSIDE_GAME) == 0) {
-        r.x = hvn::detail::WrapSub(r.x, hvn::detail::TruncToInt32(Game->followX));
-        r.y = hvn::detail::WrapSub(r.y, hvn::detail::TruncToInt32(Game->followY));
-    } else if (Game->movedRegion && Game->objectsFollow) {
-        r.x += Game->regionMoveX;
-        r.y += Game->regionMoveY;
+        r.x = hvn::detail::WrapSub(r.x, hvn::detail::TruncToInt32(Game->area.followX));
+        r.y = hvn::detail::WrapSub(r.y, hvn::detail::TruncToInt32(Game->area.followY));
+    } else if (Game->area.movedRegion && Game->area.objectsFollow) {
+        r.x += Game->area.regionMoveX;
+        r.y += Game->area.regionMoveY;
     }
     r.depth = Depth;
     r.angle = World.Angle;
@@ -109,8 +109,8 @@ void ZT_OBJECT::DrawShadowTree(ZT_DEVICE& device) {
 void ZT_OBJECT::DrawHitTree(ZT_DEVICE& device) {
     auto child = [&](ZT_OBJECT& c) { c.DrawHitTree(device); };
     WalkChildren(*this, true, child);
-    AttackSet.DrawDebug(device, -Game->followX, -Game->followY, 0xFFFF0000u);
-    DefenceSet.DrawDebug(device, -Game->followX, -Game->followY, 0xFF00FFFFu);
+    AttackSet.DrawDebug(device, -Game->area.followX, -Game->area.followY, 0xFFFF0000u);
+    DefenceSet.DrawDebug(device, -Game->area.followX, -Game->area.followY, 0xFF00FFFFu);
     WalkChildren(*this, false, child);
 }
 
@@ -144,7 +144,7 @@ void ZT_OBJECT::Draw(ZT_DEVICE& device) {
         r.Draw(device);
     }
     if ((Attrib & ZT_ATTR_JOINTS) != 0 && Joints != nullptr) {
-        Joints->Draw(device, r, {Game->followX, Game->followY});
+        Joints->Draw(device, r, {Game->area.followX, Game->area.followY});
     }
     if (Capture != nullptr && Capture->SIZEX > 0.0f && Capture->SIZEY > 0.0f) {
         DrawCapture(device, r);
@@ -200,7 +200,7 @@ std::optional<ZT_CAPTION> ZT_OBJECT::Caption() const {
         caption.text = ZT_FormatCaption(Def->STRING, values);
     }
     if (caption.font == nullptr) {
-        caption.font = Game->systemFont;
+        caption.font = Game->hud.systemFont;
     }
     if (caption.font == nullptr) {
         return std::nullopt;
@@ -232,10 +232,10 @@ void ZT_OBJECT::DrawCaption(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
 std::int32_t ZT_OBJECT::CaptionValue(std::int32_t source, std::int32_t option) const noexcept {
     const bool inTable = option >= 0 && option < ZT_GAME::kSystemWords;
     if (source == QD_OBJECT::kStrWorkGlobal0) {
-        return inTable ? Game->systemData[static_cast<std::size_t>(option)] : 0;
+        return inTable ? Game->vars.systemData[static_cast<std::size_t>(option)] : 0;
     }
     if (source == QD_OBJECT::kStrWorkGlobal0 + 1) {
-        return inTable ? Game->reservedData[static_cast<std::size_t>(option)] : 0;
+        return inTable ? Game->vars.reservedData[static_cast<std::size_t>(option)] : 0;
     }
     return ScriptWord(source);
 }
@@ -265,7 +265,7 @@ void ZT_OBJECT::DrawShadow(ZT_DEVICE& device) {
     if ((Attrib & ZT_ATTR_HIDDEN) != 0 || Def == nullptr || (Attrib & ZT_ATTR_SHADOW) == 0) {
         return;
     }
-    const QD_STAGE* stage = Game->stage;
+    const QD_STAGE* stage = Game->stage.current;
     if (stage == nullptr || !stage->SHADOWED) {
         return;
     }
@@ -276,8 +276,8 @@ void ZT_OBJECT::DrawShadow(ZT_DEVICE& device) {
     r.x = static_cast<std::int32_t>(static_cast<float>(stage->SHADOWPOSX) + ShadowPos.x);
     r.y = static_cast<std::int32_t>(static_cast<float>(stage->SHADOWPOSY) + ShadowPos.y);
     if ((Attrib & ZT_ATTR_OUTSIDE_GAME) == 0) {
-        r.x -= static_cast<std::int32_t>(Game->followX);
-        r.y -= static_cast<std::int32_t>(Game->followY);
+        r.x -= static_cast<std::int32_t>(Game->area.followX);
+        r.y -= static_cast<std::int32_t>(Game->area.followY);
     }
     r.depth = ShadowDepth;
     r.zoom = static_cast<std::int32_t>(std::int64_t{r.zoom} * stage->SHADOWSCALE / 100);

@@ -28,7 +28,7 @@ void ZT_OBJECT::FollowParent(const ZT_OBJECT& p) noexcept {
         World.Mul[i] = MulB[i] * MulA[i] * (ownColour ? 1.0f : pw.Mul[i]);
         World.Add[i] = AddB[i] + AddA[i] + (ownColour ? 0.0f : pw.Add[i]);
     }
-    const QD_STAGE* stage = Game != nullptr ? Game->stage : nullptr;
+    const QD_STAGE* stage = Game != nullptr ? Game->stage.current : nullptr;
     if (stage != nullptr && stage->SHADOWED && (Attrib & ZT_ATTR_SHADOW) != 0) {
         if ((Attrib & ZT_ATTR_NOSYNC_POS) != 0) {
             ShadowPos = Pos;

@@ -36,9 +36,9 @@ float ClampTo(float v, float lo, float hi) noexcept {
 // An object tied to the background moves with the main layer's scroll, while that layer scrolls;
 // a physics-driven body is carried instead, since the body moves the object.
 void ScrollWithMainLayer(const ZT_GAME& game, ZT_OBJECT& o) {
-    const QD_STAGE_PRIO* layer = game.mainLayer;
+    const QD_STAGE_PRIO* layer = game.stage.mainLayer;
     const ZT_BG* bg = layer != nullptr ? layer->background : nullptr;
-    if (bg == nullptr || (game.timeStop && !layer->IGNORETIMESTOP)) {
+    if (bg == nullptr || (game.step.timeStop && !layer->IGNORETIMESTOP)) {
         return;
     }
     if (o.Body != nullptr && o.Body->PhysicsDriven != 0) {
@@ -124,7 +124,7 @@ bool ZT_OBJECT::Update() {
         Pos.y += Vel.y;
     }
 
-    ZT_PLAYER* first = game.players.Count() > 0 ? game.players[0] : nullptr;
+    ZT_PLAYER* first = game.lists.players.Count() > 0 ? game.lists.players[0] : nullptr;
     if (Def != nullptr && first != nullptr && first->ship != nullptr) {
         std::int32_t range = first->stepsSinceShot >= Def->ASPILSPAN ? Def->ASPILRANGE1 : 0;
         if (range == 0) {
@@ -160,7 +160,7 @@ bool ZT_OBJECT::Update() {
         State = (State & ~kStateBothOk) | OkBitsOf(*parent);
     } else if (rule == 1) {
         // The topmost ancestor found decides; the walk is bounded in case serials form a loop.
-        std::int32_t steps = game.objects.Count();
+        std::int32_t steps = game.lists.objects.Count();
         for (ZT_OBJECT* up = parent; up != nullptr && steps-- > 0; up = game.FindSerial(up->ParentId)) {
             State = (State & ~kStateBothOk) | OkBitsOf(*up);
         }
@@ -172,20 +172,20 @@ bool ZT_OBJECT::Update() {
         parent->Joints->PlaceSegment(*this, *parent);
     }
 
-    const std::int32_t shadowX = game.stage != nullptr ? game.stage->SHADOWPOSX : 0;
-    const std::int32_t shadowY = game.stage != nullptr ? game.stage->SHADOWPOSY : 0;
+    const std::int32_t shadowX = game.stage.current != nullptr ? game.stage.current->SHADOWPOSX : 0;
+    const std::int32_t shadowY = game.stage.current != nullptr ? game.stage.current->SHADOWPOSY : 0;
     ShadowPos = {World.Pos.x + static_cast<float>(shadowX), World.Pos.y + static_cast<float>(shadowY)};
 
     if ((State & ZT_STATE_SHIP) != 0 && (Attrib & ZT_ATTR_PLAYER_CONTROL) != 0) {
         bool owned = false;
-        for (const ZT_PLAYER* p : game.players) {
+        for (const ZT_PLAYER* p : game.lists.players) {
             owned = owned || p->ship == this;
         }
         if (owned) {
-            World.Pos.y = ClampTo(World.Pos.y, static_cast<float>(game.areaTop) + kPlayerMargin,
-                                  static_cast<float>(game.areaBottom) - kPlayerMargin);
-            World.Pos.x = ClampTo(World.Pos.x, static_cast<float>(game.areaLeft) + kPlayerMargin,
-                                  static_cast<float>(game.areaRight) - kPlayerMargin);
+            World.Pos.y = ClampTo(World.Pos.y, static_cast<float>(game.area.top) + kPlayerMargin,
+                                  static_cast<float>(game.area.bottom) - kPlayerMargin);
+            World.Pos.x = ClampTo(World.Pos.x, static_cast<float>(game.area.left) + kPlayerMargin,
+                                  static_cast<float>(game.area.right) - kPlayerMargin);
             Pos = World.Pos;
             StartWorld.Pos = World.Pos;
         }
@@ -220,14 +220,14 @@ bool ZT_OBJECT::Update() {
             pattern = &sprite->patterns[static_cast<std::size_t>(Pattern - 1)];
             if ((Attrib & ZT_ATTR_ATTACK) != 0 && (State & ZT_STATE_ATTACK_OK) != 0) {
                 AttackSet.Build(pattern->HitBoxes(), World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
-                game.attackers.Add(this);
+                game.lists.attackers.Add(this);
             }
             if ((Attrib & ZT_ATTR_DEFENCE) != 0 && (State & ZT_STATE_DEFENCE_OK) != 0 &&
                 (Attrib & ZT_ATTR_GOD) == 0 && Invincible == 0) {
                 DefenceSet.Build(pattern->DefenceBoxes(), World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
-                game.defenders.Add(this);
+                game.lists.defenders.Add(this);
                 if (Def->WALLHIT != 0) {
-                    game.wallObjects.Add(this);
+                    game.lists.wallObjects.Add(this);
                 }
             }
             if ((State & ZT_STATE_SHIP) != 0) {
@@ -250,10 +250,10 @@ bool ZT_OBJECT::Update() {
     } else {
         margin = kPointBorder;
     }
-    const bool outside = left + w < static_cast<float>(game.areaLeft - margin) ||
-                         left > static_cast<float>(game.areaRight + margin) ||
-                         top + h < static_cast<float>(game.areaTop - margin) ||
-                         top > static_cast<float>(game.areaBottom + margin);
+    const bool outside = left + w < static_cast<float>(game.area.left - margin) ||
+                         left > static_cast<float>(game.area.right + margin) ||
+                         top + h < static_cast<float>(game.area.top - margin) ||
+                         top > static_cast<float>(game.area.bottom + margin);
     if (outside) {
         State &= ~ZT_STATE_INSIDE;
     } else {

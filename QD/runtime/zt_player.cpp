@@ -80,10 +80,10 @@ void ZT_PLAYER::SpawnShip() {
     ship = nullptr;
     mainCooldown = subCooldown = optionCooldown = 0;
     mainHold = slowHold = fastHold = 0;
-    if (game == nullptr || game->stage == nullptr || def == nullptr) {
+    if (game == nullptr || game->stage.current == nullptr || def == nullptr) {
         return;
     }
-    orientation = game->stage->STAGEDIR;
+    orientation = game->stage.current->STAGEDIR;
     rotation = def->DISABLE90 ? 0 : orientation;
     ship = game->CreateObject(def->OBJGUID.Get<QD_OBJECT>());
     if (ship == nullptr) {
@@ -98,7 +98,7 @@ void ZT_PLAYER::SpawnShip() {
     }
     ship->Life = startLife;
     // Centred below the visible area; the ship's scripts bring it in.
-    ship->Pos = {0.5f * static_cast<float>(game->areaRight), 1.2f * static_cast<float>(game->areaBottom)};
+    ship->Pos = {0.5f * static_cast<float>(game->area.right), 1.2f * static_cast<float>(game->area.bottom)};
     ship->State |= ZT_STATE_SHIP;
     ship->SyncWorld();
     ship->OwnerPlayer = this;
@@ -276,12 +276,12 @@ void ZT_PLAYER::Move(std::uint32_t direction) {
         motionAngle = kMotionAngleTable[direction];
     }
     // In this order: a play area narrower than the margins ends on its right and bottom limits.
-    ship->Pos.y = std::max(ship->Pos.y, static_cast<float>(game->areaTop) + kMargin);
-    ship->Pos.y = std::min(ship->Pos.y, static_cast<float>(game->areaBottom) - kMargin);
-    ship->Pos.x = std::max(ship->Pos.x, static_cast<float>(game->areaLeft) + kMargin);
-    ship->Pos.x = std::min(ship->Pos.x, static_cast<float>(game->areaRight) - kMargin);
+    ship->Pos.y = std::max(ship->Pos.y, static_cast<float>(game->area.top) + kMargin);
+    ship->Pos.y = std::min(ship->Pos.y, static_cast<float>(game->area.bottom) - kMargin);
+    ship->Pos.x = std::max(ship->Pos.x, static_cast<float>(game->area.left) + kMargin);
+    ship->Pos.x = std::min(ship->Pos.x, static_cast<float>(game->area.right) - kMargin);
     if ((ship->Attrib & ZT_ATTR_NO_PLAYER_ANIM) == 0) {
-        const bool upward = game->stage == nullptr || game->stage->STAGEDIR == 0;
+        const bool upward = game->stage.current == nullptr || game->stage.current->STAGEDIR == 0;
         const std::int32_t pattern = upward ? cls : kRightwardPatternTable[direction];
         ship->PatternCode = def->PATTERN[static_cast<std::size_t>(pattern)];
     }

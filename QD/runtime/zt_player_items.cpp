@@ -108,8 +108,8 @@ void ZT_PLAYER::RunGaugeEffects(std::int32_t g, bool atMax) {
             break;
         case 3:
             if (game != nullptr) {
-                game->flashRequest = true;
-                game->flashObject = character;
+                game->requests.flash = true;
+                game->requests.flashObject = character;
             }
             break;
         case 4:
@@ -335,9 +335,9 @@ void ZT_PLAYER::OnDeath() {
     if (remains > 0) {
         --remains;
     } else if (game != nullptr) {
-        game->continueScreen = true;
-        game->continuePhase = 0;
-        game->continueCounter = game->project->FPS != 0 ? game->project->FPS : 1;
+        game->continueScreen.showing = true;
+        game->continueScreen.phase = 0;
+        game->continueScreen.counter = game->project->FPS != 0 ? game->project->FPS : 1;
     }
     ship->Life = maxLife;
     if (powerUpCursor >= 0) {

@@ -51,20 +51,20 @@ DemoRecording RecordDemoReplay(const std::string& archive, const std::string& sc
         runner::GameRunner run(options);
         for (std::int32_t frame = 0; static_cast<std::int32_t>(recording.hashes.size()) < frames; ++frame) {
             const ZT_GAME& game = run.Game();
-            if (game.scene != kStagePlayScene && !recording.hashes.empty()) {
+            if (game.scene.current != kStagePlayScene && !recording.hashes.empty()) {
                 break; // the run left stage play: the demo ends here
             }
             if (recording.hashes.empty() && frame > kMaxLeadIn) {
                 throw ReplayError("the autopilot never reached stage play");
             }
-            const std::uint32_t word = runner::AutopilotWord(frame, {game.scene, game.stageFrame, game.continueScreen});
+            const std::uint32_t word = runner::AutopilotWord(frame, {game.scene.current, game.stage.frame, game.continueScreen.showing});
             const runner::FrameLine line = run.Frame(word);
-            if (run.Game().scene == kStagePlayScene) {
+            if (run.Game().scene.current == kStagePlayScene) {
                 recording.hashes.push_back(line.hash);
             }
         }
         run.Trace().End();
-        root.WriteInt("PLAYER", run.Game().selectedPlayer);
+        root.WriteInt("PLAYER", run.Game().stage.selectedPlayer);
         root.WriteInt("HIGHSCORE", 0);
         run.Trace().Write(root);
     }

@@ -104,15 +104,15 @@ FrameLine GameRunner::Frame(std::uint32_t held) {
     const ZT_GAME& game = Game();
     FrameLine line;
     line.frame = m_frame++;
-    line.scene = game.scene;
-    line.sub = game.sceneSub;
-    line.stageIndex = game.stageIndex;
-    line.stageFrame = game.stageFrame;
-    line.live = game.objects.Count();
-    if (game.players.Count() > 0) {
-        line.score = game.players[0]->score;
-        line.lives = game.players[0]->remains;
-        line.bombs = game.players[0]->bombs;
+    line.scene = game.scene.current;
+    line.sub = game.scene.sub;
+    line.stageIndex = game.stage.index;
+    line.stageFrame = game.stage.frame;
+    line.live = game.lists.objects.Count();
+    if (game.lists.players.Count() > 0) {
+        line.score = game.lists.players[0]->score;
+        line.lives = game.lists.players[0]->remains;
+        line.bombs = game.lists.players[0]->bombs;
     }
     line.hash = StateHash(game);
     return line;

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         for (std::int32_t frame = 0; frame < frames; ++frame) {
             std::uint32_t word = 0;
             if (autopilot) {
-                word = runner::AutopilotWord(frame, {game.Game().scene, game.Game().stageFrame, game.Game().continueScreen});
+                word = runner::AutopilotWord(frame, {game.Game().scene.current, game.Game().stage.frame, game.Game().continueScreen.showing});
             } else if (static_cast<std::size_t>(frame) < words.size()) {
                 word = words[static_cast<std::size_t>(frame)];
             }

@@ -45,8 +45,8 @@ protected:
     // The bullets made since `before` objects were live.
     std::vector<ZT_OBJECT*> Bullets(std::int32_t before) const {
         std::vector<ZT_OBJECT*> made;
-        for (std::int32_t i = before; i < game->objects.Count(); ++i) {
-            made.push_back(game->objects[i]);
+        for (std::int32_t i = before; i < game->lists.objects.Count(); ++i) {
+            made.push_back(game->lists.objects[i]);
         }
         return made;
     }
@@ -132,9 +132,9 @@ TEST_F(ZtScriptAttack, VolleysFollowTheIntervalAndTheWaitEndsAfterTheLast) {
     std::vector<std::int32_t> volleys;
     std::int32_t doneAt = 0;
     for (std::int32_t frame = 1; frame <= 30 && doneAt == 0; ++frame) {
-        const std::int32_t before = game->objects.Count();
+        const std::int32_t before = game->lists.objects.Count();
         o->ScriptContext.Update();
-        if (game->objects.Count() > before) {
+        if (game->lists.objects.Count() > before) {
             volleys.push_back(frame);
         }
         doneAt = o->ScriptContext.Task[0].Y == 1 ? frame : 0;
@@ -151,7 +151,7 @@ TEST_F(ZtScriptAttack, AFiringPointOutsideThePlayAreaFiresNothingButCounts) {
     ZT_OBJECT* o = Shooter(s, 0, -20, 100);
     o->ScriptContext.Update();
     o->ScriptContext.Update();
-    EXPECT_EQ(game->objects.Count(), 1);
+    EXPECT_EQ(game->lists.objects.Count(), 1);
     EXPECT_EQ(o->ScriptContext.Shot.Remaining, 0); // both volleys used up
     EXPECT_EQ(o->ScriptContext.Shot.Active, 0);
     EXPECT_TRUE(services.sounds.empty());
@@ -161,14 +161,14 @@ TEST_F(ZtScriptAttack, AFiringPointOutsideThePlayAreaFiresNothingButCounts) {
     ZT_OBJECT* allowed = Shooter(s, 0, -20, 100);
     allowed->ScriptContext.Update();
     allowed->ScriptContext.Update();
-    EXPECT_EQ(game->objects.Count(), 3);
+    EXPECT_EQ(game->lists.objects.Count(), 3);
     game->Cleanup();
     s.flags = 0;
     ZT_OBJECT* outside = Shooter(s, 0, -20, 100);
     outside->Attrib |= ZT_ATTR_OUTSIDE_GAME; // may fire off-screen too
     outside->ScriptContext.Update();
     outside->ScriptContext.Update();
-    EXPECT_EQ(game->objects.Count(), 3);
+    EXPECT_EQ(game->lists.objects.Count(), 3);
 }
 
 TEST_F(ZtScriptAttack, AFailedBulletLeavesTheFanAngleForTheNext) {
@@ -187,7 +187,7 @@ TEST_F(ZtScriptAttack, OldLayoutAndVariables) {
     o->ParamA = 5;
     o->ScriptContext.Update();
     EXPECT_EQ(Directions(1), (std::vector<std::int32_t>{-910, 910}));
-    EXPECT_EQ(game->objects[1]->ParamA, 0);
+    EXPECT_EQ(game->lists.objects[1]->ParamA, 0);
     EXPECT_TRUE(services.sounds.empty()); // no sound in the cell
     game->Cleanup();
 
@@ -223,7 +223,7 @@ TEST_F(ZtScriptAttack, ShotWithoutABulletEnds) {
     ZT_OBJECT* o = One(kShot, {0, 2, 0, 0, 0, 0, 0, Pack(1, 0), Pack(1, 3), 0, 0, 0, 0, 0, 0, 1}, 1);
     o->ScriptContext.Update();
     EXPECT_EQ(o->ScriptContext.Shot.Active, 0);
-    EXPECT_EQ(game->objects.Count(), 1);
+    EXPECT_EQ(game->lists.objects.Count(), 1);
     o->ScriptContext.Update();
     EXPECT_EQ(o->ScriptContext.Task[0].Y, 1);
 }
@@ -235,8 +235,8 @@ TEST_F(ZtScriptAttack, BarrageStartsAnEmitterAndReleasesItWhenDone) {
     Cell().SetParamRef(12, bulletDef);
     Cell().SetParamRef(14, &sound);
     o->ScriptContext.Update();
-    ASSERT_EQ(game->emitters.Count(), 1);
-    ZT_DANMAK* d = game->emitters[0];
+    ASSERT_EQ(game->lists.emitters.Count(), 1);
+    ZT_DANMAK* d = game->lists.emitters[0];
     EXPECT_EQ(d->Barrage, &barrage);
     EXPECT_EQ(d->Bullet, bulletDef);
     EXPECT_EQ(d->Sound, &sound);
@@ -258,10 +258,10 @@ TEST_F(ZtScriptAttack, BarrageStartsAnEmitterAndReleasesItWhenDone) {
     o = One(kBarrage, {}, 0); // WAIT "None": released at once
     Cell().SetParamRef(10, &barrage);
     o->ScriptContext.Update();
-    EXPECT_TRUE(game->emitters[0]->Released);
+    EXPECT_TRUE(game->lists.emitters[0]->Released);
     game->Cleanup();
     One(kBarrage, {}, 1)->ScriptContext.Update(); // no barrage: nothing, and no wait
-    EXPECT_EQ(game->emitters.Count(), 0);
+    EXPECT_EQ(game->lists.emitters.Count(), 0);
 }
 
 TEST_F(ZtScriptAttack, StopEndsShotsEmittersAndFormationSpawning) {
@@ -276,8 +276,8 @@ TEST_F(ZtScriptAttack, StopEndsShotsEmittersAndFormationSpawning) {
     services.AddFormation(mine);
     o->ScriptContext.Update();
     EXPECT_EQ(o->ScriptContext.Shot.Active, 0);
-    ASSERT_EQ(game->emitters.Count(), 1);
-    EXPECT_EQ(game->emitters[0]->Owner, other);
+    ASSERT_EQ(game->lists.emitters.Count(), 1);
+    EXPECT_EQ(game->lists.emitters[0]->Owner, other);
     EXPECT_EQ(services.formations[0].Finished, 1);
 }
 
@@ -308,21 +308,21 @@ TEST_F(ZtScriptAttack, ChildCartesianDirectionsAndBadSlots) {
     ZT_OBJECT* parent = One(kChild, {0, 0, 0, 5, -6, 0, 0, 0, 0, 0, 3, 10, 0, 1});
     Cell().SetParamRef(14, bulletDef);
     parent->ParamA = 42;
-    services.jointIds = {static_cast<std::int32_t>(game->objects[0]->Serial)};
+    services.jointIds = {static_cast<std::int32_t>(game->lists.objects[0]->Serial)};
     parent->ScriptContext.Update();
     ZT_OBJECT* child = game->FindSerial(parent->Links[0].serial);
     ASSERT_NE(child, nullptr);
     EXPECT_FLOAT_EQ(child->Pos.x, 5);
     EXPECT_FLOAT_EQ(child->Pos.y, -6);
     EXPECT_EQ(child->ParamA, 42);
-    EXPECT_EQ(child->MoveDir, ZT_DirectionTo(105, 94, *game->objects[0]) + 1820); // to the player, plus 10 degrees
-    EXPECT_EQ(game->objects[0]->ParamA, 42); // the child's joint objects take its ParamA
+    EXPECT_EQ(child->MoveDir, ZT_DirectionTo(105, 94, *game->lists.objects[0]) + 1820); // to the player, plus 10 degrees
+    EXPECT_EQ(game->lists.objects[0]->ParamA, 42); // the child's joint objects take its ParamA
     game->Cleanup();
 
     ZT_OBJECT* p = One(kChild, {17});
     Cell().SetParamRef(14, bulletDef);
     p->ScriptContext.Update();
-    EXPECT_EQ(game->objects.Count(), 1); // no slot 17: no child
+    EXPECT_EQ(game->lists.objects.Count(), 1); // no slot 17: no child
 }
 
 TEST_F(ZtScriptAttack, FlashArmsTheBlock) {
@@ -332,7 +332,7 @@ TEST_F(ZtScriptAttack, FlashArmsTheBlock) {
     o->ScriptContext.Update();
     EXPECT_EQ(o->ScriptContext.Flash.Object, &converted);
     EXPECT_EQ(o->ScriptContext.Flash.Frames, 2);
-    EXPECT_TRUE(game->flashRequest);
+    EXPECT_TRUE(game->requests.flash);
 }
 
 TEST_F(ZtScriptAttack, FormationRegistersAndWaitsByItsMode) {

@@ -35,9 +35,9 @@ protected:
         }
     }
     void Press(std::uint32_t bits) {
-        game->pressed = bits;
+        game->input.pressed = bits;
         StepAll();
-        game->pressed = 0;
+        game->input.pressed = 0;
     }
     std::int32_t SignalOf(const ZT_OBJECT* o) const { return o->Signals[0].Received != 0 ? o->Signals[0].Value : -99; }
     void StopItems() {
@@ -94,7 +94,7 @@ TEST_F(ZtScriptControl, MenuCursorWrapsBothWays) {
 
 TEST_F(ZtScriptControl, MenuCancelMarksEveryItemAndSelectsTheFirstPlayer) {
     MakeMenu(1, 1);
-    game->selectedPlayer = 5;
+    game->stage.selectedPlayer = 5;
     StepAll();
     Press(kDownBit);
     Press(kCancelBit);
@@ -104,8 +104,8 @@ TEST_F(ZtScriptControl, MenuCancelMarksEveryItemAndSelectsTheFirstPlayer) {
     StopItems();
     StepAll();
     EXPECT_EQ(SignalOf(menu), -1);
-    EXPECT_EQ(game->selectedPlayer, 0);
-    EXPECT_TRUE(game->playerChangeRequest);
+    EXPECT_EQ(game->stage.selectedPlayer, 0);
+    EXPECT_TRUE(game->stage.playerChangeRequest);
 }
 
 TEST_F(ZtScriptControl, MenuWithoutCancelIgnoresTheCancelButton) {
@@ -135,9 +135,9 @@ TEST_F(ZtScriptControl, ButtonBranchesOnItsWord) {
         {1, 0, 24, 1u << 23, 0, 0, ZT_CMD_RIGHT},
     };
     for (const Case& c : cases) {
-        game->held = c.held;
-        game->pressed = c.pressed;
-        game->repeatMask = c.repeat;
+        game->input.held = c.held;
+        game->input.pressed = c.pressed;
+        game->input.repeatMask = c.repeat;
         EXPECT_EQ(Enter(o, Cell(QD_LOGIC_CTRL, 16, {c.mode, c.wait, c.button})), c.expected)
             << "mode " << c.mode << " button " << c.button;
     }
@@ -154,11 +154,11 @@ TEST_F(ZtScriptControl, GameSpeedSetsFactorAndStepMultiplier) {
                           {1, 1.0, 2},    {3, 1.0, 4},    {4, 1.0, 8},        {5, 1.0, 1},  {-9, 1.0, 1},
                           {Pack(-2, 7), 1.0 / 3.0, 1}}; // only the low half counts
     for (const Case& c : cases) {
-        game->stepRate = 9.0;
-        game->stepRepeat = 9;
+        game->step.rate = 9.0;
+        game->step.repeat = 9;
         EXPECT_EQ(Enter(o, Cell(QD_LOGIC_CTRL, 19, {c.param})), ZT_CMD_NEXT);
-        EXPECT_DOUBLE_EQ(game->stepRate, c.factor) << c.param;
-        EXPECT_EQ(game->stepRepeat, c.repeat) << c.param;
+        EXPECT_DOUBLE_EQ(game->step.rate, c.factor) << c.param;
+        EXPECT_EQ(game->step.repeat, c.repeat) << c.param;
     }
 }
 
@@ -167,19 +167,19 @@ TEST_F(ZtScriptControl, NextRegistersOnlyMainStagesAndTransitsAtOnce) {
     QD_STAGE first, second, elsewhere;
     project.stages.Add(QD_MNG_REF{1, &first});
     project.stages.Add(QD_MNG_REF{2, &second});
-    game->nextStageOverride = -1;
+    game->stage.nextOverride = -1;
 
     QD_LOGIC cell = Cell(QD_LOGIC_CTRL, 17);
     cell.SetParamRef(4, &second);
     Enter(o, cell);
-    EXPECT_EQ(game->nextStageOverride, 1);
-    EXPECT_EQ(game->stageFrame, 0);
+    EXPECT_EQ(game->stage.nextOverride, 1);
+    EXPECT_EQ(game->stage.frame, 0);
 
     cell.SetParamRef(4, &elsewhere);
     cell.PARAM[2] = 1;
     Enter(o, cell);
-    EXPECT_EQ(game->nextStageOverride, 1) << "a stage outside the main list changes nothing";
-    EXPECT_EQ(game->stageFrame, 0x1000000);
+    EXPECT_EQ(game->stage.nextOverride, 1) << "a stage outside the main list changes nothing";
+    EXPECT_EQ(game->stage.frame, 0x1000000);
 }
 
 TEST_F(ZtScriptControl, VariousRequestsScenesRankingCommandsAndQuit) {
@@ -194,22 +194,22 @@ TEST_F(ZtScriptControl, VariousRequestsScenesRankingCommandsAndQuit) {
     const std::pair<std::int32_t, const void*> scenes[] = {{2, &title}, {3, &player}, {4, &opening},
                                                            {5, &ending}, {6, &ranking}, {7, &main}};
     for (const auto& [action, target] : scenes) {
-        game->sceneRequest = -1;
-        game->sceneRequestTarget = nullptr;
+        game->scene.request = -1;
+        game->scene.requestTarget = nullptr;
         Enter(o, Cell(QD_LOGIC_CTRL, 18, {action}));
-        EXPECT_EQ(game->sceneRequest, action);
-        EXPECT_EQ(game->sceneRequestTarget, target);
+        EXPECT_EQ(game->scene.request, action);
+        EXPECT_EQ(game->scene.requestTarget, target);
     }
     Enter(o, Cell(QD_LOGIC_CTRL, 18, {8}));
-    EXPECT_EQ(game->sceneRequest, 8);
-    EXPECT_NE(game->sceneRequestTarget, nullptr);
+    EXPECT_EQ(game->scene.request, 8);
+    EXPECT_NE(game->scene.requestTarget, nullptr);
 
     for (std::int32_t action = 9; action <= 16; ++action) {
         Enter(o, Cell(QD_LOGIC_CTRL, 18, {action}));
-        EXPECT_EQ(game->rankingCommand, action);
+        EXPECT_EQ(game->ranking.command, action);
     }
     Enter(o, Cell(QD_LOGIC_CTRL, 18, {17}));
-    EXPECT_EQ(game->rankingCommand, 16) << "larger values do nothing";
+    EXPECT_EQ(game->ranking.command, 16) << "larger values do nothing";
     EXPECT_EQ(host.quits, 0);
     Enter(o, Cell(QD_LOGIC_CTRL, 18, {1}));
     EXPECT_EQ(host.quits, 1);
@@ -217,7 +217,7 @@ TEST_F(ZtScriptControl, VariousRequestsScenesRankingCommandsAndQuit) {
 
 TEST_F(ZtScriptControl, VariousDestructionScoresWithComboWithinTheMaximum) {
     Player(0, 0);
-    ZT_PLAYER& first = *game->players[0];
+    ZT_PLAYER& first = *game->lists.players[0];
     Sheet(11, 1, 1);
     Park(11, 0, 0);
     ZT_OBJECT* o = Runner(10, 20, ZT_ATTR_DEFENCE);
@@ -240,19 +240,19 @@ TEST_F(ZtScriptControl, VibrationStartsMotorsAndIsClearedInAReplay) {
     // Both motors, power 80 and 40, 30 frames in all, fading over 10.
     const QD_LOGIC both = Cell(QD_LOGIC_CTRL, 20, {Pack(3, 80), Pack(40, 30), Pack(10, 0)}, 1);
     EXPECT_EQ(Enter(o, both), ZT_CMD_WAIT);
-    EXPECT_EQ(game->vibrationFlags, 3u);
-    EXPECT_EQ(game->vibration[0].target, 80);
-    EXPECT_EQ(game->vibration[1].target, 40);
-    EXPECT_EQ(game->vibration[1].length, 10);
-    EXPECT_EQ(game->vibration[1].end, 30);
+    EXPECT_EQ(game->vibration.flags, 3u);
+    EXPECT_EQ(game->vibration.envelopes[0].target, 80);
+    EXPECT_EQ(game->vibration.envelopes[1].target, 40);
+    EXPECT_EQ(game->vibration.envelopes[1].length, 10);
+    EXPECT_EQ(game->vibration.envelopes[1].end, 30);
 
     EXPECT_EQ(Enter(o, Cell(QD_LOGIC_CTRL, 20, {Pack(2, 0), Pack(0, 0)}, 1)), ZT_CMD_WAIT)
         << "a total of 0 stops motor 1 only";
-    EXPECT_EQ(game->vibrationFlags, 1u);
+    EXPECT_EQ(game->vibration.flags, 1u);
 
-    game->replaying = true;
+    game->replay.replaying = true;
     EXPECT_EQ(Enter(o, both), ZT_CMD_NEXT) << "nothing vibrates in a replay";
-    EXPECT_EQ(game->vibrationFlags, 0u);
+    EXPECT_EQ(game->vibration.flags, 0u);
 }
 
 TEST_F(ZtScriptControl, PriorityAndItemChangeTheObject) {
@@ -281,24 +281,24 @@ TEST_F(ZtScriptControl, PriorityAndItemChangeTheObject) {
 
 TEST_F(ZtScriptControl, DisplayMovesAndResizesTheMainRegion) {
     ZT_OBJECT* o = Runner();
-    game->layoutRect = {32, 16, 384, 448};
+    game->hud.rect = {32, 16, 384, 448};
     // Position with outside characters and layout parts moved along, then the size.
     Enter(o, Cell(QD_LOGIC_CTRL, 21, {0x01000100, 0, Pack(40, 10), 0, 1}));
-    EXPECT_EQ(game->layoutRect[0], 40);
-    EXPECT_EQ(game->layoutRect[1], 10);
-    EXPECT_EQ(game->regionMoveX, 8);
-    EXPECT_EQ(game->regionMoveY, -6);
-    EXPECT_TRUE(game->movedRegion);
-    EXPECT_TRUE(game->objectsFollow);
-    EXPECT_TRUE(game->offsetFlag);
+    EXPECT_EQ(game->hud.rect[0], 40);
+    EXPECT_EQ(game->hud.rect[1], 10);
+    EXPECT_EQ(game->area.regionMoveX, 8);
+    EXPECT_EQ(game->area.regionMoveY, -6);
+    EXPECT_TRUE(game->area.movedRegion);
+    EXPECT_TRUE(game->area.objectsFollow);
+    EXPECT_TRUE(game->area.offsetFlag);
     Enter(o, Cell(QD_LOGIC_CTRL, 21, {0x00000100, 0, Pack(50, 10)}));
-    EXPECT_EQ(game->regionMoveX, 18) << "the offset follows every move";
+    EXPECT_EQ(game->area.regionMoveX, 18) << "the offset follows every move";
 
     Enter(o, Cell(QD_LOGIC_CTRL, 21, {0x00010000, 0, 0, Pack(320, 240)}));
     EXPECT_EQ(project.PLAYW, 320);
     EXPECT_EQ(project.PLAYH, 240);
-    EXPECT_EQ(game->layoutRect[2], 320);
-    EXPECT_EQ(game->layoutRect[0], 50) << "the position stays";
+    EXPECT_EQ(game->hud.rect[2], 320);
+    EXPECT_EQ(game->hud.rect[0], 50) << "the position stays";
 }
 
 } // namespace zt_script_control_test

@@ -101,9 +101,9 @@ TEST_F(ZtScriptDraw, ShakeDrawsItsFirstOffsetsWithinTheAmplitude) {
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         project.random[2].Seed(seed);
         Enter(o, Cell(QD_LOGIC_DRAW, 6, {4, 0, 10, 0}));
-        EXPECT_GE(game->shakeX, -400);
-        EXPECT_LE(game->shakeX, 400);
-        EXPECT_EQ(game->shakeY, 0);
+        EXPECT_GE(game->area.shakeX, -400);
+        EXPECT_LE(game->area.shakeX, 400);
+        EXPECT_EQ(game->area.shakeY, 0);
     }
     EXPECT_EQ(o->ScriptContext.Shake.AmpX, 400);
     EXPECT_EQ(o->ScriptContext.Shake.Active, 1);
@@ -116,7 +116,7 @@ TEST_F(ZtScriptDraw, ShakeDrawsItsFirstOffsetsWithinTheAmplitude) {
 
 TEST_F(ZtScriptDraw, FadeStartsFromItsValueOrTheCurrentOneAndStopFreezesIt) {
     ZT_OBJECT* o = Runner();
-    ZT_FADE& screen = game->fades[1];
+    ZT_FADE& screen = game->draw.fades[1];
     // Screen mode, 0 -> 200 over 4 frames in red.
     const QD_LOGIC up = Cell(QD_LOGIC_DRAW, 7, {0x0000FF, Pack(1, 0), Pack(200, 4), 0}, 1);
     EXPECT_EQ(Enter(o, up), ZT_CMD_WAIT);
@@ -141,7 +141,7 @@ TEST_F(ZtScriptDraw, FadeStartsFromItsValueOrTheCurrentOneAndStopFreezesIt) {
         EXPECT_EQ(screen.value, c.expected);
     }
     Enter(o, Cell(QD_LOGIC_DRAW, 7, {0, Pack(0, 50), Pack(0, 10)}));
-    EXPECT_EQ(game->fades[0].start, 50) << "mode 0 is the main region";
+    EXPECT_EQ(game->draw.fades[0].start, 50) << "mode 0 is the main region";
 }
 
 TEST_F(ZtScriptDraw, StopEndsTheChosenTweensWhereTheyStand) {
@@ -157,8 +157,8 @@ TEST_F(ZtScriptDraw, StopEndsTheChosenTweensWhereTheyStand) {
     Enter(o, Cell(QD_LOGIC_DRAW, 8, {0x01000100}));
     EXPECT_EQ(s.ColorTween[1].Active, 0);
     EXPECT_EQ(s.Shake.Active, 0);
-    EXPECT_EQ(game->shakeX, 0);
-    EXPECT_EQ(game->shakeY, 0);
+    EXPECT_EQ(game->area.shakeX, 0);
+    EXPECT_EQ(game->area.shakeY, 0);
 }
 
 TEST_F(ZtScriptDraw, StringCaptureAndCaptIdReachTheirTargets) {

@@ -138,15 +138,15 @@ TEST_F(ZtScriptEffects, ShakeDecaysAndEnds) {
     for (std::int32_t f = 0; f < 4; ++f) {
         o->ScriptContext.Update();
         amps.push_back(o->ScriptContext.Shake.AmpX);
-        EXPECT_LE(std::abs(game->shakeX), amps.back());
-        EXPECT_EQ(game->shakeY, 0);
+        EXPECT_LE(std::abs(game->area.shakeX), amps.back());
+        EXPECT_EQ(game->area.shakeY, 0);
     }
     EXPECT_EQ(amps, (std::vector<std::int32_t>{4, 2, 1, 0}));
-    game->shakeX = 3;
+    game->area.shakeX = 3;
     o->ScriptContext.Update(); // frame 5
     o->ScriptContext.Update(); // no frames left: cleared
     EXPECT_EQ(o->ScriptContext.Shake.Active, 0);
-    EXPECT_EQ(game->shakeX, 0);
+    EXPECT_EQ(game->area.shakeX, 0);
 }
 
 TEST_F(ZtScriptEffects, ShakeWithoutDecayDrawsFromTheShakeGenerator) {
@@ -156,7 +156,7 @@ TEST_F(ZtScriptEffects, ShakeWithoutDecayDrawsFromTheShakeGenerator) {
     std::vector<std::int32_t> first;
     for (std::int32_t f = 0; f < 20; ++f) {
         o->ScriptContext.Update();
-        first.push_back(game->shakeX);
+        first.push_back(game->area.shakeX);
         EXPECT_EQ(o->ScriptContext.Shake.AmpX, 300);
     }
     EXPECT_NE(std::count(first.begin(), first.end(), first[0]), 20);
@@ -167,8 +167,8 @@ TEST_F(ZtScriptEffects, FlashRequestsTheConversionForItsFrames) {
     QD_OBJECT& converted = Character();
     o->ScriptContext.Flash = {1, 2, &converted};
     o->ScriptContext.Update();
-    EXPECT_TRUE(game->flashRequest);
-    EXPECT_EQ(game->flashObject, &converted);
+    EXPECT_TRUE(game->requests.flash);
+    EXPECT_EQ(game->requests.flashObject, &converted);
     EXPECT_EQ(o->ScriptContext.Flash.Active, 1);
     o->ScriptContext.Update();
     EXPECT_EQ(o->ScriptContext.Flash.Active, 0);

@@ -186,9 +186,9 @@ TEST_F(ZtScriptFlow, FlagFourteenRegistersTheLifeGaugeObject) {
     Park(0, 0, 2);
     ZT_OBJECT* o = Runner();
     o->ScriptContext.Update();
-    EXPECT_EQ(game->lifeGaugeObject, o);
+    EXPECT_EQ(game->lists.lifeGaugeObject, o);
     o->ScriptContext.Update();
-    EXPECT_EQ(game->lifeGaugeObject, nullptr);
+    EXPECT_EQ(game->lists.lifeGaugeObject, nullptr);
 }
 
 TEST_F(ZtScriptFlow, TaskRunOnItselfRestartsAtTheGateOrSpinsWhenResuming) {
@@ -335,7 +335,7 @@ TEST_F(ZtScriptFlow, DestroyKillsAndEndsTheFrame) {
     EXPECT_EQ(Signal(o, 1), 0);
     EXPECT_EQ(o->ScriptContext.MoveScaling.Count, 0);
     game->FreeKilled();
-    EXPECT_EQ(game->objects.Count(), 0);
+    EXPECT_EQ(game->lists.objects.Count(), 0);
 }
 
 } // namespace zt_script_flow_test

@@ -20,10 +20,10 @@ std::int32_t F(float v) { return std::bit_cast<std::int32_t>(v); }
 
 class ZtScriptPhysics : public ScriptTest {
 protected:
-    ZtScriptPhysics() { game->physics = std::make_unique<ZT_PHYSICS>(game.get(), project); }
+    ZtScriptPhysics() { game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project); }
     ~ZtScriptPhysics() override {
         game->Cleanup();
-        game->physics.reset();
+        game->stage.physics.reset();
     }
 
     // An object with a 32 x 32 box body of the given rigidity (2 dynamic) whose task 0 runs one
@@ -51,7 +51,7 @@ protected:
         return o;
     }
     static b2Body& B(ZT_OBJECT* o) { return *o->Body->B2Body; }
-    b2World& World() { return game->physics->World(); }
+    b2World& World() { return game->stage.physics->World(); }
 };
 
 TEST_F(ZtScriptPhysics, GravityIsScaledAndNeedsABody) {

@@ -18,7 +18,7 @@ protected:
     ZtScriptScenario() {
         project.MAXNORMAL = 200;
         game = std::make_unique<ZT_GAME>(project);
-        game->nextSerial = 1;
+        game->lists.nextSerial = 1;
         game->scriptServices = &services;
         bullet = &Character(0, QD_OBJKIND_BULLET);
 
@@ -50,8 +50,8 @@ protected:
             }
             StepAll();
             Frame f;
-            f.live = game->objects.Count();
-            for (const ZT_OBJECT* o : game->objects) {
+            f.live = game->lists.objects.Count();
+            for (const ZT_OBJECT* o : game->lists.objects) {
                 std::uint32_t bits[2];
                 std::memcpy(bits, &o->World.Pos, sizeof bits);
                 f.hash = f.hash * 1000003u ^ bits[0] ^ (static_cast<std::uint64_t>(bits[1]) << 32);
@@ -62,7 +62,7 @@ protected:
             }
             if (step == killAt) {
                 enemyLeft = true;
-                for (const ZT_OBJECT* o : game->objects) {
+                for (const ZT_OBJECT* o : game->lists.objects) {
                     enemyLeft = enemyLeft && o != enemy;
                 }
             }
@@ -72,7 +72,7 @@ protected:
     // Directions of the bullets live now.
     std::vector<std::int32_t> Directions(const ZT_OBJECT* enemy) const {
         std::vector<std::int32_t> d;
-        for (const ZT_OBJECT* o : game->objects) {
+        for (const ZT_OBJECT* o : game->lists.objects) {
             if (o->Def == bullet) {
                 d.push_back(o->MoveDir);
             }
@@ -100,7 +100,7 @@ TEST_F(ZtScriptScenario, EnemyMovesAimsAndDestroysItselfDeterministically) {
     EXPECT_EQ(first.back().live, 1); // the player alone: the bullets have left the play area
 
     game->Cleanup();
-    game->nextSerial = 1;
+    game->lists.nextSerial = 1;
     EXPECT_EQ(Run(600, 300), first);
 }
 

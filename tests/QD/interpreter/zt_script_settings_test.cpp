@@ -151,13 +151,13 @@ TEST_F(ZtScriptSettings, BgmVolumeIsAppliedToTheCurrentMusic) {
     ZT_SILENT_MUSIC_STREAM* s = stream.get();
     s->Play(true);
     s->Pause();
-    game->currentMusic = &music;
-    game->musicStream = std::move(stream);
+    game->sound.currentMusic = &music;
+    game->sound.musicStream = std::move(stream);
     Write(3, 20);
     EXPECT_EQ(Word(ZT_SETTING_VOL_BGM), 20);
     EXPECT_EQ(s->volume, 40);
     EXPECT_FALSE(s->paused);
-    game->currentMusic = nullptr;
+    game->sound.currentMusic = nullptr;
 }
 
 // PARAM000: bytes 0/1 handle unlocked/stats, bytes 2/3 their directions; PARAM001 the variables.
@@ -191,12 +191,12 @@ TEST_F(ZtScriptSettings, AchievementStatsAreLimitedAndUnlocksReachSteam) {
 
 TEST_F(ZtScriptSettings, NothingReachesSteamInAReplayOrWithoutTheWrapper) {
     host.achievements[0] = {false, 0, 100, 0};
-    game->replaying = true;
+    game->replay.replaying = true;
     EXPECT_EQ(Run(kAchiev, {AchievWord(true, true, true, true), Pack(1, 1), 0}, 9), 9);
     Run(kRanking, {Pack(1, 1), Pack(0, 1)}, 5000);
     EXPECT_TRUE(host.uploads.empty());
     EXPECT_EQ(host.clears, 1); // the rankings are still cleared
-    game->replaying = false;
+    game->replay.replaying = false;
     host.steamMode = -1;
     EXPECT_EQ(Run(kAchiev, {AchievWord(true, false, false, false), Pack(1, 0), 0}, 9), 9);
     Run(kRanking, {Pack(1, 1), 0}, 5000);

@@ -41,7 +41,7 @@ TEST_F(ZtScriptSound, SoundWaitsLastTheirFadeFrames) {
     const QD_LOGIC bgm = Bgm(music, 2, 0, 1);
     EXPECT_EQ(Enter(o, bgm), ZT_CMD_WAIT);
     EXPECT_EQ(Run(o, bgm), ZT_CMD_NEXT);
-    EXPECT_EQ(game->currentMusic, music);
+    EXPECT_EQ(game->sound.currentMusic, music);
 }
 
 TEST_F(ZtScriptSound, BgmKeepsTheSameMusicOnlyWhenAsked) {
@@ -54,9 +54,9 @@ TEST_F(ZtScriptSound, BgmKeepsTheSameMusicOnlyWhenAsked) {
     EXPECT_EQ(host.musicOpens, 2) << "restarted without the keep flag";
     Enter(o, Bgm(other, 0, 1));
     EXPECT_EQ(host.musicOpens, 3);
-    EXPECT_EQ(game->currentMusic, other);
+    EXPECT_EQ(game->sound.currentMusic, other);
     Enter(o, Bgm(nullptr, 0, 1));
-    EXPECT_EQ(game->currentMusic, nullptr) << "no music stops it";
+    EXPECT_EQ(game->sound.currentMusic, nullptr) << "no music stops it";
 }
 
 TEST_F(ZtScriptSound, NumberingPicksFromTheKindsListAndIgnoresNumbersOutsideIt) {
@@ -70,12 +70,12 @@ TEST_F(ZtScriptSound, NumberingPicksFromTheKindsListAndIgnoresNumbersOutsideIt) 
         game->PlayBgm(nullptr, 0, 0, 0, 0);
         o->LocalVars[3] = c.value;
         Enter(o, Cell(QD_LOGIC_SOUND, 1, {0, 0, 0, 0, 0, 1, c.variable}));
-        EXPECT_EQ(game->currentMusic, c.expected) << c.variable << " " << c.value;
+        EXPECT_EQ(game->sound.currentMusic, c.expected) << c.variable << " " << c.value;
     }
     game->PlayBgm(music, 0, 0, 0, 0);
     o->LocalVars[3] = 9;
     Enter(o, Cell(QD_LOGIC_SOUND, 1, {0, 0, 0, 0, 0, 1, 3}));
-    EXPECT_EQ(game->currentMusic, music) << "a number outside the list stops nothing";
+    EXPECT_EQ(game->sound.currentMusic, music) << "a number outside the list stops nothing";
 }
 
 TEST_F(ZtScriptSound, VolumeMovesAtOneOverFramesPerStep) {
@@ -115,10 +115,10 @@ protected:
             prio->background = layers.back().get();
             stage.layers.push_back(std::move(prio));
         }
-        game->stage = &stage;
+        game->stage.current = &stage;
     }
     ~ZtScriptBg() override {
-        game->stage = nullptr;
+        game->stage.current = nullptr;
         for (auto& prio : stage.layers) {
             prio->background = nullptr;
         }

@@ -28,7 +28,7 @@ protected:
     static bool WentRight(const ZT_OBJECT* o) { return o->Signals[1].Received != 0; }
     ZT_PLAYER& ThePlayer() {
         Player(0, 0);
-        return *game->players[0];
+        return *game->lists.players[0];
     }
 };
 
@@ -234,14 +234,14 @@ TEST_F(ZtScriptVar, SystemVariablesAreBoundsChecked) {
     ZT_OBJECT* o = Runner();
     o->LocalVars[3] = 21;
     o->ScriptContext.Update();
-    EXPECT_EQ(game->reservedData[255], 21);
-    EXPECT_EQ(game->systemData[7], -9);
+    EXPECT_EQ(game->vars.reservedData[255], 21);
+    EXPECT_EQ(game->vars.systemData[7], -9);
     EXPECT_EQ(o->LocalVars[4], -9);
 }
 
 TEST_F(ZtScriptVar, TransferCopiesForwardAndSkipsNumbersOutsideTheTables) {
-    game->reservedData[254] = 1;
-    game->reservedData[255] = 2;
+    game->vars.reservedData[254] = 1;
+    game->vars.reservedData[255] = 2;
     // Storage 254.. into my variables 10.., 3 values.
     ZT_OBJECT* o = One(kVar, kTransfer, {Pack(1, 254), Pack(2, 10), 0, Pack(0, 3)});
     o->LocalVars[12] = 99;
@@ -268,8 +268,8 @@ TEST_F(ZtScriptVar, TransferCopiesForwardAndSkipsNumbersOutsideTheTables) {
     o = One(kVar, kTransfer, {Pack(0, 0), Pack(2, 0), 0x0101 | Pack(0, 5), Pack(6, 4)});
     o->LocalVars[5] = -2;
     o->LocalVars[6] = 60;
-    game->systemData[0] = 7;
-    game->systemData[1] = 8;
+    game->vars.systemData[0] = 7;
+    game->vars.systemData[1] = 8;
     o->ScriptContext.Update();
     EXPECT_EQ(o->LocalVars[62], 7);
     EXPECT_EQ(o->LocalVars[63], 8);
@@ -289,20 +289,20 @@ TEST_F(ZtScriptVar, ConditionsDistanceReplayAndLoad) {
     EXPECT_EQ(o->LocalVars[4], 5);
     game->Cleanup();
 
-    game->replaying = true;
-    game->demo = true;
+    game->replay.replaying = true;
+    game->replay.demo = true;
     o = One(kVar, kReplay, {6});
     o->ScriptContext.Update();
     EXPECT_EQ(o->LocalVars[6], 2);
     game->Cleanup();
 
     o = One(kVar, kLoad, {Pack(1, 0), Pack(3, 0)});
-    game->loadSum = 44;
+    game->step.loadSum = 44;
     o->LocalVars[1] = -1;
     o->ScriptContext.Update();
     EXPECT_EQ(o->LocalVars[0], 44);
     EXPECT_EQ(o->LocalVars[1], -1); // not wanted
-    EXPECT_EQ(o->LocalVars[2], game->liveCount[ZT_GAME::kCritical]);
+    EXPECT_EQ(o->LocalVars[2], game->lists.liveCount[ZT_GAME::kCritical]);
 }
 
 TEST_F(ZtScriptVar, RandomStaysWithinItsRange) {

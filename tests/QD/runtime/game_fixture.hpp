@@ -172,7 +172,7 @@ protected:
     }
     std::int32_t CountOf(const QD_OBJECT* def) const {
         std::int32_t n = 0;
-        for (const ZT_OBJECT* o : game->objects) {
+        for (const ZT_OBJECT* o : game->lists.objects) {
             n += o->Def == def ? 1 : 0;
         }
         return n;

@@ -64,7 +64,7 @@ public:
 class ScriptTest : public RuntimeTest {
 protected:
     ScriptTest() {
-        game->nextSerial = 1;
+        game->lists.nextSerial = 1;
         game->scriptServices = &services;
         services.formations.reserve(64);
         g_RuntimeError = {};
@@ -121,7 +121,7 @@ protected:
     // The player's ship at (x, y).
     ZT_OBJECT* Player(float x, float y) {
         auto* player = new ZT_PLAYER(game.get(), nullptr);
-        game->players.Add(player);
+        game->lists.players.Add(player);
         player->ship = Spawn(Character(0, QD_OBJKIND_PLAYER), x, y);
         player->ship->World.Pos = player->ship->Pos;
         return player->ship;
@@ -129,7 +129,7 @@ protected:
 
     // One game step of every live object, then the kill pass.
     void StepAll() {
-        std::vector<ZT_OBJECT*> live(game->objects.begin(), game->objects.end());
+        std::vector<ZT_OBJECT*> live(game->lists.objects.begin(), game->lists.objects.end());
         for (ZT_OBJECT* o : live) {
             if (o->Dying == 0) {
                 o->Update();

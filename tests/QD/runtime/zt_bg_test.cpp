@@ -136,7 +136,7 @@ TEST_F(ZtBg, EasingCurves) {
 TEST_F(ZtBg, TimeStopHoldsTheScrollUnlessTheLayerIgnoresIt) {
     bg->ScrollSpeed = {0.0f, 1.0f};
     bg->StartSpeedTween({0.0f, 3.0f}, 2);
-    game->timeStop = true;
+    game->step.timeStop = true;
     bg->Update();
     EXPECT_FLOAT_EQ(bg->ScrollPos.y, 0.0f);
     EXPECT_FLOAT_EQ(bg->ScrollSpeed.y, 2.0f) << "the tweens still advance";

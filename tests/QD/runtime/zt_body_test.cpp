@@ -36,10 +36,10 @@ QD_OBJECT_SHAPE Shape(std::int32_t type, std::int32_t num = 0) {
 
 class BodyTest : public RuntimeTest {
 protected:
-    BodyTest() { game->physics = std::make_unique<ZT_PHYSICS>(game.get(), project); }
+    BodyTest() { game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project); }
     ~BodyTest() override {
         game->Cleanup();
-        game->physics.reset();
+        game->stage.physics.reset();
     }
     QD_OBJECT& PhysicsCharacter(std::int32_t rigid, std::uint32_t attrib = 0) {
         QD_OBJECT& def = Character(attrib);

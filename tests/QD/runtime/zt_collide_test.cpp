@@ -17,8 +17,8 @@ constexpr std::uint32_t kBoth = ZT_ATTR_ATTACK | ZT_ATTR_DEFENCE;
 class CollideTest : public ScriptTest {
 protected:
     CollideTest() {
-        game->areaRight = 384;
-        game->areaBottom = 480;
+        game->area.right = 384;
+        game->area.bottom = 480;
         for (std::int32_t n : {9, 10, 11}) {
             Sheet(n, 1, 1);
             Park(n, 0, 0);
@@ -35,10 +35,10 @@ protected:
         d->DefencePower = defence;
     }
     void UpdateAndCollide() {
-        game->attackers.Clear();
-        game->defenders.Clear();
-        game->wallObjects.Clear();
-        for (ZT_OBJECT* o : std::vector<ZT_OBJECT*>(game->objects.begin(), game->objects.end())) {
+        game->lists.attackers.Clear();
+        game->lists.defenders.Clear();
+        game->lists.wallObjects.Clear();
+        for (ZT_OBJECT* o : std::vector<ZT_OBJECT*>(game->lists.objects.begin(), game->lists.objects.end())) {
             o->Update();
         }
         game->CheckCollisions();
@@ -86,7 +86,7 @@ TEST_F(CollideTest, DestroyedDefenderIsSkippedByLaterAttackersAndDropsItsItem) {
     EXPECT_TRUE(Running(a, ZT_SCRIPT::kTaskAttackHit));
     EXPECT_FALSE(Running(second, ZT_SCRIPT::kTaskAttackHit));
     std::int32_t drops = 0;
-    for (const ZT_OBJECT* o : game->objects) {
+    for (const ZT_OBJECT* o : game->lists.objects) {
         drops += o->Def == &drop ? 1 : 0;
     }
     EXPECT_EQ(drops, 1);
@@ -95,7 +95,7 @@ TEST_F(CollideTest, DestroyedDefenderIsSkippedByLaterAttackersAndDropsItsItem) {
 TEST_F(CollideTest, KillPaysScoreTimesComboToTheShootersPlayer) {
     Pair(5, 1, 0);
     auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->players.Add(player);
+    game->lists.players.Add(player);
     project.PARAM[3] = 1000;
     a->OwnerPlayer = player;
     d->Score = 300;
@@ -113,7 +113,7 @@ TEST_F(CollideTest, GrazeCountsOnlyForTheFirstTwoPlayers) {
     std::vector<ZT_PLAYER*> ps;
     for (std::int32_t i = 0; i < 3; ++i) {
         auto* p = new ZT_PLAYER(game.get(), nullptr);
-        game->players.Add(p);
+        game->lists.players.Add(p);
         // The ship is near enough to graze but too far to be hit.
         p->ship = Spawn(Character(kBoth, QD_OBJKIND_PLAYER), 220, 200);
         p->ship->State |= ZT_STATE_SHIP;
@@ -148,20 +148,20 @@ TEST_F(WallTest, ImpassableWallPushesBackAndTakesControlAway) {
     layer.HITMY = 1;
     ZT_BG bg(game.get(), &map, &layer);
     bg.ScrollPos = {};
-    game->collisionLayers.push_back(&bg);
+    game->stage.collisionLayers.push_back(&bg);
     QD_OBJECT* def = AddCharacter(ZT_ATTR_PLAYER_CONTROL);
     def->WALLHIT = 2;
     ZT_OBJECT* o = game->CreateObject(def);
     o->StartWorld.Pos = {10, 10};
     o->World.Pos = {20, 30};
-    game->wallObjects.Add(o);
+    game->lists.wallObjects.Add(o);
     game->CheckCollisions();
     EXPECT_FLOAT_EQ(o->Vel.x, (10.0f - 20.0f) * 0.3f);
     EXPECT_FLOAT_EQ(o->Vel.y, (10.0f - 30.0f) * 0.3f + 2.0f * 1.5f);
     EXPECT_NE(o->Attrib & ZT_ATTR_GOD, 0u);
     EXPECT_EQ(o->Attrib & ZT_ATTR_PLAYER_CONTROL, 0u);
     EXPECT_NE(o->State & ZT_STATE_WALL, 0u);
-    game->collisionLayers.clear();
+    game->stage.collisionLayers.clear();
 }
 
 // The wall pass reads the tile under the object through the layer's lookup, scroll included.
@@ -173,7 +173,7 @@ TEST_F(WallTest, WallPassTestsTheEighthUnderTheObjectInTheTilesShape) {
     layer.HITMY = 1;
     ZT_BG bg(game.get(), &map, &layer);
     bg.ScrollPos = {32, 0}; // one tile along: the same shape, so only the eighth matters
-    game->collisionLayers.push_back(&bg);
+    game->stage.collisionLayers.push_back(&bg);
     QD_OBJECT* def = AddCharacter();
     def->WALLHIT = 2;
     struct Case {
@@ -185,12 +185,12 @@ TEST_F(WallTest, WallPassTestsTheEighthUnderTheObjectInTheTilesShape) {
         ZT_OBJECT* o = game->CreateObject(def);
         o->World.Pos = {c.x, c.y};
         o->StartWorld.Pos = o->World.Pos;
-        game->wallObjects.Clear();
-        game->wallObjects.Add(o);
+        game->lists.wallObjects.Clear();
+        game->lists.wallObjects.Add(o);
         game->CheckCollisions();
         EXPECT_EQ((o->State & ZT_STATE_WALL) != 0, c.wall) << c.x << "," << c.y;
     }
-    game->collisionLayers.clear();
+    game->stage.collisionLayers.clear();
 }
 
 // A host with pads that records what each pad was sent.

@@ -18,8 +18,8 @@ protected:
     DanmakTest() {
         project.MAXNORMAL = 100;
         game = std::make_unique<ZT_GAME>(project);
-        game->areaRight = 384;
-        game->areaBottom = 480;
+        game->area.right = 384;
+        game->area.bottom = 480;
         project.SHOOTBORDER = 0;
         barrage.SPEED = {1, 100, 100};
         barrage.ANGLE = {1, 0, 0};
@@ -34,7 +34,7 @@ protected:
     }
     std::vector<ZT_OBJECT*> Bullets() const {
         std::vector<ZT_OBJECT*> out;
-        for (ZT_OBJECT* o : game->objects) {
+        for (ZT_OBJECT* o : game->lists.objects) {
             if (o->Def == bullet) {
                 out.push_back(o);
             }
@@ -80,7 +80,7 @@ TEST_F(DanmakTest, LockKeepsTheFirstAim) {
     barrage.INTERVAL = {1, 1, 1};
     barrage.LOCK = true;
     auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->players.Add(player);
+    game->lists.players.Add(player);
     player->ship = Spawn(Character(), 100, 200); // straight below: angle 0
     player->ship->SyncWorld();
     ZT_DANMAK* d = Start();

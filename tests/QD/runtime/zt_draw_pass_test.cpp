@@ -106,8 +106,8 @@ TEST_F(ZtDrawPass, RequestSubtractsTheFollowOffsetAndPacksColours) {
     o->SyncWorld();
     o->World.Mul = {1.0f, 0.5f, 0.0f, 2.0f}; // blue, green, red, alpha
     o->World.Add = {-1.0f, 0.0f, 1.0f, 0.0f};
-    game->followX = 10.9f;
-    game->followY = 3.0f;
+    game->area.followX = 10.9f;
+    game->area.followY = 3.0f;
     ZT_SPRITE_PARAM r = o->SpriteRequest();
     EXPECT_EQ(r.x, 90);
     EXPECT_EQ(r.y, 47);
@@ -115,14 +115,14 @@ TEST_F(ZtDrawPass, RequestSubtractsTheFollowOffsetAndPacksColours) {
     EXPECT_EQ(r.offset, 0x00FF0000u);
     // Outside the game: the world position, moved with the region only while both flags are set.
     o->Attrib |= ZT_ATTR_OUTSIDE_GAME;
-    game->movedRegion = true;
-    game->regionMoveX = 5;
+    game->area.movedRegion = true;
+    game->area.regionMoveX = 5;
     EXPECT_EQ(o->SpriteRequest().x, 100);
-    game->objectsFollow = true;
+    game->area.objectsFollow = true;
     EXPECT_EQ(o->SpriteRequest().x, 105);
     // A position from the data out of range or not a number saturates (NaN reads as 0).
     o->Attrib &= ~ZT_ATTR_OUTSIDE_GAME;
-    game->followX = 0.0f;
+    game->area.followX = 0.0f;
     o->World.Pos = {3.0e9f, std::nanf("")};
     EXPECT_EQ(o->SpriteRequest().x, INT32_MAX);
     EXPECT_EQ(o->SpriteRequest().y, -3);
@@ -131,7 +131,7 @@ TEST_F(ZtDrawPass, RequestSubtractsTheFollowOffsetAndPacksColours) {
 TEST_F(ZtDrawPass, ScriptStringCellReplacesTheCharactersCaption) {
     QD_FONT systemFont;
     QD_FONT cellFont;
-    game->systemFont = &systemFont;
+    game->hud.systemFont = &systemFont;
     ZT_OBJECT* o = Marker(0, 0, 0);
     auto* def = const_cast<QD_OBJECT*>(o->Def);
     def->STRENABLED = true;
@@ -141,8 +141,8 @@ TEST_F(ZtDrawPass, ScriptStringCellReplacesTheCharactersCaption) {
     EXPECT_EQ(o->Caption()->text, "own 0");
     QD_SCRIPT script;
     script.strings = {"first", "L%d S%d R%d"};
-    game->systemData[5] = 11;
-    game->reservedData[6] = 12;
+    game->vars.systemData[5] = 11;
+    game->vars.reservedData[6] = 12;
     struct Case {
         const char* name;
         std::int32_t p0, p1, p2, p3;
@@ -215,12 +215,12 @@ protected:
         layer->bgDepth = 1200.0f;
         bg = std::make_unique<ZT_BG>(game.get(), &map, layer.get());
         layer->background = bg.get();
-        game->layerDraws.push_back(layer.get());
+        game->draw.layerDraws.push_back(layer.get());
         stage.layers.push_back(std::move(layer));
-        game->stage = &stage;
+        game->stage.current = &stage;
     }
     ~ZtPlayArea() override {
-        game->stage = nullptr;
+        game->stage.current = nullptr;
         map.Bank(0).Release();
     }
 
@@ -231,10 +231,10 @@ protected:
 };
 
 TEST_F(ZtPlayArea, LargerKeysFirstAndEqualKeysInStepOrder) {
-    game->layerDrawList = {Marker(10, 0, 1199), Marker(20, 0, 1300), Marker(30, 0, 500), Marker(40, 0, 500),
+    game->draw.layerDrawList = {Marker(10, 0, 1199), Marker(20, 0, 1300), Marker(30, 0, 500), Marker(40, 0, 500),
                            Marker(50, 0, 1300)};
     // The step lists an object on its layer too; it is still drawn once.
-    stage.layers[0]->objects[0].Add(game->layerDrawList[0]);
+    stage.layers[0]->objects[0].Add(game->draw.layerDrawList[0]);
     game->DrawPlayArea(device);
     EXPECT_EQ(MarkerOrder(), (std::vector<float>{20, 50, 10, 30, 40}));
     // The tile map (key 1200) comes between the keys 1300 and 1199.
@@ -243,8 +243,8 @@ TEST_F(ZtPlayArea, LargerKeysFirstAndEqualKeysInStepOrder) {
 
     // Drawing disabled: only the first fade remains.
     device.calls.clear();
-    game->drawingEnabled = false;
-    game->fades[0] = {{0, 0, 384, 480}, 1, 1, 0, 255, 128, 0x00112233u};
+    game->draw.drawingEnabled = false;
+    game->draw.fades[0] = {{0, 0, 384, 480}, 1, 1, 0, 255, 128, 0x00112233u};
     game->DrawPlayArea(device);
     ASSERT_EQ(device.calls.size(), 1u);
     EXPECT_EQ(device.calls[0].vertices[0].mul, 0x80112233u);
@@ -254,7 +254,7 @@ TEST_F(ZtPlayArea, HitBoxDisplayOutlinesTheListedObjectsWhenSwitchedOn) {
     ZT_OBJECT* o = Marker(10, 0, 500);
     o->AttackSet.Build({{-4, -4, 8, 8}}, 10, 0, 0x10000, 0);
     o->DefenceSet.Build({{-2, -2, 4, 4}}, 10, 0, 0x10000, 0);
-    game->layerDrawList = {o};
+    game->draw.layerDrawList = {o};
     auto outlines = [&](std::uint32_t colour) {
         std::int32_t n = 0;
         for (const RecordedCall& c : device.calls) {
@@ -283,16 +283,16 @@ TEST_F(ZtDrawPass, ScreenLayerDrawsKeysAbove100BeforeTheHud) {
     text->STRING = "!";
     text->font = QD_MNG_REF{0, &font};
     layoutDef.AddPart(std::move(text));
-    game->layout = &layoutDef;
-    game->hud = std::make_unique<ZT_LAYOUT>(*game, layoutDef);
-    game->screenList2 = {Marker(10, 0, 100.0f, ZT_ATTR_OUTSIDE_GAME)};
-    game->screenList1 = {Marker(20, 0, 100.5f, ZT_ATTR_OUTSIDE_GAME)};
+    game->hud.layout = &layoutDef;
+    game->hud.instance = std::make_unique<ZT_LAYOUT>(*game, layoutDef);
+    game->draw.screenList2 = {Marker(10, 0, 100.0f, ZT_ATTR_OUTSIDE_GAME)};
+    game->draw.screenList1 = {Marker(20, 0, 100.5f, ZT_ATTR_OUTSIDE_GAME)};
     game->DrawScreenLayer(device);
     ASSERT_EQ(device.calls.size(), 3u);
     EXPECT_EQ(device.calls[0].texture, nullptr);
     EXPECT_EQ(device.calls[1].texture, glyphs.banks[0].get()) << "the HUD's text";
     EXPECT_EQ(device.calls[2].texture, nullptr);
     EXPECT_EQ(MarkerOrder(), (std::vector<float>{20, 10}));
-    game->hud.reset();
-    game->layout = nullptr;
+    game->hud.instance.reset();
+    game->hud.layout = nullptr;
 }

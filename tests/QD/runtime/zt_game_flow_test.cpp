@@ -23,7 +23,7 @@ std::vector<std::int32_t> RepeatSteps(ZT_GAME& game, FakeHost& host, std::int32_
     for (std::int32_t i = 0; i < steps; ++i) {
         host.words.held = 1u;
         game.UpdateInput();
-        if (i > 0 && (game.repeatMask & 1u) != 0) {
+        if (i > 0 && (game.input.repeatMask & 1u) != 0) {
             at.push_back(i);
         }
     }
@@ -55,7 +55,7 @@ TEST_F(GameTest, ALaterPressRestartsTheSharedRepeatCounter) {
     for (std::int32_t i = 0; i < 17; ++i) {
         host.words.held = 3u; // the second button goes down at step 5
         game->UpdateInput();
-        if (i > 0 && game->repeatMask == 3u) {
+        if (i > 0 && game->input.repeatMask == 3u) {
             at.push_back(i);
         }
     }
@@ -65,10 +65,10 @@ TEST_F(GameTest, ALaterPressRestartsTheSharedRepeatCounter) {
 TEST_F(GameTest, ProjectWithoutSceneStagesPlaysItsFirstStageInTheFirstStep) {
     QD_STAGE* first = AddStage();
     Steps(1);
-    EXPECT_EQ(game->scene, 6);
-    EXPECT_EQ(game->sceneSub, 1);
-    EXPECT_EQ(game->stage, first);
-    EXPECT_EQ(game->stageFrame, 1);
+    EXPECT_EQ(game->scene.current, 6);
+    EXPECT_EQ(game->scene.sub, 1);
+    EXPECT_EQ(game->stage.current, first);
+    EXPECT_EQ(game->stage.frame, 1);
 }
 
 TEST_F(GameTest, PausePressUnpausesOneStepLaterUnseenByTheMasks) {
@@ -77,18 +77,18 @@ TEST_F(GameTest, PausePressUnpausesOneStepLaterUnseenByTheMasks) {
     stage->MAINBGM = QD_MNG_REF{music->GUID, music};
     Steps(3);
     Steps(1, kPause);
-    ASSERT_TRUE(game->paused);
-    const std::int32_t frame = game->stageFrame;
+    ASSERT_TRUE(game->pause.paused);
+    const std::int32_t frame = game->stage.frame;
     Steps(1, kPause); // still held: not a press
     Steps(1);
     Steps(1, kPause | kCancel);
-    EXPECT_TRUE(game->paused) << "the unpause press takes effect one step later";
-    EXPECT_EQ(game->held & kCancel, 0u) << "the game's masks do not see that step's input";
+    EXPECT_TRUE(game->pause.paused) << "the unpause press takes effect one step later";
+    EXPECT_EQ(game->input.held & kCancel, 0u) << "the game's masks do not see that step's input";
     Steps(1);
-    EXPECT_FALSE(game->paused);
-    EXPECT_EQ(game->stageFrame, frame) << "nothing ran while paused";
+    EXPECT_FALSE(game->pause.paused);
+    EXPECT_EQ(game->stage.frame, frame) << "nothing ran while paused";
     Steps(1);
-    EXPECT_EQ(game->stageFrame, frame + 1);
+    EXPECT_EQ(game->stage.frame, frame + 1);
     EXPECT_EQ(host.bgmPauses, 1);
     EXPECT_EQ(host.bgmResumes, 1);
 }
@@ -98,12 +98,12 @@ TEST_F(GameTest, StageWithPauseSetOrADemoCannotPause) {
     stage->PAUSE = true;
     Steps(2);
     Steps(1, kPause);
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->pause.paused);
     stage->PAUSE = false;
-    game->demo = true;
+    game->replay.demo = true;
     Steps(1);
     Steps(1, kPause);
-    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->pause.paused);
 }
 
 TEST_F(GameTest, TimelineSortsByTimeAndQueuesTimeZeroAtTheStart) {
@@ -119,9 +119,9 @@ TEST_F(GameTest, TimelineSortsByTimeAndQueuesTimeZeroAtTheStart) {
         order += static_cast<char>(p->PARAMA);
     }
     EXPECT_EQ(order, "0RQP");
-    ASSERT_EQ(game->objects.Count(), 1) << "due at frame 0: there before the first step";
-    EXPECT_EQ(game->objects[0]->ParamA, '0');
-    EXPECT_EQ(game->objects[0]->World.Pos.y, -32.0f) << "placed and its world block set";
+    ASSERT_EQ(game->lists.objects.Count(), 1) << "due at frame 0: there before the first step";
+    EXPECT_EQ(game->lists.objects[0]->ParamA, '0');
+    EXPECT_EQ(game->lists.objects[0]->World.Pos.y, -32.0f) << "placed and its world block set";
 }
 
 TEST_F(GameTest, APlacedObjectsJointSegmentsTakeThePlacementsParameters) {
@@ -136,8 +136,8 @@ TEST_F(GameTest, APlacedObjectsJointSegmentsTakeThePlacementsParameters) {
     place.PARAMA = 7;
     place.PARAMB = -3;
     game->StartStage(stage);
-    ASSERT_EQ(game->objects.Count(), 3) << "the chain and its two segments";
-    for (const ZT_OBJECT* o : game->objects) {
+    ASSERT_EQ(game->lists.objects.Count(), 3) << "the chain and its two segments";
+    for (const ZT_OBJECT* o : game->lists.objects) {
         EXPECT_EQ(o->ParamA, 7) << o->Serial;
         EXPECT_EQ(o->ParamB, -3) << o->Serial;
     }
@@ -152,8 +152,8 @@ TEST_F(GameTest, QuickPlacementIsDroppedWhileAQuickObjectLivesExceptAtTheStart) 
     Place(*stage, 2, late).QUICK = 1;
     game->StartStage(stage);
     EXPECT_EQ(CountOf(quick), 2);
-    game->scene = 6;
-    game->sceneSub = 1;
+    game->scene.current = 6;
+    game->scene.sub = 1;
     Steps(4);
     EXPECT_EQ(CountOf(late), 0);
     EXPECT_EQ(stage->timeCursor, 3) << "the dropped placement is consumed";
@@ -166,13 +166,13 @@ TEST_F(GameTest, FormationDelaysZeroAndOneSpawnInTheSameStep) {
     Place(*stage, 0, nullptr, group);
     game->StartStage(stage);
     EXPECT_EQ(CountOf(member), 3);
-    game->scene = 6;
-    game->sceneSub = 1;
+    game->scene.current = 6;
+    game->scene.sub = 1;
     Steps(8);
     EXPECT_EQ(CountOf(member), 3);
     Steps(1);
     EXPECT_EQ(CountOf(member), 4) << "DELAY 10 follows 9 steps later";
-    for (const ZT_OBJECT* o : game->objects) {
+    for (const ZT_OBJECT* o : game->lists.objects) {
         EXPECT_NE(o->State & ZT_STATE_FORMATION, 0u);
     }
 }
@@ -187,13 +187,13 @@ TEST_F(GameTest, FormationPaysItsBonusOnlyWhenNoMemberLeftThePlayArea) {
     Place(*stage, 0, nullptr, group);
     game->StartStage(stage);
     auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->players.Add(player);
+    game->lists.players.Add(player);
     ZT_OBJECT killer{};
     killer.OwnerPlayer = player;
-    ASSERT_EQ(game->pendingFormations.size(), 2u);
+    ASSERT_EQ(game->stage.pendingFormations.size(), 2u);
     game->SpawnPending(); // both formations finish
     ASSERT_EQ(CountOf(member), 4);
-    std::vector<ZT_OBJECT*> members(game->objects.begin(), game->objects.end());
+    std::vector<ZT_OBJECT*> members(game->lists.objects.begin(), game->lists.objects.end());
     // First formation: both killed. Second: one leaves the play area, one is killed.
     game->OnFormationKill(&killer, members[0]);
     game->OnFormationKill(&killer, members[1]);
@@ -202,7 +202,7 @@ TEST_F(GameTest, FormationPaysItsBonusOnlyWhenNoMemberLeftThePlayArea) {
     game->OnFormationKill(nullptr, members[2]);
     game->OnFormationKill(&killer, members[3]);
     EXPECT_EQ(player->score, 500);
-    EXPECT_TRUE(game->pendingFormations.empty());
+    EXPECT_TRUE(game->stage.pendingFormations.empty());
 }
 
 TEST_F(GameTest, FormationBonusUnderANegativeScoreCapLeavesTheScoreAtZero) {
@@ -214,13 +214,13 @@ TEST_F(GameTest, FormationBonusUnderANegativeScoreCapLeavesTheScoreAtZero) {
     project.PARAM[3] = -5; // the bounds 0 to -5 are reversed
     game->StartStage(stage);
     auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->players.Add(player);
+    game->lists.players.Add(player);
     player->score = 100;
     ZT_OBJECT killer{};
     killer.OwnerPlayer = player;
     game->SpawnPending();
     ASSERT_EQ(CountOf(member), 1);
-    game->OnFormationKill(&killer, *game->objects.begin());
+    game->OnFormationKill(&killer, *game->lists.objects.begin());
     EXPECT_EQ(player->score, 0);
 }
 
@@ -228,12 +228,12 @@ TEST_F(GameTest, ExceedingTotalTimeStartsTheNextStageInTheSameStep) {
     AddStage(3);
     QD_STAGE* second = AddStage();
     Steps(4);
-    EXPECT_EQ(game->stageIndex, 0);
+    EXPECT_EQ(game->stage.index, 0);
     Steps(1);
-    EXPECT_EQ(game->stage, second);
-    EXPECT_EQ(game->stageIndex, 1);
-    EXPECT_EQ(game->stagesPlayed, 1);
-    EXPECT_EQ(game->stageFrame, 1);
+    EXPECT_EQ(game->stage.current, second);
+    EXPECT_EQ(game->stage.index, 1);
+    EXPECT_EQ(game->stage.played, 1);
+    EXPECT_EQ(game->stage.frame, 1);
 }
 
 TEST_F(GameTest, LastStagePlayedEndsTheGameThroughTheEndingToTheTitle) {
@@ -241,15 +241,15 @@ TEST_F(GameTest, LastStagePlayedEndsTheGameThroughTheEndingToTheTitle) {
     QD_STAGE* title = AddStage(100, false);
     project.STAGETITLE = QD_MNG_REF{title->GUID, title};
     Steps(1);
-    ASSERT_EQ(game->scene, 1);
+    ASSERT_EQ(game->scene.current, 1);
     Steps(1, kDecide); // recording on; no player select or opening
-    ASSERT_EQ(game->scene, 6);
-    EXPECT_TRUE(game->recording);
+    ASSERT_EQ(game->scene.current, 6);
+    EXPECT_TRUE(game->replay.recording);
     EXPECT_EQ(host.seeds.count(0), 1u) << "the stage marker with its seed";
     Steps(3);
-    EXPECT_EQ(game->scene, 1) << "ending and name entry skipped within the step";
-    EXPECT_EQ(game->stage, title);
-    EXPECT_FALSE(game->recording);
+    EXPECT_EQ(game->scene.current, 1) << "ending and name entry skipped within the step";
+    EXPECT_EQ(game->stage.current, title);
+    EXPECT_FALSE(game->replay.recording);
     EXPECT_EQ(host.mode, 0);
 }
 
@@ -259,46 +259,46 @@ TEST_F(GameTest, EmptyStageListWithoutDefaultStageStopsWithAnError) {
 
 TEST_F(GameTest, ContinueCountdownFollowsDecideAndCancel) {
     auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->players.Add(player);
+    game->lists.players.Add(player);
     player->continues = 2;
-    game->continueScreen = true;
-    game->continuePhase = 1;
-    game->continueCounter = 250;
+    game->continueScreen.showing = true;
+    game->continueScreen.phase = 1;
+    game->continueScreen.counter = 250;
     player->pressed = kCancel;
     EXPECT_EQ(game->UpdateContinue(), 0);
-    EXPECT_EQ(game->continueCounter, 240);
+    EXPECT_EQ(game->continueScreen.counter, 240);
 
     struct Case {
         std::int32_t score, expected;
     };
     for (const Case c : {Case{1239, 1239}, Case{1230, 1231}}) {
-        game->continueScreen = true;
-        game->halted = true;
-        game->continuePhase = 1;
-        game->continueCounter = 100;
+        game->continueScreen.showing = true;
+        game->step.halted = true;
+        game->continueScreen.phase = 1;
+        game->continueScreen.counter = 100;
         player->score = c.score;
         player->remains = 0;
         player->pressed = kDecide;
         EXPECT_EQ(game->UpdateContinue(), 1);
         EXPECT_EQ(player->score, c.expected);
         EXPECT_EQ(player->remains, project.PARAM[0]);
-        EXPECT_FALSE(game->continueScreen);
-        EXPECT_FALSE(game->halted);
+        EXPECT_FALSE(game->continueScreen.showing);
+        EXPECT_FALSE(game->step.halted);
     }
     EXPECT_EQ(player->continues, 0);
 }
 
 TEST_F(GameTest, TheContinueScreenPausesThePadsVibrationAndContinuingResumesIt) {
     auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->players.Add(player);
+    game->lists.players.Add(player);
     player->continues = 1;
     project.VIBRATION = true;
     host.padConnected = true;
-    game->continueScreen = true;
-    game->continuePhase = 0;
-    game->continueCounter = 1;
+    game->continueScreen.showing = true;
+    game->continueScreen.phase = 0;
+    game->continueScreen.counter = 1;
     EXPECT_EQ(game->UpdateContinue(), 0);
-    EXPECT_EQ(game->continuePhase, 1);
+    EXPECT_EQ(game->continueScreen.phase, 1);
     EXPECT_EQ(host.vibrationPauses, 1);
     EXPECT_EQ(host.vibrationResumes, 0);
     player->pressed = kDecide;
@@ -308,20 +308,20 @@ TEST_F(GameTest, TheContinueScreenPausesThePadsVibrationAndContinuingResumesIt) 
 
 TEST_F(GameTest, NobodyToContinueLeadsToGameOverAndAButtonEndsTheGame) {
     auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->players.Add(player);
-    game->continueScreen = true;
-    game->continuePhase = 0;
-    game->continueCounter = 1;
+    game->lists.players.Add(player);
+    game->continueScreen.showing = true;
+    game->continueScreen.phase = 0;
+    game->continueScreen.counter = 1;
     EXPECT_EQ(game->UpdateContinue(), 0);
-    EXPECT_EQ(game->continuePhase, 2);
-    EXPECT_EQ(game->continueCounter, 180);
-    EXPECT_TRUE(game->halted);
-    game->continueCounter = 1;
+    EXPECT_EQ(game->continueScreen.phase, 2);
+    EXPECT_EQ(game->continueScreen.counter, 180);
+    EXPECT_TRUE(game->step.halted);
+    game->continueScreen.counter = 1;
     EXPECT_EQ(game->UpdateContinue(), 0) << "the screen waits for a button";
     host.words.pressed = 1u << 2;
     EXPECT_EQ(game->UpdateContinue(), -1);
-    EXPECT_EQ(game->stageIndex, 10000);
-    EXPECT_EQ(game->sceneSub, 999);
+    EXPECT_EQ(game->stage.index, 10000);
+    EXPECT_EQ(game->scene.sub, 999);
     EXPECT_EQ(host.words.pressed, 0u);
 }
 
@@ -346,21 +346,21 @@ protected:
 };
 
 TEST_F(DriverTest, FractionalRatesStepOnSomeFrames) {
-    driver.Game()->stepRate = 0.5;
+    driver.Game()->step.rate = 0.5;
     driver.accumulator = 0.0;
     EXPECT_EQ(StepsPerFrame(4), (std::vector<std::int32_t>{0, 1, 0, 1}));
-    driver.Game()->stepRate = 1.0 / 3.0;
+    driver.Game()->step.rate = 1.0 / 3.0;
     driver.accumulator = 0.0;
     EXPECT_EQ(StepsPerFrame(6), (std::vector<std::int32_t>{0, 0, 1, 0, 0, 1}));
 }
 
 TEST_F(DriverTest, RepeatEightAtReplaySpeedSixteenRuns128Steps) {
     ZT_GAME& game = *driver.Game();
-    game.stepRepeat = 8;
-    game.replaySpeed = 16;
-    game.replaying = true;
+    game.step.repeat = 8;
+    game.replay.speed = 16;
+    game.replay.replaying = true;
     EXPECT_EQ(StepsPerFrame(1), (std::vector<std::int32_t>{128}));
-    game.replaying = false;
+    game.replay.replaying = false;
     EXPECT_EQ(StepsPerFrame(1), (std::vector<std::int32_t>{8}));
 }
 
@@ -377,48 +377,48 @@ TEST_F(GameTest, EachStageHasItsOwnPhysicsWorld) {
     project.physics = true;
     project.GRAVITYY = 9.6f;
     game->StartStage(stage);
-    ASSERT_NE(game->physics, nullptr);
-    EXPECT_FLOAT_EQ(game->physics->GravityY(), 0.3f);
+    ASSERT_NE(game->stage.physics, nullptr);
+    EXPECT_FLOAT_EQ(game->stage.physics->GravityY(), 0.3f);
     game->EndStage();
-    EXPECT_EQ(game->physics, nullptr);
+    EXPECT_EQ(game->stage.physics, nullptr);
     project.physics = false;
     game->StartStage(stage);
-    EXPECT_EQ(game->physics, nullptr);
+    EXPECT_EQ(game->stage.physics, nullptr);
 }
 
 TEST_F(GameTest, StageFrameHoldsWhileATimeStopObjectUpdates) {
     QD_STAGE* stage = AddStage();
     QD_OBJECT* stopper = AddCharacter(ZT_ATTR_TIME_STOP);
     Steps(1);
-    ASSERT_EQ(game->stage, stage);
-    const std::int32_t frame = game->stageFrame;
+    ASSERT_EQ(game->stage.current, stage);
+    const std::int32_t frame = game->stage.frame;
     ZT_OBJECT* o = game->CreateObject(stopper);
     o->Pos = {100, 100};
     Steps(2);
-    EXPECT_EQ(game->stageFrame, frame);
-    EXPECT_TRUE(game->timeStop);
+    EXPECT_EQ(game->stage.frame, frame);
+    EXPECT_TRUE(game->step.timeStop);
     game->KillObject(o);
     Steps(1); // the kill pass frees it before the object pass
-    EXPECT_EQ(game->stageFrame, frame + 1);
-    EXPECT_FALSE(game->timeStop);
+    EXPECT_EQ(game->stage.frame, frame + 1);
+    EXPECT_FALSE(game->step.timeStop);
 }
 
 TEST_F(GameTest, SceneRequestForTheEndingClosesTheRecordingUnsaved) {
     AddStage();
     QD_STAGE* ending = AddStage(100, false);
     project.STAGEED = QD_MNG_REF{ending->GUID, ending};
-    game->scene = 0;
-    game->sceneRequest = 7; // main stage: a recorded game
-    game->sceneRequestTarget = ending;
+    game->scene.current = 0;
+    game->scene.request = 7; // main stage: a recorded game
+    game->scene.requestTarget = ending;
     Steps(1);
-    ASSERT_EQ(game->scene, 6);
+    ASSERT_EQ(game->scene.current, 6);
     ASSERT_EQ(host.mode, 2);
-    game->sceneRequest = 5;
-    game->sceneRequestTarget = ending;
+    game->scene.request = 5;
+    game->scene.requestTarget = ending;
     Steps(1);
-    EXPECT_EQ(game->scene, 7);
-    EXPECT_EQ(game->stage, ending);
-    EXPECT_FALSE(game->recording);
+    EXPECT_EQ(game->scene.current, 7);
+    EXPECT_EQ(game->stage.current, ending);
+    EXPECT_FALSE(game->replay.recording);
     EXPECT_EQ(host.mode, 0);
     EXPECT_EQ(host.scoreSaves, 0);
 }
@@ -433,18 +433,18 @@ TEST_F(GameTest, PlayerChangeKeepsTheCountersOfPlayerZero) {
     old->score = 1230;
     old->remains = 1;
     old->money = 7;
-    game->players.Add(old);
-    game->selectedPlayer = 0;
-    game->playerChangeRequest = true;
+    game->lists.players.Add(old);
+    game->stage.selectedPlayer = 0;
+    game->stage.playerChangeRequest = true;
     Steps(1);
-    ASSERT_EQ(game->players.Count(), 1);
-    const ZT_PLAYER* now = game->players[0];
+    ASSERT_EQ(game->lists.players.Count(), 1);
+    const ZT_PLAYER* now = game->lists.players[0];
     EXPECT_EQ(now->def, def);
     EXPECT_EQ(now->score, 1230);
     EXPECT_EQ(now->remains, 1);
     EXPECT_EQ(now->money, 7);
     EXPECT_EQ(now->bombs, 0);
-    EXPECT_FALSE(game->playerChangeRequest);
+    EXPECT_FALSE(game->stage.playerChangeRequest);
 }
 
 TEST_F(GameTest, ReplaySpeedStepsWithLeftAndRight) {
@@ -452,7 +452,7 @@ TEST_F(GameTest, ReplaySpeedStepsWithLeftAndRight) {
     constexpr std::uint32_t kRight = 1u << 19;
     AddStage(100000);
     Steps(1);
-    game->replaying = true;
+    game->replay.replaying = true;
     struct Case {
         std::int32_t from;
         std::uint32_t press;
@@ -462,15 +462,15 @@ TEST_F(GameTest, ReplaySpeedStepsWithLeftAndRight) {
                          Case{16, kRight, 16}, Case{1, kLeft, 1}, Case{2, kLeft, 1}, Case{4, kLeft, 3},
                          Case{5, kLeft, 3}, Case{16, kLeft, 14}, Case{5, kLeft | kRight, 4}}) {
         Steps(1);
-        game->replaySpeed = c.from;
+        game->replay.speed = c.from;
         Steps(1, c.press);
-        EXPECT_EQ(game->replaySpeed, c.to) << c.from << " " << c.press;
+        EXPECT_EQ(game->replay.speed, c.to) << c.from << " " << c.press;
     }
-    game->demo = true;
-    game->demoCountdown = 1000;
+    game->replay.demo = true;
+    game->replay.demoCountdown = 1000;
     Steps(1);
     Steps(1, kRight);
-    EXPECT_EQ(game->replaySpeed, 4) << "a demo keeps its speed";
+    EXPECT_EQ(game->replay.speed, 4) << "a demo keeps its speed";
 }
 
 TEST_F(GameTest, StartFillsSheetsWithoutGateFromTheInheritanceChain) {

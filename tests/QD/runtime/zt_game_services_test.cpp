@@ -121,20 +121,20 @@ TEST_F(GameServices, ScriptFormationSpawnsFinishesAndIsForgottenWithItsLastMembe
     ASSERT_NE(task.Formation, nullptr);
     EXPECT_EQ(task.Formation->Finished, 0);
     game->SpawnPending();
-    ASSERT_EQ(game->objects.Count(), 3);
-    const ZT_OBJECT* second = game->objects[2];
+    ASSERT_EQ(game->lists.objects.Count(), 3);
+    const ZT_OBJECT* second = game->lists.objects[2];
     EXPECT_FLOAT_EQ(second->Pos.x, 100.0f + 10.0f + 16.0f);
     EXPECT_EQ(second->ParamB, 2);
     EXPECT_EQ(task.Formation->Finished, 1);
     o->ScriptContext.Update();
     EXPECT_TRUE(Done(o));
     // The formation record goes with its last member, and the task forgets it.
-    task.Formation = game->pendingFormations.front()->script.get();
-    game->OnFormationKill(nullptr, game->objects[1]);
+    task.Formation = game->stage.pendingFormations.front()->script.get();
+    game->OnFormationKill(nullptr, game->lists.objects[1]);
     EXPECT_NE(task.Formation, nullptr);
-    game->OnFormationKill(nullptr, game->objects[2]);
+    game->OnFormationKill(nullptr, game->lists.objects[2]);
     EXPECT_EQ(task.Formation, nullptr);
-    EXPECT_TRUE(game->pendingFormations.empty());
+    EXPECT_TRUE(game->stage.pendingFormations.empty());
     // A formation without a group is never queued.
     EXPECT_EQ(game->scriptServices->AddFormation(ZT_FORMATION{}), nullptr);
 }
@@ -165,7 +165,7 @@ TEST_F(GameServices, MembersAfterTheOwnersEndAppearWhereItWasLastSeen) {
     ASSERT_EQ(reused, o);
     game->SpawnPending(); // the second member
     const ZT_OBJECT* second = nullptr;
-    for (const ZT_OBJECT* m : game->objects) {
+    for (const ZT_OBJECT* m : game->lists.objects) {
         second = m->FormationIndex == 1 && (m->State & ZT_STATE_FORMATION) != 0 ? m : second;
     }
     ASSERT_NE(second, nullptr);
@@ -181,12 +181,12 @@ protected:
         bg = std::make_unique<ZT_BG>(game.get(), &map, &layer);
         bg->ScrollSpeed = {1.0f, 2.0f};
         layer.background = bg.get();
-        game->mainLayer = &layer;
+        game->stage.mainLayer = &layer;
     }
     ~BackgroundSync() override {
         game->Cleanup();
-        game->physics.reset();
-        game->mainLayer = nullptr;
+        game->stage.physics.reset();
+        game->stage.mainLayer = nullptr;
     }
 
     QD_SCROLL map;
@@ -202,7 +202,7 @@ TEST_F(BackgroundSync, TiedObjectsMoveWithTheScrollUnlessTimeStopsIt) {
     EXPECT_FLOAT_EQ(tied->Pos.x, 51.5f); // its own velocity plus the scroll
     EXPECT_FLOAT_EQ(tied->Pos.y, 52.0f);
     EXPECT_FLOAT_EQ(free->Pos.y, 50.0f);
-    game->timeStop = true;
+    game->step.timeStop = true;
     tied->Update();
     EXPECT_FLOAT_EQ(tied->Pos.y, 52.0f);
     layer.IGNORETIMESTOP = true;
@@ -211,7 +211,7 @@ TEST_F(BackgroundSync, TiedObjectsMoveWithTheScrollUnlessTimeStopsIt) {
 }
 
 TEST_F(BackgroundSync, PhysicsDrivenBodyIsCarriedByTheScroll) {
-    game->physics = std::make_unique<ZT_PHYSICS>(game.get(), project);
+    game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project);
     QD_OBJECT& def = Character(ZT_ATTR_BG_SYNC | ZT_ATTR_NEVER_REMOVED);
     def.B2_ENABLE = true;
     def.B2_PHYSICS = true;

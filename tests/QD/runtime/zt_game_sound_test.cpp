@@ -68,8 +68,8 @@ protected:
         auto player = std::make_unique<ZT_SE_PLAYER>();
         player->Create(std::make_unique<RecordingVoice>(log));
         sound.player = player.get();
-        game->sePlayers.push_back(std::move(player));
-        game->sounds.Add(&sound);
+        game->sound.sePlayers.push_back(std::move(player));
+        game->sound.sounds.Add(&sound);
         music.VOLUME = 80;
         music.MUSICNAME = "bgm/a.ogg";
         other.VOLUME = 100;
@@ -130,15 +130,15 @@ TEST_F(GameSound, FadeInRisesEachUpdateToFullVolume) {
 
 TEST_F(GameSound, DemoWithNoDemoSoundPlaysNoEffectButMusic) {
     project.NODEMOSOUND = true;
-    game->demo = true;
+    game->replay.demo = true;
     game->PlaySe(&sound, 0, 0, 0);
     EXPECT_TRUE(log.empty());
     game->PlayBgm(&music, 0, 0, 1, 0);
     ASSERT_NE(host.last, nullptr);
     EXPECT_TRUE(host.last->playing);
-    EXPECT_EQ(game->currentMusic, &music);
+    EXPECT_EQ(game->sound.currentMusic, &music);
     // Outside a demo the same project plays effects.
-    game->demo = false;
+    game->replay.demo = false;
     game->PlaySe(&sound, 0, 0, 0);
     EXPECT_FALSE(log.empty());
 }
@@ -174,16 +174,16 @@ TEST_F(GameSound, KeepLetsTheCurrentMusicPlayOnAndWithoutItReopens) {
     game->PlayBgm(&music, 0, 0, 1, 0);
     EXPECT_EQ(host.openCount, 2) << "closed and opened again";
     game->PlayBgm(nullptr, 0, 0, 0, 0);
-    EXPECT_EQ(game->currentMusic, nullptr);
-    EXPECT_EQ(game->musicStream, nullptr);
+    EXPECT_EQ(game->sound.currentMusic, nullptr);
+    EXPECT_EQ(game->sound.musicStream, nullptr);
 }
 
 TEST_F(GameSound, MusicThatFailsToOpenLeavesNoCurrentMusic) {
     game->PlayBgm(&music, 0, 0, 1, 0);
     host.opens = false;
     game->PlayBgm(&other, 0, 0, 1, 0);
-    EXPECT_EQ(game->currentMusic, nullptr) << "the old music was closed first";
-    EXPECT_EQ(game->musicStream, nullptr);
+    EXPECT_EQ(game->sound.currentMusic, nullptr) << "the old music was closed first";
+    EXPECT_EQ(game->sound.musicStream, nullptr);
     EXPECT_FALSE(game->BgmFinished());
     game->PauseBgm(); // nothing to pause
 }

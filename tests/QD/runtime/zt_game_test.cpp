@@ -36,18 +36,18 @@ TEST_F(ZtGame, FullPoolGivesNoneAndChangesNothingThenReusesTheFreedSlot) {
         taken.push_back(game->AllocObject(ZT_GAME::kNormal));
         ASSERT_NE(taken.back(), nullptr);
     }
-    const auto lastIndex = game->lastIndex;
-    const auto liveCount = game->liveCount;
-    const std::uint32_t serial = game->nextSerial;
+    const auto lastIndex = game->lists.lastIndex;
+    const auto liveCount = game->lists.liveCount;
+    const std::uint32_t serial = game->lists.nextSerial;
 
     EXPECT_EQ(game->AllocObject(ZT_GAME::kNormal), nullptr);
-    EXPECT_EQ(game->lastIndex, lastIndex);
-    EXPECT_EQ(game->liveCount, liveCount);
-    EXPECT_EQ(game->nextSerial, serial);
-    EXPECT_EQ(game->objects.Count(), 10);
+    EXPECT_EQ(game->lists.lastIndex, lastIndex);
+    EXPECT_EQ(game->lists.liveCount, liveCount);
+    EXPECT_EQ(game->lists.nextSerial, serial);
+    EXPECT_EQ(game->lists.objects.Count(), 10);
 
     Free(*game, taken[3]);
-    EXPECT_EQ(game->liveCount[ZT_GAME::kNormal], 9);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 9);
     EXPECT_EQ(game->AllocObject(ZT_GAME::kNormal), taken[3]);
 }
 
@@ -57,10 +57,10 @@ TEST_F(ZtGame, SearchStartsAfterTheLastTakenSlotAndWraps) {
         ZT_OBJECT* o = game->AllocObject(ZT_GAME::kNormal);
         slot[static_cast<std::size_t>(SlotIndex(*game, o))] = o;
     }
-    EXPECT_EQ(game->lastIndex[ZT_GAME::kNormal], 0); // the first search began at slot 1
+    EXPECT_EQ(game->lists.lastIndex[ZT_GAME::kNormal], 0); // the first search began at slot 1
     Free(*game, slot[5]);
     EXPECT_EQ(game->AllocObject(ZT_GAME::kNormal), slot[5]);
-    ASSERT_EQ(game->lastIndex[ZT_GAME::kNormal], 5);
+    ASSERT_EQ(game->lists.lastIndex[ZT_GAME::kNormal], 5);
 
     // Slots 0 and 3 free: after 5 the search goes 6, 7, 8, 9 and wraps to 0 before reaching 3.
     Free(*game, slot[0]);
@@ -70,7 +70,7 @@ TEST_F(ZtGame, SearchStartsAfterTheLastTakenSlotAndWraps) {
 }
 
 TEST_F(ZtGame, AllocationResetsTheRecord) {
-    game->nextSerial = 7;
+    game->lists.nextSerial = 7;
     ZT_OBJECT* o = game->AllocObject(ZT_GAME::kNormal);
     o->Life = 5;
     o->Dying = 1;
@@ -103,17 +103,17 @@ TEST_F(ZtGame, ImportantCharactersComeFromTheCriticalPool) {
     for (int i = 0; i < 10; ++i) {
         ASSERT_NE(game->CreateObject(&important), nullptr);
     }
-    EXPECT_EQ(game->liveCount[ZT_GAME::kCritical], 10);
-    EXPECT_EQ(game->liveCount[ZT_GAME::kNormal], 0);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kCritical], 10);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 0);
     EXPECT_EQ(game->CreateObject(&important), nullptr);
     EXPECT_NE(game->CreateObject(&Character()), nullptr);
 
     // Freeing returns the slot to the pool it came from, even when the definition changed since.
-    ZT_OBJECT* o = game->objects[0];
+    ZT_OBJECT* o = game->lists.objects[0];
     o->Def = &Character();
     Free(*game, o);
-    EXPECT_EQ(game->liveCount[ZT_GAME::kCritical], 9);
-    EXPECT_EQ(game->liveCount[ZT_GAME::kNormal], 1);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kCritical], 9);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 1);
 }
 
 TEST_F(ZtGame, CreateObjectCopiesTheCharacter) {
@@ -129,12 +129,12 @@ TEST_F(ZtGame, CreateObjectCopiesTheCharacter) {
     EXPECT_EQ(o->AttackPower, 3);
     EXPECT_EQ(o->DefencePower, 4);
     EXPECT_EQ(o->Score, 500);
-    EXPECT_EQ(game->lifeGaugeObject, o);
-    EXPECT_TRUE(game->timeStop);
+    EXPECT_EQ(game->lists.lifeGaugeObject, o);
+    EXPECT_TRUE(game->step.timeStop);
     EXPECT_EQ(game->CreateObject(nullptr), nullptr);
 
     Free(*game, o);
-    EXPECT_EQ(game->lifeGaugeObject, nullptr);
+    EXPECT_EQ(game->lists.lifeGaugeObject, nullptr);
 }
 
 TEST_F(ZtGame, KindGivesMaskGroupAndPriority) {
@@ -170,13 +170,13 @@ TEST_F(ZtGame, KillQueuesOnceAndTheKillPassFreesOnce) {
     ZT_OBJECT* o = game->CreateObject(&Character());
     game->KillObject(o);
     game->KillObject(o);
-    EXPECT_EQ(game->killList.Count(), 1);
+    EXPECT_EQ(game->lists.killList.Count(), 1);
     EXPECT_EQ(o->Dying, 1);
     game->FreeKilled();
-    EXPECT_EQ(game->objects.Count(), 0);
-    EXPECT_EQ(game->liveCount[ZT_GAME::kNormal], 0);
+    EXPECT_EQ(game->lists.objects.Count(), 0);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 0);
     game->FreeObject(o); // already free: the count stays
-    EXPECT_EQ(game->liveCount[ZT_GAME::kNormal], 0);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 0);
 }
 
 TEST_F(ZtGame, ReleasingAParentFreesItsChildrenAndEmitters) {
@@ -199,15 +199,15 @@ TEST_F(ZtGame, ReleasingAParentFreesItsChildrenAndEmitters) {
 
     game->KillObject(parent);
     game->FreeKilled();
-    ASSERT_EQ(game->objects.Count(), 1);
-    EXPECT_EQ(game->objects[0], other);
-    EXPECT_EQ(game->liveCount[ZT_GAME::kNormal], 1);
-    ASSERT_EQ(game->emitters.Count(), 1);
-    EXPECT_EQ(game->emitters[0], theirs);
+    ASSERT_EQ(game->lists.objects.Count(), 1);
+    EXPECT_EQ(game->lists.objects[0], other);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 1);
+    ASSERT_EQ(game->lists.emitters.Count(), 1);
+    EXPECT_EQ(game->lists.emitters[0], theirs);
 }
 
 TEST_F(ZtGame, ParentLoopsAreFreedOnce) {
-    game->nextSerial = 1; // as every stage start sets it: serial 0 is nobody's parent
+    game->lists.nextSerial = 1; // as every stage start sets it: serial 0 is nobody's parent
     const QD_OBJECT& def = Character();
     ZT_OBJECT* a = game->CreateObject(&def);
     ZT_OBJECT* b = game->CreateObject(&def);
@@ -215,8 +215,8 @@ TEST_F(ZtGame, ParentLoopsAreFreedOnce) {
     b->ParentId = static_cast<std::int32_t>(a->Serial);
     game->FreeObject(a); // still listed: b's release finds a again
     game->Unlist(a);
-    EXPECT_EQ(game->objects.Count(), 0);
-    EXPECT_EQ(game->liveCount[ZT_GAME::kNormal], 0);
+    EXPECT_EQ(game->lists.objects.Count(), 0);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 0);
 }
 
 TEST_F(ZtGame, CreatePlayerMakesOneAndKeepsIt) {
@@ -234,6 +234,6 @@ TEST_F(ZtGame, CreatePlayerMakesOneAndKeepsIt) {
     EXPECT_EQ(p->score, 0);
     EXPECT_EQ(p->def, &def);
     EXPECT_EQ(game->CreatePlayer(0), p);
-    EXPECT_EQ(game->players.Count(), 1);
+    EXPECT_EQ(game->lists.players.Count(), 1);
     game->Cleanup(); // before def goes
 }

@@ -119,8 +119,8 @@ TEST_F(JointTest, ChildWithOwnAngleStillOrbitsItsParent) {
 TEST_F(JointTest, DrawPutsOneQuadOnEachJointAfterTheSprite) {
     QD_OBJECT_JOINT j;
     ZT_OBJECT* o = Chain(ZT_JOINTSET::kLinear, {j, j});
-    game->followX = 10;
-    game->followY = 0;
+    game->area.followX = 10;
+    game->area.followY = 0;
     o->Joints->Update(0, {100, 100}, {100, 0}); // a vertical line, angle 0
     RecordingDevice device;
     o->Draw(device);

@@ -44,9 +44,9 @@ protected:
         font.sprite = &glyphs;
         font.STARTPTN = 0;
         font.ENDPTN = 94;
-        game->systemFont = &font;
+        game->hud.systemFont = &font;
         player = new ZT_PLAYER(game.get(), nullptr);
-        game->players.Add(player);
+        game->lists.players.Add(player);
     }
 
     template <class Part>
@@ -111,7 +111,7 @@ TEST_F(ZtLayout, CountersDrawLastPartFirst) {
     DrawTexts();
     EXPECT_EQ(device.calls[2].blend, ZT_BLEND_TRANSLUCENT);
     // Without a player the counters show nothing.
-    game->players.Clear();
+    game->lists.players.Clear();
     EXPECT_TRUE(DrawTexts().empty());
     delete player;
     player = nullptr;
@@ -130,7 +130,7 @@ TEST_F(ZtLayout, ComboWithSuppress2HidesCountsBelowTwo) {
 TEST_F(ZtLayout, WorkPartFormatsItsVariableSafely) {
     auto& work = AddPart<QD_LAYOUT_WORK>();
     Build();
-    game->systemData[3] = 42;
+    game->vars.systemData[3] = 42;
     work.WORK = 16;
     work.OPTION = 3;
     work.STRING = "V%03d";
@@ -178,13 +178,13 @@ TEST_F(ZtLayout, RankingPagesWrapAround) {
     hud->words.repeat = 1u << 16; // up from row 0
     hud->Update();
     EXPECT_EQ(r.highlightedRow, 9);
-    EXPECT_EQ(game->layoutHighlight, 99);
+    EXPECT_EQ(game->hud.highlight, 99);
     // A script's ranking command moves the cursor and is cleared.
     hud->words = {};
-    game->rankingCommand = 9;
+    game->ranking.command = 9;
     hud->Update();
     EXPECT_EQ(r.highlightedRow, 0);
-    EXPECT_EQ(game->rankingCommand, 0);
+    EXPECT_EQ(game->ranking.command, 0);
 }
 
 TEST_F(ZtLayout, NameEntryStepsLettersAndClosesAfterTheCountdown) {
@@ -193,7 +193,7 @@ TEST_F(ZtLayout, NameEntryStepsLettersAndClosesAfterTheCountdown) {
     auto& r = AddPart<QD_LAYOUT_RANKING>();
     r.NAMESIZE = 2;
     Build();
-    game->layoutNameEntry = true;
+    game->hud.nameEntry = true;
     ranks.rows[0].name = {'&', ' '};
     const std::uint32_t left = 1u << 18, right = 1u << 19;
     const std::uint32_t decide = 1u << (project.BUTTON[4] - 1), cancel = 1u << (project.BUTTON[5] - 1);
@@ -213,10 +213,10 @@ TEST_F(ZtLayout, NameEntryStepsLettersAndClosesAfterTheCountdown) {
     EXPECT_EQ(ranks.rows[0].name[1], 'Q');
     // Deciding the last letter starts 90 steps of countdown; cancel stops it.
     hud->Update();
-    EXPECT_EQ(game->layoutCountdown, 90);
+    EXPECT_EQ(game->hud.countdown, 90);
     hud->words = {0, cancel, 0, 0};
     hud->Update();
-    EXPECT_EQ(game->layoutCountdown, 0);
+    EXPECT_EQ(game->hud.countdown, 0);
     EXPECT_EQ(hud->nameCursor, 1);
     hud->words = {0, decide, 0, 0};
     hud->Update();
@@ -224,9 +224,9 @@ TEST_F(ZtLayout, NameEntryStepsLettersAndClosesAfterTheCountdown) {
     for (int i = 0; i < 89; ++i) {
         hud->Update();
     }
-    EXPECT_TRUE(game->layoutNameEntry);
+    EXPECT_TRUE(game->hud.nameEntry);
     hud->Update();
-    EXPECT_FALSE(game->layoutNameEntry);
+    EXPECT_FALSE(game->hud.nameEntry);
 }
 
 TEST_F(ZtLayout, PlainGaugesCutTheOtherWayVertically) {
@@ -242,7 +242,7 @@ TEST_F(ZtLayout, PlainGaugesCutTheOtherWayVertically) {
     ZT_OBJECT boss{};
     boss.Life = 5;
     boss.MaxLife = 10;
-    game->lifeGaugeObject = &boss;
+    game->lists.lifeGaugeObject = &boss;
     struct Case {
         std::int32_t dir;
         float top, bottom, left, right;
@@ -260,7 +260,7 @@ TEST_F(ZtLayout, PlainGaugesCutTheOtherWayVertically) {
         EXPECT_FLOAT_EQ(v[0].x, c.left) << c.dir;
         EXPECT_FLOAT_EQ(v[3].x, c.right) << c.dir;
     }
-    game->lifeGaugeObject = nullptr;
+    game->lists.lifeGaugeObject = nullptr;
 }
 
 TEST_F(ZtLayout, SpriteGaugeKeepsTheUpperHalfGoingDown) {

@@ -12,7 +12,7 @@ namespace {
 
 class ZtObjectUpdate : public RuntimeTest {
 protected:
-    ZtObjectUpdate() { game->nextSerial = 1; }
+    ZtObjectUpdate() { game->lists.nextSerial = 1; }
 
     // Player 0 with a ship at (x, y).
     ZT_OBJECT* Ship(float x, float y, std::uint32_t attrib = ZT_ATTR_PLAYER_CONTROL) {
@@ -71,7 +71,7 @@ TEST_F(ZtObjectUpdate, ObjectThatNeverEnteredGoesOnItsSixtyFirstUpdate) {
     EXPECT_EQ(o->Dying, 0);
     EXPECT_FALSE(o->Update());
     EXPECT_EQ(o->Dying, 1);
-    EXPECT_EQ(game->killList.Count(), 1);
+    EXPECT_EQ(game->lists.killList.Count(), 1);
 }
 
 TEST_F(ZtObjectUpdate, ObjectThatEnteredGoesOnItsFirstUpdateOutside) {
@@ -146,16 +146,16 @@ TEST_F(ZtObjectUpdate, ShapesAreBuiltFromTheCurrentPattern) {
     EXPECT_EQ(o->AttackSet.Boxes[0], (QD_SPRITE_BOX{96, 46, 8, 8}));
     ASSERT_EQ(o->DefenceSet.Boxes.Count(), 1);
     EXPECT_EQ(o->DefenceSet.Boxes[0], (QD_SPRITE_BOX{94, 44, 12, 12}));
-    EXPECT_EQ(game->attackers.Count(), 1);
-    EXPECT_EQ(game->defenders.Count(), 1);
+    EXPECT_EQ(game->lists.attackers.Count(), 1);
+    EXPECT_EQ(game->lists.defenders.Count(), 1);
 
     // Invincible or god: no defence set.
     o->Invincible = 2;
-    game->defenders.RemoveAll();
+    game->lists.defenders.RemoveAll();
     o->Update();
     EXPECT_EQ(o->DefenceSet.Boxes.Count(), 0);
     EXPECT_EQ(o->Invincible, 1);
-    EXPECT_EQ(game->defenders.Count(), 0);
+    EXPECT_EQ(game->lists.defenders.Count(), 0);
 
     // A ship also gets its 48 x 48 pickup square.
     ZT_OBJECT* ship = Ship(200, 200);
@@ -209,7 +209,7 @@ TEST_F(ZtObjectUpdate, ItemsAreDrawnToTheShip) {
     itemDef.ASPILRANGE1 = 100;
     itemDef.ASPILSPAN = 30;
     itemDef.ASPILIGNORE = true;
-    game->players[0]->stepsSinceShot = 30;
+    game->lists.players[0]->stepsSinceShot = 30;
     far->Update();
     EXPECT_FLOAT_EQ(far->World.Pos.y, 252 - 6);
 }

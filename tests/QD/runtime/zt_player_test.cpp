@@ -82,16 +82,16 @@ protected:
         host.words = {};
         host.nextHeld = 0;
         Steps(1);
-        ASSERT_EQ(game->players.Count(), 1);
-        player = game->players[0];
+        ASSERT_EQ(game->lists.players.Count(), 1);
+        player = game->lists.players[0];
         ASSERT_NE(player->ship, nullptr);
         game->KillObject(player->ship);
         for (ZT_OPTION_SLOT& slot : player->options) {
             game->KillObject(slot.object);
         }
         game->FreeKilled();
-        game->areaRight = 384;
-        game->areaBottom = 448;
+        game->area.right = 384;
+        game->area.bottom = 448;
         player->SpawnShip();
         ASSERT_NE(player->ship, nullptr);
     }
@@ -176,8 +176,8 @@ TEST_F(PlayerTest, ClampKeepsAnEightPixelMarginTopBeforeBottomLeftBeforeRight) {
     EXPECT_FLOAT_EQ(player->HistoryB(1).y, 8.0f);
     // An area narrower than both margins ends on the bottom and right limits (the player's own
     // update; the ship's object update clamps again by its own rule).
-    game->areaRight = 10;
-    game->areaBottom = 10;
+    game->area.right = 10;
+    game->area.bottom = 10;
     player->held = player->pressed = 0;
     player->Update();
     EXPECT_FLOAT_EQ(player->ship->Pos.x, 2.0f);
@@ -394,10 +394,10 @@ TEST_F(PlayerTest, DeathKeepsTheShipRefillsItAndCountsDownRemains) {
     EXPECT_EQ(player->remains, 0);
     EXPECT_EQ(player->combo, 0);
     EXPECT_EQ(player->Gauge(0), 20);
-    EXPECT_FALSE(game->continueScreen);
+    EXPECT_FALSE(game->continueScreen.showing);
     player->OnDeath();
-    EXPECT_TRUE(game->continueScreen) << "no remains left";
-    EXPECT_EQ(game->continueCounter, 60);
+    EXPECT_TRUE(game->continueScreen.showing) << "no remains left";
+    EXPECT_EQ(game->continueScreen.counter, 60);
 }
 
 TEST_F(PlayerTest, PickedUpItemsStopAfterTheCountersUnderPowdis) {

@@ -22,7 +22,7 @@ protected:
         BuildDemoProject(project);
         project.Link();
         game = std::make_unique<ZT_GAME>(project);
-        game->nextSerial = 1;
+        game->lists.nextSerial = 1;
         g_RuntimeError = {};
         g_RuntimeError.Kind = -1;
     }
@@ -61,10 +61,10 @@ TEST_F(DemoInterpreter, FighterStopsAfterSixtyUpdatesAndStartsItsBarrage) {
     EXPECT_NEAR(o->Pos.x, 96, 1e-3f);
     EXPECT_NEAR(o->Pos.y, 128, 1e-3f);
     o->Update(); // the loop's first barrage starts once the move has completed
-    ASSERT_EQ(game->emitters.Count(), 1);
-    EXPECT_EQ(game->emitters[0]->Barrage, project.FindMngAs<QD_DANMAK>(guid::DM_FAN3));
-    EXPECT_EQ(game->emitters[0]->Bullet, project.FindMngAs<QD_OBJECT>(guid::CH_EBUL_S));
-    EXPECT_FLOAT_EQ(game->emitters[0]->Y, 8);
+    ASSERT_EQ(game->lists.emitters.Count(), 1);
+    EXPECT_EQ(game->lists.emitters[0]->Barrage, project.FindMngAs<QD_DANMAK>(guid::DM_FAN3));
+    EXPECT_EQ(game->lists.emitters[0]->Bullet, project.FindMngAs<QD_OBJECT>(guid::CH_EBUL_S));
+    EXPECT_FLOAT_EQ(game->lists.emitters[0]->Y, 8);
     EXPECT_EQ(g_RuntimeError.Kind, -1);
 }
 
@@ -75,22 +75,22 @@ TEST_F(DemoInterpreter, FighterFiresThreeBarragesOfThreeVolleysOfThree) {
     std::int32_t barrages = 0;
     // As the game step does: the emitters, then the finished and released go, then the fighter.
     for (std::int32_t step = 0; step < 600; ++step) {
-        for (ZT_DANMAK* d : game->emitters) {
+        for (ZT_DANMAK* d : game->lists.emitters) {
             d->Update();
         }
-        game->emitters.RemoveIf([](ZT_DANMAK* d) {
+        game->lists.emitters.RemoveIf([](ZT_DANMAK* d) {
             if (!d->Released || !d->Finished) {
                 return false;
             }
             delete d;
             return true;
         });
-        const std::int32_t before = game->emitters.Count();
+        const std::int32_t before = game->lists.emitters.Count();
         o->Update();
-        barrages += game->emitters.Count() > before ? 1 : 0;
+        barrages += game->lists.emitters.Count() > before ? 1 : 0;
     }
     std::int32_t bullets = 0;
-    for (const ZT_OBJECT* b : game->objects) {
+    for (const ZT_OBJECT* b : game->lists.objects) {
         bullets += b->Def == bullet ? 1 : 0;
     }
     EXPECT_EQ(barrages, 3);

@@ -30,7 +30,7 @@ void WriteArchive(const fs::path& folder, const demogame::Bytes* demo) {
 
 runner::FrameLine Play(runner::GameRunner& run, std::int32_t frame) {
     ZT_GAME& game = run.Game();
-    return run.Frame(runner::AutopilotWord(frame, {game.scene, game.stageFrame, game.continueScreen}));
+    return run.Frame(runner::AutopilotWord(frame, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
 }
 
 // Plays the first stage for a while with the autopilot and saves the recording as replay 0.
@@ -40,12 +40,12 @@ demogame::Bytes RecordDemo(const fs::path& folder) {
     options.archive = (folder / demogame::kArchiveName).string();
     runner::GameRunner run(options);
     std::int32_t frame = 0;
-    while (run.Game().scene != kPlayScene && frame < 600) Play(run, frame++);
-    EXPECT_EQ(run.Game().scene, kPlayScene);
+    while (run.Game().scene.current != kPlayScene && frame < 600) Play(run, frame++);
+    EXPECT_EQ(run.Game().scene.current, kPlayScene);
     for (std::int32_t i = 0; i < kRecordedFrames; ++i) Play(run, frame++);
     run.Trace().End();
-    EXPECT_TRUE(run.Trace().DebugSave(run.Project(), 0, run.Game().selectedPlayer));
-    const fs::path saved = ZT_TRACE::ReplayPath(run.Project(), 0, run.Game().selectedPlayer);
+    EXPECT_TRUE(run.Trace().DebugSave(run.Project(), 0, run.Game().stage.selectedPlayer));
+    const fs::path saved = ZT_TRACE::ReplayPath(run.Project(), 0, run.Game().stage.selectedPlayer);
     std::ifstream in(saved, std::ios::binary);
     return demogame::Bytes(std::istreambuf_iterator<char>(in), {});
 }
@@ -62,31 +62,31 @@ TEST(DemoAttract, TitleStartsThePackedDemoAfterItsIdleTimeAndAButtonReturns) {
 
     // Idle on the title: the demo starts after AUTOSEC seconds of 60 frames, not before.
     run.Frame(0);
-    const std::int32_t titleScene = run.Game().scene;
+    const std::int32_t titleScene = run.Game().scene.current;
     std::int32_t frame = 1;
     const std::int32_t idle = run.Project().AUTOSEC * 60;
     while (frame < idle - 10) {
         run.Frame(0);
         ++frame;
-        ASSERT_FALSE(run.Game().demo) << "demo started early at frame " << frame;
+        ASSERT_FALSE(run.Game().replay.demo) << "demo started early at frame " << frame;
     }
-    while (!run.Game().demo && frame < idle + 200) {
+    while (!run.Game().replay.demo && frame < idle + 200) {
         run.Frame(0);
         ++frame;
     }
-    ASSERT_TRUE(run.Game().demo);
+    ASSERT_TRUE(run.Game().replay.demo);
     // The demo plays the stage from the recording.
-    for (std::int32_t i = 0; i < 120 && run.Game().scene != kPlayScene; ++i) run.Frame(0);
-    ASSERT_EQ(run.Game().scene, kPlayScene);
-    EXPECT_TRUE(run.Game().replaying);
+    for (std::int32_t i = 0; i < 120 && run.Game().scene.current != kPlayScene; ++i) run.Frame(0);
+    ASSERT_EQ(run.Game().scene.current, kPlayScene);
+    EXPECT_TRUE(run.Game().replay.replaying);
     for (std::int32_t i = 0; i < 60; ++i) run.Frame(0);
-    EXPECT_TRUE(run.Game().demo);
+    EXPECT_TRUE(run.Game().replay.demo);
 
     // A button press ends it: back to the title.
     run.Frame(1u);
-    for (std::int32_t i = 0; i < 240 && run.Game().scene != titleScene; ++i) run.Frame(0);
-    EXPECT_EQ(run.Game().scene, titleScene);
-    EXPECT_FALSE(run.Game().demo);
+    for (std::int32_t i = 0; i < 240 && run.Game().scene.current != titleScene; ++i) run.Frame(0);
+    EXPECT_EQ(run.Game().scene.current, titleScene);
+    EXPECT_FALSE(run.Game().replay.demo);
     fs::current_path(root);
 }
 

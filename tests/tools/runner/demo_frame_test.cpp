@@ -41,7 +41,7 @@ protected:
         options.sink = &sink;
         runner::GameRunner run(options);
         for (std::int32_t f = 0; f < kFrame; ++f) {
-            run.Frame(runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame, run.Game().continueScreen}));
+            run.Frame(runner::AutopilotWord(f, {run.Game().scene.current, run.Game().stage.frame, run.Game().continueScreen.showing}));
         }
         return run.RenderScreen();
     }

@@ -33,14 +33,14 @@ constexpr std::int32_t kStartFrame = 60;
 
 std::int32_t CountOf(const ZT_GAME& game, std::int32_t guid) {
     std::int32_t n = 0;
-    for (const ZT_OBJECT* o : game.objects) {
+    for (const ZT_OBJECT* o : game.lists.objects) {
         n += o->Def != nullptr && o->Def->GUID == guid ? 1 : 0;
     }
     return n;
 }
 
 const ZT_OBJECT* FirstOf(const ZT_GAME& game, std::int32_t guid) {
-    for (const ZT_OBJECT* o : game.objects) {
+    for (const ZT_OBJECT* o : game.lists.objects) {
         if (o->Def != nullptr && o->Def->GUID == guid) {
             return o;
         }
@@ -71,7 +71,7 @@ protected:
         runner::GameRunner run(Options());
         std::vector<std::uint64_t> out;
         for (std::int32_t f = 0; f < frames; ++f) {
-            const auto word = runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame, run.Game().continueScreen});
+            const auto word = runner::AutopilotWord(f, {run.Game().scene.current, run.Game().stage.frame, run.Game().continueScreen.showing});
             out.push_back(run.Frame(word).hash);
         }
         return out;
@@ -91,21 +91,21 @@ TEST_F(DemoRun, TitleScrollsThenZStartsStageOneInTheSameStep) {
     runner::FrameLine line = run.Frame(0);
     EXPECT_EQ(line.scene, 1) << "scene 0 to the title in the first step";
     ZT_GAME& game = run.Game();
-    ASSERT_NE(game.stage, nullptr);
-    EXPECT_EQ(game.stage->GUID, g::ST_TITLE);
-    ASSERT_NE(game.mainLayer, nullptr);
-    ASSERT_NE(game.mainLayer->background, nullptr);
+    ASSERT_NE(game.stage.current, nullptr);
+    EXPECT_EQ(game.stage.current->GUID, g::ST_TITLE);
+    ASSERT_NE(game.stage.mainLayer, nullptr);
+    ASSERT_NE(game.stage.mainLayer->background, nullptr);
     for (std::int32_t f = 1; f < kStartFrame; ++f) {
         run.Frame(0);
     }
     // The title started in frame 0 and has scrolled once per step since.
-    EXPECT_FLOAT_EQ(game.mainLayer->background->ScrollPos.y, 1600.0f - 0.5f * kStartFrame);
+    EXPECT_FLOAT_EQ(game.stage.mainLayer->background->ScrollPos.y, 1600.0f - 0.5f * kStartFrame);
     line = run.Frame(kZ);
     EXPECT_EQ(line.scene, 6);
     EXPECT_EQ(line.sub, 1);
-    EXPECT_EQ(game.stage->GUID, g::ST_STAGE1);
+    EXPECT_EQ(game.stage.current->GUID, g::ST_STAGE1);
     EXPECT_EQ(line.stageFrame, 1);
-    EXPECT_TRUE(game.recording);
+    EXPECT_TRUE(game.replay.recording);
     EXPECT_EQ(run.Trace().Mode(), 2);
 }
 
@@ -136,27 +136,27 @@ TEST_F(DemoRun, RankingFromTheTitleAndBackWithCancel) {
     ZT_GAME& game = run.Game();
     run.Frame(0);
     run.Frame(kC);
-    EXPECT_EQ(game.scene, 2);
-    ASSERT_NE(game.stage, nullptr);
-    EXPECT_EQ(game.stage->GUID, g::ST_RANKING);
+    EXPECT_EQ(game.scene.current, 2);
+    ASSERT_NE(game.stage.current, nullptr);
+    EXPECT_EQ(game.stage.current->GUID, g::ST_RANKING);
     EXPECT_EQ(CountOf(game, g::CH_RANKCTL), 1) << "its time-0 placement is there";
-    EXPECT_FALSE(game.recording);
+    EXPECT_FALSE(game.replay.recording);
     run.Frame(0);
     run.Frame(kX);
-    EXPECT_EQ(game.scene, 1);
-    EXPECT_EQ(game.stage->GUID, g::ST_TITLE);
+    EXPECT_EQ(game.scene.current, 1);
+    EXPECT_EQ(game.stage.current->GUID, g::ST_TITLE);
 }
 
 TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime) {
     runner::GameRunner run(Options());
     ZT_GAME& game = run.Game();
     std::int32_t frame = 0;
-    while (game.scene != 6) {
+    while (game.scene.current != 6) {
         ASSERT_LT(frame, 200);
         run.Frame(frame++ == kStartFrame ? kZ : 0u);
     }
     // The step whose timeline sees frame 60 makes the first popcorn at (32, -32).
-    while (game.stageFrame < 60) {
+    while (game.stage.frame < 60) {
         run.Frame(0);
         ASSERT_EQ(CountOf(game, g::CH_POPCORN), 0);
     }
@@ -170,15 +170,15 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     std::int32_t dyingAt = 0;
     bool entered = false;
     bool outsideWhenDying = false;
-    while (game.stageFrame < 300) {
+    while (game.stage.frame < 300) {
         const std::int32_t before = CountOf(game, g::CH_POPCORN);
         run.Frame(0);
         if (CountOf(game, g::CH_POPCORN) > before) {
-            spawnFrames.push_back(game.stageFrame);
+            spawnFrames.push_back(game.stage.frame);
         }
         const ZT_OBJECT* o = game.FindSerial(static_cast<std::int32_t>(serial));
         if (dyingAt == 0 && o != nullptr && o->Dying != 0) {
-            dyingAt = game.stageFrame;
+            dyingAt = game.stage.frame;
             outsideWhenDying = (o->State & ZT_STATE_INSIDE) == 0;
         }
         if (dyingAt == 0 && o != nullptr && (o->State & ZT_STATE_ENTERED) != 0) entered = true;
@@ -189,20 +189,20 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     EXPECT_TRUE(entered);
     EXPECT_NE(dyingAt, 0);
     EXPECT_TRUE(outsideWhenDying);
-    EXPECT_EQ(game.pendingFormations.size(), 1u) << "the first formation, whose members all left, is gone";
+    EXPECT_EQ(game.stage.pendingFormations.size(), 1u) << "the first formation, whose members all left, is gone";
 
     // The autopilot flies the rest of the stage: an idle ship would lose every life and continue.
     std::int32_t peak = 0;
     std::int32_t steps = 0;
-    while (game.stageIndex == 0) {
-        ASSERT_EQ(game.scene, 6);
-        ASSERT_LE(game.stageFrame, 2701);
+    while (game.stage.index == 0) {
+        ASSERT_EQ(game.scene.current, 6);
+        ASSERT_LE(game.stage.frame, 2701);
         ASSERT_LT(++steps, 20000);
-        const auto line = run.Frame(runner::AutopilotWord(steps, {game.scene, game.stageFrame, game.continueScreen}));
+        const auto line = run.Frame(runner::AutopilotWord(steps, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
         peak = std::max(peak, line.live);
     }
-    EXPECT_EQ(game.stage->GUID, g::ST_STAGE2);
-    EXPECT_EQ(game.stageFrame, 1) << "stage 2 starts in the step that sees frame 2701";
+    EXPECT_EQ(game.stage.current->GUID, g::ST_STAGE2);
+    EXPECT_EQ(game.stage.frame, 1) << "stage 2 starts in the step that sees frame 2701";
     EXPECT_LE(peak, game.project->MAXNORMAL);
 }
 
@@ -211,13 +211,13 @@ TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
     ZT_GAME& game = run.Game();
     std::vector<std::pair<std::int32_t, std::int32_t>> flow; // scene, stage index as they change
     for (std::int32_t f = 0; f < 10600; ++f) {
-        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
+        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
         if (flow.empty() || flow.back() != std::pair{line.scene, line.stageIndex}) {
             flow.emplace_back(line.scene, line.stageIndex);
         }
     }
     EXPECT_EQ(flow, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}, {6, 0}, {6, 1}, {7, 2}, {3, 0}, {1, 0}}));
-    EXPECT_FALSE(game.recording) << "the recording closed at the end of the game";
+    EXPECT_FALSE(game.replay.recording) << "the recording closed at the end of the game";
     EXPECT_TRUE(std::filesystem::exists("savedata/score.bin"));
 }
 
@@ -228,7 +228,7 @@ TEST_F(DemoRun, LongAutopilotRunRecordsNoRuntimeError) {
     ZT_GAME& game = run.Game();
     std::int32_t stagePlay = 0;
     for (std::int32_t f = 0; f < 12000; ++f) {
-        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
+        const auto line = run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
         stagePlay += line.scene == 6 ? 1 : 0;
         ASSERT_EQ(g_RuntimeError.Kind, -1) << "frame " << f << ", script " << g_RuntimeError.Guid << ", detail "
                                            << g_RuntimeError.Detail;
@@ -250,9 +250,9 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
     {
         runner::GameRunner run(Options());
         for (std::int32_t f = 0; f < kFrames; ++f) {
-            const auto word = runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame, run.Game().continueScreen});
+            const auto word = runner::AutopilotWord(f, {run.Game().scene.current, run.Game().stage.frame, run.Game().continueScreen.showing});
             const auto line = run.Frame(word);
-            if (run.Game().scene == 6) {
+            if (run.Game().scene.current == 6) {
                 recorded.push_back(line.hash);
             }
         }
@@ -269,10 +269,10 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
     ZT_GAME& game = replay.Game();
     // As a demo or a ranking replay starts: the seeds, the player, then stage play.
     game.SeedRandom();
-    game.CreatePlayer(game.selectedPlayer);
-    game.replaying = true;
-    game.scene = 6;
-    game.sceneSub = 0;
+    game.CreatePlayer(game.stage.selectedPlayer);
+    game.replay.replaying = true;
+    game.scene.current = 6;
+    game.scene.sub = 0;
     std::vector<std::uint64_t> played;
     for (std::size_t f = 0; f < recorded.size(); ++f) {
         played.push_back(replay.Frame(0).hash);
@@ -298,8 +298,8 @@ TEST_F(DemoRun, TheTitlePlaysThePackedDemoAfterItsIdleTimeAndAButtonEndsIt) {
     }
     ASSERT_FALSE(played.empty()) << "no demo after the idle time";
     EXPECT_GE(frame, idleFrames);
-    EXPECT_TRUE(game.demo);
-    EXPECT_TRUE(game.replaying);
+    EXPECT_TRUE(game.replay.demo);
+    EXPECT_TRUE(game.replay.replaying);
     constexpr std::size_t kCompared = 600;
     while (played.size() < kCompared) {
         played.push_back(run.Frame(0).hash);
@@ -308,22 +308,22 @@ TEST_F(DemoRun, TheTitlePlaysThePackedDemoAfterItsIdleTimeAndAButtonEndsIt) {
 
     // Z ends the demo; the game goes back to the title, not into play.
     run.Frame(kZ);
-    for (std::int32_t f = 0; f < 10 && game.scene != 1; ++f) {
+    for (std::int32_t f = 0; f < 10 && game.scene.current != 1; ++f) {
         run.Frame(0);
     }
-    EXPECT_EQ(game.scene, 1);
-    EXPECT_FALSE(game.demo);
-    EXPECT_FALSE(game.replaying);
+    EXPECT_EQ(game.scene.current, 1);
+    EXPECT_FALSE(game.replay.demo);
+    EXPECT_FALSE(game.replay.replaying);
 }
 
 // Stage 1 from the title's Z press; the ship has settled at the bottom of the play area.
 static ZT_PLAYER& EnterStageOne(runner::GameRunner& run) {
     std::int32_t frame = 0;
-    while (run.Game().scene != 6 && frame < 200) {
+    while (run.Game().scene.current != 6 && frame < 200) {
         run.Frame(frame++ == kStartFrame ? kZ : 0u);
     }
     run.Frame(0);
-    return *run.Game().players[0];
+    return *run.Game().lists.players[0];
 }
 
 TEST_F(DemoRun, ShipMovesFourPixelsAStepAndTwoPointEightFourPerAxisDiagonally) {
@@ -401,7 +401,7 @@ TEST_F(DemoRun, FormationKilledByThePlayerPaysItsBonusAndDropsThePowerUp) {
         run.Frame(0);
     }
     std::vector<ZT_OBJECT*> members;
-    for (ZT_OBJECT* o : game.objects) {
+    for (ZT_OBJECT* o : game.lists.objects) {
         if (o->Def != nullptr && o->Def->GUID == g::CH_POPCORN) {
             members.push_back(o);
         }
@@ -438,8 +438,8 @@ TEST_F(DemoRun, FormationKilledByThePlayerPaysItsBonusAndDropsThePowerUp) {
 static ZT_PLAYER& EnterStageTwo(runner::GameRunner& run) {
     ZT_GAME& game = run.Game();
     ZT_PLAYER& player = EnterStageOne(run);
-    game.stageFrame = game.stage->TOTALTIME;
-    for (std::int32_t f = 0; f < 10 && game.stage->GUID != g::ST_STAGE2; ++f) {
+    game.stage.frame = game.stage.current->TOTALTIME;
+    for (std::int32_t f = 0; f < 10 && game.stage.current->GUID != g::ST_STAGE2; ++f) {
         run.Frame(0);
     }
     return player;
@@ -455,7 +455,7 @@ TEST_F(DemoRun, StageTwoTurretsRideTheScrollAndFallToThreeHits) {
     runner::GameRunner run(Options());
     ZT_GAME& game = run.Game();
     ZT_PLAYER& player = EnterStageTwo(run);
-    ASSERT_EQ(game.stage->GUID, g::ST_STAGE2);
+    ASSERT_EQ(game.stage.current->GUID, g::ST_STAGE2);
     ZT_OBJECT* turret = nullptr;
     for (std::int32_t f = 0; f < 2000 && turret == nullptr; ++f) {
         Untouchable(player);
@@ -463,7 +463,7 @@ TEST_F(DemoRun, StageTwoTurretsRideTheScrollAndFallToThreeHits) {
         turret = const_cast<ZT_OBJECT*>(FirstOf(game, g::CH_TURRET));
     }
     ASSERT_NE(turret, nullptr);
-    const ZT_BG& scroll = *game.mainLayer->background;
+    const ZT_BG& scroll = *game.stage.mainLayer->background;
     ASSERT_NE(scroll.ScrollSpeed.y, 0.0f);
     // No script moves it: each step it drifts by exactly the scroll.
     for (std::int32_t f = 0; f < 5; ++f) {
@@ -491,8 +491,8 @@ TEST_F(DemoRun, BossIsUntouchableUntilItsEntryEndsThenChangesPhaseByLife) {
     runner::GameRunner run(Options());
     ZT_GAME& game = run.Game();
     ZT_PLAYER& player = EnterStageTwo(run);
-    ASSERT_EQ(game.stage->GUID, g::ST_STAGE2);
-    game.stageFrame = 1490; // what was due earlier comes at once
+    ASSERT_EQ(game.stage.current->GUID, g::ST_STAGE2);
+    game.stage.frame = 1490; // what was due earlier comes at once
     ZT_OBJECT* boss = nullptr;
     for (std::int32_t f = 0; f < 100 && boss == nullptr; ++f) {
         Untouchable(player);
@@ -540,17 +540,17 @@ static std::vector<std::uint64_t> PlayToGameOver(runner::GameRunner& run, std::i
     ZT_GAME& game = run.Game();
     std::vector<std::uint64_t> hashes;
     nameEntryFrames = 0;
-    for (std::int32_t f = 0; f < 20000 && !(game.scene == 1 && !hashes.empty()); ++f) {
+    for (std::int32_t f = 0; f < 20000 && !(game.scene.current == 1 && !hashes.empty()); ++f) {
         std::uint32_t word = 0;
-        if (game.scene == 1) {
-            word = game.stageFrame == 5 ? kZ : 0u;
-        } else if (game.scene == 6 && !game.continueScreen) {
+        if (game.scene.current == 1) {
+            word = game.stage.frame == 5 ? kZ : 0u;
+        } else if (game.scene.current == 6 && !game.continueScreen.showing) {
             word = kZ;
-        } else if (game.scene == 6 && game.continuePhase == 2 && game.continueCounter == 1) {
+        } else if (game.scene.current == 6 && game.continueScreen.phase == 2 && game.continueScreen.counter == 1) {
             word = kZ; // ends the game as the wait starts, as a replay does
         }
         const runner::FrameLine line = run.Frame(word);
-        if (line.scene == 6 && game.recording) {
+        if (line.scene == 6 && game.replay.recording) {
             hashes.push_back(line.hash);
         }
         nameEntryFrames += line.scene == 3 ? 1 : 0;
@@ -562,13 +562,13 @@ static std::vector<std::uint64_t> PlayToGameOver(runner::GameRunner& run, std::i
 static std::vector<std::uint64_t> ReplayFromTheRanking(runner::GameRunner& run, std::size_t steps) {
     constexpr std::uint32_t kC = 1u << 2;
     ZT_GAME& game = run.Game();
-    for (std::int32_t f = 0; f < 100 && game.scene != 2; ++f) {
+    for (std::int32_t f = 0; f < 100 && game.scene.current != 2; ++f) {
         run.Frame(f == 1 ? kC : 0u);
     }
     run.Frame(0);
     std::vector<std::uint64_t> hashes{run.Frame(kZ).hash};
-    EXPECT_TRUE(game.replaying) << "no replay from the ranking";
-    while (hashes.size() < steps && game.replaying) {
+    EXPECT_TRUE(game.replay.replaying) << "no replay from the ranking";
+    while (hashes.size() < steps && game.replay.replaying) {
         hashes.push_back(run.Frame(0).hash);
     }
     return hashes;
@@ -583,15 +583,15 @@ TEST_F(DemoRun, NameEntryAfterATimedOutRankingRunsItsFullTime) {
     EXPECT_GT(normal, 900) << "the ranking stage times the entry out after 15 s";
 
     // The ranking left by its own time-out, then another game.
-    for (std::int32_t f = 0; f < 100 && game.scene != 2; ++f) {
+    for (std::int32_t f = 0; f < 100 && game.scene.current != 2; ++f) {
         run.Frame(f == 1 ? kC : 0u);
     }
     std::int32_t rankingFrames = 0;
-    while (game.scene == 2 && rankingFrames < 2000) {
+    while (game.scene.current == 2 && rankingFrames < 2000) {
         run.Frame(0);
         ++rankingFrames;
     }
-    ASSERT_EQ(game.scene, 1);
+    ASSERT_EQ(game.scene.current, 1);
     EXPECT_GT(rankingFrames, 900) << "left by the time-out, not by a button";
     std::int32_t afterRanking = 0;
     PlayToGameOver(run, afterRanking);
@@ -611,13 +611,13 @@ TEST_F(DemoRun, RunsFromTheTitleAndAfterTheRankingReplayToTheirHashesFromTheFirs
     EXPECT_EQ(ReplayFromTheRanking(run, fromTitle.size()), fromTitle);
 
     // The replay ends in the ranking; a game started from there.
-    for (std::int32_t f = 0; f < 3000 && game.scene != 2; ++f) {
+    for (std::int32_t f = 0; f < 3000 && game.scene.current != 2; ++f) {
         run.Frame(0);
     }
-    ASSERT_EQ(game.scene, 2);
+    ASSERT_EQ(game.scene.current, 2);
     run.Frame(0);
     run.Frame(1u << 1); // X: back to the title
-    ASSERT_EQ(game.scene, 1);
+    ASSERT_EQ(game.scene.current, 1);
     const std::vector<std::uint64_t> afterRanking = PlayToGameOver(run, nameEntry);
     ASSERT_GT(afterRanking.size(), 600u);
     EXPECT_EQ(ReplayFromTheRanking(run, afterRanking.size()), afterRanking);

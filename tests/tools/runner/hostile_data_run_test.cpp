@@ -25,7 +25,7 @@ constexpr std::int32_t kFrames = 600;
 constexpr std::int32_t kStagePlay = 6;
 
 const ZT_OBJECT* Ship(runner::GameRunner& run) {
-    for (const ZT_OBJECT* o : run.Game().objects) {
+    for (const ZT_OBJECT* o : run.Game().lists.objects) {
         if (o->Def != nullptr && o->Def->GUID == demogame::guid::CH_SHIP) {
             return o;
         }
@@ -100,7 +100,7 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
     for (std::int32_t f = 0; f < kFrames; ++f) {
         const ZT_GAME& game = run.Game();
         const runner::FrameLine line =
-            run.Frame(runner::AutopilotWord(f, {game.scene, game.stageFrame, game.continueScreen}));
+            run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
         ASSERT_EQ(line.frame, f);
         if (check.frame) {
             check.frame(line);

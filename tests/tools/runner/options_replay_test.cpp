@@ -44,16 +44,16 @@ TEST_F(OptionsReplay, AChosenReplayPlaysBackToItsRecordedHashes) {
         runner::GameRunner run(options);
         for (std::int32_t f = 0; recorded.size() < kCompared && f < 5000; ++f) {
             const auto word =
-                runner::AutopilotWord(f, {run.Game().scene, run.Game().stageFrame, run.Game().continueScreen});
+                runner::AutopilotWord(f, {run.Game().scene.current, run.Game().stage.frame, run.Game().continueScreen.showing});
             const runner::FrameLine line = run.Frame(word);
-            if (run.Game().scene == 6) {
+            if (run.Game().scene.current == 6) {
                 recorded.push_back(line.hash);
             }
         }
         ASSERT_EQ(recorded.size(), kCompared);
         run.Trace().End();
         QD_NODE root;
-        root.WriteInt("PLAYER", run.Game().selectedPlayer);
+        root.WriteInt("PLAYER", run.Game().stage.selectedPlayer);
         root.WriteInt("HIGHSCORE", 0);
         root.WriteInt("STAGESKIP", 1);
         run.Trace().Write(root);
@@ -91,11 +91,11 @@ TEST_F(OptionsReplay, AChosenReplayPlaysBackToItsRecordedHashes) {
 
     window->OnReplayDoubleClick(2, rowOf("corrupt.bin"));
     EXPECT_EQ(form->OptionsWindow, window) << "a corrupt replay is ignored";
-    EXPECT_EQ(run.Game().sceneRequest, -1);
+    EXPECT_EQ(run.Game().scene.request, -1);
 
     window->OnReplayDoubleClick(2, rowOf("replay0001.bin"));
     EXPECT_EQ(form->OptionsWindow, nullptr) << "a replay closes the window as Decide does";
-    EXPECT_EQ(run.Game().sceneRequest, 17);
+    EXPECT_EQ(run.Game().scene.request, 17);
 
     std::vector<std::uint64_t> played;
     for (std::int32_t f = 0; played.size() < kCompared && f < 5000; ++f) {
@@ -104,7 +104,7 @@ TEST_F(OptionsReplay, AChosenReplayPlaysBackToItsRecordedHashes) {
             played.push_back(line.hash);
         }
     }
-    EXPECT_TRUE(run.Game().replaying);
+    EXPECT_TRUE(run.Game().replay.replaying);
     EXPECT_EQ(played, recorded);
 }
 
