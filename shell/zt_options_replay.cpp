@@ -24,8 +24,6 @@ namespace ruk {
 
 namespace {
 
-constexpr std::int32_t kReplaySceneRequest = 17;
-
 hvn::String PathText(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
     return hvn::Unicode::FromUTF8(std::string(utf8.begin(), utf8.end()));
@@ -115,7 +113,7 @@ void UCONFIG::OnReplayDoubleClick(hvn::int32 column, hvn::int32 row) {
     if (game == nullptr || !ZT_IsReplayFile(entry.path)) {
         return;
     }
-    game->scene.request = kReplaySceneRequest;
+    game->scene.request = ZT_SCENE_REQUEST::ReplayFile;
     // The replay scene does not use the stage; a project without a player-select stage must
     // still get its request through (the scene step drops a request without a target).
     game->scene.requestTarget = m_project->STAGEPLAYER.mng != nullptr ? static_cast<const void*>(m_project->STAGEPLAYER.mng)

@@ -303,7 +303,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     task.Scratch = 1;
     QD_PROJECT& project = *Game->project;
     const std::int32_t action = cell.PARAM[kAction];
-    auto request = [this](std::int32_t scene, const void* target) {
+    auto request = [this](ZT_SCENE_REQUEST scene, const void* target) {
         // A missing target stage leaves the scene as it is.
         if (target != nullptr) {
             Game->scene.request = scene;
@@ -317,17 +317,17 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
             Game->host->RequestQuit();
         }
         break;
-    case 2: request(2, project.STAGETITLE.mng); break;
-    case 3: request(3, project.STAGEPLAYER.mng); break;
-    case 4: request(4, project.STAGEOP.mng); break;
-    case 5: request(5, project.STAGEED.mng); break;
-    case 6: request(6, project.STAGERANKING.mng); break;
+    case 2: request(ZT_SCENE_REQUEST::Title, project.STAGETITLE.mng); break;
+    case 3: request(ZT_SCENE_REQUEST::PlayerSelect, project.STAGEPLAYER.mng); break;
+    case 4: request(ZT_SCENE_REQUEST::Opening, project.STAGEOP.mng); break;
+    case 5: request(ZT_SCENE_REQUEST::Ending, project.STAGEED.mng); break;
+    case 6: request(ZT_SCENE_REQUEST::Ranking, project.STAGERANKING.mng); break;
     case 7:
         if (project.stages.Count() > 0) {
-            request(7, project.stages[0].mng);
+            request(ZT_SCENE_REQUEST::MainStage, project.stages[0].mng);
         }
         break;
-    case 8: request(8, &project); break; // any mark: the demo needs no stage
+    case 8: request(ZT_SCENE_REQUEST::AutoDemo, &project); break; // any mark: the demo needs no stage
     default:
         if (action >= 9 && action <= 16) {
             Game->ranking.command = action;

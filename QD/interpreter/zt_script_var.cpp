@@ -426,19 +426,17 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
 }
 
 std::int32_t ZT_SCRIPT::SceneCode() const {
-    const std::int32_t scene = Game->scene.current;
-    if (scene >= 1 && scene <= 5) {
-        return -scene;
+    const ZT_SCENE scene = Game->scene.current;
+    if (scene >= ZT_SCENE::Title && scene <= ZT_SCENE::Opening) {
+        return -ZT_SceneNumber(scene);
     }
     switch (scene) {
-    case 6:
+    case ZT_SCENE::Stage:
         return std::clamp(Game->stage.index, 0, std::max(Game->project->stages.Count() - 1, 0));
-    case 7:
+    case ZT_SCENE::Ending:
         return -6;
-    case 9:
-        return -7;
     default:
-        return -8;
+        return ZT_SceneNumber(scene) == 9 ? -7 : -8; // 9 names no scene; the dispatcher never leaves it set
     }
 }
 

@@ -102,7 +102,7 @@ void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     if (m_game->hud.systemFont == nullptr) {
         m_game->hud.systemFont = project.FindMngAs<QD_FONT>(-4);
     }
-    m_game->scene.current = 0;
+    m_game->scene.current = ZT_SCENE::Boot;
     for (QD_MNG* mng : project.managers) {
         if (auto* sound = QD_MngCast<QD_SOUND>(mng)) {
             m_game->sound.sounds.Add(sound);

@@ -14,6 +14,7 @@
 
 #include "QD/qd_array.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_sound.hpp"
 
 class QD_DANMAK;
@@ -124,9 +125,9 @@ struct ZT_GAME_VARS {
 // The scene state machine: the scene, its sub-state and a pending request. The scene handlers
 // write it; scripts and the shell's options post requests.
 struct ZT_GAME_SCENE {
-    std::int32_t current = 0;
-    std::int32_t sub = 0; // per scene; 997 to 999 leave it
-    std::int32_t request = -1; // the requested scene code, -1 none
+    ZT_SCENE current = ZT_SCENE::Boot;
+    ZT_SCENE_SUB sub = ZT_SCENE_SUB::Start;
+    ZT_SCENE_REQUEST request = ZT_SCENE_REQUEST::None;
     const void* requestTarget = nullptr; // what the request will show; non-null: pending
 };
 
@@ -388,13 +389,13 @@ public:
     void StartVibration(std::int32_t envelope, std::int32_t target, std::int32_t length, std::int32_t total);
 
     // ---- scenes
-    std::int32_t UpdateScene();
-    std::int32_t SceneTitle();
-    std::int32_t SceneRanking();
-    std::int32_t PlayLoadedDemo();
-    std::int32_t SceneNameEntry();
-    std::int32_t SceneStage();
-    std::int32_t SceneReplayFile();
+    ZT_SCENE_RUN UpdateScene();
+    ZT_SCENE_RUN SceneTitle();
+    ZT_SCENE_RUN SceneRanking();
+    ZT_SCENE_RUN PlayLoadedDemo();
+    ZT_SCENE_RUN SceneNameEntry();
+    ZT_SCENE_RUN SceneStage();
+    ZT_SCENE_RUN SceneReplayFile();
     void SeedRandom();
     bool LoadNextDemo();
 
@@ -438,7 +439,7 @@ private:
     // Stops a replay: restores the reserved data, switches the recorder off, speed 1.
     void StopReplay();
     // Starts a recorded game in the scene: the player, the seeds, recording on.
-    void StartRecordedGame(std::int32_t nextScene);
+    void StartRecordedGame(ZT_SCENE nextScene);
     // Backs the reserved data up and takes the recording's block.
     void TakeRecordedReserved();
     void DeletePlayers();

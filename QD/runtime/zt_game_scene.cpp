@@ -101,7 +101,7 @@ void ZT_GAME::StopReplay() {
     replay.replaying = false;
 }
 
-void ZT_GAME::StartRecordedGame(std::int32_t nextScene) {
+void ZT_GAME::StartRecordedGame(ZT_SCENE nextScene) {
     CreatePlayer(stage.selectedPlayer);
     host->TraceSetReserved(vars.reservedData);
     SeedRandom();
@@ -128,7 +128,7 @@ bool ZT_GAME::LoadNextDemo() {
     return false;
 }
 
-std::int32_t ZT_GAME::UpdateScene() {
+ZT_SCENE_RUN ZT_GAME::UpdateScene() {
     // A scene request from a script or the options.
     if (scene.requestTarget != nullptr && !continueScreen.showing && !pause.paused && !replay.demo) {
         if (replay.replaying) {
@@ -139,147 +139,147 @@ std::int32_t ZT_GAME::UpdateScene() {
         }
         EndStage();
         DeletePlayers();
-        scene.sub = 0;
+        scene.sub = ZT_SCENE_SUB::Start;
         stage.index = 0;
         stage.played = 0;
         switch (scene.request) {
-        case 2: scene.current = 1; break;
-        case 3: StartRecordedGame(4); break;
-        case 4: StartRecordedGame(5); break;
-        case 5: scene.current = 7; break;
-        case 6: scene.current = 2; break;
-        case 7: StartRecordedGame(6); break;
-        case 8:
+        case ZT_SCENE_REQUEST::Title: scene.current = ZT_SCENE::Title; break;
+        case ZT_SCENE_REQUEST::PlayerSelect: StartRecordedGame(ZT_SCENE::PlayerSelect); break;
+        case ZT_SCENE_REQUEST::Opening: StartRecordedGame(ZT_SCENE::Opening); break;
+        case ZT_SCENE_REQUEST::Ending: scene.current = ZT_SCENE::Ending; break;
+        case ZT_SCENE_REQUEST::Ranking: scene.current = ZT_SCENE::Ranking; break;
+        case ZT_SCENE_REQUEST::MainStage: StartRecordedGame(ZT_SCENE::Stage); break;
+        case ZT_SCENE_REQUEST::AutoDemo:
             if (LoadNextDemo()) {
                 CreatePlayer(stage.selectedPlayer);
                 EndStage();
-                scene.current = 6;
+                scene.current = ZT_SCENE::Stage;
             }
             break;
-        case 17: scene.current = 10; break;
+        case ZT_SCENE_REQUEST::ReplayFile: scene.current = ZT_SCENE::ReplayFile; break;
         default: break;
         }
     }
-    scene.request = -1;
+    scene.request = ZT_SCENE_REQUEST::None;
     scene.requestTarget = nullptr;
 
     // Scene steps until one lets the world step. Every scene change passes a sub-state 0 that
-    // starts a stage or leaves, so a project without stages cannot loop here for ever: scene 6
+    // starts a stage or leaves, so a project without stages cannot loop here for ever: the stage scene
     // without any stage ends the game (see SceneStage).
     for (std::int32_t pass = 0;; ++pass) {
         if (pass >= kMaxScenePasses) {
             // A step needs a dozen passes at most; more means no scene can ever start a stage.
             throw hvn::Error(U"The game's scenes never let a step run: no scene of the project has a stage to show");
         }
-        std::int32_t run = 0;
+        ZT_SCENE_RUN run = ZT_SCENE_RUN::Again;
         switch (scene.current) {
-        case 0:
+        case ZT_SCENE::Boot:
             SeedRandom();
             replay.replaying = replay.recording = replay.demo = ranking.endedEarly = false;
-            scene.current = 1;
-            scene.sub = 0;
+            scene.current = ZT_SCENE::Title;
+            scene.sub = ZT_SCENE_SUB::Start;
             break;
-        case 1: run = SceneTitle(); break;
-        case 2: run = SceneRanking(); break;
-        case 3: run = SceneNameEntry(); break;
-        case 4: {
+        case ZT_SCENE::Title: run = SceneTitle(); break;
+        case ZT_SCENE::Ranking: run = SceneRanking(); break;
+        case ZT_SCENE::NameEntry: run = SceneNameEntry(); break;
+        case ZT_SCENE::PlayerSelect: {
             const std::uint32_t p = host->Words().pressed;
-            if (scene.sub == 0) {
+            if (scene.sub == ZT_SCENE_SUB::Start) {
                 stage.selectedPlayer = 0;
                 QD_STAGE* s = SceneStageOf(project->STAGEPLAYER);
                 StartStage(s);
-                scene.sub = s != nullptr ? 1 : 999;
-            } else if (scene.sub == 1) {
+                scene.sub = s != nullptr ? ZT_SCENE_SUB::Running : ZT_SCENE_SUB::Leave;
+            } else if (scene.sub == ZT_SCENE_SUB::Running) {
                 if (stage.frame > stage.current->TOTALTIME) {
-                    scene.sub = 999;
+                    scene.sub = ZT_SCENE_SUB::Leave;
                 } else if (SystemButton(5, p) && !stage.current->BUTTON) {
                     host->Words().pressed &= ~SystemBit(5);
-                    scene.sub = 998;
+                    scene.sub = ZT_SCENE_SUB::LeaveSecond;
                 } else {
-                    run = 1;
+                    run = ZT_SCENE_RUN::Step;
                 }
             } else {
-                const bool back = scene.sub == 998;
+                const bool back = scene.sub == ZT_SCENE_SUB::LeaveSecond;
                 EndStage();
-                scene.current = back ? 1 : 5;
-                scene.sub = 0;
+                scene.current = back ? ZT_SCENE::Title : ZT_SCENE::Opening;
+                scene.sub = ZT_SCENE_SUB::Start;
                 if (!back) {
                     stage.index = stage.played = 0;
                 }
             }
             break;
         }
-        case 5:
-        case 7: {
+        case ZT_SCENE::Opening:
+        case ZT_SCENE::Ending: {
             const std::uint32_t p = host->Words().pressed;
-            const bool ending = scene.current == 7;
-            if (scene.sub == 0) {
+            const bool ending = scene.current == ZT_SCENE::Ending;
+            if (scene.sub == ZT_SCENE_SUB::Start) {
                 if (ending && replay.replaying) {
-                    scene.sub = 998;
+                    scene.sub = ZT_SCENE_SUB::LeaveSecond;
                 } else if (ending && ranking.endedEarly) {
-                    scene.sub = 999;
+                    scene.sub = ZT_SCENE_SUB::Leave;
                 } else {
                     QD_STAGE* s = SceneStageOf(ending ? project->STAGEED : project->STAGEOP);
                     StartStage(s);
-                    scene.sub = s != nullptr ? 1 : 999;
+                    scene.sub = s != nullptr ? ZT_SCENE_SUB::Running : ZT_SCENE_SUB::Leave;
                 }
-            } else if (scene.sub == 1) {
+            } else if (scene.sub == ZT_SCENE_SUB::Running) {
                 if (stage.frame > stage.current->TOTALTIME) {
-                    scene.sub = 999;
+                    scene.sub = ZT_SCENE_SUB::Leave;
                 } else if ((p & kButtons1To4) != 0 && !stage.current->BUTTON) {
                     host->Words().pressed &= ~kButtons1To4;
-                    scene.sub = 999;
+                    scene.sub = ZT_SCENE_SUB::Leave;
                 } else {
-                    run = 1;
+                    run = ZT_SCENE_RUN::Step;
                 }
-            } else if (scene.sub == 998) {
+            } else if (scene.sub == ZT_SCENE_SUB::LeaveSecond) {
                 EndStage();
-                scene.current = replay.demo ? 1 : 2;
+                scene.current = replay.demo ? ZT_SCENE::Title : ZT_SCENE::Ranking;
                 replay.demo = false;
                 replay.replaying = false;
-                scene.sub = 0;
+                scene.sub = ZT_SCENE_SUB::Start;
                 stage.index = stage.played = 0;
             } else if (!ending) {
                 CreatePlayer(stage.selectedPlayer);
                 EndStage();
-                scene.current = 6;
-                scene.sub = 0;
+                scene.current = ZT_SCENE::Stage;
+                scene.sub = ZT_SCENE_SUB::Start;
                 stage.index = stage.played = 0;
             } else {
                 EndStage();
-                scene.current = 3;
-                scene.sub = 0;
+                scene.current = ZT_SCENE::NameEntry;
+                scene.sub = ZT_SCENE_SUB::Start;
                 stage.index = stage.played = 0;
             }
             break;
         }
-        case 6: run = SceneStage(); break;
-        case 10: run = SceneReplayFile(); break;
+        case ZT_SCENE::Stage: run = SceneStage(); break;
+        case ZT_SCENE::ReplayFile: run = SceneReplayFile(); break;
         default:
-            // Scenes 8 and 9 are not used; an unknown scene goes back to the title.
-            scene.current = 1;
-            scene.sub = 0;
+            // 8 and 9 name no scene; an unknown scene goes back to the title.
+            scene.current = ZT_SCENE::Title;
+            scene.sub = ZT_SCENE_SUB::Start;
             break;
         }
-        if (run == 1) {
-            return 1;
+        if (run == ZT_SCENE_RUN::Step) {
+            return ZT_SCENE_RUN::Step;
         }
     }
 }
 
-std::int32_t ZT_GAME::SceneTitle() {
+ZT_SCENE_RUN ZT_GAME::SceneTitle() {
     ZT_HOST_WORDS& device = host->Words();
     switch (scene.sub) {
-    case 0: {
+    case ZT_SCENE_SUB::Start: {
         vars.systemData.fill(0);
         replay.replaying = replay.demo = false;
         replay.demoCountdown = project->AUTOSEC * 60;
         QD_STAGE* s = SceneStageOf(project->STAGETITLE);
         StartStage(s);
-        scene.sub = s != nullptr ? 1 : 999;
-        return 0;
+        scene.sub = s != nullptr ? ZT_SCENE_SUB::Running : ZT_SCENE_SUB::Leave;
+        return ZT_SCENE_RUN::Again;
     }
-    case 1:
+    case ZT_SCENE_SUB::Running:
         if (SystemButton(4, device.pressed) && !stage.current->BUTTON) {
             device.pressed &= ~SystemBit(4);
             host->TraceSetReserved(vars.reservedData);
@@ -287,59 +287,59 @@ std::int32_t ZT_GAME::SceneTitle() {
             replay.replaying = false;
             replay.recording = true;
             replay.demo = false;
-            scene.sub = 999;
-            return 0;
+            scene.sub = ZT_SCENE_SUB::Leave;
+            return ZT_SCENE_RUN::Again;
         }
         if (SystemButton(7, device.pressed) && !stage.current->BUTTON) {
             device.pressed &= ~SystemBit(7);
-            scene.sub = 997;
-            return 0;
+            scene.sub = ZT_SCENE_SUB::LeaveThird;
+            return ZT_SCENE_RUN::Again;
         }
         if (device.held != 0) {
             replay.demoCountdown = project->AUTOSEC * 60;
         }
         if (project->AUTODEMO && --replay.demoCountdown <= 0 && LoadNextDemo()) {
-            scene.sub = 998;
-            return 0;
+            scene.sub = ZT_SCENE_SUB::LeaveSecond;
+            return ZT_SCENE_RUN::Again;
         }
-        return 1;
-    case 997:
+        return ZT_SCENE_RUN::Step;
+    case ZT_SCENE_SUB::LeaveThird:
         EndStage();
-        scene.current = 2;
-        scene.sub = 0;
-        return 0;
-    case 998:
+        scene.current = ZT_SCENE::Ranking;
+        scene.sub = ZT_SCENE_SUB::Start;
+        return ZT_SCENE_RUN::Again;
+    case ZT_SCENE_SUB::LeaveSecond:
         return PlayLoadedDemo();
     default:
         EndStage();
-        scene.current = 4;
-        scene.sub = 0;
-        return 0;
+        scene.current = ZT_SCENE::PlayerSelect;
+        scene.sub = ZT_SCENE_SUB::Start;
+        return ZT_SCENE_RUN::Again;
     }
 }
 
 // A demo was loaded in the title or the ranking: its play starts at the first stage.
-std::int32_t ZT_GAME::PlayLoadedDemo() {
+ZT_SCENE_RUN ZT_GAME::PlayLoadedDemo() {
     CreatePlayer(stage.selectedPlayer);
     EndStage();
-    scene.current = 6;
-    scene.sub = 0;
+    scene.current = ZT_SCENE::Stage;
+    scene.sub = ZT_SCENE_SUB::Start;
     stage.index = stage.played = 0;
-    return 0;
+    return ZT_SCENE_RUN::Again;
 }
 
-std::int32_t ZT_GAME::SceneRanking() {
+ZT_SCENE_RUN ZT_GAME::SceneRanking() {
     ZT_HOST_WORDS& device = host->Words();
     switch (scene.sub) {
-    case 0: {
+    case ZT_SCENE_SUB::Start: {
         ranking.command = 0;
         vars.systemData.fill(0);
         QD_STAGE* s = SceneStageOf(project->STAGERANKING);
         StartStage(s);
-        scene.sub = s != nullptr ? 1 : 999;
-        return 0;
+        scene.sub = s != nullptr ? ZT_SCENE_SUB::Running : ZT_SCENE_SUB::Leave;
+        return ZT_SCENE_RUN::Again;
     }
-    case 1: {
+    case ZT_SCENE_SUB::Running: {
         const std::int32_t cursor = hud.highlight;
         const bool decide = SystemButton(4, device.pressed) && !stage.current->BUTTON;
         if (cursor >= 0 && (decide || ranking.command == 15)) {
@@ -359,31 +359,31 @@ std::int32_t ZT_GAME::SceneRanking() {
                 replay.header[2] = entry.replayABC[2];
                 replay.recording = replay.demo = false;
                 replay.replaying = true;
-                scene.sub = 998;
-                return 0;
+                scene.sub = ZT_SCENE_SUB::LeaveSecond;
+                return ZT_SCENE_RUN::Again;
             }
             if (draw.fades[0].value == 255 || draw.fades[1].value == 255) {
-                scene.sub = 997;
-                return 0;
+                scene.sub = ZT_SCENE_SUB::LeaveThird;
+                return ZT_SCENE_RUN::Again;
             }
-            return 1;
+            return ZT_SCENE_RUN::Step;
         }
         if (SystemButton(5, device.pressed) && !stage.current->BUTTON) {
             device.pressed &= ~SystemBit(5);
-            scene.sub = 999;
-            return 0;
+            scene.sub = ZT_SCENE_SUB::Leave;
+            return ZT_SCENE_RUN::Again;
         }
         if (ranking.command == 16) {
-            scene.sub = 999;
-            return 0;
+            scene.sub = ZT_SCENE_SUB::Leave;
+            return ZT_SCENE_RUN::Again;
         }
-        return 1;
+        return ZT_SCENE_RUN::Step;
     }
-    case 997:
+    case ZT_SCENE_SUB::LeaveThird:
         EndStage();
-        scene.sub = 0;
-        return 0;
-    case 998:
+        scene.sub = ZT_SCENE_SUB::Start;
+        return ZT_SCENE_RUN::Again;
+    case ZT_SCENE_SUB::LeaveSecond:
         ranking.command = 0;
         return PlayLoadedDemo();
     default:
@@ -391,19 +391,19 @@ std::int32_t ZT_GAME::SceneRanking() {
         // time-out too.
         ranking.command = 0;
         EndStage();
-        scene.current = 1;
-        scene.sub = 0;
-        return 0;
+        scene.current = ZT_SCENE::Title;
+        scene.sub = ZT_SCENE_SUB::Start;
+        return ZT_SCENE_RUN::Again;
     }
 }
 
-std::int32_t ZT_GAME::SceneNameEntry() {
+ZT_SCENE_RUN ZT_GAME::SceneNameEntry() {
     switch (scene.sub) {
-    case 0: {
+    case ZT_SCENE_SUB::Start: {
         QD_STAGE* s = SceneStageOf(project->STAGERANKING);
-        scene.sub = 999;
+        scene.sub = ZT_SCENE_SUB::Leave;
         if (s == nullptr || !ranking.entryRanked) {
-            return 0;
+            return ZT_SCENE_RUN::Again;
         }
         ranking.nameEntry = true;
         StartStage(s);
@@ -425,37 +425,37 @@ std::int32_t ZT_GAME::SceneNameEntry() {
             }
         }
         if (hud.nameEntry) {
-            scene.sub = 1;
+            scene.sub = ZT_SCENE_SUB::Running;
         }
-        return 0;
+        return ZT_SCENE_RUN::Again;
     }
-    case 1:
+    case ZT_SCENE_SUB::Running:
         // The layout's ranking part runs the entry and ends it; without a layout a script's
         // ranking time-out ends it.
         if (hud.instance == nullptr && ranking.command == 16) {
             hud.nameEntry = false;
         }
         if (hud.nameEntry) {
-            return 1;
+            return ZT_SCENE_RUN::Step;
         }
         if (project->EXECREPLAY) {
             host->TraceReplaySave(replay.lastNumber, stage.selectedPlayer);
         }
         host->ScoreSave();
-        scene.sub = 999;
-        return 0;
+        scene.sub = ZT_SCENE_SUB::Leave;
+        return ZT_SCENE_RUN::Again;
     default:
         EndStage();
-        scene.current = 1;
-        scene.sub = 0;
+        scene.current = ZT_SCENE::Title;
+        scene.sub = ZT_SCENE_SUB::Start;
         ranking.nameEntry = false;
-        return 0;
+        return ZT_SCENE_RUN::Again;
     }
 }
 
-std::int32_t ZT_GAME::SceneStage() {
+ZT_SCENE_RUN ZT_GAME::SceneStage() {
     ZT_HOST_WORDS& device = host->Words();
-    if (scene.sub == 0) {
+    if (scene.sub == ZT_SCENE_SUB::Start) {
         const std::int32_t length = project->stages.Count();
         if (length > 0 && stage.index >= length) {
             // The game is over: rank it, save, and show the ending.
@@ -490,10 +490,10 @@ std::int32_t ZT_GAME::SceneStage() {
                 replay.speed = 1;
             }
             DeletePlayers();
-            scene.current = 7;
-            scene.sub = 0;
+            scene.current = ZT_SCENE::Ending;
+            scene.sub = ZT_SCENE_SUB::Start;
             ranking.endedEarly = stage.index >= kEarlyEnd;
-            return 0;
+            return ZT_SCENE_RUN::Again;
         }
         if (stage.playerChangeRequest) {
             stage.playerChangeRequest = false;
@@ -513,7 +513,7 @@ std::int32_t ZT_GAME::SceneStage() {
         if (next == nullptr) {
             // This entry of the sequence names no stage: the game ends early.
             stage.index += kEarlyEnd;
-            return 0;
+            return ZT_SCENE_RUN::Again;
         }
         StartStage(next);
         if (!project->NOFADEIN) {
@@ -537,10 +537,10 @@ std::int32_t ZT_GAME::SceneStage() {
             host->TracePutMarker(stage.played, seed);
             project->random[0].Seed(seed);
         }
-        scene.sub = 1;
-        return 0;
+        scene.sub = ZT_SCENE_SUB::Running;
+        return ZT_SCENE_RUN::Again;
     }
-    if (scene.sub == 1) {
+    if (scene.sub == ZT_SCENE_SUB::Running) {
         if (replay.replaying) {
             bool interrupt = (device.pressed & kButtons1To8) != 0;
             if (replay.demo) {
@@ -549,27 +549,27 @@ std::int32_t ZT_GAME::SceneStage() {
             if (interrupt) {
                 device.pressed &= ~kButtons1To8;
                 stage.index += kEarlyEnd;
-                scene.sub = 999;
-                return 0;
+                scene.sub = ZT_SCENE_SUB::Leave;
+                return ZT_SCENE_RUN::Again;
             }
         }
         if (continueScreen.showing || stage.current == nullptr) {
-            return 1;
+            return ZT_SCENE_RUN::Step;
         }
         if (stage.frame > stage.current->TOTALTIME) {
             stage.index = stage.nextOverride != -1 ? stage.nextOverride : stage.index + 1;
             ++stage.played;
-            scene.sub = 999;
-            return 0;
+            scene.sub = ZT_SCENE_SUB::Leave;
+            return ZT_SCENE_RUN::Again;
         }
-        return 1;
+        return ZT_SCENE_RUN::Step;
     }
     EndStage();
-    scene.sub = 0;
-    return 0;
+    scene.sub = ZT_SCENE_SUB::Start;
+    return ZT_SCENE_RUN::Again;
 }
 
-std::int32_t ZT_GAME::SceneReplayFile() {
+ZT_SCENE_RUN ZT_GAME::SceneReplayFile() {
     if (host->TraceReplayFileLoad(stage.selectedPlayer)) {
         TakeRecordedReserved();
         SeedRandom();
@@ -582,11 +582,11 @@ std::int32_t ZT_GAME::SceneReplayFile() {
         replay.replaying = true;
         CreatePlayer(stage.selectedPlayer);
         ranking.command = 0;
-        scene.current = 6;
+        scene.current = ZT_SCENE::Stage;
         stage.index = stage.played = 0;
     } else {
-        scene.current = 1;
+        scene.current = ZT_SCENE::Title;
     }
-    scene.sub = 0;
-    return 0;
+    scene.sub = ZT_SCENE_SUB::Start;
+    return ZT_SCENE_RUN::Again;
 }

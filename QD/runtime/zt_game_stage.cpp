@@ -83,7 +83,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     area.regionMoveX = area.regionMoveY = 0;
     area.offsetFlag = false;
     area.regionOffsetX = area.regionOffsetY = 0;
-    scene.request = -1;
+    scene.request = ZT_SCENE_REQUEST::None;
     scene.requestTarget = nullptr;
     stage.firstTimelinePass = true;
     step.halted = false;

@@ -244,7 +244,7 @@ void ZT_GAME::Step() {
     UpdateVibration();
 
     // Pause request.
-    if (scene.current == 6 && !replay.demo && SystemButton(0, device.pressed) && pause.subStep == 0 && !stage.current->PAUSE) {
+    if (scene.current == ZT_SCENE::Stage && !replay.demo && SystemButton(0, device.pressed) && pause.subStep == 0 && !stage.current->PAUSE) {
         PlaySe(project->SEPAUSE.Get<QD_SOUND>(), 0, 0, 0);
         PauseBgm();
         PauseVibration(true);
@@ -353,6 +353,6 @@ std::int32_t ZT_GAME::UpdateContinue() {
     stage.index += 10000;
     step.halted = false;
     continueScreen.showing = false;
-    scene.sub = 999;
+    scene.sub = ZT_SCENE_SUB::Leave;
     return -1;
 }

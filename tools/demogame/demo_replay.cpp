@@ -16,7 +16,6 @@ namespace demogame {
 
 namespace {
 
-constexpr std::int32_t kStagePlayScene = 6;
 // Frames the autopilot may take from the title to stage play.
 constexpr std::int32_t kMaxLeadIn = 600;
 
@@ -51,7 +50,7 @@ DemoRecording RecordDemoReplay(const std::string& archive, const std::string& sc
         runner::GameRunner run(options);
         for (std::int32_t frame = 0; static_cast<std::int32_t>(recording.hashes.size()) < frames; ++frame) {
             const ZT_GAME& game = run.Game();
-            if (game.scene.current != kStagePlayScene && !recording.hashes.empty()) {
+            if (game.scene.current != ZT_SCENE::Stage && !recording.hashes.empty()) {
                 break; // the run left stage play: the demo ends here
             }
             if (recording.hashes.empty() && frame > kMaxLeadIn) {
@@ -59,7 +58,7 @@ DemoRecording RecordDemoReplay(const std::string& archive, const std::string& sc
             }
             const std::uint32_t word = runner::AutopilotWord(frame, {game.scene.current, game.stage.frame, game.continueScreen.showing});
             const runner::FrameLine line = run.Frame(word);
-            if (run.Game().scene.current == kStagePlayScene) {
+            if (run.Game().scene.current == ZT_SCENE::Stage) {
                 recording.hashes.push_back(line.hash);
             }
         }

@@ -4,10 +4,12 @@
 // through the name entry it taps Z every other frame (a held button is no press), so the game goes on.
 #include <cstdint>
 
+#include "QD/runtime/zt_scene.hpp"
+
 namespace runner {
 
 struct AutopilotState {
-    std::int32_t scene = 0;
+    ZT_SCENE scene = ZT_SCENE::Boot;
     std::int32_t stageFrame = 0;
     bool continueScreen = false;
 };

@@ -30,7 +30,7 @@ public:
 
 std::string FormatFrameLine(const FrameLine& l) {
     char text[160];
-    std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d %d %d %016" PRIx64, l.frame, l.scene, l.sub, l.stageIndex,
+    std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d %d %d %016" PRIx64, l.frame, ZT_SceneNumber(l.scene), ZT_SceneSubNumber(l.sub), l.stageIndex,
                   l.stageFrame, l.live, l.score, l.lives, l.bombs, l.hash);
     return text;
 }

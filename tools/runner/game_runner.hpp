@@ -40,7 +40,9 @@ struct RunnerOptions {
 // What one frame leaves behind.
 struct FrameLine {
     std::int32_t frame = 0;
-    std::int32_t scene = 0, sub = 0, stageIndex = 0, stageFrame = 0, live = 0;
+    ZT_SCENE scene = ZT_SCENE::Boot;
+    ZT_SCENE_SUB sub = ZT_SCENE_SUB::Start;
+    std::int32_t stageIndex = 0, stageFrame = 0, live = 0;
     std::int32_t score = 0, lives = 0, bombs = 0;
     std::uint64_t hash = 0;
 };

@@ -32,7 +32,7 @@ void AddGenerator(Fnv1a64& hash, const QD_RANDOM& generator) {
 std::uint64_t StateHash(const ZT_GAME& game) {
     Fnv1a64 hash;
     for (const std::int32_t value :
-         {game.scene.current, game.scene.sub, game.stage.index, game.stage.played, game.stage.frame, game.replay.speed}) {
+         {ZT_SceneNumber(game.scene.current), ZT_SceneSubNumber(game.scene.sub), game.stage.index, game.stage.played, game.stage.frame, game.replay.speed}) {
         hash.AddValue(value);
     }
     // The continue screen's phase and counter mean nothing while it is off, and they keep the last

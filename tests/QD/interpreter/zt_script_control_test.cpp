@@ -1,5 +1,6 @@
 // Game-control commands: the children menu, buttons, the next stage, scene requests, the game
 // speed, vibration, priority and item contents.
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include "QD/qd_stage.hpp"
@@ -191,17 +192,19 @@ TEST_F(ZtScriptControl, VariousRequestsScenesRankingCommandsAndQuit) {
     project.STAGEED.mng = &ending;
     project.STAGERANKING.mng = &ranking;
     project.stages.Add(QD_MNG_REF{1, &main});
-    const std::pair<std::int32_t, const void*> scenes[] = {{2, &title}, {3, &player}, {4, &opening},
-                                                           {5, &ending}, {6, &ranking}, {7, &main}};
-    for (const auto& [action, target] : scenes) {
-        game->scene.request = -1;
+    const std::tuple<std::int32_t, ZT_SCENE_REQUEST, const void*> scenes[] = {
+        {2, ZT_SCENE_REQUEST::Title, &title},   {3, ZT_SCENE_REQUEST::PlayerSelect, &player},
+        {4, ZT_SCENE_REQUEST::Opening, &opening}, {5, ZT_SCENE_REQUEST::Ending, &ending},
+        {6, ZT_SCENE_REQUEST::Ranking, &ranking}, {7, ZT_SCENE_REQUEST::MainStage, &main}};
+    for (const auto& [action, request, target] : scenes) {
+        game->scene.request = ZT_SCENE_REQUEST::None;
         game->scene.requestTarget = nullptr;
         Enter(o, Cell(QD_LOGIC_CTRL, 18, {action}));
-        EXPECT_EQ(game->scene.request, action);
+        EXPECT_EQ(game->scene.request, request);
         EXPECT_EQ(game->scene.requestTarget, target);
     }
     Enter(o, Cell(QD_LOGIC_CTRL, 18, {8}));
-    EXPECT_EQ(game->scene.request, 8);
+    EXPECT_EQ(game->scene.request, ZT_SCENE_REQUEST::AutoDemo);
     EXPECT_NE(game->scene.requestTarget, nullptr);
 
     for (std::int32_t action = 9; action <= 16; ++action) {

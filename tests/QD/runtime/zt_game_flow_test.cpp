@@ -65,8 +65,8 @@ TEST_F(GameTest, ALaterPressRestartsTheSharedRepeatCounter) {
 TEST_F(GameTest, ProjectWithoutSceneStagesPlaysItsFirstStageInTheFirstStep) {
     QD_STAGE* first = AddStage();
     Steps(1);
-    EXPECT_EQ(game->scene.current, 6);
-    EXPECT_EQ(game->scene.sub, 1);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Stage);
+    EXPECT_EQ(game->scene.sub, ZT_SCENE_SUB::Running);
     EXPECT_EQ(game->stage.current, first);
     EXPECT_EQ(game->stage.frame, 1);
 }
@@ -152,8 +152,8 @@ TEST_F(GameTest, QuickPlacementIsDroppedWhileAQuickObjectLivesExceptAtTheStart) 
     Place(*stage, 2, late).QUICK = 1;
     game->StartStage(stage);
     EXPECT_EQ(CountOf(quick), 2);
-    game->scene.current = 6;
-    game->scene.sub = 1;
+    game->scene.current = ZT_SCENE::Stage;
+    game->scene.sub = ZT_SCENE_SUB::Running;
     Steps(4);
     EXPECT_EQ(CountOf(late), 0);
     EXPECT_EQ(stage->timeCursor, 3) << "the dropped placement is consumed";
@@ -166,8 +166,8 @@ TEST_F(GameTest, FormationDelaysZeroAndOneSpawnInTheSameStep) {
     Place(*stage, 0, nullptr, group);
     game->StartStage(stage);
     EXPECT_EQ(CountOf(member), 3);
-    game->scene.current = 6;
-    game->scene.sub = 1;
+    game->scene.current = ZT_SCENE::Stage;
+    game->scene.sub = ZT_SCENE_SUB::Running;
     Steps(8);
     EXPECT_EQ(CountOf(member), 3);
     Steps(1);
@@ -241,13 +241,13 @@ TEST_F(GameTest, LastStagePlayedEndsTheGameThroughTheEndingToTheTitle) {
     QD_STAGE* title = AddStage(100, false);
     project.STAGETITLE = QD_MNG_REF{title->GUID, title};
     Steps(1);
-    ASSERT_EQ(game->scene.current, 1);
+    ASSERT_EQ(game->scene.current, ZT_SCENE::Title);
     Steps(1, kDecide); // recording on; no player select or opening
-    ASSERT_EQ(game->scene.current, 6);
+    ASSERT_EQ(game->scene.current, ZT_SCENE::Stage);
     EXPECT_TRUE(game->replay.recording);
     EXPECT_EQ(host.seeds.count(0), 1u) << "the stage marker with its seed";
     Steps(3);
-    EXPECT_EQ(game->scene.current, 1) << "ending and name entry skipped within the step";
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Title) << "ending and name entry skipped within the step";
     EXPECT_EQ(game->stage.current, title);
     EXPECT_FALSE(game->replay.recording);
     EXPECT_EQ(host.mode, 0);
@@ -321,7 +321,7 @@ TEST_F(GameTest, NobodyToContinueLeadsToGameOverAndAButtonEndsTheGame) {
     host.words.pressed = 1u << 2;
     EXPECT_EQ(game->UpdateContinue(), -1);
     EXPECT_EQ(game->stage.index, 10000);
-    EXPECT_EQ(game->scene.sub, 999);
+    EXPECT_EQ(game->scene.sub, ZT_SCENE_SUB::Leave);
     EXPECT_EQ(host.words.pressed, 0u);
 }
 
@@ -407,16 +407,16 @@ TEST_F(GameTest, SceneRequestForTheEndingClosesTheRecordingUnsaved) {
     AddStage();
     QD_STAGE* ending = AddStage(100, false);
     project.STAGEED = QD_MNG_REF{ending->GUID, ending};
-    game->scene.current = 0;
-    game->scene.request = 7; // main stage: a recorded game
+    game->scene.current = ZT_SCENE::Boot;
+    game->scene.request = ZT_SCENE_REQUEST::MainStage; // main stage: a recorded game
     game->scene.requestTarget = ending;
     Steps(1);
-    ASSERT_EQ(game->scene.current, 6);
+    ASSERT_EQ(game->scene.current, ZT_SCENE::Stage);
     ASSERT_EQ(host.mode, 2);
-    game->scene.request = 5;
+    game->scene.request = ZT_SCENE_REQUEST::Ending;
     game->scene.requestTarget = ending;
     Steps(1);
-    EXPECT_EQ(game->scene.current, 7);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Ending);
     EXPECT_EQ(game->stage.current, ending);
     EXPECT_FALSE(game->replay.recording);
     EXPECT_EQ(host.mode, 0);

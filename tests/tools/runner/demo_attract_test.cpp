@@ -16,7 +16,6 @@ namespace demo_attract_test {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kPlayScene = 6;
 // Long enough that the demo cannot end by itself while the test waits for the button's effect.
 constexpr std::int32_t kRecordedFrames = 900;
 
@@ -40,8 +39,8 @@ demogame::Bytes RecordDemo(const fs::path& folder) {
     options.archive = (folder / demogame::kArchiveName).string();
     runner::GameRunner run(options);
     std::int32_t frame = 0;
-    while (run.Game().scene.current != kPlayScene && frame < 600) Play(run, frame++);
-    EXPECT_EQ(run.Game().scene.current, kPlayScene);
+    while (run.Game().scene.current != ZT_SCENE::Stage && frame < 600) Play(run, frame++);
+    EXPECT_EQ(run.Game().scene.current, ZT_SCENE::Stage);
     for (std::int32_t i = 0; i < kRecordedFrames; ++i) Play(run, frame++);
     run.Trace().End();
     EXPECT_TRUE(run.Trace().DebugSave(run.Project(), 0, run.Game().stage.selectedPlayer));
@@ -62,7 +61,7 @@ TEST(DemoAttract, TitleStartsThePackedDemoAfterItsIdleTimeAndAButtonReturns) {
 
     // Idle on the title: the demo starts after AUTOSEC seconds of 60 frames, not before.
     run.Frame(0);
-    const std::int32_t titleScene = run.Game().scene.current;
+    const ZT_SCENE titleScene = run.Game().scene.current;
     std::int32_t frame = 1;
     const std::int32_t idle = run.Project().AUTOSEC * 60;
     while (frame < idle - 10) {
@@ -76,8 +75,8 @@ TEST(DemoAttract, TitleStartsThePackedDemoAfterItsIdleTimeAndAButtonReturns) {
     }
     ASSERT_TRUE(run.Game().replay.demo);
     // The demo plays the stage from the recording.
-    for (std::int32_t i = 0; i < 120 && run.Game().scene.current != kPlayScene; ++i) run.Frame(0);
-    ASSERT_EQ(run.Game().scene.current, kPlayScene);
+    for (std::int32_t i = 0; i < 120 && run.Game().scene.current != ZT_SCENE::Stage; ++i) run.Frame(0);
+    ASSERT_EQ(run.Game().scene.current, ZT_SCENE::Stage);
     EXPECT_TRUE(run.Game().replay.replaying);
     for (std::int32_t i = 0; i < 60; ++i) run.Frame(0);
     EXPECT_TRUE(run.Game().replay.demo);

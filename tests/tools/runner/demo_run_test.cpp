@@ -89,7 +89,7 @@ std::vector<std::uint64_t> DemoRun::s_demoHashes;
 TEST_F(DemoRun, TitleScrollsThenZStartsStageOneInTheSameStep) {
     runner::GameRunner run(Options());
     runner::FrameLine line = run.Frame(0);
-    EXPECT_EQ(line.scene, 1) << "scene 0 to the title in the first step";
+    EXPECT_EQ(line.scene, ZT_SCENE::Title) << "scene 0 to the title in the first step";
     ZT_GAME& game = run.Game();
     ASSERT_NE(game.stage.current, nullptr);
     EXPECT_EQ(game.stage.current->GUID, g::ST_TITLE);
@@ -101,8 +101,8 @@ TEST_F(DemoRun, TitleScrollsThenZStartsStageOneInTheSameStep) {
     // The title started in frame 0 and has scrolled once per step since.
     EXPECT_FLOAT_EQ(game.stage.mainLayer->background->ScrollPos.y, 1600.0f - 0.5f * kStartFrame);
     line = run.Frame(kZ);
-    EXPECT_EQ(line.scene, 6);
-    EXPECT_EQ(line.sub, 1);
+    EXPECT_EQ(line.scene, ZT_SCENE::Stage);
+    EXPECT_EQ(line.sub, ZT_SCENE_SUB::Running);
     EXPECT_EQ(game.stage.current->GUID, g::ST_STAGE1);
     EXPECT_EQ(line.stageFrame, 1);
     EXPECT_TRUE(game.replay.recording);
@@ -136,14 +136,14 @@ TEST_F(DemoRun, RankingFromTheTitleAndBackWithCancel) {
     ZT_GAME& game = run.Game();
     run.Frame(0);
     run.Frame(kC);
-    EXPECT_EQ(game.scene.current, 2);
+    EXPECT_EQ(game.scene.current, ZT_SCENE::Ranking);
     ASSERT_NE(game.stage.current, nullptr);
     EXPECT_EQ(game.stage.current->GUID, g::ST_RANKING);
     EXPECT_EQ(CountOf(game, g::CH_RANKCTL), 1) << "its time-0 placement is there";
     EXPECT_FALSE(game.replay.recording);
     run.Frame(0);
     run.Frame(kX);
-    EXPECT_EQ(game.scene.current, 1);
+    EXPECT_EQ(game.scene.current, ZT_SCENE::Title);
     EXPECT_EQ(game.stage.current->GUID, g::ST_TITLE);
 }
 
@@ -151,7 +151,7 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     runner::GameRunner run(Options());
     ZT_GAME& game = run.Game();
     std::int32_t frame = 0;
-    while (game.scene.current != 6) {
+    while (game.scene.current != ZT_SCENE::Stage) {
         ASSERT_LT(frame, 200);
         run.Frame(frame++ == kStartFrame ? kZ : 0u);
     }
@@ -195,7 +195,7 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
     std::int32_t peak = 0;
     std::int32_t steps = 0;
     while (game.stage.index == 0) {
-        ASSERT_EQ(game.scene.current, 6);
+        ASSERT_EQ(game.scene.current, ZT_SCENE::Stage);
         ASSERT_LE(game.stage.frame, 2701);
         ASSERT_LT(++steps, 20000);
         const auto line = run.Frame(runner::AutopilotWord(steps, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
@@ -209,14 +209,19 @@ TEST_F(DemoRun, StageOneFormationArrivesAtFrameSixtyAndStageTwoFollowsTotalTime)
 TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
     runner::GameRunner run(Options());
     ZT_GAME& game = run.Game();
-    std::vector<std::pair<std::int32_t, std::int32_t>> flow; // scene, stage index as they change
+    std::vector<std::pair<ZT_SCENE, std::int32_t>> flow; // scene, stage index as they change
     for (std::int32_t f = 0; f < 10600; ++f) {
         const auto line = run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
         if (flow.empty() || flow.back() != std::pair{line.scene, line.stageIndex}) {
             flow.emplace_back(line.scene, line.stageIndex);
         }
     }
-    EXPECT_EQ(flow, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}, {6, 0}, {6, 1}, {7, 2}, {3, 0}, {1, 0}}));
+    EXPECT_EQ(flow, (std::vector<std::pair<ZT_SCENE, std::int32_t>>{{ZT_SCENE::Title, 0},
+                                                                     {ZT_SCENE::Stage, 0},
+                                                                     {ZT_SCENE::Stage, 1},
+                                                                     {ZT_SCENE::Ending, 2},
+                                                                     {ZT_SCENE::NameEntry, 0},
+                                                                     {ZT_SCENE::Title, 0}}));
     EXPECT_FALSE(game.replay.recording) << "the recording closed at the end of the game";
     EXPECT_TRUE(std::filesystem::exists("savedata/score.bin"));
 }
@@ -229,7 +234,7 @@ TEST_F(DemoRun, LongAutopilotRunRecordsNoRuntimeError) {
     std::int32_t stagePlay = 0;
     for (std::int32_t f = 0; f < 12000; ++f) {
         const auto line = run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
-        stagePlay += line.scene == 6 ? 1 : 0;
+        stagePlay += line.scene == ZT_SCENE::Stage ? 1 : 0;
         ASSERT_EQ(g_RuntimeError.Kind, -1) << "frame " << f << ", script " << g_RuntimeError.Guid << ", detail "
                                            << g_RuntimeError.Detail;
     }
@@ -252,7 +257,7 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
         for (std::int32_t f = 0; f < kFrames; ++f) {
             const auto word = runner::AutopilotWord(f, {run.Game().scene.current, run.Game().stage.frame, run.Game().continueScreen.showing});
             const auto line = run.Frame(word);
-            if (run.Game().scene.current == 6) {
+            if (run.Game().scene.current == ZT_SCENE::Stage) {
                 recorded.push_back(line.hash);
             }
         }
@@ -271,8 +276,8 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
     game.SeedRandom();
     game.CreatePlayer(game.stage.selectedPlayer);
     game.replay.replaying = true;
-    game.scene.current = 6;
-    game.scene.sub = 0;
+    game.scene.current = ZT_SCENE::Stage;
+    game.scene.sub = ZT_SCENE_SUB::Start;
     std::vector<std::uint64_t> played;
     for (std::size_t f = 0; f < recorded.size(); ++f) {
         played.push_back(replay.Frame(0).hash);
@@ -292,7 +297,7 @@ TEST_F(DemoRun, TheTitlePlaysThePackedDemoAfterItsIdleTimeAndAButtonEndsIt) {
     std::int32_t frame = 0;
     for (; frame < idleFrames + 60 && played.empty(); ++frame) {
         const runner::FrameLine line = run.Frame(0);
-        if (line.scene == 6) {
+        if (line.scene == ZT_SCENE::Stage) {
             played.push_back(line.hash);
         }
     }
@@ -308,10 +313,10 @@ TEST_F(DemoRun, TheTitlePlaysThePackedDemoAfterItsIdleTimeAndAButtonEndsIt) {
 
     // Z ends the demo; the game goes back to the title, not into play.
     run.Frame(kZ);
-    for (std::int32_t f = 0; f < 10 && game.scene.current != 1; ++f) {
+    for (std::int32_t f = 0; f < 10 && game.scene.current != ZT_SCENE::Title; ++f) {
         run.Frame(0);
     }
-    EXPECT_EQ(game.scene.current, 1);
+    EXPECT_EQ(game.scene.current, ZT_SCENE::Title);
     EXPECT_FALSE(game.replay.demo);
     EXPECT_FALSE(game.replay.replaying);
 }
@@ -319,7 +324,7 @@ TEST_F(DemoRun, TheTitlePlaysThePackedDemoAfterItsIdleTimeAndAButtonEndsIt) {
 // Stage 1 from the title's Z press; the ship has settled at the bottom of the play area.
 static ZT_PLAYER& EnterStageOne(runner::GameRunner& run) {
     std::int32_t frame = 0;
-    while (run.Game().scene.current != 6 && frame < 200) {
+    while (run.Game().scene.current != ZT_SCENE::Stage && frame < 200) {
         run.Frame(frame++ == kStartFrame ? kZ : 0u);
     }
     run.Frame(0);
@@ -540,20 +545,20 @@ static std::vector<std::uint64_t> PlayToGameOver(runner::GameRunner& run, std::i
     ZT_GAME& game = run.Game();
     std::vector<std::uint64_t> hashes;
     nameEntryFrames = 0;
-    for (std::int32_t f = 0; f < 20000 && !(game.scene.current == 1 && !hashes.empty()); ++f) {
+    for (std::int32_t f = 0; f < 20000 && !(game.scene.current == ZT_SCENE::Title && !hashes.empty()); ++f) {
         std::uint32_t word = 0;
-        if (game.scene.current == 1) {
+        if (game.scene.current == ZT_SCENE::Title) {
             word = game.stage.frame == 5 ? kZ : 0u;
-        } else if (game.scene.current == 6 && !game.continueScreen.showing) {
+        } else if (game.scene.current == ZT_SCENE::Stage && !game.continueScreen.showing) {
             word = kZ;
-        } else if (game.scene.current == 6 && game.continueScreen.phase == 2 && game.continueScreen.counter == 1) {
+        } else if (game.scene.current == ZT_SCENE::Stage && game.continueScreen.phase == 2 && game.continueScreen.counter == 1) {
             word = kZ; // ends the game as the wait starts, as a replay does
         }
         const runner::FrameLine line = run.Frame(word);
-        if (line.scene == 6 && game.replay.recording) {
+        if (line.scene == ZT_SCENE::Stage && game.replay.recording) {
             hashes.push_back(line.hash);
         }
-        nameEntryFrames += line.scene == 3 ? 1 : 0;
+        nameEntryFrames += line.scene == ZT_SCENE::NameEntry ? 1 : 0;
     }
     return hashes;
 }
@@ -562,7 +567,7 @@ static std::vector<std::uint64_t> PlayToGameOver(runner::GameRunner& run, std::i
 static std::vector<std::uint64_t> ReplayFromTheRanking(runner::GameRunner& run, std::size_t steps) {
     constexpr std::uint32_t kC = 1u << 2;
     ZT_GAME& game = run.Game();
-    for (std::int32_t f = 0; f < 100 && game.scene.current != 2; ++f) {
+    for (std::int32_t f = 0; f < 100 && game.scene.current != ZT_SCENE::Ranking; ++f) {
         run.Frame(f == 1 ? kC : 0u);
     }
     run.Frame(0);
@@ -583,15 +588,15 @@ TEST_F(DemoRun, NameEntryAfterATimedOutRankingRunsItsFullTime) {
     EXPECT_GT(normal, 900) << "the ranking stage times the entry out after 15 s";
 
     // The ranking left by its own time-out, then another game.
-    for (std::int32_t f = 0; f < 100 && game.scene.current != 2; ++f) {
+    for (std::int32_t f = 0; f < 100 && game.scene.current != ZT_SCENE::Ranking; ++f) {
         run.Frame(f == 1 ? kC : 0u);
     }
     std::int32_t rankingFrames = 0;
-    while (game.scene.current == 2 && rankingFrames < 2000) {
+    while (game.scene.current == ZT_SCENE::Ranking && rankingFrames < 2000) {
         run.Frame(0);
         ++rankingFrames;
     }
-    ASSERT_EQ(game.scene.current, 1);
+    ASSERT_EQ(game.scene.current, ZT_SCENE::Title);
     EXPECT_GT(rankingFrames, 900) << "left by the time-out, not by a button";
     std::int32_t afterRanking = 0;
     PlayToGameOver(run, afterRanking);
@@ -611,13 +616,13 @@ TEST_F(DemoRun, RunsFromTheTitleAndAfterTheRankingReplayToTheirHashesFromTheFirs
     EXPECT_EQ(ReplayFromTheRanking(run, fromTitle.size()), fromTitle);
 
     // The replay ends in the ranking; a game started from there.
-    for (std::int32_t f = 0; f < 3000 && game.scene.current != 2; ++f) {
+    for (std::int32_t f = 0; f < 3000 && game.scene.current != ZT_SCENE::Ranking; ++f) {
         run.Frame(0);
     }
-    ASSERT_EQ(game.scene.current, 2);
+    ASSERT_EQ(game.scene.current, ZT_SCENE::Ranking);
     run.Frame(0);
     run.Frame(1u << 1); // X: back to the title
-    ASSERT_EQ(game.scene.current, 1);
+    ASSERT_EQ(game.scene.current, ZT_SCENE::Title);
     const std::vector<std::uint64_t> afterRanking = PlayToGameOver(run, nameEntry);
     ASSERT_GT(afterRanking.size(), 600u);
     EXPECT_EQ(ReplayFromTheRanking(run, afterRanking.size()), afterRanking);

@@ -22,7 +22,6 @@
 namespace hostile_data_run_test {
 
 constexpr std::int32_t kFrames = 600;
-constexpr std::int32_t kStagePlay = 6;
 
 const ZT_OBJECT* Ship(runner::GameRunner& run) {
     for (const ZT_OBJECT* o : run.Game().lists.objects) {
@@ -106,7 +105,7 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
             check.frame(line);
         }
         const ZT_OBJECT* ship = Ship(run);
-        if (!shipSeen && ship != nullptr && line.scene == kStagePlay) {
+        if (!shipSeen && ship != nullptr && line.scene == ZT_SCENE::Stage) {
             shipSeen = true;
             if (check.ship) {
                 check.ship(*ship);

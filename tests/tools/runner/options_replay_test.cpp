@@ -46,7 +46,7 @@ TEST_F(OptionsReplay, AChosenReplayPlaysBackToItsRecordedHashes) {
             const auto word =
                 runner::AutopilotWord(f, {run.Game().scene.current, run.Game().stage.frame, run.Game().continueScreen.showing});
             const runner::FrameLine line = run.Frame(word);
-            if (run.Game().scene.current == 6) {
+            if (run.Game().scene.current == ZT_SCENE::Stage) {
                 recorded.push_back(line.hash);
             }
         }
@@ -91,16 +91,16 @@ TEST_F(OptionsReplay, AChosenReplayPlaysBackToItsRecordedHashes) {
 
     window->OnReplayDoubleClick(2, rowOf("corrupt.bin"));
     EXPECT_EQ(form->OptionsWindow, window) << "a corrupt replay is ignored";
-    EXPECT_EQ(run.Game().scene.request, -1);
+    EXPECT_EQ(run.Game().scene.request, ZT_SCENE_REQUEST::None);
 
     window->OnReplayDoubleClick(2, rowOf("replay0001.bin"));
     EXPECT_EQ(form->OptionsWindow, nullptr) << "a replay closes the window as Decide does";
-    EXPECT_EQ(run.Game().scene.request, 17);
+    EXPECT_EQ(run.Game().scene.request, ZT_SCENE_REQUEST::ReplayFile);
 
     std::vector<std::uint64_t> played;
     for (std::int32_t f = 0; played.size() < kCompared && f < 5000; ++f) {
         const runner::FrameLine line = run.Frame(0);
-        if (line.scene == 6) {
+        if (line.scene == ZT_SCENE::Stage) {
             played.push_back(line.hash);
         }
     }
