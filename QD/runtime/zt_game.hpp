@@ -141,7 +141,7 @@ struct ZT_GAME_STAGE {
     std::int32_t index = 0;        // into the stage sequence; + 10000 ends the game early
     std::int32_t played = 0;       // stages started in this game
     std::int32_t nextOverride = 0; // -1 the next in sequence, else the index to jump to
-    std::int32_t ended = -1;
+    std::int32_t ended = -1; // kept for the record; nothing reads or writes it
     bool firstTimelinePass = false;
     std::int32_t selectedPlayer = 0; // the project player chosen for the game
     bool playerChangeRequest = false; // player 0 becomes the selected player at the next stage
@@ -274,8 +274,8 @@ struct ZT_GAME_HUD {
     std::unique_ptr<ZT_LAYOUT> instance; // its runtime instance
     std::array<std::int32_t, 4> rect{}; // x, y, width, height
     std::int32_t highlight = -1;        // the ranking cursor of the layout
-    bool nameEntry = false;
-    std::int32_t countdown = 0;
+    bool nameEntry = false;     // the layout runs the name entry; it clears this when done
+    std::int32_t countdown = 0; // steps before the name entry closes, 0 none
 };
 
 // Pad vibration: the two envelopes and which run. Written by the vibration calls.
