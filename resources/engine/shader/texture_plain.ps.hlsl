@@ -1,6 +1,7 @@
 // texture.ps without its discard, for the draws where a texel of alpha 0 leaves the target as it
-// was anyway (the renderer picks it; see CRenderer2D_D3D11::replay). A discard makes the software
-// rasteriser keep a per-pixel mask through blending, which costs about a fifth of a sprite's pixels.
+// was anyway (the renderer picks it; see CRenderer2D_D3D11::replay). On the software rasteriser a
+// discard costs a sprite's shading about a sixth more time for the same instructions: the mask it
+// leaves varies from block to block of pixels.
 Texture2D g_texture0 : register(t0);
 SamplerState g_sampler0 : register(s0);
 
