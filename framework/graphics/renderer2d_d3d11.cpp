@@ -28,7 +28,7 @@ constexpr const char32_t* kVertexShaderPaths[CRenderer2D_D3D11::EngineVSCount] =
 constexpr const char32_t* kPixelShaderPaths[CRenderer2D_D3D11::EnginePSCount] = {
     U"engine/shader/shape.ps",      U"engine/shader/texture.ps", U"engine/shader/square_dot.ps",
     U"engine/shader/round_dot.ps",  U"engine/shader/sdf.ps",     U"engine/shader/fullscreen_triangle_resolve.ps",
-    U"engine/shader/fullscreen_triangle_draw.ps"};
+    U"engine/shader/fullscreen_triangle_draw.ps", U"engine/shader/texture_plain.ps"};
 constexpr const char32_t* kBoxShadowPaths[6] = {
     U"engine/texture/box-shadow/256.png", U"engine/texture/box-shadow/128.png", U"engine/texture/box-shadow/64.png",
     U"engine/texture/box-shadow/32.png",  U"engine/texture/box-shadow/16.png",  U"engine/texture/box-shadow/8.png"};
@@ -50,6 +50,26 @@ CShader_D3D11* FindShaders() {
 void ReportDrawcalls(uint64 drawCalls, uint64 triangles) {
     if (!HalvernEngine::instance) return;
     if (IHalvernProfiler* profiler = HalvernEngine::instance->getProfiler()) profiler->reportDrawcalls(drawCalls, triangles);
+}
+
+// Whether a fragment of alpha 0 leaves the target as it was under this blend state, so that
+// texture.ps's discard of such texels changes nothing: the source terms are scaled by the source
+// alpha (or by zero) and added to or taken from a destination kept whole.
+bool KeepsTargetAtZeroAlpha(const BlendState& blend) {
+    constexpr uint32 kZero = uint32(BlendFactor::Zero), kOne = uint32(BlendFactor::One);
+    constexpr uint32 kSrcAlpha = uint32(BlendFactor::SrcAlpha), kInvSrcAlpha = uint32(BlendFactor::InvSrcAlpha);
+    constexpr uint32 kAdd = 1, kRevSubtract = 3;  // Direct3D blend operations
+    const auto keptDest = [](uint32 factor, uint32 op) {
+        return (factor == kOne || factor == kInvSrcAlpha) && (op == kAdd || op == kRevSubtract);
+    };
+    // The alpha equation's source term is the source alpha (0) times any factor.
+    return blend.enable() && (blend.src() == kSrcAlpha || blend.src() == kZero) && keptDest(blend.dest(), blend.op()) &&
+           keptDest(blend.destAlpha(), blend.opAlpha());
+}
+
+// Texels of these formats have an alpha of 0 or more, so "alpha <= 0" means "alpha 0".
+bool AlphaNeverNegative(TextureFormat format) {
+    return format == TextureFormatValue::R8G8B8A8_Unorm || format == TextureFormatValue::R8G8B8A8_Unorm_SRGB;
 }
 
 void SetViewport(d3d::DeviceContext& context, float x, float y, float w, float h) {
@@ -90,7 +110,7 @@ void CRenderer2D_D3D11::init(d3d::Device* device, d3d::DeviceContext* context) {
 
     m_standardPS.clear();
     for (uint32 i = 0; i < EnginePSCount; ++i) {
-        const bool usesConstants = i <= PSSDF;
+        const bool usesConstants = i <= PSSDF || i == PSTexturePlain;
         m_standardPS.push_back(usesConstants ? PixelShader(Resource(kPixelShaderPaths[i]), {{U"PSConstants2D", 0}})
                                              : PixelShader(Resource(kPixelShaderPaths[i]), {}));
         m_standardPSIDs[i] = m_standardPS.back().id();
@@ -299,6 +319,11 @@ void CRenderer2D_D3D11::replay(CGraphics_D3D11& graphics, CTexture_D3D11& textur
     D3D11BlendState& blend = *graphics.getBlendState();
     D3D11RasterizerState& rasterizer = *graphics.getRasterizerState();
     D3D11SamplerState& samplers = *graphics.getSamplerState();
+    // texture.ps gives way to its discard-free twin while the discard cannot change the picture:
+    // texel alpha never below 0, g_colorAdd.a 0 (the fragment's alpha is then 0) and a blend
+    // state that keeps the target under a fragment of alpha 0.
+    uint32 recordedPS = Renderer2DCommands::NoID, boundPS = Renderer2DCommands::NoID;
+    bool blendKeepsTarget = false, texture0Unsigned = false;
 
     for (const Renderer2DCommand& command : m_commands.getList()) {
         const uint32 type = uint32(command.type);
@@ -308,6 +333,13 @@ void CRenderer2D_D3D11::replay(CGraphics_D3D11& graphics, CTexture_D3D11& textur
             m_vsConstants2D.uploadIfDirty();
             m_psConstants2D.uploadIfDirty();
             const uint32 n = m_commands.getDraw(index);
+            const bool plain = recordedPS == m_standardPSIDs[PSTexture] && blendKeepsTarget && texture0Unsigned &&
+                               m_psConstants2D.data().colorAdd.w == 0.0f;
+            const uint32 ps = plain ? m_standardPSIDs[PSTexturePlain] : recordedPS;
+            if (ps != boundPS && ps != Renderer2DCommands::NoID) {
+                shaders->setPS(ps);
+                boundPS = ps;
+            }
             if (batchUploaded) {
                 context.DrawIndexed(n, startIndex, baseVertex);
                 ++drawCalls;
@@ -333,7 +365,12 @@ void CRenderer2D_D3D11::replay(CGraphics_D3D11& graphics, CTexture_D3D11& textur
             m_psConstants2D.data().colorAdd = m_commands.getColorAdd(index);
             m_psConstants2D.markDirty();
             break;
-        case Type::BlendState: blend.set(m_commands.getBlendState(index)); break;
+        case Type::BlendState: {
+            const BlendState state = m_commands.getBlendState(index);
+            blend.set(state);
+            blendKeepsTarget = KeepsTargetAtZeroAlpha(state);
+            break;
+        }
         case Type::RasterizerState: rasterizer.set(m_commands.getRasterizerState(index)); break;
         case Type::Transform:
             matrix = m_commands.getCombinedTransform(index);
@@ -341,7 +378,7 @@ void CRenderer2D_D3D11::replay(CGraphics_D3D11& graphics, CTexture_D3D11& textur
             break;
         case Type::SetPS: {
             const uint32 id = m_commands.getPS(index);
-            if (id != Renderer2DCommands::NoID) shaders->setPS(id);
+            if (id != Renderer2DCommands::NoID) recordedPS = id;
             break;
         }
         case Type::SetConstantBuffer: {
@@ -386,6 +423,7 @@ void CRenderer2D_D3D11::replay(CGraphics_D3D11& graphics, CTexture_D3D11& textur
             } else if (type >= uint32(Type::PSTexture0) && type <= uint32(Type::PSTexture7)) {
                 const uint32 slot = type - uint32(Type::PSTexture0);
                 const uint32 id = m_commands.getPSTexture(slot, index);
+                if (slot == 0) texture0Unsigned = id != Renderer2DCommands::NoID && AlphaNeverNegative(textures.getFormat(id));
                 if (id == Renderer2DCommands::NoID) {
                     const std::shared_ptr<d3d::ShaderResourceView> none;
                     context.PSSetShaderResources(slot, std::span(&none, 1));

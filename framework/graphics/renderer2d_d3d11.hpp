@@ -70,7 +70,11 @@ class CTexture_D3D11;
 class CRenderer2D_D3D11 final : public IHalvernRenderer2D {
 public:
     // Engine shader IDs by role (index into the pixel-shader record).
-    enum EnginePS : uint32 { PSShape, PSTexture, PSSquareDot, PSRoundDot, PSSDF, PSFullscreenResolve, PSFullscreenDraw, EnginePSCount };
+    // PSTexturePlain is texture.ps without its discard; the replay binds it in texture.ps's place
+    // where the discard cannot change the picture. Nothing records it.
+    enum EnginePS : uint32 {
+        PSShape, PSTexture, PSSquareDot, PSRoundDot, PSSDF, PSFullscreenResolve, PSFullscreenDraw, PSTexturePlain, EnginePSCount
+    };
     enum EngineVS : uint32 { VSSprite, VSFullscreenResolve, VSFullscreenDraw, EngineVSCount };
 
     CRenderer2D_D3D11();

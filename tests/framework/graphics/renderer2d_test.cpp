@@ -127,6 +127,35 @@ TEST_F(Renderer2DTest, TexturedRectShowsTheTexelsOneToOne) {
     });
 }
 
+// Texels of alpha 0 are never drawn, whatever they hold in colour, under every blend preset and
+// with an additive alpha too; the renderer may leave the discard out only where it changes nothing.
+TEST_F(Renderer2DTest, TexelsOfAlphaZeroLeaveTheTargetUnderEveryBlendState) {
+    Image image(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) image[y][x] = x < 8 ? Color(255, 128, 0, 0) : Color(0, 0, 255, 255);
+    const Texture texture(image);
+    const Rgba background{128, 128, 128, 255};
+    for (uint32 preset = 0; preset < BlendState::PresetCount; ++preset) {
+        for (const float addAlpha : {0.0f, 0.25f}) {
+            SCOPED_TRACE(testing::Message() << "blend preset " << preset << ", colour add alpha " << addAlpha);
+            graphics().setBackgroundColor(ColorF(128 / 255.0, 128 / 255.0, 128 / 255.0, 1));
+            graphics().clear();
+            Graphics2D::SetBlendState(BlendState(preset));
+            Graphics2D::SetColorAdd(ColorF(0.1, 0.1, 0.1, addAlpha));
+            texture.draw(8, 8);
+            const std::vector<Rgba> pixels = drawnScene();
+            ExpectPicture(pixels, [&](double x, double y) -> std::optional<Rgba> {
+                const double lx = x - 8, ly = y - 8;
+                if (lx < 0 || ly < 0 || lx > 16 || ly > 16) return background;
+                if (lx > 1 && lx < 6 && ly > 1 && ly < 15) return background;  // the alpha-0 half, off its edges
+                return std::nullopt;
+            });
+            // The opaque half was drawn.
+            EXPECT_FALSE(Near(pixels[size_t(16) * kScene.x + 20], background, 20));
+        }
+    }
+}
+
 TEST_F(Renderer2DTest, DistanceFieldTexturesCoverByTheirMedianDistance) {
     // A field of one distance everywhere: below the edge (0.5) nothing, at it half cover, above full.
     struct Case {
