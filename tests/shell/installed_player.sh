@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# installed_player.sh <build folder> <scratch folder>: installs the build into an empty prefix in
+# installed_player.sh <cmake> <build folder> <scratch folder>: installs the build into an empty prefix in
 # the scratch folder, moves the prefix elsewhere (an installed tree must not depend on where it
 # was installed), and plays the installed demo headless through bin/halvern-demo. The player
 # ends by itself after its frames with status 0 and leaves its save in the play folder.
 set -euo pipefail
-build=$1 scratch=$2
+cmake=$1 build=$2 scratch=$3
 rm -rf "$scratch"
 mkdir -p "$scratch"
-cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log"
+"$cmake" --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log"
 mv "$scratch/prefix" "$scratch/moved"
 for file in bin/halvern bin/halvern-demo share/halvern/demo/kortemvalise.DAT share/doc/halvern/LICENSE; do
   [[ -f $scratch/moved/$file ]] || { echo "not installed: $file"; exit 1; }
