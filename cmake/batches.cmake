@@ -50,7 +50,12 @@ function(hvn_batch target)
     list(APPEND batches "${batch}")
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${batches} ${rest})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # A library finds its sources through its own include folder (hvn_export_folder), which must
+  # not open the whole tree to it.
+  get_target_property(own_root ${target} HVN_INCLUDE_ROOT)
+  if(NOT own_root)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
 endfunction()
 
 # hvn_batch_folder(<dir>): every target of the folder and the folders below it.
