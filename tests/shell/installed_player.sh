@@ -15,7 +15,9 @@ done
 # The module loaded on first object detection is found through the player's run path.
 module=$(cd "$scratch/moved" && echo lib*/halvern/libhvn_objdetect.so)
 [[ -f $scratch/moved/$module ]] || { echo "not installed: the object-detection module"; exit 1; }
-readelf -d "$scratch/moved/bin/halvern" | grep -qF "[\$ORIGIN/../${module%/*}]" ||
+# (Read whole first: grep -q leaving the pipe early would fail readelf, and the pipeline with it.)
+dynamic=$(readelf -d "$scratch/moved/bin/halvern")
+[[ $dynamic == *"[\$ORIGIN/../${module%/*}]"* ]] ||
   { echo "the player's run path does not name ${module%/*}"; exit 1; }
 status=0
 HOME=$scratch/home XDG_DATA_HOME=$scratch/data SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
