@@ -35,8 +35,10 @@ protected:
         NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(m_decoder);
         config->outputFormat = FAAD_FMT_FLOAT;
         config->downMatrix = 1;
-        // Low rates could hide SBR, so faad2 would double them; LC streams keep their own rate.
-        config->dontUpSampleImplicitSBR = 1;
+        // Streams of 24 kHz or less are decoded at twice their rate, as if SBR were there from the
+        // start: faad2 (2.10) sizes its sample buffer for the first frame and, when told not to
+        // upsample, writes a later SBR frame's doubled output past the buffer's end.
+        config->dontUpSampleImplicitSBR = 0;
         return NeAACDecSetConfiguration(m_decoder, config) != 0;
     }
 

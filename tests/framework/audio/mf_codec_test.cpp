@@ -184,10 +184,11 @@ TEST_F(MFCodecTest, AacDecodesFromM4aByDetectionAndFromAdtsOnlyWhenNamed) {
     probe.create(adts.data(), adts.size());
     EXPECT_EQ(formats().getAudioFormat(probe, {}), AudioFormat::Unspecified);
     EXPECT_TRUE(decode(adts).empty());
+    // A stream of 24 kHz or less comes out at twice its rate (the decoder keeps room for SBR).
     const Wave mono = decode(adts, AudioFormat::AAC);
     ASSERT_FALSE(mono.empty());
-    EXPECT_EQ(mono.samplingRate(), 22050u);
-    const Alignment m = Align(mono, 22050, 11025, 4096, true);
+    EXPECT_EQ(mono.samplingRate(), 44100u);
+    const Alignment m = Align(mono, 44100, 11025, 8192, true);
     EXPECT_GE(m.snrLeft, 40.0);
     for (size_t i = 0; i < mono.size(); ++i) ASSERT_EQ(mono[i].left, mono[i].right) << "frame " << i;
 }
@@ -217,6 +218,15 @@ TEST_F(MFCodecTest, CutAndDamagedFilesGiveWhatDecodes) {
         // Cut inside the header: nothing.
         EXPECT_TRUE(decode({c.file.begin(), c.file.begin() + 20}, c.format).empty());
     }
+}
+
+// A fuzzed ADTS stream at 22.05 kHz whose second frame brings SBR and parametric stereo: the
+// decoder wrote and handed over twice the samples its buffer held (seen under ASan).
+TEST_F(MFCodecTest, SbrAppearingInALaterFrameStaysInsideTheDecodersBuffer) {
+    const std::vector<uint8> adts = ReadFile(hvn::test::DataPath("adts_sbr_from_second_frame.aac"));
+    ASSERT_FALSE(adts.empty());
+    const Wave wave = decode(adts, AudioFormat::AAC);
+    EXPECT_LE(wave.size(), 2048u);
 }
 
 TEST_F(MFCodecTest, NonAudioGivesAnEmptyWave) {
