@@ -1,5 +1,6 @@
-# Comments say what the code does, in words: a comment that opens with a bare step number
-# ("// 16. Players.", "// 2-3.") only makes sense beside a document the reader does not have.
+# Comments say what the code does, in words: a comment that opens with a bare step number (a
+# number or a range of two, then a full stop) only makes sense beside a document the reader does
+# not have.
 # Fails listing each source with such a comment. A numbered line inside a longer comment (a
 # wrapped sentence ending in a number) is not one.
 #   cmake -DROOT=<tree> -P cmake/check_step_comments.cmake
@@ -11,7 +12,7 @@ set(number "[0-9]+(-[0-9]+)?\\.([ \t\n]|$)")
 set(trailing "[^ \t\n/][^\n]*//[ \t]*${number}")
 set(opening "(^|\n)([ \t]*|[ \t]*[^/ \t\n][^\n]*)\n[ \t]*//[ \t]*${number}")
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.cpp ${ROOT}/*.hpp ${ROOT}/*.h ${ROOT}/*.inl)
-list(FILTER sources EXCLUDE REGEX "^(build[^/]*|tests/step_comments/data)/")
+list(FILTER sources EXCLUDE REGEX "^build[^/]*/")
 set(found "")
 foreach(source IN LISTS sources)
   file(READ ${ROOT}/${source} text)
