@@ -106,17 +106,16 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     if (!source) return false;
     m_streamNumber = 0;
     m_fill = 0;
-    if (const std::string fault = hvn::VorbisSetupFault(source, kCallbacks); !fault.empty()) {
-        hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + m_name + "\" is not played: " + fault));
-        BgmFileClose(source);
-        return false;
-    }
     auto decoder = std::make_unique<OggVorbis_File>();
     if (ov_open_callbacks(source, decoder.get(), nullptr, 0, kCallbacks) != 0) {
         BgmFileClose(source); // a failed open leaves the source to its caller
         return false;
     }
     m_decoder = std::move(decoder);
+    if (const std::string fault = hvn::VorbisSetupFault(*m_decoder); !fault.empty()) {
+        hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + m_name + "\" is not played: " + fault));
+        return false;
+    }
 
     const vorbis_info* info = ov_info(m_decoder.get(), -1);
     if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0) return false;

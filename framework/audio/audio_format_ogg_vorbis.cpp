@@ -115,12 +115,12 @@ Wave AudioFormat_OggVorbis::decode(IReader& reader) const {
     if (!reader.isOpen()) return {};
 
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
-    if (const std::string fault = VorbisSetupFault(&reader, callbacks); !fault.empty()) {
-        return DecodeFailed(Unicode::FromUTF8(fault).c_str());
-    }
     OpenedFile opened;
     if (ov_open_callbacks(&reader, &opened.file, nullptr, 0, callbacks) != 0) return DecodeFailed(U"not a readable stream");
     opened.open = true;
+    if (const std::string fault = VorbisSetupFault(opened.file); !fault.empty()) {
+        return DecodeFailed(Unicode::FromUTF8(fault).c_str());
+    }
     OggVorbis_File* const file = &opened.file;
 
     const vorbis_info* info = ov_info(file, -1);

@@ -2,19 +2,16 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string_view>
 
 namespace hvn {
 
 namespace {
 
-// Streams whose headers are being read at one time; a real file has one, a chained file one a
-// link, each done within its first pages.
-constexpr std::size_t kMaxOpenStreams = 64;
 constexpr long kReadChunk = 64 * 1024;
 
 int ILog(std::uint64_t v) {
@@ -61,7 +58,6 @@ const char* CodebookFault(const ogg_packet& packet) {
         const long entries = oggpack_read(&b, 24);
         if (dim < 0 || entries < 0) return nullptr;
         if (dim == 0) return "a codebook has no dimensions";
-        if (entries == 0) return "a codebook has no entries";
         if (ILog(dim) + ILog(entries) > 24) return nullptr;
         // The code lengths must fill the code tree exactly (a sum of 2^-length of 1), or be one
         // entry of length 1; libvorbis refuses other books only once it sets up decoding, and a
@@ -120,64 +116,63 @@ const char* CodebookFault(const ogg_packet& packet) {
     return nullptr;
 }
 
-// One logical stream whose three header packets are still being read.
-struct OpenStream {
-    ogg_stream_state state{};
-    int packets = 0;
-    explicit OpenStream(int serial) { ogg_stream_init(&state, serial); }
-    ~OpenStream() { ogg_stream_clear(&state); }
-    OpenStream(const OpenStream&) = delete;
-    OpenStream& operator=(const OpenStream&) = delete;
-};
-
 struct Sync {
     ogg_sync_state state{};
     Sync() { ogg_sync_init(&state); }
     ~Sync() { ogg_sync_clear(&state); }
 };
 
-} // namespace
+struct Stream {
+    ogg_stream_state state{};
+    explicit Stream(int serial) { ogg_stream_init(&state, serial); }
+    ~Stream() { ogg_stream_clear(&state); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+};
 
-std::string VorbisSetupFault(void* source, const ov_callbacks& callbacks) {
-    if (!callbacks.read_func || !callbacks.seek_func) return "the stream cannot be read twice";
+// The fault of one link's setup header, read from its header pages [begin, end).
+std::string LinkFault(const OggVorbis_File& file, ogg_int64_t begin, ogg_int64_t end, int serial) {
+    const ov_callbacks& io = file.callbacks;
+    if (io.seek_func(file.datasource, begin, SEEK_SET) != 0) return "the stream cannot be read twice";
     Sync sync;
-    std::map<int, OpenStream> open;
-    std::string fault;
+    Stream stream(serial);
+    int packets = 0;
     ogg_page page;
-    for (bool more = true; more && fault.empty();) {
+    ogg_packet packet;
+    for (ogg_int64_t left = end - begin; left > 0;) {
         char* buffer = ogg_sync_buffer(&sync.state, kReadChunk);
-        const std::size_t got = buffer ? callbacks.read_func(buffer, 1, kReadChunk, source) : 0;
-        more = got > 0;
-        if (more) ogg_sync_wrote(&sync.state, static_cast<long>(got));
-        while (fault.empty() && ogg_sync_pageout(&sync.state, &page) == 1) {
-            const int serial = ogg_page_serialno(&page);
-            if (ogg_page_bos(&page)) {
-                open.erase(serial);
-                if (open.size() >= kMaxOpenStreams) {
-                    fault = "too many streams start at once";
-                    break;
-                }
-                open.try_emplace(serial, serial);
-            }
-            const auto it = open.find(serial);
-            if (it == open.end()) continue;
-            OpenStream& stream = it->second;
+        const std::size_t want = static_cast<std::size_t>(std::min<ogg_int64_t>(left, kReadChunk));
+        const std::size_t got = buffer ? io.read_func(buffer, 1, want, file.datasource) : 0;
+        if (got == 0) break;
+        left -= static_cast<ogg_int64_t>(got);
+        ogg_sync_wrote(&sync.state, static_cast<long>(got));
+        while (ogg_sync_pageout(&sync.state, &page) == 1) {
+            if (ogg_page_serialno(&page) != serial) continue;
             ogg_stream_pagein(&stream.state, &page);
-            ogg_packet packet;
-            bool done = false;
-            while (!done && ogg_stream_packetout(&stream.state, &packet) == 1) {
-                const int index = stream.packets++;
-                if (index == 0) {
-                    done = packet.bytes < 7 || std::memcmp(packet.packet, "\x01vorbis", 7) != 0;
-                } else if (index == 2) {
-                    if (const char* why = CodebookFault(packet)) fault = why;
-                    done = true;
+            while (ogg_stream_packetout(&stream.state, &packet) == 1) {
+                if (++packets == 3) {
+                    const char* why = CodebookFault(packet);
+                    return why ? why : "";
                 }
             }
-            if (done) open.erase(it);
         }
     }
-    if (callbacks.seek_func(source, 0, SEEK_SET) != 0 && fault.empty()) fault = "the stream cannot be read twice";
+    return ""; // libvorbisfile read these headers itself: one it could not read is its refusal
+}
+
+} // namespace
+
+std::string VorbisSetupFault(OggVorbis_File& file) {
+    const ov_callbacks& io = file.callbacks;
+    if (!file.seekable || !io.seek_func || !io.tell_func || !file.offsets || !file.dataoffsets || !file.serialnos) {
+        return "the stream cannot be read twice";
+    }
+    const long position = io.tell_func(file.datasource);
+    std::string fault;
+    for (int link = 0; link < file.links && fault.empty(); ++link) {
+        fault = LinkFault(file, file.offsets[link], file.dataoffsets[link], static_cast<int>(file.serialnos[link]));
+    }
+    if (io.seek_func(file.datasource, position, SEEK_SET) != 0 && fault.empty()) fault = "the stream cannot be read twice";
     return fault;
 }
 

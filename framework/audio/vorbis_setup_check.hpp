@@ -9,10 +9,11 @@
 
 namespace hvn {
 
-// Reads the whole stream through `callbacks` from its start and looks at the setup header of
-// every Vorbis stream in it (a chained file has one a link), then seeks back to the start. Empty
-// when libvorbis can decode them safely; otherwise what is wrong, for the caller's error line. A
-// header libvorbis refuses by itself is left to libvorbis.
-std::string VorbisSetupFault(void* source, const ov_callbacks& callbacks);
+// Looks at the setup header of every Vorbis stream of a file libvorbisfile has opened (a chained
+// file has one a link), reading only the header pages again through the file's own source, and
+// leaves the source where it was. Empty when libvorbis can decode them safely; otherwise what is
+// wrong, for the caller's error line. A header libvorbis refuses by itself is left to libvorbis.
+// Call it before the first read: libvorbis sets up decoding only then.
+std::string VorbisSetupFault(OggVorbis_File& file);
 
 } // namespace hvn

@@ -134,22 +134,29 @@ struct MemorySource {
     }
     static int Seek(void* self, ogg_int64_t offset, int origin) {
         auto& s = *static_cast<MemorySource*>(self);
-        if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > s.bytes.size()) return -1;
-        s.at = static_cast<size_t>(offset);
+        const ogg_int64_t base = origin == SEEK_CUR ? ogg_int64_t(s.at) : origin == SEEK_END ? ogg_int64_t(s.bytes.size()) : 0;
+        if (base + offset < 0 || static_cast<size_t>(base + offset) > s.bytes.size()) return -1;
+        s.at = static_cast<size_t>(base + offset);
         return 0;
     }
+    static long Tell(void* self) { return static_cast<long>(static_cast<MemorySource*>(self)->at); }
 };
 
+// The check on a file libvorbisfile has opened; libvorbisfile refusing the file gives "refused".
 std::string SetupFault(const std::vector<uint8>& bytes) {
     MemorySource source{bytes};
-    const ov_callbacks callbacks{&MemorySource::Read, &MemorySource::Seek, nullptr, nullptr};
-    std::string fault = VorbisSetupFault(&source, callbacks);
-    EXPECT_EQ(source.at, 0u) << "the check leaves the stream at its start";
+    const ov_callbacks callbacks{&MemorySource::Read, &MemorySource::Seek, nullptr, &MemorySource::Tell};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0) return "refused";
+    const size_t opened = source.at;
+    std::string fault = VorbisSetupFault(file);
+    EXPECT_EQ(source.at, opened) << "the check leaves the stream where libvorbisfile had it";
+    ov_clear(&file);
     return fault;
 }
 
-// A codebook of no dimensions or no entries makes libvorbis divide by zero or loop forever once
-// it decodes audio: such files are refused before decoding, also in a later link of a chain.
+// A codebook of no dimensions makes libvorbis divide by zero or loop forever once it decodes audio:
+// such files are refused before decoding, also in a later link of a chain.
 TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
     // Links of a chain have serials of their own.
     const auto encode = [](uint32 serial) {
@@ -167,7 +174,7 @@ TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
     EXPECT_EQ(SetupFault(chain(good, other)), "");
     const std::pair<test::CodebookDamage, const char*> cases[] = {
         {test::CodebookDamage::NoDimensions, "a codebook has no dimensions"},
-        {test::CodebookDamage::NoEntries, "a codebook has no entries"},
+        {test::CodebookDamage::NoEntries, "refused"}, // libvorbisfile refuses this one itself
     };
     for (const auto& [damage, fault] : cases) {
         std::vector<uint8> bad = other;
