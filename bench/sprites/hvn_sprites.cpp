@@ -7,7 +7,9 @@
 // scene: straight onto the scene (multisampled); rt: into a 1-sample render texture that is then
 // drawn onto the scene. After the first presented frame it prints "first-frame"; then, after one
 // second of warm-up, it counts the frames presented in <seconds> seconds and prints
-// "fps <rate>" (and on stderr "cpu-ms-per-frame <ms>", the process CPU time per counted frame).
+// "fps <rate>" (and on stderr "cpu-ms-per-frame <ms>", the process CPU time per counted frame, and
+// "faults-per-frame <n>", the page faults per counted frame: memory handed back to the kernel and
+// touched again).
 // With 0 seconds it stops after the second frame and prints on stderr how long the first two
 // frames took ("frame-ms <first> <second>", the first from entering Main).
 // With BENCH_FRAMES=K in the environment it draws K frames after the first, with no warm-up and no
@@ -22,6 +24,8 @@
 #include <ctime>
 #include <random>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "framework/core/api/system.hpp"
 #include "framework/core/api/window.hpp"
@@ -89,6 +93,12 @@ double ProcessCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 bool ParseCount(const char* text, long max, long& out) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
@@ -122,7 +132,7 @@ void Main() {
     double firstPresented = 0;
     bool first = true;
     double countFrom = 0, cpuFrom = 0, last = 0;
-    long frames = 0;
+    long frames = 0, faultsFrom = 0;
     for (;;) {
         if (target) {
             target->clear(ColorF(0, 0, 0, 0));
@@ -162,11 +172,15 @@ void Main() {
         if (frames == 0) {  // counting starts at a presented frame
             countFrom = now;
             cpuFrom = ProcessCpuSeconds();
+            faultsFrom = PageFaults();
         }
         if (now - countFrom >= double(g_options.seconds)) {
             std::printf("fps %.2f\n", double(frames) / (now - countFrom));
             std::fflush(stdout);
-            if (frames > 0) std::fprintf(stderr, "cpu-ms-per-frame %.3f\n", (ProcessCpuSeconds() - cpuFrom) * 1000 / double(frames));
+            if (frames > 0) {
+                std::fprintf(stderr, "cpu-ms-per-frame %.3f\n", (ProcessCpuSeconds() - cpuFrom) * 1000 / double(frames));
+                std::fprintf(stderr, "faults-per-frame %.1f\n", double(PageFaults() - faultsFrom) / double(frames));
+            }
             return;
         }
         ++frames;

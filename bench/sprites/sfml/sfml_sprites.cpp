@@ -2,7 +2,8 @@
 // every frame: the same scene as bench/sprites/hvn_sprites.cpp. Built by scripts/bench-sprites.
 //   sfml_sprites <sprites> <seconds> [msaa]
 // msaa: the sprites go into a RenderTexture with 4x antialiasing that is then drawn into the
-// window each frame, the work our scene does.
+// window each frame, the work our scene does; their texture is filtered (smooth), as ours and
+// LOVE's are, where SFML's default samples the nearest texel.
 // Prints "first-frame" after the first presented frame; then, after one second of warm-up, counts
 // the frames presented in <seconds> seconds and prints "fps <rate>". 0 seconds: stop after the
 // first frame. BENCH_FRAMES=K in the environment: K frames after the first, no clock, then stop.
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     }
     sf::Texture texture;
     texture.loadFromImage(image);
+    texture.setSmooth(msaa);
 
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> px(0, kWidth - kSpriteSize), py(0, kHeight - kSpriteSize), v(-2, 2);

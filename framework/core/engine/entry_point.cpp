@@ -1,6 +1,7 @@
 #include "framework/core/engine/entry_point.hpp"
 
 #include <fmt/format.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <chrono>
@@ -104,6 +105,16 @@ int32 ExceptionFilter(uint32 code) {
     return 1;
 }
 
+// Freed memory stays with the process. The GL driver gives a streamed buffer fresh storage at
+// every discard and frees the old; with glibc's adaptive limits the application thread's arena
+// handed those megabytes back to the kernel each frame and faulted them in again (about a
+// thousand page faults a frame at 10,000 sprites, in the serial part of the frame). The limits
+// are the ones glibc's own adaptation tops out at on 64-bit.
+void KeepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 bool RunApplicationMain(ApplicationMain applicationMain) {
     try {
         applicationMain();
@@ -135,6 +146,7 @@ bool MainThreadProc(ApplicationMain applicationMain) {
 }
 
 int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain) {
+    KeepFreedMemory();
     // Declared first: SDL outlives every subsystem, and the process's signals are set before
     // the first line is written.
     sys::win::ProcessThread processThread;
