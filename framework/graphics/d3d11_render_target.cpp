@@ -143,35 +143,6 @@ void D3D11RenderTarget::resolve() {
     drawScaled();
 }
 
-void D3D11RenderTarget::beginWarmUp() {
-    if (m_realScene.size != Point{0, 0}) return;
-    unbind();
-    m_realScene = std::move(m_scene);
-    // Sides that are not powers of two, as most scenes have: drivers key on that too.
-    createRenderTarget2D(m_scene, Point{6, 6}, SceneSampleCount);
-    ClearView(*m_context, m_scene.rtv, m_sceneClearColor);
-}
-
-void D3D11RenderTarget::endWarmUp() {
-    if (m_realScene.size == Point{0, 0}) return;
-    unbind();
-    m_scene = std::move(m_realScene);
-    m_realScene.release();
-    m_resolvedScene.release();
-}
-
-void D3D11RenderTarget::warmUpPresentation() {
-    makeScene();
-    unbind();
-    m_context->ResolveSubresource(m_backBuffer.texture, m_scene.texture);
-    const bool filter = m_filter;
-    for (const bool f : {true, false}) {
-        m_filter = f;
-        drawScaled();
-    }
-    m_filter = filter;
-}
-
 void D3D11RenderTarget::drawScaled() {
     if (m_filter) {
         resolveScene();

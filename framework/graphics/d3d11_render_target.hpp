@@ -48,13 +48,6 @@ public:
     void resizeScene(const Point& sceneSize);
     // Draws the finished scene onto the back buffer.
     void resolve();
-    // Between these, the scene is a small stand-in of the same kind, so that drawing to prepare the
-    // driver does not make the real one before its size is known.
-    void beginWarmUp();
-    void endWarmUp();
-    // Shows the scene on the back buffer once in each way resolve can (directly, scaled with and
-    // without the filter), so that the driver prepares them; the next clear covers the result.
-    void warmUpPresentation();
     // Brings the single-sample copy of the scene up to date.
     void resolveScene();
     struct CaptureSource {
@@ -101,7 +94,6 @@ private:
     Target m_backBuffer;
     Target m_scene;
     Target m_resolvedScene;
-    Target m_realScene;  // set aside during warm-up
     ColorF m_sceneClearColor{11 / 255.0, 22 / 255.0, 33 / 255.0, 1};
     bool m_skipClear = false;
     ColorF m_letterboxColor{1 / 255.0, 2 / 255.0, 3 / 255.0, 1};

@@ -135,47 +135,7 @@ void CRenderer2D_D3D11::init(d3d::Device* device, d3d::DeviceContext* context) {
     m_boxShadowTexture = std::make_unique<Texture>(Image(FilePath(Resource(kBoxShadowPaths[0]))), mips, TextureDesc::Mipped);
     if (m_boxShadowTexture->isEmpty()) throw EngineError(U"Failed to create CRenderer2D_D3D11::m_boxShadowTexture");
 
-    warmUp();
     detail::LogInitialized(U"CRenderer2D_D3D11");
-}
-
-// Draws one invisible shape with every engine shader (textured ones with a mipmapped and two
-// plain textures) under every blend preset into a small stand-in of the scene and under the default one into a
-// 1-sample render texture, and shows the scene once in every way a frame can (not presented), so
-// that the driver builds its programs and pipeline variants now rather than in the first frames.
-// Software rasterisers key their variants on the target's sample count and on whether a
-// texture's sides are powers of two, hence the render texture and the 1x1 and 3x3 textures.
-// Each variant costs start-up time, so the render texture gets the default blend only.
-void CRenderer2D_D3D11::warmUp() {
-    CGraphics_D3D11* graphics = FindGraphics();
-    if (!graphics || !graphics->getRenderTarget()) return;
-    D3D11RenderTarget& scene = *graphics->getRenderTarget();
-    scene.beginWarmUp();
-    const BlendState savedBlend = getBlendState();
-    const Float4 clear{0, 0, 0, 0};
-    const Float2 tiny[3] = {{0, 0}, {1, 0}, {0, 1}};
-    const Texture plain(Image(1, 1, Color(255, 255, 255, 255)));
-    const Texture uneven(Image(3, 3, Color(255, 255, 255, 255)));
-    const RenderTexture target(Point(3, 3));
-    const BlendState blends[] = {BlendState(BlendState::Default), BlendState(1), BlendState(2), BlendState(3), BlendState(4)};
-    for (const bool intoTarget : {true, false}) {
-        if (intoTarget) setRenderTarget(target);
-        else setRenderTarget(none);
-        for (const BlendState blend : std::span(blends, intoTarget ? 1 : std::size(blends))) {
-            setBlendState(blend);
-            for (const EnginePS ps : {PSShape, PSSquareDot, PSRoundDot}) recordShape(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), ps);
-            for (const Texture* texture : {static_cast<const Texture*>(m_boxShadowTexture.get()), &plain, &uneven}) {
-                recordTextured(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear), *texture);
-                m_commands.pushStandardPS(m_standardPSIDs[PSSDF]);
-                m_commands.pushDraw(Vertex2DBuilder::BuildTriangle(bufferCreator(), tiny, clear));
-            }
-        }
-    }
-    setBlendState(savedBlend);
-    flush();
-    scene.warmUpPresentation();
-    scene.endWarmUp();
-    scene.clear(true);  // the opaque presets wrote their pixels
 }
 
 // -- State ----------------------------------------------------------------------------------

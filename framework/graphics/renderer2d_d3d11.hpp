@@ -208,7 +208,6 @@ private:
     Vertex2DBuilder::BufferCreatorFunc bufferCreator() noexcept { return Vertex2DBuilder::BufferCreatorFunc(m_bufferCreator); }
     void replay(CGraphics_D3D11& graphics, CTexture_D3D11& textures);
     void writeTransform(const Mat3x2& m, float sx, float sy);
-    void warmUp();
 
     sys::d3d11::Device* m_device = nullptr;
     sys::d3d11::DeviceContext* m_context = nullptr;

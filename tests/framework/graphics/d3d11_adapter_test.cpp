@@ -66,7 +66,9 @@ TEST(D3D11AdapterSelection, TheRuleOverFakeDeviceLists) {
         const Array<D3D11Adapter> adapters = GetAdapters(c.devices);
         ASSERT_EQ(adapters.size(), c.kept);
         EXPECT_EQ(EffectiveTarget(adapters, c.target), c.effective);
-        if (!adapters.empty()) EXPECT_EQ(SelectAdapterIndex(adapters, c.target, c.index), c.selected);
+        if (!adapters.empty()) {
+            EXPECT_EQ(SelectAdapterIndex(adapters, c.target, c.index), c.selected);
+        }
     }
 }
 
@@ -122,8 +124,9 @@ TEST(D3D11AdapterSelection, TheDevicesOfThisMachine) {
         EXPECT_EQ(device.getDriverType(), software ? D3DDriverType::WARP : D3DDriverType::Hardware);
         // The software rasteriser's probe gives WARP the level its context has, 10_1 at least.
         const bool llvmpipe = std::any_of(devices.begin(), devices.end(), [](const AdapterInfo& d) { return d.software && d.probed; });
-        if (llvmpipe && software)
+        if (llvmpipe && software) {
             EXPECT_EQ(device.getWARPFeatureLevel(), std::max(device.getFeatureLevel(), D3DFeatureLevel::Level_10_1));
+        }
         const std::vector<std::string> lines = log.take();
         const auto logged = [&](const std::string& part) {
             return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });

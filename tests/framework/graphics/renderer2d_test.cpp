@@ -458,11 +458,8 @@ TEST_F(Renderer2DTest, ConstantsNeverOverrunTheBuffer) {
     EXPECT_FALSE(small.update(data, sizeof data));  // a larger write is cut to the buffer and reported
 }
 
-TEST_F(Renderer2DTest, StartUpDrewWithEveryEngineShader) {
+TEST_F(Renderer2DTest, StartUpMadeEveryEngineShader) {
     for (uint32 i = 0; i < CRenderer2D_D3D11::EnginePSCount; ++i) EXPECT_NE(renderer().enginePSID(CRenderer2D_D3D11::EnginePS(i)), 0u);
-    // The warm-up: nine shader and texture pairs under five blend states into the scene and
-    // under one into a render texture, so the first frame links and prepares nothing.
-    EXPECT_EQ(renderer().lastFlushStatistics().drawCalls, 54u);
     bool initialized = false;
     for (const auto& [kind, text] : logger().take()) initialized |= kind == LogKind::Info && text == U"ℹ️ CRenderer2D_D3D11 initialized";
     EXPECT_TRUE(initialized);
