@@ -5,9 +5,9 @@
 //   BM_FrameOfSprites: the same plus the flush's replay on the device (upload, state binds, the
 //     merged indexed draws) and the driver's share of the calling thread.
 //   BM_StartUp (runs first): the graphics subsystem's initialisation (device, swap chain, scene
-//     target, shaders, textures, the renderer with its warm-up) and then the first frame drawing
-//     a shape with each engine shader and a sprite, presented: the first frame stalls on nothing
-//     that init could have made.
+//     target, shaders, textures, the renderer) and then the first frame drawing a shape with each
+//     engine shader and a sprite, presented: the driver prepares each shader at its first draw, so
+//     the first frame carries that.
 // Counters: ns per sprite (thread CPU time), draw calls of the frame, and heap allocations per
 // frame once the arrays have grown (a counting operator new).
 #include <benchmark/benchmark.h>
