@@ -30,6 +30,10 @@ constexpr std::int32_t kMaxPixels = 1 << 20;
 // denormals; above, it could overflow).
 constexpr float kMinDensity = 1.0e-6f;
 constexpr float kMaxDensity = 1.0e6f;
+// Friction, restitution and gravity scale Box2D is given: finite and at most this far from 0. An
+// infinite or huge friction or restitution, or an infinite gravity scale, made its solver put
+// bodies at NaN.
+constexpr float kMaxCoefficient = 1.0e6f;
 // Box2D asserts that the body's inertia about its centre of mass stays above 0. That inertia is
 // the sum over shapes less mass times squared centre distance; a small shape far from the centre
 // loses it to float rounding. Shapes are kept only while it stays this share of the sum.
@@ -80,6 +84,8 @@ float FanArea(const b2PolygonShape& shape) noexcept {
 }
 
 constexpr const char* kDensityWarning = "A physics density outside 0 and 1e-6 to 1e6 is brought into that range";
+constexpr const char* kCoefficientWarning =
+    "A physics friction or restitution outside 0 to 1e6, or a gravity scale outside -1e6 to 1e6, is brought into that range";
 
 bool WithinPixels(std::int32_t v) noexcept { return v >= -kMaxPixels && v <= kMaxPixels; }
 
@@ -90,6 +96,13 @@ float ZT_BODY::UsableDensity(float density) noexcept {
         return 0.0f; // also NaN
     }
     return std::clamp(density, kMinDensity, kMaxDensity);
+}
+
+float ZT_BODY::UsableCoefficient(float value, bool signedValue) noexcept {
+    if (std::isnan(value)) {
+        return 0.0f;
+    }
+    return std::clamp(value, signedValue ? -kMaxCoefficient : 0.0f, kMaxCoefficient);
 }
 
 ZT_BODY::~ZT_BODY() {
@@ -252,15 +265,18 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object) {
     bd.enabled = true;
     bd.fixedRotation = def->B2_FIXEDROT;
     bd.bullet = def->B2_BULLET;
-    bd.gravityScale = def->B2_GRAVITY;
+    bd.gravityScale = UsableCoefficient(def->B2_GRAVITY, true);
     B2Body = world.CreateBody(&bd);
     m_world = &world;
     if (B2Body == nullptr) {
         return;
     }
     b2FixtureDef fd;
-    fd.friction = def->B2_FRICTION;
-    fd.restitution = def->B2_RESTITUTION;
+    fd.friction = UsableCoefficient(def->B2_FRICTION, false);
+    fd.restitution = UsableCoefficient(def->B2_RESTITUTION, false);
+    if (!(fd.friction == def->B2_FRICTION && fd.restitution == def->B2_RESTITUTION && bd.gravityScale == def->B2_GRAVITY)) {
+        Warn(kCoefficientWarning);
+    }
     fd.density = UsableDensity(def->B2_DENSITY);
     if (!(fd.density == def->B2_DENSITY)) {
         Warn(kDensityWarning);
@@ -345,18 +361,26 @@ void ZT_BODY::SetParams(const ZT_BODY_PARAMS& params) {
     if ((f & ZT_BODY_PARAMS::kDensity) != 0 && !(density == params.Density)) {
         Warn(kDensityWarning);
     }
+    const float friction = UsableCoefficient(params.Friction, false);
+    const float restitution = UsableCoefficient(params.Restitution, false);
+    const float gravity = UsableCoefficient(params.Gravity, true);
+    if (((f & ZT_BODY_PARAMS::kFriction) != 0 && !(friction == params.Friction)) ||
+        ((f & ZT_BODY_PARAMS::kRestitution) != 0 && !(restitution == params.Restitution)) ||
+        ((f & ZT_BODY_PARAMS::kGravity) != 0 && !(gravity == params.Gravity))) {
+        Warn(kCoefficientWarning);
+    }
     for (b2Fixture* fixture = B2Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
         if ((f & ZT_BODY_PARAMS::kDensity) != 0) {
             fixture->SetDensity(density); // asserts a finite density of at least 0
         }
         if ((f & ZT_BODY_PARAMS::kFriction) != 0) {
-            fixture->SetFriction(params.Friction);
+            fixture->SetFriction(friction);
         }
         if ((f & ZT_BODY_PARAMS::kRestitution) != 0) {
-            fixture->SetRestitution(params.Restitution);
+            fixture->SetRestitution(restitution);
         }
         if ((f & ZT_BODY_PARAMS::kGravity) != 0) {
-            B2Body->SetGravityScale(params.Gravity);
+            B2Body->SetGravityScale(gravity);
         }
         const std::uint32_t filterBits = ZT_BODY_PARAMS::kGroup | ZT_BODY_PARAMS::kMask | ZT_BODY_PARAMS::kCategory;
         if ((f & filterBits) != 0) {

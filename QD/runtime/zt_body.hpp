@@ -71,6 +71,9 @@ public:
     // What Box2D is given for a density: 0 for NaN and values up to 0, else the value brought
     // into 1e-6 to 1e6.
     static float UsableDensity(float density) noexcept;
+    // What Box2D is given for a friction or restitution (0 to 1e6) or a gravity scale
+    // (signedValue: -1e6 to 1e6): 0 for NaN, else the value brought into the range.
+    static float UsableCoefficient(float value, bool signedValue) noexcept;
 
     ZT_GAME* Game = nullptr;
     const QD_OBJECT* Def = nullptr;

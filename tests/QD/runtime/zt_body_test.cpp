@@ -4,6 +4,7 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_world.h>
 
 #include <cmath>
 #include <cstdint>
@@ -235,6 +236,57 @@ TEST_F(BodyTest, DensityChangeRedoesTheMassAndStaysInRange) {
     ZT_OBJECT* h = Spawn(heavy, 0, 0);
     EXPECT_EQ(h->Body->B2Body->GetFixtureList()->GetDensity(), 1.0e6f);
     EXPECT_TRUE(std::isfinite(h->Body->B2Body->GetInertia()));
+}
+
+// Friction, restitution and gravity scale come from the game's data: Box2D's solver turned an
+// infinite or huge one into NaN positions.
+TEST_F(BodyTest, DataCoefficientsKeepEveryBodyFinite) {
+    enum Field { kFriction, kRestitution, kGravity };
+    for (const Field field : {kFriction, kRestitution, kGravity}) {
+        for (const float given : {INFINITY, -INFINITY, NAN, 3.0e38f, 1.0e6f, -1.0e6f}) {
+            game->Cleanup();
+            game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project);
+            QD_OBJECT& def = PhysicsCharacter(2);
+            def.B2_PHYSICS = true;
+            (field == kFriction ? def.B2_FRICTION : field == kRestitution ? def.B2_RESTITUTION : def.B2_GRAVITY) = given;
+            // Two bodies that meet head-on.
+            ZT_OBJECT* const bodies[] = {Spawn(def, 0, 0, 300, 1), Spawn(def, 40, 5, -300, 0)};
+            ASSERT_TRUE(bodies[0] != nullptr && bodies[1] != nullptr);
+            for (int frame = 0; frame < 60; ++frame) {
+                for (ZT_OBJECT* o : bodies) {
+                    o->SyncWorld();
+                    o->Body->Sync();
+                }
+                game->stage.physics->World().Step(ZT_PHYSICS::kStep, 8, 3);
+            }
+            for (ZT_OBJECT* o : bodies) {
+                o->Body->Sync();
+                EXPECT_TRUE(std::isfinite(o->Pos.x) && std::isfinite(o->Pos.y)) << int(field) << " " << given;
+            }
+        }
+    }
+    // A script's change is brought into the same ranges.
+    game->Cleanup();
+    game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project);
+    ZT_OBJECT* o = Spawn(PhysicsCharacter(2), 0, 0);
+    ASSERT_NE(o, nullptr);
+    ZT_BODY_PARAMS p;
+    p.Flags = ZT_BODY_PARAMS::kFriction | ZT_BODY_PARAMS::kRestitution | ZT_BODY_PARAMS::kGravity;
+    const struct {
+        float given, friction, gravity;
+    } cases[] = {{0.25f, 0.25f, 0.25f},
+                 {INFINITY, 1.0e6f, 1.0e6f},
+                 {-INFINITY, 0.0f, -1.0e6f},
+                 {NAN, 0.0f, 0.0f},
+                 {-2.0f, 0.0f, -2.0f}};
+    for (const auto& c : cases) {
+        p.Friction = p.Restitution = p.Gravity = c.given;
+        o->Body->SetParams(p);
+        const b2Fixture* f = o->Body->B2Body->GetFixtureList();
+        EXPECT_EQ(f->GetFriction(), c.friction) << c.given;
+        EXPECT_EQ(f->GetRestitution(), c.friction) << c.given;
+        EXPECT_EQ(o->Body->B2Body->GetGravityScale(), c.gravity) << c.given;
+    }
 }
 
 } // namespace zt_body_test
