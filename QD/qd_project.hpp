@@ -80,6 +80,9 @@ public:
 
     std::string TITLE, EXENAME, ICONNAME, SPLASHNAME;
     std::string SAVEFOLDER = "savedata";
+    // Set by a program that runs the game, never by its data: when not empty, the folder saves go
+    // to as it is (an absolute path too), in place of SAVEFOLDER.
+    std::string trustedSaveFolder;
     std::string CONFIGNAME;
     std::string GAMEOVER = "GAME OVER";
     // CONTINUE and COUNTDOWN are printf formats of one integer: show them with QD_FormatInt.

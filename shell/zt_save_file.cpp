@@ -25,6 +25,9 @@ bool ZT_SaveFolderIsSafe(const std::string& folder) {
 }
 
 std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project) {
+    if (!project.trustedSaveFolder.empty()) {
+        return project.trustedSaveFolder;
+    }
     if (project.SAVEFOLDER.empty() || !ZT_SaveFolderIsSafe(project.SAVEFOLDER)) {
         return ".";
     }

@@ -19,8 +19,8 @@ inline constexpr const char* ZT_SCORE_FILE_NAME = "score.bin";
 
 // Whether a SAVEFOLDER from game data stays under the current folder: relative, with no "..".
 bool ZT_SaveFolderIsSafe(const std::string& folder);
-// The project's SAVEFOLDER, or "." when it is empty or not safe (a downloaded game must not make
-// the player write elsewhere).
+// The folder the running program chose (trustedSaveFolder), else the project's SAVEFOLDER, or "."
+// when it is empty or not safe (a downloaded game must not make the player write elsewhere).
 std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project);
 
 // Serialises root and writes it to path, creating SAVEFOLDER first when it is set. The old file

@@ -71,9 +71,7 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive
     }
     m_project.runtimeMode = true;
     m_project.Load(root);
-    if (!options.saveFolder.empty()) {
-        m_project.SAVEFOLDER = options.saveFolder;
-    }
+    m_project.trustedSaveFolder = options.saveFolder;
     m_sink = options.sink;
     if (m_sink != nullptr) {
         m_input = std::make_unique<NoInput>();

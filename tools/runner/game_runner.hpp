@@ -33,7 +33,8 @@ struct RunnerOptions {
     std::optional<std::uint32_t> tick = 0u; // the tick count that seeds the generators; none: the clock
     // Where the game is drawn; none plays without drawing. Must outlive the runner.
     ZT_RENDER_SINK* sink = nullptr;
-    // When set, replaces the project's SAVEFOLDER, so a run's saves stay out of the current folder.
+    // When set, the folder the run's saves go to (any path), in place of the project's SAVEFOLDER,
+    // so that they stay out of the current folder.
     std::string saveFolder;
 };
 

@@ -61,6 +61,8 @@ TEST_F(OptionsReplay, AChosenReplayPlaysBackToItsRecordedHashes) {
         root.Serialize(image.data());
         ASSERT_TRUE(WriteCompressedFile(replays / "replay0001.bin", image.data(), image.size()));
     }
+    // The run's saves went to the chosen folder, absolute as it is, not to the current one.
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "save" / "score.bin"));
     std::filesystem::copy_file(replays / "replay0001.bin", replays / "corrupt.bin");
     std::filesystem::resize_file(replays / "corrupt.bin", 40);
 
