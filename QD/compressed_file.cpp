@@ -38,21 +38,6 @@ bool Fail(std::string* error, const std::string& what, int code = 0) {
     return false;
 }
 
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // The file's bytes, when it is a regular file of 1 to maxBytes bytes; empty when it is missing,
 // empty or larger. Any other failure also gives nothing, with the reason in error.
 std::optional<QD_BYTES> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& error) {
@@ -116,7 +101,7 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     int failedCode = 0;
     const auto writeBytes = [&](const hvn::FilePath& temporary) {
         const int fd = ::open(hvn::Unicode::ToUTF8(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0 || !WriteAll(fd, output.bytes.data(), output.Size())) {
+        if (fd < 0 || !hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size())) {
             failed = "write";
         } else if (::fsync(fd) != 0) {
             failed = "flush";

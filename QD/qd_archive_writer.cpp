@@ -25,19 +25,6 @@ namespace {
     throw hvn::Error(hvn::Unicode::FromUTF8(text));
 }
 
-bool WriteAllBytes(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 void QD_ARCHIVE_WRITER::Add(std::string_view name, std::span<const std::uint8_t> data) {
@@ -77,7 +64,7 @@ void QD_ARCHIVE_WRITER::Write(const std::string& path) const {
     int error = 0;
     const auto writeImage = [&](const hvn::FilePath& temporary) {
         const int fd = ::open(hvn::Unicode::ToUTF8(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0 || !WriteAllBytes(fd, image.data(), image.size()) || ::fsync(fd) != 0) error = errno;
+        if (fd < 0 || !hvn::FileSystem::WriteAll(fd, image.data(), image.size()) || ::fsync(fd) != 0) error = errno;
         if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
         return error == 0;
     };

@@ -78,4 +78,18 @@ bool WriteAtomically(FilePathView path, const std::function<bool(const FilePath&
     return false;
 }
 
+bool WriteAll(int fd, const void* bytes, std::size_t count) {
+    const auto* in = static_cast<const unsigned char*>(bytes);
+    while (count > 0) {
+        const ssize_t written = ::write(fd, in, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        in += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 } // namespace hvn::FileSystem

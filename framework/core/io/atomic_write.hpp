@@ -2,6 +2,7 @@
 // Replacing a file only with a complete new one: the content goes to a new file beside the
 // target, which takes the target's name once it is written whole. A failed write leaves the old
 // file (or none) and no partial file.
+#include <cstddef>
 #include <functional>
 
 #include "framework/core/io/file_path.hpp"
@@ -32,5 +33,9 @@ struct AtomicWriteFailure {
 // when given, then says which.
 bool WriteAtomically(FilePathView path, const std::function<bool(const FilePath& temporaryPath)>& write,
                      const AtomicWriteOptions& options = {}, AtomicWriteFailure* failure = nullptr);
+
+// Writes all count bytes to fd, again after an interrupted write: what a writer given to
+// WriteAtomically does with its temporary file. False when the system refuses (errno says why).
+bool WriteAll(int fd, const void* bytes, std::size_t count);
 
 } // namespace hvn::FileSystem
