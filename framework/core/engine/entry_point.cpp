@@ -81,6 +81,16 @@ void LogExceptionWhat(std::exception_ptr exception) {
     }
 }
 
+// Freed memory stays with the process. The GL driver gives a streamed buffer fresh storage at
+// every discard and frees the old; with glibc's adaptive limits the application thread's arena
+// handed those megabytes back to the kernel each frame and faulted them in again (about a
+// thousand page faults a frame at 10,000 sprites, in the serial part of the frame). The limits
+// are the ones glibc's own adaptation tops out at on 64-bit.
+void KeepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 } // namespace
 
 void TraceToDebugger(StringView text) {
@@ -103,16 +113,6 @@ int32 ExceptionFilter(uint32 code) {
     Logger.write(LogKind::Error, FormatPlaceholders(U"🛑 Application terminated due to an exception `{}`", name));
     ShowTerminationErrorBox(FormatPlaceholders(U"Application terminated due to an exception `{}`", name));
     return 1;
-}
-
-// Freed memory stays with the process. The GL driver gives a streamed buffer fresh storage at
-// every discard and frees the old; with glibc's adaptive limits the application thread's arena
-// handed those megabytes back to the kernel each frame and faulted them in again (about a
-// thousand page faults a frame at 10,000 sprites, in the serial part of the frame). The limits
-// are the ones glibc's own adaptation tops out at on 64-bit.
-void KeepFreedMemory() {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
 bool RunApplicationMain(ApplicationMain applicationMain) {
