@@ -9,7 +9,6 @@
 // point reaches the player.
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "shell/zt_player_settings.hpp"
 #include "shell/zt_sound_device.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
+#include "tests/support/ogg_pages.hpp"
 
 namespace {
 
@@ -43,46 +43,12 @@ struct Setup {
 
 Setup* g_setup = nullptr;
 
-// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, starting from 0.
-std::uint32_t OggCrc(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= std::uint32_t{data[i]} << 24;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        }
-    }
-    return crc;
-}
-
-// Sets the checksum of each whole page: "OggS", a 27-byte header whose last byte counts the
-// segments, the segment table, then the segments' bytes.
+// Sets the checksum of each whole page.
 void FixPageChecksums(std::vector<std::uint8_t>& file) {
-    constexpr std::size_t kHeader = 27;
-    std::size_t at = 0;
-    while (at + kHeader <= file.size()) {
-        if (std::memcmp(file.data() + at, "OggS", 4) != 0) {
-            ++at;
-            continue;
-        }
-        const std::size_t segments = file[at + 26];
-        if (at + kHeader + segments > file.size()) {
-            return;
-        }
-        std::size_t size = kHeader + segments;
-        for (std::size_t i = 0; i < segments; ++i) {
-            size += file[at + kHeader + i];
-        }
-        if (at + size > file.size()) {
-            return;
-        }
-        std::memset(file.data() + at + 22, 0, 4);
-        const std::uint32_t crc = OggCrc(file.data() + at, size);
-        for (int i = 0; i < 4; ++i) {
-            file[at + 22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
-        }
-        at += size;
-    }
+    hvn::test::ForEachOggPage(file, [](const hvn::test::OggPageBytes& page) {
+        page.setChecksum();
+        return false;
+    });
 }
 
 void Mix(ZT_BGM_PLAYER& bgm, std::uint32_t frames) {
