@@ -58,7 +58,7 @@ void ReportDrawcalls(uint64 drawCalls, uint64 triangles) {
 bool KeepsTargetAtZeroAlpha(const BlendState& blend) {
     constexpr uint32 kZero = uint32(BlendFactor::Zero), kOne = uint32(BlendFactor::One);
     constexpr uint32 kSrcAlpha = uint32(BlendFactor::SrcAlpha), kInvSrcAlpha = uint32(BlendFactor::InvSrcAlpha);
-    constexpr uint32 kAdd = 1, kRevSubtract = 3;  // Direct3D blend operations
+    constexpr uint32 kAdd = uint32(d3d::BlendOp::Add), kRevSubtract = uint32(d3d::BlendOp::RevSubtract);
     const auto keptDest = [](uint32 factor, uint32 op) {
         return (factor == kOne || factor == kInvSrcAlpha) && (op == kAdd || op == kRevSubtract);
     };
