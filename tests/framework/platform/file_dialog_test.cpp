@@ -106,13 +106,16 @@ protected:
             const std::string id = test::AwaitVisibleWindow(m_title, 2000, [] {});
             if (id.empty() || test::FocusWindow(m_title).empty()) return false;
             if (!text.empty() && RunCommand("timeout 20 xdotool type --delay 2 '" + text + "' && echo ok").empty()) return false;
-            for (int i = 0; i < 50 && !dialogWindow().empty(); ++i) {
+            // Under the sanitizers the toolkit sometimes takes its keys only after ten seconds
+            // and more (the dialog then answers the late Escape): keep at it for 25 seconds.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+            while (std::chrono::steady_clock::now() < giveUp && !dialogWindow().empty()) {
                 RunCommand("timeout 3 xdotool key " + key);
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
             return dialogWindow().empty();
         });
-        for (int i = 0; i < 3000 && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) pump();
+        for (int i = 0; i < 6000 && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) pump();
         EXPECT_TRUE(driver.get()) << "the dialog was not found, not typed into or not closed";
         if (shown.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ADD_FAILURE() << "the dialog never answered";
