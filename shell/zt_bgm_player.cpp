@@ -48,6 +48,8 @@ std::int32_t HalfSizeOf(std::int32_t oggBuffer) noexcept {
 std::int32_t ZT_BgmVolume(std::int32_t volBgm, std::int32_t volMaster, std::int32_t level) noexcept {
     std::int64_t d = std::int64_t{volBgm} * volMaster / 100;
     if (d == 0 && volBgm != 0 && volMaster != 0) d = 1;
+    // Past +-2^31 the outcome no longer changes, and level x d stays within 64 bits.
+    d = std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX);
     const std::int64_t v = std::int64_t{level} * d;
     if (v < 1) return ds::DSBVOLUME_MIN;
     if (v >= 10000) return ds::DSBVOLUME_MAX;

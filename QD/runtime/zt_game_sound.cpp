@@ -1,6 +1,7 @@
 // Sound effects and music: plays, fades and the volume words.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
@@ -20,8 +21,13 @@ std::int32_t SeFactor(std::int32_t seVolume) noexcept {
     if (seVolume == 0) {
         return 0;
     }
-    const std::int32_t k = seVolume * kMasterVolume / 100;
-    return k == 0 ? 1 : k;
+    const std::int64_t k = std::int64_t{seVolume} * kMasterVolume / 100;
+    return k == 0 ? 1 : static_cast<std::int32_t>(std::clamp<std::int64_t>(k, INT32_MIN, INT32_MAX));
+}
+
+// k x volume; the options and the archive may hold any int32, and the audio takes 0 to 1 anyway.
+std::int32_t VolumeWord(std::int32_t k, std::int32_t volume) noexcept {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{k} * volume, INT32_MIN, INT32_MAX));
 }
 
 // truncate(VOLUME x level) for a level within 0 to 1.
@@ -92,7 +98,7 @@ void ZT_GAME::PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t fram
         player->voice->Play();
     }
     const std::int32_t k = SeFactor(host != nullptr ? host->SeVolume() : 0);
-    player->volumeWord = k * (sound->fading != 0 ? Scaled(sound->VOLUME, sound->fadeLevel) : sound->VOLUME);
+    player->volumeWord = VolumeWord(k, sound->fading != 0 ? Scaled(sound->VOLUME, sound->fadeLevel) : sound->VOLUME);
     if (player->ready) {
         player->voice->SetVolume(player->volumeWord * kWordToLevel);
     }
@@ -169,7 +175,7 @@ void ZT_GAME::UpdateSound() {
             asset->fading = 0;
             stop = true;
         }
-        player->volumeWord = k * Scaled(asset->VOLUME, asset->fadeLevel);
+        player->volumeWord = VolumeWord(k, Scaled(asset->VOLUME, asset->fadeLevel));
         if (player->ready) {
             player->voice->SetVolume(player->volumeWord * kWordToLevel);
             if (stop) {

@@ -137,6 +137,9 @@ TEST(BgmVolume, HundredthsOfADecibelFromTheVolumes) {
         {100, 100, 0, -10000},   // faded out
         {50, 50, 100, -1204},    // 2000 log10(0.25) = -1204.1, truncated
         {40, 100, 50, -1397},    // 2000 log10(0.2) = -1397.9, truncated toward zero
+        {INT32_MAX, INT32_MAX, INT32_MAX, 0},        // options and data beyond any range
+        {INT32_MAX, INT32_MAX, INT32_MIN, -10000},
+        {INT32_MIN, INT32_MAX, INT32_MAX, -10000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZT_BgmVolume(c.volBgm, c.volMaster, c.level), c.expected)

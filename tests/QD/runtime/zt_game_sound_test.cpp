@@ -106,6 +106,29 @@ TEST_F(GameSound, PlayRestartsFromTheBeginningAtTheVolumeWord) {
     EXPECT_EQ(log.back(), "volume 0") << "a muted effect volume";
 }
 
+TEST_F(GameSound, VolumesBeyondAnyRangeSaturateTheWord) {
+    // The effect volume comes from the player's options file, VOLUME from the archive.
+    struct Case {
+        std::int32_t seVolume, volume, word;
+    };
+    const Case cases[] = {
+        {INT32_MAX, 100, INT32_MAX},
+        {50331688, 1000, INT32_MAX},
+        {INT32_MIN, 100, INT32_MIN},
+        {INT32_MAX, INT32_MIN, INT32_MIN},
+        {40, INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        host.seVolume = c.seVolume;
+        sound.VOLUME = c.volume;
+        log.clear();
+        game->PlaySe(&sound, 0, 0, 0);
+        EXPECT_EQ(sound.player->volumeWord, c.word) << c.seVolume << " " << c.volume;
+        game->PlaySe(&sound, 1, 2, 0);
+        game->UpdateSound(); // a fade computes the word too
+    }
+}
+
 TEST_F(GameSound, FadeOutOverNoFramesStopsAtTheEndOfTheNextUpdate) {
     game->PlaySe(&sound, 0, 0, 0);
     log.clear();
