@@ -49,7 +49,7 @@ ZT_ADJUST_CONSTANTS ZT_AdjustConstants(const ZT_PLAYER_SETTINGS& s) noexcept {
     ZT_ADJUST_CONSTANTS c;
     c.brightness = static_cast<float>(s.Brightness * 0.01 - 0.5);
     c.contrast = static_cast<float>(std::clamp(s.Contrast * 0.01 * 2.0, 0.03, 2.0));
-    c.saturation = static_cast<float>((50 - s.Saturate) * 0.01);
+    c.saturation = static_cast<float>((50.0 - s.Saturate) * 0.01); // the options file may hold any int32
     return c;
 }
 

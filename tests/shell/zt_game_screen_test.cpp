@@ -36,7 +36,8 @@ TEST(GameScreen, AdjustConstantsFollowTheOptions) {
         float br, co, sa;
     };
     for (const Case c : {Case{0, 10, 10, 10, 0.0f, 1.0f, 0.0f}, Case{1, 50, 50, 50, 0.0f, 1.0f, 0.0f},
-                         Case{1, 100, 0, 0, 0.5f, 0.03f, 0.5f}, Case{1, 0, 100, 100, -0.5f, 2.0f, -0.5f}}) {
+                         Case{1, 100, 0, 0, 0.5f, 0.03f, 0.5f}, Case{1, 0, 100, 100, -0.5f, 2.0f, -0.5f},
+                         Case{1, 50, 50, INT32_MIN, 0.0f, 1.0f, static_cast<float>((50.0 - INT32_MIN) * 0.01)}}) {
         ZT_PLAYER_SETTINGS s;
         s.Adjust = c.adjust;
         s.Brightness = c.brightness;
