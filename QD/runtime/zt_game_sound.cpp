@@ -32,7 +32,9 @@ std::int32_t VolumeWord(std::int32_t k, std::int32_t volume) noexcept {
 
 // truncate(VOLUME x level) for a level within 0 to 1.
 std::int32_t Scaled(std::int32_t volume, float level) noexcept {
-    return static_cast<std::int32_t>(static_cast<float>(volume) * level);
+    // In float as the word always was; INT32_MAX as a float is 2^31, one past the range.
+    const float scaled = static_cast<float>(volume) * level;
+    return scaled >= 2147483648.0f ? INT32_MAX : static_cast<std::int32_t>(scaled);
 }
 
 float StepOver(std::int32_t frames) noexcept { return 1.0f / static_cast<float>(std::max(1, frames)); }

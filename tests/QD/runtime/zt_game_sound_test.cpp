@@ -127,6 +127,17 @@ TEST_F(GameSound, VolumesBeyondAnyRangeSaturateTheWord) {
         game->PlaySe(&sound, 1, 2, 0);
         game->UpdateSound(); // a fade computes the word too
     }
+    // A fade that ends at full level.
+    host.seVolume = 1;
+    sound.VOLUME = INT32_MAX;
+    game->PlaySe(&sound, 0, 1, 0);
+    game->UpdateSound();
+    EXPECT_EQ(sound.player->volumeWord, INT32_MAX);
+    music.VOLUME = INT32_MAX;
+    game->PlayBgm(&music, 0, 1, 1, 0);
+    game->UpdateSound();
+    ASSERT_NE(host.last, nullptr);
+    EXPECT_EQ(host.last->volume, INT32_MAX);
 }
 
 TEST_F(GameSound, FadeOutOverNoFramesStopsAtTheEndOfTheNextUpdate) {
