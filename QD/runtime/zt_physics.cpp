@@ -2,17 +2,34 @@
 
 #include <box2d/b2_world.h>
 
+#include <algorithm>
+
+#include "QD/qd_archive_log.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/runtime/zt_body.hpp"
+
+namespace {
+
+// The solver loops this many times per step for each count; Box2D's own advice is 8 and 3.
+constexpr std::int32_t kMaxIterations = 100;
+
+} // namespace
 
 ZT_PHYSICS::ZT_PHYSICS(ZT_GAME* owner, QD_PROJECT& project)
-    : Game(owner), Project(&project), m_gravityX(project.GRAVITYX / kPixelsPerMetre),
-      m_gravityY(project.GRAVITYY / kPixelsPerMetre) {
+    : Game(owner), Project(&project), m_gravityX(ZT_BODY::UsableCoefficient(project.GRAVITYX, true) / kPixelsPerMetre),
+      m_gravityY(ZT_BODY::UsableCoefficient(project.GRAVITYY, true) / kPixelsPerMetre),
+      m_velocityIterations(std::clamp(project.VELOCITYIT, 0, kMaxIterations)),
+      m_positionIterations(std::clamp(project.POSITIONIT, 0, kMaxIterations)) {
+    if (m_gravityX * kPixelsPerMetre != project.GRAVITYX || m_gravityY * kPixelsPerMetre != project.GRAVITYY) {
+        QD_LogArchive(hvn::LogKind::Warning, "A world gravity outside -1e6 to 1e6 is brought into that range");
+    }
+    if (m_velocityIterations != project.VELOCITYIT || m_positionIterations != project.POSITIONIT) {
+        QD_LogArchive(hvn::LogKind::Warning, "The physics iteration counts are brought into 0 to 100");
+    }
     m_world = std::make_unique<b2World>(b2Vec2(m_gravityX, m_gravityY));
     m_world->SetContinuousPhysics(false);
 }
 
 ZT_PHYSICS::~ZT_PHYSICS() = default;
 
-void ZT_PHYSICS::Step() {
-    m_world->Step(kStep, Project->VELOCITYIT, Project->POSITIONIT);
-}
+void ZT_PHYSICS::Step() { m_world->Step(kStep, m_velocityIterations, m_positionIterations); }

@@ -20,7 +20,8 @@ public:
     ZT_PHYSICS(const ZT_PHYSICS&) = delete;
     ZT_PHYSICS& operator=(const ZT_PHYSICS&) = delete;
 
-    // One step of 1/60 s with the project's velocity and position iterations.
+    // One step of 1/60 s with the project's velocity and position iterations (each kept within
+    // 0 to 100: they size the solver's loops). The world's gravity is kept within -1e6 to 1e6.
     void Step();
 
     b2World& World() noexcept { return *m_world; }
@@ -33,5 +34,7 @@ public:
 private:
     float m_gravityX = 0.0f;
     float m_gravityY = 0.0f;
+    std::int32_t m_velocityIterations = 0;
+    std::int32_t m_positionIterations = 0;
     std::unique_ptr<b2World> m_world;
 };

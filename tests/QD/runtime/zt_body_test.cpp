@@ -289,4 +289,44 @@ TEST_F(BodyTest, DataCoefficientsKeepEveryBodyFinite) {
     }
 }
 
+// The world's gravity and iteration counts come from the game's data too: counts near 2^31 kept
+// the solver looping for minutes a step, and a gravity like the coefficients above gave NaN.
+TEST_F(BodyTest, DataWorldSettingsKeepTheStepShortAndEveryBodyFinite) {
+    const struct {
+        std::int32_t velocity, position;
+        float gravityX, gravityY;
+        std::size_t warnings;
+    } cases[] = {
+        {8, 3, 0.0f, 9.8f, 0},
+        {INT32_MAX, INT32_MAX, 0.0f, 9.8f, 1},
+        {-5, 2, NAN, INFINITY, 2},
+        {6, 2, 3.0e38f, -3.0e38f, 1},
+    };
+    for (const auto& c : cases) {
+        hvn::test::LogLines log;
+        game->Cleanup();
+        project.VELOCITYIT = c.velocity;
+        project.POSITIONIT = c.position;
+        project.GRAVITYX = c.gravityX;
+        project.GRAVITYY = c.gravityY;
+        game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project);
+        QD_OBJECT& def = PhysicsCharacter(2);
+        def.B2_PHYSICS = true;
+        ZT_OBJECT* const bodies[] = {Spawn(def, 0, 0, 300, 1), Spawn(def, 40, 5, -300, 0)};
+        ASSERT_TRUE(bodies[0] != nullptr && bodies[1] != nullptr);
+        for (int frame = 0; frame < 60; ++frame) {
+            for (ZT_OBJECT* o : bodies) {
+                o->SyncWorld();
+                o->Body->Sync();
+            }
+            game->stage.physics->Step();
+        }
+        for (ZT_OBJECT* o : bodies) {
+            o->Body->Sync();
+            EXPECT_TRUE(std::isfinite(o->Pos.x) && std::isfinite(o->Pos.y)) << c.velocity << " " << c.gravityX;
+        }
+        EXPECT_EQ(log.lines(hvn::LogKind::Warning).size(), c.warnings) << c.velocity << " " << c.gravityX;
+    }
+}
+
 } // namespace zt_body_test
