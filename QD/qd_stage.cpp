@@ -152,7 +152,8 @@ void QD_STAGE::Load(const QD_NODE& node) {
     MUSIC = QD_ReadBool(node, "MUSIC", false);
 
     const std::int32_t layerCount =
-        ChargedRecords(QD_ReadCount(node, "PRIONUM"), sizeof(QD_STAGE_PRIO) + sizeof(void*), "stage layers");
+        ChargedRecords(QD_ClampLoaded(QD_ReadCount(node, "PRIONUM"), 0, kMaxLayers, "PRIONUM"),
+                       sizeof(QD_STAGE_PRIO) + sizeof(void*), "stage layers");
     layers.reserve(static_cast<std::size_t>(layerCount));
     for (std::int32_t i = 0; i < layerCount; ++i) {
         auto layer = std::make_unique<QD_STAGE_PRIO>();

@@ -68,6 +68,9 @@ public:
     static constexpr std::int32_t KIND = QD_KIND_STAGE;
     static constexpr std::int32_t kVersion = 1;
     static constexpr std::int32_t kNewLayers = 9;
+    // Every game step visits each layer for each object: far above the ten kinds the editor
+    // makes, far below what would make a step of a full object pool crawl.
+    static constexpr std::int32_t kMaxLayers = 64;
 
     QD_STAGE() { kind = KIND; }
     ~QD_STAGE() override { Clear(); }
@@ -86,7 +89,8 @@ public:
     void Clear();
 
     // Reads the stage. A version-0 stage has its layer kinds renumbered and the layers of kinds 2,
-    // 3, 6 and 7 inserted. Counts are bounded by QD_ReadCount; missing children read as defaults.
+    // 3, 6 and 7 inserted. Counts are bounded by QD_ReadCount, the layers' by kMaxLayers; missing
+    // children read as defaults.
     void Load(const QD_NODE& node) override;
     void Save(QD_NODE& node) const override;
     // Resolves MAINBGM, LAYOUT, every layer's scroll map and every placement's references.

@@ -131,7 +131,9 @@ TEST(QD_STAGE, AbsentKeysDifferFromANewStage) {
 }
 
 TEST(QD_STAGE, RecordCountsAreBounded) {
-    for (const auto& [stored, layers] : {std::pair{-5, 0}, {2'000'000'000, QD_kMaxRecords}}) {
+    for (const auto& [stored, layers] : {std::pair{-5, 0}, {QD_STAGE::kMaxLayers, QD_STAGE::kMaxLayers},
+                                         {QD_STAGE::kMaxLayers + 1, QD_STAGE::kMaxLayers},
+                                         {2'000'000'000, QD_STAGE::kMaxLayers}}) {
         QD_NODE node;
         node.WriteInt("VERSION", 1);
         node.WriteInt("PRIONUM", stored);
