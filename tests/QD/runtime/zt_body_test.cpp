@@ -49,6 +49,28 @@ protected:
         def.shapes.Add(Shape(QD_OBJECT_SHAPE::kRectangle));
         return def;
     }
+    // Two bodies of def meeting head-on for 60 steps of the world; true when both end at finite
+    // places.
+    bool HeadOnPairStaysFinite(QD_OBJECT& def) {
+        ZT_OBJECT* const bodies[] = {Spawn(def, 0, 0, 300, 1), Spawn(def, 40, 5, -300, 0)};
+        if (bodies[0] == nullptr || bodies[1] == nullptr) {
+            ADD_FAILURE() << "no room for the bodies";
+            return false;
+        }
+        for (int frame = 0; frame < 60; ++frame) {
+            for (ZT_OBJECT* o : bodies) {
+                o->SyncWorld();
+                o->Body->Sync();
+            }
+            game->stage.physics->Step();
+        }
+        bool finite = true;
+        for (ZT_OBJECT* o : bodies) {
+            o->Body->Sync();
+            finite = finite && std::isfinite(o->Pos.x) && std::isfinite(o->Pos.y);
+        }
+        return finite;
+    }
     static std::int32_t Fixtures(const ZT_BODY& body) {
         std::int32_t n = 0;
         for (const b2Fixture* f = body.B2Body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
@@ -245,24 +267,13 @@ TEST_F(BodyTest, DataCoefficientsKeepEveryBodyFinite) {
     for (const Field field : {kFriction, kRestitution, kGravity}) {
         for (const float given : {INFINITY, -INFINITY, NAN, 3.0e38f, 1.0e6f, -1.0e6f}) {
             game->Cleanup();
+            project.VELOCITYIT = 8;
+            project.POSITIONIT = 3;
             game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project);
             QD_OBJECT& def = PhysicsCharacter(2);
             def.B2_PHYSICS = true;
             (field == kFriction ? def.B2_FRICTION : field == kRestitution ? def.B2_RESTITUTION : def.B2_GRAVITY) = given;
-            // Two bodies that meet head-on.
-            ZT_OBJECT* const bodies[] = {Spawn(def, 0, 0, 300, 1), Spawn(def, 40, 5, -300, 0)};
-            ASSERT_TRUE(bodies[0] != nullptr && bodies[1] != nullptr);
-            for (int frame = 0; frame < 60; ++frame) {
-                for (ZT_OBJECT* o : bodies) {
-                    o->SyncWorld();
-                    o->Body->Sync();
-                }
-                game->stage.physics->World().Step(ZT_PHYSICS::kStep, 8, 3);
-            }
-            for (ZT_OBJECT* o : bodies) {
-                o->Body->Sync();
-                EXPECT_TRUE(std::isfinite(o->Pos.x) && std::isfinite(o->Pos.y)) << int(field) << " " << given;
-            }
+            EXPECT_TRUE(HeadOnPairStaysFinite(def)) << int(field) << " " << given;
         }
     }
     // A script's change is brought into the same ranges.
@@ -312,19 +323,7 @@ TEST_F(BodyTest, DataWorldSettingsKeepTheStepShortAndEveryBodyFinite) {
         game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project);
         QD_OBJECT& def = PhysicsCharacter(2);
         def.B2_PHYSICS = true;
-        ZT_OBJECT* const bodies[] = {Spawn(def, 0, 0, 300, 1), Spawn(def, 40, 5, -300, 0)};
-        ASSERT_TRUE(bodies[0] != nullptr && bodies[1] != nullptr);
-        for (int frame = 0; frame < 60; ++frame) {
-            for (ZT_OBJECT* o : bodies) {
-                o->SyncWorld();
-                o->Body->Sync();
-            }
-            game->stage.physics->Step();
-        }
-        for (ZT_OBJECT* o : bodies) {
-            o->Body->Sync();
-            EXPECT_TRUE(std::isfinite(o->Pos.x) && std::isfinite(o->Pos.y)) << c.velocity << " " << c.gravityX;
-        }
+        EXPECT_TRUE(HeadOnPairStaysFinite(def)) << c.velocity << " " << c.gravityX;
         EXPECT_EQ(log.lines(hvn::LogKind::Warning).size(), c.warnings) << c.velocity << " " << c.gravityX;
     }
 }
