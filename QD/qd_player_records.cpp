@@ -14,13 +14,8 @@ QD_MNG_REF ReadRef(const QD_NODE& node, std::string_view key) {
     return {QD_ReadInt(node, key, 0), nullptr};
 }
 
-// The rotated copies turn stored values that may be any 32-bit number: computed wide, kept at
-// the nearest value the field holds.
-std::int32_t Saturated(std::int64_t value) noexcept {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-std::int32_t Negated(std::int32_t value) noexcept { return Saturated(-std::int64_t{value}); }
+// The rotated copies turn stored values that may be any 32-bit number.
+std::int32_t Negated(std::int32_t value) noexcept { return QD_Saturated(-std::int64_t{value}); }
 
 } // namespace
 
@@ -184,7 +179,7 @@ void QD_PLAYER_GAUGE::Save(QD_NODE& node) const {
 void QD_PLAYER_OPTION::Rotate() {
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const Placement& p = placements[i];
-        rotated[i] = {Negated(p.y), p.x, Saturated(std::int64_t{p.angle} + 90), p.speed};
+        rotated[i] = {Negated(p.y), p.x, QD_Saturated(std::int64_t{p.angle} + 90), p.speed};
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reads of stored values that size a list or index a fixed table, bounded so damaged data cannot
 // ask for billions of records or reach past a table. Every correction is logged as a warning.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -12,6 +13,11 @@ inline constexpr std::int32_t QD_kMaxRecords = 65536;
 // The count key of a stored record list ("PLACENUM", "WEAPONNUM", ...): absent or below 0 reads
 // as 0, above QD_kMaxRecords as QD_kMaxRecords.
 std::int32_t QD_ReadCount(const QD_NODE& node, std::string_view key);
+
+// A value computed wide from stored 32-bit numbers, kept at the nearest value an int32 holds.
+inline std::int32_t QD_Saturated(std::int64_t value) noexcept {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // `value` when it lies in lo to hi, else `replacement`; `what` names it in the warning.
 std::int32_t QD_ReplaceLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t replacement,

@@ -10,6 +10,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "QD/qd_archive.hpp"
+#include "QD/qd_read_bounded.hpp"
 #include "framework/audio/vorbis_setup_check.hpp"
 #include "framework/core/api/logger.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -49,7 +50,7 @@ std::int32_t ZT_BgmVolume(std::int32_t volBgm, std::int32_t volMaster, std::int3
     std::int64_t d = std::int64_t{volBgm} * volMaster / 100;
     if (d == 0 && volBgm != 0 && volMaster != 0) d = 1;
     // Past +-2^31 the outcome no longer changes, and level x d stays within 64 bits.
-    d = std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX);
+    d = QD_Saturated(d);
     const std::int64_t v = std::int64_t{level} * d;
     if (v < 1) return ds::DSBVOLUME_MIN;
     if (v >= 10000) return ds::DSBVOLUME_MAX;

@@ -5,6 +5,7 @@
 
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_host.hpp"
@@ -21,14 +22,13 @@ std::int32_t SeFactor(std::int32_t seVolume) noexcept {
     if (seVolume == 0) {
         return 0;
     }
-    const std::int64_t k = std::int64_t{seVolume} * kMasterVolume / 100;
-    return k == 0 ? 1 : static_cast<std::int32_t>(std::clamp<std::int64_t>(k, INT32_MIN, INT32_MAX));
+    // Within the SE volume's range: the master is at most 100.
+    const auto k = static_cast<std::int32_t>(std::int64_t{seVolume} * kMasterVolume / 100);
+    return k == 0 ? 1 : k;
 }
 
 // k x volume; the options and the archive may hold any int32, and the audio takes 0 to 1 anyway.
-std::int32_t VolumeWord(std::int32_t k, std::int32_t volume) noexcept {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{k} * volume, INT32_MIN, INT32_MAX));
-}
+std::int32_t VolumeWord(std::int32_t k, std::int32_t volume) noexcept { return QD_Saturated(std::int64_t{k} * volume); }
 
 // truncate(VOLUME x level) for a level within 0 to 1.
 std::int32_t Scaled(std::int32_t volume, float level) noexcept {
