@@ -146,8 +146,9 @@ std::string LinkFault(const OggVorbis_File& file, ogg_int64_t begin, ogg_int64_t
         if (got == 0) break;
         left -= static_cast<ogg_int64_t>(got);
         ogg_sync_wrote(&sync.state, static_cast<long>(got));
-        while (ogg_sync_pageout(&sync.state, &page) == 1) {
-            if (ogg_page_serialno(&page) != serial) continue;
+        // A negative result is bytes that begin no page, skipped; libvorbisfile steps over them too.
+        for (int paged; (paged = ogg_sync_pageout(&sync.state, &page)) != 0;) {
+            if (paged < 0 || ogg_page_serialno(&page) != serial) continue;
             ogg_stream_pagein(&stream.state, &page);
             while (ogg_stream_packetout(&stream.state, &packet) == 1) {
                 if (++packets == 3) {

@@ -31,4 +31,18 @@ inline bool DamageFirstCodebook(std::vector<std::uint8_t>& file, CodebookDamage 
     });
 }
 
+// Puts bytes that begin no page right before the page that holds the setup header. False when
+// no setup header is found.
+inline bool InsertBeforeSetupPage(std::vector<std::uint8_t>& file, std::string_view bytes) {
+    constexpr std::string_view kSetup("\x05vorbis", 7);
+    std::size_t at = 0;
+    const bool found = ForEachOggPage(file, [&](const OggPageBytes& page) {
+        const std::string_view text(reinterpret_cast<const char*>(page.body), page.bodyLength);
+        at = static_cast<std::size_t>(page.header - file.data());
+        return text.find(kSetup) != std::string_view::npos;
+    });
+    if (found) file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+    return found;
+}
+
 } // namespace hvn::test

@@ -179,9 +179,14 @@ TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
     for (const auto& [damage, fault] : cases) {
         std::vector<uint8> bad = other;
         ASSERT_TRUE(test::DamageFirstCodebook(bad, damage));
-        EXPECT_EQ(SetupFault(bad), fault);
-        EXPECT_EQ(SetupFault(chain(good, bad)), fault);
-        EXPECT_TRUE(Decode(bad.data(), bad.size()).empty()) << fault;
+        // Bytes that begin no page before the setup header's page: libvorbisfile steps over them.
+        std::vector<uint8> junk = bad;
+        ASSERT_TRUE(test::InsertBeforeSetupPage(junk, "no page here"));
+        for (const auto& file : {bad, junk}) {
+            EXPECT_EQ(SetupFault(file), fault);
+            EXPECT_EQ(SetupFault(chain(good, file)), fault);
+            EXPECT_TRUE(Decode(file.data(), file.size()).empty()) << fault;
+        }
     }
 }
 
