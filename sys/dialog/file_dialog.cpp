@@ -24,7 +24,8 @@ struct Gtk {
     X(gtk_disable_setlocale) X(gtk_init_check) X(gtk_file_chooser_native_new) X(gtk_native_dialog_run)             \
     X(gtk_file_chooser_add_filter) X(gtk_file_filter_new) X(gtk_file_filter_set_name) X(gtk_file_filter_add_pattern) \
     X(gtk_file_chooser_set_current_folder) X(gtk_file_chooser_set_do_overwrite_confirmation)                        \
-    X(gtk_file_chooser_get_filename) X(gtk_events_pending) X(gtk_main_iteration_do) X(g_object_unref) X(g_free)
+    X(gtk_file_chooser_get_filename) X(gtk_events_pending) X(gtk_main_iteration_do) X(g_object_unref) X(g_free)    \
+    X(gdk_display_get_default) X(gdk_display_sync)
 #define HVN_GTK_POINTER(name) decltype(&::name) name = nullptr;
     HVN_GTK_FUNCTIONS(HVN_GTK_POINTER)
 #undef HVN_GTK_POINTER
@@ -123,8 +124,11 @@ std::optional<std::string> Show(const Gtk& gtk, DialogKind kind, const std::vect
         }
     }
     gtk.g_object_unref(native);
-    // Let the closed dialog leave the screen now, not at the next dialog.
+    // Let the closed dialog leave the screen now, not at the next dialog. Handling the pending
+    // events alone now and then left its unmap unsent, the window up with no one to answer it:
+    // the sync sends every request and waits until the display has done them.
     for (int i = 0; i < 1000 && gtk.gtk_events_pending(); ++i) gtk.gtk_main_iteration_do(FALSE);
+    if (GdkDisplay* display = gtk.gdk_display_get_default()) gtk.gdk_display_sync(display);
     return chosen;
 }
 

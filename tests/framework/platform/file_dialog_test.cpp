@@ -106,8 +106,8 @@ protected:
             const std::string id = test::AwaitVisibleWindow(m_title, 2000, [] {});
             if (id.empty() || test::FocusWindow(m_title).empty()) return false;
             if (!text.empty() && RunCommand("timeout 20 xdotool type --delay 2 '" + text + "' && echo ok").empty()) return false;
-            // Under the sanitizers the toolkit sometimes takes its keys only after ten seconds
-            // and more (the dialog then answers the late Escape): keep at it for 25 seconds.
+            // A loaded machine can be slow to take keys: keep at it for 25 seconds. The window
+            // must leave the screen too, not only the answer come back.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(25);
             while (std::chrono::steady_clock::now() < giveUp && !dialogWindow().empty()) {
                 RunCommand("timeout 3 xdotool key " + key);
