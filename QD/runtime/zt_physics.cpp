@@ -16,16 +16,18 @@ constexpr std::int32_t kMaxIterations = 100;
 } // namespace
 
 ZT_PHYSICS::ZT_PHYSICS(ZT_GAME* owner, QD_PROJECT& project)
-    : Game(owner), Project(&project), m_gravityX(ZT_BODY::UsableCoefficient(project.GRAVITYX, true) / kPixelsPerMetre),
-      m_gravityY(ZT_BODY::UsableCoefficient(project.GRAVITYY, true) / kPixelsPerMetre),
-      m_velocityIterations(std::clamp(project.VELOCITYIT, 0, kMaxIterations)),
+    : Game(owner), Project(&project), m_velocityIterations(std::clamp(project.VELOCITYIT, 0, kMaxIterations)),
       m_positionIterations(std::clamp(project.POSITIONIT, 0, kMaxIterations)) {
-    if (m_gravityX * kPixelsPerMetre != project.GRAVITYX || m_gravityY * kPixelsPerMetre != project.GRAVITYY) {
+    const float gravityX = ZT_BODY::UsableCoefficient(project.GRAVITYX, true);
+    const float gravityY = ZT_BODY::UsableCoefficient(project.GRAVITYY, true);
+    if (!(gravityX == project.GRAVITYX && gravityY == project.GRAVITYY)) {
         QD_LogArchive(hvn::LogKind::Warning, "A world gravity outside -1e6 to 1e6 is brought into that range");
     }
     if (m_velocityIterations != project.VELOCITYIT || m_positionIterations != project.POSITIONIT) {
         QD_LogArchive(hvn::LogKind::Warning, "The physics iteration counts are brought into 0 to 100");
     }
+    m_gravityX = gravityX / kPixelsPerMetre;
+    m_gravityY = gravityY / kPixelsPerMetre;
     m_world = std::make_unique<b2World>(b2Vec2(m_gravityX, m_gravityY));
     m_world->SetContinuousPhysics(false);
 }
