@@ -108,6 +108,7 @@ ProcessThread::~ProcessThread() {
 
 void ProcessThread::pumpMessages(int maxMessages) {
     if (const int signal = s_endSignal.exchange(0)) {
+        m_endSignalled = true;
         detail::SendToProcedure(Message{nullptr, WM_ENDSESSION, 1, signal});
     }
     SDL_PumpEvents();

@@ -31,12 +31,15 @@ public:
     // each to the window procedure, after a WM_ENDSESSION when an end signal came since the last
     // pump; then runs the calls posted from other threads.
     void pumpMessages(int maxMessages);
+    // True once a pump has passed on an end signal (a WM_ENDSESSION was sent).
+    bool endSignalled() const noexcept { return m_endSignalled; }
     // Sleeps up to timeout, waking at once when another thread posts a call (or one is waiting).
     void waitForPosted(std::chrono::milliseconds timeout);
 
 private:
     struct sigaction m_previousActions[3];
     struct sigaction m_previousPipeAction;
+    bool m_endSignalled = false;
 };
 
 // Runs fn on the process thread and waits for it. Runs it on the calling thread when that is the

@@ -1,5 +1,7 @@
 #pragma once
 // Public system functions: the frame loop, user actions, browser, sleep.
+#include <functional>
+
 #include "framework/core/base/types.hpp"
 #include "framework/core/text/string.hpp"
 #include "framework/core/time/duration.hpp"
@@ -42,6 +44,16 @@ void RearmUpdate();
 // True once an Update has seen SessionEnd: the application should end now, as if the user had
 // confirmed it, without asking.
 bool SessionEnding();
+
+// How long after an end signal Main may go on before the stuck-end handler is called.
+inline constexpr int32 StuckEndMillisec = 2000;
+// The application's last resort when it is asked to end and its thread does not get there (a
+// step that does not return): when Main still runs StuckEndMillisec after an end signal, the
+// process thread calls handler, once. True: the process ends now, with status 1, the HTML log
+// written, and without destructors (the application thread is still running). False: the
+// application's own end is under way; it ends the process. No handler (the default) waits for
+// Main as before. Any thread; an empty handler removes it, waiting for a call under way.
+void SetStuckEndHandler(std::function<bool()> handler);
 
 // Opens an http:// or https:// address, or a local .html/.htm file, in the user's browser.
 // False when the address is refused or the browser cannot be started.

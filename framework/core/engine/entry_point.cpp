@@ -17,6 +17,7 @@
 #include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/core/engine/fatal_signal.hpp"
 #include "framework/core/engine/static_setup.hpp"
+#include "framework/core/engine/stuck_end.hpp"
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/core/time/time.hpp"
@@ -177,9 +178,11 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
             if (IHalvernGraphics* graphics = HalvernEngine::instance->getGraphics()) graphics->releaseContext();
             return mainSucceeded;
         });
+        StuckEndWatch stuckEnd;
         while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             processThread.pumpMessages(MessagesPerPass);
             fatalSignals.serve();
+            if (stuckEnd.serve(processThread.endSignalled(), StuckEndWatch::Clock::now())) EndStuckProcess();
             processThread.waitForPosted(std::chrono::milliseconds(1));
         }
         // An exception from the script host's init or shutdown ends the application thread;

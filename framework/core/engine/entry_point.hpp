@@ -12,7 +12,9 @@ using ApplicationMain = void (*)();
 
 // The whole engine life on the calling (process) thread. Returns 0 after a normal run, 1 when an
 // error ended Main (it is logged and shown in a box) and -1 when a subsystem could not be set up.
-// A fatal signal is logged and then ends the process at that signal.
+// A fatal signal is logged and then ends the process at that signal. When Main does not end
+// after an end signal, the stuck-end handler may end the process with status 1 (System::
+// SetStuckEndHandler).
 int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain);
 
 // "{ms}: [trace] {text}" on the debugger output (stderr), before the logger exists.

@@ -2,6 +2,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "framework/core/engine/entry_point.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/engine/fatal_signal.hpp"
+#include "framework/core/engine/stuck_end.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/api/message_box.hpp"
 #include "framework/core/engine/subsystem_log.hpp"
@@ -378,6 +381,101 @@ TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
         const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(html.find("🛑 " + line), std::string::npos);
         EXPECT_NE(html.find("MainThread"), std::string::npos); // the lines before the fault too
+    }
+}
+
+// An end signal that Main does not act on (a step that never returns): the stuck-end handler runs
+// on the process thread, and when it asks, the process ends at once with status 1, the line on
+// stderr and in the HTML log. Main never returns here, so only the exit can end the child.
+TEST_F(EngineLifeTest, StuckMainEndsWithStatusOneWhenItsHandlerAsks) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    std::filesystem::remove(logFile());
+    g_main = [] {
+        System::SetStuckEndHandler([] {
+            Logger.write(LogKind::Info, U"the handler saves");
+            return true;
+        });
+        raise(SIGTERM);
+        for (;;) System::Sleep(1000);
+    };
+    const std::string line = "did not end within 2 s of the request to end: the process ends with status 1";
+    EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), line);
+    ASSERT_TRUE(logFileExists());
+    std::ifstream in(logFile());
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t handler = html.find("the handler saves");
+    ASSERT_NE(handler, std::string::npos);
+    EXPECT_NE(html.find(line, handler), std::string::npos);
+}
+
+// A handler that leaves the end to Main (its shutdown is under way): Main ends as usual, status 0.
+TEST_F(EngineLifeTest, StuckEndHandlerThatDeclinesLeavesTheEndToMain) {
+    std::atomic<int> calls{0};
+    const EngineRun result = run(VerboseFactories(), [&] {
+        System::SetStuckEndHandler([&] {
+            ++calls;
+            return false;
+        });
+        raise(SIGTERM);
+        // Every wait ends: the handler is due two seconds after the signal.
+        for (int waited = 0; calls == 0 && waited < 20'000; ++waited) System::Sleep(1);
+        System::Sleep(50); // passes after the call must not call it again
+        System::SetStuckEndHandler({});
+    });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(calls, 1);
+}
+
+// The watch on a fake clock: nothing before an end signal however late, the handler once when
+// StuckEndMillisec have passed since the pass that saw the signal, none while no handler is set.
+TEST(StuckEndWatch, CallsTheHandlerOnceWhenMainIsLate) {
+    using namespace std::chrono_literals;
+    const detail::StuckEndWatch::Clock::time_point start{};
+    struct Step {
+        bool signalled;
+        std::chrono::milliseconds at;
+        bool handlerSet;
+        int callsAfter;
+        bool endsAfter;
+    };
+    struct Case {
+        const char* name;
+        bool answer;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"ends when the handler asks", true,
+         {{false, 60'000ms, true, 0, false},
+          {true, 60'000ms, true, 0, false},
+          {true, 61'999ms, true, 0, false},
+          {true, 62'000ms, true, 1, true},
+          {true, 70'000ms, true, 1, false}}},
+        {"declined: never called again", false,
+         {{true, 0ms, true, 0, false}, {true, 2'000ms, true, 1, false}, {true, 9'000ms, true, 1, false}}},
+        {"no handler yet: called once one is set", true,
+         {{true, 0ms, false, 0, false}, {true, 5'000ms, false, 0, false}, {true, 5'001ms, true, 1, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        detail::StuckEndWatch watch;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.at.count());
+            if (step.handlerSet) {
+                System::SetStuckEndHandler([&calls, answer = c.answer] {
+                    ++calls;
+                    return answer;
+                });
+            } else {
+                System::SetStuckEndHandler({});
+            }
+            EXPECT_EQ(watch.serve(step.signalled, start + step.at), step.endsAfter);
+            EXPECT_EQ(calls, step.callsAfter);
+        }
+        System::SetStuckEndHandler({});
     }
 }
 

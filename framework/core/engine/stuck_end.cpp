@@ -1,0 +1,64 @@
+#include "framework/core/engine/stuck_end.hpp"
+
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "framework/core/api/logger.hpp"
+#include "framework/core/api/system.hpp"
+#include "framework/core/text/unicode.hpp"
+
+namespace hvn {
+
+namespace {
+
+// Set by the application thread, called on the process thread: the call runs under the lock,
+// so that removing the handler waits for it and what it uses may then go.
+struct StuckEndHandler {
+    std::mutex mutex;
+    std::function<bool()> handler;
+};
+
+StuckEndHandler& GetStuckEndHandler() {
+    static StuckEndHandler state;
+    return state;
+}
+
+} // namespace
+
+void System::SetStuckEndHandler(std::function<bool()> handler) {
+    StuckEndHandler& state = GetStuckEndHandler();
+    std::lock_guard lock(state.mutex);
+    state.handler = std::move(handler);
+}
+
+namespace detail {
+
+bool StuckEndWatch::serve(bool endSignalled, Clock::time_point now) {
+    if (m_called || !endSignalled) return false;
+    if (!m_signalledAt) m_signalledAt = now;
+    if (now - *m_signalledAt < std::chrono::milliseconds(System::StuckEndMillisec)) return false;
+    StuckEndHandler& state = GetStuckEndHandler();
+    std::lock_guard lock(state.mutex);
+    if (!state.handler) return false;
+    m_called = true;
+    return state.handler();
+}
+
+void EndStuckProcess() noexcept {
+    try {
+        Logger.write(LogKind::Error, U"🛑 The application did not end within " +
+                                         Unicode::Widen(std::to_string(System::StuckEndMillisec / 1000)) +
+                                         U" s of the request to end: the process ends with status 1");
+        Logger.writeFileNow();
+    } catch (...) {
+        // Out of memory for the line: the process still ends.
+    }
+    ::_exit(1);
+}
+
+} // namespace detail
+
+} // namespace hvn
