@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,6 +49,7 @@
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_renderer_sink.hpp"
 #include "shell/zt_save_file.hpp"
+#include "shell/zt_save_snapshot.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -79,6 +81,31 @@ std::string AbsolutePath(const std::string& path) {
     const std::filesystem::path absolute = std::filesystem::absolute(path, code);
     return code ? path : absolute.string();
 }
+
+// An end signal the game thread does not act on (a step still running): the last snapshot is
+// saved in place of the shutdown's save, unless that save has begun. True: the process ends.
+bool SaveAtStuckEnd(ZT_SAVE_SNAPSHOT& snapshot) {
+    const ZT_SAVE_SNAPSHOT::FALLBACK result = snapshot.WriteFallback();
+    if (result == ZT_SAVE_SNAPSHOT::FALLBACK::Skipped) {
+        return false;
+    }
+    ZT_LogLine(hvn::LogKind::Error,
+               std::string("Main: the game did not reach its shutdown after the request to end: its last rankings and "
+                           "settings ") +
+                   (result == ZT_SAVE_SNAPSHOT::FALLBACK::Written ? "are saved" : "could not be saved"));
+    return true;
+}
+
+// While it lives, an end signal that finds the game stuck saves the snapshot (SaveAtStuckEnd).
+class STUCK_END_SAVE {
+public:
+    explicit STUCK_END_SAVE(ZT_SAVE_SNAPSHOT& snapshot) {
+        hvn::System::SetStuckEndHandler([&snapshot] { return SaveAtStuckEnd(snapshot); });
+    }
+    ~STUCK_END_SAVE() { hvn::System::SetStuckEndHandler({}); }
+    STUCK_END_SAVE(const STUCK_END_SAVE&) = delete;
+    STUCK_END_SAVE& operator=(const STUCK_END_SAVE&) = delete;
+};
 
 // Everything Main makes, released in the shutdown's order.
 class PLAYER {
@@ -112,6 +139,8 @@ private:
     void ReleaseDevice();
     // Stops the loader and unmounts the archive (the end of every path once it mounted).
     void ReleaseArchive();
+    // Ends the game, which saves; from here on an end signal leaves the save to it.
+    void EndGame();
 
     ZT_MAIN_OPTIONS m_options;
     ZT_COMMAND_OPTIONS m_command;
@@ -130,6 +159,7 @@ private:
     ZT_TRACE m_trace;
     std::unique_ptr<ZT_SCORE> m_score;
     std::unique_ptr<ZT_SHELL_HOST> m_host;
+    std::optional<STUCK_END_SAVE> m_stuckEndSave; // goes before the store it saves
     ZT_DESKTOP_INPUT m_desktopInput; // outlives the desktop
     ruk::DESKTOP* m_desktop = nullptr;
     ruk::UEXEC2* m_playForm = nullptr;
@@ -290,6 +320,8 @@ bool PLAYER::StartPlayer() {
     shell.host = m_host.get();
     m_gameStarted = true;
     GameStart(project, *m_host);
+    m_score->RefreshSnapshot();
+    m_stuckEndSave.emplace(m_score->Snapshot());
     device.ScreenWidth = project.SCREENW;
     device.ScreenHeight = project.SCREENH;
     device.ScreenOverrideWidth = 0;
@@ -424,9 +456,13 @@ void PLAYER::FrameStep() {
         STEAM::Update();
     }
     CheckSaves();
+    m_score->RefreshSnapshot();
     // Wait for the frame's deadline; a headless run ends after its frame count.
     m_pacer->Wait();
     ++m_frames;
+    if (m_options.afterFrame) {
+        m_options.afterFrame(m_frames);
+    }
     if (m_options.quitAfterFrames > 0 && m_frames >= m_options.quitAfterFrames) {
         device.Quit = 1;
     }
@@ -553,8 +589,7 @@ bool PLAYER::Shutdown() {
     });
     if (m_gameStarted) {
         step([&] {
-            m_gameStarted = false;
-            GameEnd();
+            EndGame();
             Log(U"Game ended");
         });
     }
@@ -570,6 +605,14 @@ bool PLAYER::Shutdown() {
         std::rethrow_exception(firstError);
     }
     return !m_saveFailed;
+}
+
+void PLAYER::EndGame() {
+    m_gameStarted = false;
+    if (m_score != nullptr) {
+        m_score->Snapshot().Close();
+    }
+    GameEnd();
 }
 
 void PLAYER::ReleaseDevice() {
@@ -629,8 +672,7 @@ int PLAYER::Run() {
     try {
         if (!StartPlayer()) {
             // No desktop, no game loop; the runtime still ends so that no game outlives its host.
-            m_gameStarted = false;
-            GameEnd();
+            EndGame();
             ReleaseDevice();
             return 1;
         }

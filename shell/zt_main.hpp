@@ -3,14 +3,19 @@
 // device, game, Steam, desktop and play form), the main loop with the exit confirmation, the
 // per-frame pass with its pacing, and the shutdown in its fixed order. Application thread only.
 #include <cstdint>
+#include <functional>
 
 struct ZT_MAIN_OPTIONS {
     // Above 0: the player ends by itself after this many frames (a run nothing could close).
     std::int32_t quitAfterFrames = 0;
+    // Called at the end of each frame with the frames played so far (tests: a frame that does
+    // not end).
+    std::function<void(std::int32_t frames)> afterFrame;
 };
 
 // Runs the player; the process's exit status: 0 after a normal end, 1 when the archive does not
 // mount, holds no project or belongs to another program, when Steam is needed and does not
 // start, or when a save failed. An error that ends the game is thrown on after the shutdown has
-// run (and saved).
+// run (and saved). When an end signal finds the game stuck, the last rankings and settings are
+// saved from the process thread and the process ends with status 1 (System::SetStuckEndHandler).
 int ZT_RunMain(const ZT_MAIN_OPTIONS& options);

@@ -17,6 +17,8 @@ struct ZT_BUTTON_CONFIG {
     std::int32_t Pad = 0;  // pad control code, 0 = none
     std::int32_t Key = 0;  // virtual-key code, 0 = none
     std::uint8_t Enabled = 0;
+
+    bool operator==(const ZT_BUTTON_CONFIG&) const = default;
 };
 
 struct ZT_PLAYER_SETTINGS {
@@ -43,4 +45,6 @@ struct ZT_PLAYER_SETTINGS {
     std::int32_t Lang = -1;
     std::int32_t AnalogSens = 1;
     std::array<std::int32_t, ZT_CUSTOM_COUNT> Custom{};
+
+    bool operator==(const ZT_PLAYER_SETTINGS&) const = default;
 };

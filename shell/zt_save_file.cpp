@@ -36,12 +36,20 @@ std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project) {
 
 bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::filesystem::path& path,
                   const std::string& logName) {
+    return ZT_WriteImage(ZT_SaveFolder(project), ZT_SerializeTree(root), path, logName);
+}
+
+std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root) {
     const std::int32_t size = root.GetSize();
     std::vector<std::uint8_t> image(static_cast<std::size_t>(size), 0);
     root.Serialize(image.data());
     root.Log("FINALIZE (size = %d)\n", size);
+    return image;
+}
 
-    if (const std::filesystem::path folder = ZT_SaveFolder(project); folder != ".") {
+bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
+                   const std::filesystem::path& path, const std::string& logName) {
+    if (folder != ".") {
         std::error_code code;
         std::filesystem::create_directories(folder, code);
         if (code) {

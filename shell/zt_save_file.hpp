@@ -28,6 +28,12 @@ std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project);
 // error log line naming the operation, on any failure.
 bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::filesystem::path& path,
                   const std::string& logName);
+// The two halves of ZT_WriteTree: the tree's image, and its write into path after making folder
+// (the project's save folder; "." makes none), with the same checks. The write takes no project,
+// so any thread may run it.
+std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root);
+bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
+                   const std::filesystem::path& path, const std::string& logName);
 
 // A file image and the tree parsed over it (the tree borrows the image).
 struct ZT_LOADED_TREE {

@@ -299,10 +299,43 @@ bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {
             leaderboard->SetLeaderBoardScore(i + offset, Ranking(i)[0].SCORE);
         }
     }
-    if (m_keepFile) {
-        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugSave " + Path().string() +
-                                            ": not saved, the file could not be read when loading");
-        return false;
+    return m_snapshot.Save(TakeSnapshot(root), "ZT_SCORE::DebugSave");
+}
+
+void ZT_SCORE::RefreshSnapshot() {
+    if (SameAsSnapshot()) {
+        return;
     }
-    return ZT_WriteTree(m_project, root, Path(), "ZT_SCORE::DebugSave");
+    QD_NODE root;
+    Write(root);
+    m_snapshot.Store(TakeSnapshot(root));
+}
+
+bool ZT_SCORE::SameAsSnapshot() const {
+    const SAVED_VALUES* saved = m_snapshotValues.get();
+    return saved != nullptr && std::memcmp(saved->rankings.data(), m_rankings.data(), sizeof m_rankings) == 0 &&
+           saved->globalFlags == m_globalFlags && saved->settings == m_settings && saved->TYPEPAD == m_project.TYPEPAD &&
+           saved->MOVEPAD == m_project.MOVEPAD && saved->MOVEKEY == m_project.MOVEKEY &&
+           saved->VIBRATION == m_project.VIBRATION && saved->MONITORRES == m_project.MONITORRES &&
+           saved->BACKGROUND == m_project.BACKGROUND && saved->REPLAYPATH == m_project.REPLAYPATH &&
+           saved->keepFile == m_keepFile;
+}
+
+ZT_SAVE_SNAPSHOT::IMAGE ZT_SCORE::TakeSnapshot(const QD_NODE& root) {
+    if (m_snapshotValues == nullptr) {
+        m_snapshotValues = std::make_unique<SAVED_VALUES>();
+    }
+    SAVED_VALUES& saved = *m_snapshotValues;
+    saved.rankings = m_rankings;
+    saved.globalFlags = m_globalFlags;
+    saved.settings = m_settings;
+    saved.TYPEPAD = m_project.TYPEPAD;
+    saved.MOVEPAD = m_project.MOVEPAD;
+    saved.MOVEKEY = m_project.MOVEKEY;
+    saved.VIBRATION = m_project.VIBRATION;
+    saved.MONITORRES = m_project.MONITORRES;
+    saved.BACKGROUND = m_project.BACKGROUND;
+    saved.REPLAYPATH = m_project.REPLAYPATH;
+    saved.keepFile = m_keepFile;
+    return {ZT_SerializeTree(root), ZT_SaveFolder(m_project), Path(), m_keepFile};
 }

@@ -4,13 +4,18 @@
 // game's global flag block). The file is a data tree in the compressed save container.
 //
 // The store reaches the project, the settings and the flag block through references given at
-// construction; they must outlive it. Application thread only.
+// construction; they must outlive it. Application thread only, but for its snapshot (Snapshot),
+// which any thread may write.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <type_traits>
 
 #include "shell/zt_player_settings.hpp"
+#include "shell/zt_save_snapshot.hpp"
 
 class QD_NODE;
 class QD_PROJECT;
@@ -35,6 +40,8 @@ struct ZT_SCORE_ENTRY {
     std::int32_t REPLAY = -1; // replay file number, -1 none
     std::array<char, ZT_NAME_BYTES> NAME{}; // 8-bit text; NUL-terminated only when shorter than 16
 };
+// Compared as bytes (ZT_SCORE::RefreshSnapshot): no padding.
+static_assert(std::has_unique_object_representations_v<ZT_SCORE_ENTRY>);
 
 using ZT_RANKING = std::array<ZT_SCORE_ENTRY, ZT_RANKING_SIZE>;
 
@@ -73,8 +80,16 @@ public:
     void DebugLoad();
     // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
     // score when a leaderboard is given. Returns false, logging why, when the file is not saved:
-    // also when the last load met a file it could not read, or the file cannot be read now.
+    // also when the last load met a file it could not read, or the file cannot be read now. What
+    // it writes becomes the snapshot.
     bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
+
+    // Makes what DebugSave would write now the snapshot, when any of it changed since the last
+    // one (a comparison of about 45 KB; the tree is serialised only on a change). Every frame.
+    void RefreshSnapshot();
+    // The last snapshot, for a thread that saves when the game thread cannot (WriteFallback),
+    // and for the shutdown, which closes it before its save.
+    ZT_SAVE_SNAPSHOT& Snapshot() noexcept { return m_snapshot; }
 
     // "<SAVEFOLDER or .>/score.bin".
     std::filesystem::path Path() const;
@@ -94,8 +109,22 @@ public:
     ZT_RANKING& Ranking(std::int32_t type) { return m_rankings.at(static_cast<std::size_t>(type)); }
 
 private:
+    // What score.bin holds (with whether it may be written) as of the last snapshot.
+    struct SAVED_VALUES {
+        std::array<ZT_RANKING, ZT_RANKING_TYPES> rankings;
+        ZT_GLOBAL_FLAGS globalFlags;
+        ZT_PLAYER_SETTINGS settings;
+        std::int32_t TYPEPAD = 0, MOVEPAD = 0, MOVEKEY = 0;
+        bool VIBRATION = false, MONITORRES = false, BACKGROUND = false;
+        std::string REPLAYPATH;
+        bool keepFile = false;
+    };
+
     void ReadOptions(const QD_NODE& root);
     void WriteOptions(QD_NODE& root) const;
+    bool SameAsSnapshot() const;
+    // Takes the values now saved and returns the image of root, their tree.
+    ZT_SAVE_SNAPSHOT::IMAGE TakeSnapshot(const QD_NODE& root);
 
     QD_PROJECT& m_project;
     ZT_PLAYER_SETTINGS& m_settings;
@@ -103,4 +132,6 @@ private:
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
     bool m_keepFile = false; // the last load met a file it could not read
     bool m_damagedKept = false;
+    ZT_SAVE_SNAPSHOT m_snapshot;
+    std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
 };

@@ -41,11 +41,14 @@ namespace fs = std::filesystem;
 // The player sits in the build tree's shell folder, two levels above this program's folder.
 fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "../../shell/halvern"; }
 
-// Starts the player in `folder` with its output (the log) in folder/player.log, or on outputFd
-// when given, offscreen and silent unless `env` sets the drivers; its process id, or -1.
-pid_t StartPlayer(const fs::path& folder, const std::vector<std::string>& args,
-                  const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
-    const std::string program = PlayerPath().string();
+// The player whose frame 30 never ends (stuck_player/), beside this program.
+fs::path StuckPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "stuck_player"; }
+
+// Starts a player program in `folder` with its output (the log) in folder/player.log, or on
+// outputFd when given, offscreen and silent unless `env` sets the drivers; its process id, or -1.
+pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const std::vector<std::string>& args,
+                   const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
+    const std::string program = programPath.string();
     std::vector<std::string> env = extraEnv;
     const auto chosen = [&](const char* name) {
         return std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& e) { return e.starts_with(name); });
@@ -80,6 +83,11 @@ pid_t StartPlayer(const fs::path& folder, const std::vector<std::string>& args,
     return spawned == 0 ? pid : -1;
 }
 
+pid_t StartPlayer(const fs::path& folder, const std::vector<std::string>& args,
+                  const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
+    return StartProgram(PlayerPath(), folder, args, extraEnv, outputFd);
+}
+
 // Waits for the player; its exit status, or -1 when it did not exit normally.
 int WaitPlayer(pid_t pid) {
     int status = 0;
@@ -99,6 +107,27 @@ std::string ReadFile(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Polls until the log holds `line`; false after `seconds`.
+bool WaitForLine(const fs::path& log, const std::string& line, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (ReadFile(log).find(line) != std::string::npos) return true;
+        usleep(50'000);
+    }
+    return false;
+}
+
+// Waits up to `seconds` for the player to end, then stops it hard; its wait status, and whether
+// it ended by itself.
+bool WaitOrKill(pid_t pid, int seconds, int& status) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        usleep(50'000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
 }
 
 class PlayerProgram : public ::testing::Test {
@@ -432,6 +461,46 @@ TEST_F(PlayerProgram, DummyVideoDriverPlaysTheHeadlessFrames) {
     EXPECT_NE(ReadFile(folder / "player.log").find("Game ended"), std::string::npos);
 }
 
+// A frame that never ends when SIGTERM comes (a step that does not return): two seconds later
+// the last snapshot is saved from the process thread, with the rankings read at the start and the
+// custom number the title's script wrote since, the log says so, and the status is 1 without the
+// shutdown.
+TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSettings) {
+    const fs::path folder = Folder("stuck");
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { RunOnTheTitle(p, {SetVar0(99), WriteConfig(10)}); });
+    const fs::path score = folder / "savedata" / "score.bin";
+    WriteScoreFile(score, 0);
+    const pid_t pid = StartProgram(StuckPlayerPath(), folder, {"-LogNormal"});
+    ASSERT_GT(pid, 0);
+    const fs::path log = folder / "player.log";
+    const bool stuck = WaitForLine(log, "stuck_player: this frame does not end", 60);
+    if (stuck) kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended = stuck && WaitOrKill(pid, 20, status);
+    if (!stuck) WaitOrKill(pid, 0, status);
+    const std::string text = ReadFile(log);
+    ASSERT_TRUE(stuck) << text;
+    ASSERT_TRUE(ended) << "still running 20 s after the signal\n" << text;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::size_t at = 0;
+    for (const char* line : {"[info] WM_ENDSESSION",
+                             "[error] Main: the game did not reach its shutdown after the request to end: its last "
+                             "rankings and settings are saved",
+                             "[error] 🛑 The application did not end within 2 s of the request to end: the process "
+                             "ends with status 1"}) {
+        const std::size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
+        at = found + 1;
+    }
+    EXPECT_EQ(text.find("Game ended"), std::string::npos);
+    const SavedScore saved = ReadScoreFile(score);
+    EXPECT_EQ(saved.bestScore, 777777);
+    EXPECT_EQ(saved.custom0, 99);
+    EXPECT_NE(ReadFile(folder / "stuck_player_log.html").find("its last rankings and settings are saved"),
+              std::string::npos);
+}
+
 // SIGTERM, SIGINT and SIGHUP on a real (virtual) display, where nothing else ends the player: at
 // the title and in a game started with the decide key, the game ends through its shutdown without
 // the confirmation, saves, and exits 0; a second signal during the shutdown changes nothing.
@@ -444,15 +513,6 @@ protected:
         if (!display || !*display || !driver || std::string(driver) != "x11") {
             GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
         }
-    }
-
-    // Polls until the log holds `line`; false after `seconds`.
-    static bool WaitForLine(const fs::path& log, const std::string& line, int seconds) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            if (ReadFile(log).find(line) != std::string::npos) return true;
-            usleep(50'000);
-        }
-        return false;
     }
 
     static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
@@ -504,15 +564,7 @@ TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
         }
         // Every wait ends: the player is stopped hard when it does not end by itself.
         int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 200 && !ended; ++i) {
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            if (!ended) usleep(50'000);
-        }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
+        const bool ended = WaitOrKill(pid, 10, status);
         ASSERT_TRUE(ended) << "still running 10 s after the signal\n" << ReadFile(log);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);

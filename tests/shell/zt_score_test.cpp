@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -482,6 +484,73 @@ TEST_F(ScoreFixture, UnreadableFileIsKeptAndNotSavedOver) {
     score.DebugLoad();
     EXPECT_EQ(score.Ranking(0)[0].SCORE, 5150);
     EXPECT_TRUE(score.DebugSave());
+}
+
+// score.bin's content as the player reads it back.
+std::vector<std::uint8_t> SavedContent(const fs::path& path) {
+    std::optional<QD_BYTES> bytes = ReadCompressedFile(path, ZT_SCORE::kMaxContent);
+    return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
+}
+
+// Each part of what score.bin holds, changed after a snapshot, is in the next one: the fallback
+// then writes what a save would write.
+TEST_F(ScoreFixture, SnapshotFollowsEveryPartOfTheSaveFile) {
+    project.SAVEFOLDER = folder.string();
+    struct Change {
+        const char* name;
+        std::function<void(ZT_SCORE&)> apply;
+    };
+    const Change changes[] = {
+        {"ranking insert",
+         [](ZT_SCORE& s) {
+             std::int32_t position = -1;
+             ZT_SCORE_ENTRY entry;
+             entry.SCORE = 4242;
+             s.Insert(3, entry, position);
+         }},
+        {"name in the last entry", [](ZT_SCORE& s) { s.Ranking(9)[99].NAME[15] = 'Z'; }},
+        {"last global flag", [this](ZT_SCORE&) { flags[ZT_GLOBAL_FLAG_BYTES - 1] = 7; }},
+        {"setting", [this](ZT_SCORE&) { settings.Custom[ZT_CUSTOM_COUNT - 1] = 5; }},
+        {"last button", [this](ZT_SCORE&) { settings.Buttons[ZT_BUTTON_COUNT - 1].Key = 66; }},
+        {"project option", [this](ZT_SCORE&) { project.MOVEKEY = 2; }},
+        {"replay folder", [this](ZT_SCORE&) { project.REPLAYPATH = "replays"; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        fs::remove_all(folder);
+        ZT_SCORE store(project, settings, flags); // the fallback runs once a store
+        store.RefreshSnapshot();
+        change.apply(store);
+        store.RefreshSnapshot();
+        ASSERT_EQ(store.Snapshot().WriteFallback(), ZT_SAVE_SNAPSHOT::FALLBACK::Written);
+        QD_NODE root;
+        store.Write(root);
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(root.GetSize()));
+        root.Serialize(expected.data());
+        EXPECT_EQ(SavedContent(store.Path()), expected);
+    }
+}
+
+// A save during play becomes the snapshot, so the fallback never puts an older one over it; once
+// the shutdown's save has begun (Close), the fallback writes nothing.
+TEST_F(ScoreFixture, FallbackNeverWritesOverANewerSave) {
+    project.SAVEFOLDER = folder.string();
+    for (const bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "shutdown save" : "save during play");
+        ZT_SCORE store(project, settings, flags);
+        store.RefreshSnapshot();
+        if (shutdown) store.Snapshot().Close();
+        std::int32_t position = -1;
+        ZT_SCORE_ENTRY entry = Run(shutdown ? 2002 : 1001);
+        ASSERT_TRUE(store.Insert(0, entry, position));
+        ASSERT_TRUE(store.DebugSave());
+        const std::vector<std::uint8_t> saved = SavedContent(store.Path());
+        EXPECT_EQ(store.Snapshot().WriteFallback(),
+                  shutdown ? ZT_SAVE_SNAPSHOT::FALLBACK::Skipped : ZT_SAVE_SNAPSHOT::FALLBACK::Written);
+        EXPECT_EQ(SavedContent(store.Path()), saved);
+        store.DebugLoad();
+        EXPECT_EQ(store.Ranking(0)[0].SCORE, shutdown ? 2002 : 1001);
+    }
 }
 
 TEST_F(ScoreFixture, AnotherGamesFileIsSavedOver) {

@@ -1,0 +1,60 @@
+#include "shell/zt_save_snapshot.hpp"
+
+#include <utility>
+
+#include "shell/zt_save_file.hpp"
+
+namespace {
+
+constexpr const char* kFallbackLogName = "ZT_SAVE_SNAPSHOT";
+
+} // namespace
+
+ZT_SAVE_SNAPSHOT::ZT_SAVE_SNAPSHOT(WRITER writer) : m_writer(std::move(writer)) {}
+
+void ZT_SAVE_SNAPSHOT::Store(IMAGE image) {
+    std::lock_guard lock(m_mutex);
+    m_image = std::move(image);
+    m_stored = true;
+}
+
+bool ZT_SAVE_SNAPSHOT::Save(IMAGE image, const std::string& logName) {
+    std::lock_guard lock(m_mutex);
+    m_image = std::move(image);
+    m_stored = true;
+    if (m_state == STATE::FallbackRan) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + m_image.path.string() +
+                                            ": not saved, the process is ending after its last-resort save");
+        return false;
+    }
+    return m_writer(m_image, logName);
+}
+
+void ZT_SAVE_SNAPSHOT::Close() {
+    std::lock_guard lock(m_mutex);
+    if (m_state == STATE::Open) {
+        m_state = STATE::Closed;
+    }
+}
+
+ZT_SAVE_SNAPSHOT::FALLBACK ZT_SAVE_SNAPSHOT::WriteFallback() {
+    std::lock_guard lock(m_mutex);
+    if (m_state != STATE::Open) {
+        return FALLBACK::Skipped;
+    }
+    m_state = STATE::FallbackRan;
+    if (!m_stored) {
+        ZT_LogLine(hvn::LogKind::Error, std::string(kFallbackLogName) + ": nothing to save yet");
+        return FALLBACK::Failed;
+    }
+    return m_writer(m_image, kFallbackLogName) ? FALLBACK::Written : FALLBACK::Failed;
+}
+
+bool ZT_SAVE_SNAPSHOT::Write(const IMAGE& image, const std::string& logName) {
+    if (image.fileKept) {
+        ZT_LogLine(hvn::LogKind::Error,
+                   logName + " " + image.path.string() + ": not saved, the file could not be read when loading");
+        return false;
+    }
+    return ZT_WriteImage(image.folder, image.tree, image.path, logName);
+}

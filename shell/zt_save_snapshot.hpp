@@ -1,0 +1,58 @@
+#pragma once
+// ZT_SAVE_SNAPSHOT: score.bin as the game thread last had it, for an end that thread does not
+// reach (a step still running when the process is asked to end): another thread then writes it.
+// One lock orders the game thread's saves and that fallback write, and each save makes its own
+// image the snapshot, so the snapshot is never older than the file. Once the shutdown's save has
+// begun the fallback writes nothing, and once the fallback has written the game thread does not.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ZT_SAVE_SNAPSHOT {
+public:
+    // What a save of score.bin writes.
+    struct IMAGE {
+        std::vector<std::uint8_t> tree; // the serialised data tree (ZT_SerializeTree)
+        std::filesystem::path folder;   // the save folder, made first ("." makes none)
+        std::filesystem::path path;     // the file
+        bool fileKept = false;          // the file could not be read when loading: never saved over
+    };
+    // Writes an image, logging under logName; false (logged) on failure.
+    using WRITER = std::function<bool(const IMAGE& image, const std::string& logName)>;
+
+    enum class FALLBACK {
+        Written, // the snapshot is in the file
+        Failed,  // it could not be written (logged), or none was stored
+        Skipped, // the shutdown's own save has begun: nothing written
+    };
+
+    explicit ZT_SAVE_SNAPSHOT(WRITER writer = &ZT_SAVE_SNAPSHOT::Write);
+    ZT_SAVE_SNAPSHOT(const ZT_SAVE_SNAPSHOT&) = delete;
+    ZT_SAVE_SNAPSHOT& operator=(const ZT_SAVE_SNAPSHOT&) = delete;
+
+    // Game thread: the image to write should the game thread's own save not come.
+    void Store(IMAGE image);
+    // Game thread, its own save: stores the image and writes it, under the lock. False when the
+    // write fails, or (logged) when the fallback has already written: the process is ending.
+    bool Save(IMAGE image, const std::string& logName);
+    // Game thread: the shutdown's save begins; the fallback writes nothing from here on.
+    void Close();
+    // Any thread: writes the snapshot as the game thread's save would, waiting for a save under
+    // way, unless Close came first.
+    FALLBACK WriteFallback();
+
+    // The default writer: refuses a kept file (logged), else ZT_WriteImage.
+    static bool Write(const IMAGE& image, const std::string& logName);
+
+private:
+    enum class STATE { Open, Closed, FallbackRan };
+
+    const WRITER m_writer;
+    std::mutex m_mutex;
+    IMAGE m_image;
+    bool m_stored = false;
+    STATE m_state = STATE::Open;
+};

@@ -1,0 +1,38 @@
+// The player program with a frame that never ends, as a step that never returns would leave it:
+// after StuckFrames frames the application thread says so on stderr and sleeps for good. The
+// player tests send it an end signal then.
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/entry_point.hpp"
+#include "shell/zt_command_line.hpp"
+#include "shell/zt_main.hpp"
+
+namespace {
+
+constexpr std::int32_t StuckFrames = 30;
+
+int g_status = 0;
+
+} // namespace
+
+void Main() {
+    ZT_MAIN_OPTIONS options;
+    options.afterFrame = [](std::int32_t frames) {
+        if (frames < StuckFrames) return;
+        std::fputs("stuck_player: this frame does not end\n", stderr);
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    };
+    g_status = ZT_RunMain(options);
+}
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    ZT_SetCommandLine(argc, argv);
+    const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
+    return engine != 0 ? engine : g_status;
+}

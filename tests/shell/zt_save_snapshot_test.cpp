@@ -1,0 +1,147 @@
+// The snapshot of score.bin that another thread writes when the game thread is stuck at an end
+// signal: what it writes, and its order against the game thread's own saves.
+#include "shell/zt_save_snapshot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QD/compressed_file.hpp"
+
+namespace zt_save_snapshot_test {
+
+namespace fs = std::filesystem;
+using FALLBACK = ZT_SAVE_SNAPSHOT::FALLBACK;
+
+ZT_SAVE_SNAPSHOT::IMAGE Image(const std::string& text, bool fileKept = false) {
+    return {std::vector<std::uint8_t>(text.begin(), text.end()), "savedata", fs::path("savedata") / "score.bin",
+            fileKept};
+}
+
+// The decoded content of the save file; "none" when there is no file, "unreadable" when it does
+// not decode.
+std::string Saved() {
+    const fs::path path = fs::path("savedata") / "score.bin";
+    if (!fs::exists(path)) return "none";
+    const std::optional<QD_BYTES> bytes = ReadCompressedFile(path, 1 << 20);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "unreadable";
+}
+
+// What the game thread did before the fallback, the fallback's result and what the file then
+// holds. A save makes its image the snapshot; Close (the shutdown's save begins) ends the
+// fallback; the same checks as a save (a file kept since the load is not saved over).
+TEST(SaveSnapshot, FallbackWritesTheLatestUnlessTheShutdownSaveBegan) {
+    struct Case {
+        const char* name;
+        std::function<void(ZT_SAVE_SNAPSHOT&)> gameThread;
+        FALLBACK result;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"stored",
+         [](ZT_SAVE_SNAPSHOT& s) {
+             s.Store(Image("older"));
+             s.Store(Image("newer"));
+         },
+         FALLBACK::Written, "newer"},
+        {"saved after the last store",
+         [](ZT_SAVE_SNAPSHOT& s) {
+             s.Store(Image("stored"));
+             ASSERT_TRUE(s.Save(Image("saved"), "test"));
+         },
+         FALLBACK::Written, "saved"},
+        {"shutdown save begun",
+         [](ZT_SAVE_SNAPSHOT& s) {
+             s.Store(Image("stored"));
+             s.Close();
+         },
+         FALLBACK::Skipped, "none"},
+        {"shutdown saved",
+         [](ZT_SAVE_SNAPSHOT& s) {
+             s.Store(Image("stored"));
+             s.Close();
+             ASSERT_TRUE(s.Save(Image("shutdown"), "test"));
+         },
+         FALLBACK::Skipped, "shutdown"},
+        {"file kept since the load", [](ZT_SAVE_SNAPSHOT& s) { s.Store(Image("stored", true)); }, FALLBACK::Failed,
+         "none"},
+        {"nothing stored", [](ZT_SAVE_SNAPSHOT&) {}, FALLBACK::Failed, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("savedata");
+        ZT_SAVE_SNAPSHOT snapshot;
+        c.gameThread(snapshot);
+        EXPECT_EQ(snapshot.WriteFallback(), c.result);
+        EXPECT_EQ(Saved(), c.file);
+    }
+}
+
+// Once the fallback has run, the process is ending: the game thread's save writes nothing more,
+// and a second fallback nothing either.
+TEST(SaveSnapshot, NothingIsWrittenAfterTheFallback) {
+    fs::remove_all("savedata");
+    ZT_SAVE_SNAPSHOT snapshot;
+    snapshot.Store(Image("snapshot"));
+    ASSERT_EQ(snapshot.WriteFallback(), FALLBACK::Written);
+    EXPECT_FALSE(snapshot.Save(Image("late save"), "test"));
+    EXPECT_EQ(snapshot.WriteFallback(), FALLBACK::Skipped);
+    EXPECT_EQ(Saved(), "snapshot");
+}
+
+// A save under way holds the lock: the fallback waits for it and then writes what it saved, never
+// the older snapshot after it; when the save is the shutdown's, the fallback writes nothing. The
+// game thread's write is held open until the fallback has been started.
+TEST(SaveSnapshot, FallbackWaitsForASaveUnderWay) {
+    for (const bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "the shutdown's save" : "a save during play");
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inSave = false;
+        bool release = false;
+        std::vector<std::string> writes;
+        ZT_SAVE_SNAPSHOT snapshot([&](const ZT_SAVE_SNAPSHOT::IMAGE& image, const std::string&) {
+            std::unique_lock lock(mutex);
+            writes.emplace_back(image.tree.begin(), image.tree.end());
+            if (writes.size() == 1) {
+                inSave = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+            }
+            return true;
+        });
+        snapshot.Store(Image("older"));
+        if (shutdown) snapshot.Close();
+        std::thread game([&] { snapshot.Save(Image("newer"), "test"); });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return inSave; });
+        }
+        FALLBACK result = FALLBACK::Failed;
+        std::thread fallback([&] { result = snapshot.WriteFallback(); });
+        // Time for a fallback that does not wait to show itself; a right one waits however long.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(writes.size(), 1u) << "the fallback wrote during the save";
+            release = true;
+        }
+        changed.notify_all();
+        game.join();
+        fallback.join();
+        EXPECT_EQ(result, shutdown ? FALLBACK::Skipped : FALLBACK::Written);
+        const std::vector<std::string> expected =
+            shutdown ? std::vector<std::string>{"newer"} : std::vector<std::string>{"newer", "newer"};
+        EXPECT_EQ(writes, expected);
+    }
+}
+
+} // namespace zt_save_snapshot_test
