@@ -303,12 +303,16 @@ bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {
 }
 
 void ZT_SCORE::RefreshSnapshot() {
-    if (SameAsSnapshot()) {
+    if (m_framesSinceSnapshot < kSnapshotFrames) {
+        ++m_framesSinceSnapshot;
+    }
+    if ((m_snapshotValues != nullptr && m_framesSinceSnapshot < kSnapshotFrames) || SameAsSnapshot()) {
         return;
     }
     QD_NODE root;
     Write(root);
     m_snapshot.Store(TakeSnapshot(root));
+    m_framesSinceSnapshot = 0;
 }
 
 bool ZT_SCORE::SameAsSnapshot() const {

@@ -84,8 +84,12 @@ public:
     // it writes becomes the snapshot.
     bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
 
-    // Makes what DebugSave would write now the snapshot, when any of it changed since the last
-    // one (a comparison of about 45 KB; the tree is serialised only on a change). Every frame.
+    // Serialising the tree takes about 2 ms: a snapshot is taken at most once this many frames.
+    static constexpr std::int32_t kSnapshotFrames = 30;
+    // Every frame: makes what DebugSave would write now the snapshot when any of it changed since
+    // the last one (a comparison of about 45 KB), at once when the last was taken kSnapshotFrames
+    // or more frames ago, else at that frame. A game that changes a saved value every frame so
+    // pays for two snapshots a second at 60 frames, not for one a frame.
     void RefreshSnapshot();
     // The last snapshot, for a thread that saves when the game thread cannot (WriteFallback),
     // and for the shutdown, which closes it before its save.
@@ -134,4 +138,5 @@ private:
     bool m_damagedKept = false;
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
+    std::int32_t m_framesSinceSnapshot = 0;
 };

@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 // The player sits in the build tree's shell folder, two levels above this program's folder.
 fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "../../shell/halvern"; }
 
-// The player whose frame 30 never ends (stuck_player/), beside this program.
+// The player whose frame 60 never ends (stuck_player/), beside this program.
 fs::path StuckPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "stuck_player"; }
 
 // Starts a player program in `folder` with its output (the log) in folder/player.log, or on

@@ -521,13 +521,47 @@ TEST_F(ScoreFixture, SnapshotFollowsEveryPartOfTheSaveFile) {
         ZT_SCORE store(project, settings, flags); // the fallback runs once a store
         store.RefreshSnapshot();
         change.apply(store);
-        store.RefreshSnapshot();
+        for (std::int32_t frame = 0; frame < ZT_SCORE::kSnapshotFrames; ++frame) store.RefreshSnapshot();
         ASSERT_EQ(store.Snapshot().WriteFallback(), ZT_SAVE_SNAPSHOT::FALLBACK::Written);
         QD_NODE root;
         store.Write(root);
         std::vector<std::uint8_t> expected(static_cast<std::size_t>(root.GetSize()));
         root.Serialize(expected.data());
         EXPECT_EQ(SavedContent(store.Path()), expected);
+    }
+}
+
+// A change is in the snapshot at the next frame when the last snapshot is kSnapshotFrames frames
+// old or more, else at that frame: a game that changes settings every frame is not serialised
+// every frame.
+TEST_F(ScoreFixture, SnapshotIsTakenAtMostOnceInSnapshotFrames) {
+    project.SAVEFOLDER = folder.string();
+    struct Case {
+        const char* name;
+        std::int32_t framesBefore; // frames after the first snapshot, before the change
+        std::int32_t framesAfter;  // frames from the change to the fallback
+        bool changeSaved;
+    };
+    const std::int32_t n = ZT_SCORE::kSnapshotFrames;
+    const Case cases[] = {
+        {"quiet: at once", n, 1, true},
+        {"right after a snapshot: not yet", 0, n - 1, false},
+        {"right after a snapshot: at the frame", 0, n, true},
+        {"some frames after: waits for the rest", n / 2, n - n / 2 - 1, false},
+        {"some frames after: at the frame", n / 2, n - n / 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        settings.Custom[0] = 1;
+        ZT_SCORE store(project, settings, flags);
+        store.RefreshSnapshot();
+        for (std::int32_t frame = 0; frame < c.framesBefore; ++frame) store.RefreshSnapshot();
+        settings.Custom[0] = 2;
+        for (std::int32_t frame = 0; frame < c.framesAfter; ++frame) store.RefreshSnapshot();
+        ASSERT_EQ(store.Snapshot().WriteFallback(), ZT_SAVE_SNAPSHOT::FALLBACK::Written);
+        store.DebugLoad();
+        EXPECT_EQ(settings.Custom[0], c.changeSaved ? 2 : 1);
     }
 }
 

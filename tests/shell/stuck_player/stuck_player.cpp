@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::int32_t StuckFrames = 30;
+constexpr std::int32_t StuckFrames = 60;
 
 int g_status = 0;
 
