@@ -23,8 +23,8 @@ bool ZT_ANIM::Step(const QD_SPRITE* sprite, std::int32_t code, std::int32_t& pat
     }
     const std::int32_t frames = static_cast<std::int32_t>(anim->frames.size());
     bool changed = false;
-    // Counted down without going below the count the frame started with: a COUNT of INT32_MIN
-    // from the data ends its frame after one update, as any count of 1 or less does.
+    // Counted down only while above 1, so that a COUNT of INT32_MIN from the data cannot wrap: any
+    // count of 1 or less ends its frame after one update, as it always did.
     if (framesLeft <= 1) {
         ++frame;
         changed = true;

@@ -1,25 +1,14 @@
 #include "QD/runtime/zt_capture_images.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "QD/qd_archive_log.hpp"
 #include "QD/qd_texture.hpp"
 
-namespace {
-
-std::filesystem::path CapturePath(std::int32_t number) {
-    char path[32];
-    std::snprintf(path, sizeof(path), "capture/cap%03d.png", number);
-    return path;
-}
-
-} // namespace
-
 std::shared_ptr<const QD_TEXTURE> ZT_CAPTURE_IMAGES::Get(std::int32_t number) {
-    const std::filesystem::path path = CapturePath(number);
+    const std::filesystem::path path = QD_TEXTURE::CapturePath(number);
     std::error_code error;
     const auto writeTime = std::filesystem::last_write_time(path, error);
     if (error) {

@@ -16,8 +16,8 @@ class QD_TEXTURE;
 
 class ZT_CAPTURE_IMAGES {
 public:
-    // Images held at once (in use or kept for the next object) and their pixels: eight captures of
-    // a 4096 x 2304 screen (288 MiB) would be too many; two are 72 MiB.
+    // Images held at once (in use or kept for the next object) and their pixels: two captures of
+    // the largest screen, 4096 x 2304 (72 MiB), or about sixty of 640 x 480.
     static constexpr std::size_t kMaxImages = 64;
     static constexpr std::int64_t kMaxPixels = std::int64_t{4096} * 2304 * 2;
 
