@@ -20,12 +20,9 @@
 #include "QD/qd_project_defaults.hpp"
 #include "QD/qd_project_records.hpp"
 #include "QD/qd_random.hpp"
+#include "QD/qd_screen_size.hpp"
 
 class QD_NODE;
-
-// The largest side of the game's screen (SCREENW, SCREENH) the player sizes a scene or a target
-// for; game data asking for more is limited to it.
-inline constexpr std::int32_t QD_MAX_SCREEN_SIDE = 8192;
 
 // GUIDs that stand for the project's built-in assets instead of a manager.
 inline constexpr std::int32_t QD_GUID_DEBUGTAMA = -22;    // the debug bullet (a character)

@@ -92,6 +92,7 @@ void QD_PROJECT::LoadRoot(const QD_NODE& root) {
     PLAYH = QD_ReadInt(root, "PLAYH", PLAYH);
     SCREENW = QD_ReadInt(root, "SCREENW", SCREENW);
     SCREENH = QD_ReadInt(root, "SCREENH", SCREENH);
+    QD_BoundScreenSize(SCREENW, SCREENH);
     SCREENR = QD_ReadInt(root, "SCREENR", SCREENR);
     FPS = QD_ReadInt(root, "FPS", 60);
 

@@ -173,11 +173,13 @@ void QD_TEXTURE::CreateImage() {
     TakeImage(std::move(image));
 }
 
-void QD_TEXTURE::LoadCapture(std::int32_t captureId) {
+std::string QD_TEXTURE::CapturePath(std::int32_t captureId) {
     char path[32];
     std::snprintf(path, sizeof(path), "capture/cap%03d.png", captureId);
-    TakeImage(hvn::Image(hvn::Unicode::WidenAscii(path)));
+    return path;
 }
+
+void QD_TEXTURE::LoadCapture(std::int32_t captureId) { TakeImage(hvn::Image(hvn::Unicode::WidenAscii(CapturePath(captureId)))); }
 
 void QD_TEXTURE::TakeImage(hvn::Image&& image) {
     m_image = std::make_unique<hvn::Image>(std::move(image));

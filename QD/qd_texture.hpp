@@ -62,6 +62,8 @@ public:
     void CreateImage();
     // The saved screen capture "capture/cap%03d.png" as the image; the caller clears first.
     void LoadCapture(std::int32_t captureId);
+    // "capture/cap" + the number in at least three digits + ".png".
+    static std::string CapturePath(std::int32_t captureId);
 
     // Makes this a built-in reference carrying the file's bytes.
     void Embed(std::span<const std::uint8_t> bytes);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "framework/core/text/unicode.hpp"
+#include "shell/zt_save_file.hpp"
 
 std::string ZT_CaptureFileName(std::int32_t id) {
     char name[48];
@@ -31,6 +32,38 @@ void WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
     image.savePNG(hvn::Unicode::FromUTF8(ZT_CaptureFileName(params.id)), hvn::PNGFilter::All);
 }
 
-void StartCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
-    std::thread(WriteCapture, params, std::move(image)).detach();
+
+ZT_CAPTURES::ZT_CAPTURES(WRITER writer) : m_writer(std::move(writer)) {}
+
+bool ZT_CAPTURES::Admit(std::int32_t id) {
+    if (Busy()) {
+        if (!m_warnedBusy) {
+            m_warnedBusy = true;
+            ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: the previous one is still being written");
+        }
+        return false;
+    }
+    if (!m_numbers.contains(id) && m_numbers.size() >= kMaxNumbers) {
+        if (!m_warnedNumbers) {
+            m_warnedNumbers = true;
+            ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: a run writes at most " +
+                                                  std::to_string(kMaxNumbers) + " capture numbers");
+        }
+        return false;
+    }
+    m_numbers.insert(id);
+    return true;
+}
+
+void ZT_CAPTURES::Start(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
+    m_busy->store(true);
+    try {
+        std::thread([busy = m_busy, writer = m_writer, params, image = std::move(image)]() mutable {
+            writer(params, std::move(image));
+            busy->store(false);
+        }).detach();
+    } catch (...) {
+        m_busy->store(false);
+        throw;
+    }
 }

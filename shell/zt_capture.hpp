@@ -1,7 +1,11 @@
 #pragma once
 // Screen captures: the composed game screen written as "capture/cap" + a three-digit number +
 // ".png" on a detached worker thread, with the optional sepia, blur, grey and negate effects.
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "framework/media/image.hpp"
@@ -22,5 +26,29 @@ std::string ZT_CaptureFileName(std::int32_t id);
 // write is silent. The "capture" folder is made when missing.
 void WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image);
 
-// Starts the detached worker; throws std::system_error when no thread can be made.
-void StartCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image);
+// The captures a run writes: one at a time (a request while a file is being written is skipped),
+// and at most kMaxNumbers distinct capture numbers a run (a script counting the number up every
+// frame would write a file a frame without end). Numbers already written may be written again.
+// Each kind of skip is logged once. Application thread; the writer runs on its own thread.
+class ZT_CAPTURES {
+public:
+    static constexpr std::size_t kMaxNumbers = 100;
+    using WRITER = std::function<void(const ZT_CAPTURE_PARAMS&, hvn::Image)>;
+
+    explicit ZT_CAPTURES(WRITER writer = WriteCapture);
+
+    // Whether a capture with that number may start now; counts the number as used when so.
+    // Asked before the screen is read, so a skipped capture costs nothing.
+    bool Admit(std::int32_t id);
+    // Writes the image on a detached thread; throws std::system_error when no thread can be made.
+    void Start(const ZT_CAPTURE_PARAMS& params, hvn::Image image);
+    // A file is being written.
+    bool Busy() const noexcept { return m_busy->load(); }
+
+private:
+    WRITER m_writer;
+    std::shared_ptr<std::atomic<bool>> m_busy = std::make_shared<std::atomic<bool>>(false);
+    std::set<std::int32_t> m_numbers;
+    bool m_warnedBusy = false;
+    bool m_warnedNumbers = false;
+};

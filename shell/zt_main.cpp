@@ -165,6 +165,7 @@ private:
     ruk::UEXEC2* m_playForm = nullptr;
     ZT_STEADY_CLOCK m_clock;
     std::unique_ptr<ZT_FRAME_PACER> m_pacer;
+    ZT_CAPTURES m_captures;
     std::int32_t m_frames = 0;
     bool m_gameStarted = false; // from GameStart to GameEnd
     bool m_saveFailed = false;  // a save failed during the run
@@ -426,10 +427,10 @@ void PLAYER::FrameStep() {
     // A screenshot asked for this frame is taken from the game's screen.
     if (device.CaptureRequest != 0) {
         device.CaptureRequest = 0;
-        if (device.ScreenTarget) {
+        if (device.ScreenTarget && m_captures.Admit(device.Capture.id)) {
             hvn::Image image;
             device.ScreenTarget->readAsImage(image);
-            StartCapture(device.Capture, std::move(image));
+            m_captures.Start(device.Capture, std::move(image));
         }
     }
     // The scene's resolve switch; off 60 frames a second the swap does not wait for the display.

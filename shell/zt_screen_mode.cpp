@@ -15,8 +15,8 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
     // Game data and score.bin feed these: limited to what the scene takes before any product.
     const std::int32_t screenR = std::clamp(in.screenR, 0, ZT_MAX_SIZE_SCALE - 1);
     const std::int32_t ratio = in.sizeScale > 0 ? std::min(in.sizeScale, ZT_MAX_SIZE_SCALE) : screenR + 1;
-    std::int32_t w = std::min(ratio * std::clamp(in.screenW, 1, QD_MAX_SCREEN_SIDE), QD_MAX_SCREEN_SIDE);
-    std::int32_t h = std::min(ratio * std::clamp(in.screenH, 1, QD_MAX_SCREEN_SIDE), QD_MAX_SCREEN_SIDE);
+    std::int32_t w = std::min(ratio * std::clamp(in.screenW, 1, ZT_MAX_WINDOW_SIDE), ZT_MAX_WINDOW_SIDE);
+    std::int32_t h = std::min(ratio * std::clamp(in.screenH, 1, ZT_MAX_WINDOW_SIDE), ZT_MAX_WINDOW_SIDE);
     ZT_SCREEN_MODE mode;
     mode.fullScreen = in.fullScreen;
     if (in.handheld) {
@@ -43,8 +43,8 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept {
             h = in.monitorH;
         }
     }
-    mode.width = std::clamp(w, 1, QD_MAX_SCREEN_SIDE);
-    mode.height = std::clamp(h, 1, QD_MAX_SCREEN_SIDE);
+    mode.width = std::clamp(w, 1, ZT_MAX_WINDOW_SIDE);
+    mode.height = std::clamp(h, 1, ZT_MAX_WINDOW_SIDE);
     return mode;
 }
 

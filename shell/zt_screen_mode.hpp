@@ -22,7 +22,10 @@ struct ZT_SCREEN_MODE {
     bool fullScreen = false;
 };
 
-// The window (or full-screen scene) size and mode; each side within 1 ... QD_MAX_SCREEN_SIDE,
+// The largest side of the window or full-screen scene (a scaled-up screen or a monitor).
+inline constexpr std::int32_t ZT_MAX_WINDOW_SIDE = 8192;
+
+// The window (or full-screen scene) size and mode; each side within 1 ... ZT_MAX_WINDOW_SIDE,
 // whatever the inputs.
 ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept;
 

@@ -8,6 +8,9 @@
 
 namespace {
 constexpr std::int32_t kMaxTargetSide = 8192;
+// The screen and play targets hold the game's pictures: a 16:9 screen 4096 wide at most (36 MiB
+// each), whatever size the game data asks for. The game's own sizes are not changed by this.
+constexpr std::int64_t kMaxGameTargetPixels = std::int64_t{4096} * 2304;
 constexpr hvn::Float4 kOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
 std::int32_t TargetSide(std::int32_t side) { return std::clamp(side, 1, kMaxTargetSide); }
@@ -66,10 +69,14 @@ std::int32_t ZT_SHELL_DEVICE::CreateDevice() {
 void ZT_SHELL_DEVICE::CreateScreenTargets() {
     ScreenTarget.reset();
     ScreenTarget2.reset();
-    const std::int32_t width = TargetSide(ScreenWidth);
-    const std::int32_t height = TargetSide(ScreenHeight);
-    ScreenTarget = m_sink.CreateRenderTexture(width, height, kOpaqueBlack);
-    ScreenTarget2 = m_sink.CreateRenderTexture(width, height, kOpaqueBlack);
+    ScreenTarget = CreateGameTarget(ScreenWidth, ScreenHeight);
+    ScreenTarget2 = CreateGameTarget(ScreenWidth, ScreenHeight);
+}
+
+hvn::RenderTexture ZT_SHELL_DEVICE::CreateGameTarget(std::int32_t width, std::int32_t height) {
+    const std::int32_t w = TargetSide(width);
+    const auto tallest = static_cast<std::int32_t>(std::min<std::int64_t>(kMaxTargetSide, kMaxGameTargetPixels / w));
+    return m_sink.CreateRenderTexture(w, std::clamp(height, 1, tallest), kOpaqueBlack);
 }
 
 hvn::RenderTexture ZT_SHELL_DEVICE::CreateOutputTarget(std::int32_t width, std::int32_t height) {

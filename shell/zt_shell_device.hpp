@@ -71,6 +71,9 @@ public:
     void CreateScreenTargets();
     // A new render target of that size (1 to 8192 a side), cleared to opaque black.
     hvn::RenderTexture CreateOutputTarget(std::int32_t width, std::int32_t height);
+    // A screen or play target: as CreateOutputTarget, its height lowered to keep it within
+    // 4096 x 2304 pixels.
+    hvn::RenderTexture CreateGameTarget(std::int32_t width, std::int32_t height);
     // Drops all five targets (shutdown).
     void DeleteTargets();
 

@@ -214,8 +214,8 @@ void ZT_SHELL_HOST::CreatePlayTargets(std::int32_t width, std::int32_t height) {
     }
     m_device->PlayTarget.reset();
     m_device->PlayTarget2.reset();
-    m_device->PlayTarget = m_device->CreateOutputTarget(width, height);
-    m_device->PlayTarget2 = m_device->CreateOutputTarget(width, height);
+    m_device->PlayTarget = m_device->CreateGameTarget(width, height);
+    m_device->PlayTarget2 = m_device->CreateGameTarget(width, height);
 }
 
 void ZT_SHELL_HOST::DeletePlayTargets() {

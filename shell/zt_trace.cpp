@@ -242,7 +242,18 @@ bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_
     }
     char name[32];
     std::snprintf(name, sizeof name, "demo%02d.bin", demo);
-    ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
+    const bool known = static_cast<std::size_t>(demo) < m_missingDemos.size();
+    if (!known || !m_missingDemos.test(static_cast<std::size_t>(demo))) {
+        ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
+    }
+    const bool loaded = LoadDemo(name, playerType, highScore);
+    if (known) {
+        m_missingDemos.set(static_cast<std::size_t>(demo), !loaded);
+    }
+    return loaded;
+}
+
+bool ZT_TRACE::LoadDemo(const char* name, std::int32_t& playerType, std::int32_t& highScore) {
     std::optional<QD_BYTES> image;
     if (ArchivesMounted()) {
         QD_BUFFER slot;

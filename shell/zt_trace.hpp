@@ -3,6 +3,7 @@
 // run-length records, plays a recording back in place of the live input, and saves and loads it
 // as a replay file (save folder) or a demo file (archive). Application thread only.
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -70,6 +71,8 @@ public:
                    std::int32_t& highScore);
     bool DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore);
     // Loads "demoNN.bin" from the mounted archives, or from the current folder when none is mounted.
+    // Its log line is written once for a name that did not load: the title asks for every demo
+    // number each frame while none exists.
     bool DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_t& highScore);
 
     // "<folder>/replayPPNN.bin" below 100, else "<folder>/replayPP_NNNNNNNNNN.bin".
@@ -89,6 +92,7 @@ private:
     void PutMarkerRecord(std::int32_t code, std::int32_t value) { Put((code << 1) | 1, value); }
     void FlushRun();
     bool LoadTree(const QD_NODE& root, std::int32_t& playerType, std::int32_t& highScore, bool replay);
+    bool LoadDemo(const char* name, std::int32_t& playerType, std::int32_t& highScore);
 
     std::int32_t m_mode = 0;
     std::int32_t m_position = 0;
@@ -101,4 +105,5 @@ private:
     std::int64_t m_runAnalog = 0;
     std::vector<ZT_TRACE_RECORD> m_records; // the capacity is its size; empty before the first Grow
     ZT_GLOBAL_FLAGS m_flags{};
+    std::bitset<100> m_missingDemos; // demo numbers 0 to 99 that did not load, logged once
 };

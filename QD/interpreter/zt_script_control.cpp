@@ -407,9 +407,10 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     ZT_GAME& game = *Game;
     QD_PROJECT& project = *game.project;
     if (ZT_Byte(p[kParts], 0) != 0) {
-        // The screen must stay a size the scene can take, whatever the cell says.
-        project.SCREENW = std::clamp(ZT_Low16(p[kResolution]), 1, QD_MAX_SCREEN_SIDE);
-        project.SCREENH = std::clamp(ZT_High16(p[kResolution]), 1, QD_MAX_SCREEN_SIDE);
+        // The screen must stay a size the player bounds, whatever the cell says.
+        project.SCREENW = ZT_Low16(p[kResolution]);
+        project.SCREENH = ZT_High16(p[kResolution]);
+        QD_BoundScreenSize(project.SCREENW, project.SCREENH);
         game.draw.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
         if (game.host != nullptr) {
             game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, ZT_Byte(p[kOptions], 2) != 0);

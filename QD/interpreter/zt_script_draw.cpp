@@ -293,16 +293,11 @@ std::int32_t ZT_SCRIPT::CmdDrawCaptId(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         return ZT_CMD_NEXT;
     }
     ZT_OBJECT& o = *Object;
-    if (o.Capture != nullptr) {
-        o.Capture->Clear();
-        delete o.Capture;
-        o.Capture = nullptr;
-    }
+    o.Capture.reset();
     if (o.Def != nullptr && o.Def->ENABLECAPTURE) {
         const std::int32_t* p = cell.PARAM;
         o.CaptureId = ValueOr(ZT_Low16(p[kUseVar]), ZT_Low16(p[kId]), ZT_High16(p[kId]));
-        o.Capture = new QD_TEXTURE();
-        o.Capture->LoadCapture(o.CaptureId);
+        o.Capture = Game->captureImages.Get(o.CaptureId);
     }
     return ZT_CMD_NEXT;
 }

@@ -23,7 +23,9 @@ bool ZT_ANIM::Step(const QD_SPRITE* sprite, std::int32_t code, std::int32_t& pat
     }
     const std::int32_t frames = static_cast<std::int32_t>(anim->frames.size());
     bool changed = false;
-    if (--framesLeft <= 0) {
+    // Counted down only while above 1, so that a COUNT of INT32_MIN from the data cannot wrap: any
+    // count of 1 or less ends its frame after one update, as it always did.
+    if (framesLeft <= 1) {
         ++frame;
         changed = true;
         if (frame >= frames) {
@@ -37,6 +39,8 @@ bool ZT_ANIM::Step(const QD_SPRITE* sprite, std::int32_t code, std::int32_t& pat
             }
         }
         framesLeft = anim->frames[static_cast<std::size_t>(frame)].COUNT;
+    } else {
+        --framesLeft;
     }
     pattern = anim->frames[static_cast<std::size_t>(frame)].PTNNO;
     return changed;

@@ -164,6 +164,15 @@ const QD_SCROLL_TIP* ZT_BG::GetTip(float x, float y, std::array<std::int32_t, 2>
     return &m.tips[static_cast<std::size_t>(index)];
 }
 
+std::int64_t ZT_BG::VisibleTiles(const ZT_DEVICE& device, const QD_SCROLL* map) {
+    if (map == nullptr || map->TIPSIZEX < 1 || map->TIPSIZEY < 1 || map->SIZEX < 1 || map->SIZEY < 1) {
+        return 0;
+    }
+    const std::int64_t rows = std::max(device.ScreenH(), 0) / map->TIPSIZEY + 2;
+    const std::int64_t cols = std::max(device.ScreenW(), 0) / map->TIPSIZEX + 2;
+    return rows * cols;
+}
+
 void ZT_BG::Draw(ZT_DEVICE& device, const ZT_TILEMAP_PARAM& r) {
     if (r.map == nullptr || r.map->TIPSIZEX < 1 || r.map->TIPSIZEY < 1 || r.map->SIZEX < 1 || r.map->SIZEY < 1) {
         return;

@@ -42,6 +42,10 @@ struct ZT_BG_TWEEN {
 // Easing of a move tween (types 1 to 6; others linear).
 float ZT_BgEase(std::int32_t type, float t) noexcept;
 
+// The most tiles the play area's layers visit in one frame (a layer's whole visible range counts,
+// present or not): at 640 x 480, 64 layers of 8 x 8 tiles; at 4096 x 2304, 7 of 16 x 16.
+inline constexpr std::int64_t ZT_MAX_TILES_PER_FRAME = 262144;
+
 class ZT_BG {
 public:
     // Vertices of the tile draw's own buffer; pending ones are drawn at kFlushAt.
@@ -59,6 +63,8 @@ public:
     const QD_SCROLL_TIP* GetTip(float x, float y, std::array<std::int32_t, 2>& eighths) const;
     // Draws the visible part of the request's map on a screen of the device's size.
     static void Draw(ZT_DEVICE& device, const ZT_TILEMAP_PARAM& request);
+    // The tiles Draw visits for the map on that device's screen: 0 for a map without tiles.
+    static std::int64_t VisibleTiles(const ZT_DEVICE& device, const QD_SCROLL* map);
 
     // Tweens as the script's background commands start them.
     void StartSpeedTween(ZT_FLOAT2 to, std::int32_t frames);

@@ -114,11 +114,7 @@ void ZT_GAME::FreeObject(ZT_OBJECT* object) {
             }
         }
     }
-    if (object->Capture != nullptr) {
-        object->Capture->Clear();
-        delete object->Capture;
-        object->Capture = nullptr;
-    }
+    object->Capture.reset();
     object->ScriptContext.FreeWork();
     object->Release();
     if (*object->SlotWord == 0) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QD/qd_array.hpp"
+#include "QD/runtime/zt_capture_images.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_sound.hpp"
@@ -264,6 +265,7 @@ struct ZT_GAME_DRAW {
     std::vector<ZT_DRAW_ENTRY> drawEntries; // the play area's draw list, kept between frames
     std::vector<ZT_OBJECT*> captureDraws;   // capture objects met by a pass
     std::array<ZT_FADE, 2> fades{};
+    bool tileLimitWarned = false; // a layer went undrawn past the frame's tiles (warned once)
 };
 
 // The stage's HUD layout and the state its parts share with the scenes. Written by stage start,
@@ -430,6 +432,7 @@ public:
     ZT_GAME_SOUND sound;
     ZT_GAME_LISTS lists;
     ZT_GAME_DRAW draw;
+    ZT_CAPTURE_IMAGES captureImages; // the capture characters' images, shared
     ZT_GAME_HUD hud;
     ZT_GAME_VIBRATION vibration;
 

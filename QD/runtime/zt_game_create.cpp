@@ -52,9 +52,8 @@ ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOv
         return nullptr;
     }
     if (def->ENABLECAPTURE) {
-        o->Capture = new QD_TEXTURE();
         o->CaptureId = def->CAPTUREID;
-        o->Capture->LoadCapture(def->CAPTUREID);
+        o->Capture = captureImages.Get(def->CAPTUREID);
     }
     o->Def = def;
     o->PatternCode = def->PARAM[0];

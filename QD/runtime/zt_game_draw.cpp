@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QD/qd_archive_log.hpp"
 #include "QD/qd_font.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
@@ -44,6 +45,7 @@ void DrawFade(ZT_DEVICE& device, const ZT_FADE& fade) {
 
 void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
     draw.captureDraws.clear();
+    std::int64_t tilesLeft = ZT_MAX_TILES_PER_FRAME;
     if (draw.drawingEnabled && stage.current != nullptr) {
         // The step lists the layers (last first) before the objects.
         draw.drawEntries.clear();
@@ -83,7 +85,15 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
                 request.colour = bg->Colour;
                 request.blend = layer.DRAWFUNC;
                 request.wrap = layer.WRAPAROUND;
-                ZT_BG::Draw(device, request);
+                // A tiny tile or a huge screen would make one layer's draw millions of tiles.
+                const std::int64_t tiles = ZT_BG::VisibleTiles(device, request.map);
+                if (tiles <= tilesLeft) {
+                    tilesLeft -= tiles;
+                    ZT_BG::Draw(device, request);
+                } else if (!draw.tileLimitWarned) {
+                    draw.tileLimitWarned = true;
+                    QD_LogArchive(hvn::LogKind::Warning, "A background layer is not drawn: the frame's tiles are used up");
+                }
                 // The first optimised object opens the batch with its states.
                 device.pending = -1;
                 for (ZT_OBJECT* o : layer.objects[1]) {

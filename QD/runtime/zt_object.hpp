@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -186,7 +187,6 @@ struct ZT_OBJECT_HEAD {
     ZT_BODY* Body;
     ZT_FLOAT2 Force;
     std::uint8_t* OwnedBlock; // new[]; freed at release
-    QD_TEXTURE* Capture;
     std::int32_t CaptureId;
     std::uint32_t* SlotWord; // the pool slot's in-use word
     std::array<ZT_SIGNAL, 16> Signals; // task-script signal slots
@@ -244,6 +244,7 @@ struct ZT_OBJECT : ZT_OBJECT_HEAD {
     QD_LLIST<ZT_OBJECT*> Children;
     QD_ARRAY<ZT_OBJECT_EFF*> Effects; // owned
     ZT_SCRIPT ScriptContext;
+    std::shared_ptr<const QD_TEXTURE> Capture; // the screen capture shown, shared by number and file
 
 private:
     void DrawPlaceholder(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r, std::uint32_t colour) const;

@@ -8,6 +8,7 @@
 
 #include "QD/qd_font.hpp"
 #include "QD/qd_object.hpp"
+#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
@@ -56,7 +57,8 @@ std::uint32_t ZT_ColourWord(const ZT_COLOR4& bgra) noexcept {
 ZT_SPRITE_PARAM ZT_OBJECT::SpriteRequest() const noexcept {
     ZT_SPRITE_PARAM r;
     r.sprite = CurrentSprite();
-    r.patternIndex = PatternCode > 0 ? PatternCode - 1 : (PatternCode < 0 ? Pattern - 1 : -1);
+    // A pattern of INT32_MIN from the data stays negative (no pattern) instead of overflowing.
+    r.patternIndex = PatternCode > 0 ? PatternCode - 1 : (PatternCode < 0 ? QD_Saturated(std::int64_t{Pattern} - 1) : -1);
     // Positions from the data (a placement at infinity) may be far out of range or not a number.
     r.x = hvn::detail::TruncToInt32(World.Pos.x);
     r.y = hvn::detail::TruncToInt32(World.Pos.y);
@@ -166,7 +168,7 @@ void ZT_OBJECT::DrawCapture(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
     };
     const ZT_VERTEX quad[4] = {corner(-hw, -hh, 0, 0), corner(-hw, hh, 0, 1), corner(hw, -hh, 1, 0),
                                corner(hw, hh, 1, 1)};
-    ZT_SetDrawStates(device, Blend, Filter, AddressMode, Capture);
+    ZT_SetDrawStates(device, Blend, Filter, AddressMode, Capture.get());
     device.DrawPrimitives(ZT_PRIM_STRIP, 2, quad);
 }
 

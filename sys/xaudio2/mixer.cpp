@@ -18,6 +18,14 @@ constexpr uint32_t kMaxSourceRate = 200000;
 
 class Engine;
 
+// A source sample as the mix takes it: within full scale, NaN as silence. A voice of finite but
+// huge samples would otherwise overflow the interpolation and swamp every other voice.
+float FullScale(float sample) noexcept {
+    if (sample >= -1.0f && sample <= 1.0f) return sample;
+    if (sample > 1.0f) return 1.0f;
+    return sample < -1.0f ? -1.0f : 0.0f;
+}
+
 class SourceVoice final : public IXAudio2SourceVoice {
 public:
     SourceVoice(Engine& engine, const WAVEFORMATEX& format, float maxRatio, IXAudio2VoiceCallback* callback)
@@ -313,8 +321,10 @@ uint64_t SourceVoice::queuedFrames() const {
 void SourceVoice::readFrame(const Queued& buffer, uint32_t index, float& left, float& right) const {
     const uint8_t* frame = buffer.data + size_t{index} * m_format.nBlockAlign;
     std::memcpy(&left, frame, sizeof(float));
+    left = FullScale(left);
     if (m_format.nChannels == 2) {
         std::memcpy(&right, frame + sizeof(float), sizeof(float));
+        right = FullScale(right);
     } else {
         right = left;
     }

@@ -177,7 +177,7 @@ TEST_F(ZtScriptDraw, StringCaptureAndCaptIdReachTheirTargets) {
     EXPECT_EQ(host.captures[0].second[4], 9);
     EXPECT_EQ(host.captures[1].first, 77) << "the id from a local variable";
 
-    o->Capture = new QD_TEXTURE();
+    o->Capture = std::make_shared<QD_TEXTURE>();
     Enter(o, Cell(QD_LOGIC_DRAW, 11, {3}));
     EXPECT_EQ(o->Capture, nullptr) << "a character without captures only loses its texture";
 }

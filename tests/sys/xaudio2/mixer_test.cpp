@@ -17,12 +17,16 @@ WAVEFORMATEX FloatFormat(uint16_t channels, uint32_t rate) {
     return {WAVE_FORMAT_IEEE_FLOAT, channels, rate, rate * channels * 4u, static_cast<uint16_t>(channels * 4), 32, 0};
 }
 
-// Stereo frames whose left channel counts 1, 2, 3 ... and whose right is its negative.
+// Step n of a ramp: n / 128, exact in a float and within full scale for up to 128 steps.
+float Level(float n) { return n / 128.0f; }
+
+// Stereo frames whose left channel counts Level(1), Level(2), Level(3) ... and whose right is its
+// negative.
 std::vector<float> Ramp(uint32_t frames) {
     std::vector<float> samples;
     for (uint32_t i = 0; i < frames; ++i) {
-        samples.push_back(float(i + 1));
-        samples.push_back(-float(i + 1));
+        samples.push_back(Level(float(i + 1)));
+        samples.push_back(-Level(float(i + 1)));
     }
     return samples;
 }
@@ -95,8 +99,8 @@ TEST_F(MixerTest, QueuedFramesPlayUnchangedAtRatioOne) {
     v->Start();
     const std::vector<float> out = render(30);
     for (uint32_t i = 0; i < 25; ++i) {
-        EXPECT_FLOAT_EQ(out[2 * i], float(i + 1));
-        EXPECT_FLOAT_EQ(out[2 * i + 1], -float(i + 1));
+        EXPECT_FLOAT_EQ(out[2 * i], Level(float(i + 1)));
+        EXPECT_FLOAT_EQ(out[2 * i + 1], -Level(float(i + 1)));
     }
     EXPECT_EQ(out[50], 0.0f) << "after the queue runs dry";
     XAUDIO2_VOICE_STATE state;
@@ -115,7 +119,7 @@ TEST_F(MixerTest, StopKeepsTheQueueAndFlushDropsIt) {
     v->Stop();
     EXPECT_EQ(render(10), std::vector<float>(20, 0.0f));
     v->Start();
-    EXPECT_FLOAT_EQ(render(10)[0], 11.0f) << "resumes where it stopped";
+    EXPECT_FLOAT_EQ(render(10)[0], Level(11.0f)) << "resumes where it stopped";
     v->FlushSourceBuffers();
     EXPECT_EQ(render(10), std::vector<float>(20, 0.0f));
     XAUDIO2_VOICE_STATE state;
@@ -134,13 +138,13 @@ TEST_F(MixerTest, FrequencyRatioResamplesAndIsClamped) {
     EXPECT_EQ(ratio, 2.0f) << "held to the voice's maximum";
     v->Start();
     const std::vector<float> fast = render(10);
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(fast[2 * i], float(2 * i + 1));
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(fast[2 * i], Level(float(2 * i + 1)));
     v->SetFrequencyRatio(0.5f);
     const std::vector<float> slow = render(4);
     // Halfway points are interpolated linearly.
-    EXPECT_FLOAT_EQ(slow[0], 21.0f);
-    EXPECT_FLOAT_EQ(slow[2], 21.5f);
-    EXPECT_FLOAT_EQ(slow[4], 22.0f);
+    EXPECT_FLOAT_EQ(slow[0], Level(21.0f));
+    EXPECT_FLOAT_EQ(slow[2], Level(21.5f));
+    EXPECT_FLOAT_EQ(slow[4], Level(22.0f));
     v->DestroyVoice();
 }
 
@@ -172,15 +176,15 @@ TEST_F(MixerTest, StereoChannelVolumesEachScaleTheirOwnSide) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << ", " << c.right);
         IXAudio2SourceVoice* v = voice(2);
-        const std::vector<float> samples = Ramp(4); // left 1, 2, 3, 4; right the negatives
+        const std::vector<float> samples = Ramp(4); // left Level(1) to Level(4); right the negatives
         Submit(v, samples);
         const float volumes[2] = {c.left, c.right};
         EXPECT_EQ(v->SetChannelVolumes(2, volumes), S_OK);
         v->Start();
         const std::vector<float> out = render(4);
         for (uint32_t i = 0; i < 4; ++i) {
-            EXPECT_FLOAT_EQ(out[2 * i], float(i + 1) * c.left);
-            EXPECT_FLOAT_EQ(out[2 * i + 1], -float(i + 1) * c.right);
+            EXPECT_FLOAT_EQ(out[2 * i], Level(float(i + 1)) * c.left);
+            EXPECT_FLOAT_EQ(out[2 * i + 1], -Level(float(i + 1)) * c.right);
         }
         v->DestroyVoice();
     }
@@ -204,6 +208,56 @@ TEST_F(MixerTest, CallbacksAskForFramesAndAnnounceTheStreamEnd) {
     v->GetState(&state);
     EXPECT_EQ(state.SamplesPlayed, 0u) << "counted afresh after the end of the stream";
     v->DestroyVoice();
+}
+
+// Source samples are taken within full scale: a voice of finite but huge samples (which no
+// decoder changes) must neither overflow the interpolation nor drown the other voices.
+TEST_F(MixerTest, SamplesBeyondFullScaleLeaveTheMixFiniteAndOtherVoicesHeard) {
+    const float huge = 3.0e38f, max = std::numeric_limits<float>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::vector<float> loud; // stereo frames of the loud voice
+        float ratio;             // its frequency ratio (interpolates between frames when not 1)
+        float heard;             // what each of its frames gives, at volume 1
+    } cases[] = {
+        {"alternating +-3e38", {huge, -huge, -huge, huge}, 1.0f, 1.0f},
+        {"alternating +-3e38, interpolated", {huge, -huge, -huge, huge}, 0.5f, 1.0f},
+        {"largest floats", {max, max, -max, -max}, 0.5f, 1.0f},
+        {"infinities", {inf, -inf, -inf, inf}, 0.5f, 1.0f},
+        {"NaN", {nan, nan, nan, nan}, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr uint32_t kFrames = 40;
+        std::vector<float> loud;
+        for (uint32_t i = 0; i < kFrames / 2; ++i) loud.insert(loud.end(), c.loud.begin(), c.loud.end());
+        const std::vector<float> quiet(kFrames * 2, 0.25f);
+        const auto mix = [&](bool withQuiet) {
+            IXAudio2SourceVoice* a = voice(2, 1000, 2.0f);
+            Submit(a, loud);
+            a->SetVolume(0.5f);
+            a->SetFrequencyRatio(c.ratio);
+            a->Start();
+            IXAudio2SourceVoice* b = nullptr;
+            if (withQuiet) {
+                b = voice(2, 1000, 2.0f);
+                Submit(b, quiet);
+                b->Start();
+            }
+            const std::vector<float> out = render(kFrames / 2);
+            a->DestroyVoice();
+            if (b) b->DestroyVoice();
+            return out;
+        };
+        const std::vector<float> alone = mix(false), both = mix(true);
+        for (size_t i = 0; i < both.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(both[i])) << i;
+            EXPECT_LE(std::fabs(both[i]), 1.0f) << i;
+            EXPECT_LE(std::fabs(alone[i]), 0.5f * c.heard) << i;
+            EXPECT_FLOAT_EQ(both[i] - alone[i], 0.25f) << "the quiet voice is heard at sample " << i;
+        }
+    }
 }
 
 TEST_F(MixerTest, RefusesWhatItCannotPlay) {

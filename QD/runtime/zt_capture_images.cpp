@@ -1,0 +1,70 @@
+#include "QD/runtime/zt_capture_images.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "QD/qd_archive_log.hpp"
+#include "QD/qd_texture.hpp"
+
+std::shared_ptr<const QD_TEXTURE> ZT_CAPTURE_IMAGES::Get(std::int32_t number) {
+    const std::filesystem::path path = QD_TEXTURE::CapturePath(number);
+    std::error_code error;
+    const auto writeTime = std::filesystem::last_write_time(path, error);
+    if (error) {
+        return nullptr;
+    }
+    const std::uint64_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        return nullptr;
+    }
+    const VERSION version{writeTime.time_since_epoch().count(), size};
+    for (const ENTRY& entry : m_entries) {
+        if (entry.number == number && entry.version == version) {
+            return entry.image;
+        }
+    }
+    auto image = std::make_shared<QD_TEXTURE>();
+    image->LoadCapture(number);
+    const std::int64_t pixels = static_cast<std::int64_t>(image->SIZEX) * static_cast<std::int64_t>(image->SIZEY);
+    if (pixels <= 0) {
+        return nullptr;
+    }
+    // A newer file makes the older image of that number stale: kept only while objects show it.
+    for (ENTRY& entry : m_entries) {
+        if (entry.number == number) {
+            entry.version = {};
+        }
+    }
+    if (!MakeRoom(pixels)) {
+        if (!m_warned) {
+            m_warned = true;
+            QD_LogArchive(hvn::LogKind::Warning, "A screen capture is not shown: the capture images held are at their limit");
+        }
+        return nullptr;
+    }
+    m_entries.push_back({number, version, pixels, image});
+    return image;
+}
+
+bool ZT_CAPTURE_IMAGES::MakeRoom(std::int64_t pixels) {
+    const auto unused = [](const ENTRY& entry) { return entry.image.use_count() == 1; };
+    std::erase_if(m_entries, [&](const ENTRY& entry) { return unused(entry) && entry.version == VERSION{}; });
+    const auto held = [&] {
+        std::int64_t sum = 0;
+        for (const ENTRY& entry : m_entries) {
+            sum += entry.pixels;
+        }
+        return sum;
+    };
+    std::int64_t total = held();
+    for (auto it = m_entries.begin(); it != m_entries.end() && (total + pixels > kMaxPixels || m_entries.size() >= kMaxImages);) {
+        if (unused(*it)) {
+            total -= it->pixels;
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return total + pixels <= kMaxPixels && m_entries.size() < kMaxImages;
+}

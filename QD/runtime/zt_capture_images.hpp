@@ -1,0 +1,47 @@
+#pragma once
+// ZT_CAPTURE_IMAGES: the saved screen captures that capture characters show ("capture/cap" + the
+// number in three digits + ".png"), one image per capture number and file version shared by every
+// object that shows it. A capture written again since (a newer file) is loaded afresh for the
+// objects made after it; those made before keep the image they have.
+//
+// Draw-side memory: the images held at once are bounded in count and pixels, whatever the game
+// asks; past the bound an object shows no capture. The game step never depends on these images.
+// Application thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QD_TEXTURE;
+
+class ZT_CAPTURE_IMAGES {
+public:
+    // Images held at once (in use or kept for the next object) and their pixels: two captures of
+    // the largest screen, 4096 x 2304 (72 MiB), or about sixty of 640 x 480.
+    static constexpr std::size_t kMaxImages = 64;
+    static constexpr std::int64_t kMaxPixels = std::int64_t{4096} * 2304 * 2;
+
+    // The image of capture `number` as its file is now; null when there is no such file, it does
+    // not decode, or holding it would pass the bounds (logged once).
+    std::shared_ptr<const QD_TEXTURE> Get(std::int32_t number);
+
+private:
+    struct VERSION {
+        std::int64_t writeTime = 0;
+        std::uint64_t size = 0;
+        bool operator==(const VERSION&) const = default;
+    };
+    struct ENTRY {
+        std::int32_t number = 0;
+        VERSION version;
+        std::int64_t pixels = 0;
+        std::shared_ptr<QD_TEXTURE> image;
+    };
+
+    // Drops the images only this list holds, stale versions first, then the oldest, until one of
+    // `pixels` more fits; false when it cannot.
+    bool MakeRoom(std::int64_t pixels);
+
+    std::vector<ENTRY> m_entries; // oldest first
+    bool m_warned = false;
+};
