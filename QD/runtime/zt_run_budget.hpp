@@ -42,13 +42,13 @@ struct ZT_RUN_CHARGE {
 
 class ZT_RUN_BUDGET {
 public:
-    // ---- per-unit figures, from timing the runtime's own loops once on the reference machine
-    // (bench/zt_run_budget_bench.cpp); they are constants so that every run charges alike.
-    // An effect vertex: its effect's Apply and the draw's pass over every effect at the vertex.
-    static constexpr std::int64_t kEffectVertexWork = 4;
+    // ---- per-unit figures: nanoseconds a unit takes on the reference machine, timed once with
+    // bench/bench_run_budget.cpp and rounded; constants, so that every run charges alike.
+    // An effect vertex: its effect's step, Apply and the draw's pass over every effect at it.
+    static constexpr std::int64_t kEffectVertexWork = 12;
     static constexpr std::int64_t kEffectVertexBytes = 32; // sizeof(ZT_VERTEX)
     // A joint step: one joint of a forward pass, or of a control's own pass (sin, cos, atan2).
-    static constexpr std::int64_t kJointStepWork = 20;
+    static constexpr std::int64_t kJointStepWork = 10;
     // A joint's record with its draw quad (4 vertices) and flag.
     static constexpr std::int64_t kJointBytes = 256;
     // A tracking history entry: moved one place every step.
@@ -56,20 +56,21 @@ public:
     static constexpr std::int64_t kTrailPointBytes = 12;
     // A hit-box cell: copied (and turned) into the object's set every step; the set keeps up to
     // twice its count.
-    static constexpr std::int64_t kCellWork = 2;
+    static constexpr std::int64_t kCellWork = 4;
     static constexpr std::int64_t kCellBytes = 32;
-    // A fixture: its broad-phase proxy moved and synchronised every step; Box2D's fixture, shape
-    // and tree node.
-    static constexpr std::int64_t kFixtureWork = 100;
+    // A fixture: its body's share of a world step and its broad-phase proxy moved; Box2D's
+    // fixture, shape and tree node.
+    static constexpr std::int64_t kFixtureWork = 350;
     static constexpr std::int64_t kFixtureBytes = 256;
-    // A potential pair: a contact updated every step while the two overlap; Box2D's contact.
-    static constexpr std::int64_t kPairWork = 60;
+    // A potential pair: a contact updated and solved every step while the two overlap; Box2D's
+    // contact.
+    static constexpr std::int64_t kPairWork = 370;
     static constexpr std::int64_t kPairBytes = 256;
 
     // ---- allowances and limits
     // Cells of one pattern an object copies for free: a few boxes of up to 32 x 32 pixels (16
     // cells each) for attack and defence. Every object of a full pair of pools (20,000) doing so
-    // copies 1.3 M cells a step, a few milliseconds, and holds 40 MB: the pools' own figure.
+    // copies 1.3 M cells a step, about 5 ms, and holds 40 MB: part of the pools' own cost.
     static constexpr std::int64_t kFreeCells = 64;
     // Fixtures a body may have for its pairs with other such bodies to go uncharged: pairs of
     // small bodies need as many objects as overlap, which the pools bound as every pile; a body
@@ -78,7 +79,7 @@ public:
     // The charged parts of all live objects together: about 6 ms of work a step and 256 MB, so
     // that with the pools (under 100 MB at 20,000 objects) and the assets a game stays within
     // 512 MB. Ordinary parts are far below: an object with four effects over 16 x 16 divisions
-    // costs 5,800 units, an inverse chain of 32 joints 20,000, a body of 8 shapes 800.
+    // costs 17,000 units, an inverse chain of 32 joints 10,000, a body of 8 shapes 2,800.
     static constexpr std::int64_t kStepWork = 6'000'000;
     static constexpr std::int64_t kBytes = std::int64_t{256} << 20;
 

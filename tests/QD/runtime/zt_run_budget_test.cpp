@@ -228,7 +228,7 @@ TEST_F(RunBudgetTest, FreedObjectsGiveTheirChargesBack) {
     QD_OBJECT& def = BoxCharacter(4, 256.0f);
     AddEffects(def, 8, 64);
     AddJoints(def, 100, ZT_JOINTSET::kTrace);
-    AddCircles(def, 40, 16);
+    AddCircles(def, 20, 16);
     // A long game: many more spawns than the budget holds at once, each freed in turn.
     for (std::int32_t round = 0; round < 50; ++round) {
         std::vector<ZT_OBJECT*> live;
@@ -241,7 +241,7 @@ TEST_F(RunBudgetTest, FreedObjectsGiveTheirChargesBack) {
         for (ZT_OBJECT* o : live) {
             ASSERT_EQ(o->Effects.Count(), 9) << "round " << round;
             ASSERT_NE(o->Joints, nullptr);
-            ASSERT_EQ(FixturesOf(*o), 40);
+            ASSERT_EQ(FixturesOf(*o), 20);
             ASSERT_EQ(o->AttackSet.Boxes.Count(), 4 * 32 * 32);
             game->Unlist(o);
             game->FreeObject(o);
