@@ -245,7 +245,7 @@ void ZT_BODY::AddShape(const QD_OBJECT_SHAPE& s, const void* fixtureDef) {
     LastFixture = B2Body->CreateFixture(&fd);
 }
 
-void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object) {
+void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, bool shapes) {
     Game = game;
     Def = def;
     Object = object;
@@ -285,8 +285,8 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object) {
     fd.filter.categoryBits = static_cast<uint16>(def->B2_CATE);
     fd.filter.maskBits = static_cast<uint16>(def->B2_MASK);
     fd.filter.groupIndex = static_cast<int16>(def->B2_GROUP);
-    for (const QD_OBJECT_SHAPE& shape : def->shapes) {
-        AddShape(shape, &fd);
+    for (std::int32_t i = 0; shapes && i < def->shapes.Count(); ++i) {
+        AddShape(def->shapes[i], &fd);
     }
     FirstFrame = 1;
 }

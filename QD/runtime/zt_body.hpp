@@ -53,7 +53,8 @@ public:
     // one fixture per shape record of a known type that Box2D can take: a shape without area,
     // too far out, or too small for its distance from the centre of a turning body is skipped
     // with a warning (one per body); a polygon or rectangle wound the wrong way is reversed.
-    void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object);
+    // Without `shapes` (the run-time budget refused them) the body gets no fixture.
+    void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, bool shapes = true);
     // First call: the body takes the object's pose (and a physics-driven dynamic body its
     // velocity). Later calls read the body back into the object's local block.
     void Sync();

@@ -117,6 +117,7 @@ void ZT_GAME::FreeObject(ZT_OBJECT* object) {
     object->Capture.reset();
     object->ScriptContext.FreeWork();
     object->Release();
+    budget.GiveBack(object->Charge);
     if (*object->SlotWord == 0) {
         return; // a parent cycle freed it while its children were released
     }

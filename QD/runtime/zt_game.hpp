@@ -15,6 +15,7 @@
 #include "QD/qd_array.hpp"
 #include "QD/runtime/zt_capture_images.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_run_budget.hpp"
 #include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_sound.hpp"
 
@@ -435,6 +436,9 @@ public:
     ZT_CAPTURE_IMAGES captureImages; // the capture characters' images, shared
     ZT_GAME_HUD hud;
     ZT_GAME_VIBRATION vibration;
+    // What the objects' costly parts hold of the step's work and of memory. Written by object
+    // creation, the object update (patterns, joint steps) and the release.
+    ZT_RUN_BUDGET budget;
 
 private:
     // Spawns the next members of a queued formation; false when the record must be deleted.

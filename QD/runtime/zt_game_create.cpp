@@ -76,16 +76,22 @@ ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOv
     if (script != nullptr) {
         o->ScriptContext.Init(this, o, script);
     }
-    for (auto& effect : ZT_OBJECT_EFF::CreateAll(*def)) {
-        o->Effects.Add(effect.release());
+    // The costly parts only as far as the run-time budget pays for them.
+    if (budget.Charge(o->Charge, ZT_RUN_EFFECTS, ZT_RUN_BUDGET::EffectCost(*def))) {
+        for (auto& effect : ZT_OBJECT_EFF::CreateAll(*def)) {
+            o->Effects.Add(effect.release());
+        }
     }
-    if ((def->ATTRIB & ZT_ATTR_JOINTS) != 0 && !def->BORN.joints.empty()) {
+    if ((def->ATTRIB & ZT_ATTR_JOINTS) != 0 && !def->BORN.joints.empty() &&
+        budget.Charge(o->Charge, ZT_RUN_JOINTS, ZT_RUN_BUDGET::JointCost(*def))) {
         o->Joints = new ZT_JOINTSET();
         o->Joints->Create(this, def, o);
     }
     if (def->B2_ENABLE) {
+        // Without a world no fixture is made, and nothing is charged.
+        const bool shapes = stage.physics == nullptr || budget.ChargeBody(o->Charge, def->shapes.Count());
         o->Body = new ZT_BODY();
-        o->Body->Create(this, def, o);
+        o->Body->Create(this, def, o, shapes);
     }
     const ZT_KIND_BITS bits = ZT_KindBits(*def);
     o->AttackMask = bits.attackMask;

@@ -42,13 +42,23 @@ float WrapPi(float a) noexcept {
 
 } // namespace
 
+std::int64_t ZT_JOINTSET::TrailLength(const QD_OBJECT& def) noexcept {
+    if (def.BORN.CONTROL != kTrace) {
+        return 0;
+    }
+    std::int64_t trail = 1;
+    for (const QD_OBJECT_JOINT& j : def.BORN.joints) {
+        trail += std::clamp(j.TRACESPAN, 0, kMaxSpan);
+    }
+    return std::min<std::int64_t>(trail, kMaxTrail);
+}
+
 void ZT_JOINTSET::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner) {
     Owner = owner;
     Control = def->BORN.CONTROL;
     DrawType = def->BORN.DRAWTYPE;
     Target = def->BORN.TARGET;
     ChildSlot = def->BORN.CHILDID;
-    std::int64_t trail = 1;
     Joints.reserve(def->BORN.joints.size());
     for (const QD_OBJECT_JOINT& j : def->BORN.joints) {
         ZT_JOINT& joint = Joints.emplace_back();
@@ -64,11 +74,8 @@ void ZT_JOINTSET::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner) 
         joint.PrevBase = joint.RestAngle;
         const float rel = Control == kInverse ? (joint.RestAngle + joint.GoalAngle) * 0.5f : joint.RestAngle;
         joint.RelAngle = ToUnits(rel);
-        trail += joint.TraceSpan;
     }
-    if (Control == kTrace) {
-        Trail.resize(static_cast<std::size_t>(std::min<std::int64_t>(trail, kMaxTrail)));
-    }
+    Trail.resize(static_cast<std::size_t>(TrailLength(*def)));
     if (game == nullptr) {
         return;
     }

@@ -54,6 +54,8 @@ public:
     // Longest tracking history kept, whatever the characters' spans add up to.
     static constexpr std::int32_t kMaxTrail = 1 << 16;
 
+    // Entries of the tracking history the character's chain keeps: 0 for a control other than 2.
+    static std::int64_t TrailLength(const QD_OBJECT& def) noexcept;
     // The joints from the character's settings, and their segment objects.
     void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner);
     // One update with the object's world angle, world position and the chain's target.

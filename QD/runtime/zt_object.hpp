@@ -20,6 +20,7 @@
 #include "QD/qd_llist.hpp"
 #include "QD/runtime/zt_anim.hpp"
 #include "QD/runtime/zt_hitset.hpp"
+#include "QD/runtime/zt_run_budget.hpp"
 #include "QD/interpreter/zt_script.hpp"
 #include "QD/runtime/zt_units.hpp"
 
@@ -194,6 +195,7 @@ struct ZT_OBJECT_HEAD {
     std::int32_t FormationIndex; // member index in its formation (State bit 30)
     const QD_OBJECT* DropItem;     // made where the object is destroyed; null none
     const QD_OBJECT* ItemContents; // an item's effects when a script set them; null: its own
+    ZT_RUN_CHARGE Charge;          // what the run-time budget holds for the object's parts
 };
 static_assert(std::is_trivially_copyable_v<ZT_OBJECT_HEAD>);
 

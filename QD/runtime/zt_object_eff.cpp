@@ -72,13 +72,38 @@ std::vector<std::unique_ptr<ZT_OBJECT_EFF>> ZT_OBJECT_EFF::CreateAll(const QD_OB
     return out;
 }
 
+std::int64_t ZT_OBJECT_EFF::GridVertices(const QD_OBJECT& def) noexcept {
+    std::int64_t vertices = 0;
+    bool based = false;
+    for (const auto& s : def.effects) {
+        if (s == nullptr || !s->enabled) {
+            continue;
+        }
+        const std::int64_t grid = static_cast<std::int64_t>(GridSize(*s));
+        if (!based) {
+            based = true;
+            vertices += grid;
+        }
+        const bool known = s->INDEX >= QD_OBJECT_EFF::kRasX && s->INDEX <= QD_OBJECT_EFF::kAspect;
+        vertices += known ? grid : 0;
+    }
+    return vertices;
+}
+
+std::size_t ZT_OBJECT_EFF::GridSize(const QD_OBJECT_EFF& s) noexcept {
+    const auto side = [](std::int32_t divisions) {
+        return static_cast<std::size_t>(std::clamp(divisions, 1, QD_OBJECT_EFF::kMaxDivisions)) + 1;
+    };
+    return side(s.divX) * side(s.divY);
+}
+
 void ZT_OBJECT_EFF::Init(const QD_OBJECT_EFF& s) {
     settings = &s;
     active = true;
     kind = s.INDEX;
     divX = std::clamp(s.divX, 1, QD_OBJECT_EFF::kMaxDivisions);
     divY = std::clamp(s.divY, 1, QD_OBJECT_EFF::kMaxDivisions);
-    grid.assign((static_cast<std::size_t>(divX) + 1) * (static_cast<std::size_t>(divY) + 1), ZT_VERTEX{});
+    grid.assign(GridSize(s), ZT_VERTEX{});
 }
 
 void ZT_OBJECT_EFF::FillFromQuad(const ZT_VERTEX q[4], bool withUv) {

@@ -31,6 +31,8 @@ public:
     // The object's effects: a plain base grid from the first enabled setting, then one kind object
     // per enabled setting in order; none without an enabled setting.
     static std::vector<std::unique_ptr<ZT_OBJECT_EFF>> CreateAll(const QD_OBJECT& def);
+    // The vertices of the grids CreateAll would make, counted without making them.
+    static std::int64_t GridVertices(const QD_OBJECT& def) noexcept;
 
     // Takes the settings, sets active and makes the grid. Divisions below 1 count as 1, above
     // QD_OBJECT_EFF::kMaxDivisions as that.
@@ -54,6 +56,8 @@ public:
     std::array<float, 4> scriptParams{};
 
 protected:
+    // The vertices of a setting's grid.
+    static std::size_t GridSize(const QD_OBJECT_EFF& settings) noexcept;
     std::size_t Index(std::int32_t row, std::int32_t col) const noexcept {
         return static_cast<std::size_t>(row) * (static_cast<std::size_t>(divX) + 1) + static_cast<std::size_t>(col);
     }

@@ -49,6 +49,21 @@ void ScrollWithMainLayer(const ZT_GAME& game, ZT_OBJECT& o) {
     }
 }
 
+// The hit and defence boxes of a pattern that the run-time budget pays for.
+struct BoxLists {
+    const QD_SPRITE_BOXES* hit;
+    const QD_SPRITE_BOXES* defence;
+};
+
+BoxLists BoxesOf(const QD_SPRITE_PATTERN& pattern, ZT_RUN_BUDGET::Boxes paid) noexcept {
+    static const QD_SPRITE_BOXES kNone;
+    switch (paid) {
+    case ZT_RUN_BUDGET::kActiveBoxes: return {&pattern.HitBoxes(), &pattern.DefenceBoxes()};
+    case ZT_RUN_BUDGET::kStoredBoxes: return {&pattern.att, &pattern.def};
+    default: return {&kNone, &kNone};
+    }
+}
+
 } // namespace
 
 void ZT_OBJECT::SyncWorld() noexcept {
@@ -198,6 +213,7 @@ bool ZT_OBJECT::Update() {
         if (const ZT_OBJECT* target = FindTarget(Joints->Target, Joints->ChildSlot)) {
             JointTarget = target->World.Pos;
         }
+        game.budget.CountJointSteps(ZT_RUN_BUDGET::JointSteps(Joints->Control, Joints->Joints.size()));
         Joints->Update(World.Angle, World.Pos, JointTarget);
     }
 
@@ -218,13 +234,15 @@ bool ZT_OBJECT::Update() {
         State = (State & ~(ZT_STATE_NEW_FRAME | ZT_STATE_WALL)) | (changed ? ZT_STATE_NEW_FRAME : 0u);
         if (sprite != nullptr && Pattern >= 1 && static_cast<std::size_t>(Pattern) <= sprite->patterns.size()) {
             pattern = &sprite->patterns[static_cast<std::size_t>(Pattern - 1)];
+            const bool builds = (Attrib & (ZT_ATTR_ATTACK | ZT_ATTR_DEFENCE)) != 0;
+            const BoxLists boxes = BoxesOf(*pattern, game.budget.PatternBoxes(Charge, builds ? pattern : nullptr));
             if ((Attrib & ZT_ATTR_ATTACK) != 0 && (State & ZT_STATE_ATTACK_OK) != 0) {
-                AttackSet.Build(pattern->HitBoxes(), World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
+                AttackSet.Build(*boxes.hit, World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
                 game.lists.attackers.Add(this);
             }
             if ((Attrib & ZT_ATTR_DEFENCE) != 0 && (State & ZT_STATE_DEFENCE_OK) != 0 &&
                 (Attrib & ZT_ATTR_GOD) == 0 && Invincible == 0) {
-                DefenceSet.Build(pattern->DefenceBoxes(), World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
+                DefenceSet.Build(*boxes.defence, World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
                 game.lists.defenders.Add(this);
                 if (Def->WALLHIT != 0) {
                     game.lists.wallObjects.Add(this);
@@ -234,6 +252,10 @@ bool ZT_OBJECT::Update() {
                 PickupSet.BuildSquare(ZT_HITSET::kPickupHalfSize, World.Pos.x, World.Pos.y, World.Zoom, World.Angle);
             }
         }
+    }
+
+    if (pattern == nullptr) {
+        game.budget.PatternBoxes(Charge, nullptr); // what the sets copied is given back
     }
 
     // Border test: the pattern's box, or a point with a wider margin.

@@ -2,6 +2,7 @@
 // hashes of two runs and of a recording played back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -210,12 +211,19 @@ TEST_F(DemoRun, AutopilotPlaysBothStagesAndTheEndingBackToTheTitle) {
     runner::GameRunner run(Options());
     ZT_GAME& game = run.Game();
     std::vector<std::pair<ZT_SCENE, std::int32_t>> flow; // scene, stage index as they change
+    std::int64_t mostCharged = 0; // of the run-time budget, which the demo never reaches
     for (std::int32_t f = 0; f < 10600; ++f) {
         const auto line = run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
         if (flow.empty() || flow.back() != std::pair{line.scene, line.stageIndex}) {
             flow.emplace_back(line.scene, line.stageIndex);
         }
+        mostCharged = std::max(mostCharged, game.budget.SpentWork());
     }
+    for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+        EXPECT_EQ(game.budget.Refusals(static_cast<ZT_RUN_KIND>(k)), 0) << "kind " << k;
+    }
+    EXPECT_GT(mostCharged, 0) << "the boss's and the bomb's cells are charged";
+    EXPECT_LT(mostCharged, ZT_RUN_BUDGET::kStepWork / 10);
     EXPECT_EQ(flow, (std::vector<std::pair<ZT_SCENE, std::int32_t>>{{ZT_SCENE::Title, 0},
                                                                      {ZT_SCENE::Stage, 0},
                                                                      {ZT_SCENE::Stage, 1},

@@ -1,0 +1,141 @@
+#pragma once
+// ZT_RUN_BUDGET: what a running game's data may ask of every step's work and of memory, as the
+// load budget is for loading. The parts whose cost is a product of data-driven counts (drawing-
+// effect grids, joint chains, hit-box cells, physics fixtures and the pairs between them) are
+// charged when they are made or changed, at fixed figures computed from the counts alone, never
+// from measured time or memory: the player, the runner and a replay charge and refuse alike.
+// An object holds its charges (ZT_RUN_CHARGE) and gives them back when it is freed.
+//
+// A part the budget cannot pay is not made: effects and joints are left out of the object, a
+// body is made without its fixtures, a pattern collides with its stored boxes instead of their
+// cells (or with none). The first refusal of each kind in a game logs one warning.
+// Application thread only.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class QD_OBJECT;
+struct QD_SPRITE_PATTERN;
+
+enum ZT_RUN_KIND : std::int32_t {
+    ZT_RUN_EFFECTS = 0,   // effect grid vertices
+    ZT_RUN_JOINTS = 1,    // joint steps a frame, joints and the tracking history
+    ZT_RUN_HIT_CELLS = 2, // the boxes an object's sets copy from its pattern every step
+    ZT_RUN_PHYSICS = 3,   // fixtures and the potential pairs between fixtures of different bodies
+    ZT_RUN_KINDS = 4,
+};
+
+// Work a step (units of about a nanosecond on the reference machine) and bytes held.
+struct ZT_RUN_COST {
+    std::int64_t work = 0;
+    std::int64_t bytes = 0;
+};
+
+// What the budget holds for one object. Plain data: the object's leading part is zeroed when its
+// slot is handed out, by which time the charge was given back.
+struct ZT_RUN_CHARGE {
+    std::array<ZT_RUN_COST, ZT_RUN_KINDS> held;
+    std::int32_t fixtures;             // of the object's body, for its pairs
+    const QD_SPRITE_PATTERN* pattern;  // whose boxes the hit cells pay for; compared, never read
+    std::uint8_t boxes;                // ZT_RUN_BUDGET::Boxes
+};
+
+class ZT_RUN_BUDGET {
+public:
+    // ---- per-unit figures: nanoseconds a unit takes on the reference machine, timed once with
+    // bench/bench_run_budget.cpp and rounded; constants, so that every run charges alike.
+    // An effect vertex: its effect's step, Apply and the draw's pass over every effect at it.
+    static constexpr std::int64_t kEffectVertexWork = 12;
+    static constexpr std::int64_t kEffectVertexBytes = 32; // sizeof(ZT_VERTEX)
+    // A joint step: one joint of a forward pass, or of a control's own pass (sin, cos, atan2).
+    static constexpr std::int64_t kJointStepWork = 10;
+    // A joint's record with its draw quad (4 vertices) and flag.
+    static constexpr std::int64_t kJointBytes = 256;
+    // A tracking history entry: moved one place every step.
+    static constexpr std::int64_t kTrailPointWork = 1;
+    static constexpr std::int64_t kTrailPointBytes = 12;
+    // A hit-box cell: copied (and turned) into the object's set every step; the set keeps up to
+    // twice its count.
+    static constexpr std::int64_t kCellWork = 4;
+    static constexpr std::int64_t kCellBytes = 32;
+    // A fixture: its body's share of a world step and its broad-phase proxy moved; Box2D's
+    // fixture, shape and tree node.
+    static constexpr std::int64_t kFixtureWork = 350;
+    static constexpr std::int64_t kFixtureBytes = 256;
+    // A potential pair: a contact updated and solved every step while the two overlap; Box2D's
+    // contact.
+    static constexpr std::int64_t kPairWork = 370;
+    static constexpr std::int64_t kPairBytes = 256;
+
+    // ---- allowances and limits
+    // Cells of one pattern an object copies for free: a few boxes of up to 32 x 32 pixels (16
+    // cells each) for attack and defence. Every object of a full pair of pools (20,000) doing so
+    // copies 1.3 M cells a step, about 5 ms, and holds 40 MB: part of the pools' own cost.
+    static constexpr std::int64_t kFreeCells = 64;
+    // Fixtures a body may have for its pairs with other such bodies to go uncharged: pairs of
+    // small bodies need as many objects as overlap, which the pools bound as every pile; a body
+    // past it makes the product of its fixtures with every other body's.
+    static constexpr std::int32_t kSmallBodyFixtures = 16;
+    // The charged parts of all live objects together: about 6 ms of work a step and 256 MB, so
+    // that with the pools (under 100 MB at 20,000 objects) and the assets a game stays within
+    // 512 MB. Ordinary parts are far below: an object with four effects over 16 x 16 divisions
+    // costs 17,000 units, an inverse chain of 32 joints 10,000, a body of 8 shapes 2,800.
+    static constexpr std::int64_t kStepWork = 6'000'000;
+    static constexpr std::int64_t kBytes = std::int64_t{256} << 20;
+
+    // Which boxes an object's sets take from its pattern.
+    enum Boxes : std::uint8_t { kNoBoxes = 0, kActiveBoxes = 1, kStoredBoxes = 2 };
+
+    // ---- costs from counts
+    static ZT_RUN_COST EffectCost(const QD_OBJECT& def) noexcept;
+    // The joint chain the character would get (none without ATTRIB bit 4 or joints).
+    static ZT_RUN_COST JointCost(const QD_OBJECT& def) noexcept;
+    // The cells past the free allowance.
+    static ZT_RUN_COST CellCost(std::size_t cells) noexcept;
+    static ZT_RUN_COST FixtureCost(std::int32_t fixtures) noexcept;
+    // Joint steps one update of a chain makes: the inverse control runs a forward pass before
+    // each joint.
+    static std::int64_t JointSteps(std::int32_t control, std::size_t joints) noexcept;
+
+    // Takes the cost of a part of `kind` into the holder. False, taking nothing, when it would
+    // pass a limit; the first refusal of the kind logs a warning.
+    bool Charge(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost);
+    // A body's fixtures with their pairs with the live bodies' fixtures; false as Charge.
+    bool ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures);
+    // The boxes the object's sets take this step from its pattern (null: none): on a change of
+    // pattern the old one's cells are given back and the new one's charged, its active lists,
+    // else (a divided pattern) its stored boxes, else none.
+    Boxes PatternBoxes(ZT_RUN_CHARGE& holder, const QD_SPRITE_PATTERN* pattern);
+    // Gives back everything the holder holds and empties it.
+    void GiveBack(ZT_RUN_CHARGE& holder) noexcept;
+
+    // ---- per-step counters
+    void BeginStep() noexcept { m_jointSteps = 0; }
+    void CountJointSteps(std::int64_t steps) noexcept { m_jointSteps += steps; }
+
+    // ---- what a fuzz target or a test reads after a step
+    std::int64_t SpentWork() const noexcept { return m_spent.work + m_pairs * kPairWork; }
+    std::int64_t SpentBytes() const noexcept { return m_spent.bytes + m_pairs * kPairBytes; }
+    ZT_RUN_COST Spent(ZT_RUN_KIND kind) const noexcept { return m_byKind[static_cast<std::size_t>(kind)]; }
+    std::int64_t Refusals(ZT_RUN_KIND kind) const noexcept { return m_refusals[static_cast<std::size_t>(kind)]; }
+    std::int64_t Fixtures() const noexcept { return m_fixtures; }
+    std::int64_t Pairs() const noexcept { return m_pairs; }
+    // Joint steps of the step so far (the last step's, read after it).
+    std::int64_t JointStepsThisStep() const noexcept { return m_jointSteps; }
+
+private:
+    bool Fits(ZT_RUN_COST cost) const noexcept;
+    void Refuse(ZT_RUN_KIND kind);
+    void Take(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost) noexcept;
+    void Drop(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind) noexcept;
+    // The pairs a body of `fixtures` makes with the live bodies other than itself.
+    std::int64_t PairsWith(std::int32_t fixtures) const noexcept;
+
+    ZT_RUN_COST m_spent;
+    std::array<ZT_RUN_COST, ZT_RUN_KINDS> m_byKind{};
+    std::array<std::int64_t, ZT_RUN_KINDS> m_refusals{};
+    std::int64_t m_fixtures = 0;      // of every live body
+    std::int64_t m_largeFixtures = 0; // of the bodies past kSmallBodyFixtures
+    std::int64_t m_pairs = 0;
+    std::int64_t m_jointSteps = 0;
+};

@@ -1,0 +1,159 @@
+// The time of one unit of each part the run-time budget charges, from which its fixed figures
+// (ZT_RUN_BUDGET::k...Work, nanoseconds a unit) were set: 1e9 / items_per_second.
+// - an effect grid vertex: the effects' step and the object's draw of its grid;
+// - a joint step: an inverse chain's update (joints squared steps);
+// - a hit-box cell: the copy into an object's set, upright and turned;
+// - a fixture: a world step of spread single-fixture bodies;
+// - a pair: a world step of two bodies whose circles all overlap (contacts made before timing).
+#include <benchmark/benchmark.h>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+
+#include <memory>
+#include <vector>
+
+#include "QD/qd_object.hpp"
+#include "QD/qd_object_eff.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_sprite.hpp"
+#include "QD/runtime/zt_device.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_hitset.hpp"
+#include "QD/runtime/zt_jointset.hpp"
+#include "QD/runtime/zt_object_eff.hpp"
+
+namespace {
+
+class NullDevice : public ZT_DEVICE {
+public:
+    void DrawPrimitives(std::int32_t, std::int32_t count, const ZT_VERTEX* v) override {
+        benchmark::DoNotOptimize(v);
+        benchmark::DoNotOptimize(count);
+    }
+    void DrawSegments(std::int32_t, const ZT_VERTEX*) override {}
+};
+
+// A project with one character over a 64-pixel pattern, and the game.
+struct Scene {
+    Scene() {
+        project.MAXNORMAL = 100;
+        project.MAXCRITICAL = 10;
+        QD_SPRITE_PATTERN p;
+        p.RW = p.RH = 64;
+        p.CX = p.CY = 32;
+        sprite.patterns.push_back(p);
+        def.role = QD_OBJKIND_ENEMY_AIR;
+        def.PARAM[0] = 1;
+        def.sprites.Add(QD_GUIDREF{1, &sprite});
+        game = std::make_unique<ZT_GAME>(project);
+    }
+    QD_PROJECT project;
+    QD_SPRITE sprite;
+    QD_OBJECT def;
+    std::unique_ptr<ZT_GAME> game;
+};
+
+void BM_EffectVertex(benchmark::State& state) {
+    Scene scene;
+    const auto effects = static_cast<std::int32_t>(state.range(0));
+    for (std::int32_t i = 0; i < effects; ++i) {
+        auto e = QD_OBJECT_EFF::Create(i % 2 == 0 ? QD_OBJECT_EFF::kRasX : QD_OBJECT_EFF::kUvScroll);
+        e->divX = e->divY = QD_OBJECT_EFF::kMaxDivisions;
+        scene.def.effects.push_back(std::move(e));
+    }
+    ZT_OBJECT* o = scene.game->CreateObject(&scene.def);
+    o->Pos = {100, 100};
+    NullDevice device;
+    for (auto _ : state) {
+        o->Update();
+        o->Draw(device);
+    }
+    state.SetItemsProcessed(state.iterations() * ZT_OBJECT_EFF::GridVertices(scene.def));
+}
+BENCHMARK(BM_EffectVertex)->Arg(1)->Arg(8);
+
+void BM_JointStep(benchmark::State& state) {
+    Scene scene;
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    scene.def.ATTRIB |= ZT_ATTR_JOINTS;
+    scene.def.BORN.CONTROL = ZT_JOINTSET::kInverse;
+    scene.def.BORN.joints.assign(static_cast<std::size_t>(n), QD_OBJECT_JOINT{});
+    for (QD_OBJECT_JOINT& j : scene.def.BORN.joints) {
+        j.MINDIS = 8;
+    }
+    ZT_JOINTSET chain;
+    chain.Create(nullptr, &scene.def, nullptr);
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 1.0f;
+        chain.Update(0, {0.0f, 0.0f}, {100.0f + t, 50.0f});
+    }
+    state.SetItemsProcessed(state.iterations() * ZT_RUN_BUDGET::JointSteps(ZT_JOINTSET::kInverse, chain.Joints.size()));
+}
+BENCHMARK(BM_JointStep)->Arg(32)->Arg(256);
+
+void BM_HitCell(benchmark::State& state) {
+    QD_SPRITE_BOXES boxes{{-512, -512, 1024, 1024}};
+    QD_SPRITE_BOXES cells;
+    QD_DivideBoxes(boxes, cells);
+    const std::int32_t angle = static_cast<std::int32_t>(state.range(0));
+    const std::int32_t zoom = 0x10000;
+    ZT_HITSET set;
+    for (auto _ : state) {
+        set.Build(cells, 100.0f, 100.0f, zoom, angle);
+        benchmark::DoNotOptimize(set.Bounds);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cells.size()));
+}
+BENCHMARK(BM_HitCell)->Arg(0)->Arg(4096);
+
+b2Body* CircleBody(b2World& world, float x, float y, std::int32_t circles) {
+    b2BodyDef bd;
+    bd.type = b2_dynamicBody;
+    bd.position.Set(x, y);
+    bd.allowSleep = false;
+    b2Body* body = world.CreateBody(&bd);
+    b2CircleShape circle;
+    circle.m_radius = 4.0f;
+    b2FixtureDef fd;
+    fd.shape = &circle;
+    fd.density = 1.0f;
+    for (std::int32_t i = 0; i < circles; ++i) {
+        body->CreateFixture(&fd);
+    }
+    return body;
+}
+
+void BM_Fixture(benchmark::State& state) {
+    b2World world(b2Vec2(0.0f, 0.0f));
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    for (std::int32_t i = 0; i < n; ++i) {
+        b2Body* body = CircleBody(world, static_cast<float>(i % 100) * 20.0f, static_cast<float>(i / 100) * 20.0f, 1);
+        body->SetLinearVelocity(b2Vec2(0.5f, 0.25f));
+    }
+    for (auto _ : state) {
+        world.Step(1.0f / 60.0f, 8, 3);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Fixture)->Arg(1000);
+
+void BM_Pair(benchmark::State& state) {
+    b2World world(b2Vec2(0.0f, 0.0f));
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    CircleBody(world, 0.0f, 0.0f, n);
+    CircleBody(world, 1.0f, 0.0f, n);
+    world.Step(1.0f / 60.0f, 8, 3); // the contacts are made here, outside the timing
+    for (auto _ : state) {
+        world.Step(1.0f / 60.0f, 8, 3);
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(BM_Pair)->Arg(32)->Arg(64);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,328 @@
+// The run-time budget: crafted characters whose parts would cost a step seconds or the game
+// gigabytes are made without those parts, ordinary ones are never refused, and what objects hold
+// comes back when they go.
+#include <gtest/gtest.h>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QD/qd_object_eff.hpp"
+#include "QD/runtime/zt_body.hpp"
+#include "QD/runtime/zt_jointset.hpp"
+#include "QD/runtime/zt_physics.hpp"
+#include "QD/runtime/zt_run_budget.hpp"
+#include "runtime_fixture.hpp"
+#include "tests/framework/media/test_engine.hpp"
+
+namespace zt_run_budget_test {
+
+std::int32_t FixturesOf(const ZT_OBJECT& o) {
+    std::int32_t n = 0;
+    if (o.Body != nullptr && o.Body->B2Body != nullptr) {
+        for (const b2Fixture* f = o.Body->B2Body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+// The fixture's helpers are public: the crafted rows below use them.
+class RunBudgetTest : public RuntimeTest {
+public:
+    using RuntimeTest::Character;
+    using RuntimeTest::game;
+    using RuntimeTest::Spawn;
+
+    RunBudgetTest() { game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project); }
+    ~RunBudgetTest() override {
+        game->Cleanup();
+        game->stage.physics.reset();
+    }
+
+    // Pools of `normal` and `critical` slots (each 10 to 10000).
+    void Pools(std::int32_t normal, std::int32_t critical) {
+        game->Cleanup();
+        game->stage.physics.reset();
+        project.MAXNORMAL = normal;
+        project.MAXCRITICAL = critical;
+        game = std::make_unique<ZT_GAME>(project);
+        game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project);
+    }
+    void AddEffects(QD_OBJECT& def, std::int32_t count, std::int32_t divisions) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto effect = QD_OBJECT_EFF::Create(QD_OBJECT_EFF::kRasX);
+            effect->divX = effect->divY = divisions;
+            def.effects.push_back(std::move(effect));
+        }
+    }
+    void AddJoints(QD_OBJECT& def, std::int32_t count, std::int32_t control) {
+        def.ATTRIB |= ZT_ATTR_JOINTS;
+        def.BORN.CONTROL = control;
+        def.BORN.joints.assign(static_cast<std::size_t>(count), QD_OBJECT_JOINT{});
+    }
+    void AddCircles(QD_OBJECT& def, std::int32_t count, std::int32_t radius) {
+        def.B2_ENABLE = true;
+        for (std::int32_t i = 0; i < count; ++i) {
+            QD_OBJECT_SHAPE s;
+            s.TYPE = QD_OBJECT_SHAPE::kCircle;
+            s.SX[0] = radius;
+            def.shapes.Add(s);
+        }
+    }
+    // A character over a pattern of the fixture's sprite with `boxes` square boxes of `side`
+    // pixels to attack (and, with `defend`, as many to defend) with, divided into cells.
+    QD_OBJECT& BoxCharacter(std::int32_t boxes, float side, bool defend = true) {
+        QD_SPRITE_PATTERN p = MakePattern(side, side, side / 2, side / 2);
+        for (std::int32_t i = 0; i < boxes; ++i) {
+            p.att.push_back({-side / 2, -side / 2, side, side});
+            if (defend) {
+                p.def.push_back({-side / 2, -side / 2, side, side});
+            }
+        }
+        QD_DivideBoxes(p.att, p.attDivided);
+        QD_DivideBoxes(p.def, p.defDivided);
+        p.useDivided = true;
+        sprite.patterns.push_back(std::move(p));
+        QD_OBJECT& def = Character(ZT_ATTR_ATTACK | ZT_ATTR_DEFENCE);
+        def.PARAM[0] = static_cast<std::int32_t>(sprite.patterns.size());
+        return def;
+    }
+    // The budget stays within its limits whatever was asked.
+    void ExpectWithinLimits() const {
+        EXPECT_LE(game->budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
+        EXPECT_LE(game->budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
+    }
+    void ExpectNoRefusal() const {
+        for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+            EXPECT_EQ(game->budget.Refusals(static_cast<ZT_RUN_KIND>(k)), 0) << "kind " << k;
+        }
+    }
+    void ExpectNothingHeld() const {
+        EXPECT_EQ(game->budget.SpentWork(), 0);
+        EXPECT_EQ(game->budget.SpentBytes(), 0);
+        EXPECT_EQ(game->budget.Fixtures(), 0);
+        EXPECT_EQ(game->budget.Pairs(), 0);
+    }
+};
+
+// ---- crafted characters, one kind a row: the object is made without the part it cannot pay for
+
+struct CraftedRow {
+    const char* name;
+    ZT_RUN_KIND kind;
+    // Makes the character, spawns what the row needs and checks the objects made.
+    std::function<void(RunBudgetTest&)> run;
+};
+
+void PrintTo(const CraftedRow& row, std::ostream* out) { *out << row.name; }
+
+class CraftedCharacters : public RunBudgetTest, public testing::WithParamInterface<CraftedRow> {};
+
+const CraftedRow kCrafted[] = {
+    {"EightThousandEffectGrids", ZT_RUN_EFFECTS,
+     [](RunBudgetTest& c) {
+         QD_OBJECT& def = c.Character();
+         c.AddEffects(def, 8000, QD_OBJECT_EFF::kMaxDivisions);
+         ZT_OBJECT* o = c.Spawn(def, 100, 100);
+         ASSERT_NE(o, nullptr) << "the object is made";
+         EXPECT_EQ(o->Effects.Count(), 0) << "without its 8,001 grids of 4,225 vertices";
+     }},
+    {"TwoBodiesOfFiveHundredOverlappingCircles", ZT_RUN_PHYSICS,
+     [](RunBudgetTest& c) {
+         QD_OBJECT& def = c.Character();
+         c.AddCircles(def, 500, 256);
+         ZT_OBJECT* first = c.Spawn(def, 100, 100);
+         ZT_OBJECT* second = c.Spawn(def, 100, 100);
+         ASSERT_NE(first, nullptr);
+         ASSERT_NE(second, nullptr);
+         ASSERT_NE(second->Body, nullptr) << "the body is made";
+         EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 500) << "one body's 500 x 500 pairs are not";
+         EXPECT_LE(c.game->budget.Pairs() * ZT_RUN_BUDGET::kPairWork, ZT_RUN_BUDGET::kStepWork);
+     }},
+    {"SixtyHitBoxesOf4096OnOnePattern", ZT_RUN_HIT_CELLS,
+     [](RunBudgetTest& c) {
+         QD_OBJECT& def = c.BoxCharacter(60, 4096.0f, false);
+         for (std::int32_t i = 0; i < 4; ++i) {
+             ZT_OBJECT* o = c.Spawn(def, 100, 100);
+             ASSERT_NE(o, nullptr);
+             ASSERT_TRUE(o->Update());
+             EXPECT_EQ(o->AttackSet.Boxes.Count(), 60) << "the stored boxes, not their 4 M cells";
+         }
+     }},
+    {"InverseChainOf65536Joints", ZT_RUN_JOINTS,
+     [](RunBudgetTest& c) {
+         QD_OBJECT& def = c.Character();
+         c.AddJoints(def, 65536, ZT_JOINTSET::kInverse);
+         ZT_OBJECT* o = c.Spawn(def, 100, 100);
+         ASSERT_NE(o, nullptr) << "the object is made";
+         ASSERT_EQ(o->Joints, nullptr) << "without the chain of 4.3e9 joint steps a frame";
+         ASSERT_TRUE(o->Update());
+         EXPECT_EQ(c.game->budget.JointStepsThisStep(), 0);
+     }},
+};
+
+TEST_P(CraftedCharacters, AreMadeWithoutThePartTheBudgetCannotPay) {
+    const CraftedRow& row = GetParam();
+    row.run(*this);
+    EXPECT_GT(game->budget.Refusals(row.kind), 0);
+    ExpectWithinLimits();
+    game->Cleanup();
+    ExpectNothingHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunBudget, CraftedCharacters, testing::ValuesIn(kCrafted),
+                         [](const testing::TestParamInfo<CraftedRow>& info) { return std::string(info.param.name); });
+
+// ---- ordinary content
+
+TEST_F(RunBudgetTest, BothFullPoolsOfOrdinaryObjectsAreNeverRefused) {
+    Pools(ZT_GAME::kMaxPool, ZT_GAME::kMaxPool);
+    // Three 24-pixel boxes to attack and defend with: 54 cells, copied for free.
+    QD_OBJECT& bullet = BoxCharacter(3, 24.0f);
+    QD_OBJECT& important = BoxCharacter(3, 24.0f);
+    important.ATTRIB |= ZT_ATTR_IMPORTANT;
+    for (std::int32_t i = 0; i < 2 * ZT_GAME::kMaxPool; ++i) {
+        ZT_OBJECT* o = Spawn(i % 2 == 0 ? bullet : important, static_cast<float>(i % 300), static_cast<float>(i % 400));
+        ASSERT_NE(o, nullptr) << i;
+        ASSERT_TRUE(o->Update());
+        ASSERT_EQ(o->AttackSet.Boxes.Count(), 9 * 3);
+    }
+    ExpectNoRefusal();
+    EXPECT_EQ(game->budget.SpentWork(), 0) << "within the free allowance";
+}
+
+TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
+    // A boss of two large boxes, an effect over 16 x 16 divisions, a chain of 32 joints and a
+    // body of eight shapes; a bomb of a 160-pixel box (400 cells); fifty of each.
+    QD_OBJECT& boss = BoxCharacter(2, 96.0f);
+    AddEffects(boss, 4, 16);
+    AddJoints(boss, 32, ZT_JOINTSET::kInverse);
+    AddCircles(boss, 8, 16);
+    QD_OBJECT& bomb = BoxCharacter(1, 160.0f);
+    Pools(ZT_GAME::kMaxPool, 10);
+    for (std::int32_t i = 0; i < 50; ++i) {
+        for (QD_OBJECT* def : {&boss, &bomb}) {
+            ZT_OBJECT* o = Spawn(*def, 100, 100);
+            ASSERT_NE(o, nullptr);
+            ASSERT_TRUE(o->Update());
+            EXPECT_GT(o->AttackSet.Boxes.Count(), 100);
+        }
+    }
+    ExpectNoRefusal();
+    for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+        EXPECT_GT(game->budget.Spent(static_cast<ZT_RUN_KIND>(k)).work, 0) << "kind " << k;
+    }
+    EXPECT_EQ(game->budget.JointStepsThisStep(), 50 * 32 * 32);
+}
+
+// ---- what objects hold comes back
+
+TEST_F(RunBudgetTest, FreedObjectsGiveTheirChargesBack) {
+    QD_OBJECT& def = BoxCharacter(4, 256.0f);
+    AddEffects(def, 8, 64);
+    AddJoints(def, 100, ZT_JOINTSET::kTrace);
+    AddCircles(def, 20, 16);
+    // A long game: many more spawns than the budget holds at once, each freed in turn.
+    for (std::int32_t round = 0; round < 50; ++round) {
+        std::vector<ZT_OBJECT*> live;
+        for (std::int32_t i = 0; i < 5; ++i) {
+            ZT_OBJECT* o = Spawn(def, 10.0f * static_cast<float>(i), 0);
+            ASSERT_NE(o, nullptr);
+            ASSERT_TRUE(o->Update());
+            live.push_back(o);
+        }
+        for (ZT_OBJECT* o : live) {
+            ASSERT_EQ(o->Effects.Count(), 9) << "round " << round;
+            ASSERT_NE(o->Joints, nullptr);
+            ASSERT_EQ(FixturesOf(*o), 20);
+            ASSERT_EQ(o->AttackSet.Boxes.Count(), 4 * 32 * 32);
+            game->Unlist(o);
+            game->FreeObject(o);
+        }
+        ExpectNothingHeld();
+    }
+    ExpectNoRefusal();
+}
+
+TEST_F(RunBudgetTest, APatternChangeGivesBackTheOldCellsAndChargesTheNew) {
+    QD_OBJECT& def = BoxCharacter(1, 160.0f);          // 400 cells
+    const QD_OBJECT& small = BoxCharacter(1, 8.0f);     // 1 cell
+    const std::int32_t smallPattern = small.PARAM[0];
+    ZT_OBJECT* o = Spawn(def, 0, 0);
+    ASSERT_TRUE(o->Update());
+    const std::int64_t charged = (2 * 400 - ZT_RUN_BUDGET::kFreeCells) * ZT_RUN_BUDGET::kCellWork;
+    EXPECT_EQ(game->budget.Spent(ZT_RUN_HIT_CELLS).work, charged);
+    o->PatternCode = smallPattern;
+    ASSERT_TRUE(o->Update());
+    EXPECT_EQ(game->budget.Spent(ZT_RUN_HIT_CELLS).work, 0);
+    o->Attrib &= ~(ZT_ATTR_ATTACK | ZT_ATTR_DEFENCE);
+    o->PatternCode = def.PARAM[0];
+    ASSERT_TRUE(o->Update());
+    EXPECT_EQ(game->budget.Spent(ZT_RUN_HIT_CELLS).work, 0) << "an object that builds no sets copies nothing";
+}
+
+TEST_F(RunBudgetTest, JointStepsAStepFollowTheControl) {
+    struct Case {
+        std::int32_t control;
+        std::int64_t steps;
+    };
+    for (const Case c : {Case{ZT_JOINTSET::kInverse, 20 * 20}, Case{ZT_JOINTSET::kForward, 20},
+                         Case{ZT_JOINTSET::kTrace, 20}, Case{ZT_JOINTSET::kDelay, 20}, Case{ZT_JOINTSET::kLinear, 20}}) {
+        QD_OBJECT& def = Character();
+        AddJoints(def, 20, c.control);
+        ZT_OBJECT* o = Spawn(def, 0, 0);
+        ASSERT_NE(o->Joints, nullptr);
+        game->budget.BeginStep();
+        ASSERT_TRUE(o->Update());
+        EXPECT_EQ(game->budget.JointStepsThisStep(), c.steps) << "control " << c.control;
+        EXPECT_EQ(ZT_RUN_BUDGET::JointCost(def).work - ZT_JOINTSET::TrailLength(def) * ZT_RUN_BUDGET::kTrailPointWork,
+                  c.steps * ZT_RUN_BUDGET::kJointStepWork);
+    }
+}
+
+// ---- the same game charges and refuses alike
+
+TEST_F(RunBudgetTest, TheSameSpawnsChargeAndRefuseAlikeTwiceWithOneWarningAKind) {
+    hvn::test::LogLines log;
+    QD_OBJECT& def = BoxCharacter(8, 512.0f); // 32,768 cells a pattern
+    AddEffects(def, 16, 64);
+    AddJoints(def, 400, ZT_JOINTSET::kInverse);
+    AddCircles(def, 100, 32);
+    Pools(ZT_GAME::kMaxPool, 10);
+    auto play = [&] {
+        std::vector<std::int64_t> record;
+        for (std::int32_t i = 0; i < 60; ++i) {
+            ZT_OBJECT* o = Spawn(def, static_cast<float>(i), 0);
+            EXPECT_NE(o, nullptr);
+            EXPECT_TRUE(o->Update());
+            record.insert(record.end(), {o->Effects.Count(), o->Joints != nullptr ? 1 : 0, FixturesOf(*o),
+                                         o->AttackSet.Boxes.Count(), game->budget.SpentWork(), game->budget.SpentBytes()});
+        }
+        for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+            record.push_back(game->budget.Refusals(static_cast<ZT_RUN_KIND>(k)));
+        }
+        return record;
+    };
+    const std::vector<std::int64_t> first = play();
+    Pools(ZT_GAME::kMaxPool, 10);
+    const std::vector<std::int64_t> second = play();
+    EXPECT_EQ(first, second);
+    for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+        EXPECT_GT(game->budget.Refusals(static_cast<ZT_RUN_KIND>(k)), 1) << "the sequence reaches every limit, kind " << k;
+    }
+    ExpectWithinLimits();
+    std::int32_t warnings = 0;
+    for (const auto& line : log.lines(hvn::LogKind::Warning)) {
+        warnings += line.starts_with(U"The run-time budget refuses") ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 2 * ZT_RUN_KINDS) << "one a kind in each of the two games";
+}
+
+} // namespace zt_run_budget_test
