@@ -23,6 +23,7 @@ ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
     }
     area.right = owner.PLAYW;
     area.bottom = owner.PLAYH;
+    budget.SetPhysicsIterations(ZT_PHYSICS::VelocityIterations(owner) + ZT_PHYSICS::PositionIterations(owner));
     ownServices = std::make_unique<ZT_GAME_SERVICES>(*this);
     scriptServices = ownServices.get();
 }

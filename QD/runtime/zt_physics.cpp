@@ -8,16 +8,9 @@
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_body.hpp"
 
-namespace {
-
-// The solver loops this many times per step for each count; Box2D's own advice is 8 and 3.
-constexpr std::int32_t kMaxIterations = 100;
-
-} // namespace
-
 ZT_PHYSICS::ZT_PHYSICS(ZT_GAME* owner, QD_PROJECT& project)
-    : Game(owner), Project(&project), m_velocityIterations(std::clamp(project.VELOCITYIT, 0, kMaxIterations)),
-      m_positionIterations(std::clamp(project.POSITIONIT, 0, kMaxIterations)) {
+    : Game(owner), Project(&project), m_velocityIterations(VelocityIterations(project)),
+      m_positionIterations(PositionIterations(project)) {
     const float gravityX = ZT_BODY::UsableCoefficient(project.GRAVITYX, true);
     const float gravityY = ZT_BODY::UsableCoefficient(project.GRAVITYY, true);
     if (!(gravityX == project.GRAVITYX && gravityY == project.GRAVITYY)) {
@@ -33,5 +26,13 @@ ZT_PHYSICS::ZT_PHYSICS(ZT_GAME* owner, QD_PROJECT& project)
 }
 
 ZT_PHYSICS::~ZT_PHYSICS() = default;
+
+std::int32_t ZT_PHYSICS::VelocityIterations(const QD_PROJECT& project) noexcept {
+    return std::clamp(project.VELOCITYIT, 0, kMaxIterations);
+}
+
+std::int32_t ZT_PHYSICS::PositionIterations(const QD_PROJECT& project) noexcept {
+    return std::clamp(project.POSITIONIT, 0, kMaxIterations);
+}
 
 void ZT_PHYSICS::Step() { m_world->Step(kStep, m_velocityIterations, m_positionIterations); }

@@ -14,6 +14,8 @@ class ZT_PHYSICS {
 public:
     static constexpr float kPixelsPerMetre = 32.0f;
     static constexpr float kStep = 0.016666668f;
+    // The solver loops this many times per step for each count; Box2D's own advice is 8 and 3.
+    static constexpr std::int32_t kMaxIterations = 100;
 
     ZT_PHYSICS(ZT_GAME* owner, QD_PROJECT& project);
     ~ZT_PHYSICS();
@@ -23,6 +25,9 @@ public:
     // One step of 1/60 s with the project's velocity and position iterations (each kept within
     // 0 to 100: they size the solver's loops). The world's gravity is kept within -1e6 to 1e6.
     void Step();
+    // The project's iteration counts as the world steps with them.
+    static std::int32_t VelocityIterations(const QD_PROJECT& project) noexcept;
+    static std::int32_t PositionIterations(const QD_PROJECT& project) noexcept;
 
     b2World& World() noexcept { return *m_world; }
     float GravityX() const noexcept { return m_gravityX; }

@@ -88,15 +88,17 @@ bool ZT_RUN_BUDGET::Charge(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST 
     return true;
 }
 
-std::int64_t ZT_RUN_BUDGET::PairsWith(std::int32_t fixtures) const noexcept {
-    return fixtures * (fixtures > kSmallBodyFixtures ? m_fixtures : m_largeFixtures);
+void ZT_RUN_BUDGET::SetPhysicsIterations(std::int32_t iterations) noexcept {
+    m_pairWork = kPairWork * std::max<std::int64_t>(kPairIterations, iterations) / kPairIterations;
 }
+
+std::int64_t ZT_RUN_BUDGET::PairsWith(std::int32_t fixtures) const noexcept { return fixtures * m_fixtures; }
 
 bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures) {
     fixtures = std::max(0, fixtures);
     const std::int64_t pairs = PairsWith(fixtures);
     ZT_RUN_COST cost = FixtureCost(fixtures);
-    if (!Fits({cost.work + pairs * kPairWork, cost.bytes + pairs * kPairBytes})) {
+    if (!Fits({cost.work + pairs * m_pairWork, cost.bytes + pairs * kPairBytes})) {
         Refuse(ZT_RUN_PHYSICS);
         return false;
     }
@@ -104,7 +106,6 @@ bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures) {
     holder.fixtures = fixtures;
     m_pairs += pairs;
     m_fixtures += fixtures;
-    m_largeFixtures += fixtures > kSmallBodyFixtures ? fixtures : 0;
     return true;
 }
 
@@ -140,7 +141,6 @@ void ZT_RUN_BUDGET::GiveBack(ZT_RUN_CHARGE& holder) noexcept {
     if (holder.fixtures > 0) {
         const std::int32_t f = holder.fixtures;
         m_fixtures -= f;
-        m_largeFixtures -= f > kSmallBodyFixtures ? f : 0;
         m_pairs -= PairsWith(f);
     }
     holder = ZT_RUN_CHARGE{};

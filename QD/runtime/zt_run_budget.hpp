@@ -63,8 +63,10 @@ public:
     static constexpr std::int64_t kFixtureWork = 350;
     static constexpr std::int64_t kFixtureBytes = 256;
     // A potential pair: a contact updated and solved every step while the two overlap; Box2D's
-    // contact.
+    // contact. Timed at 8 velocity and 3 position iterations; the solver's share grows with them,
+    // so a world of more iterations charges each pair in proportion (never less).
     static constexpr std::int64_t kPairWork = 370;
+    static constexpr std::int64_t kPairIterations = 11;
     static constexpr std::int64_t kPairBytes = 256;
 
     // ---- allowances and limits
@@ -72,10 +74,6 @@ public:
     // cells each) for attack and defence. Every object of a full pair of pools (20,000) doing so
     // copies 1.3 M cells a step, about 5 ms, and holds 40 MB: part of the pools' own cost.
     static constexpr std::int64_t kFreeCells = 64;
-    // Fixtures a body may have for its pairs with other such bodies to go uncharged: pairs of
-    // small bodies need as many objects as overlap, which the pools bound as every pile; a body
-    // past it makes the product of its fixtures with every other body's.
-    static constexpr std::int32_t kSmallBodyFixtures = 16;
     // The charged parts of all live objects together: about 6 ms of work a step and 256 MB, so
     // that with the pools (under 100 MB at 20,000 objects) and the assets a game stays within
     // 512 MB. Ordinary parts are far below: an object with four effects over 16 x 16 divisions
@@ -100,7 +98,12 @@ public:
     // Takes the cost of a part of `kind` into the holder. False, taking nothing, when it would
     // pass a limit; the first refusal of the kind logs a warning.
     bool Charge(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost);
-    // A body's fixtures with their pairs with the live bodies' fixtures; false as Charge.
+    // The world's solver iterations a step (velocity plus position), which scale a pair's work.
+    void SetPhysicsIterations(std::int32_t iterations) noexcept;
+    // Work one potential pair costs in this game's world.
+    std::int64_t PairWork() const noexcept { return m_pairWork; }
+    // A body's fixtures with their pairs with the live bodies' fixtures; false as Charge. Every
+    // pair counts, also between bodies of one fixture: a pile of small bodies is as costly.
     bool ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures);
     // The boxes the object's sets take this step from its pattern (null: none): on a change of
     // pattern the old one's cells are given back and the new one's charged, its active lists,
@@ -114,7 +117,7 @@ public:
     void CountJointSteps(std::int64_t steps) noexcept { m_jointSteps += steps; }
 
     // ---- what a fuzz target or a test reads after a step
-    std::int64_t SpentWork() const noexcept { return m_spent.work + m_pairs * kPairWork; }
+    std::int64_t SpentWork() const noexcept { return m_spent.work + m_pairs * m_pairWork; }
     std::int64_t SpentBytes() const noexcept { return m_spent.bytes + m_pairs * kPairBytes; }
     ZT_RUN_COST Spent(ZT_RUN_KIND kind) const noexcept { return m_byKind[static_cast<std::size_t>(kind)]; }
     std::int64_t Refusals(ZT_RUN_KIND kind) const noexcept { return m_refusals[static_cast<std::size_t>(kind)]; }
@@ -135,7 +138,7 @@ private:
     std::array<ZT_RUN_COST, ZT_RUN_KINDS> m_byKind{};
     std::array<std::int64_t, ZT_RUN_KINDS> m_refusals{};
     std::int64_t m_fixtures = 0;      // of every live body
-    std::int64_t m_largeFixtures = 0; // of the bodies past kSmallBodyFixtures
     std::int64_t m_pairs = 0;
     std::int64_t m_jointSteps = 0;
+    std::int64_t m_pairWork = kPairWork;
 };

@@ -38,6 +38,7 @@ class RunBudgetTest : public RuntimeTest {
 public:
     using RuntimeTest::Character;
     using RuntimeTest::game;
+    using RuntimeTest::project;
     using RuntimeTest::Spawn;
 
     RunBudgetTest() { game->stage.physics = std::make_unique<ZT_PHYSICS>(game.get(), project); }
@@ -146,6 +147,40 @@ const CraftedRow kCrafted[] = {
          EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 500) << "one body's 500 x 500 pairs are not";
          EXPECT_LE(c.game->budget.Pairs() * ZT_RUN_BUDGET::kPairWork, ZT_RUN_BUDGET::kStepWork);
      }},
+    // A character that copies itself fills the pool with small bodies at one point: every pair of
+    // them touches, and 10,000 make 50 M contacts a step.
+    {"APileOfTenThousandOneCircleBodies", ZT_RUN_PHYSICS,
+     [](RunBudgetTest& c) {
+         c.Pools(ZT_GAME::kMaxPool, 10);
+         QD_OBJECT& def = c.Character();
+         c.AddCircles(def, 1, 16);
+         std::int32_t withFixtures = 0;
+         for (std::int32_t i = 0; i < ZT_GAME::kMaxPool; ++i) {
+             ZT_OBJECT* o = c.Spawn(def, 100, 100);
+             ASSERT_NE(o, nullptr) << "every object is made";
+             ASSERT_NE(o->Body, nullptr) << "with its body";
+             withFixtures += FixturesOf(*o);
+         }
+         EXPECT_GT(withFixtures, 100);
+         EXPECT_LT(withFixtures, 200) << "the pile's pairs stay within a step's work";
+     }},
+    // The solver's iterations multiply every contact's work.
+    {"PairsOfAWorldOfTwoHundredIterations", ZT_RUN_PHYSICS,
+     [](RunBudgetTest& c) {
+         c.project.VELOCITYIT = 100;
+         c.project.POSITIONIT = 100;
+         c.Pools(ZT_GAME::kMaxPool, 10);
+         EXPECT_EQ(c.game->budget.PairWork(), ZT_RUN_BUDGET::kPairWork * 200 / ZT_RUN_BUDGET::kPairIterations);
+         QD_OBJECT& def = c.Character();
+         c.AddCircles(def, 1, 16);
+         std::int32_t withFixtures = 0;
+         for (std::int32_t i = 0; i < 1000; ++i) {
+             ZT_OBJECT* o = c.Spawn(def, 100, 100);
+             ASSERT_NE(o, nullptr);
+             withFixtures += FixturesOf(*o);
+         }
+         EXPECT_LT(withFixtures, 50);
+     }},
     {"SixtyHitBoxesOf4096OnOnePattern", ZT_RUN_HIT_CELLS,
      [](RunBudgetTest& c) {
          QD_OBJECT& def = c.BoxCharacter(60, 4096.0f, false);
@@ -200,7 +235,8 @@ TEST_F(RunBudgetTest, BothFullPoolsOfOrdinaryObjectsAreNeverRefused) {
 
 TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
     // A boss of two large boxes, an effect over 16 x 16 divisions, a chain of 32 joints and a
-    // body of eight shapes; a bomb of a 160-pixel box (400 cells); fifty of each.
+    // body of eight shapes, ten of them (their 2,880 pairs of fixtures are paid too); a bomb of a
+    // 160-pixel box (400 cells), fifty of them.
     QD_OBJECT& boss = BoxCharacter(2, 96.0f);
     AddEffects(boss, 4, 16);
     AddJoints(boss, 32, ZT_JOINTSET::kInverse);
@@ -209,6 +245,9 @@ TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
     Pools(ZT_GAME::kMaxPool, 10);
     for (std::int32_t i = 0; i < 50; ++i) {
         for (QD_OBJECT* def : {&boss, &bomb}) {
+            if (def == &boss && i >= 10) {
+                continue;
+            }
             ZT_OBJECT* o = Spawn(*def, 100, 100);
             ASSERT_NE(o, nullptr);
             ASSERT_TRUE(o->Update());
@@ -219,7 +258,7 @@ TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
     for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
         EXPECT_GT(game->budget.Spent(static_cast<ZT_RUN_KIND>(k)).work, 0) << "kind " << k;
     }
-    EXPECT_EQ(game->budget.JointStepsThisStep(), 50 * 32 * 32);
+    EXPECT_EQ(game->budget.JointStepsThisStep(), 10 * 32 * 32);
 }
 
 // ---- what objects hold comes back
