@@ -8,6 +8,7 @@
 // Application thread only.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -255,6 +256,12 @@ struct ZT_GAME_LISTS {
     ZT_OBJECT* lifeGaugeObject = nullptr;
 };
 
+// What the collision pass does. A test or a fuzz target may watch each attacker-defender hit
+// just before it is resolved.
+struct ZT_COLLIDE_WORK {
+    std::function<void(const ZT_OBJECT& attacker, const ZT_OBJECT& defender)> onHit;
+};
+
 // What the draw passes draw: the lists the step fills, the two fades and the drawing switch.
 // Written by the step, the draw passes and scripts (fades).
 struct ZT_GAME_DRAW {
@@ -429,6 +436,7 @@ public:
     ZT_GAME_REPLAY replay;
     ZT_GAME_SOUND sound;
     ZT_GAME_LISTS lists;
+    ZT_COLLIDE_WORK collide;
     ZT_GAME_DRAW draw;
     ZT_GAME_HUD hud;
     ZT_GAME_VIBRATION vibration;

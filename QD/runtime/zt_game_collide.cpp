@@ -52,6 +52,9 @@ void ZT_GAME::CheckCollisions() {
                 !ZT_HITSET::Overlaps(a->AttackSet, d->DefenceSet)) {
                 continue;
             }
+            if (collide.onHit) {
+                collide.onHit(*a, *d);
+            }
             OnHit(a, d);
         }
     }
