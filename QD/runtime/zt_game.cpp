@@ -159,15 +159,7 @@ void ZT_GAME::Unlist(ZT_OBJECT* object) {
 }
 
 ZT_OBJECT* ZT_GAME::FindSerial(std::int32_t serial) const noexcept {
-    if (serial == 0) {
-        return nullptr;
-    }
-    for (ZT_OBJECT* o : lists.objects) {
-        if (static_cast<std::int32_t>(o->Serial) == serial) {
-            return o;
-        }
-    }
-    return nullptr;
+    return serial == 0 ? nullptr : lists.objects.Find(static_cast<std::uint32_t>(serial));
 }
 
 void ZT_GAME::Cleanup() {

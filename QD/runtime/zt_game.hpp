@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "QD/qd_array.hpp"
+#include "QD/runtime/zt_collide_grid.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_object_list.hpp"
 #include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_sound.hpp"
 
@@ -242,7 +244,7 @@ struct ZT_GAME_SOUND {
 // The live objects, players and emitters and the lists each step rebuilds from them; the pools'
 // counters. Written by the pools, the step and object updates.
 struct ZT_GAME_LISTS {
-    QD_ARRAY<ZT_OBJECT*> objects; // live, in allocation order
+    ZT_OBJECT_LIST objects; // live, in allocation order
     QD_ARRAY<ZT_PLAYER*> players; // owned
     QD_ARRAY<ZT_DANMAK*> emitters; // owned
     QD_ARRAY<ZT_OBJECT*> killList;
@@ -256,10 +258,22 @@ struct ZT_GAME_LISTS {
     ZT_OBJECT* lifeGaugeObject = nullptr;
 };
 
-// What the collision pass does. A test or a fuzz target may watch each attacker-defender hit
-// just before it is resolved.
+// What the collision pass of the last step did, and what bounds it. A test or a fuzz target reads
+// the counts and may watch each attacker-defender hit just before it is resolved.
 struct ZT_COLLIDE_WORK {
+    // Attacker-defender pairs the broad phase may hand out a step; past it the step's remaining
+    // attackers are not tested. Only a crowd of thousands of boxes that all overlap reaches it.
+    static constexpr std::int64_t kMaxPairTests = 1'000'000;
+    // Box-against-box tests a step (hits and grazes); past it no more boxes overlap that step.
+    static constexpr std::int64_t kMaxBoxTests = 4'000'000;
+
+    std::int64_t pairTests = 0;
+    std::int64_t boxTests = 0;
+    std::int64_t hits = 0;
+    bool warned = false; // a cap was reached in this game and said so
     std::function<void(const ZT_OBJECT& attacker, const ZT_OBJECT& defender)> onHit;
+    ZT_COLLIDE_GRID grid;
+    std::vector<std::int32_t> candidates;
 };
 
 // What the draw passes draw: the lists the step fills, the two fades and the drawing switch.
@@ -442,6 +456,8 @@ public:
     ZT_GAME_VIBRATION vibration;
 
 private:
+    // Says once a game that a step's collision tests reached a cap (ZT_COLLIDE_WORK).
+    void WarnCollideCap();
     // Spawns the next members of a queued formation; false when the record must be deleted.
     bool SpawnFormation(ZT_PENDING& record);
     // Stops a replay: restores the reserved data, switches the recorder off, speed 1.
