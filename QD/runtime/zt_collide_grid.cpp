@@ -66,7 +66,7 @@ void ZT_COLLIDE_GRID::Build(const QD_ARRAY<ZT_OBJECT*>& defenders) {
         }
         sizes += std::max(e.x1 - e.x0, e.y1 - e.y0);
         m_groups |= d.DefenceGroup;
-        m_items.push_back({&d, j});
+        m_items.push_back({d.DefenceSet.Bounds, d.DefenceGroup, j});
     }
     const auto count = static_cast<std::int64_t>(m_items.size());
     m_seen.assign(m_items.size(), 0);
@@ -95,13 +95,13 @@ void ZT_COLLIDE_GRID::Build(const QD_ARRAY<ZT_OBJECT*>& defenders) {
     m_offsets.assign(static_cast<std::size_t>(cells * m_slots + 1), 0);
     for (std::size_t n = 0; n < m_items.size(); ++n) {
         Item& item = m_items[n];
-        const Extent e = ExtentOf(item.object->DefenceSet.Bounds);
+        const Extent e = ExtentOf(item.bounds);
         item.cx0 = CellX(e.x0);
         item.cx1 = CellX(e.x1);
         item.cy0 = CellY(e.y0);
         item.cy1 = CellY(e.y1);
         item.large = static_cast<std::int64_t>(item.cx1 - item.cx0 + 1) * (item.cy1 - item.cy0 + 1) > kMaxBoxCells;
-        for (std::uint32_t bits = item.object->DefenceGroup; bits != 0; bits &= bits - 1) {
+        for (std::uint32_t bits = item.group; bits != 0; bits &= bits - 1) {
             const std::int32_t slot = m_slot[static_cast<std::size_t>(std::countr_zero(bits))];
             if (item.large) {
                 m_large[static_cast<std::size_t>(slot)].push_back(static_cast<std::int32_t>(n));
@@ -118,17 +118,17 @@ void ZT_COLLIDE_GRID::Build(const QD_ARRAY<ZT_OBJECT*>& defenders) {
         m_offsets[k] += m_offsets[k - 1];
     }
     m_entries.resize(static_cast<std::size_t>(m_offsets.back()));
-    std::vector<std::int32_t> fill(m_offsets.begin(), m_offsets.end() - 1);
+    m_fill.assign(m_offsets.begin(), m_offsets.end() - 1);
     for (std::size_t n = 0; n < m_items.size(); ++n) {
         const Item& item = m_items[n];
         if (item.large) {
             continue;
         }
-        for (std::uint32_t bits = item.object->DefenceGroup; bits != 0; bits &= bits - 1) {
+        for (std::uint32_t bits = item.group; bits != 0; bits &= bits - 1) {
             const std::int32_t slot = m_slot[static_cast<std::size_t>(std::countr_zero(bits))];
             for (std::int32_t cy = item.cy0; cy <= item.cy1; ++cy) {
                 for (std::int32_t cx = item.cx0; cx <= item.cx1; ++cx) {
-                    m_entries[static_cast<std::size_t>(fill[static_cast<std::size_t>(slot * cells + cy * m_cols + cx)]++)] =
+                    m_entries[static_cast<std::size_t>(m_fill[static_cast<std::size_t>(slot * cells + cy * m_cols + cx)]++)] =
                         static_cast<std::int32_t>(n);
                 }
             }
@@ -143,8 +143,7 @@ void ZT_COLLIDE_GRID::Consider(const ZT_OBJECT& attacker, std::int32_t item, std
     }
     seen = m_query;
     const Item& d = m_items[static_cast<std::size_t>(item)];
-    if ((d.object->DefenceGroup & attacker.AttackMask) != 0 &&
-        ZT_HITSET::BoundsTouch(attacker.AttackSet, d.object->DefenceSet)) {
+    if ((d.group & attacker.AttackMask) != 0 && ZT_HITSET::Touch(attacker.AttackSet.Bounds, d.bounds)) {
         out.push_back(d.index);
     }
 }

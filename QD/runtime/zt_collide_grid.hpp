@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QD/qd_array.hpp"
+#include "QD/qd_sprite_pattern.hpp"
 
 struct ZT_OBJECT;
 
@@ -26,11 +27,10 @@ public:
     void Candidates(const ZT_OBJECT& attacker, std::vector<std::int32_t>& out, std::int64_t& tests);
 
 private:
-    struct Span {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    };
+    // What the queries read of a defender, kept together rather than read from the object.
     struct Item {
-        const ZT_OBJECT* object = nullptr;
+        QD_SPRITE_BOX bounds;   // of its defence boxes
+        std::uint32_t group = 0;
         std::int32_t index = 0; // in the defenders list
         std::int32_t cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
         bool large = false;
@@ -48,6 +48,7 @@ private:
     std::int32_t m_cols = 0, m_rows = 0;
     std::vector<std::int32_t> m_offsets; // per slot and cell, into m_entries
     std::vector<std::int32_t> m_entries; // item numbers
+    std::vector<std::int32_t> m_fill;    // where the next entry of each slot and cell goes
     std::array<std::vector<std::int32_t>, 32> m_large; // per slot, items too large for the cells
     std::vector<std::uint32_t> m_seen; // per item, the query that last looked at it
     std::uint32_t m_query = 0;

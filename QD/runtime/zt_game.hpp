@@ -424,6 +424,9 @@ public:
     void Unlist(ZT_OBJECT* object);
     // The live object with this serial, null for 0 or none.
     ZT_OBJECT* FindSerial(std::int32_t serial) const noexcept;
+    // Whether a listed object may name this one as its parent: false only during the kill pass,
+    // for a killed object that no listed object named when the pass began.
+    bool MayHaveChildren(const ZT_OBJECT& object) const noexcept;
 
     std::int32_t PoolSize(std::int32_t pool) const noexcept { return m_poolSize[pool & 1]; }
     ZT_POOL_SLOT& Slot(std::int32_t pool, std::int32_t index) noexcept { return m_pools[pool & 1][index]; }
@@ -477,6 +480,8 @@ private:
     // The pool an object's slot belongs to: critical for an "important" character.
     static std::int32_t PoolOf(const QD_OBJECT* def) noexcept;
 
+    // During the kill pass: the killed objects that no listed object names as its parent, sorted.
+    std::vector<const ZT_OBJECT*> m_childless;
     std::array<std::int32_t, 2> m_poolSize{};
     std::array<std::unique_ptr<ZT_POOL_SLOT[]>, 2> m_pools;
 };

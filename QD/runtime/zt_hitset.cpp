@@ -72,7 +72,7 @@ bool ZT_HITSET::Overlaps(const ZT_HITSET& a, const ZT_HITSET& b) noexcept {
     return Overlaps(a, b, tests, std::numeric_limits<std::int64_t>::max());
 }
 
-bool ZT_HITSET::BoundsTouch(const ZT_HITSET& a, const ZT_HITSET& b) noexcept { return Touches(a.Bounds, b.Bounds); }
+bool ZT_HITSET::Touch(const QD_SPRITE_BOX& a, const QD_SPRITE_BOX& b) noexcept { return Touches(a, b); }
 
 bool ZT_HITSET::Overlaps(const ZT_HITSET& a, const ZT_HITSET& b, std::int64_t& tests, std::int64_t limit) noexcept {
     if (!Touches(a.Bounds, b.Bounds) || a.Boxes.Count() == 0 || b.Boxes.Count() == 0) {
