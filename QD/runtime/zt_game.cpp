@@ -142,9 +142,38 @@ void ZT_GAME::FreeKilled() {
     std::vector<ZT_OBJECT*> doomed(lists.killList.begin(), lists.killList.end());
     lists.killList.RemoveAll();
     lists.objects.RemoveIf([](const ZT_OBJECT* o) { return o->Dying != 0; });
+    // A release looks for the object's children in the whole list; one look at the list here
+    // tells which of the doomed have none, so that their releases need not look. Freeing takes
+    // objects out of the list and names no new parents, so what is found stays true in the pass.
+    std::vector<std::uint32_t> serials;
+    serials.reserve(doomed.size());
+    for (const ZT_OBJECT* o : doomed) {
+        serials.push_back(o->Serial);
+    }
+    std::sort(serials.begin(), serials.end());
+    std::vector<std::uint32_t> parents;
+    for (const ZT_OBJECT* o : lists.objects) {
+        const auto parent = static_cast<std::uint32_t>(o->ParentId);
+        if (std::binary_search(serials.begin(), serials.end(), parent)) {
+            parents.push_back(parent);
+        }
+    }
+    std::sort(parents.begin(), parents.end());
+    m_childless.clear();
+    for (const ZT_OBJECT* o : doomed) {
+        if (!std::binary_search(parents.begin(), parents.end(), o->Serial)) {
+            m_childless.push_back(o);
+        }
+    }
+    std::sort(m_childless.begin(), m_childless.end());
     for (ZT_OBJECT* o : doomed) {
         FreeObject(o); // nothing for one already freed with its parent
     }
+    m_childless.clear();
+}
+
+bool ZT_GAME::MayHaveChildren(const ZT_OBJECT& object) const noexcept {
+    return !std::binary_search(m_childless.begin(), m_childless.end(), &object);
 }
 
 void ZT_GAME::Unlist(ZT_OBJECT* object) {
@@ -157,15 +186,7 @@ void ZT_GAME::Unlist(ZT_OBJECT* object) {
 }
 
 ZT_OBJECT* ZT_GAME::FindSerial(std::int32_t serial) const noexcept {
-    if (serial == 0) {
-        return nullptr;
-    }
-    for (ZT_OBJECT* o : lists.objects) {
-        if (static_cast<std::int32_t>(o->Serial) == serial) {
-            return o;
-        }
-    }
-    return nullptr;
+    return serial == 0 ? nullptr : lists.objects.Find(static_cast<std::uint32_t>(serial));
 }
 
 void ZT_GAME::Cleanup() {

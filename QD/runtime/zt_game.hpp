@@ -8,13 +8,16 @@
 // Application thread only.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "QD/qd_array.hpp"
 #include "QD/runtime/zt_capture_images.hpp"
+#include "QD/runtime/zt_collide_grid.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_object_list.hpp"
 #include "QD/runtime/zt_run_budget.hpp"
 #include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_sound.hpp"
@@ -243,7 +246,7 @@ struct ZT_GAME_SOUND {
 // The live objects, players and emitters and the lists each step rebuilds from them; the pools'
 // counters. Written by the pools, the step and object updates.
 struct ZT_GAME_LISTS {
-    QD_ARRAY<ZT_OBJECT*> objects; // live, in allocation order
+    ZT_OBJECT_LIST objects; // live, in allocation order
     QD_ARRAY<ZT_PLAYER*> players; // owned
     QD_ARRAY<ZT_DANMAK*> emitters; // owned
     QD_ARRAY<ZT_OBJECT*> killList;
@@ -255,6 +258,24 @@ struct ZT_GAME_LISTS {
     std::array<std::int32_t, 2> lastIndex{}; // per pool, the slot taken last
     std::array<std::int32_t, 2> liveCount{}; // per pool
     ZT_OBJECT* lifeGaugeObject = nullptr;
+};
+
+// What the collision pass of the last step did, and what bounds it. A test or a fuzz target reads
+// the counts and may watch each attacker-defender hit just before it is resolved.
+struct ZT_COLLIDE_WORK {
+    // Attacker-defender pairs the broad phase may hand out a step; past it the step's remaining
+    // attackers are not tested. Only a crowd of thousands of boxes that all overlap reaches it.
+    static constexpr std::int64_t kMaxPairTests = 1'000'000;
+    // Box-against-box tests a step (hits and grazes); past it no more boxes overlap that step.
+    static constexpr std::int64_t kMaxBoxTests = 4'000'000;
+
+    std::int64_t pairTests = 0;
+    std::int64_t boxTests = 0;
+    std::int64_t hits = 0;
+    bool warned = false; // a cap was reached in this game and said so
+    std::function<void(const ZT_OBJECT& attacker, const ZT_OBJECT& defender)> onHit;
+    ZT_COLLIDE_GRID grid;
+    std::vector<std::int32_t> candidates;
 };
 
 // What the draw passes draw: the lists the step fills, the two fades and the drawing switch.
@@ -406,6 +427,9 @@ public:
     void Unlist(ZT_OBJECT* object);
     // The live object with this serial, null for 0 or none.
     ZT_OBJECT* FindSerial(std::int32_t serial) const noexcept;
+    // Whether a listed object may name this one as its parent: false only during the kill pass,
+    // for a killed object that no listed object named when the pass began.
+    bool MayHaveChildren(const ZT_OBJECT& object) const noexcept;
 
     std::int32_t PoolSize(std::int32_t pool) const noexcept { return m_poolSize[pool & 1]; }
     ZT_POOL_SLOT& Slot(std::int32_t pool, std::int32_t index) noexcept { return m_pools[pool & 1][index]; }
@@ -432,6 +456,7 @@ public:
     ZT_GAME_REPLAY replay;
     ZT_GAME_SOUND sound;
     ZT_GAME_LISTS lists;
+    ZT_COLLIDE_WORK collide;
     ZT_GAME_DRAW draw;
     ZT_CAPTURE_IMAGES captureImages; // the capture characters' images, shared
     ZT_GAME_HUD hud;
@@ -441,6 +466,8 @@ public:
     ZT_RUN_BUDGET budget;
 
 private:
+    // Says once a game that a step's collision tests reached a cap (ZT_COLLIDE_WORK).
+    void WarnCollideCap();
     // Spawns the next members of a queued formation; false when the record must be deleted.
     bool SpawnFormation(ZT_PENDING& record);
     // Stops a replay: restores the reserved data, switches the recorder off, speed 1.
@@ -460,6 +487,8 @@ private:
     // The pool an object's slot belongs to: critical for an "important" character.
     static std::int32_t PoolOf(const QD_OBJECT* def) noexcept;
 
+    // During the kill pass: the killed objects that no listed object names as its parent, sorted.
+    std::vector<const ZT_OBJECT*> m_childless;
     std::array<std::int32_t, 2> m_poolSize{};
     std::array<std::unique_ptr<ZT_POOL_SLOT[]>, 2> m_pools;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "QD/qd_archive_log.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
@@ -42,17 +43,56 @@ bool ZT_TileSolid(std::uint32_t word, std::int32_t column, std::int32_t row) noe
     return (QD_ScrollHitShape(tip.Shape())[static_cast<std::size_t>(row)] & (0x80u >> column)) != 0;
 }
 
+void ZT_GAME::WarnCollideCap() {
+    if (!collide.warned) {
+        collide.warned = true;
+        QD_LogArchive(hvn::LogKind::Warning,
+                      "A step's collision tests reached their limit; the rest of that step's hits are not tested");
+    }
+}
+
 void ZT_GAME::CheckCollisions() {
-    // Hits may append to the lists (drops are made at once), so the counts are read each time.
+    // Every attacker against every defender, in list order, as if by two nested loops: the broad
+    // phase only leaves out pairs whose boxes cannot touch. The box sets do not change during the
+    // pass, and a hit only takes "Can defence" away, so the candidates found at the start are
+    // tested with the attributes of the moment they are reached. Hits never add to the two lists
+    // (drops are updated first at the next step); should they, the added ones are tested in turn.
+    collide.pairTests = 0;
+    collide.boxTests = 0;
+    collide.hits = 0;
+    const std::int32_t attackers = lists.attackers.Count();
+    const std::int32_t defenders = lists.defenders.Count();
+    collide.grid.Build(lists.defenders);
+    auto test = [this](ZT_OBJECT* a, ZT_OBJECT* d) {
+        if (a == d || (d->DefenceGroup & a->AttackMask) == 0 || !CanAttack(*a) || !CanDefend(*d) ||
+            !ZT_HITSET::Overlaps(a->AttackSet, d->DefenceSet, collide.boxTests, ZT_COLLIDE_WORK::kMaxBoxTests)) {
+            return;
+        }
+        ++collide.hits;
+        if (collide.onHit) {
+            collide.onHit(*a, *d);
+        }
+        OnHit(a, d);
+    };
     for (std::int32_t i = 0; i < lists.attackers.Count(); ++i) {
+        if (collide.pairTests >= ZT_COLLIDE_WORK::kMaxPairTests) {
+            WarnCollideCap();
+            break;
+        }
         ZT_OBJECT* a = lists.attackers[i];
-        for (std::int32_t j = 0; j < lists.defenders.Count(); ++j) {
-            ZT_OBJECT* d = lists.defenders[j];
-            if (a == d || (d->DefenceGroup & a->AttackMask) == 0 || !CanAttack(*a) || !CanDefend(*d) ||
-                !ZT_HITSET::Overlaps(a->AttackSet, d->DefenceSet)) {
-                continue;
+        std::int32_t added = defenders; // where the defenders added during the pass begin
+        if (i < attackers) {
+            collide.candidates.clear();
+            collide.grid.Candidates(*a, collide.candidates, collide.pairTests);
+            for (const std::int32_t j : collide.candidates) {
+                test(a, lists.defenders[j]);
             }
-            OnHit(a, d);
+        } else {
+            added = 0;
+        }
+        for (std::int32_t j = added; j < lists.defenders.Count(); ++j) {
+            ++collide.pairTests;
+            test(a, lists.defenders[j]);
         }
     }
     const std::int32_t grazing = std::min(lists.players.Count(), kGrazePlayers);
@@ -62,7 +102,7 @@ void ZT_GAME::CheckCollisions() {
             ZT_PLAYER* p = lists.players[n];
             ZT_OBJECT* s = p->ship;
             if (s == nullptr || a == s || (s->DefenceGroup & a->AttackMask) == 0 || !CanAttack(*a) || !CanDefend(*s) ||
-                !ZT_HITSET::Overlaps(a->AttackSet, s->PickupSet)) {
+                !ZT_HITSET::Overlaps(a->AttackSet, s->PickupSet, collide.boxTests, ZT_COLLIDE_WORK::kMaxBoxTests)) {
                 continue;
             }
             const std::int32_t gauge = a->Def != nullptr ? a->Def->EFFGAUGE : 0;
@@ -73,6 +113,9 @@ void ZT_GAME::CheckCollisions() {
             }
             p->graze = 1;
         }
+    }
+    if (collide.boxTests >= ZT_COLLIDE_WORK::kMaxBoxTests) {
+        WarnCollideCap();
     }
     for (std::int32_t i = 0; i < lists.wallObjects.Count(); ++i) {
         ZT_OBJECT* o = lists.wallObjects[i];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_units.hpp"
@@ -67,11 +68,22 @@ void ZT_HITSET::BuildSquare(float r, float x, float y, std::int32_t /*zoom*/, st
 }
 
 bool ZT_HITSET::Overlaps(const ZT_HITSET& a, const ZT_HITSET& b) noexcept {
-    if (!Touches(a.Bounds, b.Bounds) || a.Boxes.Count() == 0) {
+    std::int64_t tests = 0;
+    return Overlaps(a, b, tests, std::numeric_limits<std::int64_t>::max());
+}
+
+bool ZT_HITSET::Touch(const QD_SPRITE_BOX& a, const QD_SPRITE_BOX& b) noexcept { return Touches(a, b); }
+
+bool ZT_HITSET::Overlaps(const ZT_HITSET& a, const ZT_HITSET& b, std::int64_t& tests, std::int64_t limit) noexcept {
+    if (!Touches(a.Bounds, b.Bounds) || a.Boxes.Count() == 0 || b.Boxes.Count() == 0) {
         return false;
     }
     for (const QD_SPRITE_BOX& boxA : a.Boxes) {
         for (const QD_SPRITE_BOX& boxB : b.Boxes) {
+            if (tests >= limit) {
+                return false;
+            }
+            ++tests;
             if (Touches(boxA, boxB)) {
                 return true;
             }

@@ -23,6 +23,12 @@ public:
     void BuildSquare(float r, float x, float y, std::int32_t zoom, std::int32_t angle);
     // True when some box of a strictly overlaps some box of b (touching edges do not).
     static bool Overlaps(const ZT_HITSET& a, const ZT_HITSET& b) noexcept;
+    // The same, counting each box-against-box test in `tests`: once `tests` reaches `limit`
+    // nothing more is tested and the answer is false (the boxes of a set can be thousands of
+    // cells, and a step's tests are bounded).
+    static bool Overlaps(const ZT_HITSET& a, const ZT_HITSET& b, std::int64_t& tests, std::int64_t limit) noexcept;
+    // True when two boxes strictly overlap, as Overlaps tests boxes (enclosing boxes first).
+    static bool Touch(const QD_SPRITE_BOX& a, const QD_SPRITE_BOX& b) noexcept;
     // Outlines every box (left, bottom, right, top edges), moved by (dx, dy), as translucent
     // untextured lines of the colour (ARGB).
     void DrawDebug(ZT_DEVICE& device, float dx, float dy, std::uint32_t colour) const;

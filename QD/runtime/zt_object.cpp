@@ -78,7 +78,7 @@ void ZT_OBJECT::Release() {
         }
     }
     Children.FreeAll();
-    if (Serial != 0) {
+    if (Serial != 0 && Game->MayHaveChildren(*this)) {
         for (;;) {
             ZT_OBJECT* child = nullptr;
             for (ZT_OBJECT* o : Game->lists.objects) {

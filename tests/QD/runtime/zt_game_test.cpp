@@ -206,6 +206,24 @@ TEST_F(ZtGame, ReleasingAParentFreesItsChildrenAndEmitters) {
     EXPECT_EQ(game->lists.emitters[0], theirs);
 }
 
+TEST_F(ZtGame, TheKillPassFreesChildrenOfChildrenThatWereNotKilled) {
+    game->lists.nextSerial = 1;
+    const QD_OBJECT& def = Character();
+    ZT_OBJECT* lone = game->CreateObject(&def);
+    ZT_OBJECT* parent = game->CreateObject(&def);
+    ZT_OBJECT* child = game->CreateObject(&def);
+    ZT_OBJECT* grandchild = game->CreateObject(&def);
+    ZT_OBJECT* other = game->CreateObject(&def);
+    child->ParentId = static_cast<std::int32_t>(parent->Serial);
+    grandchild->ParentId = static_cast<std::int32_t>(child->Serial);
+    game->KillObject(lone);
+    game->KillObject(parent);
+    game->FreeKilled();
+    ASSERT_EQ(game->lists.objects.Count(), 1);
+    EXPECT_EQ(game->lists.objects[0], other);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 1);
+}
+
 TEST_F(ZtGame, ParentLoopsAreFreedOnce) {
     game->lists.nextSerial = 1; // as every stage start sets it: serial 0 is nobody's parent
     const QD_OBJECT& def = Character();
