@@ -16,6 +16,8 @@
 #include "QD/qd_object.hpp"
 #include "QD/qd_object_eff.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
 #include "tests/support/qd_shape.hpp"
 #include "tools/demogame/demo_game.hpp"
@@ -78,6 +80,21 @@ inline ProjectChange EffectGrid(std::int32_t divX, std::int32_t divY) {
     };
 }
 
+// The ship with 8,000 effect settings over 64 x 64 divisions and an inverse chain of 65,536
+// joints.
+inline QD_OBJECT& EffectGridsAndChain(QD_PROJECT& project) {
+    QD_OBJECT& ship = DemoShip(project);
+    for (std::int32_t i = 0; i < 8000; ++i) {
+        ship.effects.push_back(QD_OBJECT_EFF::Create(QD_OBJECT_EFF::kRasX));
+    }
+    ship.EFFDIVX = 64;
+    ship.EFFDIVY = 64;
+    ship.ATTRIB |= 1u << 4; // joints
+    ship.BORN.CONTROL = 0;
+    ship.BORN.joints.assign(65536, QD_OBJECT_JOINT{});
+    return ship;
+}
+
 // The ship as a dynamic physics body of the given shapes and density.
 inline ProjectChange ShipBody(std::vector<QD_OBJECT_SHAPE> shapes, float density = 1.0f) {
     return [shapes = std::move(shapes), density](QD_PROJECT& project) {
@@ -89,6 +106,61 @@ inline ProjectChange ShipBody(std::vector<QD_OBJECT_SHAPE> shapes, float density
     };
 }
 
+
+// Every kind of run-time cost at once: full pools filled in a few steps by a character that
+// copies itself twice a step at one point (dense hits, a pile of physics bodies, serial look-ups),
+// its pattern 60 boxes of 4096 pixels, and a ship of 8,000 effect grids, an inverse chain of
+// 65,536 joints and 500 overlapping circles, on a screen of the largest size.
+inline void EveryCostAtOnce(QD_PROJECT& project) {
+    project.MAXNORMAL = 10000;
+    project.MAXCRITICAL = 10000;
+    project.SCREENW = 0x7fffffff;
+    project.SCREENH = 0x7fffffff;
+    QD_OBJECT& ship = EffectGridsAndChain(project);
+    ship.B2_ENABLE = true;
+    for (std::int32_t i = 0; i < 500; ++i) {
+        ship.shapes.Add(ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{256, 0}}));
+    }
+
+    auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+    QD_SPRITE_PATTERN huge = sprite->patterns.front();
+    huge.att.assign(60, QD_SPRITE_BOX{-2048, -2048, 4096, 4096});
+    huge.def.assign(60, QD_SPRITE_BOX{-2048, -2048, 4096, 4096});
+    sprite->patterns.push_back(huge);
+
+    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    auto* copier = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+    QD_SHEET& sheet = script->sheets[0];
+    sheet.Reset(1, 3);
+    sheet.GATEX = 0;
+    sheet.GATEY = 0;
+    for (std::int32_t y = 0; y < 2; ++y) { // "Child" of itself, twice
+        QD_LOGIC& child = *sheet.Cell(0, y);
+        child.GROUP = 5;
+        child.INDEX = 3;
+        child.PARAM[1] = copier->GUID;
+    }
+    QD_LOGIC& wait = *sheet.Cell(0, 2); // a frame's wait, then back to the gate
+    wait.GROUP = 3;
+    wait.WAIT = 2;
+    wait.FRAME = 1;
+    copier->role = QD_OBJKIND_OBSTACLE; // they hit each other
+    copier->ATTRIB = 3;                 // can attack, can defend
+    copier->PARAM[0] = static_cast<std::int32_t>(sprite->patterns.size());
+    copier->PARAM[1] = 1000;
+    copier->sprites.Add(QD_GUIDREF{sprite->GUID, sprite});
+    copier->scripts.Add(QD_GUIDREF{script->GUID, script});
+    copier->B2_ENABLE = true;
+    copier->shapes.Add(ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{16, 0}}));
+    for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
+        auto place = std::make_unique<QD_STAGE_PLACE>();
+        place->TIME = 2;
+        place->OBJECTGUID = {copier->GUID, nullptr};
+        place->POSX = 192;
+        place->POSY = 200;
+        project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
+    }
+}
 
 // Appends `count` children to the list of the manager `mng` (a manager node of the project
 // data) named by countKey and childName, each filled by `fill`, after those already there.
@@ -133,6 +205,7 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         // Mass and inertia of a 2 x 2 metre box at this density overflow a float.
         {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 96, 0, {{64, 64}})}, 3.0e38f), {},
          "A physics density outside 0 and 1e-6 to 1e6 is brought into that range"},
+        {"every_cost_at_once", EveryCostAtOnce, {}, "The run-time budget refuses"},
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
     };

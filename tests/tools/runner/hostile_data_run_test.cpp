@@ -44,6 +44,7 @@ std::int32_t Fixtures(const ZT_OBJECT& ship) {
 struct Check {
     std::function<void(const ZT_OBJECT& ship)> ship;
     std::function<void(const runner::FrameLine& line)> frame;
+    std::int32_t frames = kFrames;
 };
 
 void GridAtTheBound(const ZT_OBJECT& ship) {
@@ -80,6 +81,15 @@ const std::map<std::string, Check>& Checks() {
               EXPECT_EQ(ship.Body->B2Body->GetFixtureList()->GetDensity(), 1.0e6f);
           },
           {}}},
+        // Full pools from the title on: 100 steps of stage play are enough, and each is slow.
+        {"every_cost_at_once",
+         {{},
+          [](const runner::FrameLine& line) {
+              if (line.scene == ZT_SCENE::Stage && line.stageFrame > 30) {
+                  ASSERT_GT(line.live, 5000) << "the copies fill the pools";
+              }
+          },
+          200}},
         // Kills add nothing; only items (which know no cap) add to the score.
         {"negative_score_cap", {{}, [](const runner::FrameLine& line) { ASSERT_GE(line.score, 0); }}},
     };
@@ -96,7 +106,7 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
     options.saveFolder = "saves";
     runner::GameRunner run(options);
     bool shipSeen = false;
-    for (std::int32_t f = 0; f < kFrames; ++f) {
+    for (std::int32_t f = 0; f < check.frames; ++f) {
         const ZT_GAME& game = run.Game();
         const runner::FrameLine line =
             run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
