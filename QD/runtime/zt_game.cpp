@@ -117,7 +117,9 @@ void ZT_GAME::FreeObject(ZT_OBJECT* object) {
     }
     object->Capture.reset();
     object->ScriptContext.FreeWork();
+    OpenRelease();
     object->Release();
+    CloseRelease();
     budget.GiveBack(object->Charge);
     if (*object->SlotWord == 0) {
         return; // a parent cycle freed it while its children were released
@@ -142,41 +144,38 @@ void ZT_GAME::FreeKilled() {
     std::vector<ZT_OBJECT*> doomed(lists.killList.begin(), lists.killList.end());
     lists.killList.RemoveAll();
     lists.objects.RemoveIf([](const ZT_OBJECT* o) { return o->Dying != 0; });
-    // A release looks for the object's children in the whole list; one look at the list here
-    // tells which of the doomed have none, so that their releases need not look. Freeing takes
-    // objects out of the list and names no new parents, so what is found stays true in the pass.
-    std::vector<std::uint32_t> serials;
-    serials.reserve(doomed.size());
-    for (const ZT_OBJECT* o : doomed) {
-        serials.push_back(o->Serial);
-    }
-    std::sort(serials.begin(), serials.end());
-    std::vector<std::uint32_t> parents;
-    for (const ZT_OBJECT* o : lists.objects) {
-        const auto parent = static_cast<std::uint32_t>(o->ParentId);
-        if (std::binary_search(serials.begin(), serials.end(), parent)) {
-            parents.push_back(parent);
-        }
-    }
-    std::sort(parents.begin(), parents.end());
-    m_childless.clear();
-    for (const ZT_OBJECT* o : doomed) {
-        if (!std::binary_search(parents.begin(), parents.end(), o->Serial)) {
-            m_childless.push_back(o);
-        }
-    }
-    std::sort(m_childless.begin(), m_childless.end());
+    OpenRelease();
     for (ZT_OBJECT* o : doomed) {
         FreeObject(o); // nothing for one already freed with its parent
     }
-    m_childless.clear();
+    CloseRelease();
 }
 
-bool ZT_GAME::MayHaveChildren(const ZT_OBJECT& object) const noexcept {
-    return !std::binary_search(m_childless.begin(), m_childless.end(), &object);
+const std::vector<ZT_OBJECT*>& ZT_GAME::ChildrenOf(const ZT_OBJECT& parent) {
+    return m_release.ChildrenOf(parent, lists.objects);
+}
+
+void ZT_GAME::CloseRelease() {
+    if (!m_release.Close()) {
+        return;
+    }
+    const std::vector<ZT_OBJECT*>& gone = m_release.Unlisted();
+    if (!gone.empty()) {
+        auto same = [&gone](const ZT_OBJECT* o) { return std::binary_search(gone.begin(), gone.end(), o); };
+        lists.objects.RemoveIf(same);
+        lists.killList.RemoveIf(same);
+        lists.attackers.RemoveIf(same);
+        lists.defenders.RemoveIf(same);
+        lists.wallObjects.RemoveIf(same);
+    }
+    m_release.Reset();
 }
 
 void ZT_GAME::Unlist(ZT_OBJECT* object) {
+    if (m_release.IsOpen()) {
+        m_release.Unlist(object);
+        return;
+    }
     auto same = [object](const ZT_OBJECT* o) { return o == object; };
     lists.objects.RemoveIf(same);
     lists.killList.RemoveIf(same);
@@ -208,9 +207,11 @@ void ZT_GAME::Cleanup() {
     lists.attackers.Clear();
     lists.defenders.Clear();
     lists.wallObjects.Clear();
+    OpenRelease();
     for (ZT_OBJECT* o : live) {
         FreeObject(o);
     }
+    CloseRelease();
     for (ZT_PLAYER* p : lists.players) {
         delete p;
     }

@@ -18,6 +18,7 @@
 #include "QD/runtime/zt_collide_grid.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_list.hpp"
+#include "QD/runtime/zt_release_batch.hpp"
 #include "QD/runtime/zt_run_budget.hpp"
 #include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_sound.hpp"
@@ -427,9 +428,15 @@ public:
     void Unlist(ZT_OBJECT* object);
     // The live object with this serial, null for 0 or none.
     ZT_OBJECT* FindSerial(std::int32_t serial) const noexcept;
-    // Whether a listed object may name this one as its parent: false only during the kill pass,
-    // for a killed object that no listed object named when the pass began.
-    bool MayHaveChildren(const ZT_OBJECT& object) const noexcept;
+    // The objects that named this one as their parent when the release batch began, in list
+    // order; some may have been freed or unlisted since (IsListed). Only while objects are being
+    // freed (a release batch is open).
+    const std::vector<ZT_OBJECT*>& ChildrenOf(const ZT_OBJECT& parent);
+    // False for an object Unlist took out during the open release batch.
+    bool IsListed(const ZT_OBJECT& object) const { return !m_release.IsUnlisted(&object); }
+    // Frees in one batch what the calls between open and close free (ZT_RELEASE_BATCH).
+    void OpenRelease() noexcept { m_release.Open(); }
+    void CloseRelease();
 
     std::int32_t PoolSize(std::int32_t pool) const noexcept { return m_poolSize[pool & 1]; }
     ZT_POOL_SLOT& Slot(std::int32_t pool, std::int32_t index) noexcept { return m_pools[pool & 1][index]; }
@@ -487,8 +494,7 @@ private:
     // The pool an object's slot belongs to: critical for an "important" character.
     static std::int32_t PoolOf(const QD_OBJECT* def) noexcept;
 
-    // During the kill pass: the killed objects that no listed object names as its parent, sorted.
-    std::vector<const ZT_OBJECT*> m_childless;
+    ZT_RELEASE_BATCH m_release;
     std::array<std::int32_t, 2> m_poolSize{};
     std::array<std::unique_ptr<ZT_POOL_SLOT[]>, 2> m_pools;
 };

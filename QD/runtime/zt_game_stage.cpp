@@ -58,6 +58,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
         return;
     }
     // Both pools zeroed.
+    OpenRelease();
     for (std::int32_t pool = 0; pool < 2; ++pool) {
         for (std::int32_t i = 0; i < m_poolSize[pool]; ++i) {
             ZT_POOL_SLOT& slot = m_pools[pool][i];
@@ -69,6 +70,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
         lists.lastIndex[pool] = 0;
         lists.liveCount[pool] = 0;
     }
+    CloseRelease();
     lists.objects.Clear();
     const auto room = static_cast<std::size_t>(project->MAXNORMAL + project->MAXCRITICAL + 100);
     draw.layerDrawList.reserve(room);

@@ -78,20 +78,13 @@ void ZT_OBJECT::Release() {
         }
     }
     Children.FreeAll();
-    if (Serial != 0 && Game->MayHaveChildren(*this)) {
-        for (;;) {
-            ZT_OBJECT* child = nullptr;
-            for (ZT_OBJECT* o : Game->lists.objects) {
-                if (o != this && o->ParentId == static_cast<std::int32_t>(Serial)) {
-                    child = o;
-                    break;
-                }
+    if (Serial != 0) {
+        // Each listed child in list order, and its own children before the next one.
+        for (ZT_OBJECT* child : Game->ChildrenOf(*this)) {
+            if (child != this && Game->IsListed(*child) && child->SlotWord != nullptr && *child->SlotWord != 0) {
+                Game->Unlist(child);
+                Game->FreeObject(child);
             }
-            if (child == nullptr) {
-                break;
-            }
-            Game->Unlist(child);
-            Game->FreeObject(child);
         }
     }
     for (ZT_OBJECT_EFF* effect : Effects) {
