@@ -6,10 +6,10 @@
 // that make it real (enabled effects, shapes with an area, boxes with a size), so the game builds
 // what the count asks for instead of skipping empty entries. The tree is parsed, changed and
 // written back; 0 when the input is no tree or the result does not fit maxSize.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -80,10 +80,12 @@ inline void Effects(QD_NODE& object, Random& random) {
     object.WriteInt("EFFECTNUM", count);
     object.WriteInt("EFFDIVX", Pick(random, kDivisions));
     object.WriteInt("EFFDIVY", Pick(random, kDivisions));
-    const auto kind = static_cast<std::int32_t>(random() % 4);
+    // One kind for all, or the kinds in turn.
+    constexpr std::int32_t kKinds = QD_OBJECT_EFF::kAspect + 1;
+    const auto kind = static_cast<std::int32_t>(random() % (kKinds + 1));
     for (std::int32_t i = 0; i < ChildrenFor(count); ++i) {
         QD_NODE& effect = IndexedChildOrNew(object, "EFFECT", i);
-        effect.WriteInt("INDEX", kind == 3 ? static_cast<std::int32_t>(i % 4) : kind);
+        effect.WriteInt("INDEX", kind == kKinds ? i % kKinds : kind);
         effect.WriteBool("ENABLED", true);
     }
 }

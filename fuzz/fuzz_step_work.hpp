@@ -40,8 +40,8 @@ struct FuzzStepWork {
 struct FuzzStepLimits {
     // Both pools at their bound of 10,000.
     std::int64_t objects = 20'000;
-    // A full pool of spread objects tests a few pairs each; every box over every other at full
-    // pools (10,000 x 10,000) takes seconds a step.
+    // Every attacker against every defender at full pools (10,000 x 10,000) takes seconds a step;
+    // a broad phase tests a few pairs an object, and only boxes that all overlap need more.
     std::int64_t pairTests = 1 << 22;
     // About 2,000 inverse joints; 65,536 make 4.3e9.
     std::int64_t jointSteps = 1 << 22;
