@@ -5,8 +5,9 @@
 // effects, physics bodies, layouts and sounds all run on what the mutated data asks for.
 //
 // What counts as a finding besides the sanitizers' is deterministic: after every frame the work
-// the step made and what the game holds are counted and held against limits (fuzz_step_work.hpp),
-// so an input that makes a step too costly aborts at that frame on any machine. Wall time and
+// the step made and what the game holds are counted and held against limits, and what a frame
+// draws as it is drawn (fuzz_step_work.hpp), so an input that makes a step too costly aborts at
+// that frame on any machine. Wall time and
 // memory are libFuzzer's (-timeout, -rss_limit_mb), set for local runs only (scripts/fuzz).
 //
 // The mutations keep the tree whole: a third change the counts and sizes that a step's cost is a
@@ -21,7 +22,6 @@
 #include "fuzz_scratch.hpp"
 #include "fuzz_step_work.hpp"
 #include "fuzz_tree_mutator.hpp"
-#include "shell/zt_recording_sink.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
@@ -49,15 +49,6 @@ struct Setup {
 
 Setup* g_setup = nullptr;
 
-void DropRecords(ZT_RECORDING_SINK& sink) {
-    // What was drawn is not looked at; dropping it keeps a run's memory to one frame's.
-    sink.renderer.clearRecords();
-    sink.meshes.clear();
-    sink.blurs.clear();
-    sink.created.clear();
-    sink.clears.clear();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -71,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    ZT_RECORDING_SINK sink;
+    FuzzCountingSink sink;
     runner::RunnerOptions options;
     options.archive = g_setup->archive;
     options.projectData = {data, size};
@@ -96,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)run.RenderScreen();
             }
             g_setup->engine->Render(kFrameSamples);
-            DropRecords(sink);
+            sink.NextFrame();
         }
     } catch (const hvn::Error&) {
         // Project data that does not parse.
