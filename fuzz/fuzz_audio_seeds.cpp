@@ -71,6 +71,14 @@ int main(int argc, char** argv) {
         if (!hvn::AudioFormat_WAVE().encode(Tones(400, 22050), writer, format)) return 1;
         WriteBytes(wave / ("effect" + std::to_string(static_cast<int>(format)) + ".wav"), writer.takeByteArray());
     }
+    {
+        // Finite float samples far past full scale, which the mixer's interpolation once overflowed.
+        hvn::Wave loud(400, hvn::Arg::samplingRate = 22050);
+        for (hvn::uint32 i = 0; i < 400; ++i) loud[i] = {(i & 1) != 0 ? 3e38f : -3e38f, 3e38f};
+        hvn::MemoryWriter writer;
+        if (!hvn::AudioFormat_WAVE().encode(loud, writer, hvn::WAVESampleFormat::Float32)) return 1;
+        WriteBytes(wave / "effect_past_full_scale.wav", writer.takeByteArray());
+    }
 
     const fs::path fixtures = fs::path(HVN_ROOT) / "tests/framework/audio/data";
     fs::copy_file(fixtures / "tone_mono_22k.aac", mp3 / "tone_mono_22k.aac", fs::copy_options::overwrite_existing);

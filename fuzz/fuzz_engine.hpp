@@ -83,6 +83,8 @@ public:
         m_mix.resize(std::size_t{frames} * 2);
         static_cast<hvn::CAudio_X28*>(m_engine.getAudio())->xaudio2()->RenderOffline(m_mix.data(), frames);
     }
+    // The last Render's frames, left and right interleaved.
+    const std::vector<float>& Mix() const noexcept { return m_mix; }
 
 private:
     static hvn::HalvernEngine::Factories Factories() {

@@ -1,11 +1,11 @@
 // fuzz_seeds <corpus folder>: writes valid seeds into <folder>/fuzz_qd_parse,
 // <folder>/fuzz_qd_container and <folder>/fuzz_qd_archive, the demo game's project data into
-// <folder>/fuzz_qd_project_load and fuzz_game_play (there also as the tests' crafted demos), the
-// language tables into <folder>/fuzz_json_reader, a glyph-info file into
-// <folder>/fuzz_sdf_glyph_info, an atlas with its glyph-info file into fuzz_sdf_glyph_files, the
-// demo's task scripts into <folder>/fuzz_script_steps, its pictures with colour keys into
-// fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and score.bin files into
-// fuzz_score_settings.
+// <folder>/fuzz_qd_project_load and, on a smaller screen and pool, into fuzz_game_play (there also
+// as the tests' crafted demos), the language tables into <folder>/fuzz_json_reader, a glyph-info
+// file into <folder>/fuzz_sdf_glyph_info, an atlas with its glyph-info file into
+// fuzz_sdf_glyph_files, the demo's task scripts into <folder>/fuzz_script_steps, its pictures with
+// colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and score.bin
+// files into fuzz_score_settings.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,17 +42,14 @@ void Store(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
                                                  static_cast<std::streamsize>(bytes.size()));
 }
 
-// The demo game's project data (its archive's first entry) for the project load and the game
-// played from it, and a small project beside it for the load; the demo's pictures, each after a
-// colour key, for the sprite sheets.
-void WriteProjectSeeds(const fs::path& folder, const fs::path& play, const fs::path& sprites) {
+// The demo game's project data (its archive's first entry) for the project load, and a small
+// project beside it; the demo's pictures, each after a colour key, for the sprite sheets.
+void WriteProjectSeeds(const fs::path& folder, const fs::path& sprites) {
     fs::create_directories(folder);
-    fs::create_directories(play);
     fs::create_directories(sprites);
     for (const auto& [name, bytes] : demogame::BuildDemoEntries({.audio = false, .demo = false})) {
         if (name == demogame::kProjectEntryName) {
             Store(folder / "demo", bytes);
-            Store(play / "demo", bytes);
         } else if (name.ends_with(".png")) {
             // Opaque black, as a new reference keys, and no key.
             for (const std::uint32_t key : {QD_TEXTURE::kDefaultColorKey, 0u}) {
@@ -132,13 +129,28 @@ void WriteGlyphInfoSeed(const fs::path& folder) {
     Store(folder / "saved", std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-// The demo's project changed as the tests' crafted demos change it (the ship drawn through a raster
-// effect, a physics body of odd shapes or densities, a negative score cap), so that the game
-// played from it reaches drawing effects and physics bodies whose values the mutations then vary.
-void WriteHostileProjectSeeds(const fs::path& play) {
-    for (const hvn::test::HostileDemo& demo : hvn::test::RunTimeHostileDemos()) {
+// The demo as fuzz_game_play plays it: a quarter of its screen and an eighth of its pool. Most of
+// an input's time went into zeroing the pool's 2,000 slots at the start and into the tiles the
+// background draws a frame; the frames played fill neither, and the paths stay the same. The
+// mutations raise both again.
+void PlayOnLess(QD_PROJECT& project) {
+    project.SCREENW = 320;
+    project.SCREENH = 240;
+    project.MAXNORMAL = 256;
+}
+
+// The demo's project as fuzz_game_play plays it, and changed as the tests' crafted demos change it
+// (the ship drawn through a raster effect, a physics body of odd shapes or densities, a negative
+// score cap), so that the game played from it reaches drawing effects and physics bodies whose
+// values the mutations then vary.
+void WritePlaySeeds(const fs::path& play) {
+    fs::create_directories(play);
+    std::vector<hvn::test::HostileDemo> demos = hvn::test::RunTimeHostileDemos();
+    demos.insert(demos.begin(), {"demo", {}, {}});
+    for (const hvn::test::HostileDemo& demo : demos) {
         QD_PROJECT project;
         demogame::BuildDemoProject(project);
+        PlayOnLess(project);
         if (demo.change) {
             demo.change(project);
         }
@@ -282,9 +294,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load", fs::path(argv[1]) / "fuzz_game_play",
-                      fs::path(argv[1]) / "fuzz_sprite_colorkey");
-    WriteHostileProjectSeeds(fs::path(argv[1]) / "fuzz_game_play");
+    WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load", fs::path(argv[1]) / "fuzz_sprite_colorkey");
+    WritePlaySeeds(fs::path(argv[1]) / "fuzz_game_play");
     WriteGlyphFilesSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_files");
     if (!WriteReplaySeed(fs::path(argv[1]) / "fuzz_replay_playback") ||
         !WriteScoreSeeds(fs::path(argv[1]) / "fuzz_score_settings")) {

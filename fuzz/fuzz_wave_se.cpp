@@ -1,6 +1,19 @@
 // Arbitrary bytes as a game's sound-effect file: made into a voice the way the runtime makes its
 // sound effects (decoded, the silent tail appended), then played once and looped on the audio
-// engine while its offline output mixes.
+// engine while its offline output mixes. Whatever the file holds, the mix stays finite and within
+// -1 to 1, and it does not drown the other sounds: played at a quarter volume beside an ordinary
+// effect, the mix less the file's voice alone is that ordinary effect.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "framework/audio/audio_format_wave.hpp"
+#include "framework/audio/wave.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "fuzz_engine.hpp"
 #include "shell/zt_se_voice.hpp"
 
@@ -8,22 +21,99 @@ namespace {
 
 // A tenth of a second a pass, about what a few display frames pull.
 constexpr std::uint32_t kPass = 4410;
+// Below the file's loudest (1 a voice once the mixer bounds it) plus the ordinary effect's 0.5, the
+// mix never reaches 1: the two add without clipping, and the ordinary one is heard in full.
+constexpr double kFuzzedVolume = 0.25;
+// What of the ordinary effect's energy may be missing from the mix: rounding only.
+constexpr double kLostEnergy = 0.01;
+
+// The ordinary effect: a 441 Hz tone at half scale, 16-bit, at the output's rate.
+const hvn::ByteArray& OrdinaryEffect() {
+    static const hvn::ByteArray bytes = [] {
+        hvn::Wave wave(kPass, hvn::Arg::samplingRate = 44100);
+        for (std::uint32_t i = 0; i < kPass; ++i) {
+            const float s = 0.5f * std::sin(static_cast<float>(i) * 2.0f * 3.14159265f / 100.0f);
+            wave[i] = {s, s};
+        }
+        hvn::MemoryWriter writer;
+        if (!hvn::AudioFormat_WAVE().encode(wave, writer, hvn::WAVESampleFormat::Signed16)) {
+            std::abort();
+        }
+        return writer.takeByteArray();
+    }();
+    return bytes;
+}
+
+std::unique_ptr<ZT_SE_VOICE> OrdinaryVoice() {
+    const hvn::ByteArray& bytes = OrdinaryEffect();
+    std::unique_ptr<ZT_SE_VOICE> voice = ZT_MakeSeVoice(static_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (voice == nullptr) {
+        std::abort();
+    }
+    voice->SetVolume(1.0);
+    return voice;
+}
+
+void Fail(const char* what, double value) {
+    std::fprintf(stderr, "==mix== %s (%g)\n", what, value);
+    std::abort();
+}
+
+void CheckBounded(std::span<const float> mix) {
+    for (const float s : mix) {
+        if (!std::isfinite(s) || std::fabs(s) > 1.0f) {
+            Fail("a mixed sample is not finite or outside -1 to 1", s);
+        }
+    }
+}
+
+// Renders a pass with the given voices playing from their start; the mix is checked and returned.
+std::vector<float> Pass(FuzzEngine& engine, std::initializer_list<ZT_SE_VOICE*> voices) {
+    for (ZT_SE_VOICE* voice : voices) {
+        voice->Play();
+    }
+    engine.Render(kPass);
+    for (ZT_SE_VOICE* voice : voices) {
+        voice->Stop();
+    }
+    CheckBounded(engine.Mix());
+    return engine.Mix();
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzEngine engine;
-    const std::unique_ptr<ZT_SE_VOICE> voice = ZT_MakeSeVoice(data, size);
+    static const std::vector<float> ordinary = [] {
+        const std::unique_ptr<ZT_SE_VOICE> voice = OrdinaryVoice();
+        return Pass(engine, {voice.get()});
+    }();
+    std::unique_ptr<ZT_SE_VOICE> voice = ZT_MakeSeVoice(data, size);
     if (voice == nullptr) {
         return 0;
     }
+    voice->SetVolume(kFuzzedVolume);
+    const std::vector<float> alone = Pass(engine, {voice.get()});
+    // The same file again from its start, now beside the ordinary effect.
+    voice = ZT_MakeSeVoice(data, size);
+    if (voice == nullptr) {
+        Fail("the file made a voice once and not again", 0.0);
+    }
+    voice->SetVolume(kFuzzedVolume);
+    const std::unique_ptr<ZT_SE_VOICE> other = OrdinaryVoice();
+    const std::vector<float> both = Pass(engine, {voice.get(), other.get()});
+    double energy = 0.0, lost = 0.0;
+    for (std::size_t i = 0; i < ordinary.size(); ++i) {
+        const double heard = static_cast<double>(both[i]) - alone[i];
+        energy += static_cast<double>(ordinary[i]) * ordinary[i];
+        lost += (heard - ordinary[i]) * (heard - ordinary[i]);
+    }
+    if (lost > kLostEnergy * energy) {
+        Fail("the ordinary effect is not heard beside the file: share of its energy lost", lost / energy);
+    }
+    // Looped at full volume.
     voice->SetVolume(1.0);
-    voice->Play();
-    engine.Render(kPass);
-    voice->Stop();
     voice->SetLoop(true);
-    voice->Play();
-    engine.Render(kPass);
-    voice->Stop();
+    (void)Pass(engine, {voice.get()});
     return 0;
 }

@@ -1,0 +1,197 @@
+#pragma once
+// A mutator for whole projects that changes what a step's cost is a product of: the counts and
+// sizes in character definitions (joints and their control, effect settings and grid divisions,
+// physics shapes and their sizes), the hit boxes of sprite patterns, background tip sizes, the
+// pools' limits and the screen size. A count is raised together with the children or records
+// that make it real (enabled effects, shapes with an area, boxes with a size), so the game builds
+// what the count asks for instead of skipping empty entries. The tree is parsed, changed and
+// written back; 0 when the input is no tree or the result does not fit maxSize.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "QD/qd_hash.hpp"
+#include "QD/qd_mng.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_node_read.hpp"
+#include "QD/qd_object_eff.hpp"
+#include "QD/qd_object_shape.hpp"
+
+namespace fuzz_objects {
+
+// Counts around the editor's ranges, the loaders' bounds and the sizes where products overflow.
+inline constexpr std::int32_t kCounts[] = {0, 1, 2, 8, 60, 64, 65, 256, 500, 1024, 2048, 4096, 65536, -1};
+inline constexpr std::int32_t kSizes[] = {0, 1, 2, 16, 64, 640, 4096, 8192, 16384, 46341, 1 << 20, 0x7FFFFFFF, -1};
+inline constexpr std::int32_t kDivisions[] = {0, 1, 2, 16, 64, 65, 4000, 46340, 65536};
+inline constexpr std::int32_t kPools[] = {0, 10, 11, 1000, 5000, 9999, 10000, 10001, 1 << 20};
+// Children written for one count; a count above it names only absent entries.
+inline constexpr std::int32_t kMostChildren = 2048;
+
+using Random = std::minstd_rand;
+
+template <class T, std::size_t N>
+T Pick(Random& random, const T (&values)[N]) {
+    return values[random() % N];
+}
+
+// The child whose name is `name` (its full hash), or null.
+inline QD_NODE* Child(QD_NODE& node, std::string_view name) {
+    const std::uint32_t id = QD_NameHash(name);
+    for (QD_NODE* child : node.Children()) {
+        if (child->Id() == id) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+inline QD_NODE& ChildOrNew(QD_NODE& node, std::string_view name) {
+    QD_NODE* child = Child(node, name);
+    return child != nullptr ? *child : *node.CreateChild(name);
+}
+
+inline QD_NODE& IndexedChildOrNew(QD_NODE& node, std::string_view name, std::int32_t index) {
+    return ChildOrNew(node, QD_KeyName("%.*s:%08d", static_cast<int>(name.size()), name.data(), index));
+}
+
+// How many children a count asks to be written: the count within [0, kMostChildren].
+inline std::int32_t ChildrenFor(std::int32_t count) noexcept {
+    return count < 0 ? 0 : count > kMostChildren ? kMostChildren : count;
+}
+
+inline void Joints(QD_NODE& object, Random& random) {
+    QD_NODE& born = ChildOrNew(object, "BORN");
+    // Half of them inverse (0), whose solve is a pass over the chain for each joint; else any of
+    // 0 to 4 or none.
+    born.WriteInt("CONTROL", random() % 2 == 0 ? 0 : static_cast<std::int32_t>(random() % 6));
+    // Joint children absent from the data still make joints: the count alone is the cost.
+    born.WriteInt("JOINTNUM", Pick(random, kCounts));
+    if (random() % 2 == 0) {
+        IndexedChildOrNew(born, "JOINT", 0).WriteInt("MAXDIS", Pick(random, kSizes));
+    }
+}
+
+inline void Effects(QD_NODE& object, Random& random) {
+    const std::int32_t count = Pick(random, kCounts);
+    object.WriteInt("EFFECTNUM", count);
+    object.WriteInt("EFFDIVX", Pick(random, kDivisions));
+    object.WriteInt("EFFDIVY", Pick(random, kDivisions));
+    // One kind for all, or the kinds in turn.
+    constexpr std::int32_t kKinds = QD_OBJECT_EFF::kAspect + 1;
+    const auto kind = static_cast<std::int32_t>(random() % (kKinds + 1));
+    for (std::int32_t i = 0; i < ChildrenFor(count); ++i) {
+        QD_NODE& effect = IndexedChildOrNew(object, "EFFECT", i);
+        effect.WriteInt("INDEX", kind == kKinds ? i % kKinds : kind);
+        effect.WriteBool("ENABLED", true);
+    }
+}
+
+inline void Shapes(QD_NODE& object, Random& random) {
+    const std::int32_t count = Pick(random, kCounts);
+    object.WriteBool("B2_ENABLE", true);
+    object.WriteInt("B2_RIGID", static_cast<std::int32_t>(random() % 3));
+    object.WriteInt("B2_SHAPENUM", count);
+    const std::int32_t type = random() % 2 == 0 ? QD_OBJECT_SHAPE::kCircle : QD_OBJECT_SHAPE::kRectangle;
+    const std::int32_t size = Pick(random, kSizes);
+    for (std::int32_t i = 0; i < ChildrenFor(count); ++i) {
+        QD_NODE& shape = IndexedChildOrNew(object, "B2_SHAPE", i);
+        shape.WriteInt("TYPE", type);
+        shape.WriteInt("X", static_cast<std::int32_t>(i % 7) - 3);
+        shape.WriteInt("SX0", size);
+        shape.WriteInt("SY0", size);
+    }
+}
+
+// A sprite pattern's attack or defence boxes, all of one size, from the pattern's corner.
+inline void Boxes(QD_NODE& pattern, Random& random) {
+    const char* prefix = random() % 2 == 0 ? "ATT" : "DEF";
+    const std::int32_t count = Pick(random, kCounts);
+    pattern.WriteInt(QD_KeyName("%sNUM", prefix), count);
+    const auto side = static_cast<float>(Pick(random, kSizes));
+    for (std::int32_t i = 0; i < ChildrenFor(count); ++i) {
+        pattern.WriteFloat(QD_KeyName("%sX%03d", prefix, i), -side / 2.0f);
+        pattern.WriteFloat(QD_KeyName("%sY%03d", prefix, i), -side / 2.0f);
+        pattern.WriteFloat(QD_KeyName("%sW%03d", prefix, i), side);
+        pattern.WriteFloat(QD_KeyName("%sH%03d", prefix, i), side);
+    }
+}
+
+inline void Tips(QD_NODE& scroll, Random& random) {
+    static constexpr std::int32_t kTips[] = {0, 1, 2, 3, 8, 32, 4096, -1};
+    const std::int32_t side = Pick(random, kTips);
+    scroll.WriteInt("TIPSIZEX", side);
+    scroll.WriteInt("TIPSIZEY", random() % 2 == 0 ? side : Pick(random, kTips));
+}
+
+inline void Root(QD_NODE& root, Random& random) {
+    if (random() % 2 == 0) {
+        root.WriteInt(random() % 2 == 0 ? "MAXNORMAL" : "MAXCRITICAL", Pick(random, kPools));
+    } else {
+        root.WriteInt("SCREENW", Pick(random, kSizes));
+        root.WriteInt("SCREENH", random() % 2 == 0 ? Pick(random, kSizes) : Pick(random, kSizes) / 2);
+    }
+}
+
+// One change to the tree: a character's joints, effects or shapes, a pattern's boxes, a
+// background's tips, or the project's pools or screen.
+inline void ChangeTree(QD_NODE& root, Random& random) {
+    std::vector<QD_NODE*> objects, patterns, scrolls;
+    for (QD_NODE* mng : root.Children()) {
+        const QD_NODE_RECORD* kind = mng->Find("MNGID");
+        if (kind == nullptr) {
+            continue;
+        }
+        if (kind->Int() == QD_KIND_OBJECT) {
+            objects.push_back(mng);
+        } else if (kind->Int() == QD_KIND_SCROLL) {
+            scrolls.push_back(mng);
+        } else if (kind->Int() == QD_KIND_SPRITE) {
+            for (std::int32_t i = 0; QD_NODE* pattern = Child(*mng, QD_KeyName("PTN:%08d", i)); ++i) {
+                patterns.push_back(pattern);
+            }
+        }
+    }
+    auto any = [&random](const std::vector<QD_NODE*>& nodes) { return nodes[random() % nodes.size()]; };
+    switch (random() % 6) {
+    case 0: if (!objects.empty()) Joints(*any(objects), random); return;
+    case 1: if (!objects.empty()) Effects(*any(objects), random); return;
+    case 2: if (!objects.empty()) Shapes(*any(objects), random); return;
+    case 3: if (!patterns.empty()) Boxes(*any(patterns), random); return;
+    case 4: if (!scrolls.empty()) Tips(*any(scrolls), random); return;
+    default: Root(root, random); return;
+    }
+}
+
+} // namespace fuzz_objects
+
+// The input changed in place by one or two of ChangeTree's changes; its new size, or 0.
+inline std::size_t MutateObjectCounts(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed) {
+    if (size < sizeof(QD_NODE_HEADER)) {
+        return 0;
+    }
+    fuzz_objects::Random random(seed);
+    std::vector<std::uint32_t> image((size + 3) / 4);
+    std::memcpy(image.data(), data, size);
+    try {
+        QD_NODE root(QD_NODE::NoBuffer{});
+        if (static_cast<std::size_t>(root.Parse(image.data(), size)) != size) {
+            return 0;
+        }
+        for (std::uint32_t changes = 1 + random() % 2; changes > 0; --changes) {
+            fuzz_objects::ChangeTree(root, random);
+        }
+        const std::int32_t written = root.GetSize();
+        if (written <= 0 || static_cast<std::size_t>(written) > maxSize) {
+            return 0;
+        }
+        root.Serialize(data);
+        return static_cast<std::size_t>(written);
+    } catch (const std::exception&) {
+        // QD_NODE_ERROR for bytes that are no tree, std::length_error for a tree past its size word.
+        return 0;
+    }
+}

@@ -1,0 +1,204 @@
+#pragma once
+// What one game step made the game do and hold, counted from the game's own state, against the
+// limits a game must never exceed whatever its data asks for. Every figure is a count the data
+// decides, never time or memory measured, so a run finds the same inputs on any machine and under
+// any load. The limits lie well above what the run-time budget lets a game reach (a step within a
+// few milliseconds of CPU, the game under 512 MB) and far below what a fault makes of them: a
+// count past its limit means a cost the game failed to bound, and the run aborts naming it.
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+#include "QD/qd_project.hpp"
+#include "QD/qd_scroll.hpp"
+#include "QD/runtime/zt_bg.hpp"
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_jointset.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_physics.hpp"
+#include "shell/zt_recording_sink.hpp"
+
+struct FuzzStepWork {
+    std::int64_t objects = 0;        // live objects
+    std::int64_t pairTests = 0;      // collision pairs the step may test: attackers x defenders
+    std::int64_t jointSteps = 0;     // joint updates a step: n^2 for inverse control, n otherwise
+    std::int64_t gridVertices = 0;   // effect grid vertices held by live objects
+    std::int64_t hitBoxes = 0;       // attack and defence boxes built for live objects
+    std::int64_t fixtures = 0;       // physics fixtures in the stage's world
+    std::int64_t contacts = 0;       // fixture pairs the world keeps
+    std::int64_t screenPixels = 0;   // SCREENW x SCREENH
+    std::int64_t tilesPerFrame = 0;  // background tips a frame draws, summed over layers
+    std::int64_t captureBytes = 0;   // distinct capture images, at the screen's size, 4 bytes a pixel
+};
+
+// The limits, with why each is what a game must never pass.
+struct FuzzStepLimits {
+    // Both pools at their bound of 10,000.
+    std::int64_t objects = 20'000;
+    // Every attacker against every defender at full pools (10,000 x 10,000) takes seconds a step;
+    // a broad phase tests a few pairs an object, and only boxes that all overlap need more.
+    std::int64_t pairTests = 1 << 22;
+    // About 2,000 inverse joints; 65,536 make 4.3e9.
+    std::int64_t jointSteps = 1 << 22;
+    // 128 MB of 32-byte vertices: a quarter of the game's memory.
+    std::int64_t gridVertices = 1 << 22;
+    // Boxes are copied every step: 16 MB of them.
+    std::int64_t hitBoxes = 1 << 20;
+    // Box2D finds pairs among fixtures every step; two bodies of 500 overlapping circles keep
+    // 250,000 pairs and take minutes.
+    std::int64_t fixtures = 1 << 16;
+    std::int64_t contacts = 1 << 16;
+    // A 4096 x 4096 screen target is 64 MB; 8192 x 8192 costs 700 MB with its copies.
+    std::int64_t screenPixels = std::int64_t{4096} * 4096;
+    // A 1-pixel tip at 640 x 480 draws 300,000 tips a layer a frame; a 2-pixel tip at 320 x 240,
+    // 20,000 (100 ms a frame here).
+    std::int64_t tilesPerFrame = 1 << 18;
+    // 1.9 GB of captures in 120 frames was the fault; a quarter of the game's memory at most.
+    std::int64_t captureBytes = std::int64_t{128} << 20;
+    // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
+    // every effect grid of the limit above 4 M.
+    std::int64_t drawnVertices = 1 << 22;
+};
+
+inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
+    FuzzStepWork work;
+    const QD_PROJECT& project = *game.project;
+    work.objects = game.lists.objects.Count();
+    // Estimates from the lists until the runtime counts its own (the collision pass's pair tests,
+    // the joint steps of the step): then its counters take their place here.
+    work.pairTests = std::int64_t{game.lists.attackers.Count()} * game.lists.defenders.Count();
+    std::set<const void*> captures;
+    for (const ZT_OBJECT* o : game.lists.objects) {
+        if (o->Joints != nullptr) {
+            const auto n = static_cast<std::int64_t>(o->Joints->Joints.size());
+            work.jointSteps += o->Joints->Control == ZT_JOINTSET::kInverse ? n * n : n;
+        }
+        for (const ZT_OBJECT_EFF* effect : o->Effects) {
+            work.gridVertices += static_cast<std::int64_t>(effect->grid.size());
+        }
+        work.hitBoxes += o->AttackSet.Boxes.Count() + o->DefenceSet.Boxes.Count();
+        if (o->Capture != nullptr) {
+            captures.insert(o->Capture);
+        }
+    }
+    if (ZT_PHYSICS* physics = game.stage.physics.get()) {
+        b2World& world = physics->World();
+        for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
+            for (const b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+                ++work.fixtures;
+            }
+        }
+        work.contacts = world.GetContactCount();
+    }
+    work.screenPixels = std::int64_t{project.SCREENW} * project.SCREENH;
+    for (const auto& bg : game.stage.backgrounds) {
+        const QD_SCROLL* map = bg->Map;
+        if (map != nullptr && map->TIPSIZEX > 0 && map->TIPSIZEY > 0) {
+            work.tilesPerFrame += (std::int64_t{project.SCREENH} / map->TIPSIZEY + 2) *
+                                  (std::int64_t{project.SCREENW} / map->TIPSIZEX + 2);
+        }
+    }
+    work.captureBytes = static_cast<std::int64_t>(captures.size()) * work.screenPixels * 4;
+    // The run-time budget's charges (in the step and in the game so far) go here, each with a
+    // limit above, when the runtime keeps them.
+    return work;
+}
+
+// Aborts, naming the count, its value and its limit, when the game passed one of the limits.
+inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}) {
+    const FuzzStepWork work = MeasureStepWork(game);
+    const struct {
+        const char* what;
+        std::int64_t value, limit;
+    } checks[] = {
+        {"live objects", work.objects, limits.objects},
+        {"collision pair tests a step", work.pairTests, limits.pairTests},
+        {"joint steps a step", work.jointSteps, limits.jointSteps},
+        {"effect grid vertices", work.gridVertices, limits.gridVertices},
+        {"hit boxes built a step", work.hitBoxes, limits.hitBoxes},
+        {"physics fixtures", work.fixtures, limits.fixtures},
+        {"physics contacts", work.contacts, limits.contacts},
+        {"screen pixels", work.screenPixels, limits.screenPixels},
+        {"background tips a frame", work.tilesPerFrame, limits.tilesPerFrame},
+        {"capture image bytes", work.captureBytes, limits.captureBytes},
+    };
+    for (const auto& check : checks) {
+        if (check.value > check.limit) {
+            std::fprintf(stderr, "==step work== %s: %lld, over the limit of %lld (stage frame %d)\n", check.what,
+                         static_cast<long long>(check.value), static_cast<long long>(check.limit), game.stage.frame);
+            std::abort();
+        }
+    }
+}
+
+// The recording sink, counting what is drawn as it is drawn: a frame whose draw would pass the
+// limits aborts at the draw, before the recording holds gigabytes (the step's counts are taken
+// only after the frame's draw). Everything else is the recording sink's.
+class FuzzCountingSink final : public ZT_RENDER_SINK {
+public:
+    explicit FuzzCountingSink(const FuzzStepLimits& limits = {}) : m_limits(limits) {}
+
+    // Starts a frame's count and drops what the last frame recorded (nothing looks at it).
+    void NextFrame() {
+        m_vertices = 0;
+        recording.renderer.clearRecords();
+        recording.meshes.clear();
+        recording.blurs.clear();
+        recording.created.clear();
+        recording.clears.clear();
+    }
+
+    void DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) override {
+        m_vertices += static_cast<std::int64_t>(mesh.vertices.size());
+        Check("vertices drawn a frame", m_vertices, m_limits.drawnVertices);
+        recording.DrawMesh(mesh, texture);
+    }
+    hvn::RenderTexture CreateRenderTexture(std::int32_t width, std::int32_t height,
+                                           const hvn::Float4& clear) override {
+        Check("pixels of a render target", std::int64_t{width} * height, m_limits.screenPixels);
+        return recording.CreateRenderTexture(width, height, clear);
+    }
+
+    hvn::IHalvernRenderer2D& Shapes() override { return recording.Shapes(); }
+    hvn::BlendState GetBlendState() const override { return recording.GetBlendState(); }
+    void SetBlendState(hvn::BlendState state) override { recording.SetBlendState(state); }
+    void SetSamplerState(const hvn::SamplerState& state) override { recording.SetSamplerState(state); }
+    hvn::Float4 GetColorAdd() const override { return recording.GetColorAdd(); }
+    void SetColorAdd(const hvn::Float4& color) override { recording.SetColorAdd(color); }
+    hvn::Float4 GetColorMul() const override { return recording.GetColorMul(); }
+    void SetColorMul(const hvn::Float4& color) override { recording.SetColorMul(color); }
+    void ClearRenderTexture(const hvn::RenderTexture& target, const hvn::Float4& color) override {
+        recording.ClearRenderTexture(target, color);
+    }
+    std::optional<hvn::RenderTexture> GetRenderTarget() const override { return recording.GetRenderTarget(); }
+    void SetRenderTarget(const std::optional<hvn::RenderTexture>& to) override { recording.SetRenderTarget(to); }
+    const hvn::Texture* TextureOf(const QD_TEXTURE& image) override { return recording.TextureOf(image); }
+    void SetAdjustShader(const std::optional<hvn::Float4>& constants) override {
+        recording.SetAdjustShader(constants);
+    }
+    void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
+                      const hvn::Vec2& direction) override {
+        recording.GaussianBlur(from, to, direction);
+    }
+
+    ZT_RECORDING_SINK recording;
+
+private:
+    static void Check(const char* what, std::int64_t value, std::int64_t limit) {
+        if (value > limit) {
+            std::fprintf(stderr, "==draw work== %s: %lld, over the limit of %lld\n", what,
+                         static_cast<long long>(value), static_cast<long long>(limit));
+            std::abort();
+        }
+    }
+
+    FuzzStepLimits m_limits;
+    std::int64_t m_vertices = 0;
+};
