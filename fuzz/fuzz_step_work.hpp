@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <set>
 
 #include "QD/qd_project.hpp"
 #include "QD/qd_scroll.hpp"
@@ -27,8 +26,11 @@
 
 struct FuzzStepWork {
     std::int64_t objects = 0;        // live objects
-    std::int64_t pairTests = 0;      // collision pairs the step may test: attackers x defenders
-    std::int64_t jointSteps = 0;     // joint updates a step: n^2 for inverse control, n otherwise
+    std::int64_t pairTests = 0;      // collision pairs the step's broad phase handed out
+    std::int64_t boxTests = 0;       // box-against-box tests of the step's collisions
+    std::int64_t jointSteps = 0;     // joint updates of the step: n^2 for inverse control, n otherwise
+    std::int64_t budgetWork = 0;     // what the run-time budget holds of a step's work
+    std::int64_t budgetBytes = 0;    // and of memory
     std::int64_t gridVertices = 0;   // effect grid vertices held by live objects
     std::int64_t hitBoxes = 0;       // attack and defence boxes built for live objects
     std::int64_t fixtures = 0;       // physics fixtures in the stage's world
@@ -43,14 +45,20 @@ struct FuzzStepLimits {
     // Both pools at their bound of 10,000.
     std::int64_t objects = 20'000;
     // Every attacker against every defender at full pools (10,000 x 10,000) takes seconds a step;
-    // a broad phase tests a few pairs an object, and only boxes that all overlap need more.
-    std::int64_t pairTests = 1 << 22;
+    // the broad phase hands out a few pairs an object, and stops at its cap where boxes all
+    // overlap.
+    std::int64_t pairTests = ZT_COLLIDE_WORK::kMaxPairTests;
+    std::int64_t boxTests = ZT_COLLIDE_WORK::kMaxBoxTests;
+    // The budget never holds more than its limits.
+    std::int64_t budgetWork = ZT_RUN_BUDGET::kStepWork;
+    std::int64_t budgetBytes = ZT_RUN_BUDGET::kBytes;
     // About 2,000 inverse joints; 65,536 make 4.3e9.
     std::int64_t jointSteps = 1 << 22;
     // 128 MB of 32-byte vertices: a quarter of the game's memory.
     std::int64_t gridVertices = 1 << 22;
-    // Boxes are copied every step: 16 MB of them.
-    std::int64_t hitBoxes = 1 << 20;
+    // Boxes are copied every step: 64 MB of them. Full pools copy 1.3 M for free and the budget
+    // pays for 1.5 M more.
+    std::int64_t hitBoxes = 1 << 22;
     // Box2D finds pairs among fixtures every step; two bodies of 500 overlapping circles keep
     // 250,000 pairs and take minutes.
     std::int64_t fixtures = 1 << 16;
@@ -71,22 +79,16 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     FuzzStepWork work;
     const QD_PROJECT& project = *game.project;
     work.objects = game.lists.objects.Count();
-    // Estimates from the lists until the runtime counts its own (the collision pass's pair tests,
-    // the joint steps of the step): then its counters take their place here.
-    work.pairTests = std::int64_t{game.lists.attackers.Count()} * game.lists.defenders.Count();
-    std::set<const void*> captures;
+    work.pairTests = game.collide.pairTests;
+    work.boxTests = game.collide.boxTests;
+    work.jointSteps = game.budget.JointStepsThisStep();
+    work.budgetWork = game.budget.SpentWork();
+    work.budgetBytes = game.budget.SpentBytes();
     for (const ZT_OBJECT* o : game.lists.objects) {
-        if (o->Joints != nullptr) {
-            const auto n = static_cast<std::int64_t>(o->Joints->Joints.size());
-            work.jointSteps += o->Joints->Control == ZT_JOINTSET::kInverse ? n * n : n;
-        }
         for (const ZT_OBJECT_EFF* effect : o->Effects) {
             work.gridVertices += static_cast<std::int64_t>(effect->grid.size());
         }
         work.hitBoxes += o->AttackSet.Boxes.Count() + o->DefenceSet.Boxes.Count();
-        if (o->Capture != nullptr) {
-            captures.insert(o->Capture);
-        }
     }
     if (ZT_PHYSICS* physics = game.stage.physics.get()) {
         b2World& world = physics->World();
@@ -98,16 +100,8 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
         work.contacts = world.GetContactCount();
     }
     work.screenPixels = std::int64_t{project.SCREENW} * project.SCREENH;
-    for (const auto& bg : game.stage.backgrounds) {
-        const QD_SCROLL* map = bg->Map;
-        if (map != nullptr && map->TIPSIZEX > 0 && map->TIPSIZEY > 0) {
-            work.tilesPerFrame += (std::int64_t{project.SCREENH} / map->TIPSIZEY + 2) *
-                                  (std::int64_t{project.SCREENW} / map->TIPSIZEX + 2);
-        }
-    }
-    work.captureBytes = static_cast<std::int64_t>(captures.size()) * work.screenPixels * 4;
-    // The run-time budget's charges (in the step and in the game so far) go here, each with a
-    // limit above, when the runtime keeps them.
+    work.tilesPerFrame = game.draw.tilesDrawn;
+    work.captureBytes = game.captureImages.Pixels() * 4;
     return work;
 }
 
@@ -120,6 +114,9 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
     } checks[] = {
         {"live objects", work.objects, limits.objects},
         {"collision pair tests a step", work.pairTests, limits.pairTests},
+        {"collision box tests a step", work.boxTests, limits.boxTests},
+        {"run-time budget's work", work.budgetWork, limits.budgetWork},
+        {"run-time budget's bytes", work.budgetBytes, limits.budgetBytes},
         {"joint steps a step", work.jointSteps, limits.jointSteps},
         {"effect grid vertices", work.gridVertices, limits.gridVertices},
         {"hit boxes built a step", work.hitBoxes, limits.hitBoxes},

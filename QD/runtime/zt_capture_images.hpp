@@ -24,6 +24,14 @@ public:
     // The image of capture `number` as its file is now; null when there is no such file, it does
     // not decode, or holding it would pass the bounds (logged once).
     std::shared_ptr<const QD_TEXTURE> Get(std::int32_t number);
+    // Pixels of the images held.
+    std::int64_t Pixels() const noexcept {
+        std::int64_t sum = 0;
+        for (const ENTRY& e : m_entries) {
+            sum += e.pixels;
+        }
+        return sum;
+    }
 
 private:
     struct VERSION {

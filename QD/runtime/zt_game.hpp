@@ -289,6 +289,7 @@ struct ZT_GAME_DRAW {
     std::vector<ZT_OBJECT*> captureDraws;   // capture objects met by a pass
     std::array<ZT_FADE, 2> fades{};
     bool tileLimitWarned = false; // a layer went undrawn past the frame's tiles (warned once)
+    std::int64_t tilesDrawn = 0;  // tiles the last frame's layers visited
 };
 
 // The stage's HUD layout and the state its parts share with the scenes. Written by stage start,

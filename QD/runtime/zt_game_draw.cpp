@@ -46,6 +46,7 @@ void DrawFade(ZT_DEVICE& device, const ZT_FADE& fade) {
 void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
     draw.captureDraws.clear();
     std::int64_t tilesLeft = ZT_MAX_TILES_PER_FRAME;
+    draw.tilesDrawn = 0;
     if (draw.drawingEnabled && stage.current != nullptr) {
         // The step lists the layers (last first) before the objects.
         draw.drawEntries.clear();
@@ -89,6 +90,7 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
                 const std::int64_t tiles = ZT_BG::VisibleTiles(device, request.map);
                 if (tiles <= tilesLeft) {
                     tilesLeft -= tiles;
+                    draw.tilesDrawn += tiles;
                     ZT_BG::Draw(device, request);
                 } else if (!draw.tileLimitWarned) {
                     draw.tileLimitWarned = true;
