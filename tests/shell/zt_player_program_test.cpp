@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -541,8 +542,13 @@ TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
         ASSERT_TRUE(WaitForLine(log, ": Start\n", 30)) << ReadFile(log);
         if (c.where == Game) {
             Run("xdotool search --name 'DEMO SHOOTER' windowfocus --sync");
-            for (int press = 0; press < 2 && ReadFile(log).find("AddTimeline - ST_STAGE1") == std::string::npos; ++press) {
-                Run("xdotool keydown z && sleep 0.15 && xdotool keyup z");
+            // The title takes the key once it has begun; a loaded machine may take a while to
+            // get there, and a press may fall between frames: press until the game starts.
+            ASSERT_TRUE(WaitForLine(log, "AddTimeline - ST_TITLE", 30)) << ReadFile(log);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (ReadFile(log).find("AddTimeline - ST_STAGE1") == std::string::npos &&
+                   std::chrono::steady_clock::now() < deadline) {
+                Run("xdotool keydown z && sleep 0.2 && xdotool keyup z");
                 WaitForLine(log, "AddTimeline - ST_STAGE1", 2);
             }
             ASSERT_NE(ReadFile(log).find("AddTimeline - ST_STAGE1"), std::string::npos) << "no game started\n" << ReadFile(log);
