@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "framework/core/io/atomic_write.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_save_file.hpp"
 
@@ -29,7 +30,10 @@ void WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
     }
     std::error_code code;
     std::filesystem::create_directories("capture", code);
-    image.savePNG(hvn::Unicode::FromUTF8(ZT_CaptureFileName(params.id)), hvn::PNGFilter::All);
+    hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(ZT_CaptureFileName(params.id)),
+                                     [&image](const hvn::FilePath& temporary) {
+                                         return image.savePNG(temporary, hvn::PNGFilter::All);
+                                     });
 }
 
 
@@ -56,14 +60,21 @@ bool ZT_CAPTURES::Admit(std::int32_t id) {
 }
 
 void ZT_CAPTURES::Start(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
+    Wait(); // the last writer has ended (Admit saw it idle): only its thread is left to join
     m_busy->store(true);
     try {
-        std::thread([busy = m_busy, writer = m_writer, params, image = std::move(image)]() mutable {
+        m_thread = std::thread([busy = m_busy, writer = m_writer, params, image = std::move(image)]() mutable {
             writer(params, std::move(image));
             busy->store(false);
-        }).detach();
+        });
     } catch (...) {
         m_busy->store(false);
         throw;
+    }
+}
+
+void ZT_CAPTURES::Wait() {
+    if (m_thread.joinable()) {
+        m_thread.join();
     }
 }

@@ -2,8 +2,14 @@
 // pacing (driven by a fake counter).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/zt_capture.hpp"
@@ -12,6 +18,7 @@
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_start_checks.hpp"
+#include "tests/framework/media/test_engine.hpp"
 
 namespace zt_main_parts_test {
 
@@ -164,6 +171,43 @@ TEST(PlayerPlayForm, GameIsLetterboxedIntoTheClientArea) {
     for (const Case& c : cases) {
         EXPECT_EQ(ruk::ZT_LetterboxRect(c.client, c.w, c.h), c.out) << c.client.w << "x" << c.client.h;
     }
+}
+
+// A capture still being written when the player ends is on disk before the captures go, which
+// the shutdown does before the engine the writer uses is taken down.
+TEST(PlayerCapture, TheCaptureInFlightIsWrittenBeforeTheCapturesGo) {
+    std::atomic<bool> written{false};
+    {
+        ZT_CAPTURES captures([&written](const ZT_CAPTURE_PARAMS&, hvn::Image) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            written = true;
+        });
+        ASSERT_TRUE(captures.Admit(1));
+        captures.Start({1}, hvn::Image());
+    }
+    EXPECT_TRUE(written);
+}
+
+// The file is replaced whole: another name of the old file keeps the old bytes, and a reader of
+// the capture never meets half a picture.
+TEST(PlayerCapture, AFileIsReplacedNotWrittenInPlace) {
+    namespace fs = std::filesystem;
+    const hvn::test::TestEngine engine; // the PNG encoder
+    const fs::path previous = fs::current_path();
+    const fs::path folder = fs::absolute("player_capture_replace");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "capture");
+    fs::current_path(folder);
+    std::ofstream("capture/cap001.png") << "old";
+    fs::create_hard_link("capture/cap001.png", "kept");
+    WriteCapture({1}, hvn::Image(4, 4, hvn::Color(255, 0, 0)));
+    auto read = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read("kept"), "old");
+    EXPECT_EQ(read("capture/cap001.png").substr(1, 3), "PNG");
+    fs::current_path(previous);
 }
 
 TEST(PlayerCapture, FileNameIsZeroPaddedToThreeDigits) {
