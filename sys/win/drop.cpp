@@ -138,12 +138,14 @@ void OnXdndPosition(X11Link& link, HWND window, Window xwindow, const XClientMes
     if (const std::shared_ptr<DropTarget> target = FindTarget(window)) target->dragOver(found->second.pos);
 }
 
-// The drag left, or was dropped: a drop the target took waits for SDL's drop events.
+// The drag left, or was dropped: a drop the target took waits for SDL's drop events, its place
+// kept for them; the drag itself is over either way, also when the data never comes.
 void OnXdndLeaveOrDrop(HWND window, bool drop) {
     const auto found = s_hovers.find(window);
     if (found == s_hovers.end()) return;
     if (drop && !found->second.refused) {
         found->second.dropped = true;
+        if (const std::shared_ptr<DropTarget> target = FindTarget(window)) target->dragLeave();
         return;
     }
     const bool refused = found->second.refused;

@@ -118,6 +118,21 @@ TEST_F(DragDropX11, ADropArrivesWhereTheDragWas) {
     for (const DroppedItem& item : items) EXPECT_EQ(item.pos, (Point{21, 11}));
 }
 
+// A drop whose data never comes (the other program does not answer for it) still ends the drag.
+TEST_F(DragDropX11, ADropWhoseDataNeverComesEndsTheDrag) {
+    m_peer.enter(m_window, "text/uri-list", "file:///tmp/x\r\n");
+    moveTo(30, 40);
+    ASSERT_TRUE(dragDrop().dragOver().has_value());
+    m_peer.drop(m_window);
+    // Our side only: the other program never serves the data.
+    for (int i = 0; i < 50; ++i) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(overAfterUpdate().has_value());
+    EXPECT_TRUE(dragDrop().getDroppedFilePaths().empty());
+}
+
 // Dragging out: makeDragDrop blocks its thread while this one pumps and plays the user and the
 // other program. A drag that does not end is ended (Escape, buttons up); one that still does not
 // end stops the run rather than hang it.
