@@ -73,6 +73,20 @@ private:
 
 OwnerWatch s_watch;
 
+// When our own link window holds the clipboard (an image or a file list we put there), its text
+// comes from our offer: SDL would ask the server, wait for an answer that only the next pump
+// gives, and then take the clipboard with empty text. Process thread only.
+bool OwnOfferText(std::string* utf8) {
+    X11Link* link = s_watch.start();
+    if (!link || !link->owns(s_watch.clipboard())) return false;
+    std::string text;
+    for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "text/plain"}) {
+        if (link->read(s_watch.clipboard(), link->atom(target), text)) break;
+    }
+    if (utf8) *utf8 = std::move(text);
+    return true;
+}
+
 } // namespace
 
 void detail::NoteClipboardUpdate() {
@@ -86,7 +100,15 @@ uint32_t GetClipboardSequenceNumber() {
 
 bool IsClipboardTextAvailable() {
     bool available = false;
-    RunOnProcessThread([&] { available = detail::VideoRunning() && SDL_HasClipboardText() == SDL_TRUE; });
+    RunOnProcessThread([&] {
+        if (!detail::VideoRunning()) return;
+        std::string own;
+        if (OwnOfferText(&own)) {
+            available = !own.empty();
+            return;
+        }
+        available = SDL_HasClipboardText() == SDL_TRUE;
+    });
     return available;
 }
 
@@ -97,6 +119,7 @@ bool GetClipboardText(std::string& utf8) {
         if (!detail::VideoRunning()) return;
         s_watch.start();
         opened = true;
+        if (OwnOfferText(&utf8)) return;
         // SDL answers an empty text, never null, when the clipboard holds none.
         if (char* text = SDL_GetClipboardText()) {
             utf8 = text;

@@ -169,6 +169,18 @@ TEST_F(ClipboardX11Test, ImagesWrittenHereAreReadByAnotherProgram) {
     EXPECT_FALSE(clipboard().getImage(image));
 }
 
+// Reading text while our own image is on the clipboard gives no text at once and leaves the
+// image there for other programs.
+TEST_F(ClipboardX11Test, ReadingTextKeepsTheImageWePutThere) {
+    clipboard().setImage(TestImages()[0]);
+    pump();
+    String text = U"before";
+    clipboard().getText(text);
+    EXPECT_TRUE(text.empty());
+    test::RunCommandWhile("xclip -selection clipboard -t image/png -o > kept.png && echo ok", [this] { pump(); });
+    EXPECT_EQ(RunCommand("identify -format '%wx%h' kept.png"), "3x2");
+}
+
 TEST_F(ClipboardX11Test, ImagesOfAnotherProgramAreReadHere) {
     for (const Image& image : TestImages()) {
         // ImageMagick writes the PNG: an independent writer.
