@@ -322,6 +322,14 @@ TEST(PlayerPacing, RealClockNeverRunsAheadOfTheRate) {
     EXPECT_GE(ms, 36 * 1000.0 / 360 - 0.5);
 }
 
+TEST(PlayerPacing, RealClockSleepsForMilliseconds) {
+    // Only a lower bound: a loaded machine wakes the thread later.
+    ZT_STEADY_CLOCK clock;
+    const std::int64_t start = clock.Counter();
+    clock.Sleep(5.0);
+    EXPECT_GE(clock.Counter() - start, 5'000'000);
+}
+
 } // namespace zt_main_parts_test
 
 #include "shell/zt_save_file.hpp"

@@ -191,6 +191,9 @@ TEST_F(BodyTest, ShapesBox2DCannotTakeAreSkippedWithAWarning) {
         {"tiny box far out of a body that cannot turn", Points(S::kRectangle, {{1, 1}}, 1000000), true, 2, true},
         {"box beyond the pixel bound", Points(S::kRectangle, {{16, 16}}, (1 << 20) + 1), false},
         {"vertex beyond the pixel bound", Points(S::kPolygon, {{0, 0}, {16, 0}, {0, INT32_MAX}}), false},
+        {"box of a huge negative width", Points(S::kRectangle, {{-(1 << 20) - 1, 16}}), false},
+        {"box of a huge negative height", Points(S::kRectangle, {{16, INT32_MIN}}), false},
+        {"vertex beyond the negative pixel bound", Points(S::kPolygon, {{0, 0}, {16, 0}, {0, INT32_MIN}}), false},
     };
     for (const Case& c : cases) {
         hvn::test::LogLines log;

@@ -155,8 +155,9 @@ std::string SetupFault(const std::vector<uint8>& bytes) {
     return fault;
 }
 
-// A codebook of no dimensions makes libvorbis divide by zero or loop forever once it decodes audio:
-// such files are refused before decoding, also in a later link of a chain.
+// A codebook of no dimensions makes libvorbis divide by zero or loop forever once it decodes audio,
+// and one whose code lengths form no code is decoded with books left unmade: such files are
+// refused before decoding, whichever book it is, also in a later link of a chain.
 TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
     // Links of a chain have serials of their own.
     const auto encode = [](uint32 serial) {
@@ -172,13 +173,19 @@ TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
     };
     EXPECT_EQ(SetupFault(good), "");
     EXPECT_EQ(SetupFault(chain(good, other)), "");
-    const std::pair<test::CodebookDamage, const char*> cases[] = {
-        {test::CodebookDamage::NoDimensions, "a codebook has no dimensions"},
-        {test::CodebookDamage::NoEntries, "refused"}, // libvorbisfile refuses this one itself
+    struct Case {
+        test::CodebookDamage damage;
+        test::WhichCodebook which;
+        const char* fault;
     };
-    for (const auto& [damage, fault] : cases) {
+    const Case cases[] = {
+        {test::CodebookDamage::NoDimensions, test::WhichCodebook::First, "a codebook has no dimensions"},
+        {test::CodebookDamage::NoCode, test::WhichCodebook::Last, "a codebook's code lengths do not form a code"},
+        {test::CodebookDamage::NoEntries, test::WhichCodebook::First, "refused"}, // libvorbisfile refuses this one itself
+    };
+    for (const auto& [damage, which, fault] : cases) {
         std::vector<uint8> bad = other;
-        ASSERT_TRUE(test::DamageFirstCodebook(bad, damage));
+        ASSERT_TRUE(test::DamageCodebook(bad, damage, which));
         // Bytes that begin no page before the setup header's page: libvorbisfile steps over them.
         std::vector<uint8> junk = bad;
         ASSERT_TRUE(test::InsertBeforeSetupPage(junk, "no page here"));

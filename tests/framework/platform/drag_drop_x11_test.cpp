@@ -97,6 +97,15 @@ TEST_F(DragDropX11, TheDragPositionFollowsTheDragUntilItLeaves) {
     EXPECT_TRUE(until([&] { return !overAfterUpdate().has_value(); }));
 }
 
+// A file list is found among the three types the drag's first message can name, also the last.
+TEST_F(DragDropX11, AFileListOfferedAfterOtherTypesIsTaken) {
+    m_peer.enter(m_window, "text/uri-list", "file:///tmp/x\r\n", {"image/png", "text/html"});
+    EXPECT_EQ(moveTo(30, 20)[1] & 1, 1) << "SDL accepts the file list";
+    EXPECT_TRUE(IsOver(dragDrop().dragOver(), DropKind::FilePaths, Point{30, 20}));
+    m_peer.leave(m_window);
+    EXPECT_TRUE(until([&] { return !overAfterUpdate().has_value(); }));
+}
+
 TEST_F(DragDropX11, ADropArrivesWhereTheDragWas) {
     std::filesystem::create_directory("a folder");
     std::ofstream("b c.txt") << "x";

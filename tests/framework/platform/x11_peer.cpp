@@ -71,12 +71,18 @@ std::pair<int, int> X11Peer::rootOf(unsigned long window, int x, int y) {
     return {rx, ry};
 }
 
-void X11Peer::enter(unsigned long target, const std::string& type, const std::string& bytes) {
+void X11Peer::enter(unsigned long target, const std::string& type, const std::string& bytes,
+                    const std::vector<std::string>& before) {
     Impl& p = *m_impl;
     p.offeredType = type;
     p.offeredBytes = bytes;
     XSetSelectionOwner(p.display, p.atom("XdndSelection"), p.source, CurrentTime);
-    p.send(target, "XdndEnter", static_cast<long>(p.source), 5L << 24, static_cast<long>(p.atom(type.c_str())), 0, 0);
+    // The message holds three types; more would be listed on the source window.
+    long types[3] = {};
+    std::size_t n = 0;
+    for (; n < before.size() && n < 2; ++n) types[n] = static_cast<long>(p.atom(before[n].c_str()));
+    types[n] = static_cast<long>(p.atom(type.c_str()));
+    p.send(target, "XdndEnter", static_cast<long>(p.source), 5L << 24, types[0], types[1], types[2]);
 }
 
 void X11Peer::position(unsigned long target, int rootX, int rootY) {

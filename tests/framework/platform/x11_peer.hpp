@@ -30,8 +30,10 @@ public:
     std::pair<int, int> rootOf(unsigned long window, int x, int y);
 
     // --- As the source. ---
-    // Offers the bytes under the one type and enters the window.
-    void enter(unsigned long target, const std::string& type, const std::string& bytes);
+    // Offers the bytes under the type and enters the window; up to two types that hold no data
+    // may be offered ahead of it.
+    void enter(unsigned long target, const std::string& type, const std::string& bytes,
+               const std::vector<std::string>& before = {});
     void position(unsigned long target, int rootX, int rootY);
     void leave(unsigned long target);
     void drop(unsigned long target);

@@ -83,4 +83,28 @@ TEST(WriteAtomically, FailuresNameTheirStepAndKeepTheOldFile) {
     EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"out/taken/keep"), "kept");
 }
 
+// The temporary file is made fresh: a link planted under its name is stepped over, and the file it
+// points to keeps what it holds.
+TEST(WriteAtomically, ALinkAtTheTemporaryNameIsNotFollowed) {
+    hvn::test::ScratchFolder scratch;
+    FilePath used;
+    ASSERT_TRUE(WriteAtomically(scratch / U"file.bin", [&](const FilePath& temporary) {
+        used = temporary;
+        return WriteText(temporary, "first");
+    }));
+    // The names count up: plant links under the next few.
+    const std::string name = hvn::Unicode::ToUTF8(used);
+    const std::size_t dash = name.rfind('-');
+    ASSERT_NE(dash, std::string::npos);
+    const unsigned long next = std::stoul(name.substr(dash + 1)) + 1;
+    hvn::test::WriteFileBytes(scratch / U"precious", "kept");
+    for (unsigned long n = next; n < next + 3; ++n) {
+        std::filesystem::create_symlink(scratch.native("precious"), name.substr(0, dash + 1) + std::to_string(n));
+    }
+    ASSERT_TRUE(WriteAtomically(scratch / U"file.bin", [](const FilePath& temporary) { return WriteText(temporary, "second"); }));
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"precious"), "kept");
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"file.bin"), "second");
+    EXPECT_FALSE(std::filesystem::is_symlink(scratch.native("file.bin")));
+}
+
 } // namespace atomic_write_test
