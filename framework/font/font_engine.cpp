@@ -37,6 +37,16 @@ FilePath EngineFontPathOrSystem(int32 index, const Array<FilePath>& systemFolder
     return found.empty() ? cached : found;
 }
 
+FilePath MonochromeEmojiFallbackPath(const Array<FilePath>& systemFolders) {
+    const FilePath engine = EngineFontPathOrSystem(MonochromeEmojiRow, systemFolders);
+    if (FileSystem::Exists(engine)) return engine;
+    for (const StringView name : {StringView(U"Symbola_hint.ttf"), StringView(U"Symbola.ttf")}) {
+        const FilePath found = FindFontFile(name, systemFolders);
+        if (!found.empty()) return found;
+    }
+    return engine;
+}
+
 } // namespace detail
 
 namespace {
@@ -76,6 +86,10 @@ void CFont::init() {
     if (!extractFontFiles()) throw EngineError(U"ExtractFontFiles() faild");
     if (!loadColorEmojiFace()) Logger.write(LogKind::Info, U"ℹ️ ColorEmoji not included");
     if (!loadIconFaces()) Logger.write(LogKind::Info, U"ℹ️ Icon font not included");
+    m_emojiFallback = detail::MonochromeEmojiFallbackPath(detail::SystemFontDirectories());
+    if (m_emojiFallback != detail::EngineFontPath(detail::MonochromeEmojiRow)) {
+        Logger.write(LogKind::Debug, U"ℹ️ Emoji fallback: " + m_emojiFallback);
+    }
     auto nullFont = std::make_unique<FontData>();
     if (!nullFont->isInitialized()) throw EngineError(U"Null Font initialization failed");
     m_fontTable.setNullData(std::move(nullFont));
@@ -197,8 +211,7 @@ const FontFace* CFont::getIconFace(uint32 code) {
 }
 
 uint32 CFont::create(const FilePath& path, int32 fontSize, FontStyle style) {
-    auto data = std::make_unique<FontData>(m_library, path, detail::EngineFontPath(detail::MonochromeEmojiRow), fontSize,
-                                           static_cast<int32>(style));
+    auto data = std::make_unique<FontData>(m_library, path, m_emojiFallback, fontSize, static_cast<int32>(style));
     if (!data->isInitialized()) return 0;
     const String info = FormatPlaceholders(U"(`{0} {1}` size: {2})", data->familyName(), data->styleName(), fontSize);
     return m_fontTable.add(std::move(data), info);

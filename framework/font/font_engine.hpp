@@ -34,6 +34,11 @@ FilePath EngineFontPath(int32 index);
 // The cached file of row index when it exists, else the first file of the same name in the
 // system's font folders (SystemFontDirectories), else the cached path.
 FilePath EngineFontPathOrSystem(int32 index, const Array<FilePath>& systemFolders);
+// The fonts' monochrome emoji fallback: the engine's face (row 7) as EngineFontPathOrSystem finds
+// it, else Symbola from the system's font folders, which has outline emoji and symbols (Debian
+// ships no monochrome Noto Emoji, and the colour face has bitmap strikes only), else the cached
+// path of row 7 (no fallback then).
+FilePath MonochromeEmojiFallbackPath(const Array<FilePath>& systemFolders);
 } // namespace detail
 
 class CFont final : public IHalvernFont {
@@ -86,6 +91,7 @@ private:
     FontFace m_colorEmoji;
     FontFace m_iconSolid;
     FontFace m_iconBrands;
+    FilePath m_emojiFallback; // every font's fallback face, found at init
     AssetIDTable<FontData> m_fontTable{U"Font"};
     // Answers lookups made before init stored the null font.
     std::unique_ptr<FontData> m_missing;

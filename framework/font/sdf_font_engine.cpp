@@ -7,6 +7,7 @@
 #include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/font/font_engine.hpp"
+#include "framework/font/system_font_folders.hpp"
 
 namespace hvn {
 
@@ -22,6 +23,7 @@ void CSDFFont::init() {
         m_library = nullptr;
         throw EngineError(U"FT_Init_FreeType() faild");
     }
+    m_emojiFallback = detail::MonochromeEmojiFallbackPath(detail::SystemFontDirectories());
     auto nullFont = std::make_unique<SDFFontData>();
     if (!nullFont->isInitialized()) throw EngineError(U"Null SDFFont initialization failed");
     m_fontTable.setNullData(std::move(nullFont));
@@ -29,8 +31,7 @@ void CSDFFont::init() {
 }
 
 uint32 CSDFFont::add(const FilePath& fontPath, int32 baseSize, FontStyle style, const SDFGlyphFiles* files) {
-    auto data = std::make_unique<SDFFontData>(m_library, fontPath, detail::EngineFontPath(detail::MonochromeEmojiRow),
-                                              baseSize, static_cast<int32>(style));
+    auto data = std::make_unique<SDFFontData>(m_library, fontPath, m_emojiFallback, baseSize, static_cast<int32>(style));
     if (!data->isInitialized()) return 0;
     if (files && !data->loadGlyphs(files->imagePath, files->glyphInfoPath)) return 0;
     const String info =

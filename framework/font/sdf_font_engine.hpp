@@ -50,6 +50,7 @@ private:
     uint32 add(const FilePath& fontPath, int32 baseSize, FontStyle style, const SDFGlyphFiles* files);
 
     FT_Library m_library = nullptr;
+    FilePath m_emojiFallback; // every font's fallback face, found at init
     AssetIDTable<SDFFontData> m_fontTable{U"SDFFont"};
     // Answers lookups made before init stored the null font.
     std::unique_ptr<SDFFontData> m_missing;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "framework/font/font.hpp"
@@ -44,6 +45,25 @@ TEST_F(FontEngineStart, FreshCacheGetsOnlyTheBuiltInFaces) {
     EXPECT_TRUE(fonts().createColorEmojiImage(U"😀").isEmpty());
     EXPECT_TRUE(fonts().createIconImage(0xF015, 16).isEmpty());
     EXPECT_EQ(fonts().getIconFace(0xF015), nullptr);
+}
+
+// The engine packs no monochrome emoji face; Symbola among the system's fonts stands in, so an
+// emoji or a symbol in text is its glyph there, not the font's .notdef box.
+TEST_F(FontEngineStart, EmojiAndSymbolsComeFromTheFallbackFace) {
+    const std::filesystem::path symbola = "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf";
+    ASSERT_TRUE(std::filesystem::exists(symbola)) << "fonts-symbola (scripts/packages.txt) is installed";
+    const std::filesystem::path folder = m_xdg / "system/fonts/truetype/ancient-scripts";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(symbola, folder / symbola.filename());
+    fonts().init();
+    const uint32 id = fonts().createFromTypeface(Typeface::Regular, 24, FontStyle::Default);
+    ASSERT_NE(id, 0u);
+    FontData& data = fonts().data(id);
+    ASSERT_TRUE(data.renderGlyphs(U"\U0001F600\u2713\uE000"));
+    const GlyphInfo* notdef = data.findGlyph(0xE000); // private use: in no face
+    ASSERT_NE(notdef, nullptr);
+    EXPECT_NE(data.findGlyph(0x1F600), notdef);
+    EXPECT_NE(data.findGlyph(0x2713), notdef);
 }
 
 TEST_F(FontEngineStart, AnExistingCacheFileIsNeverUnpackedAgain) {
