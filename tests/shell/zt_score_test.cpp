@@ -417,12 +417,57 @@ TEST_F(ScoreFixture, MissingOrDamagedFileKeepsOptions) {
         // Kept beside it, byte for byte, before a save replaces it.
         EXPECT_TRUE(score.DamagedFileKept());
         EXPECT_FALSE(score.FileKept());
-        std::ifstream kept(score.DamagedCopyPath(), std::ios::binary);
+        std::ifstream kept(score.DamagedCopy(), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content);
     }
     fs::remove(score.Path());
     score.DebugLoad();
     EXPECT_FALSE(score.DamagedFileKept()); // no file is not a damaged one
+}
+
+// A damaged file met again later is kept under the next free name: the first copy stays.
+TEST_F(ScoreFixture, EachDamagedFileIsKeptUnderItsOwnName) {
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    const std::vector<std::pair<std::string, fs::path>> loads = {
+        {"first damage", folder / "score.bin.bad"},
+        {"second damage", folder / "score.bin.bad.1"},
+        {"third damage", folder / "score.bin.bad.2"},
+    };
+    for (const auto& [content, name] : loads) {
+        std::ofstream(score.Path(), std::ios::binary) << content;
+        score.DebugLoad();
+        ASSERT_TRUE(score.DamagedFileKept()) << content;
+        EXPECT_EQ(score.DamagedCopy(), name) << content;
+        ASSERT_TRUE(score.DebugSave()) << content; // a sound file replaces it
+        EXPECT_TRUE(fs::exists(score.Path()));
+    }
+    for (const auto& [content, name] : loads) {
+        std::ifstream kept(name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content) << name;
+    }
+    // A sound file keeps nothing.
+    score.DebugLoad();
+    EXPECT_FALSE(score.DamagedFileKept());
+    EXPECT_TRUE(score.DamagedCopy().empty());
+}
+
+// With every name taken the damaged file is not kept, so it is not saved over either.
+TEST_F(ScoreFixture, DamagedFileWithEveryNameTakenIsNotSavedOver) {
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    for (std::int32_t n = 0; n < ZT_SCORE::kMaxDamagedCopies; ++n) {
+        std::ofstream(score.DamagedCopyPath(n), std::ios::binary) << "old copy";
+    }
+    std::ofstream(score.Path(), std::ios::binary) << "damaged";
+    score.DebugLoad();
+    EXPECT_FALSE(score.DamagedFileKept());
+    EXPECT_TRUE(score.FileKept());
+    EXPECT_FALSE(score.DebugSave());
+    std::ifstream in(score.Path(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
+    std::ifstream first(score.DamagedCopyPath(0), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "old copy");
 }
 
 // When the damaged file cannot be kept, nothing saves over it, nor over the replays it lists.
