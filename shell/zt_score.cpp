@@ -149,6 +149,16 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
     return true;
 }
 
+void ZT_SCORE::ForgetReplay(std::int32_t replay, std::int32_t playerType) {
+    for (ZT_RANKING& table : m_rankings) {
+        for (ZT_SCORE_ENTRY& entry : table) {
+            if (entry.REPLAY == replay && entry.TYPE == playerType) {
+                entry.REPLAY = -1;
+            }
+        }
+    }
+}
+
 std::uint32_t ZT_SCORE::TitleHash() const { return QD_NameHash(m_project.TITLE); }
 
 std::int32_t ZT_SCORE::RankingCount() const {

@@ -65,6 +65,9 @@ public:
     // that already has one replaces its own earlier entry, or is refused with REPLAY -1 when that
     // entry scored higher. A type outside 0..9 is refused.
     bool Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& position);
+    // The replay file of this number and player type was not written: every entry naming it
+    // gets REPLAY -1, so that no row offers a file that is missing or belongs to another run.
+    void ForgetReplay(std::int32_t replay, std::int32_t playerType);
 
     // Fills the rankings and the options from a parsed tree. A version-3 tree of another game
     // (HASH) leaves the rankings cleared and the options and flag block untouched.

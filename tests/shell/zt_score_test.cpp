@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
@@ -487,15 +488,56 @@ TEST_F(ScoreFixture, DamagedFileThatCannotBeKeptIsNotSavedOver) {
     // New replays are numbered from 0 again: one that would land on an old file is skipped.
     ZT_TRACE trace;
     ZT_SHELL_HOST host(project, trace, score);
+    ZT_RUN_RESULT run;
+    run.score = 7000;
+    std::int32_t position = -1;
+    ASSERT_TRUE(host.ScoreInsert(0, run, position));
+    ASSERT_EQ(run.replay, 0);
     host.TraceReplaySave(0, 0);
     std::ifstream old(replay, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an old replay");
+    ZT_RANKED_REPLAY entry;
+    ASSERT_TRUE(host.ScoreReplayOf(0, position, entry));
+    EXPECT_EQ(entry.replay, -1); // the old file is not this run's
     EXPECT_FALSE(host.TakeSaveFailure()); // skipped on purpose, not failed
     host.TraceReplaySave(1, 0);
     EXPECT_TRUE(fs::exists(ZT_TRACE::ReplayPath(project, 1, 0)));
     host.ScoreSave();
     EXPECT_TRUE(host.TakeSaveFailure());
     EXPECT_FALSE(host.TakeSaveFailure()); // taken once
+}
+
+// A replay that is not written leaves its ranking entry without one: the row shows none and no
+// older file of that number can play for it. Entries whose replay was written keep theirs.
+TEST_F(ScoreFixture, ReplayNotWrittenIsDroppedFromItsEntry) {
+    fs::create_directories(folder);
+    const fs::path blocked = folder / "blocked";
+    std::ofstream(blocked) << "a file where the save folder would be";
+    ZT_TRACE trace;
+    ZT_SHELL_HOST host(project, trace, score);
+    const auto rank = [&](std::int32_t value, const fs::path& saveFolder) {
+        project.SAVEFOLDER = saveFolder.string();
+        ZT_RUN_RESULT run;
+        run.score = value;
+        std::int32_t position = -1;
+        EXPECT_TRUE(host.ScoreInsert(0, run, position));
+        host.TraceReplaySave(run.replay, run.playerType);
+        ZT_RANKED_REPLAY entry;
+        EXPECT_TRUE(host.ScoreReplayOf(0, position, entry));
+        return std::pair(run.replay, entry.replay);
+    };
+    const auto [written, writtenEntry] = rank(9000, folder);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(writtenEntry, 0);
+    EXPECT_FALSE(host.TakeSaveFailure());
+
+    const auto [lost, lostEntry] = rank(8000, blocked / "save");
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(lostEntry, -1);
+    EXPECT_TRUE(host.TakeSaveFailure());
+    ZT_RANKED_REPLAY first;
+    ASSERT_TRUE(host.ScoreReplayOf(0, 0, first));
+    EXPECT_EQ(first.replay, 0);
 }
 
 std::string FileBytes(const fs::path& path) {
