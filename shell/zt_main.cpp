@@ -132,6 +132,7 @@ private:
     bool Shutdown();
     // A notice in the toolkit's message box (an OK button), over the game.
     void ShowNotice(const char32_t* key);
+    void ShowNotice(const hvn::String& text);
     // Takes a failed save from the host: shows it while the desktop is there, and remembers it
     // for the exit status.
     void CheckSaves();
@@ -394,13 +395,15 @@ bool PLAYER::StartPlayer() {
     hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNoneScissor));
     Log(U"Start");
     if (m_score->DamagedFileKept()) {
-        ShowNotice(U"MAIN.SAVE_KEPT");
+        ShowNotice(ruk::LanguageText(U"MAIN.SAVE_KEPT") + U" " +
+                   hvn::Unicode::FromUTF8(m_score->DamagedCopy().filename().string()));
     }
     return true;
 }
 
-void PLAYER::ShowNotice(const char32_t* key) {
-    const hvn::String text = ruk::LanguageText(key);
+void PLAYER::ShowNotice(const char32_t* key) { ShowNotice(ruk::LanguageText(key)); }
+
+void PLAYER::ShowNotice(const hvn::String& text) {
     Log(U"Notice: " + text);
     ruk::MSGDLG::Show(text, {ruk::MSGDLG_BUTTON::DECIDE}, [](ruk::MSGDLG_BUTTON) {});
 }

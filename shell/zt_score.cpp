@@ -149,6 +149,16 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
     return true;
 }
 
+void ZT_SCORE::ForgetReplay(std::int32_t replay, std::int32_t playerType) {
+    for (ZT_RANKING& table : m_rankings) {
+        for (ZT_SCORE_ENTRY& entry : table) {
+            if (entry.REPLAY == replay && entry.TYPE == playerType) {
+                entry.REPLAY = -1;
+            }
+        }
+    }
+}
+
 std::uint32_t ZT_SCORE::TitleHash() const { return QD_NameHash(m_project.TITLE); }
 
 std::int32_t ZT_SCORE::RankingCount() const {
@@ -159,7 +169,13 @@ std::int32_t ZT_SCORE::RankingCount() const {
 }
 
 std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / ZT_SCORE_FILE_NAME; }
-std::filesystem::path ZT_SCORE::DamagedCopyPath() const { return ZT_SaveFolder(m_project) / "score.bin.bad"; }
+std::filesystem::path ZT_SCORE::DamagedCopyPath(std::int32_t n) const {
+    std::string name = "score.bin.bad";
+    if (n > 0) {
+        name += "." + std::to_string(n);
+    }
+    return ZT_SaveFolder(m_project) / name;
+}
 
 void ZT_SCORE::Read(const QD_NODE& root) {
     ClearRankings();
@@ -268,6 +284,7 @@ void ZT_SCORE::DebugLoad() {
     // A damaged file reads as no file: rankings cleared, options and flags untouched. A file that
     // cannot be read is kept: saving the cleared rankings over it would lose the player's.
     m_damagedKept = false;
+    m_damagedCopy.clear();
     if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_SCORE::DebugLoad", &m_keepFile)) {
         Read(tree->root);
         return;
@@ -277,8 +294,16 @@ void ZT_SCORE::DebugLoad() {
         return;
     }
     // It exists and reads, but holds nothing usable: keep a copy before a save replaces it.
-    const std::filesystem::path kept = DamagedCopyPath();
-    std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing, code);
+    // Each damaged file gets the first free name: a copy kept from an earlier load stays as it is.
+    std::filesystem::path kept;
+    for (std::int32_t n = 0; n < kMaxDamagedCopies; ++n) {
+        kept = DamagedCopyPath(n);
+        code.clear();
+        if (std::filesystem::copy_file(path, kept, std::filesystem::copy_options::none, code) ||
+            code != std::errc::file_exists) {
+            break;
+        }
+    }
     if (code) {
         m_keepFile = true;
         ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugLoad " + path.string() + " is damaged and could not be kept as " +
@@ -286,6 +311,7 @@ void ZT_SCORE::DebugLoad() {
         return;
     }
     m_damagedKept = true;
+    m_damagedCopy = kept;
     ZT_LogLine(hvn::LogKind::Warning,
                "ZT_SCORE::DebugLoad " + path.string() + " is damaged: kept as " + kept.string() + ", defaults in use");
 }

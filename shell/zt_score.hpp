@@ -65,6 +65,9 @@ public:
     // that already has one replaces its own earlier entry, or is refused with REPLAY -1 when that
     // entry scored higher. A type outside 0..9 is refused.
     bool Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& position);
+    // The replay file of this number and player type was not written: every entry naming it
+    // gets REPLAY -1, so that no row offers a file that is missing or belongs to another run.
+    void ForgetReplay(std::int32_t replay, std::int32_t playerType);
 
     // Fills the rankings and the options from a parsed tree. A version-3 tree of another game
     // (HASH) leaves the rankings cleared and the options and flag block untouched.
@@ -75,7 +78,7 @@ public:
     // Clears the rankings, then reads the save file when it exists and holds a sound tree. A file
     // that exists but cannot be read is logged, and saving stays refused until a later load. A
     // file that reads but is damaged (empty, cut short, not a tree) is copied beside it as
-    // "score.bin.bad" before a save can replace it (DamagedFileKept); when that copy fails,
+    // the first free DamagedCopyPath before a save can replace it (DamagedFileKept); when that copy fails,
     // saving is refused as for an unreadable file.
     void DebugLoad();
     // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
@@ -97,10 +100,14 @@ public:
 
     // "<SAVEFOLDER or .>/score.bin".
     std::filesystem::path Path() const;
-    // Where a damaged save file is kept: "<SAVEFOLDER or .>/score.bin.bad".
-    std::filesystem::path DamagedCopyPath() const;
-    // The last load found a damaged file and kept a copy of it.
+    // The n-th name a damaged save file may be kept under: "<SAVEFOLDER or .>/score.bin.bad",
+    // then "score.bin.bad.1", "score.bin.bad.2", ...
+    std::filesystem::path DamagedCopyPath(std::int32_t n = 0) const;
+    // Names tried for the copy of a damaged file; when all are taken it is not kept (FileKept).
+    static constexpr std::int32_t kMaxDamagedCopies = 100;
+    // The last load found a damaged file and kept a copy of it, under DamagedCopy.
     bool DamagedFileKept() const noexcept { return m_damagedKept; }
+    const std::filesystem::path& DamagedCopy() const noexcept { return m_damagedCopy; }
     // The file on disk is kept as it is: the last load could not read it (or could not keep a
     // copy of it), so nothing saves over it, and nothing should save over the replays it lists.
     bool FileKept() const noexcept { return m_keepFile; }
@@ -136,6 +143,7 @@ private:
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
     bool m_keepFile = false; // the last load met a file it could not read
     bool m_damagedKept = false;
+    std::filesystem::path m_damagedCopy;
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
     std::int32_t m_framesSinceSnapshot = 0;

@@ -101,9 +101,12 @@ void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType
     if (replay >= 0 && m_score.FileKept() && std::filesystem::exists(path, code)) {
         ZT_LogLine(hvn::LogKind::Warning, "ZT_TRACE::DebugSave " + path.string() +
                                               ": not saved over a replay of the score.bin that could not be read");
+        m_score.ForgetReplay(replay, playerType);
         return;
     }
     if (replay >= 0 && !m_trace.DebugSave(m_project, replay, playerType)) {
+        // The row must not offer a file that was never written (or an older one of that name).
+        m_score.ForgetReplay(replay, playerType);
         m_saveFailed = true;
     }
 }

@@ -135,6 +135,9 @@ struct ZT_GAME_SCENE {
     ZT_SCENE_SUB sub = ZT_SCENE_SUB::Start;
     ZT_SCENE_REQUEST request = ZT_SCENE_REQUEST::None;
     const void* requestTarget = nullptr; // what the request will show; non-null: pending
+    // A replay file the options chose while a recorded game was finishing: its target, held
+    // here (a stage start drops a pending request) until the game is back at the title.
+    const void* heldReplayTarget = nullptr;
 };
 
 // The running stage and the game's way through the stage sequence, with the timeline's queue
@@ -416,6 +419,10 @@ public:
 
     // ---- scenes
     ZT_SCENE_RUN UpdateScene();
+    // The options ask for the replay file in the project's user file. While a recorded game is
+    // finishing (continue or GAME OVER screen, ending, name entry) the request waits until the
+    // game has been ranked, saved and is back at the title, instead of closing it unsaved.
+    void RequestReplayFile(const void* target);
     ZT_SCENE_RUN SceneTitle();
     ZT_SCENE_RUN SceneRanking();
     ZT_SCENE_RUN PlayLoadedDemo();

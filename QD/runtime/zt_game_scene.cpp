@@ -1,6 +1,7 @@
 // The game's scenes: title, ranking, name entry, player select, opening, stages, ending and the
 // replay file, each a sub-state machine over the project's scene stages.
 #include <algorithm>
+#include <utility>
 
 #include "framework/core/base/error.hpp"
 
@@ -128,7 +129,23 @@ bool ZT_GAME::LoadNextDemo() {
     return false;
 }
 
+void ZT_GAME::RequestReplayFile(const void* target) {
+    const bool finishing = (continueScreen.showing && replay.recording) ||
+                           ((scene.current == ZT_SCENE::Ending || scene.current == ZT_SCENE::NameEntry) &&
+                            !replay.replaying && !replay.demo);
+    if (finishing) {
+        scene.heldReplayTarget = target;
+        return;
+    }
+    scene.request = ZT_SCENE_REQUEST::ReplayFile;
+    scene.requestTarget = target;
+}
+
 ZT_SCENE_RUN ZT_GAME::UpdateScene() {
+    if (scene.heldReplayTarget != nullptr && scene.current == ZT_SCENE::Title) {
+        scene.request = ZT_SCENE_REQUEST::ReplayFile;
+        scene.requestTarget = std::exchange(scene.heldReplayTarget, nullptr);
+    }
     // A scene request from a script or the options.
     if (scene.requestTarget != nullptr && !continueScreen.showing && !pause.paused && !replay.demo) {
         if (replay.replaying) {

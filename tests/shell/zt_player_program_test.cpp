@@ -420,6 +420,20 @@ TEST_P(PlayerDamagedScore, IsKeptBeforeItIsReplaced) {
     EXPECT_NE(log.find("Notice: score.bin was damaged: it is kept as score.bin.bad"), std::string::npos);
 }
 
+// A second damaged file is kept under the next free name, and the notice names that one.
+TEST_F(PlayerProgram, SecondDamagedScoreKeepsTheFirstCopy) {
+    const fs::path folder = Folder("damaged_twice");
+    hvn::test::WriteChangedDemo(folder, {});
+    fs::create_directories(folder / "savedata");
+    std::ofstream(folder / "savedata" / "score.bin.bad", std::ios::binary) << "kept before";
+    std::ofstream(folder / "savedata" / "score.bin", std::ios::binary) << "damaged again";
+    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad"), "kept before");
+    EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad.1"), "damaged again");
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find("Notice: score.bin was damaged: it is kept as score.bin.bad.1"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(EmptyCutFlippedOrRandom, PlayerDamagedScore,
                          ::testing::Values("empty", "cut", "flipped", "random"));
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
@@ -417,12 +418,57 @@ TEST_F(ScoreFixture, MissingOrDamagedFileKeepsOptions) {
         // Kept beside it, byte for byte, before a save replaces it.
         EXPECT_TRUE(score.DamagedFileKept());
         EXPECT_FALSE(score.FileKept());
-        std::ifstream kept(score.DamagedCopyPath(), std::ios::binary);
+        std::ifstream kept(score.DamagedCopy(), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content);
     }
     fs::remove(score.Path());
     score.DebugLoad();
     EXPECT_FALSE(score.DamagedFileKept()); // no file is not a damaged one
+}
+
+// A damaged file met again later is kept under the next free name: the first copy stays.
+TEST_F(ScoreFixture, EachDamagedFileIsKeptUnderItsOwnName) {
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    const std::vector<std::pair<std::string, fs::path>> loads = {
+        {"first damage", folder / "score.bin.bad"},
+        {"second damage", folder / "score.bin.bad.1"},
+        {"third damage", folder / "score.bin.bad.2"},
+    };
+    for (const auto& [content, name] : loads) {
+        std::ofstream(score.Path(), std::ios::binary) << content;
+        score.DebugLoad();
+        ASSERT_TRUE(score.DamagedFileKept()) << content;
+        EXPECT_EQ(score.DamagedCopy(), name) << content;
+        ASSERT_TRUE(score.DebugSave()) << content; // a sound file replaces it
+        EXPECT_TRUE(fs::exists(score.Path()));
+    }
+    for (const auto& [content, name] : loads) {
+        std::ifstream kept(name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content) << name;
+    }
+    // A sound file keeps nothing.
+    score.DebugLoad();
+    EXPECT_FALSE(score.DamagedFileKept());
+    EXPECT_TRUE(score.DamagedCopy().empty());
+}
+
+// With every name taken the damaged file is not kept, so it is not saved over either.
+TEST_F(ScoreFixture, DamagedFileWithEveryNameTakenIsNotSavedOver) {
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    for (std::int32_t n = 0; n < ZT_SCORE::kMaxDamagedCopies; ++n) {
+        std::ofstream(score.DamagedCopyPath(n), std::ios::binary) << "old copy";
+    }
+    std::ofstream(score.Path(), std::ios::binary) << "damaged";
+    score.DebugLoad();
+    EXPECT_FALSE(score.DamagedFileKept());
+    EXPECT_TRUE(score.FileKept());
+    EXPECT_FALSE(score.DebugSave());
+    std::ifstream in(score.Path(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
+    std::ifstream first(score.DamagedCopyPath(0), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "old copy");
 }
 
 // When the damaged file cannot be kept, nothing saves over it, nor over the replays it lists.
@@ -442,15 +488,56 @@ TEST_F(ScoreFixture, DamagedFileThatCannotBeKeptIsNotSavedOver) {
     // New replays are numbered from 0 again: one that would land on an old file is skipped.
     ZT_TRACE trace;
     ZT_SHELL_HOST host(project, trace, score);
+    ZT_RUN_RESULT run;
+    run.score = 7000;
+    std::int32_t position = -1;
+    ASSERT_TRUE(host.ScoreInsert(0, run, position));
+    ASSERT_EQ(run.replay, 0);
     host.TraceReplaySave(0, 0);
     std::ifstream old(replay, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an old replay");
+    ZT_RANKED_REPLAY entry;
+    ASSERT_TRUE(host.ScoreReplayOf(0, position, entry));
+    EXPECT_EQ(entry.replay, -1); // the old file is not this run's
     EXPECT_FALSE(host.TakeSaveFailure()); // skipped on purpose, not failed
     host.TraceReplaySave(1, 0);
     EXPECT_TRUE(fs::exists(ZT_TRACE::ReplayPath(project, 1, 0)));
     host.ScoreSave();
     EXPECT_TRUE(host.TakeSaveFailure());
     EXPECT_FALSE(host.TakeSaveFailure()); // taken once
+}
+
+// A replay that is not written leaves its ranking entry without one: the row shows none and no
+// older file of that number can play for it. Entries whose replay was written keep theirs.
+TEST_F(ScoreFixture, ReplayNotWrittenIsDroppedFromItsEntry) {
+    fs::create_directories(folder);
+    const fs::path blocked = folder / "blocked";
+    std::ofstream(blocked) << "a file where the save folder would be";
+    ZT_TRACE trace;
+    ZT_SHELL_HOST host(project, trace, score);
+    const auto rank = [&](std::int32_t value, const fs::path& saveFolder) {
+        project.SAVEFOLDER = saveFolder.string();
+        ZT_RUN_RESULT run;
+        run.score = value;
+        std::int32_t position = -1;
+        EXPECT_TRUE(host.ScoreInsert(0, run, position));
+        host.TraceReplaySave(run.replay, run.playerType);
+        ZT_RANKED_REPLAY entry;
+        EXPECT_TRUE(host.ScoreReplayOf(0, position, entry));
+        return std::pair(run.replay, entry.replay);
+    };
+    const auto [written, writtenEntry] = rank(9000, folder);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(writtenEntry, 0);
+    EXPECT_FALSE(host.TakeSaveFailure());
+
+    const auto [lost, lostEntry] = rank(8000, blocked / "save");
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(lostEntry, -1);
+    EXPECT_TRUE(host.TakeSaveFailure());
+    ZT_RANKED_REPLAY first;
+    ASSERT_TRUE(host.ScoreReplayOf(0, 0, first));
+    EXPECT_EQ(first.replay, 0);
 }
 
 std::string FileBytes(const fs::path& path) {

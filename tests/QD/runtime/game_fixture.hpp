@@ -62,14 +62,18 @@ public:
     void TraceSetReserved(const Reserved& in) override { reserved = in; }
     bool TraceDemoLoad(std::int32_t, std::int32_t&) override { return false; }
     bool TraceReplayLoad(std::int32_t, std::int32_t) override { return false; }
-    bool TraceReplayFileLoad(std::int32_t&) override { return false; }
-    void TraceReplaySave(std::int32_t, std::int32_t) override {}
+    bool TraceReplayFileLoad(std::int32_t&) override {
+        ++replayFileLoads;
+        return replayFileLoadable;
+    }
+    void TraceReplaySave(std::int32_t, std::int32_t) override { ++replaySaves; }
     void ScoreClear() override {}
     void ScoreLoad() override {}
     void ScoreSave() override { ++scoreSaves; }
     bool ScoreInsert(std::int32_t, ZT_RUN_RESULT&, std::int32_t& position) override {
+        ++inserts;
         position = 0;
-        return false;
+        return ranks;
     }
     bool ScoreReplayOf(std::int32_t, std::int32_t, ZT_RANKED_REPLAY&) const override { return false; }
     // A silent stream that counts its pauses and resumes into the host.
@@ -105,6 +109,9 @@ public:
     std::map<std::int32_t, std::pair<std::uint32_t, std::size_t>> seeds;
     Reserved reserved{};
     std::int32_t scoreSaves = 0;
+    std::int32_t inserts = 0, replaySaves = 0, replayFileLoads = 0;
+    bool ranks = false;              // what ScoreInsert answers
+    bool replayFileLoadable = false; // what TraceReplayFileLoad answers
     std::int32_t bgmPauses = 0, bgmResumes = 0;
     bool padConnected = false;
     std::int32_t vibrationPauses = 0, vibrationResumes = 0;

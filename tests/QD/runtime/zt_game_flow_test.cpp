@@ -423,6 +423,67 @@ TEST_F(GameTest, SceneRequestForTheEndingClosesTheRecordingUnsaved) {
     EXPECT_EQ(host.scoreSaves, 0);
 }
 
+// A replay the options choose at GAME OVER waits until the finished game is ranked, saved and
+// back at the title; then it plays. Asked for at the title it plays at once.
+TEST_F(GameTest, ReplayChosenAtGameOverPlaysAfterTheFinishedGameIsSaved) {
+    QD_STAGE* play = AddStage(100000);
+    QD_STAGE* title = AddStage(100000, false);
+    QD_STAGE* rankingStage = AddStage(100000, false);
+    project.STAGETITLE = QD_MNG_REF{title->GUID, title};
+    project.STAGERANKING = QD_MNG_REF{rankingStage->GUID, rankingStage};
+    project.EXECREPLAY = true;
+    host.ranks = true;
+    host.replayFileLoadable = true;
+    game->scene.current = ZT_SCENE::Boot;
+    game->scene.request = ZT_SCENE_REQUEST::MainStage;
+    game->scene.requestTarget = play;
+    Steps(1);
+    ASSERT_EQ(game->scene.current, ZT_SCENE::Stage);
+    ASSERT_TRUE(game->replay.recording);
+    game->lists.players.Add(new ZT_PLAYER(game.get(), nullptr));
+
+    // GAME OVER waits for a button; the options choose a replay meanwhile.
+    game->continueScreen.showing = true;
+    game->continueScreen.phase = 2;
+    game->continueScreen.counter = 1;
+    game->step.halted = true;
+    Steps(1);
+    game->RequestReplayFile(&project);
+    EXPECT_EQ(game->scene.requestTarget, nullptr);
+    Steps(3);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Stage) << "still at GAME OVER";
+    Steps(1, 1u << 2); // the press that ends GAME OVER
+    EXPECT_EQ(host.inserts, 1);
+    EXPECT_EQ(host.replaySaves, 1);
+    EXPECT_EQ(host.scoreSaves, 1);
+    EXPECT_EQ(host.replayFileLoads, 0);
+    ASSERT_EQ(game->scene.current, ZT_SCENE::NameEntry);
+    Steps(2);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::NameEntry) << "the name entry is not cut short";
+
+    game->ranking.command = 16; // the name entry ends
+    Steps(1);
+    EXPECT_EQ(host.replaySaves, 2);
+    EXPECT_EQ(host.scoreSaves, 2);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Title);
+    Steps(1);
+    EXPECT_EQ(host.replayFileLoads, 1);
+    EXPECT_TRUE(game->replay.replaying);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Stage);
+    EXPECT_EQ(game->scene.heldReplayTarget, nullptr);
+
+    // Back at the title, a replay asked for plays in the next step.
+    game->scene.request = ZT_SCENE_REQUEST::Title;
+    game->scene.requestTarget = title;
+    Steps(1);
+    ASSERT_EQ(game->scene.current, ZT_SCENE::Title);
+    game->RequestReplayFile(&project);
+    EXPECT_EQ(game->scene.request, ZT_SCENE_REQUEST::ReplayFile);
+    Steps(1);
+    EXPECT_EQ(host.replayFileLoads, 2);
+    EXPECT_TRUE(game->replay.replaying);
+}
+
 TEST_F(GameTest, PlayerChangeKeepsTheCountersOfPlayerZero) {
     AddStage();
     auto* def = static_cast<QD_PLAYER*>(project.CreateMng(QD_KIND_PLAYER));
