@@ -18,10 +18,6 @@ bool IsHeadlessDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-bool NonEmpty(const char* value) {
-    return value && *value;
-}
-
 void PrintInstead(std::string_view text, std::string_view caption) {
     std::string out;
     out.append(caption).append(": ").append(text).push_back('\n');
@@ -140,7 +136,7 @@ MessageBoxContent ReadGtk(const GtkToolkit& gtk, GtkDialog* dialog) {
 bool CanShowMessageBoxes() {
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
     if (IsHeadlessDriver(driver)) return false;
-    return NonEmpty(std::getenv("DISPLAY")) || NonEmpty(std::getenv("WAYLAND_DISPLAY"));
+    return HasDisplay();
 }
 
 int MessageBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type) {
