@@ -1,7 +1,10 @@
 #pragma once
 // Message boxes shaped after the Win32 call: type flags in, the pressed button's code out.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace hvn::sys::win {
 
@@ -24,9 +27,26 @@ inline constexpr int IDNO = 7;
 // False without a display, or when SDL_VIDEODRIVER names a driver that has none (offscreen, dummy).
 bool CanShowMessageBoxes();
 
-// Shows a modal box on the process thread and waits for it (any thread may call). Returns the
-// button's code; IDCANCEL when an OK/Cancel box is closed, IDOK when an OK box is closed; 0 when
-// no box could be shown, in which case the caption and text are written to stderr.
+// Shows a modal box on the process thread and waits for it (any thread may call): GTK's, else
+// SDL's (which needs X core fonts or zenity on X11). Returns the button's code; IDCANCEL when an
+// OK/Cancel box is closed, IDOK when an OK box is closed, 0 when a Yes/No box is closed; 0 when no
+// box could be shown, in which case the caption and text are written to stderr.
 int MessageBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type);
+
+// What GTK's box shows, read back from the dialog built for it (never shown).
+struct MessageBoxContent {
+    struct Button {
+        std::string label;
+        int result = 0;
+        friend bool operator==(const Button&, const Button&) = default;
+    };
+    std::string caption;
+    std::string text;
+    uint32_t icon = 0; // MB_ICON*, 0 for none
+    std::vector<Button> buttons;
+    int defaultResult = 0; // the button Return presses
+};
+// None when GTK cannot start (no display). Any thread may call.
+std::optional<MessageBoxContent> ReadToolkitMessageBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type);
 
 } // namespace hvn::sys::win

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 
 #include "framework/core/api/dialog.hpp"
 #include "framework/core/api/system.hpp"
 #include "framework/core/api/window.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "sys/dialog/file_dialog.hpp"
+#include "tests/framework/platform/dialog_driver.hpp"
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 
@@ -92,36 +92,9 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // The dialog's window id; empty when it is not on the screen.
-    std::string dialogWindow() const { return test::VisibleWindow(m_title); }
-
-    // Shows the dialog from another thread (as the application thread would) while this thread,
-    // the process thread, shows it; a third drives it once it is on the screen: focuses it, types
-    // the text (if any) and then presses the key until the dialog is gone (a key that comes while
-    // the dialog still completes the typed name is taken by the completion). Every wait is bounded.
     template <class Show>
     Optional<FilePath> drive(Show show, const std::string& text, const std::string& key) {
-        auto shown = std::async(std::launch::async, show);
-        auto driver = std::async(std::launch::async, [this, text, key] {
-            const std::string id = test::AwaitVisibleWindow(m_title, 2000, [] {});
-            if (id.empty() || test::FocusWindow(m_title).empty()) return false;
-            if (!text.empty() && RunCommand("timeout 20 xdotool type --delay 2 '" + text + "' && echo ok").empty()) return false;
-            // A loaded machine can be slow to take keys: keep at it for 25 seconds. The window
-            // must leave the screen too, not only the answer come back.
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-            while (std::chrono::steady_clock::now() < giveUp && !dialogWindow().empty()) {
-                RunCommand("timeout 3 xdotool key " + key);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-            return dialogWindow().empty();
-        });
-        for (int i = 0; i < 6000 && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) pump();
-        EXPECT_TRUE(driver.get()) << "the dialog was not found, not typed into or not closed";
-        if (shown.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ADD_FAILURE() << "the dialog never answered";
-            std::abort(); // it holds the process thread: nothing can end it from here
-        }
-        return shown.get();
+        return test::DriveDialog(m_title, show, text, key, [this] { pump(); });
     }
 
     std::string m_title;

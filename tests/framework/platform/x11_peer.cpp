@@ -225,3 +225,7 @@ void X11Peer::serve() {
 }
 
 } // namespace hvn::test
+
+// Batched with sources that include GoogleTest after this one: Xlib's macros would take its names.
+#undef None
+#undef Bool

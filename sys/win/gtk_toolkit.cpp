@@ -1,0 +1,82 @@
+#include "sys/win/gtk_toolkit.hpp"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "sys/win/process_thread.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace hvn::sys::win {
+
+namespace {
+
+std::atomic<bool> s_started{false};
+
+// Null when GTK cannot start. Process thread only.
+const GtkToolkit* StartToolkit() {
+    static bool tried = false;
+    static GtkToolkit gtk;
+    if (tried) return s_started ? &gtk : nullptr;
+    tried = true;
+    void* library = ::dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    bool complete = true;
+#define HVN_GTK_LOOKUP(name)                                                           \
+    gtk.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));          \
+    complete = complete && gtk.name;
+    HVN_GTK_FUNCTIONS(HVN_GTK_LOOKUP)
+#undef HVN_GTK_LOOKUP
+    // The library stays loaded: GTK cannot be unloaded once started.
+    if (!complete) return nullptr;
+    // GTK would otherwise switch the whole process to the user's locale (number formats included).
+    gtk.gtk_disable_setlocale();
+    if (!gtk.gtk_init_check(nullptr, nullptr)) return nullptr;
+    s_started = true;
+    return &gtk;
+}
+
+} // namespace
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+bool RunWithToolkit(const std::function<void(const GtkToolkit&)>& use) {
+    if (!HasDisplay()) return false;
+    bool started = false;
+    RunOnProcessThread([&] {
+#if defined(__SANITIZE_ADDRESS__)
+        // GTK, once started, keeps its process-wide state (fonts, themes, caches) to the end.
+        __lsan_disable();
+#endif
+        if (const GtkToolkit* gtk = StartToolkit()) {
+            started = true;
+            use(*gtk);
+        }
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    });
+    return started;
+}
+
+void FlushClosedDialogs(const GtkToolkit& gtk) {
+    // Handling the pending events alone now and then left a closed dialog's unmap unsent, the
+    // window up with no one to answer it: the sync sends every request and waits until the
+    // display has done them.
+    for (int i = 0; i < 1000 && gtk.gtk_events_pending(); ++i) gtk.gtk_main_iteration_do(FALSE);
+    if (GdkDisplay* display = gtk.gdk_display_get_default()) gtk.gdk_display_sync(display);
+}
+
+bool IsToolkitStarted() { return s_started; }
+
+} // namespace hvn::sys::win
