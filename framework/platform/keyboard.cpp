@@ -7,6 +7,8 @@ namespace hvn {
 void CKeyboard::init() { m_log.initEmpty(); }
 
 void CKeyboard::update() {
+    // The frame's one snapshot of the keys: the mouse and the game's own key poll read it too.
+    sys::win::LatchKeyboardState();
     sys::win::KeyboardState state{};
     // A failed read leaves every key as it was.
     if (!sys::win::GetKeyboardState(state)) return;

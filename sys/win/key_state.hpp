@@ -1,6 +1,11 @@
 #pragma once
-// The held state of the 256 virtual keys, kept by the process thread's pump from key and mouse
+// The state of the 256 virtual keys, kept by the process thread's pump from key and mouse
 // button events (the stand-in for GetKeyboardState). Any thread may read it.
+//
+// Read once a frame as a level, a press and release between two reads would leave no trace, so
+// presses are latched: each frame takes one snapshot (LatchKeyboardState), in which a key reads
+// as held when it is held now or went down since the last snapshot. Every reader of that frame
+// sees the same snapshot; a tap thus reads as held in one frame and released in the next.
 #include <array>
 #include <cstdint>
 
@@ -15,12 +20,16 @@ inline constexpr uint8_t VK_XBUTTON2 = 0x06;
 
 using KeyboardState = std::array<uint8_t, 256>;
 
-// Bit 7 of a code's byte is set while the key is held. Always succeeds here.
+// The snapshot of the last LatchKeyboardState: bit 7 of a code's byte is set when the key was
+// held then or had gone down since the snapshot before. Always succeeds here.
 bool GetKeyboardState(KeyboardState& state);
+// Takes the frame's snapshot and forgets the presses it took. Called by the frame's keyboard update.
+void LatchKeyboardState();
 // Records a key (a sided Shift/Control/Alt also updates the side-less code), as the pump does
 // for real input; also for synthesized input.
 void SetKeyState(uint8_t virtualKey, bool down);
-// Every key up: the window lost the focus and will not see the releases.
+// Every key up: the window lost the focus and will not see the releases. Presses not yet taken
+// by a snapshot are kept: they happened.
 void ReleaseAllKeys();
 
 } // namespace hvn::sys::win

@@ -258,10 +258,22 @@ namespace zt_input_test {
 
 TEST(ZT_SYSTEM_INPUT, KeysFromTheWindowsKeyStateAndNoPads) {
     const ZT_SYSTEM_INPUT input;
-    hvn::sys::win::SetKeyState('Q', true);
+    namespace win = hvn::sys::win;
+    win::SetKeyState('Q', true);
+    win::LatchKeyboardState();
     EXPECT_TRUE(input.KeyHeld('Q'));
-    hvn::sys::win::SetKeyState('Q', false);
+    // The frame's snapshot holds until the next frame takes one: a release in between and a tap
+    // before it read as the keyboard's update read them.
+    win::SetKeyState('Q', false);
+    EXPECT_TRUE(input.KeyHeld('Q'));
+    win::SetKeyState('W', true);
+    win::SetKeyState('W', false);
+    EXPECT_FALSE(input.KeyHeld('W'));
+    win::LatchKeyboardState();
     EXPECT_FALSE(input.KeyHeld('Q'));
+    EXPECT_TRUE(input.KeyHeld('W'));
+    win::LatchKeyboardState();
+    EXPECT_FALSE(input.KeyHeld('W'));
     EXPECT_FALSE(input.KeyHeld(0));
     EXPECT_FALSE(input.KeyHeld(256));
     for (std::int32_t i = 0; i < ZT_PAD_COUNT; ++i) {

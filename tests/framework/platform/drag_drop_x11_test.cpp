@@ -205,7 +205,9 @@ TEST_F(DragOut, AFileDraggedOutReachesTheOtherProgram) {
     EXPECT_FALSE(log.left);
 }
 
+// As the next frame reads it.
 bool LeftButtonHeld() {
+    sys::win::LatchKeyboardState();
     sys::win::KeyboardState keys{};
     sys::win::GetKeyboardState(keys);
     return (keys[sys::win::VK_LBUTTON] & 0x80) != 0;

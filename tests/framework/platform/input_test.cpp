@@ -101,6 +101,7 @@ TEST_F(Input, RepressKeepsPreviousHoldInItsDownFrame) {
 TEST_F(Input, SidedModifierHoldsTheSidelessCode) {
     win::SetKeyState(win::VK_LSHIFT, true);
     win::SetKeyState(win::VK_RSHIFT, true);
+    frame();
     win::SetKeyState(win::VK_LSHIFT, false);
     frame();
     EXPECT_TRUE(KeyShift.pressed());
@@ -126,6 +127,36 @@ TEST_F(Input, MouseButtonsFollowTheirKeyCodes) {
         EXPECT_TRUE(b.button.up()) << b.button.asUint32();
         EXPECT_EQ(b.button.pressedDuration(), Frames(2)) << b.button.asUint32();
     }
+}
+
+// A press and release between two frames reads as held in the next frame and released in the
+// one after, for keys and buttons alike.
+TEST_F(Input, TapsBetweenFramesAreSeenForOneFrame) {
+    const struct {
+        uint8 virtualKey;
+        Key key;
+    } taps[] = {{0x41, KeyA}, {win::VK_LSHIFT, KeyShift}, {win::VK_LBUTTON, MouseL}, {win::VK_RBUTTON, MouseR}};
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.key.asUint32());
+        win::SetKeyState(t.virtualKey, true);
+        win::SetKeyState(t.virtualKey, false);
+        frame();
+        EXPECT_TRUE(t.key.down());
+        EXPECT_TRUE(t.key.pressed());
+        frame();
+        EXPECT_TRUE(t.key.up());
+        EXPECT_FALSE(t.key.pressed());
+        frame();
+        EXPECT_FALSE(t.key.up()) << "taken once";
+    }
+    // A tap whose key is held again before the frame stays held.
+    win::SetKeyState(0x41, true);
+    win::SetKeyState(0x41, false);
+    win::SetKeyState(0x41, true);
+    frame();
+    frame();
+    EXPECT_TRUE(KeyA.pressed());
+    EXPECT_FALSE(KeyA.up());
 }
 
 TEST_F(Input, ExtraButtonsAndOutOfRangeCodesNeverReport) {

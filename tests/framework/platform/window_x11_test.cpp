@@ -1,6 +1,7 @@
 // The main window on a real X display (run under xvfb-run with SDL_VIDEODRIVER=x11; skipped
-// elsewhere): keys typed and close requests sent by other X clients arrive as user actions, and a
-// screenshot of the window has its client size.
+// elsewhere): keys typed and close requests sent by other X clients arrive as user actions, a click
+// and a key tapped between two frames are seen by the next frame, and a screenshot of the window
+// has its client size.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "framework/core/api/system.hpp"
 #include "framework/core/api/window.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "sys/win/keymap.hpp"
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
@@ -59,6 +61,31 @@ TEST_F(WindowX11Test, EscapeTypedIntoTheWindowEndsAsUserActions) {
 
     ASSERT_FALSE(RunCommand("xdotool key --window " + m_xid + " a && echo ok").empty());
     EXPECT_EQ(PumpUntil(UserAction::AnyKeyDown), UserAction::AnyKeyDown);
+}
+
+TEST_F(WindowX11Test, AClickAndAKeyTappedBetweenTwoFramesAct) {
+    IHalvernKeyboard& keyboard = *m_engine->getKeyboard();
+    IHalvernMouse& mouse = *m_engine->getMouse();
+    const auto frame = [&] {
+        keyboard.update();
+        mouse.update();
+    };
+    // Two frames take whatever earlier tests of the program pressed.
+    frame();
+    frame();
+    ASSERT_FALSE(RunCommand("xdotool mousemove --window " + m_xid + " 10 10 click 1 key --window " + m_xid +
+                            " BackSpace && echo ok")
+                     .empty());
+    // The key came after the click; the releases came with the presses, and a few more passes
+    // leave none behind.
+    EXPECT_NE(PumpUntil(UserAction::AnyKeyDown) & UserAction::AnyKeyDown, 0u);
+    for (int i = 0; i < 3; ++i) pump();
+    frame();
+    EXPECT_TRUE(keyboard.down(sys::win::VK_BACK));
+    EXPECT_TRUE(mouse.down(0));
+    frame();
+    EXPECT_TRUE(keyboard.up(sys::win::VK_BACK));
+    EXPECT_TRUE(mouse.up(0));
 }
 
 TEST_F(WindowX11Test, ACloseRequestIsReportedAndTheWindowStays) {
