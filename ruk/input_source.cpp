@@ -42,13 +42,13 @@ size_t INPUT_SOURCE::UpdateText(hvn::String& text, size_t cursor, hvn::uint32 fl
 }
 hvn::String INPUT_SOURCE::EditingText() { return hvn::TextInput::GetEditingText(); }
 std::pair<hvn::int32, hvn::int32> INPUT_SOURCE::EditingTarget() { return hvn::TextInput::GetEditingTarget(); }
-std::vector<hvn::String> INPUT_SOURCE::Candidates() {
+void INPUT_SOURCE::DrawCandidateWindow(const hvn::Font& font, const hvn::Vec2& basePos, const hvn::ColorF& boxColor,
+                                       const hvn::ColorF& selectedBackgroundColor, const hvn::ColorF& frameColor,
+                                       const hvn::ColorF& textColor) {
     const hvn::HalvernEngine* engine = hvn::HalvernEngine::instance;
-    if (!engine || !engine->getTextInput()) return {};
-    const auto& list = engine->getTextInput()->getCandidates();
-    return std::vector<hvn::String>(list.begin(), list.end());
+    if (!engine || !engine->getTextInput()) return;
+    hvn::TextInput::DrawCandidateWindow(font, basePos, boxColor, selectedBackgroundColor, frameColor, textColor);
 }
-void INPUT_SOURCE::PlaceInputMethod(const hvn::RectF& line) { hvn::TextInput::detail::PlaceInputMethodWindows(line); }
 bool INPUT_SOURCE::GetClipboardText(hvn::String& text) { return hvn::Clipboard::GetText(text); }
 void INPUT_SOURCE::SetClipboardText(const hvn::String& text) { hvn::Clipboard::SetText(text); }
 

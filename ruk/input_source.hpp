@@ -11,6 +11,11 @@
 #include "framework/core/values/rect.hpp"
 #include "framework/core/values/vector2d.hpp"
 
+namespace hvn {
+class Font;
+struct ColorF;
+} // namespace hvn
+
 namespace ruk {
 
 // One gamepad as the desktop's pad cursor reads it, already mapped by the source: the two
@@ -70,10 +75,12 @@ public:
     // candidate list.
     virtual hvn::String EditingText();
     virtual std::pair<hvn::int32, hvn::int32> EditingTarget();
-    virtual std::vector<hvn::String> Candidates();
-    // Where the composition is drawn (the line, in scene coordinates): the input method opens its
-    // own windows below it.
-    virtual void PlaceInputMethod(const hvn::RectF& line);
+    // The input method's candidate list drawn with the font, its top-left near basePos (scene
+    // coordinates, below the composition), where the input method's own windows also go
+    // (hvn::TextInput::DrawCandidateWindow).
+    virtual void DrawCandidateWindow(const hvn::Font& font, const hvn::Vec2& basePos, const hvn::ColorF& boxColor,
+                                     const hvn::ColorF& selectedBackgroundColor, const hvn::ColorF& frameColor,
+                                     const hvn::ColorF& textColor);
     // The clipboard's text without carriage returns; true when it is not empty.
     virtual bool GetClipboardText(hvn::String& text);
     virtual void SetClipboardText(const hvn::String& text);

@@ -466,22 +466,10 @@ void TEXTEDITOR::DrawComposition(const hvn::Point& origin) const {
     if (length > 0) hvn::RectF(at.x + x, at.y, w, FontHeight()).draw(hvn::ColorF(1.0, 1.0, 0.0, 1.0));
     composition.draw(at, TextColour());
 
-    // The input method's own list opens below the composition; the toolkit's list of candidates
-    // (below the caret; the widest candidate sets the box's width) shows when it reports them.
-    in.PlaceInputMethod(hvn::RectF(at.x, at.y, 1, FontHeight()));
-    const std::vector<hvn::String> candidates = in.Candidates();
-    if (candidates.empty()) return;
-    const hvn::int32 h = FontHeight();
-    double width = 0;
-    for (const hvn::String& c : candidates) width = std::max(width, (*Font)(c).region(hvn::Vec2(0, 0)).w);
-    const hvn::RectF box(at.x, at.y + h + 1, width + 8, h * static_cast<double>(candidates.size()) + 4);
-    box.draw(hvn::ColorF(220 / 255.0, 220 / 255.0, 220 / 255.0, 1.0));
-    box.drawFrame(1.0, hvn::ColorF(105 / 255.0, 105 / 255.0, 105 / 255.0, 1.0));
-    double y = box.y + 2;
-    for (const hvn::String& c : candidates) {
-        (*Font)(c).draw(hvn::Vec2(box.x + 4, y), hvn::ColorF(5 / 255.0, 5 / 255.0, 5 / 255.0, 1.0));
-        y += h;
-    }
+    // The input method's candidate list, and its own windows, below the caret.
+    in.DrawCandidateWindow(*Font, hvn::Vec2(at.x, at.y + FontHeight() + 1), hvn::ColorF(220 / 255.0, 220 / 255.0, 220 / 255.0, 1.0),
+                           hvn::ColorF(1.0, 1.0, 0.0, 1.0), hvn::ColorF(105 / 255.0, 105 / 255.0, 105 / 255.0, 1.0),
+                           hvn::ColorF(5 / 255.0, 5 / 255.0, 5 / 255.0, 1.0));
 }
 
 void TEXTEDITOR::Draw() {

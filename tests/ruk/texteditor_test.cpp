@@ -225,12 +225,18 @@ TEST_F(TextEditorTest, CompositionBlocksArrowsDeleteAndShortcuts) {
     Step();
     EXPECT_TRUE(editor->Composing);
     EXPECT_EQ(editor->EditingText, U"\u304B");
-    // The input method's own windows go below the composition, which starts at the caret.
+    // The text input's candidate window (and the input method's own windows) go below the
+    // composition, which starts at the caret, with the editor's font and colours.
     editor->Draw();
-    ASSERT_FALSE(input.inputMethodPlaces.empty());
-    const hvn::RectF place = input.inputMethodPlaces.back();
-    EXPECT_GT(place.x, editor->ViewRect.x);
-    EXPECT_EQ(place.h, editor->FontHeight());
+    ASSERT_EQ(input.candidateWindows.size(), 1u);
+    const auto& window = input.candidateWindows.back();
+    EXPECT_EQ(window.font, editor->Font);
+    EXPECT_GT(window.basePos.x, editor->ViewRect.x);
+    EXPECT_EQ(window.basePos.y, editor->ViewRect.y - editor->Scroll.y + editor->FontHeight() + 1);
+    EXPECT_EQ(window.box, hvn::ColorF(220 / 255.0, 220 / 255.0, 220 / 255.0, 1.0));
+    EXPECT_EQ(window.selected, hvn::ColorF(1.0, 1.0, 0.0, 1.0));
+    EXPECT_EQ(window.frame, hvn::ColorF(105 / 255.0, 105 / 255.0, 105 / 255.0, 1.0));
+    EXPECT_EQ(window.text, hvn::ColorF(5 / 255.0, 5 / 255.0, 5 / 255.0, 1.0));
     for (const hvn::uint8 key : {vk::Left, vk::Right, vk::Delete, vk::Backspace, vk::Home}) {
         StepKey(key);
         AdvanceMs(200);

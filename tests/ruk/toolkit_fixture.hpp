@@ -77,10 +77,17 @@ public:
     }
     hvn::String EditingText() override { return composition; }
     std::pair<hvn::int32, hvn::int32> EditingTarget() override { return target; }
-    std::vector<hvn::String> Candidates() override { return {}; }
-    // Where the text fields put the input method's own windows, in order.
-    std::vector<hvn::RectF> inputMethodPlaces;
-    void PlaceInputMethod(const hvn::RectF& line) override { inputMethodPlaces.push_back(line); }
+    // Each candidate window the text fields asked for, in order.
+    struct CandidateWindow {
+        const hvn::Font* font = nullptr;
+        hvn::Vec2 basePos;
+        hvn::ColorF box, selected, frame, text;
+    };
+    std::vector<CandidateWindow> candidateWindows;
+    void DrawCandidateWindow(const hvn::Font& font, const hvn::Vec2& basePos, const hvn::ColorF& box,
+                             const hvn::ColorF& selected, const hvn::ColorF& frame, const hvn::ColorF& text) override {
+        candidateWindows.push_back({&font, basePos, box, selected, frame, text});
+    }
     bool GetClipboardText(hvn::String& text) override {
         if (realClipboard) return INPUT_SOURCE::GetClipboardText(text);
         text = clipboard;
