@@ -341,31 +341,18 @@ void ZT_SCORE::RefreshSnapshot() {
     m_framesSinceSnapshot = 0;
 }
 
+ZT_SCORE::SAVED_OPTIONS ZT_SCORE::SavedOptions() const {
+    return {m_project.TYPEPAD,    m_project.MOVEPAD,    m_project.MOVEKEY,    m_project.VIBRATION,
+            m_project.MONITORRES, m_project.BACKGROUND, m_project.REPLAYPATH, m_keepFile};
+}
+
 bool ZT_SCORE::SameAsSnapshot() const {
     const SAVED_VALUES* saved = m_snapshotValues.get();
     return saved != nullptr && std::memcmp(saved->rankings.data(), m_rankings.data(), sizeof m_rankings) == 0 &&
-           saved->globalFlags == m_globalFlags && saved->settings == m_settings && saved->TYPEPAD == m_project.TYPEPAD &&
-           saved->MOVEPAD == m_project.MOVEPAD && saved->MOVEKEY == m_project.MOVEKEY &&
-           saved->VIBRATION == m_project.VIBRATION && saved->MONITORRES == m_project.MONITORRES &&
-           saved->BACKGROUND == m_project.BACKGROUND && saved->REPLAYPATH == m_project.REPLAYPATH &&
-           saved->keepFile == m_keepFile;
+           saved->globalFlags == m_globalFlags && saved->settings == m_settings && saved->options == SavedOptions();
 }
 
 ZT_SAVE_SNAPSHOT::IMAGE ZT_SCORE::TakeSnapshot(const QD_NODE& root) {
-    if (m_snapshotValues == nullptr) {
-        m_snapshotValues = std::make_unique<SAVED_VALUES>();
-    }
-    SAVED_VALUES& saved = *m_snapshotValues;
-    saved.rankings = m_rankings;
-    saved.globalFlags = m_globalFlags;
-    saved.settings = m_settings;
-    saved.TYPEPAD = m_project.TYPEPAD;
-    saved.MOVEPAD = m_project.MOVEPAD;
-    saved.MOVEKEY = m_project.MOVEKEY;
-    saved.VIBRATION = m_project.VIBRATION;
-    saved.MONITORRES = m_project.MONITORRES;
-    saved.BACKGROUND = m_project.BACKGROUND;
-    saved.REPLAYPATH = m_project.REPLAYPATH;
-    saved.keepFile = m_keepFile;
+    m_snapshotValues = std::make_unique<SAVED_VALUES>(SAVED_VALUES{m_rankings, m_globalFlags, m_settings, SavedOptions()});
     return {ZT_SerializeTree(root), ZT_SaveFolder(m_project), Path(), m_keepFile};
 }

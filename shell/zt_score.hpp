@@ -121,18 +121,24 @@ public:
 
 private:
     // What score.bin holds (with whether it may be written) as of the last snapshot.
-    struct SAVED_VALUES {
-        std::array<ZT_RANKING, ZT_RANKING_TYPES> rankings;
-        ZT_GLOBAL_FLAGS globalFlags;
-        ZT_PLAYER_SETTINGS settings;
+    // The project's options score.bin keeps, and whether a damaged file is kept.
+    struct SAVED_OPTIONS {
         std::int32_t TYPEPAD = 0, MOVEPAD = 0, MOVEKEY = 0;
         bool VIBRATION = false, MONITORRES = false, BACKGROUND = false;
         std::string REPLAYPATH;
         bool keepFile = false;
+        bool operator==(const SAVED_OPTIONS&) const = default;
+    };
+    struct SAVED_VALUES {
+        std::array<ZT_RANKING, ZT_RANKING_TYPES> rankings;
+        ZT_GLOBAL_FLAGS globalFlags;
+        ZT_PLAYER_SETTINGS settings;
+        SAVED_OPTIONS options;
     };
 
     void ReadOptions(const QD_NODE& root);
     void WriteOptions(QD_NODE& root) const;
+    SAVED_OPTIONS SavedOptions() const;
     bool SameAsSnapshot() const;
     // Takes the values now saved and returns the image of root, their tree.
     ZT_SAVE_SNAPSHOT::IMAGE TakeSnapshot(const QD_NODE& root);
