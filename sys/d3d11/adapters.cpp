@@ -54,12 +54,40 @@ uint32_t PciVendorId(const std::string& deviceFile) {
     return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
 }
 
+// Terminates a display the probe initialised itself, on every way out of the probe. A display
+// already initialised by another user of the same device (SDL's offscreen video) is left alone:
+// terminating it would pull it from under them. One left initialised keeps its driver screen
+// alive, and with a software driver that screen's rasteriser threads.
+class ProbeDisplay {
+public:
+    explicit ProbeDisplay(EGLDisplay display) : m_display(display) {
+        if (m_display == EGL_NO_DISPLAY) return;
+        // Querying an uninitialised display fails with EGL_NOT_INITIALIZED.
+        const bool alreadyInitialised = eglQueryString(m_display, EGL_VENDOR) != nullptr;
+        if (!alreadyInitialised) eglGetError();
+        m_ready = eglInitialize(m_display, nullptr, nullptr);
+        m_owned = m_ready && !alreadyInitialised;
+    }
+    ~ProbeDisplay() {
+        if (m_owned) eglTerminate(m_display);
+    }
+    ProbeDisplay(const ProbeDisplay&) = delete;
+    ProbeDisplay& operator=(const ProbeDisplay&) = delete;
+
+    EGLDisplay get() const { return m_display; }
+    bool ready() const { return m_ready; }
+
+private:
+    EGLDisplay m_display;
+    bool m_ready = false;
+    bool m_owned = false;
+};
+
 // Makes a surfaceless 3.3 core context on the device, reads what it is, and drops it again.
-// The display stays initialised: another user of the same device (SDL's offscreen video) may
-// hold the same display, and terminating it would pull it from under them.
 void Probe(EGLDeviceEXT device, PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay, AdapterInfo& info) {
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return;
+    const ProbeDisplay probeDisplay(getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, device, nullptr));
+    if (!probeDisplay.ready()) return;
+    const EGLDisplay display = probeDisplay.get();
     if (!HasWord(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) return;
     if (!eglBindAPI(EGL_OPENGL_API)) return;
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};

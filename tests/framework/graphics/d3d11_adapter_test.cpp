@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,20 @@ TEST(D3D11AdapterSelection, AdaptersAreLoggedProbedAndDropped) {
         "[trace] GetWARPFeatureLevel()",
         "[info] ℹ️ [D3D_DRIVER_TYPE_WARP] supports D3D_FEATURE_LEVEL_10_1",
     }));
+}
+
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// A probe's display left initialised keeps its driver screen, and a software driver's screen its
+// rasteriser threads: a second set beside the window's context.
+TEST(D3D11AdapterSelection, TheProbesLeaveNoDriverThreadsBehind) {
+    const size_t before = ThreadCount();
+    for (int round = 0; round < 2; ++round) sys::d3d11::EnumerateAdapters();
+    EXPECT_EQ(ThreadCount(), before);
 }
 
 TEST(D3D11AdapterSelection, TheDevicesOfThisMachine) {
