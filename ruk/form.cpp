@@ -1,7 +1,11 @@
 #include "ruk/form.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
+#include "framework/graphics/graphics2d.hpp"
 #include "framework/math/round_rect.hpp"
 #include "ruk/button.hpp"
 #include "ruk/caption.hpp"
@@ -31,6 +35,52 @@ BUTTON* MakeSystemButton(FORM* form, COMPONENT* parent, hvn::int32 id, hvn::int3
 }
 
 hvn::ColorF Rgb(int r, int g, int b) { return hvn::ColorF(r / 255.0, g / 255.0, b / 255.0, 1.0); }
+
+// The whole target pixels of `face` that an opaque fill of it, drawn now, would hide entirely:
+// under an axis-aligned transform, a blend in which an opaque source replaces the target, colour
+// factors that keep it opaque, and solid fill with the scissor on (the caller cuts with it). None
+// when any of that does not hold.
+std::optional<hvn::Rect> HiddenUnderOpaqueFill(const hvn::RectF& face) {
+    const hvn::BlendState blend = hvn::Graphics2D::GetBlendState();
+    const bool replaces = blend == hvn::BlendState(hvn::BlendState::Default) || (!blend.enable() && blend.writeMask() == 0xF);
+    const hvn::RasterizerState raster = hvn::Graphics2D::GetRasterizerState();
+    constexpr hvn::uint32 SolidFill = 3;
+    if (!replaces || blend.alphaToCoverage() || raster.fillMode() != SolidFill || !raster.scissorEnable()) return std::nullopt;
+    if (hvn::Graphics2D::GetColorMul().a < 1.0 || hvn::Graphics2D::GetColorAdd().a < 0.0) return std::nullopt;
+    const hvn::Mat3x2 m = hvn::Graphics2D::GetLocalTransform() * hvn::Graphics2D::GetCameraTransform();
+    if (m._12 != 0 || m._21 != 0 || !(m._11 > 0) || !(m._22 > 0)) return std::nullopt;
+    const double left = std::ceil(face.x * m._11 + m._31), top = std::ceil(face.y * m._22 + m._32);
+    const double right = std::floor((face.x + face.w) * m._11 + m._31), bottom = std::floor((face.y + face.h) * m._22 + m._32);
+    if (!(right > left && bottom > top) || left < INT32_MIN || right > INT32_MAX || top < INT32_MIN || bottom > INT32_MAX)
+        return std::nullopt;
+    return hvn::Rect(static_cast<hvn::int32>(left), static_cast<hvn::int32>(top), static_cast<hvn::int32>(right - left),
+                     static_cast<hvn::int32>(bottom - top));
+}
+
+// The shadow of `outline`, left out where the opaque `face` drawn after it will cover it: the
+// shadow is drawn once into each band of the scissor around the face. Most of a form's shadow lies
+// under its face, and a software rasteriser pays for every pixel of it.
+void DrawShadowAround(const hvn::RoundRect& outline, double blur, double spread, const hvn::ColorF& colour,
+                      const hvn::RectF& face) {
+    const hvn::Rect scissor = hvn::Graphics2D::GetScissorRect();
+    const std::optional<hvn::Rect> hidden = HiddenUnderOpaqueFill(face);
+    const hvn::int64 sl = scissor.x, st = scissor.y, sr = sl + scissor.w, sb = st + scissor.h;
+    const hvn::int64 hl = hidden ? std::max<hvn::int64>(hidden->x, sl) : 0, ht = hidden ? std::max<hvn::int64>(hidden->y, st) : 0;
+    const hvn::int64 hr = hidden ? std::min<hvn::int64>(hvn::int64(hidden->x) + hidden->w, sr) : 0;
+    const hvn::int64 hb = hidden ? std::min<hvn::int64>(hvn::int64(hidden->y) + hidden->h, sb) : 0;
+    if (!hidden || hl >= hr || ht >= hb) {
+        outline.drawShadow(hvn::Vec2(0, 0), blur, spread, colour);
+        return;
+    }
+    const hvn::int64 bands[4][4] = {{sl, st, sr, ht}, {sl, hb, sr, sb}, {sl, ht, hl, hb}, {hr, ht, sr, hb}};
+    for (const auto& b : bands) {
+        if (b[2] <= b[0] || b[3] <= b[1]) continue;
+        hvn::Graphics2D::SetScissorRect(hvn::Rect(static_cast<hvn::int32>(b[0]), static_cast<hvn::int32>(b[1]),
+                                                  static_cast<hvn::int32>(b[2] - b[0]), static_cast<hvn::int32>(b[3] - b[1])));
+        outline.drawShadow(hvn::Vec2(0, 0), blur, spread, colour);
+    }
+    hvn::Graphics2D::SetScissorRect(scissor);
+}
 
 // The left or top edge follows the cursor; what it pulls past 0 is taken from the size.
 void DragLeadingEdge(hvn::int32& pos, hvn::int32& size, hvn::int32 d) {
@@ -170,20 +220,21 @@ RECT FORM::Align(const RECT& remaining) {
 void FORM::Paint() {
     if (!IsDrawable() || HideFrame) return;
     const RECT a = AbsoluteRect();
-    hvn::RoundRect r(a.x, a.y, a.w, a.h, 5);
-    if (ShadowStyle == 1 && Active)
-        r.drawShadow(hvn::Vec2(0, 0), ShadowBlur, ShadowSpread, hvn::ColorF(0.0, 0.0, 0.0, 0.5));
-    hvn::RectF face(a.x, a.y, a.w, a.h);
+    const hvn::RoundRect outline(a.x, a.y, a.w, a.h, 5);
+    // The face lies inside the frame's five one-pixel rings.
+    const hvn::int32 inset = FrameKind != 0 ? 6 : 0;
+    const hvn::RectF face(a.x + inset, a.y + inset, a.w - 2 * inset, a.h - 2 * inset);
+    if (ShadowStyle == 1 && Active) DrawShadowAround(outline, ShadowBlur, ShadowSpread, hvn::ColorF(0.0, 0.0, 0.0, 0.5), face);
     if (FrameKind != 0) {
-        r.drawFrame(1, 1, Rgb(220, 230, 210));
-        r = hvn::RoundRect(r.x + 2, r.y + 2, r.w - 4, r.h - 4, 5);
-        r.drawFrame(1, 2, Rgb(180, 200, 170));
-        face = hvn::RectF(r.x + 2, r.y + 2, r.w - 4, r.h - 4);
-        face.drawFrame(0, 1, Rgb(170, 190, 160));
-        face = hvn::RectF(face.x + 1, face.y + 1, face.w - 2, face.h - 2);
-        face.drawFrame(0, 1, Rgb(160, 180, 150));
-        face = hvn::RectF(face.x + 1, face.y + 1, face.w - 2, face.h - 2);
-        face.drawFrame(0, 1, Rgb(120, 130, 110));
+        outline.drawFrame(1, 1, Rgb(220, 230, 210));
+        const hvn::RoundRect inner(outline.x + 2, outline.y + 2, outline.w - 4, outline.h - 4, 5);
+        inner.drawFrame(1, 2, Rgb(180, 200, 170));
+        hvn::RectF ring(inner.x + 2, inner.y + 2, inner.w - 4, inner.h - 4);
+        ring.drawFrame(0, 1, Rgb(170, 190, 160));
+        ring = hvn::RectF(ring.x + 1, ring.y + 1, ring.w - 2, ring.h - 2);
+        ring.drawFrame(0, 1, Rgb(160, 180, 150));
+        ring = hvn::RectF(ring.x + 1, ring.y + 1, ring.w - 2, ring.h - 2);
+        ring.drawFrame(0, 1, Rgb(120, 130, 110));
     }
     const hvn::Color& fill = FaceColors[1];
     face.draw(Rgb(fill.r, fill.g, fill.b));
