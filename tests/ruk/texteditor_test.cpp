@@ -2,12 +2,15 @@
 // clock, with a real font.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "framework/font/font.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "ruk/texteditor.hpp"
 #include "ruk/virtual_keys.hpp"
+#include "tests/framework/font/scripted_text_input.hpp"
 #include "tests/ruk/draw_records.hpp"
 #include "tests/ruk/edit_fixture.hpp"
 
@@ -394,6 +397,49 @@ TEST_F(TextEditorDrawTest, TextSitsInTheViewAndOnlyVisibleLinesAreDrawn) {
     ASSERT_TRUE(scrolled.any);
     EXPECT_GE(scrolled.top, view.y - 8 - editor->FontHeight());
     EXPECT_LE(scrolled.bottom, view.y + view.h + editor->FontHeight());
+}
+
+// The editor's composition, with an input method that offers candidates: the text input draws
+// them in a box just below the composed line, the target clause's row highlighted.
+class TextEditorCandidates : public TextEditorTest {
+protected:
+    void addFactories(hvn::HalvernEngine::Factories& factories) override {
+        factories.createTextInput = []() -> hvn::IHalvernTextInput* { return new hvn::test::ScriptedTextInput; };
+    }
+    hvn::test::ScriptedTextInput& method() { return static_cast<hvn::test::ScriptedTextInput&>(*m_engine->getTextInput()); }
+};
+
+TEST_F(TextEditorCandidates, TheOfferedCandidatesAreListedBelowTheComposition) {
+    input.realCandidateWindow = true;
+    method().m_editing = input.composition = U"kana";
+    method().m_target = input.target = {0, 4};
+    method().m_candidates = {U"KANA", U"kana", U"Kana"};
+    Place(U"abc", 3);
+    Step();
+    ASSERT_TRUE(editor->Composing);
+    renderer().clearRecords();
+    editor->Draw();
+
+    const double top = view.y - editor->Scroll.y + editor->FontHeight() + 1;
+    const double line = font->height() + 4;
+    const hvn::ColorF box(220 / 255.0, 220 / 255.0, 220 / 255.0, 1.0), highlight(1.0, 1.0, 0.0, 1.0);
+    std::vector<std::pair<double, double>> boxes, highlights;  // top and height of each fill
+    for (const hvn::DrawCall& call : renderer().pending()) {
+        if (call.kind != hvn::DrawKind::Rect) continue;
+        const auto& a = call.args;
+        const auto is = [&](const hvn::ColorF& c) {
+            return std::abs(a[4] - c.r) < 1e-6 && std::abs(a[5] - c.g) < 1e-6 && std::abs(a[6] - c.b) < 1e-6;
+        };
+        if (is(box)) boxes.emplace_back(a[1], a[3] - a[1]);
+        if (is(highlight) && a[1] >= top) highlights.emplace_back(a[1], a[3] - a[1]);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(boxes[0].first, top, 1e-3);
+    EXPECT_NEAR(boxes[0].second, 3 * line, 1e-3);
+    // The second candidate is the target clause.
+    ASSERT_EQ(highlights.size(), 1u);
+    EXPECT_NEAR(highlights[0].first, top + line, 1e-3);
+    EXPECT_NEAR(highlights[0].second, line, 1e-3);
 }
 
 } // namespace texteditor_test

@@ -77,7 +77,9 @@ public:
     }
     hvn::String EditingText() override { return composition; }
     std::pair<hvn::int32, hvn::int32> EditingTarget() override { return target; }
-    // Each candidate window the text fields asked for, in order.
+    // Each candidate window the text fields asked for, in order; drawn by the text input as well
+    // when realCandidateWindow is set.
+    bool realCandidateWindow = false;
     struct CandidateWindow {
         const hvn::Font* font = nullptr;
         hvn::Vec2 basePos;
@@ -87,6 +89,7 @@ public:
     void DrawCandidateWindow(const hvn::Font& font, const hvn::Vec2& basePos, const hvn::ColorF& box,
                              const hvn::ColorF& selected, const hvn::ColorF& frame, const hvn::ColorF& text) override {
         candidateWindows.push_back({&font, basePos, box, selected, frame, text});
+        if (realCandidateWindow) INPUT_SOURCE::DrawCandidateWindow(font, basePos, box, selected, frame, text);
     }
     bool GetClipboardText(hvn::String& text) override {
         if (realClipboard) return INPUT_SOURCE::GetClipboardText(text);

@@ -9,26 +9,12 @@
 #include "framework/font/font.hpp"
 #include "sys/win/input_method.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
+#include "tests/framework/font/scripted_text_input.hpp"
 
 namespace hvn {
 namespace candidate_window_test {
 
-class ScriptedTextInput final : public IHalvernTextInput {
-public:
-    void init() override {}
-    void update() override {}
-    void pushChar(char32_t) override {}
-    const String& getChars() const override { return m_chars; }
-    const String& getEditingText() override { return m_editing; }
-    void enableIME(bool) override {}
-    const Array<String>& getCandidates() const override { return m_candidates; }
-    std::pair<int32, int32> getEditingTextRange() const override { return m_target; }
-
-    String m_chars;
-    String m_editing;
-    Array<String> m_candidates;
-    std::pair<int32, int32> m_target{0, 0};
-};
+using test::ScriptedTextInput;
 
 const ColorF Box(0.1, 0.2, 0.3, 1.0);
 const ColorF Selected(0.4, 0.5, 0.6, 1.0);
