@@ -127,16 +127,16 @@ void ZT_SCRIPT::StartTask(std::int32_t n, bool resume) {
 
 bool ZT_SCRIPT::CheckWait(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed) {
     if (task.Wait == -1) {
-        const std::int32_t frames = cell.WAIT == 3 ? Var(cell.WORK) : cell.FRAME;
+        const std::int32_t frames = cell.WAIT == ZT_WAIT_FRAMES_VAR ? Var(cell.WORK) : cell.FRAME;
         task.Wait = std::max(frames, 0);
     }
     switch (cell.WAIT) {
-    case 0:
+    case ZT_WAIT_NONE:
         return true;
-    case 1:
+    case ZT_WAIT_COMPLETED:
         return completed;
-    case 2:
-    case 3:
+    case ZT_WAIT_FRAMES:
+    case ZT_WAIT_FRAMES_VAR:
         return --task.Wait < 0;
     default:
         return false;

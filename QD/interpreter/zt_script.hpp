@@ -24,6 +24,14 @@ struct ZT_OBJECT;
 // Phases of a task on its cell.
 enum ZT_PHASE : std::int32_t { ZT_PHASE_ENTER = 0, ZT_PHASE_RUN = 1, ZT_PHASE_LEAVE = 2 };
 
+// A cell's WAIT word: when a command may finish.
+enum ZT_WAIT : std::int32_t {
+    ZT_WAIT_NONE = 0,       // at once
+    ZT_WAIT_COMPLETED = 1,  // when the command's work has completed
+    ZT_WAIT_FRAMES = 2,     // after FRAME frames
+    ZT_WAIT_FRAMES_VAR = 3, // after as many frames as local variable WORK holds
+};
+
 // Results of a command handler.
 enum ZT_CMD : std::int32_t {
     ZT_CMD_ABORT = 0, // stop this object's script for the frame at once

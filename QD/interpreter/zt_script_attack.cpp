@@ -334,13 +334,13 @@ std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC&
         return ZT_CMD_NEXT;
     }
     switch (cell.WAIT) {
-    case 1:
+    case ZT_WAIT_COMPLETED:
         if (ZT_High16(p[kWaitMode]) != 0) {
             return task.Formation != nullptr ? ZT_CMD_WAIT : ZT_CMD_NEXT;
         }
         return task.Formation == nullptr || task.Formation->Finished != 0 ? ZT_CMD_NEXT : ZT_CMD_WAIT;
-    case 2:
-    case 3:
+    case ZT_WAIT_FRAMES:
+    case ZT_WAIT_FRAMES_VAR:
         return WaitDone(task, cell, true);
     default:
         return ZT_CMD_NEXT;

@@ -21,6 +21,37 @@ constexpr std::int32_t kCustom = 10;
 constexpr std::int32_t kEditorAchievements = 16;
 constexpr std::int32_t kEditorBoards = 2;
 
+// The items of VAR "Config", by number; numbers past the last do nothing.
+enum ConfigItemCode : std::int32_t {
+    kConfigPad = 0,      // button `n`'s pad code
+    kConfigKeyboard = 1, // button `n`'s key code
+    kConfigLanguage = 2,
+    kConfigBgmVolume = 3,
+    kConfigSeVolume = 4,
+    kConfigWindowRatio = 5,
+    kConfigFullScreen = 6,
+    kConfigVSync = 7,
+    kConfigVibration = 8, // the project's
+    kConfigAnalogSens = 9,
+    kConfigCustom = 10, // custom word `n`
+    kConfigCrtEffect = 11,
+    kConfigDistortion = 12,
+    kConfigColorShift = 13,
+    kConfigOverscan = 14,
+    kConfigScanline = 15,
+    kConfigScanlineType = 16,
+    kConfigFlicker = 17,
+    kConfigBrightness = 18,
+    kConfigContrast = 19,
+    kConfigSaturate = 20,
+    kConfigAdjustment = 21,
+    kConfigMagnifyFilter = 22,
+    kConfigEdgeFilter = 23,
+    kConfigMonitorResolution = 24, // the project's, as are the two after it
+    kConfigNoBackground = 25,
+    kConfigPadType = 26,
+};
+
 // How an item that only stores a settings word is written and read.
 struct ConfigRule {
     ZT_SETTING setting;
@@ -28,29 +59,29 @@ struct ConfigRule {
     std::int32_t hi; // the limits are 0 ... hi
 };
 
-// Items 3-6, 9 and 11-23 (the others have their own rules).
+// The items that only store a settings word (the others have their own rules).
 std::optional<ConfigRule> RuleOf(std::int32_t item) noexcept {
     using R = ConfigRule;
     switch (item) {
-    case 3: return R{ZT_SETTING_VOL_BGM, R::kLimitRead, 100};
-    case 4: return R{ZT_SETTING_VOL_SE, R::kLimitRead, 100};
+    case kConfigBgmVolume: return R{ZT_SETTING_VOL_BGM, R::kLimitRead, 100};
+    case kConfigSeVolume: return R{ZT_SETTING_VOL_SE, R::kLimitRead, 100};
     // The window ratio is limited on writing too: it sizes the window.
-    case 5: return R{ZT_SETTING_SIZE_SCALE, R::kLimitBoth, 8};
-    case 6: return R{ZT_SETTING_FULL_SCREEN, R::kFlag, 1};
-    case 9: return R{ZT_SETTING_ANALOG_SENS, R::kLimitWrite, 2};
-    case 11: return R{ZT_SETTING_CRT_EFFECT, R::kFlag, 1};
-    case 12: return R{ZT_SETTING_SURFACE_N, R::kLimitWrite, 100};
-    case 13: return R{ZT_SETTING_COLOR_SHIFT_N, R::kLimitWrite, 100};
-    case 14: return R{ZT_SETTING_OVERSCAN_N, R::kLimitWrite, 100};
-    case 15: return R{ZT_SETTING_SCANLINE_N, R::kLimitWrite, 100};
-    case 16: return R{ZT_SETTING_SCANLINE_E, R::kLimitWrite, 2};
-    case 17: return R{ZT_SETTING_FLICKER, R::kFlag, 1};
-    case 18: return R{ZT_SETTING_BRIGHTNESS, R::kLimitWrite, 100};
-    case 19: return R{ZT_SETTING_CONTRAST, R::kLimitWrite, 100};
-    case 20: return R{ZT_SETTING_SATURATE, R::kLimitWrite, 100};
-    case 21: return R{ZT_SETTING_ADJUST, R::kFlag, 1};
-    case 22: return R{ZT_SETTING_FILTER_A, R::kLimitWrite, 1};
-    case 23: return R{ZT_SETTING_FILTER_B, R::kLimitWrite, 1};
+    case kConfigWindowRatio: return R{ZT_SETTING_SIZE_SCALE, R::kLimitBoth, 8};
+    case kConfigFullScreen: return R{ZT_SETTING_FULL_SCREEN, R::kFlag, 1};
+    case kConfigAnalogSens: return R{ZT_SETTING_ANALOG_SENS, R::kLimitWrite, 2};
+    case kConfigCrtEffect: return R{ZT_SETTING_CRT_EFFECT, R::kFlag, 1};
+    case kConfigDistortion: return R{ZT_SETTING_SURFACE_N, R::kLimitWrite, 100};
+    case kConfigColorShift: return R{ZT_SETTING_COLOR_SHIFT_N, R::kLimitWrite, 100};
+    case kConfigOverscan: return R{ZT_SETTING_OVERSCAN_N, R::kLimitWrite, 100};
+    case kConfigScanline: return R{ZT_SETTING_SCANLINE_N, R::kLimitWrite, 100};
+    case kConfigScanlineType: return R{ZT_SETTING_SCANLINE_E, R::kLimitWrite, 2};
+    case kConfigFlicker: return R{ZT_SETTING_FLICKER, R::kFlag, 1};
+    case kConfigBrightness: return R{ZT_SETTING_BRIGHTNESS, R::kLimitWrite, 100};
+    case kConfigContrast: return R{ZT_SETTING_CONTRAST, R::kLimitWrite, 100};
+    case kConfigSaturate: return R{ZT_SETTING_SATURATE, R::kLimitWrite, 100};
+    case kConfigAdjustment: return R{ZT_SETTING_ADJUST, R::kFlag, 1};
+    case kConfigMagnifyFilter: return R{ZT_SETTING_FILTER_A, R::kLimitWrite, 1};
+    case kConfigEdgeFilter: return R{ZT_SETTING_FILTER_B, R::kLimitWrite, 1};
     default: return std::nullopt;
     }
 }
@@ -80,20 +111,22 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
         }
     };
     switch (item) {
-    case 0:
-    case 1:
-    case 10: {
-        const std::int32_t count = item == 10 ? kCustom : kButtons;
+    case kConfigPad:
+    case kConfigKeyboard:
+    case kConfigCustom: {
+        const std::int32_t count = item == kConfigCustom ? kCustom : kButtons;
         if (host == nullptr || static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(count)) {
             return;
         }
-        const ZT_SETTING s = item == 0 ? ZT_SETTING_PAD : item == 1 ? ZT_SETTING_KEY : ZT_SETTING_CUSTOM;
+        const ZT_SETTING s = item == kConfigPad        ? ZT_SETTING_PAD
+                              : item == kConfigKeyboard ? ZT_SETTING_KEY
+                                                        : ZT_SETTING_CUSTOM;
         if (std::int32_t* word = host->SettingWord(s, n)) {
             (write ? *word : v) = write ? v : *word;
         }
         return;
     }
-    case 2:
+    case kConfigLanguage:
         if (host == nullptr) {
             return;
         }
@@ -107,7 +140,7 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
             v = index == -1 ? (host->UserLanguageJapanese() ? 1 : 0) : index;
         }
         return;
-    case 7:
+    case kConfigVSync:
         if (host == nullptr) {
             return;
         }
@@ -120,19 +153,19 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
             }
         }
         return;
-    case 8:
+    case kConfigVibration:
         projectFlag(project.VIBRATION);
         return;
-    case 24:
+    case kConfigMonitorResolution:
         projectFlag(project.MONITORRES);
         if (write && host != nullptr) {
             host->ApplyScreenMode();
         }
         return;
-    case 25:
+    case kConfigNoBackground:
         projectFlag(project.BACKGROUND);
         return;
-    case 26:
+    case kConfigPadType:
         if (write) {
             project.TYPEPAD = v;
         }
@@ -147,7 +180,7 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
     const std::optional<ConfigRule> rule = RuleOf(item);
     std::int32_t* word = rule && host != nullptr ? host->SettingWord(rule->setting, 0) : nullptr;
     if (word == nullptr) {
-        return; // items outside 0-26, and settings the host does not keep
+        return; // items past the last, and settings the host does not keep
     }
     if (!write) {
         v = rule->kind == ConfigRule::kFlag                                                ? (*word != 0 ? 1 : 0)
@@ -158,9 +191,9 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
     *word = rule->kind == ConfigRule::kFlag                                                 ? (v != 0 ? 1 : 0)
             : rule->kind == ConfigRule::kLimitWrite || rule->kind == ConfigRule::kLimitBoth ? std::clamp(v, 0, rule->hi)
                                                                                             : v;
-    if (item == 3) {
+    if (item == kConfigBgmVolume) {
         ApplyBgmVolume(*Game);
-    } else if (item == 5 || item == 6) {
+    } else if (item == kConfigWindowRatio || item == kConfigFullScreen) {
         host->ApplyScreenMode();
     }
 }

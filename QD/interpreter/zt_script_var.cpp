@@ -18,6 +18,59 @@
 
 namespace {
 
+// The items of VAR "Local" ("Local data"), by code; codes above the last do nothing.
+enum LocalDataItem : std::int32_t {
+    kLocalSignal = 0, // the value of signal `sub`
+    kLocalPosX = 1,
+    kLocalPosY = 2,
+    kLocalVelX = 3, // x100
+    kLocalVelY = 4, // x100
+    kLocalGauge = 5, // the player's gauge `sub`
+    kLocalLife = 6,
+    kLocalMaxLife = 7,
+    kLocalBombs = 8,
+    kLocalRemains = 9,
+    kLocalScore = 10,
+    kLocalParamA = 11,
+    kLocalParamB = 12,
+    kLocalInsideWall = 13, // read only
+    kLocalPlayerType = 14,
+    kLocalSpeedLevel = 15,
+    kLocalContinues = 16,
+    kLocalMainWeaponIndex = 17, // the selected weapon of each row, main to counter
+    kLocalSubWeaponIndex = 18,
+    kLocalBombWeaponIndex = 19,
+    kLocalOptionWeaponIndex = 20,
+    kLocalCounterWeaponIndex = 21,
+    kLocalMainWeaponLevel = 22, // the selected weapon's level of each row
+    kLocalSubWeaponLevel = 23,
+    kLocalBombWeaponLevel = 24,
+    kLocalOptionWeaponLevel = 25,
+    kLocalCounterWeaponLevel = 26,
+    kLocalMoveDir = 27,
+    kLocalImageDir = 28,
+    kLocalAttackPower = 29,
+    kLocalDefencePower = 30,
+    kLocalSpeed = 31, // x100
+    kLocalAbsX = 32, // read only, as are the four after it
+    kLocalAbsY = 33,
+    kLocalZoom = 34,
+    kLocalAbsVelX = 35,
+    kLocalAbsVelY = 36,
+    kLocalAbsMoveDir = 37,
+    kLocalHitDisplay = 38,
+    kLocalNameEntry = 39, // read only
+    kLocalAttackBits = 40,
+    kLocalDefenceBits = 41,
+    kLocalRankInfoA = 42, // 42-44: the ranking's additional infos A-C, then the replay id
+    kLocalRankInfoB = 43,
+    kLocalRankInfoC = 44,
+    kLocalReplayId = 45,
+    kLocalScene = 46, // read only
+    kLocalFps = 47,   // x100, read only
+    kLocalChildPriority = 48,
+};
+
 constexpr std::int32_t kSystemWords = ZT_GAME::kSystemWords;
 
 // The "System data" tables 0 and 1; null for other items.
@@ -225,32 +278,32 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
         }
     };
     switch (code) {
-    case 0:
+    case kLocalSignal:
         if (sub >= 0 && sub < static_cast<std::int32_t>(o.Signals.size())) {
             word(o.Signals[static_cast<std::size_t>(sub)].Value);
         }
         break;
-    case 1:
+    case kLocalPosX:
         position(o.Pos.x);
         break;
-    case 2:
+    case kLocalPosY:
         position(o.Pos.y);
         break;
-    case 3:
+    case kLocalVelX:
         hundredths(o.Vel.x);
         break;
-    case 4:
+    case kLocalVelY:
         hundredths(o.Vel.y);
         break;
-    case 5:
+    case kLocalGauge:
         if (player != nullptr && sub >= 0 && sub < ZT_PLAYER::kGauges) {
             word(player->gaugeBlock[static_cast<std::size_t>(sub) + 1]);
         }
         break;
-    case 6:
+    case kLocalLife:
         word(o.Life);
         break;
-    case 7:
+    case kLocalMaxLife:
         if (write) {
             o.MaxLife = v;
             if (o.OwnerPlayer != nullptr) {
@@ -260,23 +313,23 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
             v = o.OwnerPlayer != nullptr ? o.OwnerPlayer->maxLife : o.MaxLife;
         }
         break;
-    case 8:
-    case 9:
-    case 10:
+    case kLocalBombs:
+    case kLocalRemains:
+    case kLocalScore:
         if (player != nullptr) {
-            word(code == 8 ? player->bombs : code == 9 ? player->remains : player->score);
+            word(code == kLocalBombs ? player->bombs : code == kLocalRemains ? player->remains : player->score);
         }
         break;
-    case 11:
+    case kLocalParamA:
         word(o.ParamA);
         break;
-    case 12:
+    case kLocalParamB:
         word(o.ParamB);
         break;
-    case 13:
+    case kLocalInsideWall:
         readOnly(InsideWall(g, o.World.Pos.x, o.World.Pos.y) ? 1 : 0);
         break;
-    case 14:
+    case kLocalPlayerType:
         if (write) {
             g.stage.selectedPlayer = std::clamp(v, 0, std::max(g.project->players.Count() - 1, 0));
             g.stage.playerChangeRequest = true;
@@ -284,23 +337,23 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
             v = g.stage.selectedPlayer;
         }
         break;
-    case 15:
+    case kLocalSpeedLevel:
         if (player != nullptr) {
             limited(player->speedLevel, 0, 7);
         }
         break;
-    case 16:
+    case kLocalContinues:
         if (player != nullptr) {
             word(player->continues);
         }
         break;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
+    case kLocalMainWeaponIndex:
+    case kLocalSubWeaponIndex:
+    case kLocalBombWeaponIndex:
+    case kLocalOptionWeaponIndex:
+    case kLocalCounterWeaponIndex:
         if (player != nullptr) {
-            const std::int32_t r = code - 17;
+            const std::int32_t r = code - kLocalMainWeaponIndex;
             ZT_WEAPON_ROW& row = player->rows[static_cast<std::size_t>(r)];
             if (write) {
                 // The selection keeps to the row's weapons: other code indexes the row with it.
@@ -310,13 +363,13 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
             }
         }
         break;
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
+    case kLocalMainWeaponLevel:
+    case kLocalSubWeaponLevel:
+    case kLocalBombWeaponLevel:
+    case kLocalOptionWeaponLevel:
+    case kLocalCounterWeaponLevel:
         if (player != nullptr) {
-            const std::int32_t r = code - 22;
+            const std::int32_t r = code - kLocalMainWeaponLevel;
             ZT_WEAPON_ROW& row = player->rows[static_cast<std::size_t>(r)];
             if (row.selected < 0 || row.selected >= row.levels.Count()) {
                 break;
@@ -327,7 +380,7 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
             }
         }
         break;
-    case 27:
+    case kLocalMoveDir:
         if (write) {
             o.MoveDir = v;
             if ((o.Attrib & ZT_ATTR_ANGLE_TO_MOVE) != 0) {
@@ -337,20 +390,20 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
             v = o.MoveDir & 0xFFFF;
         }
         break;
-    case 28:
+    case kLocalImageDir:
         if (write) {
             o.Angle = v;
         } else {
             v = o.Angle & 0xFFFF;
         }
         break;
-    case 29:
+    case kLocalAttackPower:
         word(o.AttackPower);
         break;
-    case 30:
+    case kLocalDefencePower:
         word(o.DefencePower);
         break;
-    case 31:
+    case kLocalSpeed:
         if (write) {
             float x = o.Vel.x;
             float y = o.Vel.y;
@@ -367,33 +420,33 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
             v = Trunc100(std::sqrt(o.Vel.x * o.Vel.x + o.Vel.y * o.Vel.y));
         }
         break;
-    case 32:
+    case kLocalAbsX:
         readOnly(ZT_Trunc(o.World.Pos.x));
         break;
-    case 33:
+    case kLocalAbsY:
         readOnly(ZT_Trunc(o.World.Pos.y));
         break;
-    case 34:
+    case kLocalZoom:
         word(o.Zoom);
         break;
-    case 35:
+    case kLocalAbsVelX:
         readOnly(Trunc100(o.World.Pos.x - o.PrevWorld.Pos.x));
         break;
-    case 36:
+    case kLocalAbsVelY:
         readOnly(Trunc100(o.World.Pos.y - o.PrevWorld.Pos.y));
         break;
-    case 37:
+    case kLocalAbsMoveDir:
         readOnly(o.TrackDir & 0xFFFF);
         break;
-    case 38:
+    case kLocalHitDisplay:
         flag(g.project->EXEC.HIT);
         break;
-    case 39:
+    case kLocalNameEntry:
         readOnly(g.ranking.nameEntry ? 1 : 0);
         break;
-    case 40:
-    case 41: {
-        std::uint32_t& bits = code == 40 ? o.AttackMask : o.DefenceGroup;
+    case kLocalAttackBits:
+    case kLocalDefenceBits: {
+        std::uint32_t& bits = code == kLocalAttackBits ? o.AttackMask : o.DefenceGroup;
         if (write) {
             bits = static_cast<std::uint32_t>(v);
         } else {
@@ -401,23 +454,23 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
         }
         break;
     }
-    case 42:
-    case 43:
-    case 44:
-    case 45:
-        word(g.replay.header[static_cast<std::size_t>(code - 42)]);
+    case kLocalRankInfoA:
+    case kLocalRankInfoB:
+    case kLocalRankInfoC:
+    case kLocalReplayId:
+        word(g.replay.header[static_cast<std::size_t>(code - kLocalRankInfoA)]);
         break;
-    case 46:
+    case kLocalScene:
         readOnly(SceneCode());
         break;
-    case 47:
+    case kLocalFps:
         if (const std::int32_t measured = g.host != nullptr ? g.host->FrameRate100() : 0; measured > 0) {
             readOnly(measured);
         } else {
             readOnly(g.project->FPS * 100); // not measured: the game's own rate
         }
         break;
-    case 48:
+    case kLocalChildPriority:
         limited(o.ChildPriority, -5, 5);
         break;
     default:
