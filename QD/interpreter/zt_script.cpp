@@ -24,9 +24,14 @@ constexpr H N = &ZT_SCRIPT::CmdNone;
 
 // Rows are the cell's GROUP, columns its INDEX; commands built elsewhere are CmdNone here.
 constexpr H kTable[ZT_SCRIPT::kGroups][ZT_SCRIPT::kCommands] = {
-    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // empty cell
-    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}, // gate
+    // QD_LOGIC_NONE: an empty cell passes by its exit.
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N},
+    // QD_LOGIC_GATE: the sheet's start passes by its exit.
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N},
+    // QD_LOGIC_LABEL: the jump; the label it jumps to (INDEX 1) passes.
     {&ZT_SCRIPT::CmdLabelIn, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N},
+    // QD_LOGIC_CTRL: the script's own flow (loops, branches, flags, tasks, signals) and the game's
+    // (menu, priority, items, buttons, stages and scenes, speed, vibration, display).
     {&ZT_SCRIPT::CmdCtrlNop, &ZT_SCRIPT::CmdCtrlDestroy, &ZT_SCRIPT::CmdCtrlLoopIn, &ZT_SCRIPT::CmdCtrlLoopOut,
      &ZT_SCRIPT::CmdCtrlConditions, &ZT_SCRIPT::CmdCtrlFlag, &ZT_SCRIPT::CmdCtrlTaskRun,
      &ZT_SCRIPT::CmdCtrlTaskStop, &ZT_SCRIPT::CmdCtrlSendSignal, &ZT_SCRIPT::CmdCtrlRecvSignal,
@@ -34,30 +39,38 @@ constexpr H kTable[ZT_SCRIPT::kGroups][ZT_SCRIPT::kCommands] = {
      &ZT_SCRIPT::CmdCtrlRandom, &ZT_SCRIPT::CmdCtrlLife, &ZT_SCRIPT::CmdCtrlItem, &ZT_SCRIPT::CmdCtrlButton,
      &ZT_SCRIPT::CmdCtrlNext, &ZT_SCRIPT::CmdCtrlVarious, &ZT_SCRIPT::CmdCtrlGameSpeed,
      &ZT_SCRIPT::CmdCtrlVibration, &ZT_SCRIPT::CmdCtrlDisplay},
+    // QD_LOGIC_MOVE: arm the movement blocks of the effect pass, stop them, test positions.
     {&ZT_SCRIPT::CmdMoveXY, &ZT_SCRIPT::CmdMovePolar, &ZT_SCRIPT::CmdMoveHoming, &ZT_SCRIPT::CmdMoveScaling,
      &ZT_SCRIPT::CmdMoveRotate, &ZT_SCRIPT::CmdMoveSpeed, &ZT_SCRIPT::CmdMovePath, &ZT_SCRIPT::CmdMoveStop,
      &ZT_SCRIPT::CmdMovePosCond, &ZT_SCRIPT::CmdMoveOrbit, &ZT_SCRIPT::CmdMoveJointFK,
      &ZT_SCRIPT::CmdMovePathSpeed, N, N, N, N, N, N, N, N, N, N},
+    // QD_LOGIC_ATTACK: shots, barrages, children and formations: the commands that create objects.
     {&ZT_SCRIPT::CmdAttackShot, &ZT_SCRIPT::CmdAttackBarrage, &ZT_SCRIPT::CmdAttackStop,
      &ZT_SCRIPT::CmdAttackChild, &ZT_SCRIPT::CmdAttackFlash, &ZT_SCRIPT::CmdAttackFormation,
      &ZT_SCRIPT::CmdAttackRelationship, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N},
+    // QD_LOGIC_DRAW: how the object is drawn, the screen's shake and fades, captures.
     {&ZT_SCRIPT::CmdDrawSprite, &ZT_SCRIPT::CmdDrawPattern, &ZT_SCRIPT::CmdDrawColor, &ZT_SCRIPT::CmdDrawMethod,
      &ZT_SCRIPT::CmdDrawEffect, &ZT_SCRIPT::CmdDrawVideo, &ZT_SCRIPT::CmdDrawShake, &ZT_SCRIPT::CmdDrawFade,
      &ZT_SCRIPT::CmdDrawStop, &ZT_SCRIPT::CmdDrawString, &ZT_SCRIPT::CmdDrawCapture, &ZT_SCRIPT::CmdDrawCaptId, N, N,
      N, N, N, N, N, N, N, N},
+    // QD_LOGIC_SOUND: sound effects and music.
     {&ZT_SCRIPT::CmdSoundSe, &ZT_SCRIPT::CmdSoundBgm, &ZT_SCRIPT::CmdSoundVolume, N, N, N, N, N, N, N, N, N, N, N, N,
      N, N, N, N, N, N, N},
+    // QD_LOGIC_BG: the background layers' scrolling, colour and visibility.
     {&ZT_SCRIPT::CmdBgSpeed, &ZT_SCRIPT::CmdBgColor, &ZT_SCRIPT::CmdBgControl, &ZT_SCRIPT::CmdBgMove, N, N, N, N, N,
      N, N, N, N, N, N, N, N, N, N, N, N, N},
+    // QD_LOGIC_SCORE: score values, the player's score, the children-destroyed test.
     {&ZT_SCRIPT::CmdScoreSet, &ZT_SCRIPT::CmdScoreAdd, &ZT_SCRIPT::CmdScoreConditions, N, N, N, N, N, N, N, N, N,
-     N, N, N, N, N, N, N, N, N, N}, // score
+     N, N, N, N, N, N, N, N, N, N},
+    // QD_LOGIC_VAR: variables and arithmetic, then the settings, achievements and rankings.
     {&ZT_SCRIPT::CmdVarSystem, &ZT_SCRIPT::CmdVarLocal, &ZT_SCRIPT::CmdVarMath, &ZT_SCRIPT::CmdVarConditions,
      &ZT_SCRIPT::CmdVarClamp, &ZT_SCRIPT::CmdVarRandom, &ZT_SCRIPT::CmdVarDebug, &ZT_SCRIPT::CmdVarDistance,
      &ZT_SCRIPT::CmdVarReplay, &ZT_SCRIPT::CmdVarLoad, &ZT_SCRIPT::CmdVarConfig, &ZT_SCRIPT::CmdVarAchiev,
-     &ZT_SCRIPT::CmdVarRanking, &ZT_SCRIPT::CmdVarTransfer, N, N, N, N, N, N, N, N}, // variables
+     &ZT_SCRIPT::CmdVarRanking, &ZT_SCRIPT::CmdVarTransfer, N, N, N, N, N, N, N, N},
+    // QD_LOGIC_PHYSICS: the object's physics body and the stage world's gravity.
     {&ZT_SCRIPT::CmdPhysicsGravity, &ZT_SCRIPT::CmdPhysicsParams, &ZT_SCRIPT::CmdPhysicsForce,
      &ZT_SCRIPT::CmdPhysicsImpulse, &ZT_SCRIPT::CmdPhysicsTorque, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N,
-     N}, // physics
+     N},
 };
 
 static_assert(std::size(kTable) == QD_LOGIC_PHYSICS + 1, "one row per command category");
@@ -248,6 +261,7 @@ bool ZT_SCRIPT::Update() {
     return false;
 }
 
+// An empty slot or a command this player does not build: does nothing and goes on by the exit at once.
 std::int32_t ZT_SCRIPT::CmdNone(ZT_SCRIPT_TASK& /*task*/, const QD_LOGIC& /*cell*/) { return ZT_CMD_NEXT; }
 
 std::int32_t* ZT_SCRIPT::VarSlot(std::int32_t n) {

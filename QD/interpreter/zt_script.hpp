@@ -5,7 +5,7 @@
 // advances once per frame.
 //
 // Cells are shared by every object running the script: all per-object state lives here, in the
-// tasks and in the object. Application thread only; nothing here allocates while stepping.
+// tasks and in the object. Application thread only; README.md lists the commands that allocate.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -233,8 +233,9 @@ public:
 
     // ---- command handlers ----------------------------------------------------------------
     std::int32_t CmdNone(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    // Flow control.
+    // Labels.
     std::int32_t CmdLabelIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    // Control: the script's own flow and the game's, in table order.
     std::int32_t CmdCtrlNop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdCtrlDestroy(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
@@ -246,8 +247,17 @@ public:
     std::int32_t CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdCtrlClearSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlMenu(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlPriority(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdCtrlRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdCtrlLife(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlButton(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlNext(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
+    std::int32_t CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     // Movement.
     std::int32_t CmdMoveXY(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdMovePolar(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
@@ -269,16 +279,6 @@ public:
     std::int32_t CmdAttackFlash(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    // Game control.
-    std::int32_t CmdCtrlMenu(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    std::int32_t CmdCtrlPriority(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    std::int32_t CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    std::int32_t CmdCtrlButton(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    std::int32_t CmdCtrlNext(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    std::int32_t CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    std::int32_t CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    std::int32_t CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
-    std::int32_t CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     // Drawing.
     std::int32_t CmdDrawSprite(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);
     std::int32_t CmdDrawPattern(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell);

@@ -43,6 +43,7 @@ void Detach(ZT_LINK& slot, ZT_OBJECT& child, bool keepPose) noexcept {
 
 } // namespace
 
+// In Enter, arms volleys of bullets and fires the first (creating objects); waits by WAIT until the last volley.
 std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     // Two layouts, told apart by kFormat; the old one has no variables and no ParamA/B.
     enum Slot : std::int32_t {
@@ -137,6 +138,7 @@ std::int32_t ZT_SCRIPT::CmdAttackShot(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// In Enter, makes a barrage emitter for the object; waits by WAIT until it has finished, then lets it go.
 std::int32_t ZT_SCRIPT::CmdAttackBarrage(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kX = 6,         // firing offset, pixels
@@ -180,6 +182,7 @@ std::int32_t ZT_SCRIPT::CmdAttackBarrage(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
     return ZT_CMD_NEXT;
 }
 
+// In Enter, stops the object's shots, barrages and formations; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdAttackStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
@@ -196,6 +199,7 @@ std::int32_t ZT_SCRIPT::CmdAttackStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// In Enter, creates a child in a slot and places and turns it from the parent; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kSlot = 0,          // child slot 0-15
@@ -288,6 +292,7 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms a flash of the screen for frames; waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdAttackFlash(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kFrames = 2,    // effective frames
@@ -304,6 +309,7 @@ std::int32_t ZT_SCRIPT::CmdAttackFlash(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return ZT_CMD_NEXT;
 }
 
+// In Enter, queues a group's formation; WAIT "Completed" waits until it has finished (or is gone), others as usual.
 std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kX = 3,           // pixels from the owner
@@ -347,6 +353,7 @@ std::int32_t ZT_SCRIPT::CmdAttackFormation(ZT_SCRIPT_TASK& task, const QD_LOGIC&
     }
 }
 
+// In Enter, detaches from the parent or children, stops or restores following, or kills children; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kMode = 0,     // low half the mode, high half a child slot (16 every child)

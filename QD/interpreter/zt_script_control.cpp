@@ -62,6 +62,7 @@ GameSpeed GameSpeedOf(std::int32_t code) noexcept {
 
 // ---- Menu ----------------------------------------------------------------------------------
 
+// In Enter, arms the menu over the object's children (stepped by the effect pass); waits by WAIT until it is done.
 std::int32_t ZT_SCRIPT::CmdCtrlMenu(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kCancel = 0,    // cancel allowed
@@ -176,6 +177,7 @@ void ZT_SCRIPT::StepMenu() {
 
 // ---- Priority, Item, Button -------------------------------------------------------------------
 
+// In Enter, sets the display priority (when positive) and the depth offset; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlPriority(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kPriority = 0, // 0 keeps the priority
@@ -196,6 +198,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlPriority(ZT_SCRIPT_TASK& task, const QD_LOGIC& ce
     return ZT_CMD_NEXT;
 }
 
+// In Enter, sets the item's contents, and may turn the object into them (same script); waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kSwitchCharacter = 1,
@@ -216,6 +219,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Run, branches right when the button is pressed, held or repeating; else waits when told to, or goes on.
 std::int32_t ZT_SCRIPT::CmdCtrlButton(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kMode = 0,   // 0 trigger, 1 press, 2 repeat
@@ -235,6 +239,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlButton(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
 
 // ---- Next, Various ------------------------------------------------------------------------------
 
+// In its first Run, chooses the next stage and may end the current one at once; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlNext(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kTransitAtOnce = 2,
@@ -292,6 +297,7 @@ void Defeat(ZT_GAME& game, ZT_OBJECT& o) {
 
 } // namespace
 
+// In its first Run, defeats the object, quits, requests a scene or sets a ranking command; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kAction = 0 };
     if (task.Phase != ZT_PHASE_RUN) {
@@ -339,6 +345,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 
 // ---- Game speed, Vibration ------------------------------------------------------------------------
 
+// In Enter, sets the game's step rate and repeat count; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kSpeed = 0, // low half, -8 to 4
@@ -354,6 +361,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlGameSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
     return ZT_CMD_NEXT;
 }
 
+// In Enter, starts the pad's motors (none with vibration off or in a replay); waits by WAIT until they stop.
 std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kMotors = 0,      // low half motor bits, high half power of motor 0
@@ -389,6 +397,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
 
 // ---- Display -----------------------------------------------------------------------------------
 
+// In Enter, changes the screen size and the play region's place and size (making new play targets); waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kParts = 0,      // bytes: resolution, region position, region size, move outside characters

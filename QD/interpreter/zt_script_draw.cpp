@@ -33,6 +33,7 @@ std::uint32_t ArgbOf(std::int32_t word) noexcept {
 
 } // namespace
 
+// In Enter, shows another sprite, restarting its animation unless kept; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdDrawSprite(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kSprite = 1, kKeepAnimation = 7 };
     if (task.Phase == ZT_PHASE_RUN) {
@@ -50,6 +51,7 @@ std::int32_t ZT_SCRIPT::CmdDrawSprite(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// In Enter, sets the animation pattern; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdDrawPattern(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kPattern = 2,
@@ -65,6 +67,7 @@ std::int32_t ZT_SCRIPT::CmdDrawPattern(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms a tween of the object's own or system vertex and offset colours; waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdDrawColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kUseVertex = 0,
@@ -96,6 +99,7 @@ std::int32_t ZT_SCRIPT::CmdDrawColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, sets the blend, filter and address modes; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdDrawMethod(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kBlend = 3, kFilter = 4, kAddressMode = 5 };
     if (task.Phase == ZT_PHASE_RUN) {
@@ -109,6 +113,7 @@ std::int32_t ZT_SCRIPT::CmdDrawMethod(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms a fade of a drawing effect's four parameters; waits by WAIT until it has ended (bad number: goes on).
 std::int32_t ZT_SCRIPT::CmdDrawEffect(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kEffect = 0,    // 0-3
@@ -153,11 +158,13 @@ std::int32_t ZT_SCRIPT::CmdDrawEffect(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// No video playback in this player: does nothing and waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdDrawVideo(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     // This player has no video playback: the character's video switch is always off.
     return task.Phase == ZT_PHASE_RUN ? WaitDone(task, cell, true) : ZT_CMD_NEXT;
 }
 
+// In Enter, starts shaking the screen for frames; waits by WAIT until the shake has ended.
 std::int32_t ZT_SCRIPT::CmdDrawShake(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kShakeX = 0, // pixels
@@ -183,6 +190,7 @@ std::int32_t ZT_SCRIPT::CmdDrawShake(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, starts screen fade 0 or 1 from a level to another over frames; waits by WAIT until it has run.
 std::int32_t ZT_SCRIPT::CmdDrawFade(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kColor = 0,
@@ -208,6 +216,7 @@ std::int32_t ZT_SCRIPT::CmdDrawFade(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, stops colour tweens, effect fades, the shake and the screen fades; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdDrawStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kStops = 0,    // bytes: colour, system colour, effect, shake
@@ -249,6 +258,7 @@ std::int32_t ZT_SCRIPT::CmdDrawStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, has the object draw this cell's text; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdDrawString(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
@@ -260,6 +270,7 @@ std::int32_t ZT_SCRIPT::CmdDrawString(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// In Enter, asks the host to capture the screen as the numbered capture; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdDrawCapture(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kId = 0,      // low half the id, high half sepia
@@ -281,6 +292,7 @@ std::int32_t ZT_SCRIPT::CmdDrawCapture(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return ZT_CMD_NEXT;
 }
 
+// In Enter, shows another capture's image (loaded when not held yet); waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdDrawCaptId(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kId = 0,     // low half the id, high half its variable

@@ -67,6 +67,7 @@ std::uint32_t FlagBits(std::int32_t n) noexcept {
 
 } // namespace
 
+// In Run, jumps to the sheet's label of the number; a missing label aborts (recorded), or goes on if from a variable.
 std::int32_t ZT_SCRIPT::CmdLabelIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
@@ -93,10 +94,12 @@ std::int32_t ZT_SCRIPT::CmdLabelIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return ZT_CMD_ABORT;
 }
 
+// Does nothing; waits by WAIT with nothing to complete, so WAIT "Completed" waits for ever.
 std::int32_t ZT_SCRIPT::CmdCtrlNop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return task.Phase == ZT_PHASE_RUN ? WaitDone(task, cell, false) : ZT_CMD_NEXT;
 }
 
+// Kills the object in Enter and aborts the rest of its script for the frame.
 std::int32_t ZT_SCRIPT::CmdCtrlDestroy(ZT_SCRIPT_TASK& task, const QD_LOGIC& /*cell*/) {
     if (task.Phase == ZT_PHASE_ENTER) {
         Game->KillObject(Object);
@@ -104,6 +107,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlDestroy(ZT_SCRIPT_TASK& task, const QD_LOGIC& /*c
     return ZT_CMD_ABORT;
 }
 
+// In Enter, loads loop counter n and takes the next cell by the exit as its return cell; never waits.
 std::int32_t ZT_SCRIPT::CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kLoop = 0, kCount = 1, kUseVar = 2, kVarCount = 3 };
     if (task.Phase != ZT_PHASE_ENTER) {
@@ -128,6 +132,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// In Run, counts loop n down, jumping back to its return cell while above 0, else goes on; bad number: waits for ever.
 std::int32_t ZT_SCRIPT::CmdCtrlLoopOut(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kLoop = 0 };
     if (task.Phase != ZT_PHASE_RUN) {
@@ -152,6 +157,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlLoopOut(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return ZT_CMD_JUMP;
 }
 
+// In Run, branches right when ParamA or ParamB compares true with the constant, else goes on; never waits.
 std::int32_t ZT_SCRIPT::CmdCtrlConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kComparison = 0,
@@ -166,6 +172,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     return Compare(cell.PARAM[kComparison], value, cell.PARAM[kValue]) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
+// In Run, branches right with the given chance in percent, else goes on; never waits.
 std::int32_t ZT_SCRIPT::CmdCtrlRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kPercent = 0 };
     if (task.Phase != ZT_PHASE_RUN) {
@@ -174,6 +181,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return static_cast<std::int64_t>(NextRandom() % 100u) < cell.PARAM[kPercent] ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
+// In Run, branches right when life is at most the given percent of max life; else waits when told to, or goes on.
 std::int32_t ZT_SCRIPT::CmdCtrlLife(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kPercent = 0, kWaitUntilBranch = 1 };
     if (task.Phase != ZT_PHASE_RUN) {
@@ -187,6 +195,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlLife(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return cell.PARAM[kWaitUntilBranch] != 0 ? ZT_CMD_WAIT : ZT_CMD_NEXT;
 }
 
+// In Enter, clears, sets, loads or stores attribute flag n (14 also names the life-gauge object); waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kFlag = 0,
@@ -246,6 +255,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, starts task n, resumed unless from its gate (restarting itself, stays on this cell); waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlTaskRun(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kTask = 0, kFromBeginning = 1 };
     if (task.Phase == ZT_PHASE_RUN) {
@@ -266,6 +276,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlTaskRun(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return ZT_CMD_NEXT;
 }
 
+// In Enter, stops task n; in Run a task that stopped itself yields, any other waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlTaskStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kTask = 0 };
     const std::int32_t n = cell.PARAM[kTask];
@@ -287,6 +298,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlTaskStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& ce
     return ZT_CMD_NEXT;
 }
 
+// In Enter, combines a value into signal n of the object, its parent, children or joints; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kDestination = 0, // 0 self, 1 parent, 2 child, 3 joints
@@ -343,6 +355,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     return ZT_CMD_NEXT;
 }
 
+// In Run, may wait until any signal arrives, then branches right when signal n compares true, else goes on.
 std::int32_t ZT_SCRIPT::CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kWaitForSignal = 0,
@@ -375,6 +388,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     return Compare(cell.PARAM[kComparison], left, right) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
+// In Enter, clears the received flag (and the value unless kept) of one or every signal; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlClearSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kClearAll = 0, kSignal = 1, kKeepData = 2 };
     if (task.Phase == ZT_PHASE_RUN) {

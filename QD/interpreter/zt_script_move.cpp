@@ -48,6 +48,7 @@ float EndSpeed(const std::int32_t* p, float start) noexcept {
 
 } // namespace
 
+// In Enter, sets the velocity, or arms a move to a point over frames; waits by WAIT until the move has ended.
 std::int32_t ZT_SCRIPT::CmdMoveXY(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kEasing = 0,
@@ -112,6 +113,7 @@ std::int32_t ZT_SCRIPT::CmdMoveXY(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms a turn of the moving direction at a speed over frames; waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdMovePolar(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kEveryFrame = 0,   // 0: turn once; 1: turn every frame
@@ -155,6 +157,7 @@ std::int32_t ZT_SCRIPT::CmdMovePolar(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms an orbit around itself, its parent or a child to an angle and distance; waits by WAIT until done.
 std::int32_t ZT_SCRIPT::CmdMoveOrbit(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kAngle = 0,    // degrees
@@ -205,6 +208,7 @@ std::int32_t ZT_SCRIPT::CmdMoveOrbit(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms homing on a target at a speed and turn limit over frames; waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdMoveHoming(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kTarget = 1,           // 0 player, 1 parent, 2 child, 3-5 enemies
@@ -231,6 +235,7 @@ std::int32_t ZT_SCRIPT::CmdMoveHoming(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms a zoom to a scale over frames; waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdMoveScaling(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kRelative = 0,
@@ -257,6 +262,7 @@ std::int32_t ZT_SCRIPT::CmdMoveScaling(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms a turn of the image direction to an angle or toward a target; waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdMoveRotate(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kRelative = 0,
@@ -311,6 +317,7 @@ std::int32_t ZT_SCRIPT::CmdMoveRotate(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms a change of speed along the moving direction; waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdMoveSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, MoveSpeed.Active == 0);
@@ -326,6 +333,7 @@ std::int32_t ZT_SCRIPT::CmdMoveSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, puts the object on a path from where it stands (not under two points); waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdMovePath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kUseFixedSpeed = 2, // 1: at a speed; else the points' own timing
@@ -358,6 +366,7 @@ std::int32_t ZT_SCRIPT::CmdMovePath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, arms a change of the path's speed; waits by WAIT until it has ended.
 std::int32_t ZT_SCRIPT::CmdMovePathSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, MovePath.SpeedActive == 0);
@@ -374,6 +383,7 @@ std::int32_t ZT_SCRIPT::CmdMovePathSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
     return ZT_CMD_NEXT;
 }
 
+// In Enter, stops the chosen movements, the velocity and the joints' moves; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdMoveStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kStopXY = 0,
@@ -413,6 +423,7 @@ std::int32_t ZT_SCRIPT::CmdMoveStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Run, branches right when the object is past the target on the chosen side or near it, else goes on.
 std::int32_t ZT_SCRIPT::CmdMovePosCond(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kTarget = 0, // 0 player, 1 parent, 2 child
@@ -454,6 +465,7 @@ std::int32_t ZT_SCRIPT::CmdMovePosCond(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return holds ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
+// In Enter, starts a joint's move to an angle and distance; waits by WAIT until it has ended (no such joint: at once).
 std::int32_t ZT_SCRIPT::CmdMoveJointFK(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kJoint = 0,      // low half: joint number; high half: transition frames

@@ -61,6 +61,7 @@ b2Vec2 CellPoint(const QD_LOGIC& cell) noexcept {
 
 } // namespace
 
+// In Enter, sets the stage world's gravity (for an object with a body); waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdPhysicsGravity(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kGravityX = 0, // float, pixels
@@ -77,6 +78,7 @@ std::int32_t ZT_SCRIPT::CmdPhysicsGravity(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, changes the chosen parameters of the object's body; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdPhysicsParams(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kChanges = 0,      // which of the others apply
@@ -115,6 +117,7 @@ std::int32_t ZT_SCRIPT::CmdPhysicsParams(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
     return ZT_CMD_NEXT;
 }
 
+// In Enter, applies a force to the body once, or keeps it applied every step; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdPhysicsForce(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
@@ -141,6 +144,7 @@ std::int32_t ZT_SCRIPT::CmdPhysicsForce(ZT_SCRIPT_TASK& task, const QD_LOGIC& ce
     return ZT_CMD_NEXT;
 }
 
+// In Enter, applies an impulse to the object's dynamic body; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdPhysicsImpulse(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, true);
@@ -159,6 +163,7 @@ std::int32_t ZT_SCRIPT::CmdPhysicsImpulse(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, applies a torque to the object's dynamic body; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdPhysicsTorque(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kTorque = 0, // float

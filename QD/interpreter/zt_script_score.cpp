@@ -16,6 +16,7 @@ std::int32_t ZT_AddScore(std::int32_t score, std::int32_t rate, std::int32_t val
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(score + gain, 0, std::max(limit, 0)));
 }
 
+// In Enter, sets the score value of the object, its parent, or one or all children; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kTarget = 0,    // 0 self, 1 parent, 2 child
@@ -57,6 +58,7 @@ std::int32_t ZT_SCRIPT::CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, adds to the first player's score by its multiplier, within the score cap; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdScoreAdd(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kScore = 0,
@@ -75,6 +77,7 @@ std::int32_t ZT_SCRIPT::CmdScoreAdd(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Run, waits for the watched children to be gone: branches right when all are in time, goes on when time is up.
 std::int32_t ZT_SCRIPT::CmdScoreConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kTimer = 0,           // frames

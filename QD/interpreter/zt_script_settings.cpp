@@ -198,6 +198,7 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
     }
 }
 
+// In Enter, reads a player setting into a local variable, or writes it (and applies it) from one; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarConfig(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kItem = 0,
@@ -221,6 +222,7 @@ std::int32_t ZT_SCRIPT::CmdVarConfig(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, reads or reports an achievement and its statistic through the host (never in a replay); waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kHandles = 0,  // bytes: unlocked, stats, write unlocked, write stats
@@ -275,6 +277,7 @@ std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, uploads a score to a leaderboard (never in a replay) and may clear the rankings; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarRanking(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kUpload = 0,     // byte 0: upload; high half: the score's variable

@@ -95,6 +95,7 @@ bool TweenDone(const ZT_GAME& game, const ZT_SCRIPT_TASK& task, ZT_BG_TWEEN ZT_B
 
 // ---- Sound -------------------------------------------------------------------------------------
 
+// In Enter, plays a sound effect or fades it out; waits by WAIT until its fade frames have passed.
 std::int32_t ZT_SCRIPT::CmdSoundSe(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, --task.SoundFrames < 1);
@@ -107,6 +108,7 @@ std::int32_t ZT_SCRIPT::CmdSoundSe(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return ZT_CMD_NEXT;
 }
 
+// In Enter, plays music (the same one may play on) or fades it out; waits by WAIT until its fade frames have passed.
 std::int32_t ZT_SCRIPT::CmdSoundBgm(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     if (task.Phase == ZT_PHASE_RUN) {
         return WaitDone(task, cell, --task.SoundFrames < 1);
@@ -123,6 +125,7 @@ std::int32_t ZT_SCRIPT::CmdSoundBgm(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, fades the playing music to a volume over frames; waits by WAIT until it has ended (no music: goes on).
 std::int32_t ZT_SCRIPT::CmdSoundVolume(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kFrames = 0, // for a full swing
@@ -145,6 +148,7 @@ std::int32_t ZT_SCRIPT::CmdSoundVolume(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 
 // ---- Background --------------------------------------------------------------------------------
 
+// In Enter, tweens the chosen background layers' scroll speed; waits by WAIT until the tweens have ended.
 std::int32_t ZT_SCRIPT::CmdBgSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kId = 0,     // the layer's background ID
@@ -172,6 +176,7 @@ std::int32_t ZT_SCRIPT::CmdBgSpeed(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return ZT_CMD_NEXT;
 }
 
+// In Enter, tweens the chosen layers' colour and sets their drawing mode; waits by WAIT until the tweens end.
 std::int32_t ZT_SCRIPT::CmdBgColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kId = 0, // the layer's background ID
@@ -194,6 +199,7 @@ std::int32_t ZT_SCRIPT::CmdBgColor(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return ZT_CMD_NEXT;
 }
 
+// In Enter, shows or hides the chosen layers and sets their collision; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdBgControl(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kId = 0, // the layer's background ID
@@ -213,6 +219,7 @@ std::int32_t ZT_SCRIPT::CmdBgControl(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, moves the chosen layers to a point over frames, or sets their scroll speed; waits by WAIT until moved.
 std::int32_t ZT_SCRIPT::CmdBgMove(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kId = 0,            // the layer's background ID

@@ -147,6 +147,7 @@ std::int32_t ZT_VarMath(std::int32_t op, std::int32_t a, std::int32_t b) noexcep
     }
 }
 
+// In Enter, moves a value between a local and a system variable, or reads a clip value or quick count; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kItem = 0,
@@ -212,6 +213,7 @@ std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, reads an item of the object or game into a local variable, or writes it from one; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarLocal(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kItem = 0,
@@ -493,6 +495,7 @@ std::int32_t ZT_SCRIPT::SceneCode() const {
     }
 }
 
+// In Enter, stores A op B in a local variable; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarMath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kOp = 0,
@@ -519,6 +522,7 @@ std::int32_t ZT_SCRIPT::CmdVarMath(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return ZT_CMD_NEXT;
 }
 
+// In Run, branches right when A compares true with a local variable, else goes on; never waits.
 std::int32_t ZT_SCRIPT::CmdVarConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kComparison = 0, kAIsConstant = 1, kA = 2, kVarA = 3, kVarB = 4 };
     if (task.Phase != ZT_PHASE_RUN) {
@@ -547,6 +551,7 @@ std::int32_t ZT_SCRIPT::CmdVarConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
     return holds ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
+// In Enter, limits a local variable to a range and may map it onto another; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarClamp(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kVar = 0,
@@ -580,6 +585,7 @@ std::int32_t ZT_SCRIPT::CmdVarClamp(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     return ZT_CMD_NEXT;
 }
 
+// In Enter, stores a random number between A and B in a local variable; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kAIsConstant = 0,
@@ -605,10 +611,12 @@ std::int32_t ZT_SCRIPT::CmdVarRandom(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// The editor's variable display: does nothing here and waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarDebug(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return task.Phase == ZT_PHASE_RUN ? WaitDone(task, cell, true) : ZT_CMD_NEXT;
 }
 
+// In Enter, stores the rounded squared or plain length of (X, Y) in a local variable; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarDistance(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kModeResult = 0, // low half: 0 sum of squares, else its root; high half: the result variable
@@ -633,6 +641,7 @@ std::int32_t ZT_SCRIPT::CmdVarDistance(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     return ZT_CMD_NEXT;
 }
 
+// In Enter, stores whether the game plays, replays or runs the demo in a local variable; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarReplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kResult = 0, // the variable
@@ -653,6 +662,7 @@ std::int32_t ZT_SCRIPT::CmdVarReplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     return ZT_CMD_NEXT;
 }
 
+// In Enter, stores the step's load and the live object counts in local variables; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarLoad(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kLoadNormal = 0, // variables plus 1 (0 none): low half load factor, high half normal characters
@@ -677,6 +687,7 @@ std::int32_t ZT_SCRIPT::CmdVarLoad(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     return ZT_CMD_NEXT;
 }
 
+// In Enter, copies a run of values between system and local variable tables, one by one; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kSource = 0,             // low half the kind, high half the first number
