@@ -300,6 +300,20 @@ void Defeat(ZT_GAME& game, ZT_OBJECT& o) {
 // In its first Run, defeats the object, quits, requests a scene or sets a ranking command; waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t { kAction = 0 };
+    // The actions; numbers past the last ranking command do nothing.
+    enum Action : std::int32_t {
+        kDestruction = 0,
+        kExitApplication = 1,
+        kToTitle = 2,
+        kToPlayerSelect = 3,
+        kToOpening = 4,
+        kToEnding = 5,
+        kToRanking = 6,
+        kToMainStage = 7,
+        kToAutoDemo = 8,
+        kFirstRankingCommand = 9, // the ranking view's commands, cursor down to time out
+        kLastRankingCommand = 16,
+    };
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
@@ -317,25 +331,25 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         }
     };
     switch (action) {
-    case 0: Defeat(*Game, *Object); break;
-    case 1:
+    case kDestruction: Defeat(*Game, *Object); break;
+    case kExitApplication:
         if (Game->host != nullptr) {
             Game->host->RequestQuit();
         }
         break;
-    case 2: request(ZT_SCENE_REQUEST::Title, project.STAGETITLE.mng); break;
-    case 3: request(ZT_SCENE_REQUEST::PlayerSelect, project.STAGEPLAYER.mng); break;
-    case 4: request(ZT_SCENE_REQUEST::Opening, project.STAGEOP.mng); break;
-    case 5: request(ZT_SCENE_REQUEST::Ending, project.STAGEED.mng); break;
-    case 6: request(ZT_SCENE_REQUEST::Ranking, project.STAGERANKING.mng); break;
-    case 7:
+    case kToTitle: request(ZT_SCENE_REQUEST::Title, project.STAGETITLE.mng); break;
+    case kToPlayerSelect: request(ZT_SCENE_REQUEST::PlayerSelect, project.STAGEPLAYER.mng); break;
+    case kToOpening: request(ZT_SCENE_REQUEST::Opening, project.STAGEOP.mng); break;
+    case kToEnding: request(ZT_SCENE_REQUEST::Ending, project.STAGEED.mng); break;
+    case kToRanking: request(ZT_SCENE_REQUEST::Ranking, project.STAGERANKING.mng); break;
+    case kToMainStage:
         if (project.stages.Count() > 0) {
             request(ZT_SCENE_REQUEST::MainStage, project.stages[0].mng);
         }
         break;
-    case 8: request(ZT_SCENE_REQUEST::AutoDemo, &project); break; // any mark: the demo needs no stage
+    case kToAutoDemo: request(ZT_SCENE_REQUEST::AutoDemo, &project); break; // any mark: the demo needs no stage
     default:
-        if (action >= 9 && action <= 16) {
+        if (action >= kFirstRankingCommand && action <= kLastRankingCommand) {
             Game->ranking.command = action;
         }
         break;

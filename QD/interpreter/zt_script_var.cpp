@@ -71,14 +71,32 @@ enum LocalDataItem : std::int32_t {
     kLocalChildPriority = 48,
 };
 
+// The items of VAR "System" ("System data").
+enum SystemDataItem : std::int32_t {
+    kSystemInit = 0,    // the initialisation system variables
+    kSystemStorage = 1, // the storage system variables
+    kSystemClipX = 2,   // read only, as are the two after it
+    kSystemClipY = 3,
+    kSystemQuickCount = 4,
+};
+
+// Where VAR "Transfer" copies from and to; the two system tables have their items' numbers.
+enum TransferKind : std::int32_t {
+    kTransferInit = kSystemInit,
+    kTransferStorage = kSystemStorage,
+    kTransferMine = 2,
+    kTransferParent = 3,
+    kTransferChild = 4,
+};
+
 constexpr std::int32_t kSystemWords = ZT_GAME::kSystemWords;
 
-// The "System data" tables 0 and 1; null for other items.
+// The two system variable tables; null for other items.
 std::array<std::int32_t, kSystemWords>* SystemTable(ZT_GAME& game, std::int32_t kind) noexcept {
     switch (kind) {
-    case 0:
+    case kSystemInit:
         return &game.vars.systemData;
-    case 1:
+    case kSystemStorage:
         return &game.vars.reservedData;
     default:
         return nullptr;
@@ -186,8 +204,8 @@ std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     if (write || v == nullptr) {
         return ZT_CMD_NEXT;
     }
-    if (item == 2 || item == 3) {
-        const bool x = item == 2;
+    if (item == kSystemClipX || item == kSystemClipY) {
+        const bool x = item == kSystemClipX;
         switch (Game->project->MOUSECLIP) {
         case 0:
             *v = 0;
@@ -207,7 +225,7 @@ std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
         default:
             break;
         }
-    } else if (item == 4) {
+    } else if (item == kSystemQuickCount) {
         *v = Game->step.quickCount;
     }
     return ZT_CMD_NEXT;
@@ -718,13 +736,13 @@ std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         }
         ZT_OBJECT* owner = nullptr;
         switch (kind) {
-        case 2:
+        case kTransferMine:
             owner = Object;
             break;
-        case 3:
+        case kTransferParent:
             owner = ZT_FindTarget(*this, 1, 0);
             break;
-        case 4:
+        case kTransferChild:
             owner = ZT_FindTarget(*this, 2, childSlot);
             break;
         default:
