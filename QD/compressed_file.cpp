@@ -97,22 +97,7 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
 
     // Flushed to disk before the rename, and the folder after it: a save survives a power cut
     // whole or not at all.
-    const char* failed = nullptr;
-    int failedCode = 0;
-    const auto writeBytes = [&](const hvn::FilePath& temporary) {
-        const int fd = ::open(hvn::Unicode::ToUTF8(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0 || !hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size())) {
-            failed = "write";
-        } else if (::fsync(fd) != 0) {
-            failed = "flush";
-        }
-        failedCode = errno;
-        if (fd >= 0 && ::close(fd) != 0 && failed == nullptr) {
-            failed = "close";
-            failedCode = errno;
-        }
-        return failed == nullptr;
-    };
+    const auto writeBytes = [&](int fd) { return hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size()); };
     hvn::FileSystem::AtomicWriteOptions options;
     options.createFolders = false;
     options.mode = 0666;
@@ -125,8 +110,9 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     case hvn::FileSystem::AtomicWriteFailure::Step::Create:
         return Fail(error, "cannot create a temporary file beside '" + path.string() + "'", failure.code);
     case hvn::FileSystem::AtomicWriteFailure::Step::Write:
-        return Fail(error, std::string("cannot ") + failed + " '" + hvn::Unicode::ToUTF8(failure.temporaryPath) + "'",
-                    failedCode);
+        return Fail(error, "cannot write '" + hvn::Unicode::ToUTF8(failure.temporaryPath) + "'", failure.code);
+    case hvn::FileSystem::AtomicWriteFailure::Step::Flush:
+        return Fail(error, "cannot flush '" + hvn::Unicode::ToUTF8(failure.temporaryPath) + "'", failure.code);
     case hvn::FileSystem::AtomicWriteFailure::Step::Replace:
         break;
     }

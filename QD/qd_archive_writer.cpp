@@ -4,9 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "QD/qd_archive_entry.hpp"
 #include "QD/qd_hash.hpp"
 #include "framework/core/base/error.hpp"
@@ -61,13 +58,7 @@ std::vector<std::uint8_t> QD_ARCHIVE_WRITER::Image() const {
 
 void QD_ARCHIVE_WRITER::Write(const std::string& path) const {
     const std::vector<std::uint8_t> image = Image();
-    int error = 0;
-    const auto writeImage = [&](const hvn::FilePath& temporary) {
-        const int fd = ::open(hvn::Unicode::ToUTF8(temporary).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0 || !hvn::FileSystem::WriteAll(fd, image.data(), image.size()) || ::fsync(fd) != 0) error = errno;
-        if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
-        return error == 0;
-    };
+    const auto writeImage = [&](int fd) { return hvn::FileSystem::WriteAll(fd, image.data(), image.size()); };
     hvn::FileSystem::AtomicWriteOptions options;
     options.createFolders = false;
     options.mode = 0644;
@@ -76,5 +67,5 @@ void QD_ARCHIVE_WRITER::Write(const std::string& path) const {
     if (failure.step == hvn::FileSystem::AtomicWriteFailure::Step::Create) {
         FailArchiveWrite("cannot create ", hvn::Unicode::ToUTF8(failure.temporaryPath), failure.code);
     }
-    FailArchiveWrite("cannot write ", path, failure.step == hvn::FileSystem::AtomicWriteFailure::Step::Write ? error : failure.code);
+    FailArchiveWrite("cannot write ", path, failure.code);
 }

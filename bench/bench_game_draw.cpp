@@ -19,7 +19,7 @@
 #include "bench/headless_graphics.hpp"
 #include "bench/steady_frames.hpp"
 #include "framework/media/image.hpp"
-#include "shell/zt_renderer_sink.hpp"
+#include "shell/zt_gpu_sink.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "tests/shell/fake_input.hpp"
 
@@ -55,7 +55,7 @@ struct Game {
     std::unique_ptr<HalvernEngine> engine;
     QD_PROJECT project;
     FakeInput input;
-    ZT_RENDERER_SINK sink;
+    ZT_GPU_SINK sink;
     ZT_SHELL_DEVICE device{project, input, sink};
     QD_SPRITE sprite;
 };

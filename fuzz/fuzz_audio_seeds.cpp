@@ -15,6 +15,7 @@
 #include "framework/audio/audio_format_wave.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/memory_writer.hpp"
+#include "fuzz/source_root.hpp"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         WriteBytes(wave / "effect_past_full_scale.wav", writer.takeByteArray());
     }
 
-    const fs::path fixtures = fs::path(HVN_ROOT) / "tests/framework/audio/data";
+    const fs::path fixtures = fs::path(HvnSourceRoot()) / "tests/framework/audio/data";
     fs::copy_file(fixtures / "tone_mono_22k.aac", mp3 / "tone_mono_22k.aac", fs::copy_options::overwrite_existing);
     for (const fs::path& dir : {m4a, mp4}) {
         fs::copy_file(fixtures / "tone_stereo_32k.m4a", dir / "tone_stereo_32k.m4a", fs::copy_options::overwrite_existing);

@@ -22,6 +22,7 @@
 #include "framework/core/io/memory_writer.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format_png.hpp"
+#include "fuzz/source_root.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_trace.hpp"
 #include "tests/support/hostile_demo.hpp"
@@ -107,7 +108,7 @@ void WriteScriptSeeds(const fs::path& folder) {
 
 void WriteJsonSeeds(const fs::path& folder) {
     fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(fs::path(HVN_ROOT) / "resources" / "strres")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(HvnSourceRoot()) / "resources" / "strres")) {
         if (entry.path().extension() == ".json") {
             fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
         }

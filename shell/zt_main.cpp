@@ -47,7 +47,7 @@
 #include "shell/zt_frame_display.hpp"
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_play_form.hpp"
-#include "shell/zt_renderer_sink.hpp"
+#include "shell/zt_gpu_sink.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_save_snapshot.hpp"
 #include "shell/zt_score.hpp"
@@ -155,7 +155,7 @@ private:
     hvn::String m_gameVersionText;
     std::unique_ptr<QD_PROJECT> m_project;
     ZT_SYSTEM_INPUT m_input;
-    std::unique_ptr<ZT_RENDERER_SINK> m_sink;
+    std::unique_ptr<ZT_GPU_SINK> m_sink;
     std::unique_ptr<ZT_SHELL_DEVICE> m_device;
     ZT_TRACE m_trace;
     std::unique_ptr<ZT_SCORE> m_score;
@@ -298,7 +298,7 @@ bool PLAYER::StartPlayer() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     QD_PROJECT& project = *m_project;
     // The device the runtime draws and reads input through, with the settings' defaults.
-    m_sink = std::make_unique<ZT_RENDERER_SINK>(*hvn::HalvernEngine::instance->getRenderer2D());
+    m_sink = std::make_unique<ZT_GPU_SINK>(*hvn::HalvernEngine::instance->getRenderer2D());
     m_device = std::make_unique<ZT_SHELL_DEVICE>(project, m_input, *m_sink);
     ZT_SHELL_DEVICE& device = *m_device;
     shell.device = &device;

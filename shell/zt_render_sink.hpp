@@ -1,7 +1,7 @@
 #pragma once
 // What the shell's device draws through: the 2D renderer's shapes, its blend and sampler states,
 // colour add and multiply, textured and untextured meshes, and render targets.
-// ZT_RENDERER_SINK draws through the real 2D renderer; ZT_RECORDING_SINK records for tests.
+// ZT_GPU_SINK draws through the real 2D renderer; ZT_RECORDING_SINK records for tests.
 #include <cstdint>
 #include <optional>
 

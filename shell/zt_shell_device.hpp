@@ -133,11 +133,18 @@ private:
     void DrawQuads(std::int32_t kind, std::int32_t count, const ZT_VERTEX* vertices);
     void DrawLines(std::int32_t count, const ZT_VERTEX* pairs);
     void DrawScanline(const hvn::Rect& rect, double y, float alpha);
+    // The one mesh every mesh draw fills, emptied: its arrays keep their capacity across calls, so
+    // steady frames allocate nothing (the sink copies what it draws).
+    hvn::Mesh2D& ReusedMesh() {
+        m_mesh.vertices.clear();
+        m_mesh.indices.clear();
+        return m_mesh;
+    }
 
     QD_PROJECT& m_project;
     ZT_INPUT_SOURCE& m_input;
     ZT_RENDER_SINK& m_sink;
-    hvn::Mesh2D m_primitiveMesh;               // DrawPrimitives' mesh, reused
+    hvn::Mesh2D m_mesh;                        // see ReusedMesh
     std::optional<hvn::Texture> m_nullTexture; // what an undecoded image draws with, made once
     std::int32_t m_scanPhaseA = 0; // 0 or 1
     std::int32_t m_scanPhaseB = 0; // 0 or 2

@@ -82,8 +82,7 @@ void ZT_SHELL_DEVICE::DrawPrimitives(std::int32_t kind, std::int32_t count, cons
     const std::int32_t limit = kind == ZT_PRIM_STRIP ? kMaxMeshVertices - 2 : kMaxMeshVertices / 3;
     count = std::min(count, limit);
     const std::int32_t vertexCount = kind == ZT_PRIM_STRIP ? count + 2 : 3 * count;
-    // One mesh kept across calls: its arrays keep their capacity, so steady frames allocate nothing.
-    hvn::Mesh2D& mesh = m_primitiveMesh;
+    hvn::Mesh2D& mesh = ReusedMesh();
     mesh.vertices.resize(static_cast<std::size_t>(vertexCount));
     mesh.indices.resize(static_cast<std::size_t>(3 * count));
     for (std::int32_t i = 0; i < vertexCount; ++i) {
@@ -147,7 +146,7 @@ void ZT_SHELL_DEVICE::DrawScreenTinted(const hvn::Float4& mul, const hvn::Float4
     if (!TextureIsTarget || !TargetTexture) {
         return;
     }
-    hvn::Mesh2D mesh;
+    hvn::Mesh2D& mesh = ReusedMesh();
     mesh.vertices.reserve(ZT_GRID_VERTICES);
     for (const ZT_VERTEX& g : Grid) {
         mesh.vertices.push_back(
@@ -180,7 +179,7 @@ void ZT_SHELL_DEVICE::DrawCurvedScreen(double centerX, double centerY) {
         border[3 * n + i] = (n - 1 - i) * n;       // left, bottom to top
     }
     const double inset = centerX * 0.01;
-    hvn::Mesh2D mesh;
+    hvn::Mesh2D& mesh = ReusedMesh();
     mesh.vertices.reserve(2 * border.size());
     for (const std::int32_t index : border) {
         const ZT_VERTEX& g = Grid[static_cast<std::size_t>(index)];

@@ -15,6 +15,7 @@
 #include "framework/font/font_data.hpp"
 #include "framework/font/text_char_class.hpp"
 #include "framework/font/glyph_bitmap.hpp"
+#include "framework/font/text_walk.hpp"
 
 namespace hvn {
 namespace {
@@ -22,12 +23,26 @@ namespace {
 using detail::CharClass;
 using detail::Classify;
 constexpr double kSmallestNormal = detail::SmallestNormal;
-constexpr double kLargest = detail::LargestDouble;
 
 // The atlas texture's region of a record, as Texture::operator()(x, y, w, h) makes it.
 FloatRect AtlasUV(const GlyphInfo& r, const Point& textureSize) {
     const double tw = textureSize.x, th = textureSize.y;
     return FloatRect{float(r.x / tw), float(r.y / th), float((r.x + r.width) / tw), float((r.y + r.height) / th)};
+}
+
+// A record as the text walk places it; an empty glyph covers its advance.
+detail::GlyphBox Box(const GlyphInfo& r) {
+    const bool empty = r.width == 0 && r.height == 0;
+    return {double(r.offsetX), double(r.offsetY), double(empty ? r.xAdvance : r.width), double(r.height),
+            double(r.xAdvance)};
+}
+
+detail::TextStep Step(const FontData& font, double lineSpacing) {
+    return {font.height() * lineSpacing, double(font.tabWidth())};
+}
+
+auto Finder(const FontData& font) {
+    return [&font](char32_t ch) { return font.findGlyph(ch); };
 }
 
 } // namespace
@@ -44,126 +59,31 @@ RectF FontData::draw(const String& text, const Vec2& pos, const ColorF& color, d
     IHalvernRenderer2D* renderer = HalvernEngine::instance->getRenderer2D();
     const Point textureSize = m_texture.size();
     const Float4 color4 = color.toFloat4();
-    Vec2 pen = pos;
-    int32 lines = 0;
-    double right = kSmallestNormal;
-    for (const char32_t ch : text) {
-        switch (Classify(ch)) {
-        case CharClass::LineBreak:
-            ++lines;
-            pen.x = pos.x;
-            pen.y += m_height * lineSpacing;
-            break;
-        case CharClass::Tab:
-            pen.x += m_tabWidth;
-            right = std::max(right, pen.x);
-            break;
-        case CharClass::Control: break;
-        case CharClass::Drawable: {
-            const GlyphInfo* r = findGlyph(ch);
-            if (!r) break;
-            const double x = pen.x + r->offsetX, y = pen.y + r->offsetY;
-            renderer->addTextureRegion(m_texture, FloatRect{float(x), float(y), float(x + r->width), float(y + r->height)},
-                                       AtlasUV(*r, textureSize), color4);
-            right = std::max(right, x + r->xAdvance);
-            if (lines == 0) lines = 1;
-            pen.x += r->xAdvance;
-            break;
-        }
-        }
-    }
-    if (lines > 0) return RectF(pos.x, pos.y, right - pos.x, lines * m_height * lineSpacing);
+    const detail::TextRun run = detail::PlaceText(
+        text, pos, Step(*this, lineSpacing), Finder(*this), Box, [&](const GlyphInfo& r, const detail::GlyphBox&, double x, double y) {
+            renderer->addTextureRegion(m_texture, FloatRect{float(x), float(y), float(x + r.width), float(y + r.height)},
+                                       AtlasUV(r, textureSize), color4);
+        });
+    if (run.lines > 0) return RectF(pos.x, pos.y, run.right - pos.x, run.lines * m_height * lineSpacing);
     return RectF(pos, 0, 0);
 }
 
 RectF FontData::region(const String& text, double lineSpacing) {
     if (!renderGlyphs(text)) return RectF(0, 0, 0, 0);
-    double x = 0, right = kSmallestNormal;
-    int32 lines = 0;
-    bool any = false;
-    for (const char32_t ch : text) {
-        switch (Classify(ch)) {
-        case CharClass::LineBreak:
-            ++lines;
-            x = 0;
-            break;
-        case CharClass::Tab:
-            x += m_tabWidth;
-            right = std::max(right, x);
-            any = true;
-            break;
-        case CharClass::Control: break;
-        case CharClass::Drawable:
-            if (const GlyphInfo* r = findGlyph(ch)) {
-                if (lines == 0) lines = 1;
-                x += r->xAdvance;
-                right = std::max(right, x);
-                any = true;
-            }
-            break;
-        }
-    }
-    if (!any) return RectF(0, 0, 0, 0);
-    return RectF(0, 0, right, lines * m_height * lineSpacing);
+    const detail::TextRun run = detail::MeasureText(text, Step(*this, lineSpacing), Finder(*this), Box);
+    if (!run.any) return RectF(0, 0, 0, 0);
+    return RectF(0, 0, run.right, run.lines * m_height * lineSpacing);
 }
 
 RectF FontData::boundingRect(const String& text, double lineSpacing) {
     if (!renderGlyphs(text)) return RectF(0, 0, 0, 0);
-    double x = 0, y = 0;
-    double left = kLargest, top = kLargest, right = kSmallestNormal, bottom = kSmallestNormal;
-    for (const char32_t ch : text) {
-        switch (Classify(ch)) {
-        case CharClass::LineBreak:
-            x = 0;
-            y += m_height * lineSpacing;
-            break;
-        case CharClass::Tab:
-            right = std::max(right, x + m_tabWidth);
-            left = std::min(left, x);
-            top = std::min(top, y + m_ascent);
-            bottom = std::max(bottom, y);
-            x += m_tabWidth;
-            break;
-        case CharClass::Control: break;
-        case CharClass::Drawable: {
-            const GlyphInfo* r = findGlyph(ch);
-            if (!r) break;
-            double w = r->width;
-            const double h = r->height;
-            if (r->width == 0 && r->height == 0) w = r->xAdvance;
-            const double gx = x + r->offsetX, gy = y + r->offsetY;
-            left = std::min(left, gx);
-            top = std::min(top, gy);
-            right = std::max(right, gx + w);
-            bottom = std::max(bottom, gy + h);
-            x += r->xAdvance;
-            break;
-        }
-        }
-    }
-    if (left == kLargest && top == kLargest) return RectF(0, 0, 0, 0);
-    return RectF(left, top, right - left, bottom - top);
+    return detail::TextBounds(text, Step(*this, lineSpacing), m_ascent, Finder(*this), Box);
 }
 
 void FontData::drawLaidOut(const String& text, const Vec2& pos, const ColorF& color, double lineSpacing) {
     const Float4 color4 = color.toFloat4();
-    Vec2 pen = pos;
-    for (const char32_t ch : text) {
-        switch (Classify(ch)) {
-        case CharClass::LineBreak:
-            pen.x = pos.x;
-            pen.y += m_height * lineSpacing;
-            break;
-        case CharClass::Tab: pen.x += m_tabWidth; break;
-        case CharClass::Control: break;
-        case CharClass::Drawable:
-            if (const GlyphInfo* r = findGlyph(ch)) {
-                drawGlyph(*r, pen.x + r->offsetX, pen.y + r->offsetY, color4);
-                pen.x += r->xAdvance;
-            }
-            break;
-        }
-    }
+    detail::PlaceText(text, pos, Step(*this, lineSpacing), Finder(*this), Box,
+                      [&](const GlyphInfo& r, const detail::GlyphBox&, double x, double y) { drawGlyph(r, x, y, color4); });
 }
 
 bool FontData::drawInArea(const String& text, const RectF& area, const ColorF& color, double lineSpacing) {

@@ -8,6 +8,7 @@
 #include "framework/core/values/color.hpp"
 #include "framework/font/sdf_font_data.hpp"
 #include "framework/font/text_char_class.hpp"
+#include "framework/font/text_walk.hpp"
 #include "framework/media/texture_region.hpp"
 
 namespace hvn {
@@ -15,117 +16,50 @@ namespace {
 
 using detail::CharClass;
 using detail::Classify;
-constexpr double kSdfSmallestNormal = detail::SmallestNormal;
-constexpr double kSdfLargest = detail::LargestDouble;
+
+// The glyphs of a font drawn k times its base size, as the text walk places them; an empty glyph
+// covers its advance.
+auto Boxes(double k) {
+    return [k](const SDFGlyphInfo& r) {
+        const RectF& b = r.bitmapRect;
+        const double w = b.w == 0 && b.h == 0 ? r.xAdvance : b.w;
+        return detail::GlyphBox{k * r.offset.x, k * r.offset.y, k * w, k * b.h, k * r.xAdvance};
+    };
+}
+
+auto Finder(const SDFFontData& font) {
+    return [&font](char32_t ch) { return font.findGlyph(ch); };
+}
 
 } // namespace
 
 RectF SDFFontData::draw(double size, StringView text, const Vec2& pos, const ColorF& color, double lineSpacing) {
     if (!renderGlyphs(text)) return RectF(pos, 0, 0);
     const double k = size / m_baseSize;
-    Vec2 pen = pos;
-    int32 lines = 0;
-    double right = kSdfSmallestNormal;
-    for (const char32_t ch : text) {
-        switch (Classify(ch)) {
-        case CharClass::LineBreak:
-            ++lines;
-            pen.x = pos.x;
-            pen.y += lineSpacing * m_height * k;
-            break;
-        case CharClass::Tab:
-            pen.x += k * m_tabWidth;
-            right = std::max(right, pen.x);
-            break;
-        case CharClass::Control: break;
-        case CharClass::Drawable: {
-            const SDFGlyphInfo* r = findGlyph(ch);
-            if (!r) break;
-            const RectF& b = r->bitmapRect;
-            const RectF d = m_texture(b.x, b.y, b.w, b.h).scaled(k).draw(pen.x + k * r->offset.x, pen.y + k * r->offset.y,
-                                                                         color);
-            right = std::max(right, d.x + k * r->xAdvance);
-            if (lines == 0) lines = 1;
-            pen.x += k * r->xAdvance;
-            break;
-        }
-        }
-    }
-    if (lines == 0) return RectF(pos, 0, 0);
-    return RectF(pos.x, pos.y, right - pos.x, lineSpacing * m_height * k * lines);
+    const detail::TextRun run = detail::PlaceText(
+        text, pos, {lineSpacing * m_height * k, k * m_tabWidth}, Finder(*this), Boxes(k),
+        [&](const SDFGlyphInfo& r, const detail::GlyphBox&, double x, double y) {
+            const RectF& b = r.bitmapRect;
+            m_texture(b.x, b.y, b.w, b.h).scaled(k).draw(x, y, color);
+        });
+    if (run.lines == 0) return RectF(pos, 0, 0);
+    return RectF(pos.x, pos.y, run.right - pos.x, lineSpacing * m_height * k * run.lines);
 }
 
 RectF SDFFontData::region(double size, StringView text, double lineSpacing) {
     if (!renderGlyphs(text)) return RectF(0, 0, 0, 0);
     const double k = size / m_baseSize;
-    double x = 0;
-    int32 lines = 0;
-    double right = kSdfSmallestNormal;
-    bool any = false;
-    for (const char32_t ch : text) {
-        switch (Classify(ch)) {
-        case CharClass::LineBreak:
-            ++lines;
-            x = 0;
-            break;
-        case CharClass::Tab:
-            any = true;
-            x += k * m_tabWidth;
-            right = std::max(right, x);
-            break;
-        case CharClass::Control: break;
-        case CharClass::Drawable: {
-            const SDFGlyphInfo* r = findGlyph(ch);
-            if (!r) break;
-            any = true;
-            if (lines == 0) lines = 1;
-            x += k * r->xAdvance;
-            right = std::max(right, x);
-            break;
-        }
-        }
-    }
-    if (!any) return RectF(0, 0, 0, 0);
-    return RectF(0, 0, right, lineSpacing * m_height * k * lines);
+    const detail::TextRun run =
+        detail::MeasureText(text, {lineSpacing * m_height * k, k * m_tabWidth}, Finder(*this), Boxes(k));
+    if (!run.any) return RectF(0, 0, 0, 0);
+    return RectF(0, 0, run.right, lineSpacing * m_height * k * run.lines);
 }
 
 RectF SDFFontData::boundingRect(double size, StringView text, double lineSpacing) {
     if (!renderGlyphs(text)) return RectF(0, 0, 0, 0);
     const double k = size / m_baseSize;
-    double x = 0, y = 0;
-    double left = kSdfLargest, top = kSdfLargest, right = kSdfSmallestNormal, bottom = kSdfSmallestNormal;
-    for (const char32_t ch : text) {
-        switch (Classify(ch)) {
-        case CharClass::LineBreak:
-            x = 0;
-            y += lineSpacing * m_height * k;
-            break;
-        case CharClass::Tab:
-            left = std::min(left, x);
-            top = std::min(top, y + k * m_ascender);
-            bottom = std::max(bottom, y);
-            x += k * m_tabWidth;
-            right = std::max(right, x);
-            break;
-        case CharClass::Control: break;
-        case CharClass::Drawable: {
-            const SDFGlyphInfo* r = findGlyph(ch);
-            if (!r) break;
-            double w = r->bitmapRect.w;
-            const double h = r->bitmapRect.h;
-            if (w == 0 && h == 0) w = r->xAdvance;
-            const double gx = x + k * r->offset.x, gy = y + k * r->offset.y;
-            left = std::min(left, gx);
-            top = std::min(top, gy);
-            right = std::max(right, gx + k * w);
-            bottom = std::max(bottom, gy + k * h);
-            x += k * r->xAdvance;
-            break;
-        }
-        }
-    }
-    if (left == kSdfLargest && top == kSdfLargest) return RectF(0, 0, 0, 0);
-    return RectF(left, top, right - left, bottom - top);
+    return detail::TextBounds(text, {lineSpacing * m_height * k, k * m_tabWidth}, k * m_ascender, Finder(*this),
+                              Boxes(k));
 }
 
 Array<double> SDFFontData::getXAdvances(double size, StringView text) {

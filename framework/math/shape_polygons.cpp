@@ -10,7 +10,7 @@
 #include "framework/math/quad.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/math/round_rect_outline.hpp"
-#include "framework/math/rounded_rect_outline.hpp"
+#include "framework/math/corner_radii_outline.hpp"
 
 namespace hvn {
 namespace {
@@ -56,7 +56,7 @@ Polygon RectF::asPolygon() const {
 Polygon Rect::asPolygon() const { return RectF(*this).asPolygon(); }
 
 Polygon RectF::rounded(double tl_, double tr_, double br_, double bl_) const {
-    return Polygon(detail::RoundedRectOutline(*this, tl_, tr_, br_, bl_));
+    return Polygon(detail::CornerRadiiOutline(*this, tl_, tr_, br_, bl_));
 }
 
 Polygon Rect::rounded(double tl_, double tr_, double br_, double bl_) const {

@@ -5,7 +5,7 @@
 #include "QD/qd_project.hpp"
 #include "framework/media/image.hpp"
 #include "shell/zt_game_screen.hpp"
-#include "shell/zt_renderer_sink.hpp"
+#include "shell/zt_gpu_sink.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "tests/framework/graphics/renderer2d_engine.hpp"
 #include "tests/shell/fake_input.hpp"
@@ -20,7 +20,7 @@ protected:
     hvn::Color ScreenPass(const ZT_PLAYER_SETTINGS& settings, const hvn::ColorF& layer) {
         QD_PROJECT project;
         FakeInput input;
-        ZT_RENDERER_SINK sink(renderer());
+        ZT_GPU_SINK sink(renderer());
         ZT_SHELL_DEVICE device(project, input, sink);
         device.Settings = settings;
         device.ScreenTarget = hvn::RenderTexture(hvn::Point{kSide, kSide}, layer);

@@ -14,7 +14,7 @@
 #include "framework/media/image.hpp"
 #include "ruk/label.hpp"
 #include "shell/zt_play_form.hpp"
-#include "shell/zt_renderer_sink.hpp"
+#include "shell/zt_gpu_sink.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_state.hpp"
 #include "tests/framework/graphics/renderer2d_engine.hpp"
@@ -51,7 +51,7 @@ protected:
         project.SCREENW = kWidth;
         project.SCREENH = kHeight;
         FakeInput pads;
-        ZT_RENDERER_SINK sink(renderer());
+        ZT_GPU_SINK sink(renderer());
         ZT_SHELL_DEVICE device(project, pads, sink);
         device.ScreenTarget = hvn::RenderTexture(hvn::Point{kWidth, kHeight}, hvn::ColorF(0, 0, 0, 1));
         device.OutputTarget = device.CreateOutputTarget(kWidth, kHeight);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -16,22 +17,39 @@ namespace hvn::FileSystem {
 namespace {
 
 // A new empty file "<name>.part-<pid>-<n>" in folder, made exclusively (never an existing file
-// or link). False with errno set when none could be made; path is then the last name tried.
-bool CreateTemporary(const FilePath& folder, const FilePath& name, unsigned mode, FilePath& path) {
+// or link), open for writing. -1 with errno set when none could be made; path is then the last
+// name tried.
+int CreateTemporary(const FilePath& folder, const FilePath& name, unsigned mode, FilePath& path) {
     static std::atomic<unsigned> s_counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + name + U".part-" + Unicode::FromUTF8(std::to_string(::getpid())) + U"-" +
                Unicode::FromUTF8(std::to_string(s_counter++));
         const int fd = ::open(Unicode::ToUTF8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-        if (errno != EEXIST) return false;
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
-    return false;
+    return -1;
 }
+
+// Closes the temporary's descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // close's own result: a delayed write error can show only here. True when already closed.
+    bool close() {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
 
 void SyncFolder(const FilePath& folder) noexcept {
     const std::string name = folder.empty() ? std::string(".") : Unicode::ToUTF8(folder);
@@ -42,38 +60,77 @@ void SyncFolder(const FilePath& folder) noexcept {
     }
 }
 
+// The folder made as asked and the temporary created in it, open; -1 with result filled when not.
+int Begin(FilePathView path, const AtomicWriteOptions& options, AtomicWriteFailure& result, FilePath& fullPath,
+          FilePath& folder) {
+    result = {};
+    if (path.empty()) {
+        result.code = ENOENT;
+        return -1;
+    }
+    folder = ParentPath(path, 0, &fullPath);
+    if (!folder.empty() && !folder.endsWith(U'/')) folder.push_back(U'/');
+    errno = 0;
+    if (options.createFolders && !folder.empty() && !Exists(folder) && !CreateDirectories(folder)) {
+        result.code = errno != 0 ? errno : ENOENT;
+        return -1;
+    }
+    const int fd = CreateTemporary(folder, FileName(fullPath), options.mode, result.temporaryPath);
+    if (fd < 0) result.code = errno;
+    return fd;
+}
+
+// The written temporary takes the target's name; the temporary goes when it cannot.
+bool Replace(const FilePath& fullPath, const FilePath& folder, const AtomicWriteOptions& options,
+             AtomicWriteFailure& result) {
+    if (std::rename(Unicode::ToUTF8(result.temporaryPath).c_str(), Unicode::ToUTF8(fullPath).c_str()) != 0) {
+        result.step = AtomicWriteFailure::Step::Replace;
+        result.code = errno;
+        Remove(result.temporaryPath, false);
+        return false;
+    }
+    if (options.syncFolder) SyncFolder(folder);
+    return true;
+}
+
 } // namespace
 
 bool WriteAtomically(FilePathView path, const std::function<bool(const FilePath& temporaryPath)>& write,
                      const AtomicWriteOptions& options, AtomicWriteFailure* failure) {
     AtomicWriteFailure ignored;
     AtomicWriteFailure& result = failure != nullptr ? *failure : ignored;
-    result = {};
-    if (path.empty()) {
-        result.code = ENOENT;
-        return false;
-    }
     FilePath fullPath;
-    FilePath folder = ParentPath(path, 0, &fullPath);
-    if (!folder.empty() && !folder.endsWith(U'/')) folder.push_back(U'/');
-    errno = 0;
-    if (options.createFolders && !folder.empty() && !Exists(folder) && !CreateDirectories(folder)) {
-        result.code = errno != 0 ? errno : ENOENT;
-        return false;
-    }
-    if (!CreateTemporary(folder, FileName(fullPath), options.mode, result.temporaryPath)) {
-        result.code = errno;
-        return false;
-    }
+    FilePath folder;
+    const int fd = Begin(path, options, result, fullPath, folder);
+    if (fd < 0) return false;
+    ::close(fd); // this writer opens the file by its name
     if (!write(result.temporaryPath)) {
         result.step = AtomicWriteFailure::Step::Write;
-    } else if (std::rename(Unicode::ToUTF8(result.temporaryPath).c_str(), Unicode::ToUTF8(fullPath).c_str()) != 0) {
-        result.step = AtomicWriteFailure::Step::Replace;
+        Remove(result.temporaryPath, false);
+        return false;
+    }
+    return Replace(fullPath, folder, options, result);
+}
+
+bool WriteAtomically(FilePathView path, const std::function<bool(int fd)>& write, const AtomicWriteOptions& options,
+                     AtomicWriteFailure* failure) {
+    AtomicWriteFailure ignored;
+    AtomicWriteFailure& result = failure != nullptr ? *failure : ignored;
+    FilePath fullPath;
+    FilePath folder;
+    Descriptor fd(Begin(path, options, result, fullPath, folder));
+    if (fd.get() < 0) return false;
+    errno = 0;
+    if (!write(fd.get())) {
+        result.step = AtomicWriteFailure::Step::Write;
+        result.code = errno;
+    } else if (::fsync(fd.get()) != 0 || !fd.close()) {
+        result.step = AtomicWriteFailure::Step::Flush;
         result.code = errno;
     } else {
-        if (options.syncFolder) SyncFolder(folder);
-        return true;
+        return Replace(fullPath, folder, options, result);
     }
+    fd.close();
     Remove(result.temporaryPath, false);
     return false;
 }

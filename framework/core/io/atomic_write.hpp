@@ -19,10 +19,11 @@ struct AtomicWriteOptions {
     bool syncFolder = false;
 };
 
-// Why a write failed: the step, the system's error number at that step (0 when the write
-// callback said false) and the temporary file's path (the one tried, when it could not be made).
+// Why a write failed: the step, the system's error number at that step (0 when a path writer
+// said false; the errno a descriptor writer left when it said false) and the temporary file's path
+// (the one tried, when it could not be made). Flush is the descriptor writer's fsync and close.
 struct AtomicWriteFailure {
-    enum class Step { Create, Write, Replace };
+    enum class Step { Create, Write, Flush, Replace };
     Step step = Step::Create;
     int code = 0;
     FilePath temporaryPath;
@@ -32,6 +33,12 @@ struct AtomicWriteFailure {
 // succeeded. False when the temporary cannot be made, write fails or the rename does; failure,
 // when given, then says which.
 bool WriteAtomically(FilePathView path, const std::function<bool(const FilePath& temporaryPath)>& write,
+                     const AtomicWriteOptions& options = {}, AtomicWriteFailure* failure = nullptr);
+
+// write(fd) fills the temporary file through the descriptor it was made with (exclusively: never an
+// existing file or link), so no writer opens it again by name; the content is then flushed to disk
+// and the descriptor closed before the rename. False, with failure as above, when a step fails.
+bool WriteAtomically(FilePathView path, const std::function<bool(int fd)>& write,
                      const AtomicWriteOptions& options = {}, AtomicWriteFailure* failure = nullptr);
 
 // Writes all count bytes to fd, again after an interrupted write: what a writer given to

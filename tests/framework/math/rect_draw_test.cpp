@@ -7,7 +7,7 @@
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/values/rect.hpp"
 #include "framework/math/polygon.hpp"
-#include "framework/math/rounded_rect_outline.hpp"
+#include "framework/math/corner_radii_outline.hpp"
 #include "tests/framework/math/recording_engine.hpp"
 
 namespace hvn {
@@ -81,11 +81,11 @@ TEST_F(RectDraw, MembersReturnTheRectangleItself) {
 TEST_F(RectDraw, RoundedOutlineFollowsTheRenderersScale) {
     // Radius 10: 8 points per corner at scale 1, CornerQuality(100) = 26 at scale 10.
     const RectF rect(0, 0, 100, 100);
-    EXPECT_EQ(detail::RoundedRectOutline(rect, 10, 10, 10, 10).size(), 4u * 8u);
+    EXPECT_EQ(detail::CornerRadiiOutline(rect, 10, 10, 10, 10).size(), 4u * 8u);
     renderer().setMaxScaling(10);
-    const Array<Vec2> scaled = detail::RoundedRectOutline(rect, 10, 10, 10, 10);
+    const Array<Vec2> scaled = detail::CornerRadiiOutline(rect, 10, 10, 10, 10);
     EXPECT_EQ(scaled.size(), 4u * 26u);
-    EXPECT_EQ(scaled, detail::RoundedRectOutline(rect, 10, 10, 10, 10, 10));
+    EXPECT_EQ(scaled, detail::CornerRadiiOutline(rect, 10, 10, 10, 10, 10));
 }
 
 // Rounding with four radii only builds a polygon: without an engine (a tool, a loader thread, a
@@ -93,7 +93,7 @@ TEST_F(RectDraw, RoundedOutlineFollowsTheRenderersScale) {
 TEST(RectRounded, FourRadiiNeedNoEngine) {
     ASSERT_EQ(HalvernEngine::instance, nullptr);
     const Polygon fromRect = Rect(0, 0, 100, 100).rounded(10, 10, 10, 10);
-    EXPECT_EQ(fromRect.outer(), detail::RoundedRectOutline(RectF(0, 0, 100, 100), 10, 10, 10, 10, 1.0));
+    EXPECT_EQ(fromRect.outer(), detail::CornerRadiiOutline(RectF(0, 0, 100, 100), 10, 10, 10, 10, 1.0));
     EXPECT_EQ(fromRect.outer().size(), 4u * 8u);
 }
 

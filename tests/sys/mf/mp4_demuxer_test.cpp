@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sys/mf/mp4_demuxer.hpp"
+#include "tests/sys/mf/aac_data_dir.hpp"
 
 namespace hvn::sys::mf {
 namespace mp4_demuxer_test {
@@ -157,7 +158,7 @@ TEST(Mp4DemuxerTest, RefusesCountsAndSizesTheFileCannotHold) {
 }
 
 TEST(Mp4DemuxerTest, ReadsAnEncoderMadeFile) {
-    std::ifstream in(HVN_AAC_DATA_DIR "/tone_stereo_32k.m4a", std::ios::binary);
+    std::ifstream in(std::string(hvn::test::AacDataDir()) + "/tone_stereo_32k.m4a", std::ios::binary);
     const Bytes file{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(file.empty());
     const auto track = Demux(file);

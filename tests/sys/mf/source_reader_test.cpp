@@ -5,9 +5,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "sys/mf/mf.hpp"
+#include "tests/sys/mf/aac_data_dir.hpp"
 
 namespace hvn::sys::mf {
 namespace source_reader_test {
@@ -46,7 +48,7 @@ private:
 };
 
 std::vector<uint8_t> Fixture() {
-    std::ifstream in(HVN_AAC_DATA_DIR "/tone_stereo_32k.m4a", std::ios::binary);
+    std::ifstream in(std::string(hvn::test::AacDataDir()) + "/tone_stereo_32k.m4a", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 

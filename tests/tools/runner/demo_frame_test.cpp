@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/core/text/unicode.hpp"
-#include "shell/zt_renderer_sink.hpp"
+#include "shell/zt_gpu_sink.hpp"
 #include "tests/framework/graphics/renderer2d_engine.hpp"
 #include "tests/support/test_data_dir.hpp"
 #include "tools/demogame/demo_game.hpp"
@@ -34,7 +34,7 @@ protected:
     }
 
     hvn::Image Render() {
-        ZT_RENDERER_SINK sink(renderer());
+        ZT_GPU_SINK sink(renderer());
         runner::RunnerOptions options;
         options.archive = m_archive;
         options.tick = 0x1234u;

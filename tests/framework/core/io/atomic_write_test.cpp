@@ -1,11 +1,14 @@
 #include "framework/core/io/atomic_write.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "framework/core/text/unicode.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
@@ -105,6 +108,45 @@ TEST(WriteAtomically, ALinkAtTheTemporaryNameIsNotFollowed) {
     EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"precious"), "kept");
     EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"file.bin"), "second");
     EXPECT_FALSE(std::filesystem::is_symlink(scratch.native("file.bin")));
+}
+
+// A descriptor writer writes into the very file the helper made: the one that takes the target's
+// name. The helper closes it afterwards; a writer's failure keeps the old file and its errno.
+TEST(WriteAtomically, ADescriptorWriterIsHandedTheTemporaryItself) {
+    hvn::test::ScratchFolder scratch;
+    hvn::test::WriteFileBytes(scratch / U"file.bin", "old");
+    int handed = -1;
+    struct stat written {};
+    ASSERT_TRUE(WriteAtomically(scratch / U"file.bin", [&](int fd) {
+        handed = fd;
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_WRONLY);
+        EXPECT_EQ(::fstat(fd, &written), 0);
+        EXPECT_EQ(written.st_size, 0);
+        constexpr std::string_view text = "through the descriptor";
+        return hvn::FileSystem::WriteAll(fd, text.data(), text.size());
+    }));
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"file.bin"), "through the descriptor");
+    struct stat target {};
+    ASSERT_EQ(::stat(scratch.native("file.bin").c_str(), &target), 0);
+    EXPECT_EQ(target.st_ino, written.st_ino);
+    EXPECT_EQ(target.st_dev, written.st_dev);
+    ASSERT_GE(handed, 0);
+    EXPECT_EQ(::fcntl(handed, F_GETFD), -1);
+    EXPECT_EQ(Entries(scratch.native("")), 1u);
+
+    AtomicWriteFailure failure;
+    EXPECT_FALSE(WriteAtomically(
+        scratch / U"file.bin",
+        [](int fd) {
+            hvn::FileSystem::WriteAll(fd, "half", 4);
+            errno = ENOSPC;
+            return false;
+        },
+        {}, &failure));
+    EXPECT_EQ(failure.step, AtomicWriteFailure::Step::Write);
+    EXPECT_EQ(failure.code, ENOSPC);
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"file.bin"), "through the descriptor");
+    EXPECT_EQ(Entries(scratch.native("")), 1u);
 }
 
 } // namespace atomic_write_test

@@ -12,10 +12,10 @@ namespace hvn::detail {
 // corner point. The list runs clockwise from the top-left corner; points closer than
 // sqrt(0.001) to the previous one, and a last point that closes on the first, are dropped.
 // `scale` is the renderer's current maximum scale.
-Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl, double scale);
+Array<Vec2> CornerRadiiOutline(const RectF& rect, double tl, double tr, double br, double bl, double scale);
 
 // The same at the engine's 2D renderer's current maximum scale, so the point count follows the
 // size at which the outline would be drawn; at scale 1 without an engine or renderer.
-Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl);
+Array<Vec2> CornerRadiiOutline(const RectF& rect, double tl, double tr, double br, double bl);
 
 } // namespace hvn::detail

@@ -1,4 +1,4 @@
-#include "framework/math/rounded_rect_outline.hpp"
+#include "framework/math/corner_radii_outline.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -22,7 +22,7 @@ void FitRadii(double (&radii)[4], double length, int first, int second) {
 
 } // namespace
 
-Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl, double scale) {
+Array<Vec2> CornerRadiiOutline(const RectF& rect, double tl, double tr, double br, double bl, double scale) {
     enum { TL, TR, BR, BL };
     double radii[4] = {tl, tr, br, bl};
     for (double& r : radii) {
@@ -71,8 +71,8 @@ Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double b
     return kept;
 }
 
-Array<Vec2> RoundedRectOutline(const RectF& rect, double tl, double tr, double br, double bl) {
-    return RoundedRectOutline(rect, tl, tr, br, bl, MaxScalingOrOne());
+Array<Vec2> CornerRadiiOutline(const RectF& rect, double tl, double tr, double br, double bl) {
+    return CornerRadiiOutline(rect, tl, tr, br, bl, MaxScalingOrOne());
 }
 
 } // namespace hvn::detail

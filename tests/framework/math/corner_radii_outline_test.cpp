@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "framework/math/corner_quality.hpp"
-#include "framework/math/rounded_rect_outline.hpp"
+#include "framework/math/corner_radii_outline.hpp"
 
 namespace hvn::detail {
-namespace rounded_rect_outline_test {
+namespace corner_radii_outline_test {
 
 TEST(CornerQuality, PointsPerQuarterArc) {
     const struct {
@@ -30,15 +30,15 @@ void ExpectPoint(const Vec2& actual, double x, double y) {
     EXPECT_NEAR(actual.y, y, 1e-12);
 }
 
-TEST(RoundedRectOutline, ZeroAndNegativeRadiiGiveTheCorners) {
+TEST(CornerRadiiOutline, ZeroAndNegativeRadiiGiveTheCorners) {
     const Array<Vec2> expected = {{1, 2}, {11, 2}, {11, 7}, {1, 7}};
-    EXPECT_EQ(RoundedRectOutline(RectF(1, 2, 10, 5), 0, 0, 0, 0, 1), expected);
-    EXPECT_EQ(RoundedRectOutline(RectF(1, 2, 10, 5), -3, 0, -0.5, 0, 1), expected);
+    EXPECT_EQ(CornerRadiiOutline(RectF(1, 2, 10, 5), 0, 0, 0, 0, 1), expected);
+    EXPECT_EQ(CornerRadiiOutline(RectF(1, 2, 10, 5), -3, 0, -0.5, 0, 1), expected);
 }
 
-TEST(RoundedRectOutline, ArcsRunClockwiseFromTheTopLeft) {
+TEST(CornerRadiiOutline, ArcsRunClockwiseFromTheTopLeft) {
     // Radius 10 at scale 1: 8 points per arc; the straight edges keep every arc point apart.
-    const Array<Vec2> pts = RoundedRectOutline(RectF(0, 0, 100, 50), 10, 10, 10, 10, 1);
+    const Array<Vec2> pts = CornerRadiiOutline(RectF(0, 0, 100, 50), 10, 10, 10, 10, 1);
     ASSERT_EQ(pts.size(), 32u);
     ExpectPoint(pts[0], 0, 10);   // top-left arc starts on the left edge...
     ExpectPoint(pts[7], 10, 0);   // ...and ends on the top edge
@@ -53,15 +53,15 @@ TEST(RoundedRectOutline, ArcsRunClockwiseFromTheTopLeft) {
     }
 }
 
-TEST(RoundedRectOutline, ScaleSetsThePointCount) {
-    EXPECT_EQ(RoundedRectOutline(RectF(0, 0, 100, 100), 10, 10, 10, 10, 3).size(), 4u * 12u); // quality of 30
-    EXPECT_EQ(RoundedRectOutline(RectF(0, 0, 100, 100), 10, 0, 0, 0, 0.1).size(), 3u + 3u);  // quality of 1
+TEST(CornerRadiiOutline, ScaleSetsThePointCount) {
+    EXPECT_EQ(CornerRadiiOutline(RectF(0, 0, 100, 100), 10, 10, 10, 10, 3).size(), 4u * 12u); // quality of 30
+    EXPECT_EQ(CornerRadiiOutline(RectF(0, 0, 100, 100), 10, 0, 0, 0, 0.1).size(), 3u + 3u);  // quality of 1
 }
 
-TEST(RoundedRectOutline, OversizedRadiiAreScaledTogether) {
+TEST(CornerRadiiOutline, OversizedRadiiAreScaledTogether) {
     // 4 x 100 with radius 5: the top edge scales every radius by 4 / 10 to 2. The arcs then meet
     // on the top and bottom edges, so each junction point appears once: 4 * 5 - 2 points.
-    const Array<Vec2> pts = RoundedRectOutline(RectF(0, 0, 4, 100), 5, 5, 5, 5, 1);
+    const Array<Vec2> pts = CornerRadiiOutline(RectF(0, 0, 4, 100), 5, 5, 5, 5, 1);
     ASSERT_EQ(pts.size(), 18u);
     ExpectPoint(pts[0], 0, 2);
     ExpectPoint(pts[4], 2, 0);
@@ -70,7 +70,7 @@ TEST(RoundedRectOutline, OversizedRadiiAreScaledTogether) {
     ExpectPoint(pts.back(), 0, 98);
 
     // Only the right edge overflows (h 10 < 20 + 20): every radius becomes a quarter.
-    const Array<Vec2> right = RoundedRectOutline(RectF(0, 0, 100, 10), 0, 20, 20, 0, 1);
+    const Array<Vec2> right = CornerRadiiOutline(RectF(0, 0, 100, 10), 0, 20, 20, 0, 1);
     ASSERT_EQ(right.size(), 1u + 5u + 5u + 1u - 1u); // the two arcs meet at (100, 5)
     ExpectPoint(right[0], 0, 0);
     ExpectPoint(right[1], 95, 0);
@@ -79,10 +79,10 @@ TEST(RoundedRectOutline, OversizedRadiiAreScaledTogether) {
     ExpectPoint(right[10], 0, 10);
 }
 
-TEST(RoundedRectOutline, ClosingPointOnTheFirstIsDropped) {
+TEST(CornerRadiiOutline, ClosingPointOnTheFirstIsDropped) {
     // A 10 x 10 square with radius 5 is a circle: every junction, including the last one back
     // to the start, is a duplicate.
-    const Array<Vec2> pts = RoundedRectOutline(RectF(0, 0, 10, 10), 5, 5, 5, 5, 1);
+    const Array<Vec2> pts = CornerRadiiOutline(RectF(0, 0, 10, 10), 5, 5, 5, 5, 1);
     ASSERT_EQ(pts.size(), 16u);
     ExpectPoint(pts.front(), 0, 5);
     ExpectPoint(pts.back(), 5 - 5 * std::cos(std::numbers::pi / 8), 5 + 5 * std::sin(std::numbers::pi / 8));
@@ -91,9 +91,9 @@ TEST(RoundedRectOutline, ClosingPointOnTheFirstIsDropped) {
     }
 }
 
-TEST(RoundedRectOutline, IntegerRectangleIsWidened) {
-    EXPECT_EQ(RoundedRectOutline(Rect(1, 2, 3, 4), 0, 0, 0, 0, 1), (Array<Vec2>{{1, 2}, {4, 2}, {4, 6}, {1, 6}}));
+TEST(CornerRadiiOutline, IntegerRectangleIsWidened) {
+    EXPECT_EQ(CornerRadiiOutline(Rect(1, 2, 3, 4), 0, 0, 0, 0, 1), (Array<Vec2>{{1, 2}, {4, 2}, {4, 6}, {1, 6}}));
 }
 
-} // namespace rounded_rect_outline_test
+} // namespace corner_radii_outline_test
 } // namespace hvn::detail

@@ -1,5 +1,5 @@
 #pragma once
-// ZT_RENDERER_SINK: the shell's render seam over the real 2D renderer. States, colours and render
+// ZT_GPU_SINK: the shell's render seam over the real 2D renderer. States, colours and render
 // targets are the renderer's own; meshes go into its command buffer; render textures are made
 // and cleared through the texture handles. ZT_RECORDING_SINK stays the stand-in for tests.
 // Application thread only; the renderer must outlive the sink.
@@ -7,9 +7,9 @@
 #include "framework/graphics/shader_handles.hpp"
 #include "shell/zt_render_sink.hpp"
 
-class ZT_RENDERER_SINK final : public ZT_RENDER_SINK {
+class ZT_GPU_SINK final : public ZT_RENDER_SINK {
 public:
-    explicit ZT_RENDERER_SINK(hvn::IHalvernRenderer2D& renderer) : m_renderer(renderer) {}
+    explicit ZT_GPU_SINK(hvn::IHalvernRenderer2D& renderer) : m_renderer(renderer) {}
 
     hvn::IHalvernRenderer2D& Shapes() override { return m_renderer; }
     hvn::BlendState GetBlendState() const override { return m_renderer.getBlendState(); }

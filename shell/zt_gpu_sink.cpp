@@ -1,4 +1,4 @@
-#include "shell/zt_renderer_sink.hpp"
+#include "shell/zt_gpu_sink.hpp"
 
 #include "QD/qd_texture.hpp"
 #include "framework/core/api/logger.hpp"
@@ -12,7 +12,7 @@ hvn::ColorF ColorOf(const hvn::Float4& c) { return hvn::ColorF(c.x, c.y, c.z, c.
 
 } // namespace
 
-void ZT_RENDERER_SINK::DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) {
+void ZT_GPU_SINK::DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) {
     if (mesh.vertices.empty() || mesh.indices.empty()) {
         return;
     }
@@ -24,18 +24,18 @@ void ZT_RENDERER_SINK::DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* tex
     }
 }
 
-hvn::RenderTexture ZT_RENDERER_SINK::CreateRenderTexture(std::int32_t width, std::int32_t height,
+hvn::RenderTexture ZT_GPU_SINK::CreateRenderTexture(std::int32_t width, std::int32_t height,
                                                          const hvn::Float4& clear) {
     return hvn::RenderTexture(hvn::Point{width, height}, ColorOf(clear));
 }
 
-void ZT_RENDERER_SINK::ClearRenderTexture(const hvn::RenderTexture& target, const hvn::Float4& color) {
+void ZT_GPU_SINK::ClearRenderTexture(const hvn::RenderTexture& target, const hvn::Float4& color) {
     // Commands already queued for the target draw before it is cleared.
     m_renderer.flush();
     target.clear(ColorOf(color));
 }
 
-std::optional<hvn::RenderTexture> ZT_RENDERER_SINK::GetRenderTarget() const {
+std::optional<hvn::RenderTexture> ZT_GPU_SINK::GetRenderTarget() const {
     const hvn::Optional<hvn::RenderTexture> target = m_renderer.getRenderTarget();
     if (!target.has_value()) {
         return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<hvn::RenderTexture> ZT_RENDERER_SINK::GetRenderTarget() const {
     return *target;
 }
 
-void ZT_RENDERER_SINK::SetRenderTarget(const std::optional<hvn::RenderTexture>& target) {
+void ZT_GPU_SINK::SetRenderTarget(const std::optional<hvn::RenderTexture>& target) {
     hvn::Optional<hvn::RenderTexture> to;
     hvn::Optional<hvn::Rect> viewport;
     if (target) {
@@ -55,9 +55,9 @@ void ZT_RENDERER_SINK::SetRenderTarget(const std::optional<hvn::RenderTexture>& 
     m_renderer.setViewport(viewport);
 }
 
-const hvn::Texture* ZT_RENDERER_SINK::TextureOf(const QD_TEXTURE& image) { return image.GetTexture(); }
+const hvn::Texture* ZT_GPU_SINK::TextureOf(const QD_TEXTURE& image) { return image.GetTexture(); }
 
-void ZT_RENDERER_SINK::SetAdjustShader(const std::optional<hvn::Float4>& constants) {
+void ZT_GPU_SINK::SetAdjustShader(const std::optional<hvn::Float4>& constants) {
     if (!constants) {
         m_renderer.setCustomPixelShader(hvn::none);
         return;
@@ -75,7 +75,7 @@ void ZT_RENDERER_SINK::SetAdjustShader(const std::optional<hvn::Float4>& constan
     m_renderer.setCustomPixelShader(*m_adjust);
 }
 
-void ZT_RENDERER_SINK::GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
+void ZT_GPU_SINK::GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
                                     const hvn::Vec2& direction) {
     hvn::Shader::GaussianBlur(hvn::TextureRegion(from), to, direction);
 }
