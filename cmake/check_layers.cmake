@@ -1,4 +1,5 @@
-# The layering check: a header includes only headers of its own room or of a room below it.
+# The layering check: a header or source includes only headers of its own room or of a room below
+# it (the build cannot refuse a source's include relative to its own folder: QD's of runtime/).
 # The order is read from README's "Layers" section, from its one line of the form
 #   Layer order: `sys` < `framework/core` < ... < `QD/runtime` + `QD/interpreter` < ... < `tools`
 # (lowest first; folders joined by '+' form one room). A file belongs to the room of the longest
@@ -60,27 +61,28 @@ foreach(folder IN LISTS folders)
   if(NOT IS_DIRECTORY ${ROOT}/${folder})
     continue()
   endif()
-  file(GLOB_RECURSE headers RELATIVE ${ROOT} ${ROOT}/${folder}/*.hpp ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.inl)
-  foreach(header IN LISTS headers)
-    room_of(${header} own)
+  file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${folder}/*.hpp ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.inl
+       ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c)
+  foreach(file IN LISTS files)
+    room_of(${file} own)
     if(NOT own STREQUAL folder)
       continue()  # a deeper listed folder checks it
     endif()
     math(EXPR checked "${checked} + 1")
-    file(STRINGS ${ROOT}/${header} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
-    get_filename_component(header_dir ${header} DIRECTORY)
+    file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    get_filename_component(file_dir ${file} DIRECTORY)
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target "${line}")
-      # Relative to the including header when it names a file there, else to the tree's root.
-      if(EXISTS ${ROOT}/${header_dir}/${target})
-        cmake_path(SET target NORMALIZE "${header_dir}/${target}")
+      # Relative to the including file when it names a file there, else to the tree's root.
+      if(EXISTS ${ROOT}/${file_dir}/${target})
+        cmake_path(SET target NORMALIZE "${file_dir}/${target}")
       endif()
       room_of(${target} theirs)
       if(theirs STREQUAL "")
         continue()
       endif()
       if(level_${theirs} GREATER level_${own})
-        list(APPEND violations "  ${header} (${own}) includes ${target} (${theirs})")
+        list(APPEND violations "  ${file} (${own}) includes ${target} (${theirs})")
       endif()
     endforeach()
   endforeach()
@@ -92,6 +94,6 @@ if(violations)
   message(FATAL_ERROR "check_layers: ${count} upward includes against the order in ${README}:\n${text}")
 endif()
 if(checked EQUAL 0)
-  message(FATAL_ERROR "check_layers: no headers found under the listed folders of ${ROOT}")
+  message(FATAL_ERROR "check_layers: no files found under the listed folders of ${ROOT}")
 endif()
-message(STATUS "check_layers: ${checked} headers include only down the layer order")
+message(STATUS "check_layers: ${checked} headers and sources include only down the layer order")

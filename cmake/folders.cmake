@@ -1,7 +1,7 @@
 # The source folders, each with a CMakeLists.txt that makes its library or program, lowest layer
 # first; the top CMakeLists.txt adds them, tests/CMakeLists.txt adds tests/<folder> for each that
 # has tests, and the fuzz targets link their libraries. A folder below one of these that has no
-# CMakeLists.txt of its own belongs to its parent's library (QD/runtime to QD).
+# CMakeLists.txt of its own belongs to its parent's library (framework/core/api to framework/core).
 # Link targets may name libraries of folders added later; the runner comes before the demo
 # builder, whose packing library needs it.
 set(HVN_FOLDERS
@@ -29,6 +29,7 @@ set(HVN_FOLDERS
   framework/script
   framework/entry
   QD
+  QD/runtime
   QD/interpreter
   ruk
   shell

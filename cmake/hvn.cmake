@@ -34,41 +34,57 @@ function(hvn_test_needs)
   set_property(GLOBAL APPEND PROPERTY HVN_TEST_TARGETS ${ARGN})
 endfunction()
 
+# hvn_link_tree(<source> <link>): <link> names the folder or file <source>; a folder that holds a
+# library of its own somewhere below (a folder with a CMakeLists.txt) becomes a folder of links to
+# its other entries instead, so that the library above cannot name the one below.
+function(hvn_link_tree source link)
+  if(IS_DIRECTORY ${source})
+    file(GLOB_RECURSE own_lists ${source}/*/CMakeLists.txt)
+  else()
+    set(own_lists "")
+  endif()
+  if(NOT own_lists)
+    set(linked "")
+    if(IS_SYMLINK ${link})
+      file(READ_SYMLINK ${link} linked)
+    endif()
+    if(NOT linked STREQUAL source)
+      cmake_path(GET link PARENT_PATH parent)
+      file(MAKE_DIRECTORY ${parent})
+      file(REMOVE_RECURSE ${link})
+      file(CREATE_LINK ${source} ${link} SYMBOLIC)
+    endif()
+    return()
+  endif()
+  # Made afresh, so that no link outlives the entry it named; a new entry configures again.
+  file(REMOVE_RECURSE ${link})
+  file(MAKE_DIRECTORY ${link})
+  file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*)
+  foreach(entry IN LISTS entries)
+    if(NOT EXISTS ${source}/${entry}/CMakeLists.txt)
+      hvn_link_tree(${source}/${entry} ${link}/${entry})
+    endif()
+  endforeach()
+endfunction()
+
 # hvn_export_folder(<target>): the headers of the current source folder become reachable as
 # "<folder>/..." only by the target and what links it, so that the build refuses an include that
 # goes up the layer order (README): the target's public include folder is include/<target> in the
-# build folder, which holds nothing but a link <folder> to the source folder, instead of the
-# tree's root. A library in a folder below another library's shares that one's include folder (the
-# two are one room: QD/interpreter in QD). Tests, benchmarks and fuzz targets keep the tree's root.
+# build folder, which holds nothing but links to its source folders, instead of the tree's root.
+# A folder below that is a library of its own is not reachable through it (QD's runtime/ and
+# interpreter/ are not through hvn_qd's). Tests, benchmarks and fuzz targets keep the tree's root.
 function(hvn_export_folder target)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  set(root "")
-  set(above ${folder})
-  while(above AND NOT root)
-    get_property(root GLOBAL PROPERTY HVN_INCLUDE_ROOT_${above})
-    cmake_path(GET above PARENT_PATH above)
-  endwhile()
-  if(NOT root)
-    set(root ${CMAKE_BINARY_DIR}/include/${target})
-    set(linked "")
-    if(IS_SYMLINK ${root}/${folder})
-      file(READ_SYMLINK ${root}/${folder} linked)
-    endif()
-    if(NOT linked STREQUAL CMAKE_CURRENT_SOURCE_DIR)
-      cmake_path(GET folder PARENT_PATH parent)
-      file(MAKE_DIRECTORY ${root}/${parent})
-      file(REMOVE ${root}/${folder})
-      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
-    endif()
-    set_property(GLOBAL PROPERTY HVN_INCLUDE_ROOT_${folder} ${root})
-  endif()
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  hvn_link_tree(${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder})
   target_include_directories(${target} PUBLIC ${root})
   set_property(TARGET ${target} PROPERTY HVN_INCLUDE_ROOT ${root})
 endfunction()
 
 # hvn_library(<target> DEPS <libs...>)
 # One static library per source folder; sources are the .cpp files of the folder and of every
-# folder below it, but a folder below with a CMakeLists.txt of its own is a library of its own.
+# folder below it, but a folder below with a CMakeLists.txt of its own is a library (or a part of
+# one, hvn_library_part) of its own.
 function(hvn_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -81,6 +97,15 @@ function(hvn_library target)
   hvn_export_folder(${target})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   hvn_precompile(${target})
+endfunction()
+
+# hvn_library_part(<target>): the .cpp files of the current folder join <target>, a library made
+# in another folder, whose include folder then also reaches this folder's headers (QD/interpreter
+# in hvn_runtime: the runtime and the interpreter use each other).
+function(hvn_library_part target)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  target_sources(${target} PRIVATE ${srcs})
+  hvn_export_folder(${target})
 endfunction()
 
 # hvn_test(<target> [SUBFOLDERS] DEPS <libs...>): one GoogleTest program per test folder; with

@@ -34,3 +34,10 @@ bool SetFullscreen(bool fullscreen, const Optional<Point>& size = none,
 HWND GetNativeHandle();
 
 } // namespace hvn::Window
+
+namespace hvn::detail {
+
+// Both sides in [1, 8192]: the sizes Window::Resize and Scene::Resize accept.
+bool SizeInRange(int32 width, int32 height) noexcept;
+
+} // namespace hvn::detail

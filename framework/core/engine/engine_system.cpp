@@ -148,34 +148,4 @@ void CSystem::logUserAction(uint32 userActions) {
     }
 }
 
-// --- Public functions ---
-
-bool System::Update() {
-    return HalvernEngine::instance->getSystem()->update();
-}
-
-void System::Exit() {
-    HalvernEngine::instance->getSystem()->reportUserActions(ExitRequested);
-}
-
-void System::SetTerminationTriggers(uint32 userActionFlags) {
-    HalvernEngine::instance->getSystem()->setTerminationTriggers(userActionFlags);
-}
-
-uint32 System::GetTerminationTriggers() {
-    return HalvernEngine::instance->getSystem()->getTerminationTriggers();
-}
-
-uint32 System::GetUserActions() {
-    return HalvernEngine::instance->getSystem()->getUserActions();
-}
-
-void System::RearmUpdate() {
-    HalvernEngine::instance->getSystem()->armUpdate();
-}
-
-bool System::SessionEnding() {
-    return (HalvernEngine::instance->getSystem()->getUserActions() & SessionEnd) != 0;
-}
-
 } // namespace hvn

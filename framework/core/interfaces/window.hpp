@@ -3,12 +3,15 @@
 #include "framework/core/api/window_state.hpp"
 #include "framework/core/base/optional.hpp"
 #include "framework/core/text/string.hpp"
-#include "sys/win/window.hpp"
 
 namespace hvn {
 
-// The native window handle.
-using HWND = sys::win::HWND;
+namespace sys::win {
+struct NativeWindow; // sys/win/window.hpp, which only the window subsystem needs
+} // namespace sys::win
+
+// The native window handle, sys::win::HWND; null is none.
+using HWND = sys::win::NativeWindow*;
 
 class IHalvernWindow {
 public:

@@ -13,8 +13,6 @@ namespace hvn {
 
 namespace {
 
-constexpr char32_t Replacement = 0xFFFD;
-
 void AppendUTF8(String& out, const Byte* bytes, size_t count) {
     for (size_t i = 0; i < count;) {
         if (bytes[i] < 0x80) {
@@ -30,7 +28,7 @@ void AppendUTF8(String& out, const Byte* bytes, size_t count) {
         // A sequence cut short by the end of the text is one U+FFFD. A sequence broken
         // inside the text skips only what the decoder used, so the byte that broke it (a
         // quote, a line break) is read again rather than lost.
-        out.push_back(decoded ? decoder.get() : Replacement);
+        out.push_back(decoded ? decoder.get() : Unicode::ReplacementCharacter);
         i += decoded ? decoder.consumed() : fed;
     }
 }
@@ -50,7 +48,7 @@ void AppendUTF16(String& out, const Byte* bytes, size_t count, bool bigEndian) {
                 ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
                 ++i;
             } else {
-                ch = Replacement;
+                ch = Unicode::ReplacementCharacter;
             }
         }
         if (ch != U'\r') out.push_back(ch);

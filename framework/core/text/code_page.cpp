@@ -14,7 +14,6 @@ namespace hvn {
 namespace {
 
 constexpr const char* UTF32Name = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
-constexpr char32_t Replacement = 0xFFFD;
 // What WideCharToMultiByte writes for a character the code page lacks.
 constexpr char DefaultChar = '?';
 
@@ -114,7 +113,7 @@ bool isScalar(char32_t c) noexcept {
 // U+FFFD in the code page, or its default character when it has none.
 std::string replacementIn(const char* codePage) {
     Converter converter(codePage, UTF32Name, "ToCodePage", codePage);
-    const char32_t c = Replacement;
+    const char32_t c = Unicode::ReplacementCharacter;
     const char* in = reinterpret_cast<const char*>(&c);
     size_t inLeft = sizeof c;
     char bytes[16];
@@ -133,7 +132,7 @@ String FromCodePage(std::string_view bytes, const char* codePage) {
     if (bytes.empty()) return {};
     return convert<String>(converter, bytes.data(), bytes.size(), bytes.size(),
                            [](Output<String>& out, const char*, size_t) {
-                               out.put(Replacement);
+                               out.put(Unicode::ReplacementCharacter);
                                return size_t{1};
                            });
 }

@@ -11,6 +11,9 @@ namespace hvn {
 
 namespace Unicode {
 
+// What undecodable input becomes.
+inline constexpr char32_t ReplacementCharacter = 0xFFFD;
+
 // Result of one DecodeUTF8 step; length 0 means the bytes do not decode.
 struct DecodeResult {
     char32_t codePoint = 0;

@@ -1,13 +1,44 @@
+#include "framework/core/api/system.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
 
-#include "framework/core/api/system.hpp"
+#include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "sys/shell/open.hpp"
 
 namespace hvn {
+
+bool System::Update() {
+    return HalvernEngine::instance->getSystem()->update();
+}
+
+void System::Exit() {
+    HalvernEngine::instance->getSystem()->reportUserActions(ExitRequested);
+}
+
+void System::SetTerminationTriggers(uint32 userActionFlags) {
+    HalvernEngine::instance->getSystem()->setTerminationTriggers(userActionFlags);
+}
+
+uint32 System::GetTerminationTriggers() {
+    return HalvernEngine::instance->getSystem()->getTerminationTriggers();
+}
+
+uint32 System::GetUserActions() {
+    return HalvernEngine::instance->getSystem()->getUserActions();
+}
+
+void System::RearmUpdate() {
+    HalvernEngine::instance->getSystem()->armUpdate();
+}
+
+bool System::SessionEnding() {
+    return (HalvernEngine::instance->getSystem()->getUserActions() & SessionEnd) != 0;
+}
 
 bool System::LaunchBrowser(const String& url) {
     const bool web = url.startsWith(U"http://") || url.startsWith(U"https://");

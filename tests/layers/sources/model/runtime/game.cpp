@@ -1,0 +1,2 @@
+#include "game.hpp"
+#include "../node.hpp"

@@ -1,0 +1,3 @@
+#pragma once
+#include "model/node.hpp"
+struct Game { Node root; };
