@@ -34,7 +34,7 @@ const QD_LAYOUT* StageLayout(const QD_PROJECT& project, const QD_STAGE& stage) {
     if (const auto* main = project.MAINLAYOUT.Get<QD_LAYOUT>()) {
         return main;
     }
-    return project.FindMngAs<QD_LAYOUT>(-2);
+    return project.FindMngAs<QD_LAYOUT>(QD_GUID_LAYOUT);
 }
 
 // The layout rectangle: 640 x 480, or the MAIN part's rectangle; all 0 without a layout.
@@ -310,8 +310,8 @@ void ZT_GAME::SpawnPending() {
         if (o == nullptr) {
             continue;
         }
-        const auto xc = static_cast<float>(def->PARAM[8]);
-        const auto yc = static_cast<float>(def->PARAM[9]);
+        const auto xc = static_cast<float>(def->PARAM[QD_OBJPARAM_SPAWNX]);
+        const auto yc = static_cast<float>(def->PARAM[QD_OBJPARAM_SPAWNY]);
         if (dir == 1) {
             o->Pos = {xc + static_cast<float>(area.right) + kEdge, yc + static_cast<float>(place->POSY) - cy};
         } else {
@@ -385,8 +385,8 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
         }
         const QD_GROUP_FORM& m = group->members[static_cast<std::size_t>(record.next)];
         if (ZT_OBJECT* o = CreateObject(m.object, m.script)) {
-            const auto xc = static_cast<float>(m.object->PARAM[8]);
-            const auto yc = static_cast<float>(m.object->PARAM[9]);
+            const auto xc = static_cast<float>(m.object->PARAM[QD_OBJPARAM_SPAWNX]);
+            const auto yc = static_cast<float>(m.object->PARAM[QD_OBJPARAM_SPAWNY]);
             const auto ox = static_cast<float>(m.OFFSETX);
             const auto oy = static_cast<float>(m.OFFSETY);
             if (record.scriptGroup != nullptr) {
@@ -466,7 +466,7 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
                 item->SyncWorld();
             }
             if (ZT_PLAYER* p = killer->OwnerPlayer) {
-                p->score = ZT_AddScore(p->score, p->combo, record->score, project->PARAM[3]);
+                p->score = ZT_AddScore(p->score, p->combo, record->score, project->PARAM[QD_PROJPARAM_SCORELIMIT]);
             }
         }
         record.reset();
