@@ -24,6 +24,13 @@
 
 namespace {
 
+// Draw depths: each layer lies 300 deeper than the one before it; within a layer its objects lie
+// at 1000, their shadows at 1100 and the layer's own background at 1200.
+constexpr std::int32_t kLayerDepthStep = 300;
+constexpr std::int32_t kObjectDepth = 1000;
+constexpr std::int32_t kShadowDepth = 1100;
+constexpr std::int32_t kBackgroundDepth = 1200;
+
 constexpr float kEdge = 32.0f; // placements appear this far outside the play area
 
 // The layout definition of a stage: its own, the project's main one, else the built-in one.
@@ -127,13 +134,13 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     for (std::size_t i = 0; i < next->layers.size(); ++i) {
         QD_STAGE_PRIO& layer = *next->layers[i];
         const auto n = static_cast<std::int32_t>(i);
-        layer.bgDepth = static_cast<float>(std::clamp(1200 + 300 * n, 0, 65535));
-        layer.objDepth = static_cast<float>(std::clamp(1000 + 300 * n, 0, 65535));
-        layer.objDepth2 = static_cast<float>(1100 + 300 * n);
+        layer.bgDepth = static_cast<float>(std::clamp(kBackgroundDepth + kLayerDepthStep * n, 0, 65535));
+        layer.objDepth = static_cast<float>(std::clamp(kObjectDepth + kLayerDepthStep * n, 0, 65535));
+        layer.objDepth2 = static_cast<float>(kShadowDepth + kLayerDepthStep * n);
         layer.objects[0].Clear();
         layer.objects[1].Clear();
         const auto* map = layer.SCROLLGUID.Get<QD_SCROLL>();
-        if (layer.KIND == 0 && map != nullptr) {
+        if (layer.KIND == QD_STAGE_PRIO::kScrollMapKind && map != nullptr) {
             auto bg = std::make_unique<ZT_BG>(this, map, &layer);
             bg->Depth = layer.bgDepth;
             layer.background = bg.get();

@@ -254,10 +254,10 @@ void ZT_GAME::Step() {
     // Replay speed.
     if (replay.replaying && !replay.demo) {
         std::int32_t s = replay.speed;
-        if ((device.pressed & (1u << 18)) != 0) {
+        if ((device.pressed & ZT_INPUT_LEFT) != 0) {
             s = s >= 5 ? s - 2 : s >= 2 ? s - 1 : s;
         }
-        if ((device.pressed & (1u << 19)) != 0) {
+        if ((device.pressed & ZT_INPUT_RIGHT) != 0) {
             s = s <= 3 ? s + 1 : s <= 15 ? s + 2 : s;
         }
         replay.speed = std::clamp(s, 1, 16);
