@@ -87,11 +87,8 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     step.repeat = 1;
     step.rate = 1.0;
     host->SetDrawSuppression(next->DRAWSUPPRESS > 0);
-    area.movedRegion = false;
-    area.objectsFollow = false;
-    area.regionMoveX = area.regionMoveY = 0;
-    area.offsetFlag = false;
-    area.regionOffsetX = area.regionOffsetY = 0;
+    // The play area is per stage; its rectangle is set below, once the layout is known.
+    area = {};
     scene.request = ZT_SCENE_REQUEST::None;
     scene.requestTarget = nullptr;
     stage.firstTimelinePass = true;
@@ -103,8 +100,6 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     lists.lifeGaugeObject = nullptr;
     stage.nextOverride = -1;
     step.quickCount = 0;
-    area.followX = area.followY = 0.0f;
-    area.shakeX = area.shakeY = 0;
     step.loadSum = 0;
     // A new physics world when the project uses physics.
     stage.physics.reset();
