@@ -40,6 +40,21 @@ enum QD_OBJECT_KIND : std::int32_t {
     QD_OBJKIND_USER = 12, // KINDATK, KINDDEF and KINDPRIO apply
 };
 
+// Indices of PARAM (PARAM00 to PARAM10).
+enum QD_OBJECT_PARAM : std::int32_t {
+    QD_OBJPARAM_PATTERN = 0,  // the first sprite pattern
+    QD_OBJPARAM_LIFE = 1,     // life and maximum life
+    QD_OBJPARAM_ATTACK = 2,
+    QD_OBJPARAM_DEFENCE = 3,
+    QD_OBJPARAM_SCORE = 4,
+    QD_OBJPARAM_MONEY = 5,
+    QD_OBJPARAM_EXPERIENCE = 6,
+    QD_OBJPARAM_DEPTH = 7,    // added to the draw depth
+    QD_OBJPARAM_SPAWNX = 8,   // added to a placement's spawn position
+    QD_OBJPARAM_SPAWNY = 9,
+    QD_OBJPARAM_LOAD = 10,    // the load factor
+};
+
 // Attribute bits (ATTRIB) the data model itself relies on.
 inline constexpr std::uint32_t QD_ATTRIB_JOINTS = 1u << 4;      // the joint chain is built
 inline constexpr std::uint32_t QD_ATTRIB_NOSYNC_POS = 1u << 17; // position not synchronised with the parent
@@ -80,8 +95,7 @@ public:
     // Not stored: the budget with which a spawn-collecting walk last expanded the character.
     std::int32_t visitMark = 0;
 
-    std::array<std::int32_t, kParams> PARAM{}; // pattern, life, attack, defence, score, money,
-                                                // experience, depth offset, X and Y correction, load
+    std::array<std::int32_t, kParams> PARAM{}; // indexed by QD_OBJECT_PARAM
     std::array<ITEM, kItems> items{};           // ITEM_ENABLEDnn, ITEM_PARAMnn
     std::int32_t ATKDEFEX = 0;                  // 0 the parent's judgement, 1 all parents', 2 none
     std::uint32_t ATTRIB = 0;

@@ -29,6 +29,22 @@ inline constexpr std::int32_t QD_GUID_DEBUGTAMA = -22;    // the debug bullet (a
 inline constexpr std::int32_t QD_GUID_DEFSEEXP = -21;     // the default explosion sound
 inline constexpr std::int32_t QD_GUID_DEFEXPLOSION = -20; // the default explosion (a character)
 
+// GUIDs the kit gives its built-in assets: ordinary managers that FindMng finds in the list; the
+// runtime falls back to them where the project names none, and loads all five at game start.
+inline constexpr std::int32_t QD_GUID_ROOTSCRIPT = -1;  // the script every inheritance chain ends in
+inline constexpr std::int32_t QD_GUID_LAYOUT = -2;      // the layout when neither stage nor project has one
+inline constexpr std::int32_t QD_GUID_STAGE = -3;       // the stage when the sequence has none
+inline constexpr std::int32_t QD_GUID_SYSTEMFONT = -4;  // the font when SYSTEMFONT names none
+inline constexpr std::int32_t QD_GUID_BUILTIN_LOWEST = -5;
+
+// Indices of QD_PROJECT::PARAM (PARAM0000 to PARAM0003).
+enum QD_PROJECT_PARAM : std::int32_t {
+    QD_PROJPARAM_REMAINS = 0,    // a new player's remains
+    QD_PROJPARAM_BOMBS = 1,      // a new player's bombs
+    QD_PROJPARAM_CONTINUES = 2,  // a new player's continues
+    QD_PROJPARAM_SCORELIMIT = 3, // scores are clamped to it
+};
+
 class QD_PROJECT {
 public:
     QD_PROJECT();
@@ -162,7 +178,7 @@ public:
     std::int32_t CATEGORY = 1; // category count
     std::array<std::string, QD_CATEGORY_NAME_COUNT> categoryNames; // C_S0000 to C_S0031
 
-    std::array<std::int32_t, 4> PARAM = {2, 3, 3, 2000000000}; // PARAM0000 to PARAM0003
+    std::array<std::int32_t, 4> PARAM = {2, 3, 3, 2000000000}; // PARAM0000 to PARAM0003, by QD_PROJECT_PARAM
 
     QD_EXEC EXEC; // test-play settings
 

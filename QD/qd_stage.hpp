@@ -40,6 +40,8 @@ struct QD_STAGE_PLACE {
 // One background layer (a "PRIO" child). The runtime keeps layers and objects in one draw list
 // and tells a layer by its nonzero tag.
 struct QD_STAGE_PRIO {
+    static constexpr std::int32_t kScrollMapKind = 0; // the KIND of a layer that draws its scroll map
+
     std::int32_t tag = 1;   // never 0 for a layer; not stored
     float bgDepth = 0.0f;   // run time
     std::int32_t ID = 0;    // the number task scripts name the layer by

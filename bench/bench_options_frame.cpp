@@ -37,8 +37,6 @@ namespace {
 
 using namespace hvn;
 
-constexpr uint32 kClampPoint = 6;  // sampler preset: clamp, point
-
 double ProcessCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -126,7 +124,7 @@ struct OptionsFrame {
         const bool old = paint == OldStates;
         const ScopedRenderStates2D keep(old ? blend.withColour(false, BlendFactor::One, BlendFactor::Zero) : blend,
                                         RasterizerState(paint == NoScissor ? RasterizerState::SolidCullNone : RasterizerState::SolidCullNoneScissor),
-                                        old ? SamplerState(kClampPoint) : Graphics2D::GetSamplerState(0));
+                                        old ? SamplerState(SamplerState::ClampNearest) : Graphics2D::GetSamplerState(0));
         if (paint != GameAlone) desktop->Update();
         desktop->PaintPass();
         desktop->Children = std::move(children);

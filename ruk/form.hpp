@@ -49,7 +49,8 @@ public:
     virtual void SetHideFrame(const bool& hide) { HideFrame = hide; }
     virtual const bool& GetHideFrame() const { return HideFrame; }
 
-    // 0 normal, 1 minimised, 2 maximised, 3 captionless (one way).
+    // Window states; captionless is one way.
+    static constexpr hvn::int32 kNormal = 0, kMinimised = 1, kMaximised = 2, kCaptionless = 3;
     void SetWindowState(hvn::int32 state);
     // Moves the focus to `control` (a descendant of this form); null clears it quietly.
     void SetFocus(COMPONENT* control);

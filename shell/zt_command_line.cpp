@@ -20,9 +20,9 @@ ZT_COMMAND_OPTIONS ZT_ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "-LogMore") {
             options.logLevel = 2;
         } else if (arg == "-DINPUT") {
-            options.inputWord = 1;
+            options.inputWord = ZT_INPUTWORD_JOYSTICK;
         } else if (arg == "-XINPUT") {
-            options.inputWord = 256;
+            options.inputWord = ZT_INPUTWORD_XINPUT;
         } else if (arg == "-DISPVER") {
             options.dispVer = true;
         } else {

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+// The input API bits of ZT_COMMAND_OPTIONS::inputWord.
+inline constexpr std::int32_t ZT_INPUTWORD_JOYSTICK = 1; // -DINPUT alone
+inline constexpr std::int32_t ZT_INPUTWORD_XINPUT = 256; // -XINPUT alone
+
 struct ZT_COMMAND_OPTIONS {
     std::optional<std::int32_t> logLevel; // -LogLess 0, -LogNormal 1, -LogMore 2
-    std::int32_t inputWord = 257;         // 1 joystick API only, 256 XInput only, 257 both
+    std::int32_t inputWord = ZT_INPUTWORD_JOYSTICK | ZT_INPUTWORD_XINPUT; // both by default
     bool dispVer = false;
     std::vector<std::string> unknown; // the arguments that are no option, in order
 };

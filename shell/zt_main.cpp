@@ -303,8 +303,8 @@ bool PLAYER::StartPlayer() {
     ZT_SHELL_DEVICE& device = *m_device;
     shell.device = &device;
     shell.sink = m_sink.get();
-    device.UseDInput = (m_command.inputWord & 1) != 0 ? 1 : 0;
-    device.UseXInput = (m_command.inputWord & 256) != 0 ? 1 : 0;
+    device.UseDInput = (m_command.inputWord & ZT_INPUTWORD_JOYSTICK) != 0 ? 1 : 0;
+    device.UseXInput = (m_command.inputWord & ZT_INPUTWORD_XINPUT) != 0 ? 1 : 0;
     device.DispVer = m_command.dispVer ? 1 : 0;
     device.VersionText = m_versionText;
     device.GameVersionText = m_gameVersionText;
@@ -378,7 +378,7 @@ bool PLAYER::StartPlayer() {
     m_playForm->OptionsOpen = 0;
     shell.playForm = m_playForm;
     m_playForm->SetBounds({0, 0, 100, 100});
-    m_playForm->SetWindowState(2);
+    m_playForm->SetWindowState(ruk::FORM::kMaximised);
 
     // The desktop covers the largest screen; the system cursor starts hidden.
     m_desktop->DpiRatio = shell.uiScaleRatio;

@@ -187,7 +187,7 @@ void ZT_SCORE::Read(const QD_NODE& root) {
             return;
         }
     }
-    const std::int32_t maxScore = std::max(0, m_project.PARAM[3]);
+    const std::int32_t maxScore = std::max(0, m_project.PARAM[QD_PROJPARAM_SCORELIMIT]);
     for (std::int32_t type = 0; type < ZT_RANKING_TYPES; ++type) {
         for (std::int32_t k = 0; k < ZT_RANKING_SIZE; ++k) {
             const QD_NODE& child = *root.FindIndexedChild("BUF", type * 1000 + k);

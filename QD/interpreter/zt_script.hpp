@@ -159,7 +159,8 @@ struct ZT_MENU {
 
 // The runtime error record: GUID of the script or asset, detail, a word of the play form, the
 // runtime manager, the kind (0 cell limit, 1 missing label, 2 critical pool full, 3 inheritance
-// too deep). Written, never read back by the player.
+// too deep). Written, never read back by the player: it holds the last fault of a game's scripts
+// for a debugger or a crash dump to find, one record for the process.
 struct ZT_RUNTIME_ERROR {
     std::int64_t Guid = 0;
     std::int64_t Detail = 0;
@@ -229,6 +230,8 @@ public:
     const QD_SCRIPT* Script = nullptr;
     ZT_OBJECT* Object = nullptr;
     ZT_GAME* Game = nullptr;
+    // Four scratch buffers a command may keep for the object's life; the object's release frees
+    // them (FreeWork). No command of this player fills them yet, so they stay empty.
     std::array<std::vector<std::uint8_t>, kWorkBuffers> work;
 
     // ---- command handlers ----------------------------------------------------------------

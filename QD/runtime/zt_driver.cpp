@@ -49,7 +49,7 @@ const QD_SHEET* ZT_DRIVER::FindInheritedSheet(const QD_SCRIPT* script, std::int3
 }
 
 void ZT_DRIVER::InheritSheets(QD_PROJECT& project) {
-    m_root = project.FindMngAs<QD_SCRIPT>(-1);
+    m_root = project.FindMngAs<QD_SCRIPT>(QD_GUID_ROOTSCRIPT);
     const QD_SCRIPT* defaultScript = project.DEFSCRIPT.Get<QD_SCRIPT>();
     for (QD_MNG* mng : project.managers) {
         auto* script = QD_MngCast<QD_SCRIPT>(mng);
@@ -79,7 +79,7 @@ void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     m_deepInheritance = 0;
     project.Link();
     InheritSheets(project);
-    for (std::int32_t guid = -5; guid <= -1; ++guid) {
+    for (std::int32_t guid = QD_GUID_BUILTIN_LOWEST; guid <= QD_GUID_ROOTSCRIPT; ++guid) {
         Load(project.FindMng(guid));
     }
     Load(project.MAINLAYOUT.mng);
@@ -100,7 +100,7 @@ void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     host.ScoreClear();
     m_game->hud.systemFont = project.SYSTEMFONT.Get<QD_FONT>();
     if (m_game->hud.systemFont == nullptr) {
-        m_game->hud.systemFont = project.FindMngAs<QD_FONT>(-4);
+        m_game->hud.systemFont = project.FindMngAs<QD_FONT>(QD_GUID_SYSTEMFONT);
     }
     m_game->scene.current = ZT_SCENE::Boot;
     for (QD_MNG* mng : project.managers) {

@@ -150,7 +150,6 @@ struct ZT_GAME_STAGE {
     std::int32_t index = 0;        // into the stage sequence; + 10000 ends the game early
     std::int32_t played = 0;       // stages started in this game
     std::int32_t nextOverride = 0; // -1 the next in sequence, else the index to jump to
-    std::int32_t ended = -1; // kept for the record; nothing reads or writes it
     bool firstTimelinePass = false;
     std::int32_t selectedPlayer = 0; // the project player chosen for the game
     bool playerChangeRequest = false; // player 0 becomes the selected player at the next stage

@@ -207,7 +207,7 @@ void ZT_GAME::OnHit(ZT_OBJECT* a, ZT_OBJECT* d) {
     Drop(*this, *d);
     OnFormationKill(a, d);
     if (owner != nullptr) {
-        owner->score = ZT_AddScore(owner->score, owner->combo, d->Score, project->PARAM[3]);
+        owner->score = ZT_AddScore(owner->score, owner->combo, d->Score, project->PARAM[QD_PROJPARAM_SCORELIMIT]);
         owner->AddItemGauges(*d);
     }
     if (ZT_PLAYER* victim = PlayerOfShip(lists.players, d)) {

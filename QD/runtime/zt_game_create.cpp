@@ -56,13 +56,13 @@ ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOv
         o->Capture = captureImages.Get(def->CAPTUREID);
     }
     o->Def = def;
-    o->PatternCode = def->PARAM[0];
+    o->PatternCode = def->PARAM[QD_OBJPARAM_PATTERN];
     o->Attrib = def->ATTRIB;
-    o->Life = def->PARAM[1];
-    o->MaxLife = def->PARAM[1];
-    o->AttackPower = def->PARAM[2];
-    o->DefencePower = def->PARAM[3];
-    o->Score = def->PARAM[4];
+    o->Life = def->PARAM[QD_OBJPARAM_LIFE];
+    o->MaxLife = def->PARAM[QD_OBJPARAM_LIFE];
+    o->AttackPower = def->PARAM[QD_OBJPARAM_ATTACK];
+    o->DefencePower = def->PARAM[QD_OBJPARAM_DEFENCE];
+    o->Score = def->PARAM[QD_OBJPARAM_SCORE];
     if ((def->ATTRIB & ZT_ATTR_LIFE_GAUGE) != 0) {
         lists.lifeGaugeObject = o;
     }
@@ -116,9 +116,9 @@ ZT_PLAYER* ZT_GAME::CreatePlayer(std::int32_t index) {
     def->CollectObjects();
     ZT_LoadAsset(*def);
     auto* player = new ZT_PLAYER(this, def);
-    player->continues = project->PARAM[2];
-    player->remains = project->PARAM[0];
-    player->bombs = project->PARAM[1];
+    player->continues = project->PARAM[QD_PROJPARAM_CONTINUES];
+    player->remains = project->PARAM[QD_PROJPARAM_REMAINS];
+    player->bombs = project->PARAM[QD_PROJPARAM_BOMBS];
     lists.players.Add(player);
     return player;
 }

@@ -63,8 +63,8 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
                 ZT_OBJECT& o = *entry.object;
                 o.DrawTree(device);
                 if (Captures(o)) {
-                    // Attribute bit 16 asks for the capture at once, under what follows.
-                    if ((o.Attrib & ZT_ATTR_NO_PLAYER_ANIM) != 0) {
+                    // Captured at once, under what follows.
+                    if ((o.Attrib & ZT_ATTR_CAPTURE_AT_ONCE) != 0) {
                         DrawCaptureObject(device, o);
                     } else {
                         draw.captureDraws.push_back(&o);
@@ -74,7 +74,7 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
             }
             QD_STAGE_PRIO& layer = *entry.layer;
             const ZT_BG* bg = layer.background;
-            if (layer.KIND == 0 && bg != nullptr && bg->Visible) {
+            if (layer.KIND == QD_STAGE_PRIO::kScrollMapKind && bg != nullptr && bg->Visible) {
                 ZT_TILEMAP_PARAM request;
                 request.map = bg->Map;
                 // A scroll position from the data or a script may lie beyond the int32 range.

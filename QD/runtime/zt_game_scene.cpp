@@ -51,9 +51,9 @@ void ZT_GAME::ChangePlayer() {
     }
     const ZT_PLAYER* old = lists.players.Count() > 0 ? lists.players[0] : nullptr;
     auto* next = new ZT_PLAYER(this, def);
-    next->continues = old != nullptr ? old->continues : project->PARAM[2];
-    next->remains = old != nullptr ? old->remains : project->PARAM[0];
-    next->bombs = old != nullptr ? old->bombs : project->PARAM[1];
+    next->continues = old != nullptr ? old->continues : project->PARAM[QD_PROJPARAM_CONTINUES];
+    next->remains = old != nullptr ? old->remains : project->PARAM[QD_PROJPARAM_REMAINS];
+    next->bombs = old != nullptr ? old->bombs : project->PARAM[QD_PROJPARAM_BOMBS];
     next->score = old != nullptr ? old->score : 0;
     next->money = old != nullptr ? old->money : 0;
     if (old != nullptr) {
@@ -521,7 +521,7 @@ ZT_SCENE_RUN ZT_GAME::SceneStage() {
             next = project->stages[stage.index].Get<QD_STAGE>();
         }
         if (next == nullptr) {
-            next = project->FindMngAs<QD_STAGE>(-3);
+            next = project->FindMngAs<QD_STAGE>(QD_GUID_STAGE);
         }
         if (next == nullptr && length == 0) {
             // Nothing could ever be played: the scenes would pass through here without end.

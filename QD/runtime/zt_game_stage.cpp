@@ -24,6 +24,13 @@
 
 namespace {
 
+// Draw depths: each layer lies 300 deeper than the one before it; within a layer its objects lie
+// at 1000, their shadows at 1100 and the layer's own background at 1200.
+constexpr std::int32_t kLayerDepthStep = 300;
+constexpr std::int32_t kObjectDepth = 1000;
+constexpr std::int32_t kShadowDepth = 1100;
+constexpr std::int32_t kBackgroundDepth = 1200;
+
 constexpr float kEdge = 32.0f; // placements appear this far outside the play area
 
 // The layout definition of a stage: its own, the project's main one, else the built-in one.
@@ -34,7 +41,7 @@ const QD_LAYOUT* StageLayout(const QD_PROJECT& project, const QD_STAGE& stage) {
     if (const auto* main = project.MAINLAYOUT.Get<QD_LAYOUT>()) {
         return main;
     }
-    return project.FindMngAs<QD_LAYOUT>(-2);
+    return project.FindMngAs<QD_LAYOUT>(QD_GUID_LAYOUT);
 }
 
 // The layout rectangle: 640 x 480, or the MAIN part's rectangle; all 0 without a layout.
@@ -80,11 +87,8 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     step.repeat = 1;
     step.rate = 1.0;
     host->SetDrawSuppression(next->DRAWSUPPRESS > 0);
-    area.movedRegion = false;
-    area.objectsFollow = false;
-    area.regionMoveX = area.regionMoveY = 0;
-    area.offsetFlag = false;
-    area.regionOffsetX = area.regionOffsetY = 0;
+    // The play area is per stage; its rectangle is set below, once the layout is known.
+    area = {};
     scene.request = ZT_SCENE_REQUEST::None;
     scene.requestTarget = nullptr;
     stage.firstTimelinePass = true;
@@ -96,8 +100,6 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     lists.lifeGaugeObject = nullptr;
     stage.nextOverride = -1;
     step.quickCount = 0;
-    area.followX = area.followY = 0.0f;
-    area.shakeX = area.shakeY = 0;
     step.loadSum = 0;
     // A new physics world when the project uses physics.
     stage.physics.reset();
@@ -127,13 +129,13 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     for (std::size_t i = 0; i < next->layers.size(); ++i) {
         QD_STAGE_PRIO& layer = *next->layers[i];
         const auto n = static_cast<std::int32_t>(i);
-        layer.bgDepth = static_cast<float>(std::clamp(1200 + 300 * n, 0, 65535));
-        layer.objDepth = static_cast<float>(std::clamp(1000 + 300 * n, 0, 65535));
-        layer.objDepth2 = static_cast<float>(1100 + 300 * n);
+        layer.bgDepth = static_cast<float>(std::clamp(kBackgroundDepth + kLayerDepthStep * n, 0, 65535));
+        layer.objDepth = static_cast<float>(std::clamp(kObjectDepth + kLayerDepthStep * n, 0, 65535));
+        layer.objDepth2 = static_cast<float>(kShadowDepth + kLayerDepthStep * n);
         layer.objects[0].Clear();
         layer.objects[1].Clear();
         const auto* map = layer.SCROLLGUID.Get<QD_SCROLL>();
-        if (layer.KIND == 0 && map != nullptr) {
+        if (layer.KIND == QD_STAGE_PRIO::kScrollMapKind && map != nullptr) {
             auto bg = std::make_unique<ZT_BG>(this, map, &layer);
             bg->Depth = layer.bgDepth;
             layer.background = bg.get();
@@ -310,8 +312,8 @@ void ZT_GAME::SpawnPending() {
         if (o == nullptr) {
             continue;
         }
-        const auto xc = static_cast<float>(def->PARAM[8]);
-        const auto yc = static_cast<float>(def->PARAM[9]);
+        const auto xc = static_cast<float>(def->PARAM[QD_OBJPARAM_SPAWNX]);
+        const auto yc = static_cast<float>(def->PARAM[QD_OBJPARAM_SPAWNY]);
         if (dir == 1) {
             o->Pos = {xc + static_cast<float>(area.right) + kEdge, yc + static_cast<float>(place->POSY) - cy};
         } else {
@@ -385,8 +387,8 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
         }
         const QD_GROUP_FORM& m = group->members[static_cast<std::size_t>(record.next)];
         if (ZT_OBJECT* o = CreateObject(m.object, m.script)) {
-            const auto xc = static_cast<float>(m.object->PARAM[8]);
-            const auto yc = static_cast<float>(m.object->PARAM[9]);
+            const auto xc = static_cast<float>(m.object->PARAM[QD_OBJPARAM_SPAWNX]);
+            const auto yc = static_cast<float>(m.object->PARAM[QD_OBJPARAM_SPAWNY]);
             const auto ox = static_cast<float>(m.OFFSETX);
             const auto oy = static_cast<float>(m.OFFSETY);
             if (record.scriptGroup != nullptr) {
@@ -466,7 +468,7 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
                 item->SyncWorld();
             }
             if (ZT_PLAYER* p = killer->OwnerPlayer) {
-                p->score = ZT_AddScore(p->score, p->combo, record->score, project->PARAM[3]);
+                p->score = ZT_AddScore(p->score, p->combo, record->score, project->PARAM[QD_PROJPARAM_SCORELIMIT]);
             }
         }
         record.reset();

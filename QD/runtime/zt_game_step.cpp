@@ -173,14 +173,14 @@ void ZT_GAME::Step() {
     for (std::int32_t i = 0; i < lists.objects.Count(); ++i) {
         ZT_OBJECT* o = lists.objects[i];
         if (o->Def != nullptr) {
-            load += o->Def->PARAM[10];
+            load += o->Def->PARAM[QD_OBJPARAM_LOAD];
         }
         if (!o->Update()) {
             continue;
         }
         stopped = stopped || (o->Attrib & ZT_ATTR_TIME_STOP) != 0;
         quick += (o->Attrib & ZT_ATTR_QUICK) != 0 ? 1 : 0;
-        const std::int32_t zOffset = o->Def != nullptr ? o->Def->PARAM[7] : 0;
+        const std::int32_t zOffset = o->Def != nullptr ? o->Def->PARAM[QD_OBJPARAM_DEPTH] : 0;
         if ((o->Attrib & ZT_ATTR_OUTSIDE_GAME) != 0) {
             o->Depth = static_cast<float>(zOffset + o->DepthOffset) + 100.0f;
             (o->Depth <= 100.0f ? draw.screenList2 : draw.screenList1).push_back(o);
@@ -254,10 +254,10 @@ void ZT_GAME::Step() {
     // Replay speed.
     if (replay.replaying && !replay.demo) {
         std::int32_t s = replay.speed;
-        if ((device.pressed & (1u << 18)) != 0) {
+        if ((device.pressed & ZT_INPUT_LEFT) != 0) {
             s = s >= 5 ? s - 2 : s >= 2 ? s - 1 : s;
         }
-        if ((device.pressed & (1u << 19)) != 0) {
+        if ((device.pressed & ZT_INPUT_RIGHT) != 0) {
             s = s <= 3 ? s + 1 : s <= 15 ? s + 2 : s;
         }
         replay.speed = std::clamp(s, 1, 16);
@@ -312,8 +312,8 @@ std::int32_t ZT_GAME::UpdateContinue() {
                 if (p->score % 10 != 9) {
                     ++p->score;
                 }
-                p->remains = project->PARAM[0];
-                p->bombs = project->PARAM[1];
+                p->remains = project->PARAM[QD_PROJPARAM_REMAINS];
+                p->bombs = project->PARAM[QD_PROJPARAM_BOMBS];
                 step.halted = false;
                 continueScreen.showing = false;
                 return 1;

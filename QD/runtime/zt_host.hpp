@@ -24,6 +24,12 @@ struct ZT_HOST_WORDS {
     std::uint32_t repeat = 0;
 };
 
+// The direction bits of the input words (buttons 17 to 20).
+inline constexpr std::uint32_t ZT_INPUT_UP = 1u << 16;
+inline constexpr std::uint32_t ZT_INPUT_DOWN = 1u << 17;
+inline constexpr std::uint32_t ZT_INPUT_LEFT = 1u << 18;
+inline constexpr std::uint32_t ZT_INPUT_RIGHT = 1u << 19;
+
 // A finished run as the game hands it to the rankings.
 struct ZT_RUN_RESULT {
     std::int32_t score = 0;

@@ -14,11 +14,11 @@
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_player.hpp"
 
 namespace {
 
-constexpr std::uint32_t kLeft = 1u << 18, kRight = 1u << 19, kUp = 1u << 16, kDown = 1u << 17;
 constexpr char kSpace = ' ';
 constexpr char kFormatPercent = '%';
 
@@ -127,19 +127,19 @@ void ZT_LAYOUT::UpdateRanking(QD_LAYOUT_RANKING& r) {
         return;
     }
     if (game->stage.current == nullptr || !game->stage.current->BUTTON) {
-        if ((words.repeat & kLeft) != 0) {
+        if ((words.repeat & ZT_INPUT_LEFT) != 0) {
             pageBack();
             cursor();
         }
-        if ((words.repeat & kRight) != 0) {
+        if ((words.repeat & ZT_INPUT_RIGHT) != 0) {
             pageOn();
             cursor();
         }
-        if ((words.repeat & kUp) != 0) {
+        if ((words.repeat & ZT_INPUT_UP) != 0) {
             row = Wrap(row - 1, rows);
             cursor();
         }
-        if ((words.repeat & kDown) != 0) {
+        if ((words.repeat & ZT_INPUT_DOWN) != 0) {
             row = Wrap(row + 1, rows);
             cursor();
         }
@@ -197,10 +197,10 @@ void ZT_LAYOUT::UpdateNameEntry(QD_LAYOUT_RANKING& r) {
             *letter = static_cast<unsigned char>(c);
             cursor();
         };
-        if ((words.repeat & kLeft) != 0) {
+        if ((words.repeat & ZT_INPUT_LEFT) != 0) {
             step(-1);
         }
-        if ((words.repeat & kRight) != 0) {
+        if ((words.repeat & ZT_INPUT_RIGHT) != 0) {
             step(1);
         }
     }

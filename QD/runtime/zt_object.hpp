@@ -54,7 +54,8 @@ enum ZT_ATTRIB : std::uint32_t {
     ZT_ATTR_FLASH = 1u << 13,
     ZT_ATTR_LIFE_GAUGE = 1u << 14,
     ZT_ATTR_BATCHED = 1u << 15,
-    ZT_ATTR_NO_PLAYER_ANIM = 1u << 16,
+    ZT_ATTR_NO_PLAYER_ANIM = 1u << 16,  // on a player ship
+    ZT_ATTR_CAPTURE_AT_ONCE = 1u << 16, // the same bit on a capturing object: captured where it draws
     ZT_ATTR_NOSYNC_POS = 1u << 17,
     ZT_ATTR_NOSYNC_COLOUR = 1u << 18,
     ZT_ATTR_QUICK = 1u << 19,

@@ -14,6 +14,14 @@
 
 namespace {
 
+// A kind's parameters in their stored order, the unused places 0.
+template <std::size_t N>
+std::array<float, 4> ScriptParams(const std::int32_t (&param)[N]) {
+    static_assert(N <= 4);
+    std::array<float, 4> params{};
+    std::transform(param, param + N, params.begin(), [](std::int32_t v) { return static_cast<float>(v); });
+    return params;
+}
 
 ZT_VERTEX Mix(const ZT_VERTEX& a, const ZT_VERTEX& b, float t) {
     ZT_VERTEX v = a;
@@ -145,8 +153,7 @@ void ZT_OBJECT_EFF::Apply(ZT_SPRITE_PARAM& request) {
 void ZT_OBJECT_RAS::Init(const QD_OBJECT_EFF& s) {
     ZT_OBJECT_EFF::Init(s);
     if (const auto* ras = dynamic_cast<const QD_OBJECT_RAS*>(&s)) {
-        scriptParams = {static_cast<float>(ras->PARAM[0]), static_cast<float>(ras->PARAM[1]),
-                        static_cast<float>(ras->PARAM[2]), 0.0f};
+        scriptParams = ScriptParams(ras->PARAM);
         direction = ras->DIR;
         method = ras->MODE;
     }
@@ -188,8 +195,7 @@ void ZT_OBJECT_RAS::Apply(ZT_SPRITE_PARAM& request) {
 void ZT_OBJECT_UVSCR::Init(const QD_OBJECT_EFF& s) {
     ZT_OBJECT_EFF::Init(s);
     if (const auto* uv = dynamic_cast<const QD_OBJECT_UVSCR*>(&s)) {
-        scriptParams = {static_cast<float>(uv->PARAM[0]), static_cast<float>(uv->PARAM[1]),
-                        static_cast<float>(uv->PARAM[2]), static_cast<float>(uv->PARAM[3])};
+        scriptParams = ScriptParams(uv->PARAM);
     }
     posUNow = posVNow = speedUNow = speedVNow = ScrollU = ScrollV = 0.0f;
 }
@@ -236,7 +242,7 @@ void ZT_OBJECT_UVSCR::Apply(ZT_SPRITE_PARAM& request) {
 void ZT_OBJECT_ASPECT::Init(const QD_OBJECT_EFF& s) {
     ZT_OBJECT_EFF::Init(s);
     if (const auto* aspect = dynamic_cast<const QD_OBJECT_ASPECT*>(&s)) {
-        scriptParams = {static_cast<float>(aspect->PARAM[0]), static_cast<float>(aspect->PARAM[1]), 0.0f, 0.0f};
+        scriptParams = ScriptParams(aspect->PARAM);
     }
     factorX = factorY = 0.0f;
 }

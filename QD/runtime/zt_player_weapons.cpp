@@ -73,7 +73,7 @@ void ZT_PLAYER::InitWeapons(const QD_PLAYER* definition) {
         row.levels.Add(0);
         ++row.count;
     }
-    maxLife = startLife = definition->OBJGUID.Get<QD_OBJECT>()->PARAM[1];
+    maxLife = startLife = definition->OBJGUID.Get<QD_OBJECT>()->PARAM[QD_OBJPARAM_LIFE];
     for (std::int32_t r = 0; r < kRows; ++r) {
         SelectWeapon(r, 0, false);
     }

@@ -11,9 +11,6 @@
 namespace hvn {
 namespace {
 
-constexpr uint32 kBlendPreset = 0;
-constexpr uint32 kSamplerClampLinear = 7;
-
 String TextOf(const CPrint::Line& line) {
     String text;
     text.reserve(line.size());
@@ -72,8 +69,8 @@ void CPrint::write(const String& text) {
 
 void CPrint::draw() {
     if (!m_font) return;  // before init
-    const ScopedRenderStates2D states{BlendState(kBlendPreset), RasterizerState(RasterizerState::SolidCullNone),
-                                      SamplerState(kSamplerClampLinear)};
+    const ScopedRenderStates2D states{BlendState(BlendState::Default), RasterizerState(RasterizerState::SolidCullNone),
+                                      SamplerState(SamplerState::ClampLinear)};
     const ScopedViewport2D viewport(Rect(0, 0, Scene::Size()));
     {
         std::lock_guard lock(m_mutex);

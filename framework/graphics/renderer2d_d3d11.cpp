@@ -225,9 +225,9 @@ void CRenderer2D_D3D11::drawFullscreen(bool multisample) {
         shaders->setVS(m_standardVS[VSFullscreenDraw].id());
         shaders->setPS(m_standardPSIDs[PSFullscreenDraw]);
     }
-    graphics->getBlendState()->set(BlendState(2));
-    graphics->getRasterizerState()->set(RasterizerState(2));
-    graphics->getSamplerState()->setPS(0, SamplerState(7));
+    graphics->getBlendState()->set(BlendState(BlendState::Opaque));
+    graphics->getRasterizerState()->set(RasterizerState(RasterizerState::SolidCullNone));
+    graphics->getSamplerState()->setPS(0, SamplerState(SamplerState::ClampLinear));
     m_context->IASetVertexBuffers(0, {}, nullptr, nullptr);
     m_context->IASetIndexBuffer(nullptr, d3d::Format::R16_UInt, 0);
     m_context->IASetInputLayout(nullptr);

@@ -84,7 +84,7 @@ DrawCall& RecordingRenderer2D::begin(DrawKind kind, const Texture& texture) {
     return call;
 }
 
-RecordingRenderer2D::RecordingRenderer2D() : m_rasterizer(RasterizerState(2)) {
+RecordingRenderer2D::RecordingRenderer2D() : m_rasterizer(RasterizerState(RasterizerState::SolidCullNone)) {
     // The renderer's start: clamped linear sampling in every slot.
     for (SamplerState& s : m_samplers) s = SamplerState(SamplerState::Default2D);
 }

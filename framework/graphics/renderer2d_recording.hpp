@@ -57,7 +57,7 @@ struct DrawState {
     uint32 renderTarget = NoID;
     // The renderer's starting states unless set.
     BlendState blend;
-    RasterizerState rasterizer = RasterizerState(2);
+    RasterizerState rasterizer = RasterizerState(RasterizerState::SolidCullNone);
     SamplerState sampler0 = SamplerState(SamplerState::Default2D);
     bool hasViewport = false;
     Rect viewport;

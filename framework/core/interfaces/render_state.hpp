@@ -20,6 +20,12 @@ enum class BlendFactor : uint32 {
 struct BlendState {
     static constexpr uint32 PresetCount = 7;
     static constexpr uint32 Default = 0;  // straight alpha
+    static constexpr uint32 Premultiplied = 1;
+    static constexpr uint32 Opaque = 2;  // blending off, all four channels written
+    static constexpr uint32 Additive = 3;
+    static constexpr uint32 Subtractive = 4;
+    static constexpr uint32 Multiply = 5;
+    static constexpr uint32 Multiply2X = 6;
 
     uint32 value = 0;
 
@@ -87,15 +93,20 @@ static_assert(sizeof(RasterizerState) == 8);
 // maximum anisotropy (1-7); int16 LOD bias; border colour R, G, B, A.
 struct SamplerState {
     static constexpr uint32 PresetCount = 12;
-    static constexpr uint32 Default2D = 7;  // clamp, linear
+    // Preset index = 3 x address mode (repeat, mirror, clamp, border) + filter (point, linear,
+    // anisotropic 16).
+    static constexpr uint32 RepeatNearest = 0, RepeatLinear = 1, RepeatAniso = 2;
+    static constexpr uint32 MirrorNearest = 3, MirrorLinear = 4, MirrorAniso = 5;
+    static constexpr uint32 ClampNearest = 6, ClampLinear = 7, ClampAniso = 8;
+    static constexpr uint32 BorderNearest = 9, BorderLinear = 10, BorderAniso = 11;
+    static constexpr uint32 Default2D = ClampLinear;
 
     std::array<uint8, 2> bits{};
     int16 lodBias = 0;
     std::array<float, 4> borderColor{};
 
     constexpr SamplerState() = default;
-    // Preset index = 3 x address mode (repeat, mirror, clamp, border) + filter (point, linear,
-    // anisotropic 16).
+    // A preset (index below PresetCount; callers pass the constants above).
     explicit SamplerState(uint32 preset);
 
     constexpr uint32 addressU() const { return bits[0] & 0x3; }
