@@ -132,26 +132,26 @@ void FORM::SetMenuItems(const std::vector<MENUITEM>& items) {
 }
 
 void FORM::SetWindowState(hvn::int32 state) {
-    if (WindowState == 0) RestoreRect = Rect;
+    if (WindowState == kNormal) RestoreRect = Rect;
     WindowState = state;
     switch (state) {
-    case 0:
+    case kNormal:
         SetFrameKind(2);
         Rect = RestoreRect;
         break;
-    case 1:
+    case kMinimised:
         SetFrameKind(0);
         Rect = RECT{Rect.x, Rect.y, 150, 20};
         DesignRect = Rect;
         break;
-    case 2:
+    case kMaximised:
         SetFrameKind(0);
         if (const DESKTOP* desktop = DESKTOP::Instance()) {
             Rect = desktop->Rect;
             DesignRect = Rect;
         }
         break;
-    case 3:
+    case kCaptionless:
         SetFrameKind(0);
         delete Caption;
         Caption = nullptr;
@@ -189,10 +189,10 @@ void FORM::Deactivate() {
 }
 
 void FORM::OnEvent(EVENT& event, COMPONENT* sender) {
-    if (event.Id != SystemButtonClickId || WindowState == 3 || !sender) return;
+    if (event.Id != SystemButtonClickId || WindowState == kCaptionless || !sender) return;
     switch (sender->Id) {
-    case 0: SetWindowState(WindowState == 1 ? 0 : 1); break;
-    case 1: SetWindowState(WindowState == 2 ? 0 : 2); break;
+    case 0: SetWindowState(WindowState == kMinimised ? kNormal : kMinimised); break;
+    case 1: SetWindowState(WindowState == kMaximised ? kNormal : kMaximised); break;
     case 2:
         if (CanClose()) DESKTOP::CloseForm(this);
         break;
@@ -201,7 +201,7 @@ void FORM::OnEvent(EVENT& event, COMPONENT* sender) {
 }
 
 RECT FORM::Align(const RECT& remaining) {
-    if (WindowState == 2) {
+    if (WindowState == kMaximised) {
         if (const DESKTOP* desktop = DESKTOP::Instance(); desktop && desktop != this) {
             Rect = desktop->Rect;
             DesignRect = Rect;
@@ -245,7 +245,7 @@ void FORM::UpdateDragZone() {
     if (!desktop) return;
     const hvn::Point cursor{desktop->CursorPos.x, desktop->CursorPos.y};
     DragZone = 0;
-    if (WindowState == 2) return;
+    if (WindowState == kMaximised) return;
     if (Caption) {
         // The caption's Rect is in its parent's coordinates, so the cursor is taken relative to
         // the parent's origin; relative to the caption's own origin the zone would sit off the
@@ -290,7 +290,7 @@ void FORM::DragBy(hvn::Point d) {
 }
 
 void FORM::OnMouseMove() {
-    if (WindowState == 3) return;
+    if (WindowState == kCaptionless) return;
     DESKTOP* desktop = DESKTOP::Instance();
     if (!desktop) return;
     if (IsDragging()) DragBy(desktop->CursorDelta);
@@ -313,13 +313,13 @@ void FORM::OnMouseMove() {
 }
 
 void FORM::OnMouseDown() {
-    if (WindowState == 3) return;
+    if (WindowState == kCaptionless) return;
     const DESKTOP* desktop = DESKTOP::Instance();
     if (desktop && desktop->ButtonsDown.contains(0) && DragZone != 0) RepeatStopwatch.Restart();
 }
 
 void FORM::OnMouseUp() {
-    if (WindowState == 3) return;
+    if (WindowState == kCaptionless) return;
     const DESKTOP* desktop = DESKTOP::Instance();
     if (desktop && desktop->ButtonsUp.contains(0)) RepeatStopwatch.Stop();
 }

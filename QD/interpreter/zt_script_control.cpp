@@ -18,10 +18,6 @@
 namespace {
 
 constexpr std::int32_t kMenuTask = 12;
-constexpr std::uint32_t kUp = 1u << 16;
-constexpr std::uint32_t kDown = 1u << 17;
-constexpr std::uint32_t kLeft = 1u << 18;
-constexpr std::uint32_t kRight = 1u << 19;
 constexpr std::int32_t kDecideButton = 4; // BUTTON04
 constexpr std::int32_t kCancelButton = 5; // BUTTON05
 constexpr std::int32_t kMaxSelectablePlayers = 10;
@@ -117,8 +113,8 @@ void ZT_SCRIPT::StepMenu() {
         break;
     case 1: {
         const std::uint32_t pressed = Game->input.pressed;
-        const bool previous = (pressed & (Menu.LeftRight != 0 ? kLeft : kUp)) != 0;
-        const bool next = (pressed & (Menu.LeftRight != 0 ? kRight : kDown)) != 0;
+        const bool previous = (pressed & (Menu.LeftRight != 0 ? ZT_INPUT_LEFT : ZT_INPUT_UP)) != 0;
+        const bool next = (pressed & (Menu.LeftRight != 0 ? ZT_INPUT_RIGHT : ZT_INPUT_DOWN)) != 0;
         if (ready > 0 && (previous || next)) {
             std::int32_t cursor = Menu.Cursor;
             if (next) {

@@ -159,20 +159,26 @@ struct ZT_GAME_STAGE {
     std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
 };
 
-// How the game steps: the speed and batch the driver and scripts set, and what a step counts
-// (time stop, load, quick objects). Written by the driver, the step and script speed commands.
-struct ZT_GAME_STEP {
+// The step state each stage starts with afresh.
+struct ZT_GAME_STEP_STAGE {
     bool halted = false; // the step stops after the continue screen
-    bool timeStop = false;
-    bool timeStopThisStep = false;
     std::int32_t loadSum = 0;
-    std::int32_t loadSumThisStep = 0;
     std::int32_t quickCount = 0;
-    std::int32_t quickCountThisStep = 0;
     std::int32_t repeat = 1;
     double rate = 1.0;
+};
+
+// How the game steps: the speed and batch the driver and scripts set, and what a step counts
+// (time stop, load, quick objects). Written by the driver, the step and script speed commands.
+struct ZT_GAME_STEP : ZT_GAME_STEP_STAGE {
+    bool timeStop = false;
+    bool timeStopThisStep = false;
+    std::int32_t loadSumThisStep = 0;
+    std::int32_t quickCountThisStep = 0;
     std::int32_t gameSpeed = 1;
     std::int32_t index = 0; // the step's index within the frame's batch
+
+    void StartStage() { static_cast<ZT_GAME_STEP_STAGE&>(*this) = {}; }
 };
 
 // The pause menu. Written by the step (pause and unpause presses).
@@ -296,14 +302,20 @@ struct ZT_GAME_DRAW {
 
 // The stage's HUD layout and the state its parts share with the scenes. Written by stage start,
 // the layout's update and the name-entry scene.
-struct ZT_GAME_HUD {
+// The state the HUD's parts share with the scenes, which each stage starts with afresh.
+struct ZT_GAME_HUD_STAGE {
+    std::int32_t highlight = -1; // the ranking cursor of the layout
+    bool nameEntry = false;      // the layout runs the name entry; it clears this when done
+    std::int32_t countdown = 0;  // steps before the name entry closes, 0 none
+};
+
+struct ZT_GAME_HUD : ZT_GAME_HUD_STAGE {
     QD_FONT* systemFont = nullptr;
-    const QD_LAYOUT* layout = nullptr; // the stage's HUD layout definition, null none
+    const QD_LAYOUT* layout = nullptr;   // the stage's HUD layout definition, null none
     std::unique_ptr<ZT_LAYOUT> instance; // its runtime instance
-    std::array<std::int32_t, 4> rect{}; // x, y, width, height
-    std::int32_t highlight = -1;        // the ranking cursor of the layout
-    bool nameEntry = false;     // the layout runs the name entry; it clears this when done
-    std::int32_t countdown = 0; // steps before the name entry closes, 0 none
+    std::array<std::int32_t, 4> rect{};  // x, y, width, height
+
+    void StartStage() { static_cast<ZT_GAME_HUD_STAGE&>(*this) = {}; }
 };
 
 // Pad vibration: the two envelopes and which run. Written by the vibration calls.

@@ -211,12 +211,12 @@ ZT_SCENE_RUN ZT_GAME::UpdateScene() {
                     scene.sub = ZT_SCENE_SUB::Leave;
                 } else if (SystemButton(5, p) && !stage.current->BUTTON) {
                     host->Words().pressed &= ~SystemBit(5);
-                    scene.sub = ZT_SCENE_SUB::LeaveSecond;
+                    scene.sub = ZT_SCENE_SUB::LeaveAside;
                 } else {
                     run = ZT_SCENE_RUN::Step;
                 }
             } else {
-                const bool back = scene.sub == ZT_SCENE_SUB::LeaveSecond;
+                const bool back = scene.sub == ZT_SCENE_SUB::LeaveAside;
                 EndStage();
                 scene.current = back ? ZT_SCENE::Title : ZT_SCENE::Opening;
                 scene.sub = ZT_SCENE_SUB::Start;
@@ -232,7 +232,7 @@ ZT_SCENE_RUN ZT_GAME::UpdateScene() {
             const bool ending = scene.current == ZT_SCENE::Ending;
             if (scene.sub == ZT_SCENE_SUB::Start) {
                 if (ending && replay.replaying) {
-                    scene.sub = ZT_SCENE_SUB::LeaveSecond;
+                    scene.sub = ZT_SCENE_SUB::LeaveAside;
                 } else if (ending && ranking.endedEarly) {
                     scene.sub = ZT_SCENE_SUB::Leave;
                 } else {
@@ -249,7 +249,7 @@ ZT_SCENE_RUN ZT_GAME::UpdateScene() {
                 } else {
                     run = ZT_SCENE_RUN::Step;
                 }
-            } else if (scene.sub == ZT_SCENE_SUB::LeaveSecond) {
+            } else if (scene.sub == ZT_SCENE_SUB::LeaveAside) {
                 EndStage();
                 scene.current = replay.demo ? ZT_SCENE::Title : ZT_SCENE::Ranking;
                 replay.demo = false;
@@ -309,23 +309,23 @@ ZT_SCENE_RUN ZT_GAME::SceneTitle() {
         }
         if (SystemButton(7, device.pressed) && !stage.current->BUTTON) {
             device.pressed &= ~SystemBit(7);
-            scene.sub = ZT_SCENE_SUB::LeaveThird;
+            scene.sub = ZT_SCENE_SUB::LeaveToRanking;
             return ZT_SCENE_RUN::Again;
         }
         if (device.held != 0) {
             replay.demoCountdown = project->AUTOSEC * 60;
         }
         if (project->AUTODEMO && --replay.demoCountdown <= 0 && LoadNextDemo()) {
-            scene.sub = ZT_SCENE_SUB::LeaveSecond;
+            scene.sub = ZT_SCENE_SUB::LeaveAside;
             return ZT_SCENE_RUN::Again;
         }
         return ZT_SCENE_RUN::Step;
-    case ZT_SCENE_SUB::LeaveThird:
+    case ZT_SCENE_SUB::LeaveToRanking:
         EndStage();
         scene.current = ZT_SCENE::Ranking;
         scene.sub = ZT_SCENE_SUB::Start;
         return ZT_SCENE_RUN::Again;
-    case ZT_SCENE_SUB::LeaveSecond:
+    case ZT_SCENE_SUB::LeaveAside:
         return PlayLoadedDemo();
     default:
         EndStage();
@@ -376,11 +376,11 @@ ZT_SCENE_RUN ZT_GAME::SceneRanking() {
                 replay.header[2] = entry.replayABC[2];
                 replay.recording = replay.demo = false;
                 replay.replaying = true;
-                scene.sub = ZT_SCENE_SUB::LeaveSecond;
+                scene.sub = ZT_SCENE_SUB::LeaveAside;
                 return ZT_SCENE_RUN::Again;
             }
             if (draw.fades[0].value == 255 || draw.fades[1].value == 255) {
-                scene.sub = ZT_SCENE_SUB::LeaveThird;
+                scene.sub = ZT_SCENE_SUB::LeaveToRanking;
                 return ZT_SCENE_RUN::Again;
             }
             return ZT_SCENE_RUN::Step;
@@ -396,11 +396,11 @@ ZT_SCENE_RUN ZT_GAME::SceneRanking() {
         }
         return ZT_SCENE_RUN::Step;
     }
-    case ZT_SCENE_SUB::LeaveThird:
+    case ZT_SCENE_SUB::LeaveToRanking:
         EndStage();
         scene.sub = ZT_SCENE_SUB::Start;
         return ZT_SCENE_RUN::Again;
-    case ZT_SCENE_SUB::LeaveSecond:
+    case ZT_SCENE_SUB::LeaveAside:
         ranking.command = 0;
         return PlayLoadedDemo();
     default:

@@ -84,23 +84,19 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     draw.optimisedDrawList.reserve(room);
     draw.drawEntries.reserve(room);
     // The stage's step state starts afresh; object serial numbers restart at 1.
-    step.repeat = 1;
-    step.rate = 1.0;
+    step.StartStage();
     host->SetDrawSuppression(next->DRAWSUPPRESS > 0);
     // The play area is per stage; its rectangle is set below, once the layout is known.
     area = {};
     scene.request = ZT_SCENE_REQUEST::None;
     scene.requestTarget = nullptr;
     stage.firstTimelinePass = true;
-    step.halted = false;
     draw.drawingEnabled = true;
     lists.nextSerial = 1;
     stage.current = next;
     stage.mainLayer = nullptr;
     lists.lifeGaugeObject = nullptr;
     stage.nextOverride = -1;
-    step.quickCount = 0;
-    step.loadSum = 0;
     // A new physics world when the project uses physics.
     stage.physics.reset();
     if (project->physics) {
@@ -111,9 +107,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     hud.layout = StageLayout(*project, *next);
     hud.instance = hud.layout != nullptr ? std::make_unique<ZT_LAYOUT>(*this, *hud.layout) : nullptr;
     hud.rect = LayoutRect(hud.layout);
-    hud.highlight = -1;
-    hud.nameEntry = false;
-    hud.countdown = 0;
+    hud.StartStage();
     project->playX = hud.rect[0];
     project->playY = hud.rect[1];
     project->PLAYW = hud.rect[2];

@@ -19,13 +19,14 @@ enum class ZT_SCENE : std::int32_t {
 constexpr std::int32_t ZT_SceneNumber(ZT_SCENE scene) noexcept { return static_cast<std::int32_t>(scene); }
 
 // A scene's sub-state. 0 starts the scene's stage, 1 runs it; the scene leaves through 999 (its
-// usual way on), 998 (title and ranking: a demo or replay starts; player select: back to the
-// title; ending: after a replay) or 997 (title: to the ranking; ranking: it restarts).
+// usual way on), 998 (the side way out: title and ranking play the loaded demo or replay, player
+// select goes back to the title, the ending after a replay goes back to the title or the ranking)
+// or 997 (to the ranking: the title's way there, and the ranking's restart).
 enum class ZT_SCENE_SUB : std::int32_t {
     Start = 0,
     Running = 1,
-    LeaveThird = 997,
-    LeaveSecond = 998,
+    LeaveToRanking = 997,
+    LeaveAside = 998,
     Leave = 999,
 };
 
