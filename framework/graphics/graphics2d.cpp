@@ -111,7 +111,7 @@ void Shader::GaussianBlur(const TextureRegion& from, const RenderTexture& to, co
     if (from.texture.id() == to.id()) throw Error(U"Shader::GaussianBlur(): from.texture == to");
 
     const ScopedRenderTarget2D target(to);
-    const ScopedRenderStates2D states(BlendState(BlendState::Opaque), SamplerState(SamplerState::ClampLinear), RasterizerState(RasterizerState::SolidCullNone));
+    const ScopedRenderStates2D states{BlendState(BlendState::Opaque), SamplerState(SamplerState::ClampLinear), RasterizerState(RasterizerState::SolidCullNone)};
     const ScopedCustomShader2D shader(HalvernEngine::instance->getShader()->getEnginePS(1));
     const FloatRect& uv = from.uvRect;
     Graphics2D::SetInternalPSConstants(
