@@ -324,7 +324,7 @@ void QD_STAGE::CollectObjects() {
         }
     }
     for (const auto& layer : layers) {
-        if (layer->KIND == 0) {
+        if (layer->KIND == QD_STAGE_PRIO::kScrollMapKind) {
             collected.Add(layer->SCROLLGUID);
         }
     }

@@ -209,7 +209,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlItem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         // The context is not rebuilt: the new character must run the same script.
         if (cell.PARAM[kSwitchCharacter] != 0 && contents != nullptr) {
             Object->Def = contents;
-            Object->PatternCode = contents->PARAM[0];
+            Object->PatternCode = contents->PARAM[QD_OBJPARAM_PATTERN];
         }
     }
     return ZT_CMD_NEXT;
@@ -287,7 +287,7 @@ void Defeat(ZT_GAME& game, ZT_OBJECT& o) {
         return;
     }
     ZT_PLAYER& first = *game.lists.players[0];
-    first.score = ZT_AddScore(first.score, first.combo, o.Score, game.project->PARAM[3]);
+    first.score = ZT_AddScore(first.score, first.combo, o.Score, game.project->PARAM[QD_PROJPARAM_SCORELIMIT]);
     first.AddItemGauges(o);
 }
 

@@ -73,7 +73,7 @@ std::int32_t ZT_SCRIPT::CmdScoreAdd(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     const std::int32_t* p = cell.PARAM;
     const std::int32_t value = ValueOr(ZT_Low16(p[kUseVar]), p[kScore], ZT_High16(p[kUseVar]));
     ZT_PLAYER& player = *Game->lists.players[0];
-    player.score = ZT_AddScore(player.score, player.combo, value, Game->project->PARAM[3]);
+    player.score = ZT_AddScore(player.score, player.combo, value, Game->project->PARAM[QD_PROJPARAM_SCORELIMIT]);
     return ZT_CMD_NEXT;
 }
 
