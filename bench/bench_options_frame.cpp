@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -36,12 +35,6 @@
 namespace {
 
 using namespace hvn;
-
-double ProcessCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 // A stand-in for the game's picture: a detailed, opaque image over the whole scene.
 Image GamePicture() {
@@ -156,11 +149,11 @@ void BM_OptionsFrame(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) f.frame(paint);
     double cpu = 0, wall = 0;
     for (auto _ : state) {
-        const double cpuStart = ProcessCpuSeconds();
+        const double cpuStart = bench::ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         f.frame(paint);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += ProcessCpuSeconds() - cpuStart;
+        cpu += bench::ProcessCpuSeconds() - cpuStart;
     }
     const double frames = double(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu / frames * 1e3;

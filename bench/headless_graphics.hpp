@@ -2,6 +2,7 @@
 // An engine with the graphics subsystems only, on a stub window and SDL's offscreen driver, for
 // benchmarks that draw through the 2D renderer.
 #include <cstdlib>
+#include <ctime>
 
 #include "framework/core/engine/engine.hpp"
 #include "framework/graphics/graphics_d3d11.hpp"
@@ -28,10 +29,15 @@ inline hvn::HalvernEngine::Factories GraphicsFactories() {
     return f;
 }
 
-inline double ThreadCpuSeconds() {
+inline double CpuSeconds(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+
+inline double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// Every thread's, the driver's own threads too.
+inline double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 }  // namespace bench

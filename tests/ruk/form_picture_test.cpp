@@ -5,11 +5,11 @@
 #include <memory>
 #include <utility>
 
-#include "ruk/button.hpp"
-#include "ruk/desktop.hpp"
 #include "framework/graphics/graphics2d.hpp"
 #include "framework/math/round_rect.hpp"
 #include "framework/media/image.hpp"
+#include "ruk/button.hpp"
+#include "ruk/desktop.hpp"
 #include "tests/framework/graphics/renderer2d_engine.hpp"
 #include "tests/ruk/picture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
@@ -25,10 +25,7 @@ TEST_F(FormPicture, MatchesTheReference) {
     const hvn::RenderTexture target(hvn::Point{Width, Height}, hvn::ColorF(0.25, 0.35, 0.5, 1.0));
     ruk::test::FakeInput input;
     input.pos = {-100, -100};
-    auto desktop = std::make_unique<ruk::DESKTOP>(input);
-    desktop->SetBounds({0, 0, Width, Height});
-    desktop->Align(desktop->Rect);
-    desktop->Realign();
+    auto desktop = ruk::test::PictureDesktop(input, Width, Height);
 
     auto* form = new ruk::FORM(desktop.get(), desktop.get());
     form->SetBounds({8, 12, 144, 96});
@@ -60,10 +57,7 @@ TEST_F(FormPicture, TheShadowCutUnderTheFaceLeavesThePictureAsIs) {
         SCOPED_TRACE(c.name);
         ruk::test::FakeInput input;
         input.pos = {-100, -100};
-        auto desktop = std::make_unique<ruk::DESKTOP>(input);
-        desktop->SetBounds({0, 0, Width, Height});
-        desktop->Align(desktop->Rect);
-        desktop->Realign();
+        auto desktop = ruk::test::PictureDesktop(input, Width, Height);
         desktop->HideFrame = true;  // the shadow falls on the target's own colour
         desktop->SetUIScale(c.scale);
         auto* form = new ruk::FORM(desktop.get(), desktop.get());
