@@ -161,17 +161,21 @@ void BM_Pair(benchmark::State& state) {
 }
 BENCHMARK(BM_Pair)->Arg(32)->Arg(64);
 
+// Arg 0: between volleys; 1: a volley every step (of no bullet: the ranges still draw).
 void BM_Emitter(benchmark::State& state) {
     Scene scene;
     QD_DANMAK barrage;
     barrage.LIFEFRAME = 0x7fffffff;
+    barrage.SHOOTNUM = {0, 0, 1};
+    barrage.INTERVAL = {0, 0, 1};
+    const bool volleys = state.range(1) != 0;
     ZT_OBJECT* owner = scene.game->CreateObject(&scene.def);
     owner->Pos = {100, 100};
     owner->SyncWorld();
     const auto n = static_cast<std::int32_t>(state.range(0));
     for (std::int32_t i = 0; i < n; ++i) {
         ZT_DANMAK* d = scene.game->AddDanmak(&barrage, nullptr, owner);
-        d->Countdown = 0x7fffffff; // between volleys for the whole run
+        d->Countdown = volleys ? 0 : 0x7fffffff;
         d->X = static_cast<float>(i % 64);
     }
     auto& emitters = scene.game->lists.emitters;
@@ -183,7 +187,7 @@ void BM_Emitter(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Emitter)->Arg(10000);
+BENCHMARK(BM_Emitter)->Args({10000, 0})->Args({10000, 1});
 
 // Formations of a group of two, the second member far off: each waits with its owner alive.
 void BM_Formation(benchmark::State& state) {

@@ -491,8 +491,9 @@ public:
     ZT_CAPTURE_IMAGES captureImages; // the capture characters' images, shared
     ZT_GAME_HUD hud;
     ZT_GAME_VIBRATION vibration;
-    // What the objects' costly parts hold of the step's work and of memory. Written by object
-    // creation, the object update (patterns, joint steps) and the release.
+    // What the objects' costly parts, the emitters and the pending formations hold of the step's
+    // work and of memory. Written by object creation, the object update (patterns, joint steps),
+    // the release, and the emitters' and formations' records as they come and go.
     ZT_RUN_BUDGET budget;
 
 private:

@@ -99,10 +99,11 @@ public:
     static constexpr std::int64_t kPairIterations = 11;
     static constexpr std::int64_t kPairBytes = 256;
     // An emitter: its Update every step (turning its offset with the owner, the visibility test,
-    // the countdown) and the step's pass that looks for finished ones; its volleys are objects,
-    // charged by the pools. Its heap record with the allocator's header and its list slot (the
-    // list doubles: up to two pointers).
-    static constexpr std::int64_t kEmitterWork = 15;
+    // the countdown: 11) with a volley every step whose ranges draw from the random generator
+    // (40), and the step's pass that looks for finished ones; the bullets are objects, charged by
+    // the pools. Its heap record with the allocator's header and its list slot (the list
+    // doubles: up to two pointers).
+    static constexpr std::int64_t kEmitterWork = 40;
     static constexpr std::int64_t kEmitterBytes = 160;
     // A pending formation: the spawn pass's visit with its owner looked up by serial (7 timed
     // over a short live list, more over a full one), and its record with the starting task's
