@@ -131,6 +131,7 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
         }
         if (check.game) {
             check.game(run.Game());
+            ASSERT_FALSE(HasFatalFailure()) << "frame " << f;
         }
         const ZT_OBJECT* ship = Ship(run);
         if (!shipSeen && ship != nullptr && line.scene == ZT_SCENE::Stage) {
