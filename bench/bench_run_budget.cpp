@@ -4,7 +4,10 @@
 // - a joint step: an inverse chain's update (joints squared steps);
 // - a hit-box cell: the copy into an object's set, upright and turned;
 // - a fixture: a world step of spread single-fixture bodies;
-// - a pair: a world step of two bodies whose circles all overlap (contacts made before timing).
+// - a pair: a world step of two bodies whose circles all overlap (contacts made before timing);
+// - an emitter: the step's emitter pass over emitters between volleys (their bullets are objects);
+// - a formation: the spawn pass over formations waiting for their next member;
+// - a formation member: the walk of the member lists when a formation member dies.
 #include <benchmark/benchmark.h>
 
 #include <box2d/b2_body.h>
@@ -15,15 +18,19 @@
 #include <memory>
 #include <vector>
 
+#include "QD/qd_danmak.hpp"
+#include "QD/qd_group.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_object_eff.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
+#include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_hitset.hpp"
 #include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
 
 namespace {
 
@@ -153,6 +160,82 @@ void BM_Pair(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * n);
 }
 BENCHMARK(BM_Pair)->Arg(32)->Arg(64);
+
+// Arg 0: between volleys; 1: a volley every step (of no bullet: the ranges still draw).
+void BM_Emitter(benchmark::State& state) {
+    Scene scene;
+    QD_DANMAK barrage;
+    barrage.LIFEFRAME = 0x7fffffff;
+    barrage.SHOOTNUM = {0, 0, 1};
+    barrage.INTERVAL = {0, 0, 1};
+    const bool volleys = state.range(1) != 0;
+    ZT_OBJECT* owner = scene.game->CreateObject(&scene.def);
+    owner->Pos = {100, 100};
+    owner->SyncWorld();
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    for (std::int32_t i = 0; i < n; ++i) {
+        ZT_DANMAK* d = scene.game->AddDanmak(&barrage, nullptr, owner);
+        d->Countdown = volleys ? 0 : 0x7fffffff;
+        d->X = static_cast<float>(i % 64);
+    }
+    auto& emitters = scene.game->lists.emitters;
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < emitters.Count(); ++i) {
+            emitters[i]->Update();
+        }
+        emitters.RemoveIf([](ZT_DANMAK* d) { return d->Released && d->Finished; });
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Emitter)->Args({10000, 0})->Args({10000, 1});
+
+// Formations of a group of two, the second member far off: each waits with its owner alive.
+void BM_Formation(benchmark::State& state) {
+    Scene scene;
+    QD_GROUP group;
+    group.members.resize(2);
+    group.members[0].DELAY = 0x7fffffff;
+    ZT_OBJECT* owner = scene.game->CreateObject(&scene.def);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    for (std::int32_t i = 0; i < n; ++i) {
+        ZT_FORMATION request;
+        request.Group = &group;
+        request.Owner = owner;
+        scene.game->scriptServices->AddFormation(request);
+    }
+    scene.game->SpawnPending(); // the first members (none: no character) and the long wait
+    for (auto _ : state) {
+        scene.game->SpawnPending();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Formation)->Arg(10000);
+
+// A formation member dies while formations of `range` listed members wait.
+void BM_FormationMember(benchmark::State& state) {
+    Scene scene;
+    QD_GROUP group;
+    const auto m = static_cast<std::int32_t>(state.range(0));
+    group.members.resize(static_cast<std::size_t>(m));
+    ZT_OBJECT* dead = scene.game->CreateObject(&scene.def);
+    dead->State |= ZT_STATE_FORMATION;
+    constexpr std::int32_t kFormations = 100;
+    for (std::int32_t i = 0; i < kFormations; ++i) {
+        ZT_FORMATION request;
+        request.Group = &group;
+        scene.game->scriptServices->AddFormation(request);
+    }
+    for (auto& record : scene.game->stage.pendingFormations) {
+        for (std::int32_t j = 0; j < m; ++j) {
+            record->members.Add(1000000 + j); // serials of members still alive
+        }
+    }
+    for (auto _ : state) {
+        scene.game->OnFormationKill(nullptr, dead);
+    }
+    state.SetItemsProcessed(state.iterations() * kFormations * m);
+}
+BENCHMARK(BM_FormationMember)->Arg(16)->Arg(1000);
 
 } // namespace
 

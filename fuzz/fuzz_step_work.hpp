@@ -38,6 +38,8 @@ struct FuzzStepWork {
     std::int64_t screenPixels = 0;   // SCREENW x SCREENH
     std::int64_t tilesPerFrame = 0;  // background tips a frame draws, summed over layers
     std::int64_t captureBytes = 0;   // distinct capture images, at the screen's size, 4 bytes a pixel
+    std::int64_t emitters = 0;       // barrage emitters in the game's list
+    std::int64_t formations = 0;     // pending formations (placed or started by a script)
 };
 
 // The limits, with why each is what a game must never pass.
@@ -70,6 +72,11 @@ struct FuzzStepLimits {
     std::int64_t tilesPerFrame = 1 << 18;
     // 1.9 GB of captures in 120 frames was the fault; a quarter of the game's memory at most.
     std::int64_t captureBytes = std::int64_t{128} << 20;
+    // Emitters and pending formations: the most the run-time budget lets through, its step's
+    // work spent on them alone (150,000 emitters; 300,000 formations of a group without members).
+    // Without it a cell that starts one every step took the game past a gigabyte.
+    std::int64_t emitters = ZT_RUN_BUDGET::kStepWork / ZT_RUN_BUDGET::kEmitterWork;
+    std::int64_t formations = ZT_RUN_BUDGET::kStepWork / ZT_RUN_BUDGET::kFormationWork;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -102,6 +109,8 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.screenPixels = std::int64_t{project.SCREENW} * project.SCREENH;
     work.tilesPerFrame = game.draw.tilesDrawn;
     work.captureBytes = game.captureImages.Pixels() * 4;
+    work.emitters = game.lists.emitters.Count();
+    work.formations = static_cast<std::int64_t>(game.stage.pendingFormations.size());
     return work;
 }
 
@@ -125,6 +134,8 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"screen pixels", work.screenPixels, limits.screenPixels},
         {"background tips a frame", work.tilesPerFrame, limits.tilesPerFrame},
         {"capture image bytes", work.captureBytes, limits.captureBytes},
+        {"barrage emitters", work.emitters, limits.emitters},
+        {"pending formations", work.formations, limits.formations},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {

@@ -5,6 +5,8 @@
 // Application thread only.
 #include <cstdint>
 
+#include "QD/runtime/zt_run_budget.hpp"
+
 class QD_DANMAK;
 class QD_OBJECT;
 class QD_SOUND;
@@ -30,4 +32,5 @@ struct ZT_DANMAK {
     std::int32_t Frame = 0;     // updates since the start
     std::int32_t Countdown = 0; // steps to the next volley; 0 fires on the first visible update
     float StoredAngle = 0.0f;   // base direction, 65536 to a turn
+    ZT_RUN_ENTRY Charge;        // what the run-time budget holds for it; given back when deleted
 };

@@ -79,6 +79,7 @@ struct ZT_PENDING {
     const QD_OBJECT* bonus = nullptr;
     QD_ARRAY<std::int32_t> members; // serials; 0 once gone
     std::unique_ptr<ZT_FORMATION> script; // the starting task's view of a script formation
+    ZT_RUN_ENTRY charge; // a formation's, from the run-time budget; given back when deleted
 };
 
 // An entry of the play area's draw list: a background layer or an object, by draw key.
@@ -353,7 +354,7 @@ public:
     // The runtime player for project player `index`; the existing one when there is one; null
     // when the index names no player.
     ZT_PLAYER* CreatePlayer(std::int32_t index);
-    // Starts an emitter for the owner; null when the owner is null.
+    // Starts an emitter for the owner; null when the owner is null or the run-time budget refuses it.
     ZT_DANMAK* AddDanmak(const QD_DANMAK* barrage, const QD_OBJECT* bullet, ZT_OBJECT* owner);
     // Deletes the owner's emitters; the others keep their order.
     void RemoveDanmaks(ZT_OBJECT* owner);
@@ -410,6 +411,9 @@ public:
     void UpdateTimeline();
     void SpawnPending();
     void ClearPending();
+    // A pending formation of the group (null: none), charged to the run-time budget; null when
+    // the budget refuses it.
+    std::unique_ptr<ZT_PENDING> NewFormation(const QD_GROUP* group);
     void OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead);
 
     // ---- collisions and pad vibration
@@ -487,8 +491,9 @@ public:
     ZT_CAPTURE_IMAGES captureImages; // the capture characters' images, shared
     ZT_GAME_HUD hud;
     ZT_GAME_VIBRATION vibration;
-    // What the objects' costly parts hold of the step's work and of memory. Written by object
-    // creation, the object update (patterns, joint steps) and the release.
+    // What the objects' costly parts, the emitters and the pending formations hold of the step's
+    // work and of memory. Written by object creation, the object update (patterns, joint steps),
+    // the release, and the emitters' and formations' records as they come and go.
     ZT_RUN_BUDGET budget;
 
 private:

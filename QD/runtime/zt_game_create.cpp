@@ -14,6 +14,9 @@
 
 namespace {
 
+// The emitter's figure covers its record, the allocator's header and two list slots.
+static_assert(sizeof(ZT_DANMAK) + 16 + 2 * sizeof(ZT_DANMAK*) <= ZT_RUN_BUDGET::kEmitterBytes);
+
 // KIND 0 to 11: attack mask, defence group, draw layer (-1 keeps the default).
 constexpr ZT_KIND_BITS kKinds[] = {
     {16, 1, -1},    // enemy, aerial
@@ -128,6 +131,11 @@ ZT_DANMAK* ZT_GAME::AddDanmak(const QD_DANMAK* barrage, const QD_OBJECT* bullet,
         return nullptr;
     }
     auto* emitter = new ZT_DANMAK{};
+    // A cell can start one every step for as long as the game runs: past the budget, none.
+    if (!budget.Charge(emitter->Charge, ZT_RUN_EMITTERS, ZT_RUN_BUDGET::EmitterCost())) {
+        delete emitter;
+        return nullptr;
+    }
     emitter->Game = this;
     emitter->Owner = owner;
     emitter->Barrage = barrage;

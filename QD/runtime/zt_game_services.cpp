@@ -32,7 +32,10 @@ ZT_FORMATION* ZT_GAME_SERVICES::AddFormation(const ZT_FORMATION& request) {
     if (request.Group == nullptr) {
         return nullptr;
     }
-    auto record = std::make_unique<ZT_PENDING>();
+    std::unique_ptr<ZT_PENDING> record = Game.NewFormation(request.Group);
+    if (record == nullptr) {
+        return nullptr; // past the run-time budget: the task goes on without it
+    }
     record->scriptGroup = request.Group;
     record->owner = request.Owner;
     record->ownerSerial = request.Owner != nullptr ? request.Owner->Serial : 0;

@@ -11,8 +11,8 @@ public:
     explicit ZT_GAME_SERVICES(ZT_GAME& game) noexcept : Game(game) {}
 
     void FollowParent(ZT_OBJECT& child, ZT_OBJECT& parent) override;
-    // Queues the formation; null (nothing queued) without a group. The record belongs to the
-    // queued formation and lives as long as it does.
+    // Queues the formation; null (nothing queued) without a group or past the run-time budget.
+    // The record belongs to the queued formation and lives as long as it does.
     ZT_FORMATION* AddFormation(const ZT_FORMATION& request) override;
     void FinishFormations(ZT_OBJECT& owner) override;
     std::int32_t JointCount(const ZT_OBJECT& object) override;

@@ -24,6 +24,10 @@
 
 namespace {
 
+// The formation's figure covers its record, the starting task's view, their allocator headers
+// and two list slots.
+static_assert(sizeof(ZT_PENDING) + sizeof(ZT_FORMATION) + 2 * 16 + 2 * sizeof(void*) <= ZT_RUN_BUDGET::kFormationBytes);
+
 // Draw depths: each layer lies 300 deeper than the one before it; within a layer its objects lie
 // at 1000, their shadows at 1100 and the layer's own background at 1200.
 constexpr std::int32_t kLayerDepthStep = 300;
@@ -238,7 +242,10 @@ void ZT_GAME::UpdateTimeline() {
             if (quickRule && place->QUICK == 1 && step.quickCount > 0) {
                 return;
             }
-            auto record = std::make_unique<ZT_PENDING>();
+            auto record = place->MODE != 0 ? NewFormation(place->GROUPGUID.Get<QD_GROUP>()) : std::make_unique<ZT_PENDING>();
+            if (record == nullptr) {
+                return; // past the run-time budget
+            }
             record->place = place;
             record->offsetX = ox;
             record->offsetY = oy;
@@ -424,6 +431,15 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
         record.offsetY += bg->ScrollSpeed.y;
     }
     return true;
+}
+
+std::unique_ptr<ZT_PENDING> ZT_GAME::NewFormation(const QD_GROUP* group) {
+    auto record = std::make_unique<ZT_PENDING>();
+    const std::size_t members = group != nullptr ? group->members.size() : 0;
+    if (!budget.Charge(record->charge, ZT_RUN_FORMATIONS, ZT_RUN_BUDGET::FormationCost(members))) {
+        return nullptr;
+    }
+    return record;
 }
 
 void ZT_GAME::ClearPending() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QD/qd_archive_log.hpp"
+#include "QD/qd_array.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_sprite_pattern.hpp"
 #include "QD/runtime/zt_jointset.hpp"
@@ -16,6 +17,8 @@ constexpr const char* kRefused[ZT_RUN_KINDS] = {
     "The run-time budget refuses joint chains: objects past it are made without their joints",
     "The run-time budget refuses hit-box cells: patterns past it collide with their undivided boxes, or none",
     "The run-time budget refuses physics shapes: bodies past it are made without fixtures",
+    "The run-time budget refuses barrage emitters: barrages started past it are not made",
+    "The run-time budget refuses formations: formations started past it are not made",
 };
 
 } // namespace
@@ -48,6 +51,12 @@ ZT_RUN_COST ZT_RUN_BUDGET::CellCost(std::size_t cells) noexcept {
 ZT_RUN_COST ZT_RUN_BUDGET::FixtureCost(std::int32_t fixtures) noexcept {
     const std::int64_t n = std::max(0, fixtures);
     return {n * kFixtureWork, n * kFixtureBytes};
+}
+
+ZT_RUN_COST ZT_RUN_BUDGET::FormationCost(std::size_t members) noexcept {
+    const auto n = static_cast<std::int64_t>(members);
+    const std::int64_t outside = std::max<std::int64_t>(0, n - QD_ARRAY<std::int32_t>::kInline);
+    return {kFormationWork + n * kFormationMemberWork, kFormationBytes + outside * kFormationMemberBytes};
 }
 
 bool ZT_RUN_BUDGET::Fits(ZT_RUN_COST cost) const noexcept {
@@ -86,6 +95,41 @@ bool ZT_RUN_BUDGET::Charge(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST 
     }
     Take(holder, kind, cost);
     return true;
+}
+
+bool ZT_RUN_BUDGET::Charge(ZT_RUN_ENTRY& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost) {
+    holder.GiveBack();
+    if (!Fits(cost)) {
+        Refuse(kind);
+        return false;
+    }
+    const auto k = static_cast<std::size_t>(kind);
+    m_byKind[k].work += cost.work;
+    m_byKind[k].bytes += cost.bytes;
+    m_spent.work += cost.work;
+    m_spent.bytes += cost.bytes;
+    ++m_entries[k];
+    holder.m_budget = this;
+    holder.m_kind = kind;
+    holder.m_cost = cost;
+    return true;
+}
+
+void ZT_RUN_BUDGET::GiveBack(ZT_RUN_ENTRY& holder) noexcept {
+    const auto k = static_cast<std::size_t>(holder.m_kind);
+    m_byKind[k].work -= holder.m_cost.work;
+    m_byKind[k].bytes -= holder.m_cost.bytes;
+    m_spent.work -= holder.m_cost.work;
+    m_spent.bytes -= holder.m_cost.bytes;
+    --m_entries[k];
+}
+
+void ZT_RUN_ENTRY::GiveBack() noexcept {
+    if (m_budget != nullptr) {
+        m_budget->GiveBack(*this);
+        m_budget = nullptr;
+        m_cost = {};
+    }
 }
 
 void ZT_RUN_BUDGET::SetPhysicsIterations(std::int32_t iterations) noexcept {
@@ -135,7 +179,7 @@ ZT_RUN_BUDGET::Boxes ZT_RUN_BUDGET::PatternBoxes(ZT_RUN_CHARGE& holder, const QD
 }
 
 void ZT_RUN_BUDGET::GiveBack(ZT_RUN_CHARGE& holder) noexcept {
-    for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+    for (std::int32_t k = 0; k < ZT_RUN_OBJECT_KINDS; ++k) {
         Drop(holder, static_cast<ZT_RUN_KIND>(k));
     }
     if (holder.fixtures > 0) {

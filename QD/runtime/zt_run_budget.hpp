@@ -9,6 +9,10 @@
 // A part the budget cannot pay is not made: effects and joints are left out of the object, a
 // body is made without its fixtures, a pattern collides with its stored boxes instead of their
 // cells (or with none). The first refusal of each kind in a game logs one warning.
+//
+// The lists that script cells append to are charged the same way: each barrage emitter and each
+// pending formation holds its charge in a ZT_RUN_ENTRY, which gives it back when the record is
+// deleted, on whichever path. Past the budget the emitter or formation is not made.
 // Application thread only.
 #include <array>
 #include <cstddef>
@@ -22,7 +26,10 @@ enum ZT_RUN_KIND : std::int32_t {
     ZT_RUN_JOINTS = 1,    // joint steps a frame, joints and the tracking history
     ZT_RUN_HIT_CELLS = 2, // the boxes an object's sets copy from its pattern every step
     ZT_RUN_PHYSICS = 3,   // fixtures and the potential pairs between fixtures of different bodies
-    ZT_RUN_KINDS = 4,
+    ZT_RUN_OBJECT_KINDS = 4, // the kinds above are parts of objects, held in ZT_RUN_CHARGE
+    ZT_RUN_EMITTERS = 4,     // barrage emitters
+    ZT_RUN_FORMATIONS = 5,   // pending formations with their member lists
+    ZT_RUN_KINDS = 6,
 };
 
 // Work a step (units of about a nanosecond on the reference machine) and bytes held.
@@ -34,10 +41,33 @@ struct ZT_RUN_COST {
 // What the budget holds for one object. Plain data: the object's leading part is zeroed when its
 // slot is handed out, by which time the charge was given back.
 struct ZT_RUN_CHARGE {
-    std::array<ZT_RUN_COST, ZT_RUN_KINDS> held;
+    std::array<ZT_RUN_COST, ZT_RUN_OBJECT_KINDS> held;
     std::int32_t fixtures;             // of the object's body, for its pairs
     const QD_SPRITE_PATTERN* pattern;  // whose boxes the hit cells pay for; compared, never read
     std::uint8_t boxes;                // ZT_RUN_BUDGET::Boxes
+};
+
+class ZT_RUN_BUDGET;
+
+// What the budget holds for one emitter or pending formation: given back when the holder is
+// destroyed (or GiveBack is called), so that no path that deletes the record can leak it, and
+// never twice. The budget must outlive every holder it charged.
+class ZT_RUN_ENTRY {
+public:
+    ZT_RUN_ENTRY() = default;
+    ~ZT_RUN_ENTRY() { GiveBack(); }
+    ZT_RUN_ENTRY(const ZT_RUN_ENTRY&) = delete;
+    ZT_RUN_ENTRY& operator=(const ZT_RUN_ENTRY&) = delete;
+
+    void GiveBack() noexcept;
+    bool Held() const noexcept { return m_budget != nullptr; }
+    ZT_RUN_COST Cost() const noexcept { return m_cost; }
+
+private:
+    friend class ZT_RUN_BUDGET;
+    ZT_RUN_BUDGET* m_budget = nullptr;
+    ZT_RUN_KIND m_kind = ZT_RUN_EMITTERS;
+    ZT_RUN_COST m_cost;
 };
 
 class ZT_RUN_BUDGET {
@@ -68,6 +98,22 @@ public:
     static constexpr std::int64_t kPairWork = 370;
     static constexpr std::int64_t kPairIterations = 11;
     static constexpr std::int64_t kPairBytes = 256;
+    // An emitter: its Update every step (turning its offset with the owner, the visibility test,
+    // the countdown: 11) with a volley every step whose ranges draw from the random generator
+    // (40), and the step's pass that looks for finished ones; the bullets are objects, charged by
+    // the pools. Its heap record with the allocator's header and its list slot (the list
+    // doubles: up to two pointers).
+    static constexpr std::int64_t kEmitterWork = 40;
+    static constexpr std::int64_t kEmitterBytes = 160;
+    // A pending formation: the spawn pass's visit with its owner looked up by serial (7 timed
+    // over a short live list, more over a full one), and its record with the starting task's
+    // view, their allocator headers and its list slot. Each member of its group: a place in the
+    // member list (which doubles: up to 8 bytes), walked once for every formation member that
+    // dies.
+    static constexpr std::int64_t kFormationWork = 20;
+    static constexpr std::int64_t kFormationBytes = 320;
+    static constexpr std::int64_t kFormationMemberWork = 1;
+    static constexpr std::int64_t kFormationMemberBytes = 8;
 
     // ---- allowances and limits
     // Cells of one pattern an object copies for free: a few boxes of up to 32 x 32 pixels (16
@@ -91,6 +137,9 @@ public:
     // The cells past the free allowance.
     static ZT_RUN_COST CellCost(std::size_t cells) noexcept;
     static ZT_RUN_COST FixtureCost(std::int32_t fixtures) noexcept;
+    static ZT_RUN_COST EmitterCost() noexcept { return {kEmitterWork, kEmitterBytes}; }
+    // A formation of a group of `members` (the 16 the member list keeps inline are in the record).
+    static ZT_RUN_COST FormationCost(std::size_t members) noexcept;
     // Joint steps one update of a chain makes: the inverse control runs a forward pass before
     // each joint.
     static std::int64_t JointSteps(std::int32_t control, std::size_t joints) noexcept;
@@ -98,6 +147,9 @@ public:
     // Takes the cost of a part of `kind` into the holder. False, taking nothing, when it would
     // pass a limit; the first refusal of the kind logs a warning.
     bool Charge(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost);
+    // The same for an emitter or a formation (kind ZT_RUN_EMITTERS or ZT_RUN_FORMATIONS), counted
+    // among Entries; what the holder held before is given back first.
+    bool Charge(ZT_RUN_ENTRY& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost);
     // The world's solver iterations a step (velocity plus position), which scale a pair's work.
     void SetPhysicsIterations(std::int32_t iterations) noexcept;
     // Work one potential pair costs in this game's world.
@@ -123,11 +175,15 @@ public:
     std::int64_t Refusals(ZT_RUN_KIND kind) const noexcept { return m_refusals[static_cast<std::size_t>(kind)]; }
     std::int64_t Fixtures() const noexcept { return m_fixtures; }
     std::int64_t Pairs() const noexcept { return m_pairs; }
+    // Emitters or pending formations the budget holds a charge for.
+    std::int64_t Entries(ZT_RUN_KIND kind) const noexcept { return m_entries[static_cast<std::size_t>(kind)]; }
     // Joint steps of the step so far (the last step's, read after it).
     std::int64_t JointStepsThisStep() const noexcept { return m_jointSteps; }
 
 private:
+    friend class ZT_RUN_ENTRY;
     bool Fits(ZT_RUN_COST cost) const noexcept;
+    void GiveBack(ZT_RUN_ENTRY& holder) noexcept;
     void Refuse(ZT_RUN_KIND kind);
     void Take(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost) noexcept;
     void Drop(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind) noexcept;
@@ -137,6 +193,7 @@ private:
     ZT_RUN_COST m_spent;
     std::array<ZT_RUN_COST, ZT_RUN_KINDS> m_byKind{};
     std::array<std::int64_t, ZT_RUN_KINDS> m_refusals{};
+    std::array<std::int64_t, ZT_RUN_KINDS> m_entries{};
     std::int64_t m_fixtures = 0;      // of every live body
     std::int64_t m_pairs = 0;
     std::int64_t m_jointSteps = 0;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "QD/qd_archive_writer.hpp"
+#include "QD/qd_danmak.hpp"
+#include "QD/qd_group.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_object.hpp"
@@ -162,6 +164,42 @@ inline void EveryCostAtOnce(QD_PROJECT& project) {
     }
 }
 
+// Ten characters on the title and on the first stage whose task starts a barrage of endless life
+// and a formation at every cell, a thousand cells a step each. The formation's group has one
+// member without a character: finished at once, it waits for a member to die that never comes.
+inline void EmittersAndFormationsAtEveryCell(QD_PROJECT& project) {
+    auto* barrage = static_cast<QD_DANMAK*>(project.CreateMng(QD_KIND_DANMAK));
+    barrage->LIFEFRAME = 0x7fffffff;
+    auto* group = static_cast<QD_GROUP*>(project.CreateMng(QD_KIND_GROUP));
+    group->members.resize(1);
+    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    QD_SHEET& sheet = script->sheets[0];
+    sheet.Reset(1, 2);
+    sheet.GATEX = 0;
+    sheet.GATEY = 0;
+    QD_LOGIC& start = *sheet.Cell(0, 0); // ATTACK "Barrage"
+    start.GROUP = 5;
+    start.INDEX = 1;
+    start.PARAM[0] = barrage->GUID;
+    QD_LOGIC& form = *sheet.Cell(0, 1); // ATTACK "Formation"
+    form.GROUP = 5;
+    form.INDEX = 5;
+    form.PARAM[0] = group->GUID;
+    auto* starter = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+    starter->role = QD_OBJKIND_OBSTACLE;
+    starter->scripts.Add(QD_GUIDREF{script->GUID, script});
+    for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
+        for (std::int32_t i = 0; i < 10; ++i) {
+            auto place = std::make_unique<QD_STAGE_PLACE>();
+            place->TIME = 2;
+            place->OBJECTGUID = {starter->GUID, nullptr};
+            place->POSX = 100 + 16 * i;
+            place->POSY = 200;
+            project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
+        }
+    }
+}
+
 // Appends `count` children to the list of the manager `mng` (a manager node of the project
 // data) named by countKey and childName, each filled by `fill`, after those already there.
 inline void AddListChildren(QD_NODE& mng, const char* countKey, const char* childName, std::int32_t count,
@@ -206,6 +244,7 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 96, 0, {{64, 64}})}, 3.0e38f), {},
          "A physics density outside 0 and 1e-6 to 1e6 is brought into that range"},
         {"every_cost_at_once", EveryCostAtOnce, {}, "The run-time budget refuses"},
+        {"emitters_and_formations_at_every_cell", EmittersAndFormationsAtEveryCell, {}, "The run-time budget refuses"},
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
     };

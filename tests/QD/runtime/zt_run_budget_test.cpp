@@ -255,7 +255,7 @@ TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
         }
     }
     ExpectNoRefusal();
-    for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+    for (std::int32_t k = 0; k < ZT_RUN_OBJECT_KINDS; ++k) {
         EXPECT_GT(game->budget.Spent(static_cast<ZT_RUN_KIND>(k)).work, 0) << "kind " << k;
     }
     EXPECT_EQ(game->budget.JointStepsThisStep(), 10 * 32 * 32);
@@ -344,7 +344,7 @@ TEST_F(RunBudgetTest, TheSameSpawnsChargeAndRefuseAlikeTwiceWithOneWarningAKind)
             record.insert(record.end(), {o->Effects.Count(), o->Joints != nullptr ? 1 : 0, FixturesOf(*o),
                                          o->AttackSet.Boxes.Count(), game->budget.SpentWork(), game->budget.SpentBytes()});
         }
-        for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+        for (std::int32_t k = 0; k < ZT_RUN_OBJECT_KINDS; ++k) {
             record.push_back(game->budget.Refusals(static_cast<ZT_RUN_KIND>(k)));
         }
         return record;
@@ -353,7 +353,7 @@ TEST_F(RunBudgetTest, TheSameSpawnsChargeAndRefuseAlikeTwiceWithOneWarningAKind)
     Pools(ZT_GAME::kMaxPool, 10);
     const std::vector<std::int64_t> second = play();
     EXPECT_EQ(first, second);
-    for (std::int32_t k = 0; k < ZT_RUN_KINDS; ++k) {
+    for (std::int32_t k = 0; k < ZT_RUN_OBJECT_KINDS; ++k) {
         EXPECT_GT(game->budget.Refusals(static_cast<ZT_RUN_KIND>(k)), 1) << "the sequence reaches every limit, kind " << k;
     }
     ExpectWithinLimits();
@@ -361,7 +361,7 @@ TEST_F(RunBudgetTest, TheSameSpawnsChargeAndRefuseAlikeTwiceWithOneWarningAKind)
     for (const auto& line : log.lines(hvn::LogKind::Warning)) {
         warnings += line.starts_with(U"The run-time budget refuses") ? 1 : 0;
     }
-    EXPECT_EQ(warnings, 2 * ZT_RUN_KINDS) << "one a kind in each of the two games";
+    EXPECT_EQ(warnings, 2 * ZT_RUN_OBJECT_KINDS) << "one a kind in each of the two games";
 }
 
 } // namespace zt_run_budget_test

@@ -45,6 +45,7 @@ struct Check {
     std::function<void(const ZT_OBJECT& ship)> ship;
     std::function<void(const runner::FrameLine& line)> frame;
     std::int32_t frames = kFrames;
+    std::function<void(const ZT_GAME& game)> game = {}; // after every frame
 };
 
 void GridAtTheBound(const ZT_OBJECT& ship) {
@@ -90,6 +91,20 @@ const std::map<std::string, Check>& Checks() {
               }
           },
           200}},
+        // Ten objects append an emitter and a formation at a thousand cells a step each: both
+        // lists stop where the budget does, and the game plays on.
+        {"emitters_and_formations_at_every_cell",
+         {{},
+          {},
+          kFrames,
+          [](const ZT_GAME& game) {
+              ASSERT_LE(game.budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
+              ASSERT_LE(game.budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
+              ASSERT_EQ(game.lists.emitters.Count(), game.budget.Entries(ZT_RUN_EMITTERS));
+              ASSERT_EQ(static_cast<std::int64_t>(game.stage.pendingFormations.size()),
+                        game.budget.Entries(ZT_RUN_FORMATIONS));
+              ASSERT_LE(game.lists.emitters.Count(), ZT_RUN_BUDGET::kStepWork / ZT_RUN_BUDGET::kEmitterWork);
+          }}},
         // Kills add nothing; only items (which know no cap) add to the score.
         {"negative_score_cap", {{}, [](const runner::FrameLine& line) { ASSERT_GE(line.score, 0); }}},
     };
@@ -113,6 +128,10 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
         ASSERT_EQ(line.frame, f);
         if (check.frame) {
             check.frame(line);
+        }
+        if (check.game) {
+            check.game(run.Game());
+            ASSERT_FALSE(HasFatalFailure()) << "frame " << f;
         }
         const ZT_OBJECT* ship = Ship(run);
         if (!shipSeen && ship != nullptr && line.scene == ZT_SCENE::Stage) {

@@ -1,0 +1,330 @@
+// Barrage emitters and pending formations in the run-time budget: a script that starts one at
+// every cell it visits stops at the budget, a refused one leaves its task going on, and every path
+// that deletes one gives its charge back, once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QD/qd_danmak.hpp"
+#include "QD/qd_group.hpp"
+#include "QD/qd_logic.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/runtime/zt_danmak.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/interpreter/zt_script_services.hpp"
+#include "game_fixture.hpp"
+#include "tests/framework/media/test_engine.hpp"
+
+namespace zt_run_budget_lists_test {
+
+constexpr std::int8_t kBarrage = 1;
+constexpr std::int8_t kStop = 2;
+constexpr std::int8_t kFormation = 5;
+constexpr std::int32_t kAssetSlot = 10; // where the link pass keeps a barrage's or a group's asset
+constexpr std::int32_t kForever = 0x7fffffff;
+
+// A command cell and the asset its slot refers to.
+struct CellSpec {
+    std::int8_t group = 0;
+    std::int8_t index = 0;
+    std::int8_t wait = ZT_WAIT_NONE;
+    QD_MNG* asset = nullptr;
+    std::int32_t frame = 0;
+};
+
+// The fixture's helpers are public: the rows below use them.
+class ListBudget : public GameTest {
+public:
+    using GameTest::AddCharacter;
+    using GameTest::AddGroup;
+    using GameTest::game;
+    using GameTest::Place;
+    using GameTest::Steps;
+
+    ListBudget() {
+        project.MAXNORMAL = 100;
+        game = std::make_unique<ZT_GAME>(project);
+        game->host = &host;
+        stage = AddStage(kForever);
+        Steps(1); // the game starts the stage
+        barrage = Barrage(kForever);
+    }
+
+    QD_DANMAK* Barrage(std::int32_t life) {
+        auto* b = static_cast<QD_DANMAK*>(project.CreateMng(QD_KIND_DANMAK));
+        b->LIFEFRAME = life;
+        return b;
+    }
+    // A group of `members` members without a character: each formation of it finishes at once
+    // and, with no member to die, would stay queued for the rest of the stage.
+    QD_GROUP* EmptyGroup(std::size_t members) {
+        auto* g = static_cast<QD_GROUP*>(project.CreateMng(QD_KIND_GROUP));
+        g->members.resize(members);
+        return g;
+    }
+    // A script of one sheet of these cells, top to bottom; after the last its task is back at the
+    // first, and a cell that goes on at once is visited again in the same step, up to the task's
+    // cell limit.
+    QD_SCRIPT& Script(const std::vector<CellSpec>& cells) {
+        auto* s = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+        QD_SHEET& sheet = s->sheets[0];
+        sheet.Reset(1, static_cast<std::int32_t>(cells.size()));
+        sheet.GATEX = 0;
+        sheet.GATEY = 0;
+        for (std::size_t y = 0; y < cells.size(); ++y) {
+            QD_LOGIC& c = *sheet.Cell(0, static_cast<std::int32_t>(y));
+            c.GROUP = cells[y].group;
+            c.INDEX = cells[y].index;
+            c.WAIT = cells[y].wait;
+            c.FRAME = cells[y].frame;
+        }
+        s->Link();
+        for (std::size_t y = 0; y < cells.size(); ++y) {
+            if (cells[y].asset != nullptr) {
+                sheet.Cell(0, static_cast<std::int32_t>(y))->SetParamRef(kAssetSlot, cells[y].asset);
+            }
+        }
+        return *s;
+    }
+    ZT_OBJECT* Runner(QD_SCRIPT& script) {
+        ZT_OBJECT* o = game->CreateObject(AddCharacter(), &script);
+        o->Pos = {100, 100};
+        o->SyncWorld();
+        return o;
+    }
+    // The budget holds `n` of the kind.
+    void ExpectHeld(ZT_RUN_KIND kind, std::int64_t n) const {
+        ASSERT_EQ(game->budget.Entries(kind), n);
+        ASSERT_GT(game->budget.Spent(kind).bytes, 0);
+    }
+    // `n` emitters of the owner, released by their task.
+    void Emitters(ZT_OBJECT* owner, const QD_DANMAK* pattern, std::int32_t n) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            ZT_DANMAK* d = game->AddDanmak(pattern, nullptr, owner);
+            ASSERT_NE(d, nullptr);
+            d->Released = true;
+        }
+    }
+    void ExpectWithinBudget() const {
+        EXPECT_LE(game->budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
+        EXPECT_LE(game->budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
+    }
+    void ExpectNothingHeld() const {
+        for (const ZT_RUN_KIND kind : {ZT_RUN_EMITTERS, ZT_RUN_FORMATIONS}) {
+            EXPECT_EQ(game->budget.Entries(kind), 0) << "kind " << kind;
+            EXPECT_EQ(game->budget.Spent(kind).work, 0) << "kind " << kind;
+            EXPECT_EQ(game->budget.Spent(kind).bytes, 0) << "kind " << kind;
+        }
+        EXPECT_EQ(game->budget.SpentWork(), 0);
+        EXPECT_EQ(game->budget.SpentBytes(), 0);
+    }
+
+    QD_STAGE* stage = nullptr;
+    QD_DANMAK* barrage = nullptr;
+};
+
+// ---- a cell that appends at every visit stops at the budget
+
+struct AppendRow {
+    const char* name;
+    ZT_RUN_KIND kind;
+    std::size_t groupMembers; // 0: the cell starts a barrage
+};
+
+void PrintTo(const AppendRow& row, std::ostream* out) { *out << row.name; }
+
+class AppendingCells : public ListBudget, public testing::WithParamInterface<AppendRow> {
+protected:
+    std::int64_t Listed() const {
+        return GetParam().kind == ZT_RUN_EMITTERS ? game->lists.emitters.Count()
+                                                  : static_cast<std::int64_t>(game->stage.pendingFormations.size());
+    }
+};
+
+const AppendRow kAppendRows[] = {
+    {"BarrageOfEndlessLife", ZT_RUN_EMITTERS, 0},
+    {"FormationOfOneMember", ZT_RUN_FORMATIONS, 1},
+    // The member list of each is as long as the group: the budget's bytes count it.
+    {"FormationOfTheLargestGroup", ZT_RUN_FORMATIONS, QD_GROUP::kMaxMembers},
+};
+
+TEST_P(AppendingCells, StopAtTheBudgetAndTheGamePlaysOn) {
+    hvn::test::LogLines log;
+    const AppendRow& row = GetParam();
+    QD_MNG* asset = row.groupMembers == 0 ? static_cast<QD_MNG*>(barrage) : EmptyGroup(row.groupMembers);
+    QD_SCRIPT& script = Script({{QD_LOGIC_ATTACK, row.groupMembers == 0 ? kBarrage : kFormation, ZT_WAIT_NONE, asset}});
+    for (std::int32_t i = 0; i < 10; ++i) {
+        ASSERT_NE(Runner(script), nullptr);
+    }
+    // Ten objects visit the cell about 10,000 times a step: without a bound, 600,000 records in
+    // 60 steps, and more every step.
+    std::vector<std::int64_t> counts;
+    for (std::int32_t step = 0; step < 60; ++step) {
+        Steps(1);
+        counts.push_back(Listed());
+        ASSERT_EQ(Listed(), game->budget.Entries(row.kind)) << "every record listed is charged, step " << step;
+        ExpectWithinBudget();
+    }
+    EXPECT_GT(counts.back(), 0);
+    EXPECT_EQ(counts[49], counts.back()) << "the list stopped growing";
+    EXPECT_GT(game->budget.Refusals(row.kind), 0);
+    EXPECT_EQ(game->stage.frame, 61) << "the stage plays on";
+    std::int32_t warnings = 0;
+    for (const auto& line : log.lines(hvn::LogKind::Warning)) {
+        warnings += line.starts_with(U"The run-time budget refuses") ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1) << "once a game";
+    game->EndStage();
+    ExpectNothingHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunBudget, AppendingCells, testing::ValuesIn(kAppendRows),
+                         [](const testing::TestParamInfo<AppendRow>& info) { return std::string(info.param.name); });
+
+// ---- a refused one is not made, and its task goes on
+
+TEST_F(ListBudget, ARefusedFormationOrBarrageLeavesItsTaskGoingOn) {
+    QD_GROUP* group = EmptyGroup(1);
+    // Waiting for completion: the formation until all its members appeared, the barrage until its
+    // endless life has run.
+    QD_SCRIPT& script = Script({{QD_LOGIC_ATTACK, kFormation, ZT_WAIT_COMPLETED, group},
+                                {QD_LOGIC_ATTACK, kBarrage, ZT_WAIT_COMPLETED, barrage},
+                                {QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}});
+    ZT_RUN_ENTRY everything; // what the rest of the game holds
+    ASSERT_TRUE(game->budget.Charge(everything, ZT_RUN_EMITTERS, {ZT_RUN_BUDGET::kStepWork, 0}));
+    ZT_OBJECT* o = Runner(script);
+    Steps(1);
+    const ZT_SCRIPT_TASK& task = o->ScriptContext.Task[0];
+    EXPECT_EQ(task.Formation, nullptr);
+    EXPECT_EQ(o->ScriptContext.Danmak, nullptr);
+    EXPECT_EQ(task.Y, 2) << "past both cells in the first step";
+    EXPECT_TRUE(game->stage.pendingFormations.empty());
+    EXPECT_EQ(game->lists.emitters.Count(), 0);
+    EXPECT_EQ(o->EmitterCount, 0);
+    EXPECT_EQ(game->budget.Refusals(ZT_RUN_FORMATIONS), 1);
+    EXPECT_EQ(game->budget.Refusals(ZT_RUN_EMITTERS), 1);
+    // Once the charge is back, the same cells make both.
+    everything.GiveBack();
+    ZT_OBJECT* again = Runner(script);
+    Steps(1);
+    EXPECT_NE(again->ScriptContext.Task[0].Formation, nullptr);
+    EXPECT_EQ(again->ScriptContext.Task[0].Y, 0) << "waiting for its members";
+    Steps(1);
+    EXPECT_EQ(game->lists.emitters.Count(), 1);
+    EXPECT_EQ(again->ScriptContext.Task[0].Y, 1) << "waiting for the barrage's end";
+}
+
+// ---- every path that deletes a record gives its charge back
+
+struct RemovalRow {
+    const char* name;
+    // Makes records (at least one charged) and then deletes them by one path.
+    std::function<void(ListBudget&)> makeAndRemove;
+};
+
+void PrintTo(const RemovalRow& row, std::ostream* out) { *out << row.name; }
+
+class RemovalPaths : public ListBudget, public testing::WithParamInterface<RemovalRow> {};
+
+const RemovalRow kRemovalRows[] = {
+    {"EmittersWhoseLifeRanOut",
+     [](ListBudget& t) {
+         ZT_OBJECT* owner = t.Runner(t.Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
+         t.Emitters(owner, t.Barrage(3), 5);
+         t.ExpectHeld(ZT_RUN_EMITTERS, 5);
+         t.Steps(3);
+         EXPECT_EQ(t.game->lists.emitters.Count(), 0);
+     }},
+    {"EmittersOfAFreedOwner",
+     [](ListBudget& t) {
+         ZT_OBJECT* owner = t.Runner(t.Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
+         t.Emitters(owner, t.barrage, 5);
+         t.ExpectHeld(ZT_RUN_EMITTERS, 5);
+         t.game->KillObject(owner);
+         t.Steps(1);
+         EXPECT_EQ(t.game->lists.emitters.Count(), 0);
+     }},
+    {"EmittersAnAttackStopDeleted",
+     [](ListBudget& t) {
+         // Barrage, a frame's wait, Stop, then parked.
+         ZT_OBJECT* owner = t.Runner(t.Script({{QD_LOGIC_ATTACK, kBarrage, ZT_WAIT_NONE, t.barrage},
+                                               {QD_LOGIC_CTRL, 0, ZT_WAIT_FRAMES, nullptr, 1},
+                                               {QD_LOGIC_ATTACK, kStop},
+                                               {QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
+         t.Steps(1);
+         t.ExpectHeld(ZT_RUN_EMITTERS, 1);
+         t.Steps(2);
+         EXPECT_EQ(owner->ScriptContext.Task[0].Y, 3);
+         EXPECT_EQ(t.game->lists.emitters.Count(), 0);
+     }},
+    {"EmittersAndFormationsAtStageEnd",
+     [](ListBudget& t) {
+         ZT_OBJECT* owner = t.Runner(t.Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
+         t.Emitters(owner, t.barrage, 5);
+         ZT_FORMATION request;
+         request.Group = t.EmptyGroup(3);
+         request.Owner = owner;
+         for (std::int32_t i = 0; i < 4; ++i) {
+             ASSERT_NE(t.game->scriptServices->AddFormation(request), nullptr);
+         }
+         t.Steps(1);
+         t.ExpectHeld(ZT_RUN_EMITTERS, 5);
+         t.ExpectHeld(ZT_RUN_FORMATIONS, 4);
+         t.game->EndStage();
+     }},
+    {"EmittersAndFormationsAtTheGamesCleanup",
+     [](ListBudget& t) {
+         ZT_OBJECT* owner = t.Runner(t.Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
+         t.Emitters(owner, t.barrage, 2);
+         ZT_FORMATION request;
+         request.Group = t.EmptyGroup(1);
+         ASSERT_NE(t.game->scriptServices->AddFormation(request), nullptr);
+         t.ExpectHeld(ZT_RUN_FORMATIONS, 1);
+         t.game->Cleanup();
+     }},
+    {"AFormationWhoseLastMemberDied",
+     [](ListBudget& t) {
+         QD_GROUP* group = t.AddGroup(t.AddCharacter(), {0, 0});
+         t.Place(*t.stage, 0, nullptr, group);
+         t.game->EndStage();
+         t.game->StartStage(t.stage); // queued and spawned at the start
+         t.ExpectHeld(ZT_RUN_FORMATIONS, 1);
+         std::vector<ZT_OBJECT*> members(t.game->lists.objects.begin(), t.game->lists.objects.end());
+         ASSERT_EQ(members.size(), 2u);
+         t.game->OnFormationKill(nullptr, members[0]);
+         t.ExpectHeld(ZT_RUN_FORMATIONS, 1);
+         t.game->OnFormationKill(nullptr, members[1]);
+         EXPECT_TRUE(t.game->stage.pendingFormations.empty());
+     }},
+    {"AFormationOfNoGroupDroppedBySpawning",
+     [](ListBudget& t) {
+         ZT_FORMATION request;
+         request.Group = t.EmptyGroup(1);
+         const ZT_FORMATION* f = t.game->scriptServices->AddFormation(request);
+         ASSERT_NE(f, nullptr);
+         t.ExpectHeld(ZT_RUN_FORMATIONS, 1);
+         t.game->stage.pendingFormations.front()->scriptGroup = nullptr; // as a placement of no group
+         t.game->SpawnPending();
+         EXPECT_TRUE(t.game->stage.pendingFormations.empty());
+     }},
+};
+
+TEST_P(RemovalPaths, GiveTheChargeBackOnce) {
+    GetParam().makeAndRemove(*this);
+    ExpectNothingHeld();
+    // Nothing is given back twice: a later deletion of the rest leaves the budget at zero.
+    game->EndStage();
+    game->Cleanup();
+    ExpectNothingHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunBudget, RemovalPaths, testing::ValuesIn(kRemovalRows),
+                         [](const testing::TestParamInfo<RemovalRow>& info) { return std::string(info.param.name); });
+
+} // namespace zt_run_budget_lists_test
