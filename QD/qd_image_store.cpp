@@ -30,6 +30,11 @@ bool MakesTextures() {
     return hvn::HalvernEngine::instance != nullptr && hvn::HalvernEngine::instance->getTexture() != nullptr;
 }
 
+// The picture's file name for the log (project texts are code page 932).
+hvn::String Shown(const std::string& name) {
+    return name.empty() ? hvn::String(U"A built-in picture") : hvn::Unicode::FromCodePage(name, "CP932");
+}
+
 std::int64_t MiB(std::uint64_t bytes) { return static_cast<std::int64_t>((bytes + (1u << 20) - 1) >> 20); }
 
 } // namespace
@@ -109,7 +114,7 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
             hvn::Logger.write(hvn::LogKind::Warning,
                               hvn::FormatPlaceholders(U"{} is not shown: its {} MiB of pixels and texture would take the "
                                                       U"decoded images past their bound of {} MiB",
-                                                      hvn::Unicode::FromCodePage(name, "CP932"),
+                                                      Shown(name),
                                                       MiB(limit.neededBytes * static_cast<std::uint64_t>(copies)),
                                                       MiB(static_cast<std::uint64_t>(m_limit))));
         }
@@ -127,6 +132,9 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     } else {
         picture->m_pixels = std::move(image);
     }
+    hvn::Logger.write(hvn::LogKind::Debug, hvn::FormatPlaceholders(U"Image decoded: {} ({}x{}); decoded images hold {} bytes",
+                                                                   Shown(name),
+                                                                   picture->m_width, picture->m_height, m_held));
     return picture;
 }
 

@@ -74,9 +74,9 @@ private:
 
 class QD_IMAGE_STORE {
 public:
-    // 256 MiB of pixels and textures: with the player's own 170 MB (the demo's peak without its
-    // pictures) the player stays under 512 MB. The demo holds 1.3 MiB; one picture of 8192 x 4096
-    // (128 MiB and its texture) still fits, 8192 x 8192 does not.
+    // 256 MiB of pixels and textures: with the player's own 170 MB (the demo's peak, whose
+    // pictures hold 0.7 MiB) the player stays under 512 MB. One picture of 8192 x 4096 (128 MiB and
+    // its texture) still fits, 8192 x 8192 does not.
     static constexpr std::int64_t kLimitBytes = std::int64_t{256} << 20;
 
     // The process's store; never destroyed, so pictures may outlive any owner of theirs.

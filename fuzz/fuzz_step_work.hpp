@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "QD/qd_image_store.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_scroll.hpp"
 #include "QD/runtime/zt_bg.hpp"
@@ -38,6 +39,7 @@ struct FuzzStepWork {
     std::int64_t screenPixels = 0;   // SCREENW x SCREENH
     std::int64_t tilesPerFrame = 0;  // background tips a frame draws, summed over layers
     std::int64_t captureBytes = 0;   // distinct capture images, at the screen's size, 4 bytes a pixel
+    std::int64_t imageBytes = 0;     // decoded pictures' pixels and textures held, 4 bytes a pixel each
 };
 
 // The limits, with why each is what a game must never pass.
@@ -70,6 +72,10 @@ struct FuzzStepLimits {
     std::int64_t tilesPerFrame = 1 << 18;
     // 1.9 GB of captures in 120 frames was the fault; a quarter of the game's memory at most.
     std::int64_t captureBytes = std::int64_t{128} << 20;
+    // Two banks of one 8 KB picture once held 1.2 GB: the decoded pictures stay within their
+    // store's bound, which keeps the player under 512 MB (the fuzz host makes no textures, so
+    // this is the pixels alone).
+    std::int64_t imageBytes = QD_IMAGE_STORE::kLimitBytes;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -102,6 +108,7 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.screenPixels = std::int64_t{project.SCREENW} * project.SCREENH;
     work.tilesPerFrame = game.draw.tilesDrawn;
     work.captureBytes = game.captureImages.Pixels() * 4;
+    work.imageBytes = QD_IMAGE_STORE::Instance().HeldBytes();
     return work;
 }
 
@@ -125,6 +132,7 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"screen pixels", work.screenPixels, limits.screenPixels},
         {"background tips a frame", work.tilesPerFrame, limits.tilesPerFrame},
         {"capture image bytes", work.captureBytes, limits.captureBytes},
+        {"decoded image bytes", work.imageBytes, limits.imageBytes},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {
