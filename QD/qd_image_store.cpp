@@ -111,11 +111,11 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     if (limit.refused) {
         refused = true;
         if (m_refusedNamed.insert(name).second) {
+            const std::uint64_t needed = limit.neededBytes * static_cast<std::uint64_t>(copies);
             hvn::Logger.write(hvn::LogKind::Warning,
-                              hvn::FormatPlaceholders(U"{} is not shown: its {} MiB of pixels and texture would take the "
-                                                      U"decoded images past their bound of {} MiB",
-                                                      Shown(name),
-                                                      MiB(limit.neededBytes * static_cast<std::uint64_t>(copies)),
+                              hvn::FormatPlaceholders(U"{} is not shown: its {} MiB of pixels and texture would take "
+                                                      U"the decoded images past their bound of {} MiB",
+                                                      Shown(name), MiB(needed),
                                                       MiB(static_cast<std::uint64_t>(m_limit))));
         }
         return picture;
@@ -132,9 +132,9 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     } else {
         picture->m_pixels = std::move(image);
     }
-    hvn::Logger.write(hvn::LogKind::Debug, hvn::FormatPlaceholders(U"Image decoded: {} ({}x{}); decoded images hold {} bytes",
-                                                                   Shown(name),
-                                                                   picture->m_width, picture->m_height, m_held));
+    hvn::Logger.write(hvn::LogKind::Debug,
+                      hvn::FormatPlaceholders(U"Image decoded: {} ({}x{}); decoded images hold {} bytes", Shown(name),
+                                              picture->m_width, picture->m_height, m_held));
     return picture;
 }
 

@@ -154,7 +154,9 @@ std::string QD_TEXTURE::CapturePath(std::int32_t captureId) {
     return path;
 }
 
-void QD_TEXTURE::LoadCapture(std::int32_t captureId) { TakeImage(QD_IMAGE_STORE::Instance().Load(CapturePath(captureId))); }
+void QD_TEXTURE::LoadCapture(std::int32_t captureId) {
+    TakeImage(QD_IMAGE_STORE::Instance().Load(CapturePath(captureId)));
+}
 
 void QD_TEXTURE::TakeImage(std::shared_ptr<const QD_DECODED_IMAGE> image) {
     m_image = std::move(image);

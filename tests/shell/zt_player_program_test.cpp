@@ -231,7 +231,8 @@ TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
         const std::size_t first = log.find(demo.logLine);
         EXPECT_NE(first, std::string::npos) << demo.logLine;
         if (demo.logOnce && first != std::string::npos) {
-            EXPECT_EQ(log.find(demo.logLine, first + 1), std::string::npos) << demo.logLine << " more than once\n" << log;
+            EXPECT_EQ(log.find(demo.logLine, first + 1), std::string::npos)
+                << demo.logLine << " more than once\n" << log;
         }
     }
 }
