@@ -20,25 +20,6 @@ hvn::String FrameworkName(const std::string& name) { return hvn::Unicode::FromCo
 // A stored size the player keeps: 1 to 8192 pixels, else 0 (NaN included).
 float SavedSide(float side) { return side >= 1.0f && side <= QD_TEXTURE::kMaxSide ? side : 0.0f; }
 
-// 0xAARRGGBB as an RGBA colour.
-hvn::Color KeyColor(std::uint32_t argb) {
-    return hvn::Color((argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu, (argb >> 24) & 0xFFu);
-}
-
-// Every pixel equal to the key in all four channels becomes transparent black; a zero key keys
-// out nothing.
-void ApplyColorKey(hvn::Image& image, std::uint32_t argb) {
-    if (argb == 0 || image.isEmpty()) {
-        return;
-    }
-    const hvn::Color key = KeyColor(argb);
-    image.forEachPixel([&key](hvn::Color& pixel) {
-        if (pixel == key) {
-            pixel = hvn::Color(0, 0, 0, 0);
-        }
-    });
-}
-
 } // namespace
 
 QD_TEXTURE::~QD_TEXTURE() {
@@ -54,7 +35,6 @@ void QD_TEXTURE::DropMedia() {
 
 void QD_TEXTURE::Clear() {
     m_image.reset();
-    m_texture.reset();
     DropMedia();
     m_embedded.clear();
     m_embedded.shrink_to_fit();
@@ -154,7 +134,6 @@ void QD_TEXTURE::Release() {
         return;
     }
     m_image.reset();
-    m_texture.reset();
     if (!BUILDIN) {
         DropMedia();
     }
@@ -166,11 +145,7 @@ void QD_TEXTURE::CreateImage() {
         hvn::Logger.write(hvn::LogKind::Fail, U"TEXTURE ERROR" + FrameworkName(IMAGENAME));
         return;
     }
-    hvn::ByteArray reader;
-    reader.create(bytes.data(), bytes.size());
-    hvn::Image image(std::move(reader), format);
-    ApplyColorKey(image, COLORKEY);
-    TakeImage(std::move(image));
+    TakeImage(QD_IMAGE_STORE::Instance().Decode(IMAGENAME, bytes, format, COLORKEY, !BUILDIN));
 }
 
 std::string QD_TEXTURE::CapturePath(std::int32_t captureId) {
@@ -179,18 +154,14 @@ std::string QD_TEXTURE::CapturePath(std::int32_t captureId) {
     return path;
 }
 
-void QD_TEXTURE::LoadCapture(std::int32_t captureId) { TakeImage(hvn::Image(hvn::Unicode::WidenAscii(CapturePath(captureId)))); }
+void QD_TEXTURE::LoadCapture(std::int32_t captureId) {
+    TakeImage(QD_IMAGE_STORE::Instance().Load(CapturePath(captureId)));
+}
 
-void QD_TEXTURE::TakeImage(hvn::Image&& image) {
-    m_image = std::make_unique<hvn::Image>(std::move(image));
-    // A texture handle needs the engine; without its texture subsystem (tools, tests of the data
-    // model) the reference keeps only the pixels.
-    m_texture.reset();
-    if (hvn::HalvernEngine::instance && hvn::HalvernEngine::instance->getTexture()) {
-        m_texture = std::make_unique<hvn::Texture>(*m_image, hvn::TextureDesc::Unmipped);
-    }
-    SIZEX = static_cast<float>(m_image->width());
-    SIZEY = static_cast<float>(m_image->height());
+void QD_TEXTURE::TakeImage(std::shared_ptr<const QD_DECODED_IMAGE> image) {
+    m_image = std::move(image);
+    SIZEX = static_cast<float>(m_image->Width());
+    SIZEY = static_cast<float>(m_image->Height());
     UpdateInverses();
 }
 

@@ -6,7 +6,9 @@
 // The image is either a file of the archive (IMAGENAME, fetched on the first acquire) or built in:
 // the file's bytes travel in the project data (BUILDIN, MEMORYSIZE, MEMORY). Finish decodes the
 // bytes into an image, keys out the colour key, takes the image's size and, while the engine has
-// a texture subsystem, makes the GPU texture of it.
+// a texture subsystem, makes the GPU texture of it. The decoded images are bounded and shared
+// (QD_IMAGE_STORE): references to the same file with the same colour key hold one image, and an
+// image past the bound is held empty, as one that does not decode.
 //
 // Built-in bytes are kept as long as the reference holds them (until Clear or Load), so an image
 // can be made again after its last release and a later Save still writes them. An external
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "QD/qd_image_store.hpp"
 #include "QD/qd_media.hpp"
 #include "QD/qd_mng.hpp"
 #include "framework/media/image.hpp"
@@ -57,8 +60,9 @@ public:
     void Finish();
     void Release();
 
-    // Decodes the bytes into the image, keys out the colour key and takes the image's size. Without
-    // bytes it logs "TEXTURE ERROR" followed by the name and makes nothing.
+    // Decodes the bytes into the image, keys out the colour key and takes the image's size; an
+    // external image already held with the same name and key is shared instead. Without bytes it
+    // logs "TEXTURE ERROR" followed by the name and makes nothing.
     void CreateImage();
     // The saved screen capture "capture/cap%03d.png" as the image; the caller clears first.
     void LoadCapture(std::int32_t captureId);
@@ -68,12 +72,18 @@ public:
     // Makes this a built-in reference carrying the file's bytes.
     void Embed(std::span<const std::uint8_t> bytes);
 
-    // The decoded image, null before Finish and after the last release. Empty when the bytes did
-    // not decode.
-    const hvn::Image* GetImage() const noexcept { return m_image.get(); }
+    // Whether an image is made (Finish, LoadCapture), empty or not; false after the last release.
+    bool HasImage() const noexcept { return m_image != nullptr; }
+    // Whether the image made has pixels: false for bytes that did not decode or were refused.
+    bool IsDecoded() const noexcept { return m_image != nullptr && !m_image->IsEmpty(); }
+    // The decoded pixels, kept only where no texture is made of them (see QD_IMAGE_STORE); null
+    // before Finish and after the last release. Empty when the bytes did not decode.
+    const hvn::Image* GetImage() const noexcept { return m_image ? m_image->Pixels() : nullptr; }
     // The image's texture, made with the image; null without one or without a texture subsystem.
     // The null texture when the image is empty.
-    const hvn::Texture* GetTexture() const noexcept { return m_texture.get(); }
+    const hvn::Texture* GetTexture() const noexcept { return m_image ? m_image->Texture() : nullptr; }
+    // The decoded image, shared with the references to the same file and colour key.
+    const std::shared_ptr<const QD_DECODED_IMAGE>& Decoded() const noexcept { return m_image; }
     // The image's bytes held now: built-in bytes, or the external file's once it has arrived.
     std::span<const std::uint8_t> Bytes() const noexcept;
     std::int32_t LoadCount() const noexcept { return m_loadCount; }
@@ -96,12 +106,11 @@ public:
 private:
     void DropMedia();
     // The image with its size and the inverses.
-    void TakeImage(hvn::Image&& image);
+    void TakeImage(std::shared_ptr<const QD_DECODED_IMAGE> image);
     void UpdateInverses();
 
     std::vector<std::uint8_t> m_embedded; // built-in bytes
     QD_MEDIA m_media;                     // external file
-    std::unique_ptr<hvn::Image> m_image;
-    std::unique_ptr<hvn::Texture> m_texture;
+    std::shared_ptr<const QD_DECODED_IMAGE> m_image;
     std::int32_t m_loadCount = 0;
 };

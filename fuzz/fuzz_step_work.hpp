@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "QD/qd_image_store.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_scroll.hpp"
 #include "QD/runtime/zt_bg.hpp"
@@ -40,6 +41,7 @@ struct FuzzStepWork {
     std::int64_t captureBytes = 0;   // distinct capture images, at the screen's size, 4 bytes a pixel
     std::int64_t emitters = 0;       // barrage emitters in the game's list
     std::int64_t formations = 0;     // pending formations (placed or started by a script)
+    std::int64_t imageBytes = 0;     // decoded pictures' pixels and textures held, 4 bytes a pixel each
 };
 
 // The limits, with why each is what a game must never pass.
@@ -77,6 +79,10 @@ struct FuzzStepLimits {
     // Without it a cell that starts one every step took the game past a gigabyte.
     std::int64_t emitters = ZT_RUN_BUDGET::kStepWork / ZT_RUN_BUDGET::kEmitterWork;
     std::int64_t formations = ZT_RUN_BUDGET::kStepWork / ZT_RUN_BUDGET::kFormationWork;
+    // Two banks of one 8 KB picture once held 1.2 GB: the decoded pictures stay within their
+    // store's bound, which keeps the player under 512 MB (the fuzz host makes no textures, so
+    // this is the pixels alone).
+    std::int64_t imageBytes = QD_IMAGE_STORE::kLimitBytes;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -111,6 +117,7 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.captureBytes = game.captureImages.Pixels() * 4;
     work.emitters = game.lists.emitters.Count();
     work.formations = static_cast<std::int64_t>(game.stage.pendingFormations.size());
+    work.imageBytes = QD_IMAGE_STORE::Instance().HeldBytes();
     return work;
 }
 
@@ -136,6 +143,7 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"capture image bytes", work.captureBytes, limits.captureBytes},
         {"barrage emitters", work.emitters, limits.emitters},
         {"pending formations", work.formations, limits.formations},
+        {"decoded image bytes", work.imageBytes, limits.imageBytes},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {

@@ -296,7 +296,7 @@ bool UCONFIG::AnyListOpen() const {
 void UCONFIG::Paint() {
     UCOMMON::Paint();
     ApplyClientScissor();
-    if (m_background && m_background->GetImage() != nullptr && m_background->GetTexture() != nullptr) {
+    if (m_background && m_background->GetTexture() != nullptr) {
         const hvn::Point origin = AbsoluteOrigin();
         m_background->GetTexture()->draw(origin.x + ClientRect.x, origin.y + ClientRect.y);
     }

@@ -32,8 +32,7 @@ void ZT_RECORDING_SINK::ClearRenderTexture(const hvn::RenderTexture& to, const h
 }
 
 const hvn::Texture* ZT_RECORDING_SINK::TextureOf(const QD_TEXTURE& image) {
-    const hvn::Image* decoded = image.GetImage();
-    if (decoded == nullptr || decoded->isEmpty()) {
+    if (!image.IsDecoded()) {
         return nullptr;
     }
     auto [it, added] = m_textures.try_emplace(&image);

@@ -219,7 +219,7 @@ void ZT_BG::Draw(ZT_DEVICE& device, const ZT_TILEMAP_PARAM& r) {
                 continue;
             }
             const QD_TEXTURE& bank = m.Bank(tip.Bank());
-            if (bank.GetImage() == nullptr || bank.SIZEX <= 0.0f || bank.SIZEY <= 0.0f) {
+            if (!bank.HasImage() || bank.SIZEX <= 0.0f || bank.SIZEY <= 0.0f) {
                 continue;
             }
             if (&bank != current) {

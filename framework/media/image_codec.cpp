@@ -41,6 +41,11 @@ bool ReadRest(IReader& reader, std::vector<uint8>& bytes) {
 
 } // namespace detail
 
+Image IImageFormat::decode(IReader& reader) const {
+    ImageDecodeLimit none;
+    return decode(reader, none);
+}
+
 bool IImageFormat::save(const Image& image, FilePathView path) const {
     return detail::EncodeToFile(path, [&](IWriter& writer) { return encode(image, writer); });
 }

@@ -34,7 +34,10 @@ public:
     virtual Point getSize(const IReader& reader) const = 0;
     // Decodes from the reader's position. Data is untrusted: anything malformed, truncated or
     // above 8192 pixels a side gives an empty image and one fail log line.
-    virtual Image decode(IReader& reader) const = 0;
+    Image decode(IReader& reader) const;
+    // The same, refusing (an empty image, noted in `limit`, not logged) a picture whose pixels
+    // would pass the limit, before they are allocated.
+    virtual Image decode(IReader& reader, ImageDecodeLimit& limit) const = 0;
     // False when the writer is closed, the image is empty or a write fails.
     virtual bool encode(const Image& image, IWriter& writer) const = 0;
     // Encodes into a new file at path (truncating); false when the file cannot be opened or

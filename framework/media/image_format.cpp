@@ -95,9 +95,14 @@ Image CImageFormat::load(FilePathView path) const {
 }
 
 Image CImageFormat::decode(IReader& reader, ImageFormat format) const {
+    ImageDecodeLimit none;
+    return decode(reader, format, none);
+}
+
+Image CImageFormat::decode(IReader& reader, ImageFormat format, ImageDecodeLimit& limit) const {
     if (format == ImageFormat::Unspecified) format = getFormatFromReader(reader, FilePathView());
     const IImageFormat* codec = codecFor(format);
-    return codec ? codec->decode(reader) : Image();
+    return codec ? codec->decode(reader, limit) : Image();
 }
 
 bool CImageFormat::save(const Image& image, ImageFormat format, FilePathView path) const {

@@ -30,6 +30,7 @@ public:
     Image load(FilePathView path) const override;
     // Unspecified detects the format by header only.
     Image decode(IReader& reader, ImageFormat format) const override;
+    Image decode(IReader& reader, ImageFormat format, ImageDecodeLimit& limit) const override;
     bool save(const Image& image, ImageFormat format, FilePathView path) const override;
     // Empty when no codec matches or the codec fails.
     ByteArray encode(const Image& image, ImageFormat format) const override;

@@ -84,7 +84,7 @@ Point ImageFormat_BMP::getSize(const IReader& reader) const {
     return Point(width, static_cast<int32>(height < 0 ? (-height > INT32_MAX ? 0 : -height) : height));
 }
 
-Image ImageFormat_BMP::decode(IReader& reader) const {
+Image ImageFormat_BMP::decode(IReader& reader, ImageDecodeLimit& limit) const {
     uint8 header[HeaderSize];
     if (reader.read(header, HeaderSize) < HeaderSize) {
         Fail(U"the header is truncated");
@@ -108,6 +108,7 @@ Image ImageFormat_BMP::decode(IReader& reader) const {
                         FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
     const uint32 bitsPerPixel = ReadLE16(header + 28);
     if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32) {
         LogCodecFailure(U"ImageFormat_BMP::decode()",

@@ -13,7 +13,8 @@ public:
     bool isHeader(const ImageHeader& bytes) const override;
     // Width and |height| from the header, unvalidated; (0, 0) for fewer than 26 bytes.
     Point getSize(const IReader& reader) const override;
-    Image decode(IReader& reader) const override;
+    using IImageFormat::decode;
+    Image decode(IReader& reader, ImageDecodeLimit& limit) const override;
     bool encode(const Image& image, IWriter& writer) const override;
 };
 

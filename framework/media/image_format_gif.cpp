@@ -110,7 +110,7 @@ Point ImageFormat_GIF::getSize(const IReader& reader) const {
     return Point(header[6] | (header[7] << 8), header[8] | (header[9] << 8));
 }
 
-Image ImageFormat_GIF::decode(IReader& reader) const {
+Image ImageFormat_GIF::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_GIF::decode()";
     int error = 0;
     const Decoder gif(DGifOpen(&reader, ReadGifData, &error));
@@ -156,6 +156,7 @@ Image ImageFormat_GIF::decode(IReader& reader) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
     if ((reader.size() - reader.getPos()) * MaxLzwRatio < frameWidth * frameHeight) {
         LogCodecFailure(function, U"the pixel data is truncated");
         return Image();

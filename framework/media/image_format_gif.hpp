@@ -13,7 +13,8 @@ public:
     bool isHeader(const ImageHeader& bytes) const override;
     // The logical screen size; (0, 0) for fewer than 10 bytes.
     Point getSize(const IReader& reader) const override;
-    Image decode(IReader& reader) const override;
+    using IImageFormat::decode;
+    Image decode(IReader& reader, ImageDecodeLimit& limit) const override;
     bool encode(const Image& image, IWriter& writer) const override;
 };
 

@@ -77,7 +77,7 @@ Point ImageFormat_JPEG::getSize(const IReader& reader) const {
     return Point(static_cast<int32>(ReadBE16(segment + 7)), static_cast<int32>(ReadBE16(segment + 5)));
 }
 
-Image ImageFormat_JPEG::decode(IReader& reader) const {
+Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_JPEG::decode()";
     std::vector<uint8> data;
     if (!detail::ReadRest(reader, data) || data.empty()) {
@@ -103,6 +103,7 @@ Image ImageFormat_JPEG::decode(IReader& reader) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
     Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
     // Once the header reads, what was decoded is the result: a warning (stray bytes, a cut-off
     // scan) still leaves a usable picture, and an error keeps the rows decoded before it. Hostile

@@ -13,7 +13,8 @@ public:
     bool isHeader(const ImageHeader& bytes) const override;
     // Walks the marker segments to the frame header; (0, 0) when it cannot.
     Point getSize(const IReader& reader) const override;
-    Image decode(IReader& reader) const override;
+    using IImageFormat::decode;
+    Image decode(IReader& reader, ImageDecodeLimit& limit) const override;
     // Quality 90.
     bool encode(const Image& image, IWriter& writer) const override;
     // Quality is clamped to 0..100; alpha is dropped.

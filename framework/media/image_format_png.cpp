@@ -72,10 +72,11 @@ struct WriteStructs {
     ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
-enum class DecodeResult { Ok, Failed, TooLarge, Truncated };
+enum class DecodeResult { Ok, Failed, TooLarge, OverLimit, Truncated };
 
 // Everything that may longjmp happens here; `image`, `s` and `context` live in the caller.
-DecodeResult Decode(ReadStructs& s, PngContext& context, Image& image, png_uint_32& width, png_uint_32& height) {
+DecodeResult Decode(ReadStructs& s, PngContext& context, ImageDecodeLimit& limit, Image& image, png_uint_32& width,
+                    png_uint_32& height) {
     if (setjmp(png_jmpbuf(s.png))) return DecodeResult::Failed;
     png_set_read_fn(s.png, &context, ReadData);
     png_set_chunk_malloc_max(s.png, MaxChunkBytes);
@@ -88,6 +89,7 @@ DecodeResult Decode(ReadStructs& s, PngContext& context, Image& image, png_uint_
     int interlace = 0;
     png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     if (width > Image::MaxSide || height > Image::MaxSide) return DecodeResult::TooLarge;
+    if (!limit.admits(width, height)) return DecodeResult::OverLimit;
 
     // Raw (filtered, uncompressed) size of the stored rows; interlacing adds a little more.
     const int64 rawBytes = static_cast<int64>(height) * (static_cast<int64>(png_get_rowbytes(s.png, s.info)) + 1);
@@ -155,7 +157,7 @@ Point ImageFormat_PNG::getSize(const IReader& reader) const {
     return Point(static_cast<int32>(be32(header + 16)), static_cast<int32>(be32(header + 20)));
 }
 
-Image ImageFormat_PNG::decode(IReader& reader) const {
+Image ImageFormat_PNG::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_PNG::decode()";
     PngContext context;
     context.reader = &reader;
@@ -173,9 +175,11 @@ Image ImageFormat_PNG::decode(IReader& reader) const {
     Image image;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    switch (Decode(s, context, image, width, height)) {
+    switch (Decode(s, context, limit, image, width, height)) {
     case DecodeResult::Ok:
         return image;
+    case DecodeResult::OverLimit:
+        return Image();
     case DecodeResult::TooLarge:
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();

@@ -13,7 +13,8 @@ public:
     bool isHeader(const ImageHeader& bytes) const override;
     // From the IHDR chunk; (0, 0) when the first 24 bytes are not there or not an IHDR.
     Point getSize(const IReader& reader) const override;
-    Image decode(IReader& reader) const override;
+    using IImageFormat::decode;
+    Image decode(IReader& reader, ImageDecodeLimit& limit) const override;
     // All five row filters.
     bool encode(const Image& image, IWriter& writer) const override;
     bool encode(const Image& image, IWriter& writer, PNGFilter filter) const;

@@ -254,7 +254,7 @@ Point ImageFormat_PPM::getSize(const IReader& reader) const {
     return Point(static_cast<int32>(header.width), static_cast<int32>(header.height));
 }
 
-Image ImageFormat_PPM::decode(IReader& reader) const {
+Image ImageFormat_PPM::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_PPM::decode()";
     std::vector<uint8> data;
     if (!detail::ReadRest(reader, data)) {
@@ -272,6 +272,7 @@ Image ImageFormat_PPM::decode(IReader& reader) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", h.width, h.height));
         return Image();
     }
+    if (!limit.admits(static_cast<uint64>(h.width), static_cast<uint64>(h.height))) return Image();
     // 0 would divide by zero; binary samples are one byte each.
     const int64 maxAllowed = h.variant == 5 || h.variant == 6 ? 255 : MaxSampleValue;
     if (h.maxValue < 1 || h.maxValue > maxAllowed) {

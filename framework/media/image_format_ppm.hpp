@@ -13,7 +13,8 @@ public:
     bool isHeader(const ImageHeader&) const override { return false; }
     // Width and height from the header; (0, 0) when they cannot be read.
     Point getSize(const IReader& reader) const override;
-    Image decode(IReader& reader) const override;
+    using IImageFormat::decode;
+    Image decode(IReader& reader, ImageDecodeLimit& limit) const override;
     // "P6".
     bool encode(const Image& image, IWriter& writer) const override;
     // False for a closed writer or a type outside P1..P6; alpha is never written.

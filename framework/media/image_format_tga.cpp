@@ -36,7 +36,7 @@ Point ImageFormat_TGA::getSize(const IReader& reader) const {
     return Point(static_cast<int32>(ReadTgaLE16(header + 12)), static_cast<int32>(ReadTgaLE16(header + 14)));
 }
 
-Image ImageFormat_TGA::decode(IReader& reader) const {
+Image ImageFormat_TGA::decode(IReader& reader, ImageDecodeLimit& limit) const {
     uint8 header[TgaHeaderSize];
     if (reader.read(header, TgaHeaderSize) < TgaHeaderSize) {
         FailTga(U"the header is truncated");
@@ -59,6 +59,7 @@ Image ImageFormat_TGA::decode(IReader& reader) const {
         FailTga(FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
     // The image ID, then a colour map if the file carries one next to its true-colour pixels.
     const int64 idLength = header[0];
     const int64 mapBytes = header[1] == 1 ? int64{ReadTgaLE16(header + 5)} * ((header[7] + 7) / 8) : 0;

@@ -13,7 +13,8 @@ public:
     bool isHeader(const ImageHeader&) const override { return false; }
     // From the header, unvalidated; (0, 0) for fewer than 16 bytes.
     Point getSize(const IReader& reader) const override;
-    Image decode(IReader& reader) const override;
+    using IImageFormat::decode;
+    Image decode(IReader& reader, ImageDecodeLimit& limit) const override;
     bool encode(const Image& image, IWriter& writer) const override;
 };
 

@@ -89,7 +89,7 @@ Point ImageFormat_WebP::getSize(const IReader& reader) const {
     return Point(0, 0);
 }
 
-Image ImageFormat_WebP::decode(IReader& reader) const {
+Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_WebP::decode()";
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) {
@@ -114,6 +114,7 @@ Image ImageFormat_WebP::decode(IReader& reader) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
     Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
     // Decoded straight into the image's pixels.
     config.options.use_threads = 1;

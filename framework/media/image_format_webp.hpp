@@ -12,7 +12,8 @@ public:
     bool isHeader(const ImageHeader& bytes) const override;
     // From the first 32 bytes, else from up to the first 1024; (0, 0) when neither tells.
     Point getSize(const IReader& reader) const override;
-    Image decode(IReader& reader) const override;
+    using IImageFormat::decode;
+    Image decode(IReader& reader, ImageDecodeLimit& limit) const override;
     // Lossy, quality 90, WebPMethod::Default.
     bool encode(const Image& image, IWriter& writer) const override;
     // Lossless ignores the quality; lossy clamps it to 0..100.

@@ -222,13 +222,18 @@ class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInter
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
     const hvn::test::HostileDemo& demo = GetParam();
     const fs::path folder = Folder(demo.name);
-    hvn::test::WriteChangedDemo(folder, demo.change, demo.tree);
+    hvn::test::WriteChangedDemo(folder, demo.change, demo.tree, demo.files);
     const int status = RunPlayer(folder, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     if (demo.logLine != nullptr) {
-        EXPECT_NE(log.find(demo.logLine), std::string::npos) << demo.logLine;
+        const std::size_t first = log.find(demo.logLine);
+        EXPECT_NE(first, std::string::npos) << demo.logLine;
+        if (demo.logOnce && first != std::string::npos) {
+            EXPECT_EQ(log.find(demo.logLine, first + 1), std::string::npos)
+                << demo.logLine << " more than once\n" << log;
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include "QD/qd_script.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
+#include "tests/support/black_png.hpp"
 #include "tests/support/qd_shape.hpp"
 #include "tools/demogame/demo_game.hpp"
 
@@ -28,13 +29,16 @@ namespace hvn::test {
 
 using ProjectChange = std::function<void(QD_PROJECT&)>;
 using TreeChange = std::function<void(QD_NODE& root)>; // on the written project data
+using ArchiveFiles = std::vector<std::pair<std::string, demogame::Bytes>>;
 
 // Writes the demo's archive into `folder` (made when missing), its project changed by `change`
-// and then its project data by `tree` (either may be empty); returns the archive's path.
+// and then its project data by `tree` (either may be empty), with `files` added to its entries;
+// returns the archive's path.
 inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folder, const ProjectChange& change,
-                                              const TreeChange& tree = {}) {
+                                              const TreeChange& tree = {}, const ArchiveFiles& files = {}) {
     std::filesystem::create_directories(folder);
     std::vector<std::pair<std::string, demogame::Bytes>> entries = demogame::BuildDemoEntries({});
+    entries.insert(entries.end(), files.begin(), files.end());
     if (change || tree) {
         QD_PROJECT project;
         demogame::BuildDemoProject(project);
@@ -216,10 +220,21 @@ struct HostileDemo {
     ProjectChange change;
     TreeChange tree;
     const char* logLine = nullptr; // what the player's log says of the data, when anything
+    ArchiveFiles files = {};       // added to the archive
+    bool logOnce = false;          // the line is written once, however often the data asks
 };
 
 // Names the case in a test's parameter line.
 inline void PrintTo(const HostileDemo& demo, std::ostream* out) { *out << demo.name; }
+
+// The picture that six banks of the main sprite sheet name: 8 KB of file, 256 MiB decoded.
+inline constexpr const char* kHugePicture = "img/huge.png";
+
+// The main sheet's six unused banks name one genuine 8192 x 8192 picture.
+inline void SixBanksOfAHugePicture(QD_PROJECT& project) {
+    auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+    for (std::int32_t b = 2; b < QD_SPRITE::kBankCount; ++b) sprite->Bank(b).IMAGENAME = kHugePicture;
+}
 
 // Archives whose game data once made the game crash or exhaust memory while it played.
 inline std::vector<HostileDemo> RunTimeHostileDemos() {
@@ -247,6 +262,9 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         {"emitters_and_formations_at_every_cell", EmittersAndFormationsAtEveryCell, {}, "The run-time budget refuses"},
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
+        // Two such banks took the player to 1.21 GB, six to std::bad_alloc before the game began.
+        {"six_banks_of_a_huge_picture", SixBanksOfAHugePicture, {}, "img/huge.png is not shown",
+         {{kHugePicture, BlackBitmapPng(8192, 8192)}}, true},
     };
 }
 

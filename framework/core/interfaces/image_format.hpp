@@ -15,6 +15,7 @@ enum class ImageFormat : int32;
 enum class PNGFilter : int32;
 enum class PPMType : int32;
 enum class WebPMethod : int32;
+struct ImageDecodeLimit;
 
 class IHalvernImageFormat {
 public:
@@ -32,6 +33,9 @@ public:
     virtual Image load(FilePathView path) const = 0;
     // From the reader's position; Unspecified detects the format by header alone.
     virtual Image decode(IReader& reader, ImageFormat format) const = 0;
+    // The same, refusing a picture whose pixels would pass the limit before they are allocated:
+    // an empty image, the refusal noted in `limit` and not logged.
+    virtual Image decode(IReader& reader, ImageFormat format, ImageDecodeLimit& limit) const = 0;
     // False when no codec has the format or the file cannot be written completely.
     virtual bool save(const Image& image, ImageFormat format, FilePathView path) const = 0;
     // The encoded bytes; empty when no codec has the format or the codec fails.

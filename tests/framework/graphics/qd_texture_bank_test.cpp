@@ -6,10 +6,12 @@
 #include <iterator>
 #include <vector>
 
+#include "QD/qd_image_store.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
 #include "tools/demogame/demo_game.hpp"
+#include "tools/demogame/demo_media.hpp"
 
 namespace hvn {
 namespace qd_texture_bank_test {
@@ -56,6 +58,9 @@ TEST_F(QDTextureBanks, EveryNamedBankOfTheSpriteSheetsIsATexture) {
             EXPECT_EQ(float(texture.width()), bank.SIZEX);
             EXPECT_EQ(float(texture.height()), bank.SIZEY);
             EXPECT_NE(textures().getObject(texture.id()), nullptr);
+            // Nothing reads the pixels again: the texture alone holds them.
+            EXPECT_EQ(bank.GetImage(), nullptr);
+            EXPECT_EQ(bank.Decoded()->HeldBytes(), int64(bank.SIZEX * bank.SIZEY) * 4);
             ++made;
         }
         sprite.Release();
@@ -82,6 +87,30 @@ TEST_F(QDTextureBanks, TheLastReleaseFreesTheTexture) {
     reference.Release();
     EXPECT_EQ(reference.GetTexture(), nullptr);
     EXPECT_EQ(textures().getObject(id), nullptr);
+}
+
+// Pixels and texture both exist while the texture is made: a picture is decoded only when what is
+// left of the bound holds it twice, and then holds it once.
+TEST_F(QDTextureBanks, APictureIsMadeOnlyWithRoomForItsTextureToo) {
+    std::ifstream file(loaded(demogame::guid::SPR_MAIN).Bank(0).IMAGENAME, std::ios::binary);
+    const std::vector<std::uint8_t> png(std::istreambuf_iterator<char>(file), {});
+    QD_IMAGE_STORE& store = QD_IMAGE_STORE::Instance();
+    const int64 before = store.HeldBytes();
+    const int64 bytes = int64{demogame::kBankSide} * demogame::kBankSide * 4;
+    for (const auto& [room, made] : {std::pair{2 * bytes - 1, false}, std::pair{2 * bytes, true}}) {
+        SCOPED_TRACE(room);
+        store.SetLimitBytes(before + room);
+        QD_TEXTURE reference;
+        reference.IMAGENAME = "builtin.png";
+        reference.Embed(png);
+        reference.Acquire();
+        reference.Finish();
+        EXPECT_EQ(reference.IsDecoded(), made);
+        EXPECT_EQ(store.HeldBytes() - before, made ? bytes : 0);
+        reference.Release();
+    }
+    store.SetLimitBytes(QD_IMAGE_STORE::kLimitBytes);
+    EXPECT_EQ(store.HeldBytes(), before);
 }
 
 } // namespace qd_texture_bank_test

@@ -105,6 +105,15 @@ const std::map<std::string, Check>& Checks() {
                         game.budget.Entries(ZT_RUN_FORMATIONS));
               ASSERT_LE(game.lists.emitters.Count(), ZT_RUN_BUDGET::kStepWork / ZT_RUN_BUDGET::kEmitterWork);
           }}},
+        // The runner decodes no picture: its game is the player's, which refuses these.
+        {"six_banks_of_a_huge_picture",
+         {[](const ZT_OBJECT& ship) {
+              const auto* sprite = ship.Game->project->FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+              for (std::int32_t b = 2; b < QD_SPRITE::kBankCount; ++b) {
+                  EXPECT_FALSE(sprite->Bank(b).IsDecoded()) << b;
+              }
+          },
+          {}}},
         // Kills add nothing; only items (which know no cap) add to the score.
         {"negative_score_cap", {{}, [](const runner::FrameLine& line) { ASSERT_GE(line.score, 0); }}},
     };
@@ -117,7 +126,8 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
     const hvn::test::HostileDemo& demo = GetParam();
     const Check& check = Checks().at(demo.name);
     runner::RunnerOptions options;
-    options.archive = hvn::test::WriteChangedDemo(std::filesystem::current_path() / demo.name, demo.change, demo.tree);
+    options.archive =
+        hvn::test::WriteChangedDemo(std::filesystem::current_path() / demo.name, demo.change, demo.tree, demo.files);
     options.saveFolder = "saves";
     runner::GameRunner run(options);
     bool shipSeen = false;

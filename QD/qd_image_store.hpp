@@ -1,0 +1,112 @@
+#pragma once
+// QD_IMAGE_STORE: the pictures that the game's image references (QD_TEXTURE) decode, with the
+// memory they hold added up against one bound, and shared where the data names one file twice.
+//
+// Sharing: references to the same archive file with the same colour key hold one decoded picture
+// (the key is applied to the pixels, so a different key is a different picture). Built-in pictures
+// carry their own bytes and are not shared; screen captures are shared by ZT_CAPTURE_IMAGES.
+//
+// Pixels: a picture keeps its pixels in main memory only where no texture is made of them (tools
+// and tests without a texture subsystem, which read them). Where a texture is made, the pixels
+// are dropped once it holds them: nothing in the player reads a picture's pixels again (the
+// colour key is applied before, captures and sprites are drawn from the texture, collisions use
+// boxes).
+//
+// Bound: pixels and textures held at once, 4 bytes a pixel each, charged when decoded and given
+// back when the last reference lets go. A decode is handed what is left (half of it when a
+// texture follows: pixels and texture both exist while it is made), so the codec refuses from the
+// header a picture past it, before allocating. The refused picture is held empty, as one whose
+// bytes do not decode: the game plays on without it and only the draw differs (the runner, which
+// decodes no picture, plays the same game). The log names each refused file once.
+//
+// Application thread only.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "framework/media/image.hpp"
+#include "framework/media/image_format_types.hpp"
+#include "framework/media/texture.hpp"
+
+namespace hvn {
+class IReader;
+}
+
+class QD_IMAGE_STORE;
+
+// One decoded picture; gives back what it holds when the last holder lets go.
+class QD_DECODED_IMAGE {
+public:
+    QD_DECODED_IMAGE(const QD_DECODED_IMAGE&) = delete;
+    QD_DECODED_IMAGE& operator=(const QD_DECODED_IMAGE&) = delete;
+    ~QD_DECODED_IMAGE();
+
+    // The pixels, kept only without a texture; empty when the bytes did not decode or were refused.
+    const hvn::Image* Pixels() const noexcept { return m_texture ? nullptr : &m_pixels; }
+    // The texture, made where the engine has a texture subsystem; the null texture when empty.
+    const hvn::Texture* Texture() const noexcept { return m_texture.get(); }
+    std::int32_t Width() const noexcept { return m_width; }
+    std::int32_t Height() const noexcept { return m_height; }
+    bool IsEmpty() const noexcept { return m_width == 0 || m_height == 0; }
+    // What this picture holds in the store's count.
+    std::int64_t HeldBytes() const noexcept { return m_held; }
+
+private:
+    friend class QD_IMAGE_STORE;
+    using KEY = std::pair<std::string, std::uint32_t>; // file name, colour key
+
+    explicit QD_DECODED_IMAGE(QD_IMAGE_STORE& store) : m_store(store) {}
+    void Charge(std::int64_t bytes) noexcept;
+
+    QD_IMAGE_STORE& m_store;
+    hvn::Image m_pixels;
+    std::unique_ptr<hvn::Texture> m_texture;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::int64_t m_held = 0;
+    bool m_shared = false;
+    KEY m_key;
+};
+
+class QD_IMAGE_STORE {
+public:
+    // 256 MiB of pixels and textures: with the player's own 170 MB (the demo's peak, whose
+    // pictures hold 0.7 MiB) the player stays under 512 MB. One picture of 8192 x 4096 (128 MiB and
+    // its texture) still fits, 8192 x 8192 does not.
+    static constexpr std::int64_t kLimitBytes = std::int64_t{256} << 20;
+
+    // The process's store; never destroyed, so pictures may outlive any owner of theirs.
+    static QD_IMAGE_STORE& Instance();
+
+    // The picture of `bytes` with `colorKey` (0xAARRGGBB, 0 = none) keyed out. With `shared`,
+    // the one already held for `name` and that key when there is one.
+    std::shared_ptr<const QD_DECODED_IMAGE> Decode(const std::string& name, std::span<const std::uint8_t> bytes,
+                                                   hvn::ImageFormat format, std::uint32_t colorKey, bool shared);
+    // The picture file at `path` (a screen capture), without colour key and not shared.
+    std::shared_ptr<const QD_DECODED_IMAGE> Load(const std::string& path);
+
+    // Pixels and textures held now, 4 bytes a pixel each.
+    std::int64_t HeldBytes() const noexcept { return m_held; }
+    std::int64_t LimitBytes() const noexcept { return m_limit; }
+    // Tests try the bound on small pictures; the player keeps kLimitBytes.
+    void SetLimitBytes(std::int64_t bytes) noexcept { m_limit = bytes; }
+
+private:
+    friend class QD_DECODED_IMAGE;
+
+    QD_IMAGE_STORE() = default;
+    // Decodes within what is left of the bound; `refused` when the picture did not fit (logged
+    // once a file).
+    std::shared_ptr<QD_DECODED_IMAGE> Make(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
+                                           const std::string& name, bool& refused);
+    void Forget(const QD_DECODED_IMAGE::KEY& key);
+
+    std::int64_t m_limit = kLimitBytes;
+    std::int64_t m_held = 0;
+    std::map<QD_DECODED_IMAGE::KEY, std::weak_ptr<QD_DECODED_IMAGE>> m_shared;
+    std::set<std::string> m_refusedNamed; // refused files already named in the log
+};

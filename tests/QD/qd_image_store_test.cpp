@@ -1,0 +1,165 @@
+// The decoded images of the image references: one decode for references to the same file and
+// colour key, a bound on the bytes held at once, and the refused file named once in the log.
+#include "QD/qd_image_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QD/qd_texture.hpp"
+#include "archive_fixture.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "asset_test_support.hpp"
+#include "tests/support/black_png.hpp"
+
+namespace qd_image_store_test {
+
+// The store is the process's: each test sets its own bound and leaves the player's.
+class ScopedImageBound {
+public:
+    explicit ScopedImageBound(std::int64_t bytes) { QD_IMAGE_STORE::Instance().SetLimitBytes(bytes); }
+    ~ScopedImageBound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }
+    ScopedImageBound(const ScopedImageBound&) = delete;
+    ScopedImageBound& operator=(const ScopedImageBound&) = delete;
+};
+
+std::int64_t Held() { return QD_IMAGE_STORE::Instance().HeldBytes(); }
+
+class ImageStore : public ArchiveFixture {
+protected:
+    void SetUp() override { QD_LOADER::Start(); }
+
+    // A reference to `name` of the mounted archive, acquired and made.
+    std::unique_ptr<QD_TEXTURE> Made(const std::string& name, std::uint32_t key) {
+        auto texture = std::make_unique<QD_TEXTURE>();
+        texture->IMAGENAME = name;
+        texture->COLORKEY = key;
+        texture->Acquire();
+        qd_test::WaitUntil([&] { return texture->IsReady(); }, "loading the picture");
+        texture->Finish();
+        return texture;
+    }
+
+    // The warnings that name `file`.
+    std::size_t Named(hvn::test::LogLines& log, const std::string& file) {
+        const hvn::String name = hvn::Unicode::FromUTF8(file + " is not shown");
+        const auto lines = log.lines(hvn::LogKind::Warning);
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const hvn::String& l) { return l.startsWith(name); }));
+    }
+
+    hvn::test::TestEngine m_engine; // the image-format registry, no texture subsystem
+};
+
+TEST_F(ImageStore, SameFileAndColourKeyShareOneDecode) {
+    const Bytes png = qd_test::Encoded(qd_test::KeyedPicture(16, 8), hvn::ImageFormat::PNG);
+    MountArchive("game.dat", {{"a.png", png}, {"b.png", png}});
+    const std::int64_t before = Held();
+    const std::int64_t picture = 16 * 8 * 4;
+
+    const auto a = Made("a.png", 0xFF000000u);
+    const auto sameKey = Made("a.png", 0xFF000000u);
+    const auto otherKey = Made("a.png", 0u);
+    const auto otherFile = Made("b.png", 0xFF000000u);
+    ASSERT_NE(a->GetImage(), nullptr);
+    EXPECT_EQ(sameKey->GetImage(), a->GetImage()) << "one decode for the same file and key";
+    EXPECT_NE(otherKey->GetImage(), a->GetImage()) << "the key changes the pixels";
+    EXPECT_EQ((*otherKey->GetImage())[0][0], hvn::Color(0, 0, 0, 255));
+    EXPECT_EQ((*a->GetImage())[0][0], hvn::Color(0, 0, 0, 0));
+    EXPECT_NE(otherFile->GetImage(), a->GetImage());
+    EXPECT_EQ(Held() - before, 3 * picture);
+
+    // Built-in pictures carry their own bytes, whatever their name: never shared.
+    QD_TEXTURE builtA;
+    QD_TEXTURE builtB;
+    for (QD_TEXTURE* built : {&builtA, &builtB}) {
+        built->IMAGENAME = "a.png";
+        built->Embed(png);
+        built->Acquire();
+        built->Finish();
+    }
+    EXPECT_NE(builtA.GetImage(), builtB.GetImage());
+    EXPECT_NE(builtA.GetImage(), a->GetImage());
+    builtA.Release();
+    builtB.Release();
+
+    // The picture stays while a reference holds it and goes with the last.
+    a->Release();
+    EXPECT_EQ(sameKey->SIZEX, 16.0f);
+    EXPECT_EQ(Held() - before, 3 * picture);
+    sameKey->Release();
+    EXPECT_EQ(Held() - before, 2 * picture);
+    const auto again = Made("a.png", 0xFF000000u);
+    EXPECT_EQ(Held() - before, 3 * picture) << "decoded afresh after the last release";
+    for (QD_TEXTURE* t : {again.get(), otherKey.get(), otherFile.get()}) t->Release();
+    EXPECT_EQ(Held(), before);
+}
+
+// Five distinct pictures of 64 x 64 (16 KiB each) under a bound of three: the first three are
+// made, the others are held empty (no size, no pixels), the bound is never passed, and each
+// refused file is named once however many references ask for it.
+TEST_F(ImageStore, LargeBanksStayWithinTheBoundAndTheRefusedAreNamedOnce) {
+    const Bytes png = qd_test::Encoded(qd_test::KeyedPicture(64, 64), hvn::ImageFormat::PNG);
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (int i = 0; i < 5; ++i) files.push_back({"p" + std::to_string(i) + ".png", png});
+    files.push_back({"huge.png", hvn::test::BlackBitmapPng(8192, 8192)});
+    MountArchive("game.dat", files);
+    const std::int64_t picture = 64 * 64 * 4;
+    const ScopedImageBound bound(Held() + 3 * picture);
+    hvn::test::LogLines log;
+
+    std::vector<std::unique_ptr<QD_TEXTURE>> banks;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 5; ++i) {
+            banks.push_back(Made("p" + std::to_string(i) + ".png", static_cast<std::uint32_t>(round)));
+            EXPECT_LE(Held(), QD_IMAGE_STORE::Instance().LimitBytes());
+            const bool fits = round == 0 && i < 3;
+            EXPECT_EQ(banks.back()->IsDecoded(), fits) << round << " " << i;
+            EXPECT_EQ(banks.back()->SIZEX, fits ? 64.0f : 0.0f);
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        banks.push_back(Made("huge.png", 0xFF000000u));
+        EXPECT_FALSE(banks.back()->IsDecoded());
+    }
+    // Round 0 refused p3 and p4, round 1 (another key) all five; six huge banks share one refusal.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Named(log, "p" + std::to_string(i) + ".png"), 1u) << i;
+    EXPECT_EQ(Named(log, "huge.png"), 1u);
+    EXPECT_EQ(log.lines(hvn::LogKind::Warning).size(), 6u);
+
+    // What is given back makes room again.
+    banks[0]->Release();
+    const auto later = Made("p3.png", 7);
+    EXPECT_TRUE(later->IsDecoded());
+    later->Release();
+    for (auto& bank : banks) bank->Release();
+}
+
+// A screen capture is decoded within the same bound.
+TEST_F(ImageStore, CapturesAreDecodedWithinTheBound) {
+    std::filesystem::create_directories("capture");
+    const Bytes png = qd_test::Encoded(qd_test::KeyedPicture(32, 32), hvn::ImageFormat::PNG);
+    std::ofstream("capture/cap001.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    hvn::test::LogLines log;
+    {
+        const ScopedImageBound bound(Held() + 32 * 32 * 4 - 1);
+        QD_TEXTURE capture;
+        capture.LoadCapture(1);
+        EXPECT_FALSE(capture.IsDecoded());
+        EXPECT_EQ(Named(log, "capture/cap001.png"), 1u);
+        capture.Clear();
+    }
+    QD_TEXTURE capture;
+    capture.LoadCapture(1);
+    EXPECT_TRUE(capture.IsDecoded());
+    EXPECT_EQ(capture.SIZEX, 32.0f);
+    capture.Clear();
+}
+
+} // namespace qd_image_store_test
