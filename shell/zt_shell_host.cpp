@@ -8,6 +8,7 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "framework/core/api/system.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/api/xinput.hpp"
 #include "shell/zt_bgm_player.hpp"
@@ -251,6 +252,10 @@ void ZT_SHELL_HOST::RequestQuit() {
     if (m_device != nullptr) {
         m_device->Quit = 1;
     }
+}
+
+bool ZT_SHELL_HOST::EndRequested() {
+    return hvn::HalvernEngine::instance != nullptr && hvn::System::EndRequested();
 }
 
 // Taken by the frame pass at the end of the frame; a later request in the same frame wins.

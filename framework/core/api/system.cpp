@@ -40,6 +40,11 @@ bool System::SessionEnding() {
     return (HalvernEngine::instance->getSystem()->getUserActions() & SessionEnd) != 0;
 }
 
+bool System::EndRequested() {
+    const IHalvernSystem* system = HalvernEngine::instance->getSystem();
+    return ((system->getUserActions() | system->getPendingUserActions()) & SessionEnd) != 0;
+}
+
 bool System::LaunchBrowser(const String& url) {
     const bool web = url.startsWith(U"http://") || url.startsWith(U"https://");
     if (web) return sys::shell::Open(url.toUTF8());
