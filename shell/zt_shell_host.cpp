@@ -254,9 +254,7 @@ void ZT_SHELL_HOST::RequestQuit() {
     }
 }
 
-bool ZT_SHELL_HOST::EndRequested() {
-    return hvn::HalvernEngine::instance != nullptr && hvn::System::EndRequested();
-}
+bool ZT_SHELL_HOST::EndRequested() { return hvn::System::EndRequested(); }
 
 // Taken by the frame pass at the end of the frame; a later request in the same frame wins.
 void ZT_SHELL_HOST::RequestCapture(std::int32_t id, const std::array<std::int32_t, 8>& params) {

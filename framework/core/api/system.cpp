@@ -41,8 +41,9 @@ bool System::SessionEnding() {
 }
 
 bool System::EndRequested() {
-    const IHalvernSystem* system = HalvernEngine::instance->getSystem();
-    return ((system->getUserActions() | system->getPendingUserActions()) & SessionEnd) != 0;
+    // Headless programs (the runner) run an engine of a few subsystems, or none.
+    const IHalvernSystem* system = HalvernEngine::instance != nullptr ? HalvernEngine::instance->getSystem() : nullptr;
+    return system != nullptr && ((system->getUserActions() | system->getPendingUserActions()) & SessionEnd) != 0;
 }
 
 bool System::LaunchBrowser(const String& url) {

@@ -346,6 +346,32 @@ TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
     }
 }
 
+// Work between frames sees an end signal without a step (EndRequested), and still after one; a
+// close request is none. Without an engine nothing is asked.
+TEST_F(EngineLifeTest, EndRequestedSeesTheSignalBeforeAnyStep) {
+    EXPECT_FALSE(System::EndRequested()) << "no engine";
+    for (const int signal : {SIGTERM, 0}) {
+        SCOPED_TRACE(signal);
+        bool before = false;
+        bool after = true;
+        const EngineRun result = run(VerboseFactories(), [&] {
+            if (signal != 0) {
+                raise(signal);
+                // The process thread pumps every millisecond; give up long after it should have.
+                for (int waited = 0; !System::EndRequested() && waited < 10000; ++waited) System::Sleep(1);
+                before = System::EndRequested();
+            } else {
+                sys::win::PostCloseMessage();
+            }
+            for (int frames = 0; System::Update() && frames < 10000; ++frames) System::Sleep(1);
+            after = System::EndRequested();
+        });
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(before, signal != 0);
+        EXPECT_EQ(after, signal != 0);
+    }
+}
+
 // Both operands unknown to the compiler, so a real division runs; outside the undefined-behaviour
 // sanitizer, which would stop the process before the processor faults.
 __attribute__((no_sanitize_undefined)) void DivideByZero() {
