@@ -1,7 +1,5 @@
 #include "QD/compressed_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 
 #include "QD/lz4_codec.hpp"
 #include "framework/core/io/atomic_write.hpp"
+#include "framework/core/io/regular_file.hpp"
 #include "framework/core/text/unicode.hpp"
 
 namespace {
@@ -41,21 +40,19 @@ bool Fail(std::string* error, const std::string& what, int code = 0) {
 // The file's bytes, when it is a regular file of 1 to maxBytes bytes; empty when it is missing,
 // empty or larger. Any other failure also gives nothing, with the reason in error.
 std::optional<QD_BYTES> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) {
-            error = std::strerror(errno);
+    const hvn::FileSystem::RegularFile file = hvn::FileSystem::OpenRegularFile(path.c_str());
+    if (file.fd < 0) {
+        if (file.error == 0) {
+            error = "not a regular file";
+        } else if (file.error != ENOENT && file.error != ENOTDIR) {
+            error = std::strerror(file.error);
         }
         return std::nullopt;
     }
-    struct stat info {};
+    const int fd = file.fd;
     std::optional<QD_BYTES> result;
-    if (::fstat(fd, &info) != 0) {
-        error = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        error = "not a regular file";
-    } else if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) <= maxBytes) {
-        QD_BYTES bytes(static_cast<std::size_t>(info.st_size));
+    if (file.size > 0 && static_cast<std::uint64_t>(file.size) <= maxBytes) {
+        QD_BYTES bytes(static_cast<std::size_t>(file.size));
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);

@@ -1,24 +1,17 @@
 #include "QD/qd_file_reader.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "framework/core/io/regular_file.hpp"
 
 bool QD_FILE_READER::Open(const char* path) {
     Close();
-    int fd;
-    do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    m_size = static_cast<std::uint64_t>(info.st_size);
+    const hvn::FileSystem::RegularFile file = hvn::FileSystem::OpenRegularFile(path);
+    if (file.fd < 0) return false;
+    m_fd = file.fd;
+    m_size = static_cast<std::uint64_t>(file.size);
     return true;
 }
 

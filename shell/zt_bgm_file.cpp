@@ -1,10 +1,13 @@
 #include "shell/zt_bgm_file.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <mutex>
 
 #include "QD/qd_archive.hpp"
 #include "QD/qd_loader.hpp"
+#include "framework/core/io/regular_file.hpp"
 
 ZT_BGM_FILE* ZT_OpenBgmFile(const char* name) {
     auto source = std::make_unique<ZT_BGM_FILE>();
@@ -22,8 +25,14 @@ ZT_BGM_FILE* ZT_OpenBgmFile(const char* name) {
             if (!source->archive) return nullptr;
         }
     }
-    source->stream = std::fopen(source->archive ? source->archive->Path().c_str() : name, "rb");
-    if (!source->stream) return nullptr;
+    const hvn::FileSystem::RegularFile file =
+        hvn::FileSystem::OpenRegularFile(source->archive ? source->archive->Path().c_str() : name);
+    if (file.fd < 0) return nullptr;
+    source->stream = ::fdopen(file.fd, "rb");
+    if (!source->stream) {
+        ::close(file.fd);
+        return nullptr;
+    }
     return source.release();
 }
 

@@ -120,7 +120,8 @@ private:
     // The first entry of the first archive (the project data); empty when there is none.
     std::vector<std::uint32_t> LoadProjectData(std::int32_t& size);
     bool StartProject();
-    // False when Steam is wanted and does not start.
+    // False when Steam is wanted and does not start, or when the loading stopped at a request
+    // to end.
     bool StartPlayer();
     void MainLoop();
     // One frame of the frame loop; false when the loop ends (the quit flag).
@@ -321,7 +322,13 @@ bool PLAYER::StartPlayer() {
     m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
     shell.host = m_host.get();
     m_gameStarted = true;
-    GameStart(project, *m_host);
+    if (!GameStart(project, *m_host)) {
+        // Asked to end while the game loaded: its score.bin has not been read, so nothing is saved.
+        m_gameStarted = false;
+        ZT_LogLine(hvn::LogKind::Error,
+                   "Main: the request to end came while the game loaded: it ends unsaved, with status 1");
+        return false;
+    }
     m_score->RefreshSnapshot();
     m_stuckEndSave.emplace(m_score->Snapshot());
     device.ScreenWidth = project.SCREENW;

@@ -15,7 +15,8 @@ struct ZT_MAIN_OPTIONS {
 
 // Runs the player; the process's exit status: 0 after a normal end, 1 when the archive does not
 // mount, holds no project or belongs to another program, when Steam is needed and does not
-// start, or when a save failed. An error that ends the game is thrown on after the shutdown has
+// start, when a save failed, or when it is asked to end while the game loads (nothing is saved
+// then: score.bin has not been read). An error that ends the game is thrown on after the shutdown has
 // run (and saved). When an end signal finds the game stuck, the last rankings and settings are
 // saved from the process thread and the process ends with status 1 (System::SetStuckEndHandler).
 int ZT_RunMain(const ZT_MAIN_OPTIONS& options);

@@ -1,8 +1,9 @@
 #include "shell/zt_replay_folder.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
+#include "framework/core/io/regular_file.hpp"
 #include "framework/core/io/xdg.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_trace.hpp"
@@ -68,17 +70,19 @@ std::vector<ZT_REPLAY_ENTRY> ZT_ListReplayFolder(const std::filesystem::path& fo
 bool ZT_IsReplayFile(const std::filesystem::path& path) {
     // The largest container the recorder can read: its content bound and the frame's overhead.
     constexpr std::size_t kMaxFile = ZT_TRACE::kMaxContent + ZT_TRACE::kMaxContent / 255 + 64;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const hvn::FileSystem::RegularFile file = hvn::FileSystem::OpenRegularFile(path.c_str());
+    if (file.fd < 0) {
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size < 8 || size > kMaxFile) {
-        return false;
+    std::vector<std::uint8_t> bytes;
+    if (file.size >= 8 && static_cast<std::uint64_t>(file.size) <= kMaxFile) {
+        bytes.resize(static_cast<std::size_t>(file.size));
+        if (!hvn::FileSystem::ReadAll(file.fd, bytes.data(), bytes.size())) {
+            bytes.clear();
+        }
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    ::close(file.fd);
+    if (bytes.empty()) {
         return false;
     }
     // A stored container begins with the inverted word 0.

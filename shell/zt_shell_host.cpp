@@ -8,6 +8,7 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "framework/core/api/system.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/api/xinput.hpp"
 #include "shell/zt_bgm_player.hpp"
@@ -252,6 +253,8 @@ void ZT_SHELL_HOST::RequestQuit() {
         m_device->Quit = 1;
     }
 }
+
+bool ZT_SHELL_HOST::EndRequested() { return hvn::System::EndRequested(); }
 
 // Taken by the frame pass at the end of the frame; a later request in the same frame wins.
 void ZT_SHELL_HOST::RequestCapture(std::int32_t id, const std::array<std::int32_t, 8>& params) {

@@ -102,6 +102,8 @@ public:
     void SteamUploadScore(std::int32_t board, std::int32_t score) override;
 
     void RequestQuit() override;
+    // The process's end signal, once pumped; never without an engine's system subsystem.
+    bool EndRequested() override;
     // A script's screen capture, handed to the device record's capture request.
     void RequestCapture(std::int32_t id, const std::array<std::int32_t, 8>& params) override;
     std::uint32_t TickCount() override;

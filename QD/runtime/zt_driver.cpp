@@ -9,13 +9,6 @@
 
 namespace {
 
-// Loads an asset when there is one.
-void Load(QD_MNG* asset) {
-    if (asset != nullptr) {
-        ZT_LoadAsset(*asset);
-    }
-}
-
 // Never destroyed: at exit the host it would end the game through may be gone already.
 ZT_DRIVER& ProcessDriver() {
     static auto* driver = new ZT_DRIVER;
@@ -73,27 +66,44 @@ void ZT_DRIVER::InheritSheets(QD_PROJECT& project) {
     }
 }
 
-void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
+bool ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     End();
     m_host = &host;
     m_deepInheritance = 0;
     project.Link();
     InheritSheets(project);
+    // Every asset loads before the game and its saved rankings exist: an end asked meanwhile
+    // stops here, with nothing read, so nothing can be saved over the player's file.
+    bool ended = false;
+    const auto load = [&](QD_MNG* asset) {
+        if (asset == nullptr || ended) {
+            return;
+        }
+        if (host.EndRequested()) {
+            ended = true;
+            return;
+        }
+        ZT_LoadAsset(*asset);
+    };
     for (std::int32_t guid = QD_GUID_BUILTIN_LOWEST; guid <= QD_GUID_ROOTSCRIPT; ++guid) {
-        Load(project.FindMng(guid));
+        load(project.FindMng(guid));
     }
-    Load(project.MAINLAYOUT.mng);
-    Load(project.SYSTEMFONT.mng);
-    Load(project.DEFSCRIPT.mng);
-    Load(project.DEBUGTAMA.mng);
-    Load(project.DEFEXPLOSION.mng);
+    load(project.MAINLAYOUT.mng);
+    load(project.SYSTEMFONT.mng);
+    load(project.DEFSCRIPT.mng);
+    load(project.DEBUGTAMA.mng);
+    load(project.DEFEXPLOSION.mng);
     for (const QD_MNG_REF& sprite : project.sprites) {
-        Load(sprite.mng);
+        load(sprite.mng);
     }
     for (QD_MNG* mng : project.managers) {
         if (QD_MngCast<QD_SOUND>(mng) != nullptr) {
-            Load(mng);
+            load(mng);
         }
+    }
+    if (ended) {
+        m_host = nullptr;
+        return false;
     }
     m_game = std::make_unique<ZT_GAME>(project);
     m_game->host = &host;
@@ -120,6 +130,7 @@ void ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     accumulator = 0.0;
     m_game->step.rate = 1.0;
     // The colour-adjust shader is the shell's: its render sink makes it at the first screen pass.
+    return true;
 }
 
 void ZT_DRIVER::Tick(bool allowed) {
@@ -178,7 +189,7 @@ void ZT_DRIVER::End() {
     m_host = nullptr;
 }
 
-void GameStart(QD_PROJECT& project, ZT_HOST& host) { ProcessDriver().Start(project, host); }
+bool GameStart(QD_PROJECT& project, ZT_HOST& host) { return ProcessDriver().Start(project, host); }
 void GameTick(bool allowed) { ProcessDriver().Tick(allowed); }
 void GameEnd() { ProcessDriver().End(); }
 ZT_GAME* ZT_CurrentGame() noexcept { return ProcessDriver().Game(); }

@@ -38,8 +38,10 @@ public:
 
     // Links the project, fills the scripts' empty sheets from their ancestors, loads what must be
     // ready before play, makes the manager (scene 0) and loads the rankings and options. Both the
-    // project and the host must outlive the game (until End).
-    void Start(QD_PROJECT& project, ZT_HOST& host);
+    // project and the host must outlive the game (until End). Between assets it asks the host
+    // whether the process is to end: false then, with the loading stopped and no game made, so
+    // that End saves nothing.
+    bool Start(QD_PROJECT& project, ZT_HOST& host);
     // One display frame: the game steps that are due (only when allowed), then the play area.
     void Tick(bool allowed);
     // Saves the rankings and options and destroys the manager. The project stays with its owner.
@@ -68,8 +70,8 @@ private:
     std::array<ZT_SECTION_TIMER, kSections> m_sections{};
 };
 
-// The process's one driver; GameStart replaces a running game.
-void GameStart(QD_PROJECT& project, ZT_HOST& host);
+// The process's one driver; GameStart replaces a running game (false as Start).
+bool GameStart(QD_PROJECT& project, ZT_HOST& host);
 void GameTick(bool allowed);
 void GameEnd();
 // The running game's manager, null outside GameStart..GameEnd.

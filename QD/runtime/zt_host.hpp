@@ -203,6 +203,8 @@ public:
     // ---- Platform
     // A script ends the program: the main loop stops at its next check.
     virtual void RequestQuit() {}
+    // The process has been asked to end: work between frames (the loading at game start) stops.
+    virtual bool EndRequested() { return false; }
     // A timeline event: the title in code page 932, the icon "steam_marker" or "steam_death".
     virtual void AddTimeline(const std::string& /*title*/, const char* /*icon*/) {}
     // Milliseconds since start; seeds the random generators.

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
+#include <ctime>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -37,7 +39,21 @@ constexpr int EndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<int> s_endSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void OnEndSignal(int signal) { s_endSignal.store(signal); }
+// When the first end signal came, in CLOCK_MONOTONIC (steady_clock's) nanoseconds; 0 before.
+std::atomic<int64_t> s_endSignalNanos{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+void OnEndSignal(int signal) {
+    // clock_gettime is async-signal-safe; errno is the interrupted code's.
+    const int savedErrno = errno;
+    timespec now {};
+    if (clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
+        int64_t none = 0;
+        s_endSignalNanos.compare_exchange_strong(none, int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
+    }
+    errno = savedErrno;
+    s_endSignal.store(signal);
+}
 
 void RunPosted() {
     State& state = GetState();
@@ -78,6 +94,7 @@ ProcessThread::ProcessThread() {
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     s_endSignal = 0;
+    s_endSignalNanos = 0;
     for (size_t i = 0; i < std::size(EndSignals); ++i) {
         sigaction(EndSignals[i], &action, &m_previousActions[i]);
     }
@@ -120,6 +137,13 @@ void ProcessThread::pumpMessages(int maxMessages) {
     detail::ServeX11Link();
     detail::ApplyInputMethodArea();
     RunPosted();
+}
+
+std::optional<std::chrono::steady_clock::time_point> ProcessThread::endSignalTime() const noexcept {
+    if (!m_endSignalled) return std::nullopt;
+    const int64_t nanos = s_endSignalNanos.load();
+    if (nanos == 0) return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanos));
 }
 
 void ProcessThread::waitForPosted(std::chrono::milliseconds timeout) {

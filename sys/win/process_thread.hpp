@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "sys/win/messages.hpp"
 
@@ -33,6 +34,9 @@ public:
     void pumpMessages(int maxMessages);
     // True once a pump has passed on an end signal (a WM_ENDSESSION was sent).
     bool endSignalled() const noexcept { return m_endSignalled; }
+    // Once endSignalled: when the first end signal came (it may have waited for a pump, as
+    // while the engine starts). Empty before.
+    std::optional<std::chrono::steady_clock::time_point> endSignalTime() const noexcept;
     // Sleeps up to timeout, waking at once when another thread posts a call (or one is waiting).
     void waitForPosted(std::chrono::milliseconds timeout);
 

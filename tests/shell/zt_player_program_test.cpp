@@ -481,7 +481,7 @@ TEST_F(PlayerProgram, DummyVideoDriverPlaysTheHeadlessFrames) {
     EXPECT_NE(ReadFile(folder / "player.log").find("Game ended"), std::string::npos);
 }
 
-// A frame that never ends when SIGTERM comes (a step that does not return): two seconds later
+// A frame that never ends when SIGTERM comes (a step that does not return): a second later
 // the last snapshot is saved from the process thread, with the rankings read at the start and the
 // custom number the title's script wrote since, the log says so, and the status is 1 without the
 // shutdown.
@@ -507,7 +507,7 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
     for (const char* line : {"[info] WM_ENDSESSION",
                              "[error] Main: the game did not reach its shutdown after the request to end: its last "
                              "rankings and settings are saved",
-                             "[error] 🛑 The application did not end within 2 s of the request to end: the process "
+                             "[error] 🛑 The application did not end within 1 s of the request to end: the process "
                              "ends with status 1"}) {
         const std::size_t found = text.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
@@ -519,6 +519,44 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
     EXPECT_EQ(saved.custom0, 99);
     EXPECT_NE(ReadFile(folder / "stuck_player_log.html").find("its last rankings and settings are saved"),
               std::string::npos);
+}
+
+// A request to end that comes while the game loads: the loading stops between two assets and the
+// player ends with status 1 and nothing written: score.bin had not been read, so saving then
+// would lose the player's rankings and settings. One there before is left byte for byte.
+TEST_F(PlayerProgram, AnEndAskedWhileTheGameLoadsStopsItWithNothingSaved) {
+    for (const bool scoreBefore : {false, true}) {
+        SCOPED_TRACE(scoreBefore ? "score.bin there before" : "no score.bin before");
+        const fs::path folder = Folder(scoreBefore ? "end_while_loading_kept" : "end_while_loading");
+        hvn::test::WriteChangedDemo(folder, {});
+        const fs::path score = folder / "savedata" / "score.bin";
+        if (scoreBefore) WriteScoreFile(score, 0);
+        const std::string before = scoreBefore ? ReadFile(score) : "";
+        const pid_t pid = StartProgram(StuckPlayerPath(), folder, {"-LogNormal"}, {"STUCK_PLAYER_END_FIRST=1"});
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        const bool ended = WaitOrKill(pid, 60, status);
+        const std::string text = ReadFile(folder / "player.log");
+        ASSERT_TRUE(ended) << "still running 60 s after the signal\n" << text;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::size_t at = 0;
+        for (const char* line : {"stuck_player: asked to end",
+                                 "[error] Main: the request to end came while the game loaded: it ends unsaved, with "
+                                 "status 1",
+                                 "Loader stopped"}) {
+            const std::size_t found = text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
+            at = found + 1;
+        }
+        EXPECT_EQ(text.find("Start\n"), std::string::npos) << "the main loop never ran";
+        EXPECT_EQ(text.find("DebugSave"), std::string::npos) << text;
+        if (scoreBefore) {
+            EXPECT_EQ(ReadFile(score), before);
+        } else {
+            EXPECT_FALSE(fs::exists(folder / "savedata"));
+        }
+    }
 }
 
 // SIGTERM, SIGINT and SIGHUP on a real (virtual) display, where nothing else ends the player: at

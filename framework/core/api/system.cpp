@@ -40,6 +40,12 @@ bool System::SessionEnding() {
     return (HalvernEngine::instance->getSystem()->getUserActions() & SessionEnd) != 0;
 }
 
+bool System::EndRequested() {
+    // Headless programs (the runner) run an engine of a few subsystems, or none.
+    const IHalvernSystem* system = HalvernEngine::instance != nullptr ? HalvernEngine::instance->getSystem() : nullptr;
+    return system != nullptr && ((system->getUserActions() | system->getPendingUserActions()) & SessionEnd) != 0;
+}
+
 bool System::LaunchBrowser(const String& url) {
     const bool web = url.startsWith(U"http://") || url.startsWith(U"https://");
     if (web) return sys::shell::Open(url.toUTF8());

@@ -44,15 +44,21 @@ void RearmUpdate();
 // True once an Update has seen SessionEnd: the application should end now, as if the user had
 // confirmed it, without asking.
 bool SessionEnding();
+// True once the process has been asked to end (an end signal), even before an Update has seen
+// it: long work between frames (loading) looks at it to stop early. False without an engine or
+// its system subsystem. Application thread.
+bool EndRequested();
 
-// How long after an end signal Main may go on before the stuck-end handler is called.
-inline constexpr int32 StuckEndMillisec = 2000;
+// How long after an end signal Main may go on before the stuck-end handler is called: short of
+// the usual 2 s a supervisor gives before it kills the process, so the handler's save gets done.
+inline constexpr int32 StuckEndMillisec = 1000;
 // The application's last resort when it is asked to end and its thread does not get there (a
-// step that does not return): when Main still runs StuckEndMillisec after an end signal, the
-// process thread calls handler, once. True: the process ends now, with status 1, the HTML log
-// written, and without destructors (the application thread is still running). False: the
-// application's own end is under way; it ends the process. No handler (the default) waits for
-// Main as before. Any thread; an empty handler removes it, waiting for a call under way.
+// step that does not return, a load that does not end): when Main still runs StuckEndMillisec
+// after an end signal, the process thread calls handler, once. True: the process ends now, with
+// status 1, the HTML log written, and without destructors (the application thread is still
+// running). False: the application's own end is under way; it ends the process. No handler (the
+// default: nothing to save yet) ends the process as true does. Any thread; an empty handler
+// removes it, waiting for a call under way.
 void SetStuckEndHandler(std::function<bool()> handler);
 
 // Opens an http:// or https:// address, or a local .html/.htm file, in the user's browser.

@@ -24,6 +24,7 @@ public:
     uint32 getTerminationTriggers() const override { return m_terminationTriggers; }
     uint32 getUserActions() const override { return m_lastUserActions; }
     void reportUserActions(uint32 userActions) override { m_pendingUserActions.fetch_or(userActions); }
+    uint32 getPendingUserActions() const override { return m_pendingUserActions.load(); }
     uint64 getSystemFrameCount() const override { return m_systemFrameCount; }
     int32 getUserFrameCount() const override { return m_userFrameCount; }
     void setUserFrameCount(int32 count) override { m_userFrameCount = count; }

@@ -182,7 +182,9 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
         while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             processThread.pumpMessages(MessagesPerPass);
             fatalSignals.serve();
-            if (stuckEnd.serve(processThread.endSignalled(), StuckEndWatch::Clock::now())) EndStuckProcess();
+            if (stuckEnd.serve(processThread.endSignalled(), StuckEndWatch::Clock::now(), processThread.endSignalTime())) {
+                EndStuckProcess();
+            }
             processThread.waitForPosted(std::chrono::milliseconds(1));
         }
         // An exception from the script host's init or shutdown ends the application thread;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -36,15 +37,16 @@ void System::SetStuckEndHandler(std::function<bool()> handler) {
 
 namespace detail {
 
-bool StuckEndWatch::serve(bool endSignalled, Clock::time_point now) {
+bool StuckEndWatch::serve(bool endSignalled, Clock::time_point now, std::optional<Clock::time_point> signalledAt) {
     if (m_called || !endSignalled) return false;
-    if (!m_signalledAt) m_signalledAt = now;
+    if (!m_signalledAt) m_signalledAt = signalledAt ? std::min(*signalledAt, now) : now;
     if (now - *m_signalledAt < std::chrono::milliseconds(System::StuckEndMillisec)) return false;
     StuckEndHandler& state = GetStuckEndHandler();
     std::lock_guard lock(state.mutex);
-    if (!state.handler) return false;
     m_called = true;
-    return state.handler();
+    // No handler: nothing the application holds is ready to save (it is still starting, say
+    // loading its data), so nothing is written and the process ends.
+    return !state.handler || state.handler();
 }
 
 void EndStuckProcess() noexcept {

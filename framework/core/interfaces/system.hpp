@@ -30,6 +30,8 @@ public:
     virtual uint32 getUserActions() const = 0;
     // Any thread: ORs the bits into the pending user actions.
     virtual void reportUserActions(uint32 userActions) = 0;
+    // Any thread: the user actions reported since the last step took them.
+    virtual uint32 getPendingUserActions() const = 0;
     virtual uint64 getSystemFrameCount() const = 0;
     virtual int32 getUserFrameCount() const = 0;
     virtual void setUserFrameCount(int32 count) = 0;

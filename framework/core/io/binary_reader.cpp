@@ -1,7 +1,5 @@
 #include "framework/core/io/binary_reader.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include "framework/core/io/embedded_files.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/io/memory_read.hpp"
+#include "framework/core/io/regular_file.hpp"
 #include "framework/core/text/formatter.hpp"
 #include "framework/core/text/unicode.hpp"
 
@@ -117,15 +116,13 @@ bool BinaryReader::open(FilePathView path) {
                                          FormatDataSize(d.size));
         return true;
     }
-    const int fd = ::open(Unicode::ToUTF8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        if (fd >= 0) ::close(fd);
+    const FileSystem::RegularFile file = FileSystem::OpenRegularFile(Unicode::ToUTF8(path).c_str());
+    if (file.fd < 0) {
         Logger.write(LogKind::Fail, U"❌ BinaryReader: Failed to open file " + Quoted(FilePath(path)));
         return false;
     }
-    d.fd = fd;
-    d.size = static_cast<int64>(info.st_size);
+    d.fd = file.fd;
+    d.size = file.size;
     d.path = FileSystem::FullPath(path);
     d.opened = true;
     Logger.write(LogKind::Debug, U"📤 BinaryReader: Opened file " + Quoted(d.path) + U" size: " +

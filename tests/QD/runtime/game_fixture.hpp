@@ -67,8 +67,8 @@ public:
         return replayFileLoadable;
     }
     void TraceReplaySave(std::int32_t, std::int32_t) override { ++replaySaves; }
-    void ScoreClear() override {}
-    void ScoreLoad() override {}
+    void ScoreClear() override { ++scoreClears; }
+    void ScoreLoad() override { ++scoreLoads; }
     void ScoreSave() override { ++scoreSaves; }
     bool ScoreInsert(std::int32_t, ZT_RUN_RESULT&, std::int32_t& position) override {
         ++inserts;
@@ -99,6 +99,7 @@ public:
     void PadPauseVibration(std::int32_t) override { ++vibrationPauses; }
     void PadResumeVibration(std::int32_t) override { ++vibrationResumes; }
     std::uint32_t TickCount() override { return tick; }
+    bool EndRequested() override { return endRequested; }
 
     ZT_HOST_WORDS words;
     std::uint32_t nextHeld = 0;
@@ -109,6 +110,8 @@ public:
     std::map<std::int32_t, std::pair<std::uint32_t, std::size_t>> seeds;
     Reserved reserved{};
     std::int32_t scoreSaves = 0;
+    std::int32_t scoreClears = 0, scoreLoads = 0;
+    bool endRequested = false; // what EndRequested answers
     std::int32_t inserts = 0, replaySaves = 0, replayFileLoads = 0;
     bool ranks = false;              // what ScoreInsert answers
     bool replayFileLoadable = false; // what TraceReplayFileLoad answers

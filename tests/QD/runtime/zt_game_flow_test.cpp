@@ -5,6 +5,7 @@
 #include "QD/qd_music.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_script.hpp"
+#include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_driver.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -603,6 +604,76 @@ TEST_F(GameTest, InheritanceStillGoingAfterEightLevelsIsRecorded) {
     ZT_DRIVER deep;
     deep.Start(project, host);
     EXPECT_NE(deep.DeepInheritance(), 0);
+}
+
+// A sound whose loading only counts; the host is asked to end when the endAfter-th has loaded.
+class CountingSound : public QD_SOUND {
+public:
+    CountingSound(FakeHost& host, std::int32_t& loaded, std::int32_t endAfter)
+        : m_host(host), m_loaded(loaded), m_endAfter(endAfter) {}
+    void Acquire() override { ++acquired; }
+    bool IsReady() override { return true; }
+    void Finish() override {
+        if (++m_loaded == m_endAfter) {
+            m_host.endRequested = true;
+        }
+    }
+    std::int32_t acquired = 0;
+
+private:
+    FakeHost& m_host;
+    std::int32_t& m_loaded;
+    std::int32_t m_endAfter;
+};
+
+// An end asked while the game loads stops the loading between two assets: the one under way
+// finishes, none after it starts, no game is made, and the rankings are neither read nor saved,
+// so nothing is written over the player's score.bin.
+TEST_F(GameTest, EndAskedWhileLoadingStopsBetweenAssetsAndReadsAndSavesNothing) {
+    struct Case {
+        const char* name;
+        bool askedBefore;     // the end was asked before the game started loading
+        std::int32_t endAfter; // else asked once this many sounds have loaded (0: never)
+        std::int32_t loaded;
+        bool started;
+    };
+    const Case cases[] = {
+        {"before the first", true, 0, 0, false},
+        {"after the first", false, 1, 1, false},
+        {"between the last two", false, 3, 3, false},
+        {"after the last: the game starts", false, 4, 4, true},
+        {"never", false, 0, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost fresh;
+        QD_PROJECT own;
+        own.MAXNORMAL = 50;
+        own.MAXCRITICAL = 10;
+        auto* stage = static_cast<QD_STAGE*>(own.CreateMng(QD_KIND_STAGE));
+        own.stages.Add(QD_MNG_REF{stage->GUID, stage});
+        std::int32_t loaded = 0;
+        std::vector<CountingSound*> sounds;
+        for (std::int32_t i = 0; i < 4; ++i) {
+            auto* sound = new CountingSound(fresh, loaded, c.endAfter);
+            sound->GUID = 900001 + i;
+            sound->owner = &own;
+            own.managers.Add(sound);
+            sounds.push_back(sound);
+        }
+        fresh.endRequested = c.askedBefore;
+        ZT_DRIVER driver;
+        EXPECT_EQ(driver.Start(own, fresh), c.started);
+        EXPECT_EQ(loaded, c.loaded);
+        for (std::int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(sounds[static_cast<std::size_t>(i)]->acquired, i < c.loaded ? 1 : 0) << "sound " << i;
+        }
+        EXPECT_EQ(driver.Game() != nullptr, c.started);
+        EXPECT_EQ(fresh.scoreClears, c.started ? 1 : 0);
+        EXPECT_EQ(fresh.scoreLoads, c.started ? 1 : 0);
+        driver.End();
+        EXPECT_EQ(fresh.scoreSaves, c.started ? 1 : 0);
+    }
 }
 
 TEST_F(GameTest, StageListNamingNoStageStopsWithAnErrorInsteadOfLooping) {

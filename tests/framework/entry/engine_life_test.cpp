@@ -10,6 +10,7 @@
 #include <iterator>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "framework/core/engine/engine_interfaces.hpp"
@@ -345,6 +346,32 @@ TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
     }
 }
 
+// Work between frames sees an end signal without a step (EndRequested), and still after one; a
+// close request is none. Without an engine nothing is asked.
+TEST_F(EngineLifeTest, EndRequestedSeesTheSignalBeforeAnyStep) {
+    EXPECT_FALSE(System::EndRequested()) << "no engine";
+    for (const int signal : {SIGTERM, 0}) {
+        SCOPED_TRACE(signal);
+        bool before = false;
+        bool after = true;
+        const EngineRun result = run(VerboseFactories(), [&] {
+            if (signal != 0) {
+                raise(signal);
+                // The process thread pumps every millisecond; give up long after it should have.
+                for (int waited = 0; !System::EndRequested() && waited < 10000; ++waited) System::Sleep(1);
+                before = System::EndRequested();
+            } else {
+                sys::win::PostCloseMessage();
+            }
+            for (int frames = 0; System::Update() && frames < 10000; ++frames) System::Sleep(1);
+            after = System::EndRequested();
+        });
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(before, signal != 0);
+        EXPECT_EQ(after, signal != 0);
+    }
+}
+
 // Both operands unknown to the compiler, so a real division runs; outside the undefined-behaviour
 // sanitizer, which would stop the process before the processor faults.
 __attribute__((no_sanitize_undefined)) void DivideByZero() {
@@ -401,7 +428,7 @@ TEST_F(EngineLifeTest, StuckMainEndsWithStatusOneWhenItsHandlerAsks) {
         raise(SIGTERM);
         for (;;) System::Sleep(1000);
     };
-    const std::string line = "did not end within 2 s of the request to end: the process ends with status 1";
+    const std::string line = "did not end within 1 s of the request to end: the process ends with status 1";
     EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), line);
     ASSERT_TRUE(logFileExists());
     std::ifstream in(logFile());
@@ -409,6 +436,26 @@ TEST_F(EngineLifeTest, StuckMainEndsWithStatusOneWhenItsHandlerAsks) {
     const std::size_t handler = html.find("the handler saves");
     ASSERT_NE(handler, std::string::npos);
     EXPECT_NE(html.find(line, handler), std::string::npos);
+}
+
+// An end signal while the application is still starting (no handler yet, say a load that does not
+// end): the process ends all the same, status 1, with nothing saved.
+TEST_F(EngineLifeTest, StuckMainWithoutAHandlerEndsWithStatusOne) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    std::filesystem::remove(logFile());
+    g_main = [] {
+        raise(SIGTERM);
+        for (;;) System::Sleep(1000);
+    };
+    const std::string line = "did not end within 1 s of the request to end: the process ends with status 1";
+    EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), line);
+    ASSERT_TRUE(logFileExists());
+    std::ifstream in(logFile());
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find(line), std::string::npos);
 }
 
 // A handler that leaves the end to Main (its shutdown is under way): Main ends as usual, status 0.
@@ -420,7 +467,7 @@ TEST_F(EngineLifeTest, StuckEndHandlerThatDeclinesLeavesTheEndToMain) {
             return false;
         });
         raise(SIGTERM);
-        // Every wait ends: the handler is due two seconds after the signal.
+        // Every wait ends: the handler is due a second after the signal.
         for (int waited = 0; calls == 0 && waited < 20'000; ++waited) System::Sleep(1);
         System::Sleep(50); // passes after the call must not call it again
         System::SetStuckEndHandler({});
@@ -429,9 +476,14 @@ TEST_F(EngineLifeTest, StuckEndHandlerThatDeclinesLeavesTheEndToMain) {
     EXPECT_EQ(calls, 1);
 }
 
-// The watch on a fake clock: nothing before an end signal however late, the handler once when
-// StuckEndMillisec have passed since the pass that saw the signal, none while no handler is set.
-TEST(StuckEndWatch, CallsTheHandlerOnceWhenMainIsLate) {
+// A second after the signal: short of the 2 s a supervisor usually gives before it kills.
+TEST(StuckEndWatch, IsDueOneSecondAfterTheSignal) { EXPECT_EQ(System::StuckEndMillisec, 1000); }
+
+// The watch on a fake clock: nothing before an end signal however late; StuckEndMillisec after the
+// signal (from when it came, when known: one that came while the engine started is pumped late,
+// else from the pass that saw it) the handler once, or, with none set yet (the application is
+// still starting: nothing to save), the end at once.
+TEST(StuckEndWatch, EndsOnceDueWithTheHandlerOrBeforeThereIsOne) {
     using namespace std::chrono_literals;
     const detail::StuckEndWatch::Clock::time_point start{};
     struct Step {
@@ -440,6 +492,7 @@ TEST(StuckEndWatch, CallsTheHandlerOnceWhenMainIsLate) {
         bool handlerSet;
         int callsAfter;
         bool endsAfter;
+        std::optional<std::chrono::milliseconds> signalAt = std::nullopt; // when the signal came
     };
     struct Case {
         const char* name;
@@ -450,13 +503,19 @@ TEST(StuckEndWatch, CallsTheHandlerOnceWhenMainIsLate) {
         {"ends when the handler asks", true,
          {{false, 60'000ms, true, 0, false},
           {true, 60'000ms, true, 0, false},
-          {true, 61'999ms, true, 0, false},
-          {true, 62'000ms, true, 1, true},
+          {true, 60'999ms, true, 0, false},
+          {true, 61'000ms, true, 1, true},
           {true, 70'000ms, true, 1, false}}},
         {"declined: never called again", false,
-         {{true, 0ms, true, 0, false}, {true, 2'000ms, true, 1, false}, {true, 9'000ms, true, 1, false}}},
-        {"no handler yet: called once one is set", true,
-         {{true, 0ms, false, 0, false}, {true, 5'000ms, false, 0, false}, {true, 5'001ms, true, 1, true}}},
+         {{true, 0ms, true, 0, false}, {true, 1'000ms, true, 1, false}, {true, 9'000ms, true, 1, false}}},
+        {"no handler yet: ends when due, once", true,
+         {{true, 0ms, false, 0, false}, {true, 999ms, false, 0, false}, {true, 1'000ms, false, 0, true},
+          {true, 1'001ms, true, 0, false}}},
+        {"no handler, the signal pumped late: due from when it came", true,
+         {{true, 700ms, false, 0, false, 0ms}, {true, 999ms, false, 0, false, 0ms}, {true, 1'000ms, false, 0, true, 0ms}}},
+        {"pumped after the grace: due at the first pass", true, {{true, 3'000ms, false, 0, true, 0ms}}},
+        {"a signal time after the pass counts from the pass", true,
+         {{true, 0ms, true, 0, false, 500ms}, {true, 999ms, true, 0, false}, {true, 1'000ms, true, 1, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,7 +531,9 @@ TEST(StuckEndWatch, CallsTheHandlerOnceWhenMainIsLate) {
             } else {
                 System::SetStuckEndHandler({});
             }
-            EXPECT_EQ(watch.serve(step.signalled, start + step.at), step.endsAfter);
+            const std::optional<detail::StuckEndWatch::Clock::time_point> signalAt =
+                step.signalAt ? std::optional(start + *step.signalAt) : std::nullopt;
+            EXPECT_EQ(watch.serve(step.signalled, start + step.at, signalAt), step.endsAfter);
             EXPECT_EQ(calls, step.callsAfter);
         }
         System::SetStuckEndHandler({});

@@ -24,6 +24,7 @@ public:
     uint32 getTerminationTriggers() const override { return 3; }
     uint32 getUserActions() const override { return m_actions; }
     void reportUserActions(uint32 actions) override { m_actions |= actions; }
+    uint32 getPendingUserActions() const override { return m_actions; }
     uint64 getSystemFrameCount() const override { return 0; }
     int32 getUserFrameCount() const override { return 7; }
     void setUserFrameCount(int32) override {}

@@ -1,12 +1,15 @@
 // The player program with a frame that never ends, as a step that never returns would leave it:
 // after StuckFrames frames the application thread says so on stderr and sleeps for good. The
-// player tests send it an end signal then.
+// player tests send it an end signal then. With STUCK_PLAYER_END_FIRST set in the environment it
+// is asked to end before the player starts instead, so that the request meets the game's loading.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "framework/core/api/system.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/entry_point.hpp"
 #include "shell/zt_command_line.hpp"
@@ -21,6 +24,15 @@ int g_status = 0;
 } // namespace
 
 void Main() {
+    if (std::getenv("STUCK_PLAYER_END_FIRST") != nullptr) {
+        std::raise(SIGTERM);
+        // The process thread passes the signal on at its next pump; 10 s at most.
+        for (int waited = 0; !hvn::System::EndRequested() && waited < 10'000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::fputs(hvn::System::EndRequested() ? "stuck_player: asked to end\n" : "stuck_player: the end was not seen\n",
+                   stderr);
+    }
     ZT_MAIN_OPTIONS options;
     options.afterFrame = [](std::int32_t frames) {
         if (frames < StuckFrames) return;

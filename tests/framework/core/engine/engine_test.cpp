@@ -51,6 +51,7 @@ class JournaledSystem final : public Journaled<IHalvernSystem, SystemName> {
     uint32 getTerminationTriggers() const override { return 0; }
     uint32 getUserActions() const override { return 0; }
     void reportUserActions(uint32) override {}
+    uint32 getPendingUserActions() const override { return 0; }
     uint64 getSystemFrameCount() const override { return 0; }
     int32 getUserFrameCount() const override { return 0; }
     void setUserFrameCount(int32) override {}

@@ -1,0 +1,26 @@
+#pragma once
+// Opening a file the program reads, without ever waiting on it. A plain open of a FIFO waits for
+// a writer, and one of a device may wait for the device, so the open is non-blocking; what it
+// opened is then kept only when it is a regular file.
+#include <cstddef>
+
+#include "framework/core/base/types.hpp"
+
+namespace hvn::FileSystem {
+
+struct RegularFile {
+    int fd = -1;    // open for reading (close-on-exec, blocking again for its reads), or -1
+    int64 size = 0; // the file's size in bytes, when fd is open
+    int error = 0;  // when fd is -1: the open's or fstat's errno, or 0 when the path is not a regular file
+};
+
+// Opens path (native, UTF-8) for reading. Never blocks: a FIFO, a socket, a device or a folder
+// is refused at once with error 0, as the callers refuse a file they cannot read. The caller
+// closes fd.
+RegularFile OpenRegularFile(const char* path);
+
+// Reads exactly count bytes from fd's position, again after EINTR. False when the file ends
+// first or a read fails (errno then says why).
+bool ReadAll(int fd, void* bytes, std::size_t count);
+
+} // namespace hvn::FileSystem
