@@ -168,6 +168,7 @@ TEST_F(GameSound, DemoWithNoDemoSoundPlaysNoEffectButMusic) {
     game->PlaySe(&sound, 0, 0, 0);
     EXPECT_TRUE(log.empty());
     game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
     ASSERT_NE(host.last, nullptr);
     EXPECT_TRUE(host.last->playing);
     EXPECT_EQ(game->sound.currentMusic, &music);
@@ -180,6 +181,7 @@ TEST_F(GameSound, DemoWithNoDemoSoundPlaysNoEffectButMusic) {
 TEST_F(GameSound, MusicStartsSilentAndReachesItsVolumeAfterItsFrames) {
     for (const std::int32_t frames : {0, 3}) {
         game->PlayBgm(&music, 0, frames, 1, 0);
+        game->EndStep();
         ASSERT_NE(host.last, nullptr);
         EXPECT_EQ(host.last->opened, "bgm/a.ogg");
         EXPECT_TRUE(host.last->looping);
@@ -201,11 +203,14 @@ TEST_F(GameSound, MusicStartsSilentAndReachesItsVolumeAfterItsFrames) {
 
 TEST_F(GameSound, KeepLetsTheCurrentMusicPlayOnAndWithoutItReopens) {
     game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
     TestStream* first = host.last;
     game->PlayBgm(&music, 0, 0, 1, 1);
+    game->EndStep();
     EXPECT_EQ(host.openCount, 1);
     EXPECT_EQ(host.last, first);
     game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
     EXPECT_EQ(host.openCount, 2) << "closed and opened again";
     game->PlayBgm(nullptr, 0, 0, 0, 0);
     EXPECT_EQ(game->sound.currentMusic, nullptr);
@@ -214,8 +219,10 @@ TEST_F(GameSound, KeepLetsTheCurrentMusicPlayOnAndWithoutItReopens) {
 
 TEST_F(GameSound, MusicThatFailsToOpenLeavesNoCurrentMusic) {
     game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
     host.opens = false;
     game->PlayBgm(&other, 0, 0, 1, 0);
+    game->EndStep(); // where the stream opens
     EXPECT_EQ(game->sound.currentMusic, nullptr) << "the old music was closed first";
     EXPECT_EQ(game->sound.musicStream, nullptr);
     EXPECT_FALSE(game->BgmFinished());
