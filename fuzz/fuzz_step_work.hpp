@@ -9,6 +9,7 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,8 @@ struct FuzzStepWork {
     std::int64_t screenPixels = 0;   // SCREENW x SCREENH
     std::int64_t tilesPerFrame = 0;  // background tips a frame draws, summed over layers
     std::int64_t captureBytes = 0;   // distinct capture images, at the screen's size, 4 bytes a pixel
+    std::int64_t targetRemakes = 0;  // the most screen-mode or play-target remakes one step handed the host
+    std::int64_t musicOpens = 0;     // the most music streams one step opened
 };
 
 // The limits, with why each is what a game must never pass.
@@ -70,6 +73,11 @@ struct FuzzStepLimits {
     std::int64_t tilesPerFrame = 1 << 18;
     // 1.9 GB of captures in 120 frames was the fault; a quarter of the game's memory at most.
     std::int64_t captureBytes = std::int64_t{128} << 20;
+    // A remake of the screen or play targets makes render targets up to the screen's limit, and
+    // an open starts a thread and decodes: a pair of 4096 x 2304 flips a step made 120 frames take
+    // 44 s and 10 music restarts a step 12 s. A step hands the host its last request of each kind.
+    std::int64_t targetRemakes = 1;
+    std::int64_t musicOpens = 1;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -102,6 +110,8 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.screenPixels = std::int64_t{project.SCREENW} * project.SCREENH;
     work.tilesPerFrame = game.draw.tilesDrawn;
     work.captureBytes = game.captureImages.Pixels() * 4;
+    work.targetRemakes = std::max(game.deferred.most.screenModes, game.deferred.most.playTargets);
+    work.musicOpens = game.deferred.most.musicOpens;
     return work;
 }
 
@@ -125,6 +135,8 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"screen pixels", work.screenPixels, limits.screenPixels},
         {"background tips a frame", work.tilesPerFrame, limits.tilesPerFrame},
         {"capture image bytes", work.captureBytes, limits.captureBytes},
+        {"target remakes a step", work.targetRemakes, limits.targetRemakes},
+        {"music opens a step", work.musicOpens, limits.musicOpens},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {
