@@ -389,9 +389,10 @@ public:
     // when loop is 1); mode 1 fades it out over `frames`. Nothing for a null sound, nor in a demo
     // when the project has NODEMOSOUND.
     void PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t frames, std::int32_t loop);
-    // Mode 0 opens and plays the music, silent at first and at full volume after `frames` steps
-    // (a null music closes the current one; with keep, the current music plays on); mode 1 fades
-    // the current music out. One music plays at a time.
+    // Mode 0 plays the music, silent at first and at full volume after `frames` steps (a null
+    // music closes the current one; with keep, the current music plays on); mode 1 fades the
+    // current music out. One music plays at a time. The music is current at once; its stream is
+    // opened, and the one before closed, at EndStep (a music that does not open is dropped then).
     void PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t frames, std::int32_t loop, std::int32_t keep);
     // The step's fades of the current music and of every sound effect.
     void UpdateSound();
