@@ -9,6 +9,7 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,8 @@ struct FuzzStepWork {
     std::int64_t emitters = 0;       // barrage emitters in the game's list
     std::int64_t formations = 0;     // pending formations (placed or started by a script)
     std::int64_t imageBytes = 0;     // decoded pictures' pixels and textures held, 4 bytes a pixel each
+    std::int64_t targetRemakes = 0;  // the most screen-mode or play-target remakes one step handed the host
+    std::int64_t musicOpens = 0;     // the most music streams one step opened
 };
 
 // The limits, with why each is what a game must never pass.
@@ -83,6 +86,11 @@ struct FuzzStepLimits {
     // store's bound, which keeps the player under 512 MB (the fuzz host makes no textures, so
     // this is the pixels alone).
     std::int64_t imageBytes = QD_IMAGE_STORE::kLimitBytes;
+    // A remake of the screen or play targets makes render targets up to the screen's limit, and
+    // an open starts a thread and decodes: a pair of 4096 x 2304 flips a step made 120 frames take
+    // 44 s and 10 music restarts a step 12 s. A step hands the host its last request of each kind.
+    std::int64_t targetRemakes = 1;
+    std::int64_t musicOpens = 1;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -118,6 +126,8 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.emitters = game.lists.emitters.Count();
     work.formations = static_cast<std::int64_t>(game.stage.pendingFormations.size());
     work.imageBytes = QD_IMAGE_STORE::Instance().HeldBytes();
+    work.targetRemakes = std::max(game.deferred.most.screenModes, game.deferred.most.playTargets);
+    work.musicOpens = game.deferred.most.musicOpens;
     return work;
 }
 
@@ -144,6 +154,8 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"barrage emitters", work.emitters, limits.emitters},
         {"pending formations", work.formations, limits.formations},
         {"decoded image bytes", work.imageBytes, limits.imageBytes},
+        {"target remakes a step", work.targetRemakes, limits.targetRemakes},
+        {"music opens a step", work.musicOpens, limits.musicOpens},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {

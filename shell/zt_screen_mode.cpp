@@ -104,13 +104,17 @@ void ZT_SizeDesktop(ruk::DESKTOP& desktop, std::int32_t width, std::int32_t heig
     desktop.Realign();
 }
 
-void ApplyScreenMode(bool centre) {
+namespace {
+
+// The mode the settings and the project's screen size ask for now; none before the shell has
+// its project and device.
+bool WantedMode(ZT_SCREEN_MODE& mode) {
     ZT_SHELL_STATE& shell = ZT_Shell();
     if (shell.project == nullptr || shell.device == nullptr) {
-        return;
+        return false;
     }
-    QD_PROJECT& project = *shell.project;
-    ZT_SHELL_DEVICE& device = *shell.device;
+    const QD_PROJECT& project = *shell.project;
+    const ZT_SHELL_DEVICE& device = *shell.device;
     ReadMonitor(shell, nullptr);
     ZT_SCREEN_MODE_INPUT in;
     in.screenW = project.SCREENW;
@@ -122,8 +126,14 @@ void ApplyScreenMode(bool centre) {
     in.handheld = shell.handheld;
     in.monitorW = shell.monitorWidth;
     in.monitorH = shell.monitorHeight;
-    const ZT_SCREEN_MODE mode = ZT_ComputeScreenMode(in);
+    mode = ZT_ComputeScreenMode(in);
+    return true;
+}
 
+void Apply(const ZT_SCREEN_MODE& mode, bool centre) {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    QD_PROJECT& project = *shell.project;
+    ZT_SHELL_DEVICE& device = *shell.device;
     hvn::Scene::SetScaleMode(hvn::ScaleMode::AspectFit);
     hvn::Scene::Resize(mode.width, mode.height);
     ZT_PlaceWindow(mode, centre);
@@ -139,4 +149,32 @@ void ApplyScreenMode(bool centre) {
     device.WindowWidth = mode.width;
     device.WindowHeight = mode.height;
     device.OutputTarget = device.CreateOutputTarget(mode.width, mode.height);
+    shell.appliedMode = mode;
+}
+
+} // namespace
+
+void ApplyScreenMode(bool centre) {
+    ZT_SCREEN_MODE mode;
+    if (WantedMode(mode)) {
+        Apply(mode, centre);
+    }
+}
+
+bool ApplyChangedScreenMode(bool centre) {
+    ZT_SCREEN_MODE mode;
+    if (!WantedMode(mode)) {
+        return false;
+    }
+    const ZT_SHELL_STATE& shell = ZT_Shell();
+    const ZT_SHELL_DEVICE& device = *shell.device;
+    const bool same = shell.appliedMode && shell.appliedMode->width == mode.width &&
+                      shell.appliedMode->height == mode.height && shell.appliedMode->fullScreen == mode.fullScreen &&
+                      device.ScreenWidth == shell.project->SCREENW && device.ScreenHeight == shell.project->SCREENH &&
+                      device.ScreenTarget && device.OutputTarget;
+    if (same) {
+        return false;
+    }
+    Apply(mode, centre);
+    return true;
 }

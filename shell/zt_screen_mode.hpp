@@ -32,6 +32,9 @@ ZT_SCREEN_MODE ZT_ComputeScreenMode(const ZT_SCREEN_MODE_INPUT& in) noexcept;
 // Applies the mode to the running player (window, scene, desktop, screen targets); with centre,
 // a window is centred on its monitor.
 void ApplyScreenMode(bool centre);
+// The same, unless the mode (size and full screen) and the screen size are those last applied and
+// the targets are there: a game's data may ask it every step. True when it applied.
+bool ApplyChangedScreenMode(bool centre);
 // The window for the mode: in full screen a borderless window covering the current monitor from its
 // origin (once: a window already covering it is left alone); otherwise a fixed window of the mode's
 // size, left where it was when it already was a window, centred on its monitor with centre.

@@ -48,13 +48,14 @@ void ZT_SHELL_HOST::SetVSync(bool on) {
     }
 }
 
-// The command has set the project's screen size already; the screen mode remakes the targets.
+// The game has set the project's screen size already; the screen mode remakes the targets, once a
+// step at most (the game hands its step's last request) and not when nothing changed.
 void ZT_SHELL_HOST::ApplyScreenSize(std::int32_t /*width*/, std::int32_t /*height*/, bool centre) {
-    ::ApplyScreenMode(centre);
+    ::ApplyChangedScreenMode(centre);
 }
 
 void ZT_SHELL_HOST::ApplyScreenMode() {
-    ::ApplyScreenMode(true);
+    ::ApplyChangedScreenMode(true);
 }
 
 std::int32_t ZT_SHELL_HOST::LanguageIndex() const {

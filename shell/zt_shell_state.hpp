@@ -3,6 +3,9 @@
 // the device record, the game host, the desktop and the play form, the monitor size, the frame
 // time and the handheld flag. Application thread only.
 #include <cstdint>
+#include <optional>
+
+#include "shell/zt_screen_mode.hpp"
 
 class QD_PROJECT;
 class ZT_SHELL_DEVICE;
@@ -26,6 +29,7 @@ struct ZT_SHELL_STATE {
     double uiScaleRatio = 1.0;
     double frameTimeMs = 1000.0 / 60.0;
     bool handheld = false; // set by the Steam wrapper on a handheld
+    std::optional<ZT_SCREEN_MODE> appliedMode; // what ApplyScreenMode last made; none before
 };
 
 ZT_SHELL_STATE& ZT_Shell() noexcept;

@@ -407,7 +407,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlVibration(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
 
 // ---- Display -----------------------------------------------------------------------------------
 
-// In Enter, changes the screen size and the play region's place and size (making new play targets); waits by WAIT.
+// In Enter, changes the screen size and the play region's place and size; the new targets are made
+// when the step ends (ZT_GAME::EndStep). Waits by WAIT.
 std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kParts = 0,      // bytes: resolution, region position, region size, move outside characters
@@ -431,9 +432,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         project.SCREENH = ZT_High16(p[kResolution]);
         QD_BoundScreenSize(project.SCREENW, project.SCREENH);
         game.draw.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
-        if (game.host != nullptr) {
-            game.host->ApplyScreenSize(project.SCREENW, project.SCREENH, ZT_Byte(p[kOptions], 2) != 0);
-        }
+        game.RequestScreenMode(true, ZT_Byte(p[kOptions], 2) != 0);
     }
     if (ZT_Byte(p[kParts], 1) != 0) {
         const std::int32_t x = ZT_Low16(p[kRegionPos]);
@@ -458,8 +457,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         project.PLAYW = w;
         project.PLAYH = h;
         game.draw.fades[0].rect = {0, 0, w, h};
-        if (game.host != nullptr && w > 0 && h > 0) {
-            game.host->CreatePlayTargets(w, h);
+        if (w > 0 && h > 0) {
+            game.RequestPlayTargets(w, h, false);
         }
         game.area.movedRegion = true;
     }

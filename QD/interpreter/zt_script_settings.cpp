@@ -158,8 +158,8 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
         return;
     case kConfigMonitorResolution:
         projectFlag(project.MONITORRES);
-        if (write && host != nullptr) {
-            host->ApplyScreenMode();
+        if (write) {
+            Game->RequestScreenMode(false, true); // applied when the step ends
         }
         return;
     case kConfigNoBackground:
@@ -194,7 +194,7 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
     if (item == kConfigBgmVolume) {
         ApplyBgmVolume(*Game);
     } else if (item == kConfigWindowRatio || item == kConfigFullScreen) {
-        host->ApplyScreenMode();
+        Game->RequestScreenMode(false, true); // applied when the step ends
     }
 }
 

@@ -31,6 +31,10 @@ ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
 ZT_GAME::~ZT_GAME() {
     ClearPending(); // while the objects whose tasks a script formation names still exist
     Cleanup();
+    if (deferred.closing != nullptr) {
+        deferred.closing->Close();
+        deferred.closing.reset();
+    }
     if (sound.musicStream != nullptr) {
         sound.musicStream->Close();
         sound.musicStream.reset();

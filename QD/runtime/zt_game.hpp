@@ -22,6 +22,7 @@
 #include "QD/runtime/zt_run_budget.hpp"
 #include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_sound.hpp"
+#include "QD/runtime/zt_step_requests.hpp"
 
 class QD_DANMAK;
 class QD_FONT;
@@ -362,8 +363,17 @@ public:
     void Cleanup();
 
     // ---- the game step
-    // One fixed step of 1/FPS second; needs the host.
+    // One fixed step of 1/FPS second, then EndStep; needs the host.
     void Step();
+    // Hands the host the step's last request of each costly kind (ZT_STEP_REQUESTS): the screen
+    // mode, the play targets (not when they already have the size asked), the music's close and
+    // open. Step calls it; a caller that runs cells outside Step calls it as the step would.
+    void EndStep();
+    // The costly requests of a step's cells and the stage's; each acts at EndStep.
+    void RequestScreenMode(bool screenSize, bool centre);
+    void RequestPlayTargets(std::int32_t width, std::int32_t height, bool force);
+    // Deletes the play targets at once; a pending remake is dropped.
+    void DeletePlayTargets();
     // The game's input masks from the device's held word (through the replay recorder).
     void UpdateInput();
     // The continue and game-over screen: 1 continued, -1 the game over ended, else 0.
@@ -380,9 +390,10 @@ public:
     // when loop is 1); mode 1 fades it out over `frames`. Nothing for a null sound, nor in a demo
     // when the project has NODEMOSOUND.
     void PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t frames, std::int32_t loop);
-    // Mode 0 opens and plays the music, silent at first and at full volume after `frames` steps
-    // (a null music closes the current one; with keep, the current music plays on); mode 1 fades
-    // the current music out. One music plays at a time.
+    // Mode 0 plays the music, silent at first and at full volume after `frames` steps (a null
+    // music closes the current one; with keep, the current music plays on); mode 1 fades the
+    // current music out. One music plays at a time. The music is current at once; its stream is
+    // opened, and the one before closed, at EndStep (a music that does not open is dropped then).
     void PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t frames, std::int32_t loop, std::int32_t keep);
     // The step's fades of the current music and of every sound effect.
     void UpdateSound();
@@ -495,8 +506,13 @@ public:
     // work and of memory. Written by object creation, the object update (patterns, joint steps),
     // the release, and the emitters' and formations' records as they come and go.
     ZT_RUN_BUDGET budget;
+    ZT_STEP_REQUESTS deferred;
 
 private:
+    // The step itself, without EndStep.
+    void RunStep();
+    // The music part of EndStep: the old stream closed, the new one opened and played.
+    void ApplyMusicRequest();
     // Says once a game that a step's collision tests reached a cap (ZT_COLLIDE_WORK).
     void WarnCollideCap();
     // Spawns the next members of a queued formation; false when the record must be deleted.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
@@ -122,10 +123,18 @@ void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t fra
     if (music != nullptr && keep != 0 && music == sound.currentMusic) {
         return; // it plays on
     }
+    // Closing a stream joins its thread and opening one decodes the file's start, and a game's
+    // data may ask either every cell: a stream that plays is closed when the step ends, one that
+    // never opened goes at once, and only the step's last music is opened (ApplyMusicRequest).
     if (sound.musicStream != nullptr) {
-        sound.musicStream->Close();
+        if (deferred.streamOpen) {
+            deferred.closing = std::move(sound.musicStream);
+        }
         sound.musicStream.reset();
     }
+    deferred.streamOpen = false;
+    deferred.openMusic = false;
+    deferred.pauseAfterOpen = false;
     sound.currentMusic = nullptr;
     if (music == nullptr || host == nullptr) {
         return;
@@ -134,18 +143,44 @@ void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t fra
     if (stream == nullptr) {
         return;
     }
-    if (!stream->Open(music->MUSICNAME)) {
-        stream->Close();
-        return;
-    }
     music->fading = 1;
     music->fadeLevel = 0.0f;
     music->fadeTarget = 1.0f;
     music->fadeStep = StepOver(frames);
-    stream->Play(loop == 1);
-    stream->SetVolume(Scaled(music->VOLUME, music->fadeLevel));
     sound.musicStream = std::move(stream);
     sound.currentMusic = music;
+    deferred.openMusic = true;
+    deferred.openLoop = loop == 1;
+}
+
+void ZT_GAME::ApplyMusicRequest() {
+    if (deferred.closing != nullptr) {
+        deferred.closing->Close();
+        deferred.closing.reset();
+    }
+    if (!deferred.openMusic) {
+        return;
+    }
+    deferred.openMusic = false;
+    if (sound.musicStream == nullptr || sound.currentMusic == nullptr) {
+        return;
+    }
+    ++deferred.step.musicOpens;
+    const QD_MUSIC& m = *sound.currentMusic;
+    if (!sound.musicStream->Open(m.MUSICNAME)) {
+        // Known only now: the game learns at the end of the step that the music is not playing.
+        sound.musicStream->Close();
+        sound.musicStream.reset();
+        sound.currentMusic = nullptr;
+        deferred.pauseAfterOpen = false;
+        return;
+    }
+    deferred.streamOpen = true;
+    sound.musicStream->Play(deferred.openLoop);
+    sound.musicStream->SetVolume(Scaled(m.VOLUME, m.fadeLevel));
+    if (std::exchange(deferred.pauseAfterOpen, false)) {
+        sound.musicStream->Pause();
+    }
 }
 
 void ZT_GAME::UpdateSound() {
@@ -197,11 +232,13 @@ void ZT_GAME::StopAllSe() {
 
 void ZT_GAME::PauseBgm() {
     if (sound.musicStream != nullptr) {
+        deferred.pauseAfterOpen = deferred.openMusic;
         sound.musicStream->Pause();
     }
 }
 
 void ZT_GAME::ResumeBgm() {
+    deferred.pauseAfterOpen = false;
     if (sound.musicStream != nullptr) {
         sound.musicStream->Resume();
     }

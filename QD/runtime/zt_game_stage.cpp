@@ -116,7 +116,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     project->playY = hud.rect[1];
     project->PLAYW = hud.rect[2];
     project->PLAYH = hud.rect[3];
-    host->CreatePlayTargets(hud.rect[2], hud.rect[3]);
+    RequestPlayTargets(hud.rect[2], hud.rect[3], true);
     // The stage's events and objects, and the assets they use.
     stage.mainLayer = next->MainLayer();
     next->PrepareEvents(0, 0, 0);
@@ -222,7 +222,7 @@ void ZT_GAME::EndStage() {
     stage.current->Release();
     stage.physics.reset();
     StopAllSe();
-    host->DeletePlayTargets();
+    DeletePlayTargets();
     stage.current = nullptr;
     stage.mainLayer = nullptr;
     step.timeStop = false;

@@ -73,6 +73,11 @@ void ZT_GAME::UpdateFades() {
 }
 
 void ZT_GAME::Step() {
+    RunStep();
+    EndStep();
+}
+
+void ZT_GAME::RunStep() {
     budget.BeginStep();
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.

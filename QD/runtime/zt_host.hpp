@@ -150,13 +150,15 @@ public:
     virtual std::int32_t SeVolume() const { return 40; }
 
     // ---- Screen
-    // Replaces the play target and the previous play target with new ones of that size.
+    // Replaces the play target and the previous play target with new ones of that size. The game
+    // calls it when a step ends, once at most (ZT_GAME::EndStep).
     virtual void CreatePlayTargets(std::int32_t /*width*/, std::int32_t /*height*/) {}
     virtual void DeletePlayTargets() {}
     virtual void SetDrawSuppression(bool /*on*/) {}
     // Clears the play target and draws the game's play area into it; nothing without a play target.
     virtual void DrawPlayArea(ZT_GAME& /*game*/) {}
-    // A script's new screen size: remake the screen targets and apply the screen mode.
+    // A script's new screen size: remake the screen targets and apply the screen mode. Called when
+    // a step ends, once at most, with the step's last request.
     virtual void ApplyScreenSize(std::int32_t /*width*/, std::int32_t /*height*/, bool /*centre*/) {}
     // A script asks for a capture of the screen at the end of the frame: its id and the cell's
     // first eight parameter words (sepia, grey, negate and blur settings).
@@ -175,7 +177,8 @@ public:
     // The settings word of an item (n the button or custom number, already in range); null when
     // the host keeps no such setting.
     virtual std::int32_t* SettingWord(ZT_SETTING /*item*/, std::int32_t /*n*/) { return nullptr; }
-    // Re-applies the window size and mode, centred, after a settings change.
+    // Re-applies the window size and mode, centred, after a settings change; called as
+    // ApplyScreenSize is.
     virtual void ApplyScreenMode() {}
     // Switches the renderer's v-sync at once.
     virtual void SetVSync(bool /*on*/) {}

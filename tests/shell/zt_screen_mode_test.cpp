@@ -6,9 +6,14 @@
 
 #include <memory>
 
+#include "QD/qd_project.hpp"
 #include "framework/core/api/window.hpp"
 #include "ruk/msgdlg.hpp"
+#include "shell/zt_recording_sink.hpp"
 #include "shell/zt_screen_mode.hpp"
+#include "shell/zt_shell_device.hpp"
+#include "shell/zt_shell_state.hpp"
+#include "tests/shell/fake_input.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
 
@@ -85,6 +90,49 @@ TEST_F(WindowPlacement, FullScreenCoversTheMonitorFromItsOriginAndComesBackCentr
     Frame();
     EXPECT_EQ(window().getWindowBounds().pos(), hvn::Point(30, 40));
     EXPECT_EQ(hvn::Window::ClientSize(), hvn::Point(800, 600));
+}
+
+TEST_F(WindowPlacement, AModeAskedAgainUnchangedKeepsItsTargets) {
+    QD_PROJECT project;
+    project.SCREENW = 320;
+    project.SCREENH = 240;
+    FakeInput input;
+    ZT_RECORDING_SINK sink;
+    ZT_SHELL_DEVICE device(project, input, sink);
+    ZT_Shell().project = &project;
+    ZT_Shell().device = &device;
+    // Each change of what the mode is made of remakes the two screen targets and the output one;
+    // asking again unchanged makes nothing.
+    struct Step {
+        const char* what;
+        std::int32_t screenW, screenH, sizeScale, fullScreen;
+        bool monitorRes;
+        std::size_t made;
+    } const steps[] = {
+        {"the first", 320, 240, 1, 0, false, 3},   {"again", 320, 240, 1, 0, false, 0},
+        {"the width", 400, 240, 1, 0, false, 3},   {"the height", 400, 300, 1, 0, false, 3},
+        {"the ratio", 400, 300, 2, 0, false, 3},   {"again", 400, 300, 2, 0, false, 0},
+        {"full screen", 400, 300, 2, 1, false, 3}, {"again", 400, 300, 2, 1, false, 0},
+        {"the monitor's size", 400, 300, 2, 1, true, 3}, {"again", 400, 300, 2, 1, true, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        project.SCREENW = step.screenW;
+        project.SCREENH = step.screenH;
+        project.MONITORRES = step.monitorRes;
+        device.Settings.SizeScale = step.sizeScale;
+        device.Settings.FullScreen = step.fullScreen;
+        const std::size_t before = sink.created.size();
+        EXPECT_EQ(ApplyChangedScreenMode(true), step.made != 0);
+        Frame();
+        EXPECT_EQ(sink.created.size() - before, step.made);
+        EXPECT_EQ(device.ScreenWidth, step.screenW);
+    }
+    // What the player's own switches ask is made whatever was made before.
+    const std::size_t before = sink.created.size();
+    ApplyScreenMode(true);
+    EXPECT_EQ(sink.created.size() - before, 3u);
+    ZT_Shell() = {};
 }
 
 } // namespace zt_screen_mode_test

@@ -304,4 +304,58 @@ TEST_F(ZtScriptControl, DisplayMovesAndResizesTheMainRegion) {
     EXPECT_EQ(game->hud.rect[0], 50) << "the position stays";
 }
 
+TEST_F(ZtScriptControl, DisplayFlipsOfOneStepRemakeTheTargetsOnceWithTheLastSize) {
+    using Made = std::vector<std::array<std::int32_t, 3>>;
+    ZT_OBJECT* o = Runner();
+    const auto resolution = [](std::int32_t w, std::int32_t h, std::int32_t centre) {
+        return Cell(QD_LOGIC_CTRL, 21, {0x00000001, Pack(w, h), 0, 0, centre << 16});
+    };
+    const auto region = [](std::int32_t w, std::int32_t h) {
+        return Cell(QD_LOGIC_CTRL, 21, {0x00010000, 0, 0, Pack(w, h)});
+    };
+    // One step of flips: the game reads each size at once, the host is handed the last one when
+    // the step ends.
+    for (std::int32_t i = 0; i < 50; ++i) {
+        Enter(o, resolution(4096, 2304, 0));
+        EXPECT_EQ(project.SCREENW, 4096);
+        Enter(o, region(4096, 2304));
+        EXPECT_EQ(project.PLAYW, 4096);
+        Enter(o, resolution(640, 480, i % 2));
+        EXPECT_EQ(project.SCREENW, 640);
+        EXPECT_EQ(game->draw.fades[1].rect[2], 640);
+        Enter(o, region(320, 240));
+        EXPECT_EQ(project.PLAYH, 240);
+    }
+    EXPECT_TRUE(host.screenSizes.empty()) << "nothing is remade within the step";
+    EXPECT_TRUE(host.playTargets.empty());
+    game->EndStep();
+    EXPECT_EQ(host.screenSizes, (Made{{640, 480, 1}}));
+    EXPECT_EQ(host.playTargets, (Made{{320, 240, 0}}));
+    EXPECT_EQ(game->deferred.most.screenModes, 1);
+    EXPECT_EQ(game->deferred.most.playTargets, 1);
+
+    // A step whose flips end at the play targets' own size keeps them; the screen mode is the
+    // host's to compare (it knows the window's).
+    Enter(o, region(4096, 2304));
+    Enter(o, region(320, 240));
+    game->EndStep();
+    EXPECT_EQ(host.playTargets.size(), 1u);
+    Enter(o, region(256, 240)); // one side differs
+    game->EndStep();
+    Enter(o, region(256, 224));
+    game->EndStep();
+    EXPECT_EQ(host.playTargets, (Made{{320, 240, 0}, {256, 240, 0}, {256, 224, 0}}));
+    // A stage start makes fresh targets of any size; a step without requests hands nothing.
+    game->RequestPlayTargets(256, 224, true);
+    game->EndStep();
+    game->EndStep();
+    EXPECT_EQ(host.playTargets.size(), 4u);
+    EXPECT_EQ(host.screenSizes.size(), 1u);
+    // Targets a stage's end deleted are made again at the size they had.
+    game->DeletePlayTargets();
+    Enter(o, region(256, 224));
+    game->EndStep();
+    EXPECT_EQ(host.playTargets.size(), 5u);
+}
+
 } // namespace zt_script_control_test

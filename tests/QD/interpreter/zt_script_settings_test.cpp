@@ -48,7 +48,7 @@ public:
 class ZtScriptSettings : public ScriptTest {
 protected:
     ZtScriptSettings() { game->host = &host; }
-    // Runs one VAR command with LocalVar[1] = v; LocalVar[1] afterwards.
+    // Runs one VAR command with LocalVar[1] = v as one step; LocalVar[1] afterwards.
     std::int32_t Run(std::int8_t index, std::initializer_list<std::int32_t> params, std::int32_t v = 0) {
         game->Cleanup();
         Sheet(0, 1, 2);
@@ -57,6 +57,7 @@ protected:
         ZT_OBJECT* o = Runner();
         o->LocalVars[1] = v;
         o->ScriptContext.Update();
+        game->EndStep(); // where the screen mode is applied
         return o->LocalVars[1];
     }
     std::int32_t Write(std::int32_t item, std::int32_t v, std::int32_t n = 0) {

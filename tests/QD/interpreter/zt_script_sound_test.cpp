@@ -103,6 +103,28 @@ TEST_F(ZtScriptSound, VolumeMovesAtOneOverFramesPerStep) {
     EXPECT_GT(music->fadeStep, 0.0f) << "upwards from below the target";
 }
 
+TEST_F(ZtScriptSound, VolumeAfterARestartInTheSameStepFadesAndWaitsAsBefore) {
+    ZT_OBJECT* o = Runner();
+    Enter(o, Bgm(other, 0, 0));
+    game->UpdateSound();
+    game->EndStep();
+    // One step: the music restarts (its stream opens when the step ends), then the volume fades it.
+    Enter(o, Bgm(music, 2, 0));
+    const QD_LOGIC volume = Cell(QD_LOGIC_SOUND, 2, {4, 50}, 1);
+    EXPECT_EQ(Enter(o, volume), ZT_CMD_WAIT) << "the restarted music is current at once";
+    EXPECT_EQ(music->fadeTarget, 0.5f);
+    EXPECT_FLOAT_EQ(music->fadeStep, 0.25f) << "upwards from the restart's silence";
+    std::int32_t steps = 0;
+    do {
+        game->UpdateSound();
+        game->EndStep();
+        ++steps;
+    } while (Run(o, volume) == ZT_CMD_WAIT && steps < 10);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(music->fadeLevel, 0.5f);
+    EXPECT_EQ(game->sound.currentMusic, music);
+}
+
 class ZtScriptBg : public HostedScriptTest {
 protected:
     ZtScriptBg() {

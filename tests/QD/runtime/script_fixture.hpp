@@ -1,6 +1,7 @@
 #pragma once
 // Task-script tests: a script built cell by cell, objects that run it, a player ship, and a
 // recording stand-in for the runtime parts the commands reach through the script services.
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -154,9 +155,18 @@ public:
         ++musicOpens;
         return FakeHost::CreateMusicStream();
     }
+    void ApplyScreenSize(std::int32_t width, std::int32_t height, bool centre) override {
+        screenSizes.push_back({width, height, centre ? 1 : 0});
+    }
+    void CreatePlayTargets(std::int32_t width, std::int32_t height) override {
+        playTargets.push_back({width, height, 0});
+    }
 
     std::int32_t quits = 0;
     std::int32_t musicOpens = 0;
+    // What reached the host: {width, height, centre} of each screen size, {width, height, 0} of
+    // each play-target remake.
+    std::vector<std::array<std::int32_t, 3>> screenSizes, playTargets;
     std::vector<std::pair<std::int32_t, std::array<std::int32_t, 8>>> captures;
 };
 

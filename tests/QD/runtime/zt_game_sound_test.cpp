@@ -27,25 +27,34 @@ private:
     std::vector<std::string>& m_log;
 };
 
-// A stream that can refuse to open and counts its opens.
+// A stream that can refuse to open and counts its opens and the closes of an open stream.
 class TestStream : public ZT_SILENT_MUSIC_STREAM {
 public:
-    TestStream(bool opens, std::int32_t& count) : m_opens(opens), m_count(count) {}
+    TestStream(bool opens, std::int32_t& count, std::int32_t& closes)
+        : m_opens(opens), m_count(count), m_closes(closes) {}
     bool Open(const std::string& name) override {
         ++m_count;
         ZT_SILENT_MUSIC_STREAM::Open(name);
+        m_open = m_opens;
         return m_opens;
+    }
+    void Close() override {
+        m_closes += m_open ? 1 : 0;
+        m_open = false;
+        ZT_SILENT_MUSIC_STREAM::Close();
     }
 
 private:
     bool m_opens;
+    bool m_open = false;
     std::int32_t& m_count;
+    std::int32_t& m_closes;
 };
 
 class SoundHost : public FakeHost {
 public:
     std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override {
-        auto stream = std::make_unique<TestStream>(opens, openCount);
+        auto stream = std::make_unique<TestStream>(opens, openCount, closeCount);
         last = stream.get();
         return stream;
     }
@@ -53,6 +62,7 @@ public:
 
     bool opens = true;
     std::int32_t openCount = 0;
+    std::int32_t closeCount = 0;
     TestStream* last = nullptr;
     std::int32_t seVolume = 40;
 };
@@ -168,6 +178,7 @@ TEST_F(GameSound, DemoWithNoDemoSoundPlaysNoEffectButMusic) {
     game->PlaySe(&sound, 0, 0, 0);
     EXPECT_TRUE(log.empty());
     game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
     ASSERT_NE(host.last, nullptr);
     EXPECT_TRUE(host.last->playing);
     EXPECT_EQ(game->sound.currentMusic, &music);
@@ -180,6 +191,7 @@ TEST_F(GameSound, DemoWithNoDemoSoundPlaysNoEffectButMusic) {
 TEST_F(GameSound, MusicStartsSilentAndReachesItsVolumeAfterItsFrames) {
     for (const std::int32_t frames : {0, 3}) {
         game->PlayBgm(&music, 0, frames, 1, 0);
+        game->EndStep();
         ASSERT_NE(host.last, nullptr);
         EXPECT_EQ(host.last->opened, "bgm/a.ogg");
         EXPECT_TRUE(host.last->looping);
@@ -201,11 +213,14 @@ TEST_F(GameSound, MusicStartsSilentAndReachesItsVolumeAfterItsFrames) {
 
 TEST_F(GameSound, KeepLetsTheCurrentMusicPlayOnAndWithoutItReopens) {
     game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
     TestStream* first = host.last;
     game->PlayBgm(&music, 0, 0, 1, 1);
+    game->EndStep();
     EXPECT_EQ(host.openCount, 1);
     EXPECT_EQ(host.last, first);
     game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
     EXPECT_EQ(host.openCount, 2) << "closed and opened again";
     game->PlayBgm(nullptr, 0, 0, 0, 0);
     EXPECT_EQ(game->sound.currentMusic, nullptr);
@@ -214,10 +229,55 @@ TEST_F(GameSound, KeepLetsTheCurrentMusicPlayOnAndWithoutItReopens) {
 
 TEST_F(GameSound, MusicThatFailsToOpenLeavesNoCurrentMusic) {
     game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
     host.opens = false;
     game->PlayBgm(&other, 0, 0, 1, 0);
+    game->EndStep(); // where the stream opens
     EXPECT_EQ(game->sound.currentMusic, nullptr) << "the old music was closed first";
     EXPECT_EQ(game->sound.musicStream, nullptr);
     EXPECT_FALSE(game->BgmFinished());
     game->PauseBgm(); // nothing to pause
+}
+
+TEST_F(GameSound, RestartsOfOneStepOpenTheLastMusicOnceWhileTheGameSeesEachAtOnce) {
+    game->PlayBgm(&music, 0, 0, 1, 0);
+    game->EndStep();
+    ASSERT_EQ(host.openCount, 1);
+    const QD_MUSIC* last = nullptr;
+    for (std::int32_t i = 0; i < 10; ++i) {
+        const QD_MUSIC* m = i % 2 == 0 ? &other : &music;
+        game->PlayBgm(m, 0, 4, i % 2, 0);
+        // The bookkeeping the cells after it read: the music, its fade, a stream.
+        EXPECT_EQ(game->sound.currentMusic, m);
+        EXPECT_NE(game->sound.musicStream, nullptr);
+        EXPECT_EQ(m->fading, 1);
+        EXPECT_EQ(m->fadeLevel, 0.0f);
+        EXPECT_FLOAT_EQ(m->fadeStep, 0.25f);
+        last = m;
+    }
+    game->UpdateSound(); // the step's fade runs on the stream still to open
+    EXPECT_EQ(host.openCount, 1) << "nothing opens within the step";
+    EXPECT_EQ(host.closeCount, 0) << "the music that played closes when the step ends";
+    game->EndStep();
+    EXPECT_EQ(host.openCount, 2);
+    EXPECT_EQ(host.closeCount, 1);
+    EXPECT_EQ(game->deferred.most.musicOpens, 1);
+    ASSERT_NE(host.last, nullptr);
+    EXPECT_EQ(host.last->opened, last->MUSICNAME);
+    EXPECT_TRUE(host.last->playing);
+    EXPECT_TRUE(host.last->looping);
+    EXPECT_EQ(host.last->volume, 20) << "VOLUME 80 at the level the step's fade reached";
+
+    // Restarts that end on no music close the playing one and open nothing.
+    game->PlayBgm(&other, 0, 0, 1, 0);
+    game->PlayBgm(nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(game->sound.musicStream, nullptr);
+    game->EndStep();
+    EXPECT_EQ(host.openCount, 2);
+    EXPECT_EQ(host.closeCount, 2);
+    // A pause that follows the request holds the new music once it opens.
+    game->PlayBgm(&music, 0, 0, 1, 0);
+    game->PauseBgm();
+    game->EndStep();
+    EXPECT_TRUE(host.last->paused);
 }

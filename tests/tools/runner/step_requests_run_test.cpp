@@ -1,0 +1,128 @@
+// A crafted copy of the demo whose title object flips the play region between 4096 x 2304 and
+// 320 x 240, and restarts the music, every cell: played by the runner drawing on a headless GL
+// device, the play targets are made at most once a step and never at the size no step ends on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "QD/qd_logic.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/qd_stage.hpp"
+#include "shell/zt_gpu_sink.hpp"
+#include "tests/framework/graphics/renderer2d_engine.hpp"
+#include "tests/support/hostile_demo.hpp"
+#include "tests/support/scratch_subfolder.hpp"
+#include "tools/runner/game_runner.hpp"
+
+namespace step_requests_run_test {
+
+namespace guid = demogame::guid;
+
+constexpr std::int32_t kFlips = 10; // pairs of region flips a step
+constexpr std::int32_t kFrames = 60;
+
+constexpr std::int32_t Pack(std::int32_t low, std::int32_t high) { return (low & 0xFFFF) | (high << 16); }
+
+QD_LOGIC Cell(std::int8_t group, std::int8_t index, std::initializer_list<std::pair<std::int32_t, std::int32_t>> params) {
+    QD_LOGIC cell;
+    cell.GROUP = group;
+    cell.INDEX = index;
+    for (const auto& [n, value] : params) cell.PARAM[n] = value;
+    return cell;
+}
+
+// The title's ranking object runs the cells, then waits a frame and starts them again.
+void EveryStep(QD_PROJECT& project, const std::vector<QD_LOGIC>& cells) {
+    QD_SHEET& sheet = project.FindMngAs<QD_SCRIPT>(guid::SC_RANKCTL)->sheets[0];
+    sheet.Reset(1, static_cast<std::int32_t>(cells.size()) + 1);
+    sheet.GATEX = 0;
+    sheet.GATEY = 0;
+    std::int32_t y = 0;
+    for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
+    QD_LOGIC wait = Cell(3, 0, {});
+    wait.WAIT = 2;
+    wait.FRAME = 1;
+    *sheet.Cell(0, y) = wait;
+    auto place = std::make_unique<QD_STAGE_PLACE>();
+    place->OBJECTGUID = {guid::CH_RANKCTL, nullptr};
+    project.FindMngAs<QD_STAGE>(guid::ST_TITLE)->places.push_back(std::move(place));
+}
+
+// The GPU sink, keeping the size of every render target made.
+class SizeKeepingSink final : public ZT_RENDER_SINK {
+public:
+    explicit SizeKeepingSink(ZT_RENDER_SINK& to) : m_to(to) {}
+    hvn::RenderTexture CreateRenderTexture(std::int32_t width, std::int32_t height, const hvn::Float4& clear) override {
+        made.push_back({width, height});
+        return m_to.CreateRenderTexture(width, height, clear);
+    }
+    void DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) override { m_to.DrawMesh(mesh, texture); }
+    hvn::IHalvernRenderer2D& Shapes() override { return m_to.Shapes(); }
+    hvn::BlendState GetBlendState() const override { return m_to.GetBlendState(); }
+    void SetBlendState(hvn::BlendState state) override { m_to.SetBlendState(state); }
+    void SetSamplerState(const hvn::SamplerState& state) override { m_to.SetSamplerState(state); }
+    hvn::Float4 GetColorAdd() const override { return m_to.GetColorAdd(); }
+    void SetColorAdd(const hvn::Float4& color) override { m_to.SetColorAdd(color); }
+    hvn::Float4 GetColorMul() const override { return m_to.GetColorMul(); }
+    void SetColorMul(const hvn::Float4& color) override { m_to.SetColorMul(color); }
+    void ClearRenderTexture(const hvn::RenderTexture& target, const hvn::Float4& color) override {
+        m_to.ClearRenderTexture(target, color);
+    }
+    std::optional<hvn::RenderTexture> GetRenderTarget() const override { return m_to.GetRenderTarget(); }
+    void SetRenderTarget(const std::optional<hvn::RenderTexture>& to) override { m_to.SetRenderTarget(to); }
+    const hvn::Texture* TextureOf(const QD_TEXTURE& image) override { return m_to.TextureOf(image); }
+    void SetAdjustShader(const std::optional<hvn::Float4>& constants) override { m_to.SetAdjustShader(constants); }
+    void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to, const hvn::Vec2& direction) override {
+        m_to.GaussianBlur(from, to, direction);
+    }
+
+    std::vector<std::pair<std::int32_t, std::int32_t>> made;
+
+private:
+    ZT_RENDER_SINK& m_to;
+};
+
+using StepRequestsRun = hvn::test::Renderer2DEngine;
+
+TEST_F(StepRequestsRun, FlipsAndRestartsOfEveryCellRemakeAtMostOnceAStep) {
+    const hvn::test::ScratchSubfolder dir{"step_requests"};
+    const auto archive = hvn::test::WriteChangedDemo(dir.path, [](QD_PROJECT& project) {
+        std::vector<QD_LOGIC> cells;
+        for (std::int32_t i = 0; i < kFlips; ++i) {
+            cells.push_back(Cell(3, 21, {{0, 0x00010000}, {3, Pack(4096, 2304)}}));
+            cells.push_back(Cell(7, 1, {{0, guid::BGM_TITLE}, {4, 1}}));
+            cells.push_back(Cell(3, 21, {{0, 0x00010000}, {3, Pack(320, 240)}}));
+            cells.push_back(Cell(7, 1, {{0, guid::BGM_STAGE}, {4, 1}}));
+        }
+        EveryStep(project, cells);
+    });
+    ZT_GPU_SINK gpu(renderer());
+    SizeKeepingSink sink(gpu);
+    runner::RunnerOptions options;
+    options.archive = archive.string();
+    options.saveFolder = (dir.path / "saves").string();
+    options.sink = &sink;
+    runner::GameRunner run(options);
+    std::size_t made = sink.made.size();
+    std::size_t mostInAFrame = 0;
+    std::int32_t flipped = 0;
+    for (std::int32_t frame = 0; frame < kFrames; ++frame) {
+        run.Frame(0);
+        mostInAFrame = std::max(mostInAFrame, sink.made.size() - made);
+        made = sink.made.size();
+        const QD_PROJECT& project = run.Project();
+        flipped += project.PLAYW == 320 && project.PLAYH == 240 ? 1 : 0;
+    }
+    EXPECT_GT(flipped, kFrames / 2) << "the cells ran: the game reads the last size asked";
+    EXPECT_LE(mostInAFrame, 2u) << "the two play targets, once a step";
+    const auto huge = std::count(sink.made.begin(), sink.made.end(), std::pair<std::int32_t, std::int32_t>{4096, 2304});
+    EXPECT_EQ(huge, 0) << "targets of a size no step ends on";
+    EXPECT_LE(run.Game().deferred.most.playTargets, 1);
+    EXPECT_LE(run.Game().deferred.most.musicOpens, 1);
+}
+
+} // namespace step_requests_run_test
