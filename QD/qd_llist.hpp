@@ -24,16 +24,18 @@ public:
     QD_LLIST& operator=(const QD_LLIST&) = delete;
     virtual ~QD_LLIST() { FreeAll(); }
 
-    // Inserts before the first node whose key is greater than key.
-    void Insert(const T& value, std::int32_t key) {
+    // Inserts before the first node whose key is greater than key; returns the nodes it looked at.
+    std::int64_t Insert(const T& value, std::int32_t key) {
+        std::int64_t visits = 0;
         NODE* at = m_head.next;
-        while (at != &m_tail && at->key <= key) {
+        while (at != &m_tail && (++visits, at->key <= key)) {
             at = at->next;
         }
         NODE* node = new NODE{at, at->prev, value, key};
         at->prev->next = node;
         at->prev = node;
         ++m_count;
+        return visits;
     }
 
     // Takes the first node's value and removes every node holding it, until the list is empty.

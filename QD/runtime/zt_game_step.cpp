@@ -74,6 +74,7 @@ void ZT_GAME::UpdateFades() {
 
 void ZT_GAME::Step() {
     budget.BeginStep();
+    step.childListVisits = 0;
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.
     if (pause.paused) {
@@ -203,7 +204,7 @@ void ZT_GAME::Step() {
             continue;
         }
         if (ZT_OBJECT* parent = FindSerial(o->ParentId)) {
-            parent->Children.Insert(o, o->ChildPriority);
+            step.childListVisits += parent->Children.Insert(o, o->ChildPriority);
         }
     }
 
