@@ -38,6 +38,7 @@ struct FuzzStepWork {
     std::int64_t screenPixels = 0;   // SCREENW x SCREENH
     std::int64_t tilesPerFrame = 0;  // background tips a frame draws, summed over layers
     std::int64_t captureBytes = 0;   // distinct capture images, at the screen's size, 4 bytes a pixel
+    std::int64_t childListVisits = 0; // nodes and index keys the step's children-list inserts looked at
 };
 
 // The limits, with why each is what a game must never pass.
@@ -70,6 +71,11 @@ struct FuzzStepLimits {
     std::int64_t tilesPerFrame = 1 << 18;
     // 1.9 GB of captures in 120 frames was the fault; a quarter of the game's memory at most.
     std::int64_t captureBytes = std::int64_t{128} << 20;
+    // Every live object may be a child, inserted once a step after a look at the last node and a
+    // search of its parent's distinct priorities (eleven at most): 20,000 children stay under
+    // 300,000. A walk along the list makes 50 M for 10,000 children of one parent, and passes this
+    // from 1,500.
+    std::int64_t childListVisits = 1 << 20;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -102,6 +108,7 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.screenPixels = std::int64_t{project.SCREENW} * project.SCREENH;
     work.tilesPerFrame = game.draw.tilesDrawn;
     work.captureBytes = game.captureImages.Pixels() * 4;
+    work.childListVisits = game.step.childListVisits;
     return work;
 }
 
@@ -125,6 +132,7 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"screen pixels", work.screenPixels, limits.screenPixels},
         {"background tips a frame", work.tilesPerFrame, limits.tilesPerFrame},
         {"capture image bytes", work.captureBytes, limits.captureBytes},
+        {"children-list visits a step", work.childListVisits, limits.childListVisits},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {

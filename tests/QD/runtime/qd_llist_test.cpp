@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -140,6 +141,42 @@ TEST(QdLlist, MixedKeysGiveTheStableSortByKey) {
             EXPECT_EQ(ValuesBackwards(list), expected);
             EXPECT_EQ(list.Count(), static_cast<std::int32_t>(c.keys.size()));
         }
+    }
+}
+
+// The nodes (and index keys) an insert looks at stay a few in the usual order, keys that do not
+// fall, and grow with the logarithm of the distinct keys otherwise; never with the length.
+TEST(QdLlist, AnInsertLooksAtAFewPlacesWhateverTheListsLength) {
+    constexpr std::size_t kCount = 10000;
+    // An append looks at the last node, and compares twice when its key is new to the index. A
+    // search of the index compares at most twice its depth, and its insert a few more.
+    const auto logarithmic = [](std::size_t distinct) {
+        return 2 * static_cast<std::int64_t>(std::bit_width(distinct)) + 4;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::int32_t> keys;
+        std::int64_t most;
+    } cases[] = {
+        {"equal keys", Keys(kCount, [](std::size_t) { return 0; }), 3},
+        {"the eleven priorities rising, in runs", Keys(kCount, [](std::size_t i) { return static_cast<std::int32_t>(i * 11 / kCount) - 5; }), 3},
+        {"distinct rising keys", Keys(kCount, [](std::size_t i) { return static_cast<std::int32_t>(i) * 3 - 20000; }), 3},
+        {"the eleven priorities mixed", RandomKeysIn(kCount, -5, 5, 4), logarithmic(11)},
+        {"wide keys mixed", RandomKeys(kCount, kCount, 5), logarithmic(kCount)},
+    };
+    for (const auto& c : cases) {
+        QD_LLIST<int> list;
+        std::int64_t most = 0;
+        std::size_t worst = 0;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            const std::int64_t visits = list.Insert(static_cast<int>(i), c.keys[i]);
+            if (visits > most) {
+                most = visits;
+                worst = i;
+            }
+        }
+        EXPECT_LE(most, c.most) << c.what << ": insert " << worst;
+        EXPECT_EQ(Values(list), StableByKey(c.keys)) << c.what;
     }
 }
 
