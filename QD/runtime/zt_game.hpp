@@ -179,6 +179,7 @@ struct ZT_GAME_STEP : ZT_GAME_STEP_STAGE {
     std::int32_t quickCountThisStep = 0;
     std::int32_t gameSpeed = 1;
     std::int32_t index = 0; // the step's index within the frame's batch
+    std::int64_t childListVisits = 0; // what the step's children-list inserts looked at
 
     void StartStage() { static_cast<ZT_GAME_STEP_STAGE&>(*this) = {}; }
 };

@@ -79,6 +79,7 @@ void ZT_GAME::Step() {
 
 void ZT_GAME::RunStep() {
     budget.BeginStep();
+    step.childListVisits = 0;
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.
     if (pause.paused) {
@@ -208,7 +209,7 @@ void ZT_GAME::RunStep() {
             continue;
         }
         if (ZT_OBJECT* parent = FindSerial(o->ParentId)) {
-            parent->Children.Insert(o, o->ChildPriority);
+            step.childListVisits += parent->Children.Insert(o, o->ChildPriority);
         }
     }
 

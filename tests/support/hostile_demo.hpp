@@ -202,6 +202,55 @@ inline void EmittersAndFormationsAtEveryCell(QD_PROJECT& project) {
             project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
         }
     }
+// A character placed on the title and the first stage that makes `perStep` children a step until
+// the normal pool (10,000) is full of them; their draw priorities cycle through all ten of the
+// "Child" command when `mixedPriorities` is set, else all share one.
+inline ProjectChange ManyChildren(std::int32_t perStep, bool mixedPriorities) {
+    return [perStep, mixedPriorities](QD_PROJECT& project) {
+        project.MAXNORMAL = 10000;
+        auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+        auto* child = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+        child->role = QD_OBJKIND_ENEMY_AIR;
+        child->ATTRIB = 1u << 7; // never removed
+        child->PARAM[0] = 1;
+        child->PARAM[1] = 1;
+        child->sprites.Add(QD_GUIDREF{sprite->GUID, sprite});
+
+        auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+        QD_SHEET& sheet = script->sheets[0];
+        sheet.Reset(1, perStep + 1);
+        sheet.GATEX = 0;
+        sheet.GATEY = 0;
+        for (std::int32_t y = 0; y < perStep; ++y) { // "Child", into slot y % 16
+            QD_LOGIC& cell = *sheet.Cell(0, y);
+            cell.GROUP = 5;
+            cell.INDEX = 3;
+            cell.PARAM[0] = y % 16;
+            cell.PARAM[1] = child->GUID;
+            cell.PARAM[4] = y % 64 - 32;
+            cell.PARAM[5] = mixedPriorities ? y % 10 : 4;
+        }
+        QD_LOGIC& wait = *sheet.Cell(0, perStep); // a frame's wait, then back to the gate
+        wait.GROUP = 3;
+        wait.WAIT = 2;
+        wait.FRAME = 1;
+
+        auto* parent = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+        parent->role = QD_OBJKIND_ENEMY_AIR;
+        parent->ATTRIB = (1u << 7) | (1u << 21); // never removed, in the other pool
+        parent->PARAM[0] = 1;
+        parent->PARAM[1] = 1;
+        parent->sprites.Add(QD_GUIDREF{sprite->GUID, sprite});
+        parent->scripts.Add(QD_GUIDREF{script->GUID, script});
+        for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
+            auto place = std::make_unique<QD_STAGE_PLACE>();
+            place->TIME = 2;
+            place->OBJECTGUID = {parent->GUID, nullptr};
+            place->POSX = 192;
+            place->POSY = 120;
+            project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
+        }
+    };
 }
 
 // Appends `count` children to the list of the manager `mng` (a manager node of the project
@@ -260,6 +309,8 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
          "A physics density outside 0 and 1e-6 to 1e6 is brought into that range"},
         {"every_cost_at_once", EveryCostAtOnce, {}, "The run-time budget refuses"},
         {"emitters_and_formations_at_every_cell", EmittersAndFormationsAtEveryCell, {}, "The run-time budget refuses"},
+        // 10,000 children of one parent, 100 more a step, in all ten priorities.
+        {"children_of_one_parent", ManyChildren(100, true), {}},
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
         // Two such banks took the player to 1.21 GB, six to std::bad_alloc before the game began.

@@ -2,6 +2,11 @@
 // continue screen and the frame tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "QD/qd_music.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_script.hpp"
@@ -679,4 +684,51 @@ TEST_F(GameTest, EndAskedWhileLoadingStopsBetweenAssetsAndReadsAndSavesNothing) 
 TEST_F(GameTest, StageListNamingNoStageStopsWithAnErrorInsteadOfLooping) {
     project.stages.Add(QD_MNG_REF{999, nullptr});
     EXPECT_THROW(Steps(1), hvn::Error);
+}
+
+// The object pass puts each synced child into its parent's list: by priority, equal priorities in
+// the order of the live list, and each child costs the pass the same however many its parent has.
+TEST_F(GameTest, ChildrenJoinTheirParentInPriorityOrderAtAFewLooksEach) {
+    constexpr std::int32_t kChildren = 3000;
+    const struct {
+        const char* what;
+        std::function<std::int32_t(std::int32_t)> priority;
+        std::int64_t mostPerChild;
+    } cases[] = {
+        {"one priority", [](std::int32_t) { return 0; }, 3},
+        {"priorities rising in runs", [](std::int32_t i) { return i * 11 / kChildren - 5; }, 3},
+        // Binary searches of eleven keys.
+        {"the eleven priorities mixed", [](std::int32_t i) { return i * 7 % 11 - 5; }, 12},
+    };
+    project.MAXNORMAL = kChildren + 1;
+    QD_STAGE* stage = AddStage();
+    QD_OBJECT* def = AddCharacter();
+    for (const auto& c : cases) {
+        game = std::make_unique<ZT_GAME>(project);
+        game->host = &host;
+        game->StartStage(stage);
+        game->scene.current = ZT_SCENE::Stage;
+        game->scene.sub = ZT_SCENE_SUB::Running;
+        ZT_OBJECT* parent = game->CreateObject(def);
+        ASSERT_NE(parent, nullptr);
+        parent->Pos = {100, 100};
+        std::vector<std::pair<std::int32_t, ZT_OBJECT*>> expected;
+        for (std::int32_t i = 0; i < kChildren; ++i) {
+            ZT_OBJECT* child = game->CreateObject(def);
+            ASSERT_NE(child, nullptr);
+            child->SyncFlags = 1;
+            child->ParentId = static_cast<std::int32_t>(parent->Serial);
+            child->ChildPriority = c.priority(i);
+            expected.emplace_back(child->ChildPriority, child);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        Steps(1);
+        std::vector<std::pair<std::int32_t, ZT_OBJECT*>> listed;
+        for (auto* n = parent->Children.First(); n != parent->Children.End(); n = n->next) {
+            listed.emplace_back(n->key, n->value);
+        }
+        EXPECT_EQ(listed, expected) << c.what;
+        EXPECT_LE(game->step.childListVisits, c.mostPerChild * kChildren) << c.what;
+    }
 }

@@ -114,6 +114,15 @@ const std::map<std::string, Check>& Checks() {
               }
           },
           {}}},
+        // The pool is full of children from stage frame 100 on.
+        {"children_of_one_parent",
+         {{},
+          [](const runner::FrameLine& line) {
+              if (line.scene == ZT_SCENE::Stage && line.stageFrame > 150) {
+                  ASSERT_GT(line.live, 10000) << "the children fill the pool";
+              }
+          },
+          300}},
         // Kills add nothing; only items (which know no cap) add to the score.
         {"negative_score_cap", {{}, [](const runner::FrameLine& line) { ASSERT_GE(line.score, 0); }}},
     };
