@@ -21,6 +21,7 @@
 #include "QD/runtime/zt_release_batch.hpp"
 #include "QD/runtime/zt_run_budget.hpp"
 #include "QD/runtime/zt_scene.hpp"
+#include "QD/runtime/zt_search_work.hpp"
 #include "QD/runtime/zt_sound.hpp"
 
 class QD_DANMAK;
@@ -490,6 +491,8 @@ public:
     // What the objects' costly parts hold of the step's work and of memory. Written by object
     // creation, the object update (patterns, joint steps) and the release.
     ZT_RUN_BUDGET budget;
+    // What bounded searches visited (counted only; see ZT_SEARCH_WORK).
+    ZT_SEARCH_WORK search;
 
 private:
     // Says once a game that a step's collision tests reached a cap (ZT_COLLIDE_WORK).
