@@ -388,9 +388,12 @@ void ZT_SCRIPT::StepShot() {
         std::int32_t direction = 0;
         bool made = false;
         for (std::int32_t i = 0; i < p.Number; ++i) {
+            ++Game->search.visits;
             ZT_OBJECT* bullet = Game->CreateObject(p.Bullet);
             if (bullet == nullptr) {
-                continue; // the next bullet takes this one's angle
+                // Only a full pool refuses, and nothing frees a slot within the volley: every
+                // later request would be refused as well.
+                break;
             }
             made = true;
             bullet->Pos = {fx, fy};

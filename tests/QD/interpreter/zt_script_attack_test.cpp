@@ -181,6 +181,23 @@ TEST_F(ZtScriptAttack, AFailedBulletLeavesTheFanAngleForTheNext) {
     EXPECT_EQ(Directions(1).back(), -10012 + 8 * 1820); // a fan of 9 from -55 degrees
 }
 
+// A volley of the most bullets a cell may ask stops asking once the pool refuses: the free slots
+// are filled and the rest costs nothing.
+TEST_F(ZtScriptAttack, AVolleyStopsAtTheFullPool) {
+    ShotSpec s;
+    s.number = 32767;
+    s.clearance = 1;
+    s.count = 3;
+    ZT_OBJECT* o = Shooter(s);
+    const std::int64_t before = game->search.visits;
+    o->ScriptContext.Update(); // 9 free slots of 10
+    EXPECT_EQ(Bullets(1).size(), 9u);
+    EXPECT_LE(game->search.visits - before, 10);
+    o->ScriptContext.Update(); // the next volley finds the pool full
+    EXPECT_EQ(Bullets(1).size(), 9u);
+    EXPECT_LE(game->search.visits - before, 11);
+}
+
 TEST_F(ZtScriptAttack, OldLayoutAndVariables) {
     ZT_OBJECT* o = One(kShot, {0, 2, 10, 5, 1, 2, 0, 300, 0, 0, 0, 0, 0, 0, 0, 0});
     Cell().refA = bulletDef;
