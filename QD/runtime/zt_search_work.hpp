@@ -7,4 +7,5 @@
 
 struct ZT_SEARCH_WORK {
     std::int64_t visits = 0;
+    bool marchWarned = false; // a smooth path follower reached its evaluations for a step (said once a game)
 };

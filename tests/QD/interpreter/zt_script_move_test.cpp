@@ -203,6 +203,38 @@ TEST_F(ZtScriptMove, PathNeedsTwoPointsAndTakesItsStartFromTheObject) {
     EXPECT_FALSE(Done(o));
 }
 
+// The smooth follower marches its curve in small steps until it has gone its speed; on points
+// that coincide it would never get there, and would walk the whole path in one step. A step
+// evaluates the curve a bounded number of times and the object goes on from there.
+TEST_F(ZtScriptMove, SmoothPathMarchIsBoundedAStepAndStillArrives) {
+    QD_PATH path;
+    path.COMPMODE = QD_PATH::kLine;
+    constexpr std::int32_t kPoints = 101;
+    for (std::int32_t i = 0; i < kPoints; ++i) {
+        path.points.Add(QD_PATH_POINT{});
+    }
+    path.UpdateLengths();
+    ZT_OBJECT* o = One(kPath, {0, 0, 1}, 1);
+    script.sheets[0].Cell(0, 0)->SetParamRef(4, &path);
+    o->Vel = {0, 5};
+    o->ScriptContext.Update();
+    ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
+    ASSERT_EQ(m.Active, 1);
+    m.Smooth = 1;
+    const std::int32_t start = m.Segment;
+    const std::int64_t before = game->search.visits;
+    o->ScriptContext.Update();
+    EXPECT_LE(game->search.visits - before, 2'000);
+    EXPECT_EQ(m.Active, 1);
+    EXPECT_GT(m.Segment, start);
+    EXPECT_LE(m.Segment, start + 2);
+    for (std::int32_t step = 0; step < kPoints && m.Active != 0; ++step) {
+        o->ScriptContext.Update();
+    }
+    EXPECT_EQ(m.Active, 0);
+    EXPECT_EQ(m.Segment, kPoints - 1);
+}
+
 TEST_F(ZtScriptMove, PathSpeedStartsFromThePathSpeed) {
     ZT_OBJECT* o = One(kPathSpeed, {1, 100, 4, 0, 0, 1});
     o->ScriptContext.MovePath.Speed = 2.0f;
