@@ -3,9 +3,38 @@
 // hand: label cells, bullets, ancestors, candidate targets, path segments, managers. Each search
 // is bounded per cell or per object; the count only grows, and a test or the fuzzer reads how
 // much a stretch of play added to it.
+#include <array>
 #include <cstdint>
+#include <vector>
+
+class ZT_GAME;
+class ZT_OBJECT;
+
+// The objects a homing move or a joint chain may pick among for one enemy kind, in list order.
+struct ZT_TARGET_SNAPSHOT {
+    std::int64_t step = -1; // the step it was taken in
+    std::uint32_t nextSerial = 0;
+    std::int32_t live = -1;
+    std::vector<ZT_OBJECT*> objects;
+};
 
 struct ZT_SEARCH_WORK {
     std::int64_t visits = 0;
     bool marchWarned = false; // a smooth path follower reached its evaluations for a step (said once a game)
+    // Counts the game's steps; snapshots and per-step results are valid within one.
+    std::int64_t step = 0;
+    // By mask: 1 aerial, 2 ground, 3 either.
+    std::array<ZT_TARGET_SNAPSHOT, 4> targets;
 };
+
+// Whether the object may be a target: it can be hit, is not exempt from homing, its defence is on,
+// and it is neither god nor invincible.
+bool ZT_IsTargetable(const ZT_OBJECT& o) noexcept;
+// And whether it is of the mask's kind (1 aerial, 2 ground, 3 either).
+bool ZT_IsTargetCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept;
+
+// The candidates of the mask, in list order. One scan of the live list a step serves every search
+// of that step while the list holds the same objects; each use drops the entries that stopped
+// qualifying since. An object that starts to qualify during a step is found from the next step
+// (or when the live list changes).
+const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask);

@@ -264,6 +264,43 @@ TEST_F(ZtObjectUpdate, AnimationStepsThroughItsFrames) {
     EXPECT_FALSE(state.Step(nullptr, -1, pattern));
 }
 
+// Joint chains aiming at an enemy kind with none to pick look every step; together they scan the
+// live objects once a step, and pick what a scan of their own would have picked.
+TEST_F(ZtObjectUpdate, TargetSearchesShareOneScanAStep) {
+    std::vector<ZT_OBJECT*> hunters;
+    for (std::int32_t i = 0; i < 6; ++i) {
+        hunters.push_back(Spawn(Character(), 10, 10));
+    }
+    const std::int64_t live = game->lists.objects.Count();
+    std::int64_t before = game->search.visits;
+    for (ZT_OBJECT* h : hunters) {
+        for (std::int32_t kind = 3; kind <= 5; ++kind) {
+            EXPECT_EQ(h->FindTarget(kind, 0), nullptr);
+        }
+    }
+    EXPECT_LE(game->search.visits - before, 3 * live);
+
+    const std::uint32_t hittable = ZT_ATTR_DEFENCE;
+    std::vector<ZT_OBJECT*> enemies;
+    for (std::int32_t i = 0; i < 3; ++i) {
+        enemies.push_back(Spawn(Character(hittable, QD_OBJKIND_ENEMY_AIR), 50, 50));
+        enemies.back()->Update();
+    }
+    ++game->search.step;
+    // The same random words pick the same enemies from the shared list as from a list of their own.
+    const QD_RANDOM saved = project.random[0];
+    std::vector<ZT_OBJECT*> expected;
+    for (std::size_t i = 0; i < hunters.size(); ++i) {
+        expected.push_back(enemies[project.random[0].Next() % enemies.size()]);
+    }
+    project.random[0] = saved;
+    before = game->search.visits;
+    for (std::size_t i = 0; i < hunters.size(); ++i) {
+        EXPECT_EQ(hunters[i]->FindTarget(5, 0), expected[i]) << "hunter " << i;
+    }
+    EXPECT_LE(game->search.visits - before, live + 3 + static_cast<std::int64_t>(hunters.size()) * 3);
+}
+
 TEST_F(ZtObjectUpdate, HomingTargetsAreKeptWhileTheyQualify) {
     ZT_OBJECT* hunter = Spawn(Character(), 10, 10);
     EXPECT_EQ(hunter->FindTarget(3, 0), nullptr);
