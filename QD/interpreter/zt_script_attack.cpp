@@ -369,6 +369,7 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
     const std::int32_t slot = ZT_High16(p[kMode]);
     const bool keepPose = ZT_Low16(p[kKeepPose]) != 0;
     ZT_OBJECT& o = *Object;
+    ++Game->search.chainStamp; // links may end: the chain tops known are not
     // Runs `f` on the live child of the slot, or of every slot for 16.
     auto forChildren = [&](auto&& f) {
         if (slot != kAllChildren && (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks)) {

@@ -75,6 +75,7 @@ void ZT_GAME::UpdateFades() {
 void ZT_GAME::Step() {
     budget.BeginStep();
     ++search.step;
+    ++search.chainStamp;
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.
     if (pause.paused) {

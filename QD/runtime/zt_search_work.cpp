@@ -14,6 +14,40 @@ bool ZT_IsTargetCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept {
     return (o.DefenceGroup & mask) != 0 && ZT_IsTargetable(o);
 }
 
+ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from) {
+    ZT_SEARCH_WORK& search = game.search;
+    const std::int64_t stamp = search.chainStamp;
+    const std::int32_t limit = game.lists.objects.Count();
+    ZT_OBJECT* top = &from;
+    std::int32_t steps = 0;
+    bool known = false;
+    for (ZT_OBJECT* up = &from; up != nullptr && steps < limit; ++steps) {
+        ++search.visits;
+        if (up->ChainStamp == stamp) {
+            top = game.FindSerial(static_cast<std::int32_t>(up->ChainTop));
+            known = top != nullptr;
+            if (!known) {
+                top = up; // not expected: a top is recorded only within one chain state
+            }
+            break;
+        }
+        top = up;
+        up = game.FindSerial(up->ParentId);
+    }
+    if (!known && steps >= limit) {
+        return top; // serials that loop: nothing recorded
+    }
+    // Record the top along the path walked.
+    for (ZT_OBJECT* up = &from; up != nullptr && up->ChainStamp != stamp; up = game.FindSerial(up->ParentId)) {
+        up->ChainStamp = stamp;
+        up->ChainTop = top->Serial;
+        if (up == top) {
+            break;
+        }
+    }
+    return top;
+}
+
 const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask) {
     ZT_SEARCH_WORK& search = game.search;
     ZT_TARGET_SNAPSHOT& snap = search.targets[mask & 3];

@@ -23,6 +23,11 @@ struct ZT_SEARCH_WORK {
     bool marchWarned = false; // a smooth path follower reached its evaluations for a step (said once a game)
     // Counts the game's steps; snapshots and per-step results are valid within one.
     std::int64_t step = 0;
+    // Moves on with each step and whenever a parent chain may change other than by a new object
+    // (a link ended, an object taken out, serials starting again): the chain tops the objects
+    // hold are valid while it stays.
+    std::int64_t chainStamp = 1;
+    bool depthWarned = false; // a walk up a parent chain stopped at its depth (said once a game)
     // By mask: 1 aerial, 2 ground, 3 either.
     std::array<ZT_TARGET_SNAPSHOT, 4> targets;
 };
@@ -38,3 +43,9 @@ bool ZT_IsTargetCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept;
 // qualifying since. An object that starts to qualify during a step is found from the next step
 // (or when the live list changes).
 const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask);
+
+// The topmost ancestor reached from `from` by parent serials: the last object of the chain, as a
+// walk of at most the live objects' count finds it (serials that loop end where the count runs
+// out). A walk stops at an object whose top is known and records the top on every object it
+// passed, so a step's chains cost their length once, however deep.
+ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from);

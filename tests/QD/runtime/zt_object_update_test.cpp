@@ -187,6 +187,50 @@ TEST_F(ZtObjectUpdate, AncestorsDecideAttackAndDefence) {
     EXPECT_EQ(root->State & both, both);
 }
 
+// Under the root rule every object of a chain takes the root's attack and defence; a step costs
+// the chain its length once, not its length squared, and what the root or the chain becomes
+// shows from the next step.
+TEST_F(ZtObjectUpdate, TheRootRuleCostsAChainItsLengthOnceAStep) {
+    project.MAXNORMAL = 2000;
+    game = std::make_unique<ZT_GAME>(project);
+    game->lists.nextSerial = 1;
+    QD_OBJECT& rootDef = Character(ZT_ATTR_DEFENCE);
+    QD_OBJECT& linkDef = Character(ZT_ATTR_ATTACK);
+    linkDef.ATKDEFEX = 1;
+    std::vector<ZT_OBJECT*> chain{Spawn(rootDef, 10, 10)};
+    while (static_cast<std::int32_t>(chain.size()) < project.MAXNORMAL) {
+        ZT_OBJECT* link = Spawn(linkDef, 10, 10);
+        link->ParentId = static_cast<std::int32_t>(chain.back()->Serial);
+        chain.push_back(link);
+    }
+    const auto n = static_cast<std::int64_t>(chain.size());
+    const std::uint32_t both = ZT_STATE_ATTACK_OK | ZT_STATE_DEFENCE_OK;
+    // One step's object pass, in list order; the game's step moves the chain stamp on.
+    auto pass = [&] {
+        ++game->search.chainStamp;
+        const std::int64_t before = game->search.visits;
+        for (ZT_OBJECT* o : chain) {
+            o->Update();
+        }
+        return game->search.visits - before;
+    };
+    EXPECT_LE(pass(), 3 * n);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        ASSERT_EQ(chain[i]->State & both, ZT_STATE_DEFENCE_OK) << "link " << i;
+    }
+    chain[0]->Attrib = ZT_ATTR_ATTACK | ZT_ATTR_DEFENCE;
+    EXPECT_LE(pass(), 3 * n);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        ASSERT_EQ(chain[i]->State & both, both) << "link " << i;
+    }
+    constexpr std::size_t kCut = 1000;
+    chain[kCut]->ParentId = 0; // a top of its own: its links take its attack only
+    EXPECT_LE(pass(), 3 * n);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        ASSERT_EQ(chain[i]->State & both, i < kCut ? both : i == kCut ? both : ZT_STATE_ATTACK_OK) << "link " << i;
+    }
+}
+
 TEST_F(ZtObjectUpdate, ItemsAreDrawnToTheShip) {
     ZT_OBJECT* ship = Ship(200, 200);
     ship->Update();
