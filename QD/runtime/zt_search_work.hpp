@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+class QD_MUSIC;
+class QD_PROJECT;
+class QD_SOUND;
 class ZT_GAME;
 class ZT_OBJECT;
 
@@ -30,6 +33,12 @@ struct ZT_SEARCH_WORK {
     bool depthWarned = false; // a walk up a parent chain stopped at its depth (said once a game)
     // By mask: 1 aerial, 2 ground, 3 either.
     std::array<ZT_TARGET_SNAPSHOT, 4> targets;
+    // The project's sounds and music in list order, for cells that take one by its number: made
+    // at the first such cell, and again when the project or its manager count differs.
+    const QD_PROJECT* numberedProject = nullptr;
+    std::int32_t numberedManagers = -1;
+    std::vector<const QD_SOUND*> sounds;
+    std::vector<const QD_MUSIC*> musics;
 };
 
 // Whether the object may be a target: it can be hit, is not exempt from homing, its defence is on,
