@@ -369,7 +369,6 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
     const std::int32_t slot = ZT_High16(p[kMode]);
     const bool keepPose = ZT_Low16(p[kKeepPose]) != 0;
     ZT_OBJECT& o = *Object;
-    ++Game->search.chainStamp; // links may end: the chain tops known are not
     // Runs `f` on the live child of the slot, or of every slot for 16.
     auto forChildren = [&](auto&& f) {
         if (slot != kAllChildren && (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks)) {
@@ -395,13 +394,17 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
         for (ZT_LINK& link : parent->Links) {
             if (link.serial == static_cast<std::int32_t>(o.Serial)) {
                 Detach(link, o, keepPose);
+                ++Game->search.chainStamp; // the chain tops known no longer hold
                 break;
             }
         }
         break;
     }
     case 1:
-        forChildren([keepPose](ZT_LINK& link, ZT_OBJECT& child) { Detach(link, child, keepPose); });
+        forChildren([this, keepPose](ZT_LINK& link, ZT_OBJECT& child) {
+            Detach(link, child, keepPose);
+            ++Game->search.chainStamp; // the chain tops known no longer hold
+        });
         break;
     case 2:
         LocalFromAbsolute(o);

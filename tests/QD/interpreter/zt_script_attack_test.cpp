@@ -382,6 +382,20 @@ TEST_F(ZtScriptAttack, FormationRegistersAndWaitsByItsMode) {
     EXPECT_EQ(o->ScriptContext.Task[0].Y, 1);
 }
 
+// Ending a link changes the chains below it at once: the chain tops known before are dropped.
+TEST_F(ZtScriptAttack, EndingALinkGivesTheChainsBelowANewTop) {
+    ZT_OBJECT* mid = One(kRelationship, {Pack(0, 0), Pack(0, 0)}); // end my own link
+    ZT_OBJECT* root = Spawn(Character(), 10, 10);
+    ZT_OBJECT* leaf = Spawn(Character(), 10, 10);
+    root->Links[0].serial = static_cast<std::int32_t>(mid->Serial);
+    mid->ParentId = static_cast<std::int32_t>(root->Serial);
+    leaf->ParentId = static_cast<std::int32_t>(mid->Serial);
+    ASSERT_EQ(ZT_ChainTop(*game, *leaf), root);
+    mid->ScriptContext.Update();
+    ASSERT_EQ(mid->ParentId, 0);
+    EXPECT_EQ(ZT_ChainTop(*game, *leaf), mid);
+}
+
 TEST_F(ZtScriptAttack, RelationshipSaveAndRestoreKeepsThePlaceSeen) {
     ZT_OBJECT* parent = Spawn(Character(), 200, 100);
     parent->World.Pos = parent->Pos;
