@@ -20,22 +20,25 @@ ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from) {
     const std::int32_t limit = game.lists.objects.Count();
     ZT_OBJECT* top = &from;
     std::int32_t steps = 0;
-    bool known = false;
-    for (ZT_OBJECT* up = &from; up != nullptr && steps < limit; ++steps) {
+    bool ended = false; // the walk reached the top, or an object whose top is known
+    for (ZT_OBJECT* up = &from; steps < limit || up == nullptr; ++steps) {
+        if (up == nullptr) {
+            ended = true;
+            break;
+        }
         ++search.visits;
         if (up->ChainStamp == stamp) {
-            top = game.FindSerial(static_cast<std::int32_t>(up->ChainTop));
-            known = top != nullptr;
-            if (!known) {
-                top = up; // not expected: a top is recorded only within one chain state
-            }
+            // Recorded within this chain state, so the top is live; the guard is for safety.
+            ZT_OBJECT* known = game.FindSerial(static_cast<std::int32_t>(up->ChainTop));
+            top = known != nullptr ? known : up;
+            ended = known != nullptr;
             break;
         }
         top = up;
         up = game.FindSerial(up->ParentId);
     }
-    if (!known && steps >= limit) {
-        return top; // serials that loop: nothing recorded
+    if (!ended) {
+        return top; // serials that loop: the walk stops where the count runs out, nothing recorded
     }
     // Record the top along the path walked.
     for (ZT_OBJECT* up = &from; up != nullptr && up->ChainStamp != stamp; up = game.FindSerial(up->ParentId)) {
