@@ -181,6 +181,7 @@ void QD_SCRIPT::RebuildGates() {
         const QD_SHEET& sheet = sheets[n];
         const QD_LOGIC* cell = sheet.HasGate() ? sheet.Cell(sheet.GATEX, sheet.GATEY) : nullptr;
         gates[n] = cell != nullptr ? QD_SCRIPT_GATE{cell, sheet.GATEX, sheet.GATEY} : QD_SCRIPT_GATE{};
+        sheets[n].RebuildLabels();
     }
 }
 

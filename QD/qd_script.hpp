@@ -36,6 +36,7 @@ public:
     // Resolves the inheritance GUID and the GUIDs in cell parameters, numbers sheets and cells,
     // and rebuilds the gate table. Linking again gives the same result.
     void Link() override;
+    // Rebuilds the gate table and each sheet's label index.
     void RebuildGates();
 
     // The text a "String" drawing cell names by its 1-based index; null for 0 or past the end.

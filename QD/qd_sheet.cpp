@@ -46,6 +46,7 @@ void RepairCell(QD_LOGIC& cell) noexcept {
 void QD_SHEET::Clear() {
     cells.clear();
     cells.shrink_to_fit();
+    labels.clear();
     CAPTION.clear();
 }
 
@@ -53,6 +54,7 @@ void QD_SHEET::Reset(std::int32_t width, std::int32_t height) {
     SIZEX = width;
     SIZEY = height;
     cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), QD_LOGIC{});
+    labels.clear();
 }
 
 QD_LOGIC* QD_SHEET::Cell(std::int32_t x, std::int32_t y) noexcept {
@@ -65,6 +67,28 @@ const QD_LOGIC* QD_SHEET::Cell(std::int32_t x, std::int32_t y) const noexcept {
     }
     const std::size_t index = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(SIZEX);
     return index < cells.size() ? &cells[index] : nullptr;
+}
+
+void QD_SHEET::RebuildLabels() {
+    labels.clear();
+    if (SIZEX <= 0 || SIZEY <= 0) {
+        return;
+    }
+    // Row order is index order: x + y * width.
+    const std::size_t end = std::min(cells.size(), static_cast<std::size_t>(SIZEX) * static_cast<std::size_t>(SIZEY));
+    for (std::size_t i = 0; i < end; ++i) {
+        const QD_LOGIC& c = cells[i];
+        if (c.GROUP == QD_LOGIC_LABEL && c.INDEX == 1) {
+            labels.emplace_back(c.PARAM[kLabelNumberParam], static_cast<std::int32_t>(i));
+        }
+    }
+    std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::int32_t QD_SHEET::FindLabel(std::int32_t label) const noexcept {
+    const auto it = std::lower_bound(labels.begin(), labels.end(), label,
+                                     [](const auto& entry, std::int32_t key) { return entry.first < key; });
+    return it != labels.end() && it->first == label ? it->second : -1;
 }
 
 void QD_SHEET::Reject(const char* why) {
@@ -233,4 +257,5 @@ void QD_SHEET::Assign(const QD_SHEET& source) {
     CAPTION = source.CAPTION;
     AUTOSTART = source.AUTOSTART;
     cells = source.cells;
+    labels = source.labels;
 }

@@ -7,6 +7,7 @@
 // present, lies inside the grid. Damaged data is repaired to that or the sheet is left empty.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QD/qd_logic.hpp"
@@ -18,6 +19,7 @@ class QD_SHEET {
 public:
     static constexpr std::int32_t kMaxSide = 127;
     static constexpr std::int32_t kNoGate = -1;
+    static constexpr std::int32_t kLabelNumberParam = 0; // the word of a label cell holding its number
 
     // Frees the cells and empties the caption; sizes, gate and auto start stay.
     void Clear();
@@ -43,6 +45,13 @@ public:
     QD_LOGIC* Cell(std::int32_t x, std::int32_t y) noexcept;
     const QD_LOGIC* Cell(std::int32_t x, std::int32_t y) const noexcept;
 
+    // Indexes the label-in cells (label group, command 1) by their number, so that a jump finds
+    // its label without scanning the grid. Due again whenever the cells change (the script does
+    // it with its gates).
+    void RebuildLabels();
+    // The index (x + y * width) of the first label-in cell of the number in row order, or -1.
+    std::int32_t FindLabel(std::int32_t label) const noexcept;
+
     std::int32_t number = 0; // 0..15, set by the script's link pass
     std::vector<QD_LOGIC> cells;
     std::int32_t SIZEX = 4;
@@ -51,6 +60,8 @@ public:
     std::int32_t GATEY = 0;
     std::string CAPTION;
     bool AUTOSTART = false;
+    // Label number and cell index of every label-in cell, sorted by number, then by index.
+    std::vector<std::pair<std::int32_t, std::int32_t>> labels;
 
 private:
     // Reads up to `count` cells from "LOGICARRAY" or indexed "LOGIC" children into the grid

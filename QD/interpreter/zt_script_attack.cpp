@@ -394,13 +394,17 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
         for (ZT_LINK& link : parent->Links) {
             if (link.serial == static_cast<std::int32_t>(o.Serial)) {
                 Detach(link, o, keepPose);
+                ++Game->search.chainStamp; // the chain tops known no longer hold
                 break;
             }
         }
         break;
     }
     case 1:
-        forChildren([keepPose](ZT_LINK& link, ZT_OBJECT& child) { Detach(link, child, keepPose); });
+        forChildren([this, keepPose](ZT_LINK& link, ZT_OBJECT& child) {
+            Detach(link, child, keepPose);
+            ++Game->search.chainStamp; // the chain tops known no longer hold
+        });
         break;
     case 2:
         LocalFromAbsolute(o);

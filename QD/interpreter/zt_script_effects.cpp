@@ -142,16 +142,6 @@ void ZT_SCRIPT::StepMoveOrbit() {
     }
 }
 
-namespace {
-
-bool IsHomingCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept {
-    return (o.DefenceGroup & mask) != 0 && (o.Attrib & ZT_ATTR_DEFENCE) != 0 &&
-           (o.Attrib & (ZT_ATTR_GOD | ZT_ATTR_NO_HOMING)) == 0 && (o.State & ZT_STATE_DEFENCE_OK) != 0 &&
-           o.Invincible == 0;
-}
-
-} // namespace
-
 void ZT_SCRIPT::StepMoveHoming() {
     ZT_OBJECT& o = *Object;
     if (MoveHoming.Frames <= 0) { // one taken would make it negative
@@ -181,23 +171,14 @@ void ZT_SCRIPT::StepMoveHoming() {
     case 5: {
         const auto mask = static_cast<std::uint32_t>(MoveHoming.TargetKind - 2);
         target = Game->FindSerial(MoveHoming.TargetId);
-        if (target == nullptr || !IsHomingCandidate(*target, mask)) {
-            // Count, then pick by index: no candidate list to allocate.
-            std::uint32_t count = 0;
-            for (const ZT_OBJECT* c : Game->lists.objects) {
-                count += IsHomingCandidate(*c, mask) ? 1u : 0u;
-            }
+        if (target == nullptr || !ZT_IsTargetCandidate(*target, mask)) {
+            const std::vector<ZT_OBJECT*>& candidates = ZT_TargetCandidates(*Game, mask);
+            const auto count = static_cast<std::uint32_t>(candidates.size());
             if (count == 0) {
                 return;
             }
-            std::uint32_t pick = count == 1 ? 0u : NextRandom() % count;
-            target = nullptr;
-            for (const ZT_OBJECT* c : Game->lists.objects) {
-                if (IsHomingCandidate(*c, mask) && pick-- == 0) {
-                    target = c;
-                    break;
-                }
-            }
+            const std::uint32_t pick = count == 1 ? 0u : NextRandom() % count;
+            target = candidates[pick];
             MoveHoming.TargetId = static_cast<std::int32_t>(target->Serial);
         }
         break;
@@ -388,9 +369,12 @@ void ZT_SCRIPT::StepShot() {
         std::int32_t direction = 0;
         bool made = false;
         for (std::int32_t i = 0; i < p.Number; ++i) {
+            ++Game->search.visits;
             ZT_OBJECT* bullet = Game->CreateObject(p.Bullet);
             if (bullet == nullptr) {
-                continue; // the next bullet takes this one's angle
+                // Only a full pool refuses, and nothing frees a slot within the volley: every
+                // later request would be refused as well.
+                break;
             }
             made = true;
             bullet->Pos = {fx, fy};

@@ -65,6 +65,8 @@ std::uint32_t FlagBits(std::int32_t n) noexcept {
     return 1u << n;
 }
 
+static_assert(ZT_kLabelNumber == QD_SHEET::kLabelNumberParam, "the sheet indexes labels by their number's word");
+
 } // namespace
 
 // In Run, jumps to the sheet's label of the number; a missing label aborts (recorded), or goes on if from a variable.
@@ -75,15 +77,13 @@ std::int32_t ZT_SCRIPT::CmdLabelIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     const bool fromVar = cell.PARAM[ZT_kLabelUseVar] != 0;
     const std::int32_t label = fromVar ? Var(cell.PARAM[ZT_kLabelVar]) : cell.PARAM[ZT_kLabelNumber];
     const QD_SHEET& sheet = Script->sheets[cell.sheet % QD_SCRIPT::kSheets];
-    for (std::int32_t y = 0; y < sheet.SIZEY; ++y) {
-        for (std::int32_t x = 0; x < sheet.SIZEX; ++x) {
-            const QD_LOGIC* c = sheet.Cell(x, y);
-            if (c != nullptr && c->GROUP == QD_LOGIC_LABEL && c->INDEX == 1 && c->PARAM[ZT_kLabelNumber] == label) {
-                task.X = x;
-                task.Y = y;
-                return ZT_CMD_JUMP;
-            }
-        }
+    // The sheet's label index gives the first label of the number in row order.
+    ++Game->search.visits;
+    const std::int32_t at = sheet.FindLabel(label);
+    if (at >= 0 && sheet.SIZEX > 0) {
+        task.X = at % sheet.SIZEX;
+        task.Y = at / sheet.SIZEX;
+        return ZT_CMD_JUMP;
     }
     if (fromVar) {
         return ZT_CMD_NEXT;

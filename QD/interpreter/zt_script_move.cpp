@@ -1,6 +1,8 @@
 // Movement commands: each arms one movement block in Enter; the effect pass advances it.
+#include <algorithm>
 #include <cmath>
 
+#include "QD/qd_archive_log.hpp"
 #include "QD/qd_logic.hpp"
 #include "QD/qd_path.hpp"
 #include "QD/runtime/zt_game.hpp"
@@ -10,6 +12,10 @@
 #include "QD/interpreter/zt_script_support.hpp"
 
 namespace {
+
+// Ancestors a rotation toward a target subtracts the angles of: far more than an editor's nested
+// children reach, and a small bounded cost per cell.
+constexpr std::int32_t kMaxChainDepth = 64;
 
 float Length(const ZT_FLOAT2& v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -297,11 +303,17 @@ std::int32_t ZT_SCRIPT::CmdMoveRotate(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
             MoveRotate.TargetId = static_cast<std::int32_t>(target->Serial);
             std::int32_t end = ZT_DirectionTo(o.World.Pos.x, o.World.Pos.y, *target);
             if ((p[kConsiderParent] & 0xFF) != 0 && o.ParentId != 0) {
-                // Bounded walk: serials could form a loop.
-                std::int32_t steps = Game->lists.objects.Count();
-                for (const ZT_OBJECT* up = Game->FindSerial(o.ParentId); up != nullptr && steps-- > 0;
-                     up = Game->FindSerial(up->ParentId)) {
+                // A cell walks at most kMaxChainDepth ancestors (serials could also form a loop).
+                std::int32_t steps = std::min(Game->lists.objects.Count(), kMaxChainDepth);
+                const ZT_OBJECT* up = Game->FindSerial(o.ParentId);
+                for (; up != nullptr && steps-- > 0; up = Game->FindSerial(up->ParentId)) {
+                    ++Game->search.visits;
                     end = static_cast<std::int32_t>((static_cast<std::uint32_t>(end) - static_cast<std::uint32_t>(up->Angle)) & 0xFFFF);
+                }
+                if (up != nullptr && steps < 0 && !Game->search.depthWarned) {
+                    Game->search.depthWarned = true;
+                    QD_LogArchive(hvn::LogKind::Warning, "A rotation toward a target counted only the nearest 64 "
+                                                         "ancestors of its object's parent chain");
                 }
             }
             MoveRotate.EndAngle = end;

@@ -2,6 +2,7 @@
 // one. Each sets the velocity so that the object's own movement lands it on the curve.
 #include <cmath>
 
+#include "QD/qd_archive_log.hpp"
 #include "QD/qd_path.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
@@ -12,6 +13,17 @@
 namespace {
 
 constexpr double kMarchStep = 0.001;
+// Curve evaluations the smooth follower makes a step: two segments' worth of parameter. A path
+// whose points lie closer together than the object moves in a step slows to two segments a step.
+constexpr std::int32_t kMaxMarchEvaluations = 2'000;
+
+void WarnMarchCap(ZT_GAME& game) {
+    if (!game.search.marchWarned) {
+        game.search.marchWarned = true;
+        QD_LogArchive(hvn::LogKind::Warning, "A path follower reached its curve evaluations for a step; it goes on "
+                                             "from there in the next step");
+    }
+}
 
 // Points to the velocity that puts the object on curve point `c`.
 void AimAt(ZT_OBJECT& o, const ZT_MOVE_PATH& m, const QD_PATH_POS& c) noexcept {
@@ -147,8 +159,15 @@ void ZT_SCRIPT::StepMovePath() {
         QD_PATH_POS point = path.Evaluate(seg, t);
         if (m.Speed >= 0.0f) {
             double walked = 0.0;
-            // At most one evaluation per step of parameter: the march ends by the last point.
+            // At most one evaluation per step of parameter: the march ends by the last point, or
+            // where the step's evaluations run out (a very fast object, points that coincide).
+            std::int32_t evaluations = 0;
             while (walked <= m.Speed) {
+                if (evaluations == kMaxMarchEvaluations) {
+                    WarnMarchCap(*Game);
+                    break;
+                }
+                ++evaluations;
                 t += kMarchStep;
                 if (t >= 1.0) {
                     if (seg + 1 >= last) {
@@ -167,6 +186,7 @@ void ZT_SCRIPT::StepMovePath() {
                 walked += std::hypot(next.x - point.x, next.y - point.y);
                 point = next;
             }
+            Game->search.visits += evaluations;
         }
         m.Progress = static_cast<float>(t);
         AimAt(o, m, point);

@@ -1,6 +1,8 @@
 // Sound and background commands: sound effects, music and its volume, and the scroll speed,
 // colour, visibility, collision and position of the stage's background layers.
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 #include "QD/qd_logic.hpp"
 #include "QD/qd_music.hpp"
@@ -16,18 +18,35 @@
 namespace {
 
 // The asset of kind T numbered `number` among the project's assets of that kind, in list order;
-// null when there are not that many.
+// null when there are not that many. The lists are made once, not walked per cell.
 template <class T>
-const T* Numbered(const QD_PROJECT& project, std::uint32_t number) {
-    std::uint32_t k = 0;
-    for (QD_MNG* mng : project.managers) {
-        if (const T* asset = QD_MngCast<T>(mng)) {
-            if (k++ == number) {
-                return asset;
+const T* Numbered(ZT_GAME& game, std::uint32_t number) {
+    ZT_SEARCH_WORK& search = game.search;
+    const QD_PROJECT& project = *game.project;
+    if (search.numberedProject != &project || search.numberedManagers != project.managers.Count()) {
+        search.numberedProject = &project;
+        search.numberedManagers = project.managers.Count();
+        search.sounds.clear();
+        search.musics.clear();
+        for (const QD_MNG* mng : project.managers) {
+            if (const auto* sound = QD_MngCast<QD_SOUND>(mng)) {
+                search.sounds.push_back(sound);
+            }
+            if (const auto* music = QD_MngCast<QD_MUSIC>(mng)) {
+                search.musics.push_back(music);
             }
         }
+        search.visits += project.managers.Count();
     }
-    return nullptr;
+    ++search.visits;
+    const std::vector<const T*>* list = nullptr;
+    if constexpr (std::is_same_v<T, QD_SOUND>) {
+        list = &search.sounds;
+    } else {
+        static_assert(std::is_same_v<T, QD_MUSIC>, "numbered cells name sounds or music");
+        list = &search.musics;
+    }
+    return number < list->size() ? (*list)[number] : nullptr;
 }
 
 // The slots of SE and BGM cells, which share their layout.
@@ -52,7 +71,7 @@ const T* CellAsset(ZT_SCRIPT& script, const QD_LOGIC& cell) {
     if (p[kPlayVarNumber] < 0) {
         return nullptr;
     }
-    return Numbered<T>(*script.Game->project, static_cast<std::uint32_t>(script.Var(p[kPlayVarNumber])));
+    return Numbered<T>(*script.Game, static_cast<std::uint32_t>(script.Var(p[kPlayVarNumber])));
 }
 
 // Calls f for every layer of the current stage with the ID and a runtime layer; the task waits

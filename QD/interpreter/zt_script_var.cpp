@@ -763,7 +763,18 @@ std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     const std::int64_t dstFirst =
         std::int64_t{ZT_High16(p[kDest])} + ((p[kOffsets] & 0xFF00) != 0 ? Var(ZT_Low16(p[kDestOffsetQuantity])) : 0);
     const std::int32_t quantity = ZT_High16(p[kDestOffsetQuantity]); // at most 32767
-    for (std::int32_t i = 0; i < quantity; ++i) {
+    if (dst.words == nullptr) {
+        return ZT_CMD_NEXT;
+    }
+    // Only the run that lands inside both tables copies anything: the loop keeps to it, at most
+    // a table's words, in the same order.
+    std::int64_t first = std::max<std::int64_t>({0, -dstFirst, src.words != nullptr ? -srcFirst : 0});
+    std::int64_t end = std::min<std::int64_t>(quantity, dst.size - dstFirst);
+    if (src.words != nullptr) {
+        end = std::min<std::int64_t>(end, src.size - srcFirst);
+    }
+    for (std::int64_t i = first; i < end; ++i) {
+        ++Game->search.visits;
         const std::int64_t from = srcFirst + i;
         const std::int64_t to = dstFirst + i;
         std::int32_t value = 0;

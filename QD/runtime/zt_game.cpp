@@ -176,6 +176,7 @@ void ZT_GAME::CloseRelease() {
 }
 
 void ZT_GAME::Unlist(ZT_OBJECT* object) {
+    ++search.chainStamp;
     if (m_release.IsOpen()) {
         m_release.Unlist(object);
         return;

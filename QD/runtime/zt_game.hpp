@@ -21,6 +21,7 @@
 #include "QD/runtime/zt_release_batch.hpp"
 #include "QD/runtime/zt_run_budget.hpp"
 #include "QD/runtime/zt_scene.hpp"
+#include "QD/runtime/zt_search_work.hpp"
 #include "QD/runtime/zt_sound.hpp"
 #include "QD/runtime/zt_step_requests.hpp"
 
@@ -508,6 +509,8 @@ public:
     // the release, and the emitters' and formations' records as they come and go.
     ZT_RUN_BUDGET budget;
     ZT_STEP_REQUESTS deferred;
+    // What bounded searches visited (counted only; see ZT_SEARCH_WORK).
+    ZT_SEARCH_WORK search;
 
 private:
     // The step itself, without EndStep.

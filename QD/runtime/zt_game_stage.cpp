@@ -97,6 +97,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     stage.firstTimelinePass = true;
     draw.drawingEnabled = true;
     lists.nextSerial = 1;
+    ++search.chainStamp;
     stage.current = next;
     stage.mainLayer = nullptr;
     lists.lifeGaugeObject = nullptr;

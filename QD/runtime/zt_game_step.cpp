@@ -80,6 +80,8 @@ void ZT_GAME::Step() {
 void ZT_GAME::RunStep() {
     budget.BeginStep();
     step.childListVisits = 0;
+    ++search.step;
+    ++search.chainStamp;
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.
     if (pause.paused) {

@@ -12,16 +12,6 @@
 #include "QD/runtime/zt_object_eff.hpp"
 #include "QD/runtime/zt_player.hpp"
 
-namespace {
-
-// A homing target: can be hit, not exempt, defence enabled, not god, not invincible.
-bool IsCandidate(const ZT_OBJECT& o) noexcept {
-    return (o.Attrib & ZT_ATTR_DEFENCE) != 0 && (o.Attrib & ZT_ATTR_NO_HOMING) == 0 &&
-           (o.State & ZT_STATE_DEFENCE_OK) != 0 && (o.Attrib & ZT_ATTR_GOD) == 0 && o.Invincible == 0;
-}
-
-} // namespace
-
 const QD_SPRITE* ZT_OBJECT::CurrentSprite() const noexcept {
     if (Def == nullptr || SpriteIndex < 0 || SpriteIndex >= Def->sprites.Count()) {
         return nullptr;
@@ -44,17 +34,12 @@ ZT_OBJECT* ZT_OBJECT::FindTarget(std::int32_t kind, std::int32_t slot) {
     default:
         return nullptr;
     }
-    if (ZT_OBJECT* kept = Game->FindSerial(TargetId); kept != nullptr && IsCandidate(*kept)) {
+    const std::uint32_t mask = static_cast<std::uint32_t>(kind - 2); // 1 aerial, 2 ground, 3 either
+    if (ZT_OBJECT* kept = Game->FindSerial(TargetId); kept != nullptr && ZT_IsTargetable(*kept)) {
         return kept;
     }
     TargetId = -1;
-    const std::uint32_t mask = static_cast<std::uint32_t>(kind - 2); // 1 aerial, 2 ground, 3 either
-    std::vector<ZT_OBJECT*> candidates;
-    for (ZT_OBJECT* o : Game->lists.objects) {
-        if ((o->DefenceGroup & mask) != 0 && IsCandidate(*o)) {
-            candidates.push_back(o);
-        }
-    }
+    const std::vector<ZT_OBJECT*>& candidates = ZT_TargetCandidates(*Game, mask);
     if (candidates.empty()) {
         return nullptr;
     }

@@ -197,6 +197,10 @@ struct ZT_OBJECT_HEAD {
     const QD_OBJECT* DropItem;     // made where the object is destroyed; null none
     const QD_OBJECT* ItemContents; // an item's effects when a script set them; null: its own
     ZT_RUN_CHARGE Charge;          // what the run-time budget holds for the object's parts
+    // The topmost ancestor of the object's parent chain (itself when it has no parent), valid
+    // while ChainStamp equals the game's (ZT_SEARCH_WORK::chainStamp).
+    std::int64_t ChainStamp;
+    std::uint32_t ChainTop;
 };
 static_assert(std::is_trivially_copyable_v<ZT_OBJECT_HEAD>);
 

@@ -174,11 +174,8 @@ bool ZT_OBJECT::Update() {
     } else if (rule == 0) {
         State = (State & ~kStateBothOk) | OkBitsOf(*parent);
     } else if (rule == 1) {
-        // The topmost ancestor found decides; the walk is bounded in case serials form a loop.
-        std::int32_t steps = game.lists.objects.Count();
-        for (ZT_OBJECT* up = parent; up != nullptr && steps-- > 0; up = game.FindSerial(up->ParentId)) {
-            State = (State & ~kStateBothOk) | OkBitsOf(*up);
-        }
+        // The topmost ancestor decides.
+        State = (State & ~kStateBothOk) | OkBitsOf(*ZT_ChainTop(game, *parent));
     }
     if ((SyncFlags & 1) != 0 && parent != nullptr) {
         FollowParent(*parent);

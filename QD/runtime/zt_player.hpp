@@ -7,6 +7,7 @@
 // Application thread only.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "QD/qd_array.hpp"
 #include "QD/runtime/zt_option_slot.hpp"
@@ -42,7 +43,22 @@ struct ZT_WEAPON_ROW {
     std::array<std::int32_t, kLevels> thresholds{}; // gauge amount per level of the selected weapon
     std::int32_t gaugeSelect = 0; // 0 none, 1 to 3 gauge 0 to 2, for the current level
     QD_ARRAY<const QD_PLAYER_WEAPON*> weapons;
+    // The selected weapon's shots of its level. A selection only marks them due: they are made
+    // when next used (ZT_PLAYER::Slots), so that selecting again and again costs no walk of the
+    // weapon's bullets each time.
     QD_ARRAY<ZT_SHOT_SLOT> slots;
+    bool slotsDue = false;
+    const QD_PLAYER_WEAPON* slotsWeapon = nullptr; // what the due slots are made from
+    std::int32_t slotsLevel = 0;
+    // Per weapon, in weapon order: its gauge thresholds and gauge choice per level, made at its
+    // first selection.
+    struct LEVELS {
+        bool made = false;
+        std::array<std::int32_t, kLevels> thresholds{};
+        std::array<std::int32_t, kLevels> gaugeSelect{};
+        std::array<bool, kLevels> used{}; // some bullet has the level
+    };
+    std::vector<LEVELS> levelTables;
 };
 
 // The 16 item effects of an item character, a power-up entry or the item when dead.
@@ -102,6 +118,8 @@ public:
     // Selects a weapon of a row (with `skip`, SKIP weapons at level 0 are passed over) and
     // rebuilds its shot slots; the index selected, 0 when the row is empty.
     std::int32_t SelectWeapon(std::int32_t row, std::int32_t index, bool skip);
+    // The row's shot slots, made first when a selection left them due.
+    QD_ARRAY<ZT_SHOT_SLOT>& Slots(std::int32_t row);
     // Fires a row from the ship (and options); the serial of the last shot made, 0 none.
     std::int32_t FireWeapon(ZT_OBJECT* ship, std::int32_t row, bool throughOptions, bool pressed, bool held);
     // One shot of the slot from the emitting object (the ship or an option); null when none.

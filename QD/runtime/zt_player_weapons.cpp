@@ -62,6 +62,9 @@ void ZT_PLAYER::InitWeapons(const QD_PLAYER* definition) {
         row.levels.RemoveAll();
         row.weapons.RemoveAll();
         row.slots.RemoveAll();
+        row.slotsDue = false;
+        row.slotsWeapon = nullptr;
+        row.levelTables.clear();
         row.thresholds.fill(0);
     }
     for (const auto& weapon : definition->weapons) {
@@ -98,19 +101,51 @@ std::int32_t ZT_PLAYER::SelectWeapon(std::int32_t r, std::int32_t index, bool sk
     if (!found) {
         j = j + 1 < row.count ? j + 1 : 0;
     }
-    row.slots.RemoveAll();
-    row.thresholds.fill(0);
     const QD_PLAYER_WEAPON& weapon = *row.weapons[j];
     const std::int32_t level = row.levels[j];
-    for (const auto& bullet : weapon.shots) {
-        if (bullet == nullptr || bullet->LEVEL < 0 || bullet->LEVEL >= ZT_WEAPON_ROW::kLevels) {
-            continue; // a level outside 0..7 is never used
+    // The weapon's levels are read from its bullets once; a level outside 0..7 is never used.
+    row.levelTables.resize(static_cast<std::size_t>(row.count));
+    ZT_WEAPON_ROW::LEVELS& table = row.levelTables[static_cast<std::size_t>(j)];
+    if (!table.made) {
+        table.made = true;
+        for (const auto& bullet : weapon.shots) {
+            if (bullet == nullptr || bullet->LEVEL < 0 || bullet->LEVEL >= ZT_WEAPON_ROW::kLevels) {
+                continue;
+            }
+            const auto l = static_cast<std::size_t>(bullet->LEVEL);
+            table.thresholds[l] = bullet->GAUGE;
+            table.gaugeSelect[l] = bullet->GAUGESEL;
+            table.used[l] = true;
         }
-        row.thresholds[static_cast<std::size_t>(bullet->LEVEL)] = bullet->GAUGE;
-        if (bullet->LEVEL != level) {
+        game->search.visits += static_cast<std::int64_t>(weapon.shots.size());
+    }
+    row.thresholds = table.thresholds;
+    if (level >= 0 && level < ZT_WEAPON_ROW::kLevels && table.used[static_cast<std::size_t>(level)]) {
+        row.gaugeSelect = table.gaugeSelect[static_cast<std::size_t>(level)];
+    }
+    row.slotsDue = true;
+    row.slotsWeapon = &weapon;
+    row.slotsLevel = level;
+    row.selected = j;
+    row.level = level;
+    row.current = &weapon;
+    return j;
+}
+
+QD_ARRAY<ZT_SHOT_SLOT>& ZT_PLAYER::Slots(std::int32_t r) {
+    ZT_WEAPON_ROW& row = rows[static_cast<std::size_t>(r)];
+    if (!row.slotsDue) {
+        return row.slots;
+    }
+    row.slotsDue = false;
+    row.slots.RemoveAll();
+    if (row.slotsWeapon == nullptr) {
+        return row.slots;
+    }
+    for (const auto& bullet : row.slotsWeapon->shots) {
+        if (bullet == nullptr || bullet->LEVEL != row.slotsLevel) {
             continue;
         }
-        row.gaugeSelect = bullet->GAUGESEL;
         ZT_SHOT_SLOT slot;
         slot.bullet = bullet.get();
         slot.emitter = r == kOptionWeapon ? 0 : -1;
@@ -119,10 +154,8 @@ std::int32_t ZT_PLAYER::SelectWeapon(std::int32_t r, std::int32_t index, bool sk
         slot.swingStep = SwingStep(*bullet);
         row.slots.Add(slot);
     }
-    row.selected = j;
-    row.level = level;
-    row.current = &weapon;
-    return j;
+    game->search.visits += static_cast<std::int64_t>(row.slotsWeapon->shots.size());
+    return row.slots;
 }
 
 std::int32_t ZT_PLAYER::FireWeapon(ZT_OBJECT* from, std::int32_t r, bool throughOptions, bool isPressed, bool isHeld) {
@@ -131,7 +164,7 @@ std::int32_t ZT_PLAYER::FireWeapon(ZT_OBJECT* from, std::int32_t r, bool through
     }
     ZT_WEAPON_ROW& row = rows[static_cast<std::size_t>(r)];
     QD_ARRAY<ZT_OBJECT*>& shipList = shots[static_cast<std::size_t>(r)];
-    if (row.slots.Count() == 0) {
+    if (Slots(r).Count() == 0) {
         return 0;
     }
     const QD_PLAYER_SHOT* first = row.slots[0].bullet;
@@ -263,8 +296,8 @@ void ZT_PLAYER::RemoveShot(const ZT_OBJECT* shot) {
 }
 
 void ZT_PLAYER::AdvanceSwings() {
-    for (ZT_WEAPON_ROW& row : rows) {
-        for (ZT_SHOT_SLOT& slot : row.slots) {
+    for (std::int32_t r = 0; r < kRows; ++r) {
+        for (ZT_SHOT_SLOT& slot : Slots(r)) {
             if (slot.bullet == nullptr || slot.bullet->SWING == 0) {
                 continue;
             }

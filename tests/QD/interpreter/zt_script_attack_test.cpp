@@ -181,6 +181,23 @@ TEST_F(ZtScriptAttack, AFailedBulletLeavesTheFanAngleForTheNext) {
     EXPECT_EQ(Directions(1).back(), -10012 + 8 * 1820); // a fan of 9 from -55 degrees
 }
 
+// A volley of the most bullets a cell may ask stops asking once the pool refuses: the free slots
+// are filled and the rest costs nothing.
+TEST_F(ZtScriptAttack, AVolleyStopsAtTheFullPool) {
+    ShotSpec s;
+    s.number = 32767;
+    s.clearance = 1;
+    s.count = 3;
+    ZT_OBJECT* o = Shooter(s);
+    const std::int64_t before = game->search.visits;
+    o->ScriptContext.Update(); // 9 free slots of 10
+    EXPECT_EQ(Bullets(1).size(), 9u);
+    EXPECT_LE(game->search.visits - before, 10);
+    o->ScriptContext.Update(); // the next volley finds the pool full
+    EXPECT_EQ(Bullets(1).size(), 9u);
+    EXPECT_LE(game->search.visits - before, 11);
+}
+
 TEST_F(ZtScriptAttack, OldLayoutAndVariables) {
     ZT_OBJECT* o = One(kShot, {0, 2, 10, 5, 1, 2, 0, 300, 0, 0, 0, 0, 0, 0, 0, 0});
     Cell().refA = bulletDef;
@@ -363,6 +380,20 @@ TEST_F(ZtScriptAttack, FormationRegistersAndWaitsByItsMode) {
     o->ScriptContext.Task[0].Formation = nullptr; // the runtime deletes the record
     o->ScriptContext.Update();
     EXPECT_EQ(o->ScriptContext.Task[0].Y, 1);
+}
+
+// Ending a link changes the chains below it at once: the chain tops known before are dropped.
+TEST_F(ZtScriptAttack, EndingALinkGivesTheChainsBelowANewTop) {
+    ZT_OBJECT* mid = One(kRelationship, {Pack(0, 0), Pack(0, 0)}); // end my own link
+    ZT_OBJECT* root = Spawn(Character(), 10, 10);
+    ZT_OBJECT* leaf = Spawn(Character(), 10, 10);
+    root->Links[0].serial = static_cast<std::int32_t>(mid->Serial);
+    mid->ParentId = static_cast<std::int32_t>(root->Serial);
+    leaf->ParentId = static_cast<std::int32_t>(mid->Serial);
+    ASSERT_EQ(ZT_ChainTop(*game, *leaf), root);
+    mid->ScriptContext.Update();
+    ASSERT_EQ(mid->ParentId, 0);
+    EXPECT_EQ(ZT_ChainTop(*game, *leaf), mid);
 }
 
 TEST_F(ZtScriptAttack, RelationshipSaveAndRestoreKeepsThePlaceSeen) {

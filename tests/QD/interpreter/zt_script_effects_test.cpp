@@ -216,6 +216,38 @@ TEST_F(ZtScriptEffects, HomingOnAnEnemyKindWaitsForAValidEnemyAndKeepsIt) {
     EXPECT_EQ(h.Active, 0); // frames used up
 }
 
+// Homing objects with no enemy to pick look again every step; all of them together scan the live
+// objects once a step, not once each.
+TEST_F(ZtScriptEffects, HomingObjectsWithoutATargetShareOneScanAStep) {
+    constexpr std::int32_t kHunters = 8; // the fixture's pool holds 10
+    std::vector<ZT_OBJECT*> hunters;
+    for (std::int32_t i = 0; i < kHunters; ++i) {
+        ZT_OBJECT* o = Still(100, 100);
+        o->ScriptContext.MoveHoming = {1, -1, 50, 2.0f, 0.1f, 5, 0};
+        hunters.push_back(o);
+    }
+    const std::int64_t live = game->lists.objects.Count();
+    for (std::int32_t step = 0; step < 3; ++step) {
+        const std::int64_t before = game->search.visits;
+        for (ZT_OBJECT* o : hunters) {
+            o->ScriptContext.Update();
+            EXPECT_EQ(o->ScriptContext.MoveHoming.TargetId, -1);
+        }
+        EXPECT_LE(game->search.visits - before, live + kHunters) << "step " << step;
+        ++game->search.step;
+    }
+    ZT_OBJECT* enemy = hunters.back();
+    enemy->ScriptContext.MoveHoming.Active = 0;
+    enemy->Attrib |= ZT_ATTR_DEFENCE;
+    enemy->State |= ZT_STATE_DEFENCE_OK;
+    enemy->DefenceGroup = 1;
+    hunters[0]->ScriptContext.Update();
+    EXPECT_EQ(hunters[0]->ScriptContext.MoveHoming.TargetId, static_cast<std::int32_t>(enemy->Serial));
+    enemy->Invincible = 2;
+    hunters[1]->ScriptContext.Update();
+    EXPECT_EQ(hunters[1]->ScriptContext.MoveHoming.TargetId, -1) << "no longer qualified within the step";
+}
+
 TEST_F(ZtScriptEffects, HomingTurnsAtMostItsMaximumTowardsThePlayer) {
     Player(200, 100); // to the right
     ZT_OBJECT* o = Still(100, 100);

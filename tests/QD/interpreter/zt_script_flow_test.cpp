@@ -47,6 +47,59 @@ TEST_F(ZtScriptFlow, LabelInJumpsToTheFirstOutRowByRow) {
     EXPECT_EQ(Signal(o, 2), 0);
 }
 
+// The jump takes the first label of its number in row order, whichever cells hold labels.
+TEST_F(ZtScriptFlow, LabelInTakesTheFirstLabelOfItsNumberInRowOrder) {
+    struct Label {
+        std::int32_t x, y, number;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Label> labels; // x within 0..2: label i sends signal slot i + 1 from the cell to its right
+        std::int32_t taken;        // the label jumped to
+    };
+    const Case cases[] = {
+        {"one label", {{2, 3, 7}}, 0},
+        {"a lower number first", {{0, 1, 6}, {2, 2, 7}}, 1},
+        {"a higher number first", {{0, 1, 8}, {2, 2, 7}}, 1},
+        {"the earlier row wins over the left column", {{2, 1, 7}, {0, 2, 7}}, 0},
+        {"the left wins in one row", {{0, 2, 7}, {2, 2, 7}}, 0},
+        {"placed last, found first", {{1, 3, 7}, {2, 3, 5}, {1, 1, 7}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet(0, 4, 4);
+        Put(0, 0, 0, QD_LOGIC_LABEL, 0, {7}, QD_LOGIC_OUT_DOWN);
+        for (std::size_t i = 0; i < c.labels.size(); ++i) {
+            const Label& l = c.labels[i];
+            Put(0, l.x, l.y, QD_LOGIC_LABEL, 1, {l.number}, QD_LOGIC_OUT_RIGHT);
+            Count(0, l.x + 1, l.y, static_cast<std::int32_t>(i) + 1);
+        }
+        ZT_OBJECT* o = Runner();
+        o->ScriptContext.Update();
+        for (std::size_t i = 0; i < c.labels.size(); ++i) {
+            EXPECT_EQ(Signal(o, static_cast<std::int32_t>(i) + 1), static_cast<std::int32_t>(i) == c.taken ? 1 : 0)
+                << "label " << i;
+        }
+        game->KillObject(o);
+        game->FreeKilled();
+    }
+}
+
+// A jump costs the same on the largest sheet as on a small one: the label is looked up, not
+// searched for cell by cell.
+TEST_F(ZtScriptFlow, LabelInDoesNotScanTheSheet) {
+    constexpr std::int32_t side = QD_SHEET::kMaxSide;
+    Sheet(0, side, side);
+    Put(0, 0, 0, QD_LOGIC_LABEL, 0, {3}, QD_LOGIC_OUT_DOWN);
+    Put(0, side - 2, side - 1, QD_LOGIC_LABEL, 1, {3}, QD_LOGIC_OUT_RIGHT);
+    Count(0, side - 1, side - 1, 1);
+    ZT_OBJECT* o = Runner();
+    const std::int64_t before = game->search.visits;
+    o->ScriptContext.Update();
+    EXPECT_EQ(Signal(o, 1), 1);
+    EXPECT_LE(game->search.visits - before, 16);
+}
+
 TEST_F(ZtScriptFlow, LabelFromAMissingVariableMovesDown) {
     Sheet(0, 1, 2);
     Put(0, 0, 0, QD_LOGIC_LABEL, 0, {0, 0, 1, 9}, QD_LOGIC_OUT_RIGHT); // label from variable 9

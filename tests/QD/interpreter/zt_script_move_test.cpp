@@ -203,6 +203,70 @@ TEST_F(ZtScriptMove, PathNeedsTwoPointsAndTakesItsStartFromTheObject) {
     EXPECT_FALSE(Done(o));
 }
 
+// The smooth follower marches its curve in small steps until it has gone its speed; on points
+// that coincide it would never get there, and would walk the whole path in one step. A step
+// evaluates the curve a bounded number of times and the object goes on from there.
+TEST_F(ZtScriptMove, SmoothPathMarchIsBoundedAStepAndStillArrives) {
+    QD_PATH path;
+    path.COMPMODE = QD_PATH::kLine;
+    constexpr std::int32_t kPoints = 101;
+    for (std::int32_t i = 0; i < kPoints; ++i) {
+        path.points.Add(QD_PATH_POINT{});
+    }
+    path.UpdateLengths();
+    ZT_OBJECT* o = One(kPath, {0, 0, 1}, 1);
+    script.sheets[0].Cell(0, 0)->SetParamRef(4, &path);
+    o->Vel = {0, 5};
+    o->ScriptContext.Update();
+    ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
+    ASSERT_EQ(m.Active, 1);
+    m.Smooth = 1;
+    const std::int32_t start = m.Segment;
+    const std::int64_t before = game->search.visits;
+    o->ScriptContext.Update();
+    EXPECT_LE(game->search.visits - before, 2'000);
+    EXPECT_EQ(m.Active, 1);
+    EXPECT_GT(m.Segment, start);
+    EXPECT_LE(m.Segment, start + 2);
+    for (std::int32_t step = 0; step < kPoints && m.Active != 0; ++step) {
+        o->ScriptContext.Update();
+    }
+    EXPECT_EQ(m.Active, 0);
+    EXPECT_EQ(m.Segment, kPoints - 1);
+}
+
+// A rotation toward the parent in the parent's frame takes off the angle of each ancestor, the
+// nearest 64 of them at most: a cell's walk up the chain is bounded whatever its depth.
+TEST_F(ZtScriptMove, RotateInTheParentFrameCountsAtMost64Ancestors) {
+    project.MAXNORMAL = 200;
+    game = std::make_unique<ZT_GAME>(project);
+    game->lists.nextSerial = 1;
+    game->scriptServices = &services;
+    for (const std::int32_t depth : {1, 10, 64, 65, 150}) {
+        SCOPED_TRACE(depth);
+        // Each new object is the child of the one before.
+        ZT_OBJECT* above = nullptr;
+        for (std::int32_t i = 0; i < depth; ++i) {
+            ZT_OBJECT* up = Spawn(Character(), 100, 200);
+            up->World.Pos = up->Pos;
+            up->Angle = 100;
+            up->ParentId = above != nullptr ? static_cast<std::int32_t>(above->Serial) : 0;
+            above = up;
+        }
+        ZT_OBJECT* o = One(kRotate, {0, 0, 10, 2, 0, 0, 0, 0, 1}); // toward the parent, in its frame
+        o->ParentId = static_cast<std::int32_t>(above->Serial);
+        const std::int32_t toParent = ZT_DirectionTo(o->World.Pos.x, o->World.Pos.y, *above);
+        const std::int64_t before = game->search.visits;
+        o->ScriptContext.Update();
+        EXPECT_LE(game->search.visits - before, 64);
+        const std::int32_t counted = std::min(depth, 64);
+        const auto end = static_cast<std::int32_t>((static_cast<std::uint32_t>(toParent) - 100u * static_cast<std::uint32_t>(counted)) & 0xFFFF);
+        EXPECT_EQ(o->ScriptContext.MoveRotate.EndAngle, end > 32767 ? end - 65536 : end);
+        game->Cleanup();
+        game->lists.nextSerial = 1;
+    }
+}
+
 TEST_F(ZtScriptMove, PathSpeedStartsFromThePathSpeed) {
     ZT_OBJECT* o = One(kPathSpeed, {1, 100, 4, 0, 0, 1});
     o->ScriptContext.MovePath.Speed = 2.0f;

@@ -78,6 +78,36 @@ TEST_F(ZtScriptSound, NumberingPicksFromTheKindsListAndIgnoresNumbersOutsideIt) 
     EXPECT_EQ(game->sound.currentMusic, music) << "a number outside the list stops nothing";
 }
 
+// A project of many assets: a numbered cell finds its sound or music without walking them, and
+// the same one a walk of the list would; a manager added later is found too.
+TEST_F(ZtScriptSound, NumberingLooksItsAssetUpWithoutWalkingTheProject) {
+    for (std::int32_t i = 0; i < 3000; ++i) {
+        project.CreateMng(QD_KIND_SOUND);
+    }
+    auto* late = static_cast<QD_MUSIC*>(project.CreateMng(QD_KIND_MUSIC));
+    late->MUSICNAME = "c.ogg";
+    ZT_OBJECT* o = Runner();
+    o->LocalVars[3] = 2;
+    const QD_LOGIC numbered = Cell(QD_LOGIC_SOUND, 1, {0, 0, 0, 0, 0, 1, 3});
+    Enter(o, numbered); // makes the lists once
+    EXPECT_EQ(game->sound.currentMusic, late);
+    const std::int64_t before = game->search.visits;
+    for (std::int32_t value : {0, 1, 2, 0}) {
+        o->LocalVars[3] = value;
+        Enter(o, numbered);
+        EXPECT_EQ(game->sound.currentMusic, (std::array<const QD_MUSIC*, 3>{music, other, late})[static_cast<std::size_t>(value)]);
+    }
+    o->LocalVars[3] = 2999;
+    Enter(o, Cell(QD_LOGIC_SOUND, 0, {0, 0, 0, 0, 0, 1, 3})); // the sound list's last but one
+    EXPECT_LE(game->search.visits - before, 5);
+
+    auto* added = static_cast<QD_MUSIC*>(project.CreateMng(QD_KIND_MUSIC));
+    added->MUSICNAME = "d.ogg";
+    o->LocalVars[3] = 3;
+    Enter(o, numbered);
+    EXPECT_EQ(game->sound.currentMusic, added);
+}
+
 TEST_F(ZtScriptSound, VolumeMovesAtOneOverFramesPerStep) {
     ZT_OBJECT* o = Runner();
     const QD_LOGIC volume = Cell(QD_LOGIC_SOUND, 2, {60, 50}, 1);

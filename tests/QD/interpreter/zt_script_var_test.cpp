@@ -275,6 +275,51 @@ TEST_F(ZtScriptVar, TransferCopiesForwardAndSkipsNumbersOutsideTheTables) {
     EXPECT_EQ(o->LocalVars[63], 8);
 }
 
+// Whatever the quantity and the offsets, the copy is what a word-by-word forward copy of the
+// whole run gives, and costs at most a table's words.
+TEST_F(ZtScriptVar, TransferCostsAtMostATableWhateverItsQuantity) {
+    struct Case {
+        const char* name;
+        std::int32_t from, to, quantity;
+    };
+    const Case cases[] = {
+        {"forward by one, overlapping", 0, 1, 32767},
+        {"backward by one, overlapping", 1, 0, 32767},
+        {"source starting far before the table", -30000, 0, 32767},
+        {"source starting just before the table", -3, 10, 32767},
+        {"destination starting before the table", 0, -100, 32767},
+        {"both past the end", 70, 70, 32767},
+        {"destination far past the end", 0, 30000, 32767},
+        {"a short run inside", 3, 40, 5},
+        {"nothing to copy", 3, 40, 0},
+    };
+    constexpr std::int32_t kFromVar = 60;
+    constexpr std::int32_t kToVar = 61;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // My variables, offset by variables 60 and 61, into my variables.
+        ZT_OBJECT* o = One(kVar, kTransfer, {Pack(2, 0), Pack(2, 0), 0x0101 | Pack(0, kFromVar), Pack(kToVar, c.quantity)});
+        for (std::int32_t i = 0; i < ZT_OBJECT_HEAD::kLocalVars; ++i) {
+            o->LocalVars[static_cast<std::size_t>(i)] = 1000 + i;
+        }
+        o->LocalVars[kFromVar] = c.from;
+        o->LocalVars[kToVar] = c.to;
+        auto expected = o->LocalVars;
+        for (std::int64_t i = 0; i < c.quantity; ++i) {
+            const std::int64_t from = c.from + i;
+            const std::int64_t to = c.to + i;
+            if (from >= 0 && from < ZT_OBJECT_HEAD::kLocalVars && to >= 0 && to < ZT_OBJECT_HEAD::kLocalVars) {
+                expected[static_cast<std::size_t>(to)] = expected[static_cast<std::size_t>(from)];
+            }
+        }
+        const std::int64_t before = game->search.visits;
+        o->ScriptContext.Update();
+        EXPECT_EQ(o->LocalVars, expected);
+        EXPECT_LE(game->search.visits - before, ZT_OBJECT_HEAD::kLocalVars);
+        game->Cleanup();
+    }
+}
+
 TEST_F(ZtScriptVar, ConditionsDistanceReplayAndLoad) {
     ZT_OBJECT* o = One(kVar, kCond, {2, 1, 10, 0, 7});
     o->LocalVars[7] = 9;

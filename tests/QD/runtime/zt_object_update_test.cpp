@@ -187,6 +187,50 @@ TEST_F(ZtObjectUpdate, AncestorsDecideAttackAndDefence) {
     EXPECT_EQ(root->State & both, both);
 }
 
+// Under the root rule every object of a chain takes the root's attack and defence; a step costs
+// the chain its length once, not its length squared, and what the root or the chain becomes
+// shows from the next step.
+TEST_F(ZtObjectUpdate, TheRootRuleCostsAChainItsLengthOnceAStep) {
+    project.MAXNORMAL = 2000;
+    game = std::make_unique<ZT_GAME>(project);
+    game->lists.nextSerial = 1;
+    QD_OBJECT& rootDef = Character(ZT_ATTR_DEFENCE);
+    QD_OBJECT& linkDef = Character(ZT_ATTR_ATTACK);
+    linkDef.ATKDEFEX = 1;
+    std::vector<ZT_OBJECT*> chain{Spawn(rootDef, 10, 10)};
+    while (static_cast<std::int32_t>(chain.size()) < project.MAXNORMAL) {
+        ZT_OBJECT* link = Spawn(linkDef, 10, 10);
+        link->ParentId = static_cast<std::int32_t>(chain.back()->Serial);
+        chain.push_back(link);
+    }
+    const auto n = static_cast<std::int64_t>(chain.size());
+    const std::uint32_t both = ZT_STATE_ATTACK_OK | ZT_STATE_DEFENCE_OK;
+    // One step's object pass, in list order; the game's step moves the chain stamp on.
+    auto pass = [&] {
+        ++game->search.chainStamp;
+        const std::int64_t before = game->search.visits;
+        for (ZT_OBJECT* o : chain) {
+            o->Update();
+        }
+        return game->search.visits - before;
+    };
+    EXPECT_LE(pass(), 3 * n);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        ASSERT_EQ(chain[i]->State & both, ZT_STATE_DEFENCE_OK) << "link " << i;
+    }
+    chain[0]->Attrib = ZT_ATTR_ATTACK | ZT_ATTR_DEFENCE;
+    EXPECT_LE(pass(), 3 * n);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        ASSERT_EQ(chain[i]->State & both, both) << "link " << i;
+    }
+    constexpr std::size_t kCut = 1000;
+    chain[kCut]->ParentId = 0; // a top of its own: its links take its attack only
+    EXPECT_LE(pass(), 3 * n);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        ASSERT_EQ(chain[i]->State & both, i < kCut ? both : i == kCut ? both : ZT_STATE_ATTACK_OK) << "link " << i;
+    }
+}
+
 TEST_F(ZtObjectUpdate, ItemsAreDrawnToTheShip) {
     ZT_OBJECT* ship = Ship(200, 200);
     ship->Update();
@@ -262,6 +306,43 @@ TEST_F(ZtObjectUpdate, AnimationStepsThroughItsFrames) {
     EXPECT_FALSE(state.Step(&sprite, -9, pattern));
     EXPECT_EQ(pattern, -9);
     EXPECT_FALSE(state.Step(nullptr, -1, pattern));
+}
+
+// Joint chains aiming at an enemy kind with none to pick look every step; together they scan the
+// live objects once a step, and pick what a scan of their own would have picked.
+TEST_F(ZtObjectUpdate, TargetSearchesShareOneScanAStep) {
+    std::vector<ZT_OBJECT*> hunters;
+    for (std::int32_t i = 0; i < 6; ++i) {
+        hunters.push_back(Spawn(Character(), 10, 10));
+    }
+    const std::int64_t live = game->lists.objects.Count();
+    std::int64_t before = game->search.visits;
+    for (ZT_OBJECT* h : hunters) {
+        for (std::int32_t kind = 3; kind <= 5; ++kind) {
+            EXPECT_EQ(h->FindTarget(kind, 0), nullptr);
+        }
+    }
+    EXPECT_LE(game->search.visits - before, 3 * live);
+
+    const std::uint32_t hittable = ZT_ATTR_DEFENCE;
+    std::vector<ZT_OBJECT*> enemies;
+    for (std::int32_t i = 0; i < 3; ++i) {
+        enemies.push_back(Spawn(Character(hittable, QD_OBJKIND_ENEMY_AIR), 50, 50));
+        enemies.back()->Update();
+    }
+    ++game->search.step;
+    // The same random words pick the same enemies from the shared list as from a list of their own.
+    const QD_RANDOM saved = project.random[0];
+    std::vector<ZT_OBJECT*> expected;
+    for (std::size_t i = 0; i < hunters.size(); ++i) {
+        expected.push_back(enemies[project.random[0].Next() % enemies.size()]);
+    }
+    project.random[0] = saved;
+    before = game->search.visits;
+    for (std::size_t i = 0; i < hunters.size(); ++i) {
+        EXPECT_EQ(hunters[i]->FindTarget(5, 0), expected[i]) << "hunter " << i;
+    }
+    EXPECT_LE(game->search.visits - before, live + 3 + static_cast<std::int64_t>(hunters.size()) * 3);
 }
 
 TEST_F(ZtObjectUpdate, HomingTargetsAreKeptWhileTheyQualify) {

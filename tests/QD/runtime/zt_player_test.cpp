@@ -434,7 +434,7 @@ TEST_F(PlayerTest, WeaponLevelsByPowerUpType) {
     ZT_WEAPON_ROW& row = player->rows[ZT_PLAYER::kMain];
     row.levels[1] = 1;
     player->SelectWeapon(ZT_PLAYER::kMain, 1, false);
-    EXPECT_EQ(row.slots.Count(), 2) << "the shots of the selected level";
+    EXPECT_EQ(player->Slots(ZT_PLAYER::kMain).Count(), 2) << "the shots of the selected level";
     player->ChangeWeaponLevels(-1, 1);
     EXPECT_EQ(row.levels[1], 0);
     EXPECT_EQ(row.selected, 0) << "a SKIP weapon at level 0 gives way to weapon 0";
@@ -445,6 +445,32 @@ TEST_F(PlayerTest, WeaponLevelsByPowerUpType) {
     EXPECT_EQ(row.levels[0], 2);
     EXPECT_EQ(row.levels[1], 2);
     EXPECT_EQ(player->rows[ZT_PLAYER::kSub].levels[0], 1);
+}
+
+// A script may select a weapon or set its level in every cell: a selection reads the weapon's
+// bullets once, and its shot slots are made when next used, not at each selection. What the row
+// then holds is what a selection made from scratch gives.
+TEST_F(PlayerTest, SelectingAgainDoesNotWalkTheWeaponsBullets) {
+    constexpr std::int32_t kBullets = 4000;
+    QD_PLAYER_WEAPON& main = AddWeapon(ZT_PLAYER::kMain);
+    for (std::int32_t i = 0; i < kBullets; ++i) {
+        QD_PLAYER_SHOT& b = AddBullet(main, bullet, 1, 0, i % 4);
+        b.GAUGE = 10 + i % 4;
+        b.GAUGESEL = i % 3;
+    }
+    Start();
+    ZT_WEAPON_ROW& row = player->rows[ZT_PLAYER::kMain];
+    const std::int64_t before = game->search.visits;
+    for (std::int32_t n = 0; n < 1000; ++n) {
+        row.levels[0] = n % 4;
+        player->SelectWeapon(ZT_PLAYER::kMain, 0, false);
+    }
+    EXPECT_LE(game->search.visits - before, kBullets);
+    EXPECT_EQ(row.level, 3);
+    EXPECT_EQ(row.thresholds, (std::array<std::int32_t, ZT_WEAPON_ROW::kLevels>{10, 11, 12, 13, 0, 0, 0, 0}));
+    EXPECT_EQ(row.gaugeSelect, (kBullets - 1) % 3) << "the last bullet of the level's";
+    ASSERT_EQ(player->Slots(ZT_PLAYER::kMain).Count(), kBullets / 4);
+    EXPECT_EQ(player->Slots(ZT_PLAYER::kMain)[0].bullet, main.shots[3].get());
 }
 
 TEST_F(PlayerTest, PowerUpButtonBuysOnlyWhatWouldChange) {

@@ -1,0 +1,75 @@
+#include "QD/runtime/zt_search_work.hpp"
+
+#include <algorithm>
+
+#include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object.hpp"
+
+bool ZT_IsTargetable(const ZT_OBJECT& o) noexcept {
+    return (o.Attrib & ZT_ATTR_DEFENCE) != 0 && (o.Attrib & (ZT_ATTR_GOD | ZT_ATTR_NO_HOMING)) == 0 &&
+           (o.State & ZT_STATE_DEFENCE_OK) != 0 && o.Invincible == 0;
+}
+
+bool ZT_IsTargetCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept {
+    return (o.DefenceGroup & mask) != 0 && ZT_IsTargetable(o);
+}
+
+ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from) {
+    ZT_SEARCH_WORK& search = game.search;
+    const std::int64_t stamp = search.chainStamp;
+    const std::int32_t limit = game.lists.objects.Count();
+    ZT_OBJECT* top = &from;
+    std::int32_t steps = 0;
+    bool ended = false; // the walk reached the top, or an object whose top is known
+    for (ZT_OBJECT* up = &from; steps < limit || up == nullptr; ++steps) {
+        if (up == nullptr) {
+            ended = true;
+            break;
+        }
+        ++search.visits;
+        if (up->ChainStamp == stamp) {
+            // Recorded within this chain state, so the top is live; the guard is for safety.
+            ZT_OBJECT* known = game.FindSerial(static_cast<std::int32_t>(up->ChainTop));
+            top = known != nullptr ? known : up;
+            ended = known != nullptr;
+            break;
+        }
+        top = up;
+        up = game.FindSerial(up->ParentId);
+    }
+    if (!ended) {
+        return top; // serials that loop: the walk stops where the count runs out, nothing recorded
+    }
+    // Record the top along the path walked.
+    for (ZT_OBJECT* up = &from; up != nullptr && up->ChainStamp != stamp; up = game.FindSerial(up->ParentId)) {
+        up->ChainStamp = stamp;
+        up->ChainTop = top->Serial;
+        if (up == top) {
+            break;
+        }
+    }
+    return top;
+}
+
+const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask) {
+    ZT_SEARCH_WORK& search = game.search;
+    ZT_TARGET_SNAPSHOT& snap = search.targets[mask & 3];
+    const std::int32_t live = game.lists.objects.Count();
+    if (snap.step != search.step || snap.nextSerial != game.lists.nextSerial || snap.live != live) {
+        snap.step = search.step;
+        snap.nextSerial = game.lists.nextSerial;
+        snap.live = live;
+        snap.objects.clear();
+        for (ZT_OBJECT* o : game.lists.objects) {
+            if (ZT_IsTargetCandidate(*o, mask)) {
+                snap.objects.push_back(o);
+            }
+        }
+        search.visits += live;
+        return snap.objects;
+    }
+    // Each dropped entry is visited once more at most: a step's uses cost the list once.
+    search.visits += static_cast<std::int64_t>(snap.objects.size());
+    std::erase_if(snap.objects, [mask](const ZT_OBJECT* o) { return !ZT_IsTargetCandidate(*o, mask); });
+    return snap.objects;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the script commands' and the object update's searches visit beyond the cell or object at
+// hand: label cells, bullets, ancestors, candidate targets, path segments, managers. Each search
+// is bounded per cell or per object; the count only grows, and a test or the fuzzer reads how
+// much a stretch of play added to it.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QD_MUSIC;
+class QD_PROJECT;
+class QD_SOUND;
+class ZT_GAME;
+class ZT_OBJECT;
+
+// The objects a homing move or a joint chain may pick among for one enemy kind, in list order.
+struct ZT_TARGET_SNAPSHOT {
+    std::int64_t step = -1; // the step it was taken in
+    std::uint32_t nextSerial = 0;
+    std::int32_t live = -1;
+    std::vector<ZT_OBJECT*> objects;
+};
+
+struct ZT_SEARCH_WORK {
+    std::int64_t visits = 0;
+    bool marchWarned = false; // a smooth path follower reached its evaluations for a step (said once a game)
+    // Counts the game's steps; snapshots and per-step results are valid within one.
+    std::int64_t step = 0;
+    // Moves on with each step and whenever a parent chain may change other than by a new object
+    // (a link ended, an object taken out, serials starting again): the chain tops the objects
+    // hold are valid while it stays.
+    std::int64_t chainStamp = 1;
+    bool depthWarned = false; // a walk up a parent chain stopped at its depth (said once a game)
+    // By mask: 1 aerial, 2 ground, 3 either.
+    std::array<ZT_TARGET_SNAPSHOT, 4> targets;
+    // The project's sounds and music in list order, for cells that take one by its number: made
+    // at the first such cell, and again when the project or its manager count differs.
+    const QD_PROJECT* numberedProject = nullptr;
+    std::int32_t numberedManagers = -1;
+    std::vector<const QD_SOUND*> sounds;
+    std::vector<const QD_MUSIC*> musics;
+};
+
+// Whether the object may be a target: it can be hit, is not exempt from homing, its defence is on,
+// and it is neither god nor invincible.
+bool ZT_IsTargetable(const ZT_OBJECT& o) noexcept;
+// And whether it is of the mask's kind (1 aerial, 2 ground, 3 either).
+bool ZT_IsTargetCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept;
+
+// The candidates of the mask, in list order. One scan of the live list a step serves every search
+// of that step while the list holds the same objects; each use drops the entries that stopped
+// qualifying since. An object that starts to qualify during a step is found from the next step
+// (or when the live list changes).
+const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask);
+
+// The topmost ancestor reached from `from` by parent serials: the last object of the chain, as a
+// walk of at most the live objects' count finds it (serials that loop end where the count runs
+// out). A walk stops at an object whose top is known and records the top on every object it
+// passed, so a step's chains cost their length once, however deep.
+ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from);
