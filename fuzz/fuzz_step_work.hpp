@@ -38,6 +38,7 @@ struct FuzzStepWork {
     std::int64_t screenPixels = 0;   // SCREENW x SCREENH
     std::int64_t tilesPerFrame = 0;  // background tips a frame draws, summed over layers
     std::int64_t captureBytes = 0;   // distinct capture images, at the screen's size, 4 bytes a pixel
+    std::int64_t scriptCells = 0;    // task-script cells all objects visited in the step
 };
 
 // The limits, with why each is what a game must never pass.
@@ -70,6 +71,10 @@ struct FuzzStepLimits {
     std::int64_t tilesPerFrame = 1 << 18;
     // 1.9 GB of captures in 120 frames was the fault; a quarter of the game's memory at most.
     std::int64_t captureBytes = std::int64_t{128} << 20;
+    // The step's cell limit is checked before each object's script, and a script let in may visit
+    // up to 16 tasks of 999 cells: 1,015,984 cells, about 20 ms. Full pools of such scripts ask
+    // for 320 M.
+    std::int64_t scriptCells = ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -102,6 +107,7 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.screenPixels = std::int64_t{project.SCREENW} * project.SCREENH;
     work.tilesPerFrame = game.draw.tilesDrawn;
     work.captureBytes = game.captureImages.Pixels() * 4;
+    work.scriptCells = game.scriptWork.CellsThisStep();
     return work;
 }
 
@@ -125,6 +131,7 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"screen pixels", work.screenPixels, limits.screenPixels},
         {"background tips a frame", work.tilesPerFrame, limits.tilesPerFrame},
         {"capture image bytes", work.captureBytes, limits.captureBytes},
+        {"script cells a step", work.scriptCells, limits.scriptCells},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {

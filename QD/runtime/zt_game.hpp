@@ -20,6 +20,7 @@
 #include "QD/runtime/zt_object_list.hpp"
 #include "QD/runtime/zt_release_batch.hpp"
 #include "QD/runtime/zt_run_budget.hpp"
+#include "QD/runtime/zt_script_work.hpp"
 #include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_sound.hpp"
 
@@ -490,6 +491,9 @@ public:
     // What the objects' costly parts hold of the step's work and of memory. Written by object
     // creation, the object update (patterns, joint steps) and the release.
     ZT_RUN_BUDGET budget;
+    // The cells the step's scripts visit, and which objects' scripts wait past the step's limit.
+    // Written by the step and the object update.
+    ZT_SCRIPT_WORK scriptWork;
 
 private:
     // Says once a game that a step's collision tests reached a cap (ZT_COLLIDE_WORK).

@@ -74,6 +74,7 @@ void ZT_GAME::UpdateFades() {
 
 void ZT_GAME::Step() {
     budget.BeginStep();
+    scriptWork.BeginStep();
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.
     if (pause.paused) {
@@ -167,6 +168,7 @@ void ZT_GAME::Step() {
     }
 
     // Objects, in list order; objects made during the pass are updated in it too.
+    scriptWork.BeginPass(lists.objects);
     bool stopped = false;
     std::int32_t quick = 0;
     std::int32_t load = 0;
