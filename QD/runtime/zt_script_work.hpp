@@ -20,10 +20,11 @@ class ZT_OBJECT_LIST;
 
 class ZT_SCRIPT_WORK {
 public:
-    // Cells a step's scripts may visit before objects wait. A visit of a no-wait cell costs about
-    // 12 ns on the reference machine (bench/bench_script_work.cpp), so the limit is about 12 ms of
-    // script work a step. A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000;
-    // the demo game visits a few hundred.
+    // Cells a step's scripts may visit before objects wait. A visit costs 17 ns (no-wait control
+    // cells) to 22 ns (with variable arithmetic) on the reference machine with every task of 60
+    // to 500 objects busy (bench/bench_script_work.cpp), so the limit is about 20 ms of script
+    // work a step. A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000; the
+    // demo game visits at most 15.
     static constexpr std::int64_t kStepCells = 1'000'000;
     // What one object may visit once let in: 16 tasks of 999 cells. A step's total stays within
     // the limit plus this.
