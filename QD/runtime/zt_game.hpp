@@ -20,8 +20,8 @@
 #include "QD/runtime/zt_object_list.hpp"
 #include "QD/runtime/zt_release_batch.hpp"
 #include "QD/runtime/zt_run_budget.hpp"
-#include "QD/runtime/zt_script_work.hpp"
 #include "QD/runtime/zt_scene.hpp"
+#include "QD/runtime/zt_script_work.hpp"
 #include "QD/runtime/zt_sound.hpp"
 
 class QD_DANMAK;
