@@ -2,7 +2,8 @@
 // A mutator for whole projects that changes what a step's cost is a product of: the counts and
 // sizes in character definitions (joints and their control, effect settings and grid divisions,
 // physics shapes and their sizes), the hit boxes of sprite patterns, background tip sizes, the
-// pools' limits and the screen size. A count is raised together with the children or records
+// pools' limits and the screen size, the loop counts and the started tasks of task scripts, the
+// lifetimes of barrages and the sizes that image banks declare. A count is raised together with the children or records
 // that make it real (enabled effects, shapes with an area, boxes with a size), so the game builds
 // what the count asks for instead of skipping empty entries. The tree is parsed, changed and
 // written back; 0 when the input is no tree or the result does not fit maxSize.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "QD/qd_hash.hpp"
+#include "QD/qd_logic.hpp"
 #include "QD/qd_mng.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
@@ -127,6 +129,105 @@ inline void Tips(QD_NODE& scroll, Random& random) {
     scroll.WriteInt("TIPSIZEY", random() % 2 == 0 ? side : Pick(random, kTips));
 }
 
+// The cells a script sheet keeps in its packed array; none when it has no array.
+inline std::vector<QD_LOGIC> SheetCells(const QD_NODE& sheet) {
+    std::vector<QD_LOGIC> cells;
+    if (const QD_NODE_RECORD* array = sheet.Find("LOGICARRAY")) {
+        for (std::uint32_t at = 0; at + QD_LOGIC::kRecordSize <= array->Size(); at += QD_LOGIC::kRecordSize) {
+            cells.push_back(QD_LOGIC::Decode(array->Payload() + at));
+        }
+    }
+    return cells;
+}
+
+inline void WriteSheetCells(QD_NODE& sheet, const std::vector<QD_LOGIC>& cells) {
+    std::vector<std::uint8_t> bytes(cells.size() * QD_LOGIC::kRecordSize);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        cells[i].Encode(bytes.data() + i * QD_LOGIC::kRecordSize);
+    }
+    sheet.WriteInt("LOGICNUM", static_cast<std::int32_t>(cells.size()));
+    sheet.WriteInt("NOTHING", 0);
+    sheet.WriteArray("LOGICARRAY", bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+inline QD_LOGIC Command(std::int8_t group, std::int8_t index) {
+    QD_LOGIC cell{};
+    cell.GROUP = group;
+    cell.INDEX = index;
+    cell.OUTDIR = QD_LOGIC_OUT_DOWN;
+    return cell;
+}
+
+// A sheet's loop counts: its CTRL "Loop in" cells count a constant; a sheet without one (and
+// half the others) becomes a loop over no-wait cells, "Loop in", "Nop", "Loop out", then a
+// frame's wait or none, started with the script: the most cells a task may visit a frame.
+inline void Loops(QD_NODE& script, Random& random) {
+    constexpr std::int8_t kLoopIn = 2, kNop = 0, kLoopOut = 3;
+    QD_NODE& sheet = IndexedChildOrNew(script, "SHEET", static_cast<std::int32_t>(random() % 16));
+    std::vector<QD_LOGIC> cells = SheetCells(sheet);
+    const std::int32_t count = Pick(random, kCounts);
+    bool found = false;
+    for (QD_LOGIC& cell : cells) {
+        if (cell.GROUP == QD_LOGIC_CTRL && cell.INDEX == kLoopIn) {
+            cell.PARAM[1] = count;
+            cell.PARAM[2] = 0; // the constant, not a variable
+            found = true;
+        }
+    }
+    if (!found || random() % 2 == 0) {
+        cells = {Command(QD_LOGIC_CTRL, kLoopIn), Command(QD_LOGIC_CTRL, kNop), Command(QD_LOGIC_CTRL, kLoopOut),
+                 Command(QD_LOGIC_CTRL, kNop)};
+        cells[0].PARAM[1] = count;
+        cells[3].WAIT = random() % 2 == 0 ? 2 : 0; // a frame's wait, or straight back to the gate
+        cells[3].FRAME = 1;
+        sheet.WriteInt("SIZEX", 1);
+        sheet.WriteInt("SIZEY", static_cast<std::int32_t>(cells.size()));
+        sheet.WriteInt("GATEX", 0);
+        sheet.WriteInt("GATEY", 0);
+        sheet.WriteBool("AUTOSTART", true);
+    }
+    WriteSheetCells(sheet, cells);
+}
+
+// How many tasks a script starts: sheet 0's program copied to the first `count` sheets, each
+// started with the script, or the sheets' start flags set at random.
+inline void Tasks(QD_NODE& script, Random& random) {
+    static constexpr std::int32_t kTasks[] = {1, 2, 8, 15, 16};
+    QD_NODE* source = Child(script, QD_KeyName("SHEET:%08d", 0));
+    if (source == nullptr || random() % 4 == 0) {
+        for (std::int32_t n = 0; n < 16; ++n) {
+            IndexedChildOrNew(script, "SHEET", n).WriteBool("AUTOSTART", random() % 2 == 0);
+        }
+        return;
+    }
+    const std::vector<QD_LOGIC> cells = SheetCells(*source);
+    const std::int32_t values[] = {QD_ReadInt(*source, "SIZEX", 4), QD_ReadInt(*source, "SIZEY", 4),
+                                   QD_ReadInt(*source, "GATEX", -1), QD_ReadInt(*source, "GATEY", 0)};
+    const std::int32_t count = Pick(random, kTasks);
+    for (std::int32_t n = 1; n < count; ++n) {
+        QD_NODE& sheet = IndexedChildOrNew(script, "SHEET", n);
+        sheet.WriteInt("SIZEX", values[0]);
+        sheet.WriteInt("SIZEY", values[1]);
+        sheet.WriteInt("GATEX", values[2]);
+        sheet.WriteInt("GATEY", values[3]);
+        sheet.WriteBool("AUTOSTART", true);
+        WriteSheetCells(sheet, cells);
+    }
+}
+
+// A barrage's emitter lives LIFEFRAME steps (any int); each entry of its cell adds one.
+inline void Lifetime(QD_NODE& barrage, Random& random) {
+    static constexpr std::int32_t kFrames[] = {0, 1, 60, 600, 65536, 0x7FFFFFFF, -1};
+    barrage.WriteInt("LIFEFRAME", Pick(random, kFrames));
+}
+
+// The size an image bank declares before its image is decoded.
+inline void ImageSize(QD_NODE& bank, Random& random) {
+    const auto side = static_cast<float>(Pick(random, kSizes));
+    bank.WriteFloat("SIZEX", side);
+    bank.WriteFloat("SIZEY", random() % 2 == 0 ? side : static_cast<float>(Pick(random, kSizes)));
+}
+
 inline void Root(QD_NODE& root, Random& random) {
     if (random() % 2 == 0) {
         root.WriteInt(random() % 2 == 0 ? "MAXNORMAL" : "MAXCRITICAL", Pick(random, kPools));
@@ -137,9 +238,10 @@ inline void Root(QD_NODE& root, Random& random) {
 }
 
 // One change to the tree: a character's joints, effects or shapes, a pattern's boxes, a
-// background's tips, or the project's pools or screen.
+// background's tips, a script's loops or tasks, a barrage's lifetime, an image bank's size, or
+// the project's pools or screen.
 inline void ChangeTree(QD_NODE& root, Random& random) {
-    std::vector<QD_NODE*> objects, patterns, scrolls;
+    std::vector<QD_NODE*> objects, patterns, scrolls, scripts, barrages, banks;
     for (QD_NODE* mng : root.Children()) {
         const QD_NODE_RECORD* kind = mng->Find("MNGID");
         if (kind == nullptr) {
@@ -153,15 +255,28 @@ inline void ChangeTree(QD_NODE& root, Random& random) {
             for (std::int32_t i = 0; QD_NODE* pattern = Child(*mng, QD_KeyName("PTN:%08d", i)); ++i) {
                 patterns.push_back(pattern);
             }
+        } else if (kind->Int() == QD_KIND_SCRIPT) {
+            scripts.push_back(mng);
+        } else if (kind->Int() == QD_KIND_DANMAK) {
+            barrages.push_back(mng);
+        }
+        if (kind->Int() == QD_KIND_SPRITE || kind->Int() == QD_KIND_SCROLL) {
+            for (std::int32_t i = 0; QD_NODE* bank = Child(*mng, QD_KeyName("BANK:%08d", i)); ++i) {
+                banks.push_back(bank);
+            }
         }
     }
     auto any = [&random](const std::vector<QD_NODE*>& nodes) { return nodes[random() % nodes.size()]; };
-    switch (random() % 6) {
+    switch (random() % 10) {
     case 0: if (!objects.empty()) Joints(*any(objects), random); return;
     case 1: if (!objects.empty()) Effects(*any(objects), random); return;
     case 2: if (!objects.empty()) Shapes(*any(objects), random); return;
     case 3: if (!patterns.empty()) Boxes(*any(patterns), random); return;
     case 4: if (!scrolls.empty()) Tips(*any(scrolls), random); return;
+    case 5: if (!scripts.empty()) Loops(*any(scripts), random); return;
+    case 6: if (!scripts.empty()) Tasks(*any(scripts), random); return;
+    case 7: if (!barrages.empty()) Lifetime(*any(barrages), random); return;
+    case 8: if (!banks.empty()) ImageSize(*any(banks), random); return;
     default: Root(root, random); return;
     }
 }

@@ -46,6 +46,7 @@ struct FuzzStepWork {
     std::int64_t targetRemakes = 0;  // the most screen-mode or play-target remakes one step handed the host
     std::int64_t musicOpens = 0;     // the most music streams one step opened
     std::int64_t childListVisits = 0; // nodes and index keys the step's children-list inserts looked at
+    std::int64_t scriptCells = 0;    // task-script cells all objects visited in the step
 };
 
 // The limits, with why each is what a game must never pass.
@@ -97,6 +98,10 @@ struct FuzzStepLimits {
     // 300,000. A walk along the list makes 50 M for 10,000 children of one parent, and passes this
     // from 1,500.
     std::int64_t childListVisits = 1 << 20;
+    // The step's cell limit is checked before each object's script, and a script let in may visit
+    // up to 16 tasks of 999 cells: 1,015,984 cells, about 20 ms. Full pools of such scripts ask
+    // for 320 M.
+    std::int64_t scriptCells = ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -135,6 +140,7 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.targetRemakes = std::max(game.deferred.most.screenModes, game.deferred.most.playTargets);
     work.musicOpens = game.deferred.most.musicOpens;
     work.childListVisits = game.step.childListVisits;
+    work.scriptCells = game.scriptWork.CellsThisStep();
     return work;
 }
 
@@ -164,6 +170,7 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"target remakes a step", work.targetRemakes, limits.targetRemakes},
         {"music opens a step", work.musicOpens, limits.musicOpens},
         {"children-list visits a step", work.childListVisits, limits.childListVisits},
+        {"script cells a step", work.scriptCells, limits.scriptCells},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {

@@ -191,6 +191,7 @@ bool ZT_SCRIPT::RunTask(std::int32_t n, bool& aborted) {
             g_RuntimeError.Kind = 0;
             return false;
         }
+        ++m_visits;
         const QD_LOGIC* cell = sheet.Cell(task.X, task.Y);
         if (cell == nullptr) {
             // A position off the sheet: reported as the player reports it, and the task is
@@ -245,6 +246,7 @@ bool ZT_SCRIPT::RunTask(std::int32_t n, bool& aborted) {
 }
 
 bool ZT_SCRIPT::Update() {
+    m_visits = 0;
     if (Object == nullptr || Game == nullptr || Script == nullptr) {
         return false;
     }

@@ -198,6 +198,8 @@ public:
     // One frame: the active tasks in number order, then the effect pass. True when a handler
     // aborted the object's processing for this frame.
     bool Update();
+    // Cells the last Update visited, over all tasks.
+    std::int32_t CellsVisited() const noexcept { return m_visits; }
     // The wait rule shared by every command: true when the command may finish now.
     bool CheckWait(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed);
     // Frees the four work buffers.
@@ -384,4 +386,5 @@ private:
     std::int32_t SceneCode() const;
 
     std::uint32_t m_reported = 0; // kinds of out-of-range numbers already logged
+    std::int32_t m_visits = 0;    // cells the last Update visited
 };

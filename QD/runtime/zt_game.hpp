@@ -22,6 +22,7 @@
 #include "QD/runtime/zt_run_budget.hpp"
 #include "QD/runtime/zt_scene.hpp"
 #include "QD/runtime/zt_search_work.hpp"
+#include "QD/runtime/zt_script_work.hpp"
 #include "QD/runtime/zt_sound.hpp"
 #include "QD/runtime/zt_step_requests.hpp"
 
@@ -511,6 +512,9 @@ public:
     ZT_STEP_REQUESTS deferred;
     // What bounded searches visited (counted only; see ZT_SEARCH_WORK).
     ZT_SEARCH_WORK search;
+    // The cells the step's scripts visit, and which objects' scripts wait past the step's limit.
+    // Written by the step and the object update.
+    ZT_SCRIPT_WORK scriptWork;
 
 private:
     // The step itself, without EndStep.

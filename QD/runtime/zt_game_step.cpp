@@ -82,6 +82,7 @@ void ZT_GAME::RunStep() {
     step.childListVisits = 0;
     ++search.step;
     ++search.chainStamp;
+    scriptWork.BeginStep();
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.
     if (pause.paused) {
@@ -175,6 +176,7 @@ void ZT_GAME::RunStep() {
     }
 
     // Objects, in list order; objects made during the pass are updated in it too.
+    scriptWork.BeginPass(lists.objects);
     bool stopped = false;
     std::int32_t quick = 0;
     std::int32_t load = 0;

@@ -125,6 +125,7 @@ struct ZT_OBJECT_HEAD {
     std::uint32_t Serial;
     std::uint8_t Dying;
     std::uint8_t ApplyForce;
+    std::uint8_t ScriptOwed; // the step's script limit made its script wait (ZT_SCRIPT_WORK)
     std::int32_t Priority;
     std::uint32_t Attrib;
     std::uint32_t State;

@@ -94,8 +94,13 @@ bool ZT_OBJECT::Update() {
         World.Vel = {};
         ScriptContext.MoveXY.StopAtEnd = 0;
     }
-    if (Script != nullptr && Def != nullptr && Script->Update()) {
-        return false;
+    // Past the step's cell limit the script waits (tasks and effects), the rest of the update runs.
+    if (Script != nullptr && Def != nullptr && Script->Script != nullptr && game.scriptWork.Admit(*this)) {
+        const bool aborted = Script->Update();
+        game.scriptWork.Count(Script->CellsVisited());
+        if (aborted) {
+            return false;
+        }
     }
     if ((State & ZT_STATE_SUSPENDED) != 0) {
         return true;

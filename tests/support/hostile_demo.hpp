@@ -202,6 +202,8 @@ inline void EmittersAndFormationsAtEveryCell(QD_PROJECT& project) {
             project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
         }
     }
+}
+
 // A character placed on the title and the first stage that makes `perStep` children a step until
 // the normal pool (10,000) is full of them; their draw priorities cycle through all ten of the
 // "Child" command when `mixedPriorities` is set, else all share one.
@@ -251,6 +253,60 @@ inline ProjectChange ManyChildren(std::int32_t perStep, bool mixedPriorities) {
             project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
         }
     };
+}
+
+// Both pools filled by two characters (one of each pool) whose every copy makes a child of each
+// every frame its script runs and keeps all 16 of its tasks looping over no-wait cells up to a
+// task's cell limit: 320 M cells a step at full pools.
+inline void ScriptLoopsFillPools(QD_PROJECT& project) {
+    project.MAXNORMAL = 10000;
+    project.MAXCRITICAL = 10000;
+    auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    QD_OBJECT* copiers[2];
+    for (QD_OBJECT*& copier : copiers) {
+        copier = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+        copier->role = QD_OBJKIND_OBSTACLE;
+        copier->PARAM[0] = 1;
+        copier->PARAM[1] = 1000;
+        copier->sprites.Add(QD_GUIDREF{sprite->GUID, sprite});
+        copier->scripts.Add(QD_GUIDREF{script->GUID, script});
+    }
+    copiers[1]->ATTRIB |= 1u << 21; // "important": the other pool
+    auto cell = [](QD_SHEET& sheet, std::int32_t y, std::int8_t group, std::int8_t index) -> QD_LOGIC& {
+        QD_LOGIC& c = *sheet.Cell(0, y);
+        c.GROUP = group;
+        c.INDEX = index;
+        return c;
+    };
+    for (std::int32_t n = 0; n < 16; ++n) {
+        // Task 0 makes the two children first; then "Loop in" over "Nop" and "Loop out", and a
+        // frame's wait, 999 cells a frame in all.
+        const std::int32_t children = n == 0 ? 2 : 0;
+        QD_SHEET& sheet = script->sheets[static_cast<std::size_t>(n)];
+        sheet.Reset(1, children + 4);
+        sheet.GATEX = 0;
+        sheet.GATEY = 0;
+        sheet.AUTOSTART = true;
+        for (std::int32_t y = 0; y < children; ++y) {
+            cell(sheet, y, 5, 3).PARAM[1] = copiers[y]->GUID; // ATTACK "Child"
+        }
+        QD_LOGIC& loop = cell(sheet, children, 3, 2); // CTRL "Loop in", loop 0
+        loop.PARAM[1] = 498 - children / 2;
+        cell(sheet, children + 1, 3, 0); // "Nop"
+        cell(sheet, children + 2, 3, 3); // "Loop out"
+        QD_LOGIC& wait = cell(sheet, children + 3, 3, 0);
+        wait.WAIT = 2;
+        wait.FRAME = 1;
+    }
+    for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
+        auto place = std::make_unique<QD_STAGE_PLACE>();
+        place->TIME = 2;
+        place->OBJECTGUID = {copiers[0]->GUID, nullptr};
+        place->POSX = 192;
+        place->POSY = 200;
+        project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
+    }
 }
 
 // Appends `count` children to the list of the manager `mng` (a manager node of the project
@@ -311,6 +367,7 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         {"emitters_and_formations_at_every_cell", EmittersAndFormationsAtEveryCell, {}, "The run-time budget refuses"},
         // 10,000 children of one parent, 100 more a step, in all ten priorities.
         {"children_of_one_parent", ManyChildren(100, true), {}},
+        {"script_loops_fill_pools", ScriptLoopsFillPools, {}, "The scripts ask for more than a step's cells"},
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
         // Two such banks took the player to 1.21 GB, six to std::bad_alloc before the game began.

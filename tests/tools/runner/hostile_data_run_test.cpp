@@ -123,6 +123,16 @@ const std::map<std::string, Check>& Checks() {
               }
           },
           300}},
+        // Every script asks for 16 x 999 cells: the step's limit holds (checked for every case),
+        // and the copies' scripts still take their turns, each making two more.
+        {"script_loops_fill_pools",
+         {{},
+          [](const runner::FrameLine& line) {
+              if (line.scene == ZT_SCENE::Stage && line.stageFrame > 100) {
+                  ASSERT_GT(line.live, 10000) << "the copies go on filling the pools";
+              }
+          },
+          200}},
         // Kills add nothing; only items (which know no cap) add to the score.
         {"negative_score_cap", {{}, [](const runner::FrameLine& line) { ASSERT_GE(line.score, 0); }}},
     };
@@ -145,6 +155,7 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
         const runner::FrameLine line =
             run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
         ASSERT_EQ(line.frame, f);
+        ASSERT_LT(run.Game().scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells);
         if (check.frame) {
             check.frame(line);
         }

@@ -1,0 +1,55 @@
+#pragma once
+// ZT_SCRIPT_WORK: the command cells that all objects' task scripts visit in one step, held to a
+// limit for the step as a whole. A task stops at 999 cells a frame, but 16 tasks of every object
+// of two full pools can still ask for 320 M cells a step; past the step's limit an object's
+// script (its tasks and its effect pass) waits for a later step, as a task at its own cell limit
+// does, and the object's own update (movement, hits, life) goes on.
+//
+// Who waits: the objects in a window of the live list. The first step in which the limit is
+// reached remembers which objects were refused (the object's ScriptOwed mark); the next step's
+// script work begins at the first of them in list order, and the objects before it, whose scripts
+// ran in the step before, wait this once. The window therefore walks down the list and wraps to
+// its head once a step's work reaches the list's end, so every object's script runs at least every
+// few steps however long the load lasts, and none starves for being late in the list. The update
+// order of the objects is not changed. Everything is counted, never timed: the player, the runner
+// and a replay let the same objects run. Application thread only.
+#include <cstdint>
+
+struct ZT_OBJECT;
+class ZT_OBJECT_LIST;
+
+class ZT_SCRIPT_WORK {
+public:
+    // Cells a step's scripts may visit before objects wait. A visit costs 17 ns (no-wait control
+    // cells) to 22 ns (with variable arithmetic) on the reference machine with every task of 60
+    // to 500 objects busy (bench/bench_script_work.cpp), so the limit is about 20 ms of script
+    // work a step. A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000; the
+    // demo game visits at most 15.
+    static constexpr std::int64_t kStepCells = 1'000'000;
+    // What one object may visit once let in: 16 tasks of 999 cells. A step's total stays within
+    // the limit plus this.
+    static constexpr std::int64_t kObjectCells = 16 * 999;
+
+    // At the start of a step: nothing counted yet.
+    void BeginStep() noexcept { m_cells = 0; }
+    // Before the step's object pass: after a step that reached the limit, the script work of this
+    // one begins at the first object in list order that the limit made wait.
+    void BeginPass(const ZT_OBJECT_LIST& objects) noexcept;
+    // Before an object's script: whether it runs this step. False when the step has reached its
+    // limit (the object is marked to go first next step; the first refusal of a game logs a
+    // warning), or while this step's window has not yet reached it.
+    bool Admit(ZT_OBJECT& object);
+    // Cells an object's script visited.
+    void Count(std::int64_t cells) noexcept { m_cells += cells; }
+
+    // ---- what a test or a fuzz target reads after a step
+    std::int64_t CellsThisStep() const noexcept { return m_cells; }
+    // Objects whose scripts waited for the limit, over the game.
+    std::int64_t Refusals() const noexcept { return m_refusals; }
+
+private:
+    std::int64_t m_cells = 0;
+    std::int64_t m_refusals = 0;
+    bool m_ranOut = false;  // this pass (or the last, until BeginPass) reached the limit
+    bool m_seeking = false; // objects wait until the first marked one is met
+};

@@ -1,0 +1,183 @@
+// The step's limit on the cells all objects' task scripts visit: objects past it wait with their
+// tasks where they are, move as usual, and take their turn in a window that walks the live list.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "QD/qd_logic.hpp"
+#include "QD/qd_script.hpp"
+#include "QD/interpreter/zt_script.hpp"
+#include "QD/runtime/zt_object.hpp"
+#include "game_fixture.hpp"
+#include "tests/framework/media/test_engine.hpp"
+
+namespace {
+
+QD_LOGIC Cell(std::int8_t group, std::int8_t index, std::initializer_list<std::int32_t> params = {}) {
+    QD_LOGIC c{};
+    c.GROUP = group;
+    c.INDEX = index;
+    c.OUTDIR = QD_LOGIC_OUT_DOWN;
+    std::int32_t i = 0;
+    for (const std::int32_t v : params) {
+        c.PARAM[i++] = v;
+    }
+    return c;
+}
+
+// Each of the 16 tasks loops 498 times over two no-wait cells and then waits a frame on a "Nop":
+// 998 cells in its first frame and 999 (the most a task may visit) in every later one. Task 0's
+// loop adds 1 to local variable 0, so local 0 grows by 498 in every frame the script runs.
+constexpr std::int32_t kLoops = 498;
+constexpr std::int64_t kFirstFrameCells = 16 * 998;
+constexpr std::int64_t kFrameCells = 16 * 999;
+
+class ScriptWorkTest : public GameTest {
+protected:
+    ScriptWorkTest() {
+        project.MAXNORMAL = 1000;
+        game = std::make_unique<ZT_GAME>(project);
+        game->host = &host;
+        for (std::int32_t n = 0; n < ZT_SCRIPT::kTasks; ++n) {
+            QD_SHEET& sheet = script.sheets[static_cast<std::size_t>(n)];
+            sheet.Reset(1, 4);
+            sheet.GATEX = 0;
+            sheet.GATEY = 0;
+            sheet.AUTOSTART = true;
+            *sheet.Cell(0, 0) = Cell(QD_LOGIC_CTRL, 2, {0, kLoops}); // "Loop in", loop 0
+            *sheet.Cell(0, 1) = n == 0 ? Cell(QD_LOGIC_VAR, 2, {0, 0, 0, 0, 0, 0, 1, 1}) // local 0 += 1
+                                       : Cell(QD_LOGIC_CTRL, 0);                        // "Nop"
+            *sheet.Cell(0, 2) = Cell(QD_LOGIC_CTRL, 3, {0}); // "Loop out"
+            QD_LOGIC& wait = *sheet.Cell(0, 3) = Cell(QD_LOGIC_CTRL, 0);
+            wait.WAIT = 2; // "Frames"
+            wait.FRAME = 1;
+        }
+        script.Link();
+        def = AddCharacter(ZT_ATTR_NEVER_REMOVED);
+        AddStage(1'000'000);
+        Steps(1); // the stage starts
+    }
+
+    // n objects running the script, each moving one pixel right a step.
+    std::vector<ZT_OBJECT*> Spawn(std::int32_t n) {
+        std::vector<ZT_OBJECT*> made;
+        for (std::int32_t i = 0; i < n; ++i) {
+            ZT_OBJECT* o = game->CreateObject(def, &script);
+            EXPECT_NE(o, nullptr);
+            o->Pos = {100.0f, 100.0f};
+            o->Vel = {1.0f, 0.0f};
+            made.push_back(o);
+        }
+        return made;
+    }
+
+    // One step; the indexes of the objects whose scripts ran in it.
+    std::vector<std::int32_t> StepAndSeeWhoRan(const std::vector<ZT_OBJECT*>& objects) {
+        std::vector<std::int32_t> before;
+        for (const ZT_OBJECT* o : objects) {
+            before.push_back(o->LocalVars[0]);
+        }
+        Steps(1);
+        std::vector<std::int32_t> ran;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i]->LocalVars[0] != before[i]) {
+                EXPECT_EQ(objects[i]->LocalVars[0] - before[i], kLoops) << "object " << i;
+                ran.push_back(static_cast<std::int32_t>(i));
+            }
+        }
+        return ran;
+    }
+
+    static std::vector<std::int32_t> Range(std::int32_t from, std::int32_t to) {
+        std::vector<std::int32_t> r;
+        for (std::int32_t i = from; i < to; ++i) {
+            r.push_back(i);
+        }
+        return r;
+    }
+
+    QD_SCRIPT script;
+    QD_OBJECT* def = nullptr;
+};
+
+TEST_F(ScriptWorkTest, OrdinaryLoadRunsEveryScriptEveryStep) {
+    const std::vector<ZT_OBJECT*> objects = Spawn(40); // 639,360 cells a step
+    EXPECT_EQ(StepAndSeeWhoRan(objects), Range(0, 40));
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), 40 * kFirstFrameCells);
+    EXPECT_EQ(StepAndSeeWhoRan(objects), Range(0, 40));
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), 40 * kFrameCells);
+    EXPECT_EQ(game->scriptWork.Refusals(), 0);
+}
+
+TEST_F(ScriptWorkTest, AStepsCellsStayAtTheLimitWithOneWarningAGame) {
+    hvn::test::LogLines log;
+    Spawn(1000); // a full pool: 16 M cells a step without the limit
+    for (std::int32_t step = 0; step < 8; ++step) {
+        Steps(1);
+        const std::int64_t cells = game->scriptWork.CellsThisStep();
+        EXPECT_GE(cells, ZT_SCRIPT_WORK::kStepCells) << "step " << step;
+        EXPECT_LT(cells, ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells) << "step " << step;
+    }
+    EXPECT_GT(game->scriptWork.Refusals(), 1000);
+    std::int32_t warnings = 0;
+    for (const auto& line : log.lines(hvn::LogKind::Warning)) {
+        warnings += line.starts_with(U"The scripts ask for more than a step's cells") ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1);
+}
+
+// Who waits: the limit lets 63 of these scripts run a step (62 x 15,968 cells are below 1 M);
+// the next step's window begins at the first object that waited, so the list is served in turn
+// and wraps to its head after the step that reached its end.
+TEST_F(ScriptWorkTest, TheScriptsRunInAWindowThatWalksTheList) {
+    const std::vector<ZT_OBJECT*> objects = Spawn(150);
+    const std::vector<std::int32_t> expected[] = {
+        Range(0, 63),    // the limit stops the step at object 63
+        Range(63, 126),  // objects 0-62 ran in the step before
+        Range(126, 150), // the window reaches the list's end with cells to spare
+        Range(0, 63),    // so the next starts at the head again
+        Range(63, 126),
+    };
+    for (std::size_t step = 0; step < std::size(expected); ++step) {
+        EXPECT_EQ(StepAndSeeWhoRan(objects), expected[step]) << "step " << step;
+    }
+}
+
+TEST_F(ScriptWorkTest, AWaitingObjectKeepsItsTasksAndMoves) {
+    const std::vector<ZT_OBJECT*> objects = Spawn(150);
+    ZT_OBJECT& late = *objects[140]; // waits in the first two steps
+    const std::array<ZT_SCRIPT_TASK, ZT_SCRIPT::kTasks> tasks = late.ScriptContext.Task;
+    for (std::int32_t step = 0; step < 2; ++step) {
+        const float x = late.Pos.x;
+        Steps(1);
+        EXPECT_EQ(late.Pos.x, x + 1.0f) << "it moved in step " << step;
+        EXPECT_EQ(late.LocalVars[0], 0) << "its script waited in step " << step;
+        for (std::int32_t n = 0; n < ZT_SCRIPT::kTasks; ++n) {
+            const ZT_SCRIPT_TASK& was = tasks[static_cast<std::size_t>(n)];
+            const ZT_SCRIPT_TASK& is = late.ScriptContext.Task[static_cast<std::size_t>(n)];
+            EXPECT_EQ(is.X, was.X) << "task " << n;
+            EXPECT_EQ(is.Y, was.Y) << "task " << n;
+            EXPECT_EQ(is.Phase, was.Phase) << "task " << n;
+            EXPECT_EQ(is.Cell, was.Cell) << "task " << n;
+        }
+    }
+    // Its turn: it starts from its gate, as an object does in its first frame.
+    Steps(1);
+    EXPECT_EQ(late.LocalVars[0], kLoops);
+    EXPECT_EQ(late.ScriptContext.Task[15].Y, 3) << "on its waiting cell";
+}
+
+TEST_F(ScriptWorkTest, WhenTheWaitingObjectsAreGoneTheWindowStartsAtTheHead) {
+    const std::vector<ZT_OBJECT*> objects = Spawn(100);
+    Steps(1); // objects 63-99 wait
+    for (std::size_t i = 63; i < objects.size(); ++i) {
+        game->KillObject(objects[i]);
+    }
+    const std::vector<ZT_OBJECT*> left(objects.begin(), objects.begin() + 63);
+    EXPECT_EQ(StepAndSeeWhoRan(left), Range(0, 63));
+}
+
+} // namespace
