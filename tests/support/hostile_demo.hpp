@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -256,9 +257,9 @@ inline ProjectChange ManyChildren(std::int32_t perStep, bool mixedPriorities) {
 }
 
 // Both pools filled by two characters (one of each pool) whose every copy makes a child of each
-// every frame its script runs and keeps all 16 of its tasks looping over no-wait cells up to a
-// task's cell limit: 320 M cells a step at full pools.
-inline void ScriptLoopsFillPools(QD_PROJECT& project) {
+// every frame its script runs and keeps all 16 of its tasks looping over `body`, no-wait cells,
+// up to a task's cell limit: 320 M cells a step at full pools.
+inline void LoopingCopiers(QD_PROJECT& project, const std::vector<QD_LOGIC>& body) {
     project.MAXNORMAL = 10000;
     project.MAXCRITICAL = 10000;
     auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
@@ -279,12 +280,13 @@ inline void ScriptLoopsFillPools(QD_PROJECT& project) {
         c.INDEX = index;
         return c;
     };
+    const auto size = static_cast<std::int32_t>(body.size());
     for (std::int32_t n = 0; n < 16; ++n) {
-        // Task 0 makes the two children first; then "Loop in" over "Nop" and "Loop out", and a
-        // frame's wait, 999 cells a frame in all.
+        // Task 0 makes the two children first; then "Loop in" over the body and "Loop out", and
+        // a frame's wait, 999 cells a frame in all.
         const std::int32_t children = n == 0 ? 2 : 0;
         QD_SHEET& sheet = script->sheets[static_cast<std::size_t>(n)];
-        sheet.Reset(1, children + 4);
+        sheet.Reset(1, children + size + 3);
         sheet.GATEX = 0;
         sheet.GATEY = 0;
         sheet.AUTOSTART = true;
@@ -292,10 +294,12 @@ inline void ScriptLoopsFillPools(QD_PROJECT& project) {
             cell(sheet, y, 5, 3).PARAM[1] = copiers[y]->GUID; // ATTACK "Child"
         }
         QD_LOGIC& loop = cell(sheet, children, 3, 2); // CTRL "Loop in", loop 0
-        loop.PARAM[1] = 498 - children / 2;
-        cell(sheet, children + 1, 3, 0); // "Nop"
-        cell(sheet, children + 2, 3, 3); // "Loop out"
-        QD_LOGIC& wait = cell(sheet, children + 3, 3, 0);
+        loop.PARAM[1] = (998 - children) / (size + 1);
+        for (std::int32_t i = 0; i < size; ++i) {
+            *sheet.Cell(0, children + 1 + i) = body[static_cast<std::size_t>(i)];
+        }
+        cell(sheet, children + size + 1, 3, 3); // "Loop out"
+        QD_LOGIC& wait = cell(sheet, children + size + 2, 3, 0);
         wait.WAIT = 2;
         wait.FRAME = 1;
     }
@@ -307,6 +311,36 @@ inline void ScriptLoopsFillPools(QD_PROJECT& project) {
         place->POSY = 200;
         project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
     }
+}
+
+inline QD_LOGIC ScriptCell(std::int8_t group, std::int8_t index, std::initializer_list<std::pair<int, std::int32_t>> params = {}) {
+    QD_LOGIC c{};
+    c.GROUP = group;
+    c.INDEX = index;
+    for (const auto& [slot, value] : params) c.PARAM[slot] = value;
+    return c;
+}
+
+inline void ScriptLoopsFillPools(QD_PROJECT& project) { LoopingCopiers(project, {ScriptCell(3, 0)}); }
+
+// The loops of ScriptLoopsFillPools, whose every cell flips the screen and play sizes between
+// the largest and a small one, restarts the music, starts a barrage of endless life or queues a
+// formation that never ends.
+inline void EverythingAsksAtOnce(QD_PROJECT& project) {
+    auto* barrage = static_cast<QD_DANMAK*>(project.CreateMng(QD_KIND_DANMAK));
+    barrage->LIFEFRAME = 0x7fffffff;
+    auto* group = static_cast<QD_GROUP*>(project.CreateMng(QD_KIND_GROUP));
+    group->members.resize(1);
+    constexpr std::int32_t kBig = 4096 | (2304 << 16), kSmall = 320 | (240 << 16);
+    constexpr std::int32_t kSizes = 0x00010001; // CTRL "Display": resolution and region size
+    LoopingCopiers(project, {
+        ScriptCell(3, 21, {{0, kSizes}, {1, kBig}, {3, kBig}}),
+        ScriptCell(7, 1, {{0, demogame::guid::BGM_TITLE}, {4, 1}}),
+        ScriptCell(3, 21, {{0, kSizes}, {1, kSmall}, {3, kSmall}}),
+        ScriptCell(7, 1, {{0, demogame::guid::BGM_STAGE}, {4, 1}}),
+        ScriptCell(5, 1, {{0, barrage->GUID}}),
+        ScriptCell(5, 5, {{0, group->GUID}}),
+    });
 }
 
 // Appends `count` children to the list of the manager `mng` (a manager node of the project
@@ -368,6 +402,8 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         // 10,000 children of one parent, 100 more a step, in all ten priorities.
         {"children_of_one_parent", ManyChildren(100, true), {}},
         {"script_loops_fill_pools", ScriptLoopsFillPools, {}, "The scripts ask for more than a step's cells"},
+        // All of the above a cell asks at once, at full pools.
+        {"everything_asks_at_once", EverythingAsksAtOnce, {}, "The scripts ask for more than a step's cells"},
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
         // Two such banks took the player to 1.21 GB, six to std::bad_alloc before the game began.

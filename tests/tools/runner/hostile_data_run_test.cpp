@@ -133,6 +133,24 @@ const std::map<std::string, Check>& Checks() {
               }
           },
           200}},
+        // The script loops whose cells flip the sizes, restart the music and append emitters and
+        // formations: the pools fill, a step remakes and opens at most once, the lists stay in
+        // the budget.
+        {"everything_asks_at_once",
+         {{},
+          [](const runner::FrameLine& line) {
+              if (line.scene == ZT_SCENE::Stage && line.stageFrame > 100) {
+                  ASSERT_GT(line.live, 10000) << "the copies go on filling the pools";
+              }
+          },
+          200,
+          [](const ZT_GAME& game) {
+              ASSERT_LE(game.budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
+              ASSERT_LE(game.budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
+              ASSERT_LE(game.deferred.most.playTargets, 1);
+              ASSERT_LE(game.deferred.most.screenModes, 1);
+              ASSERT_LE(game.deferred.most.musicOpens, 1);
+          }}},
         // Kills add nothing; only items (which know no cap) add to the score.
         {"negative_score_cap", {{}, [](const runner::FrameLine& line) { ASSERT_GE(line.score, 0); }}},
     };
