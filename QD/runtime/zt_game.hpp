@@ -259,7 +259,10 @@ struct ZT_GAME_SOUND {
 struct ZT_GAME_LISTS {
     ZT_OBJECT_LIST objects; // live, in allocation order
     QD_ARRAY<ZT_PLAYER*> players; // owned
-    QD_ARRAY<ZT_DANMAK*> emitters; // owned
+    QD_ARRAY<ZT_DANMAK*> emitters; // owned; the removed ones among them until the next sweep
+    std::int32_t removedEmitters = 0; // removed, still in the list
+    bool emitterPass = false;         // the step is updating the emitters: the list keeps its places
+    std::int64_t emitterRemovalVisits = 0; // emitters RemoveDanmaks looked at, for tests
     QD_ARRAY<ZT_OBJECT*> killList;
     QD_ARRAY<ZT_OBJECT*> attackers;
     QD_ARRAY<ZT_OBJECT*> defenders;
@@ -357,8 +360,11 @@ public:
     ZT_PLAYER* CreatePlayer(std::int32_t index);
     // Starts an emitter for the owner; null when the owner is null or the run-time budget refuses it.
     ZT_DANMAK* AddDanmak(const QD_DANMAK* barrage, const QD_OBJECT* bullet, ZT_OBJECT* owner);
-    // Deletes the owner's emitters; the others keep their order.
+    // Removes the owner's emitters: they stop at once, give their charge back and leave the list
+    // at the next sweep; the others keep their order. Costs what the owner holds.
     void RemoveDanmaks(ZT_OBJECT* owner);
+    // Deletes the removed emitters and, with `finished`, the finished ones their task let go.
+    void SweepEmitters(bool finished);
     // Releases everything a stage or game left behind.
     void Cleanup();
 

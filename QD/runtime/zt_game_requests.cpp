@@ -52,5 +52,7 @@ void ZT_GAME::EndStep() {
         }
     }
     ApplyMusicRequest();
+    // The emitters the step's cells removed go now: between steps the list holds live ones only.
+    SweepEmitters(false);
     deferred.CountStep();
 }

@@ -208,6 +208,7 @@ void ZT_GAME::EndStage() {
         delete d;
     }
     lists.emitters.Clear();
+    lists.removedEmitters = 0;
     for (auto& layer : stage.current->layers) {
         layer->objects[0].Clear();
         layer->objects[1].Clear();

@@ -29,6 +29,7 @@ class QD_SCRIPT;
 class QD_SPRITE;
 class QD_TEXTURE;
 class ZT_BODY;
+struct ZT_DANMAK;
 class ZT_GAME;
 class ZT_JOINTSET;
 class ZT_DEVICE;
@@ -170,7 +171,7 @@ struct ZT_OBJECT_HEAD {
     std::int32_t SpriteIndex;
     std::int32_t PatternCode; // > 0 pattern number, < 0 animation -1-code, 0 nothing
     std::int32_t OutsideFrames;
-    std::int32_t EmitterCount;
+    std::int32_t EmitterCount; // emitters in the chain at Emitters
     ZT_ANIM Anim;
     std::int32_t Pattern; // 1-based
     std::uint32_t AttackMask;
@@ -197,6 +198,7 @@ struct ZT_OBJECT_HEAD {
     const QD_OBJECT* DropItem;     // made where the object is destroyed; null none
     const QD_OBJECT* ItemContents; // an item's effects when a script set them; null: its own
     ZT_RUN_CHARGE Charge;          // what the run-time budget holds for the object's parts
+    ZT_DANMAK* Emitters;           // the first of its emitters not removed; null none
 };
 static_assert(std::is_trivially_copyable_v<ZT_OBJECT_HEAD>);
 
