@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "QD/qd_array.hpp"
@@ -55,6 +57,9 @@ struct ZT_FADE {
 };
 
 // A placement queued by the timeline (or a formation a script started), waiting to spawn.
+struct ZT_FORMATION_MEMBERS;
+struct ZT_PENDING;
+
 struct ZT_PENDING {
     ZT_PENDING() = default;
     ~ZT_PENDING();
@@ -81,7 +86,20 @@ struct ZT_PENDING {
     QD_ARRAY<std::int32_t> members; // serials; 0 once gone
     std::unique_ptr<ZT_FORMATION> script; // the starting task's view of a script formation
     ZT_RUN_ENTRY charge; // a formation's, from the run-time budget; given back when deleted
+    // A formation's members not yet dead, and where the record lies in the pending list and in
+    // the member index (which forgets the record's members with it), so that a member's death
+    // costs the same whatever the other formations hold.
+    std::int32_t live = 0;
+    std::list<std::unique_ptr<ZT_PENDING>>::iterator self;
+    ZT_FORMATION_MEMBERS* index = nullptr;
 };
+
+// A formation member's serial: its record and its place in the record's member list.
+struct ZT_FORMATION_MEMBER {
+    ZT_PENDING* record = nullptr;
+    std::int32_t at = 0;
+};
+struct ZT_FORMATION_MEMBERS : std::unordered_map<std::int32_t, ZT_FORMATION_MEMBER> {};
 
 // An entry of the play area's draw list: a background layer or an object, by draw key.
 struct ZT_DRAW_ENTRY {
@@ -155,7 +173,11 @@ struct ZT_GAME_STAGE {
     bool firstTimelinePass = false;
     std::int32_t selectedPlayer = 0; // the project player chosen for the game
     bool playerChangeRequest = false; // player 0 becomes the selected player at the next stage
-    std::vector<std::unique_ptr<ZT_PENDING>> pendingSingles, pendingFormations;
+    // Declared first: the records forget their members in it when deleted.
+    ZT_FORMATION_MEMBERS formationMembers;
+    std::vector<ZT_PENDING*> spentFormations; // finished with every member dead, to be dropped
+    std::vector<std::unique_ptr<ZT_PENDING>> pendingSingles;
+    std::list<std::unique_ptr<ZT_PENDING>> pendingFormations;
     std::vector<std::unique_ptr<ZT_BG>> backgrounds; // one per scrolling layer of the stage
     std::vector<ZT_BG*> collisionLayers;
     std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
@@ -431,7 +453,16 @@ public:
     // A pending formation of the group (null: none), charged to the run-time budget; null when
     // the budget refuses it.
     std::unique_ptr<ZT_PENDING> NewFormation(const QD_GROUP* group);
+    // Appends the record to the pending formations.
+    void QueueFormation(std::unique_ptr<ZT_PENDING> record);
+    // Marks the record finished (all its members appeared, or its owner stopped it); one whose
+    // members all died already is dropped at the next formation member's death.
+    void FinishFormation(ZT_PENDING& record);
+    // A formation member died (killer null: it left the play area): its record is lost, or on
+    // the last member's death by a killer gives its bonus; every finished record whose members
+    // all died is dropped. Costs what the dead member's record and the dropped ones hold.
     void OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead);
+    std::int64_t formationKillVisits = 0; // records a member's death looked at, for tests
 
     // ---- collisions and pad vibration
     // Attackers against defenders, attackers against the first two players' graze boxes, wall

@@ -437,4 +437,61 @@ TEST_F(ListBudget, RemovedEmittersFireNoMoreAndDoNotPileUp) {
     }
 }
 
+// ---- a formation member's death looks at its own formation only
+
+TEST_F(ListBudget, AMembersDeathLooksAtItsOwnFormationOnly) {
+    QD_GROUP* group = AddGroup(AddCharacter(), {0});
+    for (std::int32_t i = 0; i < 90; ++i) {
+        Place(*stage, 0, nullptr, group);
+    }
+    game->EndStage();
+    game->StartStage(stage); // queued and spawned at the start: one member each
+    ASSERT_EQ(game->stage.pendingFormations.size(), 90u);
+    std::vector<ZT_OBJECT*> members(game->lists.objects.begin(), game->lists.objects.end());
+    ASSERT_EQ(members.size(), 90u);
+    // Last, first and middle: each death finds its formation and drops it, whatever the others.
+    for (const std::size_t m : {std::size_t{89}, std::size_t{0}, std::size_t{45}}) {
+        SCOPED_TRACE(m);
+        game->formationKillVisits = 0;
+        const std::size_t before = game->stage.pendingFormations.size();
+        game->OnFormationKill(nullptr, members[m]);
+        EXPECT_EQ(game->formationKillVisits, 2) << "its record, then its drop";
+        EXPECT_EQ(game->stage.pendingFormations.size(), before - 1);
+        EXPECT_EQ(game->budget.Entries(ZT_RUN_FORMATIONS), static_cast<std::int64_t>(before - 1));
+    }
+    // A second death of the same member finds nothing.
+    game->formationKillVisits = 0;
+    game->OnFormationKill(nullptr, members[0]);
+    EXPECT_EQ(game->formationKillVisits, 0);
+    EXPECT_EQ(game->stage.pendingFormations.size(), 87u);
+}
+
+// A formation that finished without a member alive (none appeared) stays queued, its task waiting,
+// until some formation member dies anywhere: then it goes with the one whose last member died.
+TEST_F(ListBudget, AFinishedFormationWithoutMembersGoesAtTheNextMembersDeath) {
+    QD_GROUP* group = AddGroup(AddCharacter(), {0, 0});
+    Place(*stage, 0, nullptr, group);
+    game->EndStage();
+    game->StartStage(stage);
+    std::vector<ZT_OBJECT*> members(game->lists.objects.begin(), game->lists.objects.end());
+    ASSERT_EQ(members.size(), 2u);
+    ZT_SCRIPT_TASK task;
+    ZT_FORMATION request;
+    request.Group = EmptyGroup(2);
+    request.Task = &task;
+    task.Formation = game->scriptServices->AddFormation(request);
+    ASSERT_NE(task.Formation, nullptr);
+    game->SpawnPending();
+    Steps(3);
+    EXPECT_EQ(task.Formation->Finished, 1);
+    ASSERT_EQ(game->stage.pendingFormations.size(), 2u) << "queued while no member dies";
+    game->OnFormationKill(nullptr, members[0]);
+    EXPECT_EQ(task.Formation, nullptr) << "dropped at the first death of another's member";
+    ASSERT_EQ(game->stage.pendingFormations.size(), 1u);
+    EXPECT_TRUE(game->stage.pendingFormations.front()->lost);
+    game->OnFormationKill(nullptr, members[1]);
+    EXPECT_TRUE(game->stage.pendingFormations.empty());
+    ExpectNothingHeld();
+}
+
 } // namespace zt_run_budget_lists_test
