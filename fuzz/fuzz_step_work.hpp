@@ -45,6 +45,7 @@ struct FuzzStepWork {
     std::int64_t imageBytes = 0;     // decoded pictures' pixels and textures held, 4 bytes a pixel each
     std::int64_t targetRemakes = 0;  // the most screen-mode or play-target remakes one step handed the host
     std::int64_t musicOpens = 0;     // the most music streams one step opened
+    std::int64_t languageLoads = 0;  // the most language tables one step loaded
 };
 
 // The limits, with why each is what a game must never pass.
@@ -91,6 +92,9 @@ struct FuzzStepLimits {
     // 44 s and 10 music restarts a step 12 s. A step hands the host its last request of each kind.
     std::int64_t targetRemakes = 1;
     std::int64_t musicOpens = 1;
+    // A language change parses the texts' table: a script flipping it every cell loaded it a
+    // million times a step. A step hands the host its last index.
+    std::int64_t languageLoads = 1;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -128,6 +132,7 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.imageBytes = QD_IMAGE_STORE::Instance().HeldBytes();
     work.targetRemakes = std::max(game.deferred.most.screenModes, game.deferred.most.playTargets);
     work.musicOpens = game.deferred.most.musicOpens;
+    work.languageLoads = game.deferred.most.languageLoads;
     return work;
 }
 
@@ -156,6 +161,7 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"decoded image bytes", work.imageBytes, limits.imageBytes},
         {"target remakes a step", work.targetRemakes, limits.targetRemakes},
         {"music opens a step", work.musicOpens, limits.musicOpens},
+        {"language loads a step", work.languageLoads, limits.languageLoads},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {

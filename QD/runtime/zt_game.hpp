@@ -400,6 +400,10 @@ public:
     // The costly requests of a step's cells and the stage's; each acts at EndStep.
     void RequestScreenMode(bool screenSize, bool centre);
     void RequestPlayTargets(std::int32_t width, std::int32_t height, bool force);
+    // The texts' language (-1 automatic, 0, 1); LanguageIndex reads it at once.
+    void RequestLanguage(std::int32_t index);
+    // The language asked in this step, else the host's (-1 when no host).
+    std::int32_t LanguageIndex() const;
     // Deletes the play targets at once; a pending remake is dropped.
     void DeletePlayTargets();
     // The game's input masks from the device's held word (through the replay recorder).
