@@ -47,6 +47,7 @@ struct FuzzStepWork {
     std::int64_t musicOpens = 0;     // the most music streams one step opened
     std::int64_t childListVisits = 0; // nodes and index keys the step's children-list inserts looked at
     std::int64_t scriptCells = 0;    // task-script cells all objects visited in the step
+    std::int64_t languageLoads = 0;  // the most language tables one step loaded
 };
 
 // The limits, with why each is what a game must never pass.
@@ -102,6 +103,9 @@ struct FuzzStepLimits {
     // up to 16 tasks of 999 cells: 1,015,984 cells, about 20 ms. Full pools of such scripts ask
     // for 320 M.
     std::int64_t scriptCells = ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells;
+    // A language change parses the texts' table: a script flipping it every cell loaded it a
+    // million times a step. A step hands the host its last index.
+    std::int64_t languageLoads = 1;
     // Vertices a frame hands the renderer: a full screen of 2-pixel tips is 120,000 at 640 x 480,
     // every effect grid of the limit above 4 M.
     std::int64_t drawnVertices = 1 << 22;
@@ -141,6 +145,7 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.musicOpens = game.deferred.most.musicOpens;
     work.childListVisits = game.step.childListVisits;
     work.scriptCells = game.scriptWork.CellsThisStep();
+    work.languageLoads = game.deferred.most.languageLoads;
     return work;
 }
 
@@ -171,6 +176,7 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
         {"music opens a step", work.musicOpens, limits.musicOpens},
         {"children-list visits a step", work.childListVisits, limits.childListVisits},
         {"script cells a step", work.scriptCells, limits.scriptCells},
+        {"language loads a step", work.languageLoads, limits.languageLoads},
     };
     for (const auto& check : checks) {
         if (check.value > check.limit) {

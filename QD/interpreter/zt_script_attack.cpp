@@ -191,7 +191,7 @@ std::int32_t ZT_SCRIPT::CmdAttackStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         return ZT_CMD_NEXT;
     }
     Shot.Active = 0;
-    if (Object->EmitterCount > 0) {
+    if (Object->Emitters != nullptr) {
         Game->RemoveDanmaks(Object);
         Danmak = nullptr;
     }

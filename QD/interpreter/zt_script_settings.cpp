@@ -134,9 +134,9 @@ void ZT_SCRIPT::ConfigItem(std::int32_t item, std::int32_t n, std::int32_t& v, b
             if (std::int32_t* word = host->SettingWord(ZT_SETTING_LANG, 0)) {
                 *word = v;
             }
-            host->SetLanguage(std::clamp(v, -1, 1));
+            Game->RequestLanguage(std::clamp(v, -1, 1));
         } else {
-            const std::int32_t index = host->LanguageIndex();
+            const std::int32_t index = Game->LanguageIndex();
             v = index == -1 ? (host->UserLanguageJapanese() ? 1 : 0) : index;
         }
         return;

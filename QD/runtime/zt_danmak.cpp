@@ -6,6 +6,7 @@
 #include "QD/qd_danmak.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_units.hpp"
 
@@ -18,6 +19,24 @@ constexpr float kRadianUnits = 10430.378f; // 65536 / 2 pi
 constexpr std::int32_t kBorderLimit = 256;
 
 } // namespace
+
+void ZT_DANMAK::Unlink() noexcept {
+    if (Owner == nullptr) {
+        return;
+    }
+    if (OwnerPrev != nullptr) {
+        OwnerPrev->OwnerNext = OwnerNext;
+    } else if (Owner->Emitters == this) {
+        Owner->Emitters = OwnerNext;
+    }
+    if (OwnerNext != nullptr) {
+        OwnerNext->OwnerPrev = OwnerPrev;
+    }
+    --Owner->EmitterCount;
+    OwnerPrev = nullptr;
+    OwnerNext = nullptr;
+    Owner = nullptr;
+}
 
 bool ZT_DANMAK::Update() {
     if (Finished || Barrage == nullptr || Owner == nullptr) {

@@ -14,6 +14,11 @@ class ZT_GAME;
 struct ZT_OBJECT;
 
 struct ZT_DANMAK {
+    // Deleted on any path, it leaves its owner's chain first.
+    ~ZT_DANMAK() { Unlink(); }
+    // Takes it out of its owner's chain (nothing when it has no owner); Owner becomes null.
+    void Unlink() noexcept;
+
     // One step: fires a volley when due and the emitter point is visible (or OffScreen), then
     // counts the life down. Returns Finished.
     bool Update();
@@ -33,4 +38,8 @@ struct ZT_DANMAK {
     std::int32_t Countdown = 0; // steps to the next volley; 0 fires on the first visible update
     float StoredAngle = 0.0f;   // base direction, 65536 to a turn
     ZT_RUN_ENTRY Charge;        // what the run-time budget holds for it; given back when deleted
+    // Its owner's emitters (ZT_OBJECT::Emitters), so that removing them costs what the owner holds.
+    ZT_DANMAK* OwnerPrev = nullptr;
+    ZT_DANMAK* OwnerNext = nullptr;
+    bool Removed = false; // its owner's were removed: no more updates, deleted at the next sweep
 };

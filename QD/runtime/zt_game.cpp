@@ -226,5 +226,6 @@ void ZT_GAME::Cleanup() {
         delete d;
     }
     lists.emitters.Clear();
+    lists.removedEmitters = 0;
     lists.lifeGaugeObject = nullptr;
 }

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "QD/qd_array.hpp"
@@ -57,6 +59,9 @@ struct ZT_FADE {
 };
 
 // A placement queued by the timeline (or a formation a script started), waiting to spawn.
+struct ZT_FORMATION_MEMBERS;
+struct ZT_PENDING;
+
 struct ZT_PENDING {
     ZT_PENDING() = default;
     ~ZT_PENDING();
@@ -83,7 +88,20 @@ struct ZT_PENDING {
     QD_ARRAY<std::int32_t> members; // serials; 0 once gone
     std::unique_ptr<ZT_FORMATION> script; // the starting task's view of a script formation
     ZT_RUN_ENTRY charge; // a formation's, from the run-time budget; given back when deleted
+    // A formation's members not yet dead, and where the record lies in the pending list and in
+    // the member index (which forgets the record's members with it), so that a member's death
+    // costs the same whatever the other formations hold.
+    std::int32_t live = 0;
+    std::list<std::unique_ptr<ZT_PENDING>>::iterator self;
+    ZT_FORMATION_MEMBERS* index = nullptr;
 };
+
+// A formation member's serial: its record and its place in the record's member list.
+struct ZT_FORMATION_MEMBER {
+    ZT_PENDING* record = nullptr;
+    std::int32_t at = 0;
+};
+struct ZT_FORMATION_MEMBERS : std::unordered_map<std::int32_t, ZT_FORMATION_MEMBER> {};
 
 // An entry of the play area's draw list: a background layer or an object, by draw key.
 struct ZT_DRAW_ENTRY {
@@ -157,7 +175,11 @@ struct ZT_GAME_STAGE {
     bool firstTimelinePass = false;
     std::int32_t selectedPlayer = 0; // the project player chosen for the game
     bool playerChangeRequest = false; // player 0 becomes the selected player at the next stage
-    std::vector<std::unique_ptr<ZT_PENDING>> pendingSingles, pendingFormations;
+    // Declared first: the records forget their members in it when deleted.
+    ZT_FORMATION_MEMBERS formationMembers;
+    std::vector<ZT_PENDING*> spentFormations; // finished with every member dead, to be dropped
+    std::vector<std::unique_ptr<ZT_PENDING>> pendingSingles;
+    std::list<std::unique_ptr<ZT_PENDING>> pendingFormations;
     std::vector<std::unique_ptr<ZT_BG>> backgrounds; // one per scrolling layer of the stage
     std::vector<ZT_BG*> collisionLayers;
     std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
@@ -262,7 +284,10 @@ struct ZT_GAME_SOUND {
 struct ZT_GAME_LISTS {
     ZT_OBJECT_LIST objects; // live, in allocation order
     QD_ARRAY<ZT_PLAYER*> players; // owned
-    QD_ARRAY<ZT_DANMAK*> emitters; // owned
+    QD_ARRAY<ZT_DANMAK*> emitters; // owned; the removed ones among them until the next sweep
+    std::int32_t removedEmitters = 0; // removed, still in the list
+    bool emitterPass = false;         // the step is updating the emitters: the list keeps its places
+    std::int64_t emitterRemovalVisits = 0; // emitters RemoveDanmaks looked at, for tests
     QD_ARRAY<ZT_OBJECT*> killList;
     QD_ARRAY<ZT_OBJECT*> attackers;
     QD_ARRAY<ZT_OBJECT*> defenders;
@@ -360,8 +385,11 @@ public:
     ZT_PLAYER* CreatePlayer(std::int32_t index);
     // Starts an emitter for the owner; null when the owner is null or the run-time budget refuses it.
     ZT_DANMAK* AddDanmak(const QD_DANMAK* barrage, const QD_OBJECT* bullet, ZT_OBJECT* owner);
-    // Deletes the owner's emitters; the others keep their order.
+    // Removes the owner's emitters: they stop at once, give their charge back and leave the list
+    // at the next sweep; the others keep their order. Costs what the owner holds.
     void RemoveDanmaks(ZT_OBJECT* owner);
+    // Deletes the removed emitters and, with `finished`, the finished ones their task let go.
+    void SweepEmitters(bool finished);
     // Releases everything a stage or game left behind.
     void Cleanup();
 
@@ -375,6 +403,10 @@ public:
     // The costly requests of a step's cells and the stage's; each acts at EndStep.
     void RequestScreenMode(bool screenSize, bool centre);
     void RequestPlayTargets(std::int32_t width, std::int32_t height, bool force);
+    // The texts' language (-1 automatic, 0, 1); LanguageIndex reads it at once.
+    void RequestLanguage(std::int32_t index);
+    // The language asked in this step, else the host's (-1 when no host).
+    std::int32_t LanguageIndex() const;
     // Deletes the play targets at once; a pending remake is dropped.
     void DeletePlayTargets();
     // The game's input masks from the device's held word (through the replay recorder).
@@ -428,7 +460,16 @@ public:
     // A pending formation of the group (null: none), charged to the run-time budget; null when
     // the budget refuses it.
     std::unique_ptr<ZT_PENDING> NewFormation(const QD_GROUP* group);
+    // Appends the record to the pending formations.
+    void QueueFormation(std::unique_ptr<ZT_PENDING> record);
+    // Marks the record finished (all its members appeared, or its owner stopped it); one whose
+    // members all died already is dropped at the next formation member's death.
+    void FinishFormation(ZT_PENDING& record);
+    // A formation member died (killer null: it left the play area): its record is lost, or on
+    // the last member's death by a killer gives its bonus; every finished record whose members
+    // all died is dropped. Costs what the dead member's record and the dropped ones hold.
     void OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead);
+    std::int64_t formationKillVisits = 0; // records a member's death looked at, for tests
 
     // ---- collisions and pad vibration
     // Attackers against defenders, attackers against the first two players' graze boxes, wall

@@ -140,6 +140,11 @@ ZT_DANMAK* ZT_GAME::AddDanmak(const QD_DANMAK* barrage, const QD_OBJECT* bullet,
     emitter->Owner = owner;
     emitter->Barrage = barrage;
     emitter->Bullet = bullet;
+    emitter->OwnerNext = owner->Emitters;
+    if (owner->Emitters != nullptr) {
+        owner->Emitters->OwnerPrev = emitter;
+    }
+    owner->Emitters = emitter;
     ++owner->EmitterCount;
     lists.emitters.Add(emitter);
     return emitter;
@@ -149,11 +154,31 @@ void ZT_GAME::RemoveDanmaks(ZT_OBJECT* owner) {
     if (owner == nullptr) {
         return;
     }
-    lists.emitters.RemoveIf([owner](ZT_DANMAK* d) {
-        if (d->Owner != owner) {
+    while (ZT_DANMAK* d = owner->Emitters) {
+        ++lists.emitterRemovalVisits;
+        d->Removed = true;
+        d->Charge.GiveBack();
+        d->Unlink();
+        ++lists.removedEmitters;
+    }
+    // Removed ones wait for the step's sweep; a step that removes many more than live ones
+    // deletes them sooner, so that they never hold more than the live ones do.
+    if (!lists.emitterPass && lists.removedEmitters > 1024 &&
+        lists.removedEmitters > lists.emitters.Count() - lists.removedEmitters) {
+        SweepEmitters(false);
+    }
+}
+
+void ZT_GAME::SweepEmitters(bool finished) {
+    if (!finished && lists.removedEmitters == 0) {
+        return;
+    }
+    lists.emitters.RemoveIf([finished](ZT_DANMAK* d) {
+        if (!d->Removed && !(finished && d->Released && d->Finished)) {
             return false;
         }
         delete d;
         return true;
     });
+    lists.removedEmitters = 0;
 }

@@ -18,6 +18,18 @@ void ZT_GAME::RequestPlayTargets(std::int32_t width, std::int32_t height, bool f
     deferred.targetHeight = height;
 }
 
+void ZT_GAME::RequestLanguage(std::int32_t index) {
+    deferred.language = true;
+    deferred.languageIndex = index;
+}
+
+std::int32_t ZT_GAME::LanguageIndex() const {
+    if (deferred.language) {
+        return deferred.languageIndex;
+    }
+    return host != nullptr ? host->LanguageIndex() : -1;
+}
+
 void ZT_GAME::DeletePlayTargets() {
     deferred.playTargets = false;
     deferred.forceTargets = false;
@@ -52,5 +64,13 @@ void ZT_GAME::EndStep() {
         }
     }
     ApplyMusicRequest();
+    // Loading a language's texts parses its table: once a step, for the last index asked.
+    if (host != nullptr && std::exchange(deferred.language, false) &&
+        host->LanguageIndex() != deferred.languageIndex) {
+        ++deferred.step.languageLoads;
+        host->SetLanguage(deferred.languageIndex);
+    }
+    // The emitters the step's cells removed go now: between steps the list holds live ones only.
+    SweepEmitters(false);
     deferred.CountStep();
 }

@@ -47,14 +47,14 @@ ZT_FORMATION* ZT_GAME_SERVICES::AddFormation(const ZT_FORMATION& request) {
     record->script->Finished = 0;
     record->script->Lost = 0;
     ZT_FORMATION* formation = record->script.get();
-    Game.stage.pendingFormations.push_back(std::move(record));
+    Game.QueueFormation(std::move(record));
     return formation;
 }
 
 void ZT_GAME_SERVICES::FinishFormations(ZT_OBJECT& owner) {
     for (auto& record : Game.stage.pendingFormations) {
         if (record->owner == &owner && record->script != nullptr) {
-            record->finished = true;
+            Game.FinishFormation(*record);
             record->script->Finished = 1;
         }
     }

@@ -1,6 +1,8 @@
 // Stage start and end, the timeline, pending spawns and formations.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "QD/qd_group.hpp"
 #include "QD/qd_layout.hpp"
@@ -24,9 +26,11 @@
 
 namespace {
 
-// The formation's figure covers its record, the starting task's view, their allocator headers
-// and two list slots.
-static_assert(sizeof(ZT_PENDING) + sizeof(ZT_FORMATION) + 2 * 16 + 2 * sizeof(void*) <= ZT_RUN_BUDGET::kFormationBytes);
+// The formation's figure covers its record, the starting task's view, its list node (two links
+// and the pointer) and the three allocator headers; a member's, its entry in the member index.
+static_assert(sizeof(ZT_PENDING) + sizeof(ZT_FORMATION) + 3 * 16 + 3 * sizeof(void*) <= ZT_RUN_BUDGET::kFormationBytes);
+static_assert(sizeof(ZT_FORMATION_MEMBERS::value_type) + sizeof(void*) + 16 + sizeof(void*) <=
+              ZT_RUN_BUDGET::kFormationIndexBytes);
 
 // Draw depths: each layer lies 300 deeper than the one before it; within a layer its objects lie
 // at 1000, their shadows at 1100 and the layer's own background at 1200.
@@ -209,6 +213,7 @@ void ZT_GAME::EndStage() {
         delete d;
     }
     lists.emitters.Clear();
+    lists.removedEmitters = 0;
     for (auto& layer : stage.current->layers) {
         layer->objects[0].Clear();
         layer->objects[1].Clear();
@@ -252,7 +257,7 @@ void ZT_GAME::UpdateTimeline() {
             record->offsetY = oy;
             if (place->MODE != 0) {
                 record->bonus = place->ITEMGUID.Get<QD_OBJECT>();
-                stage.pendingFormations.push_back(std::move(record));
+                QueueFormation(std::move(record));
             } else {
                 stage.pendingSingles.push_back(std::move(record));
             }
@@ -348,6 +353,14 @@ void ZT_GAME::SpawnPending() {
 }
 
 ZT_PENDING::~ZT_PENDING() {
+    if (index != nullptr) {
+        for (const std::int32_t serial : members) {
+            const auto it = serial != 0 ? index->find(serial) : index->end();
+            if (it != index->end() && it->second.record == this) {
+                index->erase(it);
+            }
+        }
+    }
     // The task that started a script formation forgets it with it, so its wait can end.
     if (script != nullptr && script->Task != nullptr && script->Task->Formation == script.get()) {
         script->Task->Formation = nullptr;
@@ -378,7 +391,7 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     const auto right = static_cast<float>(area.right);
     for (;;) {
         if (record.next >= static_cast<std::int32_t>(group->members.size())) {
-            record.finished = true;
+            FinishFormation(record);
             if (record.script != nullptr) {
                 record.script->Finished = 1;
             }
@@ -419,7 +432,10 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
             o->Pos.x += record.offsetX;
             o->Pos.y += record.offsetY;
             record.score = group->SCORE;
+            stage.formationMembers[static_cast<std::int32_t>(o->Serial)] = {&record, record.members.Count()};
+            record.index = &stage.formationMembers;
             record.members.Add(static_cast<std::int32_t>(o->Serial));
+            ++record.live;
             o->FormationIndex = record.next;
             o->State |= ZT_STATE_FORMATION;
             o->SyncWorld();
@@ -443,8 +459,25 @@ std::unique_ptr<ZT_PENDING> ZT_GAME::NewFormation(const QD_GROUP* group) {
     return record;
 }
 
+void ZT_GAME::QueueFormation(std::unique_ptr<ZT_PENDING> record) {
+    ZT_PENDING& r = *record;
+    stage.pendingFormations.push_back(std::move(record));
+    r.self = std::prev(stage.pendingFormations.end());
+}
+
+void ZT_GAME::FinishFormation(ZT_PENDING& record) {
+    if (record.finished) {
+        return;
+    }
+    record.finished = true;
+    if (record.live == 0) {
+        stage.spentFormations.push_back(&record);
+    }
+}
+
 void ZT_GAME::ClearPending() {
     stage.pendingSingles.clear();
+    stage.spentFormations.clear();
     stage.pendingFormations.clear();
 }
 
@@ -452,37 +485,36 @@ void ZT_GAME::OnFormationKill(ZT_OBJECT* killer, ZT_OBJECT* dead) {
     if (dead == nullptr || (dead->State & ZT_STATE_FORMATION) == 0) {
         return;
     }
-    const auto serial = static_cast<std::int32_t>(dead->Serial);
-    for (auto& record : stage.pendingFormations) {
-        std::int32_t left = 0;
-        bool listed = false;
-        for (std::int32_t& member : record->members) {
-            if (member == serial) {
-                member = 0;
-                listed = true;
-            }
-            left += member != 0 ? 1 : 0;
-        }
-        // Only the formation the member belonged to is lost by its leaving.
-        if (killer == nullptr && listed) {
-            record->lost = true;
-            if (record->script != nullptr) {
-                record->script->Lost = 1;
+    // Only the formation the member belonged to is lost by its leaving, or pays for its last
+    // member's death.
+    const auto found = stage.formationMembers.find(static_cast<std::int32_t>(dead->Serial));
+    if (found != stage.formationMembers.end()) {
+        ++formationKillVisits;
+        ZT_PENDING& record = *found->second.record;
+        record.members[found->second.at] = 0;
+        stage.formationMembers.erase(found);
+        if (killer == nullptr) {
+            record.lost = true;
+            if (record.script != nullptr) {
+                record.script->Lost = 1;
             }
         }
-        if (left != 0 || !record->finished) {
-            continue;
-        }
-        if (killer != nullptr && listed && !record->lost) {
-            if (ZT_OBJECT* item = CreateObject(record->bonus)) {
-                item->Pos = dead->World.Pos;
-                item->SyncWorld();
+        if (--record.live == 0 && record.finished) {
+            if (killer != nullptr && !record.lost) {
+                if (ZT_OBJECT* item = CreateObject(record.bonus)) {
+                    item->Pos = dead->World.Pos;
+                    item->SyncWorld();
+                }
+                if (ZT_PLAYER* p = killer->OwnerPlayer) {
+                    p->score = ZT_AddScore(p->score, p->combo, record.score, project->PARAM[QD_PROJPARAM_SCORELIMIT]);
+                }
             }
-            if (ZT_PLAYER* p = killer->OwnerPlayer) {
-                p->score = ZT_AddScore(p->score, p->combo, record->score, project->PARAM[QD_PROJPARAM_SCORELIMIT]);
-            }
+            stage.spentFormations.push_back(&record);
         }
-        record.reset();
     }
-    std::erase(stage.pendingFormations, nullptr);
+    // Any member's death drops every finished formation whose members all died.
+    for (ZT_PENDING* spent : std::exchange(stage.spentFormations, {})) {
+        ++formationKillVisits;
+        stage.pendingFormations.erase(spent->self);
+    }
 }

@@ -161,16 +161,14 @@ void ZT_GAME::RunStep() {
         bg->Update();
     }
     // Emitters step (their volleys join the live list), then the finished and released go.
+    lists.emitterPass = true;
     for (std::int32_t i = 0; i < lists.emitters.Count(); ++i) {
-        lists.emitters[i]->Update();
-    }
-    lists.emitters.RemoveIf([](ZT_DANMAK* d) {
-        if (!d->Released || !d->Finished) {
-            return false;
+        if (!lists.emitters[i]->Removed) {
+            lists.emitters[i]->Update();
         }
-        delete d;
-        return true;
-    });
+    }
+    lists.emitterPass = false;
+    SweepEmitters(true);
     for (auto it = stage.current->layers.rbegin(); it != stage.current->layers.rend(); ++it) {
         draw.layerDraws.push_back(it->get());
     }

@@ -75,7 +75,7 @@ void ZT_OBJECT::Release() {
     for (ZT_OBJECT_EFF* effect : Effects) {
         delete effect;
     }
-    if (EmitterCount > 0) {
+    if (Emitters != nullptr) {
         Game->RemoveDanmaks(this);
     }
     delete Joints;

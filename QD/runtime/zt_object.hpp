@@ -29,6 +29,7 @@ class QD_SCRIPT;
 class QD_SPRITE;
 class QD_TEXTURE;
 class ZT_BODY;
+struct ZT_DANMAK;
 class ZT_GAME;
 class ZT_JOINTSET;
 class ZT_DEVICE;
@@ -171,7 +172,7 @@ struct ZT_OBJECT_HEAD {
     std::int32_t SpriteIndex;
     std::int32_t PatternCode; // > 0 pattern number, < 0 animation -1-code, 0 nothing
     std::int32_t OutsideFrames;
-    std::int32_t EmitterCount;
+    std::int32_t EmitterCount; // emitters in the chain at Emitters
     ZT_ANIM Anim;
     std::int32_t Pattern; // 1-based
     std::uint32_t AttackMask;
@@ -202,6 +203,7 @@ struct ZT_OBJECT_HEAD {
     // while ChainStamp equals the game's (ZT_SEARCH_WORK::chainStamp).
     std::int64_t ChainStamp;
     std::uint32_t ChainTop;
+    ZT_DANMAK* Emitters;           // the first of its emitters not removed; null none
 };
 static_assert(std::is_trivially_copyable_v<ZT_OBJECT_HEAD>);
 

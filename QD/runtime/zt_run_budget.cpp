@@ -56,7 +56,8 @@ ZT_RUN_COST ZT_RUN_BUDGET::FixtureCost(std::int32_t fixtures) noexcept {
 ZT_RUN_COST ZT_RUN_BUDGET::FormationCost(std::size_t members) noexcept {
     const auto n = static_cast<std::int64_t>(members);
     const std::int64_t outside = std::max<std::int64_t>(0, n - QD_ARRAY<std::int32_t>::kInline);
-    return {kFormationWork + n * kFormationMemberWork, kFormationBytes + outside * kFormationMemberBytes};
+    return {kFormationWork + n * kFormationMemberWork,
+            kFormationBytes + outside * kFormationMemberBytes + n * kFormationIndexBytes};
 }
 
 bool ZT_RUN_BUDGET::Fits(ZT_RUN_COST cost) const noexcept {

@@ -107,13 +107,14 @@ public:
     static constexpr std::int64_t kEmitterBytes = 160;
     // A pending formation: the spawn pass's visit with its owner looked up by serial (7 timed
     // over a short live list, more over a full one), and its record with the starting task's
-    // view, their allocator headers and its list slot. Each member of its group: a place in the
-    // member list (which doubles: up to 8 bytes), walked once for every formation member that
-    // dies.
+    // view, their allocator headers and its list node. Each member of its group: a place in the
+    // member list (which doubles: up to 8 bytes) and, once it appeared, its entry in the member
+    // index (node, allocator header and bucket) that finds its record when it dies.
     static constexpr std::int64_t kFormationWork = 20;
-    static constexpr std::int64_t kFormationBytes = 320;
+    static constexpr std::int64_t kFormationBytes = 384;
     static constexpr std::int64_t kFormationMemberWork = 1;
     static constexpr std::int64_t kFormationMemberBytes = 8;
+    static constexpr std::int64_t kFormationIndexBytes = 56;
 
     // ---- allowances and limits
     // Cells of one pattern an object copies for free: a few boxes of up to 32 x 32 pixels (16

@@ -1,6 +1,7 @@
 #pragma once
 // What a step's cells ask of the host that costs far more than the cell: remaking the screen mode
-// and its targets, remaking the play targets, and closing and opening the music stream. A game's
+// and its targets, remaking the play targets, closing and opening the music stream, and loading
+// the texts of another language. A game's
 // data may ask each of them every cell; the step keeps the last request of each kind and hands it
 // to the host once, when the step ends (ZT_GAME::EndStep). What the game itself reads (the
 // project's sizes, the settings, the current music and its fades) changes at the request.
@@ -33,10 +34,14 @@ struct ZT_STEP_REQUESTS {
     bool pauseAfterOpen = false; // the game paused its music after the request
     bool streamOpen = false;
 
+    // The texts' language: the last index asked (-1 automatic, 0, 1), what the game reads at once.
+    bool language = false;
+    std::int32_t languageIndex = -1;
+
     // What the host was handed since the last step ended, and the most one step has handed it
     // (what the fuzzer holds against its limits).
     struct Counts {
-        std::int32_t screenModes = 0, playTargets = 0, musicOpens = 0;
+        std::int32_t screenModes = 0, playTargets = 0, musicOpens = 0, languageLoads = 0;
     };
     Counts step;
     Counts most;
@@ -46,6 +51,7 @@ struct ZT_STEP_REQUESTS {
         most.screenModes = std::max(most.screenModes, step.screenModes);
         most.playTargets = std::max(most.playTargets, step.playTargets);
         most.musicOpens = std::max(most.musicOpens, step.musicOpens);
+        most.languageLoads = std::max(most.languageLoads, step.languageLoads);
         step = {};
     }
 };

@@ -293,6 +293,9 @@ TEST_F(ZtScriptAttack, StopEndsShotsEmittersAndFormationSpawning) {
     services.AddFormation(mine);
     o->ScriptContext.Update();
     EXPECT_EQ(o->ScriptContext.Shot.Active, 0);
+    EXPECT_EQ(o->EmitterCount, 0);
+    EXPECT_EQ(game->budget.Entries(ZT_RUN_EMITTERS), 1);
+    game->SweepEmitters(false); // as the step's end does
     ASSERT_EQ(game->lists.emitters.Count(), 1);
     EXPECT_EQ(game->lists.emitters[0]->Owner, other);
     EXPECT_EQ(services.formations[0].Finished, 1);

@@ -17,7 +17,10 @@ public:
     void ApplyScreenMode() override { ++screenModes; }
     void SetVSync(bool on) override { vsync = on ? 1 : 0; }
     std::int32_t LanguageIndex() const override { return language; }
-    void SetLanguage(std::int32_t index) override { language = index; }
+    void SetLanguage(std::int32_t index) override {
+        language = index;
+        ++languageLoads;
+    }
     bool UserLanguageJapanese() const override { return japanese; }
     std::int32_t SteamMode() const override { return steamMode; }
     bool SteamAchievement(std::int32_t index, ZT_ACHIEVEMENT& out) const override {
@@ -37,6 +40,7 @@ public:
     std::int32_t screenModes = 0;
     std::int32_t vsync = -1;
     std::int32_t language = -1;
+    std::int32_t languageLoads = 0;
     bool japanese = false;
     std::int32_t steamMode = 2;
     std::map<std::int32_t, ZT_ACHIEVEMENT> achievements;
@@ -78,6 +82,37 @@ TEST_F(ZtScriptSettings, LanguageStoresTheValueButSelectsALimitedIndex) {
     EXPECT_EQ(Read(2), 1);
     host.japanese = false;
     EXPECT_EQ(Read(2), 0);
+}
+
+// A step's cells flipping the language: each read sees the index just written, and the host
+// loads the texts once, for the last index, when the step ends.
+TEST_F(ZtScriptSettings, LanguageFlippedEveryCellLoadsOnceAtTheStepsEnd) {
+    game->Cleanup();
+    constexpr std::int32_t kFlips = 5;
+    Sheet(0, 1, 2 * kFlips + 1);
+    for (std::int32_t k = 0; k < kFlips; ++k) {
+        Put(0, 0, 2 * k, kVar, kConfig, {2, 0, 10 + k % 2, 1});     // write from var 10 or 11
+        Put(0, 0, 2 * k + 1, kVar, kConfig, {2, 0, 20 + k, 0}); // read into var 20 + k
+    }
+    Park(0, 0, 2 * kFlips);
+    ZT_OBJECT* o = Runner();
+    o->LocalVars[10] = 1;
+    o->LocalVars[11] = 0;
+    o->ScriptContext.Update();
+    for (std::int32_t k = 0; k < kFlips; ++k) {
+        EXPECT_EQ(o->LocalVars[static_cast<std::size_t>(20 + k)], k % 2 == 0 ? 1 : 0) << "read " << k;
+    }
+    EXPECT_EQ(host.languageLoads, 0) << "nothing before the step ends";
+    EXPECT_EQ(Word(ZT_SETTING_LANG), 1);
+    game->EndStep();
+    EXPECT_EQ(host.languageLoads, 1);
+    EXPECT_EQ(host.language, 1);
+    EXPECT_EQ(game->deferred.most.languageLoads, 1);
+    // A step that asks for the language the host has loads nothing.
+    o->ScriptContext.Update(); // parked: no cell
+    game->RequestLanguage(1);
+    game->EndStep();
+    EXPECT_EQ(host.languageLoads, 1);
 }
 
 TEST_F(ZtScriptSettings, VSyncIsStoredInvertedAndSwitchedAtOnce) {

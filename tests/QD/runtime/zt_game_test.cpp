@@ -202,6 +202,10 @@ TEST_F(ZtGame, ReleasingAParentFreesItsChildrenAndEmitters) {
     ASSERT_EQ(game->lists.objects.Count(), 1);
     EXPECT_EQ(game->lists.objects[0], other);
     EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 1);
+    // Stopped and its charge given back at once; deleted by the next sweep.
+    EXPECT_TRUE(mine->Removed);
+    EXPECT_EQ(game->budget.Entries(ZT_RUN_EMITTERS), 1);
+    game->SweepEmitters(false);
     ASSERT_EQ(game->lists.emitters.Count(), 1);
     EXPECT_EQ(game->lists.emitters[0], theirs);
 }

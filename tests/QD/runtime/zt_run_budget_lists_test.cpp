@@ -327,4 +327,171 @@ TEST_P(RemovalPaths, GiveTheChargeBackOnce) {
 INSTANTIATE_TEST_SUITE_P(RunBudget, RemovalPaths, testing::ValuesIn(kRemovalRows),
                          [](const testing::TestParamInfo<RemovalRow>& info) { return std::string(info.param.name); });
 
+// ---- removing an owner's emitters looks at the owner's alone
+
+struct OwnerRemovalRow {
+    const char* name;
+    bool byStop; // an ATTACK "Stop" cell of the owner; else the owner is freed
+};
+
+void PrintTo(const OwnerRemovalRow& row, std::ostream* out) { *out << row.name; }
+
+class OwnerRemoval : public ListBudget, public testing::WithParamInterface<OwnerRemovalRow> {};
+
+const OwnerRemovalRow kOwnerRemovalRows[] = {
+    {"ByAnAttackStop", true},
+    {"ByFreeingTheOwner", false},
+};
+
+TEST_P(OwnerRemoval, VisitsTheOwnersEmittersOnlyAndTheOthersKeepTheirOrder) {
+    // The owner waits two frames and stops its barrages; the others wait for ever.
+    ZT_OBJECT* owner = Runner(GetParam().byStop ? Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_FRAMES, nullptr, 2},
+                                                          {QD_LOGIC_ATTACK, kStop},
+                                                          {QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}})
+                                                : Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
+    QD_SCRIPT& idle = Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}});
+    ZT_OBJECT* first = Runner(idle);
+    ZT_OBJECT* second = Runner(idle);
+    // Theirs before, between and after the owner's: the owner's first, middle and last places.
+    Emitters(first, barrage, 500);
+    Emitters(owner, barrage, 2);
+    Emitters(second, barrage, 500);
+    Emitters(owner, barrage, 1);
+    Emitters(first, barrage, 500);
+    const std::vector<ZT_DANMAK*> before(game->lists.emitters.begin(), game->lists.emitters.end());
+    std::vector<ZT_DANMAK*> others;
+    for (ZT_DANMAK* d : before) {
+        if (d->Owner != owner) {
+            others.push_back(d);
+        }
+    }
+    EXPECT_EQ(owner->EmitterCount, 3);
+    game->lists.emitterRemovalVisits = 0;
+    if (!GetParam().byStop) {
+        game->KillObject(owner);
+    }
+    Steps(3);
+    EXPECT_EQ(game->lists.emitterRemovalVisits, 3) << "the owner's three, none of the other 1,500";
+    const std::vector<ZT_DANMAK*> after(game->lists.emitters.begin(), game->lists.emitters.end());
+    EXPECT_EQ(after, others);
+    EXPECT_EQ(game->budget.Entries(ZT_RUN_EMITTERS), 1500);
+    EXPECT_EQ(first->EmitterCount, 1000);
+    EXPECT_EQ(second->EmitterCount, 500);
+    if (GetParam().byStop) {
+        EXPECT_EQ(owner->ScriptContext.Task[0].Y, 2);
+        EXPECT_EQ(owner->EmitterCount, 0);
+        EXPECT_EQ(owner->Emitters, nullptr);
+        // A barrage started after the stop is the owner's only one, and stops alone.
+        Emitters(owner, barrage, 1);
+        game->lists.emitterRemovalVisits = 0;
+        game->RemoveDanmaks(owner);
+        EXPECT_EQ(game->lists.emitterRemovalVisits, 1);
+        EXPECT_EQ(game->budget.Entries(ZT_RUN_EMITTERS), 1500) << "given back at the removal";
+    }
+    // The others' removal walks their own chains to the end.
+    game->lists.emitterRemovalVisits = 0;
+    game->KillObject(first);
+    Steps(1);
+    EXPECT_EQ(game->lists.emitterRemovalVisits, 1000);
+    EXPECT_EQ(game->lists.emitters.Count(), 500);
+    EXPECT_EQ(game->budget.Entries(ZT_RUN_EMITTERS), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunBudget, OwnerRemoval, testing::ValuesIn(kOwnerRemovalRows),
+                         [](const testing::TestParamInfo<OwnerRemovalRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// An emitter deleted by the sweep leaves its owner's chain: a later stop finds nothing of it.
+TEST_F(ListBudget, AFinishedEmitterLeavesItsOwnersChain) {
+    ZT_OBJECT* owner = Runner(Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
+    Emitters(owner, Barrage(2), 2);
+    Emitters(owner, barrage, 1);
+    Steps(3);
+    ASSERT_EQ(game->lists.emitters.Count(), 1);
+    EXPECT_EQ(owner->EmitterCount, 1);
+    EXPECT_EQ(owner->Emitters, game->lists.emitters[0]);
+    game->lists.emitterRemovalVisits = 0;
+    game->RemoveDanmaks(owner);
+    EXPECT_EQ(game->lists.emitterRemovalVisits, 1);
+    EXPECT_EQ(owner->Emitters, nullptr);
+}
+
+// A removed emitter gives its charge back at once, though it waits in the list for the sweep;
+// removals far past the live ones are deleted before the step ends, so the list stays near the
+// live count.
+TEST_F(ListBudget, RemovedEmittersFireNoMoreAndDoNotPileUp) {
+    ZT_OBJECT* owner = Runner(Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
+    Emitters(owner, barrage, 1);
+    ZT_DANMAK* d = game->lists.emitters[0];
+    game->RemoveDanmaks(owner);
+    ASSERT_EQ(game->lists.emitters.Count(), 1) << "waits for the sweep";
+    EXPECT_TRUE(d->Removed);
+    EXPECT_EQ(game->budget.Entries(ZT_RUN_EMITTERS), 0);
+    Steps(1);
+    EXPECT_EQ(game->lists.emitters.Count(), 0);
+    for (std::int32_t i = 0; i < 5000; ++i) {
+        Emitters(owner, barrage, 1);
+        game->RemoveDanmaks(owner);
+        ASSERT_LE(game->lists.emitters.Count(), 1025) << i;
+    }
+}
+
+// ---- a formation member's death looks at its own formation only
+
+TEST_F(ListBudget, AMembersDeathLooksAtItsOwnFormationOnly) {
+    QD_GROUP* group = AddGroup(AddCharacter(), {0});
+    for (std::int32_t i = 0; i < 90; ++i) {
+        Place(*stage, 0, nullptr, group);
+    }
+    game->EndStage();
+    game->StartStage(stage); // queued and spawned at the start: one member each
+    ASSERT_EQ(game->stage.pendingFormations.size(), 90u);
+    std::vector<ZT_OBJECT*> members(game->lists.objects.begin(), game->lists.objects.end());
+    ASSERT_EQ(members.size(), 90u);
+    // Last, first and middle: each death finds its formation and drops it, whatever the others.
+    for (const std::size_t m : {std::size_t{89}, std::size_t{0}, std::size_t{45}}) {
+        SCOPED_TRACE(m);
+        game->formationKillVisits = 0;
+        const std::size_t before = game->stage.pendingFormations.size();
+        game->OnFormationKill(nullptr, members[m]);
+        EXPECT_EQ(game->formationKillVisits, 2) << "its record, then its drop";
+        EXPECT_EQ(game->stage.pendingFormations.size(), before - 1);
+        EXPECT_EQ(game->budget.Entries(ZT_RUN_FORMATIONS), static_cast<std::int64_t>(before - 1));
+    }
+    // A second death of the same member finds nothing.
+    game->formationKillVisits = 0;
+    game->OnFormationKill(nullptr, members[0]);
+    EXPECT_EQ(game->formationKillVisits, 0);
+    EXPECT_EQ(game->stage.pendingFormations.size(), 87u);
+}
+
+// A formation that finished without a member alive (none appeared) stays queued, its task waiting,
+// until some formation member dies anywhere: then it goes with the one whose last member died.
+TEST_F(ListBudget, AFinishedFormationWithoutMembersGoesAtTheNextMembersDeath) {
+    QD_GROUP* group = AddGroup(AddCharacter(), {0, 0});
+    Place(*stage, 0, nullptr, group);
+    game->EndStage();
+    game->StartStage(stage);
+    std::vector<ZT_OBJECT*> members(game->lists.objects.begin(), game->lists.objects.end());
+    ASSERT_EQ(members.size(), 2u);
+    ZT_SCRIPT_TASK task;
+    ZT_FORMATION request;
+    request.Group = EmptyGroup(2);
+    request.Task = &task;
+    task.Formation = game->scriptServices->AddFormation(request);
+    ASSERT_NE(task.Formation, nullptr);
+    game->SpawnPending();
+    Steps(3);
+    EXPECT_EQ(task.Formation->Finished, 1);
+    ASSERT_EQ(game->stage.pendingFormations.size(), 2u) << "queued while no member dies";
+    game->OnFormationKill(nullptr, members[0]);
+    EXPECT_EQ(task.Formation, nullptr) << "dropped at the first death of another's member";
+    ASSERT_EQ(game->stage.pendingFormations.size(), 1u);
+    EXPECT_TRUE(game->stage.pendingFormations.front()->lost);
+    game->OnFormationKill(nullptr, members[1]);
+    EXPECT_TRUE(game->stage.pendingFormations.empty());
+    ExpectNothingHeld();
+}
+
 } // namespace zt_run_budget_lists_test
