@@ -263,7 +263,7 @@ std::uint8_t* QD_NODE::SerializeAt(std::uint8_t* destination) const {
     return position;
 }
 
-std::int32_t QD_NODE::Parse(const void* image, std::size_t length) {
+std::int32_t QD_NODE::Parse(const void* image, std::size_t length, std::int32_t maxNodes) {
     Reset();
     if (image == nullptr) {
         ParseFailure("no image");
@@ -271,15 +271,20 @@ std::int32_t QD_NODE::Parse(const void* image, std::size_t length) {
     if (reinterpret_cast<std::uintptr_t>(image) % alignof(QD_NODE_RECORD) != 0) {
         ParseFailure("the image is not 4-byte aligned");
     }
+    if (maxNodes < 1) {
+        ParseFailure("no node may be made");
+    }
+    NodeLimit nodes{maxNodes, maxNodes - 1}; // the root is made
     try {
-        return ParseAt(static_cast<const std::uint8_t*>(image), length, 0);
+        return ParseAt(static_cast<const std::uint8_t*>(image), length, 0, nodes);
     } catch (...) {
         Reset();
         throw;
     }
 }
 
-std::int32_t QD_NODE::ParseAt(const std::uint8_t* image, std::size_t available, std::int32_t depth) {
+std::int32_t QD_NODE::ParseAt(const std::uint8_t* image, std::size_t available, std::int32_t depth,
+                             NodeLimit& nodes) {
     // Offsets in messages are from the node's own start; that is enough to tell which check failed.
     if (available < sizeof(QD_NODE_HEADER)) {
         ParseFailure("%zu bytes left, too few for a node header", available);
@@ -299,6 +304,11 @@ std::int32_t QD_NODE::ParseAt(const std::uint8_t* image, std::size_t available, 
     if (header.children > 0 && depth >= kMaxDepth) {
         ParseFailure("nodes nested deeper than %d levels", kMaxDepth);
     }
+    // Checked before any child is made, so a refused image costs no more nodes than it may.
+    if (header.children > nodes.left) {
+        ParseFailure("the image holds more nodes than the %d a tree may have", nodes.most);
+    }
+    nodes.left -= header.children;
     ValidateRecords(image + sizeof header, header.dataBytes, sizeof header);
 
     m_id = header.id;
@@ -314,7 +324,8 @@ std::int32_t QD_NODE::ParseAt(const std::uint8_t* image, std::size_t available, 
         m_children.Add(raw);
         child.release();
         Log("CREATE CHILD []\n");
-        position += raw->ParseAt(image + position, static_cast<std::size_t>(header.total - position), depth + 1);
+        position += raw->ParseAt(image + position, static_cast<std::size_t>(header.total - position), depth + 1,
+                                 nodes);
     }
     if (position != header.total) {
         ParseFailure("children end at %d bytes but the node's total is %d", position, header.total);

@@ -74,6 +74,11 @@ public:
     static constexpr std::int32_t kInitialCapacity = 8192;
     // Deepest nesting Parse accepts; the player's own trees are a handful of levels deep.
     static constexpr std::int32_t kMaxDepth = 256;
+    // Most nodes one Parse makes, the root included. A parsed node costs about 224 bytes (the
+    // node, its allocation and its slot in the parent's list) for the 16 bytes of its header, so
+    // an image of empty nodes would make a tree 14 times its size: this bounds a project's tree
+    // near 120 MB. Real projects hold a few nodes per asset and per list record.
+    static constexpr std::int32_t kMaxNodes = std::int32_t{1} << 19;
 
     struct NoBuffer {};
 
@@ -118,8 +123,9 @@ public:
     // Rebuilds this node and its subtree from an image of length bytes, replacing what the node
     // held. The records are borrowed, not copied: the caller keeps the image alive while it
     // reads the tree. The image must be 4-byte aligned. Returns the root's total-bytes word.
-    // A damaged image throws QD_NODE_ERROR and leaves the node empty.
-    std::int32_t Parse(const void* image, std::size_t length);
+    // A damaged image, or one of more than maxNodes nodes, throws QD_NODE_ERROR and leaves the
+    // node empty.
+    std::int32_t Parse(const void* image, std::size_t length, std::int32_t maxNodes = kMaxNodes);
 
     // Makes room for one record plus n payload bytes. Below capacity nothing happens; else the
     // capacity doubles (twice the need when that is larger) into a new owned buffer.
@@ -147,7 +153,12 @@ private:
     void DeleteChildren() noexcept;
     void Reset() noexcept;
     std::uint8_t* SerializeAt(std::uint8_t* destination) const;
-    std::int32_t ParseAt(const std::uint8_t* image, std::size_t available, std::int32_t depth);
+    // The nodes one Parse may make, and those it may still make.
+    struct NodeLimit {
+        std::int32_t most;
+        std::int32_t left;
+    };
+    std::int32_t ParseAt(const std::uint8_t* image, std::size_t available, std::int32_t depth, NodeLimit& nodes);
 
     std::uint32_t m_id = 0;
     std::int32_t m_used = 0;

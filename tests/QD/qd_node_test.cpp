@@ -322,3 +322,56 @@ TEST(QD_NODE, ParseRejectsBadPointersAndDeepNesting) {
     std::vector<std::uint8_t> shallower(chain.end() - static_cast<std::ptrdiff_t>(allowed), chain.end());
     EXPECT_EQ(node.Parse(shallower.data(), shallower.size()), static_cast<std::int32_t>(allowed));
 }
+
+TEST(QD_NODE, ParseBoundsTheNodesItMakes) {
+    // Empty nodes of 16 bytes: a root with `children` children, each with `grandchildren`.
+    const auto image = [](std::uint32_t children, std::uint32_t grandchildren) {
+        const std::uint32_t childBytes = 16 * (1 + grandchildren);
+        std::vector<std::uint8_t> bytes;
+        const auto header = [&bytes](std::uint32_t total, std::uint32_t count) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + 16, 0);
+            SetWord(bytes, at + 4, total);
+            SetWord(bytes, at + 8, count);
+        };
+        header(16 + children * childBytes, children);
+        for (std::uint32_t c = 0; c < children; ++c) {
+            header(childBytes, grandchildren);
+            for (std::uint32_t g = 0; g < grandchildren; ++g) {
+                header(16, 0);
+            }
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> image;
+        std::int32_t maxNodes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a root alone", image(0, 0), 1, true},
+        {"children up to the limit", image(9, 0), 10, true},
+        {"one child past the limit", image(9, 0), 9, false},
+        {"grandchildren up to the limit", image(2, 2), 7, true},
+        {"one grandchild past the limit", image(2, 2), 6, false},
+        {"the last child's grandchildren past the limit", image(3, 1), 6, false},
+        {"the default limit", image(QD_NODE::kMaxNodes, 0), QD_NODE::kMaxNodes, false},
+        {"the default limit, reached", image(QD_NODE::kMaxNodes - 1, 0), QD_NODE::kMaxNodes, true},
+    };
+    for (const Case& c : cases) {
+        QD_NODE node(QD_NODE::NoBuffer{});
+        try {
+            const std::int32_t total = c.maxNodes == QD_NODE::kMaxNodes ? node.Parse(c.image.data(), c.image.size())
+                                                                          : node.Parse(c.image.data(), c.image.size(), c.maxNodes);
+            EXPECT_TRUE(c.accepted) << c.what;
+            EXPECT_EQ(total, static_cast<std::int32_t>(c.image.size())) << c.what;
+        } catch (const QD_NODE_ERROR& e) {
+            EXPECT_FALSE(c.accepted) << c.what;
+            EXPECT_EQ(e.what(), "QD_NODE::Parse(): the image holds more nodes than the " + std::to_string(c.maxNodes) +
+                                    " a tree may have")
+                << c.what;
+            EXPECT_EQ(node.Children().Count(), 0) << c.what;
+        }
+    }
+}
