@@ -7,6 +7,10 @@
 // memory, then each child's image in list order.
 //
 // Application thread only. Pointers returned by Find stay valid until the node is written to.
+//
+// A node of many records or children indexes them by hash on its first lookup, so that reading
+// every key of a list costs n log n rather than n x n; any write drops the index. The first
+// match still wins, as in a walk from the start.
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "QD/qd_array.hpp"
 
@@ -95,6 +100,10 @@ public:
     // finds nothing again.
     static const QD_NODE& Empty() noexcept;
 
+    // Nodes with at least this many record bytes or children are indexed on their first lookup.
+    static constexpr std::int32_t kIndexRecordBytes = 512;
+    static constexpr std::int32_t kIndexChildren = 32;
+
     // The first record whose tag matches the low 31 bits of the key's hash, or null.
     const QD_NODE_RECORD* Find(std::string_view key) const noexcept;
 
@@ -143,11 +152,30 @@ public:
     const std::uint8_t* Data() const noexcept { return m_data; }
     const QD_ARRAY<QD_NODE*>& Children() const noexcept { return m_children; }
 
+    // Records and children stepped over, and index comparisons made, by lookups on this thread
+    // since it started: the work lookups cost, counted.
+    static std::uint64_t LookupSteps() noexcept { return s_lookupSteps; }
+
 private:
     struct SharedTag {};
     explicit QD_NODE(SharedTag) noexcept;
 
+    // Keys (hash or id in the high word) with the record offset or child position in the low
+    // word, sorted: the first entry of a key is its first match.
+    struct Index {
+        std::vector<std::uint64_t> records;
+        std::vector<std::uint64_t> children;
+        bool recordsBuilt = false;
+        bool childrenBuilt = false;
+    };
+
+    // The first record of the hash by a walk from the start, -1 when there is none.
     std::int32_t FindOffset(std::uint32_t hash31) const noexcept;
+    // The same through the index when the node is large enough.
+    std::int32_t LookUpOffset(std::uint32_t hash31) const noexcept;
+    // The node's index with its record list built, or null when there is no memory for it.
+    const Index* RecordIndex() const noexcept;
+    const Index* ChildIndex() const noexcept;
     QD_NODE_RECORD* PrepareRecord(std::string_view key, std::int64_t payload, bool hasPayload);
     void EraseRecord(std::int32_t offset) noexcept;
     void DeleteChildren() noexcept;
@@ -168,4 +196,7 @@ private:
     QD_ARRAY<QD_NODE*> m_children;           // owned
     const QD_NODE* m_fallback = nullptr;
     std::FILE* m_trace = nullptr;
+    mutable std::unique_ptr<Index> m_index; // made by a lookup, dropped by a write
+
+    static thread_local std::uint64_t s_lookupSteps;
 };
