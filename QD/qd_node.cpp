@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "QD/qd_hash.hpp"
@@ -77,6 +78,7 @@ void QD_NODE::DeleteChildren() noexcept {
 
 void QD_NODE::Reset() noexcept {
     DeleteChildren();
+    m_index.reset();
     m_owned.reset();
     m_data = nullptr;
     m_id = 0;
@@ -86,9 +88,12 @@ void QD_NODE::Reset() noexcept {
 
 // ---- records ---------------------------------------------------------------------------------
 
+thread_local std::uint64_t QD_NODE::s_lookupSteps = 0;
+
 std::int32_t QD_NODE::FindOffset(std::uint32_t hash31) const noexcept {
     std::int64_t position = 0;
     while (position < m_used) {
+        ++s_lookupSteps;
         const auto* record = reinterpret_cast<const QD_NODE_RECORD*>(m_data + position);
         if ((record->tag >> 1) == hash31) {
             return static_cast<std::int32_t>(position);
@@ -98,8 +103,82 @@ std::int32_t QD_NODE::FindOffset(std::uint32_t hash31) const noexcept {
     return -1;
 }
 
+namespace {
+
+// Orders index entries, counting each comparison as a lookup step.
+struct CountedLess {
+    std::uint64_t& steps;
+    bool operator()(std::uint64_t a, std::uint64_t b) const noexcept {
+        ++steps;
+        return a < b;
+    }
+};
+
+// The low word of the first entry whose high word is key, or -1.
+std::int32_t FirstOf(const std::vector<std::uint64_t>& entries, std::uint32_t key, std::uint64_t& steps) noexcept {
+    const std::uint64_t from = std::uint64_t{key} << 32;
+    const auto found = std::lower_bound(entries.begin(), entries.end(), from, CountedLess{steps});
+    if (found == entries.end() || (*found >> 32) != key) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(*found & 0xFFFFFFFFu);
+}
+
+} // namespace
+
+const QD_NODE::Index* QD_NODE::RecordIndex() const noexcept {
+    try {
+        if (m_index == nullptr) {
+            m_index = std::make_unique<Index>();
+        }
+        if (!m_index->recordsBuilt) {
+            std::vector<std::uint64_t>& records = m_index->records;
+            for (std::int64_t position = 0; position < m_used;) {
+                ++s_lookupSteps;
+                const auto* record = reinterpret_cast<const QD_NODE_RECORD*>(m_data + position);
+                records.push_back((std::uint64_t{record->tag >> 1} << 32) | static_cast<std::uint64_t>(position));
+                position += record->Footprint();
+            }
+            std::sort(records.begin(), records.end(), CountedLess{s_lookupSteps});
+            m_index->recordsBuilt = true;
+        }
+        return m_index.get();
+    } catch (const std::bad_alloc&) {
+        // Lookups still work without an index, only slower.
+        m_index.reset();
+        return nullptr;
+    }
+}
+
+const QD_NODE::Index* QD_NODE::ChildIndex() const noexcept {
+    try {
+        if (m_index == nullptr) {
+            m_index = std::make_unique<Index>();
+        }
+        if (!m_index->childrenBuilt) {
+            std::vector<std::uint64_t>& children = m_index->children;
+            children.reserve(static_cast<std::size_t>(m_children.Count()));
+            for (std::int32_t i = 0; i < m_children.Count(); ++i) {
+                ++s_lookupSteps;
+                children.push_back((std::uint64_t{m_children[i]->m_id} << 32) | static_cast<std::uint32_t>(i));
+            }
+            std::sort(children.begin(), children.end(), CountedLess{s_lookupSteps});
+            m_index->childrenBuilt = true;
+        }
+        return m_index.get();
+    } catch (const std::bad_alloc&) {
+        m_index.reset();
+        return nullptr;
+    }
+}
+
+std::int32_t QD_NODE::LookUpOffset(std::uint32_t hash31) const noexcept {
+    const Index* index = m_used >= kIndexRecordBytes ? RecordIndex() : nullptr;
+    return index != nullptr ? FirstOf(index->records, hash31, s_lookupSteps) : FindOffset(hash31);
+}
+
 const QD_NODE_RECORD* QD_NODE::Find(std::string_view key) const noexcept {
-    const std::int32_t offset = FindOffset(QD_NameHash(key) & kHash31);
+    const std::int32_t offset = LookUpOffset(QD_NameHash(key) & kHash31);
     return offset < 0 ? nullptr : reinterpret_cast<const QD_NODE_RECORD*>(m_data + offset);
 }
 
@@ -126,6 +205,7 @@ void QD_NODE::Reserve(std::int32_t n) {
 }
 
 void QD_NODE::EraseRecord(std::int32_t offset) noexcept {
+    m_index.reset();
     const auto* record = reinterpret_cast<const QD_NODE_RECORD*>(m_data + offset);
     const auto size = static_cast<std::int32_t>(record->Footprint());
     std::memmove(m_data + offset, m_data + offset + size, static_cast<std::size_t>(m_used - offset - size));
@@ -149,6 +229,7 @@ QD_NODE_RECORD* QD_NODE::PrepareRecord(std::string_view key, std::int64_t payloa
         // Overwriting in place would break the record walk when a payload's size changes.
         EraseRecord(existing);
     }
+    m_index.reset();
     auto* record = reinterpret_cast<QD_NODE_RECORD*>(m_data + m_used);
     record->tag = (hash << 1) | (hasPayload ? 1u : 0u);
     record->value = 0;
@@ -205,6 +286,7 @@ QD_NODE* QD_NODE::CreateChild(std::string_view name) {
     child->m_id = QD_NameHash(name);
     child->m_trace = m_trace;
     m_children.Add(child.get());
+    m_index.reset();
     Log("CREATE CHILD [%.*s]\n", Columns(name), name.data());
     return child.release();
 }
@@ -215,7 +297,12 @@ QD_NODE* QD_NODE::CreateIndexedChild(std::string_view name, std::int32_t index) 
 
 const QD_NODE* QD_NODE::FindChild(std::string_view name) const noexcept {
     const std::uint32_t id = QD_NameHash(name);
+    if (const Index* index = m_children.Count() >= kIndexChildren ? ChildIndex() : nullptr) {
+        const std::int32_t position = FirstOf(index->children, id, s_lookupSteps);
+        return position < 0 ? m_fallback : m_children[position];
+    }
     for (const QD_NODE* child : m_children) {
+        ++s_lookupSteps;
         if (child->m_id == id) {
             return child;
         }
@@ -263,7 +350,7 @@ std::uint8_t* QD_NODE::SerializeAt(std::uint8_t* destination) const {
     return position;
 }
 
-std::int32_t QD_NODE::Parse(const void* image, std::size_t length) {
+std::int32_t QD_NODE::Parse(const void* image, std::size_t length, std::int32_t maxNodes) {
     Reset();
     if (image == nullptr) {
         ParseFailure("no image");
@@ -271,15 +358,20 @@ std::int32_t QD_NODE::Parse(const void* image, std::size_t length) {
     if (reinterpret_cast<std::uintptr_t>(image) % alignof(QD_NODE_RECORD) != 0) {
         ParseFailure("the image is not 4-byte aligned");
     }
+    if (maxNodes < 1) {
+        ParseFailure("no node may be made");
+    }
+    NodeLimit nodes{maxNodes, maxNodes - 1}; // the root is made
     try {
-        return ParseAt(static_cast<const std::uint8_t*>(image), length, 0);
+        return ParseAt(static_cast<const std::uint8_t*>(image), length, 0, nodes);
     } catch (...) {
         Reset();
         throw;
     }
 }
 
-std::int32_t QD_NODE::ParseAt(const std::uint8_t* image, std::size_t available, std::int32_t depth) {
+std::int32_t QD_NODE::ParseAt(const std::uint8_t* image, std::size_t available, std::int32_t depth,
+                             NodeLimit& nodes) {
     // Offsets in messages are from the node's own start; that is enough to tell which check failed.
     if (available < sizeof(QD_NODE_HEADER)) {
         ParseFailure("%zu bytes left, too few for a node header", available);
@@ -299,6 +391,11 @@ std::int32_t QD_NODE::ParseAt(const std::uint8_t* image, std::size_t available, 
     if (header.children > 0 && depth >= kMaxDepth) {
         ParseFailure("nodes nested deeper than %d levels", kMaxDepth);
     }
+    // Checked before any child is made, so a refused image costs no more nodes than it may.
+    if (header.children > nodes.left) {
+        ParseFailure("the image holds more nodes than the %d a tree may have", nodes.most);
+    }
+    nodes.left -= header.children;
     ValidateRecords(image + sizeof header, header.dataBytes, sizeof header);
 
     m_id = header.id;
@@ -314,7 +411,8 @@ std::int32_t QD_NODE::ParseAt(const std::uint8_t* image, std::size_t available, 
         m_children.Add(raw);
         child.release();
         Log("CREATE CHILD []\n");
-        position += raw->ParseAt(image + position, static_cast<std::size_t>(header.total - position), depth + 1);
+        position += raw->ParseAt(image + position, static_cast<std::size_t>(header.total - position), depth + 1,
+                                 nodes);
     }
     if (position != header.total) {
         ParseFailure("children end at %d bytes but the node's total is %d", position, header.total);

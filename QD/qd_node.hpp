@@ -7,6 +7,10 @@
 // memory, then each child's image in list order.
 //
 // Application thread only. Pointers returned by Find stay valid until the node is written to.
+//
+// A node of many records or children indexes them by hash on its first lookup, so that reading
+// every key of a list costs n log n rather than n x n; any write drops the index. The first
+// match still wins, as in a walk from the start.
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "QD/qd_array.hpp"
 
@@ -74,6 +79,11 @@ public:
     static constexpr std::int32_t kInitialCapacity = 8192;
     // Deepest nesting Parse accepts; the player's own trees are a handful of levels deep.
     static constexpr std::int32_t kMaxDepth = 256;
+    // Most nodes one Parse makes, the root included. A parsed node costs about 224 bytes (the
+    // node, its allocation and its slot in the parent's list) for the 16 bytes of its header, so
+    // an image of empty nodes would make a tree 14 times its size: this bounds a project's tree
+    // near 120 MB. Real projects hold a few nodes per asset and per list record.
+    static constexpr std::int32_t kMaxNodes = std::int32_t{1} << 19;
 
     struct NoBuffer {};
 
@@ -89,6 +99,10 @@ public:
     // The shared empty node returned by child lookups that find nothing; every lookup in it
     // finds nothing again.
     static const QD_NODE& Empty() noexcept;
+
+    // Nodes with at least this many record bytes or children are indexed on their first lookup.
+    static constexpr std::int32_t kIndexRecordBytes = 512;
+    static constexpr std::int32_t kIndexChildren = 32;
 
     // The first record whose tag matches the low 31 bits of the key's hash, or null.
     const QD_NODE_RECORD* Find(std::string_view key) const noexcept;
@@ -118,8 +132,9 @@ public:
     // Rebuilds this node and its subtree from an image of length bytes, replacing what the node
     // held. The records are borrowed, not copied: the caller keeps the image alive while it
     // reads the tree. The image must be 4-byte aligned. Returns the root's total-bytes word.
-    // A damaged image throws QD_NODE_ERROR and leaves the node empty.
-    std::int32_t Parse(const void* image, std::size_t length);
+    // A damaged image, or one of more than maxNodes nodes, throws QD_NODE_ERROR and leaves the
+    // node empty.
+    std::int32_t Parse(const void* image, std::size_t length, std::int32_t maxNodes = kMaxNodes);
 
     // Makes room for one record plus n payload bytes. Below capacity nothing happens; else the
     // capacity doubles (twice the need when that is larger) into a new owned buffer.
@@ -137,17 +152,41 @@ public:
     const std::uint8_t* Data() const noexcept { return m_data; }
     const QD_ARRAY<QD_NODE*>& Children() const noexcept { return m_children; }
 
+    // Records and children stepped over, and index comparisons made, by lookups on this thread
+    // since it started: the work lookups cost, counted.
+    static std::uint64_t LookupSteps() noexcept { return s_lookupSteps; }
+
 private:
     struct SharedTag {};
     explicit QD_NODE(SharedTag) noexcept;
 
+    // Keys (hash or id in the high word) with the record offset or child position in the low
+    // word, sorted: the first entry of a key is its first match.
+    struct Index {
+        std::vector<std::uint64_t> records;
+        std::vector<std::uint64_t> children;
+        bool recordsBuilt = false;
+        bool childrenBuilt = false;
+    };
+
+    // The first record of the hash by a walk from the start, -1 when there is none.
     std::int32_t FindOffset(std::uint32_t hash31) const noexcept;
+    // The same through the index when the node is large enough.
+    std::int32_t LookUpOffset(std::uint32_t hash31) const noexcept;
+    // The node's index with its record list built, or null when there is no memory for it.
+    const Index* RecordIndex() const noexcept;
+    const Index* ChildIndex() const noexcept;
     QD_NODE_RECORD* PrepareRecord(std::string_view key, std::int64_t payload, bool hasPayload);
     void EraseRecord(std::int32_t offset) noexcept;
     void DeleteChildren() noexcept;
     void Reset() noexcept;
     std::uint8_t* SerializeAt(std::uint8_t* destination) const;
-    std::int32_t ParseAt(const std::uint8_t* image, std::size_t available, std::int32_t depth);
+    // The nodes one Parse may make, and those it may still make.
+    struct NodeLimit {
+        std::int32_t most;
+        std::int32_t left;
+    };
+    std::int32_t ParseAt(const std::uint8_t* image, std::size_t available, std::int32_t depth, NodeLimit& nodes);
 
     std::uint32_t m_id = 0;
     std::int32_t m_used = 0;
@@ -157,4 +196,7 @@ private:
     QD_ARRAY<QD_NODE*> m_children;           // owned
     const QD_NODE* m_fallback = nullptr;
     std::FILE* m_trace = nullptr;
+    mutable std::unique_ptr<Index> m_index; // made by a lookup, dropped by a write
+
+    static thread_local std::uint64_t s_lookupSteps;
 };

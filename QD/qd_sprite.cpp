@@ -150,7 +150,9 @@ void QD_SPRITE::DivideBoxes() {
         pattern.attDivided.clear();
         pattern.defDivided.clear();
         const std::int64_t cells = CountCells(pattern.att) + CountCells(pattern.def);
-        if (cells > budget) {
+        // The sheet's cap bounds one sheet; the load budget bounds the cells of all sheets.
+        if (cells > budget ||
+            !ChargeLoad(static_cast<std::uint64_t>(cells), sizeof(QD_SPRITE_BOX), "sprite collision cells")) {
             overBudget = true;
             pattern.useDivided = false;
             continue;

@@ -22,8 +22,8 @@ public:
     static constexpr std::int32_t kMaxPatterns = 65536;
     static constexpr std::int32_t kMaxAnimations = 65536;
     static constexpr std::int32_t kMaxFrames = 65536;
-    // Most divided cells of one sheet (16 bytes each). A pattern whose cells would pass it keeps
-    // its stored boxes as its active lists.
+    // Most divided cells of one sheet (16 bytes each). A pattern whose cells would pass it, or
+    // the project's load budget, keeps its stored boxes as its active lists.
     static constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
 
     QD_SPRITE();

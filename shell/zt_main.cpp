@@ -271,8 +271,16 @@ bool PLAYER::StartProject() {
         return false;
     }
     QD_NODE root;
-    if (root.Parse(m_projectImage.data(), static_cast<std::size_t>(size)) != size) {
-        ZT_LogLine(hvn::LogKind::Error, "The project data is damaged: " + AbsolutePath(m_archivePath));
+    std::string damage;
+    try {
+        if (root.Parse(m_projectImage.data(), static_cast<std::size_t>(size)) != size) {
+            damage = "its tree ends before the entry does";
+        }
+    } catch (const QD_NODE_ERROR& error) {
+        damage = error.what();
+    }
+    if (!damage.empty()) {
+        ZT_LogLine(hvn::LogKind::Error, "The project data is damaged: " + AbsolutePath(m_archivePath) + ": " + damage);
         return false;
     }
     m_project = std::make_unique<QD_PROJECT>();

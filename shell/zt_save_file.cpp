@@ -95,7 +95,7 @@ std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
     auto tree = std::make_unique<ZT_LOADED_TREE>();
     tree->image = std::move(*image);
     try {
-        tree->root.Parse(tree->image.data(), tree->image.size());
+        tree->root.Parse(tree->image.data(), tree->image.size(), ZT_MAX_SAVE_NODES);
     } catch (const QD_NODE_ERROR& error) {
         ZT_LogLine(hvn::LogKind::Warning, "damaged file " + source + ": " + error.what());
         return nullptr;

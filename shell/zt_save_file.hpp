@@ -35,6 +35,10 @@ std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root);
 bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
                    const std::filesystem::path& path, const std::string& logName);
 
+// Most nodes a save, replay or demo tree may have: score.bin holds 1,001, a replay one. About
+// 15 MB of nodes, where QD_NODE::kMaxNodes would let a 26 MB replay make over 100 MB.
+inline constexpr std::int32_t ZT_MAX_SAVE_NODES = 65536;
+
 // A file image and the tree parsed over it (the tree borrows the image).
 struct ZT_LOADED_TREE {
     QD_BYTES image;
@@ -42,7 +46,7 @@ struct ZT_LOADED_TREE {
 };
 
 // Parses a decoded container. Null when there is nothing, or (with a warning naming source)
-// when the image is not a sound tree.
+// when the image is not a sound tree or has more than ZT_MAX_SAVE_NODES nodes.
 std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
                                              const std::string& source);
 

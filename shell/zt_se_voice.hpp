@@ -9,6 +9,7 @@
 
 #include "QD/runtime/zt_sound.hpp"
 #include "framework/audio/audio.hpp"
+#include "framework/audio/wave.hpp"
 
 class ZT_AUDIO_SE_VOICE : public ZT_SE_VOICE {
 public:
@@ -20,10 +21,14 @@ public:
     void Play() override { m_audio.play(); }
 
     const hvn::Audio& Audio() const noexcept { return m_audio; }
+    std::size_t DecodedBytes() const override { return m_audio.samples() * sizeof(hvn::WaveSample); }
 
 private:
     hvn::Audio m_audio;
 };
 
-// Null without an engine (a headless run), or when the bytes do not decode or cannot be played.
-std::unique_ptr<ZT_SE_VOICE> ZT_MakeSeVoice(const std::uint8_t* bytes, std::size_t size);
+// Null without an engine (a headless run), or when the bytes do not decode or cannot be played,
+// or when the decoded samples with their tail would pass maxBytes: then *tooLarge (when given)
+// is set, and a format that states its length is refused before it is decoded.
+std::unique_ptr<ZT_SE_VOICE> ZT_MakeSeVoice(const std::uint8_t* bytes, std::size_t size,
+                                            std::size_t maxBytes = ZT_MAX_SE_BYTES, bool* tooLarge = nullptr);

@@ -7,6 +7,21 @@
 #include "QD/qd_archive_log.hpp"
 #include "QD/qd_texture.hpp"
 
+ZT_CAPTURE_IMAGES::ZT_CAPTURE_IMAGES()
+    : m_load([](std::int32_t number) {
+          auto image = std::make_shared<QD_TEXTURE>();
+          image->LoadCapture(number);
+          return image;
+      }) {}
+
+void ZT_CAPTURE_IMAGES::Refuse(std::int32_t number, const VERSION& version, std::int64_t pixels) {
+    std::erase_if(m_refused, [number](const REFUSED& refused) { return refused.number == number; });
+    if (m_refused.size() >= kMaxRefused) {
+        m_refused.erase(m_refused.begin());
+    }
+    m_refused.push_back({number, version, pixels});
+}
+
 std::shared_ptr<const QD_TEXTURE> ZT_CAPTURE_IMAGES::Get(std::int32_t number) {
     const std::filesystem::path path = QD_TEXTURE::CapturePath(number);
     std::error_code error;
@@ -24,10 +39,21 @@ std::shared_ptr<const QD_TEXTURE> ZT_CAPTURE_IMAGES::Get(std::int32_t number) {
             return entry.image;
         }
     }
-    auto image = std::make_shared<QD_TEXTURE>();
-    image->LoadCapture(number);
-    const std::int64_t pixels = static_cast<std::int64_t>(image->SIZEX) * static_cast<std::int64_t>(image->SIZEY);
+    for (auto it = m_refused.begin(); it != m_refused.end(); ++it) {
+        if (it->number == number && it->version == version) {
+            // The same file: its size is known, so it is decoded only once there is room.
+            if (it->pixels <= 0 || !MakeRoom(it->pixels)) {
+                return nullptr;
+            }
+            m_refused.erase(it);
+            break;
+        }
+    }
+    std::shared_ptr<QD_TEXTURE> image = m_load(number);
+    const std::int64_t pixels =
+        image != nullptr ? static_cast<std::int64_t>(image->SIZEX) * static_cast<std::int64_t>(image->SIZEY) : 0;
     if (pixels <= 0) {
+        Refuse(number, version, 0);
         return nullptr;
     }
     // A newer file makes the older image of that number stale: kept only while objects show it.
@@ -37,6 +63,7 @@ std::shared_ptr<const QD_TEXTURE> ZT_CAPTURE_IMAGES::Get(std::int32_t number) {
         }
     }
     if (!MakeRoom(pixels)) {
+        Refuse(number, version, pixels);
         if (!m_warned) {
             m_warned = true;
             QD_LogArchive(hvn::LogKind::Warning, "A screen capture is not shown: the capture images held are at their limit");

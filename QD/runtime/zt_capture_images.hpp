@@ -8,6 +8,7 @@
 // asks; past the bound an object shows no capture. The game step never depends on these images.
 // Application thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,18 @@ public:
     // the largest screen, 4096 x 2304 (72 MiB), or about sixty of 640 x 480.
     static constexpr std::size_t kMaxImages = 64;
     static constexpr std::int64_t kMaxPixels = std::int64_t{4096} * 2304 * 2;
+    // Refused capture files remembered, so that one is not decoded again until it changes or room
+    // is made: a script may ask for it every step.
+    static constexpr std::size_t kMaxRefused = 128;
+
+    // Decodes capture `number` (QD_TEXTURE::LoadCapture unless a test gives another).
+    using LOADER = std::function<std::shared_ptr<QD_TEXTURE>(std::int32_t number)>;
+    ZT_CAPTURE_IMAGES();
+    explicit ZT_CAPTURE_IMAGES(LOADER load) : m_load(std::move(load)) {}
 
     // The image of capture `number` as its file is now; null when there is no such file, it does
-    // not decode, or holding it would pass the bounds (logged once).
+    // not decode, or holding it would pass the bounds (logged once). A file refused before is
+    // decoded again only when it has changed, or when its remembered size now fits.
     std::shared_ptr<const QD_TEXTURE> Get(std::int32_t number);
     // Pixels of the images held.
     std::int64_t Pixels() const noexcept {
@@ -50,6 +60,15 @@ private:
     // `pixels` more fits; false when it cannot.
     bool MakeRoom(std::int64_t pixels);
 
+    struct REFUSED {
+        std::int32_t number = 0;
+        VERSION version;
+        std::int64_t pixels = 0; // 0: the file does not decode
+    };
+    void Refuse(std::int32_t number, const VERSION& version, std::int64_t pixels);
+
+    LOADER m_load;
     std::vector<ENTRY> m_entries; // oldest first
+    std::vector<REFUSED> m_refused; // oldest first, one per number
     bool m_warned = false;
 };

@@ -277,6 +277,7 @@ struct ZT_GAME_SOUND {
     std::unique_ptr<ZT_MUSIC_STREAM> musicStream; // of the current music, null none
     QD_ARRAY<QD_SOUND*> sounds;
     std::vector<std::unique_ptr<ZT_SE_PLAYER>> sePlayers; // the sounds' players
+    std::size_t seBytes = 0; // decoded bytes of their voices, within ZT_MAX_ALL_SE_BYTES
 };
 
 // The live objects, players and emitters and the lists each step rebuilds from them; the pools'

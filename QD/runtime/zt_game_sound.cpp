@@ -63,7 +63,10 @@ void ZT_GAME::MakeSePlayers() {
             continue;
         }
         auto player = std::make_unique<ZT_SE_PLAYER>();
-        if (player->Create(host->CreateSeVoice(asset->media.Bytes(), static_cast<std::size_t>(asset->media.Size())))) {
+        const std::size_t room = std::min(ZT_MAX_SE_BYTES, ZT_MAX_ALL_SE_BYTES - sound.seBytes);
+        if (player->Create(host->CreateSeVoice(asset->SOUNDNAME, asset->media.Bytes(),
+                                               static_cast<std::size_t>(asset->media.Size()), room))) {
+            sound.seBytes += std::min(player->voice->DecodedBytes(), room);
             asset->player = player.get();
             sound.sePlayers.push_back(std::move(player));
         }

@@ -139,9 +139,10 @@ public:
     virtual char* ScoreName(std::int32_t /*type*/, std::int32_t /*row*/) { return nullptr; }
 
     // ---- Sound and music
-    // A voice decoded from a sound effect's file bytes; null when there is none to play (no
-    // audio output, bytes that do not decode).
-    virtual std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::uint8_t* /*bytes*/, std::size_t /*size*/) {
+    // A voice decoded from the file bytes of the sound effect named name; null when there is none
+    // to play (no audio output, bytes that do not decode, or more than maxBytes decoded).
+    virtual std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::string& /*name*/, const std::uint8_t* /*bytes*/,
+                                                       std::size_t /*size*/, std::size_t /*maxBytes*/) {
         return nullptr;
     }
     // A stream for the music; a host without music output plays it silently.

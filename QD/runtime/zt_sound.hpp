@@ -4,9 +4,16 @@
 // (ZT_HOST::CreateSeVoice, ZT_HOST::CreateMusicStream); the runtime keeps the fades and volume
 // words and only hands each its level.
 // Application thread only.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+// Decoded bytes a sound effect may take, and all of a game's sound effects together. A sound past
+// either is not played, and its host names it once: only what is heard changes (a host without
+// audio makes no voice at all, and plays the same game).
+inline constexpr std::size_t ZT_MAX_SE_BYTES = std::size_t{32} << 20;
+inline constexpr std::size_t ZT_MAX_ALL_SE_BYTES = std::size_t{128} << 20;
 
 // One decoded sound effect ready to play (an audio handle of the framework, in the shell).
 class ZT_SE_VOICE {
@@ -18,6 +25,8 @@ public:
     // 0.0 silent to 1.0 full.
     virtual void SetVolume(double volume) = 0;
     virtual void Play() = 0;
+    // The bytes its decoded samples take.
+    virtual std::size_t DecodedBytes() const { return 0; }
 };
 
 // The sound-effect player of one sound asset: its voice and the volume word last set.

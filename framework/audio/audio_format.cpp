@@ -70,6 +70,13 @@ Wave CAudioFormat::decode(IReader& reader, AudioFormat format) const {
     return codec ? codec->decode(reader) : Wave{};
 }
 
+Wave CAudioFormat::decodeAtMost(IReader& reader, AudioFormat format, size_t maxFrames, bool& tooLong) const {
+    tooLong = false;
+    if (format == AudioFormat::Unspecified) format = getAudioFormat(reader, {});
+    const IAudioFormat* codec = findById(format);
+    return codec ? codec->decodeAtMost(reader, maxFrames, tooLong) : Wave{};
+}
+
 bool CAudioFormat::encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const {
     const auto* codec = dynamic_cast<const AudioFormat_WAVE*>(findById(AudioFormat::WAVE));
     return codec && codec->encode(wave, writer, sampleFormat);

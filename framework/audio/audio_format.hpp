@@ -17,6 +17,7 @@ public:
     AudioFormat getFormatFromFilePath(FilePathView path) const override;
     Wave load(FilePathView path) const override;
     Wave decode(IReader& reader, AudioFormat format) const override;
+    Wave decodeAtMost(IReader& reader, AudioFormat format, size_t maxFrames, bool& tooLong) const override;
     bool encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const override;
     bool encodeOggVorbis(IWriter& writer, const Wave& wave, int32 quality) const override;
 

@@ -112,6 +112,12 @@ bool AudioFormat_OggVorbis::isHeader(const uint8 (&header)[16], const IReader& r
 }
 
 Wave AudioFormat_OggVorbis::decode(IReader& reader) const {
+    bool tooLong = false;
+    return decodeAtMost(reader, std::numeric_limits<size_t>::max(), tooLong);
+}
+
+Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const {
+    tooLong = false;
     if (!reader.isOpen()) return {};
 
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
@@ -128,6 +134,10 @@ Wave AudioFormat_OggVorbis::decode(IReader& reader) const {
     const ogg_int64_t stated = ov_pcm_total(file, -1);
     if (stated <= 0 || stated > std::numeric_limits<uint32>::max()) return DecodeFailed(U"no valid length");
     const size_t total = static_cast<size_t>(stated);
+    if (total > maxFrames) {
+        tooLong = true;
+        return {};
+    }
     if (info->channels != 1 && info->channels != 2) return DecodeFailed(U"unsupported channel count");
 
     const uint32 rate = info->rate > 0 ? static_cast<uint32>(info->rate) : Wave::DefaultSamplingRate;

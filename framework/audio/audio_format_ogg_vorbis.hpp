@@ -17,6 +17,8 @@ public:
     bool isHeader(const uint8 (&header)[16], const IReader& reader) const override;
     // Damaged or truncated streams give an empty Wave and a warning line.
     Wave decode(IReader& reader) const override;
+    // Refuses from the stream's stated length, before decoding.
+    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const override;
     // quality 1-100 is the base quality 0.01-1.0; 0 is the lowest (-0.1). False for an empty
     // Wave, a closed writer, refused settings or a failed write.
     bool encode(const Wave& wave, IWriter& writer, int32 quality) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "framework/audio/wave.hpp"
@@ -69,6 +70,12 @@ bool AudioFormat_WAVE::isHeader(const uint8 (&header)[16], const IReader&) const
 }
 
 Wave AudioFormat_WAVE::decode(IReader& reader) const {
+    bool tooLong = false;
+    return decodeAtMost(reader, std::numeric_limits<size_t>::max(), tooLong);
+}
+
+Wave AudioFormat_WAVE::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const {
+    tooLong = false;
     uint8 riff[12];
     if (reader.read(riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return {};
@@ -95,6 +102,10 @@ Wave AudioFormat_WAVE::decode(IReader& reader) const {
     // cannot ask for gigabytes of silence.
     const int64 available = reader.size() - reader.getPos();
     const uint64 frames = std::min<uint64>(dataSize / blockSize, available > 0 ? uint64(available) / blockSize : 0);
+    if (frames > maxFrames) {
+        tooLong = true;
+        return {};
+    }
 
     Wave wave(static_cast<size_t>(frames), Arg::samplingRate = rate);
     if (frames == 0) return wave;

@@ -11,4 +11,14 @@ Wave IAudioFormat::decodeFromFile(const FilePath& path) const {
     return decode(reader);
 }
 
+Wave IAudioFormat::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const {
+    tooLong = false;
+    Wave wave = decode(reader);
+    if (wave.size() > maxFrames) {
+        tooLong = true;
+        return {};
+    }
+    return wave;
+}
+
 } // namespace hvn

@@ -37,6 +37,10 @@ public:
     Wave decodeFromFile(const FilePath& path) const;
     // Reads from the reader's position; an empty Wave on failure. Never throws or logs.
     virtual Wave decode(IReader& reader) const = 0;
+    // As decode, but a sound of more than maxFrames frames gives an empty Wave with tooLong set.
+    // Formats that state their length refuse from it before allocating; the others (this
+    // default) decode first and let the Wave go.
+    virtual Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const;
 };
 
 } // namespace hvn

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QD/qd_hash.hpp"
+#include "QD/qd_node_read.hpp"
 
 namespace {
 
@@ -321,4 +322,122 @@ TEST(QD_NODE, ParseRejectsBadPointersAndDeepNesting) {
     const std::size_t allowed = 16 * (QD_NODE::kMaxDepth + 1);
     std::vector<std::uint8_t> shallower(chain.end() - static_cast<std::ptrdiff_t>(allowed), chain.end());
     EXPECT_EQ(node.Parse(shallower.data(), shallower.size()), static_cast<std::int32_t>(allowed));
+}
+
+TEST(QD_NODE, ParseBoundsTheNodesItMakes) {
+    // Empty nodes of 16 bytes: a root with `children` children, each with `grandchildren`.
+    const auto image = [](std::uint32_t children, std::uint32_t grandchildren) {
+        const std::uint32_t childBytes = 16 * (1 + grandchildren);
+        std::vector<std::uint8_t> bytes;
+        const auto header = [&bytes](std::uint32_t total, std::uint32_t count) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + 16, 0);
+            SetWord(bytes, at + 4, total);
+            SetWord(bytes, at + 8, count);
+        };
+        header(16 + children * childBytes, children);
+        for (std::uint32_t c = 0; c < children; ++c) {
+            header(childBytes, grandchildren);
+            for (std::uint32_t g = 0; g < grandchildren; ++g) {
+                header(16, 0);
+            }
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> image;
+        std::int32_t maxNodes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a root alone", image(0, 0), 1, true},
+        {"children up to the limit", image(9, 0), 10, true},
+        {"one child past the limit", image(9, 0), 9, false},
+        {"grandchildren up to the limit", image(2, 2), 7, true},
+        {"one grandchild past the limit", image(2, 2), 6, false},
+        {"the last child's grandchildren past the limit", image(3, 1), 6, false},
+        {"the default limit", image(QD_NODE::kMaxNodes, 0), QD_NODE::kMaxNodes, false},
+        {"the default limit, reached", image(QD_NODE::kMaxNodes - 1, 0), QD_NODE::kMaxNodes, true},
+    };
+    for (const Case& c : cases) {
+        QD_NODE node(QD_NODE::NoBuffer{});
+        try {
+            const std::int32_t total = c.maxNodes == QD_NODE::kMaxNodes ? node.Parse(c.image.data(), c.image.size())
+                                                                          : node.Parse(c.image.data(), c.image.size(), c.maxNodes);
+            EXPECT_TRUE(c.accepted) << c.what;
+            EXPECT_EQ(total, static_cast<std::int32_t>(c.image.size())) << c.what;
+        } catch (const QD_NODE_ERROR& e) {
+            EXPECT_FALSE(c.accepted) << c.what;
+            EXPECT_EQ(e.what(), "QD_NODE::Parse(): the image holds more nodes than the " + std::to_string(c.maxNodes) +
+                                    " a tree may have")
+                << c.what;
+            EXPECT_EQ(node.Children().Count(), 0) << c.what;
+        }
+    }
+}
+
+TEST(QD_NODE, ReadingEveryIndexedKeyAndChildIsNotQuadratic) {
+    constexpr std::int32_t kCount = 4096;
+    QD_NODE node;
+    for (std::int32_t i = 0; i < kCount; ++i) {
+        node.WriteInt(QD_KeyName("STAGE%05d", i), i);
+        node.CreateIndexedChild("FORM", i)->WriteInt("INDEX", i);
+    }
+    const std::vector<std::uint8_t> image = NodeImage(node);
+    QD_NODE parsed(QD_NODE::NoBuffer{});
+    parsed.Parse(image.data(), image.size());
+    for (const QD_NODE* tree : {&node, &parsed}) {
+        const std::uint64_t before = QD_NODE::LookupSteps();
+        for (std::int32_t i = 0; i < kCount; ++i) {
+            const QD_NODE_RECORD* record = tree->Find(QD_KeyName("STAGE%05d", i));
+            ASSERT_NE(record, nullptr) << i;
+            EXPECT_EQ(record->Int(), i);
+            EXPECT_EQ(tree->FindIndexedChild("FORM", i)->Find("INDEX")->Int(), i);
+        }
+        // A walk per lookup would take about kCount x kCount / 2 steps for each list.
+        EXPECT_LT(QD_NODE::LookupSteps() - before, std::uint64_t{kCount} * 64 * 2);
+    }
+}
+
+TEST(QD_NODE, IndexedLookupsFindWhatAWalkFinds) {
+    // Small nodes are walked, large ones indexed: both give the first match, nothing for an
+    // absent key, and what a write has just changed.
+    for (const std::int32_t filler : {0, QD_NODE::kIndexRecordBytes / 8, QD_NODE::kIndexChildren}) {
+        QD_NODE node;
+        for (std::int32_t i = 0; i < filler; ++i) {
+            node.WriteInt(QD_KeyName("F%05d", i), -1);
+            node.CreateIndexedChild("FILL", i);
+        }
+        node.WriteInt("FIRST", 1);
+        node.WriteInt("LATER", 2);
+        node.CreateChild("TWIN")->WriteInt("N", 1);
+        node.CreateChild("TWIN")->WriteInt("N", 2);
+        // The later record takes the earlier one's tag in the image: a hash shared by two keys.
+        std::vector<std::uint8_t> image = NodeImage(node);
+        const std::size_t first = 16 + 8 * static_cast<std::size_t>(filler);
+        SetWord(image, first + 8, WordAt(image, first));
+        QD_NODE parsed(QD_NODE::NoBuffer{});
+        parsed.Parse(image.data(), image.size());
+        EXPECT_EQ(parsed.Find("FIRST")->Int(), 1) << filler;
+        EXPECT_EQ(parsed.Find("LATER"), nullptr) << filler;
+        EXPECT_EQ(parsed.FindChild("TWIN")->Find("N")->Int(), 1) << filler;
+        EXPECT_EQ(parsed.FindChild("NONE"), &QD_NODE::Empty()) << filler;
+        EXPECT_EQ(parsed.Find("NONE"), nullptr) << filler;
+
+        EXPECT_EQ(node.Find("NEW"), nullptr) << filler;
+        node.WriteInt("NEW", 3);
+        ASSERT_NE(node.Find("NEW"), nullptr) << filler;
+        EXPECT_EQ(node.Find("NEW")->Int(), 3) << filler;
+        // A string rewritten with another size moves every record after it.
+        node.WriteString("TEXT", "a");
+        node.WriteInt("AFTER", 4);
+        EXPECT_EQ(node.Find("AFTER")->Int(), 4) << filler;
+        node.WriteString("TEXT", "a longer text than before");
+        EXPECT_EQ(node.Find("AFTER")->Int(), 4) << filler;
+        EXPECT_STREQ(node.Find("TEXT")->String(), "a longer text than before") << filler;
+        EXPECT_EQ(node.FindChild("LATE"), &QD_NODE::Empty()) << filler;
+        node.CreateChild("LATE")->WriteInt("N", 5);
+        EXPECT_EQ(node.FindChild("LATE")->Find("N")->Int(), 5) << filler;
+    }
 }

@@ -13,6 +13,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_scroll.hpp"
+#include "QD/qd_sprite.hpp"
 #include "tests/framework/media/test_engine.hpp"
 
 namespace {
@@ -250,5 +251,46 @@ TEST_F(QD_PROJECT_Budget, FullShotAndJointListsOfAbsentChildrenStopAtTheBudget) 
         EXPECT_LE(records * c.recordBytes, limit) << c.what;
         EXPECT_EQ(c.lastRecords(m_project), 0u) << c.what;
         EXPECT_EQ(log.lines(hvn::LogKind::Error).size(), 1u) << c.what;
+    }
+}
+
+TEST_F(QD_PROJECT_Budget, DividedCollisionCellsOfManySheetsStopAtTheBudget) {
+    // Each sheet has one pattern of 16 boxes of the largest side, 257 x 257 cells each: about
+    // 17 MB of cells per sheet from a few hundred bytes, within each sheet's own cap.
+    constexpr std::int32_t kBoxes = 16;
+    constexpr std::int64_t kCellsPerSheet = std::int64_t{kBoxes} * 257 * 257;
+    static_assert(kCellsPerSheet <= QD_SPRITE::kMaxCells);
+    for (const char* side : {"ATT", "DEF"}) {
+        hvn::test::LogLines log;
+        QD_NODE root;
+        AddMngs(root, QD_KIND_SPRITE, 8, [side](QD_NODE& node) {
+            node.WriteInt("PTN_NUM", 1);
+            QD_NODE& pattern = *node.CreateIndexedChild("PTN", 0);
+            pattern.WriteInt(QD_KeyName("%sNUM", side), kBoxes);
+            for (std::int32_t j = 0; j < kBoxes; ++j) {
+                pattern.WriteFloat(QD_KeyName("%sW%03d", side, j), kMaxBoxSide);
+                pattern.WriteFloat(QD_KeyName("%sH%03d", side, j), kMaxBoxSide);
+            }
+        });
+        const std::uint64_t limit = QD_LOAD_BUDGET::ForImage(ImageBytes(root)).Limit();
+        ASSERT_GT(8 * kCellsPerSheet * sizeof(QD_SPRITE_BOX), limit) << "the sheets together pass the budget";
+        QD_PROJECT project;
+        project.runtimeMode = true;
+        project.Load(root);
+        const auto sheets = Managers<QD_SPRITE>(project);
+        ASSERT_EQ(sheets.size(), 8u) << side;
+        std::uint64_t cells = 0;
+        for (const QD_SPRITE* sheet : sheets) {
+            const QD_SPRITE_PATTERN& pattern = sheet->patterns.at(0);
+            cells += pattern.attDivided.size() + pattern.defDivided.size();
+        }
+        const QD_SPRITE_PATTERN& first = sheets.front()->patterns.at(0);
+        EXPECT_TRUE(first.useDivided) << side;
+        EXPECT_EQ(static_cast<std::int64_t>(first.attDivided.size() + first.defDivided.size()), kCellsPerSheet) << side;
+        EXPECT_LE(cells * sizeof(QD_SPRITE_BOX), limit) << side;
+        const QD_SPRITE_PATTERN& last = sheets.back()->patterns.at(0);
+        EXPECT_FALSE(last.useDivided) << side << ": a refused pattern collides with its stored boxes";
+        EXPECT_EQ(last.HitBoxes().size() + last.DefenceBoxes().size(), static_cast<std::size_t>(kBoxes)) << side;
+        EXPECT_EQ(log.lines(hvn::LogKind::Error).size(), 1u) << side;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "framework/audio/wave.hpp"
 #include "tests/framework/audio/audio_test_engine.hpp"
+#include "tests/shell/ogg_maker.hpp"
 
 namespace {
 
@@ -90,6 +91,43 @@ TEST(ZtSeVoice, RateAboveTheHighestRealOneGivesNoVoice) {
         if (voice) {
             const hvn::Audio& audio = static_cast<const ZT_AUDIO_SE_VOICE&>(*voice).Audio();
             EXPECT_EQ(audio.samples(), 10u + c.rate / 85) << c.rate;
+        }
+    }
+}
+
+// A sound whose samples and silent tail would pass the bytes it may take gives no voice and says
+// so; a format that states its length is refused from it, before its data is decoded.
+TEST(ZtSeVoice, DecodedBytesPastTheLimitGiveNoVoice) {
+    hvn::test::AudioTestEngine engine;
+    constexpr std::size_t kSample = sizeof(hvn::WaveSample);
+    const std::vector<std::uint8_t> wave = MonoWave(1000, 8500); // a tail of 100 frames
+    const std::vector<std::uint8_t> ogg = bgm_test::MakeOgg(4410, 44100, {}); // a tail of 518 frames
+    const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Case {
+        const char* what;
+        const std::uint8_t* bytes;
+        std::size_t size;
+        std::size_t maxBytes;
+        bool plays;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"wave with its tail, exactly", wave.data(), wave.size(), 1100 * kSample, true, false},
+        {"wave, the tail one frame short", wave.data(), wave.size(), 1100 * kSample - 1, false, true},
+        {"wave, its data past the limit", wave.data(), wave.size(), 999 * kSample, false, true},
+        {"ogg with its tail, exactly", ogg.data(), ogg.size(), (4410 + 518) * kSample, true, false},
+        {"ogg, the tail one frame short", ogg.data(), ogg.size(), (4410 + 518) * kSample - 1, false, true},
+        {"ogg, its stated length past the limit", ogg.data(), ogg.size(), 4409 * kSample, false, true},
+        {"bytes that do not decode", junk, sizeof junk, ZT_MAX_SE_BYTES, false, false},
+    };
+    for (const Case& c : cases) {
+        bool tooLarge = !c.tooLarge;
+        const auto voice = ZT_MakeSeVoice(c.bytes, c.size, c.maxBytes, &tooLarge);
+        EXPECT_EQ(voice != nullptr, c.plays) << c.what;
+        EXPECT_EQ(tooLarge, c.tooLarge) << c.what;
+        if (voice) {
+            EXPECT_LE(voice->DecodedBytes(), c.maxBytes) << c.what;
+            EXPECT_GT(voice->DecodedBytes() + kSample, c.maxBytes) << c.what << ": the limit was met exactly";
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "QD/qd_project.hpp"
 #include "shell/zt_capture.hpp"
 #include "shell/zt_recording_sink.hpp"
+#include "shell/zt_save_file.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_trace.hpp"
 #include "tests/framework/media/test_engine.hpp"
@@ -162,6 +164,28 @@ TEST(ShellLimits, EachCraftedInputStaysWithinItsLimit) {
              EXPECT_EQ(player, 4);
              fs::current_path(previous);
              fs::remove_all(folder);
+         }},
+        {"a save or replay tree of empty nodes, at and one past the most a save may have",
+         [] {
+             // A root of n empty children of 16 bytes: the smallest image for that many nodes.
+             const auto tree = [](std::int32_t children) {
+                 QD_BYTES image(16 * (static_cast<std::size_t>(children) + 1), 0);
+                 const std::int32_t header[4] = {0, static_cast<std::int32_t>(image.size()), children, 0};
+                 std::memcpy(image.data(), header, sizeof header);
+                 for (std::size_t at = 16; at < image.size(); at += 16) {
+                     image[at + 4] = 16;
+                 }
+                 return image;
+             };
+             hvn::test::LogLines log;
+             const std::unique_ptr<ZT_LOADED_TREE> most = ZT_ParseTree(tree(ZT_MAX_SAVE_NODES - 1), "most.bin");
+             ASSERT_NE(most, nullptr);
+             EXPECT_EQ(most->root.Children().Count(), ZT_MAX_SAVE_NODES - 1);
+             EXPECT_EQ(ZT_ParseTree(tree(ZT_MAX_SAVE_NODES), "past.bin"), nullptr);
+             EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning),
+                                  U"damaged file past.bin: QD_NODE::Parse(): the image holds more nodes than the 65536 a "
+                                  U"tree may have"),
+                       1u);
          }},
     };
     for (const auto& row : rows) {

@@ -59,15 +59,17 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive
     }
     QD_NODE root;
     bool parsed = false;
+    std::string damage;
     try {
         parsed = static_cast<std::size_t>(root.Parse(m_image.data(), size)) == size;
-    } catch (const QD_NODE_ERROR&) {
+    } catch (const QD_NODE_ERROR& error) {
         // Reported below, after the loader and the mount are let go.
+        damage = std::string(": ") + error.what();
     }
     if (!parsed) {
         QD_LOADER::Stop();
         QD_ARCHIVE::Unmount(m_archive.c_str());
-        throw hvn::Error(U"The project data is damaged: " + hvn::Unicode::FromUTF8(options.entry));
+        throw hvn::Error(U"The project data is damaged: " + hvn::Unicode::FromUTF8(options.entry + damage));
     }
     m_project.runtimeMode = true;
     m_project.Load(root);

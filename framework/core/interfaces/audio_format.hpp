@@ -24,6 +24,8 @@ public:
     virtual Wave load(FilePathView path) const = 0;
     // Unspecified: detect from the header. An empty Wave when nothing decodes it.
     virtual Wave decode(IReader& reader, AudioFormat format) const = 0;
+    // As decode, refusing a sound of more than maxFrames frames (IAudioFormat::decodeAtMost).
+    virtual Wave decodeAtMost(IReader& reader, AudioFormat format, size_t maxFrames, bool& tooLong) const = 0;
     virtual bool encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const = 0;
     virtual bool encodeOggVorbis(IWriter& writer, const Wave& wave, int32 quality) const = 0;
 };

@@ -16,6 +16,7 @@
 #include "QD/qd_stage.hpp"
 #include "QD/qd_texture.hpp"
 #include "QD/runtime/zt_anim.hpp"
+#include "QD/runtime/zt_capture_images.hpp"
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "tests/QD/runtime/script_fixture.hpp"
@@ -169,6 +170,47 @@ TEST_F(DataLimits, EachCraftedInputStaysWithinItsLimit) {
              for (ZT_OBJECT* o : {later, again, none}) {
                  game->FreeObject(o);
              }
+         }},
+        {"a capture refused for room or undecodable, asked for again and again",
+         [&] {
+             const CaptureFolder folder;
+             for (const std::int32_t number : {1, 2, 3}) {
+                 folder.Write(number, 8, 8, -10);
+             }
+             std::int32_t decodes = 0;
+             const auto sized = [&decodes](float w, float h) {
+                 return [&decodes, w, h](std::int32_t) {
+                     ++decodes;
+                     auto image = std::make_shared<QD_TEXTURE>();
+                     image->SIZEX = w;
+                     image->SIZEY = h;
+                     return image;
+                 };
+             };
+             ZT_CAPTURE_IMAGES images(sized(4096, 2304));
+             std::shared_ptr<const QD_TEXTURE> held1 = images.Get(1);
+             const std::shared_ptr<const QD_TEXTURE> held2 = images.Get(2);
+             ASSERT_NE(held1, nullptr);
+             ASSERT_NE(held2, nullptr);
+             for (std::int32_t step = 0; step < 100; ++step) {
+                 EXPECT_EQ(images.Get(3), nullptr) << "the images held are at their limit";
+             }
+             EXPECT_EQ(decodes, 3) << "a refused file is decoded once";
+             folder.Write(3, 16, 16, 0);
+             for (std::int32_t step = 0; step < 10; ++step) {
+                 EXPECT_EQ(images.Get(3), nullptr);
+             }
+             EXPECT_EQ(decodes, 4) << "a changed file is decoded again, once";
+             held1.reset();
+             EXPECT_NE(images.Get(3), nullptr) << "room made: shown";
+             EXPECT_EQ(decodes, 5);
+
+             decodes = 0;
+             ZT_CAPTURE_IMAGES broken(sized(0, 0));
+             for (std::int32_t step = 0; step < 10; ++step) {
+                 EXPECT_EQ(broken.Get(1), nullptr);
+             }
+             EXPECT_EQ(decodes, 1) << "a file that does not decode is decoded once";
          }},
         {"a pattern of INT32_MIN",
          [&] {

@@ -11,6 +11,7 @@
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_sound.hpp"
 #include "game_fixture.hpp"
+#include "tests/QD/archive_fixture.hpp"
 
 namespace {
 
@@ -280,4 +281,85 @@ TEST_F(GameSound, RestartsOfOneStepOpenTheLastMusicOnceWhileTheGameSeesEachAtOnc
     game->PauseBgm();
     game->EndStep();
     EXPECT_TRUE(host.last->paused);
+}
+
+namespace {
+
+// A voice that says how many bytes it decoded to.
+class SizedVoice : public ZT_SE_VOICE {
+public:
+    explicit SizedVoice(std::size_t bytes) : m_bytes(bytes) {}
+    void Stop() override {}
+    void SetLoop(bool) override {}
+    void SetVolume(double) override {}
+    void Play() override {}
+    std::size_t DecodedBytes() const override { return m_bytes; }
+
+private:
+    std::size_t m_bytes;
+};
+
+// Each sound's file holds the bytes it decodes to as its first word, in MB: the host makes a
+// voice of that size when it fits the room it is given, and records the room.
+class SizedHost : public FakeHost {
+public:
+    std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::string& name, const std::uint8_t* bytes, std::size_t,
+                                               std::size_t maxBytes) override {
+        rooms.push_back(maxBytes);
+        const std::size_t decoded = std::size_t{bytes[0]} << 20;
+        if (decoded > maxBytes) {
+            refused.push_back(name);
+            return nullptr;
+        }
+        return std::make_unique<SizedVoice>(decoded);
+    }
+    std::vector<std::size_t> rooms;
+    std::vector<std::string> refused;
+};
+
+} // namespace
+
+using GameSoundBytes = ArchiveFixture;
+
+TEST_F(GameSoundBytes, EachSoundAndAllTogetherStayWithinTheirDecodedBytes) {
+    constexpr std::size_t MB = std::size_t{1} << 20;
+    static_assert(ZT_MAX_SE_BYTES == 32 * MB && ZT_MAX_ALL_SE_BYTES == 128 * MB);
+    // Sizes in MB, in the game's order; what each is given, and which play.
+    const std::vector<std::uint8_t> sizes = {40, 30, 32, 30, 30, 5, 4, 1};
+    const std::vector<std::size_t> rooms = {32 * MB, 32 * MB, 32 * MB, 32 * MB, 32 * MB, 6 * MB, 1 * MB, 1 * MB};
+    const std::vector<std::string> refused = {"se/0.wav", "se/6.wav"};
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        entries.push_back({"se/" + std::to_string(i) + ".wav", Bytes{sizes[i], 0, 0, 0}});
+    }
+    MountArchive("se.dat", entries);
+    QD_PROJECT project;
+    project.MAXNORMAL = 10;
+    project.MAXCRITICAL = 10;
+    std::vector<std::unique_ptr<QD_SOUND>> sounds;
+    for (const auto& [name, bytes] : entries) {
+        sounds.push_back(std::make_unique<QD_SOUND>());
+        sounds.back()->SOUNDNAME = name;
+        sounds.back()->Acquire();
+        qd_test::WaitUntil([&] { return sounds.back()->IsReady(); }, "loading the sound");
+    }
+    SizedHost host;
+    {
+        ZT_GAME game(project);
+        game.host = &host;
+        for (const auto& sound : sounds) {
+            game.sound.sounds.Add(sound.get());
+        }
+        game.MakeSePlayers();
+        EXPECT_EQ(host.rooms, rooms);
+        EXPECT_EQ(host.refused, refused);
+        EXPECT_EQ(game.sound.seBytes, 128 * MB) << "the last sound fills what is left exactly";
+        for (std::size_t i = 0; i < sounds.size(); ++i) {
+            const bool plays = std::find(refused.begin(), refused.end(), entries[i].first) == refused.end();
+            EXPECT_EQ(sounds[i]->player != nullptr, plays) << entries[i].first;
+        }
+    }
+    for (const auto& sound : sounds) {
+        sound->Release();
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -579,6 +580,20 @@ TEST_F(DemoGame, FontCellsMeasureEightBySixteen) {
     ASSERT_NE(font->sprite, nullptr);
     EXPECT_EQ(font->cellWidth, 8);
     EXPECT_EQ(font->cellHeight, 16);
+}
+
+TEST_F(DemoGame, ProjectTreeStaysFarBelowTheNodeLimit) {
+    std::int32_t nodes = 0;
+    std::int32_t mostRecords = 0;
+    const std::function<void(const QD_NODE&)> count = [&](const QD_NODE& node) {
+        ++nodes;
+        mostRecords = std::max(mostRecords, node.Used() / 8);
+        for (const QD_NODE* child : node.Children()) count(*child);
+    };
+    count(Tree());
+    RecordProperty("nodes", nodes);
+    RecordProperty("most_record_words", mostRecords);
+    EXPECT_LT(nodes, QD_NODE::kMaxNodes / 64) << "a real project's tree is small beside the limit";
 }
 
 } // namespace demo_game_test
