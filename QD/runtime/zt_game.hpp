@@ -94,6 +94,13 @@ struct ZT_PENDING {
     std::int32_t live = 0;
     std::list<std::unique_ptr<ZT_PENDING>>::iterator self;
     ZT_FORMATION_MEMBERS* index = nullptr;
+    // The chain of the script formations one owner started, so that a stop costs what the owner
+    // holds; `chained` is the owner while the record is in its chain.
+    ZT_PENDING* ownerPrev = nullptr;
+    ZT_PENDING* ownerNext = nullptr;
+    ZT_OBJECT* chained = nullptr;
+    void ChainTo(ZT_OBJECT& to) noexcept;
+    void Unchain() noexcept;
 };
 
 // A formation member's serial: its record and its place in the record's member list.
@@ -289,6 +296,7 @@ struct ZT_GAME_LISTS {
     std::int32_t removedEmitters = 0; // removed, still in the list
     bool emitterPass = false;         // the step is updating the emitters: the list keeps its places
     std::int64_t emitterRemovalVisits = 0; // emitters RemoveDanmaks looked at, for tests
+    std::int64_t formationStopVisits = 0;  // formations a stop looked at, for tests
     QD_ARRAY<ZT_OBJECT*> killList;
     QD_ARRAY<ZT_OBJECT*> attackers;
     QD_ARRAY<ZT_OBJECT*> defenders;

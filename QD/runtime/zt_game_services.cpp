@@ -39,6 +39,9 @@ ZT_FORMATION* ZT_GAME_SERVICES::AddFormation(const ZT_FORMATION& request) {
     record->scriptGroup = request.Group;
     record->owner = request.Owner;
     record->ownerSerial = request.Owner != nullptr ? request.Owner->Serial : 0;
+    if (request.Owner != nullptr) {
+        record->ChainTo(*request.Owner);
+    }
     record->ownOffset = {request.X, request.Y};
     record->paramA = request.ParamA;
     record->paramB = request.ParamB;
@@ -52,7 +55,10 @@ ZT_FORMATION* ZT_GAME_SERVICES::AddFormation(const ZT_FORMATION& request) {
 }
 
 void ZT_GAME_SERVICES::FinishFormations(ZT_OBJECT& owner) {
-    for (auto& record : Game.stage.pendingFormations) {
+    // The owner's own chain, not the whole pending list: a stop at every cell would otherwise
+    // walk every formation of the game each time.
+    for (ZT_PENDING* record = owner.Formations; record != nullptr; record = record->ownerNext) {
+        ++Game.lists.formationStopVisits;
         if (record->owner == &owner && record->script != nullptr) {
             Game.FinishFormation(*record);
             record->script->Finished = 1;

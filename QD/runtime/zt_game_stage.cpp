@@ -352,7 +352,30 @@ void ZT_GAME::SpawnPending() {
     std::erase(stage.pendingFormations, nullptr);
 }
 
+void ZT_PENDING::ChainTo(ZT_OBJECT& to) noexcept {
+    Unchain();
+    chained = &to;
+    ownerNext = to.Formations;
+    if (ownerNext != nullptr) {
+        ownerNext->ownerPrev = this;
+    }
+    to.Formations = this;
+}
+
+void ZT_PENDING::Unchain() noexcept {
+    if (chained == nullptr) {
+        return;
+    }
+    (ownerPrev != nullptr ? ownerPrev->ownerNext : chained->Formations) = ownerNext;
+    if (ownerNext != nullptr) {
+        ownerNext->ownerPrev = ownerPrev;
+    }
+    ownerPrev = ownerNext = nullptr;
+    chained = nullptr;
+}
+
 ZT_PENDING::~ZT_PENDING() {
+    Unchain();
     if (index != nullptr) {
         for (const std::int32_t serial : members) {
             const auto it = serial != 0 ? index->find(serial) : index->end();
@@ -380,6 +403,7 @@ bool ZT_GAME::SpawnFormation(ZT_PENDING& record) {
     if (record.owner != nullptr && record.ownerSerial != 0 &&
         FindSerial(static_cast<std::int32_t>(record.ownerSerial)) != record.owner) {
         record.owner = nullptr;
+        record.Unchain();
     }
     if (record.owner != nullptr) {
         record.ownerPos = record.owner->World.Pos;

@@ -78,6 +78,9 @@ void ZT_OBJECT::Release() {
     if (Emitters != nullptr) {
         Game->RemoveDanmaks(this);
     }
+    while (Formations != nullptr) {
+        Formations->Unchain(); // they play on; a stop of the slot's next object is not theirs
+    }
     delete Joints;
     Joints = nullptr;
     delete Body;

@@ -30,6 +30,7 @@ class QD_SPRITE;
 class QD_TEXTURE;
 class ZT_BODY;
 struct ZT_DANMAK;
+struct ZT_PENDING;
 class ZT_GAME;
 class ZT_JOINTSET;
 class ZT_DEVICE;
@@ -204,6 +205,7 @@ struct ZT_OBJECT_HEAD {
     std::int64_t ChainStamp;
     std::uint32_t ChainTop;
     ZT_DANMAK* Emitters;           // the first of its emitters not removed; null none
+    ZT_PENDING* Formations;        // the first script formation it started and still owns; null none
 };
 static_assert(std::is_trivially_copyable_v<ZT_OBJECT_HEAD>);
 

@@ -111,7 +111,7 @@ public:
     // member list (which doubles: up to 8 bytes) and, once it appeared, its entry in the member
     // index (node, allocator header and bucket) that finds its record when it dies.
     static constexpr std::int64_t kFormationWork = 20;
-    static constexpr std::int64_t kFormationBytes = 384;
+    static constexpr std::int64_t kFormationBytes = 416;
     static constexpr std::int64_t kFormationMemberWork = 1;
     static constexpr std::int64_t kFormationMemberBytes = 8;
     static constexpr std::int64_t kFormationIndexBytes = 56;

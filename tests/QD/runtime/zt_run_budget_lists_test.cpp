@@ -437,6 +437,37 @@ TEST_F(ListBudget, RemovedEmittersFireNoMoreAndDoNotPileUp) {
     }
 }
 
+// ---- a stop looks at its owner's formations only
+
+TEST_F(ListBudget, AStopFinishesItsOwnersFormationsAndLooksAtNoOther) {
+    QD_SCRIPT& idle = Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}});
+    ZT_OBJECT* owner = Runner(idle);
+    ZT_OBJECT* other = Runner(idle);
+    ZT_FORMATION request;
+    request.Group = EmptyGroup(1);
+    std::vector<ZT_FORMATION*> owners, others;
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        request.Owner = i % 250 == 0 ? owner : other; // the owner's first, between and last
+        ZT_FORMATION* f = game->scriptServices->AddFormation(request);
+        ASSERT_NE(f, nullptr);
+        (request.Owner == owner ? owners : others).push_back(f);
+    }
+    game->lists.formationStopVisits = 0;
+    game->scriptServices->FinishFormations(*owner);
+    EXPECT_EQ(game->lists.formationStopVisits, 4) << "the owner's four, none of the other 996";
+    for (const ZT_FORMATION* f : owners) EXPECT_EQ(f->Finished, 1);
+    for (const ZT_FORMATION* f : others) ASSERT_EQ(f->Finished, 0);
+
+    // A freed owner's formations leave its chain: the object made in its place owns none.
+    game->lists.formationStopVisits = 0;
+    game->KillObject(other);
+    Steps(1);
+    ZT_OBJECT* next = Runner(idle);
+    EXPECT_EQ(next->Formations, nullptr);
+    game->scriptServices->FinishFormations(*next);
+    EXPECT_EQ(game->lists.formationStopVisits, 0);
+}
+
 // ---- a formation member's death looks at its own formation only
 
 TEST_F(ListBudget, AMembersDeathLooksAtItsOwnFormationOnly) {
