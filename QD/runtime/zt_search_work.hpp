@@ -11,7 +11,7 @@ class QD_MUSIC;
 class QD_PROJECT;
 class QD_SOUND;
 class ZT_GAME;
-class ZT_OBJECT;
+struct ZT_OBJECT;
 
 // The objects a homing move or a joint chain may pick among for one enemy kind, in list order.
 struct ZT_TARGET_SNAPSHOT {
