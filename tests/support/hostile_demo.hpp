@@ -313,10 +313,12 @@ inline void LoopingCopiers(QD_PROJECT& project, const std::vector<QD_LOGIC>& bod
     }
 }
 
-inline QD_LOGIC ScriptCell(std::int8_t group, std::int8_t index, std::initializer_list<std::pair<int, std::int32_t>> params = {}) {
-    QD_LOGIC c{};
-    c.GROUP = group;
-    c.INDEX = index;
+// A cell of GROUP and INDEX with the given PARAM slots set.
+inline QD_LOGIC ScriptCell(std::int32_t group, std::int32_t index,
+                           std::initializer_list<std::pair<std::int32_t, std::int32_t>> params = {}) {
+    QD_LOGIC c;
+    c.GROUP = static_cast<std::int8_t>(group);
+    c.INDEX = static_cast<std::int8_t>(index);
     for (const auto& [slot, value] : params) c.PARAM[slot] = value;
     return c;
 }

@@ -27,14 +27,6 @@ constexpr std::int32_t kFrames = 60;
 
 constexpr std::int32_t Pack(std::int32_t low, std::int32_t high) { return (low & 0xFFFF) | (high << 16); }
 
-QD_LOGIC Cell(std::int8_t group, std::int8_t index, std::initializer_list<std::pair<std::int32_t, std::int32_t>> params) {
-    QD_LOGIC cell;
-    cell.GROUP = group;
-    cell.INDEX = index;
-    for (const auto& [n, value] : params) cell.PARAM[n] = value;
-    return cell;
-}
-
 // The title's ranking object runs the cells, then waits a frame and starts them again.
 void EveryStep(QD_PROJECT& project, const std::vector<QD_LOGIC>& cells) {
     QD_SHEET& sheet = project.FindMngAs<QD_SCRIPT>(guid::SC_RANKCTL)->sheets[0];
@@ -43,7 +35,7 @@ void EveryStep(QD_PROJECT& project, const std::vector<QD_LOGIC>& cells) {
     sheet.GATEY = 0;
     std::int32_t y = 0;
     for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
-    QD_LOGIC wait = Cell(3, 0, {});
+    QD_LOGIC wait = hvn::test::ScriptCell(3, 0, {});
     wait.WAIT = 2;
     wait.FRAME = 1;
     *sheet.Cell(0, y) = wait;
@@ -93,10 +85,10 @@ TEST_F(StepRequestsRun, FlipsAndRestartsOfEveryCellRemakeAtMostOnceAStep) {
     const auto archive = hvn::test::WriteChangedDemo(dir.path, [](QD_PROJECT& project) {
         std::vector<QD_LOGIC> cells;
         for (std::int32_t i = 0; i < kFlips; ++i) {
-            cells.push_back(Cell(3, 21, {{0, 0x00010000}, {3, Pack(4096, 2304)}}));
-            cells.push_back(Cell(7, 1, {{0, guid::BGM_TITLE}, {4, 1}}));
-            cells.push_back(Cell(3, 21, {{0, 0x00010000}, {3, Pack(320, 240)}}));
-            cells.push_back(Cell(7, 1, {{0, guid::BGM_STAGE}, {4, 1}}));
+            cells.push_back(hvn::test::ScriptCell(3, 21, {{0, 0x00010000}, {3, Pack(4096, 2304)}}));
+            cells.push_back(hvn::test::ScriptCell(7, 1, {{0, guid::BGM_TITLE}, {4, 1}}));
+            cells.push_back(hvn::test::ScriptCell(3, 21, {{0, 0x00010000}, {3, Pack(320, 240)}}));
+            cells.push_back(hvn::test::ScriptCell(7, 1, {{0, guid::BGM_STAGE}, {4, 1}}));
         }
         EveryStep(project, cells);
     });
