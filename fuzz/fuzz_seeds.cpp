@@ -6,6 +6,7 @@
 // fuzz_sdf_glyph_files, the demo's task scripts into <folder>/fuzz_script_steps, its pictures with
 // colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and score.bin
 // files into fuzz_score_settings.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,11 +150,20 @@ void WritePlaySeeds(const fs::path& play) {
     std::vector<hvn::test::HostileDemo> demos = hvn::test::RunTimeHostileDemos();
     demos.insert(demos.begin(), {"demo", {}, {}});
     for (const hvn::test::HostileDemo& demo : demos) {
+        // Its cells remake targets of the largest screen every step: minutes an input under the
+        // sanitizers, and the parts it joins are seeds of their own.
+        if (std::string(demo.name) == "everything_asks_at_once") {
+            continue;
+        }
         QD_PROJECT project;
         demogame::BuildDemoProject(project);
         PlayOnLess(project);
         if (demo.change) {
             demo.change(project);
+            // Crafted demos that fill both pools of 10,000 take minutes an input under the
+            // sanitizers; their scripts and data are seeds enough at the size the demo plays.
+            project.MAXNORMAL = std::min(project.MAXNORMAL, 256);
+            project.MAXCRITICAL = std::min(project.MAXCRITICAL, 256);
         }
         QD_NODE root;
         demogame::WriteDemoProjectTree(project, root);
