@@ -311,9 +311,20 @@ TEST_F(EngineLifeTest, CloseRequestEndsTheLoop) {
                                                "[info] 🚪 System::Update(): `UserAction::CloseButtonClicked` has occurred"}));
 }
 
+// A stuck-end handler that saves nothing and leaves the end to the application, for tests of
+// end signals that are not about the watch: under a sanitizer their steps and shutdown can take
+// longer than its grace, and without a handler the watch would end the process.
+struct DecliningStuckEnd {
+    DecliningStuckEnd() { System::SetStuckEndHandler([] { return false; }); }
+    ~DecliningStuckEnd() { System::SetStuckEndHandler({}); }
+    DecliningStuckEnd(const DecliningStuckEnd&) = delete;
+    DecliningStuckEnd& operator=(const DecliningStuckEnd&) = delete;
+};
+
 // SIGTERM, SIGINT and SIGHUP are not the close button: the loop ends, stays ended after a rearm,
 // and the application can tell (it then ends without asking). A close request is no signal.
 TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
+    const DecliningStuckEnd watchStandsBy;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, 0}) {
         SCOPED_TRACE(signal);
         bool ending = false;
@@ -349,6 +360,7 @@ TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
 // Work between frames sees an end signal without a step (EndRequested), and still after one; a
 // close request is none. Without an engine nothing is asked.
 TEST_F(EngineLifeTest, EndRequestedSeesTheSignalBeforeAnyStep) {
+    const DecliningStuckEnd watchStandsBy;
     EXPECT_FALSE(System::EndRequested()) << "no engine";
     for (const int signal : {SIGTERM, 0}) {
         SCOPED_TRACE(signal);
