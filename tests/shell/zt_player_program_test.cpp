@@ -246,26 +246,16 @@ INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test:
 
 namespace guid = demogame::guid;
 
-constexpr std::int32_t Pack(std::int32_t low, std::int32_t high) { return (low & 0xFFFF) | (high << 16); }
 
 // VAR "Config" writes local variable 0 into an item; VAR "Math" puts a constant there first.
 QD_LOGIC SetVar0(std::int32_t value) { return hvn::test::ScriptCell(10, 2, {{0, 0}, {1, 1}, {2, value}, {6, 1}, {7, 0}, {5, 0}}); }
 QD_LOGIC WriteConfig(std::int32_t item, std::int32_t n = 0) { return hvn::test::ScriptCell(10, 10, {{0, item}, {1, n}, {2, 0}, {3, 1}}); }
 
-// The title runs `cells` from its first frame: an object of the title stage carries them.
+// The title runs `cells` from its first frame, then halts.
 void RunOnTheTitle(QD_PROJECT& project, std::initializer_list<QD_LOGIC> cells) {
-    QD_SHEET& sheet = project.FindMngAs<QD_SCRIPT>(guid::SC_RANKCTL)->sheets[0];
-    sheet.Reset(1, static_cast<std::int32_t>(cells.size()) + 1);
-    sheet.GATEX = 0;
-    sheet.GATEY = 0;
-    std::int32_t y = 0;
-    for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
     QD_LOGIC halt = hvn::test::ScriptCell(3, 0, {});
     halt.WAIT = 1;
-    *sheet.Cell(0, y) = halt;
-    auto place = std::make_unique<QD_STAGE_PLACE>();
-    place->OBJECTGUID = {guid::CH_RANKCTL, nullptr};
-    project.FindMngAs<QD_STAGE>(guid::ST_TITLE)->places.push_back(std::move(place));
+    hvn::test::RunOnTheTitle(project, cells, halt);
 }
 
 // score.bin as the player's container holds it (no VERSION: read without the title check), with
@@ -342,7 +332,7 @@ class PlayerScreenSizes : public PlayerProgram, public ::testing::WithParamInter
 TEST_P(PlayerScreenSizes, DoNotStopThePlayer) { PlaysAndSaves(Folder(GetParam().name), GetParam()); }
 
 std::function<void(QD_PROJECT&)> Display(std::int32_t w, std::int32_t h) {
-    return [w, h](QD_PROJECT& p) { RunOnTheTitle(p, {hvn::test::ScriptCell(3, 21, {{0, 1}, {1, Pack(w, h)}}), SetVar0(99), WriteConfig(10)}); };
+    return [w, h](QD_PROJECT& p) { RunOnTheTitle(p, {hvn::test::ScriptCell(3, 21, {{0, 1}, {1, hvn::test::Pack(w, h)}}), SetVar0(99), WriteConfig(10)}); };
 }
 
 INSTANTIATE_TEST_SUITE_P(

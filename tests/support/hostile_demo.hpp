@@ -323,6 +323,24 @@ inline QD_LOGIC ScriptCell(std::int32_t group, std::int32_t index,
     return c;
 }
 
+// Two 16-bit halves of one PARAM word, as CTRL "Display" takes a size.
+constexpr std::int32_t Pack(std::int32_t low, std::int32_t high) { return (low & 0xFFFF) | (high << 16); }
+
+// The title's ranking object runs `cells` from the title's first frame, then `last` (a wait that
+// starts them again, or one that halts).
+inline void RunOnTheTitle(QD_PROJECT& project, const std::vector<QD_LOGIC>& cells, const QD_LOGIC& last) {
+    QD_SHEET& sheet = project.FindMngAs<QD_SCRIPT>(demogame::guid::SC_RANKCTL)->sheets[0];
+    sheet.Reset(1, static_cast<std::int32_t>(cells.size()) + 1);
+    sheet.GATEX = 0;
+    sheet.GATEY = 0;
+    std::int32_t y = 0;
+    for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
+    *sheet.Cell(0, y) = last;
+    auto place = std::make_unique<QD_STAGE_PLACE>();
+    place->OBJECTGUID = {demogame::guid::CH_RANKCTL, nullptr};
+    project.FindMngAs<QD_STAGE>(demogame::guid::ST_TITLE)->places.push_back(std::move(place));
+}
+
 inline void ScriptLoopsFillPools(QD_PROJECT& project) { LoopingCopiers(project, {ScriptCell(3, 0)}); }
 
 // The loops of ScriptLoopsFillPools, whose every cell flips the screen and play sizes between

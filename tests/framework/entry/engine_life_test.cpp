@@ -74,6 +74,10 @@ protected:
         return (FileSystem::BaseName(FileSystem::ModulePath()) + U"_log.html").toUTF8();
     }
     static bool logFileExists() { return std::filesystem::exists(logFile()); }
+    static std::string logText() {
+        std::ifstream in(logFile());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
     test::ScopedWorkingDirectory m_directory;
 };
@@ -416,8 +420,7 @@ TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
         const std::string line = std::string("Application terminated due to an exception `") + c.name + "`";
         EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::KilledBySignal(c.signal), line);
         ASSERT_TRUE(logFileExists());
-        std::ifstream in(logFile());
-        const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string html = logText();
         EXPECT_NE(html.find("🛑 " + line), std::string::npos);
         EXPECT_NE(html.find("MainThread"), std::string::npos); // the lines before the fault too
     }
@@ -443,8 +446,7 @@ TEST_F(EngineLifeTest, StuckMainEndsWithStatusOneWhenItsHandlerAsks) {
     const std::string line = "did not end within 1 s of the request to end: the process ends with status 1";
     EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), line);
     ASSERT_TRUE(logFileExists());
-    std::ifstream in(logFile());
-    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string html = logText();
     const std::size_t handler = html.find("the handler saves");
     ASSERT_NE(handler, std::string::npos);
     EXPECT_NE(html.find(line, handler), std::string::npos);
@@ -465,8 +467,7 @@ TEST_F(EngineLifeTest, StuckMainWithoutAHandlerEndsWithStatusOne) {
     const std::string line = "did not end within 1 s of the request to end: the process ends with status 1";
     EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), line);
     ASSERT_TRUE(logFileExists());
-    std::ifstream in(logFile());
-    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string html = logText();
     EXPECT_NE(html.find(line), std::string::npos);
 }
 

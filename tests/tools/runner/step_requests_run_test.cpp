@@ -25,23 +25,12 @@ namespace guid = demogame::guid;
 constexpr std::int32_t kFlips = 10; // pairs of region flips a step
 constexpr std::int32_t kFrames = 60;
 
-constexpr std::int32_t Pack(std::int32_t low, std::int32_t high) { return (low & 0xFFFF) | (high << 16); }
-
 // The title's ranking object runs the cells, then waits a frame and starts them again.
 void EveryStep(QD_PROJECT& project, const std::vector<QD_LOGIC>& cells) {
-    QD_SHEET& sheet = project.FindMngAs<QD_SCRIPT>(guid::SC_RANKCTL)->sheets[0];
-    sheet.Reset(1, static_cast<std::int32_t>(cells.size()) + 1);
-    sheet.GATEX = 0;
-    sheet.GATEY = 0;
-    std::int32_t y = 0;
-    for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
     QD_LOGIC wait = hvn::test::ScriptCell(3, 0, {});
     wait.WAIT = 2;
     wait.FRAME = 1;
-    *sheet.Cell(0, y) = wait;
-    auto place = std::make_unique<QD_STAGE_PLACE>();
-    place->OBJECTGUID = {guid::CH_RANKCTL, nullptr};
-    project.FindMngAs<QD_STAGE>(guid::ST_TITLE)->places.push_back(std::move(place));
+    hvn::test::RunOnTheTitle(project, cells, wait);
 }
 
 // The GPU sink, keeping the size of every render target made.
@@ -85,9 +74,9 @@ TEST_F(StepRequestsRun, FlipsAndRestartsOfEveryCellRemakeAtMostOnceAStep) {
     const auto archive = hvn::test::WriteChangedDemo(dir.path, [](QD_PROJECT& project) {
         std::vector<QD_LOGIC> cells;
         for (std::int32_t i = 0; i < kFlips; ++i) {
-            cells.push_back(hvn::test::ScriptCell(3, 21, {{0, 0x00010000}, {3, Pack(4096, 2304)}}));
+            cells.push_back(hvn::test::ScriptCell(3, 21, {{0, 0x00010000}, {3, hvn::test::Pack(4096, 2304)}}));
             cells.push_back(hvn::test::ScriptCell(7, 1, {{0, guid::BGM_TITLE}, {4, 1}}));
-            cells.push_back(hvn::test::ScriptCell(3, 21, {{0, 0x00010000}, {3, Pack(320, 240)}}));
+            cells.push_back(hvn::test::ScriptCell(3, 21, {{0, 0x00010000}, {3, hvn::test::Pack(320, 240)}}));
             cells.push_back(hvn::test::ScriptCell(7, 1, {{0, guid::BGM_STAGE}, {4, 1}}));
         }
         EveryStep(project, cells);
