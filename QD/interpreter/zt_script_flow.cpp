@@ -10,22 +10,6 @@
 
 namespace {
 
-// Comparisons 0 "Equal", 1 "Not equal", 2 ">", 3 "<"; others never hold.
-bool Compare(std::int32_t how, std::int32_t left, std::int32_t right) noexcept {
-    switch (how) {
-    case 0:
-        return left == right;
-    case 1:
-        return left != right;
-    case 2:
-        return left > right;
-    case 3:
-        return left < right;
-    default:
-        return false;
-    }
-}
-
 void Combine(ZT_SIGNAL& slot, std::int32_t mode, std::int32_t data) noexcept {
     slot.Received = 1;
     const std::int64_t v = slot.Value;
@@ -169,7 +153,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     }
     const std::int32_t which = cell.PARAM[kObjectValue];
     const std::int32_t value = which == 0 ? Object->ParamA : which == 1 ? Object->ParamB : 0;
-    return Compare(cell.PARAM[kComparison], value, cell.PARAM[kValue]) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+    return ZT_Compare(cell.PARAM[kComparison], value, cell.PARAM[kValue]) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
 // In Run, branches right with the given chance in percent, else goes on; never waits.
@@ -385,7 +369,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     }
     const std::int32_t right = ValueOr(cell.PARAM[kUseVar], cell.PARAM[kValue], cell.PARAM[kVarValue]);
     const std::int32_t left = o.Signals[static_cast<std::size_t>(n)].Value;
-    return Compare(cell.PARAM[kComparison], left, right) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+    return ZT_Compare(cell.PARAM[kComparison], left, right) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
 // In Enter, clears the received flag (and the value unless kept) of one or every signal; waits by WAIT.

@@ -67,6 +67,31 @@ inline std::int32_t ZT_DirectionTo(float ax, float ay, const ZT_OBJECT& to) noex
 // too: an "In" whose label comes from a variable passes down when no "Out" matches.
 enum ZT_LABEL_SLOT : std::int32_t { ZT_kLabelNumber = 0, ZT_kLabelUseVar = 2, ZT_kLabelVar = 3 };
 
+// The comparison word of the branching commands (CTRL "Conditions", the signal receive and VAR
+// "Conditions").
+enum ZT_COMPARE : std::int32_t {
+    ZT_COMPARE_EQUAL = 0,
+    ZT_COMPARE_NOT_EQUAL = 1,
+    ZT_COMPARE_GREATER = 2,
+    ZT_COMPARE_LESS = 3,
+};
+
+// Whether left compares true with right; a word outside the four never holds.
+inline bool ZT_Compare(std::int32_t how, std::int32_t left, std::int32_t right) noexcept {
+    switch (how) {
+    case ZT_COMPARE_EQUAL:
+        return left == right;
+    case ZT_COMPARE_NOT_EQUAL:
+        return left != right;
+    case ZT_COMPARE_GREATER:
+        return left > right;
+    case ZT_COMPARE_LESS:
+        return left < right;
+    default:
+        return false;
+    }
+}
+
 // The first player's ship, or null.
 const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept;
 // Targets by kind: 0 the player, 1 the parent, 2 child slot `slot` (0-15); null when none.

@@ -549,24 +549,7 @@ std::int32_t ZT_SCRIPT::CmdVarConditions(ZT_SCRIPT_TASK& task, const QD_LOGIC& c
     const std::int32_t* p = cell.PARAM;
     const std::int32_t a = ConstOr(p[kAIsConstant], p[kA], p[kVarA]);
     const std::int32_t b = Var(p[kVarB]);
-    bool holds = false;
-    switch (p[kComparison]) {
-    case 0:
-        holds = a == b;
-        break;
-    case 1:
-        holds = a != b;
-        break;
-    case 2:
-        holds = a > b;
-        break;
-    case 3:
-        holds = a < b;
-        break;
-    default:
-        break;
-    }
-    return holds ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
+    return ZT_Compare(p[kComparison], a, b) ? ZT_CMD_RIGHT : ZT_CMD_NEXT;
 }
 
 // In Enter, limits a local variable to a range and may map it onto another; waits by WAIT.

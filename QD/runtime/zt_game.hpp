@@ -192,7 +192,9 @@ struct ZT_GAME_STAGE {
     std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
 };
 
-// The step state each stage starts with afresh.
+// The step state each stage starts with afresh. Written by the step (load and quick counts, the
+// halt of the continue screen), the hits (a halt at the player's last death), the driver and the
+// script speed command (rate, repeat); stage start clears it.
 struct ZT_GAME_STEP_STAGE {
     bool halted = false; // the step stops after the continue screen
     std::int32_t loadSum = 0;
@@ -308,8 +310,9 @@ struct ZT_GAME_LISTS {
     ZT_OBJECT* lifeGaugeObject = nullptr;
 };
 
-// What the collision pass of the last step did, and what bounds it. A test or a fuzz target reads
-// the counts and may watch each attacker-defender hit just before it is resolved.
+// What the collision pass of the last step did, and what bounds it. Written by the collision pass
+// alone (zt_game_collide.cpp), which clears the counts as it starts; a test or a fuzz target reads
+// the counts and may set onHit to watch each attacker-defender hit just before it is resolved.
 struct ZT_COLLIDE_WORK {
     // Attacker-defender pairs the broad phase may hand out a step; past it the step's remaining
     // attackers are not tested. Only a crowd of thousands of boxes that all overlap reaches it.
@@ -339,8 +342,6 @@ struct ZT_GAME_DRAW {
     std::int64_t tilesDrawn = 0;  // tiles the last frame's layers visited
 };
 
-// The stage's HUD layout and the state its parts share with the scenes. Written by stage start,
-// the layout's update and the name-entry scene.
 // The state the HUD's parts share with the scenes, which each stage starts with afresh.
 struct ZT_GAME_HUD_STAGE {
     std::int32_t highlight = -1; // the ranking cursor of the layout
@@ -348,6 +349,8 @@ struct ZT_GAME_HUD_STAGE {
     std::int32_t countdown = 0;  // steps before the name entry closes, 0 none
 };
 
+// The stage's HUD layout and the state its parts share with the scenes. Written by stage start,
+// the layout's update and the name-entry scene.
 struct ZT_GAME_HUD : ZT_GAME_HUD_STAGE {
     QD_FONT* systemFont = nullptr;
     const QD_LAYOUT* layout = nullptr;   // the stage's HUD layout definition, null none

@@ -2,7 +2,9 @@
 // What the script commands' and the object update's searches visit beyond the cell or object at
 // hand: label cells, bullets, ancestors, candidate targets, path segments, managers. Each search
 // is bounded per cell or per object; the count only grows, and a test or the fuzzer reads how
-// much a stretch of play added to it.
+// much a stretch of play added to it. Written by the searches themselves (the commands, the
+// object update and the weapon tables), which keep the lists they share here, and by the step,
+// which counts the steps.
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,8 @@
 // data may ask each of them every cell; the step keeps the last request of each kind and hands it
 // to the host once, when the step ends (ZT_GAME::EndStep). What the game itself reads (the
 // project's sizes, the settings, the current music and its fades) changes at the request.
-// Application thread only.
+// Written by the game's request calls (zt_game_requests.cpp), which the commands and the scenes
+// make, and emptied by ZT_GAME::EndStep. Application thread only.
 #include <algorithm>
 #include <cstdint>
 #include <memory>

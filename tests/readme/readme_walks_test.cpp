@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/readme/readme_walks.hpp"
+#include "tests/support/test_data_dir.hpp"
+
+namespace {
+
+// The checkout: the data folder is <root>/tests/readme/data.
+std::filesystem::path Root() { return std::filesystem::path(hvn::test::DataDir()).parent_path().parent_path().parent_path(); }
+
+std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+TEST(ReadmeWalks, EveryHopOfTheTreesReadmeIsInTheCode) {
+    const std::vector<std::string> faults = hvn::test::CheckReadmeWalks(Read(Root() / "README.md"), Root());
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// The save walk as it read before the score went through the snapshot: ZT_WriteTree is now the
+// replay writer's path only, and nothing the walk names before it calls it.
+TEST(ReadmeWalks, TheSaveWalkThatSkippedTheSnapshotFails) {
+    const std::vector<std::string> faults =
+        hvn::test::CheckReadmeWalks(Read(hvn::test::DataPath("old_save_walk.md")), Root());
+    const std::string all = Joined(faults);
+    EXPECT_NE(all.find("`ZT_WriteTree` (shell/zt_save_file.cpp) is called by no function the walk named before it"),
+              std::string::npos)
+        << all;
+}
+
+TEST(ReadmeWalks, EachRuleCatchesItsFault) {
+    struct CASE {
+        const char* walk;
+        const char* fault;  // empty: the walk holds
+    };
+    const CASE cases[] = {
+        {"`ZT_SHELL_HOST::ScoreSave` (`shell/zt_shell_host.cpp`) calls `ZT_SCORE::DebugSave`.", ""},
+        {"`ZT_SHELL_HOST::ScoreSave` (`shell/zt_shell_host.cpp`) calls `ZT_WriteTree`.",
+         "`ZT_SHELL_HOST::ScoreSave` (shell/zt_shell_host.cpp) does not call `ZT_WriteTree`"},
+        // The clause after ", which" has its own subject.
+        {"`ZT_SHELL_HOST::ScoreSave` (`shell/zt_shell_host.cpp`) calls `ZT_SCORE::DebugSave` (`shell/zt_score.cpp`), "
+         "which calls `ZT_WriteImage`.",
+         "`ZT_SCORE::DebugSave` (shell/zt_score.cpp) does not call `ZT_WriteImage`"},
+        {"It ends in (`ZT_WriteTree`, `shell/zt_score.cpp`).", "`ZT_WriteTree` does not occur in shell/zt_score.cpp"},
+        {"`ZT_WriteTree` in `shell/no_such_file.cpp` writes.", "`ZT_WriteTree`: no file shell/no_such_file.cpp"},
+        {"`ZT_SCORE::DebugSave` (`shell/zt_score.cpp`) saves. `ZT_WriteImage` (`shell/zt_save_file.cpp`) writes.",
+         "`ZT_WriteImage` (shell/zt_save_file.cpp) is called by no function the walk named before it"},
+        {"`ZT_WriteTree` (`shell/zt_save_file.cpp`) saves. `ZT_WriteImage` (`shell/zt_save_file.cpp`) writes.", ""},
+    };
+    for (const CASE& c : cases) {
+        const std::string readme = std::string("## Three walks through the code\n\n**A walk.**\n") + c.walk + "\n";
+        const std::string all = Joined(hvn::test::CheckReadmeWalks(readme, Root()));
+        if (*c.fault == '\0') {
+            EXPECT_EQ(all, "") << c.walk;
+        } else {
+            EXPECT_NE(all.find(c.fault), std::string::npos) << c.walk << "\n" << all;
+        }
+    }
+}
+
+}  // namespace
