@@ -18,12 +18,17 @@ constexpr uint32_t kMaxSourceRate = 200000;
 
 class Engine;
 
-// A source sample as the mix takes it: within full scale, NaN as silence. A voice of finite but
-// huge samples would otherwise overflow the interpolation and swamp every other voice.
-float FullScale(float sample) noexcept {
-    if (sample >= -1.0f && sample <= 1.0f) return sample;
-    if (sample > 1.0f) return 1.0f;
-    return sample < -1.0f ? -1.0f : 0.0f;
+// Hot masters (a loud MP3 decodes past full scale, a script-made wave may peak above it) stay
+// well under this; a source sample beyond it can only be damaged data.
+constexpr float kSourceHeadroom = 8.0f;
+
+// A source sample as the mix takes it: within the headroom unchanged, so that a hot sound keeps
+// its shape through the voice's volume and only the output clips it; beyond the headroom, or NaN,
+// as silence. A damaged voice of huge samples would otherwise overflow the interpolation and swamp
+// every other voice.
+float WithinHeadroom(float sample) noexcept {
+    // NaN fails both comparisons and falls to silence with the rest.
+    return sample >= -kSourceHeadroom && sample <= kSourceHeadroom ? sample : 0.0f;
 }
 
 class SourceVoice final : public IXAudio2SourceVoice {
@@ -321,10 +326,10 @@ uint64_t SourceVoice::queuedFrames() const {
 void SourceVoice::readFrame(const Queued& buffer, uint32_t index, float& left, float& right) const {
     const uint8_t* frame = buffer.data + size_t{index} * m_format.nBlockAlign;
     std::memcpy(&left, frame, sizeof(float));
-    left = FullScale(left);
+    left = WithinHeadroom(left);
     if (m_format.nChannels == 2) {
         std::memcpy(&right, frame + sizeof(float), sizeof(float));
-        right = FullScale(right);
+        right = WithinHeadroom(right);
     } else {
         right = left;
     }

@@ -13,11 +13,12 @@ namespace text_walk_test {
 
 using detail::GlyphBox;
 
-// 'a': 10 wide, advance 12; 'b': drawn 2 right of and 3 below the pen, 5 x 6, advance 8.
-// No other character has a glyph.
+// 'a': 10 wide, advance 12; 'b': drawn 2 right of and 3 below the pen, 5 x 6, advance 8; 'c':
+// drawn 3 left of and 1 below the pen, 4 x 4, advance 6. No other character has a glyph.
 const std::map<char32_t, GlyphBox> kFont = {
     {U'a', {0, 0, 10, 20, 12}},
     {U'b', {2, 3, 5, 6, 8}},
+    {U'c', {-3, 1, 4, 4, 6}},
 };
 const detail::TextStep kStep{30, 16};
 
@@ -46,6 +47,41 @@ TEST(TextWalk, PlacesGlyphsLineByLineFromTheOrigin) {
     EXPECT_EQ(run.lines, 2);
     EXPECT_DOUBLE_EQ(run.right, 100 + 12 + 8 + 16); // the tab's end
     EXPECT_TRUE(run.any);
+}
+
+// Runs that end on a glyph, so the right edge is a glyph's: its drawn left (the pen moved by its
+// offset, on either side) plus its advance, and every glyph after the first stands where the
+// advances before it left the pen.
+TEST(TextWalk, PlacedRunEndsAtTheFurthestGlyphsLeftPlusItsAdvance) {
+    struct Case {
+        std::u32string text;
+        std::vector<Placed> placed;
+        int32 lines;
+        double right;
+    };
+    const Case cases[] = {
+        {U"b", {{U'b', 102, 53}}, 1, 102 + 8},
+        {U"ab", {{U'a', 100, 50}, {U'b', 114, 53}}, 1, 114 + 8},
+        {U"ac", {{U'a', 100, 50}, {U'c', 109, 51}}, 1, 109 + 6}, // left of the pen: short of it
+        {U"bbb", {{U'b', 102, 53}, {U'b', 110, 53}, {U'b', 118, 53}}, 1, 118 + 8},
+        {U"ab\nc", {{U'a', 100, 50}, {U'b', 114, 53}, {U'c', 97, 81}}, 2, 114 + 8},
+        {U"c\nab", {{U'c', 97, 51}, {U'a', 100, 80}, {U'b', 114, 83}}, 2, 114 + 8},
+        {U"\tc", {{U'c', 113, 51}}, 1, 113 + 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        std::vector<Placed> placed;
+        const detail::TextRun run =
+            detail::PlaceText(c.text, Vec2{100, 50}, kStep, Find, Box, [&](const GlyphBox& r, const GlyphBox&, double x, double y) {
+                for (const auto& [ch, glyph] : kFont) {
+                    if (&glyph == &r) placed.push_back({ch, x, y});
+                }
+            });
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(run.lines, c.lines);
+        EXPECT_DOUBLE_EQ(run.right, c.right);
+        EXPECT_TRUE(run.any);
+    }
 }
 
 TEST(TextWalk, MeasuresLinesAndTheFurthestPen) {

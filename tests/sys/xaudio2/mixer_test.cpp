@@ -2,6 +2,7 @@
 // RenderOffline, resampled, scaled and announced by the callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -210,22 +211,81 @@ TEST_F(MixerTest, CallbacksAskForFramesAndAnnounceTheStreamEnd) {
     v->DestroyVoice();
 }
 
-// Source samples are taken within full scale: a voice of finite but huge samples (which no
-// decoder changes) must neither overflow the interpolation nor drown the other voices.
-TEST_F(MixerTest, SamplesBeyondFullScaleLeaveTheMixFiniteAndOtherVoicesHeard) {
+// A hot source (a loud MP3 decodes past full scale) keeps its shape through the voice's volume:
+// only what leaves the mix is clipped, so a 1.5 sine at half volume is a whole 0.75 sine, not a
+// flat-topped one. Each side alone: the left is the sine, the right its negative.
+TEST_F(MixerTest, HotSourceKeepsItsShapeThroughTheVolume) {
+    constexpr uint32_t kPeriod = 40, kFrames = 2 * kPeriod;
+    constexpr double kPi = 3.14159265358979323846;
+    const auto sine = [&](uint32_t i) { return std::sin(2.0 * kPi * i / kPeriod); };
+    std::vector<float> hot;
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        hot.push_back(static_cast<float>(1.5 * sine(i)));
+        hot.push_back(static_cast<float>(-1.5 * sine(i)));
+    }
+    IXAudio2SourceVoice* v = voice();
+    Submit(v, hot);
+    v->SetVolume(0.5f);
+    v->Start();
+    std::vector<float> out = render(kFrames);
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        EXPECT_NEAR(out[2 * i], 0.75 * sine(i), 1e-6) << "left at " << i;
+        EXPECT_NEAR(out[2 * i + 1], -0.75 * sine(i), 1e-6) << "right at " << i;
+        peakLeft = std::max(peakLeft, out[2 * i]);
+        peakRight = std::max(peakRight, -out[2 * i + 1]);
+    }
+    EXPECT_FLOAT_EQ(peakLeft, 0.75f);
+    EXPECT_FLOAT_EQ(peakRight, 0.75f);
+    // Around the crest (the sine above 1/1.5, where a clip to full scale before the volume would
+    // flatten it) the samples still rise and fall.
+    const uint32_t crest = kPeriod / 4;
+    EXPECT_LT(out[2 * (crest - 2)], out[2 * (crest - 1)]);
+    EXPECT_LT(out[2 * (crest - 1)], out[2 * crest]);
+    EXPECT_GT(out[2 * crest], out[2 * (crest + 1)]);
+    EXPECT_GT(out[2 * (crest + 1)], out[2 * (crest + 2)]);
+    // The device's clamp leaves it whole.
+    const std::vector<float> mixed = out;
+    ClampToFullScale(out.data(), out.size());
+    EXPECT_EQ(out, mixed);
+    v->DestroyVoice();
+}
+
+// The headroom's edge, on each side: a sample up to 8 plays, one past it is damaged and silent.
+TEST_F(MixerTest, SourceSamplesPastTheHeadroomAreSilent) {
+    const float past = std::nextafter(8.0f, 9.0f);
+    const struct {
+        float sample;
+        float heard; // at volume 1/8
+    } cases[] = {{8.0f, 1.0f}, {-8.0f, -1.0f}, {7.5f, 0.9375f}, {past, 0.0f}, {-past, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        const std::vector<float> mono(4, c.sample);
+        IXAudio2SourceVoice* v = voice(1);
+        Submit(v, mono);
+        v->SetVolume(0.125f);
+        v->Start();
+        const std::vector<float> out = render(4);
+        for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], c.heard) << i;
+        v->DestroyVoice();
+    }
+}
+
+// Source samples far beyond the headroom are damaged (no decoder makes them): they play as
+// silence, neither overflowing the interpolation nor drowning the other voices.
+TEST_F(MixerTest, SamplesBeyondTheHeadroomLeaveTheMixFiniteAndOtherVoicesHeard) {
     const float huge = 3.0e38f, max = std::numeric_limits<float>::max();
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const struct {
         const char* name;
-        std::vector<float> loud; // stereo frames of the loud voice
+        std::vector<float> loud; // stereo frames of the damaged voice
         float ratio;             // its frequency ratio (interpolates between frames when not 1)
-        float heard;             // what each of its frames gives, at volume 1
     } cases[] = {
-        {"alternating +-3e38", {huge, -huge, -huge, huge}, 1.0f, 1.0f},
-        {"alternating +-3e38, interpolated", {huge, -huge, -huge, huge}, 0.5f, 1.0f},
-        {"largest floats", {max, max, -max, -max}, 0.5f, 1.0f},
-        {"infinities", {inf, -inf, -inf, inf}, 0.5f, 1.0f},
-        {"NaN", {nan, nan, nan, nan}, 1.0f, 0.0f},
+        {"alternating +-3e38", {huge, -huge, -huge, huge}, 1.0f},
+        {"alternating +-3e38, interpolated", {huge, -huge, -huge, huge}, 0.5f},
+        {"largest floats", {max, max, -max, -max}, 0.5f},
+        {"infinities", {inf, -inf, -inf, inf}, 0.5f},
+        {"NaN", {nan, nan, nan, nan}, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +314,7 @@ TEST_F(MixerTest, SamplesBeyondFullScaleLeaveTheMixFiniteAndOtherVoicesHeard) {
         for (size_t i = 0; i < both.size(); ++i) {
             ASSERT_TRUE(std::isfinite(both[i])) << i;
             EXPECT_LE(std::fabs(both[i]), 1.0f) << i;
-            EXPECT_LE(std::fabs(alone[i]), 0.5f * c.heard) << i;
+            EXPECT_EQ(alone[i], 0.0f) << "damaged samples play as silence, at sample " << i;
             EXPECT_FLOAT_EQ(both[i] - alone[i], 0.25f) << "the quiet voice is heard at sample " << i;
         }
     }
