@@ -165,7 +165,8 @@ struct ZT_GAME_SCENE {
     ZT_SCENE_REQUEST request = ZT_SCENE_REQUEST::None;
     const void* requestTarget = nullptr; // what the request will show; non-null: pending
     // A replay file the options chose while a recorded game was finishing: its target, held
-    // here (a stage start drops a pending request) until the game is back at the title.
+    // here (a stage start drops a pending request) until the game is back at the title, or let
+    // go at once when the player continues. A newer request replaces it.
     const void* heldReplayTarget = nullptr;
 };
 
@@ -505,6 +506,10 @@ public:
     // finishing (continue or GAME OVER screen, ending, name entry) the request waits until the
     // game has been ranked, saved and is back at the title, instead of closing it unsaved.
     void RequestReplayFile(const void* target);
+    // The held replay becomes the pending request, unless a newer request is pending: at the
+    // title, and when the player continues (the game goes on, so it is not finishing after all).
+    // True when it let one go.
+    bool ReleaseHeldReplay();
     ZT_SCENE_RUN SceneTitle();
     ZT_SCENE_RUN SceneRanking();
     ZT_SCENE_RUN PlayLoadedDemo();

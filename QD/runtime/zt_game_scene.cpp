@@ -130,9 +130,12 @@ bool ZT_GAME::LoadNextDemo() {
 }
 
 void ZT_GAME::RequestReplayFile(const void* target) {
-    const bool finishing = (continueScreen.showing && replay.recording) ||
-                           ((scene.current == ZT_SCENE::Ending || scene.current == ZT_SCENE::NameEntry) &&
-                            !replay.replaying && !replay.demo);
+    // A request already pending will close the game unsaved anyway; the replay, newer, takes its
+    // place rather than waiting behind it.
+    const bool finishing = scene.requestTarget == nullptr &&
+                           ((continueScreen.showing && replay.recording) ||
+                            ((scene.current == ZT_SCENE::Ending || scene.current == ZT_SCENE::NameEntry) &&
+                             !replay.replaying && !replay.demo));
     if (finishing) {
         scene.heldReplayTarget = target;
         return;
@@ -141,13 +144,24 @@ void ZT_GAME::RequestReplayFile(const void* target) {
     scene.requestTarget = target;
 }
 
+bool ZT_GAME::ReleaseHeldReplay() {
+    const void* held = std::exchange(scene.heldReplayTarget, nullptr);
+    // A request pending now came after the hold (a held replay never waits behind one): it wins.
+    if (held == nullptr || scene.requestTarget != nullptr) {
+        return false;
+    }
+    scene.request = ZT_SCENE_REQUEST::ReplayFile;
+    scene.requestTarget = held;
+    return true;
+}
+
 ZT_SCENE_RUN ZT_GAME::UpdateScene() {
-    if (scene.heldReplayTarget != nullptr && scene.current == ZT_SCENE::Title) {
-        scene.request = ZT_SCENE_REQUEST::ReplayFile;
-        scene.requestTarget = std::exchange(scene.heldReplayTarget, nullptr);
+    if (scene.current == ZT_SCENE::Title) {
+        ReleaseHeldReplay();
     }
     // A scene request from a script or the options.
     if (scene.requestTarget != nullptr && !continueScreen.showing && !pause.paused && !replay.demo) {
+        scene.heldReplayTarget = nullptr; // a request that acts is newer than one held
         if (replay.replaying) {
             StopReplay();
         } else if (replay.recording) {

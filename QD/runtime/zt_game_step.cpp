@@ -324,6 +324,10 @@ std::int32_t ZT_GAME::UpdateContinue() {
                 p->bombs = project->PARAM[QD_PROJPARAM_BOMBS];
                 step.halted = false;
                 continueScreen.showing = false;
+                if (ReleaseHeldReplay()) {
+                    // The press that continued would also end the replay it lets start.
+                    device.pressed &= ~SystemBit(4);
+                }
                 return 1;
             }
             if (SystemButton(5, p->pressed)) {

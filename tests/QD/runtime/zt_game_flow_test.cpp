@@ -490,6 +490,144 @@ TEST_F(GameTest, ReplayChosenAtGameOverPlaysAfterTheFinishedGameIsSaved) {
     EXPECT_TRUE(game->replay.replaying);
 }
 
+// A recorded game at its continue screen, with a player who may continue once, and title and
+// ranking stages to come back to.
+class HeldReplayTest : public GameTest {
+protected:
+    HeldReplayTest() {
+        QD_STAGE* play = AddStage(100000);
+        title = AddStage(100000, false);
+        QD_STAGE* rankingStage = AddStage(100000, false);
+        project.STAGETITLE = QD_MNG_REF{title->GUID, title};
+        project.STAGERANKING = QD_MNG_REF{rankingStage->GUID, rankingStage};
+        project.EXECREPLAY = true;
+        host.ranks = true;
+        host.replayFileLoadable = true;
+        game->scene.current = ZT_SCENE::Boot;
+        game->scene.request = ZT_SCENE_REQUEST::MainStage;
+        game->scene.requestTarget = play;
+        Steps(1);
+        auto* player = new ZT_PLAYER(game.get(), nullptr);
+        player->continues = 1;
+        game->lists.players.Add(player);
+        game->continueScreen.showing = true;
+        game->continueScreen.phase = 0;
+        game->continueScreen.counter = 1;
+        Steps(1);
+    }
+    // Steps until the game shows the title, at most `limit` steps.
+    bool StepsToTheTitle(std::int32_t limit) {
+        for (std::int32_t i = 0; i < limit && game->scene.current != ZT_SCENE::Title; ++i) {
+            Steps(1);
+        }
+        return game->scene.current == ZT_SCENE::Title;
+    }
+
+    QD_STAGE* title = nullptr;
+};
+
+// Continuing instead of ending lets a replay held at the continue screen go at once, as any
+// request does when the screen closes; a replay asked for later in play is the last one: back at
+// the title nothing plays unasked.
+TEST_F(HeldReplayTest, ContinuingLetsTheHeldReplayGoAndItDoesNotComeBackAtTheTitle) {
+    ASSERT_EQ(game->scene.current, ZT_SCENE::Stage);
+    ASSERT_TRUE(game->replay.recording);
+    ASSERT_EQ(game->continueScreen.phase, 1) << "the countdown to continue";
+    const int first = 1, second = 2; // two replay choices, told apart by their targets
+    game->RequestReplayFile(&first);
+    EXPECT_EQ(game->scene.requestTarget, nullptr);
+    EXPECT_EQ(game->scene.heldReplayTarget, &first);
+    Steps(2);
+    EXPECT_EQ(host.replayFileLoads, 0) << "held while the player may still end the game";
+
+    Steps(1, kDecide); // continue
+    EXPECT_FALSE(game->continueScreen.showing);
+    EXPECT_EQ(game->scene.heldReplayTarget, nullptr);
+    EXPECT_EQ(host.replayFileLoads, 1) << "the held replay plays as the screen closes";
+    EXPECT_TRUE(game->replay.replaying);
+    EXPECT_FALSE(game->replay.recording);
+    EXPECT_EQ(host.mode, 1);
+    EXPECT_EQ(host.inserts, 0) << "the game was closed unsaved, as by any request";
+    EXPECT_EQ(host.replaySaves, 0);
+    EXPECT_EQ(host.scoreSaves, 0);
+
+    Steps(3);
+    game->RequestReplayFile(&second);
+    Steps(1);
+    EXPECT_EQ(host.replayFileLoads, 2) << "a replay asked for during play starts at once";
+    EXPECT_TRUE(game->replay.replaying);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Stage);
+
+    // A press ends the replay (ending, then the ranking); Cancel leaves the ranking for the title.
+    Steps(1, kDecide);
+    ASSERT_EQ(game->scene.current, ZT_SCENE::Ranking);
+    Steps(1, kCancel);
+    ASSERT_TRUE(StepsToTheTitle(5));
+    Steps(5);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Title);
+    EXPECT_FALSE(game->replay.replaying);
+    EXPECT_EQ(host.replayFileLoads, 2) << "no replay plays again unasked";
+}
+
+// A newer request takes the place of a held replay: another replay chosen replaces it, a script's
+// request that acts drops it, and a replay chosen while a request is pending replaces that one.
+TEST_F(HeldReplayTest, ANewerRequestReplacesTheHeldReplay) {
+    const int first = 1, second = 2;
+    game->RequestReplayFile(&first);
+    game->RequestReplayFile(&second);
+    EXPECT_EQ(game->scene.heldReplayTarget, &second) << "the later choice is held";
+    EXPECT_EQ(game->scene.requestTarget, nullptr);
+
+    // A script asks for the title while the screen shows: it waits, acts when GAME OVER ends the
+    // game, and the held replay goes with it.
+    game->scene.request = ZT_SCENE_REQUEST::Title;
+    game->scene.requestTarget = title;
+    for (std::int32_t i = 0; i < 1000 && game->continueScreen.phase != 2; ++i) {
+        Steps(1);
+    }
+    ASSERT_EQ(game->continueScreen.phase, 2) << "GAME OVER";
+    for (std::int32_t i = 0; i < 1000 && game->continueScreen.showing; ++i) {
+        Steps(1, i % 2 == 0 ? 1u << 2 : 0u);
+    }
+    ASSERT_FALSE(game->continueScreen.showing);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Title);
+    EXPECT_EQ(game->scene.heldReplayTarget, nullptr);
+    Steps(5);
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Title);
+    EXPECT_EQ(host.replayFileLoads, 0) << "the dropped replay does not play at the title";
+}
+
+// A script's request made after the hold is the newer one: continuing lets it act, not the replay.
+TEST_F(HeldReplayTest, ARequestMadeAfterTheHoldWinsWhenThePlayerContinues) {
+    QD_STAGE* rankingStage = project.STAGERANKING.Get<QD_STAGE>();
+    const int chosen = 1;
+    game->RequestReplayFile(&chosen);
+    game->scene.request = ZT_SCENE_REQUEST::Ranking;
+    game->scene.requestTarget = rankingStage;
+    Steps(1, kDecide); // continue
+    EXPECT_EQ(game->scene.current, ZT_SCENE::Ranking);
+    EXPECT_EQ(game->scene.heldReplayTarget, nullptr);
+    Steps(1, kCancel); // the ranking leaves for the title
+    ASSERT_TRUE(StepsToTheTitle(5));
+    Steps(5);
+    EXPECT_EQ(host.replayFileLoads, 0) << "the replay was replaced, at the continue and at the title";
+}
+
+TEST_F(GameTest, AReplayChosenWhileARequestIsPendingTakesItsPlace) {
+    AddStage(100000);
+    Steps(1);
+    game->replay.recording = true;
+    game->continueScreen.showing = true;
+    game->scene.request = ZT_SCENE_REQUEST::Title;
+    game->scene.requestTarget = &project;
+    const int chosen = 1;
+    game->RequestReplayFile(&chosen);
+    EXPECT_EQ(game->scene.heldReplayTarget, nullptr) << "the pending request closes the game anyway";
+    EXPECT_EQ(game->scene.request, ZT_SCENE_REQUEST::ReplayFile);
+    EXPECT_EQ(game->scene.requestTarget, &chosen);
+    game->continueScreen.showing = false;
+}
+
 TEST_F(GameTest, PlayerChangeKeepsTheCountersOfPlayerZero) {
     AddStage();
     auto* def = static_cast<QD_PLAYER*>(project.CreateMng(QD_KIND_PLAYER));

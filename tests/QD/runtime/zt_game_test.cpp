@@ -228,6 +228,24 @@ TEST_F(ZtGame, TheKillPassFreesChildrenOfChildrenThatWereNotKilled) {
     EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 1);
 }
 
+// Each kill pass is a release batch of its own; what the first one learnt of the children must not
+// stand in for the next one's look at the live list.
+TEST_F(ZtGame, EveryKillPassFreesTheKilledParentsChildrenNotOnlyTheFirst) {
+    game->lists.nextSerial = 1;
+    const QD_OBJECT& def = Character();
+    ZT_OBJECT* other = game->CreateObject(&def);
+    for (std::int32_t pass = 1; pass <= 3; ++pass) {
+        ZT_OBJECT* parent = game->CreateObject(&def);
+        ZT_OBJECT* child = game->CreateObject(&def);
+        child->ParentId = static_cast<std::int32_t>(parent->Serial);
+        game->KillObject(parent);
+        game->FreeKilled();
+        ASSERT_EQ(game->lists.objects.Count(), 1) << "kill pass " << pass;
+        EXPECT_EQ(game->lists.objects[0], other) << "kill pass " << pass;
+        EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 1) << "kill pass " << pass;
+    }
+}
+
 TEST_F(ZtGame, ParentLoopsAreFreedOnce) {
     game->lists.nextSerial = 1; // as every stage start sets it: serial 0 is nobody's parent
     const QD_OBJECT& def = Character();
