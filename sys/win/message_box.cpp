@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "sys/win/gtk_toolkit.hpp"
 #include "sys/win/process_thread.hpp"
@@ -90,7 +91,7 @@ GtkMessageType GtkIcon(uint32_t type) {
 struct GdkX11 {
 #define HVN_GDK_X11_FUNCTIONS(X)                                                                           \
     X(gdk_x11_display_get_type) X(gdk_x11_display_get_xdisplay) X(gdk_x11_window_get_xid)                \
-    X(gdk_x11_display_error_trap_push) X(gdk_x11_display_error_trap_pop_ignored)
+    X(gdk_x11_display_error_trap_push) X(gdk_x11_display_error_trap_pop_ignored) X(gdk_x11_display_error_trap_pop)
 #define HVN_GDK_X11_POINTER(name) decltype(&::name) name = nullptr;
     HVN_GDK_X11_FUNCTIONS(HVN_GDK_X11_POINTER)
 #undef HVN_GDK_X11_POINTER
@@ -125,10 +126,14 @@ public:
         : m_x11(x11), m_display(gtk.gdk_display_get_default()), m_x(x11.gdk_x11_display_get_xdisplay(m_display)) {
         m_x11.gdk_x11_display_error_trap_push(m_display);
     }
-    ~X11Calls() { m_x11.gdk_x11_display_error_trap_pop_ignored(m_display); }
+    ~X11Calls() {
+        if (m_display) m_x11.gdk_x11_display_error_trap_pop_ignored(m_display);
+    }
     X11Calls(const X11Calls&) = delete;
     X11Calls& operator=(const X11Calls&) = delete;
     ::Display* x() const { return m_x; }
+    // Waits until the server has done the calls; the code of their first error, 0 for none.
+    int finish() { return m_x11.gdk_x11_display_error_trap_pop(std::exchange(m_display, nullptr)); }
 
 private:
     const GdkX11& m_x11;
@@ -180,8 +185,13 @@ gboolean TakeFocusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer toolkit) {
     const GdkX11* x11 = X11Of(gtk);
     GdkWindow* window = gtk.gtk_widget_get_window(widget);
     if (!x11 || !window) return FALSE;
-    const X11Calls calls(gtk, *x11);
+    X11Calls calls(gtk, *x11);
     XSetInputFocus(calls.x(), x11->gdk_x11_window_get_xid(window), RevertToParent, CurrentTime);
+    if (const int error = calls.finish()) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            PrintInstead("could not take the keyboard (X error " + std::to_string(error) + "); a click answers it", "MessageBox");
+    }
     return FALSE;
 }
 
@@ -198,18 +208,20 @@ void GiveFocusBack(const GtkToolkit& gtk, ::Window previous) {
     if (!x11 || FocusedWindow(gtk) != 0) return;
     const X11Calls calls(gtk, *x11);
     XSetInputFocus(calls.x(), previous, RevertToParent, CurrentTime);
-    XFlush(calls.x());
+    // Done before the box's answer is: the caller's next key goes where it went before.
+    XSync(calls.x(), False);
 }
 
 // GTK's box for the arguments, built but not shown. Without a window manager nothing draws its
 // title bar, so the caption heads the box instead. Process thread only.
 GtkDialog* BuildGtk(const GtkToolkit& gtk, const std::string& text, const std::string& caption, uint32_t type, bool windowManager) {
-    GtkWidget* widget = gtk.gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GtkIcon(type), GTK_BUTTONS_NONE, "%s",
-                                                   windowManager ? text.c_str() : caption.c_str());
+    const bool headed = !windowManager && !caption.empty();
+    GtkWidget* widget =
+        gtk.gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GtkIcon(type), GTK_BUTTONS_NONE, "%s", headed ? caption.c_str() : text.c_str());
     if (!widget) return nullptr;
     auto* dialog = reinterpret_cast<GtkDialog*>(widget);
     auto* window = reinterpret_cast<GtkWindow*>(widget);
-    if (!windowManager) gtk.gtk_message_dialog_format_secondary_text(reinterpret_cast<GtkMessageDialog*>(widget), "%s", text.c_str());
+    if (headed) gtk.gtk_message_dialog_format_secondary_text(reinterpret_cast<GtkMessageDialog*>(widget), "%s", text.c_str());
     gtk.gtk_window_set_title(window, caption.c_str());
     // No window of ours is its parent: it must not open behind the game's, nor in a corner.
     gtk.gtk_window_set_keep_above(window, TRUE);

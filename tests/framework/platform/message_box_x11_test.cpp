@@ -93,20 +93,22 @@ TEST_F(MessageBoxX11Test, CaptionHeadsTheBoxWhereNoWindowManagerDrawsItsTitle) {
     const struct {
         const char* name;
         Manager manager;
+        std::string caption;
         std::vector<std::string> labels;
     } cases[] = {
-        {"no window manager", Manager::None, {m_title, text}},
-        {"a window manager runs", Manager::Running, {text}},
-        {"a window manager left its name behind", Manager::Gone, {m_title, text}},
+        {"no window manager", Manager::None, m_title, {m_title, text}},
+        {"no window manager, no caption", Manager::None, "", {text}},
+        {"a window manager runs", Manager::Running, m_title, {text}},
+        {"a window manager left its name behind", Manager::Gone, m_title, {m_title, text}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.manager != Manager::None) m_peer.claimWindowManager(c.manager == Manager::Running);
-        const auto content = win::ReadToolkitMessageBox(text, m_title, win::MB_OK | win::MB_ICONERROR);
+        const auto content = win::ReadToolkitMessageBox(text, c.caption, win::MB_OK | win::MB_ICONERROR);
         m_peer.withdrawWindowManager();
         ASSERT_TRUE(content) << "the toolkit did not start";
         EXPECT_EQ(content->labels, c.labels);
-        EXPECT_EQ(content->caption, m_title);
+        EXPECT_EQ(content->caption, c.caption);
         EXPECT_EQ(content->text, text);
     }
 }
