@@ -25,6 +25,7 @@ const GtkToolkit* StartToolkit() {
     tried = true;
     void* library = ::dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
+    gtk.library = library;
     bool complete = true;
 #define HVN_GTK_LOOKUP(name)                                                           \
     gtk.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));          \

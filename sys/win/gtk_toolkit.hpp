@@ -17,10 +17,17 @@ struct GtkToolkit {
     X(gdk_display_get_default) X(gdk_display_sync) X(gtk_message_dialog_new) X(gtk_window_set_title)               \
     X(gtk_window_get_title) X(gtk_dialog_add_button) X(gtk_dialog_set_default_response) X(gtk_dialog_run)          \
     X(gtk_widget_destroy) X(gtk_window_set_keep_above) X(gtk_dialog_get_widget_for_response)                       \
-    X(gtk_dialog_get_response_for_widget) X(gtk_window_get_default_widget) X(gtk_button_get_label) X(g_object_get)
+    X(gtk_dialog_get_response_for_widget) X(gtk_window_get_default_widget) X(gtk_button_get_label) X(g_object_get)   \
+    X(gtk_window_set_position) X(gtk_window_present) X(g_signal_connect_data) X(gtk_widget_get_window)             \
+    X(gtk_message_dialog_format_secondary_text) X(gtk_message_dialog_get_message_area)                             \
+    X(gtk_container_get_children) X(g_list_free) X(gtk_widget_get_visible) X(gtk_label_get_type)                  \
+    X(gtk_label_get_text) X(g_type_check_instance_is_a)
 #define HVN_GTK_POINTER(name) decltype(&::name) name = nullptr;
     HVN_GTK_FUNCTIONS(HVN_GTK_POINTER)
 #undef HVN_GTK_POINTER
+    // The loaded library, for the back-end functions only some callers look up (GDK's X11 ones,
+    // whose header brings Xlib's macros).
+    void* library = nullptr;
 };
 
 // Whether DISPLAY or WAYLAND_DISPLAY names a display.

@@ -33,7 +33,8 @@ bool CanShowMessageBoxes();
 // box could be shown, in which case the caption and text are written to stderr.
 int MessageBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type);
 
-// What GTK's box shows, read back from the dialog built for it (never shown).
+// What GTK's box shows, read back from the dialog built for it (never shown). Where no window
+// manager runs on the display (none draws the box's title bar), the caption heads the box.
 struct MessageBoxContent {
     struct Button {
         std::string label;
@@ -42,6 +43,7 @@ struct MessageBoxContent {
     };
     std::string caption;
     std::string text;
+    std::vector<std::string> labels; // every text the box shows, top to bottom
     uint32_t icon = 0; // MB_ICON*, 0 for none
     std::vector<Button> buttons;
     int defaultResult = 0; // the button Return presses

@@ -28,6 +28,7 @@ struct X11Peer::Impl {
     std::deque<XClientMessageEvent> messages;
     ::Window dragSource = 0; // of the drag over our target
     std::vector<int> borrowedKeys; // key codes given keysyms, emptied again at the end
+    ::Window checkWindow = 0;      // named on the root as a window manager's
 
     Atom atom(const char* name) { return XInternAtom(display, name, False); }
 
@@ -55,6 +56,7 @@ X11Peer::X11Peer() : m_impl(std::make_unique<Impl>()) {
 
 X11Peer::~X11Peer() {
     if (!m_impl->display) return;
+    withdrawWindowManager();
     for (const int code : m_impl->borrowedKeys) {
         KeySym none = NoSymbol;
         XChangeKeyboardMapping(m_impl->display, code, 1, &none, 1);
@@ -162,6 +164,51 @@ void X11Peer::typeKeysym(unsigned long keysym) {
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
+}
+
+void X11Peer::focus(unsigned long window) {
+    XSetInputFocus(m_impl->display, window, RevertToParent, CurrentTime);
+    XSync(m_impl->display, False);
+}
+
+unsigned long X11Peer::focused() {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_impl->display, &focus, &revert);
+    return focus;
+}
+
+std::array<int, 4> X11Peer::placeOf(unsigned long window) {
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(m_impl->display, window, &root, &x, &y, &width, &height, &border, &depth)) return {};
+    XTranslateCoordinates(m_impl->display, window, m_impl->root, 0, 0, &x, &y, &child);
+    return {x, y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::pair<int, int> X11Peer::screenSize() {
+    const int screen = DefaultScreen(m_impl->display);
+    return {DisplayWidth(m_impl->display, screen), DisplayHeight(m_impl->display, screen)};
+}
+
+void X11Peer::claimWindowManager(bool alive) {
+    Impl& p = *m_impl;
+    const ::Window check = XCreateSimpleWindow(p.display, p.root, -10, -10, 1, 1, 0, 0, 0);
+    const long named = static_cast<long>(check);
+    for (const ::Window on : {check, p.root})
+        XChangeProperty(p.display, on, p.atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&named), 1);
+    if (alive) p.checkWindow = check;
+    else XDestroyWindow(p.display, check);
+    XSync(p.display, False);
+}
+
+void X11Peer::withdrawWindowManager() {
+    Impl& p = *m_impl;
+    XDeleteProperty(p.display, p.root, p.atom("_NET_SUPPORTING_WM_CHECK"));
+    if (p.checkWindow) XDestroyWindow(p.display, std::exchange(p.checkWindow, 0));
+    XSync(p.display, False);
 }
 
 void X11Peer::serve() {

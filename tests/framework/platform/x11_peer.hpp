@@ -62,6 +62,20 @@ public:
     // keyboard has none; the key code keeps it until this client goes.
     void typeKeysym(unsigned long keysym);
 
+    // --- As the window system. ---
+    // Gives the keyboard to the window (as a click would without a window manager); the window
+    // that has it (0 for none, 1 when keys follow the pointer).
+    void focus(unsigned long window);
+    unsigned long focused();
+    // The window's place and size on the screen {x, y, width, height}; the screen's size.
+    std::array<int, 4> placeOf(unsigned long window);
+    std::pair<int, int> screenSize();
+    // Names a check window on the root as a window manager does (it manages nothing); with `alive`
+    // false the window goes again, its name left behind as by a manager that has ended. The name
+    // is taken off the root again by withdrawWindowManager and when the peer goes.
+    void claimWindowManager(bool alive);
+    void withdrawWindowManager();
+
     // Answers what waits: selection requests to the source, messages to both windows.
     void serve();
 
