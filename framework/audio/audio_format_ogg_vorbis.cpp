@@ -163,7 +163,11 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
             wave.push_back({left, channels == 2 ? words[1] * Int16Scale : left});
         }
     }
-    if (wave.size() < total) return DecodeFailed(U"stream ends early");
+    // A stream that stops short of its stated length (a last page whose granule position runs
+    // ahead of its packets) plays with a silent tail, as frames not decoded stay silent; past a
+    // second of silence the stream is taken as damaged rather than padded.
+    if (total - wave.size() >= rate) return DecodeFailed(U"stream ends early");
+    wave.resize(total);
     return wave;
 }
 
