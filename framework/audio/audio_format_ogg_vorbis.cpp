@@ -165,8 +165,9 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
     }
     // A stream that stops short of its stated length (a last page whose granule position runs
     // ahead of its packets) plays with a silent tail, as frames not decoded stay silent; past a
-    // second of silence the stream is taken as damaged rather than padded.
-    if (total - wave.size() >= rate) return DecodeFailed(U"stream ends early");
+    // second of silence the stream is taken as damaged rather than padded. The second is at most
+    // one of the highest rate we play, so a header's rate cannot make the tail huge.
+    if (total - wave.size() >= std::min(rate, Wave::MaxSamplingRate)) return DecodeFailed(U"stream ends early");
     wave.resize(total);
     return wave;
 }

@@ -187,20 +187,38 @@ size_t DecodableFrames(const std::vector<uint8>& bytes) {
     return frames;
 }
 
+// The file with the sampling rate its identification header states changed (the packets decode
+// the same at any stated rate).
+std::vector<uint8> StatingRate(std::vector<uint8> bytes, uint32 rate) {
+    const bool found = test::ForEachOggPage(bytes, [&](const test::OggPageBytes& page) {
+        if (page.bodyLength < 16 || std::memcmp(page.body, "\x01vorbis", 7) != 0) return false;
+        std::memcpy(page.body + 12, &rate, 4);
+        page.setChecksum();
+        return true;
+    });
+    EXPECT_TRUE(found) << "no identification header";
+    return bytes;
+}
+
 // A stream that decodes fewer frames than its last page states plays its frames and a silent tail
-// up to the stated length, when the tail is under a second; a longer shortfall is damage.
+// up to the stated length, when the tail is under a second (of at most the highest rate played,
+// whatever rate the header states); a longer shortfall is damage.
 TEST(OggVorbisCodec, AShortfallUnderASecondIsPaddedWithSilence) {
     struct Case {
         uint32 rate;
         size_t shortfall;
         bool plays;
+        uint32 statedRate = 0; // the header's rate when not 0
     };
+    constexpr uint32 kMax = Wave::MaxSamplingRate;
     const Case cases[] = {
         {44100, 0, true},      {44100, 1, true},     {44100, 44099, true}, {44100, 44100, false},
         {44100, 500000, false}, {22050, 22049, true}, {22050, 22050, false},
+        {44100, kMax - 1, true, 1000000}, {44100, kMax, false, 1000000},
     };
     for (const Case c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.shortfall << " frames short");
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz stated as " << c.statedRate << ", " << c.shortfall
+                                        << " frames short");
         // Pages enough that the last one's granule position alone states the length (libvorbisfile
         // measures a stream of one audio page by its packets).
         const size_t frames = 8 * size_t{c.rate};
@@ -211,7 +229,8 @@ TEST(OggVorbisCodec, AShortfallUnderASecondIsPaddedWithSilence) {
         const size_t decodable = DecodableFrames(StatingMore(file, 10 * int64{c.rate}));
         ASSERT_GE(decodable, frames);
         ASSERT_LT(decodable, frames + c.rate) << "the last block is under a second";
-        const std::vector<uint8> stating = StatingMore(file, static_cast<int64>(decodable - frames + c.shortfall));
+        std::vector<uint8> stating = StatingMore(file, static_cast<int64>(decodable - frames + c.shortfall));
+        if (c.statedRate != 0) stating = StatingRate(std::move(stating), c.statedRate);
         ASSERT_EQ(DecodableFrames(stating), decodable);
         const Wave decoded = Decode(stating.data(), stating.size());
         if (!c.plays) {
@@ -219,7 +238,7 @@ TEST(OggVorbisCodec, AShortfallUnderASecondIsPaddedWithSilence) {
             continue;
         }
         ASSERT_EQ(decoded.size(), decodable + c.shortfall);
-        EXPECT_EQ(decoded.samplingRate(), c.rate);
+        EXPECT_EQ(decoded.samplingRate(), c.statedRate != 0 ? c.statedRate : c.rate);
         for (size_t i = 0; i < whole.size(); ++i) {
             ASSERT_EQ(decoded[i].left, whole[i].left) << "frame " << i;
             ASSERT_EQ(decoded[i].right, whole[i].right) << "frame " << i;
