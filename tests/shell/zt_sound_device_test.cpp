@@ -1,5 +1,5 @@
 // The device's sound: opens on SDL's dummy driver, stays off (never a failure) when no audio
-// output opens.
+// output opens; the runtime's music opens by its file either way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
