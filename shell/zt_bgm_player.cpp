@@ -44,6 +44,34 @@ std::int32_t HalfSizeOf(std::int32_t oggBuffer) noexcept {
     return std::clamp(oggBuffer, ZT_BGM_HALF_MIN, ZT_BGM_HALF_MAX) / 4 * 4;
 }
 
+// Opens the decoder on the music's archive entry (or disk file); false, with nothing left open,
+// when there is none, it is empty or it is no Ogg Vorbis stream.
+bool OpenDecoder(const std::string& name, OggVorbis_File& decoder) {
+    if (QD_ARCHIVE::GetFileSize(name.c_str()) == 0) return false;
+    ZT_BGM_FILE* source = ZT_OpenBgmFile(name.c_str());
+    if (!source) return false;
+    if (ov_open_callbacks(source, &decoder, nullptr, 0, kCallbacks) != 0) {
+        BgmFileClose(source); // a failed open leaves the source to its caller
+        return false;
+    }
+    return true;
+}
+
+// What playing needs of an open stream: a set-up the decoder can use (a fault is logged), one or
+// two channels, and a rate the sound buffers take. Its information, or null.
+const vorbis_info* PlayableInfo(const std::string& name, OggVorbis_File& decoder) {
+    if (const std::string fault = hvn::VorbisSetupFault(decoder); !fault.empty()) {
+        hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + name + "\" is not played: " + fault));
+        return nullptr;
+    }
+    const vorbis_info* info = ov_info(&decoder, -1);
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate < ds::DSBFREQUENCY_MIN ||
+        info->rate > ds::DSBFREQUENCY_MAX) {
+        return nullptr;
+    }
+    return info;
+}
+
 } // namespace
 
 std::int32_t ZT_BgmVolume(std::int32_t volBgm, std::int32_t volMaster, std::int32_t level) noexcept {
@@ -82,9 +110,20 @@ ZT_BGM_PLAYER::~ZT_BGM_PLAYER() {
     if (m_sound) m_sound->Release();
 }
 
+bool ZT_BgmPlayable(const char* name) {
+    if (!name) return false;
+    const std::string music(name, strnlen(name, kMaxNameBytes));
+    OggVorbis_File decoder;
+    if (!OpenDecoder(music, decoder)) return false;
+    const bool playable = PlayableInfo(music, decoder) != nullptr;
+    ov_clear(&decoder); // closes the source through BgmFileClose
+    return playable;
+}
+
 bool ZT_BGM_PLAYER::Open(const char* name) {
     std::lock_guard api(m_api);
     CloseLocked();
+    m_deviceRefused = false;
     if (!m_sound || !name) return false;
     if (OpenLocked(name)) {
         StartThread();
@@ -104,24 +143,15 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     m_name.assign(name, strnlen(name, kMaxNameBytes));
 
     m_fileSize = QD_ARCHIVE::GetFileSize(m_name.c_str());
-    if (m_fileSize == 0) return false;
-    ZT_BGM_FILE* source = ZT_OpenBgmFile(m_name.c_str());
-    if (!source) return false;
     m_streamNumber = 0;
     m_fill = 0;
     auto decoder = std::make_unique<OggVorbis_File>();
-    if (ov_open_callbacks(source, decoder.get(), nullptr, 0, kCallbacks) != 0) {
-        BgmFileClose(source); // a failed open leaves the source to its caller
-        return false;
-    }
+    if (!OpenDecoder(m_name, *decoder)) return false;
     m_decoder = std::move(decoder);
-    if (const std::string fault = hvn::VorbisSetupFault(*m_decoder); !fault.empty()) {
-        hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + m_name + "\" is not played: " + fault));
-        return false;
-    }
-
-    const vorbis_info* info = ov_info(m_decoder.get(), -1);
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0) return false;
+    const vorbis_info* info = PlayableInfo(m_name, *m_decoder);
+    if (!info) return false;
+    // From here on the file plays: a failure is the sound device's.
+    m_deviceRefused = true;
     m_frameBytes = info->channels * 2;
     m_loopStart = -1;
     m_loopLength = -1;
@@ -171,6 +201,7 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     m_buffer->Unlock(whole, bytes, nullptr, 0);
     m_buffer->SetVolume(0);
     m_buffer->SetCurrentPosition(0);
+    m_deviceRefused = false;
     return true;
 }
 

@@ -35,6 +35,12 @@ std::int32_t ZT_BgmVolume(std::int32_t volBgm, std::int32_t volMaster, std::int3
 // A comment without a number there leaves the value as it was.
 void ZT_ReadLoopComment(std::string_view comment, std::int32_t& loopStart, std::int32_t& loopLength) noexcept;
 
+// Whether ZT_BGM_PLAYER::Open would take the music `name` on a sound device that accepts every
+// buffer: its archive entry (or disk file) is there and not empty, and holds an Ogg Vorbis stream
+// of one or two channels, at a rate the sound buffers take, whose set-up the decoder can use (a
+// fault there is logged as Open logs it). Reads the file's headers; nothing is kept open.
+bool ZT_BgmPlayable(const char* name);
+
 class ZT_BGM_PLAYER final : public ZT_BGM_STREAM {
 public:
     // sound: the device record's sound device, null when there is none (then Open fails and
@@ -57,6 +63,11 @@ public:
     bool IsStopped() const override;
 
     bool IsOpened() const;
+    // The last Open failed on the sound device although the file plays (ZT_BgmPlayable holds).
+    bool DeviceRefused() const {
+        std::lock_guard api(m_api);
+        return m_deviceRefused;
+    }
     bool IsPaused() const;
     // The streaming thread has left (after Close, or by itself at the end of the music).
     bool ThreadEnded() const noexcept { return m_threadEnded.load(std::memory_order_acquire); }
@@ -97,6 +108,7 @@ private:
     const std::int32_t m_decodeSize;
 
     mutable std::mutex m_api;
+    bool m_deviceRefused = false; // API lock
     mutable std::mutex m_lock;
     std::mutex m_decodeLock;
 

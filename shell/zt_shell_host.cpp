@@ -1,6 +1,7 @@
 #include "shell/zt_shell_host.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
+#include "framework/core/api/logger.hpp"
 #include "framework/core/api/system.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/api/xinput.hpp"
@@ -181,12 +183,35 @@ char* ZT_SHELL_HOST::ScoreName(std::int32_t type, std::int32_t row) {
 
 namespace {
 
-// The runtime's music stream on the shell's streaming player.
+// The music of a host without sound: silent, but it opens and refuses a file as the streaming
+// player would, so the game goes the same way on a machine without audio, in the runner and in a
+// replay.
+class ZT_SILENT_FILE_MUSIC_STREAM final : public ZT_SILENT_MUSIC_STREAM {
+public:
+    bool Open(const std::string& name) override {
+        Close();
+        return ZT_BgmPlayable(name.c_str()) && ZT_SILENT_MUSIC_STREAM::Open(name);
+    }
+};
+
+std::atomic<bool> g_deviceRefusalLogged{false};
+
+// The runtime's music stream on the shell's streaming player. A file the device will not take
+// (it plays on another machine) is played silent, as without a device.
 class ZT_PLAYER_MUSIC_STREAM final : public ZT_MUSIC_STREAM {
 public:
-    explicit ZT_PLAYER_MUSIC_STREAM(std::unique_ptr<ZT_BGM_STREAM> player) : m_player(std::move(player)) {}
+    explicit ZT_PLAYER_MUSIC_STREAM(std::unique_ptr<ZT_BGM_PLAYER> player) : m_player(std::move(player)) {}
 
-    bool Open(const std::string& name) override { return m_player->Open(name.c_str()); }
+    bool Open(const std::string& name) override {
+        if (m_player->Open(name.c_str())) return true;
+        if (!m_player->DeviceRefused()) return false;
+        if (!g_deviceRefusalLogged.exchange(true)) {
+            hvn::Logger.write(hvn::LogKind::Warning,
+                              hvn::Unicode::FromUTF8("The sound device does not take the music \"" + name +
+                                                     "\": it plays silent"));
+        }
+        return true; // the closed player does nothing, as a silent stream
+    }
     void Play(bool loop) override { m_player->Play(loop); }
     void SetVolume(std::int32_t volume) override { m_player->SetVolume(volume); }
     void Pause() override { m_player->Pause(true); }
@@ -195,16 +220,17 @@ public:
     void Close() override { m_player->Close(); }
 
 private:
-    std::unique_ptr<ZT_BGM_STREAM> m_player;
+    std::unique_ptr<ZT_BGM_PLAYER> m_player;
 };
 
 } // namespace
 
 std::unique_ptr<ZT_MUSIC_STREAM> ZT_SHELL_HOST::CreateMusicStream() {
-    if (auto player = CreateBgmStream()) {
-        return std::make_unique<ZT_PLAYER_MUSIC_STREAM>(std::move(player));
+    if (m_device != nullptr && m_device->Sound != nullptr && m_device->Sound->DirectSound() != nullptr) {
+        return std::make_unique<ZT_PLAYER_MUSIC_STREAM>(
+            std::make_unique<ZT_BGM_PLAYER>(m_device->Sound->DirectSound(), m_device->Settings, m_project.OGGBUFFER));
     }
-    return ZT_HOST::CreateMusicStream();
+    return std::make_unique<ZT_SILENT_FILE_MUSIC_STREAM>();
 }
 
 std::unique_ptr<ZT_BGM_STREAM> ZT_SHELL_HOST::CreateBgmStream() {

@@ -54,7 +54,8 @@ public:
     bool ScoreRow(std::int32_t type, std::int32_t row, ZT_RANK_ROW& out) const override;
     char* ScoreName(std::int32_t type, std::int32_t row) override;
 
-    // The runtime's music on a streaming player of the device's sound (silent without a device).
+    // The runtime's music on a streaming player of the device's sound; without a sound device
+    // (or a device record) a silent stream that opens the files the player would, and only them.
     std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override;
     // A streaming player on the device's sound (one that never opens while sound is off); null
     // without a device.

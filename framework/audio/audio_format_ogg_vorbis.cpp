@@ -163,7 +163,12 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
             wave.push_back({left, channels == 2 ? words[1] * Int16Scale : left});
         }
     }
-    if (wave.size() < total) return DecodeFailed(U"stream ends early");
+    // A stream that stops short of its stated length (a last page whose granule position runs
+    // ahead of its packets) plays with a silent tail, as frames not decoded stay silent; past a
+    // second of silence the stream is taken as damaged rather than padded. The second is at most
+    // one of the highest rate we play, so a header's rate cannot make the tail huge.
+    if (total - wave.size() >= std::min(rate, Wave::MaxSamplingRate)) return DecodeFailed(U"stream ends early");
+    wave.resize(total);
     return wave;
 }
 

@@ -348,6 +348,21 @@ TEST_F(BgmPlayerTest, ArchiveEntryDecodesLikeTheFileOnDisk) {
     EXPECT_FALSE(player().Open("loose.ogg"));
 }
 
+// A sound device that takes no buffer, as one out of voices or memory.
+class RefusingDevice final : public hvn::sys::dsound::IDirectSound8 {
+public:
+    std::uint32_t AddRef() override { return ++m_references; }
+    std::uint32_t Release() override { return --m_references; }
+    hvn::sys::dsound::HRESULT SetCooperativeLevel(void*, std::uint32_t) override { return hvn::sys::dsound::DS_OK; }
+    hvn::sys::dsound::HRESULT CreateSoundBuffer(const hvn::sys::dsound::DSBUFFERDESC*,
+                                                hvn::sys::dsound::IDirectSoundBuffer**, void*) override {
+        return hvn::sys::dsound::DSERR_OUTOFMEMORY;
+    }
+
+private:
+    std::uint32_t m_references = 1;
+};
+
 TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
     bgm_test::WriteFile("empty.ogg", {});
     bgm_test::WriteFile("text.ogg", Bytes(5000, 'x'));
@@ -356,23 +371,33 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
     // to set up decoding, and at the next read decodes with the book it left unmade (a division
     // by zero that ended the program).
     std::filesystem::copy_file(std::filesystem::path(hvn::test::DataDir()) / "music_codes_overfull.ogg", "codes.ogg");
+    enum class Sound { On, None, Refusing };
     struct Case {
         const char* what;
         const char* name;
-        bool withSound;
+        Sound sound;
+        bool playable; // the file plays: only the device failed
     };
     const Case cases[] = {
-        {"missing file", "missing.ogg", true},
-        {"empty file", "empty.ogg", true},
-        {"not Ogg Vorbis", "text.ogg", true},
-        {"a codebook that is no code", "codes.ogg", true},
-        {"no sound device", "good.ogg", false},
+        {"missing file", "missing.ogg", Sound::On, false},
+        {"empty file", "empty.ogg", Sound::On, false},
+        {"not Ogg Vorbis", "text.ogg", Sound::On, false},
+        {"a codebook that is no code", "codes.ogg", Sound::On, false},
+        {"no sound device", "good.ogg", Sound::None, true},
+        {"a device that takes no buffer", "good.ogg", Sound::Refusing, true},
+        {"a device that takes no buffer, not Ogg Vorbis", "text.ogg", Sound::Refusing, false},
     };
+    RefusingDevice refusing;
     for (const Case& c : cases) {
-        ZT_BGM_PLAYER& bgm = c.withSound ? player() : *m_players.emplace_back(
-            std::make_unique<ZT_BGM_PLAYER>(nullptr, m_settings, 65536));
+        ZT_BGM_PLAYER& bgm =
+            c.sound == Sound::On
+                ? player()
+                : *m_players.emplace_back(std::make_unique<ZT_BGM_PLAYER>(
+                      c.sound == Sound::Refusing ? &refusing : nullptr, m_settings, 65536));
         EXPECT_FALSE(bgm.Open(c.name)) << c.what;
         EXPECT_FALSE(bgm.IsOpened()) << c.what;
+        EXPECT_EQ(ZT_BgmPlayable(c.name), c.playable) << c.what;
+        EXPECT_EQ(bgm.DeviceRefused(), c.playable && c.sound == Sound::Refusing) << c.what;
         bgm.Play(true);
         bgm.Pause(true);
         bgm.SetVolume(100);

@@ -1,5 +1,5 @@
 // The device's sound: opens on SDL's dummy driver, stays off (never a failure) when no audio
-// output opens.
+// output opens; the runtime's music opens by its file either way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,6 +71,46 @@ TEST_F(SoundFixture, FailingAudioOpenLeavesSoundOff) {
     EXPECT_EQ(device.SoundOff, 1);
     EXPECT_EQ(device.Sound, nullptr);
     EXPECT_EQ(sink.created.size(), 2u) << "the screen targets are made all the same";
+}
+
+// A music opens, or is refused, by its file alone: the game (a SOUND "Volume" waiting for its
+// fade, a replay's hash) must not go another way on a machine without audio. Without a device
+// record (the runner without a sink), with a record whose sound is off, and with an open device.
+TEST_F(SoundFixture, MusicOpensByItsFileWhateverTheSound) {
+    const AudioDriver driver("dummy");
+    const bgm_test::Bytes good = bgm_test::MakeOgg(22050, 44100, {});
+    bgm_test::WriteFile("good.ogg", good);
+    bgm_test::WriteFile("text.ogg", {'n', 'o', 't', ' ', 'o', 'g', 'g'});
+    bgm_test::WriteFile("empty.ogg", {});
+    bgm_test::WriteFile("cut.ogg", bgm_test::Bytes(good.begin(), good.begin() + 60)); // the first header alone
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    const Case cases[] = {{"good.ogg", true}, {"missing.ogg", false}, {"text.ogg", false},
+                          {"empty.ogg", false}, {"cut.ogg", false}};
+
+    ZT_TRACE trace;
+    ZT_SCORE score(project, device.Settings, trace.Flags());
+    ZT_SHELL_HOST noRecord(project, trace, score);
+    ZT_SHELL_HOST soundOff(project, trace, score, &device, &sink);
+    ASSERT_EQ(device.SoundOff, 1);
+    const auto check = [&](ZT_SHELL_HOST& host, const char* which) {
+        for (const Case& c : cases) {
+            const auto stream = host.CreateMusicStream();
+            ASSERT_NE(stream, nullptr) << which;
+            EXPECT_EQ(stream->Open(c.name), c.opens) << which << ": " << c.name;
+            stream->Play(false);
+            stream->SetVolume(50);
+            EXPECT_FALSE(stream->Finished()) << which << ": " << c.name;
+            stream->Close();
+        }
+    };
+    check(noRecord, "no device record");
+    check(soundOff, "sound off");
+    ASSERT_EQ(device.CreateDevice(), 1);
+    ASSERT_EQ(device.SoundOff, 0);
+    check(soundOff, "sound on");
 }
 
 // The runtime's music streams come from the host, on the device's sound: they open while it is on,

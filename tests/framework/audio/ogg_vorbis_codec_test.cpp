@@ -121,6 +121,22 @@ TEST(OggVorbisCodec, DamagedStreamsGiveAnEmptyWave) {
     EXPECT_TRUE(AudioFormat_OggVorbis().decode(closed).empty());
 }
 
+// The file with its last page's granule position (the stated length) raised by `more` frames.
+std::vector<uint8> StatingMore(const ByteArray& file, int64 more) {
+    std::vector<uint8> bytes(file.data(), file.data() + file.size());
+    const bool found = test::ForEachOggPage(bytes, [&](const test::OggPageBytes& page) {
+        if ((page.header[5] & 0x04) == 0) return false; // not the end-of-stream page
+        int64 granule = 0;
+        std::memcpy(&granule, page.header + 6, 8);
+        granule += more;
+        std::memcpy(page.header + 6, &granule, 8);
+        page.setChecksum();
+        return true;
+    });
+    EXPECT_TRUE(found) << "no end-of-stream page";
+    return bytes;
+}
+
 // A stream read from memory through libvorbisfile's callbacks.
 struct MemorySource {
     const std::vector<uint8>& bytes;
@@ -153,6 +169,85 @@ std::string SetupFault(const std::vector<uint8>& bytes) {
     EXPECT_EQ(source.at, opened) << "the check leaves the stream where libvorbisfile had it";
     ov_clear(&file);
     return fault;
+}
+
+// The frames libvorbisfile decodes from the file, read straight through: a raised stated length
+// also lets through the end of the last block that the true length had cut off.
+size_t DecodableFrames(const std::vector<uint8>& bytes) {
+    MemorySource source{bytes};
+    const ov_callbacks callbacks{&MemorySource::Read, &MemorySource::Seek, nullptr, &MemorySource::Tell};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0) return 0;
+    const int frameBytes = 2 * ov_info(&file, -1)->channels;
+    size_t frames = 0;
+    char pcm[4096];
+    int link = 0;
+    for (long got; (got = ov_read(&file, pcm, sizeof pcm, 0, 2, 1, &link)) > 0;) frames += static_cast<size_t>(got / frameBytes);
+    ov_clear(&file);
+    return frames;
+}
+
+// The file with the sampling rate its identification header states changed (the packets decode
+// the same at any stated rate).
+std::vector<uint8> StatingRate(std::vector<uint8> bytes, uint32 rate) {
+    const bool found = test::ForEachOggPage(bytes, [&](const test::OggPageBytes& page) {
+        if (page.bodyLength < 16 || std::memcmp(page.body, "\x01vorbis", 7) != 0) return false;
+        std::memcpy(page.body + 12, &rate, 4);
+        page.setChecksum();
+        return true;
+    });
+    EXPECT_TRUE(found) << "no identification header";
+    return bytes;
+}
+
+// A stream that decodes fewer frames than its last page states plays its frames and a silent tail
+// up to the stated length, when the tail is under a second (of at most the highest rate played,
+// whatever rate the header states); a longer shortfall is damage.
+TEST(OggVorbisCodec, AShortfallUnderASecondIsPaddedWithSilence) {
+    struct Case {
+        uint32 rate;
+        size_t shortfall;
+        bool plays;
+        uint32 statedRate = 0; // the header's rate when not 0
+    };
+    constexpr uint32 kMax = Wave::MaxSamplingRate;
+    const Case cases[] = {
+        {44100, 0, true},      {44100, 1, true},     {44100, 44099, true}, {44100, 44100, false},
+        {44100, 500000, false}, {22050, 22049, true}, {22050, 22050, false},
+        {44100, kMax - 1, true, 1000000}, {44100, kMax, false, 1000000},
+    };
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz stated as " << c.statedRate << ", " << c.shortfall
+                                        << " frames short");
+        // Pages enough that the last one's granule position alone states the length (libvorbisfile
+        // measures a stream of one audio page by its packets).
+        const size_t frames = 8 * size_t{c.rate};
+        const ByteArray file = Encode(Tone(frames, c.rate), 50);
+        const Wave whole = Decode(file.data(), static_cast<size_t>(file.size()));
+        ASSERT_EQ(whole.size(), frames);
+        // What decodes once the stated length no longer cuts the last block short.
+        const size_t decodable = DecodableFrames(StatingMore(file, 10 * int64{c.rate}));
+        ASSERT_GE(decodable, frames);
+        ASSERT_LT(decodable, frames + c.rate) << "the last block is under a second";
+        std::vector<uint8> stating = StatingMore(file, static_cast<int64>(decodable - frames + c.shortfall));
+        if (c.statedRate != 0) stating = StatingRate(std::move(stating), c.statedRate);
+        ASSERT_EQ(DecodableFrames(stating), decodable);
+        const Wave decoded = Decode(stating.data(), stating.size());
+        if (!c.plays) {
+            EXPECT_TRUE(decoded.empty());
+            continue;
+        }
+        ASSERT_EQ(decoded.size(), decodable + c.shortfall);
+        EXPECT_EQ(decoded.samplingRate(), c.statedRate != 0 ? c.statedRate : c.rate);
+        for (size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_EQ(decoded[i].left, whole[i].left) << "frame " << i;
+            ASSERT_EQ(decoded[i].right, whole[i].right) << "frame " << i;
+        }
+        for (size_t i = decodable; i < decoded.size(); ++i) {
+            ASSERT_EQ(decoded[i].left, 0.0f) << "frame " << i;
+            ASSERT_EQ(decoded[i].right, 0.0f) << "frame " << i;
+        }
+    }
 }
 
 // A codebook of no dimensions makes libvorbis divide by zero or loop forever once it decodes audio,
