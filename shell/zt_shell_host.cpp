@@ -1,7 +1,6 @@
 #include "shell/zt_shell_host.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -194,18 +193,17 @@ public:
     }
 };
 
-std::atomic<bool> g_deviceRefusalLogged{false};
-
 // The runtime's music stream on the shell's streaming player. A file the device will not take
 // (it plays on another machine) is played silent, as without a device.
 class ZT_PLAYER_MUSIC_STREAM final : public ZT_MUSIC_STREAM {
 public:
-    explicit ZT_PLAYER_MUSIC_STREAM(std::unique_ptr<ZT_BGM_PLAYER> player) : m_player(std::move(player)) {}
+    ZT_PLAYER_MUSIC_STREAM(std::unique_ptr<ZT_BGM_PLAYER> player, bool& refusalLogged)
+        : m_player(std::move(player)), m_refusalLogged(refusalLogged) {}
 
     bool Open(const std::string& name) override {
         if (m_player->Open(name.c_str())) return true;
         if (!m_player->DeviceRefused()) return false;
-        if (!g_deviceRefusalLogged.exchange(true)) {
+        if (!std::exchange(m_refusalLogged, true)) {
             hvn::Logger.write(hvn::LogKind::Warning,
                               hvn::Unicode::FromUTF8("The sound device does not take the music \"" + name +
                                                      "\": it plays silent"));
@@ -221,6 +219,7 @@ public:
 
 private:
     std::unique_ptr<ZT_BGM_PLAYER> m_player;
+    bool& m_refusalLogged; // the host's: said once however many musics open
 };
 
 } // namespace
@@ -228,7 +227,8 @@ private:
 std::unique_ptr<ZT_MUSIC_STREAM> ZT_SHELL_HOST::CreateMusicStream() {
     if (m_device != nullptr && m_device->Sound != nullptr && m_device->Sound->DirectSound() != nullptr) {
         return std::make_unique<ZT_PLAYER_MUSIC_STREAM>(
-            std::make_unique<ZT_BGM_PLAYER>(m_device->Sound->DirectSound(), m_device->Settings, m_project.OGGBUFFER));
+            std::make_unique<ZT_BGM_PLAYER>(m_device->Sound->DirectSound(), m_device->Settings, m_project.OGGBUFFER),
+            m_musicRefusalLogged);
     }
     return std::make_unique<ZT_SILENT_FILE_MUSIC_STREAM>();
 }

@@ -122,5 +122,6 @@ private:
     std::uint32_t m_nextHeld = 0;
     bool m_injected = false;
     bool m_saveFailed = false;
+    bool m_musicRefusalLogged = false; // the device refused a music (said once)
     std::optional<std::uint32_t> m_tick;
 };
