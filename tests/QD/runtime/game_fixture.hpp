@@ -142,6 +142,22 @@ protected:
         }
         return stage;
     }
+    // A recorded game in play, with title and ranking stages to come back to; returns the title.
+    QD_STAGE* StartRecordedPlay() {
+        QD_STAGE* play = AddStage(100000);
+        QD_STAGE* title = AddStage(100000, false);
+        QD_STAGE* rankingStage = AddStage(100000, false);
+        project.STAGETITLE = QD_MNG_REF{title->GUID, title};
+        project.STAGERANKING = QD_MNG_REF{rankingStage->GUID, rankingStage};
+        project.EXECREPLAY = true;
+        host.ranks = true;
+        host.replayFileLoadable = true;
+        game->scene.current = ZT_SCENE::Boot;
+        game->scene.request = ZT_SCENE_REQUEST::MainStage;
+        game->scene.requestTarget = play;
+        Steps(1);
+        return title;
+    }
     QD_OBJECT* AddCharacter(std::uint32_t attrib = 0) {
         auto* def = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
         def->ATTRIB = attrib;

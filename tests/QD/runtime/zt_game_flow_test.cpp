@@ -432,18 +432,7 @@ TEST_F(GameTest, SceneRequestForTheEndingClosesTheRecordingUnsaved) {
 // A replay the options choose at GAME OVER waits until the finished game is ranked, saved and
 // back at the title; then it plays. Asked for at the title it plays at once.
 TEST_F(GameTest, ReplayChosenAtGameOverPlaysAfterTheFinishedGameIsSaved) {
-    QD_STAGE* play = AddStage(100000);
-    QD_STAGE* title = AddStage(100000, false);
-    QD_STAGE* rankingStage = AddStage(100000, false);
-    project.STAGETITLE = QD_MNG_REF{title->GUID, title};
-    project.STAGERANKING = QD_MNG_REF{rankingStage->GUID, rankingStage};
-    project.EXECREPLAY = true;
-    host.ranks = true;
-    host.replayFileLoadable = true;
-    game->scene.current = ZT_SCENE::Boot;
-    game->scene.request = ZT_SCENE_REQUEST::MainStage;
-    game->scene.requestTarget = play;
-    Steps(1);
+    QD_STAGE* title = StartRecordedPlay();
     ASSERT_EQ(game->scene.current, ZT_SCENE::Stage);
     ASSERT_TRUE(game->replay.recording);
     game->lists.players.Add(new ZT_PLAYER(game.get(), nullptr));
@@ -495,18 +484,7 @@ TEST_F(GameTest, ReplayChosenAtGameOverPlaysAfterTheFinishedGameIsSaved) {
 class HeldReplayTest : public GameTest {
 protected:
     HeldReplayTest() {
-        QD_STAGE* play = AddStage(100000);
-        title = AddStage(100000, false);
-        QD_STAGE* rankingStage = AddStage(100000, false);
-        project.STAGETITLE = QD_MNG_REF{title->GUID, title};
-        project.STAGERANKING = QD_MNG_REF{rankingStage->GUID, rankingStage};
-        project.EXECREPLAY = true;
-        host.ranks = true;
-        host.replayFileLoadable = true;
-        game->scene.current = ZT_SCENE::Boot;
-        game->scene.request = ZT_SCENE_REQUEST::MainStage;
-        game->scene.requestTarget = play;
-        Steps(1);
+        title = StartRecordedPlay();
         auto* player = new ZT_PLAYER(game.get(), nullptr);
         player->continues = 1;
         game->lists.players.Add(player);
