@@ -1,7 +1,7 @@
 #include "shell/zt_capture.hpp"
 
 #include <cstdio>
-#include <filesystem>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -15,7 +15,27 @@ std::string ZT_CaptureFileName(std::int32_t id) {
     return name;
 }
 
-void WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
+namespace {
+
+// Why an atomic write failed, for the log.
+std::string Reason(const hvn::FileSystem::AtomicWriteFailure& failure) {
+    const std::string error = failure.code != 0 ? std::generic_category().message(failure.code) : std::string();
+    switch (failure.step) {
+    case hvn::FileSystem::AtomicWriteFailure::Step::Create:
+        return "cannot create it or its folder: " + error;
+    case hvn::FileSystem::AtomicWriteFailure::Step::Write:
+        return error.empty() ? std::string("the PNG could not be written") : "the PNG could not be written: " + error;
+    case hvn::FileSystem::AtomicWriteFailure::Step::Flush:
+        return "cannot flush it: " + error;
+    case hvn::FileSystem::AtomicWriteFailure::Step::Replace:
+        break;
+    }
+    return "cannot replace it: " + error;
+}
+
+} // namespace
+
+std::string WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
     if (params.sepia > 0) {
         image.sepia(params.sepia);
     }
@@ -28,22 +48,42 @@ void WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
     if (params.negate != 0) {
         image.negate();
     }
-    std::error_code code;
-    std::filesystem::create_directories("capture", code);
-    hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(ZT_CaptureFileName(params.id)),
-                                     [&image](const hvn::FilePath& temporary) {
-                                         return image.savePNG(temporary, hvn::PNGFilter::All);
-                                     });
+    hvn::FileSystem::AtomicWriteFailure failure; // the writer makes the "capture" folder
+    if (hvn::FileSystem::WriteAtomically(
+            hvn::Unicode::FromUTF8(ZT_CaptureFileName(params.id)),
+            [&image](const hvn::FilePath& temporary) { return image.savePNG(temporary, hvn::PNGFilter::All); }, {},
+            &failure)) {
+        return {};
+    }
+    return Reason(failure);
 }
-
 
 ZT_CAPTURES::ZT_CAPTURES(WRITER writer) : m_writer(std::move(writer)) {}
 
-bool ZT_CAPTURES::Admit(std::int32_t id) {
-    if (Busy()) {
-        if (!m_warnedBusy) {
-            m_warnedBusy = true;
-            ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: the previous one is still being written");
+std::size_t ZT_CAPTURES::Bytes(std::int64_t width, std::int64_t height) noexcept {
+    return width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 : 0;
+}
+
+bool ZT_CAPTURES::Admit(std::int32_t id, std::size_t bytes) {
+    bool fits = true;
+    {
+        std::lock_guard lock(m_queue->lock);
+        if (m_queue->busy) {
+            // A capture of a waiting number takes that one's place and bytes.
+            std::size_t waiting = m_queue->waitingBytes;
+            for (const CAPTURE& c : m_queue->waiting) {
+                if (c.params.id == id) {
+                    waiting -= c.bytes;
+                }
+            }
+            fits = waiting <= kMaxWaitingBytes && bytes <= kMaxWaitingBytes - waiting;
+        }
+    }
+    if (!fits) {
+        if (!m_warnedFull) {
+            m_warnedFull = true;
+            ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: the captures waiting to be written hold " +
+                                                  std::to_string(kMaxWaitingBytes >> 20) + " MiB at most");
         }
         return false;
     }
@@ -60,16 +100,61 @@ bool ZT_CAPTURES::Admit(std::int32_t id) {
 }
 
 void ZT_CAPTURES::Start(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
-    Wait(); // the last writer has ended (Admit saw it idle): only its thread is left to join
-    m_busy->store(true);
+    const std::size_t bytes = Bytes(image.width(), image.height());
+    CAPTURE capture{params, std::move(image), bytes};
+    {
+        std::lock_guard lock(m_queue->lock);
+        if (m_queue->busy) {
+            for (CAPTURE& c : m_queue->waiting) {
+                if (c.params.id == params.id) {
+                    m_queue->waitingBytes = m_queue->waitingBytes - c.bytes + capture.bytes;
+                    c = std::move(capture);
+                    return;
+                }
+            }
+            m_queue->waitingBytes += capture.bytes;
+            m_queue->waiting.push_back(std::move(capture));
+            return;
+        }
+        m_queue->busy = true;
+    }
+    Wait(); // the last writer has ended (it was idle): only its thread is left to join
     try {
-        m_thread = std::thread([busy = m_busy, writer = m_writer, params, image = std::move(image)]() mutable {
-            writer(params, std::move(image));
-            busy->store(false);
+        m_thread = std::thread([queue = m_queue, writer = m_writer, capture = std::move(capture)]() mutable {
+            Write(writer, *queue, std::move(capture));
         });
     } catch (...) {
-        m_busy->store(false);
+        std::lock_guard lock(m_queue->lock);
+        m_queue->busy = false;
         throw;
+    }
+}
+
+void ZT_CAPTURES::Write(const WRITER& writer, QUEUE& queue, CAPTURE capture) {
+    for (;;) {
+        const std::int32_t id = capture.params.id;
+        std::string reason;
+        try {
+            reason = writer(capture.params, std::move(capture.image));
+        } catch (const std::exception& e) { // e.g. no memory for an effect: the next one may fit
+            reason = e.what();
+        }
+        bool log = false;
+        {
+            std::lock_guard lock(queue.lock);
+            log = !reason.empty() && queue.failed.insert(id).second;
+        }
+        if (log) {
+            ZT_LogLine(hvn::LogKind::Error, "A screen capture is not saved: " + ZT_CaptureFileName(id) + ": " + reason);
+        }
+        std::lock_guard lock(queue.lock);
+        if (queue.waiting.empty()) {
+            queue.busy = false;
+            return;
+        }
+        capture = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        queue.waitingBytes -= capture.bytes;
     }
 }
 
@@ -77,4 +162,19 @@ void ZT_CAPTURES::Wait() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
+}
+
+bool ZT_CAPTURES::Busy() const {
+    std::lock_guard lock(m_queue->lock);
+    return m_queue->busy;
+}
+
+std::size_t ZT_CAPTURES::Waiting() const {
+    std::lock_guard lock(m_queue->lock);
+    return m_queue->waiting.size();
+}
+
+std::size_t ZT_CAPTURES::WaitingBytes() const {
+    std::lock_guard lock(m_queue->lock);
+    return m_queue->waitingBytes;
 }

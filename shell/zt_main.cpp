@@ -445,7 +445,9 @@ void PLAYER::FrameStep() {
     // A screenshot asked for this frame is taken from the game's screen.
     if (device.CaptureRequest != 0) {
         device.CaptureRequest = 0;
-        if (device.ScreenTarget && m_captures.Admit(device.Capture.id)) {
+        if (device.ScreenTarget &&
+            m_captures.Admit(device.Capture.id,
+                             ZT_CAPTURES::Bytes(device.ScreenTarget->width(), device.ScreenTarget->height()))) {
             hvn::Image image;
             device.ScreenTarget->readAsImage(image);
             m_captures.Start(device.Capture, std::move(image));

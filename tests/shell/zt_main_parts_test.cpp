@@ -2,12 +2,15 @@
 // pacing (driven by a fake counter).
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,19 +176,76 @@ TEST(PlayerPlayForm, GameIsLetterboxedIntoTheClientArea) {
     }
 }
 
-// A capture still being written when the player ends is on disk before the captures go, which
-// the shutdown does before the engine the writer uses is taken down.
-TEST(PlayerCapture, TheCaptureInFlightIsWrittenBeforeTheCapturesGo) {
-    std::atomic<bool> written{false};
+// A capture still being written when the player ends, and those waiting behind it, are on disk
+// before the captures go, which the shutdown does before the engine the writer uses is taken down.
+TEST(PlayerCapture, TheCapturesInFlightAreWrittenBeforeTheCapturesGo) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool queued = false;
+    const auto release = [&] {
+        std::lock_guard held(lock);
+        queued = true;
+        changed.notify_all();
+    };
+    std::vector<std::int32_t> written;
     {
-        ZT_CAPTURES captures([&written](const ZT_CAPTURE_PARAMS&, hvn::Image) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            written = true;
+        ZT_CAPTURES captures([&](const ZT_CAPTURE_PARAMS& params, hvn::Image) {
+            std::unique_lock held(lock);
+            // The first write lasts until the others wait (a minute at most, should they not come).
+            changed.wait_for(held, std::chrono::minutes(1), [&] { return queued; });
+            written.push_back(params.id);
+            return std::string();
         });
-        ASSERT_TRUE(captures.Admit(1));
-        captures.Start({1}, hvn::Image());
+        for (const std::int32_t id : {1, 2, 3}) {
+            if (!captures.Admit(id, 0)) {
+                ADD_FAILURE() << "capture " << id << " refused";
+                break;
+            }
+            captures.Start({id}, hvn::Image());
+        }
+        release();
     }
-    EXPECT_TRUE(written);
+    EXPECT_EQ(written, (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+// A capture that cannot be written says so once for its file, naming the file and why: here a
+// file named "capture" stands where the folder would go. A capture is written as any program's
+// file: a new one with 0666 less the umask, a replaced one keeping its mode.
+TEST(PlayerCapture, AFailedWriteIsLoggedOnceAndAWrittenFileHasAnOrdinaryMode) {
+    namespace fs = std::filesystem;
+    const hvn::test::TestEngine engine; // the PNG encoder
+    const fs::path previous = fs::current_path();
+    const fs::path folder = fs::absolute("player_capture_modes");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    {
+        hvn::test::LogLines log;
+        std::ofstream("capture") << "in the way";
+        ZT_CAPTURES captures;
+        for (const std::int32_t id : {1, 1, 2, 1}) {
+            ASSERT_TRUE(captures.Admit(id, ZT_CAPTURES::Bytes(4, 4)));
+            captures.Start({id}, hvn::Image(4, 4, hvn::Color(255, 0, 0)));
+            captures.Wait();
+        }
+        std::vector<std::string> lines;
+        for (const hvn::String& line : log.lines(hvn::LogKind::Error)) {
+            lines.push_back(hvn::Unicode::ToUTF8(line));
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "A screen capture is not saved: capture/cap001.png: cannot create it or its folder: File exists",
+                             "A screen capture is not saved: capture/cap002.png: cannot create it or its folder: File exists"}));
+        fs::remove("capture");
+    }
+    const mode_t mask = ::umask(027);
+    EXPECT_TRUE(WriteCapture({1}, hvn::Image(4, 4, hvn::Color(255, 0, 0))).empty());
+    EXPECT_EQ(fs::status("capture/cap001.png").permissions(), fs::perms(0640));
+    fs::permissions("capture/cap001.png", fs::perms(0604));
+    EXPECT_TRUE(WriteCapture({1}, hvn::Image(4, 4, hvn::Color(0, 255, 0))).empty());
+    EXPECT_EQ(fs::status("capture/cap001.png").permissions(), fs::perms(0604));
+    ::umask(mask);
+    fs::current_path(previous);
+    fs::remove_all(folder);
 }
 
 // The file is replaced whole: another name of the old file keeps the old bytes, and a reader of

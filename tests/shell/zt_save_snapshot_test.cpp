@@ -86,15 +86,20 @@ TEST(SaveSnapshot, FallbackWritesTheLatestUnlessTheShutdownSaveBegan) {
 }
 
 // Once the fallback has run, the process is ending: the game thread's save writes nothing more,
-// and a second fallback nothing either.
+// not even the shutdown's own save begun after it (Close then changes nothing), and a second
+// fallback nothing either.
 TEST(SaveSnapshot, NothingIsWrittenAfterTheFallback) {
-    fs::remove_all("savedata");
-    ZT_SAVE_SNAPSHOT snapshot;
-    snapshot.Store(Image("snapshot"));
-    ASSERT_EQ(snapshot.WriteFallback(), FALLBACK::Written);
-    EXPECT_FALSE(snapshot.Save(Image("late save"), "test"));
-    EXPECT_EQ(snapshot.WriteFallback(), FALLBACK::Skipped);
-    EXPECT_EQ(Saved(), "snapshot");
+    for (const bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "the shutdown's save" : "a save during play");
+        fs::remove_all("savedata");
+        ZT_SAVE_SNAPSHOT snapshot;
+        snapshot.Store(Image("snapshot"));
+        ASSERT_EQ(snapshot.WriteFallback(), FALLBACK::Written);
+        if (shutdown) snapshot.Close();
+        EXPECT_FALSE(snapshot.Save(Image("late save"), "test"));
+        EXPECT_EQ(snapshot.WriteFallback(), FALLBACK::Skipped);
+        EXPECT_EQ(Saved(), "snapshot");
+    }
 }
 
 // A save under way holds the lock: the fallback waits for it and then writes what it saved, never

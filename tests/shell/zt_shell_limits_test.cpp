@@ -3,12 +3,14 @@
 // Each row builds its input in code and checks what the shell does at the limit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "QD/qd_project.hpp"
 #include "shell/zt_capture.hpp"
@@ -23,15 +25,18 @@ namespace zt_shell_limits_test {
 
 namespace fs = std::filesystem;
 
-// A capture writer that holds each write until released.
+// A capture writer that holds each write until released. It notes each capture's number and the
+// sepia word, which the tests use to tell requests apart.
 class HeldWriter {
 public:
     ZT_CAPTURES::WRITER Writer() {
         return [this](const ZT_CAPTURE_PARAMS& params, hvn::Image) {
             std::unique_lock lock(m_lock);
             written.push_back(params.id);
+            tags.push_back(params.sepia);
             m_changed.notify_all();
             m_changed.wait(lock, [&] { return m_open; });
+            return std::string();
         };
     }
     void Open() {
@@ -39,12 +44,13 @@ public:
         m_open = true;
         m_changed.notify_all();
     }
-    // Waits until n writes have begun.
-    void WaitFor(std::size_t n) {
+    // Waits until n writes have begun; false when they have not within a minute.
+    bool WaitFor(std::size_t n) {
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [&] { return written.size() >= n; });
+        return m_changed.wait_for(lock, std::chrono::minutes(1), [&] { return written.size() >= n; });
     }
     std::vector<std::int32_t> written;
+    std::vector<std::int16_t> tags;
 
 private:
     std::mutex m_lock;
@@ -52,9 +58,21 @@ private:
     bool m_open = false;
 };
 
-// Waits for the writer's thread to end its write.
+// Opens the writer when a row ends, however it ends: declared after the captures, so that they do
+// not wait at their end for a write that is still held.
+struct OpenAtEnd {
+    HeldWriter& held;
+    ~OpenAtEnd() { held.Open(); }
+};
+
+// Waits for the writer's thread to end its writes (a minute at most).
 void Settle(const ZT_CAPTURES& captures) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (captures.Busy()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the capture writer did not finish";
+            return;
+        }
         std::this_thread::yield();
     }
 }
@@ -98,15 +116,20 @@ TEST(ShellLimits, EachCraftedInputStaysWithinItsLimit) {
          [] {
              hvn::test::LogLines log;
              std::vector<std::int32_t> written;
-             ZT_CAPTURES captures([&](const ZT_CAPTURE_PARAMS& params, hvn::Image) { written.push_back(params.id); });
-             for (std::int32_t frame = 0; frame < 300; ++frame) {
-                 if (captures.Admit(frame)) {
+             ZT_CAPTURES captures([&](const ZT_CAPTURE_PARAMS& params, hvn::Image) {
+                 written.push_back(params.id);
+                 return std::string();
+             });
+             for (std::int32_t frame = 0; frame < 1500; ++frame) {
+                 if (captures.Admit(frame, 0)) {
                      captures.Start({frame}, hvn::Image());
                      Settle(captures);
                  }
              }
-             EXPECT_EQ(written.size(), ZT_CAPTURES::kMaxNumbers);
-             ASSERT_TRUE(captures.Admit(5)) << "a number written before may be written again";
+             ASSERT_EQ(written.size(), 1000u) << "every number the command takes (0-999)";
+             EXPECT_EQ(written.front(), 0);
+             EXPECT_EQ(written.back(), 999);
+             ASSERT_TRUE(captures.Admit(5, 0)) << "a number written before may be written again";
              captures.Start({5}, hvn::Image());
              Settle(captures);
              EXPECT_EQ(written.back(), 5);
@@ -117,19 +140,62 @@ TEST(ShellLimits, EachCraftedInputStaysWithinItsLimit) {
              hvn::test::LogLines log;
              HeldWriter held;
              ZT_CAPTURES captures(held.Writer());
-             ASSERT_TRUE(captures.Admit(1));
+             const OpenAtEnd open{held};
+             ASSERT_TRUE(captures.Admit(1, 0));
              captures.Start({1}, hvn::Image());
-             held.WaitFor(1);
-             for (std::int32_t frame = 0; frame < 60; ++frame) {
-                 EXPECT_FALSE(captures.Admit(1)) << "one capture in flight";
+             ASSERT_TRUE(held.WaitFor(1));
+             // Numbers 2 and 3 in turn: each waits, and a later request for a waiting number takes
+             // its place.
+             for (std::int16_t frame = 1; frame <= 60; ++frame) {
+                 const std::int32_t id = 2 + frame % 2;
+                 ASSERT_TRUE(captures.Admit(id, ZT_CAPTURES::Bytes(64, 36))) << frame;
+                 captures.Start({id, frame}, hvn::Image(64, 36));
              }
+             EXPECT_EQ(captures.Waiting(), 2u);
+             EXPECT_EQ(captures.WaitingBytes(), 2 * ZT_CAPTURES::Bytes(64, 36));
              held.Open();
              Settle(captures);
-             ASSERT_TRUE(captures.Admit(2));
-             captures.Start({2}, hvn::Image());
+             EXPECT_EQ(held.written, (std::vector<std::int32_t>{1, 3, 2})) << "in the order first asked";
+             EXPECT_EQ(held.tags, (std::vector<std::int16_t>{0, 59, 60})) << "each the latest asked";
+             EXPECT_EQ(captures.WaitingBytes(), 0u);
+             EXPECT_EQ(Containing(log.lines(), U"A screen capture is skipped"), 0u);
+         }},
+        {"captures waiting past two of the largest screen's images",
+         [] {
+             hvn::test::LogLines log;
+             HeldWriter held;
+             ZT_CAPTURES captures(held.Writer());
+             const OpenAtEnd open{held};
+             const std::size_t largest = ZT_CAPTURES::Bytes(4096, 2304);
+             EXPECT_EQ(ZT_CAPTURES::kMaxWaitingBytes, 2 * largest);
+             ASSERT_TRUE(captures.Admit(1, largest)) << "the one being written is not counted";
+             captures.Start({1}, hvn::Image(4096, 2304));
+             ASSERT_TRUE(held.WaitFor(1));
+             ASSERT_TRUE(captures.Admit(2, largest));
+             captures.Start({2}, hvn::Image(4096, 2304));
+             ASSERT_TRUE(captures.Admit(3, ZT_CAPTURES::Bytes(2304, 4096)));
+             captures.Start({3}, hvn::Image(2304, 4096));
+             EXPECT_EQ(captures.WaitingBytes(), ZT_CAPTURES::kMaxWaitingBytes);
+             EXPECT_FALSE(captures.Admit(4, 4)) << "one pixel past the bound";
+             EXPECT_FALSE(captures.Admit(4, largest));
+             EXPECT_TRUE(captures.Admit(2, largest)) << "a waiting number takes its place";
+             // A smaller picture in place of number 3 makes room for exactly the difference.
+             ASSERT_TRUE(captures.Admit(3, ZT_CAPTURES::Bytes(640, 480)));
+             captures.Start({3, 7}, hvn::Image(640, 480));
+             const std::size_t room = ZT_CAPTURES::kMaxWaitingBytes - captures.WaitingBytes();
+             EXPECT_EQ(room, largest - ZT_CAPTURES::Bytes(640, 480));
+             EXPECT_FALSE(captures.Admit(5, room + 4));
+             ASSERT_TRUE(captures.Admit(5, room));
+             ASSERT_EQ(room, ZT_CAPTURES::Bytes(4096, 2229));
+             captures.Start({5}, hvn::Image(4096, 2229));
+             EXPECT_EQ(captures.WaitingBytes(), ZT_CAPTURES::kMaxWaitingBytes);
+             held.Open();
              Settle(captures);
-             EXPECT_EQ(held.written, (std::vector<std::int32_t>{1, 2}));
-             EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning), U"still being written"), 1u) << "warned once";
+             EXPECT_EQ(held.written, (std::vector<std::int32_t>{1, 2, 3, 5}));
+             EXPECT_EQ(held.tags.at(2), 7);
+             EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning), U"A screen capture is skipped"), 1u)
+                 << "warned once";
+             EXPECT_TRUE(captures.Admit(4, largest)) << "room again once written";
          }},
         {"a title without demo files, three frames of 100 retries",
          [] {

@@ -1,6 +1,7 @@
 #include "framework/core/io/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,9 +61,22 @@ void SyncFolder(const FilePath& folder) noexcept {
     }
 }
 
+// The permission bits the written file takes before the rename: a replaced regular file's own,
+// when the options leave the mode to the file. None when the mode the temporary was made with
+// stands.
+std::optional<mode_t> KeptMode(const FilePath& fullPath, const AtomicWriteOptions& options) {
+    struct stat info {};
+    if (options.mode || ::stat(Unicode::ToUTF8(fullPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return info.st_mode & 0777;
+}
+
 // The folder made as asked and the temporary created in it, open; -1 with result filled when not.
+// A temporary that will take a replaced file's mode is made for its owner alone until then (a
+// read-only mode would keep a path writer out of it).
 int Begin(FilePathView path, const AtomicWriteOptions& options, AtomicWriteFailure& result, FilePath& fullPath,
-          FilePath& folder) {
+          FilePath& folder, std::optional<mode_t>& kept) {
     result = {};
     if (path.empty()) {
         result.code = ENOENT;
@@ -75,7 +89,9 @@ int Begin(FilePathView path, const AtomicWriteOptions& options, AtomicWriteFailu
         result.code = errno != 0 ? errno : ENOENT;
         return -1;
     }
-    const int fd = CreateTemporary(folder, FileName(fullPath), options.mode, result.temporaryPath);
+    kept = KeptMode(fullPath, options);
+    const unsigned mode = kept ? 0600 : options.mode.value_or(0666);
+    const int fd = CreateTemporary(folder, FileName(fullPath), mode, result.temporaryPath);
     if (fd < 0) result.code = errno;
     return fd;
 }
@@ -101,11 +117,18 @@ bool WriteAtomically(FilePathView path, const std::function<bool(const FilePath&
     AtomicWriteFailure& result = failure != nullptr ? *failure : ignored;
     FilePath fullPath;
     FilePath folder;
-    const int fd = Begin(path, options, result, fullPath, folder);
+    std::optional<mode_t> kept;
+    const int fd = Begin(path, options, result, fullPath, folder, kept);
     if (fd < 0) return false;
     ::close(fd); // this writer opens the file by its name
     if (!write(result.temporaryPath)) {
         result.step = AtomicWriteFailure::Step::Write;
+        Remove(result.temporaryPath, false);
+        return false;
+    }
+    if (kept && ::chmod(Unicode::ToUTF8(result.temporaryPath).c_str(), *kept) != 0) {
+        result.step = AtomicWriteFailure::Step::Replace;
+        result.code = errno;
         Remove(result.temporaryPath, false);
         return false;
     }
@@ -118,11 +141,15 @@ bool WriteAtomically(FilePathView path, const std::function<bool(int fd)>& write
     AtomicWriteFailure& result = failure != nullptr ? *failure : ignored;
     FilePath fullPath;
     FilePath folder;
-    Descriptor fd(Begin(path, options, result, fullPath, folder));
+    std::optional<mode_t> kept;
+    Descriptor fd(Begin(path, options, result, fullPath, folder, kept));
     if (fd.get() < 0) return false;
     errno = 0;
     if (!write(fd.get())) {
         result.step = AtomicWriteFailure::Step::Write;
+        result.code = errno;
+    } else if (kept && ::fchmod(fd.get(), *kept) != 0) {
+        result.step = AtomicWriteFailure::Step::Replace;
         result.code = errno;
     } else if (::fsync(fd.get()) != 0 || !fd.close()) {
         result.step = AtomicWriteFailure::Step::Flush;

@@ -4,6 +4,7 @@
 // file (or none) and no partial file.
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "framework/core/io/file_path.hpp"
 
@@ -12,8 +13,10 @@ namespace hvn::FileSystem {
 struct AtomicWriteOptions {
     // Missing parent folders are made; off, a missing folder fails the write.
     bool createFolders = true;
-    // Permission bits of the new file, less the process's umask.
-    unsigned mode = 0600;
+    // Permission bits of the file, less the process's umask, whether it is new or replaced. Unset,
+    // the file is left as a plain open would leave it: a new one gets 0666 less the umask, a
+    // replaced one keeps its permission bits. A file only its owner may read asks for 0600.
+    std::optional<unsigned> mode;
     // After the rename the folder is flushed to disk too (best effort), so the new name survives a
     // power cut; the write callback flushes the content itself.
     bool syncFolder = false;
@@ -21,7 +24,8 @@ struct AtomicWriteOptions {
 
 // Why a write failed: the step, the system's error number at that step (0 when a path writer
 // said false; the errno a descriptor writer left when it said false) and the temporary file's path
-// (the one tried, when it could not be made). Flush is the descriptor writer's fsync and close.
+// (the one tried, when it could not be made). Flush is the descriptor writer's fsync and close;
+// Replace is giving the written file a replaced file's mode, and the rename.
 struct AtomicWriteFailure {
     enum class Step { Create, Write, Flush, Replace };
     Step step = Step::Create;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "framework/core/text/unicode.hpp"
@@ -62,6 +63,82 @@ TEST(WriteAtomically, NewFileTakesTheModeLessTheUmaskAndFoldersAsAsked) {
     EXPECT_EQ(failure.code, ENOENT);
     EXPECT_NE(hvn::Unicode::ToUTF8(failure.temporaryPath).find("missing/file.bin.part-"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(scratch.native("missing")));
+}
+
+unsigned ModeOf(const FilePath& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(hvn::Unicode::ToUTF8(path).c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+// Without a mode asked for, the file is written as a plain open would leave it: a new file gets
+// 0666 less the umask, a replaced one keeps its own mode (a read-only one too: the writer still
+// fills the temporary). An asked mode is the file's whether it is new or replaced. Both forms.
+TEST(WriteAtomically, TheModeIsAsAPlainOpenWouldLeaveItUnlessOneIsAsked) {
+    hvn::test::ScratchFolder scratch;
+    const mode_t mask = ::umask(0);
+    struct Case {
+        const char* name;
+        mode_t umask;
+        int existing; // the old file's mode; -1: no old file
+        std::optional<unsigned> asked;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"new, umask 022", 022, -1, std::nullopt, 0644},
+        {"new, umask 027", 027, -1, std::nullopt, 0640},
+        {"new, umask 002", 002, -1, std::nullopt, 0664},
+        {"replacing 0640, umask 022", 022, 0640, std::nullopt, 0640},
+        {"replacing 0606, umask 077", 077, 0606, std::nullopt, 0606},
+        {"replacing 0444", 022, 0444, std::nullopt, 0444},
+        {"replacing 0600, umask 0", 0, 0600, std::nullopt, 0600},
+        {"asked 0600, replacing 0644", 022, 0644, 0600u, 0600},
+        {"asked 0644, replacing 0600", 022, 0600, 0644u, 0644},
+        {"asked 0666, new, umask 027", 027, -1, 0666u, 0640},
+    };
+    for (const Case& c : cases) {
+        for (const bool descriptor : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (descriptor ? ", descriptor writer" : ", path writer"));
+            const FilePath path = scratch / U"file.bin";
+            std::filesystem::remove(scratch.native("file.bin"));
+            if (c.existing >= 0) {
+                hvn::test::WriteFileBytes(path, "old");
+                std::filesystem::permissions(scratch.native("file.bin"),
+                                             static_cast<std::filesystem::perms>(c.existing));
+            }
+            AtomicWriteOptions options;
+            if (c.asked) options.mode = *c.asked;
+            ::umask(c.umask);
+            const bool written =
+                descriptor ? WriteAtomically(path, [](int fd) { return hvn::FileSystem::WriteAll(fd, "new", 3); }, options)
+                           : WriteAtomically(path, [](const FilePath& temporary) { return WriteText(temporary, "new"); },
+                                             options);
+            ::umask(0);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(hvn::test::ReadFileBytes(path), "new");
+            EXPECT_EQ(ModeOf(path), c.expected) << std::oct << ModeOf(path);
+            EXPECT_EQ(Entries(scratch.native("")), 1u);
+        }
+    }
+    ::umask(mask);
+}
+
+// Each write closes what it opened: many writes of either form leave the process's open
+// descriptors as they were.
+TEST(WriteAtomically, NoDescriptorIsLeftOpen) {
+    hvn::test::ScratchFolder scratch;
+    const auto open = [] {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+    };
+    const std::size_t before = open();
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_TRUE(WriteAtomically(scratch / U"path.bin", [](const FilePath& temporary) { return WriteText(temporary, "x"); }));
+        ASSERT_TRUE(WriteAtomically(scratch / U"fd.bin", [](int fd) { return hvn::FileSystem::WriteAll(fd, "x", 1); }));
+        // and the failing ways out
+        EXPECT_FALSE(WriteAtomically(scratch / U"path.bin", [](const FilePath&) { return false; }));
+        EXPECT_FALSE(WriteAtomically(scratch / U"fd.bin", [](int) { return false; }));
+    }
+    EXPECT_EQ(open(), before);
 }
 
 TEST(WriteAtomically, FailuresNameTheirStepAndKeepTheOldFile) {
