@@ -97,7 +97,6 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     const auto writeBytes = [&](int fd) { return hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size()); };
     hvn::FileSystem::AtomicWriteOptions options;
     options.createFolders = false;
-    options.mode = 0666;
     options.syncFolder = true;
     hvn::FileSystem::AtomicWriteFailure failure;
     if (hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(path.string()), writeBytes, options, &failure)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -94,6 +95,26 @@ TEST_F(CompressedFile, RoundTripsContentOfEverySize) {
         EXPECT_EQ(*read, content) << size;
     }
     EXPECT_EQ(Listing(), std::vector<fs::path>{"score.bin"}) << "no temporary file is left behind";
+}
+
+// A save is any program's file: a new one gets 0666 less the umask, and one the player chose to
+// protect keeps its mode when it is saved again.
+TEST_F(CompressedFile, ASavesModeIsAPlainFilesAndAReplacedOneKeepsIts) {
+    const fs::path path = m_dir / "score.bin";
+    const QdBytes content = Pattern(100);
+    const mode_t umask = ::umask(027);
+    const bool created = WriteCompressedFile(path, content.data(), content.size());
+    struct stat made{};
+    ::stat(path.c_str(), &made);
+    ::chmod(path.c_str(), 0600);
+    const bool replaced = WriteCompressedFile(path, content.data(), content.size());
+    struct stat kept{};
+    ::stat(path.c_str(), &kept);
+    ::umask(umask);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(made.st_mode & 07777, 0640u);
+    EXPECT_EQ(kept.st_mode & 07777, 0600u);
 }
 
 TEST_F(CompressedFile, StoredForm) {
