@@ -213,12 +213,7 @@ TEST(PlayerCapture, TheCapturesInFlightAreWrittenBeforeTheCapturesGo) {
 // file: a new one with 0666 less the umask, a replaced one keeping its mode.
 TEST(PlayerCapture, AFailedWriteIsLoggedOnceAndAWrittenFileHasAnOrdinaryMode) {
     namespace fs = std::filesystem;
-    const hvn::test::TestEngine engine; // the PNG encoder
-    const fs::path previous = fs::current_path();
-    const fs::path folder = fs::absolute("player_capture_modes");
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::current_path(folder);
+    const hvn::test::TestEngine engine; // the PNG encoder; the test's working folder is its own
     {
         hvn::test::LogLines log;
         std::ofstream("capture") << "in the way";
@@ -244,8 +239,6 @@ TEST(PlayerCapture, AFailedWriteIsLoggedOnceAndAWrittenFileHasAnOrdinaryMode) {
     EXPECT_TRUE(WriteCapture({1}, hvn::Image(4, 4, hvn::Color(0, 255, 0))).empty());
     EXPECT_EQ(fs::status("capture/cap001.png").permissions(), fs::perms(0604));
     ::umask(mask);
-    fs::current_path(previous);
-    fs::remove_all(folder);
 }
 
 // The file is replaced whole: another name of the old file keeps the old bytes, and a reader of
