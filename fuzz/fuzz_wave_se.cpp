@@ -1,8 +1,9 @@
 // Arbitrary bytes as a game's sound-effect file: made into a voice the way the runtime makes its
 // sound effects (decoded, the silent tail appended), then played once and looped on the audio
 // engine while its offline output mixes. Whatever the file holds, the mix stays finite and within
-// -1 to 1, and it does not drown the other sounds: played at a quarter volume beside an ordinary
-// effect, the mix less the file's voice alone is that ordinary effect.
+// the mixer's headroom, and it does not drown the other sounds: played at a low volume beside an
+// ordinary effect, the mix stays within -1 to 1 and less the file's voice alone is that ordinary
+// effect.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,12 @@ namespace {
 
 // A tenth of a second a pass, about what a few display frames pull.
 constexpr std::uint32_t kPass = 4410;
-// Below the file's loudest (1 a voice once the mixer bounds it) plus the ordinary effect's 0.5, the
-// mix never reaches 1: the two add without clipping, and the ordinary one is heard in full.
-constexpr double kFuzzedVolume = 0.25;
+// The mixer takes a voice's samples within a headroom of -8 to 8 (a hot sound keeps its shape
+// through its volume) and any sample beyond it as silence.
+constexpr float kHeadroom = 8.0f;
+// At this volume the file adds at most 0.25 to the ordinary effect's 0.5, so the mix stays below
+// 1: the two add without clipping, and the ordinary one is heard in full.
+constexpr double kFuzzedVolume = 1.0 / 32;
 // What of the ordinary effect's energy may be missing from the mix: rounding only.
 constexpr double kLostEnergy = 0.01;
 
@@ -59,16 +63,17 @@ void Fail(const char* what, double value) {
     std::abort();
 }
 
-void CheckBounded(std::span<const float> mix) {
+void CheckBounded(std::span<const float> mix, float bound) {
     for (const float s : mix) {
-        if (!std::isfinite(s) || std::fabs(s) > 1.0f) {
-            Fail("a mixed sample is not finite or outside -1 to 1", s);
+        if (!std::isfinite(s) || std::fabs(s) > bound) {
+            Fail("a mixed sample is not finite or outside its bound", s);
         }
     }
 }
 
-// Renders a pass with the given voices playing from their start; the mix is checked and returned.
-std::vector<float> Pass(FuzzEngine& engine, std::initializer_list<ZT_SE_VOICE*> voices) {
+// Renders a pass with the given voices playing from their start; the mix, before the device's
+// clamp, is checked against bound and returned.
+std::vector<float> Pass(FuzzEngine& engine, std::initializer_list<ZT_SE_VOICE*> voices, float bound = 1.0f) {
     for (ZT_SE_VOICE* voice : voices) {
         voice->Play();
     }
@@ -76,7 +81,7 @@ std::vector<float> Pass(FuzzEngine& engine, std::initializer_list<ZT_SE_VOICE*> 
     for (ZT_SE_VOICE* voice : voices) {
         voice->Stop();
     }
-    CheckBounded(engine.Mix());
+    CheckBounded(engine.Mix(), bound);
     return engine.Mix();
 }
 
@@ -111,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lost > kLostEnergy * energy) {
         Fail("the ordinary effect is not heard beside the file: share of its energy lost", lost / energy);
     }
-    // Looped at full volume.
+    // Looped at full volume: the file's own samples, within the headroom.
     voice->SetVolume(1.0);
     voice->SetLoop(true);
-    (void)Pass(engine, {voice.get()});
+    (void)Pass(engine, {voice.get()}, kHeadroom);
     return 0;
 }
