@@ -53,20 +53,10 @@ std::optional<QD_BYTES> ReadWholeFile(const std::filesystem::path& path, std::si
     std::optional<QD_BYTES> result;
     if (file.size > 0 && static_cast<std::uint64_t>(file.size) <= maxBytes) {
         QD_BYTES bytes(static_cast<std::size_t>(file.size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                error = got < 0 ? std::strerror(errno) : "the file ended early";
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-        if (done == bytes.size()) {
+        if (hvn::FileSystem::ReadAll(fd, bytes.data(), bytes.size())) {
             result = std::move(bytes);
+        } else {
+            error = errno != 0 ? std::strerror(errno) : "the file ended early";
         }
     }
     ::close(fd);

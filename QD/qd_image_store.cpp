@@ -124,11 +124,9 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     const auto bytes = static_cast<std::int64_t>(image.size_bytes());
     picture->m_width = image.width();
     picture->m_height = image.height();
-    picture->Charge(bytes);
+    picture->Charge(bytes); // the pixels, or the texture once it holds them
     if (textured) {
-        picture->Charge(bytes);
         picture->m_texture = std::make_unique<hvn::Texture>(image, hvn::TextureDesc::Unmipped);
-        picture->Charge(-bytes); // the texture holds them now
     } else {
         picture->m_pixels = std::move(image);
     }

@@ -124,52 +124,49 @@ std::int32_t FirstOf(const std::vector<std::uint64_t>& entries, std::uint32_t ke
     return static_cast<std::int32_t>(*found & 0xFFFFFFFFu);
 }
 
-} // namespace
-
-const QD_NODE::Index* QD_NODE::RecordIndex() const noexcept {
+// One list of a node's index, filled on first use: fill pushes the entries, then they are sorted.
+// Without memory for it the index is dropped: lookups still work without one, only slower.
+template <class Index, class Fill>
+const Index* FillIndex(std::unique_ptr<Index>& index, std::vector<std::uint64_t> Index::*list, std::uint64_t& steps,
+                       Fill fill) noexcept {
     try {
-        if (m_index == nullptr) {
-            m_index = std::make_unique<Index>();
+        if (index == nullptr) {
+            index = std::make_unique<Index>();
         }
-        if (!m_index->recordsBuilt) {
-            std::vector<std::uint64_t>& records = m_index->records;
-            for (std::int64_t position = 0; position < m_used;) {
-                ++s_lookupSteps;
-                const auto* record = reinterpret_cast<const QD_NODE_RECORD*>(m_data + position);
-                records.push_back((std::uint64_t{record->tag >> 1} << 32) | static_cast<std::uint64_t>(position));
-                position += record->Footprint();
-            }
-            std::sort(records.begin(), records.end(), CountedLess{s_lookupSteps});
-            m_index->recordsBuilt = true;
+        // Never empty once filled: only a node of records or children is indexed.
+        std::vector<std::uint64_t>& entries = (*index).*list;
+        if (entries.empty()) {
+            fill(entries);
+            std::sort(entries.begin(), entries.end(), CountedLess{steps});
         }
-        return m_index.get();
+        return index.get();
     } catch (const std::bad_alloc&) {
-        // Lookups still work without an index, only slower.
-        m_index.reset();
+        index.reset();
         return nullptr;
     }
 }
 
+} // namespace
+
+const QD_NODE::Index* QD_NODE::RecordIndex() const noexcept {
+    return FillIndex(m_index, &Index::records, s_lookupSteps, [this](std::vector<std::uint64_t>& records) {
+        for (std::int64_t position = 0; position < m_used;) {
+            ++s_lookupSteps;
+            const auto* record = reinterpret_cast<const QD_NODE_RECORD*>(m_data + position);
+            records.push_back((std::uint64_t{record->tag >> 1} << 32) | static_cast<std::uint64_t>(position));
+            position += record->Footprint();
+        }
+    });
+}
+
 const QD_NODE::Index* QD_NODE::ChildIndex() const noexcept {
-    try {
-        if (m_index == nullptr) {
-            m_index = std::make_unique<Index>();
+    return FillIndex(m_index, &Index::children, s_lookupSteps, [this](std::vector<std::uint64_t>& children) {
+        children.reserve(static_cast<std::size_t>(m_children.Count()));
+        for (std::int32_t i = 0; i < m_children.Count(); ++i) {
+            ++s_lookupSteps;
+            children.push_back((std::uint64_t{m_children[i]->m_id} << 32) | static_cast<std::uint32_t>(i));
         }
-        if (!m_index->childrenBuilt) {
-            std::vector<std::uint64_t>& children = m_index->children;
-            children.reserve(static_cast<std::size_t>(m_children.Count()));
-            for (std::int32_t i = 0; i < m_children.Count(); ++i) {
-                ++s_lookupSteps;
-                children.push_back((std::uint64_t{m_children[i]->m_id} << 32) | static_cast<std::uint32_t>(i));
-            }
-            std::sort(children.begin(), children.end(), CountedLess{s_lookupSteps});
-            m_index->childrenBuilt = true;
-        }
-        return m_index.get();
-    } catch (const std::bad_alloc&) {
-        m_index.reset();
-        return nullptr;
-    }
+    });
 }
 
 std::int32_t QD_NODE::LookUpOffset(std::uint32_t hash31) const noexcept {

@@ -165,8 +165,6 @@ private:
     struct Index {
         std::vector<std::uint64_t> records;
         std::vector<std::uint64_t> children;
-        bool recordsBuilt = false;
-        bool childrenBuilt = false;
     };
 
     // The first record of the hash by a walk from the start, -1 when there is none.

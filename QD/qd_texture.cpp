@@ -8,7 +8,6 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "framework/core/api/logger.hpp"
-#include "framework/core/io/byte_array.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/media/image_format.hpp"
 

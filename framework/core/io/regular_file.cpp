@@ -47,6 +47,7 @@ bool ReadAll(int fd, void* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t got = ::read(fd, out, count);
         if (got < 0 && errno == EINTR) continue;
+        if (got == 0) errno = 0;
         if (got <= 0) return false;
         out += got;
         count -= static_cast<std::size_t>(got);

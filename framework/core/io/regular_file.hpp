@@ -20,7 +20,7 @@ struct RegularFile {
 RegularFile OpenRegularFile(const char* path);
 
 // Reads exactly count bytes from fd's position, again after EINTR. False when the file ends
-// first or a read fails (errno then says why).
+// first (errno then 0) or a read fails (errno then says why).
 bool ReadAll(int fd, void* bytes, std::size_t count);
 
 } // namespace hvn::FileSystem

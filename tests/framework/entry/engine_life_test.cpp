@@ -79,6 +79,24 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
+    // What the watch writes when it ends a process whose Main is stuck.
+    static constexpr char kStuckEndLine[] =
+        "did not end within 1 s of the request to end: the process ends with status 1";
+
+    // Removes the log file, then runs in a death-test child a Main that calls beforeSignal, raises
+    // an end signal and never returns; expects the watch to end the child with status 1 and its
+    // line on stderr.
+    static void expectStuckEnd(std::function<void()> beforeSignal) {
+        GTEST_FLAG_SET(death_test_style, "fast");
+        std::filesystem::remove(logFile());
+        g_main = [beforeSignal = std::move(beforeSignal)] {
+            beforeSignal();
+            raise(SIGTERM);
+            for (;;) System::Sleep(1000);
+        };
+        EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), kStuckEndLine);
+    }
+
     test::ScopedWorkingDirectory m_directory;
 };
 
@@ -433,23 +451,17 @@ TEST_F(EngineLifeTest, StuckMainEndsWithStatusOneWhenItsHandlerAsks) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
 #endif
-    GTEST_FLAG_SET(death_test_style, "fast");
-    std::filesystem::remove(logFile());
-    g_main = [] {
+    expectStuckEnd([] {
         System::SetStuckEndHandler([] {
             Logger.write(LogKind::Info, U"the handler saves");
             return true;
         });
-        raise(SIGTERM);
-        for (;;) System::Sleep(1000);
-    };
-    const std::string line = "did not end within 1 s of the request to end: the process ends with status 1";
-    EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), line);
+    });
     ASSERT_TRUE(logFileExists());
     const std::string html = logText();
     const std::size_t handler = html.find("the handler saves");
     ASSERT_NE(handler, std::string::npos);
-    EXPECT_NE(html.find(line, handler), std::string::npos);
+    EXPECT_NE(html.find(kStuckEndLine, handler), std::string::npos);
 }
 
 // An end signal while the application is still starting (no handler yet, say a load that does not
@@ -458,17 +470,10 @@ TEST_F(EngineLifeTest, StuckMainWithoutAHandlerEndsWithStatusOne) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
 #endif
-    GTEST_FLAG_SET(death_test_style, "fast");
-    std::filesystem::remove(logFile());
-    g_main = [] {
-        raise(SIGTERM);
-        for (;;) System::Sleep(1000);
-    };
-    const std::string line = "did not end within 1 s of the request to end: the process ends with status 1";
-    EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), line);
+    expectStuckEnd([] {});
     ASSERT_TRUE(logFileExists());
     const std::string html = logText();
-    EXPECT_NE(html.find(line), std::string::npos);
+    EXPECT_NE(html.find(kStuckEndLine), std::string::npos);
 }
 
 // A handler that leaves the end to Main (its shutdown is under way): Main ends as usual, status 0.

@@ -61,7 +61,8 @@ TEST(OpenRegularFile, OpensOnlyARegularFileAndNeverWaits) {
     }
 }
 
-// ReadAll takes every byte asked for, and says false when the file ends first.
+// ReadAll takes every byte asked for, and says false when the file ends first, with errno 0 (no
+// read failed).
 TEST(OpenRegularFile, ReadAllTakesExactlyTheBytesOrFails) {
     const hvn::test::ScratchSubfolder folder("regular_file");
     std::ofstream(folder / "file", std::ios::binary) << "twelve bytes";
@@ -70,7 +71,9 @@ TEST(OpenRegularFile, ReadAllTakesExactlyTheBytesOrFails) {
     char bytes[12] = {};
     ASSERT_TRUE(hvn::FileSystem::ReadAll(file.fd, bytes, 6));
     EXPECT_EQ(std::string(bytes, 6), "twelve");
+    errno = EINTR;
     EXPECT_FALSE(hvn::FileSystem::ReadAll(file.fd, bytes, 7)) << "six bytes are left";
+    EXPECT_EQ(errno, 0);
     ::close(file.fd);
 }
 
