@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "QD/qd_image_store.hpp"
 #include "QD/qd_project.hpp"
@@ -25,6 +24,7 @@
 #include "QD/runtime/zt_object_eff.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "shell/zt_recording_sink.hpp"
+#include "tests/support/forwarding_sink.hpp"
 
 struct FuzzStepWork {
     std::int64_t objects = 0;        // live objects
@@ -190,9 +190,9 @@ inline void CheckStepWork(const ZT_GAME& game, const FuzzStepLimits& limits = {}
 // The recording sink, counting what is drawn as it is drawn: a frame whose draw would pass the
 // limits aborts at the draw, before the recording holds gigabytes (the step's counts are taken
 // only after the frame's draw). Everything else is the recording sink's.
-class FuzzCountingSink final : public ZT_RENDER_SINK {
+class FuzzCountingSink final : public hvn::test::ForwardingSink {
 public:
-    explicit FuzzCountingSink(const FuzzStepLimits& limits = {}) : m_limits(limits) {}
+    explicit FuzzCountingSink(const FuzzStepLimits& limits = {}) : ForwardingSink(recording), m_limits(limits) {}
 
     // Starts a frame's count and drops what the last frame recorded (nothing looks at it).
     void NextFrame() {
@@ -207,34 +207,12 @@ public:
     void DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) override {
         m_vertices += static_cast<std::int64_t>(mesh.vertices.size());
         Check("vertices drawn a frame", m_vertices, m_limits.drawnVertices);
-        recording.DrawMesh(mesh, texture);
+        ForwardingSink::DrawMesh(mesh, texture);
     }
     hvn::RenderTexture CreateRenderTexture(std::int32_t width, std::int32_t height,
                                            const hvn::Float4& clear) override {
         Check("pixels of a render target", std::int64_t{width} * height, m_limits.screenPixels);
-        return recording.CreateRenderTexture(width, height, clear);
-    }
-
-    hvn::IHalvernRenderer2D& Shapes() override { return recording.Shapes(); }
-    hvn::BlendState GetBlendState() const override { return recording.GetBlendState(); }
-    void SetBlendState(hvn::BlendState state) override { recording.SetBlendState(state); }
-    void SetSamplerState(const hvn::SamplerState& state) override { recording.SetSamplerState(state); }
-    hvn::Float4 GetColorAdd() const override { return recording.GetColorAdd(); }
-    void SetColorAdd(const hvn::Float4& color) override { recording.SetColorAdd(color); }
-    hvn::Float4 GetColorMul() const override { return recording.GetColorMul(); }
-    void SetColorMul(const hvn::Float4& color) override { recording.SetColorMul(color); }
-    void ClearRenderTexture(const hvn::RenderTexture& target, const hvn::Float4& color) override {
-        recording.ClearRenderTexture(target, color);
-    }
-    std::optional<hvn::RenderTexture> GetRenderTarget() const override { return recording.GetRenderTarget(); }
-    void SetRenderTarget(const std::optional<hvn::RenderTexture>& to) override { recording.SetRenderTarget(to); }
-    const hvn::Texture* TextureOf(const QD_TEXTURE& image) override { return recording.TextureOf(image); }
-    void SetAdjustShader(const std::optional<hvn::Float4>& constants) override {
-        recording.SetAdjustShader(constants);
-    }
-    void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to,
-                      const hvn::Vec2& direction) override {
-        recording.GaussianBlur(from, to, direction);
+        return ForwardingSink::CreateRenderTexture(width, height, clear);
     }
 
     ZT_RECORDING_SINK recording;

@@ -44,10 +44,10 @@ std::int32_t HalfSizeOf(std::int32_t oggBuffer) noexcept {
     return std::clamp(oggBuffer, ZT_BGM_HALF_MIN, ZT_BGM_HALF_MAX) / 4 * 4;
 }
 
-// Opens the decoder on the music's archive entry (or disk file); false, with nothing left open,
-// when there is none, it is empty or it is no Ogg Vorbis stream.
-bool OpenDecoder(const std::string& name, OggVorbis_File& decoder) {
-    if (QD_ARCHIVE::GetFileSize(name.c_str()) == 0) return false;
+// Opens the decoder on the music's archive entry (or disk file) of the size the archive gives;
+// false, with nothing left open, when there is none, it is empty or it is no Ogg Vorbis stream.
+bool OpenDecoder(const std::string& name, std::int32_t size, OggVorbis_File& decoder) {
+    if (size == 0) return false;
     ZT_BGM_FILE* source = ZT_OpenBgmFile(name.c_str());
     if (!source) return false;
     if (ov_open_callbacks(source, &decoder, nullptr, 0, kCallbacks) != 0) {
@@ -114,7 +114,7 @@ bool ZT_BgmPlayable(const char* name) {
     if (!name) return false;
     const std::string music(name, strnlen(name, kMaxNameBytes));
     OggVorbis_File decoder;
-    if (!OpenDecoder(music, decoder)) return false;
+    if (!OpenDecoder(music, QD_ARCHIVE::GetFileSize(music.c_str()), decoder)) return false;
     const bool playable = PlayableInfo(music, decoder) != nullptr;
     ov_clear(&decoder); // closes the source through BgmFileClose
     return playable;
@@ -146,7 +146,7 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     m_streamNumber = 0;
     m_fill = 0;
     auto decoder = std::make_unique<OggVorbis_File>();
-    if (!OpenDecoder(m_name, *decoder)) return false;
+    if (!OpenDecoder(m_name, m_fileSize, *decoder)) return false;
     m_decoder = std::move(decoder);
     const vorbis_info* info = PlayableInfo(m_name, *m_decoder);
     if (!info) return false;

@@ -9,7 +9,6 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
-#include "framework/core/api/logger.hpp"
 #include "framework/core/api/system.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/api/xinput.hpp"
@@ -204,9 +203,8 @@ public:
         if (m_player->Open(name.c_str())) return true;
         if (!m_player->DeviceRefused()) return false;
         if (!std::exchange(m_refusalLogged, true)) {
-            hvn::Logger.write(hvn::LogKind::Warning,
-                              hvn::Unicode::FromUTF8("The sound device does not take the music \"" + name +
-                                                     "\": it plays silent"));
+            ZT_LogLine(hvn::LogKind::Warning,
+                       "The sound device does not take the music \"" + name + "\": it plays silent");
         }
         return true; // the closed player does nothing, as a silent stream
     }

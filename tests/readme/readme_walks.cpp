@@ -23,13 +23,6 @@ struct WALK {
     std::string text;
 };
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::string LastPart(const std::string& name) {
     const std::size_t colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
@@ -263,6 +256,13 @@ private:
 };
 
 }  // namespace
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 std::vector<std::string> CheckReadmeWalks(const std::string& readme, const std::filesystem::path& root) {
     CHECK check(root);

@@ -6,6 +6,9 @@
 
 namespace hvn::test {
 
+// A file's bytes as text; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& path);
+
 // Checks the walks through the code in a README against the sources under root. The walks are the
 // paragraphs after "## Three walks through the code", each opening with a bold title. In them:
 // - a name paired with a file, as "`A` (`file`)", "(`A`, `file`)" or "`A` in `file`", must occur

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/readme/readme_walks.hpp"
 #include "tests/support/test_data_dir.hpp"
 
@@ -11,13 +8,6 @@ namespace {
 // The checkout: the data folder is <root>/tests/readme/data.
 std::filesystem::path Root() { return std::filesystem::path(hvn::test::DataDir()).parent_path().parent_path().parent_path(); }
 
-std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
@@ -25,7 +15,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 TEST(ReadmeWalks, EveryHopOfTheTreesReadmeIsInTheCode) {
-    const std::vector<std::string> faults = hvn::test::CheckReadmeWalks(Read(Root() / "README.md"), Root());
+    const std::vector<std::string> faults = hvn::test::CheckReadmeWalks(hvn::test::ReadText(Root() / "README.md"), Root());
     EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 
@@ -33,7 +23,7 @@ TEST(ReadmeWalks, EveryHopOfTheTreesReadmeIsInTheCode) {
 // replay writer's path only, and nothing the walk names before it calls it.
 TEST(ReadmeWalks, TheSaveWalkThatSkippedTheSnapshotFails) {
     const std::vector<std::string> faults =
-        hvn::test::CheckReadmeWalks(Read(hvn::test::DataPath("old_save_walk.md")), Root());
+        hvn::test::CheckReadmeWalks(hvn::test::ReadText(hvn::test::DataPath("old_save_walk.md")), Root());
     const std::string all = Joined(faults);
     EXPECT_NE(all.find("`ZT_WriteTree` (shell/zt_save_file.cpp) is called by no function the walk named before it"),
               std::string::npos)

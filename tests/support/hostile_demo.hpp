@@ -65,6 +65,18 @@ inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folde
     return path;
 }
 
+// Places `object` at (x, y) on the title and on the first stage, at their second frame.
+inline void PlaceOnTitleAndFirstStage(QD_PROJECT& project, std::int32_t object, std::int32_t x, std::int32_t y) {
+    for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
+        auto place = std::make_unique<QD_STAGE_PLACE>();
+        place->TIME = 2;
+        place->OBJECTGUID = {object, nullptr};
+        place->POSX = x;
+        place->POSY = y;
+        project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
+    }
+}
+
 // The ship's character, also placed on the title at its second frame: the player, which plays
 // the title without input, spawns it too.
 inline QD_OBJECT& DemoShip(QD_PROJECT& project) {
@@ -159,14 +171,7 @@ inline void EveryCostAtOnce(QD_PROJECT& project) {
     copier->scripts.Add(QD_GUIDREF{script->GUID, script});
     copier->B2_ENABLE = true;
     copier->shapes.Add(ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{16, 0}}));
-    for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
-        auto place = std::make_unique<QD_STAGE_PLACE>();
-        place->TIME = 2;
-        place->OBJECTGUID = {copier->GUID, nullptr};
-        place->POSX = 192;
-        place->POSY = 200;
-        project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
-    }
+    PlaceOnTitleAndFirstStage(project, copier->GUID, 192, 200);
 }
 
 // Ten characters on the title and on the first stage whose task starts a barrage of endless life
@@ -193,15 +198,8 @@ inline void EmittersAndFormationsAtEveryCell(QD_PROJECT& project) {
     auto* starter = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
     starter->role = QD_OBJKIND_OBSTACLE;
     starter->scripts.Add(QD_GUIDREF{script->GUID, script});
-    for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
-        for (std::int32_t i = 0; i < 10; ++i) {
-            auto place = std::make_unique<QD_STAGE_PLACE>();
-            place->TIME = 2;
-            place->OBJECTGUID = {starter->GUID, nullptr};
-            place->POSX = 100 + 16 * i;
-            place->POSY = 200;
-            project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
-        }
+    for (std::int32_t i = 0; i < 10; ++i) {
+        PlaceOnTitleAndFirstStage(project, starter->GUID, 100 + 16 * i, 200);
     }
 }
 
@@ -245,14 +243,7 @@ inline ProjectChange ManyChildren(std::int32_t perStep, bool mixedPriorities) {
         parent->PARAM[1] = 1;
         parent->sprites.Add(QD_GUIDREF{sprite->GUID, sprite});
         parent->scripts.Add(QD_GUIDREF{script->GUID, script});
-        for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
-            auto place = std::make_unique<QD_STAGE_PLACE>();
-            place->TIME = 2;
-            place->OBJECTGUID = {parent->GUID, nullptr};
-            place->POSX = 192;
-            place->POSY = 120;
-            project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
-        }
+        PlaceOnTitleAndFirstStage(project, parent->GUID, 192, 120);
     };
 }
 
@@ -303,14 +294,7 @@ inline void LoopingCopiers(QD_PROJECT& project, const std::vector<QD_LOGIC>& bod
         wait.WAIT = 2;
         wait.FRAME = 1;
     }
-    for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
-        auto place = std::make_unique<QD_STAGE_PLACE>();
-        place->TIME = 2;
-        place->OBJECTGUID = {copiers[0]->GUID, nullptr};
-        place->POSX = 192;
-        place->POSY = 200;
-        project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
-    }
+    PlaceOnTitleAndFirstStage(project, copiers[0]->GUID, 192, 200);
 }
 
 // A cell of GROUP and INDEX with the given PARAM slots set.

@@ -56,6 +56,21 @@ void GridAtTheBound(const ZT_OBJECT& ship) {
               static_cast<std::size_t>((QD_OBJECT_EFF::kMaxDivisions + 1) * (QD_OBJECT_EFF::kMaxDivisions + 1)));
 }
 
+// A frame check: past stage frame `after`, more than `live` objects are live.
+std::function<void(const runner::FrameLine& line)> LiveAfter(std::int32_t after, std::int32_t live, const char* why) {
+    return [after, live, why](const runner::FrameLine& line) {
+        if (line.scene == ZT_SCENE::Stage && line.stageFrame > after) {
+            ASSERT_GT(line.live, live) << why;
+        }
+    };
+}
+
+// The run-time budget's step work and bytes hold.
+void WithinBudget(const ZT_GAME& game) {
+    ASSERT_LE(game.budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
+    ASSERT_LE(game.budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
+}
+
 const std::map<std::string, Check>& Checks() {
     static const std::map<std::string, Check> checks = {
         {"effect_grid_wraps", {GridAtTheBound, {}}},
@@ -84,13 +99,7 @@ const std::map<std::string, Check>& Checks() {
           {}}},
         // Full pools from the title on: 100 steps of stage play are enough, and each is slow.
         {"every_cost_at_once",
-         {{},
-          [](const runner::FrameLine& line) {
-              if (line.scene == ZT_SCENE::Stage && line.stageFrame > 30) {
-                  ASSERT_GT(line.live, 5000) << "the copies fill the pools";
-              }
-          },
-          200}},
+         {{}, LiveAfter(30, 5000, "the copies fill the pools"), 200}},
         // Ten objects append an emitter and a formation at a thousand cells a step each: both
         // lists stop where the budget does, and the game plays on.
         {"emitters_and_formations_at_every_cell",
@@ -98,8 +107,7 @@ const std::map<std::string, Check>& Checks() {
           {},
           kFrames,
           [](const ZT_GAME& game) {
-              ASSERT_LE(game.budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
-              ASSERT_LE(game.budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
+              WithinBudget(game);
               ASSERT_EQ(game.lists.emitters.Count(), game.budget.Entries(ZT_RUN_EMITTERS));
               ASSERT_EQ(static_cast<std::int64_t>(game.stage.pendingFormations.size()),
                         game.budget.Entries(ZT_RUN_FORMATIONS));
@@ -116,37 +124,19 @@ const std::map<std::string, Check>& Checks() {
           {}}},
         // The pool is full of children from stage frame 100 on.
         {"children_of_one_parent",
-         {{},
-          [](const runner::FrameLine& line) {
-              if (line.scene == ZT_SCENE::Stage && line.stageFrame > 150) {
-                  ASSERT_GT(line.live, 10000) << "the children fill the pool";
-              }
-          },
-          300}},
+         {{}, LiveAfter(150, 10000, "the children fill the pool"), 300}},
         // Every script asks for 16 x 999 cells: the step's limit holds (checked for every case),
         // and the copies' scripts still take their turns, each making two more.
-        {"script_loops_fill_pools",
-         {{},
-          [](const runner::FrameLine& line) {
-              if (line.scene == ZT_SCENE::Stage && line.stageFrame > 100) {
-                  ASSERT_GT(line.live, 10000) << "the copies go on filling the pools";
-              }
-          },
-          200}},
+        {"script_loops_fill_pools", {{}, LiveAfter(100, 10000, "the copies go on filling the pools"), 200}},
         // The script loops whose cells flip the sizes, restart the music and append emitters and
         // formations: the pools fill, a step remakes and opens at most once, the lists stay in
         // the budget.
         {"everything_asks_at_once",
          {{},
-          [](const runner::FrameLine& line) {
-              if (line.scene == ZT_SCENE::Stage && line.stageFrame > 100) {
-                  ASSERT_GT(line.live, 10000) << "the copies go on filling the pools";
-              }
-          },
+          LiveAfter(100, 10000, "the copies go on filling the pools"),
           200,
           [](const ZT_GAME& game) {
-              ASSERT_LE(game.budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
-              ASSERT_LE(game.budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
+              WithinBudget(game);
               ASSERT_LE(game.deferred.most.playTargets, 1);
               ASSERT_LE(game.deferred.most.screenModes, 1);
               ASSERT_LE(game.deferred.most.musicOpens, 1);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "QD/qd_stage.hpp"
 #include "shell/zt_gpu_sink.hpp"
 #include "tests/framework/graphics/renderer2d_engine.hpp"
+#include "tests/support/forwarding_sink.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 #include "tools/runner/game_runner.hpp"
@@ -34,37 +34,15 @@ void EveryStep(QD_PROJECT& project, const std::vector<QD_LOGIC>& cells) {
 }
 
 // The GPU sink, keeping the size of every render target made.
-class SizeKeepingSink final : public ZT_RENDER_SINK {
+class SizeKeepingSink final : public hvn::test::ForwardingSink {
 public:
-    explicit SizeKeepingSink(ZT_RENDER_SINK& to) : m_to(to) {}
+    using ForwardingSink::ForwardingSink;
     hvn::RenderTexture CreateRenderTexture(std::int32_t width, std::int32_t height, const hvn::Float4& clear) override {
         made.push_back({width, height});
-        return m_to.CreateRenderTexture(width, height, clear);
-    }
-    void DrawMesh(const hvn::Mesh2D& mesh, const hvn::Texture* texture) override { m_to.DrawMesh(mesh, texture); }
-    hvn::IHalvernRenderer2D& Shapes() override { return m_to.Shapes(); }
-    hvn::BlendState GetBlendState() const override { return m_to.GetBlendState(); }
-    void SetBlendState(hvn::BlendState state) override { m_to.SetBlendState(state); }
-    void SetSamplerState(const hvn::SamplerState& state) override { m_to.SetSamplerState(state); }
-    hvn::Float4 GetColorAdd() const override { return m_to.GetColorAdd(); }
-    void SetColorAdd(const hvn::Float4& color) override { m_to.SetColorAdd(color); }
-    hvn::Float4 GetColorMul() const override { return m_to.GetColorMul(); }
-    void SetColorMul(const hvn::Float4& color) override { m_to.SetColorMul(color); }
-    void ClearRenderTexture(const hvn::RenderTexture& target, const hvn::Float4& color) override {
-        m_to.ClearRenderTexture(target, color);
-    }
-    std::optional<hvn::RenderTexture> GetRenderTarget() const override { return m_to.GetRenderTarget(); }
-    void SetRenderTarget(const std::optional<hvn::RenderTexture>& to) override { m_to.SetRenderTarget(to); }
-    const hvn::Texture* TextureOf(const QD_TEXTURE& image) override { return m_to.TextureOf(image); }
-    void SetAdjustShader(const std::optional<hvn::Float4>& constants) override { m_to.SetAdjustShader(constants); }
-    void GaussianBlur(const hvn::RenderTexture& from, const hvn::RenderTexture& to, const hvn::Vec2& direction) override {
-        m_to.GaussianBlur(from, to, direction);
+        return ForwardingSink::CreateRenderTexture(width, height, clear);
     }
 
     std::vector<std::pair<std::int32_t, std::int32_t>> made;
-
-private:
-    ZT_RENDER_SINK& m_to;
 };
 
 using StepRequestsRun = hvn::test::Renderer2DEngine;
