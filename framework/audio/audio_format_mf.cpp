@@ -1,6 +1,7 @@
 #include "framework/audio/audio_format_mf.hpp"
 
 #include <cstring>
+#include <limits>
 
 #include "framework/audio/wave.hpp"
 #include "framework/core/engine/engine.hpp"
@@ -11,9 +12,17 @@ namespace hvn {
 
 namespace {
 
-Wave DecodeWithCodec(IReader& reader) {
+// The decode stops as soon as the stream passes maxFrames, so a long sound is refused without
+// being held whole.
+Wave DecodeWithCodec(IReader& reader, size_t maxFrames, bool& tooLong) {
+    tooLong = false;
     IHalvernCodec* codec = HalvernEngine::instance ? HalvernEngine::instance->getCodec() : nullptr;
-    return codec ? codec->decode(reader) : Wave{};
+    return codec ? codec->decodeAtMost(reader, maxFrames, tooLong) : Wave{};
+}
+
+Wave DecodeWithCodec(IReader& reader) {
+    bool tooLong = false;
+    return DecodeWithCodec(reader, std::numeric_limits<size_t>::max(), tooLong);
 }
 
 } // namespace
@@ -29,6 +38,10 @@ bool AudioFormat_MP3::isHeader(const uint8 (&header)[16], const IReader&) const 
 
 Wave AudioFormat_MP3::decode(IReader& reader) const { return DecodeWithCodec(reader); }
 
+Wave AudioFormat_MP3::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const {
+    return DecodeWithCodec(reader, maxFrames, tooLong);
+}
+
 const Array<String>& AudioFormat_AAC::possibleExtensions() const {
     static const Array<String> extensions{U"m4a"};
     return extensions;
@@ -41,5 +54,9 @@ bool AudioFormat_AAC::isHeader(const uint8 (&header)[16], const IReader&) const 
 }
 
 Wave AudioFormat_AAC::decode(IReader& reader) const { return DecodeWithCodec(reader); }
+
+Wave AudioFormat_AAC::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const {
+    return DecodeWithCodec(reader, maxFrames, tooLong);
+}
 
 } // namespace hvn

@@ -11,6 +11,7 @@ public:
     const Array<String>& possibleExtensions() const override;
     bool isHeader(const uint8 (&header)[16], const IReader& reader) const override;
     Wave decode(IReader& reader) const override;
+    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const override;
 };
 
 class AudioFormat_AAC final : public IAudioFormat {
@@ -19,6 +20,7 @@ public:
     const Array<String>& possibleExtensions() const override;
     bool isHeader(const uint8 (&header)[16], const IReader& reader) const override;
     Wave decode(IReader& reader) const override;
+    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const override;
 };
 
 } // namespace hvn

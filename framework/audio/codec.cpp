@@ -1,6 +1,7 @@
 #include "framework/audio/codec.hpp"
 
 #include <cstring>
+#include <limits>
 
 #include "framework/audio/mf_reader_stream.hpp"
 #include "framework/audio/wave.hpp"
@@ -46,7 +47,7 @@ void AppendFrames(Wave& wave, const uint8* bytes, uint32 length, uint32 channels
 }
 
 // Reads every sample of the first audio stream; an empty Wave when a call fails.
-Wave ReadSamples(IMFSourceReader& reader) {
+Wave ReadSamples(IMFSourceReader& reader, size_t maxFrames, bool& tooLong) {
     std::unique_ptr<IMFMediaType> type;
     uint32 channels = 0, rate = 0;
     if (SUCCEEDED(reader.GetCurrentMediaType(FirstAudio, &type))) {
@@ -67,6 +68,10 @@ Wave ReadSamples(IMFSourceReader& reader) {
         if (FAILED(sample->ConvertToContiguousBuffer(&buffer)) || FAILED(buffer->Lock(&data, nullptr, &length))) return {};
         AppendFrames(wave, data, length, channels);
         if (FAILED(buffer->Unlock())) return {};
+        if (wave.size() > maxFrames) {
+            tooLong = true;
+            return {};
+        }
     }
 }
 
@@ -84,13 +89,19 @@ void CCodec::init() {
 }
 
 Wave CCodec::decode(IReader& reader) {
+    bool tooLong = false;
+    return decodeAtMost(reader, std::numeric_limits<size_t>::max(), tooLong);
+}
+
+Wave CCodec::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) {
+    tooLong = false;
     if (!m_available || !reader.isOpen()) return {};
     MFReaderStream stream(reader);
     if (!stream.start()) return {};
     std::unique_ptr<IMFSourceReader> source;
     if (FAILED(MFCreateSourceReaderFromByteStream(&stream, &source))) return {};
     if (!ConfigureReader(*source)) return {};
-    Wave wave = ReadSamples(*source);
+    Wave wave = ReadSamples(*source, maxFrames, tooLong);
     source.reset();
     stream.Close();
     return wave;

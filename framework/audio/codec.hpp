@@ -12,6 +12,7 @@ public:
     // Starts the media layer; EngineError "MFStartup() failed" when it refuses.
     void init() override;
     Wave decode(IReader& reader) override;
+    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) override;
 
     bool available() const noexcept { return m_available; }
 
