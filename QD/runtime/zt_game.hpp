@@ -58,10 +58,9 @@ struct ZT_FADE {
     std::uint32_t colour = 0; // ARGB, alpha byte unused
 };
 
-// A placement queued by the timeline (or a formation a script started), waiting to spawn.
 struct ZT_FORMATION_MEMBERS;
-struct ZT_PENDING;
 
+// A placement queued by the timeline (or a formation a script started), waiting to spawn.
 struct ZT_PENDING {
     ZT_PENDING() = default;
     ~ZT_PENDING();
