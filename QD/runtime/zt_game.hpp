@@ -580,6 +580,8 @@ private:
     void ApplyMusicRequest();
     // Says once a game that a step's collision tests reached a cap (ZT_COLLIDE_WORK).
     void WarnCollideCap();
+    // Deletes every emitter, removed or not.
+    void DeleteEmitters();
     // Spawns the next members of a queued formation; false when the record must be deleted.
     bool SpawnFormation(ZT_PENDING& record);
     // Stops a replay: restores the reserved data, switches the recorder off, speed 1.
