@@ -183,7 +183,7 @@ void BM_Emitter(benchmark::State& state) {
         for (std::int32_t i = 0; i < emitters.Count(); ++i) {
             emitters[i]->Update();
         }
-        emitters.RemoveIf([](ZT_DANMAK* d) { return d->Released && d->Finished; });
+        scene.game->SweepEmitters(true);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

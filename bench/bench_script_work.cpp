@@ -13,18 +13,9 @@
 #include "QD/interpreter/zt_script.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "tests/QD/runtime/busy_script.hpp"
 
 namespace {
-
-QD_LOGIC Cell(std::int8_t group, std::int8_t index, std::int32_t p0 = 0, std::int32_t p1 = 0) {
-    QD_LOGIC c{};
-    c.GROUP = group;
-    c.INDEX = index;
-    c.OUTDIR = QD_LOGIC_OUT_DOWN;
-    c.PARAM[0] = p0;
-    c.PARAM[1] = p1;
-    return c;
-}
 
 struct Scene {
     QD_PROJECT project;
@@ -36,22 +27,11 @@ struct Scene {
         project.MAXNORMAL = 10000;
         project.MAXCRITICAL = 10;
         def.role = QD_OBJKIND_ENEMY_AIR;
-        for (std::int32_t n = 0; n < ZT_SCRIPT::kTasks; ++n) {
-            QD_SHEET& sheet = script.sheets[static_cast<std::size_t>(n)];
-            sheet.Reset(1, 4);
-            sheet.GATEX = 0;
-            sheet.GATEY = 0;
-            sheet.AUTOSTART = true;
-            // "Loop in" 498 times over "Nop" (or VAR "Math" on local 0) and "Loop out", then a
-            // "Nop" that waits a frame: 999 cells a frame, as many as a task may visit.
-            *sheet.Cell(0, 0) = Cell(QD_LOGIC_CTRL, 2, 0, 498);
-            *sheet.Cell(0, 1) = mixed ? Cell(QD_LOGIC_VAR, 2, 1, 0) : Cell(QD_LOGIC_CTRL, 0);
-            *sheet.Cell(0, 2) = Cell(QD_LOGIC_CTRL, 3, 0);
-            QD_LOGIC& wait = *sheet.Cell(0, 3) = Cell(QD_LOGIC_CTRL, 0);
-            wait.WAIT = 2;
-            wait.FRAME = 1;
-        }
-        script.Link();
+        // "Loop in" 498 times over "Nop" (or VAR "Math" on local 0) and "Loop out", then a
+        // "Nop" that waits a frame: 999 cells a frame, as many as a task may visit.
+        FillBusyScript(script, 498, [mixed](std::int32_t) {
+            return mixed ? BusyCell(QD_LOGIC_VAR, 2, {1, 0}) : BusyCell(QD_LOGIC_CTRL, 0);
+        });
         game = std::make_unique<ZT_GAME>(project);
         game->lists.nextSerial = 1;
         for (std::int32_t i = 0; i < objects; ++i) {

@@ -758,18 +758,7 @@ std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     }
     for (std::int64_t i = first; i < end; ++i) {
         ++Game->search.visits;
-        const std::int64_t from = srcFirst + i;
-        const std::int64_t to = dstFirst + i;
-        std::int32_t value = 0;
-        if (src.words != nullptr) {
-            if (from < 0 || from >= src.size) {
-                continue;
-            }
-            value = src.words[from];
-        }
-        if (dst.words != nullptr && to >= 0 && to < dst.size) {
-            dst.words[to] = value;
-        }
+        dst.words[dstFirst + i] = src.words != nullptr ? src.words[srcFirst + i] : 0;
     }
     return ZT_CMD_NEXT;
 }

@@ -223,10 +223,6 @@ void ZT_GAME::Cleanup() {
         delete p;
     }
     lists.players.Clear();
-    for (ZT_DANMAK* d : lists.emitters) {
-        delete d;
-    }
-    lists.emitters.Clear();
-    lists.removedEmitters = 0;
+    DeleteEmitters();
     lists.lifeGaugeObject = nullptr;
 }

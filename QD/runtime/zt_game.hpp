@@ -58,10 +58,9 @@ struct ZT_FADE {
     std::uint32_t colour = 0; // ARGB, alpha byte unused
 };
 
-// A placement queued by the timeline (or a formation a script started), waiting to spawn.
 struct ZT_FORMATION_MEMBERS;
-struct ZT_PENDING;
 
+// A placement queued by the timeline (or a formation a script started), waiting to spawn.
 struct ZT_PENDING {
     ZT_PENDING() = default;
     ~ZT_PENDING();
@@ -581,6 +580,8 @@ private:
     void ApplyMusicRequest();
     // Says once a game that a step's collision tests reached a cap (ZT_COLLIDE_WORK).
     void WarnCollideCap();
+    // Deletes every emitter, removed or not.
+    void DeleteEmitters();
     // Spawns the next members of a queued formation; false when the record must be deleted.
     bool SpawnFormation(ZT_PENDING& record);
     // Stops a replay: restores the reserved data, switches the recorder off, speed 1.

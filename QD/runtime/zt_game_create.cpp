@@ -182,3 +182,11 @@ void ZT_GAME::SweepEmitters(bool finished) {
     });
     lists.removedEmitters = 0;
 }
+
+void ZT_GAME::DeleteEmitters() {
+    for (ZT_DANMAK* d : lists.emitters) {
+        delete d;
+    }
+    lists.emitters.Clear();
+    lists.removedEmitters = 0;
+}

@@ -209,11 +209,7 @@ void ZT_GAME::EndStage() {
     for (ZT_OBJECT* o : live) {
         FreeObject(o);
     }
-    for (ZT_DANMAK* d : lists.emitters) {
-        delete d;
-    }
-    lists.emitters.Clear();
-    lists.removedEmitters = 0;
+    DeleteEmitters();
     for (auto& layer : stage.current->layers) {
         layer->objects[0].Clear();
         layer->objects[1].Clear();

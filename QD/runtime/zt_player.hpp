@@ -47,9 +47,7 @@ struct ZT_WEAPON_ROW {
     // when next used (ZT_PLAYER::Slots), so that selecting again and again costs no walk of the
     // weapon's bullets each time.
     QD_ARRAY<ZT_SHOT_SLOT> slots;
-    bool slotsDue = false;
-    const QD_PLAYER_WEAPON* slotsWeapon = nullptr; // what the due slots are made from
-    std::int32_t slotsLevel = 0;
+    bool slotsDue = false; // made from `current` at `level` when next used
     // Per weapon, in weapon order: its gauge thresholds and gauge choice per level, made at its
     // first selection.
     struct LEVELS {

@@ -63,7 +63,6 @@ void ZT_PLAYER::InitWeapons(const QD_PLAYER* definition) {
         row.weapons.RemoveAll();
         row.slots.RemoveAll();
         row.slotsDue = false;
-        row.slotsWeapon = nullptr;
         row.levelTables.clear();
         row.thresholds.fill(0);
     }
@@ -124,8 +123,6 @@ std::int32_t ZT_PLAYER::SelectWeapon(std::int32_t r, std::int32_t index, bool sk
         row.gaugeSelect = table.gaugeSelect[static_cast<std::size_t>(level)];
     }
     row.slotsDue = true;
-    row.slotsWeapon = &weapon;
-    row.slotsLevel = level;
     row.selected = j;
     row.level = level;
     row.current = &weapon;
@@ -139,11 +136,11 @@ QD_ARRAY<ZT_SHOT_SLOT>& ZT_PLAYER::Slots(std::int32_t r) {
     }
     row.slotsDue = false;
     row.slots.RemoveAll();
-    if (row.slotsWeapon == nullptr) {
+    if (row.current == nullptr) {
         return row.slots;
     }
-    for (const auto& bullet : row.slotsWeapon->shots) {
-        if (bullet == nullptr || bullet->LEVEL != row.slotsLevel) {
+    for (const auto& bullet : row.current->shots) {
+        if (bullet == nullptr || bullet->LEVEL != row.level) {
             continue;
         }
         ZT_SHOT_SLOT slot;
@@ -154,7 +151,7 @@ QD_ARRAY<ZT_SHOT_SLOT>& ZT_PLAYER::Slots(std::int32_t r) {
         slot.swingStep = SwingStep(*bullet);
         row.slots.Add(slot);
     }
-    game->search.visits += static_cast<std::int64_t>(row.slotsWeapon->shots.size());
+    game->search.visits += static_cast<std::int64_t>(row.current->shots.size());
     return row.slots;
 }
 

@@ -60,8 +60,6 @@ public:
     ZT_RUN_ENTRY& operator=(const ZT_RUN_ENTRY&) = delete;
 
     void GiveBack() noexcept;
-    bool Held() const noexcept { return m_budget != nullptr; }
-    ZT_RUN_COST Cost() const noexcept { return m_cost; }
 
 private:
     friend class ZT_RUN_BUDGET;

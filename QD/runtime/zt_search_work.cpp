@@ -19,13 +19,9 @@ ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from) {
     const std::int64_t stamp = search.chainStamp;
     const std::int32_t limit = game.lists.objects.Count();
     ZT_OBJECT* top = &from;
-    std::int32_t steps = 0;
+    ZT_OBJECT* up = &from;
     bool ended = false; // the walk reached the top, or an object whose top is known
-    for (ZT_OBJECT* up = &from; steps < limit || up == nullptr; ++steps) {
-        if (up == nullptr) {
-            ended = true;
-            break;
-        }
+    for (std::int32_t steps = 0; up != nullptr && steps < limit; ++steps) {
         ++search.visits;
         if (up->ChainStamp == stamp) {
             // Recorded within this chain state, so the top is live; the guard is for safety.
@@ -37,11 +33,12 @@ ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from) {
         top = up;
         up = game.FindSerial(up->ParentId);
     }
+    ended = ended || up == nullptr;
     if (!ended) {
         return top; // serials that loop: the walk stops where the count runs out, nothing recorded
     }
     // Record the top along the path walked.
-    for (ZT_OBJECT* up = &from; up != nullptr && up->ChainStamp != stamp; up = game.FindSerial(up->ParentId)) {
+    for (up = &from; up != nullptr && up->ChainStamp != stamp; up = game.FindSerial(up->ParentId)) {
         up->ChainStamp = stamp;
         up->ChainTop = top->Serial;
         if (up == top) {

@@ -111,6 +111,15 @@ public:
             d->Released = true;
         }
     }
+    // `n` script formations of an empty group of `members`, started by `owner` (null: none).
+    void Formations(ZT_OBJECT* owner, std::size_t members, std::int32_t n) {
+        ZT_FORMATION request;
+        request.Group = EmptyGroup(members);
+        request.Owner = owner;
+        for (std::int32_t i = 0; i < n; ++i) {
+            ASSERT_NE(game->scriptServices->AddFormation(request), nullptr);
+        }
+    }
     void ExpectWithinBudget() const {
         EXPECT_LE(game->budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
         EXPECT_LE(game->budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
@@ -267,12 +276,7 @@ const RemovalRow kRemovalRows[] = {
      [](ListBudget& t) {
          ZT_OBJECT* owner = t.Runner(t.Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
          t.Emitters(owner, t.barrage, 5);
-         ZT_FORMATION request;
-         request.Group = t.EmptyGroup(3);
-         request.Owner = owner;
-         for (std::int32_t i = 0; i < 4; ++i) {
-             ASSERT_NE(t.game->scriptServices->AddFormation(request), nullptr);
-         }
+         t.Formations(owner, 3, 4);
          t.Steps(1);
          t.ExpectHeld(ZT_RUN_EMITTERS, 5);
          t.ExpectHeld(ZT_RUN_FORMATIONS, 4);
@@ -282,9 +286,7 @@ const RemovalRow kRemovalRows[] = {
      [](ListBudget& t) {
          ZT_OBJECT* owner = t.Runner(t.Script({{QD_LOGIC_CTRL, 0, ZT_WAIT_COMPLETED}}));
          t.Emitters(owner, t.barrage, 2);
-         ZT_FORMATION request;
-         request.Group = t.EmptyGroup(1);
-         ASSERT_NE(t.game->scriptServices->AddFormation(request), nullptr);
+         t.Formations(nullptr, 1, 1);
          t.ExpectHeld(ZT_RUN_FORMATIONS, 1);
          t.game->Cleanup();
      }},

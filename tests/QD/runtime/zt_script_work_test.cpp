@@ -11,22 +11,11 @@
 #include "QD/qd_script.hpp"
 #include "QD/interpreter/zt_script.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "busy_script.hpp"
 #include "game_fixture.hpp"
 #include "tests/framework/media/test_engine.hpp"
 
 namespace {
-
-QD_LOGIC Cell(std::int8_t group, std::int8_t index, std::initializer_list<std::int32_t> params = {}) {
-    QD_LOGIC c{};
-    c.GROUP = group;
-    c.INDEX = index;
-    c.OUTDIR = QD_LOGIC_OUT_DOWN;
-    std::int32_t i = 0;
-    for (const std::int32_t v : params) {
-        c.PARAM[i++] = v;
-    }
-    return c;
-}
 
 // Each of the 16 tasks loops 498 times over two no-wait cells and then waits a frame on a "Nop":
 // 998 cells in its first frame and 999 (the most a task may visit) in every later one. Task 0's
@@ -41,21 +30,10 @@ protected:
         project.MAXNORMAL = 1000;
         game = std::make_unique<ZT_GAME>(project);
         game->host = &host;
-        for (std::int32_t n = 0; n < ZT_SCRIPT::kTasks; ++n) {
-            QD_SHEET& sheet = script.sheets[static_cast<std::size_t>(n)];
-            sheet.Reset(1, 4);
-            sheet.GATEX = 0;
-            sheet.GATEY = 0;
-            sheet.AUTOSTART = true;
-            *sheet.Cell(0, 0) = Cell(QD_LOGIC_CTRL, 2, {0, kLoops}); // "Loop in", loop 0
-            *sheet.Cell(0, 1) = n == 0 ? Cell(QD_LOGIC_VAR, 2, {0, 0, 0, 0, 0, 0, 1, 1}) // local 0 += 1
-                                       : Cell(QD_LOGIC_CTRL, 0);                        // "Nop"
-            *sheet.Cell(0, 2) = Cell(QD_LOGIC_CTRL, 3, {0}); // "Loop out"
-            QD_LOGIC& wait = *sheet.Cell(0, 3) = Cell(QD_LOGIC_CTRL, 0);
-            wait.WAIT = 2; // "Frames"
-            wait.FRAME = 1;
-        }
-        script.Link();
+        FillBusyScript(script, kLoops, [](std::int32_t n) {
+            return n == 0 ? BusyCell(QD_LOGIC_VAR, 2, {0, 0, 0, 0, 0, 0, 1, 1}) // local 0 += 1
+                          : BusyCell(QD_LOGIC_CTRL, 0);                        // "Nop"
+        });
         def = AddCharacter(ZT_ATTR_NEVER_REMOVED);
         AddStage(1'000'000);
         Steps(1); // the stage starts
