@@ -2,6 +2,7 @@
 // AAC fixtures made by FFmpeg from the same signal (data/make_aac_fixtures.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/audio/audio_format.hpp"
@@ -217,6 +219,47 @@ TEST_F(MFCodecTest, CutAndDamagedFilesGiveWhatDecodes) {
         EXPECT_LE(decode(damaged, c.format).size(), c.full + 4096);
         // Cut inside the header: nothing.
         EXPECT_TRUE(decode({c.file.begin(), c.file.begin() + 20}, c.format).empty());
+    }
+}
+
+// A reader that counts the bytes read from it.
+class CountingReader final : public ByteArray {
+public:
+    using ByteArray::ByteArray;
+    int64 read(void* dst, int64 pos, int64 size) override { return Count(ByteArray::read(dst, pos, size)); }
+    int64 read(void* dst, int64 size) override { return Count(ByteArray::read(dst, size)); }
+    int64 bytesRead = 0;
+
+private:
+    int64 Count(int64 got) {
+        bytesRead += std::max<int64>(got, 0);
+        return got;
+    }
+};
+
+// A sound held to a number of frames stops decoding once past them: the reading stops well before
+// the end of a long file, and the frames decoded so far are let go. Within its frames it decodes
+// whole.
+TEST_F(MFCodecTest, DecodingAtMostStopsOncePastTheFrames) {
+    const size_t frames = 44100 * 4;
+    const std::vector<uint8> mp3 = MakeMp3(44100, 2, frames, "-b 128");
+    const std::vector<uint8> m4a = ReadFile(hvn::test::DataPath("tone_stereo_32k.m4a"));
+    for (const auto& [file, format] : {std::pair{&mp3, AudioFormat::MP3}, std::pair{&m4a, AudioFormat::AAC}}) {
+        SCOPED_TRACE(format == AudioFormat::MP3 ? "mp3" : "m4a");
+        const size_t full = decode(*file, format).size();
+        ASSERT_GT(full, 8192u);
+        CountingReader reader;
+        reader.create(file->data(), file->size());
+        bool tooLong = false;
+        const Wave held = formats().decodeAtMost(reader, format, full / 8, tooLong);
+        EXPECT_TRUE(tooLong);
+        EXPECT_TRUE(held.empty());
+        EXPECT_LT(reader.bytesRead, reader.size() / 2) << "read on to the end of the file";
+
+        reader.create(file->data(), file->size());
+        const Wave whole = formats().decodeAtMost(reader, format, full, tooLong);
+        EXPECT_FALSE(tooLong);
+        EXPECT_EQ(whole.size(), full);
     }
 }
 
