@@ -3,6 +3,10 @@
 #include "QD/qd_archive_log.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_list.hpp"
+#include "QD/interpreter/zt_script.hpp"
+
+static_assert(ZT_SCRIPT_WORK::kObjectCells == ZT_SCRIPT::kTasks * (ZT_SCRIPT::kCellBudget - 1),
+              "an object's most cells a step: every task at its cell limit");
 
 void ZT_SCRIPT_WORK::BeginPass(const ZT_OBJECT_LIST& objects) noexcept {
     m_seeking = false;
