@@ -141,6 +141,10 @@ void ProcessThread::pumpMessages(int maxMessages) {
 
 std::optional<std::chrono::steady_clock::time_point> ProcessThread::endSignalTime() const noexcept {
     if (!m_endSignalled) return std::nullopt;
+    return FirstEndSignalTime();
+}
+
+std::optional<std::chrono::steady_clock::time_point> FirstEndSignalTime() noexcept {
     const int64_t nanos = s_endSignalNanos.load();
     if (nanos == 0) return std::nullopt;
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanos));

@@ -46,6 +46,10 @@ private:
     bool m_endSignalled = false;
 };
 
+// When the first end signal came since the ProcessThread began, pumped or not (any thread, for a
+// watch while the process thread is busy); empty before.
+std::optional<std::chrono::steady_clock::time_point> FirstEndSignalTime() noexcept;
+
 // Runs fn on the process thread and waits for it. Runs it on the calling thread when that is the
 // process thread or when no ProcessThread exists. Exceptions from fn reach the caller.
 void RunOnProcessThread(const std::function<void()>& fn);

@@ -4,10 +4,11 @@
 #include <malloc.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <future>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -92,6 +93,46 @@ void KeepFreedMemory() {
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
+// The application thread "MainThread", with the completion flag the process thread's pump polls.
+class ApplicationThread {
+public:
+    explicit ApplicationThread(ApplicationMain applicationMain)
+        : m_thread([this, applicationMain] { run(applicationMain); }) {}
+    ~ApplicationThread() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    ApplicationThread(const ApplicationThread&) = delete;
+    ApplicationThread& operator=(const ApplicationThread&) = delete;
+
+    bool finished() const noexcept { return m_finished.load(std::memory_order_acquire); }
+    // Waits for the thread; what Main's thread returned, or the exception that ended it.
+    bool join() {
+        m_thread.join();
+        if (m_error) std::rethrow_exception(m_error);
+        return m_succeeded;
+    }
+    // For an exit that does not wait for the thread.
+    void abandon() { m_thread.detach(); }
+
+private:
+    void run(ApplicationMain applicationMain) noexcept {
+        pthread_setname_np(pthread_self(), "MainThread");
+        try {
+            const AlternateSignalStack signalStack;
+            m_succeeded = MainThreadProc(applicationMain);
+            if (IHalvernGraphics* graphics = HalvernEngine::instance->getGraphics()) graphics->releaseContext();
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        m_finished.store(true, std::memory_order_release);
+    }
+
+    bool m_succeeded = false;
+    std::exception_ptr m_error;
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread; // last: it starts once the rest is set
+};
+
 } // namespace
 
 void TraceToDebugger(StringView text) {
@@ -154,6 +195,10 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     TraceToDebugger(U"WinMain");
     TraceToDebugger(U"Halvern for Windows");
 
+    // Until the loop below serves the end watch, a thread of its own does: a subsystem's set-up
+    // that never returns still ends at a signal.
+    std::optional<StartupEndWatch> startupEnd;
+    startupEnd.emplace(&sys::win::FirstEndSignalTime);
     HalvernEngine engine(factories);
 
     try {
@@ -164,6 +209,7 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
         ShowApplicationErrorBox(message);
         return -1;
     }
+    startupEnd.reset();
 
     Logger.write(LogKind::Trace, U"MainThread");
     Logger.writeRawHTML(Separator);
@@ -171,18 +217,16 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     bool succeeded = false;
     {
         FatalSignalGuard fatalSignals;
-        std::future<bool> application = std::async(std::launch::async, [applicationMain] {
-            pthread_setname_np(pthread_self(), "MainThread");
-            const AlternateSignalStack signalStack;
-            const bool mainSucceeded = MainThreadProc(applicationMain);
-            if (IHalvernGraphics* graphics = HalvernEngine::instance->getGraphics()) graphics->releaseContext();
-            return mainSucceeded;
-        });
+        ApplicationThread application(applicationMain);
         StuckEndWatch stuckEnd;
-        while (application.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        while (!application.finished()) {
             processThread.pumpMessages(MessagesPerPass);
             fatalSignals.serve();
             if (stuckEnd.serve(processThread.endSignalled(), StuckEndWatch::Clock::now(), processThread.endSignalTime())) {
+                // Main is stuck in a step or a load and will not return: it is left running, and
+                // detached, so that the exit does not count it as a thread nobody joined (it may
+                // finish while the log is written).
+                application.abandon();
                 EndStuckProcess();
             }
             processThread.waitForPosted(std::chrono::milliseconds(1));
@@ -190,7 +234,7 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
         // An exception from the script host's init or shutdown ends the application thread;
         // report it rather than dropping it.
         try {
-            succeeded = application.get();
+            succeeded = application.join();
         } catch (...) {
             LogExceptionWhat(std::current_exception());
             ExceptionFilter(CppExceptionCode);

@@ -9,6 +9,7 @@
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/api/system.hpp"
+#include "framework/core/engine/entry_point.hpp"
 #include "framework/core/text/unicode.hpp"
 
 namespace hvn {
@@ -47,6 +48,32 @@ bool StuckEndWatch::serve(bool endSignalled, Clock::time_point now, std::optiona
     // No handler: nothing the application holds is ready to save (it is still starting, say
     // loading its data), so nothing is written and the process ends.
     return !state.handler || state.handler();
+}
+
+StartupEndWatch::StartupEndWatch(SignalTime signalTime) : m_thread([this, signalTime] { watch(signalTime); }) {}
+
+StartupEndWatch::~StartupEndWatch() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void StartupEndWatch::watch(SignalTime signalTime) {
+    // A signal sets only an atomic word (the handler may take no lock), so the watch polls it.
+    constexpr auto Poll = std::chrono::milliseconds(10);
+    std::unique_lock lock(m_mutex);
+    while (!m_wake.wait_for(lock, Poll, [this] { return m_stopping; })) {
+        const std::optional<Clock::time_point> signalledAt = signalTime();
+        if (signalledAt && Clock::now() - *signalledAt >= std::chrono::milliseconds(System::StuckEndMillisec)) {
+            TraceToDebugger(U"🛑 The engine did not finish starting within " +
+                            Unicode::Widen(std::to_string(System::StuckEndMillisec / 1000)) +
+                            U" s of the request to end: the process ends with status 1");
+            ::_exit(1);
+        }
+    }
 }
 
 void EndStuckProcess() noexcept {

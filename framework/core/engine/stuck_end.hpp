@@ -4,7 +4,10 @@
 // (System::SetStuckEndHandler) is called once and may have the process end at once; without a
 // handler (before the application has anything to save) the process ends then.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace hvn::detail {
 
@@ -21,6 +24,30 @@ public:
 private:
     std::optional<Clock::time_point> m_signalledAt;
     bool m_called = false;
+};
+
+// The watch while the engine starts, before the process thread's loop serves StuckEndWatch: the
+// process thread may be blocked in a subsystem's init (a driver, a device, a dead mount), so a
+// thread of its own watches. StuckEndMillisec after an end signal it ends the process with status
+// 1, writing nothing but a line on stderr (the logger may not be set up). Stops when destroyed.
+class StartupEndWatch {
+public:
+    using Clock = StuckEndWatch::Clock;
+    // When the first end signal came, if one has (any thread).
+    using SignalTime = std::optional<Clock::time_point> (*)() noexcept;
+
+    explicit StartupEndWatch(SignalTime signalTime);
+    ~StartupEndWatch();
+    StartupEndWatch(const StartupEndWatch&) = delete;
+    StartupEndWatch& operator=(const StartupEndWatch&) = delete;
+
+private:
+    void watch(SignalTime signalTime);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts once the rest is set
 };
 
 // Logs that the application did not end, writes the HTML log and ends the process with status

@@ -476,6 +476,51 @@ TEST_F(EngineLifeTest, StuckMainWithoutAHandlerEndsWithStatusOne) {
     EXPECT_NE(html.find(kStuckEndLine), std::string::npos);
 }
 
+// A subsystem whose set-up never returns (a driver or a device that hangs, a dead mount) after an
+// end signal: the watch ends the process from the start, status 1, nothing written but its line.
+class HangingNetwork final : public test::NullNetwork {
+public:
+    void init() override {
+        raise(SIGTERM);
+        // Ten seconds stand for never; the wait still ends, should the watch not act.
+        System::Sleep(10'000);
+    }
+};
+
+TEST_F(EngineLifeTest, SetUpThatNeverReturnsEndsAtASignal) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    std::filesystem::remove(logFile());
+    HalvernEngine::Factories factories = VerboseFactories();
+    factories.createNetwork = []() -> IHalvernNetwork* { return new HangingNetwork; };
+    g_main = [] {};
+    EXPECT_EXIT(detail::RunEngine(factories, &TestMain), testing::ExitedWithCode(1),
+                "did not finish starting within 1 s of the request to end: the process ends with status 1");
+    EXPECT_FALSE(logFileExists());
+}
+
+// Main that returns just as the watch gives up on it (its handler asks to end): the process still
+// ends with status 1, and the application thread that ended without being joined is no fault of
+// the exit (ThreadSanitizer would report it as a leak and make the status 66). The child is a new
+// process, so that it may start threads under any sanitizer.
+TEST_F(EngineLifeTest, StuckEndJustAfterMainReturnedEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::remove(logFile());
+    g_main = [] {
+        static std::atomic<bool> released{false};
+        System::SetStuckEndHandler([] {
+            released = true;
+            System::Sleep(500); // Main's thread ends meanwhile
+            return true;
+        });
+        raise(SIGTERM);
+        for (int waited = 0; !released && waited < 20'000; ++waited) System::Sleep(1);
+    };
+    EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), kStuckEndLine);
+}
+
 // A handler that leaves the end to Main (its shutdown is under way): Main ends as usual, status 0.
 TEST_F(EngineLifeTest, StuckEndHandlerThatDeclinesLeavesTheEndToMain) {
     std::atomic<int> calls{0};
