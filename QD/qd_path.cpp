@@ -1,5 +1,6 @@
 #include "QD/qd_path.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "QD/qd_node.hpp"
@@ -160,6 +161,38 @@ QD_PATH_POS QD_PATH::Evaluate(std::int32_t segment, double t) const noexcept {
         return Spline(Before(segment), from, to, After(segment), t, TENSION);
     default:
         return {(1.0 - t) * from.POSX + t * to.POSX, (1.0 - t) * from.POSY + t * to.POSY};
+    }
+}
+
+double QD_PATH::SpeedBound(std::int32_t segment) const noexcept {
+    if (segment < 0 || segment >= Segments()) {
+        return 0.0;
+    }
+    const QD_PATH_POINT& from = points[segment];
+    const QD_PATH_POINT& to = points[segment + 1];
+    const double cx = double{to.POSX} - from.POSX, cy = double{to.POSY} - from.POSY;
+    // A cubic's derivative is the quadratic Bezier over three times its control polygon's legs
+    // a, b, d; split in halves, it lies within the hull of their five control points.
+    const auto longest = [](double ax, double ay, double bx, double by, double dx, double dy) {
+        return std::max({std::hypot(ax, ay), std::hypot(ax + bx, ay + by) / 2,
+                         std::hypot(ax + 2 * bx + dx, ay + 2 * by + dy) / 4, std::hypot(bx + dx, by + dy) / 2,
+                         std::hypot(dx, dy)});
+    };
+    switch (COMPMODE) {
+    case kBezier:
+        return 3.0 * longest(from.CTRLFX, from.CTRLFY, cx + to.CTRLBX - from.CTRLFX, cy + to.CTRLBY - from.CTRLFY,
+                             -to.CTRLBX, -to.CTRLBY);
+    case kSpline: {
+        // The Hermite tangents m1, m2 are three times the outer legs of the same curve as a Bezier.
+        const QD_PATH_POINT& before = Before(segment);
+        const QD_PATH_POINT& after = After(segment);
+        const double s = TENSION;
+        const double m1x = s * (double{to.POSX} - before.POSX), m1y = s * (double{to.POSY} - before.POSY);
+        const double m2x = s * (double{after.POSX} - from.POSX), m2y = s * (double{after.POSY} - from.POSY);
+        return longest(m1x, m1y, 3.0 * cx - m1x - m2x, 3.0 * cy - m1y - m2y, m2x, m2y);
+    }
+    default:
+        return std::hypot(cx, cy);
     }
 }
 

@@ -61,6 +61,10 @@ public:
     std::int32_t Segments() const noexcept { return points.Count() > 1 ? points.Count() - 1 : 0; }
     // The point of segment i (0 <= i < Segments()) at t in 0..1; the first point for a bad index.
     QD_PATH_POS Evaluate(std::int32_t segment, double t) const noexcept;
+    // Most pixels the point of segment i moves per unit of t (a bound on the curve's derivative
+    // over 0..1, from its control polygon): a step of t moves it at most this times the step.
+    // 0 for a bad index.
+    double SpeedBound(std::int32_t segment) const noexcept;
 
     // Frame-timed following: t after `frames` frames of segment i. A segment of 0 frames or fewer
     // is done at once.

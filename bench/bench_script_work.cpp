@@ -2,12 +2,18 @@
 // ("Loop in", "Nop", "Loop out") up to their cell limit every frame, the load that the step's cell limit
 // (ZT_SCRIPT_WORK::kStepCells) bounds. The counter "ns_per_cell" is what the limit is sized by;
 // the mixed variant puts a local-variable sum in the loop.
+// BM_PathMarch: the smooth path follower's march, charged to the same limit a cell for each curve
+// evaluation (zt_script_path.cpp): objects following a path at 10 pixels a step over points 4
+// pixels apart (a step crosses segments), long Bezier segments (a thousandth of a segment a march
+// step) or points that all coincide (a step passes every segment). Its "ns_per_cell" is to stay
+// at or below BM_ScriptCells'.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "QD/qd_logic.hpp"
 #include "QD/qd_object.hpp"
+#include "QD/qd_path.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/interpreter/zt_script.hpp"
@@ -21,17 +27,14 @@ struct Scene {
     QD_PROJECT project;
     QD_OBJECT def;
     QD_SCRIPT script;
+    QD_PATH path; // followed by every object when it has points
     std::unique_ptr<ZT_GAME> game;
 
-    Scene(std::int32_t objects, bool mixed) {
+    // `objects` objects running the script.
+    void Populate(std::int32_t objects) {
         project.MAXNORMAL = 10000;
         project.MAXCRITICAL = 10;
         def.role = QD_OBJKIND_ENEMY_AIR;
-        // "Loop in" 498 times over "Nop" (or VAR "Math" on local 0) and "Loop out", then a
-        // "Nop" that waits a frame: 999 cells a frame, as many as a task may visit.
-        FillBusyScript(script, 498, [mixed](std::int32_t) {
-            return mixed ? BusyCell(QD_LOGIC_VAR, 2, {1, 0}) : BusyCell(QD_LOGIC_CTRL, 0);
-        });
         game = std::make_unique<ZT_GAME>(project);
         game->lists.nextSerial = 1;
         for (std::int32_t i = 0; i < objects; ++i) {
@@ -39,28 +42,82 @@ struct Scene {
         }
     }
 
-    // The script share of the step: every object's script, no limit.
+    // The script share of the step: every object's script, no limit; a follower that arrived
+    // starts again.
     std::int64_t Step() {
         std::int64_t cells = 0;
         for (ZT_OBJECT* o : game->lists.objects) {
+            ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
+            if (m.Active == 0 && path.points.Count() > 1) {
+                m = {};
+                m.Active = 1;
+                m.Path = &path;
+                m.Scale = 1.0f;
+                m.UseSpeed = 1;
+                m.Smooth = 1;
+                m.Speed = 10.0f;
+            }
             o->ScriptContext.Update();
             cells += o->ScriptContext.CellsVisited();
         }
         return cells;
     }
+
+    void Run(benchmark::State& state) {
+        std::int64_t cells = 0;
+        for (auto _ : state) {
+            cells += Step();
+        }
+        state.counters["cells_per_step"] = static_cast<double>(cells) / static_cast<double>(state.iterations());
+        state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(cells) * 1e-9,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
 };
 
 void BM_ScriptCells(benchmark::State& state) {
-    Scene scene(static_cast<std::int32_t>(state.range(0)), state.range(1) != 0);
-    std::int64_t cells = 0;
-    for (auto _ : state) {
-        cells += scene.Step();
-    }
-    state.counters["cells_per_step"] = static_cast<double>(cells) / static_cast<double>(state.iterations());
-    state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(cells) * 1e-9,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Scene scene;
+    // "Loop in" 498 times over "Nop" (or VAR "Math" on local 0) and "Loop out", then a
+    // "Nop" that waits a frame: 999 cells a frame, as many as a task may visit.
+    const bool mixed = state.range(1) != 0;
+    FillBusyScript(scene.script, 498, [mixed](std::int32_t) {
+        return mixed ? BusyCell(QD_LOGIC_VAR, 2, {1, 0}) : BusyCell(QD_LOGIC_CTRL, 0);
+    });
+    scene.Populate(static_cast<std::int32_t>(state.range(0)));
+    scene.Run(state);
 }
 BENCHMARK(BM_ScriptCells)->Args({10, 0})->Args({60, 0})->Args({500, 0})->Args({60, 1})->Unit(benchmark::kMillisecond);
+
+enum PathKind : std::int32_t { kDense = 0, kLong = 1, kCoincident = 2 };
+
+void BM_PathMarch(benchmark::State& state) {
+    Scene scene;
+    QD_SHEET& sheet = scene.script.sheets[0];
+    sheet.Reset(1, 1);
+    QD_LOGIC& park = *sheet.Cell(0, 0) = BusyCell(QD_LOGIC_CTRL, 0); // "Nop" waiting for ever
+    park.OUTDIR = 0;
+    park.WAIT = 1;
+    scene.script.Link();
+    const std::int64_t kind = state.range(0);
+    scene.path.COMPMODE = kind == kLong ? QD_PATH::kBezier : QD_PATH::kLine;
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        QD_PATH_POINT point;
+        if (kind == kDense) {
+            point.POSX = 4.0f * static_cast<float>(i);
+        } else if (kind == kLong) {
+            point.POSX = 200.0f * static_cast<float>(i);
+            point.POSY = i % 2 == 0 ? 0.0f : 100.0f;
+            point.CTRLFX = 60.0f;
+            point.CTRLBX = -60.0f;
+        }
+        point.VECUSE = 0;
+        point.SCLUSE = 0;
+        scene.path.points.Add(point);
+    }
+    scene.path.UpdateLengths();
+    scene.Populate(100);
+    scene.Run(state);
+}
+BENCHMARK(BM_PathMarch)->Arg(kDense)->Arg(kLong)->Arg(kCoincident)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -198,7 +198,8 @@ public:
     // One frame: the active tasks in number order, then the effect pass. True when a handler
     // aborted the object's processing for this frame.
     bool Update();
-    // Cells the last Update visited, over all tasks.
+    // Cells the last Update visited, over all tasks, with its path follower's march charged as
+    // cells.
     std::int32_t CellsVisited() const noexcept { return m_visits; }
     // The wait rule shared by every command: true when the command may finish now.
     bool CheckWait(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed);

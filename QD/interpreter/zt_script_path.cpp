@@ -1,5 +1,6 @@
 // The path followers of the effect pass: frame-driven, speed-driven and the smooth speed-driven
 // one. Each sets the velocity so that the object's own movement lands it on the curve.
+#include <algorithm>
 #include <cmath>
 
 #include "QD/qd_archive_log.hpp"
@@ -12,17 +13,31 @@
 
 namespace {
 
+// The smooth follower's march steps the curve parameter by a thousandth of a segment. Where that
+// moves the point 0.01 pixel or more (the segment's fastest movement is 10 pixels per unit of
+// parameter or more: any segment of 10 pixels or longer) it keeps that step and lands where it
+// always landed. On a shorter segment a thousandth is finer than it needs, so it steps 0.01 pixel
+// of the fastest movement instead (once where the points coincide): a segment costs evaluations
+// in proportion to its length, up to 1,000, and a step still ends within 0.01 pixel past its
+// speed, as on a segment of 10 pixels.
 constexpr double kMarchStep = 0.001;
-// Curve evaluations the smooth follower makes a step: two segments' worth of parameter. A path
-// whose points lie closer together than the object moves in a step slows to two segments a step.
-constexpr std::int32_t kMaxMarchEvaluations = 2'000;
+constexpr double kMarchChord = 0.01;
 
-void WarnMarchCap(ZT_GAME& game) {
+void WarnMarchCut(ZT_GAME& game) {
     if (!game.search.marchWarned) {
         game.search.marchWarned = true;
-        QD_LogArchive(hvn::LogKind::Warning, "A path follower reached its curve evaluations for a step; it goes on "
-                                             "from there in the next step");
+        QD_LogArchive(hvn::LogKind::Warning, "A path follower used up the step's script work; it goes on from "
+                                             "there in the next step");
     }
+}
+
+// The parameter step of a segment.
+double MarchStep(const QD_PATH& path, std::int32_t segment) noexcept {
+    const double step = kMarchChord / path.SpeedBound(segment);
+    if (!(step > kMarchStep)) {
+        return kMarchStep; // also for a bound that is not a number
+    }
+    return std::min(step, 1.0);
 }
 
 // Points to the velocity that puts the object on curve point `c`.
@@ -158,35 +173,42 @@ void ZT_SCRIPT::StepMovePath() {
         double t = m.Progress;
         QD_PATH_POS point = path.Evaluate(seg, t);
         if (m.Speed >= 0.0f) {
+            // The march ends by the last point, or where the step's script work runs out (a very
+            // fast object, a great many points that coincide). Each curve evaluation with its
+            // distance, and each segment's step size, is charged as a cell visit: a Bezier's takes
+            // about as long, a line's half (bench/bench_script_work.cpp). With the room
+            // taken, a step's cells stay within the limit plus an object's tasks.
+            const std::int64_t room = Game->scriptWork.Room(m_visits);
+            double step = MarchStep(path, seg);
+            std::int64_t evaluations = 1;
             double walked = 0.0;
-            // At most one evaluation per step of parameter: the march ends by the last point, or
-            // where the step's evaluations run out (a very fast object, points that coincide).
-            std::int32_t evaluations = 0;
             while (walked <= m.Speed) {
-                if (evaluations == kMaxMarchEvaluations) {
-                    WarnMarchCap(*Game);
+                if (evaluations + 2 > room) { // a march step costs two at most
+                    WarnMarchCut(*Game);
                     break;
                 }
                 ++evaluations;
-                t += kMarchStep;
+                t += step;
                 if (t >= 1.0) {
                     if (seg + 1 >= last) {
                         t = 1.0;
-                        const QD_PATH_POS end = path.Evaluate(seg, t);
-                        walked += std::hypot(end.x - point.x, end.y - point.y);
-                        point = end;
+                        point = path.Evaluate(seg, t);
                         m.Segment = last;
                         break;
                     }
                     ++seg;
-                    t -= 1.0;
                     m.Segment = seg;
+                    // The excess goes on as the same share of the next segment's step.
+                    const double nextStep = MarchStep(path, seg);
+                    ++evaluations;
+                    t = (t - 1.0) * (nextStep / step);
+                    step = nextStep;
                 }
                 const QD_PATH_POS next = path.Evaluate(seg, t);
                 walked += std::hypot(next.x - point.x, next.y - point.y);
                 point = next;
             }
-            Game->search.visits += evaluations;
+            m_visits += static_cast<std::int32_t>(evaluations);
         }
         m.Progress = static_cast<float>(t);
         AimAt(o, m, point);

@@ -13,6 +13,7 @@
 // few steps however long the load lasts, and none starves for being late in the list. The update
 // order of the objects is not changed. Everything is counted, never timed: the player, the runner
 // and a replay let the same objects run. Application thread only.
+#include <algorithm>
 #include <cstdint>
 
 struct ZT_OBJECT;
@@ -26,8 +27,9 @@ public:
     // work a step. A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000; the
     // demo game visits at most 15.
     static constexpr std::int64_t kStepCells = 1'000'000;
-    // What one object may visit once let in: 16 tasks of 999 cells. A step's total stays within
-    // the limit plus this.
+    // What one object's tasks may visit once let in: 16 tasks of 999 cells. A step's total stays
+    // within the limit plus this: work charged beyond the tasks (a path follower's march) takes
+    // only the room left (Room).
     static constexpr std::int64_t kObjectCells = 16 * 999;
 
     // At the start of a step: nothing counted yet.
@@ -41,6 +43,11 @@ public:
     bool Admit(ZT_OBJECT& object);
     // Cells an object's script visited.
     void Count(std::int64_t cells) noexcept { m_cells += cells; }
+    // Cells the step may still visit when the running script has visited `pending` not yet
+    // counted: what work that goes on until it runs out may take.
+    std::int64_t Room(std::int64_t pending) const noexcept {
+        return std::max<std::int64_t>(0, kStepCells - m_cells - pending);
+    }
 
     // ---- what a test or a fuzz target reads after a step
     std::int64_t CellsThisStep() const noexcept { return m_cells; }

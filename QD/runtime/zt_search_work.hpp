@@ -1,6 +1,6 @@
 #pragma once
 // What the script commands' and the object update's searches visit beyond the cell or object at
-// hand: label cells, bullets, ancestors, candidate targets, path segments, managers. Each search
+// hand: label cells, bullets, ancestors, candidate targets, managers. Each search
 // is bounded per cell or per object; the count only grows, and a test or the fuzzer reads how
 // much a stretch of play added to it. Written by the searches themselves (the commands, the
 // object update and the weapon tables), which keep the lists they share here, and by the step,
@@ -25,7 +25,7 @@ struct ZT_TARGET_SNAPSHOT {
 
 struct ZT_SEARCH_WORK {
     std::int64_t visits = 0;
-    bool marchWarned = false; // a smooth path follower reached its evaluations for a step (said once a game)
+    bool marchWarned = false; // a smooth path follower's march used up the step's cells (said once a game)
     // Counts the game's steps; snapshots and per-step results are valid within one.
     std::int64_t step = 0;
     // Moves on with each step and whenever a parent chain may change other than by a new object

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
@@ -180,4 +182,54 @@ TEST(QD_PATH, FollowersNeverDivideByZeroLengthsOrFrames) {
     segment = 0;
     t = 0.0;
     EXPECT_FALSE(path.AdvanceBySpeed(segment, t, 1.0));
+}
+
+// The smooth follower sizes its march steps by the bound: no step of t may move the point further
+// than the bound times the step, and a loose bound would waste steps.
+TEST(QD_PATH, SpeedBoundHoldsAlongEachCurve) {
+    const struct Case {
+        const char* name;
+        std::int32_t mode;
+        float fx, fy, bx, by; // forward and backward handles of every point
+    } cases[] = {
+        {"line", QD_PATH::kLine, 0, 0, 0, 0},
+        {"bezier, short handles", QD_PATH::kBezier, 0, 10, 0, -10},
+        {"bezier, long handles", QD_PATH::kBezier, 0, 200, 0, -200},
+        {"bezier, crossed handles", QD_PATH::kBezier, 30, -20, -50, 10},
+        {"bezier, handles alike", QD_PATH::kBezier, 60, 40, 20, 70},
+        {"spline", QD_PATH::kSpline, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QD_PATH path;
+        path.COMPMODE = c.mode;
+        path.TENSION = 0.8f;
+        for (const auto& [x, y] :
+             {std::pair{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 0.0f}, {130.0f, 60.0f}, {0.0f, 90.0f}}) {
+            QD_PATH_POINT point = Point(x, y);
+            point.CTRLFX = c.fx;
+            point.CTRLFY = c.fy;
+            point.CTRLBX = c.bx;
+            point.CTRLBY = c.by;
+            path.points.Add(point);
+        }
+        for (std::int32_t segment = 0; segment < path.Segments(); ++segment) {
+            const double bound = path.SpeedBound(segment);
+            constexpr double kStep = 1.0 / 1024;
+            double fastest = 0.0;
+            for (double t = 0.0; t < 1.0; t += kStep) {
+                const QD_PATH_POS a = path.Evaluate(segment, t);
+                const QD_PATH_POS b = path.Evaluate(segment, t + kStep);
+                fastest = std::max(fastest, std::hypot(b.x - a.x, b.y - a.y) / kStep);
+            }
+            EXPECT_LE(fastest, bound * (1 + 1e-9)) << "segment " << segment;
+            EXPECT_GE(fastest, bound * 0.8) << "segment " << segment; // not so loose it wastes steps
+        }
+    }
+    QD_PATH path;
+    path.points.Add(Point(5, 5));
+    path.points.Add(Point(5, 5));
+    EXPECT_EQ(path.SpeedBound(0), 0.0); // coincident points
+    EXPECT_EQ(path.SpeedBound(1), 0.0); // no such segment
+    EXPECT_EQ(path.SpeedBound(-1), 0.0);
 }

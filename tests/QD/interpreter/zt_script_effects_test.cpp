@@ -1,5 +1,7 @@
 // The effect pass: easing, the tween blocks, path followers, flash and shake.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "QD/qd_path.hpp"
 #include "tests/QD/runtime/script_fixture.hpp"
@@ -360,6 +362,101 @@ TEST_F(ZtScriptPath, SmoothFollowerKeepsItsSpeedAlongTheCurve) {
     }
     EXPECT_EQ(o->ScriptContext.MovePath.Active, 0);
     EXPECT_NEAR(o->Pos.y, 30.0f, 1e-3f);
+}
+
+// The smooth follower marches until it has walked its speed, however its points lie: each step
+// walks the speed, and at most one march step more (0.01 pixel on segments under 10 pixels, a
+// thousandth of the segment on longer ones). Paths along x, so the distance walked is the x moved.
+TEST_F(ZtScriptPath, SmoothFollowerWalksItsSpeedEveryStep) {
+    std::vector<float> dense; // 4 pixels apart
+    for (std::int32_t i = 0; i <= 50; ++i) {
+        dense.push_back(4.0f * static_cast<float>(i));
+    }
+    const struct Case {
+        const char* name;
+        std::vector<float> xs;
+        float speed;
+        float walk;  // each step's distance until the end
+        float slack; // what a step may walk past it
+    } cases[] = {
+        {"points 4 px apart, 10 px a step", dense, 10.3f, 10.3f, 0.01f},
+        {"1000 px segments: a step of 1 px", {0, 1000, 2000}, 10.3f, 11.0f, 0.0f},
+        {"coincident points", {0, 0, 0, 0, 20, 20, 20, 40, 40, 40, 60}, 10.3f, 10.3f, 0.02f},
+        {"a tiny segment into a long one", {0, 0.155f, 1000.155f}, 10.3f, 10.3f, 1.0f},
+        {"faster than the whole path", {0, 30, 60, 90, 120}, 1000.0f, 1000.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZT_OBJECT* o = Still(0, 0);
+        path.COMPMODE = QD_PATH::kLine;
+        path.points.Clear();
+        for (float x : c.xs) {
+            QD_PATH_POINT point;
+            point.POSX = x;
+            point.VECUSE = 0;
+            point.SCLUSE = 0;
+            path.points.Add(point);
+        }
+        path.UpdateLengths();
+        Start(o, 1, c.speed, 1);
+        const float end = c.xs.back();
+        for (std::int32_t step = 0; o->ScriptContext.MovePath.Active != 0; ++step) {
+            ASSERT_LT(step, 200);
+            const float before = o->Pos.x;
+            Move(o);
+            if (before + c.walk < end) {
+                EXPECT_GE(o->Pos.x - before, c.walk - 1e-3f) << "step " << step;
+                EXPECT_LE(o->Pos.x - before, c.walk + c.slack + 1e-3f) << "step " << step;
+            } else {
+                EXPECT_EQ(o->ScriptContext.MovePath.Active, 0) << "a step that reaches the end arrives";
+            }
+        }
+        EXPECT_FLOAT_EQ(o->Pos.x, end);
+        game->Cleanup();
+    }
+}
+
+// On segments of ordinary length the march is the thousandth-of-a-segment march it always was:
+// a fast follower on long curves lands where that march lands, step after step.
+TEST_F(ZtScriptPath, SmoothFollowerOnLongCurvesMarchesInThousandthsOfASegment) {
+    ZT_OBJECT* o = Still(0, 0);
+    Path({{0, 0}, {150, 0}, {150, 150}, {0, 150}, {0, 300}}, QD_PATH::kBezier);
+    for (std::int32_t i = 0; i < 5; ++i) {
+        path.points[i].CTRLFX = 40;
+        path.points[i].CTRLBY = -40;
+    }
+    Start(o, 1, 400.3f, 1);
+    ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
+    // The march in steps of 0.001, as it is defined.
+    std::int32_t segment = 0;
+    double t = 0.0;
+    const std::int32_t last = path.points.Count() - 1;
+    for (std::int32_t step = 0; m.Active != 0; ++step) {
+        ASSERT_LT(step, 50);
+        QD_PATH_POS point = path.Evaluate(segment, t);
+        for (double walked = 0.0; walked <= m.Speed;) {
+            t += 0.001;
+            if (t >= 1.0) {
+                if (segment + 1 >= last) {
+                    t = 1.0;
+                    point = path.Evaluate(segment, t);
+                    break;
+                }
+                ++segment;
+                t -= 1.0;
+            }
+            const QD_PATH_POS next = path.Evaluate(segment, t);
+            walked += std::hypot(next.x - point.x, next.y - point.y);
+            point = next;
+        }
+        Move(o);
+        EXPECT_EQ(std::min(m.Segment, last - 1), segment);
+        EXPECT_EQ(m.Progress, static_cast<float>(t));
+        EXPECT_NEAR(o->Pos.x, point.x, 1e-3);
+        EXPECT_NEAR(o->Pos.y, point.y, 1e-3);
+        t = m.Progress; // the march goes on from the stored parameter
+    }
+    EXPECT_EQ(segment, last - 1);
 }
 
 TEST_F(ZtScriptPath, PathSpeedTweenRunsWithThePath) {

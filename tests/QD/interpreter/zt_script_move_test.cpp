@@ -1,9 +1,13 @@
 // Movement commands, run from cells: what each arms and when it lets the task go on.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "QD/qd_path.hpp"
 #include "QD/interpreter/zt_script_support.hpp"
+#include "tests/QD/runtime/busy_script.hpp"
 #include "tests/QD/runtime/script_fixture.hpp"
+#include "tests/framework/media/test_engine.hpp"
 
 namespace zt_script_move_test {
 
@@ -203,36 +207,59 @@ TEST_F(ZtScriptMove, PathNeedsTwoPointsAndTakesItsStartFromTheObject) {
     EXPECT_FALSE(Done(o));
 }
 
-// The smooth follower marches its curve in small steps until it has gone its speed; on points
-// that coincide it would never get there, and would walk the whole path in one step. A step
-// evaluates the curve a bounded number of times and the object goes on from there.
-TEST_F(ZtScriptMove, SmoothPathMarchIsBoundedAStepAndStillArrives) {
+// The smooth follower marches until it has gone its speed; on points that coincide it walks
+// nothing and goes on to the path's end. The march is charged to the step's script work: followers
+// on the most points a path may hold, among objects whose tasks run at their cell limits, go on
+// from where the step's room ran out, the step's cells stay within the limit, and every follower
+// arrives in a few steps, with one warning a game.
+TEST_F(ZtScriptMove, SmoothPathMarchOnCoincidentPointsStaysWithinTheStepsWork) {
+    hvn::test::LogLines log;
+    project.MAXNORMAL = 64;
+    game = std::make_unique<ZT_GAME>(project);
+    game->lists.nextSerial = 1;
+    game->scriptServices = &services;
     QD_PATH path;
     path.COMPMODE = QD_PATH::kLine;
-    constexpr std::int32_t kPoints = 101;
-    for (std::int32_t i = 0; i < kPoints; ++i) {
+    for (std::int32_t i = 0; i < QD_PATH::kMaxPoints; ++i) {
         path.points.Add(QD_PATH_POINT{});
     }
     path.UpdateLengths();
-    ZT_OBJECT* o = One(kPath, {0, 0, 1}, 1);
-    script.sheets[0].Cell(0, 0)->SetParamRef(4, &path);
-    o->Vel = {0, 5};
-    o->ScriptContext.Update();
-    ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
-    ASSERT_EQ(m.Active, 1);
-    m.Smooth = 1;
-    const std::int32_t start = m.Segment;
-    const std::int64_t before = game->search.visits;
-    o->ScriptContext.Update();
-    EXPECT_LE(game->search.visits - before, 2'000);
-    EXPECT_EQ(m.Active, 1);
-    EXPECT_GT(m.Segment, start);
-    EXPECT_LE(m.Segment, start + 2);
-    for (std::int32_t step = 0; step < kPoints && m.Active != 0; ++step) {
+    QD_SCRIPT busy;
+    FillBusyScript(busy, 498, [](std::int32_t) { return BusyCell(QD_LOGIC_CTRL, 0); });
+    std::vector<ZT_OBJECT*> followers;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        ZT_OBJECT* o = One(kPath, {0, 0, 1}, 1);
+        script.sheets[0].Cell(0, 0)->SetParamRef(4, &path);
+        o->Vel = {0, 5};
         o->ScriptContext.Update();
+        ASSERT_EQ(o->ScriptContext.MovePath.Active, 1);
+        o->ScriptContext.MovePath.Smooth = 1;
+        followers.push_back(o);
+        if (i % 2 == 0) {
+            ASSERT_NE(game->CreateObject(&Character(), &busy), nullptr); // 15,984 cells a step
+        }
     }
-    EXPECT_EQ(m.Active, 0);
-    EXPECT_EQ(m.Segment, kPoints - 1);
+    const auto arrived = [&followers] {
+        return std::all_of(followers.begin(), followers.end(),
+                           [](const ZT_OBJECT* o) { return o->ScriptContext.MovePath.Active == 0; });
+    };
+    std::int32_t steps = 0;
+    for (; !arrived(); ++steps) {
+        ASSERT_LT(steps, 40);
+        game->scriptWork.BeginStep();
+        game->scriptWork.BeginPass(game->lists.objects);
+        StepAll();
+        EXPECT_LE(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells);
+    }
+    EXPECT_GT(steps, 1) << "the step's room ran out";
+    for (const ZT_OBJECT* o : followers) {
+        EXPECT_EQ(o->ScriptContext.MovePath.Segment, QD_PATH::kMaxPoints - 1);
+    }
+    std::int32_t warnings = 0;
+    for (const auto& line : log.lines(hvn::LogKind::Warning)) {
+        warnings += line.starts_with(U"A path follower") ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1);
 }
 
 // A rotation toward the parent in the parent's frame takes off the angle of each ancestor, the
