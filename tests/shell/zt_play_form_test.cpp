@@ -105,7 +105,7 @@ protected:
 TEST_F(PlayFormWithPad, StartDecidesOnlyWhileTheExitConfirmationIsNotShowing) {
     form->OpenOptions();
     ASSERT_NE(form->OptionsWindow, nullptr);
-    ZT_Shell().device = &device;
+    ZT_Shell().device = &device; // after opening: with a device, opening reads the scene's size
     ZT_Shell().confirmingExit = true; // Quit's question, answered by the pad
     PaintWithStart(true);
     EXPECT_EQ(form->OptionsOpen, 1);
