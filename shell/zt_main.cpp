@@ -107,6 +107,16 @@ public:
     STUCK_END_SAVE& operator=(const STUCK_END_SAVE&) = delete;
 };
 
+// The exit confirmation's frames, for the forms that act on the pad meanwhile; cleared however
+// the frames end.
+class EXIT_CONFIRMATION_SHOWN {
+public:
+    EXIT_CONFIRMATION_SHOWN() { ZT_Shell().confirmingExit = true; }
+    ~EXIT_CONFIRMATION_SHOWN() { ZT_Shell().confirmingExit = false; }
+    EXIT_CONFIRMATION_SHOWN(const EXIT_CONFIRMATION_SHOWN&) = delete;
+    EXIT_CONFIRMATION_SHOWN& operator=(const EXIT_CONFIRMATION_SHOWN&) = delete;
+};
+
 // Everything Main makes, released in the shutdown's order.
 class PLAYER {
 public:
@@ -529,6 +539,7 @@ bool PLAYER::Confirm(bool& keepRunning) {
     if (box == nullptr) {
         return true;
     }
+    const EXIT_CONFIRMATION_SHOWN showing;
     RunFrames(keepRunning);
     hvn::System::RearmUpdate();
     return *yes;

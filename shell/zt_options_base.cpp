@@ -56,6 +56,12 @@ hvn::int32 KeyCode(hvn::int32 index) {
     return index >= 0 && static_cast<std::size_t>(index) < keys.size() ? keys[static_cast<std::size_t>(index)].code : 0;
 }
 
+// The language chooser's entry (Auto, English, Japanese) for a stored language: the one the texts
+// follow, as they take any number limited to -1..1.
+hvn::int32 LanguageEntry(hvn::int32 lang) {
+    return std::clamp(lang, LANGUAGE::Automatic, LANGUAGE::Japanese) - LANGUAGE::Automatic;
+}
+
 hvn::int32 EffectiveLanguage() {
     const LANGUAGE* language = LANGUAGE::Instance();
     return language != nullptr ? language->GetLanguage() : LANGUAGE::English;
@@ -177,7 +183,7 @@ void UCONFIG::WriteControls() {
     VSyncBox->SetChecked(s.NoVSync == 0 ? 1 : 0);
     FullScreenBox->SetChecked(s.FullScreen != 0 ? 1 : 0);
     BackgroundBox->SetChecked(project.BACKGROUND ? 1 : 0);
-    Language->SetItemIndex(s.Lang + 1);
+    Language->SetItemIndex(LanguageEntry(s.Lang));
     WindowScale->SetItemIndex(s.SizeScale);
     Sensitivity->SetItemIndex(s.AnalogSens);
     VibrationBox->SetChecked(project.VIBRATION ? 1 : 0);
@@ -211,7 +217,11 @@ void UCONFIG::ApplyBasePage() {
     project.MOVEKEY = MoveKeys->ItemIndex;
     s.NoVSync = VSyncBox->Checked != 0 ? 0 : 1;
     s.FullScreen = FullScreenBox->Checked != 0 ? 1 : 0;
-    s.Lang = Language->ItemIndex - 1;
+    // A number a script stored beyond the entries stays unless another entry was chosen.
+    if (const hvn::int32 entry = Language->ItemIndex;
+        entry >= 0 && entry < static_cast<hvn::int32>(Language->Items.size()) && entry != LanguageEntry(s.Lang)) {
+        s.Lang = entry + LANGUAGE::Automatic;
+    }
     s.SizeScale = WindowScale->ItemIndex;
     s.AnalogSens = std::clamp(Sensitivity->ItemIndex, 0, 2);
     s.VolBgm = MusicVolume.Read();

@@ -1,7 +1,6 @@
 #include "shell/zt_play_form.hpp"
 
 #include <algorithm>
-#include <chrono>
 
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
@@ -14,6 +13,7 @@
 #include "framework/graphics/graphics2d.hpp"
 #include "ruk/button.hpp"
 #include "ruk/caption.hpp"
+#include "ruk/clock.hpp"
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/editbox.hpp"
@@ -29,11 +29,6 @@
 namespace ruk {
 
 namespace {
-
-std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void ForEachPad(void (ZT_HOST::*action)(std::int32_t)) {
     ZT_SHELL_STATE& shell = ZT_Shell();
@@ -248,11 +243,13 @@ void UEXEC2::Paint() {
         if (OptionsOpen != 0) {
             device->UpdateMenuInput();
             // The options button decides unless a chooser's list is open (it may be waiting
-            // for that very button); the A+B+X+Y chord resets.
+            // for that very button) or Quit's confirmation is asking (the pad answers that); the
+            // A+B+X+Y chord resets.
             hvn::int32 press = -1;
             if (OptionsWindow != nullptr && device->ResetChordHeld()) {
                 press = ResetButton;
-            } else if (OptionsWindow != nullptr && (device->Menu.Pressed & bit) != 0 && !OptionsWindow->AnyListOpen()) {
+            } else if (OptionsWindow != nullptr && !shell.confirmingExit && (device->Menu.Pressed & bit) != 0 &&
+                       !OptionsWindow->AnyListOpen()) {
                 device->Input.Pressed &= ~bit;
                 device->Menu.Pressed &= ~bit;
                 press = CloseApplyButton;
@@ -289,12 +286,13 @@ void UEXEC2::Paint() {
     }
     hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNoneScissor));
 
-    const std::int64_t now = NowNs();
-    if (m_lastPaintNs != 0 && now > m_lastPaintNs) {
-        const double ms = static_cast<double>(now - m_lastPaintNs) / 1e6;
+    const hvn::int64 now = NowMicrosec();
+    if (m_lastPaintMicrosec != 0 && now > m_lastPaintMicrosec) {
+        const double ms = static_cast<double>(now - m_lastPaintMicrosec) / 1e3;
+        GameAddFrameTime(ms);
         FrameRate100 = static_cast<hvn::int32>(100000.0 / ms);
     }
-    m_lastPaintNs = now;
+    m_lastPaintMicrosec = now;
 }
 
 void UEXEC2::RenderGame() {

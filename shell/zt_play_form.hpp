@@ -60,7 +60,7 @@ private:
     // What the options window edits when the form runs without a project or a device record.
     std::unique_ptr<QD_PROJECT> m_spareProject;
     ZT_PLAYER_SETTINGS m_spareSettings;
-    hvn::int64 m_lastPaintNs = 0;
+    hvn::int64 m_lastPaintMicrosec = 0; // the toolkit clock's, at the last paint
 };
 
 // The largest width:height rectangle that fits the client rectangle, centred in it.

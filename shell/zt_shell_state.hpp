@@ -1,7 +1,7 @@
 #pragma once
 // The player's process-wide state that Main sets up and the shell's other parts read: the project,
 // the device record, the game host, the desktop and the play form, the monitor size, the frame
-// time and the handheld flag. Application thread only.
+// time, the handheld flag and whether the exit confirmation shows. Application thread only.
 #include <cstdint>
 #include <optional>
 
@@ -29,6 +29,7 @@ struct ZT_SHELL_STATE {
     double uiScaleRatio = 1.0;
     double frameTimeMs = 1000.0 / 60.0;
     bool handheld = false; // set by the Steam wrapper on a handheld
+    bool confirmingExit = false; // Main's exit confirmation is showing (its frames run the forms)
     std::optional<ZT_SCREEN_MODE> appliedMode; // what ApplyScreenMode last made; none before
 };
 

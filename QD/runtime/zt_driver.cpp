@@ -164,9 +164,17 @@ void ZT_DRIVER::EndSectionTimer(std::int32_t n) {
     if (n < 0 || n >= kSections) {
         return;
     }
+    const ZT_SECTION_TIMER& section = m_sections[static_cast<std::size_t>(n)];
+    AddSectionTime(n, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - section.start).count());
+}
+
+void ZT_DRIVER::AddSectionTime(std::int32_t n, double ms) {
+    if (n < 0 || n >= kSections) {
+        return;
+    }
     ZT_SECTION_TIMER& section = m_sections[static_cast<std::size_t>(n)];
-    section.lastMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - section.start).count();
-    section.sumMs += section.lastMs;
+    section.lastMs = ms;
+    section.sumMs += ms;
 }
 
 void ZT_DRIVER::End() {
@@ -192,4 +200,6 @@ void ZT_DRIVER::End() {
 bool GameStart(QD_PROJECT& project, ZT_HOST& host) { return ProcessDriver().Start(project, host); }
 void GameTick(bool allowed) { ProcessDriver().Tick(allowed); }
 void GameEnd() { ProcessDriver().End(); }
+void GameAddFrameTime(double ms) { ProcessDriver().AddSectionTime(ZT_DRIVER::kFrameSection, ms); }
+const ZT_SECTION_TIMER& GameSection(std::int32_t n) { return ProcessDriver().Section(n); }
 ZT_GAME* ZT_CurrentGame() noexcept { return ProcessDriver().Game(); }

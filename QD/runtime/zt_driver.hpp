@@ -17,7 +17,8 @@ class QD_SCRIPT;
 class QD_SHEET;
 class ZT_HOST;
 
-// A timed section: section 1 the play-area draw, section 2 the game steps.
+// A timed section: section 1 the play-area draw, section 2 the game steps, section 9 the whole
+// display frame (the play form's paint to paint).
 struct ZT_SECTION_TIMER {
     std::chrono::steady_clock::time_point start;
     double lastMs = 0.0;
@@ -26,7 +27,8 @@ struct ZT_SECTION_TIMER {
 
 class ZT_DRIVER {
 public:
-    static constexpr std::int32_t kSections = 3;
+    static constexpr std::int32_t kFrameSection = 9;
+    static constexpr std::int32_t kSections = kFrameSection + 1;
 
     // Scripts are inherited at most this many levels up.
     static constexpr std::int32_t kInheritDepth = 8;
@@ -53,6 +55,8 @@ public:
 
     // Ends section n (1 or 2): its last duration and the running sum, in milliseconds.
     void EndSectionTimer(std::int32_t n);
+    // A duration measured elsewhere into section n; a section out of range is ignored.
+    void AddSectionTime(std::int32_t n, double ms);
     const ZT_SECTION_TIMER& Section(std::int32_t n) const { return m_sections.at(static_cast<std::size_t>(n)); }
 
     bool tickEnabled = false;
@@ -74,5 +78,9 @@ private:
 bool GameStart(QD_PROJECT& project, ZT_HOST& host);
 void GameTick(bool allowed);
 void GameEnd();
+// The display frame's milliseconds into the driver's frame section.
+void GameAddFrameTime(double ms);
+// Section n (0 to kSections - 1) of the process's driver.
+const ZT_SECTION_TIMER& GameSection(std::int32_t n);
 // The running game's manager, null outside GameStart..GameEnd.
 ZT_GAME* ZT_CurrentGame() noexcept;

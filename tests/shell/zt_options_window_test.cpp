@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "QD/compressed_file.hpp"
@@ -325,6 +327,31 @@ TEST_F(OptionsWindow, DecideReloadsTheTextsInTheChosenLanguage) {
     EXPECT_EQ(language.GetIndex(), ruk::LANGUAGE::Automatic);
     EXPECT_NE(language.GetText(U"GAME.CONFIG_PAGE0"), english) << "the user's language is Japanese";
     ::unsetenv("LC_ALL");
+}
+
+// A script may store any language number. The chooser shows the language the texts follow (the
+// number limited to -1..1); Decide keeps the stored number unless another entry was chosen.
+TEST_F(OptionsWindow, AnyStoredLanguageShowsItsEffectiveEntryAndSurvivesDecide) {
+    constexpr hvn::int32 kMin = std::numeric_limits<hvn::int32>::min();
+    constexpr hvn::int32 kMax = std::numeric_limits<hvn::int32>::max();
+    struct Case {
+        hvn::int32 stored, entry; // entry: 0 Auto, 1 English, 2 Japanese
+    };
+    ruk::LANGUAGE language;
+    for (const Case c : {Case{kMin, 0}, Case{-1, 0}, Case{0, 1}, Case{1, 2}, Case{kMax, 2}}) {
+        SCOPED_TRACE(c.stored);
+        Settings().Lang = c.stored;
+        EXPECT_EQ(Open()->Language->ItemIndex, c.entry);
+        Press(UEXEC2::CloseApplyButton);
+        EXPECT_EQ(Settings().Lang, c.stored);
+        EXPECT_EQ(language.GetIndex(), std::clamp(c.stored, -1, 1));
+
+        const hvn::int32 other = (c.entry + 1) % 3;
+        Open()->Language->SetItemIndex(other);
+        Press(UEXEC2::CloseApplyButton);
+        EXPECT_EQ(Settings().Lang, other - 1);
+        EXPECT_EQ(language.GetIndex(), other - 1);
+    }
 }
 
 TEST_F(OptionsWindow, PadTypeAndEffectsApplyAtOnceAndSurviveCancel) {

@@ -1,13 +1,19 @@
 // The play form's options window cycle: opening freezes the game and shows the cursor, closing
-// queues the window for deletion and resumes play only after 30 frames.
+// queues the window for deletion and resumes play only after 30 frames; the pad's options button
+// decides; each paint feeds the frame statistics.
 #include <gtest/gtest.h>
 
+#include "QD/qd_project.hpp"
+#include "QD/runtime/zt_driver.hpp"
 #include "ruk/button.hpp"
 #include "ruk/cursor.hpp"
 #include "shell/zt_options_window.hpp"
 #include "shell/zt_play_form.hpp"
+#include "shell/zt_recording_sink.hpp"
+#include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_state.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
+#include "tests/shell/fake_input.hpp"
 
 namespace zt_play_form_test {
 
@@ -21,7 +27,7 @@ protected:
         form = new ruk::UEXEC2(desktop.get(), desktop.get(), 60);
     }
     void TearDown() override {
-        ZT_Shell().desktop = nullptr;
+        ZT_Shell() = {};
         ToolkitTest::TearDown();
     }
     void Press(hvn::int32 id) {
@@ -74,6 +80,58 @@ TEST_F(PlayForm, ClosingWithoutApplyAlsoResumesLater) {
     EXPECT_EQ(form->ResumeDelay, ruk::UEXEC2::ResumeFrames);
     Press(42); // an unknown button does nothing
     EXPECT_EQ(form->ResumeDelay, ruk::UEXEC2::ResumeFrames);
+}
+
+// The pad's START is the options button (configured button 8, the project's default).
+class PlayFormWithPad : public PlayForm {
+protected:
+    void SetUp() override {
+        PlayForm::SetUp();
+        device.Settings.Buttons[7].Pad = 8;
+        device.Settings.Buttons[7].Enabled = 1;
+        pad.ConnectXPad();
+    }
+    // One paint with START held or not.
+    void PaintWithStart(bool held) {
+        pad.xpads[0].buttons = held ? ZT_XPAD_START : 0u;
+        form->Paint();
+    }
+    QD_PROJECT project;
+    ::FakeInput pad;
+    ZT_RECORDING_SINK sink;
+    ZT_SHELL_DEVICE device{project, pad, sink};
+};
+
+TEST_F(PlayFormWithPad, StartDecidesOnlyWhileTheExitConfirmationIsNotShowing) {
+    form->OpenOptions();
+    ASSERT_NE(form->OptionsWindow, nullptr);
+    ZT_Shell().device = &device; // after opening: with a device, opening reads the scene's size
+    ZT_Shell().confirmingExit = true; // Quit's question, answered by the pad
+    PaintWithStart(true);
+    EXPECT_EQ(form->OptionsOpen, 1);
+    EXPECT_NE(form->OptionsWindow, nullptr);
+    PaintWithStart(false);
+
+    ZT_Shell().confirmingExit = false;
+    PaintWithStart(true);
+    EXPECT_EQ(form->OptionsOpen, 0);
+    EXPECT_EQ(form->OptionsWindow, nullptr);
+}
+
+TEST_F(PlayForm, EachPaintAddsItsFrameTimeToTheFrameSection) {
+    const ZT_SECTION_TIMER& frame = GameSection(ZT_DRIVER::kFrameSection);
+    form->Paint();
+    const double before = frame.sumMs;
+    AdvanceMs(16);
+    form->Paint();
+    EXPECT_DOUBLE_EQ(frame.lastMs, 16.0);
+    EXPECT_DOUBLE_EQ(frame.sumMs, before + 16.0);
+    EXPECT_EQ(form->FrameRate100, 6250);
+    AdvanceMs(20);
+    form->Paint();
+    EXPECT_DOUBLE_EQ(frame.lastMs, 20.0);
+    EXPECT_DOUBLE_EQ(frame.sumMs, before + 36.0);
+    EXPECT_EQ(form->FrameRate100, 5000);
 }
 
 } // namespace zt_play_form_test
