@@ -71,7 +71,8 @@ private:
 class ZT_RUN_BUDGET {
 public:
     // ---- per-unit figures: nanoseconds a unit takes on the reference machine, timed once with
-    // bench/bench_run_budget.cpp and rounded; constants, so that every run charges alike.
+    // bench/bench_run_budget.cpp and rounded (the tracking history's alone is estimated);
+    // constants, so that every run charges alike.
     // An effect vertex: its effect's step, Apply and the draw's pass over every effect at it.
     static constexpr std::int64_t kEffectVertexWork = 12;
     static constexpr std::int64_t kEffectVertexBytes = 32; // sizeof(ZT_VERTEX)
@@ -79,7 +80,7 @@ public:
     static constexpr std::int64_t kJointStepWork = 10;
     // A joint's record with its draw quad (4 vertices) and flag.
     static constexpr std::int64_t kJointBytes = 256;
-    // A tracking history entry: moved one place every step.
+    // A tracking history entry: moved one place every step. Not timed: a 12-byte move, estimated.
     static constexpr std::int64_t kTrailPointWork = 1;
     static constexpr std::int64_t kTrailPointBytes = 12;
     // A hit-box cell: copied (and turned) into the object's set every step; the set keeps up to
