@@ -8,6 +8,7 @@
 // - an emitter: the step's emitter pass over emitters between volleys (their bullets are objects);
 // - a formation: the spawn pass over formations waiting for their next member;
 // - a formation member: the walk of the member lists when a formation member dies.
+// The tracking history's figure (kTrailPointWork) is not timed here: it is an estimate.
 #include <benchmark/benchmark.h>
 
 #include <box2d/b2_body.h>

@@ -12,8 +12,11 @@ class ZT_BGM_STREAM {
 public:
     virtual ~ZT_BGM_STREAM() = default;
 
-    // Closes any open file, then opens `name`. False when the file is missing, empty or not Ogg
-    // Vorbis, or when there is no sound device: the runtime then drops the stream.
+    // Closes any open file, then opens `name` (its size looked up once and handed to the
+    // decoder's open). False when the file is missing, empty or not Ogg Vorbis, and when there is
+    // no sound device or the device takes no buffer for it. The runtime drops its stream only for
+    // the first kind: for the others the shell host's music plays silent (CreateMusicStream), so
+    // the game goes the same way with or without sound.
     virtual bool Open(const char* name) = 0;
     // From the beginning; with loop the music repeats (between its loop points when it has them).
     // Nothing while already playing.

@@ -410,7 +410,9 @@ public:
     void Step();
     // Hands the host the step's last request of each costly kind (ZT_STEP_REQUESTS): the screen
     // mode, the play targets (not when they already have the size asked), the music's close and
-    // open. Step calls it; a caller that runs cells outside Step calls it as the step would.
+    // open, and the language's texts (not when the host already has the index asked); a cell's
+    // screen change or language change waits for it. Then deletes the emitters the step removed.
+    // Step calls it; a caller that runs cells outside Step calls it as the step would.
     void EndStep();
     // The costly requests of a step's cells and the stage's; each acts at EndStep.
     void RequestScreenMode(bool screenSize, bool centre);

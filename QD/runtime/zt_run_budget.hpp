@@ -71,7 +71,8 @@ private:
 class ZT_RUN_BUDGET {
 public:
     // ---- per-unit figures: nanoseconds a unit takes on the reference machine, timed once with
-    // bench/bench_run_budget.cpp and rounded; constants, so that every run charges alike.
+    // bench/bench_run_budget.cpp and rounded (the tracking history's alone is estimated);
+    // constants, so that every run charges alike.
     // An effect vertex: its effect's step, Apply and the draw's pass over every effect at it.
     static constexpr std::int64_t kEffectVertexWork = 12;
     static constexpr std::int64_t kEffectVertexBytes = 32; // sizeof(ZT_VERTEX)
@@ -79,7 +80,7 @@ public:
     static constexpr std::int64_t kJointStepWork = 10;
     // A joint's record with its draw quad (4 vertices) and flag.
     static constexpr std::int64_t kJointBytes = 256;
-    // A tracking history entry: moved one place every step.
+    // A tracking history entry: moved one place every step. Not timed: a 12-byte move, estimated.
     static constexpr std::int64_t kTrailPointWork = 1;
     static constexpr std::int64_t kTrailPointBytes = 12;
     // A hit-box cell: copied (and turned) into the object's set every step; the set keeps up to
@@ -119,10 +120,11 @@ public:
     // cells each) for attack and defence. Every object of a full pair of pools (20,000) doing so
     // copies 1.3 M cells a step, about 5 ms, and holds 40 MB: part of the pools' own cost.
     static constexpr std::int64_t kFreeCells = 64;
-    // The charged parts of all live objects together: about 6 ms of work a step and 256 MB, so
-    // that with the pools (under 100 MB at 20,000 objects) and the assets a game stays within
-    // 512 MB. Ordinary parts are far below: an object with four effects over 16 x 16 divisions
-    // costs 17,000 units, an inverse chain of 32 joints 10,000, a body of 8 shapes 2,800.
+    // The charged parts of all live objects together: about 6 ms of work a step and 256 MiB, on
+    // top of the pools (made whole at the start: two of 10,000 slots of 7,392 bytes are 148 MB)
+    // and the assets, which have bounds of their own (decoded images 256 MiB, sound effects
+    // 128 MiB). Ordinary parts are far below: an object with four effects over 16 x 16
+    // divisions costs 17,000 units, an inverse chain of 32 joints 10,000, a body of 8 shapes 2,800.
     static constexpr std::int64_t kStepWork = 6'000'000;
     static constexpr std::int64_t kBytes = std::int64_t{256} << 20;
 
