@@ -82,7 +82,19 @@ void CLogger::writeOnce(LogKind kind, uint32 id, const String& text) {
 void CLogger::writeRawHTML(std::string_view utf8) {
     if (!m_active) return;
     std::lock_guard lock(m_mutex);
-    m_body.append(utf8);
+    appendToDocument(utf8, false);
+}
+
+void CLogger::appendToDocument(std::string_view html, bool error) {
+    const size_t limit = error ? MaxDocumentBytes + ErrorReserveBytes : MaxDocumentBytes;
+    if ((error || !m_documentFull) && m_body.size() + html.size() <= limit) {
+        m_body.append(html);
+        return;
+    }
+    if (m_documentFull) return;
+    m_documentFull = true;
+    m_body.append("<div class=\"warning\">The log is full: it keeps only errors from here on (every line still "
+                  "goes to the debugger output)</div>\n");
 }
 
 void CLogger::append(uint64 millisec, LogKind kind, const String& text) {
@@ -93,8 +105,10 @@ void CLogger::append(uint64 millisec, LogKind kind, const String& text) {
     line.append(stamp).append(": ").append(style.prefix).append(text.toUTF8()).push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
 
-    m_body.append("<div class=\"").append(style.name).append("\">");
-    m_body.append(stamp).append(": ").append(text.xmlEscaped().toUTF8()).append("</div>\n");
+    std::string html;
+    html.append("<div class=\"").append(style.name).append("\">");
+    html.append(stamp).append(": ").append(text.xmlEscaped().toUTF8()).append("</div>\n");
+    appendToDocument(html, kind == LogKind::Error);
 
     if (kind == LogKind::Error) m_errorLogged = true;
 }

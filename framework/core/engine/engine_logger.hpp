@@ -14,6 +14,12 @@ namespace hvn {
 
 class CLogger final : public IHalvernLogger {
 public:
+    // The document kept in memory is bounded, since a game's script can log a line a cell: past
+    // the bound entries go to the debugger output only, but errors, which say why the program
+    // ended, have a reserve beyond it.
+    static constexpr size_t MaxDocumentBytes = size_t{32} << 20;
+    static constexpr size_t ErrorReserveBytes = size_t{1} << 20;
+
     CLogger();
     ~CLogger() override;
 
@@ -30,10 +36,13 @@ private:
     bool admits(LogKind kind) const noexcept;
     // Caller holds m_mutex.
     void append(uint64 millisec, LogKind kind, const String& text);
+    // Adds to the document within its bound, an error within the reserve. Caller holds m_mutex.
+    void appendToDocument(std::string_view html, bool error);
     // Keeps the document in memory when keep is set (more entries may follow).
     void writeLogFile(bool keep);
 
     std::string m_body;
+    bool m_documentFull = false;
     tsl::hopscotch_set<uint32> m_writtenIds;
     std::mutex m_mutex;
     std::atomic<int32> m_outputLevel{1};

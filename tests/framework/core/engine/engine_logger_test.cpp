@@ -58,6 +58,31 @@ TEST_F(CLoggerTest, ErrorWritesTheDocument) {
     EXPECT_EQ(file.find("\r\r"), std::string::npos);
 }
 
+// A game can log a line a script cell: the document stops at its bound and says so once, errors
+// still have their reserve, and every line still reaches stderr.
+TEST_F(CLoggerTest, TheDocumentIsBoundedButKeepsErrors) {
+    const String line(size_t{1} << 16, U'x');
+    const size_t lines = CLogger::MaxDocumentBytes / line.size() + 10;
+    StderrCapture capture;
+    {
+        CLogger logger;
+        for (size_t i = 0; i < lines; ++i) logger.write(LogKind::Info, line);
+        logger.writeRawHTML("<hr width=\"99%\">");
+        logger.write(LogKind::Error, U"the error that ended it");
+    }
+    const std::vector<std::string> out = capture.take();
+    EXPECT_EQ(out.size(), lines + 1);
+    const std::string file = ReadFileBytes(LogFileName());
+    EXPECT_LE(file.size(), CLogger::MaxDocumentBytes + CLogger::ErrorReserveBytes);
+    EXPECT_GT(file.size(), CLogger::MaxDocumentBytes - 2 * line.size());
+    const std::string full = "The log is full";
+    const size_t note = file.find(full);
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_EQ(file.find(full, note + 1), std::string::npos);
+    EXPECT_EQ(file.find("<hr"), std::string::npos);
+    EXPECT_NE(file.find(": the error that ended it</div>", note), std::string::npos);
+}
+
 TEST_F(CLoggerTest, DebuggerLinesCarryTheKindPrefix) {
     StderrCapture capture;
     {
