@@ -169,16 +169,23 @@ function(hvn_test target)
         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
     endforeach()
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT}
+                         TEST_LIST ${target}_TESTS)
     # The discovered tests exist only when ctest runs: their costs are set in a file it reads
-    # after the list of tests.
+    # after the list of tests. A parameterised test's name there may go on with its value
+    # ("  # GetParam() = ...").
     if(ARG_LONG)
-      set(costs "")
-      foreach(test IN LISTS ARG_LONG)
-        string(APPEND costs "set_tests_properties([==[${test}]==] PROPERTIES COST ${long_cost})\n")
-      endforeach()
-      file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake "${costs}")
-      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake)
+      set(costs_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake)
+      file(WRITE ${costs_file} "set(long_tests [==[${ARG_LONG}]==])\n"
+        "foreach(test IN LISTS ${target}_TESTS)\n"
+        "  foreach(long IN LISTS long_tests)\n"
+        "    string(FIND \"\${test}\" \"\${long}  #\" at)\n"
+        "    if(test STREQUAL long OR at EQUAL 0)\n"
+        "      set_tests_properties(\"\${test}\" PROPERTIES COST ${long_cost})\n"
+        "    endif()\n"
+        "  endforeach()\n"
+        "endforeach()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${costs_file})
     endif()
   endif()
 endfunction()
