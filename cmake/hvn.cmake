@@ -113,9 +113,9 @@ endfunction()
 # library whose tests follow its own subfolders. LONG names the program's tests (full GoogleTest
 # names) that take far longer than the rest: ctest starts them first (a fresh clone has no timings
 # to order by, and a long test started last holds up the end of the run), and the ASan pass runs
-# each in a process of its own beside the shards, which would otherwise wait on it. Every test runs in
-# a scratch working directory of its own (tests/support) and is stopped after HVN_TEST_TIMEOUT
-# seconds, so a wait that never ends fails instead of hanging the run.
+# each in a process of its own beside the shards, which would otherwise wait on it. Every test
+# runs in a scratch working directory of its own (tests/support) and is stopped after
+# HVN_TEST_TIMEOUT seconds, so a wait that never ends fails instead of hanging the run.
 set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest stops it")
 # Under the sanitizers a test program takes about a second of CPU to start and exit, more than
 # most tests take: the ASan pass runs each program as HVN_TEST_SHARDS processes (GoogleTest's
