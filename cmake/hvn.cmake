@@ -108,11 +108,14 @@ function(hvn_library_part target)
   hvn_export_folder(${target})
 endfunction()
 
-# hvn_test(<target> [SUBFOLDERS] DEPS <libs...>): one GoogleTest program per test folder; with
-# SUBFOLDERS it also takes the sources of the folders below (but data/), for a library whose tests
-# follow its own subfolders. Every test runs in
-# a scratch working directory of its own (tests/support) and is stopped after HVN_TEST_TIMEOUT
-# seconds, so a wait that never ends fails instead of hanging the run.
+# hvn_test(<target> [SUBFOLDERS] DEPS <libs...> [LONG <tests...>]): one GoogleTest program per
+# test folder; with SUBFOLDERS it also takes the sources of the folders below (but data/), for a
+# library whose tests follow its own subfolders. LONG names the program's tests (full GoogleTest
+# names) that take far longer than the rest: ctest starts them first (a fresh clone has no timings
+# to order by, and a long test started last holds up the end of the run), and the ASan pass runs
+# each in a process of its own beside the shards, which would otherwise wait on it. Every test
+# runs in a scratch working directory of its own (tests/support) and is stopped after
+# HVN_TEST_TIMEOUT seconds, so a wait that never ends fails instead of hanging the run.
 set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest stops it")
 # Under the sanitizers a test program takes about a second of CPU to start and exit, more than
 # most tests take: the ASan pass runs each program as HVN_TEST_SHARDS processes (GoogleTest's
@@ -120,7 +123,7 @@ set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest sto
 # test. 0 keeps one ctest test per GoogleTest test, as the normal build runs them.
 set(HVN_TEST_SHARDS 0 CACHE STRING "Processes per test program; 0: one process a test")
 function(hvn_test target)
-  cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS;LONG" ${ARGN})
   if(ARG_SUBFOLDERS)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/data/")
@@ -144,16 +147,46 @@ function(hvn_test target)
   # its own (generated sources are never batched), without the program's precompiled header.
   set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   hvn_test_needs(${target})
+  # Long tests cost more than any shard, so that they start before the shards.
+  set(long_cost 1000)
   if(HVN_TEST_SHARDS GREATER 0)
     math(EXPR last "${HVN_TEST_SHARDS} - 1")
     math(EXPR timeout "${HVN_TEST_TIMEOUT} * 4")
+    set(rest "")
+    if(ARG_LONG)
+      list(JOIN ARG_LONG ":" long)
+      set(rest --gtest_filter=-${long})
+    endif()
     foreach(shard RANGE ${last})
-      add_test(NAME ${target}_shard${shard} COMMAND ${target})
+      add_test(NAME ${target}_shard${shard} COMMAND ${target} ${rest})
       set_tests_properties(${target}_shard${shard} PROPERTIES TIMEOUT ${timeout}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${HVN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
+    foreach(test IN LISTS ARG_LONG)
+      add_test(NAME ${test} COMMAND ${target} --gtest_filter=${test})
+      # A name that no longer names a test would pass having run nothing.
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} COST ${long_cost}
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+    endforeach()
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT}
+                         TEST_LIST ${target}_TESTS)
+    # The discovered tests exist only when ctest runs: their costs are set in a file it reads
+    # after the list of tests. A parameterised test's name there may go on with its value
+    # ("  # GetParam() = ...").
+    if(ARG_LONG)
+      set(costs_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake)
+      file(WRITE ${costs_file} "set(long_tests [==[${ARG_LONG}]==])\n"
+        "foreach(test IN LISTS ${target}_TESTS)\n"
+        "  foreach(long IN LISTS long_tests)\n"
+        "    string(FIND \"\${test}\" \"\${long}  #\" at)\n"
+        "    if(test STREQUAL long OR at EQUAL 0)\n"
+        "      set_tests_properties(\"\${test}\" PROPERTIES COST ${long_cost})\n"
+        "    endif()\n"
+        "  endforeach()\n"
+        "endforeach()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${costs_file})
+    endif()
   endif()
 endfunction()
 

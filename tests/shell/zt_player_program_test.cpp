@@ -222,7 +222,7 @@ class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInter
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
     const hvn::test::HostileDemo& demo = GetParam();
     const fs::path folder = Folder(demo.name);
-    hvn::test::WriteChangedDemo(folder, demo.change, demo.tree, demo.files);
+    hvn::test::WriteHostileDemo(folder, demo);
     const int status = RunPlayer(folder, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;

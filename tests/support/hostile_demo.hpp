@@ -32,13 +32,20 @@ using ProjectChange = std::function<void(QD_PROJECT&)>;
 using TreeChange = std::function<void(QD_NODE& root)>; // on the written project data
 using ArchiveFiles = std::vector<std::pair<std::string, demogame::Bytes>>;
 
+// The demo's entries, made once a test program: encoding its music and pictures is most of the
+// time of writing an archive, and many tests write one.
+inline const ArchiveFiles& DemoEntries() {
+    static const ArchiveFiles entries = demogame::BuildDemoEntries({});
+    return entries;
+}
+
 // Writes the demo's archive into `folder` (made when missing), its project changed by `change`
 // and then its project data by `tree` (either may be empty), with `files` added to its entries;
 // returns the archive's path.
 inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folder, const ProjectChange& change,
                                               const TreeChange& tree = {}, const ArchiveFiles& files = {}) {
     std::filesystem::create_directories(folder);
-    std::vector<std::pair<std::string, demogame::Bytes>> entries = demogame::BuildDemoEntries({});
+    ArchiveFiles entries = DemoEntries();
     entries.insert(entries.end(), files.begin(), files.end());
     if (change || tree) {
         QD_PROJECT project;
@@ -363,9 +370,16 @@ struct HostileDemo {
     ProjectChange change;
     TreeChange tree;
     const char* logLine = nullptr; // what the player's log says of the data, when anything
-    ArchiveFiles files = {};       // added to the archive
-    bool logOnce = false;          // the line is written once, however often the data asks
+    // Added to the archive; made when the case is written, not when the list is (each test
+    // process makes the list, and a file may be large to make).
+    std::function<ArchiveFiles()> files = {};
+    bool logOnce = false; // the line is written once, however often the data asks
 };
+
+// Writes the case's archive into `folder`; returns its path.
+inline std::filesystem::path WriteHostileDemo(const std::filesystem::path& folder, const HostileDemo& demo) {
+    return WriteChangedDemo(folder, demo.change, demo.tree, demo.files ? demo.files() : ArchiveFiles{});
+}
 
 // Names the case in a test's parameter line.
 inline void PrintTo(const HostileDemo& demo, std::ostream* out) { *out << demo.name; }
@@ -412,7 +426,7 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
         // Two such banks took the player to 1.21 GB, six to std::bad_alloc before the game began.
         {"six_banks_of_a_huge_picture", SixBanksOfAHugePicture, {}, "img/huge.png is not shown",
-         {{kHugePicture, BlackBitmapPng(8192, 8192)}}, true},
+         [] { return ArchiveFiles{{kHugePicture, BlackBitmapPng(8192, 8192)}}; }, true},
     };
 }
 

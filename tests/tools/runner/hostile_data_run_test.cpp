@@ -153,8 +153,7 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
     const hvn::test::HostileDemo& demo = GetParam();
     const Check& check = Checks().at(demo.name);
     runner::RunnerOptions options;
-    options.archive =
-        hvn::test::WriteChangedDemo(std::filesystem::current_path() / demo.name, demo.change, demo.tree, demo.files);
+    options.archive = hvn::test::WriteHostileDemo(std::filesystem::current_path() / demo.name, demo);
     options.saveFolder = "saves";
     runner::GameRunner run(options);
     bool shipSeen = false;
