@@ -3,7 +3,10 @@
 # the tree's root. CMake's own batches name the sources by absolute path, so a batch read
 # differently in every clone and the compiler cache found it only by preprocessing it again; these
 # read the same everywhere. Generated sources (under the build folder) compile on their own.
-set(HVN_BATCH_SIZE 16 CACHE STRING "Sources per batch of a unity build")
+# Each batch parses the standard library, fmt and GoogleTest once: batches of 64 took 44 % less CPU
+# than batches of 16 for the same programs (the player's and the runtime's tests, cold). A change
+# to one source compiles its whole batch again: -DHVN_BATCH_SIZE=8 for a quicker edit loop.
+set(HVN_BATCH_SIZE 64 CACHE STRING "Sources per batch of a unity build")
 
 # hvn_batch(<target>): replaces the target's sources in the tree with batches of them.
 function(hvn_batch target)
