@@ -17,7 +17,7 @@ namespace {
 
 const hvn::uint32 ScrollChangeId = EventId("ScrollChange");
 
-constexpr hvn::int32 PageRows = 15;
+constexpr hvn::int32 ListPageRows = 15;
 
 bool KeyDown(hvn::uint8 code) {
     const DESKTOP* desktop = DESKTOP::Instance();
@@ -224,11 +224,11 @@ void LISTBOX::OnKeyDown() {
     const hvn::int32 last = ItemCount() - 1;
     if (KeyDown(vk::PageUp)) {
         if (SelectedIndex == 0 || last < 0) return;
-        SelectAndShow(std::max(SelectedIndex - PageRows, 0));
+        SelectAndShow(std::max(SelectedIndex - ListPageRows, 0));
         ItemEvent.Fire(this);
     } else if (KeyDown(vk::PageDown)) {
         if (SelectedIndex >= last) return;
-        SelectAndShow(std::min(SelectedIndex + PageRows, last));
+        SelectAndShow(std::min(SelectedIndex + ListPageRows, last));
         ItemEvent.Fire(this);
     } else if (KeyDown(vk::Up)) {
         if (SelectedIndex == 0) return;

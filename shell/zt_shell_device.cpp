@@ -11,7 +11,7 @@ constexpr std::int32_t kMaxTargetSide = 8192;
 // The screen and play targets hold the game's pictures: a 16:9 screen 4096 wide at most (36 MiB
 // each), whatever size the game data asks for. The game's own sizes are not changed by this.
 constexpr std::int64_t kMaxGameTargetPixels = std::int64_t{4096} * 2304;
-constexpr hvn::Float4 kOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr hvn::Float4 kDeviceOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
 std::int32_t TargetSide(std::int32_t side) { return std::clamp(side, 1, kMaxTargetSide); }
 } // namespace
@@ -76,11 +76,11 @@ void ZT_SHELL_DEVICE::CreateScreenTargets() {
 hvn::RenderTexture ZT_SHELL_DEVICE::CreateGameTarget(std::int32_t width, std::int32_t height) {
     const std::int32_t w = TargetSide(width);
     const auto tallest = static_cast<std::int32_t>(std::min<std::int64_t>(kMaxTargetSide, kMaxGameTargetPixels / w));
-    return m_sink.CreateRenderTexture(w, std::clamp(height, 1, tallest), kOpaqueBlack);
+    return m_sink.CreateRenderTexture(w, std::clamp(height, 1, tallest), kDeviceOpaqueBlack);
 }
 
 hvn::RenderTexture ZT_SHELL_DEVICE::CreateOutputTarget(std::int32_t width, std::int32_t height) {
-    return m_sink.CreateRenderTexture(TargetSide(width), TargetSide(height), kOpaqueBlack);
+    return m_sink.CreateRenderTexture(TargetSide(width), TargetSide(height), kDeviceOpaqueBlack);
 }
 
 void ZT_SHELL_DEVICE::DeleteTargets() {

@@ -26,7 +26,7 @@ constexpr std::int32_t kMaxMeshVertices = 65535;
 
 hvn::Float2 At(const ZT_VERTEX& v) { return {v.x, v.y}; }
 
-constexpr hvn::Float4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr hvn::Float4 kDrawWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr hvn::Float4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr hvn::Float4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -150,7 +150,7 @@ void ZT_SHELL_DEVICE::DrawScreenTinted(const hvn::Float4& mul, const hvn::Float4
     mesh.vertices.reserve(ZT_GRID_VERTICES);
     for (const ZT_VERTEX& g : Grid) {
         mesh.vertices.push_back(
-            {{static_cast<float>(g.x + offsetX), static_cast<float>(g.y + offsetY)}, {g.u, g.v}, kWhite});
+            {{static_cast<float>(g.x + offsetX), static_cast<float>(g.y + offsetY)}, {g.u, g.v}, kDrawWhite});
     }
     constexpr std::int32_t kCells = ZT_GRID_SIDE - 1;
     mesh.indices.reserve(6 * kCells * kCells);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kEffectTwoPi = 6.2831855f;
 
 // t of a frame-counting tween; a tween armed with no frames is at its end.
 float TweenT(std::int32_t count, std::int32_t frames) noexcept {
@@ -38,9 +38,9 @@ float Ease(std::int32_t method, float t) noexcept {
         return 1.0f - v * v;
     }
     case 5:
-        return t - std::sin(kTwoPi * t) / kTwoPi;
+        return t - std::sin(kEffectTwoPi * t) / kEffectTwoPi;
     case 6: {
-        const float u = t - std::sin(kTwoPi * t) / kTwoPi;
+        const float u = t - std::sin(kEffectTwoPi * t) / kEffectTwoPi;
         const float v = 2.0f * u - 1.0f;
         const float g = 1.0f - std::fabs(v);
         return (1.0f - g * g) * (v > 0.0f ? 1.0f : -1.0f) * 0.5f + 0.5f;
@@ -202,9 +202,9 @@ void ZT_SCRIPT::StepMoveHoming() {
         const float turn = std::fmin(MoveHoming.MaxTurn, std::acos(c));
         a += vy * dx - vx * dy < 0.0f ? turn : -turn;
         if (a > ZT_kPi) {
-            a -= kTwoPi;
+            a -= kEffectTwoPi;
         } else if (a < -ZT_kPi) {
-            a += kTwoPi;
+            a += kEffectTwoPi;
         }
     }
     o.Vel = {-std::sin(a) * MoveHoming.Speed, std::cos(a) * MoveHoming.Speed};

@@ -13,7 +13,7 @@ constexpr float kEmptyMin = 1e5f;
 constexpr float kEmptyMax = -1e5f;
 
 // The extent of the boxes added so far.
-struct Extent {
+struct HitExtent {
     float minX = kEmptyMin, minY = kEmptyMin, maxX = kEmptyMax, maxY = kEmptyMax;
 
     void Add(const QD_SPRITE_BOX& b) noexcept {
@@ -34,7 +34,7 @@ bool Touches(const QD_SPRITE_BOX& a, const QD_SPRITE_BOX& b) noexcept {
 void ZT_HITSET::Build(const QD_SPRITE_BOXES& boxes, float x, float y, const std::int32_t& zoom,
                       const std::int32_t& angle) {
     Boxes.Clear();
-    Extent extent;
+    HitExtent extent;
     if (zoom == ZT_kZoomOne && angle == 0) {
         for (const QD_SPRITE_BOX& box : boxes) {
             const QD_SPRITE_BOX moved{box.x + x, box.y + y, box.w, box.h};

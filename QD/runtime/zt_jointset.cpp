@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kDegrees = ZT_kPi / 180.0f;
+constexpr float kJointDegrees = ZT_kPi / 180.0f;
 constexpr float kUnits = ZT_kAngleUnitsPerRadian;
 constexpr float kAligned = 0.9999f;
 constexpr std::int32_t kMaxSpan = 3600;
@@ -62,8 +62,8 @@ void ZT_JOINTSET::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner) 
     Joints.reserve(def->BORN.joints.size());
     for (const QD_OBJECT_JOINT& j : def->BORN.joints) {
         ZT_JOINT& joint = Joints.emplace_back();
-        joint.RestAngle = static_cast<float>(j.MINANGLE) * kDegrees;
-        joint.GoalAngle = static_cast<float>(j.MAXANGLE) * kDegrees;
+        joint.RestAngle = static_cast<float>(j.MINANGLE) * kJointDegrees;
+        joint.GoalAngle = static_cast<float>(j.MAXANGLE) * kJointDegrees;
         joint.MaxStep = static_cast<float>(j.MAXDELTA) * ZT_kPi / 180.0f * 0.01f;
         joint.RestLength = static_cast<float>(j.MINDIS);
         joint.GoalLength = static_cast<float>(j.MAXDIS);
