@@ -522,15 +522,11 @@ TEST_F(PlayerProgram, AnEndAskedWhileTheGameLoadsStopsItWithNothingSaved) {
         ASSERT_TRUE(ended) << "still running 60 s after the signal\n" << text;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        // The loading stops at its next asset; where one asset outlasts the watch's second (a
-        // sanitizer build), the watch ends it the same way: status 1, nothing written.
-        const char* stopped = "[error] Main: the request to end came while the game loaded: it ends unsaved, with "
-                              "status 1";
-        const bool byTheWatch = text.find(stopped) == std::string::npos &&
-                                text.find("did not end within 1 s of the request to end") != std::string::npos;
         std::size_t at = 0;
-        for (const char* line : {"stuck_player: asked to end", stopped, "Loader stopped"}) {
-            if (byTheWatch && line != std::string_view("stuck_player: asked to end")) continue;
+        for (const char* line : {"stuck_player: asked to end",
+                                 "[error] Main: the request to end came while the game loaded: it ends unsaved, "
+                                 "with status 1",
+                                 "Loader stopped"}) {
             const std::size_t found = text.find(line, at);
             ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
             at = found + 1;
