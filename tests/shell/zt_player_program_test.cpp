@@ -623,8 +623,8 @@ TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
         const bool ended = WaitOrKill(pid, 10, status);
         ASSERT_TRUE(ended) << "still running 10 s after the signal\n" << ReadFile(log);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
         const std::string text = ReadFile(log);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
         EXPECT_NE(text.find("the process has been asked to end"), std::string::npos);
         EXPECT_NE(text.find("Game ended"), std::string::npos);
         EXPECT_EQ(text.find("Are you sure?"), std::string::npos);
