@@ -157,39 +157,50 @@ TEST_F(PlayerProgram, PlaysTheDemoHeadlessAndShutsDownInOrder) {
     }
 }
 
-TEST_F(PlayerProgram, ArchiveOfAnotherProgramOrNoneEndsWithAFailure) {
-    struct Case {
-        const char* name;
-        std::function<void(QD_PROJECT&)> change; // none: no archive at all
-        const char* logLine;
-        bool gameStarted; // the game ran (and saved) before the failure
-    };
-    const Case cases[] = {
-        {"other", [](QD_PROJECT& p) { p.EXENAME = "another"; },
-         "[error] The archive belongs to another program: its project names another.DAT, the player reads "
-         "kortemvalise.DAT",
-         false},
-        {"upper", [](QD_PROJECT& p) { p.EXENAME = "KORTEMVALISE"; }, "names KORTEMVALISE.DAT, the player reads", false},
-        {"missing", nullptr, "/missing/kortemvalise.DAT: file not found", false},
-        // No Steam client here: a game that needs it cannot start.
-        {"steam", [](QD_PROJECT& p) { p.STEAM = true, p.APPID = 480; }, "Steam Api failed", true},
-    };
-    for (const Case& c : cases) {
-        const fs::path folder = Folder(c.name);
-        fs::create_directories(folder);
-        if (c.change) {
-            hvn::test::WriteChangedDemo(folder, c.change);
-        }
-        EXPECT_NE(RunPlayer(folder, {"-LogNormal"}), 0) << c.name;
-        EXPECT_EQ(fs::exists(folder / "savedata"), c.gameStarted) << c.name;
-        const std::string log = ReadFile(folder / "player.log");
-        EXPECT_NE(log.find(c.logLine), std::string::npos) << c.name << "\n" << log;
-        EXPECT_EQ(log.find("Start\n"), std::string::npos) << c.name; // the main loop never ran
-        if (std::string(c.name) != "steam") {
-            EXPECT_TRUE(fs::exists(folder / "halvern_log.html")) << c.name; // an error was logged
-        }
+// A game the player cannot start: an archive of another program (its name in another case, too),
+// none at all, or a game that needs Steam where there is no client. One test a case: each starts
+// the whole player, which under ThreadSanitizer takes most of a test's time on a loaded machine.
+struct UnstartedGame {
+    const char* name;
+    std::function<void(QD_PROJECT&)> change; // none: no archive at all
+    const char* logLine;
+    bool gameStarted; // the game ran (and saved) before the failure
+};
+
+void PrintTo(const UnstartedGame& c, std::ostream* os) { *os << c.name; }
+
+class PlayerProgramUnstarted : public PlayerProgram, public testing::WithParamInterface<UnstartedGame> {};
+
+TEST_P(PlayerProgramUnstarted, EndsWithAFailure) {
+    const UnstartedGame& c = GetParam();
+    const fs::path folder = Folder(c.name);
+    fs::create_directories(folder);
+    if (c.change) {
+        hvn::test::WriteChangedDemo(folder, c.change);
+    }
+    EXPECT_NE(RunPlayer(folder, {"-LogNormal"}), 0);
+    EXPECT_EQ(fs::exists(folder / "savedata"), c.gameStarted);
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+    EXPECT_EQ(log.find("Start\n"), std::string::npos); // the main loop never ran
+    if (std::string(c.name) != "steam") {
+        EXPECT_TRUE(fs::exists(folder / "halvern_log.html")); // an error was logged
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , PlayerProgramUnstarted,
+    testing::Values(
+        UnstartedGame{"other", [](QD_PROJECT& p) { p.EXENAME = "another"; },
+                      "[error] The archive belongs to another program: its project names another.DAT, the player "
+                      "reads kortemvalise.DAT",
+                      false},
+        UnstartedGame{"upper", [](QD_PROJECT& p) { p.EXENAME = "KORTEMVALISE"; },
+                      "names KORTEMVALISE.DAT, the player reads", false},
+        UnstartedGame{"missing", nullptr, "/missing/kortemvalise.DAT: file not found", false},
+        // No Steam client here: a game that needs it cannot start.
+        UnstartedGame{"steam", [](QD_PROJECT& p) { p.STEAM = true, p.APPID = 480; }, "Steam Api failed", true}),
+    [](const testing::TestParamInfo<UnstartedGame>& info) { return std::string(info.param.name); });
 
 // An archive that is not one: the box keeps its short text, the error line names the file and why.
 TEST_F(PlayerProgram, DamagedArchiveIsNamedInTheErrorLog) {
@@ -522,15 +533,11 @@ TEST_F(PlayerProgram, AnEndAskedWhileTheGameLoadsStopsItWithNothingSaved) {
         ASSERT_TRUE(ended) << "still running 60 s after the signal\n" << text;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        // The loading stops at its next asset; where one asset outlasts the watch's second (a
-        // sanitizer build), the watch ends it the same way: status 1, nothing written.
-        const char* stopped = "[error] Main: the request to end came while the game loaded: it ends unsaved, with "
-                              "status 1";
-        const bool byTheWatch = text.find(stopped) == std::string::npos &&
-                                text.find("did not end within 1 s of the request to end") != std::string::npos;
         std::size_t at = 0;
-        for (const char* line : {"stuck_player: asked to end", stopped, "Loader stopped"}) {
-            if (byTheWatch && line != std::string_view("stuck_player: asked to end")) continue;
+        for (const char* line : {"stuck_player: asked to end",
+                                 "[error] Main: the request to end came while the game loaded: it ends unsaved, "
+                                 "with status 1",
+                                 "Loader stopped"}) {
             const std::size_t found = text.find(line, at);
             ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
             at = found + 1;
@@ -616,8 +623,8 @@ TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
         const bool ended = WaitOrKill(pid, 10, status);
         ASSERT_TRUE(ended) << "still running 10 s after the signal\n" << ReadFile(log);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
         const std::string text = ReadFile(log);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
         EXPECT_NE(text.find("the process has been asked to end"), std::string::npos);
         EXPECT_NE(text.find("Game ended"), std::string::npos);
         EXPECT_EQ(text.find("Are you sure?"), std::string::npos);

@@ -1,7 +1,8 @@
 // The player program with a frame that never ends, as a step that never returns would leave it:
 // after StuckFrames frames the application thread says so on stderr and sleeps for good. The
 // player tests send it an end signal then. With STUCK_PLAYER_END_FIRST set in the environment it
-// is asked to end before the player starts instead, so that the request meets the game's loading.
+// is asked to end before the player starts instead, so that the request meets the game's loading,
+// and the end is left to the player whenever it comes.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -25,6 +26,9 @@ int g_status = 0;
 
 void Main() {
     if (std::getenv("STUCK_PLAYER_END_FIRST") != nullptr) {
+        // The player's own stop is what the test looks at, however long its start takes here: the
+        // watch leaves the end to it instead of ending the process a second after the signal.
+        hvn::System::SetStuckEndHandler([] { return false; });
         std::raise(SIGTERM);
         // The process thread passes the signal on at its next pump; 10 s at most.
         for (int waited = 0; !hvn::System::EndRequested() && waited < 10'000; ++waited) {
