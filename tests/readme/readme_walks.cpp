@@ -187,6 +187,18 @@ std::size_t SkipSpaceBack(const std::string& code, std::size_t at) {
     return at;
 }
 
+// Where the bracket closed just before end (code[end - 1] == close) opens; 0 when it never does.
+std::size_t OpeningBracket(const std::string& code, std::size_t end, char open, char close) {
+    int depth = 0;
+    std::size_t k = end;
+    while (k > 0) {
+        --k;
+        if (code[k] == close) ++depth;
+        if (code[k] == open && --depth == 0) break;
+    }
+    return k;
+}
+
 WRITTEN Written(const std::string& code, std::size_t pos) {
     WRITTEN written;
     for (std::size_t at = pos;;) {
@@ -194,14 +206,7 @@ WRITTEN Written(const std::string& code, std::size_t pos) {
         if (j >= 2 && code[j - 1] == ':' && code[j - 2] == ':') {
             std::size_t end = SkipSpaceBack(code, j - 2);
             if (end > 0 && code[end - 1] == '>') {  // X<...>::
-                int depth = 0;
-                std::size_t k = end;
-                while (k > 0) {
-                    --k;
-                    if (code[k] == '>') ++depth;
-                    if (code[k] == '<' && --depth == 0) break;
-                }
-                end = SkipSpaceBack(code, k);
+                end = SkipSpaceBack(code, OpeningBracket(code, end, '<', '>'));
             }
             std::size_t begin = end;
             while (begin > 0 && IsWordChar(code[begin - 1])) --begin;
@@ -561,14 +566,7 @@ private:
         std::size_t last = SkipSpaceBack(body, end);
         bool function = false;
         if (last > 0 && body[last - 1] == ')') {
-            int depth = 0;
-            std::size_t k = last;
-            while (k > 0) {
-                --k;
-                if (body[k] == ')') ++depth;
-                if (body[k] == '(' && --depth == 0) break;
-            }
-            last = SkipSpaceBack(body, k);
+            last = SkipSpaceBack(body, OpeningBracket(body, last, '(', ')'));
             function = true;
         } else if (last > 0 && body[last - 1] == ']') {
             std::size_t k = last - 1;
