@@ -14,9 +14,9 @@ cleanup() {
   rm -f "$log" "$auth" "$displayfile"
 }
 trap cleanup EXIT
-# Only clients holding this cookie may connect.
-xauth -q -f "$auth" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
-cookie=$(xauth -f "$auth" list | awk '{print $3}')
+# Only clients holding this cookie may connect; the server reads it whatever display it names.
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+xauth -q -f "$auth" add :0 . "$cookie" 2>/dev/null
 Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -screen 0 1280x720x24 -noreset 3>"$displayfile" 2>/dev/null &
 xvfb=$!
 # Every wait ends: the number comes within seconds, or the server has failed.
