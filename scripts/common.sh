@@ -38,5 +38,8 @@ use_ccache() {
   # Every source of a program hashes its ~100 MB precompiled header: remember those hashes by
   # inode (it cut a warm build's CPU time to about a quarter).
   export CCACHE_INODECACHE=true
+  # A miss compiles once: the compiler's dependency file stands in for a second, preprocessing pass
+  # (a tenth of a cold build). Hits come from the direct mode, as before.
+  export CCACHE_DEPEND=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }

@@ -128,10 +128,14 @@ void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t fra
     }
     // Closing a stream joins its thread and opening one decodes the file's start, and a game's
     // data may ask either every cell: a stream that plays is closed when the step ends, one that
-    // never opened goes at once, and only the step's last music is opened (ApplyMusicRequest).
+    // never opened serves the next request, and only the step's last music is opened
+    // (ApplyMusicRequest). An unopened stream ignores pauses and keeps no volume: it is as new.
+    std::unique_ptr<ZT_MUSIC_STREAM> unopened;
     if (sound.musicStream != nullptr) {
         if (deferred.streamOpen) {
             deferred.closing = std::move(sound.musicStream);
+        } else {
+            unopened = std::move(sound.musicStream);
         }
         sound.musicStream.reset();
     }
@@ -142,7 +146,7 @@ void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t fra
     if (music == nullptr || host == nullptr) {
         return;
     }
-    std::unique_ptr<ZT_MUSIC_STREAM> stream = host->CreateMusicStream();
+    std::unique_ptr<ZT_MUSIC_STREAM> stream = unopened != nullptr ? std::move(unopened) : host->CreateMusicStream();
     if (stream == nullptr) {
         return;
     }

@@ -57,6 +57,7 @@ public:
     std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override {
         auto stream = std::make_unique<TestStream>(opens, openCount, closeCount);
         last = stream.get();
+        ++made;
         return stream;
     }
     std::int32_t SeVolume() const override { return seVolume; }
@@ -64,6 +65,7 @@ public:
     bool opens = true;
     std::int32_t openCount = 0;
     std::int32_t closeCount = 0;
+    std::int32_t made = 0;
     TestStream* last = nullptr;
     std::int32_t seVolume = 40;
 };
@@ -259,6 +261,7 @@ TEST_F(GameSound, RestartsOfOneStepOpenTheLastMusicOnceWhileTheGameSeesEachAtOnc
     game->UpdateSound(); // the step's fade runs on the stream still to open
     EXPECT_EQ(host.openCount, 1) << "nothing opens within the step";
     EXPECT_EQ(host.closeCount, 0) << "the music that played closes when the step ends";
+    EXPECT_EQ(host.made, 2) << "the step's requests share one stream that has not opened";
     game->EndStep();
     EXPECT_EQ(host.openCount, 2);
     EXPECT_EQ(host.closeCount, 1);
