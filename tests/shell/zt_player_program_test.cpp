@@ -253,6 +253,26 @@ std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info)
 INSTANTIATE_TEST_SUITE_P(RunTime, PlayerOnHostileData, testing::ValuesIn(hvn::test::RunTimeHostileDemos()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test::LoadHostileDemos()), CaseName);
 
+// An 8 KB splash picture of 8192 x 8192 took the player to 1.67 GB and 32 s before the game began,
+// and sized its window and scene to it: it is refused within the image bound, named once, the
+// logo shown in its place, and the game plays.
+TEST_F(PlayerProgram, ASplashPictureBeyondTheImageBoundIsSkipped) {
+    const fs::path folder = Folder("huge_splash");
+    hvn::test::WriteChangedDemo(folder, {});
+    const auto splash = hvn::test::BlackBitmapPng(8192, 8192);
+    std::ofstream(folder / "kortemvalise.BIN", std::ios::binary)
+        .write(reinterpret_cast<const char*>(splash.data()), static_cast<std::streamsize>(splash.size()));
+    const int status = RunPlayer(folder, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    const std::string line = "kortemvalise.BIN is not shown: its 512 MiB of pixels and texture would take the "
+                             "decoded images past their bound of 256 MiB";
+    const std::size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos);
+}
+
 // ---- Endings: errors, signals and saves ---------------------------------------------------------
 
 namespace guid = demogame::guid;
