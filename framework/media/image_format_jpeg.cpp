@@ -62,7 +62,7 @@ uint64 ScanLimit(uint64 width, uint64 height) noexcept {
     return std::min(MaxScans, MaxScanPixels / (width * height));
 }
 
-// libjpeg reports errors through these callbacks, which longjmp back to the setjmp in Decode.
+// libjpeg reports errors through these callbacks, which longjmp back to the setjmp in DecodeJpeg.
 // The functions in between keep no objects with destructors on their frames.
 struct JpegContext {
     jpeg_error_mgr errors{};

@@ -13,6 +13,7 @@ namespace image_format_png_test {
 
 using test::Bytes;
 using test::PngSpec;
+using test::Spec;
 
 const ImageFormat_PNG Png;
 
@@ -52,16 +53,6 @@ test::PngChunk CompressedText(const std::string& type, std::size_t inflated) {
     const Bytes text = test::Deflated(inflated, 'a');
     data.insert(data.end(), text.begin(), text.end());
     return {type, data, {}};
-}
-
-PngSpec Spec(uint32 width, uint32 height, int bitDepth, int colorType, std::vector<std::vector<uint8>> rows) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitDepth = bitDepth;
-    spec.colorType = colorType;
-    spec.rows = std::move(rows);
-    return spec;
 }
 
 TEST(ImageFormatPNG, RoundTripIsLosslessForEveryFilterSet) {

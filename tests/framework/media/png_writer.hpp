@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/base/types.hpp"
@@ -34,6 +35,16 @@ struct PngSpec {
     };
     std::vector<Text> texts;
 };
+
+inline PngSpec Spec(uint32 width, uint32 height, int bitDepth, int colorType, std::vector<std::vector<uint8>> rows) {
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitDepth = bitDepth;
+    spec.colorType = colorType;
+    spec.rows = std::move(rows);
+    return spec;
+}
 
 inline std::vector<uint8> WritePng(const PngSpec& spec) {
     struct Sink {
