@@ -30,6 +30,19 @@ inline std::vector<std::uint8_t> Deflated(std::size_t bytes, std::uint8_t fill =
     return out;
 }
 
+// A zTXt or compressed iTXt chunk whose text inflates to `inflated` bytes from a few KB.
+inline PngChunk CompressedTextChunk(const std::string& type, std::size_t inflated) {
+    std::vector<std::uint8_t> data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    if (type == "iTXt") {
+        data.insert(data.end(), {1, 0, 0, 0}); // compressed, deflate, no language, no translated keyword
+    } else {
+        data.push_back(0); // deflate
+    }
+    const std::vector<std::uint8_t> text = Deflated(inflated, 'a');
+    data.insert(data.end(), text.begin(), text.end());
+    return {type, data, {}};
+}
+
 inline std::vector<std::uint8_t> BlackBitmapPng(std::uint32_t width, std::uint32_t height,
                                                 const std::vector<PngChunk>& beforeImage = {}) {
     std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

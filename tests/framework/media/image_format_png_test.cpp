@@ -42,19 +42,6 @@ test::PngChunk PlainText(std::size_t bytes) {
     return {"tEXt", data, {}};
 }
 
-// A zTXt or compressed iTXt whose text inflates to `inflated` bytes from a few KB.
-test::PngChunk CompressedText(const std::string& type, std::size_t inflated) {
-    Bytes data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
-    if (type == "iTXt") {
-        data.insert(data.end(), {1, 0, 0, 0}); // compressed, deflate, no language, no translated keyword
-    } else {
-        data.push_back(0); // deflate
-    }
-    const Bytes text = test::Deflated(inflated, 'a');
-    data.insert(data.end(), text.begin(), text.end());
-    return {type, data, {}};
-}
-
 TEST(ImageFormatPNG, RoundTripIsLosslessForEveryFilterSet) {
     const Image image = test::Pattern(37, 23);
     for (const PNGFilter filter : {PNGFilter::None, PNGFilter::Sub, PNGFilter::Up, PNGFilter::Average,
@@ -239,8 +226,8 @@ TEST(ImageFormatPNG, TextChunksCostNoMemory) {
     } cases[] = {
         {"one tEXt as large as a chunk may be", {PlainText(8 * MiB)}},
         {"16 tEXt of 1 MiB", times(16, PlainText(MiB))},
-        {"20 zTXt of 4 MiB each", times(20, CompressedText("zTXt", 4 * MiB))},
-        {"20 iTXt of 4 MiB each", times(20, CompressedText("iTXt", 4 * MiB))},
+        {"20 zTXt of 4 MiB each", times(20, test::CompressedTextChunk("zTXt", 4 * MiB))},
+        {"20 iTXt of 4 MiB each", times(20, test::CompressedTextChunk("iTXt", 4 * MiB))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
