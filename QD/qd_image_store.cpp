@@ -37,13 +37,18 @@ hvn::String Shown(const std::string& name) {
 
 std::int64_t MiB(std::uint64_t bytes) { return static_cast<std::int64_t>((bytes + (1u << 20) - 1) >> 20); }
 
+// The picture `list` holds for `key` while someone holds it; null otherwise.
+template <class LIST, class KEY>
+std::shared_ptr<QD_DECODED_IMAGE> HeldIn(const LIST& list, const KEY& key) {
+    const auto it = list.find(key);
+    return it != list.end() ? it->second.lock() : nullptr;
+}
+
 } // namespace
 
 QD_DECODED_IMAGE::~QD_DECODED_IMAGE() {
     Charge(-m_held);
-    if (m_shared) {
-        m_store.Forget(m_key);
-    }
+    m_store.Forget(*this);
 }
 
 void QD_DECODED_IMAGE::Charge(std::int64_t bytes) noexcept {
@@ -62,10 +67,11 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Decode(const std::string
                                                                bool shared) {
     QD_DECODED_IMAGE::KEY key{name, colorKey};
     if (shared) {
-        if (auto it = m_shared.find(key); it != m_shared.end()) {
-            if (std::shared_ptr<QD_DECODED_IMAGE> held = it->second.lock()) {
-                return held;
-            }
+        if (std::shared_ptr<QD_DECODED_IMAGE> held = HeldIn(m_shared, key)) {
+            return held;
+        }
+        if (std::shared_ptr<QD_DECODED_IMAGE> failed = HeldIn(m_failed, name)) {
+            return failed;
         }
     }
     hvn::ByteArray reader;
@@ -74,9 +80,14 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Decode(const std::string
     std::shared_ptr<QD_DECODED_IMAGE> picture = Make(reader, format, colorKey, name, refused);
     // A refused picture is not kept for others: the next reference tries again, and may fit.
     if (shared && !refused) {
-        picture->m_shared = true;
         picture->m_key = key;
-        m_shared[std::move(key)] = picture;
+        if (picture->IsEmpty()) {
+            picture->m_sharing = QD_DECODED_IMAGE::SHARING::FAILURE;
+            m_failed[name] = picture;
+        } else {
+            picture->m_sharing = QD_DECODED_IMAGE::SHARING::PICTURE;
+            m_shared[std::move(key)] = picture;
+        }
     }
     return picture;
 }
@@ -108,6 +119,15 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     const std::int64_t copies = textured ? 2 : 1;
     hvn::ImageDecodeLimit limit{static_cast<std::uint64_t>(std::max<std::int64_t>(m_limit - m_held, 0) / copies)};
     hvn::Image image = registry->decode(reader, format, limit);
+    if (image.isEmpty() && !limit.refused) {
+        // The codec said why; the work it was given is spent all the same.
+        picture->Charge(static_cast<std::int64_t>(limit.admittedBytes));
+        if (m_refusedNamed.insert(name).second) {
+            hvn::Logger.write(hvn::LogKind::Warning,
+                              hvn::FormatPlaceholders(U"{} is not shown: it does not decode", Shown(name)));
+        }
+        return picture;
+    }
     if (limit.refused) {
         refused = true;
         if (m_refusedNamed.insert(name).second) {
@@ -136,8 +156,15 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     return picture;
 }
 
-void QD_IMAGE_STORE::Forget(const QD_DECODED_IMAGE::KEY& key) {
-    if (auto it = m_shared.find(key); it != m_shared.end() && it->second.expired()) {
-        m_shared.erase(it);
+void QD_IMAGE_STORE::Forget(const QD_DECODED_IMAGE& picture) {
+    const auto drop = [](auto& list, const auto& key) {
+        if (auto it = list.find(key); it != list.end() && it->second.expired()) {
+            list.erase(it);
+        }
+    };
+    if (picture.m_sharing == QD_DECODED_IMAGE::SHARING::PICTURE) {
+        drop(m_shared, picture.m_key);
+    } else if (picture.m_sharing == QD_DECODED_IMAGE::SHARING::FAILURE) {
+        drop(m_failed, picture.m_key.first);
     }
 }

@@ -19,6 +19,11 @@
 // bytes do not decode: the game plays on without it and only the draw differs (the runner, which
 // decodes no picture, plays the same game). The log names each refused file once.
 //
+// Failures: bytes that do not decode give an empty picture that is charged the pixels its decode
+// was given (the work spent, counted against the bound like a held picture) and is shared by every
+// reference to the file, whatever its colour key, while one holds it: a failing file is decoded
+// once, not once a key or bank. The log names it once.
+//
 // Application thread only.
 #include <cstdint>
 #include <map>
@@ -58,6 +63,7 @@ public:
 private:
     friend class QD_IMAGE_STORE;
     using KEY = std::pair<std::string, std::uint32_t>; // file name, colour key
+    enum class SHARING { NONE, PICTURE, FAILURE };    // in which of the store's lists it is
 
     explicit QD_DECODED_IMAGE(QD_IMAGE_STORE& store) : m_store(store) {}
     void Charge(std::int64_t bytes) noexcept;
@@ -68,7 +74,7 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int64_t m_held = 0;
-    bool m_shared = false;
+    SHARING m_sharing = SHARING::NONE;
     KEY m_key;
 };
 
@@ -83,7 +89,8 @@ public:
     static QD_IMAGE_STORE& Instance();
 
     // The picture of `bytes` with `colorKey` (0xAARRGGBB, 0 = none) keyed out. With `shared`,
-    // the one already held for `name` and that key when there is one.
+    // the one already held for `name` and that key when there is one, or the failure held for
+    // `name` whatever the key.
     std::shared_ptr<const QD_DECODED_IMAGE> Decode(const std::string& name, std::span<const std::uint8_t> bytes,
                                                    hvn::ImageFormat format, std::uint32_t colorKey, bool shared);
     // The picture file at `path` (a screen capture), without colour key and not shared.
@@ -99,14 +106,15 @@ private:
     friend class QD_DECODED_IMAGE;
 
     QD_IMAGE_STORE() = default;
-    // Decodes within what is left of the bound; `refused` when the picture did not fit (logged
-    // once a file).
+    // Decodes within what is left of the bound; `refused` when the picture did not fit. A refused
+    // or failed file is logged once.
     std::shared_ptr<QD_DECODED_IMAGE> Make(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
                                            const std::string& name, bool& refused);
-    void Forget(const QD_DECODED_IMAGE::KEY& key);
+    void Forget(const QD_DECODED_IMAGE& picture);
 
     std::int64_t m_limit = kLimitBytes;
     std::int64_t m_held = 0;
     std::map<QD_DECODED_IMAGE::KEY, std::weak_ptr<QD_DECODED_IMAGE>> m_shared;
-    std::set<std::string> m_refusedNamed; // refused files already named in the log
+    std::map<std::string, std::weak_ptr<QD_DECODED_IMAGE>> m_failed; // by file name
+    std::set<std::string> m_refusedNamed; // refused and failed files already named in the log
 };

@@ -1,5 +1,6 @@
 // fuzz_image_seeds <corpus folder>: writes small valid images into <folder>/fuzz_image_<format>
 // for every image decoder target, so the runs start past the signatures and checksums.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "framework/media/image_format_ppm.hpp"
 #include "framework/media/image_format_tga.hpp"
 #include "framework/media/image_format_webp.hpp"
+#include "tests/framework/media/png_writer.hpp"
+#include "tests/support/progressive_jpeg.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +35,39 @@ void Store(const fs::path& path, const Encoder& encode, const hvn::Image& image)
 
 Encoder Plain(const hvn::IImageFormat& codec) {
     return [&codec](const hvn::Image& image, hvn::IWriter& writer) { return codec.encode(image, writer); };
+}
+
+void StoreBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Files of the shapes that lead into the libraries' side paths, which the coverage of the
+// project's own code does not point the fuzzer to: PNG text chunks of every kind (one that
+// inflates to 64 KiB), a palette with transparency and gamma, interlaced 16-bit grey; progressive
+// JPEGs in colour and grey, one with 500 scans.
+void StoreShapedSeeds(const fs::path& corpus) {
+    using hvn::test::Spec;
+    const fs::path png = corpus / "fuzz_image_png";
+    hvn::test::PngSpec texts = Spec(4, 2, 8, PNG_COLOR_TYPE_RGBA, std::vector(2, std::vector<std::uint8_t>(16, 0x5A)));
+    texts.texts = {{PNG_TEXT_COMPRESSION_NONE, "Title", "plain"},
+                   {PNG_TEXT_COMPRESSION_zTXt, "Comment", std::string(65536, 'a')},
+                   {PNG_ITXT_COMPRESSION_NONE, "Author", "international"},
+                   {PNG_ITXT_COMPRESSION_zTXt, "Software", "international, compressed"}};
+    StoreBytes(png / "texts", hvn::test::WritePng(texts));
+    hvn::test::PngSpec palette = Spec(3, 2, 4, PNG_COLOR_TYPE_PALETTE, {{0x01, 0x20}, {0x12, 0x00}});
+    palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    palette.transparency = {0, 128};
+    palette.gamma = 0.5;
+    StoreBytes(png / "palette_gamma", hvn::test::WritePng(palette));
+    hvn::test::PngSpec grey16 = Spec(5, 5, 16, PNG_COLOR_TYPE_GRAY, std::vector(5, std::vector<std::uint8_t>(10, 0x80)));
+    grey16.interlaced = true;
+    StoreBytes(png / "interlaced_grey16", hvn::test::WritePng(grey16));
+
+    const fs::path jpeg = corpus / "fuzz_image_jpeg";
+    StoreBytes(jpeg / "progressive_colour", hvn::test::ProgressiveColourJpeg(16, 16));
+    StoreBytes(jpeg / "progressive_grey", hvn::test::ProgressiveGreyJpeg(16, 8, 12));
+    StoreBytes(jpeg / "progressive_500_scans", hvn::test::ProgressiveGreyJpeg(8, 8, 500));
 }
 
 } // namespace
@@ -82,5 +118,6 @@ int main(int argc, char** argv) {
             for (const Encoder& encode : target.encoders) Store(folder / ("seed" + std::to_string(n++)), encode, image);
         }
     }
+    StoreShapedSeeds(argv[1]);
     return 0;
 }

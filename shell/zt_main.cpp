@@ -228,17 +228,19 @@ void PLAYER::ReadMonitors() {
 }
 
 void PLAYER::ShowSplash() {
-    const hvn::Image image = ZT_LoadSplashImage(ZT_SPLASH_PATH);
-    if (image.isEmpty()) {
+    // Held by the image store until the splash is gone.
+    const std::shared_ptr<const QD_DECODED_IMAGE> picture = ZT_LoadSplashImage(ZT_SPLASH_PATH);
+    if (picture == nullptr || picture->Texture() == nullptr) {
         return;
     }
-    const hvn::Texture texture(image);
     const ZT_SHELL_STATE& shell = ZT_Shell();
-    const hvn::Point size = ZT_SplashSize(image.size(), shell.monitorWidth, shell.monitorHeight);
+    const hvn::Point own(picture->Width(), picture->Height());
+    const hvn::Point size = ZT_SplashSize(own, shell.monitorWidth, shell.monitorHeight);
+    const hvn::Point drawn = ZT_FitWithin(own, size);
     hvn::Window::Resize(size.x, size.y, hvn::WindowResizeOption::ResizeSceneSize, true);
     hvn::Window::SetStyle(hvn::WindowStyle::Frameless);
     for (int i = 0; i < 2; ++i) {
-        texture.drawAt(size.x / 2.0, size.y / 2.0, hvn::ColorF(1.0, 1.0, 1.0, 1.0));
+        picture->Texture()->resized(drawn.x, drawn.y).drawAt(size.x / 2.0, size.y / 2.0, hvn::ColorF(1.0, 1.0, 1.0, 1.0));
         hvn::System::Update();
     }
 }

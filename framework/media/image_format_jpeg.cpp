@@ -3,9 +3,13 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/ireader.hpp"
@@ -47,6 +51,96 @@ String LibraryError(void* handle) {
     return Unicode::Widen(tjGetErrorStr2(handle));
 }
 
+// A progressive or multi-scan picture is decoded scan by scan over all of its blocks, so its
+// work is its pixels times its scans. This many pixel-scans are allowed: 16 scans for the largest
+// picture, 32 for 8192 x 4096, where ordinary encoders write about 10.
+constexpr uint64 MaxScanPixels = uint64{1} << 30;
+// However small the picture (libjpeg-turbo's own cap for hostile files).
+constexpr uint64 MaxScans = 500;
+
+uint64 ScanLimit(uint64 width, uint64 height) noexcept {
+    return std::min(MaxScans, MaxScanPixels / (width * height));
+}
+
+// libjpeg reports errors through these callbacks, which longjmp back to the setjmp in DecodeJpeg.
+// The functions in between keep no objects with destructors on their frames.
+struct JpegContext {
+    jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    uint64 maxScans = MaxScans;
+    char message[JMSG_LENGTH_MAX] = {};
+    char warning[JMSG_LENGTH_MAX] = {}; // the first one
+};
+
+JpegContext& ContextOf(j_common_ptr cinfo) {
+    return *static_cast<JpegContext*>(cinfo->client_data);
+}
+
+void OnJpegError(j_common_ptr cinfo) {
+    JpegContext& context = ContextOf(cinfo);
+    cinfo->err->format_message(cinfo, context.message);
+    std::longjmp(context.jump, 1);
+}
+
+// Warnings (level -1: corrupt data the library goes past) are kept for the log; traces dropped.
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    JpegContext& context = ContextOf(cinfo);
+    if (cinfo->err->num_warnings++ == 0) cinfo->err->format_message(cinfo, context.warning);
+}
+
+// Called between units of input while the scans are read: refuses the first scan past the bound.
+void OnJpegProgress(j_common_ptr cinfo) {
+    JpegContext& context = ContextOf(cinfo);
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const auto scan = static_cast<uint64>(std::max(decompress->input_scan_number, 0));
+    if (scan <= context.maxScans) return;
+    std::snprintf(context.message, sizeof(context.message), "more than %llu scans, the most for %ux%u pixels",
+                  static_cast<unsigned long long>(context.maxScans), decompress->image_width,
+                  decompress->image_height);
+    std::longjmp(context.jump, 1);
+}
+
+struct Decompressor {
+    jpeg_decompress_struct info{};
+    ~Decompressor() { jpeg_destroy_decompress(&info); }
+};
+
+enum class JpegResult { Ok, Failed, TooLarge, OverLimit };
+
+// Everything that may longjmp happens here; `d`, `context` and `image` live in the caller. `rows`
+// counts the rows decoded, which a failure keeps.
+JpegResult DecodeJpeg(Decompressor& d, JpegContext& context, const std::vector<uint8>& data, ImageDecodeLimit& limit,
+                    Image& image, uint32& rows) {
+    if (setjmp(context.jump)) return JpegResult::Failed;
+    jpeg_create_decompress(&d.info);
+    jpeg_mem_src(&d.info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&d.info, TRUE);
+    const uint32 width = d.info.image_width;
+    const uint32 height = d.info.image_height;
+    if (width < 1 || height < 1 || width > Image::MaxSide || height > Image::MaxSide) return JpegResult::TooLarge;
+    if (!limit.admits(width, height)) return JpegResult::OverLimit;
+    context.maxScans = ScanLimit(width, height);
+    d.info.progress = &context.progress;
+    // libjpeg-turbo writes a fourth byte of 255: every decoded pixel is opaque.
+    d.info.out_color_space = JCS_EXT_RGBA;
+    // Reads every scan of a multi-scan picture, under the progress monitor, before any row.
+    jpeg_start_decompress(&d.info);
+    if (d.info.output_width != width || d.info.output_height != height || d.info.output_components != 4) {
+        std::snprintf(context.message, sizeof(context.message), "unexpected output layout");
+        return JpegResult::Failed;
+    }
+    image.resize(width, height);
+    while (d.info.output_scanline < height) {
+        JSAMPROW row = image.dataAsUint8() + static_cast<std::size_t>(d.info.output_scanline) * width * 4;
+        jpeg_read_scanlines(&d.info, &row, 1);
+        rows = d.info.output_scanline;
+    }
+    jpeg_finish_decompress(&d.info);
+    return JpegResult::Ok;
+}
+
 } // namespace
 
 const Array<String>& ImageFormat_JPEG::possibleExtensions() const {
@@ -84,39 +178,35 @@ Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, U"the data could not be read");
         return Image();
     }
-    const TjHandle handle(tjInitDecompress());
-    if (!handle) {
-        LogCodecFailure(function, U"tjInitDecompress() failed");
-        return Image();
-    }
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data.data(), static_cast<unsigned long>(data.size()), &width, &height,
-                            &subsampling, &colorspace) != 0) {
-        LogCodecFailure(function, LibraryError(handle.get()));
-        return Image();
-    }
-    if (width < 1 || height < 1 || width > static_cast<int>(Image::MaxSide) ||
-        height > static_cast<int>(Image::MaxSide)) {
-        LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
-        return Image();
-    }
-    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
-    Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
-    // Once the header reads, what was decoded is the result: a warning (stray bytes, a cut-off
-    // scan) still leaves a usable picture, and an error keeps the rows decoded before it. Hostile
-    // progressive files are capped in their number of scans.
-    if (tjDecompress2(handle.get(), data.data(), static_cast<unsigned long>(data.size()), image.dataAsUint8(), width,
-                      width * 4, height, TJPF_RGBA, TJFLAG_LIMITSCANS) != 0) {
-        if (tjGetErrorCode(handle.get()) == TJERR_WARNING) {
-            Logger.write(LogKind::Warning, String(function) + U": " + LibraryError(handle.get()));
-        } else {
-            LogCodecFailure(function, LibraryError(handle.get()));
+    JpegContext context;
+    Decompressor d;
+    d.info.err = jpeg_std_error(&context.errors);
+    context.errors.error_exit = OnJpegError;
+    context.errors.emit_message = OnJpegMessage;
+    context.progress.progress_monitor = OnJpegProgress;
+    d.info.client_data = &context;
+    Image image;
+    uint32 rows = 0;
+    const JpegResult result = DecodeJpeg(d, context, data, limit, image, rows);
+    switch (result) {
+    case JpegResult::Ok:
+        // Corrupt data the library went past (stray bytes, a cut-off scan) leaves a usable picture.
+        if (context.warning[0] != '\0') {
+            Logger.write(LogKind::Warning, String(function) + U": " + Unicode::Widen(context.warning));
         }
+        return image;
+    case JpegResult::OverLimit:
+        return Image();
+    case JpegResult::TooLarge:
+        LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", d.info.image_width,
+                                                     d.info.image_height));
+        return Image();
+    case JpegResult::Failed:
+        break;
     }
-    return image;
+    LogCodecFailure(function, Unicode::Widen(context.message));
+    // An error after some rows keeps them; before any, nothing was decoded.
+    return rows > 0 ? image : Image();
 }
 
 bool ImageFormat_JPEG::encode(const Image& image, IWriter& writer) const {

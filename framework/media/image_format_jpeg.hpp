@@ -1,6 +1,7 @@
 #pragma once
-// JPEG codec over libjpeg-turbo's TurboJPEG interface: decodes to opaque RGBA, encodes with
-// 4:2:0 chroma subsampling at a chosen quality.
+// JPEG codec over libjpeg-turbo: decodes to opaque RGBA through its libjpeg interface, with the
+// scans of a progressive picture bounded by its size; encodes through TurboJPEG with 4:2:0 chroma
+// subsampling at a chosen quality.
 #include "framework/media/image_codec.hpp"
 
 namespace hvn {

@@ -22,8 +22,15 @@ constexpr uint8 Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Deflate cannot expand data by more than about 1032:1, so a stream shorter than
 // rawBytes / MaxDeflateRatio cannot hold the image: it is refused before the pixels are allocated.
 constexpr int64 MaxDeflateRatio = 1032;
-// Cap on libpng's buffer for a single ancillary chunk (iCCP, zTXt, ...).
+// A chunk stating more is refused (IDAT aside: libpng allows it what the picture's size needs).
 constexpr png_alloc_size_t MaxChunkBytes = 8 * 1024 * 1024;
+// libpng's words for a chunk past MaxChunkBytes, which it only warns about.
+constexpr const char* ChunkTooLarge = "chunk data is too large";
+
+// The chunks libpng goes on handling: the critical ones and the two the decoder uses. Every other
+// (texts, profiles, sPLT, private chunks) is skipped in small reads without being kept, so the
+// side data costs no memory and the decoded-bytes limit is the whole cost.
+constexpr png_byte UsedAncillaryChunks[] = {'g', 'A', 'M', 'A', '\0', 't', 'R', 'N', 'S', '\0'};
 
 // libpng reports errors through these callbacks, which longjmp back to the setjmp in
 // Decode/Encode. The functions in between keep no objects with destructors on their frames.
@@ -39,8 +46,10 @@ void OnError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {
-    // Warnings (a bad ancillary chunk's CRC, ...) leave the image usable.
+void OnWarning(png_structp png, png_const_charp message) {
+    // Warnings (a bad ancillary chunk's CRC, ...) leave the image usable; a chunk past the size
+    // limit does not, as libpng would go on and allocate what it states.
+    if (message && std::strstr(message, ChunkTooLarge)) png_error(png, message);
 }
 
 void ReadData(png_structp png, png_bytep data, png_size_t length) {
@@ -74,14 +83,34 @@ struct WriteStructs {
 
 enum class DecodeResult { Ok, Failed, TooLarge, OverLimit, Truncated };
 
+// The size the IHDR states, when the data starts with one; (0, 0) otherwise.
+void StatedSize(const IReader& reader, png_uint_32& width, png_uint_32& height) {
+    uint8 header[24];
+    width = height = 0;
+    if (reader.lookahead(header, sizeof(header)) < static_cast<int64>(sizeof(header))) return;
+    if (std::memcmp(header + 12, "IHDR", 4) != 0) return;
+    width = png_get_uint_32(header + 16);
+    height = png_get_uint_32(header + 20);
+}
+
 // Everything that may longjmp happens here; `image`, `s` and `context` live in the caller.
 DecodeResult Decode(ReadStructs& s, PngContext& context, ImageDecodeLimit& limit, Image& image, png_uint_32& width,
                     png_uint_32& height) {
+    // The size is checked from the header before libpng reads anything: a refused picture costs
+    // nothing of what follows its IHDR.
+    StatedSize(*context.reader, width, height);
+    if (width > Image::MaxSide || height > Image::MaxSide) return DecodeResult::TooLarge;
+    if (!limit.admits(width, height)) return DecodeResult::OverLimit;
+
     if (setjmp(png_jmpbuf(s.png))) return DecodeResult::Failed;
     png_set_read_fn(s.png, &context, ReadData);
     png_set_chunk_malloc_max(s.png, MaxChunkBytes);
-    // Our own size check below reports any side above the limit, libpng's million included.
-    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_user_limits(s.png, Image::MaxSide, Image::MaxSide);
+    // Should a text, sPLT or unknown chunk get past the list below, none is kept.
+    png_set_chunk_cache_max(s.png, 1);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_AS_DEFAULT, UsedAncillaryChunks,
+                                static_cast<int>(sizeof(UsedAncillaryChunks) / 5));
     png_read_info(s.png, s.info);
 
     int bitDepth = 0;

@@ -7,17 +7,22 @@ namespace hvn {
 // A cap on what a decode may allocate for its pixels: width x height x 4 bytes (RGBA). A codec
 // tests it with the header's size, before it allocates anything of that size, and refuses a
 // picture past it without a log line of its own: the caller knows which picture it was and says
-// so once. The refusal is noted here.
+// so once. The refusal is noted here, and so is what an admitted picture was given, which its
+// decode spent even when the data then failed.
 struct ImageDecodeLimit {
     uint64 maxBytes = ~uint64{0};
     bool refused = false;
-    uint64 neededBytes = 0; // what the refused picture would have taken
+    uint64 neededBytes = 0;   // what the refused picture would have taken
+    uint64 admittedBytes = 0; // what the admitted picture takes
 
     // Whether width x height RGBA pixels fit; notes the refusal when they do not.
     constexpr bool admits(uint64 width, uint64 height) noexcept {
         // Divided rather than multiplied: header sides may be anything up to 32 bits.
         const uint64 pixels = maxBytes / 4;
-        if (width == 0 || height == 0 || height <= pixels / width) return true;
+        if (width == 0 || height == 0 || height <= pixels / width) {
+            admittedBytes = width * height * 4; // at most maxBytes
+            return true;
+        }
         refused = true;
         neededBytes = width * height * 4;
         return false;

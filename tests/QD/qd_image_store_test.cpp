@@ -140,6 +140,28 @@ TEST_F(ImageStore, LargeBanksStayWithinTheBoundAndTheRefusedAreNamedOnce) {
     for (auto& bank : banks) bank->Release();
 }
 
+// Bytes that do not decode, named by banks of 22 colour keys: each key decoded them anew (41 s
+// against 6 s). The failure is shared by every reference to the file whatever its key, charged
+// the pixels its decode was given while one holds it, and the file is named once.
+TEST_F(ImageStore, AFileThatDoesNotDecodeIsDecodedOnceForEveryKey) {
+    Bytes broken = qd_test::Encoded(qd_test::KeyedPicture(256, 256), hvn::ImageFormat::PNG);
+    broken[broken.size() - 20] ^= 0x5A; // the last IDAT's data: libpng fails after the rows
+    MountArchive("game.dat", {{"fails_once.png", broken}});
+    const std::int64_t before = Held();
+    hvn::test::LogLines log;
+    std::vector<std::unique_ptr<QD_TEXTURE>> banks;
+    for (std::uint32_t key = 0; key < 22; ++key) {
+        banks.push_back(Made("fails_once.png", 0xFF000000u + key));
+        EXPECT_FALSE(banks.back()->IsDecoded());
+        EXPECT_EQ(banks.back()->SIZEX, 0.0f);
+    }
+    EXPECT_EQ(log.lines(hvn::LogKind::Fail).size(), 1u) << "one decode for every key";
+    EXPECT_EQ(Named(log, "fails_once.png"), 1u);
+    EXPECT_EQ(Held() - before, 256 * 256 * 4) << "the work spent, once";
+    for (auto& bank : banks) bank->Release();
+    EXPECT_EQ(Held(), before);
+}
+
 // A screen capture is decoded within the same bound.
 TEST_F(ImageStore, CapturesAreDecodedWithinTheBound) {
     std::filesystem::create_directories("capture");

@@ -31,6 +31,7 @@
 #include "QD/qd_stage.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tests/support/progressive_jpeg.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 extern char** environ;
@@ -252,6 +253,57 @@ std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info)
 
 INSTANTIATE_TEST_SUITE_P(RunTime, PlayerOnHostileData, testing::ValuesIn(hvn::test::RunTimeHostileDemos()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test::LoadHostileDemos()), CaseName);
+
+// An 8 KB splash picture of 8192 x 8192 took the player to 1.67 GB and 32 s before the game began,
+// and sized its window and scene to it: it is refused within the image bound, named once, the
+// logo shown in its place, and the game plays.
+TEST_F(PlayerProgram, ASplashPictureBeyondTheImageBoundIsSkipped) {
+    const fs::path folder = Folder("huge_splash");
+    hvn::test::WriteChangedDemo(folder, {});
+    const auto splash = hvn::test::BlackBitmapPng(8192, 8192);
+    std::ofstream(folder / "kortemvalise.BIN", std::ios::binary)
+        .write(reinterpret_cast<const char*>(splash.data()), static_cast<std::streamsize>(splash.size()));
+    const int status = RunPlayer(folder, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    const std::string line = "kortemvalise.BIN is not shown: its 512 MiB of pixels and texture would take the "
+                             "decoded images past their bound of 256 MiB";
+    const std::size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos);
+}
+
+// Banks of the main sheet name pictures whose side data once cost gigabytes or seconds: a PNG of
+// text chunks that libpng inflated and kept (80 MiB here), and a progressive JPEG of more scans
+// than its size allows under five colour keys, each decoded anew. The game plays; the JPEG is
+// decoded once and named once.
+TEST_F(PlayerProgram, PicturesOfCostlySideDataPlayWithout) {
+    const fs::path folder = Folder("costly_pictures");
+    const auto banks = [](QD_PROJECT& project) {
+        auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+        sprite->Bank(2).IMAGENAME = "img/texts.png";
+        for (std::int32_t b = 3; b < QD_SPRITE::kBankCount; ++b) {
+            sprite->Bank(b).IMAGENAME = "img/scans.jpg";
+            sprite->Bank(b).COLORKEY = 0xFF000000u + static_cast<std::uint32_t>(b);
+        }
+    };
+    const std::vector texts(20, hvn::test::CompressedTextChunk("zTXt", 4 << 20));
+    hvn::test::WriteChangedDemo(folder, banks, {},
+                                {{"img/texts.png", hvn::test::BlackBitmapPng(64, 64, texts)},
+                                 {"img/scans.jpg", hvn::test::ProgressiveGreyJpeg(2048, 2048, 257)}});
+    const int status = RunPlayer(folder, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    for (const std::string line : {"img/scans.jpg is not shown: it does not decode",
+                                   "ImageFormat_JPEG::decode(): more than 256 scans, the most for 2048x2048 pixels"}) {
+        const std::size_t first = log.find(line);
+        ASSERT_NE(first, std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << line << " more than once";
+    }
+    EXPECT_EQ(log.find("img/texts.png is not shown"), std::string::npos) << "it decodes";
+}
 
 // ---- Endings: errors, signals and saves ---------------------------------------------------------
 

@@ -1,16 +1,24 @@
-// The splash picture: the file at the splash path, else the logo built into the program, and the
-// splash window's size.
+// The splash picture: the file at the splash path, else the logo built into the program, decoded
+// within the image store's bound, and the splash window's size.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_splash.hpp"
 #include "tests/framework/media/test_engine.hpp"
+#include "tests/support/black_png.hpp"
 
 namespace zt_splash_test {
 
+const hvn::Image& PixelsOf(const std::shared_ptr<const QD_DECODED_IMAGE>& picture) {
+    static const hvn::Image none;
+    return picture != nullptr && picture->Pixels() != nullptr ? *picture->Pixels() : none;
+}
+
 TEST(PlayerSplash, AMissingOrUnreadableFileShowsTheBuiltInLogo) {
+    const hvn::test::TestEngine engine; // the image-format registry, no texture subsystem
     hvn::test::LogLines log;
     const hvn::Image logo(hvn::FilePath(hvn::String(U"/") + ZT_SPLASH_LOGO));
     ASSERT_FALSE(logo.isEmpty()) << "the logo is built into the program";
@@ -35,7 +43,8 @@ TEST(PlayerSplash, AMissingOrUnreadableFileShowsTheBuiltInLogo) {
         {U"", logo},
     };
     for (const Case& c : cases) {
-        const hvn::Image shown = ZT_LoadSplashImage(c.path);
+        const auto held = ZT_LoadSplashImage(c.path);
+        const hvn::Image& shown = PixelsOf(held);
         ASSERT_EQ(shown.size(), c.expected.size()) << hvn::Unicode::ToUTF8(c.path);
         EXPECT_EQ(shown[0][0], c.expected[0][0]) << hvn::Unicode::ToUTF8(c.path);
         EXPECT_EQ(shown[shown.height() - 1][shown.width() / 2], c.expected[shown.height() - 1][shown.width() / 2]);
@@ -47,7 +56,35 @@ TEST(PlayerSplash, AMissingOrUnreadableFileShowsTheBuiltInLogo) {
     std::remove("splash_broken.BIN");
 }
 
-TEST(PlayerSplash, TheWindowTakesThePicturesSizeButOnA1280x800Monitor) {
+// 8 KB of PNG stating 8192 x 8192 took 1.67 GB and 32 s as the splash, and sized the window and
+// scene to it: it is refused from its header within the image bound, named once, and the logo
+// shown in its place; a picture within the bound is held by the store only while it is shown.
+TEST(PlayerSplash, APictureBeyondTheImageBoundIsRefusedAndTheLogoShown) {
+    const hvn::test::TestEngine engine;
+    // Without a texture subsystem a picture takes only its pixels: a bound of 64 MiB stands in
+    // for the player's 256 MiB, half of it for the pixels and half for their texture.
+    struct Bound {
+        Bound() { QD_IMAGE_STORE::Instance().SetLimitBytes(std::int64_t{64} << 20); }
+        ~Bound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }
+    } bound;
+    const auto huge = hvn::test::BlackBitmapPng(8192, 8192);
+    std::ofstream("splash_huge.BIN", std::ios::binary)
+        .write(reinterpret_cast<const char*>(huge.data()), static_cast<std::streamsize>(huge.size()));
+    const std::int64_t before = QD_IMAGE_STORE::Instance().HeldBytes();
+    hvn::test::LogLines log;
+    for (int start = 0; start < 2; ++start) {
+        const auto shown = ZT_LoadSplashImage(U"splash_huge.BIN");
+        EXPECT_EQ(PixelsOf(shown).size(), hvn::Point(640, 400)) << "the logo";
+        EXPECT_EQ(QD_IMAGE_STORE::Instance().HeldBytes() - before, 640 * 400 * 4);
+    }
+    EXPECT_EQ(QD_IMAGE_STORE::Instance().HeldBytes(), before);
+    const auto warnings = log.lines(hvn::LogKind::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].startsWith(U"splash_huge.BIN is not shown: its 256 MiB of pixels")) << warnings[0].toUTF8();
+    std::remove("splash_huge.BIN");
+}
+
+TEST(PlayerSplash, TheWindowTakesThePicturesSizeWithinTheMonitorButOnA1280x800Monitor) {
     struct Case {
         hvn::Point picture;
         std::int32_t monitorW, monitorH;
@@ -59,10 +96,21 @@ TEST(PlayerSplash, TheWindowTakesThePicturesSizeButOnA1280x800Monitor) {
         {{2000, 100}, 1280, 800, {1280, 800}},
         {{640, 400}, 1280, 720, {640, 400}},
         {{640, 400}, 1366, 800, {640, 400}},
+        // Larger than the monitor: fitted, the shape kept; each side alone, then both.
+        {{3840, 1080}, 1920, 1080, {1920, 540}},
+        {{1920, 2160}, 1920, 1080, {960, 1080}},
+        {{8192, 8192}, 1920, 1080, {1080, 1080}},
+        {{1920, 1080}, 1920, 1080, {1920, 1080}},
+        // An unknown monitor does not bound.
+        {{8192, 4096}, 0, 0, {8192, 4096}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ZT_SplashSize(c.picture, c.monitorW, c.monitorH), c.size) << c.monitorW << " x " << c.monitorH;
+        EXPECT_EQ(ZT_SplashSize(c.picture, c.monitorW, c.monitorH), c.size)
+            << c.picture.x << " x " << c.picture.y << " on " << c.monitorW << " x " << c.monitorH;
     }
+    // Drawn within the window: a wide picture on a 1280 x 800 monitor keeps its shape.
+    EXPECT_EQ(ZT_FitWithin({2000, 100}, {1280, 800}), hvn::Point(1280, 64));
+    EXPECT_EQ(ZT_FitWithin({640, 400}, {1280, 800}), hvn::Point(640, 400));
 }
 
 } // namespace zt_splash_test

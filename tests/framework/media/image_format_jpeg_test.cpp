@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "media_test_support.hpp"
+#include "tests/support/progressive_jpeg.hpp"
 
 namespace hvn {
 namespace image_format_jpeg_test {
@@ -137,6 +139,48 @@ TEST(ImageFormatJPEG, RejectsBrokenFiles) {
     // The size limit, on each side alone: refused once the headers are read, before any data.
     test::ExpectRejected(Jpeg, HeadersOfSize(9000, 16), "ImageFormat_JPEG::decode()", "Image size (9000x16) not supported");
     test::ExpectRejected(Jpeg, HeadersOfSize(16, 9000), "ImageFormat_JPEG::decode()", "Image size (16x9000) not supported");
+}
+
+// Each scan of a progressive picture is a pass over all of its blocks: 500 scans of 8000 x 4000
+// took 22 s. The scans are bounded by the size, 2^30 pixel-scans and at most 500: past the bound
+// the picture is refused before its pixels are made, at the bound it decodes.
+TEST(ImageFormatJPEG, ScansAreBoundedByThePicturesSize) {
+    // An ordinary progressive picture (libjpeg's own 10 scans) decodes like any other.
+    const Image colour = test::Decode(Jpeg, test::ProgressiveColourJpeg(64, 48));
+    ASSERT_EQ(colour.size(), Point(64, 48));
+    EXPECT_LE(test::MaxDifference(Image(1, 1, colour[10][10]), Image(1, 1, Color(80, 80, 0, 255))), 8);
+
+    const Bytes small = test::ProgressiveGreyJpeg(64, 64, 501);
+    // 2048 x 2048 has the blocks of 4096 x 1024: one file serves each side alone.
+    const Bytes large = test::ProgressiveGreyJpeg(2048, 2048, 257);
+    const struct {
+        uint32 width, height;
+        int scans;
+        Bytes file;
+    } cases[] = {
+        {64, 64, 500, test::WithoutLastScan(small)},
+        {64, 64, 501, small},
+        {2048, 2048, 256, test::WithoutLastScan(large)},
+        {2048, 2048, 257, large},
+        {4096, 1024, 257, test::WithStatedSize(large, 4096, 1024)},
+        {1024, 4096, 257, test::WithStatedSize(large, 1024, 4096)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.scans << " scans");
+        const uint64 bound = std::min<uint64>(500, (uint64{1} << 30) / (uint64{c.width} * c.height));
+        if (static_cast<uint64>(c.scans) > bound) {
+            test::ExpectRejected(Jpeg, c.file, "ImageFormat_JPEG::decode()",
+                                 "more than " + std::to_string(bound) + " scans, the most for " +
+                                     std::to_string(c.width) + "x" + std::to_string(c.height) + " pixels");
+            continue;
+        }
+        test::LogLines log;
+        const Image image = test::Decode(Jpeg, c.file);
+        ASSERT_EQ(image.size(), Point(static_cast<int32>(c.width), static_cast<int32>(c.height)));
+        EXPECT_LE(std::abs(image[c.height - 1][c.width - 1].r - 128), 1);
+        EXPECT_EQ(image[c.height - 1][c.width - 1].a, 255);
+        EXPECT_TRUE(log.lines().empty());
+    }
 }
 
 // Data the decoder only warns about still gives what it decoded: a picture with stray bytes

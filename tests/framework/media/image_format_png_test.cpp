@@ -4,13 +4,16 @@
 #include <zlib.h>
 
 #include "media_test_support.hpp"
+#include "peak_heap_reader.hpp"
 #include "png_writer.hpp"
+#include "tests/support/black_png.hpp"
 
 namespace hvn {
 namespace image_format_png_test {
 
 using test::Bytes;
 using test::PngSpec;
+using test::Spec;
 
 const ImageFormat_PNG Png;
 
@@ -30,14 +33,13 @@ Bytes WithClaimedSize(Bytes file, uint32 width, uint32 height) {
     return file;
 }
 
-PngSpec Spec(uint32 width, uint32 height, int bitDepth, int colorType, std::vector<std::vector<uint8>> rows) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitDepth = bitDepth;
-    spec.colorType = colorType;
-    spec.rows = std::move(rows);
-    return spec;
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+// A text chunk of `bytes` bytes in all: tEXt's keyword and its text.
+test::PngChunk PlainText(std::size_t bytes) {
+    Bytes data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    data.resize(bytes, 'a');
+    return {"tEXt", data, {}};
 }
 
 TEST(ImageFormatPNG, RoundTripIsLosslessForEveryFilterSet) {
@@ -122,6 +124,9 @@ TEST(ImageFormatPNG, DecodesEveryLayoutToRgba) {
 TEST(ImageFormatPNG, CorrectsGammaFromTheFile) {
     PngSpec linear = Spec(1, 1, 8, PNG_COLOR_TYPE_GRAY, {{128}});
     linear.gamma = 1.0;
+    // Text chunks of every kind beside it are skipped; the gamma is kept.
+    linear.texts = {{PNG_TEXT_COMPRESSION_NONE, "Title", "t"}, {PNG_TEXT_COMPRESSION_zTXt, "Comment", "z"},
+                    {PNG_ITXT_COMPRESSION_NONE, "Author", "i"}, {PNG_ITXT_COMPRESSION_zTXt, "Software", "c"}};
     const Image image = test::Decode(Png, test::WritePng(linear));
     ASSERT_EQ(image.size(), Point(1, 1));
     EXPECT_NEAR(image[0][0].r, 186, 1); // 255 * (128 / 255)^(1 / 2.2)
@@ -207,6 +212,59 @@ TEST(ImageFormatPNG, RejectsBrokenFiles) {
         const Array<String> lines = log.lines(LogKind::Fail);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0].startsWith(U"❌ ImageFormat_PNG::decode(): ")) << lines[0].toUTF8();
+    }
+}
+
+// Text chunks ahead of the picture: libpng inflated and kept every one before the size check
+// (200 took 1.66 GB). The decoder has it skip them in small reads: the picture decodes, and the
+// heap grows by no more than the decoder's own state.
+TEST(ImageFormatPNG, TextChunksCostNoMemory) {
+    const auto times = [](std::size_t n, const test::PngChunk& chunk) { return std::vector<test::PngChunk>(n, chunk); };
+    const struct {
+        const char* name;
+        std::vector<test::PngChunk> chunks;
+    } cases[] = {
+        {"one tEXt as large as a chunk may be", {PlainText(8 * MiB)}},
+        {"16 tEXt of 1 MiB", times(16, PlainText(MiB))},
+        {"20 zTXt of 4 MiB each", times(20, test::CompressedTextChunk("zTXt", 4 * MiB))},
+        {"20 iTXt of 4 MiB each", times(20, test::CompressedTextChunk("iTXt", 4 * MiB))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = test::BlackBitmapPng(16, 8, c.chunks);
+        test::LogLines log;
+        test::PeakHeapReader reader(file.data(), file.size());
+        const Image image = Png.decode(reader);
+        ASSERT_EQ(image.size(), Point(16, 8));
+        EXPECT_EQ(image[7][15], Color(0, 0, 0, 255));
+        EXPECT_LT(reader.PeakGrowth(), MiB);
+        EXPECT_TRUE(log.lines(LogKind::Fail).empty());
+    }
+}
+
+// A chunk whose header states more than 8 MiB is refused before anything is read into memory:
+// libpng only warned and then allocated the stated length (a zTXt stating 2 GiB in 4 KB).
+TEST(ImageFormatPNG, AChunkStatingMoreThanTheLimitIsRefused) {
+    const Bytes few(4000, 'a');
+    const struct {
+        const char* name;
+        test::PngChunk chunk;
+        const char32_t* fail;
+    } cases[] = {
+        {"zTXt stating 2 GiB", {"zTXt", few, 0x7FFFFFFFu}, U"❌ ImageFormat_PNG::decode(): zTXt: chunk data is too large"},
+        {"tEXt one byte past the limit", {"tEXt", few, 8 * MiB + 1},
+         U"❌ ImageFormat_PNG::decode(): tEXt: chunk data is too large"},
+        {"private chunk stating 9 MiB", {"prIv", few, 9 * MiB},
+         U"❌ ImageFormat_PNG::decode(): prIv: chunk data is too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = test::BlackBitmapPng(16, 8, {c.chunk});
+        test::LogLines log;
+        test::PeakHeapReader reader(file.data(), file.size());
+        EXPECT_TRUE(Png.decode(reader).isEmpty());
+        EXPECT_LT(reader.PeakGrowth(), MiB);
+        EXPECT_EQ(log.lines(LogKind::Fail), (Array<String>{c.fail}));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/base/types.hpp"
@@ -24,7 +26,25 @@ struct PngSpec {
     bool hasTransparentColor = false;
     double gamma = 0.0;               // gAMA when not 0
     bool interlaced = false;
+    // Written before the image: PNG_TEXT_COMPRESSION_NONE makes a tEXt, _zTXt a zTXt, and
+    // PNG_ITXT_COMPRESSION_NONE or _zTXt an iTXt.
+    struct Text {
+        int compression;
+        std::string key;
+        std::string text;
+    };
+    std::vector<Text> texts;
 };
+
+inline PngSpec Spec(uint32 width, uint32 height, int bitDepth, int colorType, std::vector<std::vector<uint8>> rows) {
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitDepth = bitDepth;
+    spec.colorType = colorType;
+    spec.rows = std::move(rows);
+    return spec;
+}
 
 inline std::vector<uint8> WritePng(const PngSpec& spec) {
     struct Sink {
@@ -55,6 +75,16 @@ inline std::vector<uint8> WritePng(const PngSpec& spec) {
     }
     if (spec.hasTransparentColor) png_set_tRNS(png, info, nullptr, 0, &spec.transparentColor);
     if (spec.gamma != 0.0) png_set_gAMA(png, info, spec.gamma);
+    std::vector<png_text> texts;
+    for (const PngSpec::Text& t : spec.texts) {
+        png_text text{};
+        text.compression = t.compression;
+        text.key = const_cast<png_charp>(t.key.c_str());
+        text.text = const_cast<png_charp>(t.text.c_str());
+        text.text_length = t.text.size();
+        texts.push_back(text);
+    }
+    if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, info);
