@@ -87,6 +87,7 @@ bool QD_ARCHIVE::Mount(const char* path, std::string* reason) {
     }
     archives.push_back(
         std::make_shared<const QD_ARCHIVE>(path, key, checkWord, header[3], std::move(entries)));
+    QD_LOADER::ArchivesChanged();
     return true;
 }
 
@@ -96,7 +97,10 @@ void QD_ARCHIVE::Unmount(const char* path) {
     const std::uint32_t key = QD_NameHash(path);
     const auto found = std::find_if(archives.begin(), archives.end(),
                                     [key](const auto& archive) { return archive->Key() == key; });
-    if (found != archives.end()) archives.erase(found);
+    if (found != archives.end()) {
+        archives.erase(found);
+        QD_LOADER::ArchivesChanged();
+    }
 }
 
 const QD_ARCHIVE_ENTRY* QD_ARCHIVE::FindEntry(const QD_ARCHIVE* archive, std::string_view name) {
