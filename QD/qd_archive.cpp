@@ -15,18 +15,11 @@ namespace {
 
 using hvn::LogKind;
 
-const QD_ARCHIVE_ENTRY* FindKey(const QD_ARCHIVE& archive, std::uint32_t key) {
-    for (const QD_ARCHIVE_ENTRY& entry : archive.Entries()) {
-        if (entry.key == key) return &entry;
-    }
-    return nullptr;
-}
-
 // First archive in mount order holding `key`. Caller holds the lock.
 const std::shared_ptr<const QD_ARCHIVE>* FindArchiveWith(std::uint32_t key,
                                                          const QD_ARCHIVE_ENTRY** entry) {
     for (const auto& archive : QD_LOADER::Archives()) {
-        if ((*entry = FindKey(*archive, key)) != nullptr) return &archive;
+        if ((*entry = archive->Find(key)) != nullptr) return &archive;
     }
     return nullptr;
 }
@@ -73,6 +66,11 @@ bool QD_ARCHIVE::Mount(const char* path, std::string* reason) {
     if (checkWord != count) {
         return fail("CRC error", nullptr);
     }
+    if (count > kMaxEntries) {
+        return fail("archive directory lists " + std::to_string(count) + " entries, more than the " +
+                        std::to_string(kMaxEntries) + " an archive may hold",
+                    path);
+    }
     // Sizes from the file are checked against the file before anything is allocated by them.
     const std::uint64_t directoryBytes = std::uint64_t{count} * sizeof(QD_ARCHIVE_ENTRY);
     if (QD_ARCHIVE_HEADER_SIZE + directoryBytes > file.Size()) {
@@ -89,6 +87,7 @@ bool QD_ARCHIVE::Mount(const char* path, std::string* reason) {
     }
     archives.push_back(
         std::make_shared<const QD_ARCHIVE>(path, key, checkWord, header[3], std::move(entries)));
+    QD_LOADER::ArchivesChanged();
     return true;
 }
 
@@ -98,11 +97,19 @@ void QD_ARCHIVE::Unmount(const char* path) {
     const std::uint32_t key = QD_NameHash(path);
     const auto found = std::find_if(archives.begin(), archives.end(),
                                     [key](const auto& archive) { return archive->Key() == key; });
-    if (found != archives.end()) archives.erase(found);
+    if (found != archives.end()) {
+        archives.erase(found);
+        QD_LOADER::ArchivesChanged();
+    }
 }
 
 const QD_ARCHIVE_ENTRY* QD_ARCHIVE::FindEntry(const QD_ARCHIVE* archive, std::string_view name) {
-    return FindKey(*archive, QD_NameHash(name));
+    return archive->Find(QD_NameHash(name));
+}
+
+const QD_ARCHIVE_ENTRY* QD_ARCHIVE::Find(std::uint32_t key) const noexcept {
+    const std::int64_t found = m_index.Find(key);
+    return found >= 0 ? &m_entries[static_cast<std::size_t>(found)] : nullptr;
 }
 
 std::int32_t QD_ARCHIVE::GetFileSize(const char* name) {

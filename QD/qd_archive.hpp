@@ -12,16 +12,22 @@
 #include <vector>
 
 #include "QD/qd_archive_entry.hpp"
+#include "QD/qd_archive_index.hpp"
 
 // Bytes loaded by the archive layer; the caller owns them.
 using QD_BUFFER = std::unique_ptr<std::uint8_t[]>;
 
 class QD_ARCHIVE {
 public:
+    // The most entries a directory may list; Mount refuses more before reading them. A game packs
+    // a few thousand files; at the bound the directory and its index hold 7 MiB (20 and 8 bytes
+    // an entry).
+    static constexpr std::uint32_t kMaxEntries = 262144;
+
     QD_ARCHIVE(std::string path, std::uint32_t key, std::uint32_t checkWord, std::uint32_t word3,
                std::vector<QD_ARCHIVE_ENTRY> entries)
         : m_path(std::move(path)), m_key(key), m_checkWord(checkWord), m_word3(word3),
-          m_entries(std::move(entries)) {}
+          m_entries(std::move(entries)), m_index(m_entries) {}
 
     const std::string& Path() const noexcept { return m_path; }
     // QD_NameHash of the path: identifies the archive in the registry.
@@ -30,12 +36,16 @@ public:
     std::uint32_t Word3() const noexcept { return m_word3; }
     std::int32_t EntryCount() const noexcept { return static_cast<std::int32_t>(m_entries.size()); }
     std::span<const QD_ARCHIVE_ENTRY> Entries() const noexcept { return m_entries; }
+    // The first entry whose key is `key`, or null.
+    const QD_ARCHIVE_ENTRY* Find(std::uint32_t key) const noexcept;
+    // Keys looked at by this archive's index and look-ups so far (see QD_ARCHIVE_INDEX).
+    std::uint64_t KeysExamined() const noexcept { return m_index.KeysExamined(); }
 
     // Mounts the archive file at `path`. False, with a log line, when the file is missing
-    // ("file not found"), its check word differs from its entry count ("CRC error"), or its
-    // header, directory or an entry's data does not fit in the file; false without a line when
-    // the same path is already mounted. On failure *reason (when given) holds the line's text, or
-    // "already mounted".
+    // ("file not found"), its check word differs from its entry count ("CRC error"), its
+    // directory lists more than kMaxEntries, or its header, directory or an entry's data does not
+    // fit in the file; false without a line when the same path is already mounted. On failure
+    // *reason (when given) holds the line's text, or "already mounted".
     static bool Mount(const char* path, std::string* reason = nullptr);
     // Removes the archive mounted under `path`. Requests already made from it are still served.
     static void Unmount(const char* path);
@@ -60,4 +70,5 @@ private:
     std::uint32_t m_checkWord;
     std::uint32_t m_word3;
     std::vector<QD_ARCHIVE_ENTRY> m_entries;
+    QD_ARCHIVE_INDEX m_index;
 };

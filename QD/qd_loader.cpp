@@ -59,6 +59,14 @@ QD_LOADER::ArchiveList& QD_LOADER::Archives() {
     return Instance().m_archives;
 }
 
+std::uint64_t QD_LOADER::ArchivesVersion() {
+    return Instance().m_archivesVersion;
+}
+
+void QD_LOADER::ArchivesChanged() {
+    ++Instance().m_archivesVersion;
+}
+
 std::int32_t QD_LOADER::NextId() noexcept {
     // Ids count from 1; after the largest int32 they start over rather than overflow.
     m_lastId = m_lastId == std::numeric_limits<std::int32_t>::max() ? 1 : m_lastId + 1;

@@ -53,6 +53,11 @@ public:
     static std::mutex& Lock();
     // The mounted archives in mount order. Caller holds the lock.
     static ArchiveList& Archives();
+    // Counts the changes of the registry (each archive mounted or unmounted): a name looked up
+    // twice under one count was found, or not, in the same archive both times. Caller holds the
+    // lock, also when calling ArchivesChanged, which Mount and Unmount call for each change.
+    static std::uint64_t ArchivesVersion();
+    static void ArchivesChanged();
 
     QD_LOADER(const QD_LOADER&) = delete;
     QD_LOADER& operator=(const QD_LOADER&) = delete;
@@ -76,4 +81,5 @@ private:
     bool m_acknowledged = false;
     bool m_threadServes = false; // a started thread has not been asked to stop
     std::int32_t m_lastId = 0;
+    std::uint64_t m_archivesVersion = 0;
 };

@@ -1,5 +1,6 @@
 // Loading one 64 MB archive entry through the loader thread, against reading the same bytes from
 // a plain file. The archive and the plain file are written to /tmp when the benchmark starts.
+// Then a step's demo names looked up by name in a directory of the most entries.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -72,5 +73,18 @@ void BM_PlainFileRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kEntrySize));
 }
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The title's demo names of one step, none of them in a directory at its bound of entries.
+void BM_DemoNamesInAFullDirectory(benchmark::State& state) {
+    std::vector<QD_ARCHIVE_ENTRY> entries(QD_ARCHIVE::kMaxEntries);
+    for (std::uint32_t i = 0; i < QD_ARCHIVE::kMaxEntries; ++i) entries[i].key = i * 2654435761u;
+    const QD_ARCHIVE archive("bench.dat", 0, QD_ARCHIVE::kMaxEntries, 0, std::move(entries));
+    std::vector<std::string> names;
+    for (int d = 0; d < 100; ++d) names.push_back("demo" + std::to_string(100 + d).substr(1) + ".bin");
+    for (auto _ : state) {
+        for (const std::string& name : names) benchmark::DoNotOptimize(QD_ARCHIVE::FindEntry(&archive, name));
+    }
+}
+BENCHMARK(BM_DemoNamesInAFullDirectory)->Unit(benchmark::kMicrosecond);
 
 } // namespace

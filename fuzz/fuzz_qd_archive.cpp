@@ -1,6 +1,7 @@
 // Arbitrary bytes as a data archive: Mount either rejects them or yields a directory whose every
 // entry can be requested and served (read and inverted within the file), and every lookup and
 // Unmount works on it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QD_ARCHIVE_ENTRY& entry : archive->Entries()) {
             if (ids.size() == kMaxRequests) break;
             if (entry.offset + std::uint64_t{entry.size} > size) std::abort(); // Mount let it past
+            // The index finds the first entry of the key, as a walk of the directory does.
+            const auto first = std::find_if(archive->Entries().begin(), archive->Entries().end(),
+                                            [&entry](const QD_ARCHIVE_ENTRY& e) { return e.key == entry.key; });
+            if (archive->Find(entry.key) != &*first) std::abort();
             ids.push_back(QD_LOADER::AddRequest(archive, &entry, &slots[ids.size()])->id);
             entries.push_back(entry);
         }

@@ -6,7 +6,10 @@
 #include <mutex>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "QD/compressed_file.hpp"
+#include "QD/lz4_codec.hpp"
 #include "QD/qd_archive.hpp"
 #include "QD/qd_loader.hpp"
 #include "QD/qd_node.hpp"
@@ -19,11 +22,6 @@ namespace {
 std::int64_t JoinAnalog(std::int32_t low, std::int32_t high) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(low)) |
                                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32));
-}
-
-bool ArchivesMounted() {
-    std::lock_guard<std::mutex> lock(QD_LOADER::Lock());
-    return !QD_LOADER::Archives().empty();
 }
 
 } // namespace
@@ -242,31 +240,71 @@ bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_
     }
     char name[32];
     std::snprintf(name, sizeof name, "demo%02d.bin", demo);
-    const bool known = static_cast<std::size_t>(demo) < m_missingDemos.size();
-    if (!known || !m_missingDemos.test(static_cast<std::size_t>(demo))) {
-        ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
+    const DEMO_SOURCE source = SourceOf(name);
+    std::optional<DEMO_SOURCE>* failed =
+        static_cast<std::size_t>(demo) < m_failedDemos.size() ? &m_failedDemos[static_cast<std::size_t>(demo)] : nullptr;
+    if (failed != nullptr && *failed == source) {
+        return false; // nothing has changed since it failed
     }
-    const bool loaded = LoadDemo(name, playerType, highScore);
-    if (known) {
-        m_missingDemos.set(static_cast<std::size_t>(demo), !loaded);
+    ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
+    const bool loaded = LoadDemo(name, source.mounted, playerType, highScore);
+    if (failed != nullptr) {
+        *failed = loaded ? std::nullopt : std::optional<DEMO_SOURCE>(source);
     }
     return loaded;
 }
 
-bool ZT_TRACE::LoadDemo(const char* name, std::int32_t& playerType, std::int32_t& highScore) {
+ZT_TRACE::DEMO_SOURCE ZT_TRACE::SourceOf(const char* name) {
+    DEMO_SOURCE source;
+    {
+        std::lock_guard<std::mutex> lock(QD_LOADER::Lock());
+        if (!QD_LOADER::Archives().empty()) {
+            source.mounted = true;
+            source.archives = QD_LOADER::ArchivesVersion();
+            return source;
+        }
+    }
+    struct stat status {};
+    if (::stat(name, &status) == 0) {
+        source.device = status.st_dev;
+        source.inode = status.st_ino;
+        source.size = status.st_size;
+        source.modified = std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
+    }
+    return source;
+}
+
+bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType, std::int32_t& highScore) {
+    const auto damaged = [name](const std::string& why) {
+        ZT_LogLine(hvn::LogKind::Warning, std::string("damaged file ") + name + ": " + why);
+        return false;
+    };
     std::optional<QD_BYTES> image;
-    if (ArchivesMounted()) {
+    if (mounted) {
+        // Sized before it is read: the entry's bytes are allocated whole. A negative size is an
+        // entry of 2 GiB or more.
+        const std::int32_t size = QD_ARCHIVE::GetFileSize(name);
+        if (size == 0) {
+            return false;
+        }
+        if (size < 0 || static_cast<std::size_t>(size) > LZ4::StoredBound(kMaxContent)) {
+            return damaged("larger than any demo");
+        }
         QD_BUFFER slot;
         if (QD_ARCHIVE::Request(name, &slot, true) < 0 || slot == nullptr) {
             return false;
         }
-        const std::int32_t size = QD_ARCHIVE::GetFileSize(name);
-        if (size <= 0) {
+        image = DecodeCompressedBuffer(slot.get(), static_cast<std::size_t>(size), kMaxContent);
+        if (!image) {
+            return damaged("not a compressed container");
+        }
+    } else {
+        std::string error;
+        image = ReadCompressedFile(name, kMaxContent, &error);
+        if (!error.empty()) {
+            ZT_LogLine(hvn::LogKind::Warning, error);
             return false;
         }
-        image = DecodeCompressedBuffer(slot.get(), static_cast<std::size_t>(size), kMaxContent);
-    } else {
-        image = ReadCompressedFile(name, kMaxContent);
     }
     std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(std::move(image), name);
     return tree != nullptr && LoadTree(tree->root, playerType, highScore, false);

@@ -3,10 +3,10 @@
 // run-length records, plays a recording back in place of the live input, and saves and loads it
 // as a replay file (save folder) or a demo file (archive). Application thread only.
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "shell/zt_score.hpp"
@@ -71,8 +71,9 @@ public:
                    std::int32_t& highScore);
     bool DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore);
     // Loads "demoNN.bin" from the mounted archives, or from the current folder when none is mounted.
-    // Its log line is written once for a name that did not load: the title asks for every demo
-    // number each frame while none exists.
+    // The title asks for every demo number each step while none loads: a number 0-99 that failed
+    // is not looked for, read or logged again until an archive is mounted or unmounted (or, with
+    // none mounted, its file changes), so each failure is read once and logged once.
     bool DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_t& highScore);
 
     // "<folder>/replayPPNN.bin" below 100, else "<folder>/replayPP_NNNNNNNNNN.bin".
@@ -92,7 +93,21 @@ private:
     void PutMarkerRecord(std::int32_t code, std::int32_t value) { Put((code << 1) | 1, value); }
     void FlushRun();
     bool LoadTree(const QD_NODE& root, std::int32_t& playerType, std::int32_t& highScore, bool replay);
-    bool LoadDemo(const char* name, std::int32_t& playerType, std::int32_t& highScore);
+    // From the mounted archives, or with none mounted from the current folder.
+    bool LoadDemo(const char* name, bool mounted, std::int32_t& playerType, std::int32_t& highScore);
+
+    // Where a demo name is looked for: the archive registry's version while any archive is
+    // mounted, else the loose file's identity (size -1 while there is none).
+    struct DEMO_SOURCE {
+        bool mounted = false;
+        std::uint64_t archives = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modified = 0; // nanoseconds
+        bool operator==(const DEMO_SOURCE&) const = default;
+    };
+    static DEMO_SOURCE SourceOf(const char* name);
 
     std::int32_t m_mode = 0;
     std::int32_t m_position = 0;
@@ -105,5 +120,5 @@ private:
     std::int64_t m_runAnalog = 0;
     std::vector<ZT_TRACE_RECORD> m_records; // the capacity is its size; empty before the first Grow
     ZT_GLOBAL_FLAGS m_flags{};
-    std::bitset<100> m_missingDemos; // demo numbers 0 to 99 that did not load, logged once
+    std::array<std::optional<DEMO_SOURCE>, 100> m_failedDemos; // demo numbers 0 to 99 that did not load
 };

@@ -1,6 +1,8 @@
 #include "tests/QD/archive_fixture.hpp"
 
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <unistd.h>
 
 #include "QD/qd_hash.hpp"
@@ -154,6 +156,25 @@ TEST_F(ArchiveMount, RejectsDamagedArchives) {
     EXPECT_TRUE(QD_LOADER::Archives().empty());
 }
 
+// The directory's entry count is bounded before anything is allocated or read by it: at the bound
+// (a sparse file of empty entries) the archive mounts, one past it is refused by that count.
+TEST_F(ArchiveMount, DirectoryListsAtMostTheMostEntries) {
+    const auto header = [](std::uint32_t count) {
+        Bytes image(16, 0);
+        SetWord(image, 4, count);
+        SetWord(image, 8, count);
+        return image;
+    };
+    const std::string at = WriteFile("at.dat", header(QD_ARCHIVE::kMaxEntries));
+    std::filesystem::resize_file(at, 16 + std::uint64_t{20} * QD_ARCHIVE::kMaxEntries);
+    EXPECT_TRUE(Mount(at));
+
+    const std::string past = WriteFile("past.dat", header(QD_ARCHIVE::kMaxEntries + 1));
+    std::string reason;
+    EXPECT_FALSE(QD_ARCHIVE::Mount(past.c_str(), &reason));
+    EXPECT_EQ(reason, "archive directory lists 262145 entries, more than the 262144 an archive may hold");
+}
+
 TEST_F(ArchiveMount, EmptyArchiveMountsAndFindsNothing) {
     MountArchive("empty.dat", {});
     const std::string loose = WriteFile("a", Bytes(10, 1));
@@ -192,6 +213,88 @@ TEST_F(ArchiveLookup, FirstMatchWins) {
     slot.reset();
     QD_ARCHIVE::Request("x", &slot, true);
     EXPECT_EQ(Contents(slot, 4), (Bytes{3, 3, 3, 3}));
+}
+
+// Names are hashed as the caller spells them (case and separators count) and, of the entries
+// with one key, the first in directory order wins, also for different names of equal keys: the
+// index answers every name as a walk of the directory does.
+TEST_F(ArchiveLookup, IndexFindsWhatAWalkOfTheDirectoryFinds) {
+    const std::vector<std::string> names = {"demo00.bin", "DEMO00.BIN", "Demo00.bin", "img/a.png",
+                                            "img\\a.png", "img/a.png ", "", "x"};
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (std::size_t i = 0; i < 300; ++i) {
+        // Each name many times over, in no order; an entry's size tells it apart.
+        entries.push_back({names[(i * 7 + i / 11) % names.size()], Bytes(i + 1, 0)});
+    }
+    Bytes image = Image(entries);
+    // Entries 40 and 3 take one more key, "collide", in that order of writing.
+    SetWord(image, 16 + 20 * 40, QD_NameHash("collide"));
+    SetWord(image, 16 + 20 * 3, QD_NameHash("collide"));
+    ASSERT_TRUE(Mount(WriteFile("game.dat", image)));
+
+    std::vector<std::string> asked = names;
+    asked.insert(asked.end(), {"collide", "demo01.bin", "IMG/A.PNG"});
+    for (const std::string& name : asked) {
+        const std::shared_ptr<const QD_ARCHIVE> archive = [] {
+            std::lock_guard lock(QD_LOADER::Lock());
+            return QD_LOADER::Archives().front();
+        }();
+        const QD_ARCHIVE_ENTRY* walked = nullptr;
+        for (const QD_ARCHIVE_ENTRY& entry : archive->Entries()) {
+            if (entry.key == QD_NameHash(name)) {
+                walked = &entry;
+                break;
+            }
+        }
+        {
+            std::lock_guard lock(QD_LOADER::Lock());
+            EXPECT_EQ(QD_ARCHIVE::FindEntry(archive.get(), name), walked) << name;
+        }
+        EXPECT_EQ(QD_ARCHIVE::GetFileSize(name.c_str()), walked != nullptr ? static_cast<std::int32_t>(walked->size) : 0)
+            << name;
+    }
+    EXPECT_EQ(QD_ARCHIVE::GetFileSize("collide"), 4) << "entry 3";
+    EXPECT_EQ(QD_ARCHIVE::GetFileSize("demo00.bin"), 1) << "entry 0";
+}
+
+// The title asks for 100 demo names a step. Three steps of them, each name's size and then its
+// bytes, in a directory of 16,384 entries that name none of them, look at a binary search's keys
+// (15, and one to see that the key found is the one asked), not every entry's.
+TEST_F(ArchiveLookup, NamesAreFoundWithoutWalkingTheDirectory) {
+    constexpr std::uint32_t kEntries = 16384;
+    std::vector<std::string> demos;
+    std::set<std::uint32_t> demoKeys;
+    for (std::int32_t d = 0; d < 100; ++d) {
+        char name[16];
+        std::snprintf(name, sizeof name, "demo%02d.bin", d);
+        demos.emplace_back(name);
+        demoKeys.insert(QD_NameHash(name));
+    }
+    Bytes image(16 + 20 * kEntries, 0);
+    SetWord(image, 4, kEntries);
+    SetWord(image, 8, kEntries);
+    for (std::uint32_t i = 0; i < kEntries; ++i) {
+        std::uint32_t key = i * 2654435761u;
+        if (demoKeys.count(key) != 0) key ^= 1;
+        SetWord(image, 16 + 20 * i, key);
+    }
+    ASSERT_TRUE(Mount(WriteFile("many.dat", image)));
+    const std::shared_ptr<const QD_ARCHIVE> archive = [] {
+        std::lock_guard lock(QD_LOADER::Lock());
+        return QD_LOADER::Archives().front();
+    }();
+
+    const std::uint64_t before = archive->KeysExamined();
+    std::uint64_t lookups = 0;
+    for (std::int32_t step = 0; step < 3; ++step) {
+        for (const std::string& name : demos) {
+            QD_BUFFER slot;
+            EXPECT_EQ(QD_ARCHIVE::GetFileSize(name.c_str()), 0);
+            EXPECT_EQ(QD_ARCHIVE::Request(name.c_str(), &slot, true), -1);
+            lookups += 2;
+        }
+    }
+    EXPECT_LE(archive->KeysExamined() - before, lookups * 16);
 }
 
 TEST_F(ArchiveLookup, CallerBufferIsFilledInPlace) {

@@ -77,13 +77,7 @@ void Settle(const ZT_CAPTURES& captures) {
     }
 }
 
-std::size_t Containing(const hvn::Array<hvn::String>& lines, const std::u32string& text) {
-    std::size_t n = 0;
-    for (const hvn::String& line : lines) {
-        n += line.find(text) != hvn::String::npos ? 1 : 0;
-    }
-    return n;
-}
+using hvn::test::Containing;
 
 TEST(ShellLimits, EachCraftedInputStaysWithinItsLimit) {
     const hvn::test::TestEngine engine;

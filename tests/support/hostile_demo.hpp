@@ -2,6 +2,8 @@
 // The demo's archive with its project changed, as a hostile game author would change it: the
 // crafted archives that the player and the runner must play (or refuse) within bounds.
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "QD/lz4_codec.hpp"
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_danmak.hpp"
 #include "QD/qd_group.hpp"
@@ -393,6 +396,41 @@ inline void SixBanksOfAHugePicture(QD_PROJECT& project) {
     for (std::int32_t b = 2; b < QD_SPRITE::kBankCount; ++b) sprite->Bank(b).IMAGENAME = kHugePicture;
 }
 
+// A demo container (inverted LZ4, as the player saves it) whose tree has one node more than a
+// save or demo may: it decodes, and its parse refuses it.
+inline demogame::Bytes DamagedDemoContainer() {
+    constexpr std::size_t kChildren = 65536; // ZT_MAX_SAVE_NODES
+    CODEC_BUFFER tree;
+    tree.bytes.assign(16 * (kChildren + 1), 0);
+    const std::int32_t header[4] = {0, static_cast<std::int32_t>(tree.Size()), static_cast<std::int32_t>(kChildren), 0};
+    std::memcpy(tree.bytes.data(), header, sizeof header);
+    for (std::size_t at = 16; at < tree.Size(); at += 16) {
+        tree.bytes[at + 4] = 16; // each child an empty node
+    }
+    CODEC_BUFFER stored;
+    LZ4().Encode(tree, stored);
+    demogame::Bytes bytes(stored.bytes.begin(), stored.bytes.end());
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(~b);
+    return bytes;
+}
+
+// The name of demo number `demo` in an archive.
+inline std::string DemoName(std::int32_t demo) {
+    char name[16];
+    std::snprintf(name, sizeof name, "demo%02d.bin", demo);
+    return name;
+}
+
+// All 100 demo names the title tries, each naming the damaged container.
+inline ArchiveFiles DamagedDemos() {
+    const demogame::Bytes damaged = DamagedDemoContainer();
+    ArchiveFiles files;
+    for (std::int32_t demo = 0; demo < 100; ++demo) {
+        files.emplace_back(DemoName(demo), damaged);
+    }
+    return files;
+}
+
 // Archives whose game data once made the game crash or exhaust memory while it played.
 inline std::vector<HostileDemo> RunTimeHostileDemos() {
     using S = QD_OBJECT_SHAPE;
@@ -427,6 +465,10 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         // Two such banks took the player to 1.21 GB, six to std::bad_alloc before the game began.
         {"six_banks_of_a_huge_picture", SixBanksOfAHugePicture, {}, "img/huge.png is not shown",
          [] { return ArchiveFiles{{kHugePicture, BlackBitmapPng(8192, 8192)}}; }, true},
+        // The title tries its 100 demos from its first step on, every step while none loads; each
+        // once read, decoded and parsed took a second or two a step.
+        {"damaged_demos", [](QD_PROJECT& project) { project.AUTOSEC = 0; }, {}, "damaged file demo00.bin",
+         DamagedDemos, true},
     };
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // An engine holder with only the logger and the image-format registry, for the media tests:
 // Image's file members reach the registry through it, and LogLines reads what was logged.
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,5 +80,14 @@ private:
     std::unique_ptr<TestEngine> m_engine;
     std::vector<std::pair<LogKind, String>> m_entries;
 };
+
+// How many of the lines hold the text.
+inline std::size_t Containing(const Array<String>& lines, const std::u32string& text) {
+    std::size_t n = 0;
+    for (const String& line : lines) {
+        n += line.find(text) != String::npos ? 1 : 0;
+    }
+    return n;
+}
 
 } // namespace hvn::test

@@ -141,6 +141,8 @@ const std::map<std::string, Check>& Checks() {
               ASSERT_LE(game.deferred.most.screenModes, 1);
               ASSERT_LE(game.deferred.most.musicOpens, 1);
           }}},
+        // The title finds no demo that loads, every step, and the autopilot starts the game.
+        {"damaged_demos", {{}, {}}},
         // Kills add nothing; only items (which know no cap) add to the score.
         {"negative_score_cap", {{}, [](const runner::FrameLine& line) { ASSERT_GE(line.score, 0); }}},
     };

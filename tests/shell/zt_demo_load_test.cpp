@@ -1,0 +1,139 @@
+// The title asks for every demo number each step while none loads. A demo that failed, missing or
+// damaged, is read and logged once, and again only once the archives (or, with none mounted, its
+// file) change. Reads are counted by the loader's request ids, parses by their log lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "QD/qd_archive.hpp"
+#include "QD/qd_archive_writer.hpp"
+#include "QD/qd_project.hpp"
+#include "shell/zt_trace.hpp"
+#include "tests/framework/media/test_engine.hpp"
+#include "tests/support/hostile_demo.hpp"
+#include "tests/support/scratch_subfolder.hpp"
+
+namespace zt_demo_load_test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kDemos = 100;
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+using hvn::test::Containing;
+using hvn::test::DemoName;
+
+class DemoLoad : public testing::Test {
+protected:
+    void TearDown() override {
+        for (const std::string& path : m_mounted) QD_ARCHIVE::Unmount(path.c_str());
+    }
+
+    void MountArchive(const std::string& file, const std::vector<std::pair<std::string, Bytes>>& entries) {
+        QD_ARCHIVE_WRITER writer;
+        for (const auto& [name, data] : entries) writer.Add(name, data);
+        m_mounted.push_back((m_scratch / file).string());
+        writer.Write(m_mounted.back());
+        ASSERT_TRUE(QD_ARCHIVE::Mount(m_mounted.back().c_str()));
+    }
+
+    // A demo of one step recorded for player type `player`, as its file holds it.
+    Bytes RecordedDemo(std::int32_t player) const {
+        QD_PROJECT project;
+        project.trustedSaveFolder = m_scratch.path.string();
+        ZT_TRACE recorder;
+        recorder.SetMode(2);
+        std::int64_t analog = 0;
+        recorder.Step(1, 0, analog);
+        recorder.End();
+        EXPECT_TRUE(recorder.DebugSave(project, 0, player));
+        return ReadBytes(ZT_TRACE::ReplayPath(project, 0, player));
+    }
+
+    // The id of a request of the first archive's first entry: the ids between two of these are
+    // the reads made in between.
+    std::int32_t Probe() const {
+        QD_BUFFER slot;
+        return QD_ARCHIVE::Request("project", &slot, true);
+    }
+
+    // One title step's look-ups of the demos numbered below `count`, none of which loads.
+    void StepWithoutDemo(std::int32_t count = kDemos) {
+        std::int32_t player = 0, high = 0;
+        for (std::int32_t demo = 0; demo < count; ++demo) {
+            EXPECT_FALSE(trace.DemoLoad(demo, player, high)) << demo;
+        }
+    }
+
+    hvn::test::ScratchSubfolder m_scratch{"zt_demo_load"};
+    std::vector<std::string> m_mounted;
+    ZT_TRACE trace;
+};
+
+// 98 names of one damaged container, one that is no container at all and one missing name, over
+// three steps; then another archive mounted, which adds the missing one.
+TEST_F(DemoLoad, DemosThatFailInTheArchivesAreReadAndLoggedOnceUntilTheArchivesChange) {
+    hvn::test::LogLines log;
+    std::vector<std::pair<std::string, Bytes>> entries = {{"project", {1}}};
+    const Bytes damaged = hvn::test::DamagedDemoContainer();
+    for (std::int32_t demo = 0; demo < 98; ++demo) {
+        entries.emplace_back(DemoName(demo), damaged);
+    }
+    entries.emplace_back(DemoName(98), Bytes(64, 0x5A));
+    MountArchive("game.dat", entries);
+
+    const std::int32_t first = Probe();
+    for (std::int32_t step = 0; step < 3; ++step) StepWithoutDemo();
+    EXPECT_EQ(Probe() - first - 1, 99) << "each demo the archive holds read once";
+    const hvn::Array<hvn::String> lines = log.lines();
+    EXPECT_EQ(Containing(lines, U"ZT_TRACE::DemoLoad demo"), 100u);
+    EXPECT_EQ(Containing(lines, U"ZT_TRACE::DemoLoad demo99.bin"), 1u);
+    EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning),
+                         U": QD_NODE::Parse(): the image holds more nodes than the 65536 a tree may have"),
+              98u);
+    EXPECT_EQ(Containing(lines, U"damaged file demo97.bin: QD_NODE::Parse()"), 1u);
+    EXPECT_EQ(Containing(lines, U"damaged file demo98.bin: not a compressed container"), 1u);
+    EXPECT_EQ(lines.size(), 199u) << "each name, and why it failed, once";
+
+    MountArchive("more.dat", {{DemoName(99), RecordedDemo(4)}});
+    const std::int32_t second = Probe();
+    StepWithoutDemo(99);
+    std::int32_t player = 0, high = 0;
+    EXPECT_TRUE(trace.DemoLoad(99, player, high));
+    EXPECT_EQ(player, 4);
+    StepWithoutDemo(99);
+    EXPECT_EQ(Probe() - second - 1, 100) << "each name tried once more, in the changed archives";
+    EXPECT_EQ(Containing(log.lines(), U"damaged file demo00.bin"), 2u);
+}
+
+// With no archive mounted a damaged demo file is read once; a new file of that name is read.
+TEST_F(DemoLoad, ADamagedLooseDemoIsReadOnceUntilItsFileChanges) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_scratch.path);
+    hvn::test::LogLines log;
+    const Bytes damaged = hvn::test::DamagedDemoContainer();
+    std::ofstream("demo05.bin", std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()),
+                                                        static_cast<std::streamsize>(damaged.size()));
+    for (std::int32_t step = 0; step < 3; ++step) StepWithoutDemo();
+    EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning), U"damaged file demo05.bin"), 1u);
+
+    const Bytes demo = RecordedDemo(2);
+    std::ofstream("demo05.new", std::ios::binary).write(reinterpret_cast<const char*>(demo.data()),
+                                                        static_cast<std::streamsize>(demo.size()));
+    fs::rename("demo05.new", "demo05.bin");
+    std::int32_t player = 0, high = 0;
+    EXPECT_TRUE(trace.DemoLoad(5, player, high));
+    EXPECT_EQ(player, 2);
+    fs::current_path(previous);
+}
+
+} // namespace zt_demo_load_test
