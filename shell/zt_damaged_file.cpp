@@ -105,7 +105,8 @@ ZT_KEPT_DAMAGED ZT_KeepDamagedFile(const fs::path& file) {
         return result;
     }
     kept.push_back({next, true});
-    auto removable = static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const KEPT& k) { return k.removable; }));
+    auto removable =
+        static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const KEPT& k) { return k.removable; }));
     for (auto it = kept.begin(); removable > static_cast<std::size_t>(ZT_KEPT_DAMAGED_FILES); ++it) {
         if (!it->removable) {
             continue;

@@ -293,8 +293,9 @@ void ZT_SCORE::DebugLoad() {
     const ZT_KEPT_DAMAGED kept = ZT_KeepDamagedFile(path);
     if (kept.error) {
         m_keepFile = true;
-        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugLoad " + path.string() + " is damaged and could not be kept as " +
-                                            kept.name.string() + " (" + kept.error.message() + "): it is not saved over");
+        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugLoad " + path.string() +
+                                            " is damaged and could not be kept as " + kept.name.string() + " (" +
+                                            kept.error.message() + "): it is not saved over");
         return;
     }
     m_damagedKept = true;
