@@ -13,6 +13,7 @@
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 #include "framework/core/api/logger.hpp"
+#include "shell/zt_damaged_file.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_save_file.hpp"
 
@@ -169,13 +170,7 @@ std::int32_t ZT_SCORE::RankingCount() const {
 }
 
 std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / ZT_SCORE_FILE_NAME; }
-std::filesystem::path ZT_SCORE::DamagedCopyPath(std::int32_t n) const {
-    std::string name = "score.bin.bad";
-    if (n > 0) {
-        name += "." + std::to_string(n);
-    }
-    return ZT_SaveFolder(m_project) / name;
-}
+std::filesystem::path ZT_SCORE::DamagedCopyPath(std::int32_t n) const { return ZT_DamagedFilePath(Path(), n); }
 
 void ZT_SCORE::Read(const QD_NODE& root) {
     ClearRankings();
@@ -293,27 +288,20 @@ void ZT_SCORE::DebugLoad() {
     if (m_keepFile || !std::filesystem::is_regular_file(path, code)) {
         return;
     }
-    // It exists and reads, but holds nothing usable: keep a copy before a save replaces it.
-    // Each damaged file gets the first free name: a copy kept from an earlier load stays as it is.
-    std::filesystem::path kept;
-    for (std::int32_t n = 0; n < kMaxDamagedCopies; ++n) {
-        kept = DamagedCopyPath(n);
-        code.clear();
-        if (std::filesystem::copy_file(path, kept, std::filesystem::copy_options::none, code) ||
-            code != std::errc::file_exists) {
-            break;
-        }
-    }
-    if (code) {
+    // It exists and reads, but holds nothing usable: keep it before a save replaces it. It is
+    // renamed, not copied: a damaged file may be of any size, and its disk nearly full.
+    const ZT_KEPT_DAMAGED kept = ZT_KeepDamagedFile(path);
+    if (kept.error) {
         m_keepFile = true;
-        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugLoad " + path.string() + " is damaged and could not be kept as " +
-                                            kept.string() + " (" + code.message() + "): it is not saved over");
+        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugLoad " + path.string() +
+                                            " is damaged and could not be kept as " + kept.name.string() + " (" +
+                                            kept.error.message() + "): it is not saved over");
         return;
     }
     m_damagedKept = true;
-    m_damagedCopy = kept;
-    ZT_LogLine(hvn::LogKind::Warning,
-               "ZT_SCORE::DebugLoad " + path.string() + " is damaged: kept as " + kept.string() + ", defaults in use");
+    m_damagedCopy = kept.name;
+    ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE::DebugLoad " + path.string() + " is damaged: kept as " +
+                                          kept.name.string() + ", defaults in use");
 }
 
 bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {

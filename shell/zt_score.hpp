@@ -77,9 +77,10 @@ public:
 
     // Clears the rankings, then reads the save file when it exists and holds a sound tree. A file
     // that exists but cannot be read is logged, and saving stays refused until a later load. A
-    // file that reads but is damaged (empty, cut short, not a tree) is copied beside it as
-    // the first free DamagedCopyPath before a save can replace it (DamagedFileKept); when that copy fails,
-    // saving is refused as for an unreadable file.
+    // file that reads but is damaged (empty, cut short, too large, not a tree) is renamed to the
+    // next DamagedCopyPath before a save can replace it, and only the newest
+    // ZT_KEPT_DAMAGED_FILES of those stay (ZT_KeepDamagedFile, DamagedFileKept); when it cannot
+    // be renamed, saving is refused as for an unreadable file.
     void DebugLoad();
     // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
     // score when a leaderboard is given. Returns false, logging why, when the file is not saved:
@@ -101,15 +102,13 @@ public:
     // "<SAVEFOLDER or .>/score.bin".
     std::filesystem::path Path() const;
     // The n-th name a damaged save file may be kept under: "<SAVEFOLDER or .>/score.bin.bad",
-    // then "score.bin.bad.1", "score.bin.bad.2", ...
+    // then "score.bin.bad.1", "score.bin.bad.2", ... (up to ZT_MAX_DAMAGED_NUMBER).
     std::filesystem::path DamagedCopyPath(std::int32_t n = 0) const;
-    // Names tried for the copy of a damaged file; when all are taken it is not kept (FileKept).
-    static constexpr std::int32_t kMaxDamagedCopies = 100;
-    // The last load found a damaged file and kept a copy of it, under DamagedCopy.
+    // The last load found a damaged file and kept it, under the name DamagedCopy.
     bool DamagedFileKept() const noexcept { return m_damagedKept; }
     const std::filesystem::path& DamagedCopy() const noexcept { return m_damagedCopy; }
-    // The file on disk is kept as it is: the last load could not read it (or could not keep a
-    // copy of it), so nothing saves over it, and nothing should save over the replays it lists.
+    // The file on disk is kept as it is: the last load could not read it (or could not rename
+    // it aside), so nothing saves over it, and nothing should save over the replays it lists.
     bool FileKept() const noexcept { return m_keepFile; }
     // The value stored as HASH for the project's TITLE.
     std::uint32_t TitleHash() const;

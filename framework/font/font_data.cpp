@@ -24,12 +24,6 @@ constexpr int32 kRowStep = 256;
 
 FT_Int32 LoadFlags(bool noBitmap) { return noBitmap ? FT_LOAD_NO_BITMAP : FT_LOAD_DEFAULT; }
 
-FT_Face OpenFace(FT_Library library, const std::string& path) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) return nullptr;
-    return face;
-}
-
 } // namespace
 
 namespace detail {
@@ -53,14 +47,12 @@ FontData::FontData(FT_Library library, const FilePath& path, const FilePath& fal
     m_verticalMap.max_load_factor(0.9f);
     if (fontSize < 1 || fontSize > 256 || !library) return;
 
-    FT_Face face = detail::OpenFontFile(library, path, m_resourceData, m_resourceSize);
-    if (!face) return;
-    m_face.setFace(face);
+    if (!m_face.open(library, path)) return;
+    FT_Face face = m_face.face();
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fontSize)) != 0) return;
 
-    if (FT_Face fallback = OpenFace(library, fallbackPath.narrow())) {
-        m_fallbackFace.setFace(fallback);
-        FT_Set_Pixel_Sizes(fallback, 0, static_cast<FT_UInt>(fontSize));
+    if (m_fallbackFace.open(library, fallbackPath)) {
+        FT_Set_Pixel_Sizes(m_fallbackFace.face(), 0, static_cast<FT_UInt>(fontSize));
     }
 
     m_familyName = Unicode::Widen(face->family_name ? face->family_name : "");

@@ -96,8 +96,6 @@ private:
     // The glyph records of rendered text, horizontal or vertical forms.
     Array<Glyph> glyphList(const String& text, bool vertical);
 
-    const uint8* m_resourceData = nullptr;
-    int64 m_resourceSize = 0;
     tsl::hopscotch_map<uint32, uint32> m_glyphTable;
     tsl::hopscotch_map<uint16, uint16> m_verticalMap;
     bool m_verticalTableGenerated = false;

@@ -12,9 +12,11 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/engine/subsystem_log.hpp"
+#include "framework/core/io/embedded_files.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/io/zstd.hpp"
 #include "framework/core/text/format_placeholders.hpp"
+#include "framework/font/font_cache.hpp"
 #include "framework/font/system_font_folders.hpp"
 
 namespace hvn {
@@ -51,19 +53,9 @@ FilePath MonochromeEmojiFallbackPath(const Array<FilePath>& systemFolders) {
 
 namespace {
 
-FT_Face OpenEngineFace(FT_Library library, const FilePath& path) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path.narrow().c_str(), 0, &face) != 0) return nullptr;
-    return face;
-}
-
 bool OpenFaceIfPresent(FT_Library library, int32 row, FontFace& into) {
     const FilePath path = detail::EngineFontPath(row);
-    if (!FileSystem::Exists(path)) return false;
-    FT_Face face = OpenEngineFace(library, path);
-    if (!face) return false;
-    into.setFace(face);
-    return true;
+    return FileSystem::Exists(path) && into.open(library, path);
 }
 
 } // namespace
@@ -90,6 +82,9 @@ void CFont::init() {
     if (m_emojiFallback != detail::EngineFontPath(detail::MonochromeEmojiRow)) {
         Logger.write(LogKind::Debug, U"ℹ️ Emoji fallback: " + m_emojiFallback);
     }
+    // Tried once here, so that a fallback that does not open is not tried (nor named in the
+    // log) again by every font.
+    if (FontFace probe; !probe.open(m_library, m_emojiFallback)) m_emojiFallback.clear();
     auto nullFont = std::make_unique<FontData>();
     if (!nullFont->isInitialized()) throw EngineError(U"Null Font initialization failed");
     m_fontTable.setNullData(std::move(nullFont));
@@ -98,12 +93,22 @@ void CFont::init() {
 
 bool CFont::extractFontFiles() {
     for (int32 row = 0; row < detail::EngineFontCount; ++row) {
+        const String name = U"engine/font/" + String(detail::EngineFontNames[row]) + U".zstdcmp";
+        const detail::EmbeddedFile* packed = detail::FindEmbeddedFile(name);
+        if (!packed) continue;
         const FilePath cachePath = detail::EngineFontPath(row);
-        if (FileSystem::Exists(cachePath)) continue;
-        const String source = Resource(U"engine/font/" + String(detail::EngineFontNames[row]) + U".zstdcmp");
-        if (!FileSystem::IsResource(source)) continue;
-        // Unpacked through a temporary file that replaces the target only when complete.
-        if (!Zstd::DecompressFile(source, cachePath)) return false;
+        // A copy that cannot be checked (a frame stating no size or checksum) is unpacked anew.
+        const std::optional<detail::PackedContent> content = detail::StatedContent(packed->data, packed->size);
+        const detail::CachedCopy copy =
+            content ? detail::CompareCachedCopy(cachePath, *content) : detail::CachedCopy::Differs;
+        if (copy == detail::CachedCopy::Same) continue;
+        if (content && copy == detail::CachedCopy::Differs) {
+            Logger.write(LogKind::Warning,
+                         U"⚠️ Cached font \"" + cachePath + U"\" differs from the built-in one: unpacked again");
+        }
+        // Unpacked through a temporary file that replaces the target (never written through, a
+        // link or FIFO included) only when complete.
+        if (!Zstd::DecompressFile(Resource(name), cachePath)) return false;
     }
     return true;
 }
@@ -113,9 +118,8 @@ bool CFont::loadColorEmojiFace() {
     const FilePath path = detail::EngineFontPathOrSystem(detail::ColorEmojiRow, detail::SystemFontDirectories());
     if (!FileSystem::Exists(path)) return false;
     if (path != detail::EngineFontPath(detail::ColorEmojiRow)) Logger.write(LogKind::Debug, U"ℹ️ ColorEmoji: " + path);
-    FT_Face face = OpenEngineFace(m_library, path);
-    if (!face) return false;
-    m_colorEmoji.setFace(face);
+    if (!m_colorEmoji.open(m_library, path)) return false;
+    FT_Face face = m_colorEmoji.face();
     FT_ULong length = 0;
     if (FT_Load_Sfnt_Table(face, FT_MAKE_TAG('C', 'B', 'D', 'T'), 0, nullptr, &length) != 0 || length == 0) return false;
     if (face->num_fixed_sizes <= 0) return false;

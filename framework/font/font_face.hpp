@@ -1,6 +1,8 @@
 #pragma once
 // hvn::FontFace: one FreeType face with its HarfBuzz font (made only by owners that shape) and
-// a HarfBuzz buffer. Owns all three; release() frees them.
+// a HarfBuzz buffer, and the mapped file the face reads. Owns them all; release() frees them.
+#include <cstddef>
+
 #include "framework/core/base/types.hpp"
 #include "framework/core/io/file_path.hpp"
 
@@ -19,9 +21,19 @@ public:
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
+    // Largest font file opened: real faces are a few megabytes, the largest collections tens.
+    static constexpr int64 MaxFileBytes = int64{256} << 20;
+
     bool isOpen() const noexcept { return m_face != nullptr; }
-    // HarfBuzz font, face, in that order; each only when present.
+    // HarfBuzz font, face, mapped file, in that order; each only when present.
     void release();
+
+    // Releases what is open, then opens face 0 of the font file at path, or of the embedded file
+    // that a resource path names. A file is opened as game files are
+    // (FileSystem::OpenRegularFile): a FIFO, device or folder is refused at once, never waited
+    // on, and so is a file of more than MaxFileBytes; a refused file that is there is named in
+    // the log. The file is mapped read-only for the face's life. False when no face opened.
+    bool open(FT_Library library, const FilePath& path);
 
     struct Shaped {
         const hb_glyph_info_t* infos = nullptr;
@@ -33,20 +45,17 @@ public:
 
     FT_Face face() const noexcept { return m_face; }
     hb_font_t* hbFont() const noexcept { return m_hbFont; }
-    // Takes ownership of a face opened by the caller (the previous one is released).
-    void setFace(FT_Face face);
     void setHbFont(hb_font_t* font);
 
 private:
+    // Maps the font file read-only into m_mapping; false (logged when the file is there) when not.
+    bool map(const FilePath& path);
+
     FT_Face m_face = nullptr;
     hb_font_t* m_hbFont = nullptr;
     hb_buffer_t* m_buffer = nullptr;
+    void* m_mapping = nullptr;
+    std::size_t m_mappingSize = 0;
 };
-
-namespace detail {
-// Face 0 of the font file, or of the embedded file that a resource path names (its memory, owned
-// by the program, is reported in resourceData and resourceSize); null when it does not open.
-FT_Face OpenFontFile(FT_Library library, const FilePath& path, const uint8*& resourceData, int64& resourceSize);
-} // namespace detail
 
 } // namespace hvn

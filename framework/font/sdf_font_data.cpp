@@ -23,12 +23,6 @@ namespace {
 constexpr Color kEmpty{0, 0, 0, 0};
 constexpr int32 kSdfRowStep = 256;
 
-FT_Face OpenSdfFace(FT_Library library, const std::string& path) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) return nullptr;
-    return face;
-}
-
 const char32_t* BoolText(bool value) { return value ? U"true" : U"false"; }
 
 } // namespace
@@ -44,12 +38,11 @@ SDFFontData::SDFFontData(FT_Library library, const FilePath& path, const FilePat
     // Lengths are divided by the base size: a size below 1 has no meaning.
     if (!library || baseSize < 1) return;
 
-    FT_Face face = detail::OpenFontFile(library, path, m_resourceData, m_resourceSize);
-    if (!face) return;
-    m_face.setFace(face);
+    if (!m_face.open(library, path)) return;
+    FT_Face face = m_face.face();
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(baseSize)) != 0 || face->units_per_EM == 0) return;
 
-    if (FT_Face fallback = OpenSdfFace(library, fallbackPath.narrow())) m_fallbackFace.setFace(fallback);
+    m_fallbackFace.open(library, fallbackPath);
 
     m_familyName = Unicode::Widen(face->family_name ? face->family_name : "");
     m_styleName = Unicode::Widen(face->style_name ? face->style_name : "");

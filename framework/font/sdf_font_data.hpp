@@ -91,8 +91,6 @@ private:
     bool renderAndMap(char32_t ch, FT_Face face, uint32 glyphIndex);
     void updateTexture(bool added);
 
-    const uint8* m_resourceData = nullptr;
-    int64 m_resourceSize = 0;
     FontFace m_face;
     FontFace m_fallbackFace;
     String m_familyName;

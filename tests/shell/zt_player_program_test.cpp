@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -482,6 +483,31 @@ TEST_F(PlayerProgram, SecondDamagedScoreKeepsTheFirstCopy) {
     EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad.1"), "damaged again");
     const std::string log = ReadFile(folder / "player.log");
     EXPECT_NE(log.find("Notice: score.bin was damaged: it is kept as score.bin.bad.1"), std::string::npos);
+}
+
+// The font cache as the player meets it: a built-in face cut short (which once failed every start
+// with "Loading Font for Print failed") is unpacked again, and a FIFO in place of an optional face
+// is passed over at once, not waited on for ever.
+TEST_F(PlayerProgram, StartsOverADamagedFontCache) {
+    const fs::path folder = Folder("font_cache");
+    hvn::test::WriteChangedDemo(folder, {});
+    const fs::path fonts = folder / "xdg/Halvern/0.4.3.1/font";
+    fs::create_directories(fonts / "mplus");
+    fs::create_directories(fonts / "fontawesome");
+    for (const char* face : {"mplus/mplus-1p-regular.ttf", "mplus/mplus-1p-medium.ttf"}) {
+        std::ofstream(fonts / face, std::ios::binary) << "cut short";
+    }
+    ASSERT_EQ(mkfifo((fonts / "fontawesome/fontawesome-solid.otf").c_str(), 0600), 0);
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_TRUE(WaitOrKill(pid, 90, status)) << "the player waited on its font cache";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(fs::file_size(fonts / "mplus/mplus-1p-medium.ttf"), 100'000u);
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find("mplus-1p-medium.ttf\" differs from the built-in one: unpacked again"), std::string::npos) << log;
+    EXPECT_NE(log.find("fontawesome-solid.otf\" refused: not a regular file"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(EmptyCutFlippedOrRandom, PlayerDamagedScore,

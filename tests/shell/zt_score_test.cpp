@@ -1,7 +1,9 @@
 #include "shell/zt_score.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
+#include "shell/zt_damaged_file.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
@@ -23,6 +26,21 @@
 namespace zt_score_test {
 
 namespace fs = std::filesystem;
+
+struct stat Status(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// Blocks the files below folder take on the disk.
+std::uintmax_t BlocksBelow(const fs::path& folder) {
+    std::uintmax_t blocks = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        blocks += static_cast<std::uintmax_t>(Status(entry.path()).st_blocks);
+    }
+    return blocks;
+}
 
 // A store with its own project, settings and flag block.
 struct ScoreFixture : ::testing::Test {
@@ -453,13 +471,83 @@ TEST_F(ScoreFixture, EachDamagedFileIsKeptUnderItsOwnName) {
     EXPECT_TRUE(score.DamagedCopy().empty());
 }
 
-// With every name taken the damaged file is not kept, so it is not saved over either.
-TEST_F(ScoreFixture, DamagedFileWithEveryNameTakenIsNotSavedOver) {
+// A damaged file is kept by renaming it, whatever its size: the same file under the kept name
+// (a link stays the link, its target untouched), and not a byte more on the disk.
+TEST_F(ScoreFixture, ADamagedFileIsKeptWithoutCopyingIt) {
+    project.SAVEFOLDER = folder.string();
+    const fs::path target = folder / "elsewhere" / "target";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a large sparse file", [&] {
+             std::ofstream(score.Path(), std::ios::binary) << "damaged";
+             fs::resize_file(score.Path(), std::uintmax_t{256} << 20); // past the content limit
+         }},
+        {"a link to a damaged file", [&] {
+             std::ofstream(target, std::ios::binary) << "damaged";
+             fs::create_symlink(fs::absolute(target), score.Path());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder / "elsewhere");
+        c.make();
+        const struct stat before = Status(score.Path());
+        const std::uintmax_t blocks = BlocksBelow(folder);
+        score.DebugLoad();
+        ASSERT_TRUE(score.DamagedFileKept());
+        EXPECT_EQ(score.DamagedCopy(), score.DamagedCopyPath(0));
+        const struct stat kept = Status(score.DamagedCopy());
+        EXPECT_EQ(kept.st_ino, before.st_ino) << "the same file";
+        EXPECT_EQ(kept.st_mode, before.st_mode);
+        EXPECT_EQ(kept.st_size, before.st_size);
+        EXPECT_EQ(BlocksBelow(folder), blocks) << "no byte written";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(score.Path())));
+        EXPECT_TRUE(score.DebugSave());
+    }
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
+}
+
+// Twelve starts that each meet a damaged file keep the newest ten, numbered on from the highest;
+// a folder of a kept name is neither removed nor counted, and other names are left alone.
+TEST_F(ScoreFixture, DamagedFilesKeptAreTheNewestTen) {
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(score.DamagedCopyPath(0)); // empty: a removal would succeed
+    const std::vector<fs::path> others = {folder / "score.bin.bad.01", folder / "score.bin.bad.x",
+                                          folder / "score.bin.badge", folder / "score.bin.bad.9999999999"};
+    for (const fs::path& other : others) std::ofstream(other) << "other";
+    for (std::int32_t start = 1; start <= 12; ++start) {
+        std::ofstream(score.Path(), std::ios::binary) << "damage " << start;
+        score.DebugLoad();
+        ASSERT_TRUE(score.DamagedFileKept()) << start;
+        EXPECT_EQ(score.DamagedCopy(), score.DamagedCopyPath(start));
+        ASSERT_TRUE(score.DebugSave()) << start;
+    }
+    std::vector<std::string> kept;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().filename().string().starts_with("score.bin.bad")) {
+            kept.push_back(entry.path().filename().string());
+        }
+    }
+    EXPECT_EQ(kept.size(), ZT_KEPT_DAMAGED_FILES + others.size()) << "the newest ten and the other names";
+    for (std::int32_t start = 3; start <= 12; ++start) {
+        std::ifstream in(score.DamagedCopyPath(start), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damage " + std::to_string(start));
+    }
+    EXPECT_FALSE(fs::exists(score.DamagedCopyPath(2)));
+    EXPECT_TRUE(fs::is_directory(score.DamagedCopyPath(0)));
+    for (const fs::path& other : others) EXPECT_TRUE(fs::exists(other)) << other;
+}
+
+// With the last kept name taken the damaged file is not kept, so it is not saved over either.
+TEST_F(ScoreFixture, DamagedFileWithTheLastNameTakenIsNotSavedOver) {
     project.SAVEFOLDER = folder.string();
     fs::create_directories(folder);
-    for (std::int32_t n = 0; n < ZT_SCORE::kMaxDamagedCopies; ++n) {
-        std::ofstream(score.DamagedCopyPath(n), std::ios::binary) << "old copy";
-    }
+    std::ofstream(score.DamagedCopyPath(ZT_MAX_DAMAGED_NUMBER), std::ios::binary) << "old copy";
     std::ofstream(score.Path(), std::ios::binary) << "damaged";
     score.DebugLoad();
     EXPECT_FALSE(score.DamagedFileKept());
@@ -467,14 +555,15 @@ TEST_F(ScoreFixture, DamagedFileWithEveryNameTakenIsNotSavedOver) {
     EXPECT_FALSE(score.DebugSave());
     std::ifstream in(score.Path(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
-    std::ifstream first(score.DamagedCopyPath(0), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "old copy");
+    std::ifstream last(score.DamagedCopyPath(ZT_MAX_DAMAGED_NUMBER), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(last), {}), "old copy");
 }
 
 // When the damaged file cannot be kept, nothing saves over it, nor over the replays it lists.
 TEST_F(ScoreFixture, DamagedFileThatCannotBeKeptIsNotSavedOver) {
     project.SAVEFOLDER = folder.string();
-    fs::create_directories(score.DamagedCopyPath() / "in the way");
+    fs::create_directories(folder);
+    std::ofstream(score.DamagedCopyPath(ZT_MAX_DAMAGED_NUMBER), std::ios::binary) << "old copy";
     std::ofstream(score.Path(), std::ios::binary) << "damaged";
     const fs::path replay = ZT_TRACE::ReplayPath(project, 0, 0);
     std::ofstream(replay, std::ios::binary) << "an old replay";

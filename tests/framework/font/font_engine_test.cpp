@@ -1,13 +1,20 @@
-// The font engine's start-up: unpacking the built-in faces into the engine cache, the faces it
-// logs as missing, typefaces, and sizes.
+// The font engine's start-up: unpacking the built-in faces into the engine cache (again when a
+// cached copy is damaged), the faces it logs as missing or refuses, typefaces, and sizes.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 
+#include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
+#include "tests/support/fifo_open.hpp"
 
 namespace hvn {
 namespace font_engine_test {
@@ -66,13 +73,125 @@ TEST_F(FontEngineStart, EmojiAndSymbolsComeFromTheFallbackFace) {
     EXPECT_NE(data.findGlyph(0x2713), notdef);
 }
 
-TEST_F(FontEngineStart, AnExistingCacheFileIsNeverUnpackedAgain) {
-    fs::create_directories(fontFolder() / "mplus");
-    std::ofstream(fontFolder() / "mplus/mplus-1p-regular.ttf").close();
-    fonts().init();
-    EXPECT_EQ(fs::file_size(fontFolder() / "mplus/mplus-1p-regular.ttf"), 0u);
-    EXPECT_EQ(Font(20, Typeface::Regular).id(), 0u);
-    EXPECT_NE(Font(20, Typeface::Medium).id(), 0u);
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+ino_t Inode(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A start of the engine with its font made from a typeface, on a thread of its own; the font's
+// ID, 0 when none was made.
+uint32 StartAndMake(Typeface typeface) {
+    CFont fonts;
+    fonts.init();
+    return fonts.createFromTypeface(typeface, 20, FontStyle::Default);
+}
+
+// A cached built-in face that is not what the program carries is unpacked again, once named in
+// the log, and the start goes on with the font: it is never waited on (a FIFO) nor written
+// through (a link). A copy that matches stays as it is.
+TEST_F(FontEngineStart, ADamagedCachedFontIsUnpackedAgain) {
+    const fs::path cached = fontFolder() / "mplus/mplus-1p-regular.ttf";
+    ASSERT_NE(StartAndMake(Typeface::Regular), 0u);
+    const std::string good = ReadFile(cached);
+    ASSERT_GT(good.size(), 100'000u);
+    const ino_t unpacked = Inode(cached);
+    StartAndMake(Typeface::Regular);
+    EXPECT_EQ(Inode(cached), unpacked) << "a copy that matches is not unpacked again";
+
+    const fs::path elsewhere = m_xdg / "elsewhere.ttf";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"empty", [&] { WriteFile(cached, ""); }},
+        {"cut short", [&] { WriteFile(cached, good.substr(0, good.size() / 2)); }},
+        {"one byte changed", [&] {
+             std::string changed = good;
+             changed[changed.size() / 2] ^= 1;
+             WriteFile(cached, changed);
+         }},
+        {"a FIFO", [&] { ASSERT_TRUE(test::MakeFifo(cached)); }},
+        {"a link to a good copy", [&] {
+             WriteFile(elsewhere, good);
+             fs::create_symlink(elsewhere, cached);
+         }},
+    };
+    const String named = U"⚠️ Cached font \"" + detail::EngineFontPath(int32(Typeface::Regular)) +
+                         U"\" differs from the built-in one: unpacked again";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(cached);
+        c.damage();
+        logger().take();
+        uint32 made = 0;
+        EXPECT_TRUE(test::ReturnsWithoutAWriter(cached, [] { return StartAndMake(Typeface::Regular); }, made))
+            << "the start waited on the cached font";
+        EXPECT_NE(made, 0u);
+        // Only a regular file is read: a FIFO left in place would hold the test.
+        const bool regular = fs::is_regular_file(fs::symlink_status(cached));
+        EXPECT_TRUE(regular);
+        EXPECT_TRUE(regular && ReadFile(cached) == good);
+        m_log = logger().take();
+        EXPECT_EQ(std::count(m_log.begin(), m_log.end(), std::pair(LogKind::Warning, named)), 1);
+    }
+    EXPECT_TRUE(ReadFile(elsewhere) == good) << "the link's target is left as it was";
+}
+
+// A face the engine opens from a file that is no regular file (a FIFO at an optional face's place
+// or at a typeface the program does not carry, a font path naming a FIFO or a device) is refused
+// at once, never waited on, and named once in the log; the start goes on without it.
+TEST_F(FontEngineStart, AFontFileThatIsNoRegularFileIsRefusedAtOnce) {
+    const fs::path fifo = m_xdg / "fifo";
+    fs::create_directories(m_xdg);
+    ASSERT_TRUE(test::MakeFifo(fifo));
+    // Each place is the FIFO itself (a hard link): a reader that waits at any of them is let go.
+    const int32 rows[] = {int32(Typeface::Bold), detail::MonochromeEmojiRow, detail::ColorEmojiRow,
+                          detail::IconSolidRow, detail::IconBrandsRow};
+    for (const int32 row : rows) {
+        const fs::path place = detail::EngineFontPath(row).narrow();
+        fs::create_directories(place.parent_path());
+        fs::create_hard_link(fifo, place);
+    }
+    struct Made {
+        uint32 bold = 0, regular = 0, medium = 0, fromFifo = 0, fromDevice = 0;
+    };
+    Made made;
+    logger().take();
+    EXPECT_TRUE(test::ReturnsWithoutAWriter(
+        fifo,
+        [&fifo] {
+            CFont fonts;
+            fonts.init();
+            return Made{fonts.createFromTypeface(Typeface::Bold, 20, FontStyle::Default),
+                        fonts.createFromTypeface(Typeface::Regular, 20, FontStyle::Default),
+                        fonts.createFromTypeface(Typeface::Medium, 20, FontStyle::Default),
+                        fonts.create(FilePath(Unicode::FromUTF8(fifo.string())), 20, FontStyle::Default),
+                        fonts.create(FilePath(U"/dev/zero"), 20, FontStyle::Default)};
+        },
+        made))
+        << "a font file was waited on";
+    EXPECT_EQ(made.bold, 0u);
+    EXPECT_NE(made.regular, 0u);
+    EXPECT_NE(made.medium, 0u);
+    EXPECT_EQ(made.fromFifo, 0u);
+    EXPECT_EQ(made.fromDevice, 0u);
+    m_log = logger().take();
+    EXPECT_TRUE(logged(LogKind::Info, U"ℹ️ ColorEmoji not included"));
+    EXPECT_TRUE(logged(LogKind::Info, U"ℹ️ Icon font not included"));
+    // The emoji fallback too is named once, not again by each font that would use it.
+    for (const int32 row : rows) {
+        const String refused = U"⚠️ Font file \"" + detail::EngineFontPath(row) + U"\" refused: not a regular file";
+        EXPECT_EQ(std::count(m_log.begin(), m_log.end(), std::pair(LogKind::Warning, refused)), 1) << row;
+    }
+    EXPECT_TRUE(logged(LogKind::Warning, U"⚠️ Font file \"/dev/zero\" refused: not a regular file"));
 }
 
 TEST_F(FontEngineStart, TypefacesAndSizes) {

@@ -1,0 +1,109 @@
+#include "framework/font/font_cache.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <zstd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "framework/core/io/regular_file.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "framework/font/font_face.hpp"
+
+namespace hvn::detail {
+
+namespace {
+
+constexpr uint64 kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr uint64 kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64 kPrime3 = 0x165667B19E3779F9ull;
+constexpr uint64 kPrime4 = 0x85EBCA77C2B2AE63ull;
+constexpr uint64 kPrime5 = 0x27D4EB2F165667C5ull;
+
+constexpr uint64 Rotl(uint64 x, int r) { return (x << r) | (x >> (64 - r)); }
+
+// Little-endian reads, whatever the machine's order.
+uint64 ReadLittleEndian(const Byte* p, int bytes) {
+    uint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+uint64 Read64(const Byte* p) { return ReadLittleEndian(p, 8); }
+uint32 Read32(const Byte* p) { return static_cast<uint32>(ReadLittleEndian(p, 4)); }
+
+uint64 Round(uint64 acc, uint64 input) { return Rotl(acc + input * kPrime2, 31) * kPrime1; }
+
+uint64 Merge(uint64 acc, uint64 lane) { return (acc ^ Round(0, lane)) * kPrime1 + kPrime4; }
+
+// Frame_Header_Descriptor bit 2: the frame ends with the content's checksum.
+constexpr Byte kChecksumFlag = 0x04;
+
+} // namespace
+
+uint64 Xxh64(const void* bytes, std::size_t count) {
+    const Byte* p = static_cast<const Byte*>(bytes);
+    const Byte* const end = p + count;
+    uint64 h;
+    if (count >= 32) {
+        uint64 v1 = kPrime1 + kPrime2, v2 = kPrime2, v3 = 0, v4 = 0 - kPrime1;
+        for (; end - p >= 32; p += 32) {
+            v1 = Round(v1, Read64(p));
+            v2 = Round(v2, Read64(p + 8));
+            v3 = Round(v3, Read64(p + 16));
+            v4 = Round(v4, Read64(p + 24));
+        }
+        h = Rotl(v1, 1) + Rotl(v2, 7) + Rotl(v3, 12) + Rotl(v4, 18);
+        h = Merge(Merge(Merge(Merge(h, v1), v2), v3), v4);
+    } else {
+        h = kPrime5;
+    }
+    h += count;
+    for (; end - p >= 8; p += 8) h = Rotl(h ^ Round(0, Read64(p)), 27) * kPrime1 + kPrime4;
+    if (end - p >= 4) {
+        h = Rotl(h ^ (Read32(p) * kPrime1), 23) * kPrime2 + kPrime3;
+        p += 4;
+    }
+    for (; p < end; ++p) h = Rotl(h ^ (*p * kPrime5), 11) * kPrime1;
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    h *= kPrime3;
+    h ^= h >> 32;
+    return h;
+}
+
+std::optional<PackedContent> StatedContent(const Byte* packed, std::size_t size) {
+    const unsigned long long contentSize = ZSTD_getFrameContentSize(packed, size);
+    if (contentSize == ZSTD_CONTENTSIZE_UNKNOWN || contentSize == ZSTD_CONTENTSIZE_ERROR) return std::nullopt;
+    const std::size_t frameSize = ZSTD_findFrameCompressedSize(packed, size);
+    // A frame with its size known has the 4-byte magic number and the descriptor byte.
+    if (ZSTD_isError(frameSize) || frameSize < 9 || (packed[4] & kChecksumFlag) == 0) return std::nullopt;
+    return PackedContent{contentSize, Read32(packed + frameSize - 4)};
+}
+
+CachedCopy CompareCachedCopy(const FilePath& path, const PackedContent& content) {
+    const std::string name = Unicode::ToUTF8(path);
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0) return errno == ENOENT ? CachedCopy::Missing : CachedCopy::Differs;
+    if (!S_ISREG(info.st_mode) || static_cast<uint64>(info.st_size) != content.size ||
+        content.size > static_cast<uint64>(FontFace::MaxFileBytes)) {
+        return CachedCopy::Differs;
+    }
+    const FileSystem::RegularFile file = FileSystem::OpenRegularFile(name.c_str());
+    if (file.fd < 0) return CachedCopy::Differs;
+    // The file looked at above, not a link put in its place since.
+    struct stat opened {};
+    std::vector<Byte> bytes(content.size);
+    const bool read = ::fstat(file.fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
+                      static_cast<uint64>(file.size) == content.size &&
+                      FileSystem::ReadAll(file.fd, bytes.data(), bytes.size());
+    ::close(file.fd);
+    if (!read || static_cast<uint32>(Xxh64(bytes.data(), bytes.size())) != content.checksum) return CachedCopy::Differs;
+    return CachedCopy::Same;
+}
+
+} // namespace hvn::detail
