@@ -112,8 +112,18 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// The waits below are guards against a player that never gets there, sized for a plain build; a
+// sanitizer pass that runs players several times slower scales them (HVN_TEST_WAIT_SCALE, its
+// preset's environment), as it scales ctest's own time-out.
+int Scaled(int seconds) {
+    const char* scale = std::getenv("HVN_TEST_WAIT_SCALE");
+    const int factor = scale != nullptr ? std::atoi(scale) : 1;
+    return seconds * std::clamp(factor, 1, 10);
+}
+
 // Polls until the log holds `line`; false after `seconds`.
 bool WaitForLine(const fs::path& log, const std::string& line, int seconds) {
+    seconds = Scaled(seconds);
     for (int i = 0; i < seconds * 20; ++i) {
         if (ReadFile(log).find(line) != std::string::npos) return true;
         usleep(50'000);
@@ -124,6 +134,7 @@ bool WaitForLine(const fs::path& log, const std::string& line, int seconds) {
 // Waits up to `seconds` for the player to end, then stops it hard; its wait status, and whether
 // it ended by itself.
 bool WaitOrKill(pid_t pid, int seconds, int& status) {
+    seconds = Scaled(seconds);
     for (int i = 0; i < seconds * 20; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid) return true;
         usleep(50'000);
