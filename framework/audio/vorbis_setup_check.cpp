@@ -74,9 +74,19 @@ public:
         m_inFirstPages = false;
         if (m_linkSerials.empty()) return "the file does not begin with a stream's first page";
         if (!m_linkSerials.contains(serial)) return "a page belongs to no stream of its link";
-        if (serial != m_vorbis) return nullptr;
-        ogg_stream_pagein(&m_stream.state, &page);
-        return takePackets();
+        // libvorbisfile reads a link's headers up to the first page after its first pages or the
+        // page that completes them, whichever is later; then on to the first page of its audio that
+        // states a position (stepping over the next link's first page if that comes sooner), and
+        // searches for the next link from there.
+        const bool headersRead = m_headersRead;
+        const char* fault = nullptr;
+        if (serial == m_vorbis) {
+            ogg_stream_pagein(&m_stream.state, &page);
+            fault = takePackets();
+            if (headersRead && ogg_page_granulepos(&page) != -1) m_positioned = true;
+        }
+        m_headersRead = m_headers == 3;
+        return fault;
     }
 
     // After the last page.
@@ -93,10 +103,13 @@ private:
         if (!m_inFirstPages) {
             if (!m_linkSerials.empty()) {
                 if (const char* fault = endLink()) return fault;
+                if (!m_positioned) return "a link ends before a page of its audio";
             }
             m_linkSerials.clear();
             m_vorbis.reset();
             m_headers = 0;
+            m_headersRead = false;
+            m_positioned = false;
             m_cost = {};
             m_inFirstPages = true;
         }
@@ -184,6 +197,8 @@ private:
     bool m_inFirstPages = false;
     std::optional<int> m_vorbis; // the serial of the current link's Vorbis stream
     int m_headers = 0; // of it, taken
+    bool m_headersRead = false; // as libvorbisfile reads them, up to the page before this one
+    bool m_positioned = false;  // a page of its audio after them states a position
     VorbisHeaderCost m_cost;
     Stream m_stream;
     std::optional<Headers> m_unpacked;

@@ -25,11 +25,12 @@ struct VorbisFileShape {
 
 // Reads the whole file once, from the source's position, with libvorbisfile's callbacks (seek and
 // tell included), and leaves the source where it was. Empty when libvorbisfile can open the file
-// and set up each link without passing the bounds of vorbis_setup_cost.hpp, and the open cannot
-// fail after a first link: every page belongs to a link that begins with its first pages, each link
-// has a Vorbis stream whose headers libvorbis takes, no two streams share a serial number, no page
-// hides inside another where libvorbisfile's search from the middle of the file would find it,
-// and no run of bytes that begin no page is as long as libvorbisfile looks for a page. Otherwise
+// and set up each link within the bounds of vorbis_setup_cost.hpp, and its open cannot fail after
+// the first link: every page belongs to a link that begins with its first pages; each link has a
+// Vorbis stream whose headers libvorbis takes and, but the last, a page of audio after them that
+// states a position (libvorbisfile reads on to one); no two streams share a serial number; no page
+// hides inside another, where libvorbisfile's search from the middle of the file would find it;
+// and no 32 KB in a row begin no page (libvorbisfile looks 64 KB for a header page). Otherwise
 // what is wrong, for the caller's error line, and nothing is left allocated.
 std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape);
 

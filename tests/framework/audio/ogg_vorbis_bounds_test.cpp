@@ -204,20 +204,24 @@ TEST(OggVorbisBounds, ARefusedChainLosesNothing) {
     // A page of a stream that no first page began.
     OggBytes stray = CraftedVorbis({.serial = 4});
     stray.erase(stray.begin(), stray.begin() + 28 + stray[27]);
+    // A link of headers alone: libvorbisfile reads past the next link's first page looking for
+    // its audio, and then searches for links after it.
+    const OggBytes headersAlone = CraftedVorbis({.serial = 2, .books = Books(8, 65536), .audioPackets = 0});
 
     struct Case {
         const char* what;
-        OggBytes third;
+        OggBytes second, third;
         const char* fault;
     };
     const Case cases[] = {
-        {"a damaged identification header", badIdentification, "the identification header is damaged"},
-        {"no setup header", noSetup, "a link ends before its headers"},
-        {"a stray page", stray, "a page belongs to no stream of its link"},
+        {"a damaged identification header", second, badIdentification, "the identification header is damaged"},
+        {"no setup header", second, noSetup, "a link ends before its headers"},
+        {"a stray page", second, stray, "a page belongs to no stream of its link"},
+        {"a link of headers alone", headersAlone, CraftedVorbis({.serial = 3}), "a link ends before a page of its audio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const OggBytes file = Chain({first, second, c.third});
+        const OggBytes file = Chain({first, c.second, c.third});
         EXPECT_EQ(Fault(file), c.fault);
         Decode(file); // what the first decode keeps for the process is not a loss
         const std::size_t before = LiveHeapBytes();
