@@ -1,18 +1,40 @@
-// Arbitrary bytes through the Ogg Vorbis decoder: an empty Wave or a consistent one.
+// Arbitrary bytes through the Ogg Vorbis decoder as the player decodes a sound effect: at most
+// the effect's decoded bytes, within the player's limits (fuzz_audio_limits.hpp), all the decode
+// holds counted, what libvorbis allocates for the headers included. An empty Wave or a consistent
+// one.
+//
+// The first byte picks what the rest is. Even: an Ogg file whose page checksums are set right
+// first, so that changed bytes reach the headers and the audio instead of failing the page check.
+// Odd: the bytes as they are.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "QD/runtime/zt_sound.hpp"
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
+#include "framework/audio/vorbis_setup_cost.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/byte_array.hpp"
+#include "fuzz_audio_limits.hpp"
+#include "tests/support/ogg_pages.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const hvn::AudioFormat_OggVorbis codec;
-    hvn::ReaderView reader(data, size);
-    const hvn::Wave wave = codec.decode(reader);
-    if (!wave.empty() && wave.samplingRate() == 0) std::abort();
-    for (const hvn::WaveSample& s : wave) {
-        if (!(s.left >= -1.0f && s.left <= 1.0f && s.right >= -1.0f && s.right <= 1.0f)) std::abort();
-    }
+    constexpr std::size_t kMaxFrames = ZT_MAX_SE_BYTES / sizeof(hvn::WaveSample);
+    if (size == 0) return 0;
+    std::vector<std::uint8_t> file(data + 1, data + size);
+    if ((data[0] & 1) == 0) hvn::test::SetPageChecksums(file);
+    // The headers' set-up, the frames (three times over while the Wave grows), and the pages read
+    // by the check and by the decoder.
+    const std::size_t bound = hvn::kMaxVorbisSetupBytes + 3 * ZT_MAX_SE_BYTES + 4 * size + (std::size_t{8} << 20);
+    fuzz_audio::WithPlayerLimits(bound, [&] {
+        hvn::ReaderView reader(file.data(), file.size());
+        bool tooLong = false;
+        const hvn::Wave wave = codec.decodeAtMost(reader, kMaxFrames, tooLong);
+        if (wave.size() > kMaxFrames || (!wave.empty() && wave.samplingRate() == 0)) std::abort();
+        for (const hvn::WaveSample& s : wave) {
+            if (!(s.left >= -1.0f && s.left <= 1.0f && s.right >= -1.0f && s.right <= 1.0f)) std::abort();
+        }
+    });
     return 0;
 }

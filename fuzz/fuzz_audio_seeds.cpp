@@ -1,8 +1,9 @@
 // fuzz_audio_seeds <corpus folder>: writes short valid audio files, so the runs start past the
-// headers: Ogg Vorbis files from our encoder into <folder>/fuzz_audio_ogg, and with loop comments
-// into fuzz_bgm_music, WAVE files of each sample format into fuzz_wave_se, MP3 files from LAME
-// (when installed) and the ADTS test fixture into fuzz_audio_mp3, the M4A test fixture into
-// fuzz_audio_m4a and fuzz_mp4_demuxer.
+// headers: Ogg Vorbis files from our encoder, a chain of two, and written bit by bit, codebooks
+// near their bound and a chain whose second link has large ones, into <folder>/fuzz_audio_ogg and
+// fuzz_bgm_music (with loop comments there too), WAVE files of each sample format into
+// fuzz_wave_se, MP3 files from LAME (when installed) and the ADTS test fixture into fuzz_audio_mp3,
+// the M4A test fixture into fuzz_audio_m4a and fuzz_mp4_demuxer.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/memory_writer.hpp"
 #include "fuzz/source_root.hpp"
+#include "tests/support/vorbis_craft.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +34,21 @@ void WriteBytes(const fs::path& path, const hvn::ByteArray& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An Ogg file for the targets that read the first byte as a choice: 0 is a file whose page
+// checksums the target sets, so that changed header bytes reach libvorbis.
+void WriteOggSeed(const fs::path& path, const hvn::test::OggBytes& file) {
+    std::ofstream out(path, std::ios::binary);
+    out.put(0).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+hvn::test::OggBytes Encoded(hvn::uint32 frames, hvn::uint32 rate, hvn::int32 serial) {
+    hvn::MemoryWriter writer;
+    if (!hvn::AudioFormat_OggVorbis().encode(Tones(frames, rate), writer, 10, serial, {})) std::exit(1);
+    const hvn::ByteArray bytes = writer.takeByteArray();
+    const auto* begin = static_cast<const hvn::uint8*>(bytes.data());
+    return {begin, begin + bytes.size()};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -43,11 +60,21 @@ int main(int argc, char** argv) {
     const fs::path ogg = root / "fuzz_audio_ogg", mp3 = root / "fuzz_audio_mp3", m4a = root / "fuzz_audio_m4a",
                    mp4 = root / "fuzz_mp4_demuxer", bgm = root / "fuzz_bgm_music", wave = root / "fuzz_wave_se";
     for (const fs::path& dir : {ogg, mp3, m4a, mp4, bgm, wave}) fs::create_directories(dir);
-    int n = 0;
-    for (const hvn::uint32 frames : {300u, 5000u}) {
-        hvn::MemoryWriter writer;
-        if (!hvn::AudioFormat_OggVorbis().encode(Tones(frames, 22050), writer, 10)) return 1;
-        WriteBytes(ogg / ("seed" + std::to_string(n++) + ".ogg"), writer.takeByteArray());
+    const hvn::uint32 lengths[] = {300, 5000};
+    for (int i = 0; i < 2; ++i) WriteOggSeed(ogg / ("seed" + std::to_string(i) + ".ogg"), Encoded(lengths[i], 22050, i + 1));
+    // The cost of a file's headers is spent inside libvorbis, which coverage does not see: seeds
+    // small enough that most changes land in a codebook or at the start of a link.
+    using hvn::test::CraftedBook;
+    const hvn::test::OggBytes shaped[] = {
+        hvn::test::Chain({Encoded(300, 22050, 1), Encoded(300, 44100, 2)}),
+        hvn::test::CraftedVorbis({.books = {{2, 1}, {65536, 1}, {4096, 2}}, .audioPackets = 16}),
+        hvn::test::Chain({hvn::test::CraftedVorbis({.audioPackets = 8}),
+                          hvn::test::CraftedVorbis({.serial = 2, .books = std::vector<CraftedBook>(8, {4096, 1}), .audioPackets = 8}),
+                          hvn::test::CraftedVorbis({.serial = 3, .audioPackets = 8})}),
+    };
+    const char* const shapedNames[] = {"chain", "books", "chain_books"};
+    for (std::size_t i = 0; i < std::size(shaped); ++i) {
+        for (const fs::path& dir : {ogg, bgm}) WriteOggSeed(dir / (std::string(shapedNames[i]) + ".ogg"), shaped[i]);
     }
 
     // Music that loops after an intro, and music whose loop runs to its very end, after the even

@@ -6,7 +6,7 @@
 // The first byte picks what the rest is. Even: the music file. The checksum of each Ogg page is
 // set right first, so that changed bytes reach the headers and the audio instead of failing the
 // page check. Odd: the comments, one a line, of a short piece encoded here, so that every loop
-// point reaches the player.
+// point reaches the player. The player runs within its limits (fuzz_audio_limits.hpp).
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
+#include "framework/audio/vorbis_setup_cost.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/memory_writer.hpp"
+#include "fuzz_audio_limits.hpp"
 #include "fuzz_scratch.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_player_settings.hpp"
@@ -42,14 +44,6 @@ struct Setup {
 };
 
 Setup* g_setup = nullptr;
-
-// Sets the checksum of each whole page.
-void FixPageChecksums(std::vector<std::uint8_t>& file) {
-    hvn::test::ForEachOggPage(file, [](const hvn::test::OggPageBytes& page) {
-        page.setChecksum();
-        return false;
-    });
-}
 
 void Mix(ZT_BGM_PLAYER& bgm, std::uint32_t frames) {
     for (std::uint32_t done = 0; done < frames && !bgm.ThreadEnded(); done += kPass) {
@@ -104,25 +98,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> file;
     if ((data[0] & 1) == 0) {
         file.assign(data + 1, data + size);
-        FixPageChecksums(file);
+        hvn::test::SetPageChecksums(file);
     } else {
         file = Encode({reinterpret_cast<const char*>(data + 1), size - 1});
     }
     std::ofstream(g_setup->file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    ZT_BGM_PLAYER bgm(g_setup->device->DirectSound(), g_setup->settings, ZT_BGM_HALF_MIN);
-    if (!bgm.Open(g_setup->file.c_str())) {
-        return 0;
-    }
-    bgm.SetVolume(100);
-    bgm.Play(true);
-    Mix(bgm, kFrames);
-    bgm.Pause(true);
-    Mix(bgm, kPass);
-    bgm.Pause(false);
-    bgm.Stop();
-    bgm.Play(false);
-    Mix(bgm, kFrames / 2);
-    bgm.Close();
+    // The decoder's headers, the player's buffers and the file's pages read by the check and by
+    // the decoder.
+    const std::size_t bound = hvn::kMaxVorbisSetupBytes + (std::size_t{16} << 20) + 4 * file.size();
+    fuzz_audio::WithPlayerLimits(bound, [&] {
+        ZT_BGM_PLAYER bgm(g_setup->device->DirectSound(), g_setup->settings, ZT_BGM_HALF_MIN);
+        if (!bgm.Open(g_setup->file.c_str())) {
+            return;
+        }
+        bgm.SetVolume(100);
+        bgm.Play(true);
+        Mix(bgm, kFrames);
+        bgm.Pause(true);
+        Mix(bgm, kPass);
+        bgm.Pause(false);
+        bgm.Stop();
+        bgm.Play(false);
+        Mix(bgm, kFrames / 2);
+        bgm.Close();
+    });
     return 0;
 }

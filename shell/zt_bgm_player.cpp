@@ -45,11 +45,18 @@ std::int32_t HalfSizeOf(std::int32_t oggBuffer) noexcept {
 }
 
 // Opens the decoder on the music's archive entry (or disk file) of the size the archive gives;
-// false, with nothing left open, when there is none, it is empty or it is no Ogg Vorbis stream.
+// false, with nothing left open, when there is none, it is empty, it is no Ogg Vorbis stream or
+// the decoder could not set it up safely (logged).
 bool OpenDecoder(const std::string& name, std::int32_t size, OggVorbis_File& decoder) {
     if (size == 0) return false;
     ZT_BGM_FILE* source = ZT_OpenBgmFile(name.c_str());
     if (!source) return false;
+    hvn::VorbisFileShape shape;
+    if (const std::string fault = hvn::VorbisFileFault(source, kCallbacks, shape); !fault.empty()) {
+        hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + name + "\" is not played: " + fault));
+        BgmFileClose(source);
+        return false;
+    }
     if (ov_open_callbacks(source, &decoder, nullptr, 0, kCallbacks) != 0) {
         BgmFileClose(source); // a failed open leaves the source to its caller
         return false;
@@ -57,13 +64,9 @@ bool OpenDecoder(const std::string& name, std::int32_t size, OggVorbis_File& dec
     return true;
 }
 
-// What playing needs of an open stream: a set-up the decoder can use (a fault is logged), one or
-// two channels, and a rate the sound buffers take. Its information, or null.
-const vorbis_info* PlayableInfo(const std::string& name, OggVorbis_File& decoder) {
-    if (const std::string fault = hvn::VorbisSetupFault(decoder); !fault.empty()) {
-        hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + name + "\" is not played: " + fault));
-        return nullptr;
-    }
+// What playing needs of an open stream: one or two channels, and a rate the sound buffers take.
+// Its information, or null.
+const vorbis_info* PlayableInfo(OggVorbis_File& decoder) {
     const vorbis_info* info = ov_info(&decoder, -1);
     if (!info || info->channels < 1 || info->channels > 2 || info->rate < ds::DSBFREQUENCY_MIN ||
         info->rate > ds::DSBFREQUENCY_MAX) {
@@ -115,7 +118,7 @@ bool ZT_BgmPlayable(const char* name) {
     const std::string music(name, strnlen(name, kMaxNameBytes));
     OggVorbis_File decoder;
     if (!OpenDecoder(music, QD_ARCHIVE::GetFileSize(music.c_str()), decoder)) return false;
-    const bool playable = PlayableInfo(music, decoder) != nullptr;
+    const bool playable = PlayableInfo(decoder) != nullptr;
     ov_clear(&decoder); // closes the source through BgmFileClose
     return playable;
 }
@@ -148,7 +151,7 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     auto decoder = std::make_unique<OggVorbis_File>();
     if (!OpenDecoder(m_name, m_fileSize, *decoder)) return false;
     m_decoder = std::move(decoder);
-    const vorbis_info* info = PlayableInfo(m_name, *m_decoder);
+    const vorbis_info* info = PlayableInfo(*m_decoder);
     if (!info) return false;
     // From here on the file plays: a failure is the sound device's.
     m_deviceRefused = true;

@@ -121,12 +121,13 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
     if (!reader.isOpen()) return {};
 
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    VorbisFileShape shape;
+    if (const std::string fault = VorbisFileFault(&reader, callbacks, shape); !fault.empty()) {
+        return DecodeFailed(Unicode::FromUTF8(fault).c_str());
+    }
     OpenedFile opened;
     if (ov_open_callbacks(&reader, &opened.file, nullptr, 0, callbacks) != 0) return DecodeFailed(U"not a readable stream");
     opened.open = true;
-    if (const std::string fault = VorbisSetupFault(opened.file); !fault.empty()) {
-        return DecodeFailed(Unicode::FromUTF8(fault).c_str());
-    }
     OggVorbis_File* const file = &opened.file;
 
     const vorbis_info* info = ov_info(file, -1);
@@ -139,14 +140,16 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
         return {};
     }
     if (info->channels != 1 && info->channels != 2) return DecodeFailed(U"unsupported channel count");
+    if (!VorbisPacketsFit(shape, stated)) return DecodeFailed(U"more packets than its length holds");
 
     const uint32 rate = info->rate > 0 ? static_cast<uint32>(info->rate) : Wave::DefaultSamplingRate;
     Wave wave;
     wave.setSamplingRate(rate);
     wave.reserve(std::min(total, InitialReserveFrames));
 
+    // Decoding ends at the stated length: what packets past it decode would be dropped.
     char pcm[4096];
-    for (;;) {
+    while (wave.size() < total) {
         int link = 0;
         const long got = ov_read(file, pcm, sizeof pcm, 0, 2, 1, &link);
         if (got == 0) break;

@@ -1,180 +1,282 @@
 #include "framework/audio/vorbis_setup_check.hpp"
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/audio/vorbis_setup_cost.hpp"
 
 namespace hvn {
 
 namespace {
 
 constexpr long kReadChunk = 64 * 1024;
-
-int ILog(std::uint64_t v) {
-    int bits = 0;
-    for (; v != 0; v >>= 1) ++bits;
-    return bits;
-}
-
-// The greatest r with r^dim <= entries (dim >= 1, entries >= 1).
-std::uint64_t Lookup1Values(std::uint64_t entries, std::uint64_t dim) {
-    const auto fits = [&](std::uint64_t r) {
-        std::uint64_t power = 1;
-        for (std::uint64_t i = 0; i < dim; ++i) {
-            if (power > entries / r) return false;
-            power *= r;
-        }
-        return true;
-    };
-    std::uint64_t low = 1, high = entries; // fits(low) holds; the answer is in [low, high]
-    while (low < high) {
-        const std::uint64_t mid = low + (high - low + 1) / 2;
-        if (fits(mid)) low = mid;
-        else high = mid - 1;
-    }
-    return low;
-}
-
-long BitsLeft(oggpack_buffer& b) { return (b.storage - oggpack_bytes(&b)) * 8; }
-
-// Walks the codebooks at the start of a setup packet, as libvorbis reads them. A packet that
-// ends early or breaks the format is left to libvorbis, which refuses it.
-const char* CodebookFault(const ogg_packet& packet) {
-    oggpack_buffer b;
-    oggpack_readinit(&b, packet.packet, packet.bytes);
-    if (oggpack_read(&b, 8) != 5) return nullptr;
-    for (const char c : std::string_view("vorbis")) {
-        if (oggpack_read(&b, 8) != static_cast<unsigned char>(c)) return nullptr;
-    }
-    const long books = oggpack_read(&b, 8);
-    if (books < 0) return nullptr;
-    for (long book = 0; book <= books; ++book) {
-        if (oggpack_read(&b, 24) != 0x564342) return nullptr;
-        const long dim = oggpack_read(&b, 16);
-        const long entries = oggpack_read(&b, 24);
-        if (dim < 0 || entries < 0) return nullptr;
-        if (dim == 0) return "a codebook has no dimensions";
-        if (ILog(dim) + ILog(entries) > 24) return nullptr;
-        // The code lengths must fill the code tree exactly (a sum of 2^-length of 1), or be one
-        // entry of length 1; libvorbis refuses other books only once it sets up decoding, and a
-        // second attempt then decodes with the books it left unmade.
-        std::uint64_t filled = 0; // in units of 2^-32
-        long used = 0, lastLength = 0;
-        const auto add = [&](long length, std::uint64_t count) {
-            filled += count << (32 - length);
-            used += static_cast<long>(count);
-            lastLength = length;
-        };
-        switch (oggpack_read(&b, 1)) {
-        case 0: {
-            const long sparse = oggpack_read(&b, 1);
-            if (sparse < 0 || entries * (sparse ? 1 : 5) > BitsLeft(b)) return nullptr;
-            for (long i = 0; i < entries; ++i) {
-                if (sparse && oggpack_read(&b, 1) != 1) continue;
-                const long length = oggpack_read(&b, 5);
-                if (length < 0) return nullptr;
-                add(length + 1, 1);
-            }
-            break;
-        }
-        case 1: {
-            long length = oggpack_read(&b, 5) + 1;
-            if (length == 0) return nullptr;
-            for (long i = 0; i < entries; ++length) {
-                const long count = oggpack_read(&b, ILog(static_cast<std::uint64_t>(entries - i)));
-                if (count < 0 || length > 32 || count > entries - i) return nullptr;
-                if (count > 0) add(length, static_cast<std::uint64_t>(count));
-                i += count;
-            }
-            break;
-        }
-        default: return nullptr;
-        }
-        if (used == 0) return "a codebook has no codes";
-        if (filled != (std::uint64_t{1} << 32) && !(used == 1 && lastLength == 1)) {
-            return "a codebook's code lengths do not form a code";
-        }
-        const long lookup = oggpack_read(&b, 4);
-        if (lookup == 1 || lookup == 2) {
-            oggpack_adv(&b, 64); // minimum and delta
-            const long valueBits = oggpack_read(&b, 4) + 1;
-            if (valueBits == 0 || oggpack_read(&b, 1) < 0) return nullptr;
-            const std::uint64_t values = lookup == 1 ? Lookup1Values(static_cast<std::uint64_t>(entries),
-                                                                     static_cast<std::uint64_t>(dim))
-                                                     : static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dim);
-            const std::uint64_t bits = values * static_cast<std::uint64_t>(valueBits);
-            if (bits > static_cast<std::uint64_t>(BitsLeft(b))) return nullptr;
-            oggpack_adv(&b, static_cast<int>(bits));
-        } else if (lookup != 0) {
-            return nullptr;
-        }
-    }
-    return nullptr;
-}
+// libvorbisfile gives up looking for a header page after 64 KB of bytes that begin no page; a
+// real file has none.
+constexpr std::int64_t kMaxGap = 32 * 1024;
+// "OggS" inside a page's bytes, each read again to see whether a page begins there: a real file
+// of random-looking audio has one in about 4 GB.
+constexpr std::size_t kMaxInnerMarks = 16;
+constexpr std::size_t kPageHeader = 27;
+// Audio packets a link may have past its length's 32 frames a packet: its first (no frames), and
+// ones a short first or last page cut from the length.
+constexpr std::uint64_t kPacketsALink = 16;
 
 struct Sync {
     ogg_sync_state state{};
     Sync() { ogg_sync_init(&state); }
     ~Sync() { ogg_sync_clear(&state); }
+    Sync(const Sync&) = delete;
+    Sync& operator=(const Sync&) = delete;
 };
 
 struct Stream {
     ogg_stream_state state{};
-    explicit Stream(int serial) { ogg_stream_init(&state, serial); }
+    Stream() { ogg_stream_init(&state, 0); }
     ~Stream() { ogg_stream_clear(&state); }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 };
 
-// The fault of one link's setup header, read from its header pages [begin, end).
-std::string LinkFault(const OggVorbis_File& file, ogg_int64_t begin, ogg_int64_t end, int serial) {
-    const ov_callbacks& io = file.callbacks;
-    if (io.seek_func(file.datasource, begin, SEEK_SET) != 0) return "the stream cannot be read twice";
-    Sync sync;
-    Stream stream(serial);
-    int packets = 0;
-    ogg_page page;
-    ogg_packet packet;
-    for (ogg_int64_t left = end - begin; left > 0;) {
-        char* buffer = ogg_sync_buffer(&sync.state, kReadChunk);
-        const std::size_t want = static_cast<std::size_t>(std::min<ogg_int64_t>(left, kReadChunk));
-        const std::size_t got = buffer ? io.read_func(buffer, 1, want, file.datasource) : 0;
-        if (got == 0) break;
-        left -= static_cast<ogg_int64_t>(got);
-        ogg_sync_wrote(&sync.state, static_cast<long>(got));
-        // A negative result is bytes that begin no page, skipped; libvorbisfile steps over them too.
-        for (int paged; (paged = ogg_sync_pageout(&sync.state, &page)) != 0;) {
-            if (paged < 0 || ogg_page_serialno(&page) != serial) continue;
-            ogg_stream_pagein(&stream.state, &page);
-            while (ogg_stream_packetout(&stream.state, &packet) == 1) {
-                if (++packets == 3) {
-                    const char* why = CodebookFault(packet);
-                    return why ? why : "";
-                }
+// One link's headers as libvorbis unpacks them; freed as soon as the link's three are taken.
+struct Headers {
+    vorbis_info info{};
+    vorbis_comment comment{};
+    Headers() {
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+    }
+    ~Headers() {
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+    }
+    Headers(const Headers&) = delete;
+    Headers& operator=(const Headers&) = delete;
+};
+
+// The pages of a file in the order libvorbisfile reads them from its start, taken into links as
+// libvorbisfile's open takes them.
+class Scan {
+public:
+    explicit Scan(VorbisFileShape& shape) : m_shape(shape) {}
+
+    // A page that began at `offset` in the file.
+    const char* page(ogg_page& page, std::int64_t offset) {
+        if (const char* fault = findInnerMarks(page, offset)) return fault;
+        const int serial = ogg_page_serialno(&page);
+        if (ogg_page_bos(&page)) return firstPage(page, serial);
+        m_inFirstPages = false;
+        if (m_linkSerials.empty()) return "the file does not begin with a stream's first page";
+        if (!m_linkSerials.contains(serial)) return "a page belongs to no stream of its link";
+        // libvorbisfile reads a link's headers up to the first page after its first pages or the
+        // page that completes them, whichever is later; then on to the first page of its audio that
+        // states a position (stepping over the next link's first page if that comes sooner), and
+        // searches for the next link from there.
+        const bool headersRead = m_headersRead;
+        const char* fault = nullptr;
+        if (serial == m_vorbis) {
+            ogg_stream_pagein(&m_stream.state, &page);
+            fault = takePackets();
+            if (headersRead && ogg_page_granulepos(&page) != -1) m_positioned = true;
+        }
+        m_headersRead = m_headers == 3;
+        return fault;
+    }
+
+    // After the last page.
+    const char* end() {
+        if (m_linkSerials.empty()) return "no Ogg stream";
+        if (m_inFirstPages) return "the file ends in a stream's first pages";
+        return endLink();
+    }
+
+    const std::vector<std::int64_t>& innerMarks() const { return m_innerMarks; }
+
+private:
+    const char* firstPage(ogg_page& page, int serial) {
+        if (!m_inFirstPages) {
+            if (!m_linkSerials.empty()) {
+                if (const char* fault = endLink()) return fault;
+                if (!m_positioned) return "a link ends before a page of its audio";
+            }
+            m_linkSerials.clear();
+            m_vorbis.reset();
+            m_headers = 0;
+            m_headersRead = false;
+            m_positioned = false;
+            m_cost = {};
+            m_inFirstPages = true;
+        }
+        if (!m_serials.insert(serial).second) return "two streams of the file share a serial number";
+        m_linkSerials.insert(serial);
+        if (m_vorbis) return nullptr;
+        // The link's Vorbis stream is the first whose first page holds a whole identification header.
+        ogg_stream_reset_serialno(&m_stream.state, serial);
+        ogg_stream_pagein(&m_stream.state, &page);
+        ogg_packet packet;
+        if (ogg_stream_packetout(&m_stream.state, &packet) <= 0 || !vorbis_synthesis_idheader(&packet)) return nullptr;
+        m_vorbis = serial;
+        m_unpacked.emplace();
+        if (const char* fault = takeHeader(packet)) return fault;
+        return takePackets();
+    }
+
+    const char* endLink() {
+        if (!m_vorbis) return "a link has no Vorbis stream";
+        if (m_headers < 3) return "a link ends before its headers";
+        ++m_shape.links;
+        return nullptr;
+    }
+
+    const char* takePackets() {
+        ogg_packet packet;
+        for (int got; (got = ogg_stream_packetout(&m_stream.state, &packet)) != 0;) {
+            if (m_headers < 3) {
+                if (got < 0) return "a header packet is missing";
+                if (const char* fault = takeHeader(packet)) return fault;
+            } else if (got > 0) {
+                ++m_shape.audioPackets;
             }
         }
+        return nullptr;
     }
-    return ""; // libvorbisfile read these headers itself: one it could not read is its refusal
+
+    // Costs each header before libvorbis unpacks it, as libvorbisfile will.
+    const char* takeHeader(ogg_packet& packet) {
+        Headers& unpacked = *m_unpacked;
+        const int header = m_headers++;
+        if (header == 0) {
+            if (vorbis_synthesis_headerin(&unpacked.info, &unpacked.comment, &packet) != 0) {
+                return "the identification header is damaged";
+            }
+            AddIdentificationCost(unpacked.info.channels, vorbis_info_blocksize(&unpacked.info, 1), m_cost);
+            return withinBound();
+        }
+        if (header == 1) {
+            AddCommentCost(packet, m_cost);
+        } else if (const char* fault = AddSetupCost(packet, m_cost)) {
+            return fault;
+        }
+        if (const char* fault = withinBound()) return fault;
+        if (vorbis_synthesis_headerin(&unpacked.info, &unpacked.comment, &packet) != 0) {
+            return header == 1 ? "the comment header is damaged" : "the setup header is damaged";
+        }
+        if (header == 2) {
+            m_shape.setupBytes += m_cost.bytes;
+            m_unpacked.reset();
+        }
+        return nullptr;
+    }
+
+    const char* withinBound() const {
+        return m_shape.setupBytes + m_cost.bytes > kMaxVorbisSetupBytes ? "its headers would take libvorbis more than 64 MB"
+                                                                        : nullptr;
+    }
+
+    // libvorbisfile also looks for pages from the middle of the file, where "OggS" inside a page
+    // may begin one of its own: each is read again once the whole file has been.
+    const char* findInnerMarks(const ogg_page& page, std::int64_t offset) {
+        const std::string_view bytes(reinterpret_cast<const char*>(page.header),
+                                     static_cast<std::size_t>(page.header_len + page.body_len));
+        for (std::size_t at = bytes.find("OggS", 1); at != std::string_view::npos; at = bytes.find("OggS", at + 1)) {
+            if (m_innerMarks.size() == kMaxInnerMarks) return "too many page marks inside pages";
+            m_innerMarks.push_back(offset + static_cast<std::int64_t>(at));
+        }
+        return nullptr;
+    }
+
+    VorbisFileShape& m_shape;
+    std::unordered_set<int> m_serials;     // of every stream of the file
+    std::unordered_set<int> m_linkSerials; // of the current link
+    bool m_inFirstPages = false;
+    std::optional<int> m_vorbis; // the serial of the current link's Vorbis stream
+    int m_headers = 0; // of it, taken
+    bool m_headersRead = false; // as libvorbisfile reads them, up to the page before this one
+    bool m_positioned = false;  // a page of its audio after them states a position
+    VorbisHeaderCost m_cost;
+    Stream m_stream;
+    std::optional<Headers> m_unpacked;
+    std::vector<std::int64_t> m_innerMarks;
+};
+
+// A page mark inside a page: one whose page libogg would wait for past the end of the file, or
+// one that is a whole page, is found by a search from the middle of the file and not by reading
+// from the start, and would give libvorbisfile another file than the one checked.
+const char* InnerPageFault(void* source, const ov_callbacks& io, std::int64_t offset) {
+    if (io.seek_func(source, offset, SEEK_SET) != 0) return "the stream cannot be read twice";
+    std::vector<unsigned char> bytes(kPageHeader + 255 + 255 * 255);
+    const auto fill = [&](std::size_t from, std::size_t to) {
+        while (from < to) {
+            const std::size_t got = io.read_func(bytes.data() + from, 1, to - from, source);
+            if (got == 0) return false;
+            from += got;
+        }
+        return true;
+    };
+    constexpr const char* kPastTheEnd = "a page mark inside a page runs past the end of the file";
+    if (!fill(0, kPageHeader)) return kPastTheEnd;
+    const std::size_t headerLength = kPageHeader + bytes[26];
+    if (!fill(kPageHeader, headerLength)) return kPastTheEnd;
+    std::size_t bodyLength = 0;
+    for (std::size_t i = kPageHeader; i < headerLength; ++i) bodyLength += bytes[i];
+    if (!fill(headerLength, headerLength + bodyLength)) return kPastTheEnd;
+    unsigned char stated[4];
+    std::memcpy(stated, &bytes[22], 4);
+    std::memset(&bytes[22], 0, 4);
+    ogg_page page{bytes.data(), static_cast<long>(headerLength), bytes.data() + headerLength, static_cast<long>(bodyLength)};
+    ogg_page_checksum_set(&page);
+    return std::memcmp(stated, &bytes[22], 4) == 0 ? "a page hides inside another page" : nullptr;
+}
+
+const char* FileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape) {
+    Scan scan(shape);
+    Sync sync;
+    std::int64_t offset = io.tell_func(source), gap = 0;
+    ogg_page page;
+    for (;;) {
+        const long seen = ogg_sync_pageseek(&sync.state, &page);
+        if (seen < 0) {
+            offset -= seen;
+            gap -= seen;
+            if (gap >= kMaxGap) return "32 KB of bytes that begin no page";
+        } else if (seen > 0) {
+            if (const char* fault = scan.page(page, offset)) return fault;
+            offset += seen;
+            gap = 0;
+        } else {
+            char* buffer = ogg_sync_buffer(&sync.state, kReadChunk);
+            const std::size_t got = buffer ? io.read_func(buffer, 1, kReadChunk, source) : 0;
+            if (got == 0) break;
+            ogg_sync_wrote(&sync.state, static_cast<long>(got));
+        }
+    }
+    if (const char* fault = scan.end()) return fault;
+    for (const std::int64_t mark : scan.innerMarks()) {
+        if (const char* fault = InnerPageFault(source, io, mark)) return fault;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-std::string VorbisSetupFault(OggVorbis_File& file) {
-    const ov_callbacks& io = file.callbacks;
-    if (!file.seekable || !io.seek_func || !io.tell_func || !file.offsets || !file.dataoffsets || !file.serialnos) {
-        return "the stream cannot be read twice";
-    }
-    const long position = io.tell_func(file.datasource);
-    std::string fault;
-    for (int link = 0; link < file.links && fault.empty(); ++link) {
-        fault = LinkFault(file, file.offsets[link], file.dataoffsets[link], static_cast<int>(file.serialnos[link]));
-    }
-    if (io.seek_func(file.datasource, position, SEEK_SET) != 0 && fault.empty()) fault = "the stream cannot be read twice";
-    return fault;
+std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape) {
+    shape = {};
+    if (!io.read_func || !io.seek_func || !io.tell_func) return "the stream cannot be read twice";
+    const long position = io.tell_func(source);
+    const char* fault = position < 0 ? "the stream cannot be read twice" : FileFault(source, io, shape);
+    if (position >= 0 && io.seek_func(source, position, SEEK_SET) != 0 && !fault) fault = "the stream cannot be read twice";
+    return fault ? fault : "";
+}
+
+bool VorbisPacketsFit(const VorbisFileShape& shape, std::int64_t statedFrames) {
+    const std::uint64_t frames = statedFrames > 0 ? static_cast<std::uint64_t>(statedFrames) : 0;
+    return shape.audioPackets <= frames / 32 + kPacketsALink * static_cast<std::uint64_t>(shape.links);
 }
 
 } // namespace hvn

@@ -1,19 +1,42 @@
 #pragma once
-// A check of an Ogg Vorbis file's codebooks before libvorbisfile decodes it. Debian's libvorbis
-// accepts a codebook of no dimensions, then divides by its dimension (SIGFPE) or steps by it
-// forever when it decodes audio with it; files from strangers must not end the program that way.
-// Any thread; reads through the caller's source.
+// A check of an Ogg Vorbis file before libvorbisfile opens it. Opening a seekable file, libvorbisfile
+// unpacks the headers of every link it finds, and at the first read sets up decoding with the
+// first link's codebooks: a setup header of a few bytes can make either take gigabytes, or more
+// stack than a thread has (vorbis_setup_cost.hpp); libvorbis divides by zero or loops for ever
+// with a codebook of no dimensions or one whose lengths form no code; and an open that libvorbisfile
+// refuses after it has unpacked a later link's headers loses them (libvorbisfile 1.3.7 does not
+// free them). Any thread; reads through the caller's source.
 #include <vorbis/vorbisfile.h>
 
+#include <cstdint>
 #include <string>
 
 namespace hvn {
 
-// Looks at the setup header of every Vorbis stream of a file libvorbisfile has opened (a chained
-// file has one a link), reading only the header pages again through the file's own source, and
-// leaves the source where it was. Empty when libvorbis can decode them safely; otherwise what is
-// wrong, for the caller's error line. A header libvorbis refuses by itself is left to libvorbis.
-// Call it before the first read: libvorbis sets up decoding only then.
-std::string VorbisSetupFault(OggVorbis_File& file);
+// What the check learnt of a file it passed.
+struct VorbisFileShape {
+    int links = 0;
+    // Audio packets of the Vorbis stream of every link, the ones libvorbisfile decodes.
+    std::uint64_t audioPackets = 0;
+    // What the headers of all links cost libvorbis together (VorbisHeaderCost), at most
+    // kMaxVorbisSetupBytes.
+    std::uint64_t setupBytes = 0;
+};
+
+// Reads the whole file once, from the source's position, with libvorbisfile's callbacks (seek and
+// tell included), and leaves the source where it was. Empty when libvorbisfile can open the file
+// and set up each link within the bounds of vorbis_setup_cost.hpp, and its open cannot fail after
+// the first link: every page belongs to a link that begins with its first pages; each link has a
+// Vorbis stream whose headers libvorbis takes and, but the last, a page of audio after them that
+// states a position (libvorbisfile reads on to one); no two streams share a serial number; no page
+// hides inside another, where libvorbisfile's search from the middle of the file would find it;
+// and no 32 KB in a row begin no page (libvorbisfile looks 64 KB for a header page). Otherwise
+// what is wrong, for the caller's error line, and nothing is left allocated.
+std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape);
+
+// Whether the file's audio packets fit the length libvorbisfile states for all its links
+// (ov_pcm_total(file, -1)): every packet but a link's first decodes at least 32 frames, so a file
+// of more packets is mostly packets that decode nothing, which the decoder would read to the end.
+bool VorbisPacketsFit(const VorbisFileShape& shape, std::int64_t statedFrames);
 
 } // namespace hvn

@@ -23,6 +23,7 @@
 #include "shell/zt_sound_device.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 #include "tests/support/test_data_dir.hpp"
+#include "tests/support/vorbis_craft.hpp"
 
 namespace zt_bgm_player_test {
 
@@ -371,6 +372,8 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
     // to set up decoding, and at the next read decodes with the book it left unmade (a division
     // by zero that ended the program).
     std::filesystem::copy_file(std::filesystem::path(hvn::test::DataDir()) / "music_codes_overfull.ogg", "codes.ogg");
+    // Codebooks whose decoding set-up would take libvorbis some 90 MB, in a file of 1 KB.
+    bgm_test::WriteFile("books.ogg", hvn::test::CraftedVorbis({.books = std::vector<hvn::test::CraftedBook>(64, {65536, 1})}));
     enum class Sound { On, None, Refusing };
     struct Case {
         const char* what;
@@ -383,6 +386,7 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
         {"empty file", "empty.ogg", Sound::On, false},
         {"not Ogg Vorbis", "text.ogg", Sound::On, false},
         {"a codebook that is no code", "codes.ogg", Sound::On, false},
+        {"codebooks past the set-up bound", "books.ogg", Sound::On, false},
         {"no sound device", "good.ogg", Sound::None, true},
         {"a device that takes no buffer", "good.ogg", Sound::Refusing, true},
         {"a device that takes no buffer, not Ogg Vorbis", "text.ogg", Sound::Refusing, false},

@@ -47,4 +47,12 @@ bool ForEachOggPage(std::vector<std::uint8_t>& file, Visit visit) {
     return false;
 }
 
+// Sets the checksum of each whole page, so that changed bytes reach the decoder.
+inline void SetPageChecksums(std::vector<std::uint8_t>& file) {
+    ForEachOggPage(file, [](const OggPageBytes& page) {
+        page.setChecksum();
+        return false;
+    });
+}
+
 } // namespace hvn::test

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
-#include "framework/audio/vorbis_setup_check.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/byte_array.hpp"
 #include "framework/core/io/memory_writer.hpp"
+#include "tests/framework/audio/ogg_memory_source.hpp"
 #include "tests/framework/audio/ogg_setup_patch.hpp"
 #include "tests/framework/core/failing_writer.hpp"
 
@@ -137,37 +137,13 @@ std::vector<uint8> StatingMore(const ByteArray& file, int64 more) {
     return bytes;
 }
 
-// A stream read from memory through libvorbisfile's callbacks.
-struct MemorySource {
-    const std::vector<uint8>& bytes;
-    size_t at = 0;
-    static size_t Read(void* to, size_t size, size_t count, void* self) {
-        auto& s = *static_cast<MemorySource*>(self);
-        const size_t n = std::min(size * count, s.bytes.size() - s.at);
-        std::memcpy(to, s.bytes.data() + s.at, n);
-        s.at += n;
-        return n;
-    }
-    static int Seek(void* self, ogg_int64_t offset, int origin) {
-        auto& s = *static_cast<MemorySource*>(self);
-        const ogg_int64_t base = origin == SEEK_CUR ? ogg_int64_t(s.at) : origin == SEEK_END ? ogg_int64_t(s.bytes.size()) : 0;
-        if (base + offset < 0 || static_cast<size_t>(base + offset) > s.bytes.size()) return -1;
-        s.at = static_cast<size_t>(base + offset);
-        return 0;
-    }
-    static long Tell(void* self) { return static_cast<long>(static_cast<MemorySource*>(self)->at); }
-};
+using test::MemorySource;
 
-// The check on a file libvorbisfile has opened; libvorbisfile refusing the file gives "refused".
+// The check of a file before libvorbisfile opens it.
 std::string SetupFault(const std::vector<uint8>& bytes) {
-    MemorySource source{bytes};
-    const ov_callbacks callbacks{&MemorySource::Read, &MemorySource::Seek, nullptr, &MemorySource::Tell};
-    OggVorbis_File file;
-    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0) return "refused";
-    const size_t opened = source.at;
-    std::string fault = VorbisSetupFault(file);
-    EXPECT_EQ(source.at, opened) << "the check leaves the stream where libvorbisfile had it";
-    ov_clear(&file);
+    bool leftInPlace = false;
+    std::string fault = test::VorbisFault(bytes, nullptr, &leftInPlace);
+    EXPECT_TRUE(leftInPlace) << "the check leaves the stream where it was";
     return fault;
 }
 
@@ -175,9 +151,8 @@ std::string SetupFault(const std::vector<uint8>& bytes) {
 // also lets through the end of the last block that the true length had cut off.
 size_t DecodableFrames(const std::vector<uint8>& bytes) {
     MemorySource source{bytes};
-    const ov_callbacks callbacks{&MemorySource::Read, &MemorySource::Seek, nullptr, &MemorySource::Tell};
     OggVorbis_File file;
-    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0) return 0;
+    if (ov_open_callbacks(&source, &file, nullptr, 0, MemorySource::Callbacks) != 0) return 0;
     const int frameBytes = 2 * ov_info(&file, -1)->channels;
     size_t frames = 0;
     char pcm[4096];
@@ -276,7 +251,7 @@ TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
     const Case cases[] = {
         {test::CodebookDamage::NoDimensions, test::WhichCodebook::First, "a codebook has no dimensions"},
         {test::CodebookDamage::NoCode, test::WhichCodebook::Last, "a codebook's code lengths do not form a code"},
-        {test::CodebookDamage::NoEntries, test::WhichCodebook::First, "refused"}, // libvorbisfile refuses this one itself
+        {test::CodebookDamage::NoEntries, test::WhichCodebook::First, "a codebook has no codes"},
     };
     for (const auto& [damage, which, fault] : cases) {
         std::vector<uint8> bad = other;
