@@ -46,13 +46,18 @@ TEST_F(ZtScriptSound, SoundWaitsLastTheirFadeFrames) {
 
 TEST_F(ZtScriptSound, BgmKeepsTheSameMusicOnlyWhenAsked) {
     ZT_OBJECT* o = Runner();
-    Enter(o, Bgm(music, 0, 1));
+    // Each request in a step of its own: a stream opens only when its step ends.
+    const auto step = [&](const QD_LOGIC& cell) {
+        Enter(o, cell);
+        game->EndStep();
+    };
+    step(Bgm(music, 0, 1));
     EXPECT_EQ(host.musicOpens, 1);
-    Enter(o, Bgm(music, 0, 1));
+    step(Bgm(music, 0, 1));
     EXPECT_EQ(host.musicOpens, 1) << "the same music plays on";
-    Enter(o, Bgm(music, 0, 0));
+    step(Bgm(music, 0, 0));
     EXPECT_EQ(host.musicOpens, 2) << "restarted without the keep flag";
-    Enter(o, Bgm(other, 0, 1));
+    step(Bgm(other, 0, 1));
     EXPECT_EQ(host.musicOpens, 3);
     EXPECT_EQ(game->sound.currentMusic, other);
     Enter(o, Bgm(nullptr, 0, 1));
