@@ -132,11 +132,16 @@ TEST_F(ImageStore, LargeBanksStayWithinTheBoundAndTheRefusedAreNamedOnce) {
     EXPECT_EQ(Named(log, "huge.png"), 1u);
     EXPECT_EQ(log.lines(hvn::LogKind::Warning).size(), 6u);
 
-    // What is given back makes room again.
+    // What is given back makes room again: the refused file decodes and shows, under the key it
+    // was refused with and under another, while the refused references still hold it empty.
     banks[0]->Release();
-    const auto later = Made("p3.png", 7);
-    EXPECT_TRUE(later->IsDecoded());
-    later->Release();
+    for (const std::uint32_t key : {0u, 7u}) {
+        const auto later = Made("p3.png", key);
+        EXPECT_TRUE(later->IsDecoded()) << key;
+        EXPECT_EQ(later->SIZEX, 64.0f) << key;
+        EXPECT_FALSE(banks[3]->IsDecoded()) << "the refused reference as it was";
+        later->Release();
+    }
     for (auto& bank : banks) bank->Release();
 }
 

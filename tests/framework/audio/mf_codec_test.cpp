@@ -23,6 +23,7 @@
 #include "framework/audio/wave.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/io/byte_array.hpp"
+#include "tests/support/largest_allocation.hpp"
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
@@ -251,9 +252,13 @@ TEST_F(MFCodecTest, DecodingAtMostStopsOncePastTheFrames) {
         CountingReader reader;
         reader.create(file->data(), file->size());
         bool tooLong = false;
-        const Wave held = formats().decodeAtMost(reader, format, full / 8, tooLong);
+        {
+            const test::LargestAllocation largest;
+            const Wave held = formats().decodeAtMost(reader, format, full / 8, tooLong);
+            EXPECT_TRUE(held.empty());
+            EXPECT_LT(largest.bytes(), full * sizeof(WaveSample) / 2) << "allocated for the whole";
+        }
         EXPECT_TRUE(tooLong);
-        EXPECT_TRUE(held.empty());
         EXPECT_LT(reader.bytesRead, reader.size() / 2) << "read on to the end of the file";
 
         reader.create(file->data(), file->size());

@@ -5,8 +5,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "framework/media/image_format.hpp"
 #include "framework/media/image_format_bmp.hpp"
@@ -18,6 +21,7 @@
 #include "framework/media/image_format_webp.hpp"
 #include "media_test_support.hpp"
 #include "tests/support/black_png.hpp"
+#include "tests/support/largest_allocation.hpp"
 
 namespace hvn {
 namespace image_decode_limit_test {
@@ -68,6 +72,124 @@ TEST(ImageDecodeLimit, TheRegistryHandsTheLimitToTheCodec) {
         ByteArray reader = test::Reader(file);
         EXPECT_TRUE(registry.decode(reader, format, limit).isEmpty());
         EXPECT_TRUE(limit.refused);
+    }
+}
+
+// Small files that state 8192 x 8192 (256 MiB of RGBA) in headers each codec reads; what follows
+// the header is short or missing.
+constexpr uint16 HugeSide = 8192;
+
+void PutLE16(test::Bytes& bytes, std::size_t at, uint32 value) {
+    bytes[at] = static_cast<uint8>(value);
+    bytes[at + 1] = static_cast<uint8>(value >> 8);
+}
+
+void PutLE32(test::Bytes& bytes, std::size_t at, uint32 value) {
+    PutLE16(bytes, at, value);
+    PutLE16(bytes, at + 2, value >> 16);
+}
+
+test::Bytes HugeBmp() {
+    test::Bytes file(54 + 64, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    PutLE32(file, 2, static_cast<uint32>(file.size()));
+    PutLE32(file, 10, 54);
+    PutLE32(file, 14, 40);
+    PutLE32(file, 18, HugeSide);
+    PutLE32(file, 22, HugeSide);
+    PutLE16(file, 26, 1);
+    PutLE16(file, 28, 32);
+    return file;
+}
+
+// A genuine baseline JPEG of 16 x 16 whose frame header is rewritten: libjpeg reads the header
+// and starts decompressing without touching the scan.
+test::Bytes HugeJpeg() {
+    test::Bytes file = test::Encode(Jpeg, test::Pattern(16, 16));
+    for (std::size_t i = 2; i + 9 < file.size(); ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+            file[i + 5] = HugeSide >> 8;
+            file[i + 6] = HugeSide & 0xFF;
+            file[i + 7] = HugeSide >> 8;
+            file[i + 8] = HugeSide & 0xFF;
+            return file;
+        }
+    }
+    return {};
+}
+
+// One frame filling the logical screen, a two-colour map and a few bytes of LZW.
+test::Bytes HugeGif() {
+    test::Bytes file{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    PutLE16(file, 6, HugeSide);
+    PutLE16(file, 8, HugeSide);
+    const test::Bytes frame{0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B};
+    file.insert(file.end(), frame.begin(), frame.end());
+    PutLE16(file, 19 + 5, HugeSide);
+    PutLE16(file, 19 + 7, HugeSide);
+    return file;
+}
+
+test::Bytes HugePpm() {
+    const std::string_view header = "P6\n8192 8192\n255\n";
+    test::Bytes file(header.begin(), header.end());
+    file.resize(file.size() + 64, 0x80);
+    return file;
+}
+
+test::Bytes HugeTga() {
+    test::Bytes file(18 + 64, 0);
+    file[2] = 2; // true colour
+    PutLE16(file, 12, HugeSide);
+    PutLE16(file, 14, HugeSide);
+    file[16] = 32;
+    file[17] = 8;
+    return file;
+}
+
+// A lossless (VP8L) header: signature, then 14 bits each of width - 1 and height - 1.
+test::Bytes HugeWebP() {
+    test::Bytes file{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0, 0, 0, 0, 0x2F};
+    const uint32 bits = (HugeSide - 1u) | ((HugeSide - 1u) << 14);
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8>(bits >> (8 * i)));
+    file.resize(file.size() + 32, 0);
+    PutLE32(file, 16, static_cast<uint32>(file.size() - 20));
+    PutLE32(file, 4, static_cast<uint32>(file.size() - 8));
+    return file;
+}
+
+TEST(ImageDecodeLimit, EveryCodecRefusesAHugeStatedSizeBeforeAllocatingForIt) {
+    const struct {
+        const IImageFormat& codec;
+        test::Bytes file;
+    } cases[] = {
+        {Bmp, HugeBmp()},
+        {Png, test::BlackBitmapPng(HugeSide, HugeSide)},
+        {Jpeg, HugeJpeg()},
+        {Gif, HugeGif()},
+        {Ppm, HugePpm()},
+        {Tga, HugeTga()},
+        {WebP, HugeWebP()},
+    };
+    constexpr uint64 limitBytes = uint64{16} << 20;
+    {
+        // The counter sees a request of that size, so a quiet decode below is not a blind one.
+        const test::LargestAllocation largest;
+        std::vector<uint8> probe(limitBytes);
+        EXPECT_GE(largest.bytes(), probe.size());
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(c.codec.format()));
+        ASSERT_FALSE(c.file.empty());
+        ASSERT_LT(c.file.size(), 16u * 1024);
+        ByteArray reader = test::Reader(c.file);
+        ImageDecodeLimit limit{limitBytes};
+        const test::LargestAllocation largest;
+        EXPECT_TRUE(c.codec.decode(reader, limit).isEmpty());
+        EXPECT_TRUE(limit.refused);
+        EXPECT_EQ(limit.neededBytes, uint64{HugeSide} * HugeSide * 4);
+        EXPECT_LT(largest.bytes(), limitBytes);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "framework/core/text/unicode.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
+#include "tests/support/ordinary_user.hpp"
 
 namespace atomic_write_test {
 
@@ -71,11 +72,7 @@ unsigned ModeOf(const FilePath& path) {
     return info.st_mode & 07777;
 }
 
-// Without a mode asked for, the file is written as a plain open would leave it: a new file gets
-// 0666 less the umask, a replaced one keeps its own mode (a read-only one too: the writer still
-// fills the temporary). An asked mode is the file's whether it is new or replaced. Both forms.
-TEST(WriteAtomically, TheModeIsAsAPlainOpenWouldLeaveItUnlessOneIsAsked) {
-    hvn::test::ScratchFolder scratch;
+void ExpectModesAsAPlainOpen(const hvn::test::ScratchFolder& scratch) {
     const mode_t mask = ::umask(0);
     struct Case {
         const char* name;
@@ -121,6 +118,15 @@ TEST(WriteAtomically, TheModeIsAsAPlainOpenWouldLeaveItUnlessOneIsAsked) {
         }
     }
     ::umask(mask);
+}
+
+// Without a mode asked for, the file is written as a plain open would leave it: a new file gets
+// 0666 less the umask, a replaced one keeps its own mode (a read-only one too: the writer still
+// fills the temporary). An asked mode is the file's whether it is new or replaced. Both forms.
+// As an ordinary user: root would fill a read-only temporary too.
+TEST(WriteAtomically, TheModeIsAsAPlainOpenWouldLeaveItUnlessOneIsAsked) {
+    hvn::test::ScratchFolder scratch;
+    hvn::test::AsOrdinaryUser(scratch.native(""), [&] { ExpectModesAsAPlainOpen(scratch); });
 }
 
 // Each write closes what it opened: many writes of either form leave the process's open

@@ -1,0 +1,112 @@
+// Every codec that reads a sound's length before decoding refuses one past the caller's frames
+// from it, before it allocates for the frames. MP3 and AAC state none that their decoder reads:
+// they stop once decoding passes the frames (mf_codec_test.cpp).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/audio/audio_format_ogg_vorbis.hpp"
+#include "framework/audio/audio_format_wave.hpp"
+#include "framework/audio/wave.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/memory_writer.hpp"
+#include "tests/support/largest_allocation.hpp"
+#include "tests/support/ogg_pages.hpp"
+
+namespace hvn {
+namespace audio_decode_limit_test {
+
+using Bytes = std::vector<uint8>;
+
+constexpr size_t MaxFrames = size_t{1} << 17;
+// Sixteen times what the limit lets through.
+constexpr size_t StatedFrames = MaxFrames * 16;
+
+void PutLE(Bytes& out, uint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8>(value >> (8 * i)));
+}
+
+// 8-bit mono, so the file is an eighth of the decoded frames; a WAVE's length is cut to the data
+// there, so the data is all there.
+Bytes LongWave() {
+    Bytes file;
+    const auto put = [&file](const char* id) { file.insert(file.end(), id, id + 4); };
+    put("RIFF");
+    PutLE(file, static_cast<uint32>(36 + StatedFrames), 4);
+    put("WAVE");
+    put("fmt ");
+    PutLE(file, 16, 4);
+    PutLE(file, 1, 2);     // PCM
+    PutLE(file, 1, 2);     // mono
+    PutLE(file, 8000, 4);  // rate
+    PutLE(file, 8000, 4);  // bytes a second
+    PutLE(file, 1, 2);     // block
+    PutLE(file, 8, 2);     // bits
+    put("data");
+    PutLE(file, static_cast<uint32>(StatedFrames), 4);
+    file.resize(file.size() + StatedFrames, 0x80);
+    return file;
+}
+
+// A two-second tone whose end-of-stream page states StatedFrames (the granule position
+// libvorbisfile takes as the length; with one audio page it would move the start as well).
+Bytes LongOggVorbis() {
+    Wave tone(88200, Arg::samplingRate = 44100);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i].left = (i % 100 < 50) ? 0.25f : -0.25f;
+    MemoryWriter writer;
+    if (!AudioFormat_OggVorbis().encode(tone, writer, 50)) return {};
+    const ByteArray encoded = writer.takeByteArray();
+    Bytes file(encoded.data(), encoded.data() + encoded.size());
+    const bool stated = test::ForEachOggPage(file, [](const test::OggPageBytes& page) {
+        if ((page.header[5] & 0x04) == 0) return false;
+        const int64 granule = StatedFrames;
+        std::memcpy(page.header + 6, &granule, 8);
+        page.setChecksum();
+        return true;
+    });
+    return stated ? file : Bytes{};
+}
+
+TEST(AudioDecodeLimit, EveryCodecRefusesALongStatedLengthBeforeAllocatingForIt) {
+    const AudioFormat_WAVE wave;
+    const AudioFormat_OggVorbis ogg;
+    const struct {
+        const char* name;
+        const IAudioFormat& codec;
+        Bytes file;
+    } cases[] = {
+        {"WAVE", wave, LongWave()},
+        {"Ogg Vorbis", ogg, LongOggVorbis()},
+    };
+    // What the admitted frames would take.
+    constexpr size_t admittedBytes = MaxFrames * sizeof(WaveSample);
+    {
+        // The counter sees a request of that size, so a quiet decode below is not a blind one.
+        const test::LargestAllocation largest;
+        std::vector<uint8> probe(admittedBytes);
+        EXPECT_GE(largest.bytes(), probe.size());
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        {
+            ByteArray reader;
+            reader.create(c.file.data(), c.file.size());
+            bool tooLong = false;
+            EXPECT_TRUE(c.codec.decodeAtMost(reader, StatedFrames - 1, tooLong).empty());
+            ASSERT_TRUE(tooLong) << "the file states fewer frames";
+        }
+        ByteArray reader;
+        reader.create(c.file.data(), c.file.size());
+        bool tooLong = false;
+        const test::LargestAllocation largest;
+        EXPECT_TRUE(c.codec.decodeAtMost(reader, MaxFrames, tooLong).empty());
+        EXPECT_TRUE(tooLong);
+        EXPECT_LT(largest.bytes(), admittedBytes);
+    }
+}
+
+} // namespace audio_decode_limit_test
+} // namespace hvn

@@ -1,0 +1,87 @@
+// Under a sanitizer its allocator calls the hooks installed here; otherwise malloc, calloc and
+// realloc are replaced by ones that note the request and go on to glibc's (operator new calls
+// malloc). free and the aligned forms stay glibc's, which owns every block either way.
+#include "tests/support/largest_allocation.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<std::size_t> largest{0};
+
+void Note(std::size_t size) noexcept {
+    if (!armed.load(std::memory_order_relaxed)) return;
+    std::size_t seen = largest.load(std::memory_order_relaxed);
+    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+
+// sanitizer/allocator_interface.h, which GCC does not ship.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace {
+
+void OnMalloc(const volatile void*, std::size_t size) { Note(size); }
+void OnFree(const volatile void*) {}
+
+// The hooks stay for the process once installed (the sanitizers hold a few slots, never freed).
+bool InstallHooks() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    return installed;
+}
+
+} // namespace
+
+#else
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+
+void* malloc(std::size_t size) noexcept {
+    Note(size);
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept {
+    Note(count != 0 && size > SIZE_MAX / count ? SIZE_MAX : count * size);
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size) noexcept {
+    Note(size);
+    return __libc_realloc(block, size);
+}
+}
+
+namespace {
+
+bool InstallHooks() { return true; }
+
+} // namespace
+
+#endif
+
+namespace hvn::test {
+
+LargestAllocation::LargestAllocation() {
+    // Without the hooks nothing is seen and every check on bytes() would pass unseen.
+    if (!InstallHooks()) std::abort();
+    largest.store(0);
+    armed.store(true);
+}
+
+LargestAllocation::~LargestAllocation() { armed.store(false); }
+
+std::size_t LargestAllocation::bytes() const { return largest.load(); }
+
+} // namespace hvn::test
