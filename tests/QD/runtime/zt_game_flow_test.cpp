@@ -39,6 +39,13 @@ std::vector<std::int32_t> RepeatSteps(ZT_GAME& game, FakeHost& host, std::int32_
     return at;
 }
 
+// A player the game owns, for a killer to pay.
+ZT_PLAYER* AddPlayer(ZT_GAME& game) {
+    auto* player = new ZT_PLAYER(&game, nullptr);
+    game.lists.players.Add(player);
+    return player;
+}
+
 } // namespace
 
 TEST_F(GameTest, HeldButtonRepeatsAfterTenSixtiethsThenEverySix) {
@@ -195,8 +202,7 @@ TEST_F(GameTest, FormationPaysItsBonusOnlyWhenNoMemberLeftThePlayArea) {
     Place(*stage, 0, nullptr, group).ITEMGUID = QD_MNG_REF{item->GUID, item};
     Place(*stage, 0, nullptr, group);
     game->StartStage(stage);
-    auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->lists.players.Add(player);
+    ZT_PLAYER* player = AddPlayer(*game);
     ZT_OBJECT killer{};
     killer.OwnerPlayer = player;
     ASSERT_EQ(game->stage.pendingFormations.size(), 2u);
@@ -222,8 +228,7 @@ TEST_F(GameTest, FormationBonusUnderANegativeScoreCapLeavesTheScoreAtZero) {
     Place(*stage, 0, nullptr, group);
     project.PARAM[3] = -5; // the bounds 0 to -5 are reversed
     game->StartStage(stage);
-    auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->lists.players.Add(player);
+    ZT_PLAYER* player = AddPlayer(*game);
     player->score = 100;
     ZT_OBJECT killer{};
     killer.OwnerPlayer = player;
@@ -254,8 +259,7 @@ TEST_F(GameTest, AStageEndLeavesNoFormationRecordForTheNextStagesDeaths) {
     pair->SCORE = 300;
     Place(*second, 0, nullptr, pair);
     game->StartStage(second);
-    auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->lists.players.Add(player);
+    ZT_PLAYER* player = AddPlayer(*game);
     ZT_OBJECT killer{};
     killer.OwnerPlayer = player;
     ASSERT_EQ(CountOf(member), 2);
