@@ -223,10 +223,13 @@ private:
 } // namespace
 
 std::unique_ptr<ZT_MUSIC_STREAM> ZT_SHELL_HOST::CreateMusicStream() {
-    if (m_device != nullptr && m_device->Sound != nullptr && m_device->Sound->DirectSound() != nullptr) {
+    hvn::sys::dsound::IDirectSound8* sound = m_musicDevice;
+    if (sound == nullptr && m_device != nullptr && m_device->Sound != nullptr) {
+        sound = m_device->Sound->DirectSound();
+    }
+    if (m_device != nullptr && sound != nullptr) {
         return std::make_unique<ZT_PLAYER_MUSIC_STREAM>(
-            std::make_unique<ZT_BGM_PLAYER>(m_device->Sound->DirectSound(), m_device->Settings, m_project.OGGBUFFER),
-            m_musicRefusalLogged);
+            std::make_unique<ZT_BGM_PLAYER>(sound, m_device->Settings, m_project.OGGBUFFER), m_musicRefusalLogged);
     }
     return std::make_unique<ZT_SILENT_FILE_MUSIC_STREAM>();
 }

@@ -15,6 +15,9 @@ class ZT_RENDER_SINK;
 class ZT_SCORE;
 class ZT_SHELL_DEVICE;
 class ZT_TRACE;
+namespace hvn::sys::dsound {
+class IDirectSound8;
+}
 
 class ZT_SHELL_HOST : public ZT_HOST {
 public:
@@ -57,6 +60,9 @@ public:
     // The runtime's music on a streaming player of the device's sound; without a sound device
     // (or a device record) a silent stream that opens the files the player would, and only them.
     std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() override;
+    // With a device record, the sound the runtime's music plays on in place of the record's
+    // (tests give one that refuses); must outlive the streams. Null: the record's again.
+    void SetMusicDevice(hvn::sys::dsound::IDirectSound8* sound) noexcept { m_musicDevice = sound; }
     // A streaming player on the device's sound (one that never opens while sound is off); null
     // without a device.
     std::unique_ptr<ZT_BGM_STREAM> CreateBgmStream();
@@ -123,5 +129,6 @@ private:
     bool m_injected = false;
     bool m_saveFailed = false;
     bool m_musicRefusalLogged = false; // the device refused a music (said once)
+    hvn::sys::dsound::IDirectSound8* m_musicDevice = nullptr;
     std::optional<std::uint32_t> m_tick;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/readme/readme_walks.hpp"
 #include "tests/support/test_data_dir.hpp"
 
@@ -83,6 +85,30 @@ TEST(ReadmeWalks, EachRuleCatchesItsFault) {
         } else {
             EXPECT_NE(all.find(c.fault), std::string::npos) << c.walk << "\n" << all;
         }
+    }
+}
+
+// A hop named only where the code calls nothing (a line or block comment, a string) is no call.
+TEST(ReadmeWalks, AHopNamedOnlyInACommentOrAStringFails) {
+    const std::filesystem::path root = std::filesystem::current_path() / "tree";
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "walk.cpp") << "void Write() {}\n"
+                                        "void Flush() {}\n"
+                                        "void InLine() {\n"
+                                        "    Flush(); // then Write();\n"
+                                        "}\n"
+                                        "void InBlock() {\n"
+                                        "    /* Write(); */ Flush();\n"
+                                        "}\n"
+                                        "void InString() {\n"
+                                        "    const char* next = \"Write();\";\n"
+                                        "    Flush();\n"
+                                        "}\n";
+    for (const char* caller : {"InLine", "InBlock", "InString"}) {
+        const std::string walk = std::string("## Three walks through the code\n\n**A walk.**\n`") + caller +
+                                 "` (`walk.cpp`) calls `Flush`. `" + caller + "` calls `Write`.\n";
+        const std::string all = Joined(hvn::test::CheckReadmeWalks(walk, root));
+        EXPECT_EQ(all, "A walk.: `" + std::string(caller) + "` (walk.cpp) does not call `Write`\n") << caller;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_loader.hpp"
 #include "ogg_maker.hpp"
+#include "refusing_sound_device.hpp"
 #include "shell/zt_bgm_file.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_player_settings.hpp"
@@ -349,21 +350,6 @@ TEST_F(BgmPlayerTest, ArchiveEntryDecodesLikeTheFileOnDisk) {
     EXPECT_FALSE(player().Open("loose.ogg"));
 }
 
-// A sound device that takes no buffer, as one out of voices or memory.
-class RefusingDevice final : public hvn::sys::dsound::IDirectSound8 {
-public:
-    std::uint32_t AddRef() override { return ++m_references; }
-    std::uint32_t Release() override { return --m_references; }
-    hvn::sys::dsound::HRESULT SetCooperativeLevel(void*, std::uint32_t) override { return hvn::sys::dsound::DS_OK; }
-    hvn::sys::dsound::HRESULT CreateSoundBuffer(const hvn::sys::dsound::DSBUFFERDESC*,
-                                                hvn::sys::dsound::IDirectSoundBuffer**, void*) override {
-        return hvn::sys::dsound::DSERR_OUTOFMEMORY;
-    }
-
-private:
-    std::uint32_t m_references = 1;
-};
-
 TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
     bgm_test::WriteFile("empty.ogg", {});
     bgm_test::WriteFile("text.ogg", Bytes(5000, 'x'));
@@ -391,7 +377,7 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
         {"a device that takes no buffer", "good.ogg", Sound::Refusing, true},
         {"a device that takes no buffer, not Ogg Vorbis", "text.ogg", Sound::Refusing, false},
     };
-    RefusingDevice refusing;
+    RefusingSoundDevice refusing;
     for (const Case& c : cases) {
         ZT_BGM_PLAYER& bgm =
             c.sound == Sound::On

@@ -8,6 +8,7 @@
 
 #include "QD/qd_project.hpp"
 #include "ogg_maker.hpp"
+#include "refusing_sound_device.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -149,6 +150,33 @@ TEST_F(SoundFixture, HostMakesMusicStreamsOnTheDeviceSound) {
     music->Resume();
     EXPECT_FALSE(music->Finished());
     music->Close();
+}
+
+// A device that refuses the music's buffers: each music plays silent as it would without sound,
+// and the host says so in one warning however many musics open; another host says it again.
+TEST_F(SoundFixture, ADevicesRefusalOfTheMusicIsSaidOnceAHost) {
+    bgm_test::WriteFile("stage1.ogg", bgm_test::MakeOgg(22050, 44100, {}));
+    bgm_test::WriteFile("stage2.ogg", bgm_test::MakeOgg(22050, 44100, {}));
+    ZT_TRACE trace;
+    ZT_SCORE score(project, device.Settings, trace.Flags());
+    RefusingSoundDevice refusing;
+    hvn::test::LogLines log;
+    const auto openAll = [&](ZT_SHELL_HOST& host) {
+        host.SetMusicDevice(&refusing);
+        for (const char* name : {"stage1.ogg", "stage2.ogg", "stage1.ogg"}) {
+            const auto stream = host.CreateMusicStream();
+            EXPECT_TRUE(stream->Open(name)) << name << " plays silent";
+            stream->Play(true);
+            EXPECT_FALSE(stream->Finished()) << name;
+            stream->Close();
+        }
+        EXPECT_FALSE(host.CreateMusicStream()->Open("missing.ogg")) << "a file that does not play is no refusal";
+        return hvn::test::Containing(log.lines(hvn::LogKind::Warning), U"The sound device does not take the music");
+    };
+    ZT_SHELL_HOST host(project, trace, score, &device, &sink);
+    EXPECT_EQ(openAll(host), 1u);
+    ZT_SHELL_HOST next(project, trace, score, &device, &sink);
+    EXPECT_EQ(openAll(next), 2u);
 }
 
 } // namespace zt_sound_device_test

@@ -148,6 +148,31 @@ TEST_F(ZtScriptSettings, ItemsStoreAndReadWithTheirLimits) {
     EXPECT_EQ(host.screenModes, 4); // window ratio and full screen re-apply the screen mode
 }
 
+// Remaking the screen is costly: a step's cells writing the window ratio, full screen and the
+// monitor's resolution reach the host once, when the step ends, counted by the host itself.
+TEST_F(ZtScriptSettings, ScreenWritesOfOneStepRemakeTheScreenOnceAtTheStepsEnd) {
+    game->Cleanup();
+    constexpr std::int32_t kItems[] = {5, 6, 24};
+    constexpr std::int32_t kRounds = 20;
+    constexpr std::int32_t kCells = kRounds * static_cast<std::int32_t>(std::size(kItems));
+    Sheet(0, 1, kCells + 1);
+    for (std::int32_t c = 0; c < kCells; ++c) {
+        Put(0, 0, c, kVar, kConfig, {kItems[c % std::size(kItems)], 0, 1, 1});
+    }
+    Park(0, 0, kCells);
+    ZT_OBJECT* o = Runner();
+    o->LocalVars[1] = 1;
+    o->ScriptContext.Update();
+    EXPECT_EQ(o->ScriptContext.Task[0].Y, kCells) << "every cell ran in the step";
+    EXPECT_EQ(host.screenModes, 0) << "nothing is remade within the step";
+    EXPECT_EQ(Word(ZT_SETTING_SIZE_SCALE), 1);
+    EXPECT_EQ(Word(ZT_SETTING_FULL_SCREEN), 1);
+    game->EndStep();
+    EXPECT_EQ(host.screenModes, 1);
+    game->EndStep();
+    EXPECT_EQ(host.screenModes, 1) << "a step that asks nothing remakes nothing";
+}
+
 TEST_F(ZtScriptSettings, ButtonAndCustomNumbersAreBoundsChecked) {
     Write(0, 0x55, 3);
     EXPECT_EQ(Word(ZT_SETTING_PAD, 3), 0x55);

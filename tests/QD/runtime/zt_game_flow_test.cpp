@@ -7,10 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "QD/qd_font.hpp"
+#include "QD/qd_layout.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_sound.hpp"
+#include "QD/qd_sprite.hpp"
 #include "QD/runtime/zt_driver.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
@@ -34,6 +37,13 @@ std::vector<std::int32_t> RepeatSteps(ZT_GAME& game, FakeHost& host, std::int32_
         }
     }
     return at;
+}
+
+// A player the game owns, for a killer to pay.
+ZT_PLAYER* AddPlayer(ZT_GAME& game) {
+    auto* player = new ZT_PLAYER(&game, nullptr);
+    game.lists.players.Add(player);
+    return player;
 }
 
 } // namespace
@@ -192,8 +202,7 @@ TEST_F(GameTest, FormationPaysItsBonusOnlyWhenNoMemberLeftThePlayArea) {
     Place(*stage, 0, nullptr, group).ITEMGUID = QD_MNG_REF{item->GUID, item};
     Place(*stage, 0, nullptr, group);
     game->StartStage(stage);
-    auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->lists.players.Add(player);
+    ZT_PLAYER* player = AddPlayer(*game);
     ZT_OBJECT killer{};
     killer.OwnerPlayer = player;
     ASSERT_EQ(game->stage.pendingFormations.size(), 2u);
@@ -219,8 +228,7 @@ TEST_F(GameTest, FormationBonusUnderANegativeScoreCapLeavesTheScoreAtZero) {
     Place(*stage, 0, nullptr, group);
     project.PARAM[3] = -5; // the bounds 0 to -5 are reversed
     game->StartStage(stage);
-    auto* player = new ZT_PLAYER(game.get(), nullptr);
-    game->lists.players.Add(player);
+    ZT_PLAYER* player = AddPlayer(*game);
     player->score = 100;
     ZT_OBJECT killer{};
     killer.OwnerPlayer = player;
@@ -228,6 +236,40 @@ TEST_F(GameTest, FormationBonusUnderANegativeScoreCapLeavesTheScoreAtZero) {
     ASSERT_EQ(CountOf(member), 1);
     game->OnFormationKill(&killer, *game->lists.objects.begin());
     EXPECT_EQ(player->score, 0);
+}
+
+// A formation that finished with no member alive (its member names no character) waits for the
+// next member's death to be dropped; the stage ends first and deletes it. The next stage's
+// formation must neither reach the deleted record nor lose count of its own.
+TEST_F(GameTest, AStageEndLeavesNoFormationRecordForTheNextStagesDeaths) {
+    QD_OBJECT* member = AddCharacter();
+    QD_STAGE* first = AddStage();
+    QD_GROUP* empty = AddGroup(member, {0});
+    empty->members[0].object = nullptr;
+    Place(*first, 0, nullptr, empty);
+    game->StartStage(first);
+    ASSERT_EQ(game->stage.pendingFormations.size(), 1u);
+    ASSERT_EQ(game->stage.spentFormations.size(), 1u) << "finished, nobody alive";
+    game->EndStage();
+    EXPECT_TRUE(game->stage.pendingFormations.empty());
+    EXPECT_TRUE(game->stage.spentFormations.empty());
+
+    QD_STAGE* second = AddStage();
+    QD_GROUP* pair = AddGroup(member, {0, 0});
+    pair->SCORE = 300;
+    Place(*second, 0, nullptr, pair);
+    game->StartStage(second);
+    ZT_PLAYER* player = AddPlayer(*game);
+    ZT_OBJECT killer{};
+    killer.OwnerPlayer = player;
+    ASSERT_EQ(CountOf(member), 2);
+    const std::vector<ZT_OBJECT*> members(game->lists.objects.begin(), game->lists.objects.end());
+    game->OnFormationKill(&killer, members[0]);
+    EXPECT_EQ(game->stage.pendingFormations.size(), 1u) << "one member is still alive";
+    EXPECT_EQ(player->score, 0);
+    game->OnFormationKill(&killer, members[1]);
+    EXPECT_TRUE(game->stage.pendingFormations.empty());
+    EXPECT_EQ(player->score, 300);
 }
 
 TEST_F(GameTest, ExceedingTotalTimeStartsTheNextStageInTheSameStep) {
@@ -794,6 +836,100 @@ TEST_F(GameTest, EndAskedWhileLoadingStopsBetweenAssetsAndReadsAndSavesNothing) 
         EXPECT_EQ(fresh.scoreLoads, c.started ? 1 : 0);
         driver.End();
         EXPECT_EQ(fresh.scoreSaves, c.started ? 1 : 0);
+    }
+}
+
+// An asset of kind Base whose loading is only recorded; loading the marked one asks the host
+// to end.
+template <class Base>
+class RecordedAsset final : public Base {
+public:
+    RecordedAsset(std::vector<const QD_MNG*>& loaded, FakeHost& host, bool endsHere)
+        : m_loaded(loaded), m_host(host), m_endsHere(endsHere) {}
+    void Acquire() override {}
+    bool IsReady() override { return true; }
+    void Finish() override {
+        m_loaded.push_back(this);
+        m_host.endRequested = m_host.endRequested || m_endsHere;
+    }
+
+private:
+    std::vector<const QD_MNG*>& m_loaded;
+    FakeHost& m_host;
+    bool m_endsHere;
+};
+
+// A project of recorded assets, made in the order the game loads them.
+struct RecordedProject {
+    explicit RecordedProject(std::int32_t endsAfterIndex) : endsAfter(endsAfterIndex) {
+        project.MAXNORMAL = 50;
+        project.MAXCRITICAL = 10;
+        auto* stage = static_cast<QD_STAGE*>(project.CreateMng(QD_KIND_STAGE));
+        project.stages.Add(QD_MNG_REF{stage->GUID, stage});
+    }
+    // Returns the GUID, for the project's references to name.
+    template <class T>
+    std::int32_t Add(std::int32_t guid) {
+        const bool ends = static_cast<std::int32_t>(order.size()) == endsAfter;
+        auto* asset = new RecordedAsset<T>(loaded, host, ends);
+        asset->GUID = guid;
+        asset->owner = &project;
+        project.managers.Add(asset);
+        order.push_back(asset);
+        return guid;
+    }
+
+    FakeHost host;
+    std::vector<const QD_MNG*> order, loaded;
+    std::int32_t endsAfter; // the index of the asset whose loading asks the end; -1: none
+    QD_PROJECT project;     // last: its assets record into the members above
+};
+
+// Each kind of asset the game loads at its start answers an end asked while its own kind loads:
+// nothing loads after the asset under way. Sprites are the slow part, so their loop above all.
+TEST_F(GameTest, EndAskedWhileEachKindOfAssetLoadsStopsTheLoadingThere) {
+    // Indices into the loading order: built-in font and layout, main layout, system font, default
+    // script, debug bullet, default explosion, three sprites, three sounds.
+    enum : std::int32_t { kBuiltin = 0, kMainLayout = 2, kFont, kScript, kBullet, kExplosion, kSprites, kSounds = 10 };
+    constexpr std::int32_t kAssets = 13;
+    struct Case {
+        const char* kind;
+        std::int32_t endsAfter;
+    };
+    const Case cases[] = {
+        {"built-in assets", kBuiltin},  {"main layout", kMainLayout},
+        {"system font", kFont},         {"default script", kScript},
+        {"debug bullet", kBullet},      {"default explosion", kExplosion},
+        {"the first sprite", kSprites}, {"the last sprite", kSprites + 2},
+        {"the first sound", kSounds},   {"none: the game starts", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        RecordedProject r(c.endsAfter);
+        QD_PROJECT& own = r.project;
+        r.Add<QD_FONT>(QD_GUID_SYSTEMFONT);
+        r.Add<QD_LAYOUT>(QD_GUID_LAYOUT);
+        own.MAINLAYOUT.GUID = r.Add<QD_LAYOUT>(900001);
+        own.SYSTEMFONT.GUID = r.Add<QD_FONT>(900002);
+        own.DEFSCRIPT.GUID = r.Add<QD_SCRIPT>(900003);
+        own.DEBUGTAMA.GUID = r.Add<QD_OBJECT>(900004);
+        own.DEFEXPLOSION.GUID = r.Add<QD_OBJECT>(900005);
+        for (std::int32_t i = 0; i < 3; ++i) {
+            own.sprites.Add(QD_MNG_REF{r.Add<QD_SPRITE>(900010 + i), nullptr});
+        }
+        for (std::int32_t i = 0; i < 3; ++i) {
+            r.Add<QD_SOUND>(900020 + i);
+        }
+        ASSERT_EQ(static_cast<std::int32_t>(r.order.size()), kAssets);
+        const bool starts = c.endsAfter < 0;
+        ZT_DRIVER driver;
+        EXPECT_EQ(driver.Start(own, r.host), starts);
+        const std::vector<const QD_MNG*> expected(r.order.begin(),
+                                                  r.order.begin() + (starts ? kAssets : c.endsAfter + 1));
+        EXPECT_EQ(r.loaded, expected) << r.loaded.size() << " loaded";
+        EXPECT_EQ(r.host.scoreLoads, starts ? 1 : 0);
+        driver.End();
+        EXPECT_EQ(r.host.scoreSaves, starts ? 1 : 0);
     }
 }
 
