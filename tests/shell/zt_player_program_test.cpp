@@ -603,9 +603,9 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
               std::string::npos);
 }
 
-// An end signal whose shutdown saves but whose engine teardown after Main never finishes (a
-// subsystem that never goes): the watch ends the process the grace after its time, status 1, and
-// score.bin is the shutdown's save, whole (no part of a save left beside it).
+// A player whose shutdown saves but whose engine teardown after Main never finishes (a subsystem
+// that never goes), asked to end then: the watch ends the process 2 s after the signal, status 1,
+// and score.bin is the shutdown's save, whole (no part of a save left beside it).
 TEST_F(PlayerProgram, AShutdownThatDoesNotFinishEndsAfterTheGraceWithItsSaveKept) {
     const fs::path folder = Folder("teardown_hangs");
     hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { RunOnTheTitle(p, {SetVar0(99), WriteConfig(10)}); });
@@ -621,10 +621,9 @@ TEST_F(PlayerProgram, AShutdownThatDoesNotFinishEndsAfterTheGraceWithItsSaveKept
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::size_t at = 0;
-    // The end is the teardown's, or Main's on a machine slow enough that its shutdown outlasts the
-    // handler's time: the bound is the same.
-    for (const char* line : {"stuck_player: asking to end", "Game ended",
-                             "within 2 s of the request to end: the process ends with status 1"}) {
+    for (const char* line : {"Game ended", "stuck_player: the teardown does not end",
+                             "The engine did not finish its shutdown within 2 s of the request to end: the process "
+                             "ends with status 1"}) {
         const std::size_t found = text.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
         at = found + 1;

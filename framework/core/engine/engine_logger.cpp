@@ -136,10 +136,15 @@ void CLogger::writeLogFile(bool keep) {
     // there is replaced, never written through. A link there may name the save, and a FIFO would
     // hold the exit (and an end that finds the program stuck) for good. A page that cannot be
     // written is skipped, said on the debugger output, which has the whole log.
+    // Not flushed to disk: the page is written as the process ends, at times because it is asked
+    // to end now, when a busy disk's flush could hold that end for seconds.
     const FilePath path = name + U"_log.html";
+    FileSystem::AtomicWriteOptions options;
+    options.flushContent = false;
     FileSystem::AtomicWriteFailure failure;
     if (!FileSystem::WriteAtomically(
-            path, [&page](int fd) { return FileSystem::WriteAll(fd, page.data(), page.size()); }, {}, &failure)) {
+            path, [&page](int fd) { return FileSystem::WriteAll(fd, page.data(), page.size()); }, options,
+            &failure)) {
         const std::string line = "[fail] ❌ The log page " + path.toUTF8() + " could not be written: " +
                                  std::strerror(failure.code) + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);

@@ -39,8 +39,14 @@ String Seconds(std::chrono::milliseconds elapsed) {
 }
 
 // The end's own steps can block (stderr a full pipe, the logger's lock held by a stuck thread):
-// they get a second, then the process ends all the same.
-void ExitOneSecondLater(int) { ::_exit(1); }
+// they get a second, then the process ends all the same. The line says why what they were to
+// write may be missing (if stderr takes it).
+void ExitOneSecondLater(int) {
+    constexpr char Line[] = "[error] The end's own steps did not finish within 1 s: the process ends now\n";
+    const ssize_t written = ::write(STDERR_FILENO, Line, sizeof Line - 1);
+    (void)written;
+    ::_exit(1);
+}
 
 void ArmLastResort() noexcept {
     struct sigaction action {};

@@ -529,7 +529,7 @@ TEST_F(EngineLifeTest, StuckEndJustAfterMainReturnedEndsWithStatusOne) {
 }
 
 // A handler that leaves the end to Main (its shutdown is under way): Main that ends within the
-// grace ends as usual, status 0.
+// grace (widened: under a sanitizer the teardown may outlast the second) ends as usual, status 0.
 TEST_F(EngineLifeTest, StuckEndHandlerThatDeclinesLeavesTheEndToMain) {
     std::atomic<int> calls{0};
     const EngineRun result = run(VerboseFactories(), [&] {
@@ -542,16 +542,17 @@ TEST_F(EngineLifeTest, StuckEndHandlerThatDeclinesLeavesTheEndToMain) {
         for (int waited = 0; calls == 0 && waited < 20'000; ++waited) System::Sleep(1);
         System::Sleep(50); // passes after the call must not call it again
         System::SetStuckEndHandler({});
-    });
+    }, detail::EndWatchLimits{std::chrono::seconds(1), std::chrono::minutes(10)});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(calls, 1);
 }
 
 // A teardown step that never ends (a subsystem that never goes, as a thread that does not stop
-// would leave it).
+// would leave it), asked to end as it begins.
 class NetworkThatNeverGoes final : public test::NullNetwork {
 public:
     ~NetworkThatNeverGoes() override {
+        raise(SIGTERM);
         for (;;) System::Sleep(1000);
     }
 };
@@ -562,31 +563,24 @@ public:
 // child is a new process, so that it may start threads under any sanitizer.
 TEST_F(EngineLifeTest, AnEndUnderWayThatDoesNotFinishEndsAfterTheGrace) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Case {
-        const char* name;
-        bool teardownHangs;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"Main stuck after its handler declined", false,
-         "The application did not end within 2 s of the request to end: the process ends with status 1"},
-        {"the teardown after Main stuck", true,
-         "The engine did not finish its shutdown within 2 s of the request to end: the process ends with status 1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HalvernEngine::Factories factories = VerboseFactories();
-        if (c.teardownHangs) factories.createNetwork = []() -> IHalvernNetwork* { return new NetworkThatNeverGoes; };
-        g_main = [teardownHangs = c.teardownHangs] {
+    {
+        SCOPED_TRACE("Main stuck after its handler declined");
+        g_main = [] {
             System::SetStuckEndHandler([] { return false; });
             raise(SIGTERM);
-            if (teardownHangs) {
-                System::SetStuckEndHandler({});
-                return;
-            }
             for (;;) System::Sleep(1000);
         };
-        EXPECT_EXIT(runEngineInChild(factories), testing::ExitedWithCode(1), c.line);
+        EXPECT_EXIT(runEngineInChild(VerboseFactories()), testing::ExitedWithCode(1),
+                    "The application did not end within 2 s of the request to end: the process ends with status 1");
+    }
+    {
+        SCOPED_TRACE("the teardown after Main stuck");
+        HalvernEngine::Factories factories = VerboseFactories();
+        factories.createNetwork = []() -> IHalvernNetwork* { return new NetworkThatNeverGoes; };
+        g_main = [] {};
+        EXPECT_EXIT(runEngineInChild(factories), testing::ExitedWithCode(1),
+                    "The engine did not finish its shutdown within 2 s of the request to end: the process ends "
+                    "with status 1");
     }
 }
 

@@ -3,8 +3,8 @@
 // player tests send it an end signal then. With STUCK_PLAYER_END_FIRST set in the environment it
 // is asked to end before the player starts instead, so that the request meets the game's loading,
 // and the end is left to the player whenever it comes. With STUCK_PLAYER_TEARDOWN_HANGS set, the
-// frames go on, the player asks itself to end at frame StuckFrames and its game ends and saves as
-// usual, but the engine's teardown after Main never finishes (a subsystem that never goes).
+// player ends by itself after StuckFrames frames, its game saving as usual, but the engine's
+// teardown after Main never finishes (a subsystem that never goes), and an end signal comes then.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -30,6 +30,7 @@ class NetworkThatNeverGoes final : public hvn::test::NullNetwork {
 public:
     ~NetworkThatNeverGoes() override {
         std::fputs("stuck_player: the teardown does not end\n", stderr);
+        std::raise(SIGTERM);
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
 };
@@ -52,16 +53,15 @@ void Main() {
                    stderr);
     }
     ZT_MAIN_OPTIONS options;
-    options.afterFrame = [](std::int32_t frames) {
-        if (frames != StuckFrames) return;
-        if (TeardownHangs()) {
-            std::fputs("stuck_player: asking to end\n", stderr);
-            std::raise(SIGTERM);
-            return;
-        }
-        std::fputs("stuck_player: this frame does not end\n", stderr);
-        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-    };
+    if (TeardownHangs()) {
+        options.quitAfterFrames = StuckFrames;
+    } else {
+        options.afterFrame = [](std::int32_t frames) {
+            if (frames < StuckFrames) return;
+            std::fputs("stuck_player: this frame does not end\n", stderr);
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        };
+    }
     g_status = ZT_RunMain(options);
 }
 
