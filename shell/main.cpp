@@ -2,7 +2,6 @@
 // shell's: non-zero when the game archive cannot be played. Without a display (no DISPLAY or
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen or dummy) nothing could close the window, so the
 // player ends by itself after HeadlessFrames frames.
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "framework/core/engine/entry_point.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_main.hpp"
+#include "sys/win/process_thread.hpp"
 
 namespace {
 
@@ -34,9 +34,10 @@ void Main() {
 }
 
 int main(int argc, char** argv) {
-    // A log piped into a program that has ended (Ctrl+C ends both ends of a pipe): writing to it
-    // must fail, not end the player before or after it has saved.
-    std::signal(SIGPIPE, SIG_IGN);
+    // First: from here on an end signal is the player's to answer (the engine passes it on to the
+    // game, which ends and saves), not an end that loses the game; and a log piped into a program
+    // that has ended (Ctrl+C ends both ends of a pipe) fails to write instead of ending the player.
+    const hvn::sys::win::EndSignalCatch endSignals;
     ZT_SetCommandLine(argc, argv);
     const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
     return engine != 0 ? engine : g_status;

@@ -83,7 +83,8 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 // An end signal the game thread does not act on (a step still running): the last snapshot is
-// saved in place of the shutdown's save, unless that save has begun. True: the process ends.
+// saved in place of the shutdown's save, unless that save is written. True: the process ends;
+// false leaves the rest of the shutdown its grace.
 bool SaveAtStuckEnd(ZT_SAVE_SNAPSHOT& snapshot) {
     const ZT_SAVE_SNAPSHOT::FALLBACK result = snapshot.WriteFallback();
     if (result == ZT_SAVE_SNAPSHOT::FALLBACK::Skipped) {

@@ -18,5 +18,5 @@ struct ZT_MAIN_OPTIONS {
 // start, when a save failed, or when it is asked to end while the game loads (nothing is saved
 // then: score.bin has not been read). An error that ends the game is thrown on after the shutdown has
 // run (and saved). When an end signal finds the game stuck, the last rankings and settings are
-// saved from the process thread and the process ends with status 1 (System::SetStuckEndHandler).
+// saved from the engine's end watch and the process ends with status 1 (System::SetStuckEndHandler).
 int ZT_RunMain(const ZT_MAIN_OPTIONS& options);

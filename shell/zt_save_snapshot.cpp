@@ -27,7 +27,11 @@ bool ZT_SAVE_SNAPSHOT::Save(IMAGE image, const std::string& logName) {
                                             ": not saved, the process is ending after its last-resort save");
         return false;
     }
-    return m_writer(m_image, logName);
+    const bool written = m_writer(m_image, logName);
+    if (written && m_state == STATE::Closed) {
+        m_state = STATE::ShutdownSaved;
+    }
+    return written;
 }
 
 void ZT_SAVE_SNAPSHOT::Close() {
@@ -39,7 +43,9 @@ void ZT_SAVE_SNAPSHOT::Close() {
 
 ZT_SAVE_SNAPSHOT::FALLBACK ZT_SAVE_SNAPSHOT::WriteFallback() {
     std::lock_guard lock(m_mutex);
-    if (m_state != STATE::Open) {
+    // Closed: the shutdown's save has not been written (it has not begun, or it failed); the
+    // snapshot is what it would have written, up to its last frames.
+    if (m_state == STATE::ShutdownSaved || m_state == STATE::FallbackRan) {
         return FALLBACK::Skipped;
     }
     m_state = STATE::FallbackRan;

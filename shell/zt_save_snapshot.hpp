@@ -2,8 +2,10 @@
 // ZT_SAVE_SNAPSHOT: score.bin as the game thread last had it, for an end that thread does not
 // reach (a step still running when the process is asked to end): another thread then writes it.
 // One lock orders the game thread's saves and that fallback write, and each save makes its own
-// image the snapshot, so the snapshot is never older than the file. Once the shutdown's save has
-// begun the fallback writes nothing, and once the fallback has written the game thread does not.
+// image the snapshot, so the snapshot is never older than the file. Once the shutdown's save is
+// written the fallback writes nothing (the watch may then end the process: a save it would cut
+// was finished), and once the fallback has written the game thread does not, the shutdown's save
+// included.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,7 +28,7 @@ public:
     enum class FALLBACK {
         Written, // the snapshot is in the file
         Failed,  // it could not be written (logged), or none was stored
-        Skipped, // the shutdown's own save has begun: nothing written
+        Skipped, // the shutdown's own save is written: nothing more
     };
 
     explicit ZT_SAVE_SNAPSHOT(WRITER writer = &ZT_SAVE_SNAPSHOT::Write);
@@ -38,17 +40,18 @@ public:
     // Game thread, its own save: stores the image and writes it, under the lock. False when the
     // write fails, or (logged) when the fallback has already written: the process is ending.
     bool Save(IMAGE image, const std::string& logName);
-    // Game thread: the shutdown's save begins; the fallback writes nothing from here on.
+    // Game thread: the shutdown's save comes next; once it is written, the fallback writes
+    // nothing.
     void Close();
     // Any thread: writes the snapshot as the game thread's save would, waiting for a save under
-    // way, unless Close came first.
+    // way, unless the shutdown's save (the first after Close) is written.
     FALLBACK WriteFallback();
 
     // The default writer: refuses a kept file (logged), else ZT_WriteImage.
     static bool Write(const IMAGE& image, const std::string& logName);
 
 private:
-    enum class STATE { Open, Closed, FallbackRan };
+    enum class STATE { Open, Closed, ShutdownSaved, FallbackRan };
 
     const WRITER m_writer;
     std::mutex m_mutex;

@@ -79,22 +79,11 @@ void SetWindowProcedure(WindowProcedure procedure) {
     s_windowProcedure = procedure;
 }
 
-ProcessThread::ProcessThread() {
-    State& state = GetState();
-    {
-        std::lock_guard lock(state.mutex);
-        assert(!state.running && "only one ProcessThread may exist at a time");
-        state.running = true;
-        state.owner = std::this_thread::get_id();
-    }
-    // The end signals are ours: SDL would make them a close request, which asks the user.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+EndSignalCatch::EndSignalCatch() {
     struct sigaction action {};
     action.sa_handler = &OnEndSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    s_endSignal = 0;
-    s_endSignalNanos = 0;
     for (size_t i = 0; i < std::size(EndSignals); ++i) {
         sigaction(EndSignals[i], &action, &m_previousActions[i]);
     }
@@ -104,6 +93,32 @@ ProcessThread::ProcessThread() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &m_previousPipeAction);
+}
+
+EndSignalCatch::~EndSignalCatch() {
+    for (size_t i = 0; i < std::size(EndSignals); ++i) {
+        sigaction(EndSignals[i], &m_previousActions[i], nullptr);
+    }
+    sigaction(SIGPIPE, &m_previousPipeAction, nullptr);
+    // The outermost one: a signal that came is no one's now (a later catch starts afresh).
+    if (m_previousActions[0].sa_handler != &OnEndSignal) {
+        s_endSignal = 0;
+        s_endSignalNanos = 0;
+    }
+}
+
+ProcessThread::ProcessThread() {
+    State& state = GetState();
+    {
+        std::lock_guard lock(state.mutex);
+        assert(!state.running && "only one ProcessThread may exist at a time");
+        state.running = true;
+        state.owner = std::this_thread::get_id();
+    }
+    // The end signals are ours: SDL would make them a close request, which asks the user. One
+    // that came before (main caught it) is passed on at the first pump.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_endSignals.emplace();
     // Failure leaves the pump without SDL events; posted calls still run.
     SDL_InitSubSystem(SDL_INIT_EVENTS);
 }
@@ -117,15 +132,11 @@ ProcessThread::~ProcessThread() {
     // Calls posted before `running` was cleared still wait for an answer.
     RunPosted();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    for (size_t i = 0; i < std::size(EndSignals); ++i) {
-        sigaction(EndSignals[i], &m_previousActions[i], nullptr);
-    }
-    sigaction(SIGPIPE, &m_previousPipeAction, nullptr);
+    m_endSignals.reset();
 }
 
 void ProcessThread::pumpMessages(int maxMessages) {
     if (const int signal = s_endSignal.exchange(0)) {
-        m_endSignalled = true;
         detail::SendToProcedure(Message{nullptr, WM_ENDSESSION, 1, signal});
     }
     SDL_PumpEvents();
@@ -137,11 +148,6 @@ void ProcessThread::pumpMessages(int maxMessages) {
     detail::ServeX11Link();
     detail::ApplyInputMethodArea();
     RunPosted();
-}
-
-std::optional<std::chrono::steady_clock::time_point> ProcessThread::endSignalTime() const noexcept {
-    if (!m_endSignalled) return std::nullopt;
-    return FirstEndSignalTime();
 }
 
 std::optional<std::chrono::steady_clock::time_point> FirstEndSignalTime() noexcept {

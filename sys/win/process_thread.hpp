@@ -15,12 +15,29 @@ namespace hvn::sys::win {
 using WindowProcedure = void (*)(const Message& message);
 void SetWindowProcedure(WindowProcedure procedure);
 
+// While it lives, SIGTERM, SIGINT and SIGHUP no longer end the process: each is recorded, and the
+// process thread passes it on as a WM_ENDSESSION message at its next pump, also one that came
+// before the process thread began; SIGPIPE is ignored (a write to a closed pipe fails). A
+// program's main makes one first thing, so that a signal ends the process by its default action
+// only while the program loads (its libraries and their static set-up). Nests; the outermost one
+// gives the signals their former actions when it goes and forgets a signal that came.
+class EndSignalCatch {
+public:
+    EndSignalCatch();
+    ~EndSignalCatch();
+    EndSignalCatch(const EndSignalCatch&) = delete;
+    EndSignalCatch& operator=(const EndSignalCatch&) = delete;
+
+private:
+    struct sigaction m_previousActions[3];
+    struct sigaction m_previousPipeAction;
+};
+
 class ProcessThread {
 public:
     // Starts SDL's event layer and marks the calling thread as the process thread. One at a time.
-    // While it lives, SIGTERM, SIGINT and SIGHUP no longer end the process: each becomes a
-    // WM_ENDSESSION message at the next pump (SDL's own handlers, which turned SIGTERM and SIGINT
-    // into a close request, are off), and SIGPIPE is ignored (a write to a closed pipe fails).
+    // Catches the end signals while it lives (EndSignalCatch; SDL's own handlers, which turned
+    // SIGTERM and SIGINT into a close request, are off).
     ProcessThread();
     // Runs the calls still posted, then stops SDL and gives the end signals their former actions.
     ~ProcessThread();
@@ -32,22 +49,15 @@ public:
     // each to the window procedure, after a WM_ENDSESSION when an end signal came since the last
     // pump; then runs the calls posted from other threads.
     void pumpMessages(int maxMessages);
-    // True once a pump has passed on an end signal (a WM_ENDSESSION was sent).
-    bool endSignalled() const noexcept { return m_endSignalled; }
-    // Once endSignalled: when the first end signal came (it may have waited for a pump, as
-    // while the engine starts). Empty before.
-    std::optional<std::chrono::steady_clock::time_point> endSignalTime() const noexcept;
     // Sleeps up to timeout, waking at once when another thread posts a call (or one is waiting).
     void waitForPosted(std::chrono::milliseconds timeout);
 
 private:
-    struct sigaction m_previousActions[3];
-    struct sigaction m_previousPipeAction;
-    bool m_endSignalled = false;
+    std::optional<EndSignalCatch> m_endSignals;
 };
 
-// When the first end signal came since the ProcessThread began, pumped or not (any thread, for a
-// watch while the process thread is busy); empty before.
+// When the first end signal came while one was caught, pumped or not (any thread, for the watch
+// over the process's end); empty before.
 std::optional<std::chrono::steady_clock::time_point> FirstEndSignalTime() noexcept;
 
 // Runs fn on the process thread and waits for it. Runs it on the calling thread when that is the

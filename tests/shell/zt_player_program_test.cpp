@@ -603,6 +603,39 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
               std::string::npos);
 }
 
+// A player whose shutdown saves but whose engine teardown after Main never finishes (a subsystem
+// that never goes), asked to end then: the watch ends the process 2 s after the signal, status 1,
+// and score.bin is the shutdown's save, whole (no part of a save left beside it).
+TEST_F(PlayerProgram, AShutdownThatDoesNotFinishEndsAfterTheGraceWithItsSaveKept) {
+    const fs::path folder = Folder("teardown_hangs");
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { RunOnTheTitle(p, {SetVar0(99), WriteConfig(10)}); });
+    const fs::path score = folder / "savedata" / "score.bin";
+    WriteScoreFile(score, 0);
+    const pid_t pid = StartProgram(StuckPlayerPath(), folder, {"-LogNormal"}, {"STUCK_PLAYER_TEARDOWN_HANGS=1"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    // Far beyond the watch's bounds: only a player the watch did not end gets there.
+    const bool ended = WaitOrKill(pid, 60, status);
+    const std::string text = ReadFile(folder / "player.log");
+    ASSERT_TRUE(ended) << "still running 60 s after its start\n" << text;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::size_t at = 0;
+    for (const char* line : {"Game ended", "stuck_player: the teardown does not end",
+                             "The engine did not finish its shutdown within 2 s of the request to end: the process "
+                             "ends with status 1"}) {
+        const std::size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
+        at = found + 1;
+    }
+    const SavedScore saved = ReadScoreFile(score);
+    EXPECT_EQ(saved.bestScore, 777777);
+    EXPECT_EQ(saved.custom0, 99);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "savedata")) {
+        EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+    }
+}
+
 // A request to end that comes while the game loads: the loading stops between two assets and the
 // player ends with status 1 and nothing written: score.bin had not been read, so saving then
 // would lose the player's rankings and settings. One there before is left byte for byte.

@@ -36,9 +36,11 @@ std::string Saved() {
 }
 
 // What the game thread did before the fallback, the fallback's result and what the file then
-// holds. A save makes its image the snapshot; Close (the shutdown's save begins) ends the
-// fallback; the same checks as a save (a file kept since the load is not saved over).
-TEST(SaveSnapshot, FallbackWritesTheLatestUnlessTheShutdownSaveBegan) {
+// holds. A save makes its image the snapshot; the shutdown's save (the first after Close) ends the
+// fallback once it is written, and not before: the watch that runs the fallback may end the process
+// before it comes, or while it is written; the same checks as a save (a file kept since the load
+// is not saved over).
+TEST(SaveSnapshot, FallbackWritesTheLatestUnlessTheShutdownSaveIsWritten) {
     struct Case {
         const char* name;
         std::function<void(ZT_SAVE_SNAPSHOT&)> gameThread;
@@ -58,12 +60,12 @@ TEST(SaveSnapshot, FallbackWritesTheLatestUnlessTheShutdownSaveBegan) {
              ASSERT_TRUE(s.Save(Image("saved"), "test"));
          },
          FALLBACK::Written, "saved"},
-        {"shutdown save begun",
+        {"shutdown save to come",
          [](ZT_SAVE_SNAPSHOT& s) {
              s.Store(Image("stored"));
              s.Close();
          },
-         FALLBACK::Skipped, "none"},
+         FALLBACK::Written, "stored"},
         {"shutdown saved",
          [](ZT_SAVE_SNAPSHOT& s) {
              s.Store(Image("stored"));

@@ -52,13 +52,18 @@ bool EndRequested();
 // How long after an end signal Main may go on before the stuck-end handler is called: short of
 // the usual 2 s a supervisor gives before it kills the process, so the handler's save gets done.
 inline constexpr int32 StuckEndMillisec = 1000;
+// How much longer an end under way may take when the handler has left it to the application (its
+// save is written), or when Main has returned and the engine is being torn down: then the process
+// ends, with status 1, whatever it is doing.
+inline constexpr int32 StuckEndGraceMillisec = 1000;
 // The application's last resort when it is asked to end and its thread does not get there (a
 // step that does not return, a load that does not end): when Main still runs StuckEndMillisec
-// after an end signal, the process thread calls handler, once. True: the process ends now, with
-// status 1, the HTML log written, and without destructors (the application thread is still
-// running). False: the application's own end is under way; it ends the process. No handler (the
-// default: nothing to save yet) ends the process as true does. Any thread; an empty handler
-// removes it, waiting for a call under way.
+// after an end signal, the engine's watch calls handler, once, on a thread of its own. True: the
+// process ends now, with status 1, the HTML log written, and without destructors (the
+// application thread is still running). False: the application's own end is under way (nothing
+// more to write); it gets StuckEndGraceMillisec more, and the process then ends all the same,
+// with status 1. No handler (the default: nothing to save yet) ends the process as true does.
+// Any thread; an empty handler removes it, waiting for a call under way.
 void SetStuckEndHandler(std::function<bool()> handler);
 
 // Opens an http:// or https:// address, or a local .html/.htm file, in the user's browser.

@@ -1,8 +1,10 @@
 #include "framework/core/engine/engine_logger.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "framework/core/engine/static_setup.hpp"
+#include "framework/core/io/atomic_write.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/io/text_writer.hpp"
 #include "framework/core/time/time.hpp"
@@ -117,9 +119,6 @@ void CLogger::writeLogFile(bool keep) {
     const String name = FileSystem::BaseName(FileSystem::ModulePath()).xmlEscaped();
     const std::string title = (name + U" Log").toUTF8();
 
-    TextWriter writer(name + U"_log.html", TextEncoding::UTF8_BOM);
-    if (!writer.isOpen()) return;
-
     std::string body;
     {
         std::lock_guard lock(m_mutex);
@@ -129,13 +128,27 @@ void CLogger::writeLogFile(bool keep) {
             body.swap(m_body);
         }
     }
-    writer.write("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"UTF-8\" />\n<title>");
-    writer.write(title);
-    writer.write(detail::LogDocumentStyle);
-    writer.write(title);
-    writer.write("</h2>\n<div class=\"messages\">\n");
-    writer.write(body);
-    writer.write("</div>\n</body>\n</html>");
+    std::string page = "\xEF\xBB\xBF<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"UTF-8\" />\n<title>";
+    page.append(title).append(detail::LogDocumentStyle).append(title);
+    page.append("</h2>\n<div class=\"messages\">\n").append(body).append("</div>\n</body>\n</html>");
+    page = TextWithCRLF(page);
+    // Written beside its path and renamed over it, as every file the program writes: whatever is
+    // there is replaced, never written through. A link there may name the save, and a FIFO would
+    // hold the exit (and an end that finds the program stuck) for good. A page that cannot be
+    // written is skipped, said on the debugger output, which has the whole log.
+    // Not flushed to disk: the page is written as the process ends, at times because it is asked
+    // to end now, when a busy disk's flush could hold that end for seconds.
+    const FilePath path = name + U"_log.html";
+    FileSystem::AtomicWriteOptions options;
+    options.flushContent = false;
+    FileSystem::AtomicWriteFailure failure;
+    if (!FileSystem::WriteAtomically(
+            path, [&page](int fd) { return FileSystem::WriteAll(fd, page.data(), page.size()); }, options,
+            &failure)) {
+        const std::string line = "[fail] ❌ The log page " + path.toUTF8() + " could not be written: " +
+                                 std::strerror(failure.code) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
 }
 
 } // namespace hvn

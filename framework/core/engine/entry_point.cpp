@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -187,18 +186,14 @@ bool MainThreadProc(ApplicationMain applicationMain) {
     return succeeded;
 }
 
-int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain) {
-    KeepFreedMemory();
-    // Declared first: SDL outlives every subsystem, and the process's signals are set before
-    // the first line is written.
-    sys::win::ProcessThread processThread;
+namespace {
+
+// The engine's life on the process thread: set-up, Main on its own thread while this one pumps
+// messages, teardown.
+int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain applicationMain,
+                  sys::win::ProcessThread& processThread, EndWatch& endWatch) {
     TraceToDebugger(U"WinMain");
     TraceToDebugger(U"Halvern for Windows");
-
-    // Until the loop below serves the end watch, a thread of its own does: a subsystem's set-up
-    // that never returns still ends at a signal.
-    std::optional<StartupEndWatch> startupEnd;
-    startupEnd.emplace(&sys::win::FirstEndSignalTime);
     HalvernEngine engine(factories);
 
     try {
@@ -209,7 +204,6 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
         ShowApplicationErrorBox(message);
         return -1;
     }
-    startupEnd.reset();
 
     Logger.write(LogKind::Trace, U"MainThread");
     Logger.writeRawHTML(Separator);
@@ -218,19 +212,13 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     {
         FatalSignalGuard fatalSignals;
         ApplicationThread application(applicationMain);
-        StuckEndWatch stuckEnd;
+        endWatch.running([&application] { application.abandon(); });
         while (!application.finished()) {
             processThread.pumpMessages(MessagesPerPass);
             fatalSignals.serve();
-            if (stuckEnd.serve(processThread.endSignalled(), StuckEndWatch::Clock::now(), processThread.endSignalTime())) {
-                // Main is stuck in a step or a load and will not return: it is left running, and
-                // detached, so that the exit does not count it as a thread nobody joined (it may
-                // finish while the log is written).
-                application.abandon();
-                EndStuckProcess();
-            }
             processThread.waitForPosted(std::chrono::milliseconds(1));
         }
+        endWatch.ending();
         // An exception from the script host's init or shutdown ends the application thread;
         // report it rather than dropping it.
         try {
@@ -245,6 +233,23 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     if (IHalvernGraphics* graphics = engine.getGraphics()) graphics->acquireContext();
     Logger.writeRawHTML(Separator);
     return succeeded ? 0 : 1;
+}
+
+} // namespace
+
+int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain,
+              const EndWatchLimits& endLimits) {
+    KeepFreedMemory();
+    // First, and gone last: from an end signal on, the process ends within the watch's bounds
+    // whatever the rest below is doing.
+    EndWatch endWatch(&sys::win::FirstEndSignalTime, endLimits);
+    int status = 0;
+    {
+        // SDL outlives every subsystem.
+        sys::win::ProcessThread processThread;
+        status = RunEngineLife(factories, applicationMain, processThread, endWatch);
+    }
+    return endWatch.stop() && status == 0 ? 1 : status;
 }
 
 } // namespace hvn::detail

@@ -4,6 +4,7 @@
 // process thread pumps messages, then tears everything down.
 #include "framework/core/base/types.hpp"
 #include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/stuck_end.hpp"
 #include "framework/core/text/string_view.hpp"
 
 namespace hvn::detail {
@@ -12,10 +13,12 @@ using ApplicationMain = void (*)();
 
 // The whole engine life on the calling (process) thread. Returns 0 after a normal run, 1 when an
 // error ended Main (it is logged and shown in a box) and -1 when a subsystem could not be set up.
-// A fatal signal is logged and then ends the process at that signal. When Main does not end
-// after an end signal, the stuck-end handler may end the process with status 1 (System::
-// SetStuckEndHandler).
-int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain);
+// A fatal signal is logged and then ends the process at that signal. From an end signal on, the
+// process ends with status 1 within endLimits (EndWatch): when Main does not end, after the
+// stuck-end handler (System::SetStuckEndHandler); when the engine does not finish starting or
+// its teardown. Tests of signals that are not about the watch widen the limits.
+int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain,
+              const EndWatchLimits& endLimits = {});
 
 // "{ms}: [trace] {text}" on the debugger output (stderr), before the logger exists.
 void TraceToDebugger(StringView text);

@@ -151,7 +151,7 @@ bool WriteAtomically(FilePathView path, const std::function<bool(int fd)>& write
     } else if (kept && ::fchmod(fd.get(), *kept) != 0) {
         result.step = AtomicWriteFailure::Step::Replace;
         result.code = errno;
-    } else if (::fsync(fd.get()) != 0 || !fd.close()) {
+    } else if ((options.flushContent && ::fsync(fd.get()) != 0) || !fd.close()) {
         result.step = AtomicWriteFailure::Step::Flush;
         result.code = errno;
     } else {

@@ -20,6 +20,10 @@ struct AtomicWriteOptions {
     // After the rename the folder is flushed to disk too (best effort), so the new name survives a
     // power cut; the write callback flushes the content itself.
     bool syncFolder = false;
+    // The descriptor writer's content is flushed to disk before the rename, so that a power cut
+    // leaves the old file or the new one whole. Off for a file that need not outlive a crash when
+    // its write must be quick: on a busy disk a flush can take seconds.
+    bool flushContent = true;
 };
 
 // Why a write failed: the step, the system's error number at that step (0 when a path writer
@@ -41,7 +45,8 @@ bool WriteAtomically(FilePathView path, const std::function<bool(const FilePath&
 
 // write(fd) fills the temporary file through the descriptor it was made with (exclusively: never an
 // existing file or link), so no writer opens it again by name; the content is then flushed to disk
-// and the descriptor closed before the rename. False, with failure as above, when a step fails.
+// (unless options say not) and the descriptor closed before the rename. False, with failure as
+// above, when a step fails.
 bool WriteAtomically(FilePathView path, const std::function<bool(int fd)>& write,
                      const AtomicWriteOptions& options = {}, AtomicWriteFailure* failure = nullptr);
 

@@ -45,6 +45,8 @@ bool IsUTF16(TextEncoding encoding) noexcept {
 
 } // namespace
 
+std::string TextWithCRLF(std::string_view utf8) { return WithCRLF(utf8); }
+
 struct TextWriter::TextWriterDetail {
     BinaryWriter writer;
     TextEncoding encoding = TextEncoding::UTF8_BOM;

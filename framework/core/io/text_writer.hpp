@@ -3,6 +3,7 @@
 // (a '\n' not already preceded by '\r' in the same call is written as "\r\n").
 // Copies share the file; the last copy flushes and closes it.
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "framework/core/io/file_path.hpp"
@@ -36,5 +37,9 @@ private:
     struct TextWriterDetail;
     std::shared_ptr<TextWriterDetail> m_detail;
 };
+
+// UTF-8 text with each lone '\n' made "\r\n", as a TextWriter writes it: for a file written
+// otherwise (whole, through FileSystem::WriteAtomically).
+std::string TextWithCRLF(std::string_view utf8);
 
 } // namespace hvn

@@ -12,6 +12,10 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/core/engine/engine_logger.hpp"
@@ -62,10 +66,11 @@ class EngineLifeTest : public testing::Test {
 protected:
     void SetUp() override { test::UseHeadlessMessageBoxes(); }
 
-    EngineRun run(const HalvernEngine::Factories& factories, std::function<void()> main) {
+    EngineRun run(const HalvernEngine::Factories& factories, std::function<void()> main,
+                  const detail::EndWatchLimits& endLimits = {}) {
         g_main = std::move(main);
         test::StderrCapture capture;
-        const int exitCode = detail::RunEngine(factories, &TestMain);
+        const int exitCode = detail::RunEngine(factories, &TestMain, endLimits);
         EXPECT_EQ(HalvernEngine::instance, nullptr);
         return {exitCode, capture.take()};
     }
@@ -83,6 +88,16 @@ protected:
     static constexpr char kStuckEndLine[] =
         "did not end within 1 s of the request to end: the process ends with status 1";
 
+    // Far beyond every bound of the watch: a death-test child still running then has hung, and
+    // SIGALRM ends it (the test then fails on its status).
+    static constexpr unsigned kHangGuardSeconds = 30;
+
+    // The body of a death-test child: the engine on TestMain, the child's status RunEngine's.
+    static void runEngineInChild(const HalvernEngine::Factories& factories) {
+        ::alarm(kHangGuardSeconds);
+        ::_exit(detail::RunEngine(factories, &TestMain));
+    }
+
     // Removes the log file, then runs in a death-test child a Main that calls beforeSignal, raises
     // an end signal and never returns; expects the watch to end the child with status 1 and its
     // line on stderr.
@@ -94,7 +109,7 @@ protected:
             raise(SIGTERM);
             for (;;) System::Sleep(1000);
         };
-        EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), kStuckEndLine);
+        EXPECT_EXIT(runEngineInChild(VerboseFactories()), testing::ExitedWithCode(1), kStuckEndLine);
     }
 
     test::ScopedWorkingDirectory m_directory;
@@ -333,20 +348,13 @@ TEST_F(EngineLifeTest, CloseRequestEndsTheLoop) {
                                                "[info] 🚪 System::Update(): `UserAction::CloseButtonClicked` has occurred"}));
 }
 
-// A stuck-end handler that saves nothing and leaves the end to the application, for tests of
-// end signals that are not about the watch: under a sanitizer their steps and shutdown can take
-// longer than its grace, and without a handler the watch would end the process.
-struct DecliningStuckEnd {
-    DecliningStuckEnd() { System::SetStuckEndHandler([] { return false; }); }
-    ~DecliningStuckEnd() { System::SetStuckEndHandler({}); }
-    DecliningStuckEnd(const DecliningStuckEnd&) = delete;
-    DecliningStuckEnd& operator=(const DecliningStuckEnd&) = delete;
-};
+// For tests of end signals that are not about the watch: under a sanitizer their steps and
+// teardown can take longer than its bounds, and the watch would end the test program.
+constexpr detail::EndWatchLimits WatchStandsBy{std::chrono::minutes(10), std::chrono::minutes(10)};
 
 // SIGTERM, SIGINT and SIGHUP are not the close button: the loop ends, stays ended after a rearm,
 // and the application can tell (it then ends without asking). A close request is no signal.
 TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
-    const DecliningStuckEnd watchStandsBy;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, 0}) {
         SCOPED_TRACE(signal);
         bool ending = false;
@@ -368,7 +376,7 @@ TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
             ending = System::SessionEnding();
             System::RearmUpdate();
             stepAfterRearm = System::Update();
-        });
+        }, WatchStandsBy);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(ending, signal != 0);
         EXPECT_EQ(stepAfterRearm, signal == 0);
@@ -382,7 +390,6 @@ TEST_F(EngineLifeTest, EndSignalsEndTheLoopForGood) {
 // Work between frames sees an end signal without a step (EndRequested), and still after one; a
 // close request is none. Without an engine nothing is asked.
 TEST_F(EngineLifeTest, EndRequestedSeesTheSignalBeforeAnyStep) {
-    const DecliningStuckEnd watchStandsBy;
     EXPECT_FALSE(System::EndRequested()) << "no engine";
     for (const int signal : {SIGTERM, 0}) {
         SCOPED_TRACE(signal);
@@ -399,7 +406,7 @@ TEST_F(EngineLifeTest, EndRequestedSeesTheSignalBeforeAnyStep) {
             }
             for (int frames = 0; System::Update() && frames < 10000; ++frames) System::Sleep(1);
             after = System::EndRequested();
-        });
+        }, WatchStandsBy);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(before, signal != 0);
         EXPECT_EQ(after, signal != 0);
@@ -502,9 +509,9 @@ TEST_F(EngineLifeTest, SetUpThatNeverReturnsEndsAtASignal) {
 }
 
 // Main that returns just as the watch gives up on it (its handler asks to end): the process still
-// ends with status 1, and the application thread that ended without being joined is no fault of
-// the exit (ThreadSanitizer would report it as a leak and make the status 66). The child is a new
-// process, so that it may start threads under any sanitizer.
+// ends with status 1, and no thread that ended without being joined is a fault of the exit
+// (ThreadSanitizer would report it as a leak and make the status 66). The child is a new process,
+// so that it may start threads under any sanitizer.
 TEST_F(EngineLifeTest, StuckEndJustAfterMainReturnedEndsWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::filesystem::remove(logFile());
@@ -518,10 +525,11 @@ TEST_F(EngineLifeTest, StuckEndJustAfterMainReturnedEndsWithStatusOne) {
         raise(SIGTERM);
         for (int waited = 0; !released && waited < 20'000; ++waited) System::Sleep(1);
     };
-    EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::ExitedWithCode(1), kStuckEndLine);
+    EXPECT_EXIT(runEngineInChild(VerboseFactories()), testing::ExitedWithCode(1), kStuckEndLine);
 }
 
-// A handler that leaves the end to Main (its shutdown is under way): Main ends as usual, status 0.
+// A handler that leaves the end to Main (its shutdown is under way): Main that ends within the
+// grace (widened: under a sanitizer the teardown may outlast the second) ends as usual, status 0.
 TEST_F(EngineLifeTest, StuckEndHandlerThatDeclinesLeavesTheEndToMain) {
     std::atomic<int> calls{0};
     const EngineRun result = run(VerboseFactories(), [&] {
@@ -534,73 +542,126 @@ TEST_F(EngineLifeTest, StuckEndHandlerThatDeclinesLeavesTheEndToMain) {
         for (int waited = 0; calls == 0 && waited < 20'000; ++waited) System::Sleep(1);
         System::Sleep(50); // passes after the call must not call it again
         System::SetStuckEndHandler({});
-    });
+    }, detail::EndWatchLimits{std::chrono::seconds(1), std::chrono::minutes(10)});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(calls, 1);
 }
 
-// A second after the signal: short of the 2 s a supervisor usually gives before it kills.
-TEST(StuckEndWatch, IsDueOneSecondAfterTheSignal) { EXPECT_EQ(System::StuckEndMillisec, 1000); }
+// A teardown step that never ends (a subsystem that never goes, as a thread that does not stop
+// would leave it), asked to end as it begins.
+class NetworkThatNeverGoes final : public test::NullNetwork {
+public:
+    ~NetworkThatNeverGoes() override {
+        raise(SIGTERM);
+        for (;;) System::Sleep(1000);
+    }
+};
 
-// The watch on a fake clock: nothing before an end signal however late; StuckEndMillisec after the
-// signal (from when it came, when known: one that came while the engine started is pumped late,
-// else from the pass that saw it) the handler once, or, with none set yet (the application is
-// still starting: nothing to save), the end at once.
-TEST(StuckEndWatch, EndsOnceDueWithTheHandlerOrBeforeThereIsOne) {
+// An end under way that does not finish: when the handler has left the end to Main (its save is
+// written) and Main does not return, and when Main has returned but the engine's teardown does
+// not finish, the process ends all the same, the grace after the handler's time, status 1. The
+// child is a new process, so that it may start threads under any sanitizer.
+TEST_F(EngineLifeTest, AnEndUnderWayThatDoesNotFinishEndsAfterTheGrace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    {
+        SCOPED_TRACE("Main stuck after its handler declined");
+        g_main = [] {
+            System::SetStuckEndHandler([] { return false; });
+            raise(SIGTERM);
+            for (;;) System::Sleep(1000);
+        };
+        EXPECT_EXIT(runEngineInChild(VerboseFactories()), testing::ExitedWithCode(1),
+                    "The application did not end within 2 s of the request to end: the process ends with status 1");
+    }
+    {
+        SCOPED_TRACE("the teardown after Main stuck");
+        HalvernEngine::Factories factories = VerboseFactories();
+        factories.createNetwork = []() -> IHalvernNetwork* { return new NetworkThatNeverGoes; };
+        g_main = [] {};
+        EXPECT_EXIT(runEngineInChild(factories), testing::ExitedWithCode(1),
+                    "The engine did not finish its shutdown within 2 s of the request to end: the process ends "
+                    "with status 1");
+    }
+}
+
+// The log page is written beside its path and renamed over it, at the teardown and at an end the
+// watch makes: a link there (to the save, say) is replaced, not written through, and a FIFO is
+// replaced, not waited on (for ever: nothing reads it). At the watch's end the page comes right
+// after the handler's last-resort save, which it leaves as written.
+TEST_F(EngineLifeTest, LogPageReplacesALinkOrAFifoAtItsPath) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path save = "score.bin";
+    for (const bool atWatchEnd : {false, true}) {
+        for (const bool fifo : {false, true}) {
+            SCOPED_TRACE(std::string(atWatchEnd ? "the watch's end, " : "the teardown, ") + (fifo ? "FIFO" : "link"));
+            std::filesystem::remove(logFile());
+            std::ofstream(save, std::ios::trunc) << "rankings before";
+            if (fifo) {
+                ASSERT_EQ(mkfifo(logFile().c_str(), 0600), 0);
+            } else {
+                std::filesystem::create_symlink(save, logFile());
+            }
+            g_main = [atWatchEnd, save] {
+                Logger.write(LogKind::Error, U"an error the page keeps");
+                if (!atWatchEnd) return;
+                System::SetStuckEndHandler([save] {
+                    std::ofstream(save, std::ios::trunc) << "last-resort save";
+                    return true;
+                });
+                raise(SIGTERM);
+                for (;;) System::Sleep(1000);
+            };
+            EXPECT_EXIT(runEngineInChild(VerboseFactories()), testing::ExitedWithCode(atWatchEnd ? 1 : 0), "");
+            std::ifstream in(save);
+            const std::string saved(std::istreambuf_iterator<char>(in), {});
+            EXPECT_TRUE(saved == (atWatchEnd ? "last-resort save" : "rankings before"))
+                << "the save holds " << saved.size() << " bytes";
+            // Not read otherwise: a FIFO left there would hold the test.
+            const bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status(logFile()));
+            EXPECT_TRUE(regular);
+            if (!regular) continue;
+            const std::string html = logText();
+            EXPECT_NE(html.find("an error the page keeps"), std::string::npos);
+            if (atWatchEnd) {
+                EXPECT_NE(html.find(kStuckEndLine), std::string::npos);
+            }
+        }
+    }
+}
+
+// The watch's steps after an end signal, on a fake clock (1 s to the handler, 1 s of grace):
+// while the engine starts, the end at 1 s; while Main runs, the handler at 1 s (once, however late
+// the watch comes to it), the end at 2 s; once Main has returned, the end at 2 s and no handler.
+TEST(EndWatch, StepsAfterTheSignalInEachPhase) {
     using namespace std::chrono_literals;
-    const detail::StuckEndWatch::Clock::time_point start{};
-    struct Step {
-        bool signalled;
-        std::chrono::milliseconds at;
-        bool handlerSet;
-        int callsAfter;
-        bool endsAfter;
-        std::optional<std::chrono::milliseconds> signalAt = std::nullopt; // when the signal came
-    };
+    using Phase = detail::EndWatchPhase;
+    using Step = detail::EndWatchStep;
     struct Case {
-        const char* name;
-        bool answer;
-        std::vector<Step> steps;
+        Phase phase;
+        std::chrono::milliseconds since;
+        bool handlerCalled;
+        Step step;
     };
     const Case cases[] = {
-        {"ends when the handler asks", true,
-         {{false, 60'000ms, true, 0, false},
-          {true, 60'000ms, true, 0, false},
-          {true, 60'999ms, true, 0, false},
-          {true, 61'000ms, true, 1, true},
-          {true, 70'000ms, true, 1, false}}},
-        {"declined: never called again", false,
-         {{true, 0ms, true, 0, false}, {true, 1'000ms, true, 1, false}, {true, 9'000ms, true, 1, false}}},
-        {"no handler yet: ends when due, once", true,
-         {{true, 0ms, false, 0, false}, {true, 999ms, false, 0, false}, {true, 1'000ms, false, 0, true},
-          {true, 1'001ms, true, 0, false}}},
-        {"no handler, the signal pumped late: due from when it came", true,
-         {{true, 700ms, false, 0, false, 0ms}, {true, 999ms, false, 0, false, 0ms}, {true, 1'000ms, false, 0, true, 0ms}}},
-        {"pumped after the grace: due at the first pass", true, {{true, 3'000ms, false, 0, true, 0ms}}},
-        {"a signal time after the pass counts from the pass", true,
-         {{true, 0ms, true, 0, false, 500ms}, {true, 999ms, true, 0, false}, {true, 1'000ms, true, 1, true}}},
+        {Phase::Starting, 999ms, false, Step::Wait},        {Phase::Starting, 1'000ms, false, Step::End},
+        {Phase::Running, 999ms, false, Step::Wait},         {Phase::Running, 1'000ms, false, Step::CallHandler},
+        {Phase::Running, 1'000ms, true, Step::Wait},        {Phase::Running, 1'999ms, true, Step::Wait},
+        {Phase::Running, 2'000ms, true, Step::End},         {Phase::Running, 5'000ms, false, Step::CallHandler},
+        {Phase::Ending, 1'000ms, false, Step::Wait},        {Phase::Ending, 1'999ms, false, Step::Wait},
+        {Phase::Ending, 2'000ms, false, Step::End},         {Phase::Ending, 2'000ms, true, Step::End},
     };
+    const detail::EndWatchLimits limits;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        int calls = 0;
-        detail::StuckEndWatch watch;
-        for (const Step& step : c.steps) {
-            SCOPED_TRACE(step.at.count());
-            if (step.handlerSet) {
-                System::SetStuckEndHandler([&calls, answer = c.answer] {
-                    ++calls;
-                    return answer;
-                });
-            } else {
-                System::SetStuckEndHandler({});
-            }
-            const std::optional<detail::StuckEndWatch::Clock::time_point> signalAt =
-                step.signalAt ? std::optional(start + *step.signalAt) : std::nullopt;
-            EXPECT_EQ(watch.serve(step.signalled, start + step.at, signalAt), step.endsAfter);
-            EXPECT_EQ(calls, step.callsAfter);
-        }
-        System::SetStuckEndHandler({});
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.phase) << " at " << c.since.count() << " ms"
+                                          << (c.handlerCalled ? ", handler called" : ""));
+        EXPECT_EQ(detail::NextEndWatchStep(c.phase, c.since, c.handlerCalled, limits), c.step);
     }
+    // A second after the signal: short of the 2 s a supervisor usually gives before it kills.
+    EXPECT_EQ(limits.stuck, 1'000ms);
+    EXPECT_EQ(limits.grace, 1'000ms);
 }
 
 TEST(FatalSignalCode, NamesTheFaultFromTheSignalAndItsKind) {

@@ -2,7 +2,9 @@
 // after StuckFrames frames the application thread says so on stderr and sleeps for good. The
 // player tests send it an end signal then. With STUCK_PLAYER_END_FIRST set in the environment it
 // is asked to end before the player starts instead, so that the request meets the game's loading,
-// and the end is left to the player whenever it comes.
+// and the end is left to the player whenever it comes. With STUCK_PLAYER_TEARDOWN_HANGS set, the
+// player ends by itself after StuckFrames frames, its game saving as usual, but the engine's
+// teardown after Main never finishes (a subsystem that never goes), and an end signal comes then.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include "framework/core/engine/entry_point.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_main.hpp"
+#include "sys/win/process_thread.hpp"
+#include "tests/framework/core/null_subsystems.hpp"
 
 namespace {
 
@@ -22,12 +26,23 @@ constexpr std::int32_t StuckFrames = 60;
 
 int g_status = 0;
 
+class NetworkThatNeverGoes final : public hvn::test::NullNetwork {
+public:
+    ~NetworkThatNeverGoes() override {
+        std::fputs("stuck_player: the teardown does not end\n", stderr);
+        std::raise(SIGTERM);
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+};
+
+bool TeardownHangs() { return std::getenv("STUCK_PLAYER_TEARDOWN_HANGS") != nullptr; }
+
 } // namespace
 
 void Main() {
     if (std::getenv("STUCK_PLAYER_END_FIRST") != nullptr) {
         // The player's own stop is what the test looks at, however long its start takes here: the
-        // watch leaves the end to it instead of ending the process a second after the signal.
+        // watch leaves the end to it (its limits are widened) instead of ending the process.
         hvn::System::SetStuckEndHandler([] { return false; });
         std::raise(SIGTERM);
         // The process thread passes the signal on at its next pump; 10 s at most.
@@ -38,17 +53,27 @@ void Main() {
                    stderr);
     }
     ZT_MAIN_OPTIONS options;
-    options.afterFrame = [](std::int32_t frames) {
-        if (frames < StuckFrames) return;
-        std::fputs("stuck_player: this frame does not end\n", stderr);
-        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-    };
+    if (TeardownHangs()) {
+        options.quitAfterFrames = StuckFrames;
+    } else {
+        options.afterFrame = [](std::int32_t frames) {
+            if (frames < StuckFrames) return;
+            std::fputs("stuck_player: this frame does not end\n", stderr);
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        };
+    }
     g_status = ZT_RunMain(options);
 }
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
+    const hvn::sys::win::EndSignalCatch endSignals;
     ZT_SetCommandLine(argc, argv);
-    const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
+    hvn::HalvernEngine::Factories factories = hvn::HalvernEngine::DefaultFactories();
+    if (TeardownHangs()) {
+        factories.createNetwork = []() -> hvn::IHalvernNetwork* { return new NetworkThatNeverGoes; };
+    }
+    hvn::detail::EndWatchLimits limits;
+    if (std::getenv("STUCK_PLAYER_END_FIRST") != nullptr) limits.grace = std::chrono::minutes(10);
+    const int engine = hvn::detail::RunEngine(factories, &Main, limits);
     return engine != 0 ? engine : g_status;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 
@@ -85,6 +86,34 @@ TEST(WindowProcedure, CloseRequestsArriveThroughThePump) {
     EXPECT_EQ(g_count, 1);
     EXPECT_EQ(g_received.message, WM_CLOSE);
     EXPECT_EQ(g_received.window, nullptr);
+}
+
+// An end signal caught before the process thread began (main catches them first thing) is passed
+// on at its first pump, once; when the outermost catch goes, a later process thread starts afresh.
+TEST(WindowProcedure, AnEndSignalCaughtBeforeTheProcessThreadArrivesAtItsFirstPump) {
+    g_count = 0;
+    SetWindowProcedure([](const Message& message) {
+        if (message.message != WM_ENDSESSION) return;
+        g_received = message;
+        ++g_count;
+    });
+    {
+        const EndSignalCatch caught;
+        std::raise(SIGTERM);
+        ProcessThread processThread;
+        processThread.pumpMessages(100);
+        processThread.pumpMessages(100);
+        EXPECT_EQ(g_count, 1);
+        EXPECT_EQ(g_received.lParam, SIGTERM);
+        EXPECT_TRUE(FirstEndSignalTime().has_value());
+    }
+    EXPECT_FALSE(FirstEndSignalTime().has_value());
+    {
+        ProcessThread processThread;
+        processThread.pumpMessages(100);
+    }
+    SetWindowProcedure(nullptr);
+    EXPECT_EQ(g_count, 1);
 }
 
 } // namespace process_thread_test
