@@ -53,7 +53,7 @@ public:
 
     void GatherInput();
     void DispatchKeys();
-    // A key a dialog answered with (or the desktop acted on) in this frame's key step: the game
+    // A key a dialog answered with (or a button was clicked by) in this frame's key step: the game
     // and the shell, which read the keys after the desktop, leave it alone. Forgotten at the next
     // Update.
     void TakeKey(hvn::uint8 code) { TakenKeys.insert(code); }
