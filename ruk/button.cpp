@@ -76,8 +76,9 @@ void BUTTON::OnClick() {
 }
 
 void BUTTON::OnKeyDown() {
-    const DESKTOP* desktop = DESKTOP::Instance();
+    DESKTOP* desktop = DESKTOP::Instance();
     if (!KeyClick || !desktop || !desktop->Input().KeyDown(vk::Space)) return;
+    desktop->TakeKey(vk::Space);
     OnClick();
     ClickEvent.Fire(this);
 }

@@ -217,6 +217,7 @@ void DESKTOP::CloseForm(FORM* form) {
 void DESKTOP::Update() {
     if (m_cursor) m_cursor->Shape = 1;
     GatherInput();
+    TakenKeys.clear();
     DispatchKeys();
 
     bool activeClosed = false;

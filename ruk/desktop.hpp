@@ -53,6 +53,11 @@ public:
 
     void GatherInput();
     void DispatchKeys();
+    // A key a dialog answered with (or a button was clicked by) in this frame's key step: the game
+    // and the shell, which read the keys after the desktop, leave it alone. Forgotten at the next
+    // Update.
+    void TakeKey(hvn::uint8 code) { TakenKeys.insert(code); }
+    bool KeyTaken(hvn::uint8 code) const { return TakenKeys.contains(code); }
     // The cursor offset of one stick axis value (-1..1) before scaling: 0 within the dead zone
     // |v| <= 0.2, else (min(|v|, 1) - 0.2) with v's sign.
     static double PadAxis(double v);
@@ -92,6 +97,7 @@ public:
     std::unordered_set<hvn::int32> ButtonsUp;
     std::unordered_set<hvn::int32> ButtonsHeld;
     std::unordered_set<hvn::int32> WheelMoves;
+    std::unordered_set<hvn::uint8> TakenKeys;
     bool DropAccepted = false;
     COMPONENT* Capture = nullptr;
     COMPONENT* Hover = nullptr;

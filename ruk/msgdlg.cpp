@@ -112,7 +112,7 @@ void MSGDLG::OnEvent(EVENT& event, COMPONENT* sender) {
 }
 
 void MSGDLG::OnKeyDown() {
-    const DESKTOP* desktop = DESKTOP::Instance();
+    DESKTOP* desktop = DESKTOP::Instance();
     if (!desktop) return;
     const bool enter = desktop->Input().KeyDown(vk::Enter);
     const bool escape = desktop->Input().KeyDown(vk::Escape);
@@ -120,7 +120,12 @@ void MSGDLG::OnKeyDown() {
     const std::vector<BUTTON*> buttons = Buttons;
     for (const BUTTON* button : buttons) {
         const auto kind = static_cast<MSGDLG_BUTTON>(button->Id);
-        if (((kind == MSGDLG_BUTTON::DECIDE || kind == MSGDLG_BUTTON::YES) && enter) || ((kind == MSGDLG_BUTTON::NO || kind == MSGDLG_BUTTON::CANCEL) && escape)) Answer(kind);
+        const bool decides = (kind == MSGDLG_BUTTON::DECIDE || kind == MSGDLG_BUTTON::YES) && enter;
+        const bool declines = (kind == MSGDLG_BUTTON::NO || kind == MSGDLG_BUTTON::CANCEL) && escape;
+        if (!decides && !declines) continue;
+        // The key answered: the game and the shell under the box must not act on it as well.
+        desktop->TakeKey(decides ? vk::Enter : vk::Escape);
+        Answer(kind);
     }
 }
 

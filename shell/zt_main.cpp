@@ -45,6 +45,7 @@
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_desktop_input.hpp"
 #include "shell/zt_frame_display.hpp"
+#include "shell/zt_frame_keys.hpp"
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_gpu_sink.hpp"
@@ -470,8 +471,7 @@ void PLAYER::FrameStep() {
     ZT_ApplyResolvedDrawing(shell.uiScalePercent, m_project.get(), device.Settings);
     ZT_ApplyVSync(device.VSync, m_project->FPS);
     // Enter toggles full screen.
-    if (m_playForm != nullptr && m_playForm->OptionsOpen == 0 && hvn::KeyEnter.down()) {
-        device.Settings.FullScreen = device.Settings.FullScreen != 0 ? 0 : 1;
+    if (ZT_ToggleFullScreenOnEnter(device.Settings, m_playForm)) {
         ApplyScreenMode(true);
     }
     // Version texts with a one-pixel shadow.

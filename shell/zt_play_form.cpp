@@ -5,7 +5,6 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_driver.hpp"
-#include "framework/core/api/key_constants.hpp"
 #include "framework/core/api/scene.hpp"
 #include "framework/core/api/window.hpp"
 #include "framework/core/api/system.hpp"
@@ -17,6 +16,7 @@
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/editbox.hpp"
+#include "shell/zt_frame_keys.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_options_window.hpp"
 #include "shell/zt_render_sink.hpp"
@@ -29,6 +29,8 @@
 namespace ruk {
 
 namespace {
+
+constexpr std::uint8_t EscapeKey = 0x1B;
 
 void ForEachPad(void (ZT_HOST::*action)(std::int32_t)) {
     ZT_SHELL_STATE& shell = ZT_Shell();
@@ -259,7 +261,7 @@ void UEXEC2::Paint() {
                 button.Id = press;
                 OnOptionsButton(&button);
             }
-        } else if ((device->Input.Pressed & bit) != 0 || hvn::KeyEscape.down()) {
+        } else if ((device->Input.Pressed & bit) != 0 || ZT_KeyDownUntaken(EscapeKey)) {
             device->Input.Pressed &= ~bit;
             device->Menu.Pressed &= ~bit;
             OpenOptions();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "QD/qd_project.hpp"
+#include "framework/audio/audio_xaudio2.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "shell/zt_pad_poll.hpp"
 #include "shell/zt_settings_reset.hpp"
 
@@ -14,6 +16,14 @@ constexpr std::int64_t kMaxGameTargetPixels = std::int64_t{4096} * 2304;
 constexpr hvn::Float4 kDeviceOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
 std::int32_t TargetSide(std::int32_t side) { return std::clamp(side, 1, kMaxTargetSide); }
+
+// The mixer of the framework's audio, when it runs on one: the music plays into the same output.
+hvn::sys::xaudio2::IXAudio2* FrameworkAudioEngine() {
+    const hvn::HalvernEngine* engine = hvn::HalvernEngine::instance;
+    const auto* audio =
+        engine != nullptr ? dynamic_cast<const hvn::detail::AudioXAudio2*>(engine->getAudio()) : nullptr;
+    return audio != nullptr ? audio->xaudio2() : nullptr;
+}
 } // namespace
 
 hvn::Float4 ZT_ArgbToFloat4(std::uint32_t argb) noexcept {
@@ -60,7 +70,7 @@ bool ZT_SHELL_DEVICE::ResetChordHeld() const {
 std::int32_t ZT_SHELL_DEVICE::CreateDevice() {
     CreateScreenTargets();
     if (!Sound) {
-        Sound = ZT_SOUND_DEVICE::Open();
+        Sound = ZT_SOUND_DEVICE::Open(FrameworkAudioEngine());
         SoundOff = Sound ? 0 : 1;
     }
     return 1;

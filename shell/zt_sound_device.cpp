@@ -6,6 +6,17 @@
 namespace ds = hvn::sys::dsound;
 namespace xa = hvn::sys::xaudio2;
 
+std::unique_ptr<ZT_SOUND_DEVICE> ZT_SOUND_DEVICE::Open(xa::IXAudio2* shared) {
+    if (shared == nullptr || shared->OutputSampleRate() == 0) {
+        return Open();
+    }
+    std::unique_ptr<ZT_SOUND_DEVICE> device(new ZT_SOUND_DEVICE(shared, nullptr));
+    if (!device->OpenDirectSound()) {
+        return nullptr;
+    }
+    return device;
+}
+
 std::unique_ptr<ZT_SOUND_DEVICE> ZT_SOUND_DEVICE::Open() {
     xa::IXAudio2* engine = nullptr;
     if (xa::FAILED(xa::XAudio2Create(&engine)) || engine == nullptr) {
@@ -44,6 +55,9 @@ bool ZT_SOUND_DEVICE::OpenDirectSound() {
 
 ZT_SOUND_DEVICE::~ZT_SOUND_DEVICE() {
     if (m_sound) m_sound->Release();
+    if (m_master == nullptr) {
+        return; // the shared engine goes with its owner
+    }
     m_master->DestroyVoice();
     m_engine->Release();
 }

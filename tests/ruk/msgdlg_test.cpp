@@ -56,7 +56,7 @@ TEST_F(MessageBox, ExitConfirmationGeometry) {
     EXPECT_EQ(single->Buttons[0]->Rect.x, w / 2 - 30);
 }
 
-TEST_F(MessageBox, AnswersByKeyAndClick) {
+TEST_F(MessageBox, AnswersByKeyAndClickAndTakesTheAnsweringKey) {
     struct Case {
         const char* how;
         std::vector<MSGDLG_BUTTON> buttons;
@@ -76,9 +76,8 @@ TEST_F(MessageBox, AnswersByKeyAndClick) {
         answers.clear();
         MSGDLG* box = Open(c.buttons);
         const std::string how = c.how;
-        if (how == "enter") input.keysDown.insert(13);
-        if (how == "escape") input.keysDown.insert(27);
-        if (how == "space") input.keysDown.insert(32);
+        const hvn::uint8 key = how == "enter" ? 13 : how == "escape" ? 27 : how == "space" ? 32 : 0;
+        if (key != 0) input.keysDown.insert(key);
         if (how == "click") {
             MoveTo(box->Buttons[1]->AbsoluteOrigin() + hvn::Point{5, 5});
             Press();
@@ -88,8 +87,11 @@ TEST_F(MessageBox, AnswersByKeyAndClick) {
         Frame();
         EXPECT_EQ(answers, c.expected) << how << " with " << c.buttons.size() << " buttons";
         EXPECT_EQ(IsOpen(box), c.expected.empty()) << how;
+        // The key that answered is taken for this frame: what lies under the box leaves it alone.
+        if (key != 0) EXPECT_EQ(desktop->KeyTaken(key), !c.expected.empty()) << how;
         if (c.expected.empty()) DESKTOP::CloseForm(box);
         Frame();
+        if (key != 0) EXPECT_FALSE(desktop->KeyTaken(key)) << how << ": forgotten in the next frame";
         EXPECT_TRUE(desktop->ModalForms.empty());
         EXPECT_EQ(desktop->ClickState, 0);
     }

@@ -138,8 +138,9 @@ private:
 
 class ToolkitTest : public ::testing::Test {
 protected:
-    ToolkitTest() {
-        hvn::HalvernEngine::Factories factories;
+    ToolkitTest() : ToolkitTest(hvn::HalvernEngine::Factories{}) {}
+    // With the subsystems `factories` makes besides the recording renderer (a keyboard, say).
+    explicit ToolkitTest(hvn::HalvernEngine::Factories factories) {
         factories.createRenderer2D = []() -> hvn::IHalvernRenderer2D* { return new hvn::RecordingRenderer2D; };
         m_engine = std::make_unique<hvn::HalvernEngine>(factories);
         desktop = std::make_unique<DESKTOP>(input);

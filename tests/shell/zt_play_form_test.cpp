@@ -5,15 +5,22 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_driver.hpp"
+#include "framework/platform/keyboard.hpp"
 #include "ruk/button.hpp"
 #include "ruk/cursor.hpp"
+#include "ruk/msgdlg.hpp"
+#include "ruk/virtual_keys.hpp"
+#include "shell/zt_frame_keys.hpp"
 #include "shell/zt_options_window.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_state.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
+#include "tests/framework/core/stub_window.hpp"
+#include "tests/framework/platform/fake_clock.hpp"
 #include "tests/shell/fake_input.hpp"
+#include "sys/win/key_state.hpp"
 
 namespace zt_play_form_test {
 
@@ -116,6 +123,96 @@ TEST_F(PlayFormWithPad, StartDecidesOnlyWhileTheExitConfirmationIsNotShowing) {
     PaintWithStart(true);
     EXPECT_EQ(form->OptionsOpen, 0);
     EXPECT_EQ(form->OptionsWindow, nullptr);
+}
+
+// With the framework's keyboard, which the shell reads after the desktop's step.
+class PlayFormWithKeyboard : public ruk::test::ToolkitTest {
+protected:
+    PlayFormWithKeyboard() : ToolkitTest(Factories()) {}
+    void SetUp() override {
+        hvn::sys::win::ReleaseAllKeys();
+        ZT_Shell().desktop = desktop.get();
+        form = new ruk::UEXEC2(desktop.get(), desktop.get(), 60);
+        ZT_Shell().device = &device;
+    }
+    void TearDown() override {
+        ZT_Shell() = {};
+        hvn::sys::win::ReleaseAllKeys();
+    }
+    static hvn::HalvernEngine::Factories Factories() {
+        hvn::HalvernEngine::Factories factories;
+        factories.createKeyboard = []() -> hvn::IHalvernKeyboard* { return new hvn::CKeyboard(&hvn::test::FakeClock); };
+        // The options window asks the scene's size (800 x 600).
+        factories.createGraphics = []() -> hvn::IHalvernGraphics* { return new hvn::test::StubGraphics; };
+        return factories;
+    }
+    // One frame in the player's order: the keyboard's update, the desktop's step, the play
+    // form's paint, then the frame pass's Enter; `key` held down from this frame or not.
+    void PlayerFrame(hvn::uint8 key, bool down) {
+        hvn::sys::win::SetKeyState(key, down);
+        hvn::test::g_now += hvn::test::FrameMicrosec;
+        hvn::HalvernEngine::instance->getKeyboard()->update();
+        if (down) {
+            input.PressKey(key);
+        } else {
+            input.ReleaseKey(key);
+        }
+        Frame();
+        form->Paint();
+        if (ZT_ToggleFullScreenOnEnter(device.Settings, form)) {
+            ++toggles;
+        }
+    }
+    ruk::UEXEC2* form = nullptr;
+    QD_PROJECT project;
+    ::FakeInput pad;
+    ZT_RECORDING_SINK sink;
+    ZT_SHELL_DEVICE device{project, pad, sink};
+    int toggles = 0;
+};
+
+// A key that answers the exit confirmation acts there alone: Enter (YES) does not also toggle
+// full screen, Escape (NO) does not also open the options window. Without the box each does.
+TEST_F(PlayFormWithKeyboard, KeyThatAnswersTheExitConfirmationActsOnlyThere) {
+    struct Case {
+        const char* what;
+        hvn::uint8 key;
+        bool confirming;
+        int answers, toggles;
+    };
+    const Case cases[] = {
+        {"Enter answers YES", ruk::vk::Enter, true, 1, 0},
+        {"Escape answers NO", ruk::vk::Escape, true, 1, 0},
+        {"Enter in play", ruk::vk::Enter, false, 0, 1},
+        {"Escape in play", ruk::vk::Escape, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toggles = 0;
+        int answers = 0;
+        ruk::MSGDLG_BUTTON answer = ruk::MSGDLG_BUTTON::DECIDE;
+        if (c.confirming) {
+            ASSERT_NE(ruk::MSGDLG::Show(U"Are you sure?", {ruk::MSGDLG_BUTTON::YES, ruk::MSGDLG_BUTTON::NO},
+                                        [&](ruk::MSGDLG_BUTTON b) {
+                                            ++answers;
+                                            answer = b;
+                                        }),
+                      nullptr);
+        }
+        PlayerFrame(c.key, true);
+        PlayerFrame(c.key, false);
+        EXPECT_EQ(answers, c.answers);
+        if (c.answers > 0) {
+            EXPECT_EQ(answer, c.key == ruk::vk::Enter ? ruk::MSGDLG_BUTTON::YES : ruk::MSGDLG_BUTTON::NO);
+        }
+        EXPECT_EQ(toggles, c.toggles);
+        EXPECT_EQ(device.Settings.FullScreen, c.toggles);
+        EXPECT_EQ(form->OptionsOpen != 0, !c.confirming && c.key == ruk::vk::Escape);
+        if (form->OptionsOpen != 0) {
+            form->CloseOptions(false);
+        }
+        device.Settings.FullScreen = 0;
+    }
 }
 
 TEST_F(PlayForm, EachPaintAddsItsFrameTimeToTheFrameSection) {
