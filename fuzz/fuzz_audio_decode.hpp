@@ -1,6 +1,6 @@
 // Shared body of the MP3 and M4A fuzz targets: arbitrary bytes through the engine's codec as the
 // player decodes a sound effect (at most the effect's decoded bytes, within the player's limits,
-// fuzz_audio_limits.hpp) give an empty Wave or a consistent one.
+// fuzz_player_limits.hpp) give an empty Wave or a consistent one.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "framework/audio/codec.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/byte_array.hpp"
-#include "fuzz_audio_limits.hpp"
+#include "fuzz_player_limits.hpp"
 
 inline int FuzzCodec(const std::uint8_t* data, std::size_t size) {
     // One codec for the whole run, as the engine keeps one.
@@ -21,7 +21,7 @@ inline int FuzzCodec(const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t kMaxFrames = ZT_MAX_SE_BYTES / sizeof(hvn::WaveSample);
     // The frames (three times over while the Wave grows), the decoder's state and its buffers.
     const std::size_t bound = 3 * ZT_MAX_SE_BYTES + (std::size_t{32} << 20) + 4 * size;
-    fuzz_audio::WithPlayerLimits(bound, [&] {
+    fuzz_player::WithPlayerLimits(bound, [&] {
         hvn::ReaderView reader(data, size);
         bool tooLong = false;
         const hvn::Wave wave = codec.decodeAtMost(reader, kMaxFrames, tooLong);

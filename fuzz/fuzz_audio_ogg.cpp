@@ -1,5 +1,5 @@
 // Arbitrary bytes through the Ogg Vorbis decoder as the player decodes a sound effect: at most
-// the effect's decoded bytes, within the player's limits (fuzz_audio_limits.hpp), all the decode
+// the effect's decoded bytes, within the player's limits (fuzz_player_limits.hpp), all the decode
 // holds counted, what libvorbis allocates for the headers included. An empty Wave or a consistent
 // one.
 //
@@ -15,7 +15,7 @@
 #include "framework/audio/vorbis_setup_cost.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/byte_array.hpp"
-#include "fuzz_audio_limits.hpp"
+#include "fuzz_player_limits.hpp"
 #include "tests/support/ogg_pages.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The headers' set-up, the frames (three times over while the Wave grows), and the pages read
     // by the check and by the decoder.
     const std::size_t bound = hvn::kMaxVorbisSetupBytes + 3 * ZT_MAX_SE_BYTES + 4 * size + (std::size_t{8} << 20);
-    fuzz_audio::WithPlayerLimits(bound, [&] {
+    fuzz_player::WithPlayerLimits(bound, [&] {
         hvn::ReaderView reader(file.data(), file.size());
         bool tooLong = false;
         const hvn::Wave wave = codec.decodeAtMost(reader, kMaxFrames, tooLong);

@@ -6,7 +6,7 @@
 // The first byte picks what the rest is. Even: the music file. The checksum of each Ogg page is
 // set right first, so that changed bytes reach the headers and the audio instead of failing the
 // page check. Odd: the comments, one a line, of a short piece encoded here, so that every loop
-// point reaches the player. The player runs within its limits (fuzz_audio_limits.hpp).
+// point reaches the player. The player runs within its limits (fuzz_player_limits.hpp).
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +21,7 @@
 #include "framework/audio/vorbis_setup_cost.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/memory_writer.hpp"
-#include "fuzz_audio_limits.hpp"
+#include "fuzz_player_limits.hpp"
 #include "fuzz_scratch.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_player_settings.hpp"
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The decoder's headers, the player's buffers and the file's pages read by the check and by
     // the decoder.
     const std::size_t bound = hvn::kMaxVorbisSetupBytes + (std::size_t{16} << 20) + 4 * file.size();
-    fuzz_audio::WithPlayerLimits(bound, [&] {
+    fuzz_player::WithPlayerLimits(bound, [&] {
         ZT_BGM_PLAYER bgm(g_setup->device->DirectSound(), g_setup->settings, ZT_BGM_HALF_MIN);
         if (!bgm.Open(g_setup->file.c_str())) {
             return;

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <type_traits>
 
-namespace fuzz_audio {
+namespace fuzz_player {
 
 // The stack of the player's threads: glibc's default under the usual 8 MB limit (none of them asks
 // for a size of its own).
@@ -64,4 +64,4 @@ void WithPlayerLimits(std::size_t bound, Work&& work) {
     pthread_attr_destroy(&attributes);
 }
 
-} // namespace fuzz_audio
+} // namespace fuzz_player
