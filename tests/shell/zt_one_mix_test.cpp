@@ -21,6 +21,7 @@
 #include "tests/QD/runtime/game_fixture.hpp"
 #include "tests/framework/audio/audio_test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
+#include "tests/shell/mono_wave.hpp"
 
 namespace zt_one_mix_test {
 
@@ -33,30 +34,9 @@ constexpr float kClick = 16384 / 32768.0f;     // the shot: one frame of this, t
 
 // A 16-bit mono PCM WAVE file: a click in its first frame and `frames` - 1 silent ones.
 std::vector<std::uint8_t> ClickWave(std::uint32_t frames) {
-    std::vector<std::uint8_t> out;
-    const auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
-    const auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    text("RIFF");
-    u32(36 + frames * 2);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    text("data");
-    u32(frames * 2);
-    for (std::uint32_t i = 0; i < frames; ++i) u16(i == 0 ? 16384 : 0);
-    return out;
+    std::vector<std::int16_t> samples(frames, 0);
+    samples.at(0) = 16384;
+    return hvn::test::MonoPcmWave(kRate, samples);
 }
 
 // A looping streaming buffer on the player's sound device, every sample at kMusicLevel.

@@ -10,43 +10,13 @@
 #include "framework/audio/wave.hpp"
 #include "tests/framework/audio/audio_test_engine.hpp"
 #include "tests/shell/ogg_maker.hpp"
+#include "tests/shell/mono_wave.hpp"
 
 namespace {
 
 // A 16-bit mono PCM WAVE file of n frames at the rate, every sample 1000.
 std::vector<std::uint8_t> MonoWave(std::uint32_t frames, std::uint32_t rate) {
-    std::vector<std::uint8_t> out;
-    auto text = [&](const char* s) {
-        for (int i = 0; i < 4; ++i) {
-            out.push_back(static_cast<std::uint8_t>(s[i]));
-        }
-    };
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    text("RIFF");
-    u32(36 + frames * 2);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    text("data");
-    u32(frames * 2);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        u16(1000);
-    }
-    return out;
+    return hvn::test::MonoPcmWave(rate, std::vector<std::int16_t>(frames, 1000));
 }
 
 } // namespace
