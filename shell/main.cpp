@@ -2,6 +2,7 @@
 // shell's: non-zero when the game archive cannot be played. Without a display (no DISPLAY or
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen or dummy) nothing could close the window, so the
 // player ends by itself after HeadlessFrames frames.
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
     // First: from here on an end signal is the player's to answer (the engine passes it on to the
     // game, which ends and saves), not an end that loses the game; and a log piped into a program
     // that has ended (Ctrl+C ends both ends of a pipe) fails to write instead of ending the player.
+    // The pipe stays ignored to the process's end, which the catch's end would undo: what is
+    // written after main (the sanitizers' last reports) must not end the player at its last step.
+    std::signal(SIGPIPE, SIG_IGN);
     const hvn::sys::win::EndSignalCatch endSignals;
     ZT_SetCommandLine(argc, argv);
     const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
