@@ -279,7 +279,7 @@ void QD_NODE::WriteArray(std::string_view key, const void* bytes, std::int32_t c
 // ---- children --------------------------------------------------------------------------------
 
 QD_NODE* QD_NODE::CreateChild(std::string_view name) {
-    auto child = std::make_unique<QD_NODE>();
+    auto child = std::make_unique<QD_NODE>(NoBuffer{});
     child->m_id = QD_NameHash(name);
     child->m_trace = m_trace;
     m_children.Add(child.get());

@@ -117,6 +117,8 @@ public:
     void WriteArray(std::string_view key, const void* bytes, std::int32_t count);
 
     // Appends a new owned child named name (id = the full 32-bit hash); it inherits the trace.
+    // Its buffer comes with its first record: a save's thousand small rows must not each zero
+    // the root's 8 KB.
     QD_NODE* CreateChild(std::string_view name);
     // CreateChild of name + ":%08d" of index ("FORM", 3 -> "FORM:00000003").
     QD_NODE* CreateIndexedChild(std::string_view name, std::int32_t index);

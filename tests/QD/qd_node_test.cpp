@@ -148,6 +148,14 @@ TEST(QD_NODE, GrowsAtCapacity) {
     std::vector<std::uint8_t> payload(40000, 0xAB);
     big.WriteArray("BIG", payload.data(), static_cast<std::int32_t>(payload.size()));
     EXPECT_EQ(big.Capacity(), 2 * (8 + 40000)) << "twice the need when doubling is not enough";
+
+    QD_NODE* child = node.CreateChild("ROW");
+    EXPECT_EQ(child->Capacity(), 0) << "a child's buffer comes with its first record";
+    child->WriteInt("A", 1);
+    EXPECT_EQ(child->Capacity(), 16);
+    child->WriteInt("B", 2);
+    EXPECT_EQ(child->Find("A")->Int(), 1);
+    EXPECT_EQ(child->Find("B")->Int(), 2);
 }
 
 TEST(QD_NODE, EmptyRootImage) {
