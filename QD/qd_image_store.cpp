@@ -114,6 +114,7 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     if (registry == nullptr) {
         return picture; // no decoding here (the headless runner): an empty picture
     }
+    ++m_decodes;
     // The pixels and their texture exist together while the texture is made.
     const bool textured = MakesTextures();
     const std::int64_t copies = textured ? 2 : 1;

@@ -99,6 +99,9 @@ public:
     // Pixels and textures held now, 4 bytes a pixel each.
     std::int64_t HeldBytes() const noexcept { return m_held; }
     std::int64_t LimitBytes() const noexcept { return m_limit; }
+    // Pictures decoded so far, failed and refused ones included: the work a reference that finds
+    // no shared picture costs.
+    std::int64_t Decodes() const noexcept { return m_decodes; }
     // Tests try the bound on small pictures; the player keeps kLimitBytes.
     void SetLimitBytes(std::int64_t bytes) noexcept { m_limit = bytes; }
 
@@ -114,6 +117,7 @@ private:
 
     std::int64_t m_limit = kLimitBytes;
     std::int64_t m_held = 0;
+    std::int64_t m_decodes = 0;
     std::map<QD_DECODED_IMAGE::KEY, std::weak_ptr<QD_DECODED_IMAGE>> m_shared;
     std::map<std::string, std::weak_ptr<QD_DECODED_IMAGE>> m_failed; // by file name
     std::set<std::string> m_refusedNamed; // refused and failed files already named in the log

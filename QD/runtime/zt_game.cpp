@@ -196,6 +196,7 @@ ZT_OBJECT* ZT_GAME::FindSerial(std::int32_t serial) const noexcept {
 
 void ZT_GAME::Cleanup() {
     ClearPending();
+    ReleaseEndedStages();
     if (stage.current != nullptr) {
         for (auto& layer : stage.current->layers) {
             layer->background = nullptr;

@@ -190,6 +190,10 @@ struct ZT_GAME_STAGE {
     std::vector<std::unique_ptr<ZT_BG>> backgrounds; // one per scrolling layer of the stage
     std::vector<ZT_BG*> collisionLayers;
     std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
+    // Stages ended in this step, one entry an end: their media are let go when the step ends, so
+    // that a start later in the same step takes the pictures as they are instead of decoding them
+    // again.
+    std::vector<QD_STAGE*> endedThisStep;
 };
 
 // The step state each stage starts with afresh. Written by the step (load and quick counts, the
@@ -411,7 +415,8 @@ public:
     // Hands the host the step's last request of each costly kind (ZT_STEP_REQUESTS): the screen
     // mode, the play targets (not when they already have the size asked), the music's close and
     // open, and the language's texts (not when the host already has the index asked); a cell's
-    // screen change or language change waits for it. Then deletes the emitters the step removed.
+    // screen change or language change waits for it. Then deletes the emitters the step removed
+    // and releases the media of the stages the step ended.
     // Step calls it; a caller that runs cells outside Step calls it as the step would.
     void EndStep();
     // The costly requests of a step's cells and the stage's; each acts at EndStep.
@@ -467,7 +472,10 @@ public:
 
     // ---- stages
     void StartStage(QD_STAGE* next);
+    // Ends the current stage; its media are released when the step ends (EndStep).
     void EndStage();
+    // Releases the media of the stages ended since the last call.
+    void ReleaseEndedStages();
     void UpdateTimeline();
     void SpawnPending();
     void ClearPending();

@@ -109,13 +109,11 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
             // The layer's other objects are entries of this list too; each is drawn once, by its
             // own entry.
         }
-        // The hit-box display (VAR System 38) outlines the listed objects' boxes, once for each
-        // background layer as the step lists them.
-        if (project != nullptr && project->EXEC.HIT != 0) {
-            for (std::size_t n = 0; n < draw.layerDraws.size(); ++n) {
-                for (ZT_OBJECT* o : draw.layerDrawList) {
-                    o->DrawHitTree(device);
-                }
+        // The hit-box display (VAR System 38) outlines the listed objects' boxes when the step
+        // listed a background layer. Once: another pass per layer would draw the same outlines.
+        if (project != nullptr && project->EXEC.HIT != 0 && !draw.layerDraws.empty()) {
+            for (ZT_OBJECT* o : draw.layerDrawList) {
+                o->DrawHitTree(device);
             }
         }
     }

@@ -72,5 +72,6 @@ void ZT_GAME::EndStep() {
     }
     // The emitters the step's cells removed go now: between steps the list holds live ones only.
     SweepEmitters(false);
+    ReleaseEndedStages();
     deferred.CountStep();
 }

@@ -221,7 +221,7 @@ void ZT_GAME::EndStage() {
     if (!stage.current->MUSIC) {
         PlayBgm(nullptr, 0, 0, 0, 0);
     }
-    stage.current->Release();
+    stage.endedThisStep.push_back(stage.current);
     stage.physics.reset();
     StopAllSe();
     DeletePlayTargets();
@@ -229,6 +229,12 @@ void ZT_GAME::EndStage() {
     stage.mainLayer = nullptr;
     step.timeStop = false;
     lists.lifeGaugeObject = nullptr;
+}
+
+void ZT_GAME::ReleaseEndedStages() {
+    for (QD_STAGE* ended : std::exchange(stage.endedThisStep, {})) {
+        ended->Release();
+    }
 }
 
 void ZT_GAME::UpdateTimeline() {

@@ -270,6 +270,13 @@ TEST_F(ZtPlayArea, HitBoxDisplayOutlinesTheListedObjectsWhenSwitchedOn) {
         EXPECT_EQ(outlines(0xFFFF0000u), on); // attack boxes in red, defence boxes in cyan
         EXPECT_EQ(outlines(0xFF00FFFFu), on);
     }
+    // More background layers outline the same boxes once, not once a layer.
+    QD_STAGE_PRIO plain;
+    game->draw.layerDraws.insert(game->draw.layerDraws.end(), 3, &plain);
+    device.calls.clear();
+    game->DrawPlayArea(device);
+    EXPECT_EQ(outlines(0xFFFF0000u), 1);
+    EXPECT_EQ(outlines(0xFF00FFFFu), 1);
 }
 
 TEST_F(ZtDrawPass, ScreenLayerDrawsKeysAbove100BeforeTheHud) {

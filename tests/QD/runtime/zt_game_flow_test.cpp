@@ -7,11 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "../asset_test_support.hpp"
 #include "QD/qd_font.hpp"
+#include "QD/qd_image_store.hpp"
 #include "QD/qd_layout.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_script.hpp"
+#include "QD/qd_scroll.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/runtime/zt_driver.hpp"
@@ -236,6 +239,34 @@ TEST_F(GameTest, FormationBonusUnderANegativeScoreCapLeavesTheScoreAtZero) {
     ASSERT_EQ(CountOf(member), 1);
     game->OnFormationKill(&killer, *game->lists.objects.begin());
     EXPECT_EQ(player->score, 0);
+}
+
+// A stage list may start and end stages many times in one step: the pictures of a stage ended in
+// the step stay until the step ends, so each later start takes them as they are.
+TEST_F(GameTest, StagesStartedAgainInOneStepDecodeTheirPicturesOnce) {
+    hvn::test::TestEngine engine;
+    auto* map = static_cast<QD_SCROLL*>(project.CreateMng(QD_KIND_SCROLL));
+    map->Bank(0).IMAGENAME = "bank.png";
+    map->Bank(0).Embed(qd_test::Encoded(qd_test::KeyedPicture(32, 32), hvn::ImageFormat::PNG));
+    QD_STAGE* stage = AddStage();
+    QD_STAGE_PRIO& layer = *stage->layers[0];
+    layer.KIND = QD_STAGE_PRIO::kScrollMapKind;
+    layer.SCROLLGUID = QD_MNG_REF{map->GUID, map};
+    const QD_IMAGE_STORE& store = QD_IMAGE_STORE::Instance();
+    const std::int64_t before = store.Decodes();
+    for (std::int32_t n = 0; n < 300; ++n) {
+        game->StartStage(stage);
+        ASSERT_TRUE(map->Bank(0).HasImage());
+        game->EndStage();
+    }
+    EXPECT_EQ(store.Decodes() - before, 1);
+    EXPECT_TRUE(map->Bank(0).HasImage()) << "held until the step ends";
+    game->EndStep();
+    EXPECT_FALSE(map->Bank(0).HasImage()) << "released when the step ends";
+    // The next step's start decodes it again.
+    game->StartStage(stage);
+    EXPECT_EQ(store.Decodes() - before, 2);
+    game->EndStage();
 }
 
 // A formation that finished with no member alive (its member names no character) waits for the
