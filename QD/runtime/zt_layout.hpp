@@ -120,4 +120,15 @@ private:
     void DrawVariable(ZT_DEVICE& device, const QD_LAYOUT_PARTS& part);
     void DrawPattern(ZT_DEVICE& device, const QD_SPRITE* sprite, std::int32_t pattern, std::int32_t x,
                      std::int32_t y, std::uint32_t colour, bool translucent) const;
+    // Whether the first player can take power-up entry i, asked once a frame however many
+    // panels show it.
+    bool PowerUpUsable(ZT_PLAYER& player, std::size_t i);
+
+    // What the power-up panels of one frame share; emptied when the layout draws.
+    struct POW_FRAME {
+        std::vector<std::int8_t> usable;   // per entry: -1 not asked yet, else 0 or 1
+        const QD_SPRITE* sprite = nullptr; // the sheet `reach` was measured on
+        float reach = 0.0f; // the most a pattern lies left of its pivot; NaN when one runs left
+    };
+    POW_FRAME m_pow;
 };

@@ -1,6 +1,8 @@
 // HUD layout instances: the per-frame draw of every part kind.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "QD/qd_font.hpp"
@@ -17,6 +19,7 @@
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 
@@ -39,6 +42,40 @@ void DrawRect(ZT_DEVICE& device, float l, float t, float r, float b, std::uint32
 std::string NameText(const std::array<char, 16>& name) {
     const auto end = std::find(name.begin(), name.end(), '\0');
     return std::string(name.begin(), end);
+}
+
+// Whether a quad's edges a and b along one axis can cover some of 0..size: it is not empty and
+// not wholly beyond either end. Unknown edges (NaN) count as covering.
+bool Spans(float a, float b, std::int32_t size) noexcept {
+    const auto end = static_cast<float>(size);
+    return !(a == b || (a <= 0.0f && b <= 0.0f) || (a >= end && b >= end));
+}
+
+// Whether a pattern drawn unturned at full size with its pivot at (x, y) can show on the screen.
+bool OnScreen(const QD_SPRITE_PATTERN& p, std::int32_t x, std::int32_t y, const ZT_DEVICE& device) noexcept {
+    const auto fx = static_cast<float>(x);
+    const auto fy = static_cast<float>(y);
+    return Spans(fx - p.CX, fx + p.RW - p.CX, device.ScreenW()) && Spans(fy - p.CY, fy + p.RH - p.CY, device.ScreenH());
+}
+
+// The most a pattern of the sheet lies left of its pivot (its CX, as no width is negative); NaN
+// when a width is negative or a size unknown, as a panel of such patterns may run back left.
+float LeftReach(const QD_SPRITE& sprite) noexcept {
+    float reach = -std::numeric_limits<float>::infinity();
+    for (const QD_SPRITE_PATTERN& p : sprite.patterns) {
+        if (!(p.RW >= 0.0f) || !std::isfinite(p.RW) || !std::isfinite(p.CX)) {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        reach = std::max(reach, p.CX);
+    }
+    return reach;
+}
+
+// A part position moved by a run of pattern widths, within the int32 range.
+std::int32_t Moved(std::int32_t x, float advance) noexcept {
+    const std::int64_t moved = std::int64_t{x} + hvn::detail::TruncToInt32(advance);
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(moved, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // A TEXT part's STRING: a format without arguments; one that asks for any is shown as it stands.
@@ -101,6 +138,7 @@ void ZT_LAYOUT::Draw(ZT_DEVICE& device) {
     if (!visible || def == nullptr) {
         return;
     }
+    m_pow = {};
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
         DrawPart(device, **it);
     }
@@ -404,20 +442,48 @@ void ZT_LAYOUT::DrawPowerUps(ZT_DEVICE& device, const QD_LAYOUT_PARTS& d) {
     std::int32_t x = 0;
     std::int32_t y = 0;
     PartPosition(d, x, y);
+    if (m_pow.sprite != sprite) {
+        m_pow.sprite = sprite;
+        m_pow.reach = LeftReach(*sprite);
+    }
+    // A panel only draws what shows: entries off the screen are passed over, and where no width
+    // is negative the panel only runs right, so it ends once the next pivot is beyond the screen
+    // by more than any pattern reaches back.
+    const bool runsRight = !std::isnan(m_pow.reach);
     float advance = 0.0f;
     const auto& entries = player->def->pows;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::int32_t px = Moved(x, advance);
+        if (runsRight && static_cast<float>(px) - m_pow.reach >= static_cast<float>(device.ScreenW())) {
+            break;
+        }
+        const std::int32_t pattern = PowerUpUsable(*player, i) ? entries[i]->PTNNO : player->def->BASEPTNNO;
+        if (pattern < 1 || static_cast<std::size_t>(pattern) > sprite->patterns.size()) {
+            continue; // draws nothing and takes no room
+        }
+        const QD_SPRITE_PATTERN& shape = sprite->patterns[static_cast<std::size_t>(pattern - 1)];
+        if (OnScreen(shape, px, y, device)) {
+            const bool selected = static_cast<std::int32_t>(i) == player->powerUpCursor;
+            const std::uint32_t colour = selected ? player->def->COLOR1 : player->def->COLOR0;
+            DrawPattern(device, sprite, pattern, px, y, colour, true);
+        }
+        advance += shape.RW;
+    }
+}
+
+bool ZT_LAYOUT::PowerUpUsable(ZT_PLAYER& player, std::size_t i) {
+    const auto& entries = player.def->pows;
+    if (m_pow.usable.size() != entries.size()) {
+        m_pow.usable.assign(entries.size(), -1);
+    }
+    std::int8_t& usable = m_pow.usable[i];
+    if (usable < 0) {
         ZT_ITEM_BLOCK block;
         block.enabled = entries[i]->ITEM_ENABLED;
         block.param = entries[i]->ITEM_PARAM;
-        const std::int32_t pattern = player->CanApplyItem(block) ? entries[i]->PTNNO : player->def->BASEPTNNO;
-        const bool selected = static_cast<std::int32_t>(i) == player->powerUpCursor;
-        const std::uint32_t colour = selected ? player->def->COLOR1 : player->def->COLOR0;
-        DrawPattern(device, sprite, pattern, x + static_cast<std::int32_t>(advance), y, colour, true);
-        if (pattern >= 1 && static_cast<std::size_t>(pattern) <= sprite->patterns.size()) {
-            advance += sprite->patterns[static_cast<std::size_t>(pattern - 1)].RW;
-        }
+        usable = player.CanApplyItem(block) ? 1 : 0;
     }
+    return usable != 0;
 }
 
 void ZT_LAYOUT::DrawVariable(ZT_DEVICE& device, const QD_LAYOUT_PARTS& d) {

@@ -8,6 +8,7 @@
 #include "QD/qd_layout_ranking.hpp"
 #include "QD/qd_layout_sprite.hpp"
 #include "QD/qd_layout_text.hpp"
+#include "QD/qd_player.hpp"
 #include "QD/runtime/zt_layout.hpp"
 #include "QD/runtime/zt_player.hpp"
 #include "game_fixture.hpp"
@@ -273,4 +274,60 @@ TEST_F(ZtLayout, SpriteGaugeKeepsTheUpperHalfGoingDown) {
     EXPECT_FLOAT_EQ(q[1].v, 0.5f);
     EXPECT_FLOAT_EQ(q[0].y, 0.0f);
     EXPECT_FLOAT_EQ(q[3].v, 0.5f);
+}
+
+// The power-up panel: entries left to right, each the width of its icon; the cursor's entry in
+// COLOR1; one that cannot be taken shows BASEPTNNO. Panels that run past the screen draw only the
+// entries that show, however many panels and entries there are.
+TEST_F(ZtLayout, PowerUpPanelsDrawOnlyTheEntriesThatShow) {
+    QD_SPRITE icons;
+    icons.patterns = {MakePattern(16, 16, 0, 0), MakePattern(24, 16, 0, 0)};
+    QD_PLAYER ship;
+    ship.POWSPRITE = QD_MNG_REF{0, &icons};
+    ship.BASEPTNNO = 2;
+    ship.COLOR0 = 0x80FFFFFFu;
+    ship.COLOR1 = 0x80FF0000u;
+    auto entries = [&](std::size_t n, std::size_t unusable) {
+        ship.pows.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            auto& entry = *ship.pows.emplace_back(std::make_unique<QD_PLAYER_POW>());
+            entry.PTNNO = 1;
+            entry.ITEM_ENABLED[0] = i != unusable; // a score effect can always be taken
+        }
+    };
+    ZT_OBJECT shipObject{};
+    player->def = &ship;
+    player->ship = &shipObject;
+    player->powerUpCursor = 1;
+    auto drawnAt = [&] {
+        std::vector<std::pair<float, std::uint32_t>> out; // left edge, colour
+        for (const RecordedCall& c : device.calls) {
+            out.emplace_back(c.vertices[0].x, c.vertices[0].mul);
+        }
+        return out;
+    };
+
+    AddPart<QD_LAYOUT_POW>(10, 20);
+    Build();
+    entries(3, 1);
+    device.calls.clear();
+    hud->Draw(device);
+    using Drawn = std::vector<std::pair<float, std::uint32_t>>;
+    EXPECT_EQ(drawnAt(), (Drawn{{10.0f, 0x80FFFFFFu}, {26.0f, 0x80FF0000u}, {50.0f, 0x80FFFFFFu}}));
+    EXPECT_EQ(device.calls[1].texture, icons.banks[0].get());
+
+    // 64 panels of 1,000 entries from x = -100 on a 640-pixel screen: 41 show in each.
+    def.Parts()[0]->RECTX = -100;
+    for (int n = 1; n < 64; ++n) {
+        AddPart<QD_LAYOUT_POW>(-100, 20);
+    }
+    Build();
+    entries(1000, 1000);
+    device.calls.clear();
+    hud->Draw(device);
+    ASSERT_EQ(device.calls.size(), 64u * 41u);
+    EXPECT_FLOAT_EQ(device.calls[0].vertices[0].x, -4.0f);
+    EXPECT_FLOAT_EQ(device.calls[40].vertices[0].x, 636.0f);
+    player->ship = nullptr;
+    player->def = nullptr;
 }
