@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,19 +45,46 @@ std::int32_t HalfSizeOf(std::int32_t oggBuffer) noexcept {
     return std::clamp(oggBuffer, ZT_BGM_HALF_MIN, ZT_BGM_HALF_MAX) / 4 * 4;
 }
 
-// Opens the decoder on the music's archive entry (or disk file) of the size the archive gives;
-// false, with nothing left open, when there is none, it is empty, it is no Ogg Vorbis stream or
-// the decoder could not set it up safely (logged).
-bool OpenDecoder(const std::string& name, std::int32_t size, OggVorbis_File& decoder) {
-    if (size == 0) return false;
+// A music file opened for the decoder: its source and identity, and whether it plays when that
+// is already known.
+struct CHECKED_MUSIC {
+    ZT_BGM_FILE* source = nullptr; // null: no such file, or it failed the check
+    std::optional<ZT_BGM_IDENTITY> identity;
+    std::optional<bool> playable;
+};
+
+// Opens the music's archive entry (or disk file) of the size the archive gives and checks that the
+// decoder can set it up safely; a failed check is logged. The check is what `verdicts` (when
+// given) remembers of the same file, else it reads the file and is remembered.
+CHECKED_MUSIC OpenChecked(const std::string& name, std::int32_t size, ZT_BGM_VERDICTS* verdicts) {
+    CHECKED_MUSIC music;
+    if (size == 0) return music;
     ZT_BGM_FILE* source = ZT_OpenBgmFile(name.c_str());
-    if (!source) return false;
-    hvn::VorbisFileShape shape;
-    if (const std::string fault = hvn::VorbisFileFault(source, kCallbacks, shape); !fault.empty()) {
+    if (!source) return music;
+    if (verdicts) music.identity = ZT_BgmIdentity(name, *source);
+    std::optional<ZT_BGM_VERDICT> known;
+    if (music.identity) known = verdicts->Find(*music.identity);
+    std::string fault;
+    if (known) {
+        fault = known->fault;
+        music.playable = known->playable;
+    } else {
+        hvn::VorbisFileShape shape;
+        fault = hvn::VorbisFileFault(source, kCallbacks, shape);
+        if (music.identity) verdicts->RememberCheck(*music.identity, fault);
+    }
+    if (!fault.empty()) {
         hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + name + "\" is not played: " + fault));
         BgmFileClose(source);
-        return false;
+        return music;
     }
+    music.source = source;
+    return music;
+}
+
+// Opens the decoder on a checked source, which it then owns; false, with the source closed, when
+// the stream does not open.
+bool OpenDecoder(ZT_BGM_FILE* source, OggVorbis_File& decoder) {
     if (ov_open_callbacks(source, &decoder, nullptr, 0, kCallbacks) != 0) {
         BgmFileClose(source); // a failed open leaves the source to its caller
         return false;
@@ -103,8 +131,10 @@ void ZT_ReadLoopComment(std::string_view comment, std::int32_t& loopStart, std::
     if (length) loopLength = value;
 }
 
-ZT_BGM_PLAYER::ZT_BGM_PLAYER(ds::IDirectSound8* sound, const ZT_PLAYER_SETTINGS& settings, std::int32_t oggBuffer)
-    : m_sound(sound), m_settings(settings), m_halfSize(HalfSizeOf(oggBuffer)), m_decodeSize(2 * m_halfSize) {
+ZT_BGM_PLAYER::ZT_BGM_PLAYER(ds::IDirectSound8* sound, const ZT_PLAYER_SETTINGS& settings, std::int32_t oggBuffer,
+                             ZT_BGM_VERDICTS* verdicts)
+    : m_sound(sound), m_settings(settings), m_halfSize(HalfSizeOf(oggBuffer)), m_decodeSize(2 * m_halfSize),
+      m_verdicts(verdicts) {
     if (m_sound) m_sound->AddRef();
 }
 
@@ -113,13 +143,22 @@ ZT_BGM_PLAYER::~ZT_BGM_PLAYER() {
     if (m_sound) m_sound->Release();
 }
 
-bool ZT_BgmPlayable(const char* name) {
+bool ZT_BgmPlayable(const char* name, ZT_BGM_VERDICTS* verdicts) {
     if (!name) return false;
     const std::string music(name, strnlen(name, kMaxNameBytes));
+    CHECKED_MUSIC checked = OpenChecked(music, QD_ARCHIVE::GetFileSize(music.c_str()), verdicts);
+    if (!checked.source) return false;
+    if (checked.playable) {
+        BgmFileClose(checked.source);
+        return *checked.playable;
+    }
     OggVorbis_File decoder;
-    if (!OpenDecoder(music, QD_ARCHIVE::GetFileSize(music.c_str()), decoder)) return false;
-    const bool playable = PlayableInfo(decoder) != nullptr;
-    ov_clear(&decoder); // closes the source through BgmFileClose
+    bool playable = false;
+    if (OpenDecoder(checked.source, decoder)) {
+        playable = PlayableInfo(decoder) != nullptr;
+        ov_clear(&decoder); // closes the source through BgmFileClose
+    }
+    if (checked.identity) verdicts->RememberPlayable(*checked.identity, playable);
     return playable;
 }
 
@@ -148,10 +187,17 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     m_fileSize = QD_ARCHIVE::GetFileSize(m_name.c_str());
     m_streamNumber = 0;
     m_fill = 0;
+    CHECKED_MUSIC checked = OpenChecked(m_name, m_fileSize, m_verdicts);
+    if (!checked.source) return false;
+    if (checked.playable == false) {
+        BgmFileClose(checked.source);
+        return false;
+    }
     auto decoder = std::make_unique<OggVorbis_File>();
-    if (!OpenDecoder(m_name, m_fileSize, *decoder)) return false;
-    m_decoder = std::move(decoder);
-    const vorbis_info* info = PlayableInfo(*m_decoder);
+    const bool opened = OpenDecoder(checked.source, *decoder);
+    if (opened) m_decoder = std::move(decoder);
+    const vorbis_info* info = opened ? PlayableInfo(*m_decoder) : nullptr;
+    if (checked.identity) m_verdicts->RememberPlayable(*checked.identity, info != nullptr);
     if (!info) return false;
     // From here on the file plays: a failure is the sound device's.
     m_deviceRefused = true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "shell/zt_bgm_stream.hpp"
+#include "shell/zt_bgm_verdicts.hpp"
 #include "sys/dsound/dsound.hpp"
 
 struct OggVorbis_File;
@@ -38,16 +39,19 @@ void ZT_ReadLoopComment(std::string_view comment, std::int32_t& loopStart, std::
 // Whether ZT_BGM_PLAYER::Open would take the music `name` on a sound device that accepts every
 // buffer: its archive entry (or disk file) is there and not empty, and holds an Ogg Vorbis stream
 // of one or two channels, at a rate the sound buffers take, whose set-up the decoder can use (a
-// fault there is logged as Open logs it). Reads the file's headers; nothing is kept open.
-bool ZT_BgmPlayable(const char* name);
+// fault there is logged as Open logs it). Reads the file's headers, unless `verdicts` knows the
+// file; nothing is kept open.
+bool ZT_BgmPlayable(const char* name, ZT_BGM_VERDICTS* verdicts = nullptr);
 
 class ZT_BGM_PLAYER final : public ZT_BGM_STREAM {
 public:
     // sound: the device record's sound device, null when there is none (then Open fails and
     // the rest does nothing). settings: the music and master volumes, read by SetVolume; must
     // outlive the player. oggBuffer: the project's OGGBUFFER, the size of one half in bytes.
+    // verdicts: what the music files opened before were found to be, so that a file opened again
+    // is not checked again; null checks every open. Must outlive the player.
     ZT_BGM_PLAYER(hvn::sys::dsound::IDirectSound8* sound, const ZT_PLAYER_SETTINGS& settings,
-                  std::int32_t oggBuffer);
+                  std::int32_t oggBuffer, ZT_BGM_VERDICTS* verdicts = nullptr);
     ~ZT_BGM_PLAYER() override;
     ZT_BGM_PLAYER(const ZT_BGM_PLAYER&) = delete;
     ZT_BGM_PLAYER& operator=(const ZT_BGM_PLAYER&) = delete;
@@ -106,6 +110,7 @@ private:
     const ZT_PLAYER_SETTINGS& m_settings;
     const std::int32_t m_halfSize;
     const std::int32_t m_decodeSize;
+    ZT_BGM_VERDICTS* const m_verdicts;
 
     mutable std::mutex m_api;
     bool m_deviceRefused = false; // API lock

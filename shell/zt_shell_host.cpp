@@ -186,10 +186,14 @@ namespace {
 // replay.
 class ZT_SILENT_FILE_MUSIC_STREAM final : public ZT_SILENT_MUSIC_STREAM {
 public:
+    explicit ZT_SILENT_FILE_MUSIC_STREAM(ZT_BGM_VERDICTS& verdicts) : m_verdicts(verdicts) {}
     bool Open(const std::string& name) override {
         Close();
-        return ZT_BgmPlayable(name.c_str()) && ZT_SILENT_MUSIC_STREAM::Open(name);
+        return ZT_BgmPlayable(name.c_str(), &m_verdicts) && ZT_SILENT_MUSIC_STREAM::Open(name);
     }
+
+private:
+    ZT_BGM_VERDICTS& m_verdicts; // the host's
 };
 
 // The runtime's music stream on the shell's streaming player. A file the device will not take
@@ -229,9 +233,10 @@ std::unique_ptr<ZT_MUSIC_STREAM> ZT_SHELL_HOST::CreateMusicStream() {
     }
     if (m_device != nullptr && sound != nullptr) {
         return std::make_unique<ZT_PLAYER_MUSIC_STREAM>(
-            std::make_unique<ZT_BGM_PLAYER>(sound, m_device->Settings, m_project.OGGBUFFER), m_musicRefusalLogged);
+            std::make_unique<ZT_BGM_PLAYER>(sound, m_device->Settings, m_project.OGGBUFFER, &m_musicVerdicts),
+            m_musicRefusalLogged);
     }
-    return std::make_unique<ZT_SILENT_FILE_MUSIC_STREAM>();
+    return std::make_unique<ZT_SILENT_FILE_MUSIC_STREAM>(m_musicVerdicts);
 }
 
 std::unique_ptr<ZT_BGM_STREAM> ZT_SHELL_HOST::CreateBgmStream() {
@@ -239,7 +244,7 @@ std::unique_ptr<ZT_BGM_STREAM> ZT_SHELL_HOST::CreateBgmStream() {
         return nullptr;
     }
     hvn::sys::dsound::IDirectSound8* sound = m_device->Sound ? m_device->Sound->DirectSound() : nullptr;
-    return std::make_unique<ZT_BGM_PLAYER>(sound, m_device->Settings, m_project.OGGBUFFER);
+    return std::make_unique<ZT_BGM_PLAYER>(sound, m_device->Settings, m_project.OGGBUFFER, &m_musicVerdicts);
 }
 
 void ZT_SHELL_HOST::CreatePlayTargets(std::int32_t width, std::int32_t height) {

@@ -8,6 +8,7 @@
 
 #include "QD/runtime/zt_host.hpp"
 #include "shell/zt_bgm_stream.hpp"
+#include "shell/zt_bgm_verdicts.hpp"
 #include "shell/zt_input_words.hpp"
 
 class QD_PROJECT;
@@ -129,6 +130,7 @@ private:
     bool m_injected = false;
     bool m_saveFailed = false;
     bool m_musicRefusalLogged = false; // the device refused a music (said once)
+    ZT_BGM_VERDICTS m_musicVerdicts;   // the music files checked, for every stream made here
     hvn::sys::dsound::IDirectSound8* m_musicDevice = nullptr;
     std::optional<std::uint32_t> m_tick;
 };

@@ -399,6 +399,37 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
     EXPECT_TRUE(bgm.Open("good.ogg")) << "a player whose open failed opens again";
 }
 
+// The set-up check reads a whole file, every link's headers of a chained one included; a music
+// opened again, by a player or to learn whether it plays, is known by the file's identity and not
+// checked again, with the same outcome. A file written since is checked afresh.
+TEST_F(BgmPlayerTest, AMusicOpenedAgainIsNotCheckedAgain) {
+    Bytes chained;
+    for (std::uint32_t link = 1; link <= 8; ++link) {
+        const Bytes part = bgm_test::MakeOgg(kRate / 20, kRate, {}, link);
+        chained.insert(chained.end(), part.begin(), part.end());
+    }
+    bgm_test::WriteFile("chained.ogg", chained);
+    bgm_test::WriteFile("plain.ogg", Bytes(4096, 'x'));
+    ZT_BGM_VERDICTS verdicts;
+    ZT_BGM_PLAYER& bgm =
+        *m_players.emplace_back(std::make_unique<ZT_BGM_PLAYER>(m_device->DirectSound(), m_settings, 65536, &verdicts));
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(bgm.Open("chained.ogg"));
+        EXPECT_TRUE(ZT_BgmPlayable("chained.ogg", &verdicts));
+        EXPECT_FALSE(bgm.Open("plain.ogg"));
+        EXPECT_FALSE(ZT_BgmPlayable("plain.ogg", &verdicts));
+    }
+    EXPECT_EQ(verdicts.Checks(), 2u);
+    EXPECT_TRUE(ZT_BgmPlayable("chained.ogg")) << "the same verdict without the memo";
+    EXPECT_FALSE(ZT_BgmPlayable("plain.ogg"));
+
+    bgm_test::WriteFile("plain.ogg", chained);
+    EXPECT_TRUE(bgm.Open("plain.ogg")) << "written since: checked again";
+    EXPECT_EQ(verdicts.Checks(), 3u);
+    bgm.Close();
+}
+
 TEST_F(BgmPlayerTest, PauseHoldsThePlaceAndResumesThere) {
     const Bytes file = bgm_test::MakeOgg(2 * kRate, kRate, {});
     bgm_test::WriteFile("pause.ogg", file);
