@@ -394,8 +394,10 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
             if (row.selected < 0 || row.selected >= row.levels.Count()) {
                 break;
             }
-            word(row.levels[row.selected]);
+            std::int32_t level = row.levels[row.selected];
+            word(level);
             if (write) {
+                row.SetLevel(row.selected, level);
                 player->SelectWeapon(r, row.selected, false);
             }
         }

@@ -316,7 +316,7 @@ void ZT_PLAYER::FireRows() {
             }
             const bool trigger = type == 1 ? ButtonIn(released, kButtonSub) : ButtonIn(pressed, kButtonSub);
             if (level >= 0 && trigger) {
-                sub.levels[sub.selected] = level;
+                sub.SetLevel(sub.selected, level);
                 SelectWeapon(kSub, sub.selected, false);
                 if (FireWeapon(ship, kSub, true, true, true) != 0) {
                     for (std::int32_t g = 0; g < kGauges; ++g) {

@@ -57,6 +57,18 @@ struct ZT_WEAPON_ROW {
         std::array<bool, kLevels> used{}; // some bullet has the level
     };
     std::vector<LEVELS> levelTables;
+    // What a change of every weapon's level at once (power-up type 0) would leave as it is, as
+    // the last such change found the row: every level at its top (MAXPOWER, 0 when below), so a
+    // rise changes none; every level 0, so a fall changes none; every level within 0 and its top,
+    // so a change by 0 changes none. Then an item need not walk the weapons to change nothing.
+    // Writing one weapon's level (SetLevel) clears them.
+    bool restUp = false, restDown = false, restStill = false;
+
+    // Weapon w's level, as a script or a charged shot sets it.
+    void SetLevel(std::int32_t w, std::int32_t level) {
+        levels[w] = level;
+        restUp = restDown = restStill = false;
+    }
 };
 
 // The 16 item effects of an item character, a power-up entry or the item when dead.
@@ -179,6 +191,8 @@ private:
     // The number of option slots in use: MAXOPTION within 0 to 8.
     std::int32_t OptionCount() const noexcept;
     void RunGaugeEffects(std::int32_t g, bool atMax);
+    // Every weapon's level of the row += delta within 0 and its MAXPOWER (power-up type 0).
+    void ChangeAllLevels(ZT_WEAPON_ROW& row, std::int32_t delta);
     void SpawnOptions();
     // The hold counters, the speed and movement, the clamp and the pattern of a controlled step.
     void Move(std::uint32_t direction);

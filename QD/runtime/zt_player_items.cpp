@@ -270,6 +270,10 @@ bool ZT_PLAYER::CanApplyItem(const ZT_ITEM_BLOCK& block) {
     for (std::int32_t r = 0; r < 4; ++r) {
         const ZT_WEAPON_ROW& row = rows[static_cast<std::size_t>(r)];
         if (def->POWERUPTYPE == 0) {
+            if (row.restUp) {
+                continue; // every level at its top: none below its MAXPOWER
+            }
+            game->search.visits += row.count;
             for (std::int32_t w = 0; w < row.count; ++w) {
                 if (row.levels[w] < row.weapons[w]->MAXPOWER) {
                     return true;
@@ -302,9 +306,7 @@ void ZT_PLAYER::ChangeWeaponLevels(std::int32_t delta, std::int32_t mask) {
             continue;
         }
         if (def->POWERUPTYPE == 0) {
-            for (std::int32_t w = 0; w < row.count; ++w) {
-                row.levels[w] = AddWithin(row.levels[w], delta, row.weapons[w]->MAXPOWER);
-            }
+            ChangeAllLevels(row, delta);
             SelectWeapon(r, row.selected, false);
             continue;
         }
@@ -312,10 +314,31 @@ void ZT_PLAYER::ChangeWeaponLevels(std::int32_t delta, std::int32_t mask) {
             continue;
         }
         const std::int32_t w = row.selected;
-        row.levels[w] = AddWithin(row.levels[w], delta, row.weapons[w]->MAXPOWER);
+        row.SetLevel(w, AddWithin(row.levels[w], delta, row.weapons[w]->MAXPOWER));
         const bool skipped = row.levels[w] == 0 && row.weapons[w]->SKIP;
         SelectWeapon(r, skipped ? 0 : w, false);
     }
+}
+
+void ZT_PLAYER::ChangeAllLevels(ZT_WEAPON_ROW& row, std::int32_t delta) {
+    // A rise changes exactly the levels not at their top, a fall those not 0, a change by 0
+    // those outside 0 and their top: a row the last change left at rest for it stays as it is.
+    if ((delta > 0 && row.restUp) || (delta < 0 && row.restDown) || (delta == 0 && row.restStill)) {
+        return;
+    }
+    game->search.visits += row.count;
+    bool up = true;
+    bool down = true;
+    for (std::int32_t w = 0; w < row.count; ++w) {
+        const std::int32_t top = std::max(row.weapons[w]->MAXPOWER, 0);
+        const std::int32_t level = AddWithin(row.levels[w], delta, row.weapons[w]->MAXPOWER);
+        row.levels[w] = level;
+        up = up && level == top;
+        down = down && level == 0;
+    }
+    row.restUp = up;
+    row.restDown = down;
+    row.restStill = true; // every level is now within 0 and its top
 }
 
 void ZT_PLAYER::OnDeath() {

@@ -65,6 +65,7 @@ void ZT_PLAYER::InitWeapons(const QD_PLAYER* definition) {
         row.slotsDue = false;
         row.levelTables.clear();
         row.thresholds.fill(0);
+        row.restUp = row.restDown = row.restStill = false;
     }
     for (const auto& weapon : definition->weapons) {
         if (weapon == nullptr || weapon->KIND < 0 || weapon->KIND >= kRows) {

@@ -447,6 +447,66 @@ TEST_F(PlayerTest, WeaponLevelsByPowerUpType) {
     EXPECT_EQ(player->rows[ZT_PLAYER::kSub].levels[0], 1);
 }
 
+// Power-up type 0 raises every weapon at once. Items that find every level already where their
+// change would leave it walk no weapon, and the levels, the selection and whether a power-up can
+// be taken come out as a walk gives them; a level written since is walked again.
+TEST_F(PlayerTest, ItemsThatChangeNoWeaponLevelWalkNoWeapon) {
+    constexpr std::int32_t kWeapons = 2000;
+    for (std::int32_t i = 0; i < kWeapons; ++i) {
+        AddWeapon(ZT_PLAYER::kMain).MAXPOWER = i == 7 ? -1 : 2;
+    }
+    def->POWERUPTYPE = 0;
+    Start();
+    ZT_WEAPON_ROW& row = player->rows[ZT_PLAYER::kMain];
+    auto levels = [&](std::int32_t expected) {
+        std::int32_t n = 0;
+        for (std::int32_t w = 0; w < row.count; ++w) {
+            n += row.levels[w] == (w == 7 ? 0 : expected) ? 1 : 0;
+        }
+        return n;
+    };
+    ZT_ITEM_BLOCK up;
+    up.enabled[7] = true;
+    up.param[7] = 1;
+    ZT_ITEM_BLOCK down = up;
+    down.param[7] = -1;
+    ZT_ITEM_BLOCK still = up;
+    still.param[7] = 0;
+    struct Case {
+        const char* what;
+        const ZT_ITEM_BLOCK& block;
+        std::int32_t pickups;
+        std::int32_t level;   // every weapon's after them (weapon 7's MAXPOWER is -1: always 0)
+        std::int32_t walks;   // of the row's weapons, at most
+        bool canTakeUp;       // whether a rise by 1 would change something
+    };
+    const Case cases[] = {
+        {"rises to the top, then rest", up, 100, 2, 2, false},
+        {"a change by 0 within range", still, 100, 2, 0, false},
+        {"falls to 0, then rest", down, 100, 0, 2, true},
+        {"rises again", up, 100, 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t before = game->search.visits;
+        for (std::int32_t n = 0; n < c.pickups; ++n) {
+            player->ApplyItem(c.block, 0, true);
+        }
+        EXPECT_LE(game->search.visits - before, std::int64_t{c.walks} * kWeapons);
+        EXPECT_EQ(levels(c.level), kWeapons);
+        EXPECT_EQ(row.level, c.level);
+        EXPECT_EQ(player->CanApplyItem(up), c.canTakeUp);
+    }
+    // A level written by a script is walked again at the next item.
+    row.SetLevel(3, 0);
+    EXPECT_TRUE(player->CanApplyItem(up));
+    player->ApplyItem(up, 0, true);
+    EXPECT_EQ(row.levels[3], 1);
+    player->ApplyItem(up, 0, true);
+    EXPECT_EQ(levels(2), kWeapons);
+    EXPECT_FALSE(player->CanApplyItem(up));
+}
+
 // A script may select a weapon or set its level in every cell: a selection reads the weapon's
 // bullets once, and its shot slots are made when next used, not at each selection. What the row
 // then holds is what a selection made from scratch gives.
