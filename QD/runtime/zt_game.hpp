@@ -190,9 +190,9 @@ struct ZT_GAME_STAGE {
     std::vector<std::unique_ptr<ZT_BG>> backgrounds; // one per scrolling layer of the stage
     std::vector<ZT_BG*> collisionLayers;
     std::unique_ptr<ZT_PHYSICS> physics; // the stage's world, while a stage runs
-    // Stages ended in this step, one entry an end: their media are let go when the step ends, so
-    // that a start later in the same step takes the pictures as they are instead of decoding them
-    // again.
+    // Stages ended in this step, one entry an end: their media are let go at the next stage start,
+    // once it holds its own, or when the step ends, so that a start later in the same step takes
+    // the pictures they share as they are instead of decoding them again.
     std::vector<QD_STAGE*> endedThisStep;
 };
 
@@ -472,7 +472,7 @@ public:
 
     // ---- stages
     void StartStage(QD_STAGE* next);
-    // Ends the current stage; its media are released when the step ends (EndStep).
+    // Ends the current stage; its media are released by the next start or when the step ends.
     void EndStage();
     // Releases the media of the stages ended since the last call.
     void ReleaseEndedStages();

@@ -126,7 +126,11 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     stage.mainLayer = next->MainLayer();
     next->PrepareEvents(0, 0, 0);
     next->CollectObjects();
-    ZT_LoadAsset(*next);
+    // The stages ended in this step let go only once this one holds its media: what they share
+    // is taken over as it is, and the rest is freed before this stage's pictures are decoded.
+    next->Acquire();
+    ReleaseEndedStages();
+    ZT_FinishLoad(*next);
     // Layer depths and the scrolling layers' controllers.
     stage.collisionLayers.clear();
     for (std::size_t i = 0; i < next->layers.size(); ++i) {

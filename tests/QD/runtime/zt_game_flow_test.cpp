@@ -242,7 +242,8 @@ TEST_F(GameTest, FormationBonusUnderANegativeScoreCapLeavesTheScoreAtZero) {
 }
 
 // A stage list may start and end stages many times in one step: the pictures of a stage ended in
-// the step stay until the step ends, so each later start takes them as they are.
+// the step stay until the next start holds its own, or the step ends, so a later start of a
+// stage that shows them takes them as they are.
 TEST_F(GameTest, StagesStartedAgainInOneStepDecodeTheirPicturesOnce) {
     hvn::test::TestEngine engine;
     auto* map = static_cast<QD_SCROLL*>(project.CreateMng(QD_KIND_SCROLL));
@@ -263,9 +264,13 @@ TEST_F(GameTest, StagesStartedAgainInOneStepDecodeTheirPicturesOnce) {
     EXPECT_TRUE(map->Bank(0).HasImage()) << "held until the step ends";
     game->EndStep();
     EXPECT_FALSE(map->Bank(0).HasImage()) << "released when the step ends";
-    // The next step's start decodes it again.
+    // The next step's start decodes it again; a start of a stage without it lets it go before
+    // decoding its own pictures.
     game->StartStage(stage);
     EXPECT_EQ(store.Decodes() - before, 2);
+    game->EndStage();
+    game->StartStage(AddStage());
+    EXPECT_FALSE(map->Bank(0).HasImage());
     game->EndStage();
 }
 
