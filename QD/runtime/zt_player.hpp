@@ -193,6 +193,8 @@ private:
     void RunGaugeEffects(std::int32_t g, bool atMax);
     // Every weapon's level of the row += delta within 0 and its MAXPOWER (power-up type 0).
     void ChangeAllLevels(ZT_WEAPON_ROW& row, std::int32_t delta);
+    // Weapons looked at, counted with the game's searches.
+    void CountVisits(std::int32_t weapons) noexcept;
     void SpawnOptions();
     // The hold counters, the speed and movement, the clamp and the pattern of a controlled step.
     void Move(std::uint32_t direction);

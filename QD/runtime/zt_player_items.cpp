@@ -273,7 +273,7 @@ bool ZT_PLAYER::CanApplyItem(const ZT_ITEM_BLOCK& block) {
             if (row.restUp) {
                 continue; // every level at its top: none below its MAXPOWER
             }
-            game->search.visits += row.count;
+            CountVisits(row.count);
             for (std::int32_t w = 0; w < row.count; ++w) {
                 if (row.levels[w] < row.weapons[w]->MAXPOWER) {
                     return true;
@@ -320,13 +320,19 @@ void ZT_PLAYER::ChangeWeaponLevels(std::int32_t delta, std::int32_t mask) {
     }
 }
 
+void ZT_PLAYER::CountVisits(std::int32_t weapons) noexcept {
+    if (game != nullptr) {
+        game->search.visits += weapons;
+    }
+}
+
 void ZT_PLAYER::ChangeAllLevels(ZT_WEAPON_ROW& row, std::int32_t delta) {
     // A rise changes exactly the levels not at their top, a fall those not 0, a change by 0
     // those outside 0 and their top: a row the last change left at rest for it stays as it is.
     if ((delta > 0 && row.restUp) || (delta < 0 && row.restDown) || (delta == 0 && row.restStill)) {
         return;
     }
-    game->search.visits += row.count;
+    CountVisits(row.count);
     bool up = true;
     bool down = true;
     for (std::int32_t w = 0; w < row.count; ++w) {
