@@ -1,5 +1,6 @@
 #include "QD/runtime/zt_caption.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "QD/qd_safe_format.hpp"
@@ -7,6 +8,23 @@
 namespace {
 
 constexpr std::size_t kMaxCaption = 1023;
+
+// The position of the next conversion at or after from (a '%' not written as "%%"), or of the NUL
+// or end that ends the format first.
+std::size_t NextConversion(std::string_view format, std::size_t from) {
+    for (std::size_t i = from; i < format.size();) {
+        const std::size_t percent = std::min(format.find('%', i), format.size());
+        const std::size_t nul = format.substr(i, percent - i).find('\0');
+        if (nul != std::string_view::npos) {
+            return i + nul;
+        }
+        if (percent + 1 >= format.size() || format[percent + 1] != '%') {
+            return percent;
+        }
+        i = percent + 2;
+    }
+    return format.size();
+}
 
 } // namespace
 
@@ -44,17 +62,10 @@ std::string ZT_FormatCaption(std::string_view format, const std::array<std::int3
             continue;
         }
         // A piece that is not safe shows the value plainly instead of the piece, text and all: the
-        // text up to the next conversion is passed over.
+        // text up to the next conversion is passed over, not formatted.
         out += std::to_string(value);
         ++read;
-        for (++i; !ends(i); ++i) {
-            if (format[i] == '%') {
-                if (ends(i + 1) || format[i + 1] != '%') {
-                    break;
-                }
-                ++i;
-            }
-        }
+        i = NextConversion(format, i + 1);
     }
     if (out.size() > kMaxCaption) {
         out.resize(kMaxCaption);
