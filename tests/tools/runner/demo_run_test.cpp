@@ -80,6 +80,24 @@ protected:
         return out;
     }
 
+    // The hashes of n frames of a recording played back as a demo or a ranking replay starts: the
+    // seeds, the player, then stage play.
+    static std::vector<std::uint64_t> PlayBack(const QD_NODE& saved, const runner::RunnerOptions& options, std::size_t n) {
+        runner::GameRunner replay(options);
+        replay.Trace().Read(saved);
+        ZT_GAME& game = replay.Game();
+        game.SeedRandom();
+        game.CreatePlayer(game.stage.selectedPlayer);
+        game.replay.replaying = true;
+        game.scene.current = ZT_SCENE::Stage;
+        game.scene.sub = ZT_SCENE_SUB::Start;
+        std::vector<std::uint64_t> played;
+        for (std::size_t f = 0; f < n; ++f) {
+            played.push_back(replay.Frame(0).hash);
+        }
+        return played;
+    }
+
     static hvn::test::ScratchSubfolder* s_dir;
     static std::string s_archive;
     static std::vector<std::uint64_t> s_demoHashes; // the packed demo's frames as recorded
@@ -279,20 +297,7 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
     // Another tick: generator 1 must come from the recording's stage marker.
     runner::RunnerOptions options = Options();
     options.tick = 0x9999u;
-    runner::GameRunner replay(options);
-    replay.Trace().Read(saved);
-    ZT_GAME& game = replay.Game();
-    // As a demo or a ranking replay starts: the seeds, the player, then stage play.
-    game.SeedRandom();
-    game.CreatePlayer(game.stage.selectedPlayer);
-    game.replay.replaying = true;
-    game.scene.current = ZT_SCENE::Stage;
-    game.scene.sub = ZT_SCENE_SUB::Start;
-    std::vector<std::uint64_t> played;
-    for (std::size_t f = 0; f < recorded.size(); ++f) {
-        played.push_back(replay.Frame(0).hash);
-    }
-    EXPECT_EQ(played, recorded);
+    EXPECT_EQ(PlayBack(saved, options, recorded.size()), recorded);
 }
 
 // A recording bound of eight records: the start marker, the stage's three, two runs of the
@@ -330,24 +335,15 @@ TEST_F(DemoRun, TheRecordingStopsAtItsBoundWhileTheGamePlaysOn) {
     ASSERT_LT(cutAt + 100, recorded.size()) << "the game plays on for a hundred frames past the cut";
     EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning), U"The replay being recorded reached its bound of 96 bytes"), 1u);
 
-    runner::GameRunner replay(Options());
-    replay.Trace().Read(saved);
+    ZT_TRACE trace;
+    trace.Read(saved);
     std::size_t covered = 0; // the frames the recorded runs hold
-    for (std::int32_t i = 0; i < replay.Trace().EndPosition(); ++i) {
-        const ZT_TRACE_RECORD& r = replay.Trace().Records()[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 0; i < trace.EndPosition(); ++i) {
+        const ZT_TRACE_RECORD& r = trace.Records()[static_cast<std::size_t>(i)];
         covered += (r.flags & 1) == 0 ? r.flags >> 1 : 0;
     }
     ASSERT_GT(covered, 100u);
-    ZT_GAME& game = replay.Game();
-    game.SeedRandom();
-    game.CreatePlayer(game.stage.selectedPlayer);
-    game.replay.replaying = true;
-    game.scene.current = ZT_SCENE::Stage;
-    game.scene.sub = ZT_SCENE_SUB::Start;
-    std::vector<std::uint64_t> played;
-    for (std::size_t f = 0; f < recorded.size(); ++f) {
-        played.push_back(replay.Frame(0).hash);
-    }
+    const std::vector<std::uint64_t> played = PlayBack(saved, Options(), recorded.size());
     EXPECT_EQ(std::vector<std::uint64_t>(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(covered)),
               std::vector<std::uint64_t>(recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t>(covered)));
     EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning), U"The replay ends here: its recording was cut at its bound"), 1u);
