@@ -34,12 +34,18 @@ ZT_TRACE::ZT_TRACE(std::size_t maxBytes)
 ZT_TRACE::~ZT_TRACE() = default;
 
 void ZT_TRACE::Grow() {
-    // Never past the bound, which a grown buffer would otherwise pass by up to a step's growth.
+    // Never past the bound, neither the records nor the memory behind them: a vector that grows
+    // by itself doubles, which would pass the bound by up to half of it.
+    std::size_t size = m_records.size();
     if (m_records.empty()) {
-        m_records.resize(static_cast<std::size_t>(std::min(kGrowRecords, m_maxRecords)));
+        size = static_cast<std::size_t>(std::min(kGrowRecords, m_maxRecords));
     } else if (m_position >= Capacity()) {
-        m_records.resize(static_cast<std::size_t>(std::max(m_position + 1, std::min(Capacity() + kGrowRecords, m_maxRecords))));
+        size = static_cast<std::size_t>(std::max(m_position + 1, std::min(Capacity() + kGrowRecords, m_maxRecords)));
     }
+    if (size > m_records.capacity()) {
+        m_records.reserve(std::max(size, std::min(2 * m_records.capacity(), static_cast<std::size_t>(m_maxRecords))));
+    }
+    m_records.resize(size);
 }
 
 void ZT_TRACE::Put(std::int32_t flags, std::int32_t value, std::int64_t analog) {

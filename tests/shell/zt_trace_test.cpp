@@ -297,6 +297,7 @@ TEST_F(TraceFixture, ARecordingCutAtThePlayersBoundLoadsAgain) {
     trace.End();
     EXPECT_EQ(static_cast<std::size_t>(trace.Capacity()) * sizeof(ZT_TRACE_RECORD), ZT_TRACE::kMaxRecordingBytes);
     EXPECT_EQ(trace.EndPosition(), trace.Capacity());
+    EXPECT_LE(trace.Records().capacity() * sizeof(ZT_TRACE_RECORD), ZT_TRACE::kMaxRecordingBytes) << "nor its memory";
     ASSERT_TRUE(trace.DebugSave(project, 2, 0));
     ZT_TRACE loaded;
     std::int32_t player = 0, high = 0;
