@@ -53,6 +53,50 @@ Length ReadLength(std::string_view format, std::size_t& i) noexcept {
     return Length::None;
 }
 
+// One conversion read from its '%' (not "%%"): its letter, length modifier and where they lie.
+struct Spec {
+    bool taken = false; // a conversion of the argument's type, as the header states
+    char letter = 0;
+    Length length = Length::None;
+    std::size_t lengthStart = 0; // where its length modifier (or letter) begins
+    std::size_t end = 0;         // just past its letter
+};
+
+// Reads the conversion whose '%' is at format[at].
+Spec ReadSpec(std::string_view format, std::size_t at, QD_FORMAT_ARG arg) noexcept {
+    Spec spec;
+    std::size_t i = at + 1;
+    const std::size_t flagsStart = i;
+    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) {
+        ++i;
+    }
+    const std::string_view flags = format.substr(flagsStart, i - flagsStart);
+    if (!ReadBoundedNumber(format, i, QD_FORMAT_MAX_WIDTH)) {
+        return spec;
+    }
+    bool precision = false;
+    if (i < format.size() && format[i] == '.') {
+        precision = true;
+        ++i;
+        if (!ReadBoundedNumber(format, i, QD_FORMAT_MAX_PRECISION)) {
+            return spec;
+        }
+    }
+    spec.lengthStart = i;
+    spec.length = ReadLength(format, i);
+    if (i >= format.size() || !ConversionTakes(format[i], arg, spec.length)) {
+        return spec;
+    }
+    // A character takes a width and left alignment only; the rest is undefined for it.
+    if (format[i] == 'c' && (precision || flags.find_first_not_of('-') != std::string_view::npos)) {
+        return spec;
+    }
+    spec.taken = true;
+    spec.letter = format[i];
+    spec.end = i + 1;
+    return spec;
+}
+
 // The format's one conversion, checked for arg.
 struct Conversion {
     int letter = 0; // '\0' when the format has none, -1 when it is not safe for arg
@@ -71,39 +115,19 @@ Conversion FindConversion(std::string_view format, QD_FORMAT_ARG arg) {
         if (format[i] != '%') {
             continue;
         }
-        ++i;
-        if (i < format.size() && format[i] == '%') {
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            ++i;
             continue;
         }
-        const std::size_t flagsStart = i;
-        while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) {
-            ++i;
-        }
-        const std::string_view flags = format.substr(flagsStart, i - flagsStart);
-        if (!ReadBoundedNumber(format, i, QD_FORMAT_MAX_WIDTH)) {
+        const Spec spec = ReadSpec(format, i, arg);
+        if (!spec.taken || found.letter != 0) {
             return refused;
         }
-        bool precision = false;
-        if (i < format.size() && format[i] == '.') {
-            precision = true;
-            ++i;
-            if (!ReadBoundedNumber(format, i, QD_FORMAT_MAX_PRECISION)) {
-                return refused;
-            }
-        }
-        const std::size_t lengthStart = i;
-        const Length length = ReadLength(format, i);
-        if (i >= format.size() || !ConversionTakes(format[i], arg, length) || found.letter != 0) {
-            return refused;
-        }
-        // A character takes a width and left alignment only; the rest is undefined for it.
-        if (format[i] == 'c' && (precision || flags.find_first_not_of('-') != std::string_view::npos)) {
-            return refused;
-        }
-        found.letter = static_cast<unsigned char>(format[i]);
-        found.length = length;
-        found.text.append(format.substr(copied, lengthStart - copied));
-        found.text.append(length == Length::LongLong ? "ll" : length == Length::Short ? "h" : "");
+        found.letter = static_cast<unsigned char>(spec.letter);
+        found.length = spec.length;
+        found.text.append(format.substr(copied, spec.lengthStart - copied));
+        found.text.append(spec.length == Length::LongLong ? "ll" : spec.length == Length::Short ? "h" : "");
+        i = spec.end - 1;
         copied = i;
     }
     found.text.append(format.substr(copied));
@@ -180,3 +204,11 @@ std::string QD_FormatText(std::string_view format, std::string_view text) {
 }
 
 #pragma GCC diagnostic pop
+
+std::size_t QD_IntConversionLength(std::string_view format) noexcept {
+    if (format.empty() || format[0] != '%' || (format.size() > 1 && format[1] == '%')) {
+        return 0;
+    }
+    const Spec spec = ReadSpec(format, 0, QD_FORMAT_ARG::Int);
+    return spec.taken ? spec.end : 0;
+}

@@ -9,6 +9,7 @@
 // other text prints the value plainly.
 //
 // Every drawing of a data format goes through these functions.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,3 +32,7 @@ bool QD_IsSafeFormat(std::string_view format, QD_FORMAT_ARG arg) noexcept;
 std::string QD_FormatInt(std::string_view format, std::int32_t value);
 std::string QD_FormatDouble(std::string_view format, double value);
 std::string QD_FormatText(std::string_view format, std::string_view text);
+
+// The length of the conversion format begins with, from its '%' to its letter, when it is one
+// QD_FormatInt takes; 0 for any other text ("%%" included). Reads no further than the letter.
+std::size_t QD_IntConversionLength(std::string_view format) noexcept;

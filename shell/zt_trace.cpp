@@ -26,16 +26,26 @@ std::int64_t JoinAnalog(std::int32_t low, std::int32_t high) {
 
 } // namespace
 
-ZT_TRACE::ZT_TRACE() { Grow(); }
+ZT_TRACE::ZT_TRACE(std::size_t maxBytes)
+    : m_maxRecords(static_cast<std::int32_t>(std::clamp<std::size_t>(maxBytes / sizeof(ZT_TRACE_RECORD), 3, kMaxRecordedSteps))) {
+    Grow();
+}
 
 ZT_TRACE::~ZT_TRACE() = default;
 
 void ZT_TRACE::Grow() {
+    // Never past the bound, neither the records nor the memory behind them: a vector that grows
+    // by itself doubles, which would pass the bound by up to half of it.
+    std::size_t size = m_records.size();
     if (m_records.empty()) {
-        m_records.resize(kGrowRecords);
+        size = static_cast<std::size_t>(std::min(kGrowRecords, m_maxRecords));
     } else if (m_position >= Capacity()) {
-        m_records.resize(m_records.size() + kGrowRecords);
+        size = static_cast<std::size_t>(std::max(m_position + 1, std::min(Capacity() + kGrowRecords, m_maxRecords)));
     }
+    if (size > m_records.capacity()) {
+        m_records.reserve(std::max(size, std::min(2 * m_records.capacity(), static_cast<std::size_t>(m_maxRecords))));
+    }
+    m_records.resize(size);
 }
 
 void ZT_TRACE::Put(std::int32_t flags, std::int32_t value, std::int64_t analog) {
@@ -49,7 +59,26 @@ void ZT_TRACE::Put(std::int32_t flags, std::int32_t value, std::int64_t analog) 
     ++m_position;
 }
 
-void ZT_TRACE::PushRun(std::int32_t buttons, std::int64_t analog) { Put((m_run & 0x7FFF) << 1, buttons, analog); }
+void ZT_TRACE::PushRun(std::int32_t buttons, std::int64_t analog) {
+    if (Room(1)) {
+        Put((m_run & 0x7FFF) << 1, buttons, analog);
+    }
+}
+
+bool ZT_TRACE::Room(std::int32_t n) {
+    if (m_cut) {
+        return false;
+    }
+    if (m_position + n + 2 <= m_maxRecords) {
+        return true;
+    }
+    m_cut = true;
+    PutMarkerRecord(ZT_MARKER_CUT, 0);
+    ZT_LogLine(hvn::LogKind::Warning, "The replay being recorded reached its bound of " +
+                                          std::to_string(std::size_t{sizeof(ZT_TRACE_RECORD)} * static_cast<std::size_t>(m_maxRecords)) +
+                                          " bytes: it stops here and the game plays on");
+    return false;
+}
 
 void ZT_TRACE::FlushRun() {
     if (m_run > 0) {
@@ -77,6 +106,7 @@ void ZT_TRACE::SetMode(std::int32_t mode) {
         m_position = 0;
         m_analog = 0;
         m_runAnalog = 0;
+        m_cut = false;
         PutMarkerRecord(ZT_MARKER_START, 0);
     }
     m_mode = mode;
@@ -104,6 +134,10 @@ std::int32_t ZT_TRACE::Step(std::int32_t buttons, std::int64_t analog, std::int6
             if ((record.flags >> 1) == ZT_MARKER_END) {
                 m_mode = 0;
                 break;
+            }
+            if ((record.flags >> 1) == ZT_MARKER_CUT) {
+                ZT_LogLine(hvn::LogKind::Warning,
+                           "The replay ends here: its recording was cut at its bound, and the rest of the game was not recorded");
             }
         }
     } else if (m_mode == 2) {
@@ -136,6 +170,10 @@ void ZT_TRACE::PutMarker(std::int32_t stage, std::uint32_t seed) {
         return;
     }
     FlushRun();
+    // The three go together or not at all: a stage is found by its whole triple.
+    if (!Room(3)) {
+        return;
+    }
     PutMarkerRecord(ZT_MARKER_STAGE, stage);
     PutMarkerRecord(ZT_MARKER_SEED_LOW, static_cast<std::int32_t>(seed & 0xFFFFu));
     PutMarkerRecord(ZT_MARKER_SEED_HIGH, static_cast<std::int32_t>(seed >> 16));

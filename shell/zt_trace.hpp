@@ -30,6 +30,9 @@ enum ZT_TRACE_MARKER : std::int32_t {
     ZT_MARKER_STAGE = 2,
     ZT_MARKER_SEED_LOW = 3,
     ZT_MARKER_SEED_HIGH = 4,
+    // The recording stopped here at its bound; the end marker follows. Players that do not know
+    // it skip it, as every marker but the end.
+    ZT_MARKER_CUT = 5,
 };
 
 class ZT_TRACE {
@@ -42,8 +45,13 @@ public:
     // the tree's other keys) is refused before it is decoded.
     static constexpr std::size_t kMaxRecordedSteps = std::size_t{10} * 60 * 60 * 60;
     static constexpr std::size_t kMaxContent = kMaxRecordedSteps * sizeof(ZT_TRACE_RECORD) + 65536;
+    // The most a recording holds, in bytes of records: what a replay file may hold, so that every
+    // recording saved loads again. Past it the recording stops (the cut and end markers always
+    // fit) and the game plays on.
+    static constexpr std::size_t kMaxRecordingBytes = kMaxRecordedSteps * sizeof(ZT_TRACE_RECORD);
 
-    ZT_TRACE();
+    // maxBytes: the recording's bound, at least three records (start, cut and end markers).
+    explicit ZT_TRACE(std::size_t maxBytes = kMaxRecordingBytes);
     ~ZT_TRACE();
     ZT_TRACE(const ZT_TRACE&) = delete;
     ZT_TRACE& operator=(const ZT_TRACE&) = delete;
@@ -85,6 +93,8 @@ public:
     std::int32_t EndPosition() const noexcept { return m_end; }
     std::int32_t Capacity() const noexcept { return static_cast<std::int32_t>(m_records.size()); }
     std::int32_t StageSkip() const noexcept { return m_stageSkip; }
+    // The recording being made stopped at its bound.
+    bool Cut() const noexcept { return m_cut; }
     const std::vector<ZT_TRACE_RECORD>& Records() const noexcept { return m_records; }
     ZT_GLOBAL_FLAGS& Flags() noexcept { return m_flags; }
 
@@ -92,6 +102,9 @@ private:
     void Put(std::int32_t flags, std::int32_t value, std::int64_t analog = 0);
     void PutMarkerRecord(std::int32_t code, std::int32_t value) { Put((code << 1) | 1, value); }
     void FlushRun();
+    // Record mode: whether n more records fit, keeping two for the cut and end markers. The first
+    // time they do not, the recording is cut there.
+    bool Room(std::int32_t n);
     bool LoadTree(const QD_NODE& root, std::int32_t& playerType, std::int32_t& highScore, bool replay);
     // From the mounted archives, or with none mounted from the current folder.
     bool LoadDemo(const char* name, bool mounted, std::int32_t& playerType, std::int32_t& highScore);
@@ -118,6 +131,8 @@ private:
     std::int32_t m_stageSkip = 0;
     std::int64_t m_analog = 0;
     std::int64_t m_runAnalog = 0;
+    std::int32_t m_maxRecords = 0;
+    bool m_cut = false;
     std::vector<ZT_TRACE_RECORD> m_records; // the capacity is its size; empty before the first Grow
     ZT_GLOBAL_FLAGS m_flags{};
     std::array<std::optional<DEMO_SOURCE>, 100> m_failedDemos; // demo numbers 0 to 99 that did not load

@@ -1,44 +1,77 @@
 #include "QD/runtime/zt_caption.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "QD/qd_safe_format.hpp"
 
 namespace {
 
 constexpr std::size_t kMaxCaption = 1023;
 
-// The position of the next conversion at or after from: a '%' not written as "%%".
+// The position of the next conversion at or after from (a '%' not written as "%%"), or of the NUL
+// or end that ends the format first.
 std::size_t NextConversion(std::string_view format, std::size_t from) {
-    std::size_t i = from;
-    while ((i = format.find('%', i)) != std::string_view::npos) {
-        if (i + 1 < format.size() && format[i + 1] == '%') {
-            i += 2;
-            continue;
+    for (std::size_t i = from; i < format.size();) {
+        const std::size_t percent = std::min(format.find('%', i), format.size());
+        const std::size_t nul = format.substr(i, percent - i).find('\0');
+        if (nul != std::string_view::npos) {
+            return i + nul;
         }
-        return i;
+        if (percent + 1 >= format.size() || format[percent + 1] != '%') {
+            return percent;
+        }
+        i = percent + 2;
     }
     return format.size();
 }
 
 } // namespace
 
-std::string ZT_FormatCaption(std::string_view format, const std::array<std::int32_t, 3>& values) {
-    // printf stops at the first NUL.
-    format = format.substr(0, format.find('\0'));
+// Each conversion with the literal text after it is one printf piece, so the text reads as if each
+// piece were formatted whole; but the pieces' literal text is copied here and a conversion alone
+// is formatted, so a long caption costs what its cut shows.
+std::string ZT_FormatCaption(std::string_view format, const std::array<std::int32_t, 3>& values,
+                             std::size_t* formatted) {
     std::string out;
-    // The literal head, then one piece per conversion, each holding that conversion only.
-    std::size_t start = 0;
-    std::size_t next = NextConversion(format, 0);
-    out += QD_FormatInt(format.substr(0, next), 0);
+    std::size_t read = 0;
     std::size_t k = 0;
-    while (next < format.size() && out.size() < kMaxCaption) {
-        start = next;
-        next = NextConversion(format, start + 1);
+    // printf stops at the first NUL.
+    auto ends = [format](std::size_t i) { return i >= format.size() || format[i] == '\0'; };
+    std::size_t i = 0;
+    while (out.size() < kMaxCaption && !ends(i)) {
+        if (format[i] != '%') {
+            out += format[i];
+            ++i;
+            ++read;
+            continue;
+        }
+        if (!ends(i + 1) && format[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            read += 2;
+            continue;
+        }
         const std::int32_t value = k < values.size() ? values[k] : 0;
-        out += QD_FormatInt(format.substr(start, next - start), value);
         ++k;
+        const std::size_t length = QD_IntConversionLength(format.substr(i));
+        if (length > 0) {
+            out += QD_FormatInt(format.substr(i, length), value);
+            i += length;
+            read += length;
+            continue;
+        }
+        // A piece that is not safe shows the value plainly instead of the piece, text and all: the
+        // text up to the next conversion is passed over, not formatted.
+        out += std::to_string(value);
+        ++read;
+        i = NextConversion(format, i + 1);
     }
     if (out.size() > kMaxCaption) {
         out.resize(kMaxCaption);
+    }
+    if (formatted != nullptr) {
+        *formatted = read;
     }
     return out;
 }

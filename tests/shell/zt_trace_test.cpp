@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
+#include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/unprivileged.hpp"
 
 namespace zt_trace_test {
@@ -211,6 +213,96 @@ TEST_F(TraceFixture, ReplayLongerThanTheLongestRecordingIsNotRead) {
     std::int32_t player = 0, high = 0;
     EXPECT_FALSE(trace.DebugLoadEx(folder / "long.bin", player, high));
     EXPECT_EQ(player, 0);
+}
+
+// The marker codes from the first record to the end (0 for a run record).
+std::vector<std::int32_t> Codes(const ZT_TRACE& trace) {
+    std::vector<std::int32_t> codes;
+    for (std::int32_t i = 0; i < trace.EndPosition(); ++i) {
+        const ZT_TRACE_RECORD& r = trace.Records()[static_cast<std::size_t>(i)];
+        codes.push_back((r.flags & 1) != 0 ? r.flags >> 1 : -1);
+    }
+    return codes;
+}
+
+TEST_F(TraceFixture, RecordingStopsAtItsBoundAndTheCutReplaySaysSoWhenPlayed) {
+    constexpr std::int32_t S = ZT_MARKER_START, E = ZT_MARKER_END, C = ZT_MARKER_CUT, R = -1;
+    constexpr std::int32_t M = ZT_MARKER_STAGE, L = ZT_MARKER_SEED_LOW, H = ZT_MARKER_SEED_HIGH;
+    struct Case {
+        const char* name;
+        std::int32_t stageEvery; // a stage start before every n-th step (0: none)
+        std::vector<std::int32_t> codes;
+    };
+    // Ten records at most: the cut and end markers always fit, and a stage's three markers go
+    // together or not at all.
+    const Case cases[] = {
+        {"input that changes every step", 0, {S, R, R, R, R, R, R, R, C, E}},
+        {"a stage start every other step", 2, {S, M, L, H, R, R, C, E}},
+        {"a stage start where one record more would fit", 3, {S, M, L, H, R, R, R, C, E}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::int32_t>& codes = c.codes;
+        hvn::test::LogLines log;
+        ZT_TRACE bounded(10 * sizeof(ZT_TRACE_RECORD));
+        bounded.SetMode(2);
+        for (std::int32_t i = 0; i < 40; ++i) {
+            if (c.stageEvery > 0 && i % c.stageEvery == 0) bounded.PutMarker(i, 0x10002u);
+            std::int64_t analog = 0;
+            ASSERT_EQ(bounded.Step(i, 0, analog), i) << "the game goes on with its live input";
+            ASSERT_LE(bounded.Capacity(), 10);
+        }
+        EXPECT_TRUE(bounded.Cut());
+        EXPECT_EQ(bounded.Mode(), 2);
+        bounded.End();
+        EXPECT_EQ(Codes(bounded), codes);
+        EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning),
+                                        U"The replay being recorded reached its bound of 120 bytes: it stops here "
+                                        U"and the game plays on"),
+                  1u);
+
+        // Saved and played back: the recorded steps, then the cut is said once.
+        ASSERT_TRUE(bounded.DebugSave(project, 1, 0));
+        ZT_TRACE played;
+        std::int32_t player = 0, high = 0;
+        ASSERT_TRUE(played.DebugLoad(project, 1, player, high));
+        ASSERT_EQ(Codes(played), codes);
+        played.SetMode(1);
+        std::vector<std::int32_t> inputs;
+        for (std::int32_t i = 0; i < 40 && played.Mode() == 1; ++i) {
+            std::int64_t analog = 0;
+            inputs.push_back(played.Step(-1, 0, analog));
+        }
+        EXPECT_EQ(played.Mode(), 0);
+        const auto said = [&] {
+            return hvn::test::Containing(log.lines(hvn::LogKind::Warning),
+                                         U"The replay ends here: its recording was cut at its bound");
+        };
+        EXPECT_EQ(said(), 1u);
+        const std::size_t runs = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), R));
+        ASSERT_EQ(inputs.size(), runs + 1); // the last step meets the cut and end markers
+        for (std::size_t i = 0; i < runs; ++i) EXPECT_EQ(inputs[i], inputs[0] + static_cast<std::int32_t>(i));
+
+        // A new recording starts whole again.
+        bounded.SetMode(2);
+        EXPECT_FALSE(bounded.Cut());
+    }
+}
+
+TEST_F(TraceFixture, ARecordingCutAtThePlayersBoundLoadsAgain) {
+    static_assert(ZT_TRACE::kMaxRecordingBytes == 25'920'000);
+    trace.SetMode(2);
+    for (std::size_t i = 0; i < ZT_TRACE::kMaxRecordedSteps; ++i) Step(static_cast<std::int32_t>(i & 1));
+    EXPECT_TRUE(trace.Cut());
+    trace.End();
+    EXPECT_EQ(static_cast<std::size_t>(trace.Capacity()) * sizeof(ZT_TRACE_RECORD), ZT_TRACE::kMaxRecordingBytes);
+    EXPECT_EQ(trace.EndPosition(), trace.Capacity());
+    EXPECT_LE(trace.Records().capacity() * sizeof(ZT_TRACE_RECORD), ZT_TRACE::kMaxRecordingBytes) << "nor its memory";
+    ASSERT_TRUE(trace.DebugSave(project, 2, 0));
+    ZT_TRACE loaded;
+    std::int32_t player = 0, high = 0;
+    ASSERT_TRUE(loaded.DebugLoad(project, 2, player, high));
+    EXPECT_EQ(loaded.EndPosition(), trace.EndPosition());
 }
 
 TEST_F(TraceFixture, DemoWithoutArchiveComesFromTheCurrentFolder) {

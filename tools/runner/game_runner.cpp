@@ -35,7 +35,7 @@ std::string FormatFrameLine(const FrameLine& l) {
     return text;
 }
 
-GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive) {
+GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive), m_trace(options.recordingBytes) {
     if (!QD_ARCHIVE::Mount(m_archive.c_str())) {
         throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(m_archive));
     }

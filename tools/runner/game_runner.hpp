@@ -36,6 +36,8 @@ struct RunnerOptions {
     // When set, the folder the run's saves go to (any path), in place of the project's SAVEFOLDER,
     // so that they stay out of the current folder.
     std::string saveFolder;
+    // The bound of the replay being recorded.
+    std::size_t recordingBytes = ZT_TRACE::kMaxRecordingBytes;
 };
 
 // What one frame leaves behind.

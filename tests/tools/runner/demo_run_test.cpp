@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
+#include "tests/framework/media/test_engine.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 namespace {
@@ -76,6 +78,24 @@ protected:
             out.push_back(run.Frame(word).hash);
         }
         return out;
+    }
+
+    // The hashes of n frames of a recording played back as a demo or a ranking replay starts: the
+    // seeds, the player, then stage play.
+    static std::vector<std::uint64_t> PlayBack(const QD_NODE& saved, const runner::RunnerOptions& options, std::size_t n) {
+        runner::GameRunner replay(options);
+        replay.Trace().Read(saved);
+        ZT_GAME& game = replay.Game();
+        game.SeedRandom();
+        game.CreatePlayer(game.stage.selectedPlayer);
+        game.replay.replaying = true;
+        game.scene.current = ZT_SCENE::Stage;
+        game.scene.sub = ZT_SCENE_SUB::Start;
+        std::vector<std::uint64_t> played;
+        for (std::size_t f = 0; f < n; ++f) {
+            played.push_back(replay.Frame(0).hash);
+        }
+        return played;
     }
 
     static hvn::test::ScratchSubfolder* s_dir;
@@ -277,20 +297,56 @@ TEST_F(DemoRun, RecordingPlaysBackToTheSameHashes) {
     // Another tick: generator 1 must come from the recording's stage marker.
     runner::RunnerOptions options = Options();
     options.tick = 0x9999u;
-    runner::GameRunner replay(options);
-    replay.Trace().Read(saved);
-    ZT_GAME& game = replay.Game();
-    // As a demo or a ranking replay starts: the seeds, the player, then stage play.
-    game.SeedRandom();
-    game.CreatePlayer(game.stage.selectedPlayer);
-    game.replay.replaying = true;
-    game.scene.current = ZT_SCENE::Stage;
-    game.scene.sub = ZT_SCENE_SUB::Start;
-    std::vector<std::uint64_t> played;
-    for (std::size_t f = 0; f < recorded.size(); ++f) {
-        played.push_back(replay.Frame(0).hash);
+    EXPECT_EQ(PlayBack(saved, options, recorded.size()), recorded);
+}
+
+// A recording bound of eight records: the start marker, the stage's three, two runs of the
+// autopilot's input, the cut and the end. The recording stops there while the game plays on as it
+// would have; played back, the replay follows the recorded runs and says where it was cut.
+TEST_F(DemoRun, TheRecordingStopsAtItsBoundWhileTheGamePlaysOn) {
+    constexpr std::int32_t kFrames = 500;
+    constexpr std::size_t kBound = 8 * sizeof(ZT_TRACE_RECORD);
+    const std::vector<std::uint64_t> whole = Hashes(kFrames);
+    hvn::test::LogLines log;
+    runner::RunnerOptions options = Options();
+    options.recordingBytes = kBound;
+    QD_NODE saved;
+    std::vector<std::uint64_t> hashes, recorded;
+    std::size_t cutAt = 0; // stage frames recorded before the cut
+    {
+        runner::GameRunner run(options);
+        for (std::int32_t f = 0; f < kFrames; ++f) {
+            const ZT_GAME& game = run.Game();
+            const auto line = run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
+            hashes.push_back(line.hash);
+            if (game.scene.current == ZT_SCENE::Stage) {
+                recorded.push_back(line.hash);
+            }
+            ASSERT_LE(static_cast<std::size_t>(run.Trace().Position()) * sizeof(ZT_TRACE_RECORD), kBound);
+            if (!run.Trace().Cut()) {
+                cutAt = recorded.size();
+            }
+        }
+        EXPECT_TRUE(run.Game().replay.recording);
+        run.Trace().End();
+        run.Trace().Write(saved);
     }
-    EXPECT_EQ(played, recorded);
+    EXPECT_EQ(hashes, whole) << "the game is the one it would have been";
+    ASSERT_LT(cutAt + 100, recorded.size()) << "the game plays on for a hundred frames past the cut";
+    EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning), U"The replay being recorded reached its bound of 96 bytes"), 1u);
+
+    ZT_TRACE trace;
+    trace.Read(saved);
+    std::size_t covered = 0; // the frames the recorded runs hold
+    for (std::int32_t i = 0; i < trace.EndPosition(); ++i) {
+        const ZT_TRACE_RECORD& r = trace.Records()[static_cast<std::size_t>(i)];
+        covered += (r.flags & 1) == 0 ? r.flags >> 1 : 0;
+    }
+    ASSERT_GT(covered, 100u);
+    const std::vector<std::uint64_t> played = PlayBack(saved, Options(), recorded.size());
+    EXPECT_EQ(std::vector<std::uint64_t>(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(covered)),
+              std::vector<std::uint64_t>(recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t>(covered)));
+    EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning), U"The replay ends here: its recording was cut at its bound"), 1u);
 }
 
 TEST_F(DemoRun, TheTitlePlaysThePackedDemoAfterItsIdleTimeAndAButtonEndsIt) {
