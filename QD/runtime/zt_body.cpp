@@ -318,7 +318,10 @@ void ZT_BODY::Sync() {
         return;
     }
     ZT_OBJECT& o = *Object;
-    if (FirstFrame != 0 && List()) {
+    if (FirstFrame != 0) {
+        if (!List()) {
+            return; // the pose is taken at the next update
+        }
         B2Body->SetTransform(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale),
                              static_cast<float>(o.World.Angle) * kToRadians);
         if (PhysicsDriven != 0 && B2Body->GetType() == b2_dynamicBody) {

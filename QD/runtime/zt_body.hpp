@@ -100,7 +100,8 @@ private:
     void Warn(const std::string& text); // the first of a body only
     // Counts one listing of the fixtures in Box2D's move buffer (a creation, a SetTransform, a
     // refilter) for this world step; false, counting nothing, once the step has had
-    // ZT_RUN_BUDGET::kMoveListings, which the run-time budget's figures assume.
+    // ZT_RUN_BUDGET::kMoveListings, which the run-time budget's figures assume. A step's own calls
+    // (creation, first sync, scroll, push, filter) stay within them.
     bool List();
     std::int64_t m_listStep = -1; // the world step m_listings counts for
     std::int32_t m_listings = 0;
