@@ -5,6 +5,8 @@
 // - a hit-box cell: the copy into an object's set, upright and turned;
 // - a fixture: a world step of spread single-fixture bodies;
 // - a pair: a world step of two bodies whose circles all overlap (contacts made before timing);
+// - a pair of one body's own fixtures: a world step of one body of overlapping circles moved
+//   between steps and by its solver, so that the broad phase lists them twice a step;
 // - an emitter: the step's emitter pass over emitters between volleys (their bullets are objects);
 // - a formation: the spawn pass over formations waiting for their next member;
 // - a formation member: the walk of the member lists when a formation member dies.
@@ -161,6 +163,21 @@ void BM_Pair(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * n);
 }
 BENCHMARK(BM_Pair)->Arg(32)->Arg(64);
+
+void BM_OwnPair(benchmark::State& state) {
+    b2World world(b2Vec2(0.0f, 0.0f));
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    b2Body* body = CircleBody(world, 0.0f, 0.0f, n);
+    float x = 0.0f;
+    for (auto _ : state) {
+        x = x > 0.0f ? 0.0f : 100.0f; // out of the proxies' margins
+        body->SetTransform(b2Vec2(x, 0.0f), 0.0f);
+        body->SetLinearVelocity(b2Vec2(60.0f, 0.0f)); // a metre a step: the solver moves them too
+        world.Step(1.0f / 60.0f, 8, 3);
+    }
+    state.SetItemsProcessed(state.iterations() * n * (n - 1) / 2);
+}
+BENCHMARK(BM_OwnPair)->Arg(256)->Arg(1024);
 
 // Arg 0: between volleys; 1: a volley every step (of no bullet: the ranges still draw).
 void BM_Emitter(benchmark::State& state) {

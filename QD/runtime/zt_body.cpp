@@ -14,6 +14,7 @@
 #include "QD/qd_object.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_physics.hpp"
+#include "QD/runtime/zt_run_budget.hpp"
 
 namespace {
 
@@ -137,6 +138,22 @@ bool ZT_BODY::SetPolygon(b2PolygonShape& shape, const float* xs, const float* ys
         shape.m_normals[i] = b2Mul(rot, shape.m_normals[i]);
     }
     shape.m_centroid = Centroid(shape.m_vertices, count);
+    return true;
+}
+
+bool ZT_BODY::List() {
+    if (Game == nullptr || Game->stage.physics == nullptr) {
+        return false;
+    }
+    const std::int64_t step = Game->stage.physics->Steps();
+    if (step != m_listStep) {
+        m_listStep = step;
+        m_listings = 0;
+    }
+    if (m_listings >= ZT_RUN_BUDGET::kMoveListings) {
+        return false;
+    }
+    ++m_listings;
     return true;
 }
 
@@ -285,8 +302,13 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, boo
     fd.filter.categoryBits = static_cast<uint16>(def->B2_CATE);
     fd.filter.maskBits = static_cast<uint16>(def->B2_MASK);
     fd.filter.groupIndex = static_cast<int16>(def->B2_GROUP);
-    for (std::int32_t i = 0; shapes && i < def->shapes.Count(); ++i) {
-        AddShape(def->shapes[i], &fd);
+    m_category = fd.filter.categoryBits;
+    m_mask = fd.filter.maskBits;
+    m_group = fd.filter.groupIndex;
+    if (shapes && List()) {
+        for (std::int32_t i = 0; i < def->shapes.Count(); ++i) {
+            AddShape(def->shapes[i], &fd);
+        }
     }
     FirstFrame = 1;
 }
@@ -297,6 +319,9 @@ void ZT_BODY::Sync() {
     }
     ZT_OBJECT& o = *Object;
     if (FirstFrame != 0) {
+        if (!List()) {
+            return; // the pose is taken at the next update
+        }
         B2Body->SetTransform(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale),
                              static_cast<float>(o.World.Angle) * kToRadians);
         if (PhysicsDriven != 0 && B2Body->GetType() == b2_dynamicBody) {
@@ -330,8 +355,10 @@ void ZT_BODY::Push() {
     if (PhysicsDriven != 0) {
         return;
     }
-    B2Body->SetTransform(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale),
-                         static_cast<float>(o.World.Angle) * kToRadians);
+    if (List()) {
+        B2Body->SetTransform(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale),
+                             static_cast<float>(o.World.Angle) * kToRadians);
+    }
     if (type != b2_staticBody) {
         const b2Vec2 v(o.World.PhysVel.x, o.World.PhysVel.y);
         B2Body->SetLinearVelocity(v);
@@ -342,7 +369,7 @@ void ZT_BODY::Push() {
 }
 
 void ZT_BODY::Scroll(float dx, float dy) {
-    if (B2Body == nullptr) {
+    if (B2Body == nullptr || !List()) {
         return;
     }
     const b2Vec2 p = B2Body->GetPosition();
@@ -382,21 +409,21 @@ void ZT_BODY::SetParams(const ZT_BODY_PARAMS& params) {
         if ((f & ZT_BODY_PARAMS::kGravity) != 0) {
             B2Body->SetGravityScale(gravity);
         }
-        const std::uint32_t filterBits = ZT_BODY_PARAMS::kGroup | ZT_BODY_PARAMS::kMask | ZT_BODY_PARAMS::kCategory;
-        if ((f & filterBits) != 0) {
-            b2Filter filter = fixture->GetFilterData();
-            if ((f & ZT_BODY_PARAMS::kGroup) != 0) {
-                filter.groupIndex = static_cast<int16>(params.Group);
-            }
-            if ((f & ZT_BODY_PARAMS::kMask) != 0) {
-                filter.maskBits = static_cast<uint16>(params.Mask);
-            }
-            if ((f & ZT_BODY_PARAMS::kCategory) != 0) {
-                filter.categoryBits = static_cast<uint16>(params.Category);
-            }
-            fixture->SetFilterData(filter);
-            fixture->Refilter();
-        }
+    }
+    // Every fixture has the body's filter: made with it, changed only together.
+    if ((f & ZT_BODY_PARAMS::kGroup) != 0) {
+        m_group = static_cast<std::int16_t>(params.Group);
+    }
+    if ((f & ZT_BODY_PARAMS::kMask) != 0) {
+        m_mask = static_cast<std::uint16_t>(params.Mask);
+    }
+    if ((f & ZT_BODY_PARAMS::kCategory) != 0) {
+        m_category = static_cast<std::uint16_t>(params.Category);
+    }
+    if ((f & (ZT_BODY_PARAMS::kGroup | ZT_BODY_PARAMS::kMask | ZT_BODY_PARAMS::kCategory)) != 0 && !m_filterAsked &&
+        Game->stage.physics != nullptr) {
+        m_filterAsked = true;
+        Game->stage.physics->FilterAsked();
     }
     if ((f & ZT_BODY_PARAMS::kDensity) != 0) {
         B2Body->ResetMassData(); // Box2D does not redo the mass when a density changes
@@ -404,4 +431,25 @@ void ZT_BODY::SetParams(const ZT_BODY_PARAMS& params) {
     if ((f & ZT_BODY_PARAMS::kPhysics) != 0) {
         PhysicsDriven = params.Physics != 0 ? 1 : 0;
     }
+}
+
+std::int32_t ZT_BODY::ApplyFilter() {
+    if (!m_filterAsked || B2Body == nullptr) {
+        return 0;
+    }
+    if (!List()) {
+        Game->stage.physics->FilterAsked(); // the next step's
+        return 0;
+    }
+    m_filterAsked = false;
+    b2Filter filter;
+    filter.categoryBits = m_category;
+    filter.maskBits = m_mask;
+    filter.groupIndex = m_group;
+    std::int32_t refiltered = 0;
+    for (b2Fixture* fixture = B2Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+        fixture->SetFilterData(filter); // refilters the fixture's contacts and lists it
+        ++refiltered;
+    }
+    return refiltered;
 }

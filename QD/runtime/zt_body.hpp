@@ -60,8 +60,14 @@ public:
     void Sync();
     // The end of the object's update: force, and unless physics-driven, pose and velocity.
     void Push();
-    // A density change also redoes the body's mass.
+    // A density change also redoes the body's mass. A filter change (group, mask, category) is
+    // kept for ApplyFilter: each refilter lists every fixture in Box2D's move buffer again.
     void SetParams(const ZT_BODY_PARAMS& params);
+    // The filter changes asked since the last call, together, on every fixture once; the
+    // fixtures refiltered (0 when none was asked). ZT_PHYSICS::Step calls it before the world's
+    // step.
+    std::int32_t ApplyFilter();
+    bool FilterAsked() const noexcept { return m_filterAsked; }
     // A physics-driven body moves with a layer's scroll (pixels per step), keeping its angle.
     void Scroll(float dx, float dy);
 
@@ -92,6 +98,18 @@ private:
     bool KeepsInertia(const b2Shape& shape);
     void Skip(const char* why);
     void Warn(const std::string& text); // the first of a body only
+    // Counts one listing of the fixtures in Box2D's move buffer (a creation, a SetTransform, a
+    // refilter) for this world step; false, counting nothing, once the step has had
+    // ZT_RUN_BUDGET::kMoveListings, which the run-time budget's figures assume. A step's own calls
+    // (creation, first sync, scroll, push, filter) stay within them.
+    bool List();
+    std::int64_t m_listStep = -1; // the world step m_listings counts for
+    std::int32_t m_listings = 0;
+    // The filter asked by SetParams and not yet applied.
+    bool m_filterAsked = false;
+    std::int16_t m_group = 0;
+    std::uint16_t m_mask = 0;
+    std::uint16_t m_category = 0;
     bool m_warned = false;
     // Mass, first moment and inertia of the kept shapes at unit density.
     float m_massSum = 0.0f;

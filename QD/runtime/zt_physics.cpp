@@ -7,6 +7,7 @@
 #include "QD/qd_archive_log.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_body.hpp"
+#include "QD/runtime/zt_game.hpp"
 
 ZT_PHYSICS::ZT_PHYSICS(ZT_GAME* owner, QD_PROJECT& project)
     : Game(owner), Project(&project), m_velocityIterations(VelocityIterations(project)),
@@ -35,4 +36,17 @@ std::int32_t ZT_PHYSICS::PositionIterations(const QD_PROJECT& project) noexcept 
     return std::clamp(project.POSITIONIT, 0, kMaxIterations);
 }
 
-void ZT_PHYSICS::Step() { m_world->Step(kStep, m_velocityIterations, m_positionIterations); }
+void ZT_PHYSICS::Step() {
+    m_refiltered = 0;
+    const bool asked = m_filtersAsked;
+    m_filtersAsked = false;
+    if (asked && Game != nullptr) {
+        for (ZT_OBJECT* o : Game->lists.objects) {
+            if (o->Body != nullptr) {
+                m_refiltered += o->Body->ApplyFilter();
+            }
+        }
+    }
+    m_world->Step(kStep, m_velocityIterations, m_positionIterations);
+    ++m_steps;
+}

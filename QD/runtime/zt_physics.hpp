@@ -22,9 +22,16 @@ public:
     ZT_PHYSICS(const ZT_PHYSICS&) = delete;
     ZT_PHYSICS& operator=(const ZT_PHYSICS&) = delete;
 
-    // One step of 1/60 s with the project's velocity and position iterations (each kept within
-    // 0 to 100: they size the solver's loops). The world's gravity is kept within -1e6 to 1e6.
+    // The bodies' filter changes asked since the last step (ZT_BODY::ApplyFilter), then one step
+    // of 1/60 s with the project's velocity and position iterations (each kept within 0 to 100:
+    // they size the solver's loops). The world's gravity is kept within -1e6 to 1e6.
     void Step();
+    // A body asked for a filter change: the next Step looks for it among the game's objects.
+    void FilterAsked() noexcept { m_filtersAsked = true; }
+    // Steps made so far.
+    std::int64_t Steps() const noexcept { return m_steps; }
+    // Fixtures refiltered by the last Step.
+    std::int64_t Refiltered() const noexcept { return m_refiltered; }
     // The project's iteration counts as the world steps with them.
     static std::int32_t VelocityIterations(const QD_PROJECT& project) noexcept;
     static std::int32_t PositionIterations(const QD_PROJECT& project) noexcept;
@@ -41,5 +48,8 @@ private:
     float m_gravityY = 0.0f;
     std::int32_t m_velocityIterations = 0;
     std::int32_t m_positionIterations = 0;
+    bool m_filtersAsked = false;
+    std::int64_t m_steps = 0;
+    std::int64_t m_refiltered = 0;
     std::unique_ptr<b2World> m_world;
 };

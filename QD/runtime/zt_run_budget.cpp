@@ -48,9 +48,15 @@ ZT_RUN_COST ZT_RUN_BUDGET::CellCost(std::size_t cells) noexcept {
     return {charged * kCellWork, charged * kCellBytes};
 }
 
-ZT_RUN_COST ZT_RUN_BUDGET::FixtureCost(std::int32_t fixtures) noexcept {
+std::int64_t ZT_RUN_BUDGET::OwnPairs(std::int32_t fixtures) noexcept {
     const std::int64_t n = std::max(0, fixtures);
-    return {n * kFixtureWork, n * kFixtureBytes};
+    return n * std::max<std::int64_t>(0, n - 1) / 2;
+}
+
+ZT_RUN_COST ZT_RUN_BUDGET::BodyCost(std::int32_t fixtures) noexcept {
+    const std::int64_t n = std::max(0, fixtures);
+    const std::int64_t own = OwnPairs(fixtures);
+    return {n * kFixtureWork + own * kOwnPairWork, n * kFixtureBytes + own * kOwnPairBytes};
 }
 
 ZT_RUN_COST ZT_RUN_BUDGET::FormationCost(std::size_t members) noexcept {
@@ -142,7 +148,7 @@ std::int64_t ZT_RUN_BUDGET::PairsWith(std::int32_t fixtures) const noexcept { re
 bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures) {
     fixtures = std::max(0, fixtures);
     const std::int64_t pairs = PairsWith(fixtures);
-    ZT_RUN_COST cost = FixtureCost(fixtures);
+    const ZT_RUN_COST cost = BodyCost(fixtures);
     if (!Fits({cost.work + pairs * m_pairWork, cost.bytes + pairs * kPairBytes})) {
         Refuse(ZT_RUN_PHYSICS);
         return false;
@@ -150,6 +156,7 @@ bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures) {
     Take(holder, ZT_RUN_PHYSICS, cost);
     holder.fixtures = fixtures;
     m_pairs += pairs;
+    m_ownPairs += OwnPairs(fixtures);
     m_fixtures += fixtures;
     return true;
 }
@@ -187,6 +194,7 @@ void ZT_RUN_BUDGET::GiveBack(ZT_RUN_CHARGE& holder) noexcept {
         const std::int32_t f = holder.fixtures;
         m_fixtures -= f;
         m_pairs -= PairsWith(f);
+        m_ownPairs -= OwnPairs(f);
     }
     holder = ZT_RUN_CHARGE{};
 }

@@ -25,7 +25,7 @@ enum ZT_RUN_KIND : std::int32_t {
     ZT_RUN_EFFECTS = 0,   // effect grid vertices
     ZT_RUN_JOINTS = 1,    // joint steps a frame, joints and the tracking history
     ZT_RUN_HIT_CELLS = 2, // the boxes an object's sets copy from its pattern every step
-    ZT_RUN_PHYSICS = 3,   // fixtures and the potential pairs between fixtures of different bodies
+    ZT_RUN_PHYSICS = 3,   // fixtures and the pairs between them, of two bodies or of one
     ZT_RUN_OBJECT_KINDS = 4, // the kinds above are parts of objects, held in ZT_RUN_CHARGE
     ZT_RUN_EMITTERS = 4,     // barrage emitters
     ZT_RUN_FORMATIONS = 5,   // pending formations with their member lists
@@ -97,6 +97,17 @@ public:
     static constexpr std::int64_t kPairWork = 370;
     static constexpr std::int64_t kPairIterations = 11;
     static constexpr std::int64_t kPairBytes = 256;
+    // A pair of one body's own fixtures: no contact is made, but Box2D's broad phase lists it
+    // whenever the fixtures move (about twice a step: the moves asked between steps, then the
+    // solver's) before it drops pairs of one body. Its bytes are its share of the broad phase's
+    // pair buffer: 8-byte records, grown by half, as many as its fixtures' listings.
+    static constexpr std::int64_t kOwnPairWork = 70;
+    // The most times a body's fixtures are listed in Box2D's move buffer between two world steps
+    // (ZT_BODY: its creation, its first sync, the step's scroll and push, the step's filter
+    // change); each listing is queried against every overlapping fixture.
+    static constexpr std::int64_t kMoveListings = 5;
+    static constexpr std::int64_t kBox2DPairBytes = 8;
+    static constexpr std::int64_t kOwnPairBytes = kMoveListings * kBox2DPairBytes * 3 / 2;
     // An emitter: its Update every step (turning its offset with the owner, the visibility test,
     // the countdown: 11) with a volley every step whose ranges draw from the random generator
     // (40), and the step's pass that looks for finished ones; the bullets are objects, charged by
@@ -124,7 +135,7 @@ public:
     // top of the pools (made whole at the start: two of 10,000 slots of 7,392 bytes are 148 MB)
     // and the assets, which have bounds of their own (decoded images 256 MiB, sound effects
     // 128 MiB). Ordinary parts are far below: an object with four effects over 16 x 16
-    // divisions costs 17,000 units, an inverse chain of 32 joints 10,000, a body of 8 shapes 2,800.
+    // divisions costs 17,000 units, an inverse chain of 32 joints 10,000, a body of 8 shapes 4,760.
     static constexpr std::int64_t kStepWork = 6'000'000;
     static constexpr std::int64_t kBytes = std::int64_t{256} << 20;
 
@@ -137,7 +148,10 @@ public:
     static ZT_RUN_COST JointCost(const QD_OBJECT& def) noexcept;
     // The cells past the free allowance.
     static ZT_RUN_COST CellCost(std::size_t cells) noexcept;
-    static ZT_RUN_COST FixtureCost(std::int32_t fixtures) noexcept;
+    // A body's fixtures with the pairs among them.
+    static ZT_RUN_COST BodyCost(std::int32_t fixtures) noexcept;
+    // The pairs among a body's own fixtures: n (n - 1) / 2.
+    static std::int64_t OwnPairs(std::int32_t fixtures) noexcept;
     static ZT_RUN_COST EmitterCost() noexcept { return {kEmitterWork, kEmitterBytes}; }
     // A formation of a group of `members` (the 16 the member list keeps inline are in the record).
     static ZT_RUN_COST FormationCost(std::size_t members) noexcept;
@@ -155,8 +169,9 @@ public:
     void SetPhysicsIterations(std::int32_t iterations) noexcept;
     // Work one potential pair costs in this game's world.
     std::int64_t PairWork() const noexcept { return m_pairWork; }
-    // A body's fixtures with their pairs with the live bodies' fixtures; false as Charge. Every
-    // pair counts, also between bodies of one fixture: a pile of small bodies is as costly.
+    // A body's fixtures with their pairs among themselves and with the live bodies' fixtures;
+    // false as Charge. Every pair counts, also between bodies of one fixture: a pile of small
+    // bodies is as costly, and so is one body of many fixtures at one point.
     bool ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures);
     // The boxes the object's sets take this step from its pattern (null: none): on a change of
     // pattern the old one's cells are given back and the new one's charged, its active lists,
@@ -175,7 +190,9 @@ public:
     ZT_RUN_COST Spent(ZT_RUN_KIND kind) const noexcept { return m_byKind[static_cast<std::size_t>(kind)]; }
     std::int64_t Refusals(ZT_RUN_KIND kind) const noexcept { return m_refusals[static_cast<std::size_t>(kind)]; }
     std::int64_t Fixtures() const noexcept { return m_fixtures; }
+    // Pairs between fixtures of different bodies, and among each body's own.
     std::int64_t Pairs() const noexcept { return m_pairs; }
+    std::int64_t OwnPairs() const noexcept { return m_ownPairs; }
     // Emitters or pending formations the budget holds a charge for.
     std::int64_t Entries(ZT_RUN_KIND kind) const noexcept { return m_entries[static_cast<std::size_t>(kind)]; }
     // Joint steps of the step so far (the last step's, read after it).
@@ -197,6 +214,15 @@ private:
     std::array<std::int64_t, ZT_RUN_KINDS> m_entries{};
     std::int64_t m_fixtures = 0;      // of every live body
     std::int64_t m_pairs = 0;
+    std::int64_t m_ownPairs = 0;
     std::int64_t m_jointSteps = 0;
     std::int64_t m_pairWork = kPairWork;
 };
+
+// Box2D sizes its broad-phase buffers with 32-bit counts and byte sizes. One pass lists each pair
+// of fixtures at most kMoveListings times into its pair buffer and each fixture as often into its
+// move buffer (4 bytes, doubled as it grows); every pair and fixture the world can hold is charged
+// at least those bytes, so both buffers stay within the budget's bytes, below an int32's reach.
+static_assert(ZT_RUN_BUDGET::kPairBytes >= ZT_RUN_BUDGET::kOwnPairBytes);
+static_assert(ZT_RUN_BUDGET::kFixtureBytes >= ZT_RUN_BUDGET::kMoveListings * 4 * 2);
+static_assert(ZT_RUN_BUDGET::kBytes < std::int64_t{INT32_MAX});

@@ -257,6 +257,39 @@ inline ProjectChange ManyChildren(std::int32_t perStep, bool mixedPriorities) {
     };
 }
 
+// Fills all 16 tasks of `script` to start at once: task 0 runs `first` (a no-wait cell each); then
+// each task loops over `body`, no-wait cells, up to a task's cell limit, and waits a frame: 999
+// cells a frame in all.
+inline void LoopingTasks(QD_SCRIPT& script, const std::vector<QD_LOGIC>& body, const std::vector<QD_LOGIC>& first = {}) {
+    auto cell = [](QD_SHEET& sheet, std::int32_t y, std::int8_t group, std::int8_t index) -> QD_LOGIC& {
+        QD_LOGIC& c = *sheet.Cell(0, y);
+        c.GROUP = group;
+        c.INDEX = index;
+        return c;
+    };
+    const auto size = static_cast<std::int32_t>(body.size());
+    for (std::int32_t n = 0; n < 16; ++n) {
+        const std::int32_t firsts = n == 0 ? static_cast<std::int32_t>(first.size()) : 0;
+        QD_SHEET& sheet = script.sheets[static_cast<std::size_t>(n)];
+        sheet.Reset(1, firsts + size + 3);
+        sheet.GATEX = 0;
+        sheet.GATEY = 0;
+        sheet.AUTOSTART = true;
+        for (std::int32_t y = 0; y < firsts; ++y) {
+            *sheet.Cell(0, y) = first[static_cast<std::size_t>(y)];
+        }
+        QD_LOGIC& loop = cell(sheet, firsts, 3, 2); // CTRL "Loop in", loop 0
+        loop.PARAM[1] = (998 - firsts) / (size + 1);
+        for (std::int32_t i = 0; i < size; ++i) {
+            *sheet.Cell(0, firsts + 1 + i) = body[static_cast<std::size_t>(i)];
+        }
+        cell(sheet, firsts + size + 1, 3, 3); // "Loop out"
+        QD_LOGIC& wait = cell(sheet, firsts + size + 2, 3, 0);
+        wait.WAIT = 2;
+        wait.FRAME = 1;
+    }
+}
+
 // Both pools filled by two characters (one of each pool) whose every copy makes a child of each
 // every frame its script runs and keeps all 16 of its tasks looping over `body`, no-wait cells,
 // up to a task's cell limit: 320 M cells a step at full pools.
@@ -275,35 +308,13 @@ inline void LoopingCopiers(QD_PROJECT& project, const std::vector<QD_LOGIC>& bod
         copier->scripts.Add(QD_GUIDREF{script->GUID, script});
     }
     copiers[1]->ATTRIB |= 1u << 21; // "important": the other pool
-    auto cell = [](QD_SHEET& sheet, std::int32_t y, std::int8_t group, std::int8_t index) -> QD_LOGIC& {
-        QD_LOGIC& c = *sheet.Cell(0, y);
-        c.GROUP = group;
-        c.INDEX = index;
-        return c;
-    };
-    const auto size = static_cast<std::int32_t>(body.size());
-    for (std::int32_t n = 0; n < 16; ++n) {
-        // Task 0 makes the two children first; then "Loop in" over the body and "Loop out", and
-        // a frame's wait, 999 cells a frame in all.
-        const std::int32_t children = n == 0 ? 2 : 0;
-        QD_SHEET& sheet = script->sheets[static_cast<std::size_t>(n)];
-        sheet.Reset(1, children + size + 3);
-        sheet.GATEX = 0;
-        sheet.GATEY = 0;
-        sheet.AUTOSTART = true;
-        for (std::int32_t y = 0; y < children; ++y) {
-            cell(sheet, y, 5, 3).PARAM[1] = copiers[y]->GUID; // ATTACK "Child"
-        }
-        QD_LOGIC& loop = cell(sheet, children, 3, 2); // CTRL "Loop in", loop 0
-        loop.PARAM[1] = (998 - children) / (size + 1);
-        for (std::int32_t i = 0; i < size; ++i) {
-            *sheet.Cell(0, children + 1 + i) = body[static_cast<std::size_t>(i)];
-        }
-        cell(sheet, children + size + 1, 3, 3); // "Loop out"
-        QD_LOGIC& wait = cell(sheet, children + size + 2, 3, 0);
-        wait.WAIT = 2;
-        wait.FRAME = 1;
+    std::vector<QD_LOGIC> children(2);
+    for (std::size_t y = 0; y < children.size(); ++y) { // ATTACK "Child"
+        children[y].GROUP = 5;
+        children[y].INDEX = 3;
+        children[y].PARAM[1] = copiers[y]->GUID;
     }
+    LoopingTasks(*script, body, children);
     PlaceOnTitleAndFirstStage(project, copiers[0]->GUID, 192, 200);
 }
 
@@ -315,6 +326,33 @@ inline QD_LOGIC ScriptCell(std::int32_t group, std::int32_t index,
     c.INDEX = static_cast<std::int8_t>(index);
     for (const auto& [slot, value] : params) c.PARAM[slot] = value;
     return c;
+}
+
+// A static body of 200 circles at one point, on the title and the first stage, whose 16 tasks
+// change its collision group, mask and category at every cell (PHYSICS "Params."): 16,000
+// changes a step, each of which once listed every fixture in Box2D's move buffer twice.
+inline void FilterChangesAtEveryCell(QD_PROJECT& project) {
+    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    auto* body = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+    body->role = QD_OBJKIND_OBSTACLE;
+    body->ATTRIB = 1u << 7; // never removed
+    body->scripts.Add(QD_GUIDREF{script->GUID, script});
+    body->B2_ENABLE = true;
+    body->B2_RIGID = 0;
+    for (std::int32_t i = 0; i < 200; ++i) {
+        body->shapes.Add(ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{16, 0}}));
+    }
+    constexpr std::int32_t kFilter = 0x20 | 0x40 | 0x80; // group, mask, category
+    LoopingTasks(*script, {ScriptCell(11, 1, {{0, kFilter}, {2, -1}, {7, 2}, {8, 0xFFFF}}),
+                           ScriptCell(11, 1, {{0, kFilter}, {2, 1}, {7, 1}, {8, 0x00FF}})});
+    PlaceOnTitleAndFirstStage(project, body->GUID, 192, 200);
+}
+
+// One dynamic body of 17,000 circles at one point: as many fixtures as the run-time budget pays
+// for, but 144 M pairs among them, which Box2D's broad phase listed whenever they moved.
+inline ProjectChange BodyOfSeventeenThousandCircles() {
+    std::vector<QD_OBJECT_SHAPE> circles(17000, ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{16, 0}}));
+    return ShipBody(std::move(circles));
 }
 
 // Two 16-bit halves of one PARAM word, as CTRL "Display" takes a size.
@@ -454,6 +492,9 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 96, 0, {{64, 64}})}, 3.0e38f), {},
          "A physics density outside 0 and 1e-6 to 1e6 is brought into that range"},
         {"every_cost_at_once", EveryCostAtOnce, {}, "The run-time budget refuses"},
+        {"physics_body_of_17000_circles", BodyOfSeventeenThousandCircles(), {},
+         "The run-time budget refuses physics shapes"},
+        {"physics_filter_changes_at_every_cell", FilterChangesAtEveryCell, {}},
         {"emitters_and_formations_at_every_cell", EmittersAndFormationsAtEveryCell, {}, "The run-time budget refuses"},
         // 10,000 children of one parent, 100 more a step, in all ten priorities.
         {"children_of_one_parent", ManyChildren(100, true), {}},

@@ -72,6 +72,7 @@ TEST_F(ZtScriptPhysics, ParamsChangeOnlyTheCheckedItems) {
     const b2Filter before = f.GetFilterData();
     const float density = f.GetDensity();
     o->ScriptContext.Update();
+    game->stage.physics->Step(); // which applies the filter's change
     EXPECT_EQ(f.GetFilterData().categoryBits, 0x0004);
     EXPECT_EQ(f.GetFilterData().maskBits, before.maskBits);
     EXPECT_EQ(f.GetFilterData().groupIndex, before.groupIndex);
@@ -80,6 +81,7 @@ TEST_F(ZtScriptPhysics, ParamsChangeOnlyTheCheckedItems) {
 
     o = One(kParams, {0x1 | 0x2 | 0x8 | 0x20 | 0x40 | 0x100, 0, -3, F(2.0f), F(0.25f), F(0.0f), F(0.5f), 0, 0x0F, 1});
     o->ScriptContext.Update();
+    game->stage.physics->Step();
     const b2Fixture& g = *B(o).GetFixtureList();
     EXPECT_FLOAT_EQ(g.GetDensity(), 2.0f);
     EXPECT_FLOAT_EQ(g.GetFriction(), 0.25f);

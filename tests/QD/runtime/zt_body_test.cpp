@@ -14,6 +14,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_physics.hpp"
+#include "QD/runtime/zt_run_budget.hpp"
 #include "runtime_fixture.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/support/qd_shape.hpp"
@@ -153,12 +154,65 @@ TEST_F(BodyTest, ParamsChangeEveryFixtureAndTheDrivingSwitch) {
     p.Mask = 3;
     p.Physics = 1;
     o->Body->SetParams(p);
+    game->stage.physics->Step(); // the filter's change with it
     for (const b2Fixture* f = o->Body->B2Body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
         EXPECT_FLOAT_EQ(f->GetFriction(), 0.25f);
         EXPECT_EQ(f->GetFilterData().maskBits, 3);
         EXPECT_EQ(f->GetFilterData().categoryBits, 1); // kept
     }
     EXPECT_EQ(o->Body->PhysicsDriven, 1);
+}
+
+// Each refilter lists every fixture in Box2D's move buffer, whose next step pairs each listing
+// with every overlapping fixture: a script asking at every cell took the pair buffer past its
+// 32-bit size. The changes of a step are applied together, each field as last asked, once.
+TEST_F(BodyTest, FilterChangesOfAStepAreAppliedOnceBeforeTheWorldSteps) {
+    QD_OBJECT& def = Character();
+    def.B2_ENABLE = true;
+    for (std::int32_t i = 0; i < 200; ++i) {
+        def.shapes.Add(Shape(QD_OBJECT_SHAPE::kCircle));
+    }
+    ZT_OBJECT* o = Spawn(def, 0, 0);
+    ZT_BODY_PARAMS group;
+    group.Flags = ZT_BODY_PARAMS::kGroup;
+    group.Group = -3;
+    o->Body->SetParams(group);
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        ZT_BODY_PARAMS p;
+        p.Flags = ZT_BODY_PARAMS::kMask | ZT_BODY_PARAMS::kCategory;
+        p.Mask = i;
+        p.Category = 2 * i;
+        o->Body->SetParams(p);
+    }
+    EXPECT_EQ(o->Body->B2Body->GetFixtureList()->GetFilterData().maskBits, 65535) << "not before the step";
+    game->stage.physics->Step();
+    EXPECT_EQ(game->stage.physics->Refiltered(), 200);
+    for (const b2Fixture* f = o->Body->B2Body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+        EXPECT_EQ(f->GetFilterData().groupIndex, -3);
+        EXPECT_EQ(f->GetFilterData().maskBits, 999);
+        EXPECT_EQ(f->GetFilterData().categoryBits, 1998);
+    }
+    game->stage.physics->Step();
+    EXPECT_EQ(game->stage.physics->Refiltered(), 0) << "nothing asked";
+}
+
+// Box2D's buffers are sized for at most kMoveListings listings of a body's fixtures between two
+// world steps: past them a move waits for the next step.
+TEST_F(BodyTest, AFixtureIsListedAtMostTheBudgetedTimesAStep) {
+    QD_OBJECT& def = PhysicsCharacter(0);
+    def.B2_PHYSICS = true;
+    ZT_OBJECT* o = Spawn(def, 0, 0);
+    const auto x = [&] { return o->Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre; };
+    const float start = x();
+    for (std::int32_t i = 0; i < 10; ++i) {
+        o->Body->Scroll(1.0f, 0.0f);
+    }
+    EXPECT_FLOAT_EQ(x() - start, static_cast<float>(ZT_RUN_BUDGET::kMoveListings - 1)) << "its creation was one";
+    game->stage.physics->Step();
+    for (std::int32_t i = 0; i < 10; ++i) {
+        o->Body->Scroll(1.0f, 0.0f);
+    }
+    EXPECT_FLOAT_EQ(x() - start, static_cast<float>(2 * ZT_RUN_BUDGET::kMoveListings - 1));
 }
 
 // A shape record of the type with the given points as (SX, SY) pairs; NUM is their count.

@@ -135,17 +135,28 @@ const CraftedRow kCrafted[] = {
          ASSERT_NE(o, nullptr) << "the object is made";
          EXPECT_EQ(o->Effects.Count(), 0) << "without its 8,001 grids of 4,225 vertices";
      }},
-    {"TwoBodiesOfFiveHundredOverlappingCircles", ZT_RUN_PHYSICS,
+    {"TwoBodiesOfThreeHundredOverlappingCircles", ZT_RUN_PHYSICS,
      [](RunBudgetTest& c) {
          QD_OBJECT& def = c.Character();
-         c.AddCircles(def, 500, 256);
+         c.AddCircles(def, 300, 256);
          ZT_OBJECT* first = c.Spawn(def, 100, 100);
          ZT_OBJECT* second = c.Spawn(def, 100, 100);
          ASSERT_NE(first, nullptr);
          ASSERT_NE(second, nullptr);
          ASSERT_NE(second->Body, nullptr) << "the body is made";
-         EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 500) << "one body's 500 x 500 pairs are not";
+         EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 300) << "one body's 300 x 300 pairs are not";
          EXPECT_LE(c.game->budget.Pairs() * ZT_RUN_BUDGET::kPairWork, ZT_RUN_BUDGET::kStepWork);
+     }},
+    // As many fixtures as a step's work pays for, in one body: the broad phase lists their 144 M
+    // pairs among themselves whenever they move.
+    {"OneBodyOfSeventeenThousandCirclesAtOnePoint", ZT_RUN_PHYSICS,
+     [](RunBudgetTest& c) {
+         QD_OBJECT& def = c.Character();
+         c.AddCircles(def, 17000, 16);
+         ZT_OBJECT* o = c.Spawn(def, 100, 100);
+         ASSERT_NE(o, nullptr);
+         ASSERT_NE(o->Body, nullptr) << "the body is made";
+         EXPECT_EQ(FixturesOf(*o), 0) << "without its fixtures";
      }},
     // A character that copies itself fills the pool with small bodies at one point: every pair of
     // them touches, and 10,000 make 50 M contacts a step.
@@ -259,6 +270,33 @@ TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
         EXPECT_GT(game->budget.Spent(static_cast<ZT_RUN_KIND>(k)).work, 0) << "kind " << k;
     }
     EXPECT_EQ(game->budget.JointStepsThisStep(), 10 * 32 * 32);
+}
+
+// Pairs are counted as Box2D's broad phase can list them: between every two fixtures of two bodies,
+// and among each body's own.
+TEST_F(RunBudgetTest, BodiesChargeThePairsAmongTheirOwnFixtures) {
+    struct Body {
+        std::int32_t circles;
+        std::int64_t pairs, ownPairs; // the budget's counts once it is made
+    };
+    const Body bodies[] = {{1, 0, 0}, {8, 8, 28}, {300, 8 + 9 * 300, 44'878}, {2, 2708 + 309 * 2, 44'879}};
+    std::vector<ZT_OBJECT*> made;
+    for (const Body& b : bodies) {
+        QD_OBJECT& def = Character();
+        AddCircles(def, b.circles, 16);
+        made.push_back(Spawn(def, 100, 100));
+        ASSERT_NE(made.back(), nullptr);
+        EXPECT_EQ(FixturesOf(*made.back()), b.circles);
+        EXPECT_EQ(game->budget.Pairs(), b.pairs) << b.circles;
+        EXPECT_EQ(game->budget.OwnPairs(), b.ownPairs) << b.circles;
+    }
+    ExpectNoRefusal();
+    EXPECT_EQ(game->budget.Spent(ZT_RUN_PHYSICS).work,
+              311 * ZT_RUN_BUDGET::kFixtureWork + 44'879 * ZT_RUN_BUDGET::kOwnPairWork);
+    game->Unlist(made[2]);
+    game->FreeObject(made[2]);
+    EXPECT_EQ(game->budget.Pairs(), 8 + 2 + 16);
+    EXPECT_EQ(game->budget.OwnPairs(), 29);
 }
 
 // ---- what objects hold comes back

@@ -15,6 +15,7 @@
 #include "QD/qd_object_eff.hpp"
 #include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_physics.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
@@ -65,6 +66,25 @@ std::function<void(const runner::FrameLine& line)> LiveAfter(std::int32_t after,
     };
 }
 
+// The body of 200 circles whose filter the scripts change at every cell: changed, on every
+// fixture, and once a step at most.
+void FilterChangedOnceAStep(const ZT_GAME& game) {
+    if (game.scene.current != ZT_SCENE::Stage || game.stage.frame < 10 || game.stage.physics == nullptr) {
+        return;
+    }
+    ASSERT_LE(game.stage.physics->Refiltered(), 200);
+    for (const ZT_OBJECT* o : game.lists.objects) {
+        if (o->Body != nullptr && o->Def->shapes.Count() == 200) {
+            ASSERT_EQ(Fixtures(*o), 200);
+            for (const b2Fixture* f = o->Body->B2Body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+                ASSERT_NE(f->GetFilterData().groupIndex, 0) << "changed from the character's";
+            }
+            return;
+        }
+    }
+    FAIL() << "the body is on the stage";
+}
+
 // The run-time budget's step work and bytes hold.
 void WithinBudget(const ZT_GAME& game) {
     ASSERT_LE(game.budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
@@ -97,6 +117,16 @@ const std::map<std::string, Check>& Checks() {
               EXPECT_EQ(ship.Body->B2Body->GetFixtureList()->GetDensity(), 1.0e6f);
           },
           {}}},
+        // The body of 17,000 circles at one point is made without them: their pairs alone would
+        // cost the broad phase seconds and its pair buffer gigabytes every step.
+        {"physics_body_of_17000_circles",
+         {[](const ZT_OBJECT& ship) {
+              ASSERT_NE(ship.Body, nullptr);
+              EXPECT_EQ(Fixtures(ship), 0);
+          },
+          {},
+          200}},
+        {"physics_filter_changes_at_every_cell", {{}, {}, 200, FilterChangedOnceAStep}},
         // Full pools from the title on: 100 steps of stage play are enough, and each is slow.
         {"every_cost_at_once",
          {{}, LiveAfter(30, 5000, "the copies fill the pools"), 200}},
