@@ -112,6 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runner::GameRunner run(options);
         loadNs = cost.End();
         cost.ForgetWorstStep();
+        cost.CountObjectsWith(
+            [](const void* driver) {
+                const ZT_GAME* game = static_cast<const ZT_DRIVER*>(driver)->Game();
+                return game != nullptr ? game->lists.objects.Count() : 0;
+            },
+            &run.Driver());
         CheckStepWork(run.Game());
         for (std::int32_t frame = 0; frame < kFrames; ++frame) {
             const ZT_GAME& game = run.Game();

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QD/qd_logic.hpp"
@@ -41,9 +43,20 @@ inline constexpr std::size_t kSpareBytes = 1024;
 // A record list's entry name: "STAGE0000", as its reader formats it.
 inline std::string Entry(const char* prefix, std::int32_t i) { return QD_KeyName("%s%04d", prefix, i); }
 
+// The count prefixes that HVN_FUZZ_KEEP_COUNTS lists (commas between): left as they are, so that
+// a hunt on a tree whose findings for them are not fixed yet goes on past them.
+inline bool Kept(std::string_view prefix) {
+    static const std::string kept = [] {
+        const char* list = std::getenv("HVN_FUZZ_KEEP_COUNTS");
+        return list != nullptr ? "," + std::string(list) + "," : std::string();
+    }();
+    return kept.find("," + std::string(prefix) + ",") != std::string::npos;
+}
+
 // Drives the node's counts to their maxima; record lists grow within `room` bytes (8 a record).
 inline void Counts(QD_NODE& node, Random& random, std::size_t& room) {
     for (const char* prefix : kCountKeys) {
+        if (Kept(prefix)) continue;
         for (const std::string& key : {std::string(prefix) + "NUM", std::string(prefix) + "_NUM"}) {
             const QD_NODE_RECORD* count = node.Find(key);
             if (count == nullptr || count->HasPayload()) {

@@ -35,6 +35,9 @@ struct Ceilings {
     // grids and a chain of 65,536 joints, took 265 ms on a loaded machine, and steps that the
     // budget stopped at its limit 140 to 185 ms. A loop no budget charges takes seconds.
     std::int64_t stepCpuNs = 1'000'000'000;
+    // Each live object adds its update, hits and draw: both pools full (20,000) took up to 1.7 s
+    // a step, so 6 s then.
+    std::int64_t objectCpuNs = 250'000;
     // What a step may hold beyond what it started with: a step's new objects, pictures and sounds.
     std::int64_t stepBytes = std::int64_t{64} << 20;
     // The player's bound for the whole game.
@@ -104,6 +107,10 @@ inline std::int64_t ThreadCpuNs() {
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
+inline std::int64_t g_stepCpuStart = 0;
+// The live objects now, read when the timer fires (on the step's own thread); null: none.
+inline std::int32_t (*g_objects)(const void*) = nullptr;
+inline const void* g_objectsContext = nullptr;
 inline timer_t g_timer{};
 inline int g_samples = 0; // stacks printed since the CPU ceiling was reached
 // After the first stack, this many more at this interval show where the step spends its time.
@@ -114,9 +121,24 @@ inline constexpr long kSampleNs = 100'000'000;
 // timeout does; the abort after the last sample, or at the step's end, keeps the input.
 inline void OnCpuCeiling(int) {
     if (g_samples == 0) {
+        // The ceiling grows with the objects the step made live meanwhile.
+        const std::int32_t objects = g_objects != nullptr ? g_objects(g_objectsContext) : 0;
+        const std::int64_t ceiling = g_stepCpuCeiling + g_ceilings.objectCpuNs * objects;
+        const std::int64_t spent = ThreadCpuNs() - g_stepCpuStart;
+        if (spent < ceiling) {
+            itimerspec spec{};
+            spec.it_value.tv_sec = static_cast<time_t>((ceiling - spent) / 1'000'000'000);
+            spec.it_value.tv_nsec = static_cast<long>((ceiling - spent) % 1'000'000'000);
+            timer_settime(g_timer, 0, &spec, nullptr);
+            return;
+        }
         g_counting = false;
-        std::fprintf(stderr, "==step cost== %s: its thread's CPU time reached the ceiling of %lld ms\n", g_step,
-                     static_cast<long long>(g_stepCpuCeiling / 1'000'000));
+        std::fprintf(stderr,
+                     "==step cost== %s: its thread's CPU time reached the ceiling of %lld ms (%lld ms and %lld us for "
+                     "each of %d live objects)\n",
+                     g_step, static_cast<long long>(ceiling / 1'000'000),
+                     static_cast<long long>(g_stepCpuCeiling / 1'000'000),
+                     static_cast<long long>(g_ceilings.objectCpuNs / 1000), objects);
     } else {
         std::fprintf(stderr, "==step cost== %lld ms later:\n", static_cast<long long>(g_samples * kSampleNs / 1'000'000));
     }
@@ -163,9 +185,16 @@ public:
         }
         detail::g_counting = true;
     }
+    // Where the CPU ceiling finds the number of live objects: objects(context), on the step's
+    // thread while it runs; null for none.
+    void CountObjectsWith(std::int32_t (*objects)(const void*), const void* context) noexcept {
+        detail::g_objects = objects;
+        detail::g_objectsContext = context;
+    }
     // After the input's last step, or a load that threw.
     void EndInput() {
         Arm(0);
+        CountObjectsWith(nullptr, nullptr);
         detail::g_counting = false;
         m_worst.heldBytes = detail::g_gamePeak;
     }
@@ -220,8 +249,9 @@ private:
         detail::g_stepBytesCeiling = bytes;
         detail::g_stepCpuCeiling = cpuNs;
         detail::g_samples = 0;
-        Arm(cpuNs);
         m_cpuStart = detail::ThreadCpuNs();
+        detail::g_stepCpuStart = m_cpuStart;
+        Arm(cpuNs);
     }
     void Arm(std::int64_t ns) {
         itimerspec spec{};
