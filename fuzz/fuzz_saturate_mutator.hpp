@@ -2,7 +2,8 @@
 // A mutator for whole projects that asks for everything at once, so that a step's unknown costs
 // show at their largest: every count field (the "...NUM" records) at the most its reader accepts,
 // both object pools filled by characters that copy themselves every frame, and every task of every
-// script looping without waits up to its cell limit each frame. A count whose entries are records
+// script looping without waits up to its cell limit each frame (and one task looping over a single
+// command, any command, with a cell's parameters from the data). A count whose entries are records
 // of its node (a stage list's "STAGE0000", ...) gets that many entries, copied from the first ones,
 // as far as the input's room allows: its reader takes no more entries than the node holds. A
 // count whose entries are children reads absent ones as defaults, so the count alone is the cost.
@@ -98,15 +99,49 @@ inline std::vector<QD_NODE*> Managers(QD_NODE& root, std::int32_t kind) {
     return found;
 }
 
+// A loop of one command: a cell of the project (its parameters name what the data has), half the
+// time made another command, repeated up to the task's cell limit every frame by its own task
+// (sheet 14) of a random script.
+inline void OneCommandLoops(QD_NODE& root, const std::vector<QD_LOGIC>& cells, Random& random) {
+    const std::vector<QD_NODE*> scripts = Managers(root, QD_KIND_SCRIPT);
+    if (cells.empty() || scripts.empty()) return;
+    constexpr std::int8_t kLoopIn = 2, kNop = 0, kLoopOut = 3;
+    QD_LOGIC body = cells[random() % cells.size()];
+    if (random() % 2 == 0) {
+        body.GROUP = static_cast<std::int8_t>(QD_LOGIC_CTRL + random() % 7); // CTRL to SCORE
+        body.INDEX = static_cast<std::int8_t>(random() % 22);
+    }
+    body.WAIT = 0;
+    body.OUTDIR = QD_LOGIC_OUT_DOWN;
+    std::vector<QD_LOGIC> loop = {fuzz_objects::Command(QD_LOGIC_CTRL, kLoopIn), body,
+                                  fuzz_objects::Command(QD_LOGIC_CTRL, kLoopOut),
+                                  fuzz_objects::Command(QD_LOGIC_CTRL, kNop)};
+    loop[0].PARAM[1] = 999;
+    loop[3].WAIT = 2; // a frame's wait, then back to the gate
+    loop[3].FRAME = 1;
+    QD_NODE& sheet = fuzz_objects::IndexedChildOrNew(*scripts[random() % scripts.size()], "SHEET", 14);
+    sheet.WriteInt("SIZEX", 1);
+    sheet.WriteInt("SIZEY", static_cast<std::int32_t>(loop.size()));
+    sheet.WriteInt("GATEX", 0);
+    sheet.WriteInt("GATEY", 0);
+    sheet.WriteBool("AUTOSTART", true);
+    fuzz_objects::WriteSheetCells(sheet, loop);
+}
+
 // Every sheet of every script starts with it and runs without waiting: a cell that would stop
-// the task leads down, so each task goes round its sheet up to its cell limit every frame.
-inline void TasksLoop(QD_NODE& root) {
+// the task leads down, so each task goes round its sheet up to its cell limit every frame; half
+// the time one script also loops over one command.
+inline void TasksLoop(QD_NODE& root, Random& random) {
+    std::vector<QD_LOGIC> all;
     for (QD_NODE* script : Managers(root, QD_KIND_SCRIPT)) {
         for (std::int32_t n = 0; n < 16; ++n) {
             QD_NODE* sheet = fuzz_objects::Child(*script, QD_KeyName("SHEET:%08d", n));
             if (sheet == nullptr) continue;
             std::vector<QD_LOGIC> cells = fuzz_objects::SheetCells(*sheet);
             if (cells.empty()) continue;
+            for (const QD_LOGIC& cell : cells) {
+                if (!cell.IsEmpty()) all.push_back(cell);
+            }
             for (QD_LOGIC& cell : cells) {
                 cell.WAIT = 0;
                 if (cell.OUTDIR != QD_LOGIC_OUT_RIGHT) cell.OUTDIR = QD_LOGIC_OUT_DOWN;
@@ -115,6 +150,7 @@ inline void TasksLoop(QD_NODE& root) {
             fuzz_objects::WriteSheetCells(*sheet, cells);
         }
     }
+    if (random() % 2 == 0) OneCommandLoops(root, all, random);
 }
 
 // Both pools at their bound, and two characters of one script, the second in the other pool,
@@ -178,7 +214,7 @@ inline std::size_t MutateToMaxima(std::uint8_t* data, std::size_t size, std::siz
             fuzz_saturate::Counts(root, random, room);
         }
         if ((parts & 2u) != 0) fuzz_saturate::PoolsFill(root, random);
-        if ((parts & 4u) != 0) fuzz_saturate::TasksLoop(root);
+        if ((parts & 4u) != 0) fuzz_saturate::TasksLoop(root, random);
         const std::int32_t written = root.GetSize();
         if (written <= 0 || static_cast<std::size_t>(written) > maxSize) {
             return 0;
