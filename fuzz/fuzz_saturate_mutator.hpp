@@ -101,10 +101,11 @@ inline std::vector<QD_NODE*> Managers(QD_NODE& root, std::int32_t kind) {
 
 // A loop of one command: a cell of the project (its parameters name what the data has), half the
 // time made another command, repeated up to the task's cell limit every frame by its own task
-// (sheet 14) of a random script.
-inline void OneCommandLoops(QD_NODE& root, const std::vector<QD_LOGIC>& cells, Random& random) {
+// (sheet 14) of the given script (the pools' copiers'), else of a random one.
+inline void OneCommandLoops(QD_NODE& root, const std::vector<QD_LOGIC>& cells, QD_NODE* script, Random& random) {
     const std::vector<QD_NODE*> scripts = Managers(root, QD_KIND_SCRIPT);
     if (cells.empty() || scripts.empty()) return;
+    if (script == nullptr) script = scripts[random() % scripts.size()];
     constexpr std::int8_t kLoopIn = 2, kNop = 0, kLoopOut = 3;
     QD_LOGIC body = cells[random() % cells.size()];
     if (random() % 2 == 0) {
@@ -119,7 +120,7 @@ inline void OneCommandLoops(QD_NODE& root, const std::vector<QD_LOGIC>& cells, R
     loop[0].PARAM[1] = 999;
     loop[3].WAIT = 2; // a frame's wait, then back to the gate
     loop[3].FRAME = 1;
-    QD_NODE& sheet = fuzz_objects::IndexedChildOrNew(*scripts[random() % scripts.size()], "SHEET", 14);
+    QD_NODE& sheet = fuzz_objects::IndexedChildOrNew(*script, "SHEET", 14);
     sheet.WriteInt("SIZEX", 1);
     sheet.WriteInt("SIZEY", static_cast<std::int32_t>(loop.size()));
     sheet.WriteInt("GATEX", 0);
@@ -130,8 +131,8 @@ inline void OneCommandLoops(QD_NODE& root, const std::vector<QD_LOGIC>& cells, R
 
 // Every sheet of every script starts with it and runs without waiting: a cell that would stop
 // the task leads down, so each task goes round its sheet up to its cell limit every frame; half
-// the time one script also loops over one command.
-inline void TasksLoop(QD_NODE& root, Random& random) {
+// the time one script (`script`, when not null) also loops over one command.
+inline void TasksLoop(QD_NODE& root, QD_NODE* script, Random& random) {
     std::vector<QD_LOGIC> all;
     for (QD_NODE* script : Managers(root, QD_KIND_SCRIPT)) {
         for (std::int32_t n = 0; n < 16; ++n) {
@@ -150,13 +151,13 @@ inline void TasksLoop(QD_NODE& root, Random& random) {
             fuzz_objects::WriteSheetCells(*sheet, cells);
         }
     }
-    if (random() % 2 == 0) OneCommandLoops(root, all, random);
+    if (random() % 2 == 0) OneCommandLoops(root, all, script, random);
 }
 
 // Both pools at their bound, and two characters of one script, the second in the other pool,
 // whose every copy makes a copy of each every frame (a task of its own: "Child" of each, then a
-// frame's wait).
-inline void PoolsFill(QD_NODE& root, Random& random) {
+// frame's wait). Returns that script, or null.
+inline QD_NODE* PoolsFill(QD_NODE& root, Random& random) {
     root.WriteInt("MAXNORMAL", 10000);
     root.WriteInt("MAXCRITICAL", 10000);
     std::vector<QD_NODE*> scripted;
@@ -165,7 +166,7 @@ inline void PoolsFill(QD_NODE& root, Random& random) {
             scripted.push_back(object);
         }
     }
-    if (scripted.empty()) return;
+    if (scripted.empty()) return nullptr;
     QD_NODE& first = *scripted[random() % scripted.size()];
     QD_NODE& second = *scripted[random() % scripted.size()];
     const std::int32_t script = QD_ReadInt(first, "SCTGUID0000", 0);
@@ -188,8 +189,9 @@ inline void PoolsFill(QD_NODE& root, Random& random) {
         sheet.WriteInt("GATEY", 0);
         sheet.WriteBool("AUTOSTART", true);
         fuzz_objects::WriteSheetCells(sheet, cells);
-        return;
+        return mng;
     }
+    return nullptr;
 }
 
 } // namespace fuzz_saturate
@@ -213,8 +215,8 @@ inline std::size_t MutateToMaxima(std::uint8_t* data, std::size_t size, std::siz
             std::size_t room = maxSize - size - fuzz_saturate::kSpareBytes;
             fuzz_saturate::Counts(root, random, room);
         }
-        if ((parts & 2u) != 0) fuzz_saturate::PoolsFill(root, random);
-        if ((parts & 4u) != 0) fuzz_saturate::TasksLoop(root, random);
+        QD_NODE* copiers = (parts & 2u) != 0 ? fuzz_saturate::PoolsFill(root, random) : nullptr;
+        if ((parts & 4u) != 0) fuzz_saturate::TasksLoop(root, copiers, random);
         const std::int32_t written = root.GetSize();
         if (written <= 0 || static_cast<std::size_t>(written) > maxSize) {
             return 0;
