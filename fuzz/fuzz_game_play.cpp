@@ -45,8 +45,10 @@ constexpr std::int32_t kFrames = 200;
 constexpr std::int32_t kAutopilotStart = 60;
 // The screen layer and the whole screen are drawn on the title's last frame and the run's last.
 constexpr std::int32_t kScreenFrames[] = {kTitleFrames - 1, kFrames - 1};
-// The load reads and decodes the project's pictures and sounds: it may take as long as this many steps.
-constexpr std::int32_t kLoadSteps = 8;
+// The load reads every list at the most its reader accepts (65,536 power-up panels, joints,
+// texts, ...) and decodes the pictures and sounds: 6 to 8 s under the sanitizers for the largest
+// inputs the mutations make, so its ceiling is that of this many steps.
+constexpr std::int32_t kLoadSteps = 30;
 // An input whose every step is as costly as the run-time budget lets it be (both pools full, every
 // task at its cell limit) takes 30 s for its 200 frames; it stops after this much CPU, so that
 // such inputs leave time for others. Its slow steps have shown by then.
