@@ -208,6 +208,9 @@ public:
         m_vertices += static_cast<std::int64_t>(mesh.vertices.size());
         Check("vertices drawn a frame", m_vertices, m_limits.drawnVertices);
         ForwardingSink::DrawMesh(mesh, texture);
+        // Copies of what is drawn are not the game's memory: kept for the frame, 20,000 objects'
+        // held 45 MB in the step's measure (fuzz_step_cost.hpp).
+        recording.meshes.clear();
     }
     hvn::RenderTexture CreateRenderTexture(std::int32_t width, std::int32_t height,
                                            const hvn::Float4& clear) override {
