@@ -51,22 +51,25 @@ ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from) {
 const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask) {
     ZT_SEARCH_WORK& search = game.search;
     ZT_TARGET_SNAPSHOT& snap = search.targets[mask & 3];
-    const std::int32_t live = game.lists.objects.Count();
-    if (snap.step != search.step || snap.nextSerial != game.lists.nextSerial || snap.live != live) {
+    const ZT_OBJECT_LIST& list = game.lists.objects;
+    const std::int32_t live = list.Count();
+    if (snap.step != search.step || snap.removals != list.Removals() || snap.live > live) {
         snap.step = search.step;
-        snap.nextSerial = game.lists.nextSerial;
-        snap.live = live;
+        snap.removals = list.Removals();
+        snap.live = 0;
         snap.objects.clear();
-        for (ZT_OBJECT* o : game.lists.objects) {
-            if (ZT_IsTargetCandidate(*o, mask)) {
-                snap.objects.push_back(o);
-            }
-        }
-        search.visits += live;
-        return snap.objects;
+    } else {
+        // Each dropped entry is visited once more at most: a step's uses cost the list once.
+        search.visits += static_cast<std::int64_t>(snap.objects.size());
+        std::erase_if(snap.objects, [mask](const ZT_OBJECT* o) { return !ZT_IsTargetCandidate(*o, mask); });
     }
-    // Each dropped entry is visited once more at most: a step's uses cost the list once.
-    search.visits += static_cast<std::int64_t>(snap.objects.size());
-    std::erase_if(snap.objects, [mask](const ZT_OBJECT* o) { return !ZT_IsTargetCandidate(*o, mask); });
+    // Nothing was removed since: the objects not looked at yet are the list's last ones.
+    for (std::int32_t i = snap.live; i < live; ++i) {
+        if (ZT_IsTargetCandidate(*list[i], mask)) {
+            snap.objects.push_back(list[i]);
+        }
+    }
+    search.visits += live - snap.live;
+    snap.live = live;
     return snap.objects;
 }

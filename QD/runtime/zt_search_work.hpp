@@ -18,8 +18,8 @@ struct ZT_OBJECT;
 // The objects a homing move or a joint chain may pick among for one enemy kind, in list order.
 struct ZT_TARGET_SNAPSHOT {
     std::int64_t step = -1; // the step it was taken in
-    std::uint32_t nextSerial = 0;
-    std::int32_t live = -1;
+    std::uint64_t removals = 0; // the live list's removal count then (ZT_OBJECT_LIST::Removals)
+    std::int32_t live = -1;     // the listed objects it has looked at, from the list's head
     std::vector<ZT_OBJECT*> objects;
 };
 
@@ -50,9 +50,10 @@ bool ZT_IsTargetable(const ZT_OBJECT& o) noexcept;
 bool ZT_IsTargetCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept;
 
 // The candidates of the mask, in list order. One scan of the live list a step serves every search
-// of that step while the list holds the same objects; each use drops the entries that stopped
-// qualifying since. An object that starts to qualify during a step is found from the next step
-// (or when the live list changes).
+// of that step: each use drops the entries that stopped qualifying since and looks at the objects
+// made since, which the list holds at its end; only a removal from the list makes it scan the
+// whole list again. A listed object that starts to qualify during a step is found from the next
+// step.
 const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask);
 
 // The topmost ancestor reached from `from` by parent serials: the last object of the chain, as a
