@@ -299,6 +299,7 @@ void ZT_SCRIPT::FreeWork() {
     for (auto& buffer : work) {
         std::vector<std::uint8_t>().swap(buffer);
     }
+    m_jointObjects.Clear();
 }
 
 void ZT_SCRIPT::ResetForSlot() {

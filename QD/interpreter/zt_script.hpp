@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "QD/interpreter/zt_joint_objects.hpp"
+
 class QD_OBJECT;
 class QD_PATH;
 class QD_SCRIPT;
@@ -203,7 +205,7 @@ public:
     std::int32_t CellsVisited() const noexcept { return m_visits; }
     // The wait rule shared by every command: true when the command may finish now.
     bool CheckWait(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell, bool completed);
-    // Frees the four work buffers.
+    // Frees the four work buffers and the joints' objects found.
     void FreeWork();
     // Unbinds, clears the tasks and every state block, and frees the work buffers.
     void Clear();
@@ -388,4 +390,5 @@ private:
 
     std::uint32_t m_reported = 0; // kinds of out-of-range numbers already logged
     std::int32_t m_visits = 0;    // cells the last Update visited
+    ZT_JOINT_OBJECTS m_jointObjects; // the objects of the joints signals were sent to
 };

@@ -12,6 +12,7 @@
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_search_work.hpp"
 #include "QD/interpreter/zt_script.hpp"
 #include "QD/interpreter/zt_script_support.hpp"
 
@@ -246,12 +247,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlNext(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     }
     if (task.Scratch == 0) {
         task.Scratch = 1; // once, however long the wait
-        const QD_MNG* stage = cell.ParamRef(kStage);
-        const QD_ARRAY<QD_MNG_REF>& list = Game->project->stages;
-        for (std::int32_t i = 0; stage != nullptr && i < list.Count(); ++i) {
-            if (list[i].mng == stage) {
-                Game->stage.nextOverride = i;
-            }
+        if (const std::int32_t place = ZT_StagePlace(*Game, cell.ParamRef(kStage)); place >= 0) {
+            Game->stage.nextOverride = place;
         }
         if (cell.PARAM[kTransitAtOnce] != 0) {
             Game->stage.frame = kTransitNow;

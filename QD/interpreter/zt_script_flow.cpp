@@ -330,7 +330,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
         break;
     case 3:
         for (std::int32_t j = 0, count = Game->scriptServices->JointCount(o); j < count; ++j) {
-            send(Game->FindSerial(Game->scriptServices->JointObjectId(o, j)));
+            send(m_jointObjects.Find(*Game, o, j, Game->scriptServices->JointObjectId(o, j)));
         }
         break;
     default:

@@ -23,10 +23,19 @@ void ZT_CAPTURE_IMAGES::Refuse(std::int32_t number, const VERSION& version, std:
 }
 
 std::shared_ptr<const QD_TEXTURE> ZT_CAPTURE_IMAGES::Get(std::int32_t number) {
+    const auto absent = std::lower_bound(m_absent.begin(), m_absent.end(), number);
+    if (absent != m_absent.end() && *absent == number) {
+        return nullptr;
+    }
     const std::filesystem::path path = QD_TEXTURE::CapturePath(number);
     std::error_code error;
+    ++m_probes;
     const auto writeTime = std::filesystem::last_write_time(path, error);
     if (error) {
+        // Past the bound the step's other missing numbers are looked for at each request.
+        if (m_absent.size() < kMaxAbsent) {
+            m_absent.insert(absent, number);
+        }
         return nullptr;
     }
     const std::uint64_t size = std::filesystem::file_size(path, error);

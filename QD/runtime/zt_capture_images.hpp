@@ -5,7 +5,8 @@
 // objects made after it; those made before keep the image they have.
 //
 // Draw-side memory: the images held at once are bounded in count and pixels, whatever the game
-// asks; past the bound an object shows no capture. The game step never depends on these images.
+// asks; past the bound an object shows no capture. The game step never depends on these images,
+// so a file that appears within a step may be seen from the next one only.
 // Application thread only.
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,9 @@ public:
     // Refused capture files remembered, so that one is not decoded again until it changes or room
     // is made: a script may ask for it every step.
     static constexpr std::size_t kMaxRefused = 128;
+    // Capture numbers found without a file in a step, remembered until the step ends: a script
+    // may ask for one at every cell, and a capture the game asks for is written after its step.
+    static constexpr std::size_t kMaxAbsent = 1024;
 
     // Decodes capture `number` (QD_TEXTURE::LoadCapture unless a test gives another).
     using LOADER = std::function<std::shared_ptr<QD_TEXTURE>(std::int32_t number)>;
@@ -34,6 +38,10 @@ public:
     // not decode, or holding it would pass the bounds (logged once). A file refused before is
     // decoded again only when it has changed, or when its remembered size now fits.
     std::shared_ptr<const QD_TEXTURE> Get(std::int32_t number);
+    // A new step: the numbers found without a file are looked for again.
+    void BeginStep() noexcept { m_absent.clear(); }
+    // Capture files looked for on the disk, over the images' life.
+    std::int64_t Probes() const noexcept { return m_probes; }
     // Pixels of the images held.
     std::int64_t Pixels() const noexcept {
         std::int64_t sum = 0;
@@ -70,5 +78,7 @@ private:
     LOADER m_load;
     std::vector<ENTRY> m_entries; // oldest first
     std::vector<REFUSED> m_refused; // oldest first, one per number
+    std::vector<std::int32_t> m_absent; // sorted: the numbers without a file this step
+    std::int64_t m_probes = 0;
     bool m_warned = false;
 };

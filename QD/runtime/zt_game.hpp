@@ -442,7 +442,8 @@ public:
     // ---- sound (game steps and scripts only; never from another thread)
     // Mode 0 plays the effect from its beginning (fading in over `frames` when not 0, looping
     // when loop is 1); mode 1 fades it out over `frames`. Nothing for a null sound, nor in a demo
-    // when the project has NODEMOSOUND.
+    // when the project has NODEMOSOUND. The effect's fade and volume word change at once; its
+    // voice starts at EndStep, once however often the step asked, with the last request's loop.
     void PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t frames, std::int32_t loop);
     // Mode 0 plays the music, silent at first and at full volume after `frames` steps (a null
     // music closes the current one; with keep, the current music plays on); mode 1 fades the
@@ -451,7 +452,7 @@ public:
     void PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t frames, std::int32_t loop, std::int32_t keep);
     // The step's fades of the current music and of every sound effect.
     void UpdateSound();
-    // Stops every effect that has a voice.
+    // Stops every effect that has a voice, and drops the starts the step asked for so far.
     void StopAllSe();
     void PauseBgm();
     void ResumeBgm();
@@ -588,6 +589,8 @@ private:
     void RunStep();
     // The music part of EndStep: the old stream closed, the new one opened and played.
     void ApplyMusicRequest();
+    // The sound-effect part of EndStep: each voice the step played starts once.
+    void ApplySePlays();
     // Says once a game that a step's collision tests reached a cap (ZT_COLLIDE_WORK).
     void WarnCollideCap();
     // Deletes every emitter, removed or not.

@@ -64,6 +64,7 @@ void ZT_GAME::EndStep() {
         }
     }
     ApplyMusicRequest();
+    ApplySePlays();
     // Loading a language's texts parses its table: once a step, for the last index asked.
     if (host != nullptr && std::exchange(deferred.language, false) &&
         host->LanguageIndex() != deferred.languageIndex) {

@@ -96,18 +96,33 @@ void ZT_GAME::PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t fram
     } else {
         sound->fading = 0;
     }
+    // A restart costs the voice far more than the cell: it starts when the step ends, once.
     if (player->ready) {
-        // This order restarts a playing effect from its beginning.
-        player->voice->Stop();
-        player->voice->SetLoop(loop == 1);
-        player->voice->SetVolume(0.0);
-        player->voice->Play();
+        if (!player->playPending) {
+            player->playPending = true;
+            deferred.sePlays.push_back(player);
+        }
+        player->playLoop = loop == 1;
     }
     const std::int32_t k = SeFactor(host != nullptr ? host->SeVolume() : 0);
     player->volumeWord = VolumeWord(k, sound->fading != 0 ? Scaled(sound->VOLUME, sound->fadeLevel) : sound->VOLUME);
-    if (player->ready) {
+}
+
+void ZT_GAME::ApplySePlays() {
+    for (ZT_SE_PLAYER* player : deferred.sePlays) {
+        player->playPending = false;
+        if (!player->ready) {
+            continue;
+        }
+        ++deferred.step.seStarts;
+        // This order restarts a playing effect from its beginning.
+        player->voice->Stop();
+        player->voice->SetLoop(player->playLoop);
+        player->voice->SetVolume(0.0);
+        player->voice->Play();
         player->voice->SetVolume(player->volumeWord * kWordToLevel);
     }
+    deferred.sePlays.clear();
 }
 
 void ZT_GAME::PlayBgm(const QD_MUSIC* music, std::int32_t mode, std::int32_t frames, std::int32_t loop, std::int32_t keep) {
@@ -230,6 +245,10 @@ void ZT_GAME::UpdateSound() {
 }
 
 void ZT_GAME::StopAllSe() {
+    for (ZT_SE_PLAYER* player : deferred.sePlays) {
+        player->playPending = false;
+    }
+    deferred.sePlays.clear();
     for (const QD_SOUND* asset : sound.sounds) {
         if (asset->player != nullptr && asset->player->ready) {
             asset->player->voice->Stop();

@@ -83,6 +83,7 @@ void ZT_GAME::RunStep() {
     ++search.step;
     ++search.chainStamp;
     scriptWork.BeginStep();
+    captureImages.BeginStep();
     ZT_HOST_WORDS& device = host->Words();
     // Paused: only the unpause check.
     if (pause.paused) {

@@ -13,6 +13,7 @@ void ZT_OBJECT_LIST::Add(ZT_OBJECT* object) {
 }
 
 void ZT_OBJECT_LIST::Clear() noexcept {
+    ++m_removals;
     m_items.Clear();
     m_runs.clear();
 }

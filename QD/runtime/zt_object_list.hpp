@@ -21,6 +21,7 @@ public:
     std::int32_t RemoveIf(Pred pred) {
         const std::int32_t removed = m_items.RemoveIf(pred);
         if (removed > 0) {
+            ++m_removals;
             FindRuns();
         }
         return removed;
@@ -31,6 +32,9 @@ public:
     ZT_OBJECT* Find(std::uint32_t serial) const noexcept;
 
     std::int32_t Count() const noexcept { return m_items.Count(); }
+    // Counts the removals and emptyings. While it stays, the list has only grown at its end: what
+    // a search found among its first objects holds, and only the objects after them are new.
+    std::uint64_t Removals() const noexcept { return m_removals; }
     ZT_OBJECT* operator[](std::int32_t i) const noexcept { return m_items[i]; }
     ZT_OBJECT* const* begin() const noexcept { return m_items.begin(); }
     ZT_OBJECT* const* end() const noexcept { return m_items.end(); }
@@ -40,4 +44,5 @@ private:
 
     QD_ARRAY<ZT_OBJECT*> m_items;
     std::vector<std::int32_t> m_runs; // where each run after the first starts
+    std::uint64_t m_removals = 0;
 };

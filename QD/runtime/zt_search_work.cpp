@@ -1,7 +1,9 @@
 #include "QD/runtime/zt_search_work.hpp"
 
 #include <algorithm>
+#include <functional>
 
+#include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
 
@@ -51,22 +53,76 @@ ZT_OBJECT* ZT_ChainTop(ZT_GAME& game, ZT_OBJECT& from) {
 const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask) {
     ZT_SEARCH_WORK& search = game.search;
     ZT_TARGET_SNAPSHOT& snap = search.targets[mask & 3];
-    const std::int32_t live = game.lists.objects.Count();
-    if (snap.step != search.step || snap.nextSerial != game.lists.nextSerial || snap.live != live) {
+    const ZT_OBJECT_LIST& list = game.lists.objects;
+    const std::int32_t live = list.Count();
+    if (snap.step != search.step || snap.removals != list.Removals() || snap.live > live) {
         snap.step = search.step;
-        snap.nextSerial = game.lists.nextSerial;
-        snap.live = live;
+        snap.removals = list.Removals();
+        snap.live = 0;
         snap.objects.clear();
-        for (ZT_OBJECT* o : game.lists.objects) {
-            if (ZT_IsTargetCandidate(*o, mask)) {
-                snap.objects.push_back(o);
-            }
-        }
-        search.visits += live;
-        return snap.objects;
+    } else {
+        // Each dropped entry is visited once more at most: a step's uses cost the list once.
+        search.visits += static_cast<std::int64_t>(snap.objects.size());
+        std::erase_if(snap.objects, [mask](const ZT_OBJECT* o) { return !ZT_IsTargetCandidate(*o, mask); });
     }
-    // Each dropped entry is visited once more at most: a step's uses cost the list once.
-    search.visits += static_cast<std::int64_t>(snap.objects.size());
-    std::erase_if(snap.objects, [mask](const ZT_OBJECT* o) { return !ZT_IsTargetCandidate(*o, mask); });
+    // Nothing was removed since: the objects not looked at yet are the list's last ones.
+    for (std::int32_t i = snap.live; i < live; ++i) {
+        if (ZT_IsTargetCandidate(*list[i], mask)) {
+            snap.objects.push_back(list[i]);
+        }
+    }
+    search.visits += live - snap.live;
+    snap.live = live;
     return snap.objects;
+}
+
+namespace {
+
+using PLACE = std::pair<const QD_MNG*, std::int32_t>;
+
+void TakePlaces(ZT_GAME& game) {
+    ZT_SEARCH_WORK& search = game.search;
+    const QD_ARRAY<QD_MNG_REF>& list = game.project->stages;
+    search.placesProject = game.project;
+    search.placesCount = list.Count();
+    search.placesItems = list.begin();
+    search.stagePlaces.clear();
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        search.stagePlaces.emplace_back(list[i].mng, i);
+    }
+    // By stage, and a stage's last place first: that is the one a walk of the list ends with.
+    const std::less<const QD_MNG*> before;
+    std::sort(search.stagePlaces.begin(), search.stagePlaces.end(), [&before](const PLACE& a, const PLACE& b) {
+        return before(a.first, b.first) || (a.first == b.first && a.second > b.second);
+    });
+    const auto kept = std::unique(search.stagePlaces.begin(), search.stagePlaces.end(),
+                                  [](const PLACE& a, const PLACE& b) { return a.first == b.first; });
+    search.stagePlaces.erase(kept, search.stagePlaces.end());
+    search.visits += list.Count();
+}
+
+const PLACE* FindPlace(ZT_SEARCH_WORK& search, const QD_MNG* stage) {
+    ++search.visits;
+    const auto at = std::lower_bound(search.stagePlaces.begin(), search.stagePlaces.end(), stage,
+                                     [](const PLACE& place, const QD_MNG* s) { return std::less<const QD_MNG*>()(place.first, s); });
+    return at != search.stagePlaces.end() && at->first == stage ? &*at : nullptr;
+}
+
+} // namespace
+
+std::int32_t ZT_StagePlace(ZT_GAME& game, const QD_MNG* stage) {
+    if (stage == nullptr) {
+        return -1;
+    }
+    ZT_SEARCH_WORK& search = game.search;
+    const QD_ARRAY<QD_MNG_REF>& list = game.project->stages;
+    if (search.placesProject != game.project || search.placesCount != list.Count() || search.placesItems != list.begin()) {
+        TakePlaces(game);
+    }
+    const PLACE* place = FindPlace(search, stage);
+    if (place != nullptr && list[place->second].mng != stage) {
+        TakePlaces(game); // the list was edited in place
+        place = FindPlace(search, stage);
+    }
+    return place != nullptr ? place->second : -1;
 }

@@ -34,6 +34,9 @@ struct ZT_SE_PLAYER {
     std::unique_ptr<ZT_SE_VOICE> voice;
     std::int32_t volumeWord = 0; // 1/10000
     bool ready = false;
+    // The step asked to play it (ZT_STEP_REQUESTS::sePlays), with this loop the last time.
+    bool playPending = false;
+    bool playLoop = false;
 
     // Takes the voice; false (and not ready) without one.
     bool Create(std::unique_ptr<ZT_SE_VOICE> made);

@@ -1,7 +1,7 @@
 #pragma once
 // What a step's cells ask of the host that costs far more than the cell: remaking the screen mode
-// and its targets, remaking the play targets, closing and opening the music stream, and loading
-// the texts of another language. A game's
+// and its targets, remaking the play targets, closing and opening the music stream, loading
+// the texts of another language, and restarting a sound effect's voice. A game's
 // data may ask each of them every cell; the step keeps the last request of each kind and hands it
 // to the host once, when the step ends (ZT_GAME::EndStep). What the game itself reads (the
 // project's sizes, the settings, the current music and its fades) changes at the request.
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "QD/runtime/zt_sound.hpp"
 
@@ -39,10 +40,14 @@ struct ZT_STEP_REQUESTS {
     bool language = false;
     std::int32_t languageIndex = -1;
 
+    // The sound effects to start, each once, in the order of their first request; the loop is
+    // the player's (ZT_SE_PLAYER::playLoop). The players belong to the game.
+    std::vector<ZT_SE_PLAYER*> sePlays;
+
     // What the host was handed since the last step ended, and the most one step has handed it
     // (what the fuzzer holds against its limits).
     struct Counts {
-        std::int32_t screenModes = 0, playTargets = 0, musicOpens = 0, languageLoads = 0;
+        std::int32_t screenModes = 0, playTargets = 0, musicOpens = 0, languageLoads = 0, seStarts = 0;
     };
     Counts step;
     Counts most;
@@ -53,6 +58,7 @@ struct ZT_STEP_REQUESTS {
         most.playTargets = std::max(most.playTargets, step.playTargets);
         most.musicOpens = std::max(most.musicOpens, step.musicOpens);
         most.languageLoads = std::max(most.languageLoads, step.languageLoads);
+        most.seStarts = std::max(most.seStarts, step.seStarts);
         step = {};
     }
 };

@@ -109,6 +109,7 @@ TEST_F(OneMix, EachShotIsHeardAtItsStepOverTheMusic) {
         // Shots every 3 steps, and a volley of two in one step now and then.
         const int shots = step % 3 != 0 ? 0 : step % 15 == 0 ? 2 : 1;
         for (int i = 0; i < shots; ++i) game->PlaySe(&shot, 0, 0, 0);
+        game->EndStep(); // the voices start
         if (shots > 0) asked.push_back(long{step} * kStepFrames);
         game->UpdateSound();
         const std::vector<float> out = audio.render(kStepFrames);

@@ -1,6 +1,8 @@
 // Game-control commands: the children menu, buttons, the next stage, scene requests, the game
 // speed, vibration, priority and item contents.
+#include <memory>
 #include <tuple>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "QD/qd_stage.hpp"
@@ -181,6 +183,44 @@ TEST_F(ZtScriptControl, NextRegistersOnlyMainStagesAndTransitsAtOnce) {
     Enter(o, cell);
     EXPECT_EQ(game->stage.nextOverride, 1) << "a stage outside the main list changes nothing";
     EXPECT_EQ(game->stage.frame, 0x1000000);
+}
+
+// A long stage list: "Next" finds its stage's place without walking the list each time, the place
+// a walk finds (the later one of a stage listed twice); a list that changed is looked at anew.
+TEST_F(ZtScriptControl, NextFindsItsStageWithoutWalkingTheList) {
+    ZT_OBJECT* o = Runner();
+    constexpr std::int32_t kStages = 1000;
+    std::vector<std::unique_ptr<QD_STAGE>> stages;
+    for (std::int32_t i = 0; i < kStages; ++i) {
+        stages.push_back(std::make_unique<QD_STAGE>());
+        project.stages.Add(QD_MNG_REF{i + 1, stages.back().get()});
+    }
+    project.stages.Add(QD_MNG_REF{8, stages[7].get()}); // listed twice
+    QD_STAGE elsewhere, added;
+    QD_LOGIC cell = Cell(QD_LOGIC_CTRL, 17);
+    const auto next = [&](QD_STAGE* stage) {
+        game->stage.nextOverride = -1;
+        cell.SetParamRef(4, stage);
+        Enter(o, cell);
+        return game->stage.nextOverride;
+    };
+    EXPECT_EQ(next(stages[0].get()), 0);
+    const std::int64_t before = game->search.visits;
+    for (std::int32_t i : {1, kStages - 1, 500, 0}) {
+        EXPECT_EQ(next(stages[static_cast<std::size_t>(i)].get()), i);
+    }
+    EXPECT_EQ(next(stages[7].get()), kStages) << "the later place";
+    EXPECT_EQ(next(&elsewhere), -1);
+    EXPECT_LE(game->search.visits - before, 6);
+
+    project.stages.Add(QD_MNG_REF{9, &added});
+    EXPECT_EQ(next(&added), kStages + 1) << "a stage added";
+    project.stages[0].mng = stages[1].get();
+    EXPECT_EQ(next(stages[0].get()), -1) << "a stage replaced in its place";
+    EXPECT_EQ(next(stages[1].get()), 1);
+    project.stages.Clear();
+    project.stages.Add(QD_MNG_REF{1, stages[5].get()});
+    EXPECT_EQ(next(stages[5].get()), 0) << "a list made anew";
 }
 
 TEST_F(ZtScriptControl, VariousRequestsScenesRankingCommandsAndQuit) {

@@ -182,4 +182,26 @@ TEST_F(ZtScriptDraw, StringCaptureAndCaptIdReachTheirTargets) {
     EXPECT_EQ(o->Capture, nullptr) << "a character without captures only loses its texture";
 }
 
+// "CaptID" at every cell of a step naming a capture that was never written looks for its file
+// once; the game's next step looks again.
+TEST_F(ZtScriptDraw, CaptIdOfAMissingCaptureLooksForItsFileOnceAStep) {
+    QD_OBJECT& def = Character();
+    def.ENABLECAPTURE = true;
+    Link();
+    ZT_OBJECT* o = game->CreateObject(&def, &script);
+    ASSERT_NE(o, nullptr);
+    const QD_LOGIC captId = Cell(QD_LOGIC_DRAW, 11, {Pack(997, 0)});
+    const std::int64_t before = game->captureImages.Probes();
+    for (std::int32_t cell = 0; cell < 500; ++cell) {
+        Enter(o, captId);
+    }
+    EXPECT_EQ(o->CaptureId, 997);
+    EXPECT_EQ(o->Capture, nullptr);
+    EXPECT_EQ(game->captureImages.Probes() - before, 1);
+    game->pause.paused = true; // a step that only looks for the unpause
+    game->Step();
+    Enter(o, captId);
+    EXPECT_EQ(game->captureImages.Probes() - before, 2);
+}
+
 } // namespace zt_script_draw_test

@@ -1,6 +1,8 @@
 // The effect pass: easing, the tween blocks, path followers, flash and shake.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "QD/qd_path.hpp"
@@ -248,6 +250,80 @@ TEST_F(ZtScriptEffects, HomingObjectsWithoutATargetShareOneScanAStep) {
     enemy->Invincible = 2;
     hunters[1]->ScriptContext.Update();
     EXPECT_EQ(hunters[1]->ScriptContext.MoveHoming.TargetId, -1) << "no longer qualified within the step";
+}
+
+// The same with the live list growing between the homing objects (each makes an object, as a
+// shot does): a step still looks at each listed object about once, not once per homing object.
+TEST_F(ZtScriptEffects, HomingWithoutATargetLooksAtEachObjectOnceWhileTheListGrows) {
+    project.MAXNORMAL = 200;
+    game = std::make_unique<ZT_GAME>(project);
+    game->lists.nextSerial = 1;
+    game->scriptServices = &services;
+    constexpr std::int32_t kHunters = 40;
+    std::vector<ZT_OBJECT*> hunters;
+    for (std::int32_t i = 0; i < kHunters; ++i) {
+        ZT_OBJECT* o = Still(100, 100);
+        o->ScriptContext.MoveHoming = {1, -1, 50, 2.0f, 0.1f, 5, 0};
+        hunters.push_back(o);
+    }
+    for (std::int32_t step = 0; step < 2; ++step) {
+        ++game->search.step;
+        const std::int64_t live = game->lists.objects.Count();
+        const std::int64_t before = game->search.visits;
+        for (ZT_OBJECT* o : hunters) {
+            Spawn(Character(), 0, 0); // no target: it cannot be hit
+            o->ScriptContext.Update();
+            EXPECT_EQ(o->ScriptContext.MoveHoming.TargetId, -1);
+        }
+        EXPECT_LE(game->search.visits - before, live + 2 * kHunters) << "step " << step;
+    }
+}
+
+// Within a step the candidates stay what a scan of the list as it is finds, in list order: objects
+// made since are added, freed ones go (also when a new object takes a freed one's slot), and
+// those that stopped qualifying are dropped.
+TEST_F(ZtScriptEffects, HomingCandidatesFollowTheListThroughTheStep) {
+    const auto enemy = [&](float x) {
+        ZT_OBJECT* e = Spawn(Character(ZT_ATTR_DEFENCE), x, 0);
+        e->State |= ZT_STATE_DEFENCE_OK;
+        e->DefenceGroup = 1;
+        return e;
+    };
+    const auto scan = [&] {
+        std::vector<ZT_OBJECT*> found;
+        for (ZT_OBJECT* o : game->lists.objects) {
+            if (ZT_IsTargetCandidate(*o, 1)) {
+                found.push_back(o);
+            }
+        }
+        return found;
+    };
+    ZT_OBJECT* first = enemy(0);
+    ZT_OBJECT* second = enemy(1);
+    ++game->search.step;
+    EXPECT_EQ(ZT_TargetCandidates(*game, 1), scan());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"an enemy made", [&] { enemy(2); }},
+        {"an object that is no target made", [&] { Spawn(Character(), 3, 0); }},
+        {"an enemy freed and another made", [&] {
+             game->KillObject(first);
+             game->FreeKilled();
+             enemy(4);
+         }},
+        {"an enemy turned invincible", [&] { second->Invincible = 5; }},
+        {"the list emptied and one made", [&] {
+             game->Cleanup();
+             enemy(5);
+         }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_EQ(ZT_TargetCandidates(*game, 1), scan()) << c.what;
+        EXPECT_FALSE(scan().empty()) << c.what;
+    }
 }
 
 TEST_F(ZtScriptEffects, HomingTurnsAtMostItsMaximumTowardsThePlayer) {

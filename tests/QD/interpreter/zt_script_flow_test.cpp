@@ -1,4 +1,6 @@
 // Flow-control commands: labels, loops, branches, flags, tasks and signals.
+#include <vector>
+
 #include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_flow_test {
@@ -331,6 +333,55 @@ TEST_F(ZtScriptFlow, SignalsReachParentChildrenAndJoints) {
     EXPECT_EQ(b->Signals[2].Value, 30);
     EXPECT_EQ(b->Signals[1].Received, 0);
     EXPECT_EQ(joint->Signals[3].Value, 44);
+}
+
+// A hundred sends to every joint in one step look each joint's object up once; the list gaining
+// an object, losing one and the chain gaining a joint are each seen at the next send.
+TEST_F(ZtScriptFlow, SignalsToJointsLookEachJointUpOnceWhileNoObjectLeaves) {
+    Sheet(0, 1, 4);
+    Put(0, 0, 0, kCtrl, kLoopIn, {0, 100});
+    Put(0, 0, 1, kCtrl, kSend, {3, 0, 3, 1, 1}); // every joint's slot 3 gains 1
+    Put(0, 0, 2, kCtrl, kLoopOut, {0});
+    Park(0, 0, 3);
+    std::vector<ZT_OBJECT*> joints;
+    for (std::int32_t i = 0; i < 6; ++i) {
+        joints.push_back(Spawn(Character(), 0, 0));
+        services.jointIds.push_back(static_cast<std::int32_t>(joints.back()->Serial));
+    }
+    ZT_OBJECT* o = Runner();
+    services.jointIds.push_back(999); // names no object
+    const auto later = static_cast<std::int32_t>(game->lists.nextSerial); // the next object made
+    services.jointIds.push_back(later);
+    const auto lookups = [&] {
+        o->ScriptContext.StartTask(0, false);
+        const std::int64_t before = game->search.visits;
+        o->ScriptContext.Update();
+        return game->search.visits - before;
+    };
+    const auto sum = [](const ZT_OBJECT* j) { return j->Signals[3].Value; };
+
+    EXPECT_LE(lookups(), 8);
+    for (const ZT_OBJECT* j : joints) {
+        EXPECT_EQ(sum(j), 100);
+    }
+    ZT_OBJECT* made = Spawn(Character(), 0, 0);
+    ASSERT_EQ(static_cast<std::int32_t>(made->Serial), later);
+    EXPECT_LE(lookups(), 1) << "only the serial handed out since";
+    EXPECT_EQ(sum(made), 100);
+    EXPECT_EQ(sum(joints[5]), 200);
+
+    game->KillObject(joints[0]);
+    game->FreeKilled();
+    EXPECT_LE(lookups(), 8);
+    EXPECT_EQ(sum(joints[0]), 200) << "its slot is no longer sent to";
+    EXPECT_EQ(sum(joints[1]), 300);
+    EXPECT_EQ(sum(made), 200);
+
+    ZT_OBJECT* added = Spawn(Character(), 0, 0);
+    services.jointIds.push_back(static_cast<std::int32_t>(added->Serial));
+    EXPECT_LE(lookups(), 1);
+    EXPECT_EQ(sum(added), 100);
+    EXPECT_EQ(sum(joints[1]), 400);
 }
 
 TEST_F(ZtScriptFlow, ReceiveWaitsForAnySlotAndClearEmptiesSlots) {

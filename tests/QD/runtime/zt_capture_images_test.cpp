@@ -82,4 +82,22 @@ TEST_F(CaptureImagesTest, TwoNumbersWithEqualFilesHaveTheirOwnImages) {
     EXPECT_EQ(decodes, 2);
 }
 
+// A capture without a file, asked for at every cell of a step, is looked for once a step; written
+// since, it is found in the next step. Each missing number is remembered on its own.
+TEST_F(CaptureImagesTest, AMissingFileIsLookedForOnceAStep) {
+    const std::int64_t before = images.Probes();
+    for (std::int32_t cell = 0; cell < 1000; ++cell) {
+        EXPECT_EQ(images.Get(40 + cell % 3), nullptr);
+    }
+    EXPECT_EQ(images.Probes() - before, 3);
+    WriteCapture(41, "1234", then);
+    EXPECT_EQ(images.Get(41), nullptr) << "not looked for again within the step";
+    images.BeginStep();
+    EXPECT_NE(images.Get(41), nullptr);
+    EXPECT_EQ(images.Get(40), nullptr);
+    EXPECT_EQ(images.Get(42), nullptr);
+    EXPECT_EQ(images.Probes() - before, 6);
+    EXPECT_EQ(decodes, 1);
+}
+
 } // namespace zt_capture_images_test

@@ -134,12 +134,14 @@ TEST_F(DanmakTest, DryPoolEndsTheVolleyAndItsSoundPlaysOnce) {
     ZT_DANMAK* d = Start();
     d->Sound = &sound;
     d->Update();
+    game->EndStep();
     EXPECT_EQ(Bullets().size(), static_cast<std::size_t>(game->PoolSize(ZT_GAME::kNormal) - 1));
     EXPECT_EQ(d->Countdown, 10);
     EXPECT_EQ(plays, 1);
     // A volley that made no bullet is silent.
     d->Countdown = 1;
     d->Update();
+    game->EndStep();
     EXPECT_EQ(plays, 1);
     game->Cleanup();
 }

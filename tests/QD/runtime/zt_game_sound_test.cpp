@@ -105,6 +105,7 @@ using Log = std::vector<std::string>;
 
 TEST_F(GameSound, PlayRestartsFromTheBeginningAtTheVolumeWord) {
     game->PlaySe(&sound, 0, 0, 1);
+    game->EndStep();
     // k = 40 x 100 / 100; word = k x VOLUME = 4000.
     EXPECT_EQ(log, (Log{"stop", "loop 1", "volume 0", "play", "volume 4000"}));
     EXPECT_EQ(sound.player->volumeWord, 4000);
@@ -112,11 +113,47 @@ TEST_F(GameSound, PlayRestartsFromTheBeginningAtTheVolumeWord) {
     sound.VOLUME = 50;
     host.seVolume = 1; // 1 x 100 / 100 = 1
     game->PlaySe(&sound, 0, 0, 0);
+    game->EndStep();
     EXPECT_EQ(log, (Log{"stop", "loop 0", "volume 0", "play", "volume 50"}));
     log.clear();
     host.seVolume = 0;
     game->PlaySe(&sound, 0, 0, 0);
+    game->EndStep();
     EXPECT_EQ(log.back(), "volume 0") << "a muted effect volume";
+}
+
+// An effect played at every cell of a step (and by every shot) starts once when the step ends,
+// with the last request's loop, while the game sees each request at once; each voice on its own.
+// A stop of every effect after the requests leaves them unplayed.
+TEST_F(GameSound, PlaysOfOneStepStartEachVoiceOnceWithTheLastLoop) {
+    QD_SOUND second;
+    second.VOLUME = 50;
+    Log secondLog;
+    auto player = std::make_unique<ZT_SE_PLAYER>();
+    player->Create(std::make_unique<RecordingVoice>(secondLog));
+    second.player = player.get();
+    game->sound.sePlayers.push_back(std::move(player));
+    game->sound.sounds.Add(&second);
+
+    for (std::int32_t cell = 0; cell < 1000; ++cell) {
+        game->PlaySe(&sound, 0, 0, cell % 2);
+        game->PlaySe(&second, 0, 0, 0);
+    }
+    EXPECT_TRUE(log.empty()) << "nothing reaches the voice at the request";
+    EXPECT_EQ(sound.player->volumeWord, 4000) << "the game sees the request at once";
+    game->EndStep();
+    EXPECT_EQ(log, (Log{"stop", "loop 1", "volume 0", "play", "volume 4000"}));
+    EXPECT_EQ(secondLog, (Log{"stop", "loop 0", "volume 0", "play", "volume 2000"}));
+    EXPECT_EQ(game->deferred.most.seStarts, 2);
+    log.clear();
+    game->EndStep();
+    EXPECT_TRUE(log.empty()) << "started once";
+
+    game->PlaySe(&sound, 0, 0, 0);
+    game->StopAllSe();
+    game->EndStep();
+    EXPECT_EQ(log, (Log{"stop"}));
+    game.reset(); // before the second sound and its log
 }
 
 TEST_F(GameSound, VolumesBeyondAnyRangeSaturateTheWord) {
@@ -155,6 +192,7 @@ TEST_F(GameSound, VolumesBeyondAnyRangeSaturateTheWord) {
 
 TEST_F(GameSound, FadeOutOverNoFramesStopsAtTheEndOfTheNextUpdate) {
     game->PlaySe(&sound, 0, 0, 0);
+    game->EndStep();
     log.clear();
     game->PlaySe(&sound, 1, 0, 0);
     EXPECT_TRUE(log.empty()) << "the fade starts with the next update";
@@ -167,6 +205,7 @@ TEST_F(GameSound, FadeOutOverNoFramesStopsAtTheEndOfTheNextUpdate) {
 
 TEST_F(GameSound, FadeInRisesEachUpdateToFullVolume) {
     game->PlaySe(&sound, 0, 4, 0);
+    game->EndStep();
     EXPECT_EQ(log.back(), "volume 0");
     log.clear();
     for (std::int32_t i = 0; i < 5; ++i) {
@@ -188,6 +227,7 @@ TEST_F(GameSound, DemoWithNoDemoSoundPlaysNoEffectButMusic) {
     // Outside a demo the same project plays effects.
     game->replay.demo = false;
     game->PlaySe(&sound, 0, 0, 0);
+    game->EndStep();
     EXPECT_FALSE(log.empty());
 }
 
