@@ -50,6 +50,7 @@ void QD_OBJECT::Clear() {
     shopLayout = nullptr;
     model = nullptr;
     visitMark = 0;
+    effectVertices = -1;
 }
 
 void QD_OBJECT::Load(const QD_NODE& node) {

@@ -94,6 +94,9 @@ public:
 
     // Not stored: the budget with which a spawn-collecting walk last expanded the character.
     std::int32_t visitMark = 0;
+    // Not stored: the effects' grid vertices the runtime prices every object made of the character
+    // with, -1 until counted. Clear (and so Load) resets it, as must whoever edits the effects.
+    mutable std::int64_t effectVertices = -1;
 
     std::array<std::int32_t, kParams> PARAM{}; // indexed by QD_OBJECT_PARAM
     std::array<ITEM, kItems> items{};           // ITEM_ENABLEDnn, ITEM_PARAMnn

@@ -1,6 +1,7 @@
 #include "QD/qd_sprite.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
@@ -113,6 +114,7 @@ QD_SPRITE::QD_SPRITE() {
 QD_SPRITE::~QD_SPRITE() { Clear(); }
 
 void QD_SPRITE::Clear() {
+    m_coordinatesValid = false;
     patterns.clear();
     animations.clear();
     for (auto& bank : banks) {
@@ -213,6 +215,13 @@ void QD_SPRITE::Finish() {
     for (auto& bank : banks) {
         bank->Finish();
     }
+    const BANK_INVERSES inverses = BankInverses();
+    if (m_coordinatesValid && inverses == m_coordinateInverses) {
+        return;
+    }
+    m_coordinatesValid = true;
+    m_coordinateInverses = inverses;
+    ++m_coordinatePasses;
     for (QD_SPRITE_PATTERN& pattern : patterns) {
         const QD_TEXTURE& bank = Bank(std::clamp(pattern.BANK, 0, kBankCount - 1));
         pattern.u = pattern.RX * bank.invSizeX;
@@ -220,4 +229,13 @@ void QD_SPRITE::Finish() {
         pattern.uw = pattern.RW * bank.invSizeX;
         pattern.vh = pattern.RH * bank.invSizeY;
     }
+}
+
+QD_SPRITE::BANK_INVERSES QD_SPRITE::BankInverses() const noexcept {
+    BANK_INVERSES inverses{};
+    for (std::size_t b = 0; b < banks.size(); ++b) {
+        inverses[2 * b] = std::bit_cast<std::uint32_t>(banks[b]->invSizeX);
+        inverses[2 * b + 1] = std::bit_cast<std::uint32_t>(banks[b]->invSizeY);
+    }
+    return inverses;
 }

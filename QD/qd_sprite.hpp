@@ -39,8 +39,11 @@ public:
     void Release() override;
     // Asks the banks in order and stops at the first that is not ready.
     bool IsReady() override;
-    // Finishes the banks, then computes every pattern's texture coordinates.
+    // Finishes the banks, then computes every pattern's texture coordinates, unless they were
+    // computed since the last Load or Clear with the banks' inverse sizes the same.
     void Finish() override;
+    // How many times Finish computed the coordinates.
+    std::int64_t CoordinatePasses() const noexcept { return m_coordinatePasses; }
 
     QD_TEXTURE& Bank(std::int32_t index) noexcept { return *banks[static_cast<std::size_t>(index)]; }
     const QD_TEXTURE& Bank(std::int32_t index) const noexcept { return *banks[static_cast<std::size_t>(index)]; }
@@ -55,4 +58,13 @@ public:
 private:
     // Fills the divided lists within the sheet's cell budget and picks the active lists.
     void DivideBoxes();
+
+    // The banks' inverse sizes, bit for bit, the coordinates were last computed with.
+    using BANK_INVERSES = std::array<std::uint32_t, 2 * kBankCount>;
+    BANK_INVERSES BankInverses() const noexcept;
+
+    // A sheet listed many times is finished once per entry; one computation serves them all.
+    bool m_coordinatesValid = false;
+    BANK_INVERSES m_coordinateInverses{};
+    std::int64_t m_coordinatePasses = 0;
 };

@@ -80,7 +80,9 @@ ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOv
         o->ScriptContext.Init(this, o, script);
     }
     // The costly parts only as far as the run-time budget pays for them.
-    if (budget.Charge(o->Charge, ZT_RUN_EFFECTS, ZT_RUN_BUDGET::EffectCost(*def))) {
+    // No vertices means no enabled setting: nothing to make, and no walk of the settings.
+    const ZT_RUN_COST effects = budget.EffectCost(*def);
+    if (budget.Charge(o->Charge, ZT_RUN_EFFECTS, effects) && effects.work > 0) {
         for (auto& effect : ZT_OBJECT_EFF::CreateAll(*def)) {
             o->Effects.Add(effect.release());
         }

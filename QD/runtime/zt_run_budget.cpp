@@ -24,7 +24,11 @@ constexpr const char* kRefused[ZT_RUN_KINDS] = {
 } // namespace
 
 ZT_RUN_COST ZT_RUN_BUDGET::EffectCost(const QD_OBJECT& def) noexcept {
-    const std::int64_t vertices = ZT_OBJECT_EFF::GridVertices(def);
+    if (def.effectVertices < 0) {
+        def.effectVertices = ZT_OBJECT_EFF::GridVertices(def);
+        m_effectSettingsWalked += static_cast<std::int64_t>(def.effects.size());
+    }
+    const std::int64_t vertices = def.effectVertices;
     return {vertices * kEffectVertexWork, vertices * kEffectVertexBytes};
 }
 

@@ -143,7 +143,8 @@ public:
     enum Boxes : std::uint8_t { kNoBoxes = 0, kActiveBoxes = 1, kStoredBoxes = 2 };
 
     // ---- costs from counts
-    static ZT_RUN_COST EffectCost(const QD_OBJECT& def) noexcept;
+    // The character's effect grids, counted at its first object (see QD_OBJECT::effectVertices).
+    ZT_RUN_COST EffectCost(const QD_OBJECT& def) noexcept;
     // The joint chain the character would get (none without ATTRIB bit 4 or joints).
     static ZT_RUN_COST JointCost(const QD_OBJECT& def) noexcept;
     // The cells past the free allowance.
@@ -197,6 +198,8 @@ public:
     std::int64_t Entries(ZT_RUN_KIND kind) const noexcept { return m_entries[static_cast<std::size_t>(kind)]; }
     // Joint steps of the step so far (the last step's, read after it).
     std::int64_t JointStepsThisStep() const noexcept { return m_jointSteps; }
+    // Effect settings walked to count characters' effect grids.
+    std::int64_t EffectSettingsWalked() const noexcept { return m_effectSettingsWalked; }
 
 private:
     friend class ZT_RUN_ENTRY;
@@ -216,6 +219,7 @@ private:
     std::int64_t m_pairs = 0;
     std::int64_t m_ownPairs = 0;
     std::int64_t m_jointSteps = 0;
+    std::int64_t m_effectSettingsWalked = 0;
     std::int64_t m_pairWork = kPairWork;
 };
 

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include "QD/qd_collect.hpp"
 #include "QD/qd_loader.hpp"
 #include "QD/qd_node_read.hpp"
+#include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
 #include "archive_fixture.hpp"
@@ -271,6 +273,49 @@ TEST(QD_SPRITE_Stored, CellBudgetKeepsStoredBoxesActive) {
     EXPECT_EQ(sheet.patterns[0].HitBoxes().size(), 64u) << "collides with its stored boxes";
     EXPECT_EQ(sheet.patterns[1].HitBoxes().size(), 6u) << "the next pattern still fits";
     EXPECT_EQ(log.lines(hvn::LogKind::Warning).size(), 1u);
+}
+
+// A sheet a ship's collected list names once per reference is finished once per entry: the
+// coordinates are computed once, and again only when a bank's size or the patterns change.
+TEST(QD_SPRITE, FinishComputesTheCoordinatesOnceUntilSomethingChanges) {
+    QD_SPRITE sheet;
+    sheet.GUID = 7;
+    QD_SPRITE_PATTERN pattern;
+    pattern.RX = 16.0f, pattern.RY = 8.0f, pattern.RW = 32.0f, pattern.RH = 16.0f;
+    pattern.BANK = 2;
+    sheet.patterns = {pattern};
+    sheet.Bank(2).invSizeX = 1.0f / 64.0f; // stored sizes, no image
+    sheet.Bank(2).invSizeY = 1.0f / 32.0f;
+    QD_OBJECT ship;
+    ship.sprites.Add({sheet.GUID, &sheet});
+    QD_REF_LIST list;
+    for (int entry = 0; entry < 3; ++entry) {
+        list.Add({1, &ship});
+        list.Add({sheet.GUID, &sheet});
+    }
+    const auto expectCoordinates = [&](float u, float v, float uw, float vh) {
+        const QD_SPRITE_PATTERN& p = sheet.patterns[0];
+        EXPECT_EQ(p.u, u);
+        EXPECT_EQ(p.v, v);
+        EXPECT_EQ(p.uw, uw);
+        EXPECT_EQ(p.vh, vh);
+    };
+
+    QD_FinishAll(list);
+    EXPECT_EQ(sheet.CoordinatePasses(), 1);
+    expectCoordinates(0.25f, 0.25f, 0.5f, 0.5f);
+
+    sheet.Bank(2).invSizeX = 1.0f / 128.0f; // an image wider than stored
+    QD_FinishAll(list);
+    EXPECT_EQ(sheet.CoordinatePasses(), 2);
+    expectCoordinates(0.125f, 0.25f, 0.25f, 0.5f);
+
+    sheet.Clear(); // as a new load does; the inverse sizes stay
+    pattern.RW = 64.0f;
+    sheet.patterns = {pattern};
+    QD_FinishAll(list);
+    EXPECT_EQ(sheet.CoordinatePasses(), 3);
+    expectCoordinates(0.125f, 0.25f, 0.5f, 0.5f);
 }
 
 class QD_SPRITE_Media : public ArchiveFixture {

@@ -299,6 +299,33 @@ TEST_F(RunBudgetTest, BodiesChargeThePairsAmongTheirOwnFixtures) {
     EXPECT_EQ(game->budget.OwnPairs(), 29);
 }
 
+// A character's effect settings are walked at its first object only, whether the budget pays
+// for them or not: a list of 65,536 was walked again for every object made.
+TEST_F(RunBudgetTest, EffectSettingsAreWalkedOncePerCharacter) {
+    QD_OBJECT& refused = Character();
+    AddEffects(refused, 8000, QD_OBJECT_EFF::kMaxDivisions);
+    QD_OBJECT& paid = Character();
+    AddEffects(paid, 3, 4);
+    paid.effects[0]->enabled = false; // a base grid and two kind objects of 5 x 5 vertices
+    for (std::int32_t i = 0; i < 3; ++i) {
+        ZT_OBJECT* big = Spawn(refused, 100, 100);
+        ZT_OBJECT* small = Spawn(paid, 100, 100);
+        ASSERT_NE(big, nullptr);
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(big->Effects.Count(), 0);
+        EXPECT_EQ(small->Effects.Count(), 3);
+        EXPECT_EQ(small->Charge.held[ZT_RUN_EFFECTS].work, 75 * ZT_RUN_BUDGET::kEffectVertexWork);
+    }
+    EXPECT_EQ(game->budget.EffectSettingsWalked(), 8003);
+
+    paid.Clear(); // as a new load does
+    AddEffects(paid, 1, 4);
+    ZT_OBJECT* reloaded = Spawn(paid, 100, 100);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->Charge.held[ZT_RUN_EFFECTS].work, 50 * ZT_RUN_BUDGET::kEffectVertexWork);
+    EXPECT_EQ(game->budget.EffectSettingsWalked(), 8004);
+}
+
 // ---- what objects hold comes back
 
 TEST_F(RunBudgetTest, FreedObjectsGiveTheirChargesBack) {
