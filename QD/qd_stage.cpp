@@ -23,17 +23,60 @@ std::int32_t MapVersion0Kind(std::int32_t kind) {
     }
 }
 
-// The stage's exchange sort: every position against every later one, swapping when `after` says
-// the first belongs behind. Not stable; the order of ties is part of the stored behaviour.
-template <class After>
-void ExchangeSort(QD_ARRAY<QD_STAGE_PLACE*>& list, After after) {
+// The stage's exchange sort: every position against every later one, swapping when the first
+// has the greater key. Not stable; the order of ties is part of the stored behaviour.
+template <class Key>
+void ExchangeSort(QD_ARRAY<QD_STAGE_PLACE*>& list, Key key, std::int64_t& comparisons) {
+    const std::int64_t n = list.Count();
+    comparisons += n * (n - 1) / 2;
     for (std::int32_t j = 0; j < list.Count(); ++j) {
         for (std::int32_t k = j + 1; k < list.Count(); ++k) {
-            if (after(*list[j], *list[k])) {
+            if (key(*list[j]) > key(*list[k])) {
                 std::swap(list[j], list[k]);
             }
         }
     }
+}
+
+// Sorts an event list by key ascending as ExchangeSort does, without its n^2 comparisons when it
+// can: a list with no adjacent pair out of order has keys that never decrease, so no pair at all
+// is out of order (ties are not) and the sort would swap nothing; and a list equal to the one the
+// memo sorted last (the same placements with the same keys in the same order) sorts the same.
+template <class Key>
+void SortEvents(QD_ARRAY<QD_STAGE_PLACE*>& list, Key key, QD_STAGE_SORT_MEMO& memo, std::int64_t& comparisons) {
+    const std::int32_t n = list.Count();
+    std::int32_t i = 0;
+    while (i + 1 < n) {
+        ++comparisons;
+        if (key(*list[i]) > key(*list[i + 1])) {
+            break;
+        }
+        ++i;
+    }
+    if (i + 1 >= n) {
+        return;
+    }
+    if (memo.input.size() == static_cast<std::size_t>(n)) {
+        std::int32_t same = 0;
+        while (same < n) {
+            ++comparisons;
+            const auto& [place, placeKey] = memo.input[static_cast<std::size_t>(same)];
+            if (place != list[same] || placeKey != key(*list[same])) {
+                break;
+            }
+            ++same;
+        }
+        if (same == n) {
+            std::copy(memo.result.begin(), memo.result.end(), list.begin());
+            return;
+        }
+    }
+    memo.input.clear();
+    for (const QD_STAGE_PLACE* place : list) {
+        memo.input.emplace_back(place, key(*place));
+    }
+    ExchangeSort(list, key, comparisons);
+    memo.result.assign(list.begin(), list.end());
 }
 
 } // namespace
@@ -121,6 +164,8 @@ void QD_STAGE::Clear() {
     places.clear();
     timeList.Clear();
     positionList.Clear();
+    timeSort = {};
+    positionSort = {};
     collected.Clear();
 }
 
@@ -294,11 +339,15 @@ void QD_STAGE::PrepareEvents(std::int32_t t, std::int32_t sx, std::int32_t sy) {
             }
         }
     }
-    ExchangeSort(timeList, [](const QD_STAGE_PLACE& j, const QD_STAGE_PLACE& k) { return j.TIME > k.TIME; });
+    // Every list sorts by key ascending: a descending order is an ascending one of the negated key.
+    const auto time = [](const QD_STAGE_PLACE& p) { return static_cast<std::int64_t>(p.TIME); };
+    SortEvents(timeList, time, timeSort, sortComparisons);
     if (STAGEDIR == 0) {
-        ExchangeSort(positionList, [](const QD_STAGE_PLACE& j, const QD_STAGE_PLACE& k) { return j.POSY < k.POSY; });
+        const auto up = [](const QD_STAGE_PLACE& p) { return -static_cast<std::int64_t>(p.POSY); };
+        SortEvents(positionList, up, positionSort, sortComparisons);
     } else {
-        ExchangeSort(positionList, [](const QD_STAGE_PLACE& j, const QD_STAGE_PLACE& k) { return j.POSX > k.POSX; });
+        const auto right = [](const QD_STAGE_PLACE& p) { return static_cast<std::int64_t>(p.POSX); };
+        SortEvents(positionList, right, positionSort, sortComparisons);
     }
     timeCursor = 0;
     positionCursor = 0;

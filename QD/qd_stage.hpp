@@ -7,6 +7,7 @@
 // cursors; at the end it calls Release. Application thread only.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "QD/qd_array.hpp"
@@ -63,6 +64,14 @@ struct QD_STAGE_PRIO {
     // Reads a layer; absent keys read as 0 (so DRAWCOLOR and POWER differ from a new layer's).
     void Load(const QD_NODE& node);
     void Save(QD_NODE& node) const;
+};
+
+// The last exchange sort of one of a stage's event lists: its input (each placement with the key it
+// was sorted by) and its result. The sort's result depends on that input alone, so an equal input
+// takes the remembered result.
+struct QD_STAGE_SORT_MEMO {
+    std::vector<std::pair<const QD_STAGE_PLACE*, std::int64_t>> input;
+    std::vector<QD_STAGE_PLACE*> result;
 };
 
 class QD_STAGE : public QD_MNG {
@@ -138,6 +147,10 @@ public:
     QD_ARRAY<QD_STAGE_PLACE*> timeList;     // run time, not owned
     QD_ARRAY<QD_STAGE_PLACE*> positionList; // run time, not owned
     std::int32_t timeCursor = 0, positionCursor = 0;
+    // Run time: the last unordered time and position lists sorted, and the placements compared
+    // (by order, or with a remembered input) in sorting the event lists so far, for tests.
+    QD_STAGE_SORT_MEMO timeSort, positionSort;
+    std::int64_t sortComparisons = 0;
     std::int32_t SNAP = 0, OFFSET = 0; // editor options
     std::int32_t DRAWSUPPRESS = 0;
     bool DRAWTIMELINE = true, DRAWOBJECT = true, DRAWLINKLINE = true, DRAWMAINBG = true; // editor

@@ -148,49 +148,64 @@ void ZT_COLLIDE_GRID::Consider(const ZT_OBJECT& attacker, std::int32_t item, std
     }
 }
 
-void ZT_COLLIDE_GRID::Candidates(const ZT_OBJECT& a, std::vector<std::int32_t>& out, std::int64_t& tests) {
+bool ZT_COLLIDE_GRID::Candidates(const ZT_OBJECT& a, std::vector<std::int32_t>& out, std::int64_t& tests,
+                                 std::int64_t limit) {
     const std::uint32_t mask = a.AttackMask & m_groups;
     if (m_items.empty() || mask == 0 || (a.Attrib & ZT_ATTR_ATTACK) == 0 || a.AttackSet.Boxes.Count() == 0 ||
         !Finite(a.AttackSet.Bounds)) {
-        return;
+        return true;
     }
     const Extent e = ExtentOf(a.AttackSet.Bounds);
     const double margin = kRoundingMargin * (std::abs(e.x0) + std::abs(e.x1) + std::abs(e.y0) + std::abs(e.y1) +
                                              std::abs(m_originX) + std::abs(m_originY) + m_width + m_height);
     if (e.x1 + margin < m_originX || e.x0 - margin > m_originX + m_width || e.y1 + margin < m_originY ||
         e.y0 - margin > m_originY + m_height) {
-        return;
+        return true;
     }
+    const std::int32_t cx0 = CellX(e.x0 - margin);
+    const std::int32_t cx1 = CellX(e.x1 + margin);
+    const std::int32_t cy0 = CellY(e.y0 - margin);
+    const std::int32_t cy1 = CellY(e.y1 + margin);
+    const bool everyItem = static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxBoxCells;
+    const std::int64_t cells = static_cast<std::int64_t>(m_cols) * m_rows;
+    const auto cell = [&](std::int32_t slot, std::int32_t cx, std::int32_t cy) {
+        return static_cast<std::size_t>(slot * cells + cy * m_cols + cx);
+    };
+    // The look is priced before it is made: at most kMaxBoxCells cells a group bit.
+    std::int64_t look = everyItem ? static_cast<std::int64_t>(m_items.size()) : 0;
+    for (std::uint32_t bits = everyItem ? 0 : mask; bits != 0; bits &= bits - 1) {
+        const std::int32_t slot = m_slot[static_cast<std::size_t>(std::countr_zero(bits))];
+        look += static_cast<std::int64_t>(m_large[static_cast<std::size_t>(slot)].size());
+        for (std::int32_t cy = cy0; cy <= cy1; ++cy) {
+            for (std::int32_t cx = cx0; cx <= cx1; ++cx) {
+                const std::size_t k = cell(slot, cx, cy);
+                look += m_offsets[k + 1] - m_offsets[k];
+            }
+        }
+    }
+    if (tests + look > limit) {
+        return false;
+    }
+    tests += look;
     if (++m_query == 0) {
         std::fill(m_seen.begin(), m_seen.end(), 0u);
         m_query = 1;
     }
     const std::size_t first = out.size();
-    const std::int32_t cx0 = CellX(e.x0 - margin);
-    const std::int32_t cx1 = CellX(e.x1 + margin);
-    const std::int32_t cy0 = CellY(e.y0 - margin);
-    const std::int32_t cy1 = CellY(e.y1 + margin);
-    if (static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxBoxCells) {
-        tests += static_cast<std::int64_t>(m_items.size());
+    if (everyItem) {
         for (std::size_t n = 0; n < m_items.size(); ++n) {
             Consider(a, static_cast<std::int32_t>(n), out);
         }
     } else {
-        const std::int64_t cells = static_cast<std::int64_t>(m_cols) * m_rows;
         for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1) {
             const std::int32_t slot = m_slot[static_cast<std::size_t>(std::countr_zero(bits))];
-            const auto& large = m_large[static_cast<std::size_t>(slot)];
-            tests += static_cast<std::int64_t>(large.size());
-            for (const std::int32_t n : large) {
+            for (const std::int32_t n : m_large[static_cast<std::size_t>(slot)]) {
                 Consider(a, n, out);
             }
             for (std::int32_t cy = cy0; cy <= cy1; ++cy) {
                 for (std::int32_t cx = cx0; cx <= cx1; ++cx) {
-                    const auto k = static_cast<std::size_t>(slot * cells + cy * m_cols + cx);
-                    const std::int32_t begin = m_offsets[k];
-                    const std::int32_t end = m_offsets[k + 1];
-                    tests += end - begin;
-                    for (std::int32_t at = begin; at < end; ++at) {
+                    const std::size_t k = cell(slot, cx, cy);
+                    for (std::int32_t at = m_offsets[k]; at < m_offsets[k + 1]; ++at) {
                         Consider(a, m_entries[static_cast<std::size_t>(at)], out);
                     }
                 }
@@ -198,4 +213,5 @@ void ZT_COLLIDE_GRID::Candidates(const ZT_OBJECT& a, std::vector<std::int32_t>& 
         }
     }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    return true;
 }

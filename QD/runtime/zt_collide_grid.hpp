@@ -23,8 +23,10 @@ public:
     // Indexes the defenders with "Can defence", a group and defence boxes at finite places.
     void Build(const QD_ARRAY<ZT_OBJECT*>& defenders);
     // Appends the indexes of the indexed defenders whose enclosing box touches the attacker's and
-    // whose group its mask names, ascending; counts every defender looked at in `tests`.
-    void Candidates(const ZT_OBJECT& attacker, std::vector<std::int32_t>& out, std::int64_t& tests);
+    // whose group its mask names, ascending; counts every defender looked at in `tests`. When the
+    // look would take `tests` past `limit` it is not made: false, nothing appended or counted.
+    bool Candidates(const ZT_OBJECT& attacker, std::vector<std::int32_t>& out, std::int64_t& tests,
+                    std::int64_t limit);
 
 private:
     // What the queries read of a defender, kept together rather than read from the object.

@@ -318,8 +318,9 @@ struct ZT_GAME_LISTS {
 // alone (zt_game_collide.cpp), which clears the counts as it starts; a test or a fuzz target reads
 // the counts and may set onHit to watch each attacker-defender hit just before it is resolved.
 struct ZT_COLLIDE_WORK {
-    // Attacker-defender pairs the broad phase may hand out a step; past it the step's remaining
-    // attackers are not tested. Only a crowd of thousands of boxes that all overlap reaches it.
+    // Attacker-defender pairs the broad phase may hand out a step, exactly: the attacker whose
+    // look would pass it and the step's remaining attackers are not tested. Only a crowd of
+    // thousands of boxes that all overlap reaches it.
     static constexpr std::int64_t kMaxPairTests = 1'000'000;
     // Box-against-box tests a step (hits and grazes); past it no more boxes overlap that step.
     static constexpr std::int64_t kMaxBoxTests = 4'000'000;

@@ -83,16 +83,25 @@ void ZT_GAME::CheckCollisions() {
         std::int32_t added = defenders; // where the defenders added during the pass begin
         if (i < attackers) {
             collide.candidates.clear();
-            collide.grid.Candidates(*a, collide.candidates, collide.pairTests);
+            // An attacker's look that would pass the cap is not made, so the count never passes it.
+            if (!collide.grid.Candidates(*a, collide.candidates, collide.pairTests, ZT_COLLIDE_WORK::kMaxPairTests)) {
+                WarnCollideCap();
+                break;
+            }
             for (const std::int32_t j : collide.candidates) {
                 test(a, lists.defenders[j]);
             }
         } else {
             added = 0;
         }
-        for (std::int32_t j = added; j < lists.defenders.Count(); ++j) {
+        std::int32_t j = added;
+        for (; j < lists.defenders.Count() && collide.pairTests < ZT_COLLIDE_WORK::kMaxPairTests; ++j) {
             ++collide.pairTests;
             test(a, lists.defenders[j]);
+        }
+        if (j < lists.defenders.Count()) {
+            WarnCollideCap();
+            break;
         }
     }
     const std::int32_t grazing = std::min(lists.players.Count(), kGrazePlayers);

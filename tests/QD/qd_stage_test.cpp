@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,100 @@ TEST(QD_STAGE, PositionListFollowsTheScrollDirection) {
         stage.PrepareEvents(0, 0, 0);
         EXPECT_EQ(stage.positionList.Count(), 0) << direction;
         EXPECT_EQ(stage.timeList.Count(), 1) << direction;
+    }
+}
+
+// The plain exchange sort the event lists have always had, whose order of ties replays rely on.
+template <class After>
+std::vector<std::int32_t> PlainExchangeSort(std::vector<const QD_STAGE_PLACE*> list, After after) {
+    for (std::size_t j = 0; j < list.size(); ++j) {
+        for (std::size_t k = j + 1; k < list.size(); ++k) {
+            if (after(*list[j], *list[k])) {
+                std::swap(list[j], list[k]);
+            }
+        }
+    }
+    std::vector<std::int32_t> ids;
+    for (const QD_STAGE_PLACE* place : list) {
+        ids.push_back(place->PARAMA);
+    }
+    return ids;
+}
+
+TEST(QD_STAGE, EventListsKeepThePlainExchangeSortsOrderOfTies) {
+    // Random lists of few distinct keys (many ties), sorted and not, started again and again with
+    // the same placements, after one moved, and from other start times and directions.
+    std::mt19937 rng(20261216);
+    const auto timeAfter = [](const QD_STAGE_PLACE& j, const QD_STAGE_PLACE& k) { return j.TIME > k.TIME; };
+    const auto upAfter = [](const QD_STAGE_PLACE& j, const QD_STAGE_PLACE& k) { return j.POSY < k.POSY; };
+    const auto rightAfter = [](const QD_STAGE_PLACE& j, const QD_STAGE_PLACE& k) { return j.POSX > k.POSX; };
+    for (std::int32_t round = 0; round < 200; ++round) {
+        QD_STAGE stage;
+        const std::int32_t count = static_cast<std::int32_t>(rng() % 24);
+        const std::int32_t keys = 1 + static_cast<std::int32_t>(rng() % 5);
+        const bool ordered = round % 4 == 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const auto key = [&] {
+                return ordered ? i * keys / count : static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(keys));
+            };
+            AddPlace(stage, i, static_cast<std::int32_t>(rng() % 2), key(), key(), ordered ? -key() : key());
+        }
+        const std::int32_t starts[][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0},
+                                          {2, 1, 1, 0}, {2, 1, 1, 1}, {0, 0, 0, 0}};
+        for (std::size_t s = 0; s < std::size(starts); ++s) {
+            const auto [t, sx, sy, direction] = starts[s];
+            if (s == 4 && count > 0) { // one placement moves: nothing remembered may be reused
+                QD_STAGE_PLACE& moved = *stage.places[rng() % stage.places.size()];
+                moved.TIME = moved.POSX = moved.POSY = static_cast<std::int32_t>(rng() % 5);
+            }
+            stage.STAGEDIR = direction;
+            stage.PrepareEvents(t, sx, sy);
+            std::vector<const QD_STAGE_PLACE*> times, positions;
+            for (const auto& place : stage.places) {
+                if (place->TYPE == 0) {
+                    if (t == 0 || place->TIME >= t) {
+                        times.push_back(place.get());
+                    }
+                } else if (t == 0 || (direction == 0 ? place->POSY <= sy : place->POSX >= sx)) {
+                    positions.push_back(place.get());
+                }
+            }
+            const auto expectedPositions =
+                direction == 0 ? PlainExchangeSort(positions, upAfter) : PlainExchangeSort(positions, rightAfter);
+            ASSERT_EQ(Ids(stage.timeList), PlainExchangeSort(times, timeAfter)) << round << " start " << s;
+            ASSERT_EQ(Ids(stage.positionList), expectedPositions) << round << " start " << s;
+        }
+    }
+}
+
+TEST(QD_STAGE, EventListsInOrderOrStartedAgainAreNotSortedAgain) {
+    // At the largest count of placements an exchange sort compares about 2.1e9 pairs.
+    constexpr std::int32_t kMany = 65'536;
+    QD_STAGE sorted;
+    for (std::int32_t i = 0; i < kMany; ++i) {
+        AddPlace(sorted, i, 0, i / 3, 0, 0); // ascending, with ties
+    }
+    sorted.PrepareEvents(0, 0, 0);
+    EXPECT_EQ(sorted.sortComparisons, kMany - 1);
+    EXPECT_EQ(sorted.timeList[kMany - 1]->PARAMA, kMany - 1);
+
+    // An unordered list is sorted at its first start only, while its placements stay as they are.
+    constexpr std::int64_t kSome = 2'000;
+    QD_STAGE stage;
+    for (std::int32_t i = 0; i < kSome; ++i) {
+        AddPlace(stage, i, 0, (i * 7919) % 101, 0, 0);
+        AddPlace(stage, i, 1, 0, 0, (i * 7919) % 103);
+    }
+    stage.PrepareEvents(0, 0, 0);
+    EXPECT_GE(stage.sortComparisons, kSome * (kSome - 1));
+    const std::vector<std::int32_t> times = Ids(stage.timeList);
+    const std::vector<std::int32_t> positions = Ids(stage.positionList);
+    for (std::int32_t again = 0; again < 3; ++again) {
+        const std::int64_t before = stage.sortComparisons;
+        stage.PrepareEvents(0, 0, 0);
+        EXPECT_LE(stage.sortComparisons - before, 2 * (2 * kSome)) << again; // both lists, about 2n each
+        EXPECT_EQ(Ids(stage.timeList), times);
+        EXPECT_EQ(Ids(stage.positionList), positions);
     }
 }
 

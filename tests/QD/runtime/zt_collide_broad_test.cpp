@@ -230,8 +230,9 @@ TEST_F(CollideBroadTest, APassStopsAtItsCapOfPairTests) {
     game->collide.onHit = [&](const ZT_OBJECT& a, const ZT_OBJECT&) { lastAttacker = a.Serial; };
     game->CheckCollisions();
     const ZT_COLLIDE_WORK& work = game->collide;
-    EXPECT_GE(work.pairTests, ZT_COLLIDE_WORK::kMaxPairTests);
-    EXPECT_LE(work.pairTests, ZT_COLLIDE_WORK::kMaxPairTests + kCount); // one attacker's look past it
+    // The cap is exact: the pass stops before the look that would pass it, within one look of it.
+    EXPECT_LE(work.pairTests, ZT_COLLIDE_WORK::kMaxPairTests);
+    EXPECT_GT(work.pairTests, ZT_COLLIDE_WORK::kMaxPairTests - kCount);
     EXPECT_LT(work.hits, static_cast<std::int64_t>(kCount) * (kCount - 1));
     EXPECT_GT(lastAttacker, 0);
     EXPECT_LT(lastAttacker, kCount) << "the last attackers were not tested";
