@@ -12,6 +12,9 @@
 
 namespace {
 
+// Every exchange sort's comparisons on this thread, for a measure of the step that made them.
+thread_local std::int64_t t_exchangeComparisons = 0;
+
 // Layer kinds of version-0 stages, which had six layers where the current ones have ten.
 std::int32_t MapVersion0Kind(std::int32_t kind) {
     switch (kind) {
@@ -24,15 +27,17 @@ std::int32_t MapVersion0Kind(std::int32_t kind) {
 }
 
 // The stage's exchange sort: every position against every later one, swapping when the first
-// has the greater key. Not stable; the order of ties is part of the stored behaviour.
-template <class Key>
-void ExchangeSort(QD_ARRAY<QD_STAGE_PLACE*>& list, Key key, std::int64_t& comparisons) {
-    const std::int64_t n = list.Count();
+// has the greater key. Not stable; the order of ties is part of the stored behaviour. It runs on
+// the keys laid out beside their placements, so that its n^2 comparisons read no placement.
+void ExchangeSort(std::vector<std::pair<QD_STAGE_PLACE*, std::int64_t>>& keyed, std::int64_t& comparisons) {
+    const std::int64_t n = static_cast<std::int64_t>(keyed.size());
     comparisons += n * (n - 1) / 2;
-    for (std::int32_t j = 0; j < list.Count(); ++j) {
-        for (std::int32_t k = j + 1; k < list.Count(); ++k) {
-            if (key(*list[j]) > key(*list[k])) {
-                std::swap(list[j], list[k]);
+    t_exchangeComparisons += n * (n - 1) / 2;
+    std::pair<QD_STAGE_PLACE*, std::int64_t>* const a = keyed.data();
+    for (std::int64_t j = 0; j < n; ++j) {
+        for (std::int64_t k = j + 1; k < n; ++k) {
+            if (a[j].second > a[k].second) {
+                std::swap(a[j], a[k]);
             }
         }
     }
@@ -72,14 +77,23 @@ void SortEvents(QD_ARRAY<QD_STAGE_PLACE*>& list, Key key, QD_STAGE_SORT_MEMO& me
         }
     }
     memo.input.clear();
-    for (const QD_STAGE_PLACE* place : list) {
+    std::vector<std::pair<QD_STAGE_PLACE*, std::int64_t>> keyed;
+    keyed.reserve(static_cast<std::size_t>(n));
+    for (QD_STAGE_PLACE* place : list) {
         memo.input.emplace_back(place, key(*place));
+        keyed.emplace_back(place, memo.input.back().second);
     }
-    ExchangeSort(list, key, comparisons);
-    memo.result.assign(list.begin(), list.end());
+    ExchangeSort(keyed, comparisons);
+    memo.result.clear();
+    for (std::int32_t i = 0; i < n; ++i) {
+        list[i] = keyed[static_cast<std::size_t>(i)].first;
+        memo.result.push_back(list[i]);
+    }
 }
 
 } // namespace
+
+std::int64_t QD_STAGE::ExchangeComparisons() noexcept { return t_exchangeComparisons; }
 
 // ---- placement ---------------------------------------------------------------------------------
 

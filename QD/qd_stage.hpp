@@ -151,6 +151,10 @@ public:
     // (by order, or with a remembered input) in sorting the event lists so far, for tests.
     QD_STAGE_SORT_MEMO timeSort, positionSort;
     std::int64_t sortComparisons = 0;
+    // The comparisons of the unordered lists' n^2 sorts made on this thread so far: a first start
+    // of a large unordered stage is slow by design (docs/player.md), and a measure of a step's
+    // time allows for it.
+    static std::int64_t ExchangeComparisons() noexcept;
     std::int32_t SNAP = 0, OFFSET = 0; // editor options
     std::int32_t DRAWSUPPRESS = 0;
     bool DRAWTIMELINE = true, DRAWOBJECT = true, DRAWLINKLINE = true, DRAWMAINBG = true; // editor

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "QD/qd_stage.hpp"
 #include "framework/core/base/error.hpp"
 #include "fuzz_engine.hpp"
 #include "fuzz_object_mutator.hpp"
@@ -89,6 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
         ceilings.stepCpuNs = std::atoll(ms) * 1'000'000;
     }
     g_setup->cost = new fuzz_cost::StepCost(ceilings);
+    g_setup->cost->CountSlowWorkWith(&QD_STAGE::ExchangeComparisons);
     g_setup->report = std::getenv("HVN_FUZZ_STEP_COSTS") != nullptr;
     return 0;
 }

@@ -38,6 +38,10 @@ struct Ceilings {
     // Each live object adds its update, hits and draw: both pools full (20,000) took up to 1.7 s
     // a step, so 6 s then.
     std::int64_t objectCpuNs = 250'000;
+    // Work that is slow by design (a row "slow, stoppable" of docs/player.md) adds this much a
+    // unit: a stage's first sort of 65,536 unordered placements is 2.1e9 comparisons, 14 ns each
+    // in this build (30 s of a frame).
+    std::int64_t slowUnitCpuNs = 50;
     // What a step may hold beyond what it started with: a step's new objects, pictures and sounds.
     std::int64_t stepBytes = std::int64_t{64} << 20;
     // The player's bound for the whole game.
@@ -111,6 +115,10 @@ inline std::int64_t g_stepCpuStart = 0;
 // The live objects now, read when the timer fires (on the step's own thread); null: none.
 inline std::int32_t (*g_objects)(const void*) = nullptr;
 inline const void* g_objectsContext = nullptr;
+// The units of slow-by-design work done so far on the step's thread, and their count at the
+// step's start; null: none.
+inline std::int64_t (*g_slowWork)() = nullptr;
+inline std::int64_t g_slowWorkAtStart = 0;
 inline timer_t g_timer{};
 inline int g_samples = 0; // stacks printed since the CPU ceiling was reached
 // After the first stack, this many more at this interval show where the step spends its time.
@@ -123,7 +131,9 @@ inline void OnCpuCeiling(int) {
     if (g_samples == 0) {
         // The ceiling grows with the objects the step made live meanwhile.
         const std::int32_t objects = g_objects != nullptr ? g_objects(g_objectsContext) : 0;
-        const std::int64_t ceiling = g_stepCpuCeiling + g_ceilings.objectCpuNs * objects;
+        const std::int64_t slow = g_slowWork != nullptr ? g_slowWork() - g_slowWorkAtStart : 0;
+        const std::int64_t ceiling =
+            g_stepCpuCeiling + g_ceilings.objectCpuNs * objects + g_ceilings.slowUnitCpuNs * slow;
         const std::int64_t spent = ThreadCpuNs() - g_stepCpuStart;
         if (spent < ceiling) {
             itimerspec spec{};
@@ -134,11 +144,12 @@ inline void OnCpuCeiling(int) {
         }
         g_counting = false;
         std::fprintf(stderr,
-                     "==step cost== %s: its thread's CPU time reached the ceiling of %lld ms (%lld ms and %lld us for "
-                     "each of %d live objects)\n",
+                     "==step cost== %s: its thread's CPU time reached the ceiling of %lld ms (%lld ms, %lld us for "
+                     "each of %d live objects and %lld ns for each of %lld units of slow-by-design work)\n",
                      g_step, static_cast<long long>(ceiling / 1'000'000),
                      static_cast<long long>(g_stepCpuCeiling / 1'000'000),
-                     static_cast<long long>(g_ceilings.objectCpuNs / 1000), objects);
+                     static_cast<long long>(g_ceilings.objectCpuNs / 1000), objects,
+                     static_cast<long long>(g_ceilings.slowUnitCpuNs), static_cast<long long>(slow));
     } else {
         std::fprintf(stderr, "==step cost== %lld ms later:\n", static_cast<long long>(g_samples * kSampleNs / 1'000'000));
     }
@@ -191,6 +202,9 @@ public:
         detail::g_objects = objects;
         detail::g_objectsContext = context;
     }
+    // Where the CPU ceiling finds the units of slow-by-design work done so far on the step's
+    // thread; null for none.
+    void CountSlowWorkWith(std::int64_t (*work)()) noexcept { detail::g_slowWork = work; }
     // After the input's last step, or a load that threw.
     void EndInput() {
         Arm(0);
@@ -249,6 +263,7 @@ private:
         detail::g_stepBytesCeiling = bytes;
         detail::g_stepCpuCeiling = cpuNs;
         detail::g_samples = 0;
+        detail::g_slowWorkAtStart = detail::g_slowWork != nullptr ? detail::g_slowWork() : 0;
         m_cpuStart = detail::ThreadCpuNs();
         detail::g_stepCpuStart = m_cpuStart;
         Arm(cpuNs);
