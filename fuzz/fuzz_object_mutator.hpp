@@ -283,12 +283,16 @@ inline void ChangeTree(QD_NODE& root, Random& random) {
 
 } // namespace fuzz_objects
 
-// The input changed in place by one or two of ChangeTree's changes; its new size, or 0.
-inline std::size_t MutateObjectCounts(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed) {
+namespace fuzz_objects {
+
+// The input parsed as a tree, changed by change(root, random) and written back in place; its new
+// size, or 0 when the bytes are no tree or the changed tree does not fit.
+template <class Change>
+std::size_t ChangeInPlace(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed, Change change) {
     if (size < sizeof(QD_NODE_HEADER)) {
         return 0;
     }
-    fuzz_objects::Random random(seed);
+    Random random(seed);
     std::vector<std::uint32_t> image((size + 3) / 4);
     std::memcpy(image.data(), data, size);
     try {
@@ -296,9 +300,7 @@ inline std::size_t MutateObjectCounts(std::uint8_t* data, std::size_t size, std:
         if (static_cast<std::size_t>(root.Parse(image.data(), size)) != size) {
             return 0;
         }
-        for (std::uint32_t changes = 1 + random() % 2; changes > 0; --changes) {
-            fuzz_objects::ChangeTree(root, random);
-        }
+        change(root, random);
         const std::int32_t written = root.GetSize();
         if (written <= 0 || static_cast<std::size_t>(written) > maxSize) {
             return 0;
@@ -309,4 +311,15 @@ inline std::size_t MutateObjectCounts(std::uint8_t* data, std::size_t size, std:
         // QD_NODE_ERROR for bytes that are no tree, std::length_error for a tree past its size word.
         return 0;
     }
+}
+
+} // namespace fuzz_objects
+
+// The input changed in place by one or two of ChangeTree's changes; its new size, or 0.
+inline std::size_t MutateObjectCounts(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed) {
+    return fuzz_objects::ChangeInPlace(data, size, maxSize, seed, [](QD_NODE& root, fuzz_objects::Random& random) {
+        for (std::uint32_t changes = 1 + random() % 2; changes > 0; --changes) {
+            fuzz_objects::ChangeTree(root, random);
+        }
+    });
 }

@@ -89,6 +89,17 @@ inline void Counts(QD_NODE& node, Random& random, std::size_t& room) {
     }
 }
 
+// The script's sheet `index`: one column of cells that starts with the script.
+inline void WriteStartingColumn(QD_NODE& script, std::int32_t index, const std::vector<QD_LOGIC>& cells) {
+    QD_NODE& sheet = fuzz_objects::IndexedChildOrNew(script, "SHEET", index);
+    sheet.WriteInt("SIZEX", 1);
+    sheet.WriteInt("SIZEY", static_cast<std::int32_t>(cells.size()));
+    sheet.WriteInt("GATEX", 0);
+    sheet.WriteInt("GATEY", 0);
+    sheet.WriteBool("AUTOSTART", true);
+    fuzz_objects::WriteSheetCells(sheet, cells);
+}
+
 inline std::vector<QD_NODE*> Managers(QD_NODE& root, std::int32_t kind) {
     std::vector<QD_NODE*> found;
     for (QD_NODE* mng : root.Children()) {
@@ -120,13 +131,7 @@ inline void OneCommandLoops(QD_NODE& root, const std::vector<QD_LOGIC>& cells, Q
     loop[0].PARAM[1] = 999;
     loop[3].WAIT = 2; // a frame's wait, then back to the gate
     loop[3].FRAME = 1;
-    QD_NODE& sheet = fuzz_objects::IndexedChildOrNew(*script, "SHEET", 14);
-    sheet.WriteInt("SIZEX", 1);
-    sheet.WriteInt("SIZEY", static_cast<std::int32_t>(loop.size()));
-    sheet.WriteInt("GATEX", 0);
-    sheet.WriteInt("GATEY", 0);
-    sheet.WriteBool("AUTOSTART", true);
-    fuzz_objects::WriteSheetCells(sheet, loop);
+    WriteStartingColumn(*script, 14, loop);
 }
 
 // Every sheet of every script starts with it and runs without waiting: a cell that would stop
@@ -182,13 +187,7 @@ inline QD_NODE* PoolsFill(QD_NODE& root, Random& random) {
         cells[1].PARAM[1] = QD_ReadInt(second, "GUID", 0);
         cells[2].WAIT = 2;
         cells[2].FRAME = 1;
-        QD_NODE& sheet = fuzz_objects::IndexedChildOrNew(*mng, "SHEET", 15);
-        sheet.WriteInt("SIZEX", 1);
-        sheet.WriteInt("SIZEY", static_cast<std::int32_t>(cells.size()));
-        sheet.WriteInt("GATEX", 0);
-        sheet.WriteInt("GATEY", 0);
-        sheet.WriteBool("AUTOSTART", true);
-        fuzz_objects::WriteSheetCells(sheet, cells);
+        WriteStartingColumn(*mng, 15, cells);
         return mng;
     }
     return nullptr;
@@ -198,17 +197,10 @@ inline QD_NODE* PoolsFill(QD_NODE& root, Random& random) {
 
 // The input changed in place by the saturating parts; its new size, or 0.
 inline std::size_t MutateToMaxima(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed) {
-    if (size < sizeof(QD_NODE_HEADER) || maxSize < size + fuzz_saturate::kSpareBytes) {
+    if (maxSize < size + fuzz_saturate::kSpareBytes) {
         return 0;
     }
-    fuzz_objects::Random random(seed);
-    std::vector<std::uint32_t> image((size + 3) / 4);
-    std::memcpy(image.data(), data, size);
-    try {
-        QD_NODE root(QD_NODE::NoBuffer{});
-        if (static_cast<std::size_t>(root.Parse(image.data(), size)) != size) {
-            return 0;
-        }
+    return fuzz_objects::ChangeInPlace(data, size, maxSize, seed, [&](QD_NODE& root, fuzz_objects::Random& random) {
         // Which parts: bits of a number from 1 to 7.
         const std::uint32_t parts = 1 + random() % 7;
         if ((parts & 1u) != 0) {
@@ -217,14 +209,5 @@ inline std::size_t MutateToMaxima(std::uint8_t* data, std::size_t size, std::siz
         }
         QD_NODE* copiers = (parts & 2u) != 0 ? fuzz_saturate::PoolsFill(root, random) : nullptr;
         if ((parts & 4u) != 0) fuzz_saturate::TasksLoop(root, copiers, random);
-        const std::int32_t written = root.GetSize();
-        if (written <= 0 || static_cast<std::size_t>(written) > maxSize) {
-            return 0;
-        }
-        root.Serialize(data);
-        return static_cast<std::size_t>(written);
-    } catch (const std::exception&) {
-        // QD_NODE_ERROR for bytes that are no tree, std::length_error for a tree past its size word.
-        return 0;
-    }
+    });
 }
