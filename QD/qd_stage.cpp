@@ -76,13 +76,12 @@ void SortEvents(QD_ARRAY<QD_STAGE_PLACE*>& list, Key key, QD_STAGE_SORT_MEMO& me
             return;
         }
     }
-    memo.input.clear();
     std::vector<std::pair<QD_STAGE_PLACE*, std::int64_t>> keyed;
     keyed.reserve(static_cast<std::size_t>(n));
     for (QD_STAGE_PLACE* place : list) {
-        memo.input.emplace_back(place, key(*place));
-        keyed.emplace_back(place, memo.input.back().second);
+        keyed.emplace_back(place, key(*place));
     }
+    memo.input.assign(keyed.begin(), keyed.end());
     ExchangeSort(keyed, comparisons);
     memo.result.clear();
     for (std::int32_t i = 0; i < n; ++i) {
