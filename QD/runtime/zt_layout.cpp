@@ -10,6 +10,7 @@
 #include "QD/qd_layout_sprite.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
@@ -51,8 +52,9 @@ void ZT_LAYOUT::PartPosition(const QD_LAYOUT_PARTS& p, std::int32_t& x, std::int
     x = p.RECTX;
     y = p.RECTY;
     if (game->area.movedRegion && game->area.offsetFlag) {
-        x += game->area.regionOffsetX;
-        y += game->area.regionOffsetY;
+        // A part's corner is the data's, anywhere in the int32 range.
+        x = QD_Saturated(std::int64_t{x} + game->area.regionOffsetX);
+        y = QD_Saturated(std::int64_t{y} + game->area.regionOffsetY);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "QD/qd_layout_sprite.hpp"
 #include "QD/qd_layout_text.hpp"
 #include "QD/qd_player.hpp"
+#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_safe_format.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/runtime/zt_device.hpp"
@@ -73,9 +74,7 @@ float LeftReach(const QD_SPRITE& sprite) noexcept {
 
 // A part position moved by a run of pattern widths, within the int32 range.
 std::int32_t Moved(std::int32_t x, float advance) noexcept {
-    const std::int64_t moved = std::int64_t{x} + hvn::detail::TruncToInt32(advance);
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(moved, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return QD_Saturated(std::int64_t{x} + hvn::detail::TruncToInt32(advance));
 }
 
 // A TEXT part's STRING: a format without arguments; one that asks for any is shown as it stands.
@@ -416,10 +415,10 @@ void ZT_LAYOUT::DrawWeaponIcons(ZT_DEVICE& device, const QD_LAYOUT_PARTS& d) {
         std::int32_t px = x;
         std::int32_t py = y;
         if (w->POSENABLED) {
-            px += w->SLOTS[3][static_cast<std::size_t>(i)];
-            py += w->SLOTS[4][static_cast<std::size_t>(i)];
+            px = QD_Saturated(std::int64_t{x} + w->SLOTS[3][static_cast<std::size_t>(i)]);
+            py = QD_Saturated(std::int64_t{y} + w->SLOTS[4][static_cast<std::size_t>(i)]);
         } else {
-            px += static_cast<std::int32_t>(advance);
+            px = Moved(x, advance);
         }
         DrawPattern(device, sprite, pattern, px, py, colour, Translucent(colour));
         if (pattern >= 1 && static_cast<std::size_t>(pattern) <= sprite->patterns.size()) {

@@ -331,3 +331,42 @@ TEST_F(ZtLayout, PowerUpPanelsDrawOnlyTheEntriesThatShow) {
     player->ship = nullptr;
     player->def = nullptr;
 }
+
+TEST_F(ZtLayout, WeaponIconsStayWithinTheScreenCoordinatesWhateverTheData) {
+    // Icons far past the int32 range, by a slot's offset or by the widths before it, are kept at
+    // its edge instead of wrapping round to the other side.
+    QD_SPRITE icons;
+    icons.patterns = {MakePattern(16, 16, 0, 0), MakePattern(16, 16, 0, 0)};
+    icons.patterns[0].RW = 3.0e38f;
+    QD_PLAYER_WEAPON weapon;
+    ZT_WEAPON_ROW& row = player->rows[0];
+    for (int i = 0; i < 3; ++i) {
+        row.weapons.Add(&weapon);
+        row.levels.Add(1);
+    }
+    row.count = 3;
+    QD_LAYOUT_WEAPON& part = AddPart<QD_LAYOUT_WEAPON>(10, 20);
+    part.sprite = QD_MNG_REF{0, &icons};
+    part.SLOTS[0] = part.SLOTS[1] = part.SLOTS[2] = {1, 1, 2};
+    Build();
+    auto lefts = [&] {
+        device.calls.clear();
+        hud->Draw(device);
+        std::vector<float> out;
+        for (const RecordedCall& c : device.calls) {
+            out.push_back(c.vertices[0].x);
+        }
+        return out;
+    };
+    const auto edge = static_cast<float>(INT32_MAX);
+    EXPECT_EQ(lefts(), (std::vector<float>{10.0f, edge, edge}));
+
+    part.POSENABLED = true;
+    part.SLOTS[3] = {INT32_MAX, INT32_MIN, 5};
+    part.SLOTS[4] = {0, INT32_MIN, 0};
+    EXPECT_EQ(lefts(), (std::vector<float>{edge, static_cast<float>(INT32_MIN), 15.0f}));
+    EXPECT_EQ(device.calls[1].vertices[0].y, static_cast<float>(INT32_MIN));
+    row.weapons.RemoveAll();
+    row.levels.RemoveAll();
+    row.count = 0;
+}
