@@ -52,24 +52,7 @@ std::uint32_t ZT_SHELL_HOST::TraceStep(std::uint32_t word) {
 void ZT_SHELL_HOST::TracePutMarker(std::int32_t stage, std::uint32_t seed) { m_trace.PutMarker(stage, seed); }
 void ZT_SHELL_HOST::TraceEnd() { m_trace.End(); }
 
-std::uint32_t ZT_SHELL_HOST::TraceSeekStage(std::int32_t stage) {
-    const auto& records = m_trace.Records();
-    const std::int32_t end = std::min<std::int32_t>(m_trace.EndPosition(), static_cast<std::int32_t>(records.size()));
-    auto isMarker = [&](std::int32_t i, std::int32_t code) {
-        return (records[static_cast<std::size_t>(i)].flags & 1) != 0 &&
-               (records[static_cast<std::size_t>(i)].flags >> 1) == code;
-    };
-    for (std::int32_t i = 0; i + 2 < end; ++i) {
-        if (isMarker(i, ZT_MARKER_STAGE) && records[static_cast<std::size_t>(i)].value == stage) {
-            const auto low = static_cast<std::uint32_t>(records[static_cast<std::size_t>(i + 1)].value) & 0xFFFFu;
-            const auto high = static_cast<std::uint32_t>(records[static_cast<std::size_t>(i + 2)].value);
-            m_trace.SetPosition(i + 3);
-            return low | (high << 16);
-        }
-    }
-    m_trace.SetPosition(end);
-    return 0;
-}
+std::uint32_t ZT_SHELL_HOST::TraceSeekStage(std::int32_t stage) { return m_trace.SeekStage(stage); }
 
 void ZT_SHELL_HOST::TraceGetReserved(Reserved& out) const {
     std::memcpy(out.data(), m_trace.Flags().data(), sizeof out);

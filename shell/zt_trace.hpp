@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "shell/zt_score.hpp"
@@ -68,6 +69,13 @@ public:
     void PutMarker(std::int32_t stage, std::uint32_t seed);
     // Record mode only: closes the recording with the end marker.
     void End();
+    // Play from the first stage marker of `stage` before the end: the position moves past it and
+    // the two records after it, whose values (low 16 bits and high) are the seed returned. With
+    // none, the position moves to the end and the seed is 0. The markers are indexed at the first
+    // seek after the records or their end changed, so a replay's stage starts cost no walk each.
+    std::uint32_t SeekStage(std::int32_t stage);
+    // Records looked at by seeks so far.
+    std::int64_t SeekLooks() const noexcept { return m_seekLooks; }
 
     void Read(const QD_NODE& root);
     void Write(QD_NODE& root) const;
@@ -134,6 +142,13 @@ private:
     std::int32_t m_maxRecords = 0;
     bool m_cut = false;
     std::vector<ZT_TRACE_RECORD> m_records; // the capacity is its size; empty before the first Grow
+    std::uint64_t m_changes = 0;            // writes and loads of m_records
+    // SeekStage's index: (stage, position) of each stage marker with its two seed records before
+    // the end, in order; made at m_changes m_stageMarksAt for the end m_stageMarksEnd.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_stageMarks;
+    std::uint64_t m_stageMarksAt = ~std::uint64_t{0};
+    std::int32_t m_stageMarksEnd = -1;
+    std::int64_t m_seekLooks = 0;
     ZT_GLOBAL_FLAGS m_flags{};
     std::array<std::optional<DEMO_SOURCE>, 100> m_failedDemos; // demo numbers 0 to 99 that did not load
 };

@@ -101,6 +101,33 @@ TEST_F(TraceFixture, MarkersOnlyInRecordMode) {
     EXPECT_EQ(trace.Position(), 5);
 }
 
+TEST_F(TraceFixture, StageSeeksFindEachStagesFirstMarkerAndWalkTheRecordingOnce) {
+    auto seed = [](std::int32_t i) { return static_cast<std::uint32_t>(i) * 0x10001u + 7u; };
+    trace.SetMode(2);
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        Step(i);
+        trace.PutMarker(i % 500, seed(i)); // each stage twice: the first is found
+    }
+    Step(5000);
+    trace.End();
+    trace.SetMode(1);
+    for (std::int32_t stage = 499; stage >= 0; --stage) {
+        ASSERT_EQ(trace.SeekStage(stage), seed(stage)) << stage;
+        ASSERT_EQ(Step(0), stage + 1) << "play goes on after the stage's markers";
+    }
+    EXPECT_EQ(trace.SeekStage(500), 0u);
+    EXPECT_EQ(trace.Position(), trace.EndPosition());
+    EXPECT_LE(trace.SeekLooks(), trace.EndPosition()) << "501 seeks, one walk";
+
+    // A new recording is indexed again.
+    trace.SetMode(2);
+    trace.PutMarker(3, 0xCAFEBABEu);
+    trace.End();
+    trace.SetMode(1);
+    EXPECT_EQ(trace.SeekStage(3), 0xCAFEBABEu);
+    EXPECT_EQ(trace.SeekStage(499), 0u);
+}
+
 TEST_F(TraceFixture, BufferGrowsBy18000) {
     EXPECT_EQ(trace.Capacity(), 18000);
     trace.SetMode(2);
