@@ -1,5 +1,7 @@
 #include "QD/qd_collect.hpp"
 
+#include <unordered_set>
+
 #include "QD/qd_font.hpp"
 #include "QD/qd_group.hpp"
 #include "QD/qd_logic.hpp"
@@ -145,38 +147,48 @@ void QD_ClearVisitMarks(QD_PROJECT& project) {
     }
 }
 
-void QD_AcquireAll(const QD_REF_LIST& list) {
-    for (const QD_GUIDREF& ref : list) {
-        if (QD_MNG* mng = Collectable(ref.mng)) {
-            mng->Acquire();
-        }
-    }
-}
+namespace {
 
-void QD_ReleaseAll(const QD_REF_LIST& list) {
-    for (const QD_GUIDREF& ref : list) {
-        if (QD_MNG* mng = Collectable(ref.mng)) {
-            mng->Release();
-        }
-    }
-}
-
-void QD_FinishAll(const QD_REF_LIST& list) {
-    for (const QD_GUIDREF& ref : list) {
-        if (QD_MNG* mng = Collectable(ref.mng)) {
-            mng->Finish();
-        }
-    }
-}
-
-bool QD_AllReady(const QD_REF_LIST& list) {
+// Calls visit(asset) for each asset of the list that may be collected, once, at its first entry,
+// while visit returns true. Returns false when it stopped.
+template <class Visit>
+bool ForEachAsset(const QD_REF_LIST& list, Visit visit) {
+    std::unordered_set<const QD_MNG*> seen;
+    seen.reserve(static_cast<std::size_t>(list.Count()));
     for (const QD_GUIDREF& ref : list) {
         QD_MNG* mng = Collectable(ref.mng);
-        if (mng != nullptr && !mng->IsReady()) {
+        if (mng != nullptr && seen.insert(mng).second && !visit(*mng)) {
             return false;
         }
     }
     return true;
+}
+
+} // namespace
+
+void QD_AcquireAll(const QD_REF_LIST& list) {
+    ForEachAsset(list, [](QD_MNG& mng) {
+        mng.Acquire();
+        return true;
+    });
+}
+
+void QD_ReleaseAll(const QD_REF_LIST& list) {
+    ForEachAsset(list, [](QD_MNG& mng) {
+        mng.Release();
+        return true;
+    });
+}
+
+void QD_FinishAll(const QD_REF_LIST& list) {
+    ForEachAsset(list, [](QD_MNG& mng) {
+        mng.Finish();
+        return true;
+    });
+}
+
+bool QD_AllReady(const QD_REF_LIST& list) {
+    return ForEachAsset(list, [](QD_MNG& mng) { return mng.IsReady(); });
 }
 
 QD_MNG* QD_Resolve(const QD_MNG& asset, std::int32_t guid) noexcept {

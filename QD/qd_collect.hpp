@@ -37,6 +37,8 @@ void QD_ClearVisitMarks(QD_PROJECT& project);
 
 // The media protocol over a list: each entry's asset in order, skipping entries without one and
 // entries naming a stage or a ship (never part of what another stage or ship brings into play).
+// A list names an asset once per reference to it; each asset is taken once, at its first entry,
+// so a list holds one load of each of its assets however often it names them.
 void QD_AcquireAll(const QD_REF_LIST& list);
 void QD_ReleaseAll(const QD_REF_LIST& list);
 void QD_FinishAll(const QD_REF_LIST& list);

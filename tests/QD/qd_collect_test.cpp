@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -222,4 +223,38 @@ TEST_F(QD_Collect, LongChainStopsAtTheFullDepth) {
     QD_CollectAndExpand(list, {chain[0]->GUID, chain[0]}, QD_COLLECT_TEXT_FONTS::Yes);
     ASSERT_EQ(list.Count(), QD_kCollectDepth + 1) << "the character itself and 100 levels below it";
     EXPECT_EQ(list[QD_kCollectDepth].mng, chain[QD_kCollectDepth]);
+}
+
+TEST(QD_CollectedList, EachAssetIsTakenOnceAtItsFirstEntry) {
+    // A ship's list names an asset once per reference: 1,000 each here.
+    struct Counted : QD_MNG {
+        Counted(std::vector<std::string>& log, char id) : log(log), id(id) {}
+        void Acquire() override { log.push_back(std::string("acquire ") + id); }
+        void Release() override { log.push_back(std::string("release ") + id); }
+        void Finish() override { log.push_back(std::string("finish ") + id); }
+        bool IsReady() override {
+            log.push_back(std::string("ready? ") + id);
+            return ready;
+        }
+        std::vector<std::string>& log;
+        char id;
+        bool ready = true;
+    };
+    std::vector<std::string> log;
+    Counted a(log, 'a'), b(log, 'b');
+    QD_REF_LIST list;
+    for (int i = 0; i < 1000; ++i) {
+        list.Add({1, &a});
+        list.Add({0, nullptr});
+        list.Add({2, &b});
+    }
+    QD_AcquireAll(list);
+    QD_FinishAll(list);
+    EXPECT_TRUE(QD_AllReady(list));
+    a.ready = false;
+    EXPECT_FALSE(QD_AllReady(list));
+    QD_ReleaseAll(list);
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(log, (Log{"acquire a", "acquire b", "finish a", "finish b", "ready? a", "ready? b", "ready? a", "release a",
+                        "release b"}));
 }

@@ -285,7 +285,7 @@ TEST(QD_PLAYER, LinkAndObjectListDriveTheMediaProtocol) {
     ship->CollectObjects();
     EXPECT_EQ(Guids(ship->objects), (std::vector<std::int32_t>{500, 999, 503, 501, 501, 505, 504}));
     ship->Acquire();
-    EXPECT_EQ(bullet->acquired, 2) << "one reference per entry";
+    EXPECT_EQ(bullet->acquired, 1) << "once for the list, however often it names it";
     EXPECT_EQ(sound->acquired, 0) << "fire sounds are not collected";
     bullet->ready = false;
     EXPECT_FALSE(ship->IsReady());
@@ -294,8 +294,8 @@ TEST(QD_PLAYER, LinkAndObjectListDriveTheMediaProtocol) {
     EXPECT_TRUE(ship->IsReady());
     ship->Finish();
     ship->Release();
-    EXPECT_EQ(bullet->finished, 2);
-    EXPECT_EQ(bullet->released, 2);
+    EXPECT_EQ(bullet->finished, 1);
+    EXPECT_EQ(bullet->released, 1);
     EXPECT_EQ(sprite->released, 1);
 
     ship->Clear();

@@ -411,8 +411,8 @@ TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
 
     stage->Acquire();
     EXPECT_EQ(layout->acquired, 1);
-    EXPECT_EQ(enemy->acquired, 2) << "one reference per entry";
-    EXPECT_EQ(item->acquired, 2);
+    EXPECT_EQ(enemy->acquired, 1) << "once for the list, however often it names it";
+    EXPECT_EQ(item->acquired, 1);
     EXPECT_EQ(calls.front(), "acquire 900") << "the layout comes first";
 
     enemy->ready = false;
@@ -424,10 +424,10 @@ TEST(QD_STAGE, LinkAndCollectedAssetsDriveTheMediaProtocol) {
 
     stage->Finish();
     stage->Release();
-    EXPECT_EQ(enemy->finished, 2);
-    EXPECT_EQ(enemy->released, 2);
+    EXPECT_EQ(enemy->finished, 1);
+    EXPECT_EQ(enemy->released, 1);
     EXPECT_EQ(layout->released, 1);
-    EXPECT_EQ(member->acquired, 2);
+    EXPECT_EQ(member->acquired, 1);
 
     // Collecting again starts from an empty list.
     stage->CollectObjects();
