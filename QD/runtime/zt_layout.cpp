@@ -8,6 +8,7 @@
 #include "QD/qd_layout.hpp"
 #include "QD/qd_layout_ranking.hpp"
 #include "QD/qd_layout_sprite.hpp"
+#include "QD/qd_layout_text.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_read_bounded.hpp"
@@ -35,6 +36,8 @@ ZT_LAYOUT::ZT_LAYOUT(ZT_GAME& owner, const QD_LAYOUT& definition) : game(&owner)
             part = std::make_unique<ZT_LAYOUT_SPRITE>(*this, *p);
         } else if (p->type == QD_PART_GAUGE && dynamic_cast<const QD_LAYOUT_GAUGE*>(p) != nullptr) {
             part = std::make_unique<ZT_LAYOUT_GAUGE>(*this, *p);
+        } else if (p->type == QD_PART_TEXT && dynamic_cast<const QD_LAYOUT_TEXT*>(p) != nullptr) {
+            part = std::make_unique<ZT_LAYOUT_TEXT>(*this, *p);
         } else {
             part = std::make_unique<ZT_LAYOUT_PARTS>(*this, *p);
         }

@@ -54,6 +54,17 @@ public:
     ZT_ANIM anim;
 };
 
+// A TEXT part: its STRING is the data's and does not change while the game plays, so the text it
+// shows is made once, when the part is.
+class ZT_LAYOUT_TEXT final : public ZT_LAYOUT_PARTS {
+public:
+    using ZT_LAYOUT_PARTS::ZT_LAYOUT_PARTS;
+    void Init() override;
+
+    std::string shown; // at most ZT_LAYOUT::kMaxText bytes
+    std::int32_t made = 0; // times `shown` was made
+};
+
 class ZT_LAYOUT_GAUGE final : public ZT_LAYOUT_PARTS {
 public:
     using ZT_LAYOUT_PARTS::ZT_LAYOUT_PARTS;

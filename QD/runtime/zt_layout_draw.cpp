@@ -84,6 +84,11 @@ std::string FixedText(const std::string& text) {
 
 } // namespace
 
+void ZT_LAYOUT_TEXT::Init() {
+    shown = FixedText(static_cast<const QD_LAYOUT_TEXT&>(*part).STRING).substr(0, ZT_LAYOUT::kMaxText);
+    ++made;
+}
+
 void ZT_CutGaugeQuad(ZT_VERTEX q[4], std::int32_t dir, float ratio) noexcept {
     auto lerp = [](ZT_VERTEX& moved, const ZT_VERTEX& from, const ZT_VERTEX& to, float t) {
         moved.x = from.x + (to.x - from.x) * t;
@@ -151,8 +156,8 @@ void ZT_LAYOUT::DrawPart(ZT_DEVICE& device, ZT_LAYOUT_PARTS& p) {
     const ZT_PLAYER* player = FirstPlayer();
     switch (p.type) {
     case QD_PART_TEXT:
-        if (const auto* text = dynamic_cast<const QD_LAYOUT_TEXT*>(&d)) {
-            DrawText(device, text->font.Get<QD_FONT>(), x, y, d.COLOR, FixedText(text->STRING));
+        if (const auto* text = dynamic_cast<const ZT_LAYOUT_TEXT*>(&p)) {
+            DrawText(device, static_cast<const QD_LAYOUT_TEXT&>(d).font.Get<QD_FONT>(), x, y, d.COLOR, text->shown);
         }
         break;
     case QD_PART_MAIN:

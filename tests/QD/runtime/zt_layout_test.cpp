@@ -118,6 +118,25 @@ TEST_F(ZtLayout, CountersDrawLastPartFirst) {
     player = nullptr;
 }
 
+TEST_F(ZtLayout, TextPartsAreMadeOnceAndCutToWhatShows) {
+    AddPart<QD_LAYOUT_TEXT>().STRING = std::string(1 << 20, 'a');
+    AddPart<QD_LAYOUT_TEXT>().STRING = "100%% %s";
+    AddPart<QD_LAYOUT_TEXT>().STRING = "%d"; // asks for a number: shown as it stands
+    Build();
+    for (int frame = 0; frame < 10; ++frame) {
+        TextList texts = DrawTexts(); // a long text comes in several draws
+        ASSERT_GE(texts.size(), 3u);
+        std::string last;
+        for (std::size_t i = 2; i < texts.size(); ++i) last += texts[i];
+        ASSERT_EQ(texts[0], "%d");
+        ASSERT_EQ(texts[1], "100%");
+        ASSERT_EQ(last, std::string(ZT_LAYOUT::kMaxText, 'a'));
+    }
+    for (const auto& part : hud->parts) {
+        EXPECT_EQ(dynamic_cast<const ZT_LAYOUT_TEXT&>(*part).made, 1) << "made with the part, not at each draw";
+    }
+}
+
 TEST_F(ZtLayout, ComboWithSuppress2HidesCountsBelowTwo) {
     AddPart<QD_LAYOUT_COMBO>().SUPPRESS2 = true;
     Build();
