@@ -17,6 +17,7 @@
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_logic.hpp"
 #include "QD/qd_node.hpp"
+#include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_texture.hpp"
@@ -141,6 +142,44 @@ void PlayOnLess(QD_PROJECT& project) {
     project.MAXNORMAL = 256;
 }
 
+// Copiers whose every copy runs 16 tasks that each run `cell` once a frame, as the engines, alarms
+// and monitor screens of a busy stage would ask for a sound or a capture's picture: ordinary data,
+// which the saturating mutations make ask at every cell of every task of a full pool.
+QD_SCRIPT& EachFrame(QD_PROJECT& project, const QD_LOGIC& cell) {
+    auto [script, children] = hvn::test::Copiers(project);
+    for (std::int32_t n = 0; n < 16; ++n) {
+        std::vector<QD_LOGIC> cells = n == 0 ? children : std::vector<QD_LOGIC>{};
+        cells.push_back(cell);
+        QD_LOGIC& wait = cells.emplace_back(hvn::test::ScriptCell(3, 0)); // CTRL "Nop": a frame's wait
+        wait.WAIT = 2;
+        wait.FRAME = 1;
+        QD_SHEET& sheet = script->sheets[static_cast<std::size_t>(n)];
+        sheet.Reset(1, static_cast<std::int32_t>(cells.size()));
+        sheet.GATEX = 0;
+        sheet.GATEY = 0;
+        sheet.AUTOSTART = true;
+        for (std::size_t y = 0; y < cells.size(); ++y) {
+            *sheet.Cell(0, static_cast<std::int32_t>(y)) = cells[y];
+        }
+    }
+    return *script;
+}
+
+void SoundsEachFrame(QD_PROJECT& project) {
+    EachFrame(project, hvn::test::ScriptCell(QD_LOGIC_SOUND, 0, {{0, demogame::guid::SE_SHOT}})); // "SE"
+}
+
+// A capture that was never written, so its file is looked for.
+void CapturesEachFrame(QD_PROJECT& project) {
+    const QD_SCRIPT& script = EachFrame(project, hvn::test::ScriptCell(QD_LOGIC_DRAW, 11, {{0, 997}})); // "CaptID"
+    for (QD_MNG* mng : project.managers) {
+        auto* copier = QD_MngCast<QD_OBJECT>(mng);
+        if (copier != nullptr && copier->scripts.Count() > 0 && copier->scripts[0].mng == &script) {
+            copier->ENABLECAPTURE = true;
+        }
+    }
+}
+
 // The demo's project as fuzz_game_play plays it, and changed as the tests' crafted demos change it
 // (the ship drawn through a raster effect, a physics body of odd shapes or densities, a negative
 // score cap), so that the game played from it reaches drawing effects and physics bodies whose
@@ -149,6 +188,8 @@ void WritePlaySeeds(const fs::path& play) {
     fs::create_directories(play);
     std::vector<hvn::test::HostileDemo> demos = hvn::test::RunTimeHostileDemos();
     demos.insert(demos.begin(), {"demo", {}, {}});
+    demos.push_back({"sounds_each_frame", SoundsEachFrame, {}});
+    demos.push_back({"captures_each_frame", CapturesEachFrame, {}});
     for (const hvn::test::HostileDemo& demo : demos) {
         // Its cells remake targets of the largest screen every step: minutes an input under the
         // sanitizers, and the parts it joins are seeds of their own.

@@ -290,12 +290,9 @@ inline void LoopingTasks(QD_SCRIPT& script, const std::vector<QD_LOGIC>& body, c
     }
 }
 
-// Both pools filled by two characters (one of each pool) whose every copy makes a child of each
-// every frame its script runs and keeps all 16 of its tasks looping over `body`, no-wait cells,
-// up to a task's cell limit: 320 M cells a step at full pools.
-inline void LoopingCopiers(QD_PROJECT& project, const std::vector<QD_LOGIC>& body) {
-    project.MAXNORMAL = 10000;
-    project.MAXCRITICAL = 10000;
+// Two characters (one of each pool) of one new script, placed on the title and the first stage;
+// returns the script and the ATTACK "Child" cells that make one of each.
+inline std::pair<QD_SCRIPT*, std::vector<QD_LOGIC>> Copiers(QD_PROJECT& project) {
     auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
     auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
     QD_OBJECT* copiers[2];
@@ -314,8 +311,18 @@ inline void LoopingCopiers(QD_PROJECT& project, const std::vector<QD_LOGIC>& bod
         children[y].INDEX = 3;
         children[y].PARAM[1] = copiers[y]->GUID;
     }
-    LoopingTasks(*script, body, children);
     PlaceOnTitleAndFirstStage(project, copiers[0]->GUID, 192, 200);
+    return {script, children};
+}
+
+// Both pools filled by two characters (one of each pool) whose every copy makes a child of each
+// every frame its script runs and keeps all 16 of its tasks looping over `body`, no-wait cells,
+// up to a task's cell limit: 320 M cells a step at full pools.
+inline void LoopingCopiers(QD_PROJECT& project, const std::vector<QD_LOGIC>& body) {
+    project.MAXNORMAL = 10000;
+    project.MAXCRITICAL = 10000;
+    auto [script, children] = Copiers(project);
+    LoopingTasks(*script, body, children);
 }
 
 // A cell of GROUP and INDEX with the given PARAM slots set.
