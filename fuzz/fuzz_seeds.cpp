@@ -145,24 +145,19 @@ void PlayOnLess(QD_PROJECT& project) {
 // Copiers whose every copy runs 16 tasks that each run `cell` once a frame, as the engines, alarms
 // and monitor screens of a busy stage would ask for a sound or a capture's picture: ordinary data,
 // which the saturating mutations make ask at every cell of every task of a full pool.
-QD_SCRIPT& EachFrame(QD_PROJECT& project, const QD_LOGIC& cell) {
-    auto [script, children] = hvn::test::Copiers(project);
+hvn::test::COPIERS EachFrame(QD_PROJECT& project, const QD_LOGIC& cell) {
+    hvn::test::COPIERS copiers = hvn::test::Copiers(project);
     for (std::int32_t n = 0; n < 16; ++n) {
-        std::vector<QD_LOGIC> cells = n == 0 ? children : std::vector<QD_LOGIC>{};
+        std::vector<QD_LOGIC> cells = n == 0 ? copiers.children : std::vector<QD_LOGIC>{};
         cells.push_back(cell);
         QD_LOGIC& wait = cells.emplace_back(hvn::test::ScriptCell(3, 0)); // CTRL "Nop": a frame's wait
         wait.WAIT = 2;
         wait.FRAME = 1;
-        QD_SHEET& sheet = script->sheets[static_cast<std::size_t>(n)];
-        sheet.Reset(1, static_cast<std::int32_t>(cells.size()));
-        sheet.GATEX = 0;
-        sheet.GATEY = 0;
+        QD_SHEET& sheet = copiers.script->sheets[static_cast<std::size_t>(n)];
+        hvn::test::WriteColumn(sheet, cells);
         sheet.AUTOSTART = true;
-        for (std::size_t y = 0; y < cells.size(); ++y) {
-            *sheet.Cell(0, static_cast<std::int32_t>(y)) = cells[y];
-        }
     }
-    return *script;
+    return copiers;
 }
 
 void SoundsEachFrame(QD_PROJECT& project) {
@@ -171,12 +166,8 @@ void SoundsEachFrame(QD_PROJECT& project) {
 
 // A capture that was never written, so its file is looked for.
 void CapturesEachFrame(QD_PROJECT& project) {
-    const QD_SCRIPT& script = EachFrame(project, hvn::test::ScriptCell(QD_LOGIC_DRAW, 11, {{0, 997}})); // "CaptID"
-    for (QD_MNG* mng : project.managers) {
-        auto* copier = QD_MngCast<QD_OBJECT>(mng);
-        if (copier != nullptr && copier->scripts.Count() > 0 && copier->scripts[0].mng == &script) {
-            copier->ENABLECAPTURE = true;
-        }
+    for (QD_OBJECT* copier : EachFrame(project, hvn::test::ScriptCell(QD_LOGIC_DRAW, 11, {{0, 997}})).characters) {
+        copier->ENABLECAPTURE = true; // "CaptID" above
     }
 }
 

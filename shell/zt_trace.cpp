@@ -46,7 +46,6 @@ void ZT_TRACE::Grow() {
         m_records.reserve(std::max(size, std::min(2 * m_records.capacity(), static_cast<std::size_t>(m_maxRecords))));
     }
     m_records.resize(size);
-    ++m_changes;
 }
 
 void ZT_TRACE::Put(std::int32_t flags, std::int32_t value, std::int64_t analog) {
@@ -58,7 +57,7 @@ void ZT_TRACE::Put(std::int32_t flags, std::int32_t value, std::int64_t analog) 
     record.analog2 = static_cast<std::int16_t>(static_cast<std::int32_t>(analog >> 32));
     record.value = value;
     ++m_position;
-    ++m_changes;
+    m_stageMarksDue = true;
 }
 
 void ZT_TRACE::PushRun(std::int32_t buttons, std::int64_t analog) {
@@ -193,7 +192,7 @@ void ZT_TRACE::End() {
 
 std::uint32_t ZT_TRACE::SeekStage(std::int32_t stage) {
     const std::int32_t end = std::min(m_end, Capacity());
-    if (m_stageMarksAt != m_changes || m_stageMarksEnd != end) {
+    if (m_stageMarksDue) {
         m_stageMarks.clear();
         for (std::int32_t i = 0; i + 2 < end; ++i) {
             const ZT_TRACE_RECORD& record = m_records[static_cast<std::size_t>(i)];
@@ -203,8 +202,7 @@ std::uint32_t ZT_TRACE::SeekStage(std::int32_t stage) {
         }
         m_seekLooks += std::max(end - 2, 0);
         std::sort(m_stageMarks.begin(), m_stageMarks.end());
-        m_stageMarksAt = m_changes;
-        m_stageMarksEnd = end;
+        m_stageMarksDue = false;
     }
     const auto found = std::lower_bound(m_stageMarks.begin(), m_stageMarks.end(), std::pair{stage, std::int32_t{0}});
     if (found == m_stageMarks.end() || found->first != stage) {
@@ -219,7 +217,7 @@ std::uint32_t ZT_TRACE::SeekStage(std::int32_t stage) {
 }
 
 void ZT_TRACE::Read(const QD_NODE& root) {
-    ++m_changes;
+    m_stageMarksDue = true;
     m_records.clear();
     m_end = 0;
     m_mode = 0;

@@ -142,12 +142,11 @@ private:
     std::int32_t m_maxRecords = 0;
     bool m_cut = false;
     std::vector<ZT_TRACE_RECORD> m_records; // the capacity is its size; empty before the first Grow
-    std::uint64_t m_changes = 0;            // writes and loads of m_records
     // SeekStage's index: (stage, position) of each stage marker with its two seed records before
-    // the end, in order; made at m_changes m_stageMarksAt for the end m_stageMarksEnd.
+    // the end, in order; made again at the next seek once a record is written or loaded or the
+    // end moves.
     std::vector<std::pair<std::int32_t, std::int32_t>> m_stageMarks;
-    std::uint64_t m_stageMarksAt = ~std::uint64_t{0};
-    std::int32_t m_stageMarksEnd = -1;
+    bool m_stageMarksDue = true;
     std::int64_t m_seekLooks = 0;
     ZT_GLOBAL_FLAGS m_flags{};
     std::array<std::optional<DEMO_SOURCE>, 100> m_failedDemos; // demo numbers 0 to 99 that did not load

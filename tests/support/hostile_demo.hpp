@@ -1,6 +1,7 @@
 #pragma once
 // The demo's archive with its project changed, as a hostile game author would change it: the
 // crafted archives that the player and the runner must play (or refuse) within bounds.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -290,9 +291,14 @@ inline void LoopingTasks(QD_SCRIPT& script, const std::vector<QD_LOGIC>& body, c
     }
 }
 
-// Two characters (one of each pool) of one new script, placed on the title and the first stage;
-// returns the script and the ATTACK "Child" cells that make one of each.
-inline std::pair<QD_SCRIPT*, std::vector<QD_LOGIC>> Copiers(QD_PROJECT& project) {
+// Two characters (one of each pool) of one new script, placed on the title and the first stage,
+// and the ATTACK "Child" cells that make one of each.
+struct COPIERS {
+    QD_SCRIPT* script = nullptr;
+    std::array<QD_OBJECT*, 2> characters{};
+    std::vector<QD_LOGIC> children;
+};
+inline COPIERS Copiers(QD_PROJECT& project) {
     auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
     auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
     QD_OBJECT* copiers[2];
@@ -312,7 +318,7 @@ inline std::pair<QD_SCRIPT*, std::vector<QD_LOGIC>> Copiers(QD_PROJECT& project)
         children[y].PARAM[1] = copiers[y]->GUID;
     }
     PlaceOnTitleAndFirstStage(project, copiers[0]->GUID, 192, 200);
-    return {script, children};
+    return {script, {copiers[0], copiers[1]}, children};
 }
 
 // Both pools filled by two characters (one of each pool) whose every copy makes a child of each
@@ -321,8 +327,8 @@ inline std::pair<QD_SCRIPT*, std::vector<QD_LOGIC>> Copiers(QD_PROJECT& project)
 inline void LoopingCopiers(QD_PROJECT& project, const std::vector<QD_LOGIC>& body) {
     project.MAXNORMAL = 10000;
     project.MAXCRITICAL = 10000;
-    auto [script, children] = Copiers(project);
-    LoopingTasks(*script, body, children);
+    const COPIERS copiers = Copiers(project);
+    LoopingTasks(*copiers.script, body, copiers.children);
 }
 
 // A cell of GROUP and INDEX with the given PARAM slots set.
@@ -365,16 +371,20 @@ inline ProjectChange BodyOfSeventeenThousandCircles() {
 // Two 16-bit halves of one PARAM word, as CTRL "Display" takes a size.
 constexpr std::int32_t Pack(std::int32_t low, std::int32_t high) { return (low & 0xFFFF) | (high << 16); }
 
-// The title's ranking object runs `cells` from the title's first frame, then `last` (a wait that
-// starts them again, or one that halts).
-inline void RunOnTheTitle(QD_PROJECT& project, const std::vector<QD_LOGIC>& cells, const QD_LOGIC& last) {
-    QD_SHEET& sheet = project.FindMngAs<QD_SCRIPT>(demogame::guid::SC_RANKCTL)->sheets[0];
-    sheet.Reset(1, static_cast<std::int32_t>(cells.size()) + 1);
+// Makes `sheet` one column of `cells` that starts at its top.
+inline void WriteColumn(QD_SHEET& sheet, const std::vector<QD_LOGIC>& cells) {
+    sheet.Reset(1, static_cast<std::int32_t>(cells.size()));
     sheet.GATEX = 0;
     sheet.GATEY = 0;
     std::int32_t y = 0;
     for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
-    *sheet.Cell(0, y) = last;
+}
+
+// The title's ranking object runs `cells` from the title's first frame, then `last` (a wait that
+// starts them again, or one that halts).
+inline void RunOnTheTitle(QD_PROJECT& project, std::vector<QD_LOGIC> cells, const QD_LOGIC& last) {
+    cells.push_back(last);
+    WriteColumn(project.FindMngAs<QD_SCRIPT>(demogame::guid::SC_RANKCTL)->sheets[0], cells);
     auto place = std::make_unique<QD_STAGE_PLACE>();
     place->OBJECTGUID = {demogame::guid::CH_RANKCTL, nullptr};
     project.FindMngAs<QD_STAGE>(demogame::guid::ST_TITLE)->places.push_back(std::move(place));
