@@ -397,6 +397,7 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
     }
     ZT_BGM_PLAYER& bgm = player();
     EXPECT_TRUE(bgm.Open("good.ogg")) << "a player whose open failed opens again";
+    m_players.clear(); // they hold `refusing`, which ends with this scope
 }
 
 // The set-up check reads a whole file, every link's headers of a chained one included; a music
