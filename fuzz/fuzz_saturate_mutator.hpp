@@ -1,6 +1,7 @@
 #pragma once
 // A mutator for whole projects that asks for everything at once, so that a step's unknown costs
-// show at their largest: every count field (the "...NUM" records) at the most its reader accepts,
+// show at their largest: count fields (the "...NUM" records), each at even odds, at the most
+// their readers accept,
 // both object pools filled by characters that copy themselves every frame, and every task of every
 // script looping without waits up to its cell limit each frame (and one task looping over a single
 // command, any command, with a cell's parameters from the data). A count whose entries are records
@@ -10,6 +11,7 @@
 // Each part is taken at random, at least one; 0 when the input is no tree or the result does not
 // fit maxSize.
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +38,21 @@ inline constexpr const char* kCountKeys[] = {
     "STAGE", "SPRITE", "PLAYER", "SPRGUID", "SCTGUID", "STRING", "COMMENT", "EFFECT", "B2_SHAPE", "JOINT",
     "WEAPON", "BULLET", "POW", "PLACE", "PRIO", "PTN", "ANIM", "FRAME", "ATT", "DEF", "SEED", "FORM",
     "PARTS", "TEX", "POINT", "SWITCH", "DISP", "ALL", "BTN", "SHOOT", "DEBUG", "A_LIST", "L_LIST"};
+// Which counts a mutation drives, by their place in kCountKeys.
+using Chosen = std::bitset<std::size(kCountKeys)>;
+
+// Each count at even odds (an input saturated again keeps what was, so counts add up over
+// generations). All at once, the slowest by design hid the rest: a stage of 65,535 placements,
+// sorted in n(n-1)/2 steps, spent the input's whole time in its first frame, and a stage list of
+// 10,000 walked at every CTRL "Next" was never reached.
+inline Chosen ChooseCounts(Random& random) {
+    Chosen chosen;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        chosen[i] = random() % 2 != 0;
+    }
+    return chosen;
+}
+
 // Past every reader's bound: each clamps to its maximum (or to what the node holds).
 inline constexpr std::int32_t kMost[] = {65535, 65536, 200000, 0x7FFFFFFF};
 // The room an input keeps for other mutations.
@@ -54,10 +71,12 @@ inline bool Kept(std::string_view prefix) {
     return kept.find("," + std::string(prefix) + ",") != std::string::npos;
 }
 
-// Drives the node's counts to their maxima; record lists grow within `room` bytes (8 a record).
-inline void Counts(QD_NODE& node, Random& random, std::size_t& room) {
-    for (const char* prefix : kCountKeys) {
-        if (Kept(prefix)) continue;
+// Drives the node's chosen counts to their maxima; record lists grow within `room` bytes (8 a
+// record).
+inline void Counts(QD_NODE& node, const Chosen& chosen, Random& random, std::size_t& room) {
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        const char* prefix = kCountKeys[k];
+        if (!chosen[k] || Kept(prefix)) continue;
         for (const std::string& key : {std::string(prefix) + "NUM", std::string(prefix) + "_NUM"}) {
             const QD_NODE_RECORD* count = node.Find(key);
             if (count == nullptr || count->HasPayload()) {
@@ -85,7 +104,7 @@ inline void Counts(QD_NODE& node, Random& random, std::size_t& room) {
         }
     }
     for (QD_NODE* child : node.Children()) {
-        Counts(*child, random, room);
+        Counts(*child, chosen, random, room);
     }
 }
 
@@ -205,7 +224,7 @@ inline std::size_t MutateToMaxima(std::uint8_t* data, std::size_t size, std::siz
         const std::uint32_t parts = 1 + random() % 7;
         if ((parts & 1u) != 0) {
             std::size_t room = maxSize - size - fuzz_saturate::kSpareBytes;
-            fuzz_saturate::Counts(root, random, room);
+            fuzz_saturate::Counts(root, fuzz_saturate::ChooseCounts(random), random, room);
         }
         QD_NODE* copiers = (parts & 2u) != 0 ? fuzz_saturate::PoolsFill(root, random) : nullptr;
         if ((parts & 4u) != 0) fuzz_saturate::TasksLoop(root, copiers, random);

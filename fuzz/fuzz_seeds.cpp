@@ -164,6 +164,12 @@ void SoundsEachFrame(QD_PROJECT& project) {
     EachFrame(project, hvn::test::ScriptCell(QD_LOGIC_SOUND, 0, {{0, demogame::guid::SE_SHOT}})); // "SE"
 }
 
+// A route chosen again every frame, as a boss whose end may lead elsewhere keeps choosing: CTRL
+// "Next" naming the second stage, this one going on.
+void NextStageEachFrame(QD_PROJECT& project) {
+    EachFrame(project, hvn::test::ScriptCell(QD_LOGIC_CTRL, 17, {{0, demogame::guid::ST_STAGE2}})); // "Next"
+}
+
 // A capture that was never written, so its file is looked for.
 void CapturesEachFrame(QD_PROJECT& project) {
     for (QD_OBJECT* copier : EachFrame(project, hvn::test::ScriptCell(QD_LOGIC_DRAW, 11, {{0, 997}})).characters) {
@@ -181,6 +187,7 @@ void WritePlaySeeds(const fs::path& play) {
     demos.insert(demos.begin(), {"demo", {}, {}});
     demos.push_back({"sounds_each_frame", SoundsEachFrame, {}});
     demos.push_back({"captures_each_frame", CapturesEachFrame, {}});
+    demos.push_back({"next_stage_each_frame", NextStageEachFrame, {}});
     for (const hvn::test::HostileDemo& demo : demos) {
         // Its cells remake targets of the largest screen every step: minutes an input under the
         // sanitizers, and the parts it joins are seeds of their own.
