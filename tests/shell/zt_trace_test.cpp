@@ -128,6 +128,24 @@ TEST_F(TraceFixture, StageSeeksFindEachStagesFirstMarkerAndWalkTheRecordingOnce)
     EXPECT_EQ(trace.SeekStage(499), 0u);
 }
 
+TEST_F(TraceFixture, AStageMarkerWhoseSeedPassesTheEndIsNotFound) {
+    trace.SetMode(2);
+    Step(1);
+    trace.PutMarker(4, 0x12345678u); // the marker, then the seed's two halves
+    trace.End();
+    std::int32_t marker = 0;
+    while ((At(marker).flags & 1) == 0 || (At(marker).flags >> 1) != ZT_MARKER_STAGE) ++marker;
+    QD_NODE root;
+    trace.Write(root);
+    for (const std::int32_t end : {marker + 1, marker + 2}) { // cut after the marker, after half the seed
+        root.WriteInt("MAXPOINTER", end);
+        trace.Read(root);
+        trace.SetMode(1);
+        EXPECT_EQ(trace.SeekStage(4), 0u) << end;
+        EXPECT_EQ(trace.Position(), end);
+    }
+}
+
 TEST_F(TraceFixture, BufferGrowsBy18000) {
     EXPECT_EQ(trace.Capacity(), 18000);
     trace.SetMode(2);
