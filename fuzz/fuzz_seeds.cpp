@@ -150,9 +150,7 @@ hvn::test::COPIERS EachFrame(QD_PROJECT& project, const QD_LOGIC& cell) {
     for (std::int32_t n = 0; n < 16; ++n) {
         std::vector<QD_LOGIC> cells = n == 0 ? copiers.children : std::vector<QD_LOGIC>{};
         cells.push_back(cell);
-        QD_LOGIC& wait = cells.emplace_back(hvn::test::ScriptCell(3, 0)); // CTRL "Nop": a frame's wait
-        wait.WAIT = 2;
-        wait.FRAME = 1;
+        cells.push_back(hvn::test::FrameWait());
         QD_SHEET& sheet = copiers.script->sheets[static_cast<std::size_t>(n)];
         hvn::test::WriteColumn(sheet, cells);
         sheet.AUTOSTART = true;

@@ -76,6 +76,15 @@ inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folde
     return path;
 }
 
+// CTRL "Nop" waiting a frame: the last cell of a sheet whose cells run once a frame.
+inline QD_LOGIC FrameWait() {
+    QD_LOGIC wait;
+    wait.GROUP = QD_LOGIC_CTRL;
+    wait.WAIT = 2;
+    wait.FRAME = 1;
+    return wait;
+}
+
 // Places `object` at (x, y) on the title and on the first stage, at their second frame.
 inline void PlaceOnTitleAndFirstStage(QD_PROJECT& project, std::int32_t object, std::int32_t x, std::int32_t y) {
     for (const std::int32_t stage : {demogame::guid::ST_TITLE, demogame::guid::ST_STAGE1}) {
@@ -170,10 +179,7 @@ inline void EveryCostAtOnce(QD_PROJECT& project) {
         child.INDEX = 3;
         child.PARAM[1] = copier->GUID;
     }
-    QD_LOGIC& wait = *sheet.Cell(0, 2); // a frame's wait, then back to the gate
-    wait.GROUP = 3;
-    wait.WAIT = 2;
-    wait.FRAME = 1;
+    *sheet.Cell(0, 2) = FrameWait(); // then back to the gate
     copier->role = QD_OBJKIND_OBSTACLE; // they hit each other
     copier->ATTRIB = 3;                 // can attack, can defend
     copier->PARAM[0] = static_cast<std::int32_t>(sprite->patterns.size());
@@ -242,10 +248,7 @@ inline ProjectChange ManyChildren(std::int32_t perStep, bool mixedPriorities) {
             cell.PARAM[4] = y % 64 - 32;
             cell.PARAM[5] = mixedPriorities ? y % 10 : 4;
         }
-        QD_LOGIC& wait = *sheet.Cell(0, perStep); // a frame's wait, then back to the gate
-        wait.GROUP = 3;
-        wait.WAIT = 2;
-        wait.FRAME = 1;
+        *sheet.Cell(0, perStep) = FrameWait(); // then back to the gate
 
         auto* parent = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
         parent->role = QD_OBJKIND_ENEMY_AIR;
@@ -285,9 +288,7 @@ inline void LoopingTasks(QD_SCRIPT& script, const std::vector<QD_LOGIC>& body, c
             *sheet.Cell(0, firsts + 1 + i) = body[static_cast<std::size_t>(i)];
         }
         cell(sheet, firsts + size + 1, 3, 3); // "Loop out"
-        QD_LOGIC& wait = cell(sheet, firsts + size + 2, 3, 0);
-        wait.WAIT = 2;
-        wait.FRAME = 1;
+        *sheet.Cell(0, firsts + size + 2) = FrameWait();
     }
 }
 

@@ -27,10 +27,7 @@ constexpr std::int32_t kFrames = 60;
 
 // The title's ranking object runs the cells, then waits a frame and starts them again.
 void EveryStep(QD_PROJECT& project, const std::vector<QD_LOGIC>& cells) {
-    QD_LOGIC wait = hvn::test::ScriptCell(3, 0, {});
-    wait.WAIT = 2;
-    wait.FRAME = 1;
-    hvn::test::RunOnTheTitle(project, cells, wait);
+    hvn::test::RunOnTheTitle(project, cells, hvn::test::FrameWait());
 }
 
 // The GPU sink, keeping the size of every render target made.
