@@ -1,0 +1,49 @@
+#pragma once
+// Where outside bytes enter: every call of a decoding library's entry points and every direct
+// file open of the production code must be in a file that docs/player.md's table "Where outside
+// bytes enter" names. The sources are read at the token level: comments, string and character
+// literals and #include lines are not code.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hvn::test {
+
+// The source with its comments, string and character literals (raw ones too) and the names of
+// its #include lines blanked, every newline kept, so that offsets and line numbers stay.
+std::string CodeOf(const std::string& source);
+
+struct GATE_USE {
+    int line = 0;     // from 1
+    std::string name; // as written: "png_create_read_struct", "open", "ifstream"
+};
+
+// Every entry point and direct open written in a source:
+// - a decoding library's entry point (libpng, libjpeg, libwebp, giflib, libvorbisfile and what
+//   libvorbis and libogg read, the MP4 demuxer and the Media Foundation stand-in that reaches it,
+//   mpg123, faad2, FreeType's face opening, fluidsynth's file loading, LZ4, zstd, zlib, and SDL's,
+//   OpenCV's and stb's loaders): any mention of the name, also through a table of pointers
+//   (`fluid.fluid_synth_sfload(`), except where it is declared or defined;
+// - a direct open (open, openat, creat, fopen, freopen, opendir, scandir, mmap, dlopen, mkstemp,
+//   tmpfile and their kin): a call unqualified, `::`-qualified or `std::`-qualified. A member's
+//   call (`reader.open(`, `FontFace::open(`) is not one, nor an unqualified call in a source that
+//   declares a function of that name itself (its own `open`);
+// - a file stream, a directory listing or a library's file reader by its type (`std::ifstream`,
+//   `std::filesystem::directory_iterator`, `cv::CascadeClassifier`), and std::filesystem's copies.
+std::vector<GATE_USE> FindGateUses(const std::string& source);
+
+// The files named in the first column of the table under "### Where outside bytes enter" of
+// docs/player.md's text, as the tree's relative paths in backquotes; in the table's order.
+std::vector<std::string> GateFilesOf(const std::string& playerDoc);
+
+// The production folders: those of README's "Layer order: `sys` < ... < `tools`" line (as
+// cmake/check_layers.cmake reads it).
+std::vector<std::string> ProductionFoldersOf(const std::string& readme);
+
+// Checks the tree under root: every C and C++ source of the production folders, against the
+// files docs/player.md names. One line per fault, "<file>:<line>: <name> outside the files of
+// docs/player.md's \"Where outside bytes enter\"", or a table naming no files or a file the tree
+// does not hold; empty when the tree keeps its gates.
+std::vector<std::string> CheckGates(const std::filesystem::path& root);
+
+} // namespace hvn::test
