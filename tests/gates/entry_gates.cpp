@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -149,11 +150,22 @@ constexpr std::array kRules{
     RULE{"copy", false, KIND::FsCall},
 };
 
+// A word's rule: by its whole name, else by the nearest prefix at or before it in order (no
+// prefix of kRules begins another).
 const RULE* RuleFor(std::string_view word) {
-    for (const RULE& rule : kRules) {
-        if (rule.prefix ? word.starts_with(rule.name) : word == rule.name) return &rule;
-    }
-    return nullptr;
+    struct INDEX {
+        std::map<std::string_view, const RULE*> exact;
+        std::map<std::string_view, const RULE*> prefixes;
+        INDEX() {
+            for (const RULE& rule : kRules) (rule.prefix ? prefixes : exact).emplace(rule.name, &rule);
+        }
+    };
+    static const INDEX index;
+    if (const auto found = index.exact.find(word); found != index.exact.end()) return found->second;
+    auto after = index.prefixes.upper_bound(word);
+    if (after == index.prefixes.begin()) return nullptr;
+    --after;
+    return word.starts_with(after->first) ? after->second : nullptr;
 }
 
 // Words after which a name followed by "(" is called, not declared.
