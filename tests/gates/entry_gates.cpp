@@ -107,6 +107,12 @@ constexpr std::array kRules{
     RULE{"imdecode", false, KIND::Library},
     RULE{"CascadeClassifier", false, KIND::Type},
     RULE{"stbi_load", true, KIND::Library},
+    // GLib's, GDK's and HarfBuzz's readers of a file by its name
+    RULE{"g_file_get_contents", false, KIND::Library},
+    RULE{"g_mapped_file_new", false, KIND::Library},
+    RULE{"g_key_file_load_from_file", false, KIND::Library},
+    RULE{"gdk_pixbuf_new_from_file", true, KIND::Library},
+    RULE{"hb_blob_create_from_file", true, KIND::Library},
     // direct opens
     RULE{"open", false, KIND::Call},
     RULE{"open64", false, KIND::Call},

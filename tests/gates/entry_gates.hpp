@@ -22,8 +22,8 @@ struct GATE_USE {
 // - a decoding library's entry point (libpng, libjpeg, libwebp, giflib, libvorbisfile and what
 //   libvorbis and libogg read, the MP4 demuxer and the Media Foundation stand-in that reaches it,
 //   mpg123, faad2, FreeType's face opening, fluidsynth's file loading, LZ4, zstd, zlib, and SDL's,
-//   OpenCV's and stb's loaders): any mention of the name, also through a table of pointers
-//   (`fluid.fluid_synth_sfload(`), except where it is declared or defined;
+//   OpenCV's, stb's, GLib's, GDK's and HarfBuzz's loaders): any mention of the name, also through
+//   a table of pointers (`fluid.fluid_synth_sfload(`), except where it is declared or defined;
 // - a direct open (open, openat, creat, fopen, freopen, opendir, scandir, mmap, dlopen, mkstemp,
 //   tmpfile and their kin): a call unqualified, `::`-qualified or `std::`-qualified. A member's
 //   call (`reader.open(`, `FontFace::open(`) is not one, nor an unqualified call in a source that
