@@ -289,9 +289,10 @@ std::vector<uint8> Id3v2Tag(uint32 stated, size_t held) {
 // The frames a sound effect may decode to (32 MB of frames).
 constexpr size_t SoundEffectFrames = (size_t{32} << 20) / sizeof(WaveSample);
 
-// Headers that state far more than their file holds cost no allocation of what they state: an M4A
-// track of a sample a byte (its list 16 bytes a sample) is refused as too long from its sample
-// count, and an MP3 whose ID3v2 tag states 256 MiB decodes past it without reading it in.
+// Headers that state far more than their file holds cost no allocation of what they state, decoded
+// as a sound effect is (its format found from its header): an M4A track of a sample a byte (its
+// list 16 bytes a sample) is refused as too long from its sample count, and an MP3 whose ID3v2 tag
+// states 256 MiB decodes past it without reading it in.
 TEST_F(MFCodecTest, StatedSampleListsAndTagsAreNotAllocated) {
     const std::vector<uint8> mp3 = MakeMp3(44100, 2, 22050, "-b 128");
     std::vector<uint8> taggedMp3 = Id3v2Tag(1000, 1000);
@@ -299,14 +300,13 @@ TEST_F(MFCodecTest, StatedSampleListsAndTagsAreNotAllocated) {
     struct Case {
         const char* name;
         std::vector<uint8> file;
-        AudioFormat format;
         bool tooLong;
         size_t frames;
     };
     const Case cases[] = {
-        {"m4a of 1 MiB one-byte samples", test::MakeMp4(test::OneByteSamples(1u << 20)), AudioFormat::AAC, true, 0},
-        {"mp3 tag stating 256 MiB", Id3v2Tag(0x0FFFFFFF, 4096), AudioFormat::MP3, false, 0},
-        {"mp3 after a tag of 1000 bytes", taggedMp3, AudioFormat::MP3, false, decode(mp3).size()},
+        {"m4a of 1 MiB one-byte samples", test::MakeMp4(test::OneByteSamples(1u << 20)), true, 0},
+        {"mp3 tag stating 256 MiB", Id3v2Tag(0x0FFFFFFF, 4096), false, 0},
+        {"mp3 after a tag of 1000 bytes", taggedMp3, false, decode(mp3, AudioFormat::MP3).size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +314,7 @@ TEST_F(MFCodecTest, StatedSampleListsAndTagsAreNotAllocated) {
         reader.create(c.file.data(), c.file.size());
         bool tooLong = !c.tooLong;
         const test::LargestAllocation largest;
-        const Wave wave = formats().decodeAtMost(reader, c.format, SoundEffectFrames, tooLong);
+        const Wave wave = formats().decodeAtMost(reader, AudioFormat::Unspecified, SoundEffectFrames, tooLong);
         EXPECT_EQ(tooLong, c.tooLong);
         EXPECT_EQ(wave.size(), c.frames);
         EXPECT_LT(largest.bytes(), size_t{1} << 20);
