@@ -19,8 +19,10 @@ inline int FuzzCodec(const std::uint8_t* data, std::size_t size) {
         return c;
     }();
     constexpr std::size_t kMaxFrames = ZT_MAX_SE_BYTES / sizeof(hvn::WaveSample);
-    // The frames (three times over while the Wave grows), the decoder's state and its buffers.
-    const std::size_t bound = 3 * ZT_MAX_SE_BYTES + (std::size_t{32} << 20) + 4 * size;
+    // The frames (three times over while the Wave grows), the decoders' state and buffers, and
+    // an M4A file's 'moov' box and one sample read in (each at most the input): nothing else grows
+    // with the input, so a table or tag sized from what the file states shows once it passes it.
+    const std::size_t bound = 3 * ZT_MAX_SE_BYTES + (std::size_t{32} << 20) + 2 * size;
     fuzz_player::WithPlayerLimits(bound, [&] {
         hvn::ReaderView reader(data, size);
         bool tooLong = false;

@@ -2,8 +2,9 @@
 // headers: Ogg Vorbis files from our encoder, a chain of two, and written bit by bit, codebooks
 // near their bound and a chain whose second link has large ones, into <folder>/fuzz_audio_ogg and
 // fuzz_bgm_music (with loop comments there too), WAVE files of each sample format into
-// fuzz_wave_se, MP3 files from LAME (when installed) and the ADTS test fixture into fuzz_audio_mp3,
-// the M4A test fixture into fuzz_audio_m4a and fuzz_mp4_demuxer.
+// fuzz_wave_se, MP3 files from LAME (when installed; one behind an ID3v2 tag) and the ADTS test
+// fixture into fuzz_audio_mp3, the M4A test fixture and crafted tracks of one-byte samples (at
+// and past the most a sound effect's list may hold) into fuzz_audio_m4a and fuzz_mp4_demuxer.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +12,16 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 
+#include "QD/runtime/zt_sound.hpp"
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/audio_format_wave.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/memory_writer.hpp"
 #include "fuzz/source_root.hpp"
+#include "sys/mf/mp4_demuxer.hpp"
+#include "tests/support/mp4_craft.hpp"
 #include "tests/support/vorbis_craft.hpp"
 
 namespace fs = std::filesystem;
@@ -112,6 +117,15 @@ int main(int argc, char** argv) {
     fs::copy_file(fixtures / "tone_mono_22k.aac", mp3 / "tone_mono_22k.aac", fs::copy_options::overwrite_existing);
     for (const fs::path& dir : {m4a, mp4}) {
         fs::copy_file(fixtures / "tone_stereo_32k.m4a", dir / "tone_stereo_32k.m4a", fs::copy_options::overwrite_existing);
+        // Tracks of a sample a byte (16 bytes of list each): as many as a sound effect's frames
+        // allow, and past that, where the list must not be made.
+        const auto within = static_cast<hvn::uint32>(
+            hvn::sys::mf::AacSamplesWithin(ZT_MAX_SE_BYTES / sizeof(hvn::WaveSample)));
+        for (const auto& [name, count] : {std::pair{"at_bound", within}, std::pair{"past_bound", 2 * within}}) {
+            const hvn::test::Mp4Bytes samples = hvn::test::MakeMp4(hvn::test::OneByteSamples(count));
+            std::ofstream(dir / (std::string("one_byte_samples_") + name + ".m4a"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+        }
     }
 
     // MPEG-1 and MPEG-2 layer 3 (the rate picks the version); seeds are a help, so a missing
@@ -121,8 +135,10 @@ int main(int argc, char** argv) {
         hvn::MemoryWriter writer;
         if (!hvn::AudioFormat_WAVE().encode(Tones(rate / 10, rate), writer, hvn::WAVESampleFormat::Signed16)) return 1;
         WriteBytes(wav, writer.takeByteArray());
+        // At 44100 Hz an ID3v2 tag comes first, whose stated size a mutation changes.
         const fs::path out = mp3 / ("lame" + std::to_string(rate) + ".mp3");
-        const std::string command = "lame --quiet -b 64 '" + wav.string() + "' '" + out.string() + "'";
+        const std::string tag = rate == 44100 ? " --id3v2-only --tt seed --pad-id3v2-size 64" : "";
+        const std::string command = "lame --quiet -b 64" + tag + " '" + wav.string() + "' '" + out.string() + "'";
         if (std::system(command.c_str()) != 0) std::fprintf(stderr, "fuzz_audio_seeds: no MP3 seed (lame)\n");
     }
     fs::remove(wav);

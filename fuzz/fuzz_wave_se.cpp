@@ -3,7 +3,7 @@
 // engine while its offline output mixes. Whatever the file holds, the mix stays finite and within
 // the mixer's headroom, and it does not drown the other sounds: played at a low volume beside an
 // ordinary effect, the mix stays within -1 to 1 and less the file's voice alone is that ordinary
-// effect.
+// effect. Making the voice counts every allocation against the player's limits (CountedVoice).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "framework/audio/audio_format_wave.hpp"
+#include "framework/audio/vorbis_setup_cost.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/memory_writer.hpp"
 #include "fuzz_engine.hpp"
+#include "fuzz_player_limits.hpp"
 #include "shell/zt_se_voice.hpp"
 
 namespace {
@@ -58,6 +60,18 @@ std::unique_ptr<ZT_SE_VOICE> OrdinaryVoice() {
     return voice;
 }
 
+// The voice of the file made as the runtime makes a sound effect's, within the player's limits
+// (fuzz_player_limits.hpp): every allocation counted, against the frames a sound effect may take
+// (three times over while the Wave grows and its tail is added), what its Ogg Vorbis headers may
+// cost, the decoder's buffers, the copy of the file the decode reads and the pages an Ogg
+// Vorbis file's check and decoder read (four times the file at most).
+std::unique_ptr<ZT_SE_VOICE> CountedVoice(const std::uint8_t* data, std::size_t size) {
+    const std::size_t bound = hvn::kMaxVorbisSetupBytes + 3 * ZT_MAX_SE_BYTES + (std::size_t{8} << 20) + 5 * size;
+    std::unique_ptr<ZT_SE_VOICE> voice;
+    fuzz_player::WithPlayerLimits(bound, [&] { voice = ZT_MakeSeVoice(data, size); });
+    return voice;
+}
+
 void Fail(const char* what, double value) {
     std::fprintf(stderr, "==mix== %s (%g)\n", what, value);
     std::abort();
@@ -93,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::unique_ptr<ZT_SE_VOICE> voice = OrdinaryVoice();
         return Pass(engine, {voice.get()});
     }();
-    std::unique_ptr<ZT_SE_VOICE> voice = ZT_MakeSeVoice(data, size);
+    std::unique_ptr<ZT_SE_VOICE> voice = CountedVoice(data, size);
     if (voice == nullptr) {
         return 0;
     }
     voice->SetVolume(kFuzzedVolume);
     const std::vector<float> alone = Pass(engine, {voice.get()});
     // The same file again from its start, now beside the ordinary effect.
-    voice = ZT_MakeSeVoice(data, size);
+    voice = CountedVoice(data, size);
     if (voice == nullptr) {
         Fail("the file made a voice once and not again", 0.0);
     }

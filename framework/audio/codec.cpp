@@ -99,7 +99,9 @@ Wave CCodec::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) {
     MFReaderStream stream(reader);
     if (!stream.start()) return {};
     std::unique_ptr<IMFSourceReader> source;
-    if (FAILED(MFCreateSourceReaderFromByteStream(&stream, &source))) return {};
+    const HRESULT created = MFCreateSourceReaderFromByteStream(&stream, &source, maxFrames);
+    tooLong = created == MF_E_STREAM_TOO_LONG;
+    if (FAILED(created)) return {};
     if (!ConfigureReader(*source)) return {};
     Wave wave = ReadSamples(*source, maxFrames, tooLong);
     source.reset();

@@ -25,7 +25,8 @@ public:
 // Each gives null when the data does not open as its kind. The source must outlive the decoder.
 std::unique_ptr<AudioDecoder> OpenMpegDecoder(ByteSource& source);
 std::unique_ptr<AudioDecoder> OpenAdtsDecoder(ByteSource& source);
-std::unique_ptr<AudioDecoder> OpenMp4AacDecoder(ByteSource& source);
+// Also null, with tooLong set, when the file's track states more than maxFrames frames.
+std::unique_ptr<AudioDecoder> OpenMp4AacDecoder(ByteSource& source, uint64_t maxFrames, bool& tooLong);
 
 // Library set-up done once per process, before the first decoder opens.
 bool InitDecoderLibraries();

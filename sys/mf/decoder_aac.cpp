@@ -141,8 +141,9 @@ class Mp4AacDecoder final : public AacDecoder {
 public:
     explicit Mp4AacDecoder(ByteSource& source) : m_source(source) {}
 
-    bool open() {
-        auto track = ReadMp4AudioTrack(m_source);
+    bool open(uint64_t maxFrames, bool& tooLong) {
+        // A track of more units than maxFrames holds is refused before its sample list is made.
+        auto track = ReadMp4AudioTrack(m_source, AacSamplesWithin(maxFrames), tooLong);
         if (!track || !create()) return false;
         m_track = std::move(*track);
         unsigned long rate = 0;
@@ -179,9 +180,9 @@ std::unique_ptr<AudioDecoder> OpenAdtsDecoder(ByteSource& source) {
     return decoder;
 }
 
-std::unique_ptr<AudioDecoder> OpenMp4AacDecoder(ByteSource& source) {
+std::unique_ptr<AudioDecoder> OpenMp4AacDecoder(ByteSource& source, uint64_t maxFrames, bool& tooLong) {
     auto decoder = std::make_unique<Mp4AacDecoder>(source);
-    if (!decoder->open()) return nullptr;
+    if (!decoder->open(maxFrames, tooLong)) return nullptr;
     return decoder;
 }
 

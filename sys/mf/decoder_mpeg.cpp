@@ -54,7 +54,9 @@ public:
         int error = 0;
         m_mh = mpg123_new(nullptr, &error);
         if (!m_mh) return false;
-        mpg123_param(m_mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
+        // ID3v2 tags are skipped, not parsed: libmpg123 allocates the size a tag states (up to
+        // 256 MiB) before it reads it, whatever the file holds.
+        mpg123_param(m_mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
         // Float output at whatever rate and channel count the stream has.
         mpg123_format_none(m_mh);
         const long* rates = nullptr;

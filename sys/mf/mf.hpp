@@ -28,6 +28,8 @@ inline constexpr HRESULT MF_E_INVALIDMEDIATYPE = static_cast<HRESULT>(0xC00D36B4
 inline constexpr HRESULT MF_E_NOT_INITIALIZED = static_cast<HRESULT>(0xC00D36B6u);
 inline constexpr HRESULT MF_E_UNSUPPORTED_BYTESTREAM_TYPE = static_cast<HRESULT>(0xC00D36C4u);
 inline constexpr HRESULT MF_E_BAD_STARTUP_VERSION = static_cast<HRESULT>(0xC00D36E3u);
+// This layer's own (the customer bit set): the stream states more frames than the caller takes.
+inline constexpr HRESULT MF_E_STREAM_TOO_LONG = static_cast<HRESULT>(0xA00D0001u);
 
 inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
@@ -198,6 +200,10 @@ public:
 
 // MF_E_NOT_INITIALIZED before MFStartup; MF_E_UNSUPPORTED_BYTESTREAM_TYPE when the stream holds
 // no audio this layer decodes. The reader borrows the stream, which must outlive it.
-HRESULT MFCreateSourceReaderFromByteStream(IMFByteStream* stream, std::unique_ptr<IMFSourceReader>* reader);
+// maxFrames: the most frames the caller will read. An MP4 track whose sample list states more
+// is refused with MF_E_STREAM_TOO_LONG before the list is read into memory (16 bytes a sample);
+// streams that state no length are read until the caller stops.
+HRESULT MFCreateSourceReaderFromByteStream(IMFByteStream* stream, std::unique_ptr<IMFSourceReader>* reader,
+                                          uint64_t maxFrames = UINT64_MAX);
 
 } // namespace hvn::sys::mf

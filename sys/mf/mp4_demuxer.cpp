@@ -148,7 +148,8 @@ bool ReadSampleDescription(std::span<const uint8_t> stsd, Mp4AudioTrack& track) 
 
 // Builds the sample list from the sizes (stsz), the chunk runs (stsc) and the chunk offsets
 // (stco or co64). Each table's count is bounded by its box, so the loops below are too.
-bool ReadSampleTable(std::span<const uint8_t> stbl, uint64_t fileSize, Mp4AudioTrack& track) {
+bool ReadSampleTable(std::span<const uint8_t> stbl, uint64_t fileSize, uint64_t maxSamples, bool& tooMany,
+                     Mp4AudioTrack& track) {
     const auto stsz = FindChild(stbl, FourCC("stsz"));
     const auto stsc = FindChild(stbl, FourCC("stsc"));
     auto stco = FindChild(stbl, FourCC("stco"));
@@ -163,6 +164,10 @@ bool ReadSampleTable(std::span<const uint8_t> stbl, uint64_t fileSize, Mp4AudioT
     // A sample takes at least one byte of the file; a table takes four bytes a sample.
     if (sizes.bad || (fixedSize == 0 && sampleCount > sizes.left() / 4) ||
         (fixedSize != 0 && sampleCount > fileSize / fixedSize)) {
+        return false;
+    }
+    if (sampleCount > maxSamples) {
+        tooMany = true;
         return false;
     }
 
@@ -207,7 +212,8 @@ bool ReadSampleTable(std::span<const uint8_t> stbl, uint64_t fileSize, Mp4AudioT
     return !runs.bad && !track.samples.empty();
 }
 
-bool ReadTrack(std::span<const uint8_t> trak, uint64_t fileSize, Mp4AudioTrack& track) {
+bool ReadTrack(std::span<const uint8_t> trak, uint64_t fileSize, uint64_t maxSamples, bool& tooMany,
+               Mp4AudioTrack& track) {
     const auto mdia = FindChild(trak, FourCC("mdia"));
     if (!mdia) return false;
     const auto hdlr = FindChild(mdia->body, FourCC("hdlr"));
@@ -219,12 +225,13 @@ bool ReadTrack(std::span<const uint8_t> trak, uint64_t fileSize, Mp4AudioTrack& 
     const auto stbl = minf ? FindChild(minf->body, FourCC("stbl")) : std::nullopt;
     const auto stsd = stbl ? FindChild(stbl->body, FourCC("stsd")) : std::nullopt;
     if (!stsd || !ReadSampleDescription(stsd->body, track)) return false;
-    return ReadSampleTable(stbl->body, fileSize, track);
+    return ReadSampleTable(stbl->body, fileSize, maxSamples, tooMany, track);
 }
 
 } // namespace
 
-std::optional<Mp4AudioTrack> ReadMp4AudioTrack(ByteSource& source) {
+std::optional<Mp4AudioTrack> ReadMp4AudioTrack(ByteSource& source, uint64_t maxSamples, bool& tooMany) {
+    tooMany = false;
     const uint64_t fileSize = source.size();
     // Top-level boxes are read by their headers only: 'mdat' can be most of the file. A box
     // that runs past the end is where a cut file stops.
@@ -263,7 +270,9 @@ std::optional<Mp4AudioTrack> ReadMp4AudioTrack(ByteSource& source) {
     while (auto box = NextBox(c)) {
         if (box->type != FourCC("trak")) continue;
         Mp4AudioTrack track;
-        if (ReadTrack(box->body, fileSize, track)) return track;
+        if (ReadTrack(box->body, fileSize, maxSamples, tooMany, track)) return track;
+        // The first AAC track is the sound: one too long is not passed over for a later one.
+        if (tooMany) return std::nullopt;
     }
     return std::nullopt;
 }

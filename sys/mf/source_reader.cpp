@@ -14,18 +14,20 @@ class SourceReader final : public IMFSourceReader {
 public:
     explicit SourceReader(IMFByteStream& stream) : m_source(stream) {}
 
-    bool open() {
+    HRESULT open(uint64_t maxFrames) {
         uint8_t head[12] = {};
         const size_t got = m_source.readAt(0, head, sizeof head);
         if (got == sizeof head && std::memcmp(head + 4, "ftyp", 4) == 0) {
-            m_decoder = OpenMp4AacDecoder(m_source);
+            bool tooLong = false;
+            m_decoder = OpenMp4AacDecoder(m_source, maxFrames, tooLong);
+            if (tooLong) return MF_E_STREAM_TOO_LONG;
         } else if (got >= 2 && head[0] == 0xFF && (head[1] & 0xF6) == 0xF0) {
             // The ADTS sync word (layer bits 0); MPEG audio frames have a layer.
             m_decoder = OpenAdtsDecoder(m_source);
         } else {
             m_decoder = OpenMpegDecoder(m_source);
         }
-        return m_decoder != nullptr;
+        return m_decoder ? S_OK : MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     }
 
     HRESULT SetStreamSelection(uint32_t stream, bool selected) override {
@@ -116,7 +118,8 @@ HRESULT MFShutdown() {
     return n > 0 ? S_OK : MF_E_NOT_INITIALIZED;
 }
 
-HRESULT MFCreateSourceReaderFromByteStream(IMFByteStream* stream, std::unique_ptr<IMFSourceReader>* reader) {
+HRESULT MFCreateSourceReaderFromByteStream(IMFByteStream* stream, std::unique_ptr<IMFSourceReader>* reader,
+                                          uint64_t maxFrames) {
     if (!stream || !reader) return E_POINTER;
     if (s_startups.load() == 0) return MF_E_NOT_INITIALIZED;
     uint32_t capabilities = 0;
@@ -125,7 +128,7 @@ HRESULT MFCreateSourceReaderFromByteStream(IMFByteStream* stream, std::unique_pt
         return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     }
     auto r = std::make_unique<SourceReader>(*stream);
-    if (!r->open()) return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+    if (const HRESULT opened = r->open(maxFrames); FAILED(opened)) return opened;
     *reader = std::move(r);
     return S_OK;
 }

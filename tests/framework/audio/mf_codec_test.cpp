@@ -24,6 +24,7 @@
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/io/byte_array.hpp"
 #include "tests/support/largest_allocation.hpp"
+#include "tests/support/mp4_craft.hpp"
 #include "tests/support/test_data_dir.hpp"
 
 namespace hvn {
@@ -275,6 +276,64 @@ TEST_F(MFCodecTest, SbrAppearingInALaterFrameStaysInsideTheDecodersBuffer) {
     ASSERT_FALSE(adts.empty());
     const Wave wave = decode(adts, AudioFormat::AAC);
     EXPECT_LE(wave.size(), 2048u);
+}
+
+// An ID3v2.4 tag stating `stated` bytes (28 bits, synchsafe), of which `held` follow as padding.
+std::vector<uint8> Id3v2Tag(uint32 stated, size_t held) {
+    std::vector<uint8> tag{'I', 'D', '3', 4, 0, 0};
+    for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(uint8((stated >> shift) & 0x7F));
+    tag.resize(tag.size() + held, 0);
+    return tag;
+}
+
+// The frames a sound effect may decode to (32 MB of frames).
+constexpr size_t SoundEffectFrames = (size_t{32} << 20) / sizeof(WaveSample);
+
+// Headers that state far more than their file holds cost no allocation of what they state, decoded
+// as a sound effect is (its format found from its header): an M4A track of a sample a byte (its
+// list 16 bytes a sample) is refused as too long from its sample count, and an MP3 whose ID3v2 tag
+// states 256 MiB decodes past it without reading it in.
+TEST_F(MFCodecTest, StatedSampleListsAndTagsAreNotAllocated) {
+    const std::vector<uint8> mp3 = MakeMp3(44100, 2, 22050, "-b 128");
+    std::vector<uint8> taggedMp3 = Id3v2Tag(1000, 1000);
+    taggedMp3.insert(taggedMp3.end(), mp3.begin(), mp3.end());
+    struct Case {
+        const char* name;
+        std::vector<uint8> file;
+        bool tooLong;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {"m4a of 1 MiB one-byte samples", test::MakeMp4(test::OneByteSamples(1u << 20)), true, 0},
+        {"mp3 tag stating 256 MiB", Id3v2Tag(0x0FFFFFFF, 4096), false, 0},
+        {"mp3 after a tag of 1000 bytes", taggedMp3, false, decode(mp3, AudioFormat::MP3).size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteArray reader;
+        reader.create(c.file.data(), c.file.size());
+        bool tooLong = !c.tooLong;
+        const test::LargestAllocation largest;
+        const Wave wave = formats().decodeAtMost(reader, AudioFormat::Unspecified, SoundEffectFrames, tooLong);
+        EXPECT_EQ(tooLong, c.tooLong);
+        EXPECT_EQ(wave.size(), c.frames);
+        EXPECT_LT(largest.bytes(), size_t{1} << 20);
+    }
+}
+
+// An M4A track may list as many samples as the frames it may decode give the shortest AAC frame
+// (480 frames), and one more, since the first decodes to none.
+TEST_F(MFCodecTest, AnM4aTrackMayListTheSamplesItsFramesHold) {
+    constexpr size_t frames = 480 * 10;
+    for (const auto& [samples, refused] : {std::pair{11u, false}, std::pair{12u, true}}) {
+        SCOPED_TRACE(samples);
+        const std::vector<uint8> file = test::MakeMp4(test::OneByteSamples(samples));
+        ByteArray reader;
+        reader.create(file.data(), file.size());
+        bool tooLong = !refused;
+        EXPECT_TRUE(formats().decodeAtMost(reader, AudioFormat::AAC, frames, tooLong).empty());
+        EXPECT_EQ(tooLong, refused);
+    }
 }
 
 TEST_F(MFCodecTest, NonAudioGivesAnEmptyWave) {

@@ -5,111 +5,34 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sys/mf/mp4_demuxer.hpp"
+#include "tests/support/mp4_craft.hpp"
 #include "tests/sys/mf/aac_data_dir.hpp"
 
 namespace hvn::sys::mf {
 namespace mp4_demuxer_test {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = test::Mp4Bytes;
+using Parts = test::Mp4Parts;
 
-void Put(Bytes& out, uint64_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
-}
+Bytes MakeFile(const Parts& p) { return test::MakeMp4(p); }
 
-Bytes Box(const char* type, const Bytes& body, uint32_t sizeAdjust = 0) {
-    Bytes out;
-    Put(out, body.size() + 8 + sizeAdjust, 4);
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// A full box's version and flags, then 32-bit fields.
-Bytes Full(std::initializer_list<uint32_t> fields) {
-    Bytes out(4, 0);
-    for (uint32_t f : fields) Put(out, f, 4);
-    return out;
-}
-
-// What the test file is made of; each case changes one part.
-struct Parts {
-    std::vector<uint32_t> sizes{5, 6, 7}; // stsz table
-    uint32_t fixedSize = 0;
-    uint32_t sampleCount = 3;
-    std::vector<std::pair<uint32_t, uint32_t>> runs{{1, 2}, {2, 1}}; // stsc: first chunk, samples per chunk
-    uint32_t runCount = 2;
-    uint32_t chunkCount = 2;
-    uint32_t hdlrSizeAdjust = 0;
-    size_t cutMdat = 0; // bytes cut off the end of the file
-};
-
-Bytes AudioSpecificConfig() { return {0x12, 0x10}; } // AAC LC, 44100 Hz, stereo
-
-Bytes MakeFile(const Parts& p) {
-    Bytes esdsBody(4, 0);
-    const Bytes asc = AudioSpecificConfig();
-    Bytes decoderConfig{0x40, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    decoderConfig.push_back(0x05);
-    decoderConfig.push_back(uint8_t(asc.size()));
-    decoderConfig.insert(decoderConfig.end(), asc.begin(), asc.end());
-    Bytes es{0, 1, 0, 0x04, uint8_t(decoderConfig.size())};
-    es.insert(es.end(), decoderConfig.begin(), decoderConfig.end());
-    esdsBody.push_back(0x03);
-    esdsBody.push_back(uint8_t(es.size()));
-    esdsBody.insert(esdsBody.end(), es.begin(), es.end());
-
-    Bytes mp4a(6, 0);
-    Put(mp4a, 1, 2);  // data reference
-    Put(mp4a, 0, 8);  // version, revision, vendor
-    Put(mp4a, 2, 2);  // channels
-    Put(mp4a, 16, 2); // sample size
-    Put(mp4a, 0, 4);
-    Put(mp4a, uint64_t(44100) << 16, 4);
-    mp4a = Cat({mp4a, Box("esds", esdsBody)});
-    const Bytes stsd = Box("stsd", Cat({Full({1}), Box("mp4a", mp4a)}));
-
-    Bytes stsz = Full({p.fixedSize, p.sampleCount});
-    for (uint32_t s : p.sizes) Put(stsz, s, 4);
-    Bytes stsc = Full({p.runCount});
-    for (auto [first, count] : p.runs) Put(stsc, first, 4), Put(stsc, count, 4), Put(stsc, 1, 4);
-
-    const Bytes ftyp = Box("ftyp", {'M', '4', 'A', ' ', 0, 0, 0, 0});
-    Bytes payload;
-    for (uint32_t s : p.sizes) payload.insert(payload.end(), s, uint8_t(s));
-    // The chunk offsets depend on the moov's size, which does not depend on their values.
-    const auto build = [&](uint32_t firstChunk, uint32_t secondChunk) {
-        Bytes stco = Full({p.chunkCount, firstChunk, secondChunk});
-        const Bytes stbl = Box("stbl", Cat({stsd, Box("stsz", stsz), Box("stsc", stsc), Box("stco", stco)}));
-        const Bytes hdlr = Box("hdlr", Cat({Full({0}), {'s', 'o', 'u', 'n'}, Bytes(12, 0)}), p.hdlrSizeAdjust);
-        const Bytes mdia = Box("mdia", Cat({hdlr, Box("minf", stbl)}));
-        return Cat({ftyp, Box("moov", Box("trak", mdia))});
-    };
-    const size_t head = build(0, 0).size() + 8;
-    const uint32_t second = uint32_t(head + p.sizes[0] + p.sizes[1]);
-    Bytes file = Cat({build(uint32_t(head), second), Box("mdat", payload)});
-    file.resize(file.size() - p.cutMdat);
-    return file;
-}
-
-std::optional<Mp4AudioTrack> Demux(const Bytes& file) {
+std::optional<Mp4AudioTrack> Demux(const Bytes& file, uint64_t maxSamples = UINT64_MAX, bool* tooMany = nullptr) {
     MemoryByteSource source(file.data(), file.size());
-    return ReadMp4AudioTrack(source);
+    bool many = false;
+    auto track = ReadMp4AudioTrack(source, maxSamples, many);
+    if (tooMany) *tooMany = many;
+    return track;
 }
 
 TEST(Mp4DemuxerTest, ListsTheSamplesOfTheAudioTrack) {
     const Bytes file = MakeFile({});
     const auto track = Demux(file);
     ASSERT_TRUE(track);
-    EXPECT_EQ(track->decoderConfig, AudioSpecificConfig());
+    EXPECT_EQ(track->decoderConfig, test::AacAudioSpecificConfig());
     EXPECT_EQ(track->channels, 2u);
     EXPECT_EQ(track->samplingRate, 44100u);
     ASSERT_EQ(track->samples.size(), 3u);
@@ -155,6 +78,30 @@ TEST(Mp4DemuxerTest, RefusesCountsAndSizesTheFileCannotHold) {
     const Bytes emptyMoov = {0, 0, 0, 0x1c, 'f', 't', 'y', 'p', 'M', '4', 'A', 0xe8, 0, 0, 2, 0, 'M', '4', 'A', ' ',
                              'i', 's', 'o', 'm', 0, 0, 0, 0, 0, 0, 0, 8, 'm', 'o', 'o', 'v', 0, 0, 0, 'j'};
     EXPECT_FALSE(Demux(emptyMoov));
+}
+
+// The caller's limit on samples holds before the list is made, for a size table and for a fixed
+// size alike: a track of the limit is listed whole, one of a sample more is refused as too many.
+TEST(Mp4DemuxerTest, RefusesMoreSamplesThanTheLimitBeforeListingThem) {
+    Parts table;
+    const Parts fixed = test::OneByteSamples(3);
+    for (const auto& [name, parts] : {std::pair{"size table", table}, std::pair{"fixed size", fixed}}) {
+        SCOPED_TRACE(name);
+        const Bytes file = MakeFile(parts);
+        bool tooMany = true;
+        const auto track = Demux(file, 3, &tooMany);
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->samples.size(), 3u);
+        EXPECT_FALSE(tooMany);
+        EXPECT_FALSE(Demux(file, 2, &tooMany));
+        EXPECT_TRUE(tooMany);
+    }
+    // A damaged track within the limit is refused, not too long.
+    Parts damaged;
+    damaged.runs = {{2, 2}, {3, 1}};
+    bool tooMany = true;
+    EXPECT_FALSE(Demux(MakeFile(damaged), 3, &tooMany));
+    EXPECT_FALSE(tooMany);
 }
 
 TEST(Mp4DemuxerTest, ReadsAnEncoderMadeFile) {
