@@ -118,10 +118,11 @@ FontLibrary::Opened FontLibrary::openFace(const Byte* bytes, std::size_t size) {
     args.memory_size = static_cast<FT_Long>(size);
     const FT_Error error = FT_Open_Face(m_library, &args, 0, &opened.face);
     counter.limit = -1;
-    if (error != 0) {
-        opened.face = nullptr;
-        opened.pastBudget = counter.refused;
-    }
+    // A face FreeType opened without what it could not allocate (a table it can do without) is
+    // refused too: what it holds would depend on the budget.
+    if (error == 0 && counter.refused) FT_Done_Face(opened.face);
+    if (error != 0 || counter.refused) opened.face = nullptr;
+    opened.pastBudget = counter.refused;
     return opened;
 }
 
