@@ -4,13 +4,14 @@
 // as the tests' crafted demos), the language tables into <folder>/fuzz_json_reader, a glyph-info
 // file into <folder>/fuzz_sdf_glyph_info, an atlas with its glyph-info file into
 // fuzz_sdf_glyph_files, the demo's task scripts into <folder>/fuzz_script_steps, its pictures with
-// colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and score.bin
-// files into fuzz_score_settings.
+// colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback, score.bin
+// files into fuzz_score_settings and a small M+ face into fuzz_font_face.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
@@ -235,6 +236,15 @@ void WriteGlyphFilesSeed(const fs::path& folder) {
     Store(folder / "atlas", seed);
 }
 
+// The smallest M+ face of fonts-mplus (CFF outlines, 31 KB), the face fuzz_font_face starts from:
+// the 1.5 MB one the player carries makes a run take 0.2 s.
+bool WriteFontFaceSeed(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::error_code error;
+    return fs::copy_file("/usr/share/fonts/opentype/mplus/MplusCodeLatin50-Thin.otf", folder / "mplus-code-latin",
+                         fs::copy_options::overwrite_existing, error);
+}
+
 // A replay as the player saves one, and its plain tree: two stages' markers, runs of held
 // buttons, the end marker.
 bool WriteReplaySeed(const fs::path& folder) {
@@ -346,8 +356,9 @@ int main(int argc, char** argv) {
     WritePlaySeeds(fs::path(argv[1]) / "fuzz_game_play");
     WriteGlyphFilesSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_files");
     if (!WriteReplaySeed(fs::path(argv[1]) / "fuzz_replay_playback") ||
-        !WriteScoreSeeds(fs::path(argv[1]) / "fuzz_score_settings")) {
-        std::fprintf(stderr, "fuzz_seeds: cannot write the replay or score seeds\n");
+        !WriteScoreSeeds(fs::path(argv[1]) / "fuzz_score_settings") ||
+        !WriteFontFaceSeed(fs::path(argv[1]) / "fuzz_font_face")) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write the replay, score or font seeds\n");
         return 1;
     }
     WriteJsonSeeds(fs::path(argv[1]) / "fuzz_json_reader");

@@ -1,17 +1,20 @@
 #include "framework/font/font_cache.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <zstd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/core/io/regular_file.hpp"
 #include "framework/core/text/unicode.hpp"
-#include "framework/font/font_face.hpp"
+#include "framework/font/font_file_cache.hpp"
 
 namespace hvn::detail {
 
@@ -41,6 +44,40 @@ uint64 Merge(uint64 acc, uint64 lane) { return (acc ^ Round(0, lane)) * kPrime1 
 
 // Frame_Header_Descriptor bit 2: the frame ends with the content's checksum.
 constexpr Byte kChecksumFlag = 0x04;
+
+constexpr int kMaxRemovedDepth = 32;
+constexpr int64 kMaxRemovedEntries = 100'000;
+
+// Removes the folder name in the folder parent with all it holds. Links inside are removed
+// themselves; a folder swapped for a link meanwhile is not opened (O_NOFOLLOW).
+bool RemoveFolder(int parent, const char* name, int depth, int64& entriesLeft) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return false;
+    }
+    bool emptied = true;
+    while (emptied) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            emptied = errno == 0;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (--entriesLeft < 0) {
+            emptied = false;
+        } else if (::unlinkat(fd, entry->d_name, 0) != 0) {
+            // Linux refuses to unlink a folder with EISDIR.
+            emptied = errno == EISDIR && depth < kMaxRemovedDepth &&
+                      RemoveFolder(fd, entry->d_name, depth + 1, entriesLeft);
+        }
+    }
+    ::closedir(folder);
+    return emptied && ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
 
 } // namespace
 
@@ -90,7 +127,7 @@ CachedCopy CompareCachedCopy(const FilePath& path, const PackedContent& content)
     struct stat info {};
     if (::lstat(name.c_str(), &info) != 0) return errno == ENOENT ? CachedCopy::Missing : CachedCopy::Differs;
     if (!S_ISREG(info.st_mode) || static_cast<uint64>(info.st_size) != content.size ||
-        content.size > static_cast<uint64>(FontFace::MaxFileBytes)) {
+        content.size > static_cast<uint64>(FontFileCache::MaxFileBytes)) {
         return CachedCopy::Differs;
     }
     const FileSystem::RegularFile file = FileSystem::OpenRegularFile(name.c_str());
@@ -104,6 +141,41 @@ CachedCopy CompareCachedCopy(const FilePath& path, const PackedContent& content)
     ::close(file.fd);
     if (!read || static_cast<uint32>(Xxh64(bytes.data(), bytes.size())) != content.checksum) return CachedCopy::Differs;
     return CachedCopy::Same;
+}
+
+bool ClearCachedCopyPath(const FilePath& folder, StringView name) {
+    int fd = ::open(Unicode::ToUTF8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // No folder yet: nothing in the way.
+    if (fd < 0) return errno == ENOENT;
+    const std::string path = Unicode::ToUTF8(name);
+    bool clear = true;
+    for (std::size_t begin = 0; clear;) {
+        const std::size_t end = path.find('/', begin);
+        const bool last = end == std::string::npos;
+        const std::string part = path.substr(begin, last ? std::string::npos : end - begin);
+        struct stat info {};
+        if (::fstatat(fd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            clear = errno == ENOENT;
+            break;
+        }
+        if (last) {
+            // A file, a link or a FIFO is replaced by the rename that ends the unpacking.
+            int64 entriesLeft = kMaxRemovedEntries;
+            clear = !S_ISDIR(info.st_mode) || RemoveFolder(fd, part.c_str(), 1, entriesLeft);
+            break;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            clear = ::unlinkat(fd, part.c_str(), 0) == 0;
+            break;
+        }
+        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        clear = fd >= 0;
+        begin = end + 1;
+    }
+    if (fd >= 0) ::close(fd);
+    return clear;
 }
 
 } // namespace hvn::detail

@@ -42,16 +42,16 @@ FontData::FontData() {
     m_initialized = true;
 }
 
-FontData::FontData(FT_Library library, const FilePath& path, const FilePath& fallbackPath, int32 fontSize, int32 style) {
+FontData::FontData(FontLibrary* library, const FilePath& path, const FilePath& fallbackPath, int32 fontSize, int32 style) {
     m_glyphTable.max_load_factor(0.9f);
     m_verticalMap.max_load_factor(0.9f);
     if (fontSize < 1 || fontSize > 256 || !library) return;
 
-    if (!m_face.open(library, path)) return;
+    if (!m_face.open(*library, path)) return;
     FT_Face face = m_face.face();
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fontSize)) != 0) return;
 
-    if (m_fallbackFace.open(library, fallbackPath)) {
+    if (m_fallbackFace.open(*library, fallbackPath)) {
         FT_Set_Pixel_Sizes(m_fallbackFace.face(), 0, static_cast<FT_UInt>(fontSize));
     }
 

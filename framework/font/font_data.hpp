@@ -15,7 +15,6 @@
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
 
-typedef struct FT_LibraryRec_* FT_Library;
 
 namespace hvn {
 
@@ -41,7 +40,7 @@ public:
     FontData();
     // style: FontStyle bits. Not initialised when the size is outside 1 to 256 or the face cannot
     // be opened or sized; the fallback face is optional.
-    FontData(FT_Library library, const FilePath& path, const FilePath& fallbackPath, int32 fontSize, int32 style);
+    FontData(FontLibrary* library, const FilePath& path, const FilePath& fallbackPath, int32 fontSize, int32 style);
     ~FontData();
     FontData(const FontData&) = delete;
     FontData& operator=(const FontData&) = delete;

@@ -53,7 +53,7 @@ FilePath MonochromeEmojiFallbackPath(const Array<FilePath>& systemFolders) {
 
 namespace {
 
-bool OpenFaceIfPresent(FT_Library library, int32 row, FontFace& into) {
+bool OpenFaceIfPresent(FontLibrary& library, int32 row, FontFace& into) {
     const FilePath path = detail::EngineFontPath(row);
     return FileSystem::Exists(path) && into.open(library, path);
 }
@@ -66,13 +66,14 @@ CFont::~CFont() {
     m_iconBrands.release();
     m_iconSolid.release();
     m_colorEmoji.release();
-    if (m_library) FT_Done_FreeType(m_library);
+    m_library.reset();
 }
 
 void CFont::init() {
     detail::LogInitStarted(U"CFont");
-    if (FT_Init_FreeType(&m_library) != 0) {
-        m_library = nullptr;
+    m_library = std::make_unique<FontLibrary>();
+    if (!m_library->isOpen()) {
+        m_library.reset();
         throw EngineError(U"FT_Init_FreeType() faild");
     }
     if (!extractFontFiles()) throw EngineError(U"ExtractFontFiles() faild");
@@ -84,7 +85,7 @@ void CFont::init() {
     }
     // Tried once here, so that a fallback that does not open is not tried (nor named in the
     // log) again by every font.
-    if (FontFace probe; !probe.open(m_library, m_emojiFallback)) m_emojiFallback.clear();
+    if (FontFace probe; !probe.open(*m_library, m_emojiFallback)) m_emojiFallback.clear();
     auto nullFont = std::make_unique<FontData>();
     if (!nullFont->isInitialized()) throw EngineError(U"Null Font initialization failed");
     m_fontTable.setNullData(std::move(nullFont));
@@ -107,8 +108,11 @@ bool CFont::extractFontFiles() {
                          U"⚠️ Cached font \"" + cachePath + U"\" differs from the built-in one: unpacked again");
         }
         // Unpacked through a temporary file that replaces the target (never written through, a
-        // link or FIFO included) only when complete.
-        if (!Zstd::DecompressFile(Resource(name), cachePath)) return false;
+        // link or FIFO included) only when complete; a folder cannot be replaced so.
+        if (!detail::ClearCachedCopyPath(detail::EngineFontDirectory(), detail::EngineFontNames[row]) ||
+            !Zstd::DecompressFile(Resource(name), cachePath)) {
+            return false;
+        }
     }
     return true;
 }
@@ -118,7 +122,7 @@ bool CFont::loadColorEmojiFace() {
     const FilePath path = detail::EngineFontPathOrSystem(detail::ColorEmojiRow, detail::SystemFontDirectories());
     if (!FileSystem::Exists(path)) return false;
     if (path != detail::EngineFontPath(detail::ColorEmojiRow)) Logger.write(LogKind::Debug, U"ℹ️ ColorEmoji: " + path);
-    if (!m_colorEmoji.open(m_library, path)) return false;
+    if (!m_colorEmoji.open(*m_library, path)) return false;
     FT_Face face = m_colorEmoji.face();
     FT_ULong length = 0;
     if (FT_Load_Sfnt_Table(face, FT_MAKE_TAG('C', 'B', 'D', 'T'), 0, nullptr, &length) != 0 || length == 0) return false;
@@ -134,8 +138,8 @@ bool CFont::loadColorEmojiFace() {
 }
 
 bool CFont::loadIconFaces() {
-    const bool solid = OpenFaceIfPresent(m_library, detail::IconSolidRow, m_iconSolid);
-    const bool brands = OpenFaceIfPresent(m_library, detail::IconBrandsRow, m_iconBrands);
+    const bool solid = OpenFaceIfPresent(*m_library, detail::IconSolidRow, m_iconSolid);
+    const bool brands = OpenFaceIfPresent(*m_library, detail::IconBrandsRow, m_iconBrands);
     return solid && brands;
 }
 
@@ -215,7 +219,7 @@ const FontFace* CFont::getIconFace(uint32 code) {
 }
 
 uint32 CFont::create(const FilePath& path, int32 fontSize, FontStyle style) {
-    auto data = std::make_unique<FontData>(m_library, path, m_emojiFallback, fontSize, static_cast<int32>(style));
+    auto data = std::make_unique<FontData>(m_library.get(), path, m_emojiFallback, fontSize, static_cast<int32>(style));
     if (!data->isInitialized()) return 0;
     const String info = FormatPlaceholders(U"(`{0} {1}` size: {2})", data->familyName(), data->styleName(), fontSize);
     return m_fontTable.add(std::move(data), info);

@@ -9,6 +9,7 @@
 #include "framework/core/interfaces/font.hpp"
 #include "framework/font/font_data.hpp"
 #include "framework/font/font_face.hpp"
+#include "framework/font/font_library.hpp"
 
 namespace hvn {
 
@@ -87,7 +88,7 @@ private:
     // Shapes the emoji into one glyph and renders it in colour; false when it is not one glyph.
     bool renderColorEmoji(StringView emoji);
 
-    FT_Library m_library = nullptr;
+    std::unique_ptr<FontLibrary> m_library; // made by init
     FontFace m_colorEmoji;
     FontFace m_iconSolid;
     FontFace m_iconBrands;

@@ -1,11 +1,5 @@
 #include "framework/font/font_face.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
@@ -13,8 +7,7 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/embedded_files.hpp"
 #include "framework/core/io/file_system.hpp"
-#include "framework/core/io/regular_file.hpp"
-#include "framework/core/text/unicode.hpp"
+#include "framework/font/font_library.hpp"
 
 namespace hvn {
 
@@ -34,61 +27,35 @@ void FontFace::release() {
         FT_Done_Face(m_face);
         m_face = nullptr;
     }
-    if (m_mapping) {
-        ::munmap(m_mapping, m_mappingSize);
-        m_mapping = nullptr;
-        m_mappingSize = 0;
-    }
+    m_file.reset();
 }
 
-bool FontFace::open(FT_Library library, const FilePath& path) {
+bool FontFace::open(FontLibrary& library, const FilePath& path) {
     release();
-    if (!library) return false;
+    if (!library.isOpen()) return false;
     const Byte* bytes = nullptr;
-    int64 size = 0;
+    std::size_t size = 0;
     if (FileSystem::IsResource(path)) {
         const detail::EmbeddedFile* file = detail::FindEmbeddedFile(StringView(path).substr(1));
         if (!file) return false;
         bytes = file->data;
-        size = file->size;
+        size = static_cast<std::size_t>(file->size);
     } else {
-        if (!map(path)) return false;
-        bytes = static_cast<const Byte*>(m_mapping);
-        size = static_cast<int64>(m_mappingSize);
+        m_file = library.files().read(path);
+        if (!m_file) return false;
+        bytes = m_file->data();
+        size = m_file->size();
     }
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(size), 0, &face) != 0) {
+    const FontLibrary::Opened opened = library.openFace(bytes, size);
+    if (!opened.face) {
+        if (opened.pastBudget) {
+            Logger.write(LogKind::Warning,
+                         U"⚠️ Font file \"" + path + U"\" refused: opening it takes FreeType more than 16 MiB");
+        }
         release();
         return false;
     }
-    m_face = face;
-    return true;
-}
-
-bool FontFace::map(const FilePath& path) {
-    // FreeType's own open by path waits for a writer on a FIFO, for ever.
-    const FileSystem::RegularFile file = FileSystem::OpenRegularFile(Unicode::ToUTF8(path).c_str());
-    const auto refuse = [&path](const char* why) {
-        Logger.write(LogKind::Warning, U"⚠️ Font file \"" + path + U"\" refused: " + Unicode::FromUTF8(why));
-        return false;
-    };
-    if (file.fd < 0) {
-        // A missing file is the usual case of an optional face: nothing to report.
-        if (file.error == ENOENT || file.error == ENOTDIR) return false;
-        return refuse(file.error == 0 ? "not a regular file" : std::strerror(file.error));
-    }
-    void* bytes = MAP_FAILED;
-    int error = 0;
-    if (file.size > 0 && file.size <= MaxFileBytes) {
-        bytes = ::mmap(nullptr, static_cast<std::size_t>(file.size), PROT_READ, MAP_PRIVATE, file.fd, 0);
-        error = errno;
-    }
-    ::close(file.fd);
-    if (file.size == 0) return refuse("empty");
-    if (file.size > MaxFileBytes) return refuse("larger than 256 MiB");
-    if (bytes == MAP_FAILED) return refuse(std::strerror(error));
-    m_mapping = bytes;
-    m_mappingSize = static_cast<std::size_t>(file.size);
+    m_face = opened.face;
     return true;
 }
 

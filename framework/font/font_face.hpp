@@ -1,18 +1,20 @@
 #pragma once
 // hvn::FontFace: one FreeType face with its HarfBuzz font (made only by owners that shape) and
-// a HarfBuzz buffer, and the mapped file the face reads. Owns them all; release() frees them.
-#include <cstddef>
+// a HarfBuzz buffer, and the copy of the file the face reads. Owns them all; release() frees them.
+#include <memory>
+#include <vector>
 
 #include "framework/core/base/types.hpp"
 #include "framework/core/io/file_path.hpp"
 
 typedef struct FT_FaceRec_* FT_Face;
-typedef struct FT_LibraryRec_* FT_Library;
 typedef struct hb_font_t hb_font_t;
 typedef struct hb_buffer_t hb_buffer_t;
 typedef struct hb_glyph_info_t hb_glyph_info_t;
 
 namespace hvn {
+
+class FontLibrary;
 
 class FontFace {
 public:
@@ -21,19 +23,15 @@ public:
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
-    // Largest font file opened: real faces are a few megabytes, the largest collections tens.
-    static constexpr int64 MaxFileBytes = int64{256} << 20;
-
     bool isOpen() const noexcept { return m_face != nullptr; }
-    // HarfBuzz font, face, mapped file, in that order; each only when present.
+    // HarfBuzz font, face, file copy, in that order; each only when present.
     void release();
 
     // Releases what is open, then opens face 0 of the font file at path, or of the embedded file
-    // that a resource path names. A file is opened as game files are
-    // (FileSystem::OpenRegularFile): a FIFO, device or folder is refused at once, never waited
-    // on, and so is a file of more than MaxFileBytes; a refused file that is there is named in
-    // the log. The file is mapped read-only for the face's life. False when no face opened.
-    bool open(FT_Library library, const FilePath& path);
+    // that a resource path names. The file is read through the library's FontFileCache, which
+    // refuses what it cannot read within its bounds, and the face is opened within the library's
+    // budget (a face past it is named in the log). False when no face opened.
+    bool open(FontLibrary& library, const FilePath& path);
 
     struct Shaped {
         const hb_glyph_info_t* infos = nullptr;
@@ -48,14 +46,10 @@ public:
     void setHbFont(hb_font_t* font);
 
 private:
-    // Maps the font file read-only into m_mapping; false (logged when the file is there) when not.
-    bool map(const FilePath& path);
-
     FT_Face m_face = nullptr;
     hb_font_t* m_hbFont = nullptr;
     hb_buffer_t* m_buffer = nullptr;
-    void* m_mapping = nullptr;
-    std::size_t m_mappingSize = 0;
+    std::shared_ptr<const std::vector<Byte>> m_file;
 };
 
 } // namespace hvn

@@ -32,17 +32,17 @@ SDFFontData::SDFFontData() {
     m_initialized = true;
 }
 
-SDFFontData::SDFFontData(FT_Library library, const FilePath& path, const FilePath& fallbackPath, int32 baseSize,
+SDFFontData::SDFFontData(FontLibrary* library, const FilePath& path, const FilePath& fallbackPath, int32 baseSize,
                          int32 style) {
     m_glyphTable.max_load_factor(0.9f);
     // Lengths are divided by the base size: a size below 1 has no meaning.
     if (!library || baseSize < 1) return;
 
-    if (!m_face.open(library, path)) return;
+    if (!m_face.open(*library, path)) return;
     FT_Face face = m_face.face();
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(baseSize)) != 0 || face->units_per_EM == 0) return;
 
-    m_fallbackFace.open(library, fallbackPath);
+    m_fallbackFace.open(*library, fallbackPath);
 
     m_familyName = Unicode::Widen(face->family_name ? face->family_name : "");
     m_styleName = Unicode::Widen(face->style_name ? face->style_name : "");

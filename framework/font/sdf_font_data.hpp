@@ -16,7 +16,6 @@
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
 
-typedef struct FT_LibraryRec_* FT_Library;
 
 namespace hvn {
 
@@ -43,7 +42,7 @@ public:
     SDFFontData();
     // style: FontStyle bits (bold, italic). Not initialised when the face cannot be opened or
     // sized; the fallback face is optional.
-    SDFFontData(FT_Library library, const FilePath& path, const FilePath& fallbackPath, int32 baseSize, int32 style);
+    SDFFontData(FontLibrary* library, const FilePath& path, const FilePath& fallbackPath, int32 baseSize, int32 style);
     ~SDFFontData();
     SDFFontData(const SDFFontData&) = delete;
     SDFFontData& operator=(const SDFFontData&) = delete;

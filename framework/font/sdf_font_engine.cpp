@@ -1,8 +1,5 @@
 #include "framework/font/sdf_font_engine.hpp"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "framework/core/base/error.hpp"
 #include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/text/format_placeholders.hpp"
@@ -14,13 +11,14 @@ namespace hvn {
 CSDFFont::~CSDFFont() {
     detail::LogDestroyed(U"CSDFFont");
     m_fontTable.clear();
-    if (m_library) FT_Done_FreeType(m_library);
+    m_library.reset();
 }
 
 void CSDFFont::init() {
     detail::LogInitStarted(U"CSDFFont");
-    if (FT_Init_FreeType(&m_library) != 0) {
-        m_library = nullptr;
+    m_library = std::make_unique<FontLibrary>();
+    if (!m_library->isOpen()) {
+        m_library.reset();
         throw EngineError(U"FT_Init_FreeType() faild");
     }
     m_emojiFallback = detail::MonochromeEmojiFallbackPath(detail::SystemFontDirectories());
@@ -31,7 +29,7 @@ void CSDFFont::init() {
 }
 
 uint32 CSDFFont::add(const FilePath& fontPath, int32 baseSize, FontStyle style, const SDFGlyphFiles* files) {
-    auto data = std::make_unique<SDFFontData>(m_library, fontPath, m_emojiFallback, baseSize, static_cast<int32>(style));
+    auto data = std::make_unique<SDFFontData>(m_library.get(), fontPath, m_emojiFallback, baseSize, static_cast<int32>(style));
     if (!data->isInitialized()) return 0;
     if (files && !data->loadGlyphs(files->imagePath, files->glyphInfoPath)) return 0;
     const String info =

@@ -6,6 +6,7 @@
 
 #include "framework/core/engine/asset_id_table.hpp"
 #include "framework/core/interfaces/sdf_font.hpp"
+#include "framework/font/font_library.hpp"
 #include "framework/font/sdf_font_data.hpp"
 
 namespace hvn {
@@ -49,7 +50,7 @@ private:
     // The font, with its glyph files loaded when given; 0 when either fails.
     uint32 add(const FilePath& fontPath, int32 baseSize, FontStyle style, const SDFGlyphFiles* files);
 
-    FT_Library m_library = nullptr;
+    std::unique_ptr<FontLibrary> m_library; // made by init
     FilePath m_emojiFallback; // every font's fallback face, found at init
     AssetIDTable<SDFFontData> m_fontTable{U"SDFFont"};
     // Answers lookups made before init stored the null font.

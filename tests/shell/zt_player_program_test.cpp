@@ -497,18 +497,20 @@ TEST_F(PlayerProgram, SecondDamagedScoreKeepsTheFirstCopy) {
 }
 
 // The font cache as the player meets it: a built-in face cut short (which once failed every start
-// with "Loading Font for Print failed") is unpacked again, and a FIFO in place of an optional face
-// is passed over at once, not waited on for ever.
+// with "Loading Font for Print failed") is unpacked again, as is one with a folder in its place
+// (which failed every start with status 255), a FIFO in place of an optional face is passed over
+// at once, not waited on for ever, and an optional face past the bound of a font file is not read.
 TEST_F(PlayerProgram, StartsOverADamagedFontCache) {
     const fs::path folder = Folder("font_cache");
     hvn::test::WriteChangedDemo(folder, {});
     const fs::path fonts = folder / "xdg/Halvern/0.4.3.1/font";
-    fs::create_directories(fonts / "mplus");
+    fs::create_directories(fonts / "mplus/mplus-1p-regular.ttf/inside");
+    std::ofstream(fonts / "mplus/mplus-1p-regular.ttf/inside/file", std::ios::binary) << "a file";
+    std::ofstream(fonts / "mplus/mplus-1p-medium.ttf", std::ios::binary) << "cut short";
     fs::create_directories(fonts / "fontawesome");
-    for (const char* face : {"mplus/mplus-1p-regular.ttf", "mplus/mplus-1p-medium.ttf"}) {
-        std::ofstream(fonts / face, std::ios::binary) << "cut short";
-    }
     ASSERT_EQ(mkfifo((fonts / "fontawesome/fontawesome-solid.otf").c_str(), 0600), 0);
+    std::ofstream(fonts / "fontawesome/fontawesome-brands.otf", std::ios::binary) << "OTTO";
+    fs::resize_file(fonts / "fontawesome/fontawesome-brands.otf", std::uintmax_t{40} << 20);
     const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()});
     ASSERT_GT(pid, 0);
     int status = 0;
@@ -516,9 +518,11 @@ TEST_F(PlayerProgram, StartsOverADamagedFontCache) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(fs::file_size(fonts / "mplus/mplus-1p-medium.ttf"), 100'000u);
+    EXPECT_TRUE(fs::is_regular_file(fonts / "mplus/mplus-1p-regular.ttf"));
     const std::string log = ReadFile(folder / "player.log");
     EXPECT_NE(log.find("mplus-1p-medium.ttf\" differs from the built-in one: unpacked again"), std::string::npos) << log;
     EXPECT_NE(log.find("fontawesome-solid.otf\" refused: not a regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("fontawesome-brands.otf\" refused: larger than 32 MiB"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(EmptyCutFlippedOrRandom, PlayerDamagedScore,

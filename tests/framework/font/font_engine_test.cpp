@@ -194,6 +194,139 @@ TEST_F(FontEngineStart, AFontFileThatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_TRUE(logged(LogKind::Warning, U"⚠️ Font file \"/dev/zero\" refused: not a regular file"));
 }
 
+// What stands where a built-in face's copy goes is cleared before it is unpacked, so the start
+// goes on: a folder (with all it holds), and a file or a link in place of the folder the copy goes
+// into. Nothing is followed through a link: what a link inside the cache names stays as it was.
+TEST_F(FontEngineStart, WhatStandsInTheWayOfACachedFontIsReplaced) {
+    const fs::path cached = fontFolder() / "mplus/mplus-1p-regular.ttf";
+    ASSERT_NE(StartAndMake(Typeface::Regular), 0u);
+    const std::string good = ReadFile(cached);
+    const fs::path outside = m_xdg / "outside";
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(cached); }},
+        {"a folder holding files, folders and links", [&] {
+             fs::create_directories(cached / "a/b/c");
+             WriteFile(cached / "file", "x");
+             WriteFile(cached / "a/b/c/deep", "y");
+             fs::create_directory_symlink(outside, cached / "a/to-folder");
+             fs::create_symlink(outside / "kept", cached / "a/b/to-file");
+         }},
+        {"a file in place of its folder", [&] {
+             fs::remove_all(cached.parent_path());
+             WriteFile(cached.parent_path(), "not a folder");
+         }},
+        {"a link to a folder outside in place of its folder", [&] {
+             fs::remove_all(cached.parent_path());
+             fs::create_directory_symlink(outside, cached.parent_path());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        WriteFile(outside / "kept", "kept");
+        std::error_code ignored;
+        fs::remove(cached, ignored);
+        c.place();
+        uint32 made = 0;
+        EXPECT_NO_THROW(made = StartAndMake(Typeface::Regular));
+        EXPECT_NE(made, 0u);
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(cached.parent_path())));
+        const bool regular = fs::is_regular_file(fs::symlink_status(cached));
+        EXPECT_TRUE(regular);
+        EXPECT_TRUE(regular && ReadFile(cached) == good);
+        EXPECT_EQ(ReadFile(outside / "kept"), "kept");
+        EXPECT_FALSE(fs::exists(outside / "mplus-1p-regular.ttf")) << "unpacked through the link";
+    }
+}
+
+// The sfnt bytes with their 'cmap' table moved to the end and stated as `length` bytes long, the
+// file made that long with a hole: a face whose table takes what its file holds.
+std::string WithCmapOf(const std::string& sfnt, std::size_t length) {
+    const auto read32 = [&sfnt](std::size_t at) {
+        return (uint32(uint8(sfnt[at])) << 24) | (uint32(uint8(sfnt[at + 1])) << 16) |
+               (uint32(uint8(sfnt[at + 2])) << 8) | uint32(uint8(sfnt[at + 3]));
+    };
+    std::string bytes = sfnt;
+    const std::size_t tables = (std::size_t(uint8(sfnt[4])) << 8) | uint8(sfnt[5]);
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * i;
+        if (sfnt.compare(record, 4, "cmap") != 0) continue;
+        const std::string cmap = sfnt.substr(read32(record + 8), read32(record + 12));
+        bytes.resize((bytes.size() + 3) & ~std::size_t{3});
+        const uint32 at = uint32(bytes.size());
+        for (int k = 0; k < 4; ++k) {
+            bytes[record + 8 + k] = char(at >> (24 - 8 * k));
+            bytes[record + 12 + k] = char(uint32(length) >> (24 - 8 * k));
+        }
+        bytes += cmap;
+        return bytes;
+    }
+    ADD_FAILURE() << "no cmap";
+    return bytes;
+}
+
+// An optional face (the icon faces, the emoji fallback), which the program does not carry and so
+// cannot check, is read only within the bound of a font file: one whose 'cmap' states 40 MiB, its
+// file that long, is refused and named once (it was mapped and its table read at each open), and
+// the start goes on without it.
+TEST_F(FontEngineStart, AnOptionalFaceIsReadOnlyWithinTheBound) {
+    ASSERT_NE(StartAndMake(Typeface::Regular), 0u);
+    const std::size_t length = std::size_t{40} << 20;
+    const std::string face = WithCmapOf(ReadFile(fontFolder() / "mplus/mplus-1p-regular.ttf"), length);
+    const int32 rows[] = {detail::MonochromeEmojiRow, detail::IconSolidRow, detail::IconBrandsRow};
+    for (const int32 row : rows) {
+        const fs::path place = detail::EngineFontPath(row).narrow();
+        fs::create_directories(place.parent_path());
+        WriteFile(place, face);
+        fs::resize_file(place, face.size() + length);
+    }
+    logger().take();
+    fonts().init();
+    m_log = logger().take();
+    EXPECT_TRUE(logged(LogKind::Info, U"ℹ️ Icon font not included"));
+    EXPECT_EQ(fonts().getIconFace(U'A'), nullptr);
+    const uint32 id = fonts().createFromTypeface(Typeface::Regular, 20, FontStyle::Default);
+    EXPECT_NE(id, 0u);
+    for (const int32 row : rows) {
+        const String refused = U"⚠️ Font file \"" + detail::EngineFontPath(row) + U"\" refused: larger than 32 MiB";
+        EXPECT_EQ(std::count(m_log.begin(), m_log.end(), std::pair(LogKind::Warning, refused)), 1) << row;
+    }
+}
+
+// A face reads its own copy of its file: one cut short or emptied while its font is open (by
+// another program, say) changes none of its glyphs, where a mapping of it ended the process with
+// SIGBUS at the next glyph looked up.
+TEST_F(FontEngineStart, AFaceFileCutShortWhileOpenLeavesItsFontWhole) {
+    fonts().init();
+    const fs::path file = m_xdg / "face.ttf";
+    fs::copy_file(fontFolder() / "mplus/mplus-1p-regular.ttf", file);
+    const uint32 id = fonts().create(FilePath(Unicode::FromUTF8(file.string())), 24, FontStyle::Default);
+    ASSERT_NE(id, 0u);
+    FontData& data = fonts().data(id);
+    ASSERT_TRUE(data.renderGlyphs(U"\uE000"));
+    const GlyphInfo* notdef = data.findGlyph(0xE000); // private use: in no face
+    ASSERT_NE(notdef, nullptr);
+    const struct {
+        uintmax_t size;
+        const char32_t* text;
+    } cuts[] = {{4096, U"Ag漢"}, {0, U"字テスト"}};
+    for (const auto& cut : cuts) {
+        fs::resize_file(file, cut.size);
+        ASSERT_TRUE(data.renderGlyphs(cut.text));
+        for (const char32_t* ch = cut.text; *ch; ++ch) {
+            const GlyphInfo* glyph = data.findGlyph(*ch);
+            ASSERT_NE(glyph, nullptr);
+            EXPECT_NE(glyph, notdef) << uint32(*ch);
+            EXPECT_GT(glyph->width, 0) << uint32(*ch);
+        }
+    }
+}
+
 TEST_F(FontEngineStart, TypefacesAndSizes) {
     fonts().init();
     struct Case {

@@ -1,0 +1,63 @@
+#include "framework/font/font_file_cache.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/regular_file.hpp"
+#include "framework/core/text/unicode.hpp"
+
+namespace hvn {
+
+std::shared_ptr<const FontFileCache::Bytes> FontFileCache::read(const FilePath& path) {
+    const auto refuse = [&path](const char* why) -> std::shared_ptr<const Bytes> {
+        Logger.write(LogKind::Warning, U"⚠️ Font file \"" + path + U"\" refused: " + Unicode::FromUTF8(why));
+        return nullptr;
+    };
+    // FreeType's own open by path waits for a writer on a FIFO, for ever.
+    const FileSystem::RegularFile file = FileSystem::OpenRegularFile(Unicode::ToUTF8(path).c_str());
+    if (file.fd < 0) {
+        // A missing file is the usual case of an optional face: nothing to report.
+        if (file.error == ENOENT || file.error == ENOTDIR) return nullptr;
+        return refuse(file.error == 0 ? "not a regular file" : std::strerror(file.error));
+    }
+    struct stat info {};
+    const bool known = ::fstat(file.fd, &info) == 0;
+    const int error = errno;
+    const Identity identity{static_cast<uint64>(info.st_dev), static_cast<uint64>(info.st_ino), file.size,
+                            static_cast<int64>(info.st_ctim.tv_sec), static_cast<int64>(info.st_ctim.tv_nsec)};
+    std::shared_ptr<const Bytes> held;
+    if (known) {
+        if (const auto found = m_copies.find(identity); found != m_copies.end()) held = found->second.lock();
+    }
+    if (held || !known || file.size == 0 || file.size > MaxFileBytes || heldBytes() + file.size > MaxHeldBytes) {
+        ::close(file.fd);
+        if (held) return held;
+        if (!known) return refuse(std::strerror(error));
+        if (file.size == 0) return refuse("empty");
+        if (file.size > MaxFileBytes) return refuse("larger than 32 MiB");
+        return refuse("the font files read take 64 MiB already");
+    }
+    auto bytes = std::make_shared<Bytes>(static_cast<std::size_t>(file.size));
+    // Cut short since it was opened: refused like a file that cannot be read.
+    const bool read = FileSystem::ReadAll(file.fd, bytes->data(), bytes->size());
+    const int readError = errno;
+    ::close(file.fd);
+    if (!read) return refuse(readError == 0 ? "cut short while read" : std::strerror(readError));
+    std::erase_if(m_copies, [](const auto& entry) { return entry.second.expired(); });
+    m_copies[identity] = bytes;
+    return bytes;
+}
+
+int64 FontFileCache::heldBytes() const {
+    int64 total = 0;
+    for (const auto& [identity, copy] : m_copies) {
+        if (!copy.expired()) total += identity.size;
+    }
+    return total;
+}
+
+} // namespace hvn

@@ -1,0 +1,56 @@
+#pragma once
+// hvn::FontLibrary: a FreeType library whose every allocation is counted, the one place where a
+// face is opened from a font's bytes, and the font files its faces read (FontFileCache). An
+// opening may hold at most MaxOpenBytes more than before it began: a face whose tables state
+// counts that would make FreeType allocate more is refused, whatever its file's size.
+#include <cstddef>
+
+#include "framework/core/base/types.hpp"
+#include "framework/font/font_file_cache.hpp"
+
+typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_MemoryRec_* FT_Memory;
+
+namespace hvn {
+
+class FontLibrary {
+public:
+    // What FreeType may allocate while it opens one face. The faces the player meets take from
+    // 1 KB (Symbola, a TrueType face) to 3 MB (a CFF collection of Noto CJK, 26 MB).
+    static constexpr int64 MaxOpenBytes = int64{16} << 20;
+
+    // openBudget: MaxOpenBytes, or less for a test.
+    explicit FontLibrary(int64 openBudget = MaxOpenBytes);
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // False when FreeType did not start.
+    bool isOpen() const noexcept { return m_library != nullptr; }
+    FT_Library handle() const noexcept { return m_library; }
+    FontFileCache& files() noexcept { return m_files; }
+
+    struct Opened {
+        FT_Face face = nullptr;
+        bool pastBudget = false; // refused because the opening asked for more than its budget
+    };
+    // Face 0 of the font in bytes, which must outlive the face (FreeType reads them in place).
+    Opened openFace(const Byte* bytes, std::size_t size);
+
+    // What FreeType holds now, and the most it held during the last opening beyond what it held
+    // before it.
+    int64 heldBytes() const noexcept;
+    int64 lastOpenPeakBytes() const noexcept;
+
+    struct Counter; // FT_Memory's user data
+
+private:
+    Counter* m_counter = nullptr;
+    int64 m_openBudget = MaxOpenBytes;
+    FT_Memory m_memory = nullptr;
+    FT_Library m_library = nullptr;
+    FontFileCache m_files;
+};
+
+} // namespace hvn
