@@ -423,9 +423,9 @@ bool PLAYER::StartPlayer() {
     hvn::System::Update();
     hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNoneScissor));
     Log(U"Start");
-    if (m_score->DamagedFileKept()) {
-        ShowNotice(ruk::LanguageText(U"MAIN.SAVE_KEPT") + U" " +
-                   hvn::Unicode::FromUTF8(m_score->DamagedCopy().filename().string()));
+    if (m_score->DamagedFileKept() || m_score->OtherGameFileKept()) {
+        ShowNotice(ruk::LanguageText(m_score->OtherGameFileKept() ? U"MAIN.SAVE_OTHER_GAME" : U"MAIN.SAVE_KEPT") +
+                   U" " + hvn::Unicode::FromUTF8(m_score->DamagedCopy().filename().string()));
     }
     return true;
 }

@@ -57,9 +57,11 @@ ZT_SAVE_SNAPSHOT::FALLBACK ZT_SAVE_SNAPSHOT::WriteFallback() {
 }
 
 bool ZT_SAVE_SNAPSHOT::Write(const IMAGE& image, const std::string& logName) {
-    if (image.fileKept) {
-        ZT_LogLine(hvn::LogKind::Error,
-                   logName + " " + image.path.string() + ": not saved, the file could not be read when loading");
+    if (image.oldFile != OLD_FILE::Replaceable) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + image.path.string() +
+                                            (image.oldFile == OLD_FILE::Unread
+                                                 ? ": not saved, the game ended before the file was read"
+                                                 : ": not saved, the file could not be read when loading"));
         return false;
     }
     return ZT_WriteImage(image.folder, image.tree, image.path, logName);

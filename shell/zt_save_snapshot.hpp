@@ -15,12 +15,18 @@
 
 class ZT_SAVE_SNAPSHOT {
 public:
+    // Whether the file a save would replace may be replaced.
+    enum class OLD_FILE : std::uint8_t {
+        Replaceable, // the load read it, found none, or kept it aside
+        Unreadable,  // the load could not read it, or not keep it aside: never saved over
+        Unread,      // no load has finished: the player's own may be there, never saved over
+    };
     // What a save of score.bin writes.
     struct IMAGE {
         std::vector<std::uint8_t> tree; // the serialised data tree (ZT_SerializeTree)
         std::filesystem::path folder;   // the save folder, made first ("." makes none)
         std::filesystem::path path;     // the file
-        bool fileKept = false;          // the file could not be read when loading: never saved over
+        OLD_FILE oldFile = OLD_FILE::Replaceable;
     };
     // Writes an image, logging under logName; false (logged) on failure.
     using WRITER = std::function<bool(const IMAGE& image, const std::string& logName)>;
@@ -47,7 +53,7 @@ public:
     // way, unless the shutdown's save (the first after Close) is written.
     FALLBACK WriteFallback();
 
-    // The default writer: refuses a kept file (logged), else ZT_WriteImage.
+    // The default writer: refuses a file that may not be replaced (logged), else ZT_WriteImage.
     static bool Write(const IMAGE& image, const std::string& logName);
 
 private:

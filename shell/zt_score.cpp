@@ -172,14 +172,13 @@ std::int32_t ZT_SCORE::RankingCount() const {
 std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / ZT_SCORE_FILE_NAME; }
 std::filesystem::path ZT_SCORE::DamagedCopyPath(std::int32_t n) const { return ZT_DamagedFilePath(Path(), n); }
 
-void ZT_SCORE::Read(const QD_NODE& root) {
+bool ZT_SCORE::Read(const QD_NODE& root) {
     ClearRankings();
     const QD_NODE_RECORD* version = root.Find("VERSION");
     if (version != nullptr && version->Int() == ZT_SCORE_VERSION) {
         const auto stored = static_cast<std::uint32_t>(QD_ReadInt(root, "HASH", 0));
         if (stored != TitleHash()) {
-            ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE: score.bin belongs to another game; not read");
-            return;
+            return false;
         }
     }
     const std::int32_t maxScore = std::max(0, m_project.PARAM[QD_PROJPARAM_SCORELIMIT]);
@@ -200,6 +199,7 @@ void ZT_SCORE::Read(const QD_NODE& root) {
     m_globalFlags.fill(0);
     CopyPayload(root, "GLOBALFLAG2", m_globalFlags);
     ReadOptions(root);
+    return true;
 }
 
 void ZT_SCORE::ReadOptions(const QD_NODE& root) {
@@ -273,35 +273,53 @@ void ZT_SCORE::WriteOptions(QD_NODE& root) const {
 }
 
 void ZT_SCORE::DebugLoad() {
+    // A load that an error cuts short has not read the file: it stays unsaved over.
+    m_loaded = false;
+    LoadFile();
+    m_loaded = true;
+}
+
+void ZT_SCORE::LoadFile() {
     ClearRankings();
     const std::filesystem::path path = Path();
     ZT_LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad " + path.string());
-    // A damaged file reads as no file: rankings cleared, options and flags untouched. A file that
-    // cannot be read is kept: saving the cleared rankings over it would lose the player's.
+    // A damaged file, or another game's, reads as no file: rankings cleared, options and flags
+    // untouched. A file that cannot be read is kept: saving the cleared rankings over it would
+    // lose the player's.
     m_damagedKept = false;
+    m_otherGameKept = false;
     m_damagedCopy.clear();
-    if (std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_SCORE::DebugLoad", &m_keepFile)) {
-        Read(tree->root);
+    const std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_SCORE::DebugLoad", &m_keepFile);
+    if (tree != nullptr && Read(tree->root)) {
         return;
     }
     std::error_code code;
     if (m_keepFile || !std::filesystem::is_regular_file(path, code)) {
         return;
     }
-    // It exists and reads, but holds nothing usable: keep it before a save replaces it. It is
-    // renamed, not copied: a damaged file may be of any size, and its disk nearly full.
+    // Every game's file has this name, and a game names its save folder: the other game's
+    // rankings and settings are its player's as much as a damaged file is.
+    const bool otherGame = tree != nullptr;
+    if (KeepAside(path, otherGame ? "belongs to another game" : "is damaged")) {
+        m_otherGameKept = otherGame;
+        m_damagedKept = !otherGame;
+    }
+}
+
+bool ZT_SCORE::KeepAside(const std::filesystem::path& path, const std::string& what) {
+    // Renamed, not copied: a damaged file may be of any size, and its disk nearly full.
     const ZT_KEPT_DAMAGED kept = ZT_KeepDamagedFile(path);
     if (kept.error) {
         m_keepFile = true;
-        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugLoad " + path.string() +
-                                            " is damaged and could not be kept as " + kept.name.string() + " (" +
+        ZT_LogLine(hvn::LogKind::Error, "ZT_SCORE::DebugLoad " + path.string() + " " + what +
+                                            " and could not be kept as " + kept.name.string() + " (" +
                                             kept.error.message() + "): it is not saved over");
-        return;
+        return false;
     }
-    m_damagedKept = true;
     m_damagedCopy = kept.name;
-    ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE::DebugLoad " + path.string() + " is damaged: kept as " +
+    ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE::DebugLoad " + path.string() + " " + what + ": kept as " +
                                           kept.name.string() + ", defaults in use");
+    return true;
 }
 
 bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {
@@ -331,7 +349,12 @@ void ZT_SCORE::RefreshSnapshot() {
 
 ZT_SCORE::SAVED_OPTIONS ZT_SCORE::SavedOptions() const {
     return {m_project.TYPEPAD,    m_project.MOVEPAD,    m_project.MOVEKEY,    m_project.VIBRATION,
-            m_project.MONITORRES, m_project.BACKGROUND, m_project.REPLAYPATH, m_keepFile};
+            m_project.MONITORRES, m_project.BACKGROUND, m_project.REPLAYPATH, OldFile()};
+}
+
+ZT_SAVE_SNAPSHOT::OLD_FILE ZT_SCORE::OldFile() const noexcept {
+    using OLD_FILE = ZT_SAVE_SNAPSHOT::OLD_FILE;
+    return m_keepFile ? OLD_FILE::Unreadable : m_loaded ? OLD_FILE::Replaceable : OLD_FILE::Unread;
 }
 
 bool ZT_SCORE::SameAsSnapshot() const {
@@ -342,5 +365,5 @@ bool ZT_SCORE::SameAsSnapshot() const {
 
 ZT_SAVE_SNAPSHOT::IMAGE ZT_SCORE::TakeSnapshot(const QD_NODE& root) {
     m_snapshotValues = std::make_unique<SAVED_VALUES>(SAVED_VALUES{m_rankings, m_globalFlags, m_settings, SavedOptions()});
-    return {ZT_SerializeTree(root), ZT_SaveFolder(m_project), Path(), m_keepFile};
+    return {ZT_SerializeTree(root), ZT_SaveFolder(m_project), Path(), OldFile()};
 }

@@ -70,22 +70,24 @@ public:
     void ForgetReplay(std::int32_t replay, std::int32_t playerType);
 
     // Fills the rankings and the options from a parsed tree. A version-3 tree of another game
-    // (HASH) leaves the rankings cleared and the options and flag block untouched.
-    void Read(const QD_NODE& root);
+    // (HASH) leaves the rankings cleared and the options and flag block untouched: false then.
+    bool Read(const QD_NODE& root);
     // Writes the rankings and the options into an empty tree.
     void Write(QD_NODE& root) const;
 
-    // Clears the rankings, then reads the save file when it exists and holds a sound tree. A file
-    // that exists but cannot be read is logged, and saving stays refused until a later load. A
-    // file that reads but is damaged (empty, cut short, too large, not a tree) is renamed to the
-    // next DamagedCopyPath before a save can replace it, and only the newest
-    // ZT_KEPT_DAMAGED_FILES of those stay (ZT_KeepDamagedFile, DamagedFileKept); when it cannot
-    // be renamed, saving is refused as for an unreadable file.
+    // Clears the rankings, then reads the save file when it exists and holds a sound tree of this
+    // game. A file that exists but cannot be read is logged, and saving stays refused until a
+    // later load. A file that reads but is damaged (empty, cut short, too large, not a tree), or
+    // is another game's (HASH), is renamed to the next DamagedCopyPath before a save can replace
+    // it, and only the newest ZT_KEPT_DAMAGED_FILES of those stay (ZT_KeepDamagedFile,
+    // DamagedFileKept, OtherGameFileKept); when it cannot be renamed, saving is refused as for an
+    // unreadable file. Until a load has finished (none yet, or the last ended by an error) saving
+    // is refused too: the file there has not been read.
     void DebugLoad();
     // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
     // score when a leaderboard is given. Returns false, logging why, when the file is not saved:
-    // also when the last load met a file it could not read, or the file cannot be read now. What
-    // it writes becomes the snapshot.
+    // also when no load has finished, when the last load met a file it could not read, or when
+    // the file cannot be read now. What it writes becomes the snapshot.
     bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
 
     // Serialising the tree takes about 2 ms: a snapshot is taken at most once this many frames.
@@ -104,8 +106,10 @@ public:
     // The n-th name a damaged save file may be kept under: "<SAVEFOLDER or .>/score.bin.bad",
     // then "score.bin.bad.1", "score.bin.bad.2", ... (up to ZT_MAX_DAMAGED_NUMBER).
     std::filesystem::path DamagedCopyPath(std::int32_t n = 0) const;
-    // The last load found a damaged file and kept it, under the name DamagedCopy.
+    // The last load found a damaged file (DamagedFileKept) or another game's (OtherGameFileKept)
+    // and kept it under the name DamagedCopy.
     bool DamagedFileKept() const noexcept { return m_damagedKept; }
+    bool OtherGameFileKept() const noexcept { return m_otherGameKept; }
     const std::filesystem::path& DamagedCopy() const noexcept { return m_damagedCopy; }
     // The file on disk is kept as it is: the last load could not read it (or could not rename
     // it aside), so nothing saves over it, and nothing should save over the replays it lists.
@@ -120,12 +124,12 @@ public:
 
 private:
     // What score.bin holds (with whether it may be written) as of the last snapshot.
-    // The project's options score.bin keeps, and whether a damaged file is kept.
+    // The project's options score.bin keeps, and whether the file there may be replaced.
     struct SAVED_OPTIONS {
         std::int32_t TYPEPAD = 0, MOVEPAD = 0, MOVEKEY = 0;
         bool VIBRATION = false, MONITORRES = false, BACKGROUND = false;
         std::string REPLAYPATH;
-        bool keepFile = false;
+        ZT_SAVE_SNAPSHOT::OLD_FILE oldFile = ZT_SAVE_SNAPSHOT::OLD_FILE::Replaceable;
         bool operator==(const SAVED_OPTIONS&) const = default;
     };
     struct SAVED_VALUES {
@@ -135,8 +139,14 @@ private:
         SAVED_OPTIONS options;
     };
 
+    // DebugLoad but for its end.
+    void LoadFile();
+    // Renames a file that read, but not as this game's save (what it is, for the log), aside;
+    // false (logged, saving refused) when it cannot be.
+    bool KeepAside(const std::filesystem::path& path, const std::string& what);
     void ReadOptions(const QD_NODE& root);
     void WriteOptions(QD_NODE& root) const;
+    ZT_SAVE_SNAPSHOT::OLD_FILE OldFile() const noexcept;
     SAVED_OPTIONS SavedOptions() const;
     bool SameAsSnapshot() const;
     // Takes the values now saved and returns the image of root, their tree.
@@ -147,7 +157,9 @@ private:
     ZT_GLOBAL_FLAGS& m_globalFlags;
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
     bool m_keepFile = false; // the last load met a file it could not read
+    bool m_loaded = false;   // a load has finished: the file was read, missing, or kept
     bool m_damagedKept = false;
+    bool m_otherGameKept = false;
     std::filesystem::path m_damagedCopy;
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot

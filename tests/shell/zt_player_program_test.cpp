@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "QD/compressed_file.hpp"
+#include "QD/qd_hash.hpp"
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
@@ -494,6 +495,32 @@ TEST_F(PlayerProgram, SecondDamagedScoreKeepsTheFirstCopy) {
     EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad.1"), "damaged again");
     const std::string log = ReadFile(folder / "player.log");
     EXPECT_NE(log.find("Notice: score.bin was damaged: it is kept as score.bin.bad.1"), std::string::npos);
+}
+
+// Every game's save is score.bin, in a folder the game's data names: one of another game (its
+// HASH another title's) is kept aside whole, and named in the log and a notice, before this game's
+// save replaces it.
+TEST_F(PlayerProgram, AnotherGamesScoreIsKeptBeforeItIsReplaced) {
+    const fs::path folder = Folder("other_game_score");
+    hvn::test::WriteChangedDemo(folder, {});
+    QD_NODE root;
+    root.WriteInt("VERSION", 3);
+    root.WriteInt("HASH", static_cast<std::int32_t>(QD_NameHash("Another Game")));
+    root.CreateIndexedChild("BUF", 0)->WriteInt("SCORE", 123456);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const fs::path score = folder / "savedata" / "score.bin";
+    fs::create_directories(score.parent_path());
+    ASSERT_TRUE(WriteCompressedFile(score, image.data(), image.size()));
+    const std::string bytes = ReadFile(score);
+    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    EXPECT_TRUE(ReadFile(folder / "savedata" / "score.bin.bad") == bytes) << "not kept whole";
+    const SavedScore saved = ReadScoreFile(score);
+    EXPECT_TRUE(saved.read);
+    EXPECT_NE(saved.bestScore, 123456);
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find("belongs to another game: kept as savedata/score.bin.bad"), std::string::npos) << log;
+    EXPECT_NE(log.find("Notice: score.bin was another game's: it is kept as score.bin.bad"), std::string::npos);
 }
 
 // The font cache as the player meets it: a built-in face cut short (which once failed every start

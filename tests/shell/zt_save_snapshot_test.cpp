@@ -20,10 +20,11 @@ namespace zt_save_snapshot_test {
 
 namespace fs = std::filesystem;
 using FALLBACK = ZT_SAVE_SNAPSHOT::FALLBACK;
+using OLD_FILE = ZT_SAVE_SNAPSHOT::OLD_FILE;
 
-ZT_SAVE_SNAPSHOT::IMAGE Image(const std::string& text, bool fileKept = false) {
+ZT_SAVE_SNAPSHOT::IMAGE Image(const std::string& text, OLD_FILE oldFile = OLD_FILE::Replaceable) {
     return {std::vector<std::uint8_t>(text.begin(), text.end()), "savedata", fs::path("savedata") / "score.bin",
-            fileKept};
+            oldFile};
 }
 
 // The decoded content of the save file; "none" when there is no file, "unreadable" when it does
@@ -38,8 +39,8 @@ std::string Saved() {
 // What the game thread did before the fallback, the fallback's result and what the file then
 // holds. A save makes its image the snapshot; the shutdown's save (the first after Close) ends the
 // fallback once it is written, and not before: the watch that runs the fallback may end the process
-// before it comes, or while it is written; the same checks as a save (a file kept since the load
-// is not saved over).
+// before it comes, or while it is written; the same checks as a save (a file kept since the load,
+// or not read yet, is not saved over).
 TEST(SaveSnapshot, FallbackWritesTheLatestUnlessTheShutdownSaveIsWritten) {
     struct Case {
         const char* name;
@@ -73,8 +74,10 @@ TEST(SaveSnapshot, FallbackWritesTheLatestUnlessTheShutdownSaveIsWritten) {
              ASSERT_TRUE(s.Save(Image("shutdown"), "test"));
          },
          FALLBACK::Skipped, "shutdown"},
-        {"file kept since the load", [](ZT_SAVE_SNAPSHOT& s) { s.Store(Image("stored", true)); }, FALLBACK::Failed,
-         "none"},
+        {"file kept since the load", [](ZT_SAVE_SNAPSHOT& s) { s.Store(Image("stored", OLD_FILE::Unreadable)); },
+         FALLBACK::Failed, "none"},
+        {"file not read yet", [](ZT_SAVE_SNAPSHOT& s) { s.Store(Image("stored", OLD_FILE::Unread)); },
+         FALLBACK::Failed, "none"},
         {"nothing stored", [](ZT_SAVE_SNAPSHOT&) {}, FALLBACK::Failed, "none"},
     };
     for (const Case& c : cases) {

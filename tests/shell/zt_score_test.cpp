@@ -379,6 +379,7 @@ TEST_F(ScoreFixture, AnotherGamesFileLeavesOptionsAlone) {
 TEST_F(ScoreFixture, SaveAndLoadThroughTheFile) {
     project.SAVEFOLDER = (folder / "nested" / "save").string();
     EXPECT_EQ(score.Path(), folder / "nested" / "save" / "score.bin");
+    score.DebugLoad(); // none there yet
     std::int32_t position = -1;
     ZT_SCORE_ENTRY entry = Run(4242);
     ASSERT_TRUE(score.Insert(0, entry, position));
@@ -637,6 +638,7 @@ std::string FileBytes(const fs::path& path) {
 // The child's exit code says what happened.
 TEST_F(ScoreFixture, UnreadableFileIsKeptAndNotSavedOver) {
     project.SAVEFOLDER = folder.string();
+    score.DebugLoad();
     std::int32_t position = -1;
     ZT_SCORE_ENTRY entry = Run(5150);
     ASSERT_TRUE(score.Insert(0, entry, position));
@@ -695,6 +697,7 @@ TEST_F(ScoreFixture, SnapshotFollowsEveryPartOfTheSaveFile) {
         SCOPED_TRACE(change.name);
         fs::remove_all(folder);
         ZT_SCORE store(project, settings, flags); // the fallback runs once a store
+        store.DebugLoad();
         store.RefreshSnapshot();
         change.apply(store);
         for (std::int32_t frame = 0; frame < ZT_SCORE::kSnapshotFrames; ++frame) store.RefreshSnapshot();
@@ -731,6 +734,7 @@ TEST_F(ScoreFixture, SnapshotIsTakenAtMostOnceInSnapshotFrames) {
         fs::remove_all(folder);
         settings.Custom[0] = 1;
         ZT_SCORE store(project, settings, flags);
+        store.DebugLoad();
         store.RefreshSnapshot();
         for (std::int32_t frame = 0; frame < c.framesBefore; ++frame) store.RefreshSnapshot();
         settings.Custom[0] = 2;
@@ -748,6 +752,7 @@ TEST_F(ScoreFixture, FallbackNeverWritesOverANewerSave) {
     for (const bool shutdown : {false, true}) {
         SCOPED_TRACE(shutdown ? "shutdown save" : "save during play");
         ZT_SCORE store(project, settings, flags);
+        store.DebugLoad();
         store.RefreshSnapshot();
         if (shutdown) store.Snapshot().Close();
         std::int32_t position = -1;
@@ -763,22 +768,52 @@ TEST_F(ScoreFixture, FallbackNeverWritesOverANewerSave) {
     }
 }
 
-TEST_F(ScoreFixture, AnotherGamesFileIsSavedOver) {
+// Every game's save has the same name, in a folder the game's data names: another game's file is
+// kept aside as a damaged one is, byte for byte, before this game's save replaces it; when it
+// cannot be kept it is not saved over.
+TEST_F(ScoreFixture, AnotherGamesFileIsKeptBeforeItIsSavedOver) {
     project.SAVEFOLDER = folder.string();
-    project.TITLE = "Another Game";
-    ASSERT_TRUE(score.DebugSave());
-    project.TITLE = "Test Game";
-    score.DebugLoad();
-    std::int32_t position = -1;
-    ZT_SCORE_ENTRY entry = Run(6161);
-    ASSERT_TRUE(score.Insert(0, entry, position));
-    ASSERT_TRUE(score.DebugSave());
-    score.DebugLoad();
-    EXPECT_EQ(score.Ranking(0)[0].SCORE, 6161);
+    for (const bool lastNameTaken : {false, true}) {
+        SCOPED_TRACE(lastNameTaken ? "the last kept name taken" : "a kept name free");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (lastNameTaken) std::ofstream(score.DamagedCopyPath(ZT_MAX_DAMAGED_NUMBER)) << "old copy";
+        project.TITLE = "Another Game";
+        std::int32_t position = -1;
+        ZT_SCORE_ENTRY theirs = Run(123456);
+        ASSERT_TRUE(score.Insert(0, theirs, position));
+        settings.VolBgm = 11;
+        const std::vector<std::uint8_t> image = Image();
+        ASSERT_TRUE(WriteCompressedFile(score.Path(), image.data(), image.size()));
+        const std::string bytes = FileBytes(score.Path());
+
+        project.TITLE = "Test Game";
+        settings.VolBgm = 22;
+        score.DebugLoad();
+        EXPECT_EQ(score.Ranking(0)[0].SCORE, 1000);
+        EXPECT_EQ(settings.VolBgm, 22);
+        EXPECT_FALSE(score.DamagedFileKept());
+        EXPECT_EQ(score.OtherGameFileKept(), !lastNameTaken);
+        EXPECT_EQ(score.FileKept(), lastNameTaken);
+        ZT_SCORE_ENTRY ours = Run(6161);
+        ASSERT_TRUE(score.Insert(0, ours, position));
+        EXPECT_EQ(score.DebugSave(), !lastNameTaken);
+        if (lastNameTaken) {
+            EXPECT_TRUE(FileBytes(score.Path()) == bytes) << "saved over";
+            continue;
+        }
+        EXPECT_EQ(score.DamagedCopy(), score.DamagedCopyPath(0));
+        EXPECT_TRUE(FileBytes(score.DamagedCopy()) == bytes) << "not kept whole";
+        score.DebugLoad();
+        EXPECT_EQ(score.Ranking(0)[0].SCORE, 6161);
+        EXPECT_FALSE(score.OtherGameFileKept());
+    }
 }
 
 TEST_F(ScoreFixture, UncreatableFolderFailsWithoutThrowing) {
     fs::create_directories(folder);
+    project.SAVEFOLDER = folder.string();
+    score.DebugLoad();
     std::ofstream(folder / "file") << "x";
     project.SAVEFOLDER = (folder / "file" / "sub").string();
     EXPECT_FALSE(score.DebugSave());
@@ -793,6 +828,7 @@ struct Uploads : ZT_LEADERBOARD {
 
 TEST_F(ScoreFixture, SaveUploadsBestScorePerRankingInUse) {
     project.SAVEFOLDER = folder.string();
+    score.DebugLoad();
     for (int i = 0; i < 3; ++i) project.players.Add(QD_MNG_REF{});
     score.Ranking(2)[0].SCORE = 55;
     struct Case {
