@@ -132,7 +132,7 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     if (limit.refused) {
         refused = true;
         if (limit.refusedData) {
-            NameOversizedFile(name, limit.neededBytes);
+            NameOversizedFile(name, limit.neededBytes, limit.maxBytes);
         } else if (m_refusedNamed.insert(name).second) {
             const std::uint64_t needed = limit.neededBytes * static_cast<std::uint64_t>(copies);
             hvn::Logger.write(hvn::LogKind::Warning,
@@ -160,16 +160,16 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
 }
 
 std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::RefuseFile(const std::string& name, std::uint64_t bytes) {
-    NameOversizedFile(name, bytes);
+    NameOversizedFile(name, bytes, static_cast<std::uint64_t>(MaxFileBytes()));
     return std::shared_ptr<QD_DECODED_IMAGE>(new QD_DECODED_IMAGE(*this));
 }
 
-void QD_IMAGE_STORE::NameOversizedFile(const std::string& name, std::uint64_t bytes) {
+void QD_IMAGE_STORE::NameOversizedFile(const std::string& name, std::uint64_t bytes, std::uint64_t allowed) {
     if (m_refusedNamed.insert(name).second) {
         hvn::Logger.write(hvn::LogKind::Warning,
-                          hvn::FormatPlaceholders(U"{} is not shown: its file of {} MiB would take the decoded images "
-                                                  U"past their bound of {} MiB",
-                                                  Shown(name), MiB(bytes), MiB(static_cast<std::uint64_t>(m_limit))));
+                          hvn::FormatPlaceholders(U"{} is not shown: its file of {} bytes is larger than a picture "
+                                                  U"may be ({} bytes)",
+                                                  Shown(name), bytes, allowed));
     }
 }
 

@@ -121,7 +121,8 @@ private:
     std::shared_ptr<QD_DECODED_IMAGE> Make(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
                                            const std::string& name, bool& refused);
     void Forget(const QD_DECODED_IMAGE& picture);
-    void NameOversizedFile(const std::string& name, std::uint64_t bytes);
+    // Names a file refused for its size, `allowed` being what a file could have, once.
+    void NameOversizedFile(const std::string& name, std::uint64_t bytes, std::uint64_t allowed);
 
     std::int64_t m_limit = kLimitBytes;
     std::int64_t m_held = 0;
