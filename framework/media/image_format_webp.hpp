@@ -6,8 +6,8 @@ namespace hvn {
 
 class ImageFormat_WebP final : public IImageFormat {
 public:
-    // What libwebp's Huffman tables for a lossless stream may take: about 5,400 groups without a
-    // colour cache, 3,200 with the largest (its own encoder writes at most 2,600). A file that
+    // What libwebp's Huffman tables for a lossless stream may take: 5,418 groups without a
+    // colour cache, 3,260 with the largest (its own encoder writes at most 2,600). A file that
     // names more is damaged, found before libwebp reads it.
     static constexpr uint64 MaxHuffmanTableBytes = uint64{64} << 20;
 
