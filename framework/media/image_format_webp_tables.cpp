@@ -46,10 +46,12 @@ bool IsTag(std::span<const uint8> bytes, std::size_t at, const char* tag) noexce
 
 uint32 SubSampled(uint32 size, uint32 bits) noexcept { return (size + (1u << bits) - 1) >> bits; }
 
-// Least significant bit first. Reading past the end gives zeros and marks the stream ended.
+// Least significant bit first. Reading past the end gives zeros and marks the stream ended; as
+// libwebp's reader, which loads eight bytes at once, a shorter stream reads as eight bytes.
 class BitReader {
 public:
-    explicit BitReader(std::span<const uint8> bytes) : m_bytes(bytes), m_bitCount(uint64{bytes.size()} * 8) {}
+    explicit BitReader(std::span<const uint8> bytes)
+        : m_bytes(bytes), m_bitCount(uint64{std::max<std::size_t>(bytes.size(), 8)} * 8) {}
 
     uint32 read(uint32 count) {
         if (count == 0) return 0;
@@ -62,7 +64,7 @@ public:
         const std::size_t first = static_cast<std::size_t>(m_pos >> 3);
         const uint32 shift = static_cast<uint32>(m_pos & 7);
         const std::size_t last = static_cast<std::size_t>((m_pos + count - 1) >> 3);
-        for (std::size_t i = first; i <= last; ++i) window |= uint64{m_bytes[i]} << (8 * (i - first));
+        for (std::size_t i = first; i <= last && i < m_bytes.size(); ++i) window |= uint64{m_bytes[i]} << (8 * (i - first));
         m_pos += count;
         return static_cast<uint32>((window >> shift) & ((uint64{1} << count) - 1));
     }
