@@ -74,8 +74,8 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Decode(const std::string
             return failed;
         }
     }
-    hvn::ByteArray reader;
-    reader.create(bytes.data(), bytes.size());
+    // Read in place: a copy would hold the file twice.
+    hvn::ReaderView reader(bytes.data(), bytes.size());
     bool refused = false;
     std::shared_ptr<QD_DECODED_IMAGE> picture = Make(reader, format, colorKey, name, refused);
     // A refused picture is not kept for others: the next reference tries again, and may fit.
@@ -131,7 +131,9 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
     }
     if (limit.refused) {
         refused = true;
-        if (m_refusedNamed.insert(name).second) {
+        if (limit.refusedData) {
+            NameOversizedFile(name, limit.neededBytes, limit.maxBytes);
+        } else if (m_refusedNamed.insert(name).second) {
             const std::uint64_t needed = limit.neededBytes * static_cast<std::uint64_t>(copies);
             hvn::Logger.write(hvn::LogKind::Warning,
                               hvn::FormatPlaceholders(U"{} is not shown: its {} MiB of pixels and texture would take "
@@ -155,6 +157,20 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(hvn::IReader& reader, hvn
                       hvn::FormatPlaceholders(U"Image decoded: {} ({}x{}); decoded images hold {} bytes", Shown(name),
                                               picture->m_width, picture->m_height, m_held));
     return picture;
+}
+
+std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::RefuseFile(const std::string& name, std::uint64_t bytes) {
+    NameOversizedFile(name, bytes, static_cast<std::uint64_t>(MaxFileBytes()));
+    return std::shared_ptr<QD_DECODED_IMAGE>(new QD_DECODED_IMAGE(*this));
+}
+
+void QD_IMAGE_STORE::NameOversizedFile(const std::string& name, std::uint64_t bytes, std::uint64_t allowed) {
+    if (m_refusedNamed.insert(name).second) {
+        hvn::Logger.write(hvn::LogKind::Warning,
+                          hvn::FormatPlaceholders(U"{} is not shown: its file of {} bytes is larger than a picture "
+                                                  U"may be ({} bytes)",
+                                                  Shown(name), bytes, allowed));
+    }
 }
 
 void QD_IMAGE_STORE::Forget(const QD_DECODED_IMAGE& picture) {

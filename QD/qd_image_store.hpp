@@ -95,10 +95,17 @@ public:
                                                    hvn::ImageFormat format, std::uint32_t colorKey, bool shared);
     // The picture file at `path` (a screen capture), without colour key and not shared.
     std::shared_ptr<const QD_DECODED_IMAGE> Load(const std::string& path);
+    // The empty picture of a file of `bytes` that is not read at all, being past MaxFileBytes;
+    // named once as a refused picture is.
+    std::shared_ptr<const QD_DECODED_IMAGE> RefuseFile(const std::string& name, std::uint64_t bytes);
 
     // Pixels and textures held now, 4 bytes a pixel each.
     std::int64_t HeldBytes() const noexcept { return m_held; }
     std::int64_t LimitBytes() const noexcept { return m_limit; }
+    // An archive's picture file larger than the largest picture's pixels (half the bound, the
+    // other half for its texture: 128 MiB) is not read. Codecs that read a file whole also refuse
+    // one past what their decode is handed, before reading it, as they refuse pixels.
+    std::int64_t MaxFileBytes() const noexcept { return m_limit / 2; }
     // Pictures decoded so far, failed and refused ones included: the work a reference that finds
     // no shared picture costs.
     std::int64_t Decodes() const noexcept { return m_decodes; }
@@ -114,6 +121,8 @@ private:
     std::shared_ptr<QD_DECODED_IMAGE> Make(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
                                            const std::string& name, bool& refused);
     void Forget(const QD_DECODED_IMAGE& picture);
+    // Names a file refused for its size, `allowed` being what a file could have, once.
+    void NameOversizedFile(const std::string& name, std::uint64_t bytes, std::uint64_t allowed);
 
     std::int64_t m_limit = kLimitBytes;
     std::int64_t m_held = 0;

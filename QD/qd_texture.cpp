@@ -40,6 +40,7 @@ void QD_TEXTURE::Clear() {
     MEMORYSIZE = 0;
     IMAGENAME.clear();
     m_loadCount = 0;
+    m_oversized = false;
     SIZEX = 0.0f;
     SIZEY = 0.0f;
     BUILDIN = false;
@@ -113,12 +114,19 @@ void QD_TEXTURE::Acquire() {
     format = registry != nullptr ? registry->getFormatFromFilePath(FrameworkName(IMAGENAME))
                                  : hvn::ImageFormat::Unspecified;
     MEMORYSIZE = QD_ARCHIVE::GetFileSize(IMAGENAME.c_str());
-    m_media.Acquire(IMAGENAME);
+    // A file larger than any picture may take is not read; Finish holds it empty.
+    m_oversized = MEMORYSIZE > QD_IMAGE_STORE::Instance().MaxFileBytes();
+    if (!m_oversized) {
+        m_media.Acquire(IMAGENAME);
+    }
 }
 
 bool QD_TEXTURE::IsReady() { return BUILDIN || m_media.IsReady(); }
 
 void QD_TEXTURE::Finish() {
+    if (m_image == nullptr && m_oversized && !BUILDIN) {
+        TakeImage(QD_IMAGE_STORE::Instance().RefuseFile(IMAGENAME, static_cast<std::uint64_t>(MEMORYSIZE)));
+    }
     if (m_image != nullptr || Bytes().empty()) {
         return;
     }

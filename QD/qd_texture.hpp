@@ -56,7 +56,8 @@ public:
     // Media protocol; all four do nothing for a reference without a name.
     void Acquire();
     bool IsReady();
-    // Makes the image from the bytes when there is none yet.
+    // Makes the image from the bytes when there is none yet; an archive file past the image
+    // store's MaxFileBytes, which the acquire did not read, makes an empty image, named once.
     void Finish();
     void Release();
 
@@ -113,4 +114,5 @@ private:
     QD_MEDIA m_media;                     // external file
     std::shared_ptr<const QD_DECODED_IMAGE> m_image;
     std::int32_t m_loadCount = 0;
+    bool m_oversized = false; // the archive's file, past the store's MaxFileBytes, was not read
 };

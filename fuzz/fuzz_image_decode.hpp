@@ -24,15 +24,17 @@ enum class Held { CodecOnly, PlayerLimits };
 inline constexpr std::uint64_t kFuzzPictureBytes = std::uint64_t{64} << 20;
 inline constexpr std::size_t kFuzzHeldBytes = 3 * kFuzzPictureBytes + (std::size_t{16} << 20);
 
+// `extraHeld`: what the codec's library may hold besides, by its own bound (libwebp's Huffman
+// tables).
 inline int FuzzImageDecoder(const hvn::IImageFormat& codec, const std::uint8_t* data, std::size_t size,
-                            RoundTrip roundTrip, Held held = Held::CodecOnly) {
+                            RoundTrip roundTrip, Held held = Held::CodecOnly, std::size_t extraHeld = 0) {
     // Big pictures from tiny headers would make every run slow without reaching new code.
     constexpr std::size_t MaxRoundTripPixels = std::size_t{1} << 16;
     hvn::ReaderView reader(data, size);
     (void)codec.getSize(reader);
     hvn::Image image;
     if (held == Held::PlayerLimits) {
-        fuzz_player::WithPlayerLimits(kFuzzHeldBytes, [&] {
+        fuzz_player::WithPlayerLimits(kFuzzHeldBytes + extraHeld, [&] {
             hvn::ImageDecodeLimit limit{.maxBytes = kFuzzPictureBytes};
             image = codec.decode(reader, limit);
         });

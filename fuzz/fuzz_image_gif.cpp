@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const hvn::ImageFormat_GIF codec;
-    return FuzzImageDecoder(codec, data, size, RoundTrip::SizeOnly);
+    return FuzzImageDecoder(codec, data, size, RoundTrip::SizeOnly, Held::PlayerLimits);
 }

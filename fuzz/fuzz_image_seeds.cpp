@@ -18,6 +18,7 @@
 #include "framework/media/image_format_webp.hpp"
 #include "tests/framework/media/png_writer.hpp"
 #include "tests/support/progressive_jpeg.hpp"
+#include "tests/support/webp_lossless_craft.hpp"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,7 @@ void StoreBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 // Files of the shapes that lead into the libraries' side paths, which the coverage of the
 // project's own code does not point the fuzzer to: PNG text chunks of every kind (one that
 // inflates to 64 KiB), a palette with transparency and gamma, interlaced 16-bit grey; progressive
-// JPEGs in colour and grey, one with 500 scans.
+// JPEGs in colour and grey, one with 500 scans; lossless WebPs naming many Huffman groups.
 void StoreShapedSeeds(const fs::path& corpus) {
     using hvn::test::Spec;
     const fs::path png = corpus / "fuzz_image_png";
@@ -68,6 +69,12 @@ void StoreShapedSeeds(const fs::path& corpus) {
     StoreBytes(jpeg / "progressive_colour", hvn::test::ProgressiveColourJpeg(16, 16));
     StoreBytes(jpeg / "progressive_grey", hvn::test::ProgressiveGreyJpeg(16, 8, 12));
     StoreBytes(jpeg / "progressive_500_scans", hvn::test::ProgressiveGreyJpeg(8, 8, 500));
+
+    // A lossless WebP whose group image names 65,536 Huffman groups (libwebp's tables: 738 MiB),
+    // and one naming 300, for the counts between.
+    const fs::path webp = corpus / "fuzz_image_webp";
+    StoreBytes(webp / "huffman_groups_65536", hvn::test::WebPNamingHuffmanGroups(1024, 65536));
+    StoreBytes(webp / "huffman_groups_300", hvn::test::WebPNamingHuffmanGroups(128, 300));
 }
 
 } // namespace

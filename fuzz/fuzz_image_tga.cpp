@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const hvn::ImageFormat_TGA codec;
-    return FuzzImageDecoder(codec, data, size, RoundTrip::Exact);
+    return FuzzImageDecoder(codec, data, size, RoundTrip::Exact, Held::PlayerLimits);
 }

@@ -3,10 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "framework/core/api/logger.hpp"
+#include "framework/core/io/binary_reader.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/core/values/mat3x2.hpp"
 #include "framework/graphics/graphics2d.hpp"
+#include "framework/media/image_format.hpp"
 #include "sys/steam/client.hpp"
 
 namespace ruk {
@@ -44,19 +48,42 @@ bool Absent(const hvn::FilePath& path) {
     return !std::filesystem::exists(hvn::Unicode::ToUTF8(path), error) && !error;
 }
 
+// Decodes within the toolkit's bound (a format of Unspecified detects it from the header, else
+// the name's extension); a picture past it is refused from its header and named.
+hvn::Image DecodeWithin(hvn::IReader& reader, const hvn::FilePath& name, hvn::ImageFormat format) {
+    const hvn::IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
+    if (registry == nullptr) return hvn::Image();
+    if (format == hvn::ImageFormat::Unspecified) format = registry->getFormatFromReader(reader, name);
+    hvn::ImageDecodeLimit limit{IMAGE::kMaxPixelBytes};
+    hvn::Image image = registry->decode(reader, format, limit);
+    if (limit.refused) {
+        hvn::Logger.write(hvn::LogKind::Warning,
+                          hvn::FormatPlaceholders(U"{} is not shown: its {} KiB {} past the toolkit's bound of {} KiB",
+                                                  name.empty() ? hvn::String(U"A picture") : name,
+                                                  (limit.neededBytes + 1023) / 1024,
+                                                  limit.refusedData ? U"of file are" : U"of pixels are",
+                                                  IMAGE::kMaxPixelBytes / 1024));
+    }
+    return image;
+}
+
 } // namespace
 
 void IMAGE::Load() {
     Release();
     auto image = std::make_unique<hvn::Image>();
     if (SourceKind == 1) {
-        if (!Absent(Path)) *image = hvn::Image(Path);
+        if (!Absent(Path)) {
+            hvn::BinaryReader reader(Path);
+            *image = DecodeWithin(reader, Path, hvn::ImageFormat::Unspecified);
+        }
     } else if (SourceKind == 2) {
         auto bytes = std::make_unique<hvn::ByteArray>();
         if (Memory && MemorySize > 0) bytes->create(Memory, MemorySize);
         const auto format = static_cast<hvn::ImageFormat>(KeepImage ? 0 : FormatHint);
-        // The decoder reads from a copy sharing the bytes, so the kept reader stays whole.
-        *image = hvn::Image(hvn::ByteArray(*bytes), format);
+        // The decoder reads through a view, so the kept reader stays at its start.
+        hvn::ReaderView reader(bytes->data(), static_cast<std::size_t>(bytes->size()));
+        *image = DecodeWithin(reader, hvn::FilePath(), format);
         if (KeepImage) m_bytes = std::move(bytes);
     } else {
         return;

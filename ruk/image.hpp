@@ -18,12 +18,18 @@ namespace ruk {
 
 class IMAGE : public OBJECT {
 public:
+    // What one picture's pixels may take (1,048,576 pixels, 1024 x 1024): the toolkit's icon
+    // sheets are a few hundred pixels a side. A picture past it, or a file read whole past it
+    // (and past 1 MiB), is refused before it is read or its pixels allocated: an empty texture,
+    // named in the log.
+    static constexpr hvn::uint64 kMaxPixelBytes = hvn::uint64{4} << 20;
+
     IMAGE();
     ~IMAGE() override;
 
     // Forgets the loaded picture and takes the file as the source; loads nothing.
     void SetFile(const hvn::String& path);
-    // Rebuilds the texture from the source.
+    // Rebuilds the texture from the source, decoded within kMaxPixelBytes.
     void Load();
     // Deletes the texture, the decoded image and the copied bytes.
     void Release();

@@ -33,8 +33,9 @@ bool EncodeToFile(FilePathView path, const std::function<bool(IWriter&)>& encode
     return false;
 }
 
-bool ReadRest(IReader& reader, std::vector<uint8>& bytes) {
+bool ReadRest(IReader& reader, std::vector<uint8>& bytes, ImageDecodeLimit& limit) {
     const int64 count = std::max<int64>(reader.size() - reader.getPos(), 0);
+    if (!limit.admitsData(static_cast<uint64>(count))) return false;
     bytes.resize(static_cast<std::size_t>(count));
     return reader.read(bytes.data(), count) == count;
 }

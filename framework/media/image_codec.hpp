@@ -50,8 +50,9 @@ namespace detail {
 // be opened or written completely, in which case a half-written file is removed.
 bool EncodeToFile(FilePathView path, const std::function<bool(IWriter&)>& encode);
 // The bytes from the reader's position to its end (the codecs that hand libraries whole
-// buffers); false when fewer arrive than the reader announced.
-bool ReadRest(IReader& reader, std::vector<uint8>& bytes);
+// buffers); false when fewer arrive than the reader announced, or, noted in `limit` and before
+// anything is read or allocated, when there are more than it admits.
+bool ReadRest(IReader& reader, std::vector<uint8>& bytes, ImageDecodeLimit& limit);
 } // namespace detail
 
 } // namespace hvn

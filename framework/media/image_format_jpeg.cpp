@@ -174,8 +174,8 @@ Point ImageFormat_JPEG::getSize(const IReader& reader) const {
 Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_JPEG::decode()";
     std::vector<uint8> data;
-    if (!detail::ReadRest(reader, data) || data.empty()) {
-        LogCodecFailure(function, U"the data could not be read");
+    if (!detail::ReadRest(reader, data, limit) || data.empty()) {
+        if (!limit.refused) LogCodecFailure(function, U"the data could not be read");
         return Image();
     }
     JpegContext context;

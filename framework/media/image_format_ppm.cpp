@@ -257,8 +257,8 @@ Point ImageFormat_PPM::getSize(const IReader& reader) const {
 Image ImageFormat_PPM::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_PPM::decode()";
     std::vector<uint8> data;
-    if (!detail::ReadRest(reader, data)) {
-        LogCodecFailure(function, U"the data could not be read");
+    if (!detail::ReadRest(reader, data, limit)) {
+        if (!limit.refused) LogCodecFailure(function, U"the data could not be read");
         return Image();
     }
     Header h;

@@ -9,11 +9,28 @@ namespace hvn {
 // picture past it without a log line of its own: the caller knows which picture it was and says
 // so once. The refusal is noted here, and so is what an admitted picture was given, which its
 // decode spent even when the data then failed.
+//
+// The codecs that hand a library the whole file read it into memory first: its size is tested
+// against the same cap before it is read (`admitsData`), so a file past it is never read.
 struct ImageDecodeLimit {
     uint64 maxBytes = ~uint64{0};
     bool refused = false;
-    uint64 neededBytes = 0;   // what the refused picture would have taken
+    bool refusedData = false; // refused for the size of its file, not of its pixels
+    uint64 neededBytes = 0;   // what the refused picture (or its file read whole) would have taken
     uint64 admittedBytes = 0; // what the admitted picture takes
+
+    // A file this small is read whatever the cap: a small picture's headers and tables may
+    // outweigh its pixels.
+    static constexpr uint64 AlwaysReadBytes = uint64{1} << 20;
+
+    // Whether `bytes` of the file may be read whole into memory; notes the refusal when not.
+    constexpr bool admitsData(uint64 bytes) noexcept {
+        if (bytes <= maxBytes || bytes <= AlwaysReadBytes) return true;
+        refused = true;
+        refusedData = true;
+        neededBytes = bytes;
+        return false;
+    }
 
     // Whether width x height RGBA pixels fit; notes the refusal when they do not.
     constexpr bool admits(uint64 width, uint64 height) noexcept {

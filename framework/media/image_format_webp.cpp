@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "framework/core/io/ireader.hpp"
 #include "framework/core/io/iwriter.hpp"
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/media/image_codec_log.hpp"
+#include "framework/media/image_format_webp_tables.hpp"
 
 namespace hvn {
 
@@ -97,8 +99,8 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
         return Image();
     }
     std::vector<uint8> data;
-    if (!detail::ReadRest(reader, data)) {
-        LogCodecFailure(function, U"the data could not be read");
+    if (!detail::ReadRest(reader, data, limit)) {
+        if (!limit.refused) LogCodecFailure(function, U"the data could not be read");
         return Image();
     }
     VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
@@ -115,6 +117,20 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
         return Image();
     }
     if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
+    // libwebp allocates a lossless stream's Huffman tables at once, from a count in the data.
+    const detail::WebPLosslessTables tables = detail::ReadWebPLosslessTables(
+        std::span<const uint8>(data), static_cast<uint32>(width), static_cast<uint32>(height));
+    if (!tables.readable) {
+        LogCodecFailure(function, U"the data is not a valid WebP image: " + tables.reason);
+        return Image();
+    }
+    if (tables.bytes > MaxHuffmanTableBytes) {
+        LogCodecFailure(function, FormatPlaceholders(U"the lossless data names {} Huffman groups, whose tables "
+                                                     U"would take {} MiB, past the bound of {} MiB",
+                                                     tables.groups, (tables.bytes + (1u << 20) - 1) >> 20,
+                                                     MaxHuffmanTableBytes >> 20));
+        return Image();
+    }
     Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
     // Decoded straight into the image's pixels.
     config.options.use_threads = 1;

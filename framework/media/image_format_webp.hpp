@@ -6,6 +6,11 @@ namespace hvn {
 
 class ImageFormat_WebP final : public IImageFormat {
 public:
+    // What libwebp's Huffman tables for a lossless stream may take: 5,418 groups without a
+    // colour cache, 3,260 with the largest (its own encoder writes at most 2,600). A file that
+    // names more is damaged, found before libwebp reads it.
+    static constexpr uint64 MaxHuffmanTableBytes = uint64{64} << 20;
+
     ImageFormat format() const override { return ImageFormat::WebP; }
     const Array<String>& possibleExtensions() const override;
     // "RIFF" at 0 and "WEBP" at 8.
@@ -13,6 +18,8 @@ public:
     // From the first 32 bytes, else from up to the first 1024; (0, 0) when neither tells.
     Point getSize(const IReader& reader) const override;
     using IImageFormat::decode;
+    // The whole file is read (refused past the limit before), its size and its lossless tables
+    // checked, then handed to libwebp.
     Image decode(IReader& reader, ImageDecodeLimit& limit) const override;
     // Lossy, quality 90, WebPMethod::Default.
     bool encode(const Image& image, IWriter& writer) const override;

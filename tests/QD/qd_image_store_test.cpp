@@ -16,6 +16,7 @@
 #include "framework/core/text/unicode.hpp"
 #include "asset_test_support.hpp"
 #include "tests/support/black_png.hpp"
+#include "tests/support/largest_allocation.hpp"
 
 namespace qd_image_store_test {
 
@@ -187,6 +188,46 @@ TEST_F(ImageStore, CapturesAreDecodedWithinTheBound) {
     EXPECT_TRUE(capture.IsDecoded());
     EXPECT_EQ(capture.SIZEX, 32.0f);
     capture.Clear();
+}
+
+// An archive picture file larger than the largest picture may take (half the bound, the other
+// half for its texture) is not read at all: its reference holds an empty picture, as a refused
+// one, and the file is named once. One within it is read and decoded where it lies, not copied.
+TEST_F(ImageStore, AFileLargerThanAnyPictureIsNotReadAndOneWithinIsNotCopied) {
+    const std::int64_t bound = std::int64_t{2} << 20;
+    Bytes padded = qd_test::Encoded(qd_test::KeyedPicture(16, 8), hvn::ImageFormat::PNG);
+    const std::size_t picture = padded.size();
+    padded.resize(static_cast<std::size_t>(bound / 2), 0); // nothing reads past the PNG's end
+    Bytes over = padded;
+    over.push_back(0);
+    MountArchive("game.dat", {{"within.png", padded}, {"over.png", over}});
+    const ScopedImageBound scoped(bound);
+    hvn::test::LogLines log;
+    std::vector<std::unique_ptr<QD_TEXTURE>> banks;
+    for (int i = 0; i < 2; ++i) {
+        banks.push_back(Made("over.png", 0xFF000000u));
+        EXPECT_TRUE(banks.back()->HasImage());
+        EXPECT_FALSE(banks.back()->IsDecoded());
+        EXPECT_EQ(banks.back()->SIZEX, 0.0f);
+        EXPECT_TRUE(banks.back()->Bytes().empty()) << "not read";
+    }
+    EXPECT_EQ(Named(log, "over.png"), 1u);
+    const auto lines = log.lines(hvn::LogKind::Warning);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].toUTF8(), "over.png is not shown: its file of 1048577 bytes is larger than a picture may be "
+                                 "(1048576 bytes)");
+
+    banks.push_back(Made("within.png", 0xFF000000u));
+    EXPECT_TRUE(banks.back()->IsDecoded());
+    EXPECT_EQ(banks.back()->Bytes().size(), padded.size());
+    {
+        const hvn::test::LargestAllocation largest;
+        const auto decoded = QD_IMAGE_STORE::Instance().Decode("within.png", banks.back()->Bytes(),
+                                                               hvn::ImageFormat::PNG, 0u, false);
+        EXPECT_FALSE(decoded->IsEmpty());
+        EXPECT_LT(largest.bytes(), padded.size() - picture) << "the file was copied";
+    }
+    for (const auto& bank : banks) bank->Release();
 }
 
 } // namespace qd_image_store_test

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
 #include "framework/graphics/graphics2d.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
 #include "tests/framework/media/test_engine.hpp"
+#include "tests/support/black_png.hpp"
+#include "tests/support/largest_allocation.hpp"
 
 namespace image_test {
 
@@ -99,6 +105,43 @@ TEST_F(Image, LoadsFromMemory) {
     image.Load();
     EXPECT_EQ(image.Width, 64);
     EXPECT_FALSE(image.GetTexture()->isEmpty());
+}
+
+// The toolkit's icon sheets come from the game's folder: 8 KB of PNG stating 8192 x 8192 took
+// 676 MB as icon.png. A picture past the toolkit's bound is refused from its header, from a file
+// or from memory, each side alone and both, and named; one at the bound loads.
+TEST_F(Image, APictureBeyondTheToolkitsBoundIsRefusedFromItsHeader) {
+    constexpr hvn::int32 side = 1024; // 4 MiB of pixels, the bound
+    const struct {
+        hvn::int32 width, height;
+        bool refused;
+    } sizes[] = {{8192, 8192, true}, {side + 1, side, true}, {side, side + 1, true}, {side, side, false}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        const std::vector<hvn::uint8> png = hvn::test::BlackBitmapPng(size.width, size.height);
+        ASSERT_LT(png.size(), 16u * 1024);
+        std::ofstream("icon.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        for (const hvn::int32 source : {1, 2}) {
+            LoggedKinds();
+            IMAGE image;
+            if (source == 1) {
+                image.SetFile(U"icon.png");
+            } else {
+                image.Memory = png.data();
+                image.MemorySize = static_cast<hvn::uint32>(png.size());
+                image.SourceKind = 2;
+            }
+            const hvn::test::LargestAllocation largest;
+            image.Load();
+            ASSERT_NE(image.GetTexture(), nullptr);
+            EXPECT_EQ(image.GetTexture()->isEmpty(), size.refused);
+            EXPECT_EQ(image.Width, size.refused ? 0 : side);
+            EXPECT_EQ(LoggedKinds(), size.refused ? std::vector{hvn::LogKind::Warning} : std::vector<hvn::LogKind>{});
+            if (size.refused) EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
+        }
+    }
+    std::remove("icon.png");
 }
 
 TEST_F(Image, DrawPatternCentresTheCellAtTheAskedSize) {

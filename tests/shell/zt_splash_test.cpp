@@ -8,7 +8,9 @@
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_splash.hpp"
 #include "tests/framework/media/test_engine.hpp"
+#include "framework/media/image_format.hpp"
 #include "tests/support/black_png.hpp"
+#include "tests/support/sparse_file.hpp"
 
 namespace zt_splash_test {
 
@@ -82,6 +84,30 @@ TEST(PlayerSplash, APictureBeyondTheImageBoundIsRefusedAndTheLogoShown) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].startsWith(U"splash_huge.BIN is not shown: its 256 MiB of pixels")) << warnings[0].toUTF8();
     std::remove("splash_huge.BIN");
+}
+
+// A sparse splash of 2 GB behind a JPEG's header was read whole (2.5 GB) before the header was
+// looked at: a file past what the picture may take is refused before it is read, named once, and
+// the logo shown in its place.
+TEST(PlayerSplash, AFileLargerThanAPictureMayTakeIsNotReadAndTheLogoShown) {
+    const hvn::test::TestEngine engine;
+    struct Bound {
+        Bound() { QD_IMAGE_STORE::Instance().SetLimitBytes(std::int64_t{64} << 20); }
+        ~Bound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }
+    } bound;
+    hvn::Image picture(16, 16, hvn::Color(10, 200, 30));
+    const hvn::ByteArray jpeg = hvn::detail::GetImageFormatRegistry()->encode(picture, hvn::ImageFormat::JPEG);
+    ASSERT_TRUE(hvn::test::WriteSparseFile("splash_sparse.BIN",
+                                           std::vector<std::uint8_t>(jpeg.data(), jpeg.data() + jpeg.size()),
+                                           std::uint64_t{2} << 30));
+    hvn::test::LogLines log;
+    EXPECT_EQ(PixelsOf(ZT_LoadSplashImage(U"splash_sparse.BIN")).size(), hvn::Point(640, 400)) << "the logo";
+    const auto warnings = log.lines(hvn::LogKind::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].toUTF8(),
+              "splash_sparse.BIN is not shown: its file of 2147483648 bytes is larger than a picture may be (67108864 "
+              "bytes)");
+    std::remove("splash_sparse.BIN");
 }
 
 TEST(PlayerSplash, TheWindowTakesThePicturesSizeWithinTheMonitorButOnA1280x800Monitor) {

@@ -3,6 +3,7 @@
 // malloc). free and the aligned forms stay glibc's, which owns every block either way.
 #include "tests/support/largest_allocation.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +12,14 @@ namespace {
 
 std::atomic<bool> armed{false};
 std::atomic<std::size_t> largest{0};
+// The most recent requests, for saw().
+constexpr std::size_t RecentCount = std::size_t{1} << 16;
+std::atomic<std::size_t> recent[RecentCount];
+std::atomic<std::size_t> requests{0};
 
 void Note(std::size_t size) noexcept {
     if (!armed.load(std::memory_order_relaxed)) return;
+    recent[requests.fetch_add(1, std::memory_order_relaxed) % RecentCount].store(size, std::memory_order_relaxed);
     std::size_t seen = largest.load(std::memory_order_relaxed);
     while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
     }
@@ -77,11 +83,20 @@ LargestAllocation::LargestAllocation() {
     // Without the hooks nothing is seen and every check on bytes() would pass unseen.
     if (!InstallHooks()) std::abort();
     largest.store(0);
+    requests.store(0);
     armed.store(true);
 }
 
 LargestAllocation::~LargestAllocation() { armed.store(false); }
 
 std::size_t LargestAllocation::bytes() const { return largest.load(); }
+
+bool LargestAllocation::saw(std::size_t bytes) const {
+    const std::size_t count = std::min(requests.load(), RecentCount);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (recent[i].load(std::memory_order_relaxed) == bytes) return true;
+    }
+    return false;
+}
 
 } // namespace hvn::test

@@ -14,6 +14,8 @@ public:
     LargestAllocation& operator=(const LargestAllocation&) = delete;
 
     std::size_t bytes() const;
+    // Whether a request of exactly `bytes` was among the last 65,536.
+    bool saw(std::size_t bytes) const;
 };
 
 } // namespace hvn::test

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/io/binary_reader.hpp"
 #include "framework/media/image_format.hpp"
 #include "framework/media/image_format_bmp.hpp"
 #include "framework/media/image_format_gif.hpp"
@@ -22,6 +23,7 @@
 #include "media_test_support.hpp"
 #include "tests/support/black_png.hpp"
 #include "tests/support/largest_allocation.hpp"
+#include "tests/support/sparse_file.hpp"
 
 namespace hvn {
 namespace image_decode_limit_test {
@@ -191,6 +193,41 @@ TEST(ImageDecodeLimit, EveryCodecRefusesAHugeStatedSizeBeforeAllocatingForIt) {
         EXPECT_EQ(limit.neededBytes, uint64{HugeSide} * HugeSide * 4);
         EXPECT_LT(largest.bytes(), limitBytes);
     }
+}
+
+// The codecs that hand a library the whole file check its size against the limit before reading
+// it: a sparse file of a small genuine picture and gigabytes of nothing is never read, one of the
+// limit's size is (a file of up to 1 MiB always is: headers may outweigh a tiny picture).
+TEST(ImageDecodeLimit, AFileReadWholeIsRefusedPastTheLimitBeforeItIsRead) {
+    const IImageFormat* const wholeReaders[] = {&Jpeg, &Ppm, &WebP};
+    constexpr uint64 limitBytes = uint64{3} << 20;
+    const struct {
+        uint64 size;
+        bool refused;
+    } sizes[] = {{uint64{2} << 30, true}, {limitBytes + 1, true}, {limitBytes, false}};
+    for (const IImageFormat* codec : wholeReaders) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(codec->format()) << ", " << size.size
+                                             << " bytes");
+            ASSERT_TRUE(test::WriteSparseFile("whole.bin", test::Encode(*codec, test::Pattern(16, 16)), size.size));
+            BinaryReader reader(U"whole.bin");
+            ASSERT_EQ(reader.size(), static_cast<int64>(size.size));
+            ImageDecodeLimit limit{limitBytes};
+            test::LogLines log;
+            const test::LargestAllocation largest;
+            (void)codec->decode(reader, limit);
+            EXPECT_EQ(limit.refused, size.refused);
+            EXPECT_EQ(limit.refusedData, size.refused);
+            if (size.refused) {
+                EXPECT_EQ(limit.neededBytes, size.size);
+                EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
+                EXPECT_TRUE(log.lines(LogKind::Fail).empty()) << "the caller names the picture";
+            } else {
+                EXPECT_GE(largest.bytes(), limitBytes) << "read whole";
+            }
+        }
+    }
+    std::remove("whole.bin");
 }
 
 // 8 KB of genuine PNG that decodes to 256 MiB, given 64 MiB: refused from its header.
