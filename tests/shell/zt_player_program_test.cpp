@@ -34,6 +34,7 @@
 #include "tests/framework/platform/x11_close_request.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/progressive_jpeg.hpp"
+#include "tests/support/sparse_file.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 extern char** environ;
@@ -285,6 +286,30 @@ TEST_F(PlayerProgram, ASplashPictureBeyondTheImageBoundIsSkipped) {
     const std::size_t first = log.find(line);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(line, first + 1), std::string::npos);
+}
+
+// Pictures beside the archive that the toolkit and the splash read: 8 KB icon sheets stating
+// 8192 x 8192 (676 MB when decoded unbounded) and a JPEG splash of 2 GiB that holds no blocks (read
+// whole before its header was looked at). Each is refused and named; the game plays and saves.
+TEST_F(PlayerProgram, CostlyPicturesBesideTheArchiveAreRefusedAndNamed) {
+    const fs::path folder = Folder("costly_loose_pictures");
+    hvn::test::WriteChangedDemo(folder, {});
+    const auto sheet = hvn::test::BlackBitmapPng(8192, 8192);
+    for (const char* name : {"icon.png", "script.png"}) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(sheet.data()), static_cast<std::streamsize>(sheet.size()));
+    }
+    ASSERT_TRUE(hvn::test::WriteSparseFile((folder / "kortemvalise.BIN").string(),
+                                           hvn::test::ProgressiveGreyJpeg(64, 64, 2), std::uint64_t{2} << 30));
+    const int status = RunPlayer(folder, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    for (const std::string line : {"icon.png is not shown: its 262144 KiB of pixels are past the toolkit's bound",
+                                   "script.png is not shown: its 262144 KiB of pixels are past the toolkit's bound",
+                                   "kortemvalise.BIN is not shown: its file of 2147483648 bytes is larger than a picture"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
 }
 
 // Banks of the main sheet name pictures whose side data once cost gigabytes or seconds: a PNG of

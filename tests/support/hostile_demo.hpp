@@ -24,10 +24,13 @@
 #include "QD/qd_object_eff.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
+#include "QD/qd_sound.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
 #include "tests/support/black_png.hpp"
+#include "tests/support/mp4_craft.hpp"
 #include "tests/support/qd_shape.hpp"
+#include "tests/support/webp_lossless_craft.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace hvn::test {
@@ -553,6 +556,23 @@ inline std::vector<HostileDemo> LoadHostileDemos() {
              root.WriteInt("MNGNUM_10", first + 1000);
          },
          "Project data asks for more memory than its size allows (character joints"},
+        // 131 KB of lossless WebP whose 65,536 Huffman groups took 774 MB of libwebp's tables.
+        {"webp_of_65536_huffman_groups",
+         [](QD_PROJECT& project) {
+             auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+             for (std::int32_t b = 2; b < QD_SPRITE::kBankCount; ++b) sprite->Bank(b).IMAGENAME = "img/groups.webp";
+         },
+         {}, "the lossless data names 65536 Huffman groups", [] {
+             return ArchiveFiles{{"img/groups.webp", WebPNamingHuffmanGroups(1024, 65536)}};
+         }},
+        // An M4A sound effect of a sample a byte: 16 bytes listed a sample before its decode.
+        {"m4a_of_a_sample_a_byte",
+         [](QD_PROJECT& project) {
+             project.FindMngAs<QD_SOUND>(demogame::guid::SE_SHOT)->SOUNDNAME = "se/shot.m4a";
+         },
+         {}, "is not played: decoded, it would take more than the", [] {
+             return ArchiveFiles{{"se/shot.m4a", MakeMp4(OneByteSamples(1u << 20))}};
+         }},
     };
 }
 
