@@ -37,8 +37,10 @@ while IFS= read -r -d '' file; do
   done <<<"$dynamic"
 done < <(find "$folder" -name CMakeFiles -prune -o -type f \( -perm -u+x -o -name '*.so' -o -name '*.so.*' \) -print0 |
          LC_ALL=C sort -z)
+declare -A was_checked
+for file in "${checked[@]}"; do was_checked[$file]=1; done
 for program in "$@"; do
-  printf '%s\n' "${checked[@]}" | grep -qxF -- "$program" || { echo "$program: missing or no ELF file"; faults=$((faults + 1)); }
+  [[ -n ${was_checked[$program]:-} ]] || { echo "$program: missing or no ELF file"; faults=$((faults + 1)); }
 done
 echo "${#checked[@]} ELF files checked in $folder, $faults faults"
 ((faults == 0))

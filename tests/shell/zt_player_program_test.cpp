@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
@@ -48,19 +49,23 @@ fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() 
 fs::path StuckPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "stuck_player"; }
 
 // Starts a player program in `folder` with its output (the log) in folder/player.log, or on
-// outputFd when given, offscreen and silent unless `env` sets the drivers; its process id, or -1.
+// outputFd when given, offscreen and silent unless `env` sets the drivers; a variable `env` sets
+// replaces this process's. Its process id, or -1.
 pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
     const std::string program = programPath.string();
     std::vector<std::string> env = extraEnv;
-    const auto chosen = [&](const char* name) {
+    const auto chosen = [&](std::string_view entry) {
+        const size_t end = entry.find('=');
+        if (end == std::string_view::npos) return false;
+        const std::string_view name = entry.substr(0, end + 1);
         return std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& e) { return e.starts_with(name); });
     };
     if (!chosen("SDL_VIDEODRIVER=")) env.push_back("SDL_VIDEODRIVER=offscreen");
     if (!chosen("SDL_AUDIODRIVER=")) env.push_back("SDL_AUDIODRIVER=dummy");
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=")) {
+        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=") && !chosen(entry)) {
             env.push_back(entry);
         }
     }
@@ -780,7 +785,13 @@ TEST_F(PlayerSignals, AStderrThatNothingReadsHoldsNeitherThePlayNorTheEnd) {
     while (write(ends[1], "x", 1) > 0) {
     }
     fcntl(ends[1], F_SETFL, flags);
-    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11"}, ends[1]);
+    // LeakSanitizer lists the suppressions it used at the exit of a sanitizer build, on stderr and
+    // waiting for it: not the player's writing, which this test is about.
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string noList = leakOptions != nullptr && *leakOptions != '\0'
+                                   ? std::string("LSAN_OPTIONS=") + leakOptions + ":print_suppressions=0"
+                                   : std::string("LSAN_OPTIONS=print_suppressions=0");
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11", noList}, ends[1]);
     close(ends[1]);
     ASSERT_GT(pid, 0);
     const fs::path capture = folder / "capture" / "cap000.png";
