@@ -1,10 +1,11 @@
 #include "QD/qd_assert.hpp"
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "sys/win/debug_output.hpp"
 
 void DebugPrintf(const char* format, ...) {
     char buffer[1024];
@@ -15,8 +16,7 @@ void DebugPrintf(const char* format, ...) {
     if (length < 0) {
         return;
     }
-    // One write, so reports from several threads do not interleave within a line.
-    const std::size_t size = std::strlen(buffer);
-    const ssize_t written = ::write(STDERR_FILENO, buffer, size);
-    static_cast<void>(written); // nowhere left to report a failing debugger output
+    // One write, so reports from several threads do not interleave within a line; none when
+    // stderr cannot take it now.
+    hvn::sys::win::WriteDebugOutput(std::string_view(buffer, std::strlen(buffer)));
 }

@@ -8,6 +8,7 @@
 #include "sys/d3d11/formats.hpp"
 #include "sys/d3d11/gl.hpp"
 #include "sys/d3d11/resolve_pass.hpp"
+#include "sys/win/debug_output.hpp"
 
 namespace hvn::sys::d3d11 {
 
@@ -302,7 +303,7 @@ struct DeviceContext::Impl {
             glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &length);
             std::string log(size_t(std::max(length, 1)), '\0');
             glGetProgramInfoLog(prog, GLsizei(log.size()), nullptr, log.data());
-            std::fprintf(stderr, "sys/d3d11: program link failed: %s\n", log.c_str());
+            sys::win::WriteDebugOutput("sys/d3d11: program link failed: " + std::string(log.c_str()) + "\n");
             glDeleteProgram(prog);
             return;
         }

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "sys/d3d11/adapters.hpp"
 #include "sys/d3d11/context.hpp"
 #include "sys/d3d11/formats.hpp"
 #include "sys/d3d11/gl.hpp"
+#include "sys/win/debug_output.hpp"
 
 namespace hvn::sys::d3d11 {
 
@@ -181,7 +181,8 @@ bool Device::ensureCurrent() {
     if (m_currentThread.load() != std::this_thread::get_id()) {
         if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) != 0) {
             if (!m_acquireFailureSaid.exchange(true))
-                std::fprintf(stderr, "sys/d3d11: the GL context cannot be made current on this thread: %s\n", SDL_GetError());
+                sys::win::WriteDebugOutput(std::string("sys/d3d11: the GL context cannot be made current on this thread: ") +
+                                           SDL_GetError() + "\n");
             return false;
         }
         m_currentThread = std::this_thread::get_id();

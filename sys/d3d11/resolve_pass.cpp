@@ -1,9 +1,9 @@
 #include "sys/d3d11/resolve_pass.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "sys/d3d11/gl.hpp"
+#include "sys/win/debug_output.hpp"
 
 namespace hvn::sys::d3d11::detail {
 
@@ -39,7 +39,7 @@ GLuint Compile(GLenum stage, const std::string& source) {
     if (!ok) {
         char log[1024] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "sys/d3d11: resolve shader failed: %s\n", log);
+        sys::win::WriteDebugOutput(std::string("sys/d3d11: resolve shader failed: ") + log + "\n");
         glDeleteShader(shader);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "sys/win/debug_output.hpp"
 #include "sys/win/gtk_toolkit.hpp"
 #include "sys/win/process_thread.hpp"
 
@@ -25,8 +26,7 @@ bool IsHeadlessDriver(const char* driver) {
 void PrintInstead(std::string_view text, std::string_view caption) {
     std::string out;
     out.append(caption).append(": ").append(text).push_back('\n');
-    std::fwrite(out.data(), 1, out.size(), stderr);
-    std::fflush(stderr);
+    WriteDebugOutput(out);
 }
 
 // The buttons of a box and the results its keys and its closing give; 0 where none is given.

@@ -19,6 +19,8 @@ module=$(cd "$scratch/moved" && echo lib*/halvern/libhvn_objdetect.so)
 dynamic=$(readelf -d "$scratch/moved/bin/halvern")
 [[ $dynamic == *"[\$ORIGIN/../${module%/*}]"* ]] ||
   { echo "the player's run path does not name ${module%/*}"; exit 1; }
+# No installed program or library loads code from the current folder (the game's).
+"$(dirname "$0")/../run_paths/check_run_paths.sh" "$scratch/moved" bin/halvern "$module"
 status=0
 HOME=$scratch/home XDG_DATA_HOME=$scratch/data SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
   "$scratch/moved/bin/halvern-demo" -LogNormal >"$scratch/player.log" 2>&1 || status=$?

@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
@@ -50,19 +51,23 @@ fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() 
 fs::path StuckPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "stuck_player"; }
 
 // Starts a player program in `folder` with its output (the log) in folder/player.log, or on
-// outputFd when given, offscreen and silent unless `env` sets the drivers; its process id, or -1.
+// outputFd when given, offscreen and silent unless `env` sets the drivers; a variable `env` sets
+// replaces this process's. Its process id, or -1.
 pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
     const std::string program = programPath.string();
     std::vector<std::string> env = extraEnv;
-    const auto chosen = [&](const char* name) {
+    const auto chosen = [&](std::string_view entry) {
+        const size_t end = entry.find('=');
+        if (end == std::string_view::npos) return false;
+        const std::string_view name = entry.substr(0, end + 1);
         return std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& e) { return e.starts_with(name); });
     };
     if (!chosen("SDL_VIDEODRIVER=")) env.push_back("SDL_VIDEODRIVER=offscreen");
     if (!chosen("SDL_AUDIODRIVER=")) env.push_back("SDL_AUDIODRIVER=dummy");
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=")) {
+        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=") && !chosen(entry)) {
             env.push_back(entry);
         }
     }
@@ -351,6 +356,8 @@ namespace guid = demogame::guid;
 // VAR "Config" writes local variable 0 into an item; VAR "Math" puts a constant there first.
 QD_LOGIC SetVar0(std::int32_t value) { return hvn::test::ScriptCell(10, 2, {{0, 0}, {1, 1}, {2, value}, {6, 1}, {7, 0}, {5, 0}}); }
 QD_LOGIC WriteConfig(std::int32_t item, std::int32_t n = 0) { return hvn::test::ScriptCell(10, 10, {{0, item}, {1, n}, {2, 0}, {3, 1}}); }
+// DRAW "Capture": the screen as capture/cap000.png in the game's folder, written by a frame.
+QD_LOGIC Capture() { return hvn::test::ScriptCell(6, 10, {}); }
 
 // The title runs `cells` from its first frame, then halts.
 void RunOnTheTitle(QD_PROJECT& project, std::initializer_list<QD_LOGIC> cells) {
@@ -810,6 +817,60 @@ TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
         EXPECT_EQ(saved.bestScore, 777777); // the rankings there before are saved again
         EXPECT_EQ(saved.custom0, 4242);
     }
+}
+
+// A stderr that nothing reads, where nothing else ends the player: a pipe filled before the start
+// (a paused pager, a launcher that never reads). No line fits, and none is waited for: the player
+// starts and plays (its title writes a capture, the only sign a test can see without its log),
+// and SIGTERM then ends it through its shutdown within the end watch's second, saved, status 0.
+TEST_F(PlayerSignals, AStderrThatNothingReadsHoldsNeitherThePlayNorTheEnd) {
+    const fs::path folder = Folder("stderr_full");
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { RunOnTheTitle(p, {Capture()}); });
+    const fs::path score = folder / "savedata" / "score.bin";
+    WriteScoreFile(score, 0);
+    struct stat before {};
+    ASSERT_EQ(stat(score.c_str(), &before), 0);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    // Filled through a non-blocking write end, then made blocking again, as the player finds it.
+    const int flags = fcntl(ends[1], F_GETFL);
+    fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
+    }
+    while (write(ends[1], "x", 1) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, flags);
+    // LeakSanitizer lists the suppressions it used at the exit of a sanitizer build, on stderr and
+    // waiting for it: not the player's writing, which this test is about.
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string noList = leakOptions != nullptr && *leakOptions != '\0'
+                                   ? std::string("LSAN_OPTIONS=") + leakOptions + ":print_suppressions=0"
+                                   : std::string("LSAN_OPTIONS=print_suppressions=0");
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11", noList}, ends[1]);
+    close(ends[1]);
+    ASSERT_GT(pid, 0);
+    const fs::path capture = folder / "capture" / "cap000.png";
+    bool played = false;
+    for (int i = 0; i < Scaled(30) * 20 && !played; ++i) {
+        played = fs::exists(capture);
+        if (!played) usleep(50'000);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended = WaitOrKill(pid, 10, status);
+    close(ends[0]);
+    ASSERT_TRUE(ended) << "still running 10 s after the signal";
+    ASSERT_TRUE(played) << "the player never got to its title";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Saved: a new file renamed over the one there before.
+    struct stat after {};
+    ASSERT_EQ(stat(score.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    const SavedScore saved = ReadScoreFile(score);
+    EXPECT_EQ(saved.bestScore, 777777);
+    EXPECT_EQ(saved.custom0, 4242);
 }
 
 } // namespace zt_player_program_test

@@ -1,6 +1,5 @@
 #include "framework/core/engine/engine_logger.hpp"
 
-#include <cstdio>
 #include <cstring>
 
 #include "framework/core/engine/static_setup.hpp"
@@ -8,6 +7,7 @@
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/io/text_writer.hpp"
 #include "framework/core/time/time.hpp"
+#include "sys/win/debug_output.hpp"
 
 namespace hvn {
 
@@ -105,7 +105,9 @@ void CLogger::append(uint64 millisec, LogKind kind, const String& text) {
 
     std::string line;
     line.append(stamp).append(": ").append(style.prefix).append(text.toUTF8()).push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    // Never waits: a line stderr cannot take now is dropped there (and counted); the document
+    // keeps it.
+    sys::win::WriteDebugOutput(line);
 
     std::string html;
     html.append("<div class=\"").append(style.name).append("\">");
@@ -147,7 +149,7 @@ void CLogger::writeLogFile(bool keep) {
             &failure)) {
         const std::string line = "[fail] ❌ The log page " + path.toUTF8() + " could not be written: " +
                                  std::strerror(failure.code) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        sys::win::WriteDebugOutput(line);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's log (engine holder slot 35). Each entry goes at once to the debugger output
-// (stderr here) and into an HTML document kept in memory; the destructor writes that document to
+// (stderr here, never waited for: sys/win/debug_output.hpp) and into an HTML document kept in memory; the destructor writes that document to
 // "<program>_log.html" in the current directory, and only when an entry of kind error was logged.
 // The page replaces whatever is at that path (a link is not followed, a FIFO not opened).
 // Any thread may log; ready as soon as constructed.

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/core/time/time.hpp"
+#include "sys/win/debug_output.hpp"
 #include "sys/win/process_thread.hpp"
 
 namespace hvn::detail {
@@ -139,7 +139,7 @@ void TraceToDebugger(StringView text) {
     std::string line = std::to_string(ms);
     line.append(": [trace] ").append(String(text).toUTF8()).push_back('\n');
     std::lock_guard lock(TraceLock());
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    sys::win::WriteDebugOutput(line);
 }
 
 StringView ExceptionCodeName(uint32 code) {

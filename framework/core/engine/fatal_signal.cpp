@@ -11,6 +11,7 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/entry_point.hpp"
 #include "framework/core/text/format_placeholders.hpp"
+#include "sys/win/debug_output.hpp"
 
 namespace hvn::detail {
 
@@ -52,11 +53,7 @@ void WriteTerminationLine(uint32 code) noexcept {
     }
     append("`");
     line[length++] = '\n';
-    for (size_t written = 0; written < length;) {
-        const ssize_t n = ::write(STDERR_FILENO, line + written, length - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
+    sys::win::WriteDebugOutputFromSignal(std::string_view(line, length));
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void* /*context*/) {

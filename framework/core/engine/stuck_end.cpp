@@ -9,6 +9,7 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/entry_point.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "sys/win/debug_output.hpp"
 
 namespace hvn {
 
@@ -38,13 +39,12 @@ String Seconds(std::chrono::milliseconds elapsed) {
     return Unicode::Widen(std::to_string(elapsed.count() / 1000));
 }
 
-// The end's own steps can block (stderr a full pipe, the logger's lock held by a stuck thread):
-// they get a second, then the process ends all the same. The line says why what they were to
-// write may be missing (if stderr takes it).
+// The end's own steps can block (the logger's lock held by a stuck thread): they get a second,
+// then the process ends all the same. The line says why what they were to write may be missing
+// (if stderr takes it at once: nothing here waits for it).
 void ExitOneSecondLater(int) {
-    constexpr char Line[] = "[error] The end's own steps did not finish within 1 s: the process ends now\n";
-    const ssize_t written = ::write(STDERR_FILENO, Line, sizeof Line - 1);
-    (void)written;
+    constexpr std::string_view Line = "[error] The end's own steps did not finish within 1 s: the process ends now\n";
+    sys::win::WriteDebugOutputFromSignal(Line);
     ::_exit(1);
 }
 

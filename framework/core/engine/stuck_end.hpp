@@ -75,8 +75,8 @@ private:
 
 // Logs that the application did not end within elapsed of the request to end, writes the HTML
 // log and ends the process with status 1, running no destructors or exit handlers: another
-// thread is still inside the application. A step here that blocks (stderr, a lock a stuck thread
-// holds) holds the end a second at most.
+// thread is still inside the application. A step here that blocks (a lock a stuck thread holds;
+// stderr is never waited for) holds the end a second at most.
 [[noreturn]] void EndStuckProcess(std::chrono::milliseconds elapsed) noexcept;
 
 } // namespace hvn::detail
