@@ -3,19 +3,15 @@
 #include <fstream>
 
 #include "tests/gates/entry_gates.hpp"
+#include "tests/support/checkout_sources.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 #include "tests/support/test_data_dir.hpp"
 
 namespace {
 
-// The checkout: the data folder is <root>/tests/gates/data.
-std::filesystem::path Root() { return std::filesystem::path(hvn::test::DataDir()).parent_path().parent_path().parent_path(); }
+using hvn::test::JoinedLines;
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-}
+std::filesystem::path Root() { return hvn::test::CheckoutRoot(); }
 
 // "<line>:<name>" for each use, in order, space-separated.
 std::string Uses(const std::string& source) {
@@ -33,7 +29,7 @@ void Write(const std::filesystem::path& path, const std::string& text) {
 
 TEST(EntryGates, EveryDecodeAndOpenOfTheTreeIsInAFileTheTableNames) {
     const std::vector<std::string> faults = hvn::test::CheckGates(Root());
-    EXPECT_TRUE(faults.empty()) << Joined(faults);
+    EXPECT_TRUE(faults.empty()) << JoinedLines(faults);
 }
 
 TEST(EntryGates, EachEntryPointAndOpenIsFoundAsCodeOnly) {
@@ -105,7 +101,7 @@ TEST(EntryGates, ADecodeOutsideTheGatesFails) {
                                         "    png_structp p = png_create_read_struct(\"1.6\", 0, 0, 0);\n}\n");
     Write(tree / "shell/save.hpp", "inline void Save() { std::ofstream out(\"score.bin\"); }\n");
     Write(tree / "tests/any.cpp", "void T() { fopen(\"x\", \"r\"); }\n"); // not production
-    EXPECT_EQ(Joined(hvn::test::CheckGates(tree.path)),
+    EXPECT_EQ(JoinedLines(hvn::test::CheckGates(tree.path)),
               "docs/player.md names sys/gone.cpp under \"Where outside bytes enter\": no such file\n"
               "QD/runtime/game.cpp:4: png_create_read_struct outside the files of docs/player.md's \"Where outside "
               "bytes enter\"\n"

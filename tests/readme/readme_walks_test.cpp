@@ -3,22 +3,18 @@
 #include <fstream>
 
 #include "tests/readme/readme_walks.hpp"
+#include "tests/support/checkout_sources.hpp"
 #include "tests/support/test_data_dir.hpp"
 
 namespace {
 
-// The checkout: the data folder is <root>/tests/readme/data.
-std::filesystem::path Root() { return std::filesystem::path(hvn::test::DataDir()).parent_path().parent_path().parent_path(); }
+using hvn::test::JoinedLines;
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-}
+std::filesystem::path Root() { return hvn::test::CheckoutRoot(); }
 
 TEST(ReadmeWalks, EveryHopOfTheTreesReadmeIsInTheCode) {
     const std::vector<std::string> faults = hvn::test::CheckReadmeWalks(hvn::test::ReadText(Root() / "README.md"), Root());
-    EXPECT_TRUE(faults.empty()) << Joined(faults);
+    EXPECT_TRUE(faults.empty()) << JoinedLines(faults);
 }
 
 // The save walk as it read before the score went through the snapshot: ZT_WriteTree is now the
@@ -26,7 +22,7 @@ TEST(ReadmeWalks, EveryHopOfTheTreesReadmeIsInTheCode) {
 TEST(ReadmeWalks, TheSaveWalkThatSkippedTheSnapshotFails) {
     const std::vector<std::string> faults =
         hvn::test::CheckReadmeWalks(hvn::test::ReadText(hvn::test::DataPath("old_save_walk.md")), Root());
-    const std::string all = Joined(faults);
+    const std::string all = JoinedLines(faults);
     EXPECT_NE(all.find("`ZT_WriteTree` (shell/zt_save_file.cpp) is called by no function the walk named before it"),
               std::string::npos)
         << all;
@@ -79,7 +75,7 @@ TEST(ReadmeWalks, EachRuleCatchesItsFault) {
     };
     for (const CASE& c : cases) {
         const std::string readme = std::string("## Three walks through the code\n\n**A walk.**\n") + c.walk + "\n";
-        const std::string all = Joined(hvn::test::CheckReadmeWalks(readme, Root()));
+        const std::string all = JoinedLines(hvn::test::CheckReadmeWalks(readme, Root()));
         if (*c.fault == '\0') {
             EXPECT_EQ(all, "") << c.walk;
         } else {
@@ -107,7 +103,7 @@ TEST(ReadmeWalks, AHopNamedOnlyInACommentOrAStringFails) {
     for (const char* caller : {"InLine", "InBlock", "InString"}) {
         const std::string walk = std::string("## Three walks through the code\n\n**A walk.**\n`") + caller +
                                  "` (`walk.cpp`) calls `Flush`. `" + caller + "` calls `Write`.\n";
-        const std::string all = Joined(hvn::test::CheckReadmeWalks(walk, root));
+        const std::string all = JoinedLines(hvn::test::CheckReadmeWalks(walk, root));
         EXPECT_EQ(all, "A walk.: `" + std::string(caller) + "` (walk.cpp) does not call `Write`\n") << caller;
     }
 }

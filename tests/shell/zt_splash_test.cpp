@@ -19,6 +19,13 @@ const hvn::Image& PixelsOf(const std::shared_ptr<const QD_DECODED_IMAGE>& pictur
     return picture != nullptr && picture->Pixels() != nullptr ? *picture->Pixels() : none;
 }
 
+// Without a texture subsystem a picture takes only its pixels: a bound of 64 MiB stands in for
+// the player's 256 MiB, half of it for the pixels and half for their texture.
+struct SmallImageBound {
+    SmallImageBound() { QD_IMAGE_STORE::Instance().SetLimitBytes(std::int64_t{64} << 20); }
+    ~SmallImageBound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }
+};
+
 TEST(PlayerSplash, AMissingOrUnreadableFileShowsTheBuiltInLogo) {
     const hvn::test::TestEngine engine; // the image-format registry, no texture subsystem
     hvn::test::LogLines log;
@@ -63,12 +70,7 @@ TEST(PlayerSplash, AMissingOrUnreadableFileShowsTheBuiltInLogo) {
 // shown in its place; a picture within the bound is held by the store only while it is shown.
 TEST(PlayerSplash, APictureBeyondTheImageBoundIsRefusedAndTheLogoShown) {
     const hvn::test::TestEngine engine;
-    // Without a texture subsystem a picture takes only its pixels: a bound of 64 MiB stands in
-    // for the player's 256 MiB, half of it for the pixels and half for their texture.
-    struct Bound {
-        Bound() { QD_IMAGE_STORE::Instance().SetLimitBytes(std::int64_t{64} << 20); }
-        ~Bound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }
-    } bound;
+    const SmallImageBound bound;
     const auto huge = hvn::test::BlackBitmapPng(8192, 8192);
     std::ofstream("splash_huge.BIN", std::ios::binary)
         .write(reinterpret_cast<const char*>(huge.data()), static_cast<std::streamsize>(huge.size()));
@@ -91,10 +93,7 @@ TEST(PlayerSplash, APictureBeyondTheImageBoundIsRefusedAndTheLogoShown) {
 // the logo shown in its place.
 TEST(PlayerSplash, AFileLargerThanAPictureMayTakeIsNotReadAndTheLogoShown) {
     const hvn::test::TestEngine engine;
-    struct Bound {
-        Bound() { QD_IMAGE_STORE::Instance().SetLimitBytes(std::int64_t{64} << 20); }
-        ~Bound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }
-    } bound;
+    const SmallImageBound bound;
     hvn::Image picture(16, 16, hvn::Color(10, 200, 30));
     const hvn::ByteArray jpeg = hvn::detail::GetImageFormatRegistry()->encode(picture, hvn::ImageFormat::JPEG);
     ASSERT_TRUE(hvn::test::WriteSparseFile("splash_sparse.BIN",
