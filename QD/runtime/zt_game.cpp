@@ -104,9 +104,9 @@ void ZT_GAME::KillObject(ZT_OBJECT* object) {
     object->Dying = 1;
 }
 
-void ZT_GAME::FreeObject(ZT_OBJECT* object) {
+bool ZT_GAME::BeginFree(ZT_OBJECT* object) {
     if (object == nullptr || object->SlotWord == nullptr || *object->SlotWord == 0) {
-        return; // not handed out, or already back in its pool
+        return false; // not handed out, or already back in its pool
     }
     if (lists.players.Count() > 0) {
         ZT_PLAYER& first = *lists.players[0];
@@ -123,7 +123,12 @@ void ZT_GAME::FreeObject(ZT_OBJECT* object) {
     object->Capture.reset();
     object->ScriptContext.FreeWork();
     OpenRelease();
-    object->Release();
+    object->ReleaseBeforeChildren();
+    return true;
+}
+
+void ZT_GAME::EndFree(ZT_OBJECT* object) {
+    object->ReleaseAfterChildren();
     CloseRelease();
     budget.GiveBack(object->Charge);
     if (*object->SlotWord == 0) {
@@ -139,6 +144,43 @@ void ZT_GAME::FreeObject(ZT_OBJECT* object) {
     if (lists.liveCount[pool] > 0) {
         *object->SlotWord = 0;
         --lists.liveCount[pool];
+    }
+}
+
+void ZT_GAME::FreeObject(ZT_OBJECT* object) {
+    if (!BeginFree(object)) {
+        return;
+    }
+    // Each listed child in list order, and its own children before the next one, with a list of
+    // the objects being freed rather than the call stack: a parent chain is as long as the pools.
+    struct Freeing {
+        ZT_OBJECT* object;
+        const std::vector<ZT_OBJECT*>* children; // the batch's index; stays put until it closes
+        std::size_t next;
+    };
+    static const std::vector<ZT_OBJECT*> kNone;
+    auto freeing = [this](ZT_OBJECT* o) { return Freeing{o, o->Serial != 0 ? &ChildrenOf(*o) : &kNone, 0}; };
+    const Freeing first = freeing(object);
+    if (first.children->empty()) {
+        EndFree(object);
+        return;
+    }
+    std::vector<Freeing> chain{first};
+    while (!chain.empty()) {
+        Freeing& top = chain.back();
+        if (top.next == top.children->size()) {
+            ZT_OBJECT* done = top.object;
+            chain.pop_back();
+            EndFree(done);
+            continue;
+        }
+        ZT_OBJECT* child = (*top.children)[top.next++];
+        if (child != top.object && IsListed(*child) && child->SlotWord != nullptr && *child->SlotWord != 0) {
+            Unlist(child);
+            if (BeginFree(child)) {
+                chain.push_back(freeing(child));
+            }
+        }
     }
 }
 

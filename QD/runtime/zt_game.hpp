@@ -615,6 +615,16 @@ private:
     // The pool an object's slot belongs to: critical for an "important" character.
     static std::int32_t PoolOf(const QD_OBJECT* def) noexcept;
 
+    // CreateObject's two halves around the segments of the object's joints: the object with its
+    // script, effects and joints (null for a null definition or a full pool), then its body and
+    // kind.
+    ZT_OBJECT* BeginObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOverride);
+    void EndObject(ZT_OBJECT& o);
+    // FreeObject's two halves around an object's children: the first one false (and nothing
+    // done) for an object not handed out or already back in its pool.
+    bool BeginFree(ZT_OBJECT* object);
+    void EndFree(ZT_OBJECT* object);
+
     ZT_RELEASE_BATCH m_release;
     std::array<std::int32_t, 2> m_poolSize{};
     std::array<std::unique_ptr<ZT_POOL_SLOT[]>, 2> m_pools;

@@ -1,4 +1,6 @@
 // Making objects, players and emitters.
+#include <vector>
+
 #include "QD/qd_object.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
@@ -47,6 +49,42 @@ ZT_KIND_BITS ZT_KindBits(const QD_OBJECT& def) noexcept {
 }
 
 ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOverride) {
+    ZT_OBJECT* made = BeginObject(def, scriptOverride);
+    if (made == nullptr) {
+        return nullptr;
+    }
+    if (made->Joints == nullptr) {
+        EndObject(*made);
+        return made;
+    }
+    // Each joint's segment, with its own segments, before the next joint, and an object's body
+    // once its segments are made; a list of the objects being made rather than the call stack,
+    // since a character can be a segment of itself until the pool is full.
+    struct Making {
+        ZT_OBJECT* object;
+        std::size_t next; // joint
+    };
+    std::vector<Making> chain{{made, 0}};
+    while (!chain.empty()) {
+        Making& top = chain.back();
+        ZT_JOINTSET* joints = top.object->Joints;
+        if (joints != nullptr && top.next < joints->Joints.size()) {
+            if (ZT_OBJECT* segment = BeginObject(joints->Joints[top.next++].SegmentDef, nullptr)) {
+                chain.push_back({segment, 0});
+            }
+            continue;
+        }
+        ZT_OBJECT* done = top.object;
+        chain.pop_back();
+        EndObject(*done);
+        if (!chain.empty()) {
+            chain.back().object->Joints->AttachSegment(chain.back().next - 1, *done);
+        }
+    }
+    return made;
+}
+
+ZT_OBJECT* ZT_GAME::BeginObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOverride) {
     if (def == nullptr) {
         return nullptr;
     }
@@ -90,21 +128,25 @@ ZT_OBJECT* ZT_GAME::CreateObject(const QD_OBJECT* def, const QD_SCRIPT* scriptOv
     if ((def->ATTRIB & ZT_ATTR_JOINTS) != 0 && !def->BORN.joints.empty() &&
         budget.Charge(o->Charge, ZT_RUN_JOINTS, ZT_RUN_BUDGET::JointCost(*def))) {
         o->Joints = new ZT_JOINTSET();
-        o->Joints->Create(this, def, o);
-    }
-    if (def->B2_ENABLE) {
-        // Without a world no fixture is made, and nothing is charged.
-        const bool shapes = stage.physics == nullptr || budget.ChargeBody(o->Charge, def->shapes.Count());
-        o->Body = new ZT_BODY();
-        o->Body->Create(this, def, o, shapes);
-    }
-    const ZT_KIND_BITS bits = ZT_KindBits(*def);
-    o->AttackMask = bits.attackMask;
-    o->DefenceGroup = bits.defenceGroup;
-    if (bits.priority >= 0) {
-        o->Priority = bits.priority;
+        o->Joints->Create(def, o);
     }
     return o;
+}
+
+void ZT_GAME::EndObject(ZT_OBJECT& o) {
+    const QD_OBJECT& def = *o.Def;
+    if (def.B2_ENABLE) {
+        // Without a world no fixture is made, and nothing is charged.
+        const bool shapes = stage.physics == nullptr || budget.ChargeBody(o.Charge, def.shapes.Count());
+        o.Body = new ZT_BODY();
+        o.Body->Create(this, &def, &o, shapes);
+    }
+    const ZT_KIND_BITS bits = ZT_KindBits(def);
+    o.AttackMask = bits.attackMask;
+    o.DefenceGroup = bits.defenceGroup;
+    if (bits.priority >= 0) {
+        o.Priority = bits.priority;
+    }
 }
 
 ZT_PLAYER* ZT_GAME::CreatePlayer(std::int32_t index) {

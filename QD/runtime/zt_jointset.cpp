@@ -53,7 +53,7 @@ std::int64_t ZT_JOINTSET::TrailLength(const QD_OBJECT& def) noexcept {
     return std::min<std::int64_t>(trail, kMaxTrail);
 }
 
-void ZT_JOINTSET::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner) {
+void ZT_JOINTSET::Create(const QD_OBJECT* def, ZT_OBJECT* owner) {
     Owner = owner;
     Control = def->BORN.CONTROL;
     DrawType = def->BORN.DRAWTYPE;
@@ -76,23 +76,16 @@ void ZT_JOINTSET::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner) 
         joint.RelAngle = ToUnits(rel);
     }
     Trail.resize(static_cast<std::size_t>(TrailLength(*def)));
-    if (game == nullptr) {
-        return;
-    }
-    for (std::size_t i = 0; i < Joints.size(); ++i) {
-        ZT_JOINT& joint = Joints[i];
-        ZT_OBJECT* segment = game->CreateObject(joint.SegmentDef);
-        if (segment == nullptr) {
-            continue;
-        }
-        segment->SyncFlags |= 2;
-        segment->JointIndex = static_cast<std::int32_t>(i);
-        segment->ParentId = static_cast<std::int32_t>(owner->Serial);
-        segment->ChildPriority = 1;
-        segment->ParamA = 0;
-        segment->ParamB = static_cast<std::int32_t>(i);
-        joint.SegmentSerial = segment->Serial;
-    }
+}
+
+void ZT_JOINTSET::AttachSegment(std::size_t index, ZT_OBJECT& segment) {
+    segment.SyncFlags |= 2;
+    segment.JointIndex = static_cast<std::int32_t>(index);
+    segment.ParentId = static_cast<std::int32_t>(Owner->Serial);
+    segment.ChildPriority = 1;
+    segment.ParamA = 0;
+    segment.ParamB = static_cast<std::int32_t>(index);
+    Joints[index].SegmentSerial = segment.Serial;
 }
 
 void ZT_JOINTSET::ForwardPass(ZT_FLOAT2 head, bool restLength) {

@@ -5,6 +5,7 @@
 // relaxing rope, a straight line). A joint may carry a segment object that rides on it.
 // Angles: float radians for the limits and tweens, int32 65536-to-a-turn units for the pose.
 // Application thread only.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,8 +57,11 @@ public:
 
     // Entries of the tracking history the character's chain keeps: 0 for a control other than 2.
     static std::int64_t TrailLength(const QD_OBJECT& def) noexcept;
-    // The joints from the character's settings, and their segment objects.
-    void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* owner);
+    // The joints from the character's settings; ZT_GAME::CreateObject makes their segment
+    // objects and attaches each once it is made.
+    void Create(const QD_OBJECT* def, ZT_OBJECT* owner);
+    // The object made for joint `index` becomes its segment, a child of the owner.
+    void AttachSegment(std::size_t index, ZT_OBJECT& segment);
     // One update with the object's world angle, world position and the chain's target.
     void Update(std::int32_t baseAngle, ZT_FLOAT2 head, ZT_FLOAT2 target);
     // One quad per joint with the object's sprite request (already drawn, so its texture and

@@ -49,7 +49,7 @@ ZT_OBJECT* ZT_OBJECT::FindTarget(std::int32_t kind, std::int32_t slot) {
     return chosen;
 }
 
-void ZT_OBJECT::Release() {
+void ZT_OBJECT::ReleaseBeforeChildren() {
     if (Game->lists.lifeGaugeObject == this) {
         Game->lists.lifeGaugeObject = nullptr;
     }
@@ -63,15 +63,9 @@ void ZT_OBJECT::Release() {
         }
     }
     Children.FreeAll();
-    if (Serial != 0) {
-        // Each listed child in list order, and its own children before the next one.
-        for (ZT_OBJECT* child : Game->ChildrenOf(*this)) {
-            if (child != this && Game->IsListed(*child) && child->SlotWord != nullptr && *child->SlotWord != 0) {
-                Game->Unlist(child);
-                Game->FreeObject(child);
-            }
-        }
-    }
+}
+
+void ZT_OBJECT::ReleaseAfterChildren() {
     for (ZT_OBJECT_EFF* effect : Effects) {
         delete effect;
     }

@@ -222,8 +222,10 @@ struct ZT_OBJECT : ZT_OBJECT_HEAD {
     // The world block from the local block placed in the parent's frame: angle, position, zoom,
     // colours and shadow, each unless the object's Attrib bit for it says otherwise.
     void FollowParent(const ZT_OBJECT& parent) noexcept;
-    // Frees what the object owns when its slot is recycled (children are freed with it).
-    void Release();
+    // Free what the object owns when its slot is recycled, in two halves: ZT_GAME::FreeObject
+    // frees the object's children between them.
+    void ReleaseBeforeChildren();
+    void ReleaseAfterChildren();
 
     // The character's sprite at SpriteIndex, null when out of range or not a sprite.
     const QD_SPRITE* CurrentSprite() const noexcept;

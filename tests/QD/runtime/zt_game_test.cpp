@@ -6,6 +6,7 @@
 
 #include "QD/qd_player.hpp"
 #include "QD/runtime/zt_danmak.hpp"
+#include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_player.hpp"
 #include "runtime_fixture.hpp"
 
@@ -257,6 +258,56 @@ TEST_F(ZtGame, ParentLoopsAreFreedOnce) {
     game->Unlist(a);
     EXPECT_EQ(game->lists.objects.Count(), 0);
     EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 0);
+}
+
+// A parent chain as long as both pools freed from its head, and a character that is the segment
+// of its own joint made until its pool is full: neither follows its data with the call stack.
+TEST_F(ZtGame, AParentChainAsLongAsBothPoolsIsFreedFromItsHead) {
+    project.MAXNORMAL = ZT_GAME::kMaxPool;
+    project.MAXCRITICAL = ZT_GAME::kMaxPool;
+    game = std::make_unique<ZT_GAME>(project);
+    game->lists.nextSerial = 1;
+    std::vector<ZT_OBJECT*> chain;
+    for (const std::int32_t pool : {ZT_GAME::kNormal, ZT_GAME::kCritical}) {
+        for (std::int32_t i = 0; i < ZT_GAME::kMaxPool; ++i) {
+            ZT_OBJECT* o = game->AllocObject(pool);
+            ASSERT_NE(o, nullptr);
+            o->ParentId = chain.empty() ? 0 : static_cast<std::int32_t>(chain.back()->Serial);
+            chain.push_back(o);
+        }
+    }
+    Free(*game, chain.front());
+    EXPECT_EQ(game->lists.objects.Count(), 0);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kNormal], 0);
+    EXPECT_EQ(game->lists.liveCount[ZT_GAME::kCritical], 0);
+}
+
+TEST_F(ZtGame, ACharacterThatIsItsOwnSegmentFillsItsPoolInOrder) {
+    project.MAXNORMAL = ZT_GAME::kMaxPool;
+    game = std::make_unique<ZT_GAME>(project);
+    game->lists.nextSerial = 1;
+    QD_OBJECT& def = Character(ZT_ATTR_JOINTS);
+    def.BORN.CONTROL = ZT_JOINTSET::kForward;
+    def.BORN.joints.resize(1);
+    def.BORN.joints[0].object = &def;
+
+    ZT_OBJECT* head = game->CreateObject(&def);
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(game->lists.objects.Count(), ZT_GAME::kMaxPool);
+    EXPECT_EQ(game->lists.objects[0], head);
+    // Serials in the order made, each a segment of the one before, each with its kind set.
+    std::int32_t wrong = 0;
+    for (std::int32_t i = 0; i < ZT_GAME::kMaxPool; ++i) {
+        const ZT_OBJECT& o = *game->lists.objects[i];
+        const ZT_OBJECT* next = i + 1 < ZT_GAME::kMaxPool ? game->lists.objects[i + 1] : nullptr;
+        const std::uint32_t segment = next != nullptr ? next->Serial : 0;
+        const std::int32_t parent = i > 0 ? static_cast<std::int32_t>(game->lists.objects[i - 1]->Serial) : 0;
+        if (o.Serial != static_cast<std::uint32_t>(i + 1) || o.ParentId != parent || o.Joints == nullptr ||
+            o.Joints->Joints[0].SegmentSerial != segment || o.AttackMask != 16) {
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ZtGame, CreatePlayerMakesOneAndKeepsIt) {
