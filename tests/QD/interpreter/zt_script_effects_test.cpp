@@ -35,6 +35,17 @@ TEST(ZtEase, DirectionOfAVectorAndTheCardinalSpline) {
     EXPECT_DOUBLE_EQ(CardinalPoint(0.0, 1.0, 2.0, 3.0, 0.5, 0.5), 1.5);
 }
 
+// The mask's candidates as a scan of the live list finds them now.
+std::vector<ZT_OBJECT*> ScanCandidates(const ZT_GAME& game, std::uint32_t mask) {
+    std::vector<ZT_OBJECT*> found;
+    for (ZT_OBJECT* o : game.lists.objects) {
+        if (ZT_IsTargetCandidate(*o, mask)) {
+            found.push_back(o);
+        }
+    }
+    return found;
+}
+
 class ZtScriptEffects : public ScriptTest {
 protected:
     // An object whose script only parks task 0: the blocks are armed by hand.
@@ -289,15 +300,7 @@ TEST_F(ZtScriptEffects, HomingCandidatesFollowTheListThroughTheStep) {
         e->DefenceGroup = 1;
         return e;
     };
-    const auto scan = [&] {
-        std::vector<ZT_OBJECT*> found;
-        for (ZT_OBJECT* o : game->lists.objects) {
-            if (ZT_IsTargetCandidate(*o, 1)) {
-                found.push_back(o);
-            }
-        }
-        return found;
-    };
+    const auto scan = [&] { return ScanCandidates(*game, 1); };
     ZT_OBJECT* first = enemy(0);
     ZT_OBJECT* second = enemy(1);
     ++game->search.step;
@@ -332,15 +335,7 @@ TEST_F(ZtScriptEffects, HomingCandidatesFollowTheListThroughTheStep) {
 class ZtHomingWithinAStep : public HostedScriptTest {};
 
 TEST_F(ZtHomingWithinAStep, AnObjectThatBeginsToQualifyIsACandidateAtOnce) {
-    const auto scan = [&](std::uint32_t mask) {
-        std::vector<ZT_OBJECT*> found;
-        for (ZT_OBJECT* o : game->lists.objects) {
-            if (ZT_IsTargetCandidate(*o, mask)) {
-                found.push_back(o);
-            }
-        }
-        return found;
-    };
+    const auto scan = [&](std::uint32_t mask) { return ScanCandidates(*game, mask); };
     // A valid aerial enemy but for what the case changes, with a script whose task 0 waits.
     const auto enemy = [&] {
         ZT_OBJECT* e = Runner(10, 10, ZT_ATTR_DEFENCE);
