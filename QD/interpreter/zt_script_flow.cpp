@@ -4,6 +4,7 @@
 #include "QD/qd_script.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_search_work.hpp"
 #include "QD/interpreter/zt_script.hpp"
 #include "QD/interpreter/zt_script_services.hpp"
 #include "QD/interpreter/zt_script_support.hpp"
@@ -201,7 +202,9 @@ std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     ZT_OBJECT& o = *Object;
     const std::uint32_t bits = FlagBits(n);
     auto set = [&](bool on) {
+        const std::uint32_t kinds = ZT_CandidateKinds(o);
         o.Attrib = on ? (o.Attrib | bits) : (o.Attrib & ~bits);
+        ZT_NoteCandidacy(*Game, o, kinds);
         if (n == 14) {
             if (on) {
                 Game->lists.lifeGaugeObject = &o;

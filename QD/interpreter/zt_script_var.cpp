@@ -13,6 +13,7 @@
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_search_work.hpp"
 #include "QD/interpreter/zt_script.hpp"
 #include "QD/interpreter/zt_script_support.hpp"
 
@@ -470,7 +471,9 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
     case kLocalDefenceBits: {
         std::uint32_t& bits = code == kLocalAttackBits ? o.AttackMask : o.DefenceGroup;
         if (write) {
+            const std::uint32_t kinds = ZT_CandidateKinds(o);
             bits = static_cast<std::uint32_t>(v);
+            ZT_NoteCandidacy(g, o, kinds);
         } else {
             v = static_cast<std::int32_t>(bits);
         }

@@ -27,16 +27,25 @@ void ZT_OBJECT_LIST::FindRuns() {
     }
 }
 
-ZT_OBJECT* ZT_OBJECT_LIST::Find(std::uint32_t serial) const noexcept {
+std::int32_t ZT_OBJECT_LIST::FindIn(std::uint32_t serial, const ZT_OBJECT* object) const noexcept {
     std::int32_t first = 0;
     for (std::size_t run = 0; run <= m_runs.size(); ++run) {
         const std::int32_t last = run < m_runs.size() ? m_runs[run] : m_items.Count();
         ZT_OBJECT* const* at = std::lower_bound(m_items.begin() + first, m_items.begin() + last, serial,
                                                 [](const ZT_OBJECT* o, std::uint32_t s) { return o->Serial < s; });
-        if (at != m_items.begin() + last && (*at)->Serial == serial) {
-            return *at;
+        if (at != m_items.begin() + last && (*at)->Serial == serial && (object == nullptr || *at == object)) {
+            return static_cast<std::int32_t>(at - m_items.begin());
         }
         first = last;
     }
-    return nullptr;
+    return -1;
+}
+
+ZT_OBJECT* ZT_OBJECT_LIST::Find(std::uint32_t serial) const noexcept {
+    const std::int32_t at = FindIn(serial, nullptr);
+    return at >= 0 ? m_items[at] : nullptr;
+}
+
+std::int32_t ZT_OBJECT_LIST::IndexOf(const ZT_OBJECT* object) const noexcept {
+    return FindIn(object->Serial, object);
 }

@@ -30,6 +30,8 @@ public:
     void Clear() noexcept;
     // The first listed object with the serial, null none.
     ZT_OBJECT* Find(std::uint32_t serial) const noexcept;
+    // Where the object stands in the list, -1 when it is not listed.
+    std::int32_t IndexOf(const ZT_OBJECT* object) const noexcept;
 
     std::int32_t Count() const noexcept { return m_items.Count(); }
     // Counts the removals and emptyings. While it stays, the list has only grown at its end: what
@@ -41,6 +43,9 @@ public:
 
 private:
     void FindRuns();
+    // The place of the first object with the serial (of `object` itself when given; runs hold
+    // a serial once each), -1 none.
+    std::int32_t FindIn(std::uint32_t serial, const ZT_OBJECT* object) const noexcept;
 
     QD_ARRAY<ZT_OBJECT*> m_items;
     std::vector<std::int32_t> m_runs; // where each run after the first starts

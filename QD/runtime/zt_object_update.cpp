@@ -12,6 +12,7 @@
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
 #include "QD/runtime/zt_player.hpp"
+#include "QD/runtime/zt_search_work.hpp"
 
 namespace {
 
@@ -174,6 +175,7 @@ bool ZT_OBJECT::Update() {
     // Parent rule for attack and defence.
     ZT_OBJECT* parent = game.FindSerial(ParentId);
     const std::int32_t rule = Def != nullptr ? Def->ATKDEFEX : 0;
+    const std::uint32_t kinds = ZT_CandidateKinds(*this);
     if (parent == nullptr || rule == 2) {
         State |= kStateBothOk;
     } else if (rule == 0) {
@@ -182,6 +184,7 @@ bool ZT_OBJECT::Update() {
         // The topmost ancestor decides.
         State = (State & ~kStateBothOk) | OkBitsOf(*ZT_ChainTop(game, *parent));
     }
+    ZT_NoteCandidacy(game, *this, kinds);
     if ((SyncFlags & 1) != 0 && parent != nullptr) {
         FollowParent(*parent);
     }
@@ -285,7 +288,9 @@ bool ZT_OBJECT::Update() {
     }
 
     if (Invincible > 0) {
+        const std::uint32_t before = ZT_CandidateKinds(*this);
         --Invincible;
+        ZT_NoteCandidacy(game, *this, before);
     }
     Age += 1.0f / 60.0f;
     if (Body != nullptr) {

@@ -76,6 +76,41 @@ const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t 
     return snap.objects;
 }
 
+std::uint32_t ZT_CandidateKinds(const ZT_OBJECT& o) noexcept {
+    return ZT_IsTargetable(o) ? (o.DefenceGroup & 3u) : 0u;
+}
+
+void ZT_NoteCandidacy(ZT_GAME& game, ZT_OBJECT& o, std::uint32_t kindsBefore) {
+    const std::uint32_t begun = ZT_CandidateKinds(o) & ~kindsBefore;
+    if (begun == 0) {
+        return;
+    }
+    ZT_SEARCH_WORK& search = game.search;
+    const ZT_OBJECT_LIST& list = game.lists.objects;
+    std::int32_t place = -2; // not looked up yet
+    for (std::uint32_t mask = 1; mask <= 3; ++mask) {
+        ZT_TARGET_SNAPSHOT& snap = search.targets[mask];
+        if ((begun & mask) == 0 || snap.step != search.step || snap.removals != list.Removals()) {
+            continue; // not a new candidate of the kind, or the list is taken afresh at its next use
+        }
+        if (place == -2) {
+            place = list.IndexOf(&o);
+        }
+        if (place < 0 || place >= snap.live) {
+            continue; // not listed, or among the objects the next use looks at anyway
+        }
+        // The entries are listed objects in list order, so their places are ascending.
+        const auto at = std::lower_bound(snap.objects.begin(), snap.objects.end(), place,
+                                         [&list, &search](const ZT_OBJECT* e, std::int32_t p) {
+                                             ++search.visits;
+                                             return list.IndexOf(e) < p;
+                                         });
+        if (at == snap.objects.end() || *at != &o) {
+            snap.objects.insert(at, &o);
+        }
+    }
+}
+
 namespace {
 
 using PLACE = std::pair<const QD_MNG*, std::int32_t>;

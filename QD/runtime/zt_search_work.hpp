@@ -61,9 +61,16 @@ bool ZT_IsTargetCandidate(const ZT_OBJECT& o, std::uint32_t mask) noexcept;
 // The candidates of the mask, in list order. One scan of the live list a step serves every search
 // of that step: each use drops the entries that stopped qualifying since and looks at the objects
 // made since, which the list holds at its end; only a removal from the list makes it scan the
-// whole list again. A listed object that starts to qualify during a step is found from the next
-// step.
+// whole list again. A listed object that starts to qualify during a step joins the step's lists
+// when it does (ZT_NoteCandidacy), so a use finds what a scan of the list as it is finds.
 const std::vector<ZT_OBJECT*>& ZT_TargetCandidates(ZT_GAME& game, std::uint32_t mask);
+
+// The kinds (bit 0 aerial, bit 1 ground) the object is a candidate of now.
+std::uint32_t ZT_CandidateKinds(const ZT_OBJECT& o) noexcept;
+// After a change to what makes the object a candidate (its attributes, defence state, invincibility
+// or defence groups), given ZT_CandidateKinds from before it: the step's lists of each kind it has
+// begun to qualify for take it in at its place in the list.
+void ZT_NoteCandidacy(ZT_GAME& game, ZT_OBJECT& o, std::uint32_t kindsBefore);
 
 // The last place of `stage` in the project's stage list, as a walk of the list finds it; -1 when
 // the list does not hold it (or `stage` is null). The stage list does not change while a game

@@ -35,6 +35,17 @@ TEST(ZtEase, DirectionOfAVectorAndTheCardinalSpline) {
     EXPECT_DOUBLE_EQ(CardinalPoint(0.0, 1.0, 2.0, 3.0, 0.5, 0.5), 1.5);
 }
 
+// The mask's candidates as a scan of the live list finds them now.
+std::vector<ZT_OBJECT*> ScanCandidates(const ZT_GAME& game, std::uint32_t mask) {
+    std::vector<ZT_OBJECT*> found;
+    for (ZT_OBJECT* o : game.lists.objects) {
+        if (ZT_IsTargetCandidate(*o, mask)) {
+            found.push_back(o);
+        }
+    }
+    return found;
+}
+
 class ZtScriptEffects : public ScriptTest {
 protected:
     // An object whose script only parks task 0: the blocks are armed by hand.
@@ -289,15 +300,7 @@ TEST_F(ZtScriptEffects, HomingCandidatesFollowTheListThroughTheStep) {
         e->DefenceGroup = 1;
         return e;
     };
-    const auto scan = [&] {
-        std::vector<ZT_OBJECT*> found;
-        for (ZT_OBJECT* o : game->lists.objects) {
-            if (ZT_IsTargetCandidate(*o, 1)) {
-                found.push_back(o);
-            }
-        }
-        return found;
-    };
+    const auto scan = [&] { return ScanCandidates(*game, 1); };
     ZT_OBJECT* first = enemy(0);
     ZT_OBJECT* second = enemy(1);
     ++game->search.step;
@@ -323,6 +326,71 @@ TEST_F(ZtScriptEffects, HomingCandidatesFollowTheListThroughTheStep) {
         c.change();
         EXPECT_EQ(ZT_TargetCandidates(*game, 1), scan()) << c.what;
         EXPECT_FALSE(scan().empty()) << c.what;
+    }
+}
+
+// An object listed before the step's first search that begins to qualify later in the step, by its
+// own update or by a command, is a candidate of every later search of the step: the count and the
+// order, and so the generator's draw and the target chosen, are those of a scan of the list as it is.
+class ZtHomingWithinAStep : public HostedScriptTest {};
+
+TEST_F(ZtHomingWithinAStep, AnObjectThatBeginsToQualifyIsACandidateAtOnce) {
+    const auto scan = [&](std::uint32_t mask) { return ScanCandidates(*game, mask); };
+    // A valid aerial enemy but for what the case changes, with a script whose task 0 waits.
+    const auto enemy = [&] {
+        ZT_OBJECT* e = Runner(10, 10, ZT_ATTR_DEFENCE);
+        e->State |= ZT_STATE_DEFENCE_OK;
+        e->DefenceGroup = 1;
+        return e;
+    };
+    constexpr std::int8_t kCtrlFlag = 5;
+    constexpr std::int8_t kVarLocal = 1;
+    constexpr std::int32_t kDefenceBits = 41;
+    const struct {
+        const char* what;
+        std::function<void(ZT_OBJECT&)> before, change;
+    } cases[] = {
+        {"its invincibility runs out in its update", [](ZT_OBJECT& o) { o.Invincible = 1; },
+         [](ZT_OBJECT& o) { o.Update(); }},
+        {"its update takes its defence state from the parent rule",
+         [](ZT_OBJECT& o) { o.State &= ~ZT_STATE_DEFENCE_OK; }, [](ZT_OBJECT& o) { o.Update(); }},
+        {"a flag command gives it its defence", [](ZT_OBJECT& o) { o.Attrib &= ~ZT_ATTR_DEFENCE; },
+         [&](ZT_OBJECT& o) { Enter(&o, Cell(QD_LOGIC_CTRL, kCtrlFlag, {1, 1})); }},
+        {"a flag command ends its exemption from homing", [](ZT_OBJECT& o) { o.Attrib |= ZT_ATTR_NO_HOMING; },
+         [&](ZT_OBJECT& o) { Enter(&o, Cell(QD_LOGIC_CTRL, kCtrlFlag, {20, 0})); }},
+        {"a local item gives it the aerial group", [](ZT_OBJECT& o) { o.DefenceGroup = 2; },
+         [&](ZT_OBJECT& o) {
+             o.LocalVars[1] = 1;
+             Enter(&o, Cell(QD_LOGIC_VAR, kVarLocal, {kDefenceBits, 0, 1, 1}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->Cleanup();
+        Sheet(0, 1, 1);
+        Park(0, 0, 0);
+        ZT_OBJECT* late = enemy(); // first in the list
+        c.before(*late);
+        ZT_OBJECT* other = enemy();
+        ZT_OBJECT* hunter = Runner(); // searches in its effect pass
+        ++game->search.step;
+        ASSERT_EQ(ZT_TargetCandidates(*game, 1), std::vector<ZT_OBJECT*>{other});
+        for (std::uint32_t mask : {2u, 3u}) {
+            ASSERT_EQ(ZT_TargetCandidates(*game, mask), scan(mask)); // every kind's list taken
+        }
+
+        c.change(*late);
+        const std::vector<ZT_OBJECT*> expected{late, other};
+        ASSERT_EQ(scan(1), expected);
+        QD_RANDOM draws = game->project->random[0];
+        hunter->ScriptContext.MoveHoming = {1, -1, 50, 2.0f, 0.1f, 3, 0};
+        hunter->ScriptContext.Update();
+        EXPECT_EQ(hunter->ScriptContext.MoveHoming.TargetId,
+                  static_cast<std::int32_t>(expected[draws.Next() % expected.size()]->Serial));
+        EXPECT_EQ(game->project->random[0].Next(), draws.Next()) << "one draw";
+        for (std::uint32_t mask : {1u, 2u, 3u}) {
+            EXPECT_EQ(ZT_TargetCandidates(*game, mask), scan(mask)) << "kind " << mask;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Looking objects up by serial: the first live object in list order with the serial, as a scan of
-// the list finds it, also when the serial counter wraps and serials repeat.
+// the list finds it, also when the serial counter wraps and serials repeat; and a listed object's
+// place in the list.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,6 +37,11 @@ protected:
                 ASSERT_EQ(game->FindSerial(static_cast<std::int32_t>(probe)), expected) << "serial " << probe;
             }
         }
+        // Each listed object's place, also where another holds its serial.
+        const ZT_OBJECT_LIST& list = game->lists.objects;
+        for (std::int32_t i = 0; i < list.Count(); ++i) {
+            ASSERT_EQ(list.IndexOf(list[i]), i) << "serial " << list[i]->Serial;
+        }
     }
 };
 
@@ -62,8 +68,12 @@ TEST_F(FindSerialTest, RepeatedSerialsAfterAWrapFindTheFirstInListOrder) {
     game->FreeKilled();
     EXPECT_EQ(game->FindSerial(-2), again);
     EXPECT_EQ(game->FindSerial(1), oneAgain);
+    ASSERT_EQ(game->lists.objects.Count(), 4);
+    EXPECT_EQ(game->lists.objects.IndexOf(oneAgain), 3);
     game->Unlist(again);
     EXPECT_EQ(game->FindSerial(-2), nullptr);
+    EXPECT_EQ(game->lists.objects.IndexOf(again), -1);
+    EXPECT_EQ(game->lists.objects.IndexOf(oneAgain), 2);
 }
 
 TEST_F(FindSerialTest, LookupsEqualTheScanAfterRandomAddsAndFrees) {
