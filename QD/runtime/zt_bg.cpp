@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "QD/qd_game_arith.hpp"
 #include "QD/qd_scroll.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_units.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 
@@ -148,8 +148,8 @@ const QD_SCROLL_TIP* ZT_BG::GetTip(float x, float y, std::array<std::int32_t, 2>
     const QD_SCROLL& m = *Map;
     const std::int64_t width = std::int64_t{m.TIPSIZEX} * m.SIZEX;
     const std::int64_t height = std::int64_t{m.TIPSIZEY} * m.SIZEY;
-    const std::int64_t a = WrapUp(std::int64_t{static_cast<std::int32_t>(x)} + QD_FloatToInt(ScrollPos.x), width);
-    const std::int64_t b = WrapUp(std::int64_t{static_cast<std::int32_t>(y)} + QD_FloatToInt(ScrollPos.y), height);
+    const std::int64_t a = WrapUp(std::int64_t{static_cast<std::int32_t>(x)} + hvn::detail::TruncToInt32(ScrollPos.x), width);
+    const std::int64_t b = WrapUp(std::int64_t{static_cast<std::int32_t>(y)} + hvn::detail::TruncToInt32(ScrollPos.y), height);
     eighths = {static_cast<std::int32_t>((a % m.TIPSIZEX) * 8 / m.TIPSIZEX),
                static_cast<std::int32_t>((b % m.TIPSIZEY) * 8 / m.TIPSIZEY)};
     const std::int64_t col = a / m.TIPSIZEX;

@@ -6,7 +6,6 @@
 
 #include "QD/qd_archive_log.hpp"
 #include "QD/qd_font.hpp"
-#include "QD/qd_game_arith.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_safe_format.hpp"
@@ -19,6 +18,7 @@
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 
@@ -78,10 +78,10 @@ void ZT_GAME::DrawPlayArea(ZT_DEVICE& device) {
                 ZT_TILEMAP_PARAM request;
                 request.map = bg->Map;
                 // A scroll position from the data or a script may lie beyond the int32 range.
-                request.x = static_cast<float>(std::int64_t{QD_FloatToInt(area.followX)} +
-                                               QD_FloatToInt(bg->ScrollPos.x));
-                request.y = static_cast<float>(std::int64_t{QD_FloatToInt(area.followY)} +
-                                               QD_FloatToInt(bg->ScrollPos.y));
+                request.x = static_cast<float>(std::int64_t{hvn::detail::TruncToInt32(area.followX)} +
+                                               hvn::detail::TruncToInt32(bg->ScrollPos.x));
+                request.y = static_cast<float>(std::int64_t{hvn::detail::TruncToInt32(area.followY)} +
+                                               hvn::detail::TruncToInt32(bg->ScrollPos.y));
                 request.depth = bg->Depth;
                 request.colour = bg->Colour;
                 request.blend = layer.DRAWFUNC;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "QD/qd_font.hpp"
-#include "QD/qd_game_arith.hpp"
 #include "QD/qd_layout.hpp"
 #include "QD/qd_layout_ranking.hpp"
 #include "QD/qd_layout_sprite.hpp"
@@ -21,6 +20,7 @@
 #include "QD/runtime/zt_player.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 
@@ -74,7 +74,7 @@ float LeftReach(const QD_SPRITE& sprite) noexcept {
 
 // A part position moved by a run of pattern widths, within the int32 range.
 std::int32_t Moved(std::int32_t x, float advance) noexcept {
-    return QD_Saturated(std::int64_t{x} + QD_FloatToInt(advance));
+    return QD_Saturated(std::int64_t{x} + hvn::detail::TruncToInt32(advance));
 }
 
 // A TEXT part's STRING: a format without arguments; one that asks for any is shown as it stands.

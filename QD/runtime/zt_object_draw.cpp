@@ -7,7 +7,6 @@
 #include <string>
 
 #include "QD/qd_font.hpp"
-#include "QD/qd_game_arith.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_read_bounded.hpp"
 #include "QD/qd_script.hpp"
@@ -23,6 +22,7 @@
 #include "QD/interpreter/zt_script_support.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "QD/runtime/zt_text_param.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 
@@ -60,11 +60,11 @@ ZT_SPRITE_PARAM ZT_OBJECT::SpriteRequest() const noexcept {
     // A pattern of INT32_MIN from the data stays negative (no pattern) instead of overflowing.
     r.patternIndex = PatternCode > 0 ? PatternCode - 1 : (PatternCode < 0 ? QD_Saturated(std::int64_t{Pattern} - 1) : -1);
     // Positions from the data (a placement at infinity) may be far out of range or not a number.
-    r.x = QD_FloatToInt(World.Pos.x);
-    r.y = QD_FloatToInt(World.Pos.y);
+    r.x = hvn::detail::TruncToInt32(World.Pos.x);
+    r.y = hvn::detail::TruncToInt32(World.Pos.y);
     if ((Attrib & ZT_ATTR_OUTSIDE_GAME) == 0) {
-        r.x -= QD_FloatToInt(Game->area.followX);
-        r.y -= QD_FloatToInt(Game->area.followY);
+        r.x = hvn::detail::WrapSub(r.x, hvn::detail::TruncToInt32(Game->area.followX));
+        r.y = hvn::detail::WrapSub(r.y, hvn::detail::TruncToInt32(Game->area.followY));
     } else if (Game->area.movedRegion && Game->area.objectsFollow) {
         r.x += Game->area.regionMoveX;
         r.y += Game->area.regionMoveY;
@@ -160,8 +160,8 @@ void ZT_OBJECT::DrawCapture(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
     ZT_RotationOf(World.Angle, World.Zoom, c, s);
     const float hw = Capture->SIZEX / 2.0f;
     const float hh = Capture->SIZEY / 2.0f;
-    const float px = static_cast<float>(QD_FloatToInt(World.Pos.x));
-    const float py = static_cast<float>(QD_FloatToInt(World.Pos.y));
+    const float px = static_cast<float>(hvn::detail::TruncToInt32(World.Pos.x));
+    const float py = static_cast<float>(hvn::detail::TruncToInt32(World.Pos.y));
     const float z = 1.0f / 65535.0f;
     auto corner = [&](float x, float y, float u, float v) {
         return ZT_VERTEX{px + x * c - y * s, py + x * s + y * c, z, 1.0f, r.mul, r.offset, u, v};
@@ -275,11 +275,11 @@ void ZT_OBJECT::DrawShadow(ZT_DEVICE& device) {
     if (r.sprite == nullptr) {
         return;
     }
-    r.x = QD_FloatToInt(static_cast<float>(stage->SHADOWPOSX) + ShadowPos.x);
-    r.y = QD_FloatToInt(static_cast<float>(stage->SHADOWPOSY) + ShadowPos.y);
+    r.x = hvn::detail::TruncToInt32(static_cast<float>(stage->SHADOWPOSX) + ShadowPos.x);
+    r.y = hvn::detail::TruncToInt32(static_cast<float>(stage->SHADOWPOSY) + ShadowPos.y);
     if ((Attrib & ZT_ATTR_OUTSIDE_GAME) == 0) {
-        r.x -= QD_FloatToInt(Game->area.followX);
-        r.y -= QD_FloatToInt(Game->area.followY);
+        r.x -= hvn::detail::TruncToInt32(Game->area.followX);
+        r.y -= hvn::detail::TruncToInt32(Game->area.followY);
     }
     r.depth = ShadowDepth;
     r.zoom = static_cast<std::int32_t>(std::int64_t{r.zoom} * stage->SHADOWSCALE / 100);
