@@ -1,4 +1,5 @@
 // Flow-control commands: labels, loops, branches, flags, tasks and signals.
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_logic.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_script.hpp"
@@ -28,9 +29,7 @@ void Combine(ZT_SIGNAL& slot, std::int32_t mode, std::int32_t data) noexcept {
         slot.Value = static_cast<std::int32_t>(v * data);
         break;
     case 4:
-        if (data != 0) { // dividing by zero leaves the value
-            slot.Value = static_cast<std::int32_t>(v / data);
-        }
+        slot.Value = QD_Div(slot.Value, data, slot.Value); // dividing by zero leaves the value
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_logic.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
@@ -92,7 +93,7 @@ void ApplyBgmVolume(ZT_GAME& game) {
         return;
     }
     const QD_MUSIC& m = *game.sound.currentMusic;
-    game.sound.musicStream->SetVolume(static_cast<std::int32_t>(static_cast<float>(m.VOLUME) * m.fadeLevel));
+    game.sound.musicStream->SetVolume(QD_FloatToInt(static_cast<float>(m.VOLUME) * m.fadeLevel));
     if (!game.project->EXEC.MUTE && !game.pause.paused) {
         game.sound.musicStream->Resume();
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_logic.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_scroll.hpp"
@@ -144,13 +145,9 @@ std::int32_t ZT_VarMath(std::int32_t op, std::int32_t a, std::int32_t b) noexcep
     case 2:
         return static_cast<std::int32_t>(ua * ub);
     case 3:
-        // A zero divisor gives 0; the one quotient that overflows wraps like the sum would.
-        if (b == 0) {
-            return 0;
-        }
-        return b == -1 ? static_cast<std::int32_t>(0u - ua) : a / b;
+        return QD_Div(a, b);
     case 4:
-        return b == 0 || b == -1 ? 0 : a % b;
+        return QD_Mod(a, b);
     case 5:
         return static_cast<std::int32_t>(ua << (ub & 31u));
     case 6:

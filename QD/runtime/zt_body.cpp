@@ -1,3 +1,4 @@
+#include "QD/qd_game_arith.hpp"
 #include "QD/runtime/zt_body.hpp"
 
 #include <box2d/b2_body.h>
@@ -340,7 +341,7 @@ void ZT_BODY::Sync() {
         const float k = (o.Attrib & ZT_ATTR_PLAYER_CONTROL) != 0 ? 0.5f : 1.0f;
         o.PhysVel = {v.x * k, v.y * k};
     }
-    o.Angle = static_cast<std::int32_t>(B2Body->GetAngle() * kToUnits);
+    o.Angle = QD_FloatToInt(B2Body->GetAngle() * kToUnits);
 }
 
 void ZT_BODY::Push() {

@@ -1,3 +1,4 @@
+#include "QD/qd_game_arith.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ bool ZT_DANMAK::Update() {
                   static_cast<float>(game.area.top) - m <= y && y <= static_cast<float>(game.area.bottom) + m;
     }
     if (visible && --Countdown <= 0) {
-        const auto n = static_cast<std::int32_t>(b.SHOOTNUM.Get(random, t));
+        const auto n = QD_FloatToInt(b.SHOOTNUM.Get(random, t));
         bool made = false;
         for (std::int32_t j = 0; j < n; ++j) {
             ZT_OBJECT* bullet = game.CreateObject(Bullet);
@@ -104,7 +105,7 @@ bool ZT_DANMAK::Update() {
             const float s = (b.SPEED.Get(random, t) + fj * static_cast<float>(b.ADDSPEED)) * 0.01f;
             const float d = (g + StoredAngle) * kTwoPi / kAngleUnits;
             bullet->Vel = {-std::sin(d) * s, std::cos(d) * s};
-            bullet->MoveDir = static_cast<std::int32_t>(g + StoredAngle);
+            bullet->MoveDir = QD_FloatToInt(g + StoredAngle);
             bullet->SyncWorld();
             bullet->OwnerPlayer = Owner->OwnerPlayer;
             bullet->ParamA = ParamA;
@@ -113,7 +114,7 @@ bool ZT_DANMAK::Update() {
         if (made) {
             game.PlaySe(Sound, 0, 0, 0);
         }
-        Countdown = static_cast<std::int32_t>(b.INTERVAL.Get(random, t));
+        Countdown = QD_FloatToInt(b.INTERVAL.Get(random, t));
     }
     ++Frame;
     if (Frame >= b.LIFEFRAME) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_read_bounded.hpp"
@@ -35,7 +36,7 @@ std::int32_t VolumeWord(std::int32_t k, std::int32_t volume) noexcept { return Q
 std::int32_t Scaled(std::int32_t volume, float level) noexcept {
     // In float as the word always was; INT32_MAX as a float is 2^31, one past the range.
     const float scaled = static_cast<float>(volume) * level;
-    return scaled >= 2147483648.0f ? INT32_MAX : static_cast<std::int32_t>(scaled);
+    return scaled >= 2147483648.0f ? INT32_MAX : QD_FloatToInt(scaled);
 }
 
 float StepOver(std::int32_t frames) noexcept { return 1.0f / static_cast<float>(std::max(1, frames)); }

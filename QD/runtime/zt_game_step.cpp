@@ -1,6 +1,7 @@
 // The game step: input masks, pause, the continue screen, and the order of every pass.
 #include <algorithm>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_project.hpp"
@@ -68,7 +69,7 @@ void ZT_GAME::UpdateFades() {
         }
         ++fade.step;
         const float t = static_cast<float>(fade.step) / static_cast<float>(fade.length);
-        fade.value = fade.start + static_cast<std::int32_t>(static_cast<float>(fade.end - fade.start) * t);
+        fade.value = fade.start + QD_FloatToInt(static_cast<float>(fade.end - fade.start) * t);
     }
 }
 
@@ -149,12 +150,12 @@ void ZT_GAME::RunStep() {
         area.followX = 0.0f;
         area.followY = 0.0f;
         if (stage.current->STAGEDIR == 0 && area.right != 0) {
-            const auto x = static_cast<std::int32_t>(static_cast<float>(area.right - project->PLAYW) *
-                                                     (ship.World.Pos.x / static_cast<float>(area.right)));
+            const auto x = QD_FloatToInt(static_cast<float>(area.right - project->PLAYW) *
+                                          (ship.World.Pos.x / static_cast<float>(area.right)));
             area.followX = x >= 0 ? static_cast<float>(x) : 0.0f;
         } else if (stage.current->STAGEDIR == 1 && area.bottom != 0) {
-            const auto y = static_cast<std::int32_t>(static_cast<float>(area.bottom - project->PLAYH) *
-                                                     (ship.World.Pos.y / static_cast<float>(area.bottom)));
+            const auto y = QD_FloatToInt(static_cast<float>(area.bottom - project->PLAYH) *
+                                          (ship.World.Pos.y / static_cast<float>(area.bottom)));
             area.followY = y >= 0 ? static_cast<float>(y) : 0.0f;
         }
     }

@@ -1,6 +1,7 @@
 // The pads' vibration: two envelopes that scripts start, sent to every connected pad each step.
 #include <algorithm>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_host.hpp"
@@ -45,7 +46,7 @@ void ZT_GAME::UpdateVibration() {
         // A length of 0 jumps to the target at once.
         const float t = v.length > 0 ? std::clamp(static_cast<float>(v.count) / static_cast<float>(v.length), 0.0f, 1.0f)
                                      : 1.0f;
-        v.current = static_cast<std::int32_t>(static_cast<float>(v.start) * (1.0f - t) + static_cast<float>(v.target) * t);
+        v.current = QD_FloatToInt(static_cast<float>(v.start) * (1.0f - t) + static_cast<float>(v.target) * t);
         if (v.count >= v.end) {
             vibration.flags &= ~bit;
         }

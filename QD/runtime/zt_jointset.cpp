@@ -1,3 +1,4 @@
+#include "QD/qd_game_arith.hpp"
 #include "QD/runtime/zt_jointset.hpp"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr float kAligned = 0.9999f;
 constexpr std::int32_t kMaxSpan = 3600;
 
 float ToRadians(std::int32_t angle) noexcept { return static_cast<float>(angle) / kUnits; }
-std::int32_t ToUnits(float radians) noexcept { return static_cast<std::int32_t>(radians * kUnits); }
+std::int32_t ToUnits(float radians) noexcept { return QD_FloatToInt(radians * kUnits); }
 
 // The unit vector from a to b; zero when they coincide.
 ZT_FLOAT2 UnitTowards(ZT_FLOAT2 a, ZT_FLOAT2 b) noexcept {
@@ -328,11 +329,11 @@ void ZT_JOINTSET::Draw(ZT_DEVICE& device, const ZT_SPRITE_PARAM& request, ZT_FLO
             r.angle = a;
             const float length = Control == kInverse ? joint.RestLength : joint.Length;
             const float radians = ToRadians(a);
-            x += static_cast<std::int32_t>(-std::sin(radians) * length);
-            y += static_cast<std::int32_t>(std::cos(radians) * length);
+            x += QD_FloatToInt(-std::sin(radians) * length);
+            y += QD_FloatToInt(std::cos(radians) * length);
         } else {
-            r.x = static_cast<std::int32_t>(joint.Work.x - follow.x);
-            r.y = static_cast<std::int32_t>(joint.Work.y - follow.y);
+            r.x = QD_FloatToInt(joint.Work.x - follow.x);
+            r.y = QD_FloatToInt(joint.Work.y - follow.y);
             r.angle = joint.AbsAngle;
         }
         Built[i] = r.BuildQuad(&Quads[i * 4]) ? 1 : 0;

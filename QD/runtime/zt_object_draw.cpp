@@ -160,8 +160,8 @@ void ZT_OBJECT::DrawCapture(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r) const {
     ZT_RotationOf(World.Angle, World.Zoom, c, s);
     const float hw = Capture->SIZEX / 2.0f;
     const float hh = Capture->SIZEY / 2.0f;
-    const float px = static_cast<float>(static_cast<std::int32_t>(World.Pos.x));
-    const float py = static_cast<float>(static_cast<std::int32_t>(World.Pos.y));
+    const float px = static_cast<float>(hvn::detail::TruncToInt32(World.Pos.x));
+    const float py = static_cast<float>(hvn::detail::TruncToInt32(World.Pos.y));
     const float z = 1.0f / 65535.0f;
     auto corner = [&](float x, float y, float u, float v) {
         return ZT_VERTEX{px + x * c - y * s, py + x * s + y * c, z, 1.0f, r.mul, r.offset, u, v};
@@ -275,11 +275,11 @@ void ZT_OBJECT::DrawShadow(ZT_DEVICE& device) {
     if (r.sprite == nullptr) {
         return;
     }
-    r.x = static_cast<std::int32_t>(static_cast<float>(stage->SHADOWPOSX) + ShadowPos.x);
-    r.y = static_cast<std::int32_t>(static_cast<float>(stage->SHADOWPOSY) + ShadowPos.y);
+    r.x = hvn::detail::TruncToInt32(static_cast<float>(stage->SHADOWPOSX) + ShadowPos.x);
+    r.y = hvn::detail::TruncToInt32(static_cast<float>(stage->SHADOWPOSY) + ShadowPos.y);
     if ((Attrib & ZT_ATTR_OUTSIDE_GAME) == 0) {
-        r.x -= static_cast<std::int32_t>(Game->area.followX);
-        r.y -= static_cast<std::int32_t>(Game->area.followY);
+        r.x -= hvn::detail::TruncToInt32(Game->area.followX);
+        r.y -= hvn::detail::TruncToInt32(Game->area.followY);
     }
     r.depth = ShadowDepth;
     r.zoom = static_cast<std::int32_t>(std::int64_t{r.zoom} * stage->SHADOWSCALE / 100);

@@ -1,6 +1,7 @@
 // A child's world block from its local block placed in its parent's frame.
 #include <cmath>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
@@ -8,8 +9,8 @@
 void ZT_OBJECT::FollowParent(const ZT_OBJECT& p) noexcept {
     const ZT_WORLD& pw = p.World;
     World.Angle = Angle + ((Attrib & ZT_ATTR_NOSYNC_ANGLE) != 0 ? 0 : pw.Angle);
-    const auto scaledZoom = static_cast<std::int32_t>(static_cast<float>(pw.Zoom) / 65536.0f *
-                                                      static_cast<float>(Zoom) / 65536.0f * 65536.0f);
+    const auto scaledZoom =
+        QD_FloatToInt(static_cast<float>(pw.Zoom) / 65536.0f * static_cast<float>(Zoom) / 65536.0f * 65536.0f);
     const bool ownZoom = (Attrib & ZT_ATTR_NOSYNC_SCALE) != 0;
     World.Zoom = ownZoom ? Zoom : scaledZoom;
     float kc = 0.0f;

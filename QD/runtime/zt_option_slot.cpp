@@ -1,3 +1,4 @@
+#include "QD/qd_game_arith.hpp"
 #include "QD/runtime/zt_option_slot.hpp"
 
 #include <cmath>
@@ -148,7 +149,7 @@ void ZT_OPTION_SLOT::Steer(ZT_PLAYER& player, bool controlled) {
         break;
     case 3: {
         const float a = std::atan2(ship.Pos.y - object->Pos.y, ship.Pos.x - object->Pos.x);
-        object->Angle = static_cast<std::int32_t>((a + ZT_kPi / 2.0f + ZT_kPi) * ZT_kAngleUnitsPerRadian);
+        object->Angle = QD_FloatToInt((a + ZT_kPi / 2.0f + ZT_kPi) * ZT_kAngleUnitsPerRadian);
         break;
     }
     default:
@@ -170,8 +171,7 @@ void ZT_OPTION_SLOT::TurnShot(ZT_PLAYER& player, ZT_OBJECT* shot) {
     const float speed = std::sqrt(shot->Vel.x * shot->Vel.x + shot->Vel.y * shot->Vel.y);
     const float dx = shot->Pos.x - ship.Pos.x;
     const float dy = shot->Pos.y - ship.Pos.y;
-    const auto course =
-        static_cast<std::int32_t>(-(std::atan2(-shot->Vel.y, -shot->Vel.x) + ZT_kPi / 2.0f) * ZT_kAngleUnitsPerRadian);
+    const auto course = QD_FloatToInt(-(std::atan2(-shot->Vel.y, -shot->Vel.x) + ZT_kPi / 2.0f) * ZT_kAngleUnitsPerRadian);
     std::int32_t e = object->Angle - course;
     std::int32_t h = e;
     if (player.rotation == 0) {

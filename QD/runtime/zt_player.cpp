@@ -1,4 +1,5 @@
 // The player's ship: spawn, and the per-step update of buttons, movement and firing.
+#include "QD/qd_game_arith.hpp"
 #include "QD/runtime/zt_player.hpp"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ void ZT_PLAYER::SpawnOptions() {
             slot.optionY = y;
             slot.optionAngle = static_cast<float>(p.angle) * ZT_kDegreesToRadians;
             if (type == 3) {
-                slot.phase = static_cast<std::int32_t>((std::atan2(-y, -x) + ZT_kPi / 2.0f) * ZT_kAngleUnitsPerRadian);
+                slot.phase = QD_FloatToInt((std::atan2(-y, -x) + ZT_kPi / 2.0f) * ZT_kAngleUnitsPerRadian);
                 slot.radius = std::sqrt(x * x + y * y);
             }
         }

@@ -1,5 +1,6 @@
 // Game-control commands: the children menu, buttons, the next stage, scene requests, the game
 // speed, vibration, priority and item contents.
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -342,6 +343,14 @@ TEST_F(ZtScriptControl, DisplayMovesAndResizesTheMainRegion) {
     EXPECT_EQ(project.PLAYH, 240);
     EXPECT_EQ(game->hud.rect[2], 320);
     EXPECT_EQ(game->hud.rect[0], 50) << "the position stays";
+}
+
+TEST_F(ZtScriptControl, DisplayMoveFromALayoutRectOfIntMinWraps) {
+    ZT_OBJECT* o = Runner();
+    game->hud.rect = {std::numeric_limits<std::int32_t>::min(), 16, 384, 448};
+    Enter(o, Cell(QD_LOGIC_CTRL, 21, {0x01000100, 0, Pack(40, 10), 0, 1}));
+    EXPECT_EQ(game->area.regionMoveX, std::numeric_limits<std::int32_t>::min() + 40);
+    EXPECT_EQ(game->hud.rect[0], 40);
 }
 
 TEST_F(ZtScriptControl, DisplayFlipsOfOneStepRemakeTheTargetsOnceWithTheLastSize) {

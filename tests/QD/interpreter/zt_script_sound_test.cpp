@@ -2,6 +2,8 @@
 // numbering, the music volume fade, and the background layers' speed, colour, switches and moves.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "QD/qd_music.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/qd_stage.hpp"
@@ -42,6 +44,16 @@ TEST_F(ZtScriptSound, SoundWaitsLastTheirFadeFrames) {
     EXPECT_EQ(Enter(o, bgm), ZT_CMD_WAIT);
     EXPECT_EQ(Run(o, bgm), ZT_CMD_NEXT);
     EXPECT_EQ(game->sound.currentMusic, music);
+}
+
+TEST_F(ZtScriptSound, FadeFramesOfIntMinWrapToAWaitOfIntMax) {
+    ZT_OBJECT* o = Runner();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const QD_LOGIC cells[] = {Cell(QD_LOGIC_SOUND, 0, {0, 0, 1, kMin}, 1), Bgm(music, kMin, 0, 1)};
+    for (const QD_LOGIC& cell : cells) {
+        EXPECT_EQ(Enter(o, cell), ZT_CMD_WAIT) << "the frames wrapped to INT_MAX";
+        EXPECT_EQ(o->ScriptContext.Task[15].SoundFrames, std::numeric_limits<std::int32_t>::max());
+    }
 }
 
 TEST_F(ZtScriptSound, BgmKeepsTheSameMusicOnlyWhenAsked) {

@@ -1,6 +1,7 @@
 // Score and variable commands: arithmetic, score gains, the children test, clamps, object and
 // game data, and copies between variable tables.
 #include <climits>
+#include <limits>
 
 #include "QD/interpreter/zt_script_support.hpp"
 #include "tests/QD/runtime/script_fixture.hpp"
@@ -104,6 +105,12 @@ TEST_F(ZtScriptVar, ScoreSetReachesSelfOneChildOrAll) {
     EXPECT_EQ(a->Score, 77);
     EXPECT_EQ(b->Score, 77);
     EXPECT_NE(o->Score, 77);
+}
+
+TEST_F(ZtScriptVar, ScoreConditionsCountsAWatchedSlotOfIntMinAsGone) {
+    ZT_OBJECT* o = One(kScore, kScoreCond, {5, 0, 0, 0, std::numeric_limits<std::int32_t>::min()});
+    o->ScriptContext.Update();
+    EXPECT_TRUE(WentRight(o)) << "slot INT_MIN - 1 wraps to INT_MAX, no child";
 }
 
 TEST_F(ZtScriptVar, ScoreConditionsBranchesWaitsAndTimesOut) {
