@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "QD/qd_font.hpp"
 #include "QD/qd_object.hpp"
@@ -34,13 +35,55 @@ constexpr float kPlaceholderHalf = 16.0f;
 // priority 0 is drawn once, over its parent.
 bool Behind(std::int32_t priority) { return priority < 0; }
 
-template <class Self>
-void WalkChildren(ZT_OBJECT& parent, bool behind, Self&& drawChild) {
-    for (auto* n = parent.Children.First(); n != parent.Children.End(); n = n->next) {
-        if (n->value != nullptr && Behind(n->key) == behind) {
-            drawChild(*n->value);
+// A tree walk without recursion: a chain of parents is as long as the data makes it. Each object
+// draws its children behind it (each with its own subtree), itself, then its children over it.
+// A child first takes what `inherit` passes down from its parent; `skip` leaves out an object
+// with its whole subtree.
+template <class Inherit, class Skip, class Self>
+void WalkTree(ZT_OBJECT& root, Inherit&& inherit, Skip&& skip, Self&& drawSelf) {
+    if (skip(root)) {
+        return;
+    }
+    if (root.Children.Empty()) {
+        drawSelf(root);
+        return;
+    }
+    using Node = decltype(root.Children.First());
+    struct Level {
+        ZT_OBJECT* object;
+        Node next; // the next child to look at in this pass
+        bool front; // the pass over the object (after drawing it), else the one behind
+    };
+    std::vector<Level> levels{{&root, root.Children.First(), false}};
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        ZT_OBJECT& parent = *top.object;
+        while (top.next != parent.Children.End() &&
+               (top.next->value == nullptr || Behind(top.next->key) == top.front)) {
+            top.next = top.next->next;
+        }
+        if (top.next != parent.Children.End()) {
+            ZT_OBJECT& child = *top.next->value;
+            top.next = top.next->next;
+            inherit(parent, child);
+            if (!skip(child)) {
+                levels.push_back({&child, child.Children.First(), false});
+            }
+        } else if (!top.front) {
+            drawSelf(parent);
+            top.front = true;
+            top.next = parent.Children.First();
+        } else {
+            levels.pop_back();
         }
     }
+}
+
+bool Suspended(const ZT_OBJECT& o) { return (o.State & ZT_STATE_SUSPENDED) != 0; }
+
+void InheritDepths(const ZT_OBJECT& parent, ZT_OBJECT& child) {
+    child.Depth = parent.Depth;
+    child.ShadowDepth = parent.ShadowDepth;
 }
 
 } // namespace
@@ -81,39 +124,20 @@ ZT_SPRITE_PARAM ZT_OBJECT::SpriteRequest() const noexcept {
 }
 
 void ZT_OBJECT::DrawTree(ZT_DEVICE& device) {
-    if ((State & ZT_STATE_SUSPENDED) != 0) {
-        return;
-    }
-    auto child = [&](ZT_OBJECT& c) {
-        c.Depth = Depth;
-        c.ShadowDepth = ShadowDepth;
-        c.DrawTree(device);
-    };
-    WalkChildren(*this, true, child);
-    Draw(device);
-    WalkChildren(*this, false, child);
+    WalkTree(*this, InheritDepths, Suspended, [&](ZT_OBJECT& o) { o.Draw(device); });
 }
 
 void ZT_OBJECT::DrawShadowTree(ZT_DEVICE& device) {
-    if ((State & ZT_STATE_SUSPENDED) != 0) {
-        return;
-    }
-    auto child = [&](ZT_OBJECT& c) {
-        c.Depth = Depth;
-        c.ShadowDepth = ShadowDepth;
-        c.DrawShadowTree(device);
-    };
-    WalkChildren(*this, true, child);
-    DrawShadow(device);
-    WalkChildren(*this, false, child);
+    WalkTree(*this, InheritDepths, Suspended, [&](ZT_OBJECT& o) { o.DrawShadow(device); });
 }
 
 void ZT_OBJECT::DrawHitTree(ZT_DEVICE& device) {
-    auto child = [&](ZT_OBJECT& c) { c.DrawHitTree(device); };
-    WalkChildren(*this, true, child);
-    AttackSet.DrawDebug(device, -Game->area.followX, -Game->area.followY, 0xFFFF0000u);
-    DefenceSet.DrawDebug(device, -Game->area.followX, -Game->area.followY, 0xFF00FFFFu);
-    WalkChildren(*this, false, child);
+    WalkTree(
+        *this, [](const ZT_OBJECT&, ZT_OBJECT&) {}, [](const ZT_OBJECT&) { return false; },
+        [&](ZT_OBJECT& o) {
+            o.AttackSet.DrawDebug(device, -o.Game->area.followX, -o.Game->area.followY, 0xFFFF0000u);
+            o.DefenceSet.DrawDebug(device, -o.Game->area.followX, -o.Game->area.followY, 0xFF00FFFFu);
+        });
 }
 
 void ZT_OBJECT::DrawPlaceholder(ZT_DEVICE& device, const ZT_SPRITE_PARAM& r, std::uint32_t colour) const {

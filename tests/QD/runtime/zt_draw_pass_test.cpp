@@ -2,7 +2,10 @@
 // of the play area's list and the order of the screen layer around the HUD.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <deque>
 
 #include "../asset_test_support.hpp"
 #include "QD/qd_font.hpp"
@@ -67,6 +70,135 @@ TEST_F(ZtDrawPass, ChildrenBehindAndOverTheirParent) {
     parent->State |= ZT_STATE_SUSPENDED;
     parent->DrawTree(device);
     EXPECT_TRUE(device.calls.empty());
+}
+
+// Objects that show their number in each pass: the sprite at x = id, the shadow at x = id and
+// an attack box at x = id.
+class ZtDrawTree : public ZtDrawPass {
+protected:
+    using Pass = void (ZT_OBJECT::*)(ZT_DEVICE&);
+    struct PassCase {
+        const char* name;
+        Pass pass;
+    };
+    static constexpr PassCase kPasses[] = {{"DrawTree", &ZT_OBJECT::DrawTree},
+                                           {"DrawShadowTree", &ZT_OBJECT::DrawShadowTree},
+                                           {"DrawHitTree", &ZT_OBJECT::DrawHitTree}};
+
+    ZtDrawTree() {
+        stage.SHADOWPOSX = stage.SHADOWPOSY = 0;
+        game->stage.current = &stage;
+    }
+    ~ZtDrawTree() override { game->stage.current = nullptr; }
+
+    ZT_OBJECT* Numbered(const QD_OBJECT& def, float id, ZT_OBJECT* parent = nullptr, std::int32_t priority = 0) {
+        ZT_OBJECT* o = Spawn(def, id, 0);
+        o->SyncWorld();
+        o->Attrib |= ZT_ATTR_SHADOW;
+        o->ShadowPos = {id, 0};
+        o->AttackSet.Boxes.Add({id, 0, 1, 1});
+        if (parent != nullptr) {
+            parent->Children.Insert(o, priority);
+        }
+        return o;
+    }
+
+    // The number of each object drawn, in order.
+    std::vector<float> Drawn() const {
+        std::vector<float> ids;
+        for (const RecordedCall& c : device.calls) {
+            ids.push_back(c.kind == ZT_PRIM_STRIP ? (c.vertices[0].x + c.vertices[3].x) / 2.0f : c.vertices[0].x);
+        }
+        return ids;
+    }
+
+    QD_STAGE stage;
+};
+
+TEST_F(ZtDrawTree, EachPassDrawsBehindChildrenSelfThenChildrenOverAtEveryLevel) {
+    project.MAXNORMAL = 20;
+    game = std::make_unique<ZT_GAME>(project);
+    game->stage.current = &stage;
+    const QD_OBJECT& def = Character();
+    ZT_OBJECT* root = Numbered(def, 100);
+    root->Depth = 700.0f;
+    root->ShadowDepth = 70.0f;
+    ZT_OBJECT* a = Numbered(def, 10, root, -2);
+    Numbered(def, 2, a, 2);
+    Numbered(def, 1, a, -1);
+    Numbered(def, 20, root, -1);
+    ZT_OBJECT* c = Numbered(def, 30, root, 0);
+    ZT_OBJECT* d = Numbered(def, 40, root, 1);
+    ZT_OBJECT* d1 = Numbered(def, 41, d, 0);
+    ZT_OBJECT* d1a = Numbered(def, 42, d1, -1);
+    // Suspended: left out with its subtree by the sprite and shadow passes, still outlined.
+    ZT_OBJECT* c1 = Numbered(def, 31, c, -5);
+    ZT_OBJECT* c1a = Numbered(def, 32, c1, 0);
+    c1->State |= ZT_STATE_SUSPENDED;
+    c1a->Depth = 5.0f;
+
+    const std::vector<float> drawn{1, 10, 2, 20, 100, 30, 40, 42, 41};
+    const std::vector<float> outlined{1, 10, 2, 20, 100, 31, 32, 30, 40, 42, 41};
+    for (const PassCase& p : kPasses) {
+        device.calls.clear();
+        (root->*p.pass)(device);
+        EXPECT_EQ(Drawn(), p.pass == &ZT_OBJECT::DrawHitTree ? outlined : drawn) << p.name;
+    }
+    for (const ZT_OBJECT* o : {a, c, c1, d1a}) {
+        EXPECT_FLOAT_EQ(o->Depth, 700.0f) << o->Pos.x;
+        EXPECT_FLOAT_EQ(o->ShadowDepth, 70.0f) << o->Pos.x;
+    }
+    EXPECT_FLOAT_EQ(c1a->Depth, 5.0f) << "below a suspended object nothing is passed down";
+}
+
+namespace {
+
+// Runs f on a thread of a 512 KiB stack, so that a walk as deep as the data overflows in every build.
+template <class F>
+void OnSmallStack(F&& f) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* p) -> void* {
+        (*static_cast<F*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+} // namespace
+
+TEST_F(ZtDrawTree, AChainAsLongAsThePoolDrawsInOrderOnASmallStack) {
+    project.MAXNORMAL = ZT_GAME::kMaxPool;
+    game = std::make_unique<ZT_GAME>(project);
+    game->stage.current = &stage;
+    const QD_OBJECT& def = Character();
+    // Each link behind its parent or over it in turn: the order a recursion would draw.
+    std::deque<float> order;
+    ZT_OBJECT* root = Numbered(def, 0);
+    ZT_OBJECT* parent = root;
+    std::vector<bool> behind;
+    for (std::int32_t i = 1; i < ZT_GAME::kMaxPool; ++i) {
+        behind.push_back(i % 3 != 0);
+        parent = Numbered(def, static_cast<float>(i), parent, behind.back() ? -1 : 1);
+    }
+    order.push_back(static_cast<float>(ZT_GAME::kMaxPool - 1));
+    for (std::int32_t i = ZT_GAME::kMaxPool - 2; i >= 0; --i) {
+        if (behind[static_cast<std::size_t>(i)]) {
+            order.push_back(static_cast<float>(i));
+        } else {
+            order.push_front(static_cast<float>(i));
+        }
+    }
+    const std::vector<float> expected(order.begin(), order.end());
+    for (const PassCase& p : kPasses) {
+        device.calls.clear();
+        OnSmallStack([&] { (root->*p.pass)(device); });
+        EXPECT_EQ(Drawn(), expected) << p.name;
+    }
 }
 
 TEST_F(ZtDrawPass, PlaceholderOfCharactersWithoutASprite) {
