@@ -250,7 +250,8 @@ bool PLAYER::StartProject() {
     try {
         dataVersion = ZT_StartProject(*m_project, m_projectImage,
                                       {.archiveShown = AbsolutePath(m_archivePath),
-                                       .namedArchive = hvn::Unicode::FromUTF8(m_archivePath)});
+                                       .namedArchive = hvn::Unicode::FromUTF8(m_archivePath),
+                                       .projectData = {}});
     } catch (const hvn::Error& error) {
         hvn::Logger.write(hvn::LogKind::Error, error.message());
         return false;

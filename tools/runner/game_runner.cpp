@@ -43,7 +43,8 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recording
     try {
         // As the player starts, without its rule that the project names the archive: crafted
         // games lie in folders of any name.
-        ZT_StartProject(m_project, m_image, {.archiveShown = options.archive, .projectData = options.projectData});
+        ZT_StartProject(m_project, m_image,
+                        {.archiveShown = options.archive, .namedArchive = std::nullopt, .projectData = options.projectData});
     } catch (const hvn::Error&) {
         QD_LOADER::Stop();
         throw;
