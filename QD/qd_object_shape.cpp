@@ -4,6 +4,12 @@
 #include "QD/qd_node_read.hpp"
 
 void QD_OBJECT_SHAPE::Load(const QD_NODE& node) {
+    // A shape without records (its child absent: the shared empty node) is the default one; a
+    // list of 65,536 of them formats none of its 21 key names.
+    if (node.Used() == 0) {
+        *this = {};
+        return;
+    }
     TYPE = QD_ReadInt(node, "TYPE", 0);
     X = QD_ReadInt(node, "X", 0);
     Y = QD_ReadInt(node, "Y", 0);

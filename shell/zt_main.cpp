@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,10 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "QD/qd_archive.hpp"
 #include "QD/qd_loader.hpp"
-#include "QD/qd_node.hpp"
-#include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_driver.hpp"
 #include "framework/core/api/graphics.hpp"
@@ -48,6 +44,7 @@
 #include "shell/zt_frame_keys.hpp"
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_play_form.hpp"
+#include "shell/zt_project_start.hpp"
 #include "shell/zt_gpu_sink.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_save_snapshot.hpp"
@@ -129,8 +126,7 @@ private:
     void ReadCommandLine();
     void ReadMonitors();
     void ShowSplash();
-    // The first entry of the first archive (the project data); empty when there is none.
-    std::vector<std::uint32_t> LoadProjectData(std::int32_t& size);
+    // False, with a log line, when the project cannot start (ZT_StartProject).
     bool StartProject();
     // False when Steam is wanted and does not start, or when the loading stopped at a request
     // to end.
@@ -161,7 +157,7 @@ private:
     std::string m_archivePath;
     std::uint64_t m_splashMicrosec = 0;
     bool m_loaderStarted = false;
-    bool m_mounted = false;
+    std::optional<ZT_MOUNTED_ARCHIVE> m_archive;
     // The project data; the project reads parts of it in place, so it lives as long.
     std::vector<std::uint32_t> m_projectImage;
     hvn::String m_versionText;
@@ -247,73 +243,21 @@ void PLAYER::ShowSplash() {
     }
 }
 
-std::vector<std::uint32_t> PLAYER::LoadProjectData(std::int32_t& size) {
-    size = 0;
-    QD_BUFFER slot;
-    std::int32_t id = -1;
-    std::uint32_t entrySize = 0;
-    {
-        const std::lock_guard lock(QD_LOADER::Lock());
-        QD_LOADER::ArchiveList& archives = QD_LOADER::Archives();
-        if (!archives.empty() && archives.front()->EntryCount() > 0) {
-            const QD_ARCHIVE_ENTRY* entry = &archives.front()->Entries()[0];
-            entrySize = entry->size;
-            id = QD_LOADER::AddRequest(archives.front(), entry, &slot)->id;
-        }
-    }
-    if (id == -1) {
-        return {};
-    }
-    while (!QD_LOADER::IsDone(id)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (slot == nullptr || entrySize == 0 || entrySize > static_cast<std::uint32_t>(INT32_MAX)) {
-        return {};
-    }
-    // The tree is read in place and wants its words aligned.
-    std::vector<std::uint32_t> image((static_cast<std::size_t>(entrySize) + 3) / 4, 0);
-    std::memcpy(image.data(), slot.get(), entrySize);
-    size = static_cast<std::int32_t>(entrySize);
-    return image;
-}
-
 bool PLAYER::StartProject() {
-    std::int32_t size = 0;
-    m_projectImage = LoadProjectData(size);
-    if (m_projectImage.empty()) {
-        ZT_LogLine(hvn::LogKind::Error, "The archive holds no project data: " + AbsolutePath(m_archivePath));
-        return false;
-    }
-    QD_NODE root;
-    std::string damage;
-    try {
-        if (root.Parse(m_projectImage.data(), static_cast<std::size_t>(size)) != size) {
-            damage = "its tree ends before the entry does";
-        }
-    } catch (const QD_NODE_ERROR& error) {
-        damage = error.what();
-    }
-    if (!damage.empty()) {
-        ZT_LogLine(hvn::LogKind::Error, "The project data is damaged: " + AbsolutePath(m_archivePath) + ": " + damage);
-        return false;
-    }
     m_project = std::make_unique<QD_PROJECT>();
     ZT_Shell().project = m_project.get();
-    m_project->runtimeMode = true;
-    m_project->Load(root);
-    m_versionText = ZT_DataVersionText(QD_ReadInt(root, "QDDVER", 0));
+    std::int32_t dataVersion = 0;
+    try {
+        dataVersion = ZT_StartProject(*m_project, m_projectImage,
+                                      {.archiveShown = AbsolutePath(m_archivePath),
+                                       .namedArchive = hvn::Unicode::FromUTF8(m_archivePath),
+                                       .projectData = {}});
+    } catch (const hvn::Error& error) {
+        hvn::Logger.write(hvn::LogKind::Error, error.message());
+        return false;
+    }
+    m_versionText = ZT_DataVersionText(dataVersion);
     m_gameVersionText = hvn::String(U"Ver ") + ruk::SjisToString(m_project->VERSION);
-    if (m_project->managers.Count() == 0) {
-        ZT_LogLine(hvn::LogKind::Error, "The project holds no assets: " + AbsolutePath(m_archivePath));
-        return false;
-    }
-    const hvn::String archive = hvn::Unicode::FromUTF8(m_archivePath);
-    if (!ZT_ArchiveNameMatches(m_project->EXENAME, archive)) {
-        hvn::Logger.write(hvn::LogKind::Error, U"The archive belongs to another program: its project names " +
-                                                   ZT_ExpectedArchiveName(m_project->EXENAME) + U", the player reads " +
-                                                   archive);
-        return false;
-    }
     return true;
 }
 
@@ -588,9 +532,8 @@ void PLAYER::MainLoop() {
 }
 
 void PLAYER::ReleaseArchive() {
-    if (m_mounted) {
-        QD_ARCHIVE::Unmount(m_archivePath.c_str());
-        m_mounted = false;
+    if (m_archive) {
+        m_archive.reset();
         Log(U"Archive unmounted");
     }
     if (m_loaderStarted) {
@@ -684,18 +627,18 @@ int PLAYER::Run() {
 
     QD_LOADER::Start();
     m_loaderStarted = true;
-    const std::string sjisPath = ruk::StringToSjis(hvn::Unicode::FromUTF8(m_archivePath));
-    std::string reason;
-    if (!QD_ARCHIVE::Mount(sjisPath.c_str(), &reason)) {
+    try {
+        m_archive.emplace(ZT_ARCHIVE_PATH);
+    } catch (const hvn::Error& error) {
         // The box keeps its short text; the log says which file and why.
-        ZT_LogLine(hvn::LogKind::Error, "FileSystem Initialize failed: " + AbsolutePath(m_archivePath) + ": " + reason);
+        ZT_LogLine(hvn::LogKind::Error, "FileSystem Initialize failed: " + AbsolutePath(m_archivePath) + ": " +
+                                            hvn::Unicode::ToUTF8(error.message()));
         hvn::System::ShowMessageBox(U"ERROR", U"FileSystem Initialize failed", hvn::MessageBoxStyle::Error,
                                     hvn::MessageBoxButtons::OK);
         hvn::System::Exit();
         ReleaseArchive();
         return 1;
     }
-    m_mounted = true;
     if (!StartProject()) {
         ZT_Shell().project = nullptr;
         ReleaseArchive();

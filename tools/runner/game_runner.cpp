@@ -2,15 +2,13 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
-#include "QD/qd_archive.hpp"
 #include "QD/qd_loader.hpp"
-#include "QD/qd_node.hpp"
 #include "QD/runtime/zt_player.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_game_screen.hpp"
+#include "shell/zt_project_start.hpp"
 #include "tools/runner/state_hash.hpp"
 
 namespace runner {
@@ -35,44 +33,22 @@ std::string FormatFrameLine(const FrameLine& l) {
     return text;
 }
 
-GameRunner::GameRunner(const RunnerOptions& options) : m_archive(options.archive), m_trace(options.recordingBytes) {
-    if (!QD_ARCHIVE::Mount(m_archive.c_str())) {
-        throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(m_archive));
+GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recordingBytes) {
+    try {
+        m_archive.emplace(hvn::Unicode::FromUTF8(options.archive));
+    } catch (const hvn::Error& error) {
+        throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(options.archive) + U": " + error.message());
     }
     QD_LOADER::Start();
-    std::size_t size = options.projectData.size();
-    if (size > 0) {
-        // The tree is read in place and wants its words aligned.
-        m_image.assign((size + 3) / 4, 0);
-        std::memcpy(m_image.data(), options.projectData.data(), size);
-    } else {
-        const std::int32_t entrySize = QD_ARCHIVE::GetFileSize(options.entry.c_str());
-        QD_BUFFER slot;
-        if (entrySize <= 0 || QD_ARCHIVE::Request(options.entry.c_str(), &slot, true) < 0 || slot == nullptr) {
-            QD_LOADER::Stop();
-            QD_ARCHIVE::Unmount(m_archive.c_str());
-            throw hvn::Error(U"The archive has no project data: " + hvn::Unicode::FromUTF8(options.entry));
-        }
-        size = static_cast<std::size_t>(entrySize);
-        m_image.assign((size + 3) / 4, 0);
-        std::memcpy(m_image.data(), slot.get(), size);
-    }
-    QD_NODE root;
-    bool parsed = false;
-    std::string damage;
     try {
-        parsed = static_cast<std::size_t>(root.Parse(m_image.data(), size)) == size;
-    } catch (const QD_NODE_ERROR& error) {
-        // Reported below, after the loader and the mount are let go.
-        damage = std::string(": ") + error.what();
-    }
-    if (!parsed) {
+        // As the player starts, without its rule that the project names the archive: crafted
+        // games lie in folders of any name.
+        ZT_StartProject(m_project, m_image,
+                        {.archiveShown = options.archive, .namedArchive = std::nullopt, .projectData = options.projectData});
+    } catch (const hvn::Error&) {
         QD_LOADER::Stop();
-        QD_ARCHIVE::Unmount(m_archive.c_str());
-        throw hvn::Error(U"The project data is damaged: " + hvn::Unicode::FromUTF8(options.entry + damage));
+        throw;
     }
-    m_project.runtimeMode = true;
-    m_project.Load(root);
     m_project.trustedSaveFolder = options.saveFolder;
     m_sink = options.sink;
     if (m_sink != nullptr) {
@@ -95,7 +71,6 @@ GameRunner::~GameRunner() {
         m_device->DeleteTargets();
     }
     QD_LOADER::Stop();
-    QD_ARCHIVE::Unmount(m_archive.c_str());
 }
 
 FrameLine GameRunner::Frame(std::uint32_t held) {

@@ -1,6 +1,7 @@
 #pragma once
-// GameRunner: one game played headless. It mounts an archive, reads the project data from the
-// named entry, starts the game and, per frame, injects a button word and ticks. Saves (score.bin,
+// GameRunner: one game played headless. It mounts an archive and starts its project as the player
+// does (ZT_StartProject: the first entry, the same checks but the archive's name), starts the
+// game and, per frame, injects a button word and ticks. Saves (score.bin,
 // replays) go to the project's SAVEFOLDER under the current folder.
 //
 // One runner at a time: the archive registry and the loader thread are process-wide.
@@ -16,6 +17,7 @@
 #include "framework/media/image.hpp"
 #include "shell/zt_pad_state.hpp"
 #include "shell/zt_player_settings.hpp"
+#include "shell/zt_project_start.hpp"
 #include "shell/zt_render_sink.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -25,10 +27,9 @@
 namespace runner {
 
 struct RunnerOptions {
-    std::string archive;                    // the archive file
-    std::string entry = "kortemvalise.qdd"; // the project data's entry
-    // When not empty, the project data played instead of the entry's; the archive still gives
-    // the media the project names.
+    std::string archive; // the archive file, mounted under its Shift-JIS name as the player's
+    // When not empty, the project data played instead of the archive's first entry; the archive
+    // still gives the media the project names.
     std::span<const std::uint8_t> projectData;
     std::optional<std::uint32_t> tick = 0u; // the tick count that seeds the generators; none: the clock
     // Where the game is drawn; none plays without drawing. Must outlive the runner.
@@ -55,7 +56,8 @@ std::string FormatFrameLine(const FrameLine& line);
 
 class GameRunner {
 public:
-    // Throws hvn::Error when the archive does not mount or the entry cannot be read.
+    // Throws hvn::Error when the archive does not mount or its project does not start (the
+    // player's texts, ZT_StartProject).
     explicit GameRunner(const RunnerOptions& options);
     ~GameRunner();
     GameRunner(const GameRunner&) = delete;
@@ -76,7 +78,7 @@ public:
     ZT_SHELL_DEVICE* Device() { return m_device.get(); }
 
 private:
-    std::string m_archive;
+    std::optional<ZT_MOUNTED_ARCHIVE> m_archive; // unmounted after the loader stops
     std::vector<std::uint32_t> m_image; // the project data, kept while the project lives
     QD_PROJECT m_project;
     ZT_PLAYER_SETTINGS m_settings{}; // score.bin's options without a device

@@ -15,7 +15,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: game_runner ARCHIVE [--entry NAME] [--tick N | --clock] [--frames N] "
+                 "usage: game_runner ARCHIVE [--tick N | --clock] [--frames N] "
                  "[--input FILE | --autopilot]\n"
                  "  FILE holds one button word per line (hexadecimal); frames past its end hold 0.\n");
     return 2;
@@ -31,9 +31,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--entry" && hasValue) {
-            options.entry = argv[++i];
-        } else if (arg == "--tick" && hasValue) {
+        if (arg == "--tick" && hasValue) {
             options.tick = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
         } else if (arg == "--clock") {
             options.tick.reset();

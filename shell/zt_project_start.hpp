@@ -1,0 +1,49 @@
+#pragma once
+// The start the player and the headless runner share, so that what the runner plays is what the
+// player would: the archive mounted and unmounted under one name, and the project read from the
+// archive's first entry, parsed, loaded and checked. Application thread; one archive at a time.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/core/text/string.hpp"
+
+class QD_PROJECT;
+
+// An archive mounted while this lives. The player gives the registry its path in Shift-JIS; the
+// registry keys an archive by those bytes, so the unmount gives the same ones.
+class ZT_MOUNTED_ARCHIVE {
+public:
+    // Throws hvn::Error holding QD_ARCHIVE::Mount's reason ("file not found", "CRC error", ...)
+    // when the archive does not mount.
+    explicit ZT_MOUNTED_ARCHIVE(const hvn::String& path);
+    ~ZT_MOUNTED_ARCHIVE();
+    ZT_MOUNTED_ARCHIVE(const ZT_MOUNTED_ARCHIVE&) = delete;
+    ZT_MOUNTED_ARCHIVE& operator=(const ZT_MOUNTED_ARCHIVE&) = delete;
+
+    // The bytes the archive is mounted under.
+    const std::string& Name() const noexcept { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+struct ZT_PROJECT_START {
+    // The archive as the error texts name it.
+    std::string archiveShown;
+    // The player's rule: when set, the project's EXENAME must name exactly this archive path
+    // (ZT_ArchiveNameMatches).
+    std::optional<hvn::String> namedArchive;
+    // When not empty, the project data read in place of the first entry of the first mounted
+    // archive (crafted and fuzzed games); the archive still gives the media.
+    std::span<const std::uint8_t> projectData;
+};
+
+// With the loader running and the archive mounted: reads the project data into `image` (the
+// project reads parts of it in place, so it must live as long), parses it and loads `project` in
+// run-time mode; returns the data's version word (the root's QDDVER, 0 when absent). Throws
+// hvn::Error, with the text the player logs, when the archive holds no project data, the data is
+// damaged, the project holds no assets, or it belongs to another archive.
+std::int32_t ZT_StartProject(QD_PROJECT& project, std::vector<std::uint32_t>& image, const ZT_PROJECT_START& start);
