@@ -13,23 +13,30 @@ constexpr const char* kFallbackLogName = "ZT_SAVE_SNAPSHOT";
 ZT_SAVE_SNAPSHOT::ZT_SAVE_SNAPSHOT(WRITER writer) : m_writer(std::move(writer)) {}
 
 void ZT_SAVE_SNAPSHOT::Store(IMAGE image) {
+    auto stored = std::make_shared<const IMAGE>(std::move(image));
     std::lock_guard lock(m_mutex);
-    m_image = std::move(image);
-    m_stored = true;
+    m_image = std::move(stored);
 }
 
 bool ZT_SAVE_SNAPSHOT::Save(IMAGE image, const std::string& logName) {
-    std::lock_guard lock(m_mutex);
-    m_image = std::move(image);
-    m_stored = true;
-    if (m_state == STATE::FallbackRan) {
-        ZT_LogLine(hvn::LogKind::Error, logName + " " + m_image.path.string() +
+    const auto saved = std::make_shared<const IMAGE>(std::move(image));
+    bool fallbackRan = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_image = saved;
+        fallbackRan = m_state == STATE::FallbackRan;
+    }
+    if (fallbackRan) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + saved->path.string() +
                                             ": not saved, the process is ending after its last-resort save");
         return false;
     }
-    const bool written = m_writer(m_image, logName);
-    if (written && m_state == STATE::Closed) {
-        m_state = STATE::ShutdownSaved;
+    const bool written = m_writer(*saved, logName);
+    if (written) {
+        std::lock_guard lock(m_mutex);
+        if (m_state == STATE::Closed) {
+            m_state = STATE::ShutdownSaved;
+        }
     }
     return written;
 }
@@ -42,18 +49,23 @@ void ZT_SAVE_SNAPSHOT::Close() {
 }
 
 ZT_SAVE_SNAPSHOT::FALLBACK ZT_SAVE_SNAPSHOT::WriteFallback() {
-    std::lock_guard lock(m_mutex);
-    // Closed: the shutdown's save has not been written (it has not begun, or it failed); the
-    // snapshot is what it would have written, up to its last frames.
-    if (m_state == STATE::ShutdownSaved || m_state == STATE::FallbackRan) {
-        return FALLBACK::Skipped;
+    std::shared_ptr<const IMAGE> image;
+    {
+        std::lock_guard lock(m_mutex);
+        // Closed: the shutdown's save has not been written (it has not begun, it failed, or it is
+        // under way and may never end); the snapshot is what it would have written, up to its
+        // last frames.
+        if (m_state == STATE::ShutdownSaved || m_state == STATE::FallbackRan) {
+            return FALLBACK::Skipped;
+        }
+        m_state = STATE::FallbackRan;
+        image = m_image;
     }
-    m_state = STATE::FallbackRan;
-    if (!m_stored) {
+    if (image == nullptr) {
         ZT_LogLine(hvn::LogKind::Error, std::string(kFallbackLogName) + ": nothing to save yet");
         return FALLBACK::Failed;
     }
-    return m_writer(m_image, kFallbackLogName) ? FALLBACK::Written : FALLBACK::Failed;
+    return m_writer(*image, kFallbackLogName) ? FALLBACK::Written : FALLBACK::Failed;
 }
 
 bool ZT_SAVE_SNAPSHOT::Write(const IMAGE& image, const std::string& logName) {

@@ -1,14 +1,17 @@
 #pragma once
 // ZT_SAVE_SNAPSHOT: score.bin as the game thread last had it, for an end that thread does not
 // reach (a step still running when the process is asked to end): another thread then writes it.
-// One lock orders the game thread's saves and that fallback write, and each save makes its own
-// image the snapshot, so the snapshot is never older than the file. Once the shutdown's save is
+// Each save makes its own image the snapshot before it writes, so the snapshot is never older than
+// the file. The lock is held only to hand an image over, never through a write: the fallback waits
+// for nothing the game thread may be held in. A save under way when it comes writes the image the
+// fallback writes too, each through a file of its own beside score.bin. Once the shutdown's save is
 // written the fallback writes nothing (the watch may then end the process: a save it would cut
-// was finished), and once the fallback has written the game thread does not, the shutdown's save
-// included.
+// was finished), and once the fallback has begun the game thread writes no more, the shutdown's
+// save included.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,14 +46,14 @@ public:
 
     // Game thread: the image to write should the game thread's own save not come.
     void Store(IMAGE image);
-    // Game thread, its own save: stores the image and writes it, under the lock. False when the
-    // write fails, or (logged) when the fallback has already written: the process is ending.
+    // Game thread, its own save: stores the image and writes it. False when the write fails, or
+    // (logged) when the fallback has already begun: the process is ending.
     bool Save(IMAGE image, const std::string& logName);
     // Game thread: the shutdown's save comes next; once it is written, the fallback writes
     // nothing.
     void Close();
-    // Any thread: writes the snapshot as the game thread's save would, waiting for a save under
-    // way, unless the shutdown's save (the first after Close) is written.
+    // Any thread: writes the snapshot as the game thread's save would (without waiting for a save
+    // under way), unless the shutdown's save (the first after Close) is written.
     FALLBACK WriteFallback();
 
     // The default writer: refuses a file that may not be replaced (logged), else ZT_WriteImage.
@@ -61,7 +64,7 @@ private:
 
     const WRITER m_writer;
     std::mutex m_mutex;
-    IMAGE m_image;
-    bool m_stored = false;
+    // Shared with a write under way; none before the first store.
+    std::shared_ptr<const IMAGE> m_image;
     STATE m_state = STATE::Open;
 };

@@ -626,44 +626,56 @@ TEST_F(PlayerProgram, DummyVideoDriverPlaysTheHeadlessFrames) {
     EXPECT_NE(ReadFile(folder / "player.log").find("Game ended"), std::string::npos);
 }
 
-// A frame that never ends when SIGTERM comes (a step that does not return): a second later
-// the last snapshot is saved from the process thread, with the rankings read at the start and the
-// custom number the title's script wrote since, the log says so, and the status is 1 without the
-// shutdown.
+// A frame that never ends when SIGTERM comes: a step that does not return, or a save of score.bin
+// held in its write (the last resort does not wait for it). A second later the last snapshot is
+// saved from the watch, with the rankings read at the start and the custom number the title's
+// script wrote since, the log says so, and the status is 1 without the shutdown.
 TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSettings) {
-    const fs::path folder = Folder("stuck");
-    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { RunOnTheTitle(p, {SetVar0(99), WriteConfig(10)}); });
-    const fs::path score = folder / "savedata" / "score.bin";
-    WriteScoreFile(score, 0);
-    const pid_t pid = StartProgram(StuckPlayerPath(), folder, {"-LogNormal"});
-    ASSERT_GT(pid, 0);
-    const fs::path log = folder / "player.log";
-    const bool stuck = WaitForLine(log, "stuck_player: this frame does not end", 60);
-    if (stuck) kill(pid, SIGTERM);
-    int status = 0;
-    const bool ended = stuck && WaitOrKill(pid, 20, status);
-    if (!stuck) WaitOrKill(pid, 0, status);
-    const std::string text = ReadFile(log);
-    ASSERT_TRUE(stuck) << text;
-    ASSERT_TRUE(ended) << "still running 20 s after the signal\n" << text;
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::size_t at = 0;
-    for (const char* line : {"[info] WM_ENDSESSION",
-                             "[error] Main: the game did not reach its shutdown after the request to end: its last "
-                             "rankings and settings are saved",
-                             "[error] 🛑 The application did not end within 1 s of the request to end: the process "
-                             "ends with status 1"}) {
-        const std::size_t found = text.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
-        at = found + 1;
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        const char* stuckLine;
+    };
+    const Case cases[] = {
+        {"stuck", {}, "stuck_player: this frame does not end"},
+        {"save_held", {"STUCK_PLAYER_SAVE_HELD=1"}, "stuck_player: the save does not end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder(c.name);
+        hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { RunOnTheTitle(p, {SetVar0(99), WriteConfig(10)}); });
+        const fs::path score = folder / "savedata" / "score.bin";
+        WriteScoreFile(score, 0);
+        const pid_t pid = StartProgram(StuckPlayerPath(), folder, {"-LogNormal"}, c.env);
+        ASSERT_GT(pid, 0);
+        const fs::path log = folder / "player.log";
+        const bool stuck = WaitForLine(log, c.stuckLine, 60);
+        if (stuck) kill(pid, SIGTERM);
+        int status = 0;
+        const bool ended = stuck && WaitOrKill(pid, 20, status);
+        if (!stuck) WaitOrKill(pid, 0, status);
+        const std::string text = ReadFile(log);
+        ASSERT_TRUE(stuck) << text;
+        ASSERT_TRUE(ended) << "still running 20 s after the signal\n" << text;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::size_t at = 0;
+        for (const char* line : {"[info] WM_ENDSESSION",
+                                 "[error] Main: the game did not reach its shutdown after the request to end: its "
+                                 "last rankings and settings are saved",
+                                 "[error] 🛑 The application did not end within 1 s of the request to end: the "
+                                 "process ends with status 1"}) {
+            const std::size_t found = text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
+            at = found + 1;
+        }
+        EXPECT_EQ(text.find("Game ended"), std::string::npos);
+        const SavedScore saved = ReadScoreFile(score);
+        EXPECT_EQ(saved.bestScore, 777777);
+        EXPECT_EQ(saved.custom0, 99);
+        EXPECT_NE(ReadFile(folder / "stuck_player_log.html").find("its last rankings and settings are saved"),
+                  std::string::npos);
     }
-    EXPECT_EQ(text.find("Game ended"), std::string::npos);
-    const SavedScore saved = ReadScoreFile(score);
-    EXPECT_EQ(saved.bestScore, 777777);
-    EXPECT_EQ(saved.custom0, 99);
-    EXPECT_NE(ReadFile(folder / "stuck_player_log.html").find("its last rankings and settings are saved"),
-              std::string::npos);
 }
 
 // A player whose shutdown saves but whose engine teardown after Main never finishes (a subsystem

@@ -107,16 +107,18 @@ TEST(SaveSnapshot, NothingIsWrittenAfterTheFallback) {
     }
 }
 
-// A save under way holds the lock: the fallback waits for it and then writes what it saved, never
-// the older snapshot after it; when the save is the shutdown's, the fallback writes nothing. The
-// game thread's write is held open until the fallback has been started.
-TEST(SaveSnapshot, FallbackWaitsForASaveUnderWay) {
+// A save under way that does not end (the game thread held in it): the fallback does not wait for
+// it, and writes what that save writes, never the older snapshot; also when the save is the
+// shutdown's, which may never end either. The game thread's write is held until the fallback has
+// returned, or for 30 s that only a fallback which waits ever reaches.
+TEST(SaveSnapshot, FallbackDoesNotWaitForASaveUnderWay) {
     for (const bool shutdown : {false, true}) {
         SCOPED_TRACE(shutdown ? "the shutdown's save" : "a save during play");
         std::mutex mutex;
         std::condition_variable changed;
         bool inSave = false;
-        bool release = false;
+        bool fallbackDone = false;
+        bool heldToTheEnd = false; // the save was still under way when the fallback returned
         std::vector<std::string> writes;
         ZT_SAVE_SNAPSHOT snapshot([&](const ZT_SAVE_SNAPSHOT::IMAGE& image, const std::string&) {
             std::unique_lock lock(mutex);
@@ -124,33 +126,29 @@ TEST(SaveSnapshot, FallbackWaitsForASaveUnderWay) {
             if (writes.size() == 1) {
                 inSave = true;
                 changed.notify_all();
-                changed.wait(lock, [&] { return release; });
+                heldToTheEnd = changed.wait_for(lock, std::chrono::seconds(30), [&] { return fallbackDone; });
             }
             return true;
         });
         snapshot.Store(Image("older"));
         if (shutdown) snapshot.Close();
-        std::thread game([&] { snapshot.Save(Image("newer"), "test"); });
+        bool saved = false;
+        std::thread game([&] { saved = snapshot.Save(Image("newer"), "test"); });
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return inSave; });
         }
-        FALLBACK result = FALLBACK::Failed;
-        std::thread fallback([&] { result = snapshot.WriteFallback(); });
-        // Time for a fallback that does not wait to show itself; a right one waits however long.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const FALLBACK result = snapshot.WriteFallback();
         {
             std::lock_guard lock(mutex);
-            EXPECT_EQ(writes.size(), 1u) << "the fallback wrote during the save";
-            release = true;
+            fallbackDone = true;
         }
         changed.notify_all();
         game.join();
-        fallback.join();
-        EXPECT_EQ(result, shutdown ? FALLBACK::Skipped : FALLBACK::Written);
-        const std::vector<std::string> expected =
-            shutdown ? std::vector<std::string>{"newer"} : std::vector<std::string>{"newer", "newer"};
-        EXPECT_EQ(writes, expected);
+        EXPECT_TRUE(heldToTheEnd) << "the fallback waited for the save under way";
+        EXPECT_EQ(result, FALLBACK::Written);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(writes, (std::vector<std::string>{"newer", "newer"}));
     }
 }
 

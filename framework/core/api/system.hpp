@@ -62,8 +62,10 @@ inline constexpr int32 StuckEndGraceMillisec = 1000;
 // process ends now, with status 1, the HTML log written, and without destructors (the
 // application thread is still running). False: the application's own end is under way (nothing
 // more to write); it gets StuckEndGraceMillisec more, and the process then ends all the same,
-// with status 1. No handler (the default: nothing to save yet) ends the process as true does.
-// Any thread; an empty handler removes it, waiting for a call under way.
+// with status 1. A handler that has not returned StuckEndGraceMillisec after its call (it waits for
+// a lock a held thread owns, say) ends the process then as well, with status 1. No handler (the
+// default: nothing to save yet) ends the process as true does. Any thread; an empty handler
+// removes it, waiting for a call under way.
 void SetStuckEndHandler(std::function<bool()> handler);
 
 // Opens an http:// or https:// address, or a local .html/.htm file, in the user's browser.

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <future>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "framework/core/api/logger.hpp"
@@ -33,6 +35,27 @@ bool CallStuckEndHandler() {
     StuckEndHandler& state = GetStuckEndHandler();
     std::lock_guard lock(state.mutex);
     return !state.handler || state.handler();
+}
+
+// The handler on a thread of its own, so that the watch keeps its bound whatever the handler
+// waits for (a lock that a held thread owns, a slow disk): its answer, or none when the deadline
+// came first. The watch then ends the process, which ends that thread with it.
+std::optional<bool> CallStuckEndHandlerBefore(std::chrono::steady_clock::time_point deadline) {
+    std::packaged_task<bool()> call(&CallStuckEndHandler);
+    std::future<bool> answer = call.get_future();
+    std::thread thread;
+    try {
+        thread = std::thread(std::move(call));
+    } catch (const std::system_error&) {
+        // No thread to spare: the call is made here, unbounded, as the last thing left to try.
+        return CallStuckEndHandler();
+    }
+    if (answer.wait_until(deadline) != std::future_status::ready) {
+        thread.detach();
+        return std::nullopt;
+    }
+    thread.join();
+    return answer.get();
 }
 
 String Seconds(std::chrono::milliseconds elapsed) {
@@ -131,11 +154,14 @@ void EndWatch::watch() {
         case EndWatchStep::Wait: break;
         case EndWatchStep::CallHandler: {
             handlerCalled = true;
-            // The process thread goes on meanwhile: Main may return while the handler saves.
+            // The process thread goes on meanwhile: Main may return while the handler saves. The
+            // handler has the grace (from its call, so also when the watch comes late); still
+            // running then, it holds the end no longer.
             lock.unlock();
-            const bool endNow = CallStuckEndHandler();
+            const std::optional<bool> endNow = CallStuckEndHandlerBefore(Clock::now() + m_limits.grace);
             lock.lock();
-            if (!endNow) break;
+            if (!endNow) end(m_limits.stuck + m_limits.grace);
+            if (!*endNow) break;
             if (m_phase == EndWatchPhase::Running) end(m_limits.stuck);
             // Main returned meanwhile and the engine is being torn down: that end runs on, but it
             // is the watch's.

@@ -2,8 +2,9 @@
 // The watch over the process's end: from an end signal on, the process ends within a bound
 // whatever it is doing. While the engine starts, StuckEndMillisec after the signal; while Main
 // runs, the application's stuck-end handler (System::SetStuckEndHandler) is called then and may
-// have the process end at once, else it ends StuckEndGraceMillisec later; while the engine is torn
-// down after Main, at that later bound too. Each end has status 1.
+// have the process end at once, else it ends StuckEndGraceMillisec later (also when the handler
+// has not returned by then); while the engine is torn down after Main, at that later bound too.
+// Each end has status 1.
 #include <chrono>
 #include <condition_variable>
 #include <functional>

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -582,6 +583,28 @@ TEST_F(EngineLifeTest, AnEndUnderWayThatDoesNotFinishEndsAfterTheGrace) {
                     "The engine did not finish its shutdown within 2 s of the request to end: the process ends "
                     "with status 1");
     }
+}
+
+// A handler that does not return: Main's thread holds the process thread in a posted call that
+// never ends, under the lock the handler takes (as a save under way holds the lock of what the
+// handler saves). The watch does not wait for it past the grace: the process ends 2 s after the
+// signal, status 1. The child is a new process, so that it may start threads under any sanitizer.
+TEST_F(EngineLifeTest, StuckEndHandlerThatDoesNotReturnEndsAfterTheGrace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    g_main = [] {
+        static std::mutex held;
+        System::SetStuckEndHandler([] {
+            const std::lock_guard lock(held);
+            return true;
+        });
+        sys::win::RunOnProcessThread([] {
+            const std::lock_guard lock(held);
+            raise(SIGTERM);
+            for (;;) System::Sleep(1000);
+        });
+    };
+    EXPECT_EXIT(runEngineInChild(VerboseFactories()), testing::ExitedWithCode(1),
+                "The application did not end within 2 s of the request to end: the process ends with status 1");
 }
 
 // The log page is written beside its path and renamed over it, at the teardown and at an end the

@@ -5,6 +5,9 @@
 // and the end is left to the player whenever it comes. With STUCK_PLAYER_TEARDOWN_HANGS set, the
 // player ends by itself after StuckFrames frames, its game saving as usual, but the engine's
 // teardown after Main never finishes (a subsystem that never goes), and an end signal comes then.
+// With STUCK_PLAYER_SAVE_HELD set, the frame that does not end is a save of score.bin held in its
+// write (as a disk that does not answer would hold it): its line on the log never returns.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -12,11 +15,17 @@
 #include <cstdlib>
 #include <thread>
 
+#include <memory>
+#include <string>
+
 #include "framework/core/api/system.hpp"
 #include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_logger.hpp"
 #include "framework/core/engine/entry_point.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_main.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_shell_state.hpp"
 #include "sys/win/process_thread.hpp"
 #include "tests/framework/core/null_subsystems.hpp"
 
@@ -36,6 +45,31 @@ public:
 };
 
 bool TeardownHangs() { return std::getenv("STUCK_PLAYER_TEARDOWN_HANGS") != nullptr; }
+bool SaveHeld() { return std::getenv("STUCK_PLAYER_SAVE_HELD") != nullptr; }
+
+std::atomic<bool> g_holdSave{false};
+
+// The engine's log, except that once g_holdSave is set the game's own save never gets past its
+// line (the last-resort save's lines pass).
+class LoggerThatHoldsTheSave final : public hvn::IHalvernLogger {
+public:
+    void setOutputLevel(hvn::int32 level) override { m_log.setOutputLevel(level); }
+    void write(hvn::LogKind kind, const hvn::String& text) override {
+        m_log.write(kind, text);
+        if (g_holdSave && text.toUTF8().starts_with("ZT_SCORE::DebugSave")) {
+            std::fputs("stuck_player: the save does not end\n", stderr);
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        }
+    }
+    void writeOnce(hvn::LogKind kind, hvn::uint32 id, const hvn::String& text) override {
+        m_log.writeOnce(kind, id, text);
+    }
+    void writeRawHTML(std::string_view utf8) override { m_log.writeRawHTML(utf8); }
+    void writeFileNow() override { m_log.writeFileNow(); }
+
+private:
+    hvn::CLogger m_log;
+};
 
 } // namespace
 
@@ -55,6 +89,12 @@ void Main() {
     ZT_MAIN_OPTIONS options;
     if (TeardownHangs()) {
         options.quitAfterFrames = StuckFrames;
+    } else if (SaveHeld()) {
+        options.afterFrame = [](std::int32_t frames) {
+            if (frames < StuckFrames) return;
+            g_holdSave = true;
+            ZT_Shell().host->ScoreSave();
+        };
     } else {
         options.afterFrame = [](std::int32_t frames) {
             if (frames < StuckFrames) return;
@@ -71,6 +111,9 @@ int main(int argc, char** argv) {
     hvn::HalvernEngine::Factories factories = hvn::HalvernEngine::DefaultFactories();
     if (TeardownHangs()) {
         factories.createNetwork = []() -> hvn::IHalvernNetwork* { return new NetworkThatNeverGoes; };
+    }
+    if (SaveHeld()) {
+        factories.createLogger = []() -> hvn::IHalvernLogger* { return new LoggerThatHoldsTheSave; };
     }
     hvn::detail::EndWatchLimits limits;
     if (std::getenv("STUCK_PLAYER_END_FIRST") != nullptr) limits.grace = std::chrono::minutes(10);
