@@ -4,6 +4,7 @@
 
 #include "QD/qd_project.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
+#include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "shell/zt_pad_poll.hpp"
 #include "shell/zt_settings_reset.hpp"
@@ -94,6 +95,9 @@ std::int32_t ZT_SHELL_DEVICE::CreateDevice() {
     if (!Sound) {
         Sound = ZT_SOUND_DEVICE::Open(FrameworkAudioEngine());
         SoundOff = Sound ? 0 : 1;
+        if (!Sound) {
+            hvn::Logger.write(hvn::LogKind::Warning, U"No sound device could be opened: the game plays without sound.");
+        }
     }
     return 1;
 }

@@ -72,8 +72,8 @@ public:
     ZT_INPUT_WORDS Menu;
 
     // --- Screen
-    // Makes the two screen targets and opens the sound device; sound off when none opens.
-    // Always 1.
+    // Makes the two screen targets and opens the sound device; sound off when none opens, and the
+    // log says so. Always 1.
     std::int32_t CreateDevice();
     // Remakes ScreenTarget and ScreenTarget2 at the screen target size.
     void CreateScreenTargets();
