@@ -116,6 +116,12 @@ void MSGDLG::OnKeyDown() {
     if (!desktop) return;
     const bool enter = desktop->Input().KeyDown(vk::Enter);
     const bool escape = desktop->Input().KeyDown(vk::Escape);
+    // While the box waits for an answer its keys are its own, answering or not (Escape on a box
+    // with only a DECIDE button): the game and the shell under it must not act on them.
+    if (!Buttons.empty()) {
+        if (enter) desktop->TakeKey(vk::Enter);
+        if (escape) desktop->TakeKey(vk::Escape);
+    }
     // An answer may run arbitrary code; walk a copy.
     const std::vector<BUTTON*> buttons = Buttons;
     for (const BUTTON* button : buttons) {
@@ -123,8 +129,6 @@ void MSGDLG::OnKeyDown() {
         const bool decides = (kind == MSGDLG_BUTTON::DECIDE || kind == MSGDLG_BUTTON::YES) && enter;
         const bool declines = (kind == MSGDLG_BUTTON::NO || kind == MSGDLG_BUTTON::CANCEL) && escape;
         if (!decides && !declines) continue;
-        // The key answered: the game and the shell under the box must not act on it as well.
-        desktop->TakeKey(decides ? vk::Enter : vk::Escape);
         Answer(kind);
     }
 }

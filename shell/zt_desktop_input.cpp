@@ -81,7 +81,9 @@ ruk::PAD_STATE ZT_DesktopPad(const ZT_SHELL_DEVICE& device, const QD_PROJECT& pr
 
 bool ZT_DESKTOP_INPUT::PadsEnabled() {
     const ZT_SHELL_STATE& shell = ZT_Shell();
-    return shell.project != nullptr && shell.device != nullptr;
+    // BACKGROUND keeps the whole pad cursor still behind other windows, as the game's pads are.
+    return shell.project != nullptr && shell.device != nullptr &&
+           (!shell.project->BACKGROUND || shell.device->InputSource().IsForeground());
 }
 
 ruk::PAD_STATE ZT_DESKTOP_INPUT::Pad(hvn::int32 index) {

@@ -28,7 +28,8 @@ public:
     bool HasEditingText() override { return m_framework.HasEditingText(); }
     hvn::int64 NowMicrosec() override { return m_framework.NowMicrosec(); }
 
-    // With the shell's project and device; the window counts as in front (see ZT_SYSTEM_INPUT).
+    // With the shell's project and device, and with BACKGROUND on only while the window is in
+    // front (see ZT_SYSTEM_INPUT).
     bool PadsEnabled() override;
     ruk::PAD_STATE Pad(hvn::int32 index) override;
     void MoveSystemCursor(double dx, double dy) override;

@@ -241,6 +241,9 @@ void UEXEC2::Paint() {
     ZT_SHELL_DEVICE* device = shell.device;
     hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNone));
     if (device != nullptr) {
+        if (const DESKTOP* desktop = DESKTOP::Instance()) {
+            device->HideKeys(desktop->TakenKeys);
+        }
         const hvn::uint32 bit = OptionsBit();
         if (OptionsOpen != 0) {
             device->UpdateMenuInput();

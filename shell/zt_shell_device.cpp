@@ -4,6 +4,7 @@
 
 #include "QD/qd_project.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
+#include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "shell/zt_pad_poll.hpp"
 #include "shell/zt_settings_reset.hpp"
@@ -24,6 +25,23 @@ hvn::sys::xaudio2::IXAudio2* FrameworkAudioEngine() {
         engine != nullptr ? dynamic_cast<const hvn::detail::AudioXAudio2*>(engine->getAudio()) : nullptr;
     return audio != nullptr ? audio->xaudio2() : nullptr;
 }
+
+// The input with some keys let go.
+class KeysHidden final : public ZT_INPUT_SOURCE {
+public:
+    KeysHidden(const ZT_INPUT_SOURCE& input, const std::set<std::int32_t>& hidden) : m_input(input), m_hidden(hidden) {}
+    bool KeyHeld(std::int32_t virtualKey) const override {
+        return !m_hidden.contains(virtualKey) && m_input.KeyHeld(virtualKey);
+    }
+    bool IsForeground() const override { return m_input.IsForeground(); }
+    ZT_XPAD_STATE XInputPad(std::int32_t index) const override { return m_input.XInputPad(index); }
+    ZT_JOYPAD_STATE JoystickPad(std::int32_t index) const override { return m_input.JoystickPad(index); }
+
+private:
+    const ZT_INPUT_SOURCE& m_input;
+    const std::set<std::int32_t>& m_hidden;
+};
+
 } // namespace
 
 hvn::Float4 ZT_ArgbToFloat4(std::uint32_t argb) noexcept {
@@ -46,9 +64,14 @@ std::uint32_t ZT_SHELL_DEVICE::PollPads() const {
 void ZT_SHELL_DEVICE::UpdateInput() {
     std::uint32_t held = 0;
     if (!m_project.BACKGROUND || m_input.IsForeground()) {
-        held = PollPads() | ZT_PollKeys(m_input, Settings.Buttons, m_project.MOVEKEY);
+        held = PollPads() | ZT_PollKeys(KeysHidden(m_input, m_hiddenKeys), Settings.Buttons, m_project.MOVEKEY);
     }
     Input.Step(held, m_project.FPS);
+}
+
+void ZT_SHELL_DEVICE::HideKeys(const std::unordered_set<std::uint8_t>& taken) {
+    m_hiddenKeys.insert(taken.begin(), taken.end());
+    std::erase_if(m_hiddenKeys, [this](std::int32_t key) { return !m_input.KeyHeld(key); });
 }
 
 void ZT_SHELL_DEVICE::UpdateMenuInput() {
@@ -72,6 +95,9 @@ std::int32_t ZT_SHELL_DEVICE::CreateDevice() {
     if (!Sound) {
         Sound = ZT_SOUND_DEVICE::Open(FrameworkAudioEngine());
         SoundOff = Sound ? 0 : 1;
+        if (!Sound) {
+            hvn::Logger.write(hvn::LogKind::Warning, U"No sound device could be opened: the game plays without sound.");
+        }
     }
     return 1;
 }

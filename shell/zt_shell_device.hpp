@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_set>
 
 #include "QD/runtime/zt_device.hpp"
 #include "framework/core/text/string.hpp"
@@ -52,7 +54,13 @@ public:
     // The button word of all pads.
     std::uint32_t PollPads() const;
     // The game set: pads and keys, unless the window is in the background with BACKGROUND on.
+    // Hidden keys are left out.
     void UpdateInput();
+    // Hides the keys the toolkit took this frame (a message box's Enter and Escape, a pressed
+    // button's Space) from the game set until each is released: the game's buttons, the options
+    // button among them, must not act on a key that answered a dialog. Once a frame, after the
+    // desktop's step.
+    void HideKeys(const std::unordered_set<std::uint8_t>& taken);
     // The menu set: pads only, same foreground rule.
     void UpdateMenuInput();
     // The pad control code held now (key configuration), 0 none.
@@ -64,8 +72,8 @@ public:
     ZT_INPUT_WORDS Menu;
 
     // --- Screen
-    // Makes the two screen targets and opens the sound device; sound off when none opens.
-    // Always 1.
+    // Makes the two screen targets and opens the sound device; sound off when none opens, and the
+    // log says so. Always 1.
     std::int32_t CreateDevice();
     // Remakes ScreenTarget and ScreenTarget2 at the screen target size.
     void CreateScreenTargets();
@@ -144,6 +152,7 @@ private:
     QD_PROJECT& m_project;
     ZT_INPUT_SOURCE& m_input;
     ZT_RENDER_SINK& m_sink;
+    std::set<std::int32_t> m_hiddenKeys; // see HideKeys
     hvn::Mesh2D m_mesh;                        // see ReusedMesh
     std::optional<hvn::Texture> m_nullTexture; // what an undecoded image draws with, made once
     std::int32_t m_scanPhaseA = 0; // 0 or 1

@@ -1,5 +1,6 @@
 #include "shell/zt_sound_device.hpp"
 
+#include "framework/audio/audio_library_messages.hpp"
 #include "sys/dsound/dsound.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 
@@ -18,6 +19,7 @@ std::unique_ptr<ZT_SOUND_DEVICE> ZT_SOUND_DEVICE::Open(xa::IXAudio2* shared) {
 }
 
 std::unique_ptr<ZT_SOUND_DEVICE> ZT_SOUND_DEVICE::Open() {
+    hvn::detail::RouteAudioLibraryMessages();
     xa::IXAudio2* engine = nullptr;
     if (xa::FAILED(xa::XAudio2Create(&engine)) || engine == nullptr) {
         return nullptr;

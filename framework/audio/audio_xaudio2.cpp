@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/audio/audio_library_messages.hpp"
 #include "framework/core/engine/subsystem_log.hpp"
 
 namespace hvn {
@@ -30,7 +31,11 @@ const Wave& EmptyWave() {
 
 namespace detail {
 
-AudioXAudio2::AudioXAudio2(const char32_t* className) : m_className(className) {}
+AudioXAudio2::AudioXAudio2(const char32_t* className) : m_className(className) {
+    // Before the derived constructor opens the output: what the sound library says about a
+    // missing device goes to the log, not to the player's terminal.
+    RouteAudioLibraryMessages();
+}
 
 AudioXAudio2::~AudioXAudio2() {
     LogDestroyed(m_className);

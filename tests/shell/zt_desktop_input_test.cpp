@@ -6,6 +6,7 @@
 #include "shell/zt_desktop_input.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_shell_device.hpp"
+#include "shell/zt_shell_state.hpp"
 #include "tests/shell/fake_input.hpp"
 
 namespace zt_desktop_input_test {
@@ -73,6 +74,24 @@ TEST_F(DesktopPadFixture, JoystickPadsNeedButtonsForClicksAndWheel) {
     }
     device.UseDInput = 0;
     EXPECT_FALSE(ZT_DesktopPad(device, project, 1).Connected);
+}
+
+// "No operation in background": with BACKGROUND on, the pad cursor (stick, d-pad, shoulders and
+// buttons) stops while another window is in front, as the game's pads do.
+TEST_F(DesktopPadFixture, PadCursorStopsBehindOtherWindowsWhenTheProjectSaysSo) {
+    struct Case {
+        bool background, foreground, enabled;
+    };
+    ZT_Shell().project = &project;
+    ZT_Shell().device = &device;
+    ZT_DESKTOP_INPUT desktopInput;
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "BACKGROUND " << c.background << ", in front " << c.foreground);
+        project.BACKGROUND = c.background;
+        input.foreground = c.foreground;
+        EXPECT_EQ(desktopInput.PadsEnabled(), c.enabled);
+    }
+    ZT_Shell() = {};
 }
 
 TEST(DesktopInput, ChoosersGetTheKeyNameTableAndNoPadWithoutTheShell) {

@@ -125,7 +125,8 @@ TEST_F(PlayFormWithPad, StartDecidesOnlyWhileTheExitConfirmationIsNotShowing) {
     EXPECT_EQ(form->OptionsWindow, nullptr);
 }
 
-// With the framework's keyboard, which the shell reads after the desktop's step.
+// With the framework's keyboard, which the shell reads after the desktop's step, and the device's
+// key table as the project sets it (Button 07, the options button, is Escape).
 class PlayFormWithKeyboard : public ruk::test::ToolkitTest {
 protected:
     PlayFormWithKeyboard() : ToolkitTest(Factories()) {}
@@ -134,6 +135,8 @@ protected:
         ZT_Shell().desktop = desktop.get();
         form = new ruk::UEXEC2(desktop.get(), desktop.get(), 60);
         ZT_Shell().device = &device;
+        device.ResetSettings(true);
+        device.Settings.FullScreen = 0;
     }
     void TearDown() override {
         ZT_Shell() = {};
@@ -147,69 +150,85 @@ protected:
         return factories;
     }
     // One frame in the player's order: the keyboard's update, the desktop's step, the play
-    // form's paint, then the frame pass's Enter; `key` held down from this frame or not.
+    // form's paint with the game's step (which reads the game's buttons; no game runs here, so
+    // the test reads them for it while the options window is closed), then the frame pass's
+    // Enter; `key` held in this frame or not.
     void PlayerFrame(hvn::uint8 key, bool down) {
         hvn::sys::win::SetKeyState(key, down);
         hvn::test::g_now += hvn::test::FrameMicrosec;
         hvn::HalvernEngine::instance->getKeyboard()->update();
-        if (down) {
+        if (down && !input.keysHeld.contains(key)) {
             input.PressKey(key);
-        } else {
+        } else if (!down && input.keysHeld.contains(key)) {
             input.ReleaseKey(key);
+        }
+        if (down) {
+            keys.keys.insert(key);
+        } else {
+            keys.keys.erase(key);
         }
         Frame();
         form->Paint();
+        if (form->OptionsOpen == 0) {
+            device.UpdateInput();
+        }
         if (ZT_ToggleFullScreenOnEnter(device.Settings, form)) {
             ++toggles;
         }
     }
     ruk::UEXEC2* form = nullptr;
     QD_PROJECT project;
-    ::FakeInput pad;
+    ::FakeInput keys; // the device's keys and pads
     ZT_RECORDING_SINK sink;
-    ZT_SHELL_DEVICE device{project, pad, sink};
+    ZT_SHELL_DEVICE device{project, keys, sink};
     int toggles = 0;
 };
 
-// A key that answers the exit confirmation acts there alone: Enter (YES) does not also toggle
-// full screen, Escape (NO) does not also open the options window. Without the box each does.
-TEST_F(PlayFormWithKeyboard, KeyThatAnswersTheExitConfirmationActsOnlyThere) {
+// A key that answers a toolkit dialog acts there alone, also through the game's own buttons held
+// over several frames: Enter (YES) does not also toggle full screen; Escape (NO, or on a notice
+// with a single DECIDE button, which Escape does not answer) does not also open the options
+// window. Without a box each does.
+TEST_F(PlayFormWithKeyboard, KeyThatAnswersADialogActsOnlyThere) {
+    using ruk::MSGDLG_BUTTON;
     struct Case {
         const char* what;
         hvn::uint8 key;
-        bool confirming;
-        int answers, toggles;
+        std::vector<MSGDLG_BUTTON> box; // none: no box
+        std::vector<MSGDLG_BUTTON> answers;
+        int toggles;
+        bool options;
     };
     const Case cases[] = {
-        {"Enter answers YES", ruk::vk::Enter, true, 1, 0},
-        {"Escape answers NO", ruk::vk::Escape, true, 1, 0},
-        {"Enter in play", ruk::vk::Enter, false, 0, 1},
-        {"Escape in play", ruk::vk::Escape, false, 0, 0},
+        {"Enter answers YES", ruk::vk::Enter, {MSGDLG_BUTTON::YES, MSGDLG_BUTTON::NO}, {MSGDLG_BUTTON::YES}, 0, false},
+        {"Escape answers NO", ruk::vk::Escape, {MSGDLG_BUTTON::YES, MSGDLG_BUTTON::NO}, {MSGDLG_BUTTON::NO}, 0, false},
+        {"Escape on a notice", ruk::vk::Escape, {MSGDLG_BUTTON::DECIDE}, {}, 0, false},
+        {"Enter in play", ruk::vk::Enter, {}, {}, 1, false},
+        {"Escape in play", ruk::vk::Escape, {}, {}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         toggles = 0;
-        int answers = 0;
-        ruk::MSGDLG_BUTTON answer = ruk::MSGDLG_BUTTON::DECIDE;
-        if (c.confirming) {
-            ASSERT_NE(ruk::MSGDLG::Show(U"Are you sure?", {ruk::MSGDLG_BUTTON::YES, ruk::MSGDLG_BUTTON::NO},
-                                        [&](ruk::MSGDLG_BUTTON b) {
-                                            ++answers;
-                                            answer = b;
-                                        }),
-                      nullptr);
+        std::vector<MSGDLG_BUTTON> answers;
+        ruk::MSGDLG* box = nullptr;
+        if (!c.box.empty()) {
+            box = ruk::MSGDLG::Show(U"Are you sure?", c.box, [&](MSGDLG_BUTTON b) { answers.push_back(b); });
+            ASSERT_NE(box, nullptr);
         }
-        PlayerFrame(c.key, true);
+        for (int frame = 0; frame < 3; ++frame) {
+            PlayerFrame(c.key, true);
+        }
+        PlayerFrame(c.key, false);
         PlayerFrame(c.key, false);
         EXPECT_EQ(answers, c.answers);
-        if (c.answers > 0) {
-            EXPECT_EQ(answer, c.key == ruk::vk::Enter ? ruk::MSGDLG_BUTTON::YES : ruk::MSGDLG_BUTTON::NO);
-        }
         EXPECT_EQ(toggles, c.toggles);
         EXPECT_EQ(device.Settings.FullScreen, c.toggles);
-        EXPECT_EQ(form->OptionsOpen != 0, !c.confirming && c.key == ruk::vk::Escape);
+        EXPECT_EQ(form->OptionsOpen != 0, c.options);
         if (form->OptionsOpen != 0) {
             form->CloseOptions(false);
+        }
+        if (box != nullptr && c.answers.empty()) {
+            ruk::DESKTOP::CloseForm(box);
+            Frame();
         }
         device.Settings.FullScreen = 0;
     }

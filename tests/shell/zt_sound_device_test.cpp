@@ -52,12 +52,17 @@ struct SoundFixture : ::testing::Test {
     ZT_SHELL_DEVICE device{project, input, sink};
 };
 
+// The player is told in one plain line that the game plays without sound, and only then.
+constexpr char32_t kSilentLine[] = U"No sound device could be opened: the game plays without sound.";
+
 TEST_F(SoundFixture, DummyDriverOpensTheDevice) {
     const AudioDriver driver("dummy");
+    hvn::test::LogLines log;
     EXPECT_EQ(device.SoundOff, 1) << "off until a device opens";
     EXPECT_EQ(device.CreateDevice(), 1);
     EXPECT_EQ(device.SoundOff, 0);
     ASSERT_NE(device.Sound, nullptr);
+    EXPECT_EQ(hvn::test::Containing(log.lines(), kSilentLine), 0u);
     EXPECT_EQ(sink.created.size(), 2u) << "the two screen targets";
 
     // A second call keeps the open device.
@@ -68,9 +73,11 @@ TEST_F(SoundFixture, DummyDriverOpensTheDevice) {
 
 TEST_F(SoundFixture, FailingAudioOpenLeavesSoundOff) {
     const AudioDriver driver("no-such-driver");
+    hvn::test::LogLines log;
     EXPECT_EQ(device.CreateDevice(), 1);
     EXPECT_EQ(device.SoundOff, 1);
     EXPECT_EQ(device.Sound, nullptr);
+    EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning), kSilentLine), 1u);
     EXPECT_EQ(sink.created.size(), 2u) << "the screen targets are made all the same";
 }
 
