@@ -273,14 +273,6 @@ TEST_F(BodyTest, ShapesBox2DCannotTakeAreSkippedWithAWarning) {
     }
 }
 
-// A 4 x 4 square with a spike of no width out to x = 784,520 pixels, its first vertex the spike's
-// tip: its fan of triangles spans 24 km for 16 square pixels, so the inertia about its centre is
-// rounding left over, above 0 at density 1 and below at density 3, where b2Body::ResetMassData
-// asserted.
-QD_OBJECT_SHAPE SpikedSquare() {
-    return Points(QD_OBJECT_SHAPE::kPolygon, {{784520, 0}, {1, 0}, {5, 0}, {5, 4}, {1, 4}, {1, 0}}, 18, -47);
-}
-
 TEST_F(BodyTest, ShapesAndDensitiesBox2DWouldAssertOnAreRefused) {
     constexpr const char32_t* kShapeSkipped = U"A physics shape is skipped: it is too small for its distance from the body's centre";
     constexpr const char32_t* kDensityRefused = U"A physics density change is refused: at it the body's shapes keep no inertia about its centre";
@@ -312,7 +304,7 @@ TEST_F(BodyTest, ShapesAndDensitiesBox2DWouldAssertOnAreRefused) {
         def.B2_RIGID = c.rigid;
         def.B2_FIXEDROT = c.fixedRotation;
         def.B2_DENSITY = c.density;
-        def.shapes.Add(SpikedSquare());
+        def.shapes.Add(hvn::test::SpikedSquare());
         ZT_OBJECT* o = Spawn(def, 0, 0);
         ASSERT_NE(o, nullptr) << c.what;
         ASSERT_NE(o->Body->B2Body, nullptr) << c.what;
