@@ -61,8 +61,9 @@ public:
     // The end of the object's update: force, and unless physics-driven, pose and velocity.
     void Push();
     // A density change also redoes the body's mass; one at which a turning body would keep no
-    // inertia about its centre of mass is left out, with a warning (one per body). A filter change (group, mask, category) is
-    // kept for ApplyFilter: each refilter lists every fixture in Box2D's move buffer again.
+    // inertia about its centre of mass is left out, with a warning (one per body). A filter
+    // change (group, mask, category) is kept for ApplyFilter: each refilter lists every fixture
+    // in Box2D's move buffer again.
     void SetParams(const ZT_BODY_PARAMS& params);
     // The filter changes asked since the last call, together, on every fixture once; the
     // fixtures refiltered (0 when none was asked). ZT_PHYSICS::Step calls it before the world's
