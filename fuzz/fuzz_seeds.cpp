@@ -5,11 +5,14 @@
 // file into <folder>/fuzz_sdf_glyph_info, an atlas with its glyph-info file into
 // fuzz_sdf_glyph_files, the demo's task scripts into <folder>/fuzz_script_steps, its pictures with
 // colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback, score.bin
-// files into fuzz_score_settings and a small M+ face into fuzz_font_face.
+// files into fuzz_score_settings, a small M+ face into fuzz_font_face and physics scenes into
+// fuzz_physics_build.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "framework/core/io/memory_writer.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format_png.hpp"
+#include "fuzz/fuzz_physics_layout.hpp"
 #include "fuzz/source_root.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_trace.hpp"
@@ -107,6 +111,80 @@ void WriteScriptSeeds(const fs::path& folder) {
             Store(folder / ("script" + std::to_string(mng->GUID)), bytes);
         }
     }
+}
+
+// Appends a record of fuzz_physics_layout.hpp as its bytes.
+template <class T>
+void Put(std::vector<std::uint8_t>& bytes, const T& record) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
+    bytes.insert(bytes.end(), p, p + sizeof record);
+}
+
+FUZZ_PHYSICS_SHAPE PhysicsShape(const QD_OBJECT_SHAPE& s) {
+    FUZZ_PHYSICS_SHAPE r;
+    r.type = s.TYPE;
+    r.x = s.X;
+    r.y = s.Y;
+    r.angle = s.ANGLE;
+    r.count = s.NUM;
+    std::copy(std::begin(s.SX), std::end(s.SX), r.sx);
+    std::copy(std::begin(s.SY), std::end(s.SY), r.sy);
+    return r;
+}
+
+FUZZ_PHYSICS_CELL PhysicsCell(std::int32_t index, std::initializer_list<std::int32_t> params) {
+    FUZZ_PHYSICS_CELL cell;
+    cell.index = index;
+    std::copy(params.begin(), params.end(), cell.param);
+    return cell;
+}
+
+// fuzz_physics_build's inputs: the spiked square of the tests at density 3, and at density 1 with a
+// script asking for 3; and a scene of a box, a circle and a polygon on a dynamic body pushed by
+// every PHYSICS command, a static floor, and a kinematic body whose joint chain is made of the
+// first, objects made and killed along the way.
+void WritePhysicsSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    constexpr std::int32_t kParams = 1, kForce = 2, kImpulse = 3, kTorque = 4, kDensity = 0x1;
+    const auto f = [](float v) { return std::bit_cast<std::int32_t>(v); };
+    for (const bool denser : {false, true}) {
+        std::vector<std::uint8_t> bytes;
+        Put(bytes, FUZZ_PHYSICS_HEAD{.gravityY = 9.8f});
+        FUZZ_PHYSICS_CHARACTER spiked{.density = denser ? 1.0f : 3.0f, .shapes = 1, .cells = denser ? 1 : 0};
+        Put(bytes, spiked);
+        Put(bytes, PhysicsShape(hvn::test::SpikedSquare()));
+        if (denser) {
+            Put(bytes, PhysicsCell(kParams, {kDensity, 0, 0, f(3.0f)}));
+        }
+        Put(bytes, FUZZ_PHYSICS_OBJECT{.x = 100.0f, .y = 100.0f});
+        Store(folder / (denser ? "spiked_square_made_denser" : "spiked_square_at_density_3"), bytes);
+    }
+    using S = QD_OBJECT_SHAPE;
+    std::vector<std::uint8_t> bytes;
+    Put(bytes, FUZZ_PHYSICS_HEAD{.gravityY = 320.0f, .scrollY = 1.0f, .characters = 2, .objects = 4});
+    Put(bytes, FUZZ_PHYSICS_CHARACTER{.flags = FUZZ_PHYSICS_CHARACTER::kNeverRemoved, .shapes = 3, .cells = 4});
+    Put(bytes, PhysicsShape(hvn::test::ShapeOf(S::kRectangle, 0, 0, {{32, 16}})));
+    Put(bytes, PhysicsShape(hvn::test::ShapeOf(S::kCircle, 16, 8, {{12, 0}})));
+    Put(bytes, PhysicsShape(hvn::test::ShapeOf(S::kPolygon, -16, 0, {{0, 0}, {16, 0}, {24, 12}, {8, 20}, {-4, 10}})));
+    Put(bytes, PhysicsCell(kParams, {kDensity | 0x2 | 0x20 | 0x100, 0, -2, f(2.5f), f(0.2f), 0, 0, 0, 0, 1}));
+    Put(bytes, PhysicsCell(kForce, {4, 0, f(0.5f), f(-2.0f), 1}));
+    Put(bytes, PhysicsCell(kImpulse, {-4, 8, f(0.01f), f(0.02f)}));
+    Put(bytes, PhysicsCell(kTorque, {f(0.3f)}));
+    Put(bytes, FUZZ_PHYSICS_CHARACTER{.rigid = 0, .shapes = 1});
+    Put(bytes, PhysicsShape(hvn::test::ShapeOf(S::kRectangle, 0, 0, {{640, 32}})));
+    Put(bytes, FUZZ_PHYSICS_CHARACTER{.rigid = 1,
+                                      .flags = FUZZ_PHYSICS_CHARACTER::kJoints | FUZZ_PHYSICS_CHARACTER::kDriven,
+                                      .shapes = 1,
+                                      .joints = 3,
+                                      .segment = 0,
+                                      .control = 1});
+    Put(bytes, PhysicsShape(hvn::test::ShapeOf(S::kCircle, 0, 0, {{8, 0}})));
+    Put(bytes, FUZZ_PHYSICS_OBJECT{.character = 1, .x = 192.0f, .y = 400.0f});
+    Put(bytes, FUZZ_PHYSICS_OBJECT{.character = 0, .x = 150.0f, .y = 100.0f, .vx = 2.0f});
+    Put(bytes, FUZZ_PHYSICS_OBJECT{.character = 0, .step = 30, .life = 60, .x = 200.0f, .y = 80.0f});
+    Put(bytes, FUZZ_PHYSICS_OBJECT{.character = 2, .step = 10, .x = 100.0f, .y = 200.0f, .vy = -1.0f, .angle = 8192});
+    Put(bytes, FUZZ_PHYSICS_OBJECT{.character = 0, .step = 60, .x = 190.0f, .y = 300.0f});
+    Store(folder / "scene", bytes);
 }
 
 void WriteJsonSeeds(const fs::path& folder) {
@@ -364,5 +442,6 @@ int main(int argc, char** argv) {
     WriteJsonSeeds(fs::path(argv[1]) / "fuzz_json_reader");
     WriteGlyphInfoSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_info");
     WriteScriptSeeds(fs::path(argv[1]) / "fuzz_script_steps");
+    WritePhysicsSeeds(fs::path(argv[1]) / "fuzz_physics_build");
     return 0;
 }

@@ -37,9 +37,24 @@ constexpr float kMaxDensity = 1.0e6f;
 // bodies at NaN.
 constexpr float kMaxCoefficient = 1.0e6f;
 // Box2D asserts that the body's inertia about its centre of mass stays above 0. That inertia is
-// the sum over shapes less mass times squared centre distance; a small shape far from the centre
-// loses it to float rounding. Shapes are kept only while it stays this share of the sum.
+// the sum over shapes less mass times squared centre distance; a small shape far from the centre,
+// or a polygon whose fan of triangles spans far more than its area, loses it to float rounding.
+// Shapes and densities are kept only while it stays this share of the sum.
 constexpr float kInertiaShare = 64.0f * b2_epsilon;
+
+// Box2D 2.4's assertions on what this file hands it (the library is built with them), and what
+// keeps each from firing:
+// - b2BodyDef's position, velocities, angle and damping valid: Create sets them from constants.
+// - b2PolygonShape::ComputeMass, when a fixture of density above 0 is made or a body's mass is
+//   redone: 3 vertices or more (SetPolygon) and an area above b2_epsilon as its fan sums it
+//   (FanArea, the same sum).
+// - b2Body::ResetMassData, at the same two places: a dynamic body that turns keeps an inertia above
+//   0 about its centre of mass (KeepsInertia: Box2D's own sums, at the density it will use).
+// - b2Fixture::SetDensity: a finite density of at least 0 (UsableDensity).
+// - b2World::CreateBody and DestroyBody, b2Body::CreateFixture and SetTransform: a world outside
+//   its step. No listener or callback is set, so none of this runs inside one.
+// The others lie on paths the player does not take (joints, queries and ray casts, chain and edge
+// shapes, SetMassData, SetType, continuous collision, which is off) or check Box2D's own lists.
 
 b2BodyType BodyType(std::int32_t rigid) noexcept {
     switch (rigid) {
@@ -83,6 +98,37 @@ float FanArea(const b2PolygonShape& shape) noexcept {
         area += 0.5f * b2Cross(e1, e2);
     }
     return area;
+}
+
+// What b2Body::ResetMassData sums for a dynamic body whose fixtures all have `density`, with
+// `added` first, where CreateFixture puts a new fixture: the inertia about the body's origin and
+// about its centre of mass, in the library's own float steps, so that they round as its do.
+struct MassInertia {
+    float origin = 0.0f;
+    float centred = 0.0f;
+};
+MassInertia ResetMassInertia(const b2Body& body, const b2Shape* added, float density) noexcept {
+    float mass = 0.0f;
+    float inertia = 0.0f;
+    b2Vec2 centre = b2Vec2_zero;
+    const auto add = [&](const b2Shape& shape) {
+        b2MassData md;
+        shape.ComputeMass(&md, density);
+        mass += md.mass;
+        centre += md.mass * md.center;
+        inertia += md.I;
+    };
+    if (added != nullptr) {
+        add(*added);
+    }
+    for (const b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) {
+        add(*f->GetShape());
+    }
+    if (mass > 0.0f) {
+        const float inverse = 1.0f / mass;
+        centre *= inverse;
+    }
+    return {inertia, inertia - mass * b2Dot(centre, centre)};
 }
 
 constexpr const char* kDensityWarning = "A physics density outside 0 and 1e-6 to 1e6 is brought into that range";
@@ -192,26 +238,13 @@ bool ZT_BODY::BuildPolygon(b2PolygonShape& polygon, const QD_OBJECT_SHAPE& s, fl
     return true;
 }
 
-bool ZT_BODY::KeepsInertia(const b2Shape& shape) {
-    if (B2Body->GetType() != b2_dynamicBody || B2Body->IsFixedRotation()) {
+bool ZT_BODY::KeepsInertia(const b2Shape* added, float density) const {
+    // Box2D redoes no mass at density 0; nor does it centre the inertia of a body that cannot turn.
+    if (density == 0.0f || B2Body->GetType() != b2_dynamicBody || B2Body->IsFixedRotation()) {
         return true;
     }
-    // Box2D's mass sum (b2Body::ResetMassData) at unit density; densities scale it as a whole.
-    b2MassData md;
-    shape.ComputeMass(&md, 1.0f);
-    const float mass = m_massSum + md.mass;
-    const b2Vec2 moment = b2Vec2(m_momentX, m_momentY) + md.mass * md.center;
-    const float inertia = m_inertiaSum + md.I;
-    const b2Vec2 centre = mass > 0.0f ? (1.0f / mass) * moment : moment;
-    if (!(inertia - mass * b2Dot(centre, centre) > kInertiaShare * inertia)) {
-        Skip("it is too small for its distance from the body's centre");
-        return false;
-    }
-    m_massSum = mass;
-    m_momentX = moment.x;
-    m_momentY = moment.y;
-    m_inertiaSum = inertia;
-    return true;
+    const MassInertia inertia = ResetMassInertia(*B2Body, added, density);
+    return inertia.centred > kInertiaShare * inertia.origin;
 }
 
 void ZT_BODY::AddShape(const QD_OBJECT_SHAPE& s, const void* fixtureDef) {
@@ -257,7 +290,10 @@ void ZT_BODY::AddShape(const QD_OBJECT_SHAPE& s, const void* fixtureDef) {
         Skip("it has no area");
         return;
     }
-    if (!KeepsInertia(*fd.shape)) {
+    // A body of density 0 has no mass yet: its shapes are held to what density 1 gives them, and a
+    // later density change to its own figures.
+    if (!KeepsInertia(fd.shape, fd.density > 0.0f ? fd.density : 1.0f)) {
+        Skip("it is too small for its distance from the body's centre");
         return;
     }
     LastFixture = B2Body->CreateFixture(&fd);
@@ -384,10 +420,14 @@ void ZT_BODY::SetParams(const ZT_BODY_PARAMS& params) {
         }
         return;
     }
-    const std::uint32_t f = params.Flags;
+    std::uint32_t f = params.Flags;
     const float density = UsableDensity(params.Density);
     if ((f & ZT_BODY_PARAMS::kDensity) != 0 && !(density == params.Density)) {
         Warn(kDensityWarning);
+    }
+    if ((f & ZT_BODY_PARAMS::kDensity) != 0 && !KeepsInertia(nullptr, density)) {
+        Warn("A physics density change is refused: at it the body's shapes keep no inertia about its centre");
+        f &= ~ZT_BODY_PARAMS::kDensity;
     }
     const float friction = UsableCoefficient(params.Friction, false);
     const float restitution = UsableCoefficient(params.Restitution, false);

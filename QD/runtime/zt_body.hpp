@@ -60,8 +60,10 @@ public:
     void Sync();
     // The end of the object's update: force, and unless physics-driven, pose and velocity.
     void Push();
-    // A density change also redoes the body's mass. A filter change (group, mask, category) is
-    // kept for ApplyFilter: each refilter lists every fixture in Box2D's move buffer again.
+    // A density change also redoes the body's mass; one at which a turning body would keep no
+    // inertia about its centre of mass is left out, with a warning (one per body). A filter
+    // change (group, mask, category) is kept for ApplyFilter: each refilter lists every fixture
+    // in Box2D's move buffer again.
     void SetParams(const ZT_BODY_PARAMS& params);
     // The filter changes asked since the last call, together, on every fixture once; the
     // fixtures refiltered (0 when none was asked). ZT_PHYSICS::Step calls it before the world's
@@ -93,9 +95,9 @@ public:
 private:
     void AddShape(const QD_OBJECT_SHAPE& shape, const void* fixtureDef);
     bool BuildPolygon(b2PolygonShape& polygon, const QD_OBJECT_SHAPE& shape, float cx, float cy, float angle);
-    // False, adding nothing, when the shape would bring the turning body's inertia about its
-    // centre of mass to where Box2D's assertion could fail; else adds it to the sums.
-    bool KeepsInertia(const b2Shape& shape);
+    // False when, its fixtures (and `added`, when given) all at `density`, the body would turn with
+    // an inertia about its centre of mass where Box2D's assertion could fail.
+    bool KeepsInertia(const b2Shape* added, float density) const;
     void Skip(const char* why);
     void Warn(const std::string& text); // the first of a body only
     // Counts one listing of the fixtures in Box2D's move buffer (a creation, a SetTransform, a
@@ -111,11 +113,6 @@ private:
     std::uint16_t m_mask = 0;
     std::uint16_t m_category = 0;
     bool m_warned = false;
-    // Mass, first moment and inertia of the kept shapes at unit density.
-    float m_massSum = 0.0f;
-    float m_momentX = 0.0f;
-    float m_momentY = 0.0f;
-    float m_inertiaSum = 0.0f;
     b2World* m_world = nullptr; // the world the body lives in
 
 };

@@ -2,6 +2,7 @@
 // The demo's archive with its project changed, as a hostile game author would change it: the
 // crafted archives that the player and the runner must play (or refuse) within bounds.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -384,6 +385,22 @@ inline void WriteColumn(QD_SHEET& sheet, const std::vector<QD_LOGIC>& cells) {
     for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
 }
 
+// A dynamic body of the spiked square at density 1, on the title and the first stage, whose
+// script asks for density 3 every frame (PHYSICS "Params."), at which Box2D's mass redo asserted.
+inline void SpikedSquareMadeDenser(QD_PROJECT& project) {
+    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+    auto* body = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+    body->role = QD_OBJKIND_OBSTACLE;
+    body->ATTRIB = 1u << 7; // never removed
+    body->scripts.Add(QD_GUIDREF{script->GUID, script});
+    body->B2_ENABLE = true;
+    body->B2_RIGID = 2;
+    body->shapes.Add(SpikedSquare());
+    constexpr std::int32_t kDensity = 0x1;
+    WriteColumn(script->sheets[0], {ScriptCell(11, 1, {{0, kDensity}, {3, std::bit_cast<std::int32_t>(3.0f)}}), FrameWait()});
+    PlaceOnTitleAndFirstStage(project, body->GUID, 192, 200);
+}
+
 // The title's ranking object runs `cells` from the title's first frame, then `last` (a wait that
 // starts them again, or one that halts).
 inline void RunOnTheTitle(QD_PROJECT& project, std::vector<QD_LOGIC> cells, const QD_LOGIC& last) {
@@ -509,6 +526,12 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
          {}, "A physics shape is skipped: it has no area"},
         {"physics_far_tiny_shape", ShipBody({ShapeOf(S::kRectangle, 1000000, 0, {{1, 1}})}), {},
          "A physics shape is skipped: it is too small for its distance from the body's centre"},
+        // Box2D asserts that a turning body keeps an inertia about its centre above 0, which the
+        // spiked square has at density 1 and not at 3: made at 3, and changed to 3 by a script.
+        {"physics_spiked_square_at_density_3", ShipBody({SpikedSquare()}, 3.0f), {},
+         "A physics shape is skipped: it is too small for its distance from the body's centre"},
+        {"physics_spiked_square_made_denser", SpikedSquareMadeDenser, {},
+         "A physics density change is refused: at it the body's shapes keep no inertia about its centre"},
         // Mass and inertia of a 2 x 2 metre box at this density overflow a float.
         {"physics_huge_density", ShipBody({ShapeOf(S::kRectangle, 96, 0, {{64, 64}})}, 3.0e38f), {},
          "A physics density outside 0 and 1e-6 to 1e6 is brought into that range"},

@@ -25,4 +25,12 @@ inline QD_OBJECT_SHAPE ShapeOf(std::int32_t type, std::int32_t x, std::int32_t y
     return s;
 }
 
+// A 4 x 4 square with a spike of no width out to x = 784,520 pixels, its first vertex the spike's
+// tip, 18 pixels right of and 47 above the body's origin: its fan of triangles spans 24 km for 16
+// square pixels, so the inertia about its centre is rounding left over, above 0 at density 1 and
+// below at density 3, where Box2D's b2Body::ResetMassData asserted.
+inline QD_OBJECT_SHAPE SpikedSquare() {
+    return ShapeOf(QD_OBJECT_SHAPE::kPolygon, 18, -47, {{784520, 0}, {1, 0}, {5, 0}, {5, 4}, {1, 4}, {1, 0}});
+}
+
 } // namespace hvn::test

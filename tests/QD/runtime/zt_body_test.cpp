@@ -273,6 +273,65 @@ TEST_F(BodyTest, ShapesBox2DCannotTakeAreSkippedWithAWarning) {
     }
 }
 
+TEST_F(BodyTest, ShapesAndDensitiesBox2DWouldAssertOnAreRefused) {
+    constexpr const char32_t* kShapeSkipped = U"A physics shape is skipped: it is too small for its distance from the body's centre";
+    constexpr const char32_t* kDensityRefused = U"A physics density change is refused: at it the body's shapes keep no inertia about its centre";
+    struct Case {
+        const char* what;
+        float density;        // B2_DENSITY
+        float change;         // a Params density change after, when not negative
+        std::int32_t rigid;
+        bool fixedRotation;
+        bool kept;            // the shape made into a fixture
+        float densityAfter;   // the fixture's density at the end
+        const char32_t* warning; // the one warning, or none
+    };
+    const Case cases[] = {
+        {"density 1", 1.0f, -1.0f, 2, false, true, 1.0f, nullptr},
+        {"density 3", 3.0f, -1.0f, 2, false, false, 0.0f, kShapeSkipped},
+        {"density 1 changed to 3", 1.0f, 3.0f, 2, false, true, 1.0f, kDensityRefused},
+        {"density 0 changed to 3", 0.0f, 3.0f, 2, false, true, 0.0f, kDensityRefused},
+        {"density 1 changed to 2", 1.0f, 2.0f, 2, false, true, 2.0f, nullptr},
+        {"density 1 changed to 0", 1.0f, 0.0f, 2, false, true, 0.0f, nullptr},
+        {"density 3, a body that cannot turn", 3.0f, -1.0f, 2, true, true, 3.0f, nullptr},
+        {"density 3, a static body", 3.0f, -1.0f, 0, false, true, 3.0f, nullptr},
+        {"density 1 changed to 3, a kinematic body", 1.0f, 3.0f, 1, false, true, 3.0f, nullptr},
+    };
+    for (const Case& c : cases) {
+        hvn::test::LogLines log;
+        QD_OBJECT& def = Character();
+        def.B2_ENABLE = true;
+        def.B2_RIGID = c.rigid;
+        def.B2_FIXEDROT = c.fixedRotation;
+        def.B2_DENSITY = c.density;
+        def.shapes.Add(hvn::test::SpikedSquare());
+        ZT_OBJECT* o = Spawn(def, 0, 0);
+        ASSERT_NE(o, nullptr) << c.what;
+        ASSERT_NE(o->Body->B2Body, nullptr) << c.what;
+        if (c.change >= 0.0f) {
+            ZT_BODY_PARAMS p;
+            p.Flags = ZT_BODY_PARAMS::kDensity | ZT_BODY_PARAMS::kFriction;
+            p.Density = c.change;
+            p.Friction = 0.25f;
+            o->Body->SetParams(p);
+            EXPECT_EQ(o->Body->B2Body->GetFixtureList()->GetFriction(), 0.25f) << c.what << ": the rest still changes";
+        }
+        ASSERT_EQ(Fixtures(*o->Body), c.kept ? 1 : 0) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(o->Body->B2Body->GetFixtureList()->GetDensity(), c.densityAfter) << c.what;
+        }
+        const auto warnings = log.lines(hvn::LogKind::Warning);
+        ASSERT_EQ(warnings.size(), c.warning != nullptr ? 1u : 0u) << c.what;
+        if (c.warning != nullptr) {
+            EXPECT_EQ(warnings.front(), hvn::String(c.warning)) << c.what;
+        }
+        for (int step = 0; step < 10; ++step) {
+            game->stage.physics->Step();
+        }
+        game->Cleanup();
+    }
+}
+
 TEST_F(BodyTest, ClockwisePolygonIsTurnedRoundOverTheSameRegion) {
     QD_OBJECT& def = Character();
     def.B2_ENABLE = true;

@@ -85,6 +85,22 @@ void FilterChangedOnceAStep(const ZT_GAME& game) {
     FAIL() << "the body is on the stage";
 }
 
+// The spiked square of density 1 whose script asks for 3 every frame keeps 1, and turns.
+void SpikedSquareKeepsItsDensity(const ZT_GAME& game) {
+    if (game.scene.current != ZT_SCENE::Stage || game.stage.frame < 10) {
+        return;
+    }
+    for (const ZT_OBJECT* o : game.lists.objects) {
+        if (o->Body != nullptr && o->Def->shapes.Count() == 1 && o->Def->shapes[0].SX[0] == 784520) {
+            ASSERT_EQ(Fixtures(*o), 1);
+            ASSERT_EQ(o->Body->B2Body->GetFixtureList()->GetDensity(), 1.0f);
+            ASSERT_GT(o->Body->B2Body->GetInertia(), 0.0f);
+            return;
+        }
+    }
+    FAIL() << "the body is on the stage";
+}
+
 // The run-time budget's step work and bytes hold.
 void WithinBudget(const ZT_GAME& game) {
     ASSERT_LE(game.budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
@@ -110,6 +126,14 @@ const std::map<std::string, Check>& Checks() {
               EXPECT_EQ(Fixtures(ship), 0);
           },
           {}}},
+        // The spiked square is left out at density 3, as a shape too small for its distance.
+        {"physics_spiked_square_at_density_3",
+         {[](const ZT_OBJECT& ship) {
+              ASSERT_NE(ship.Body, nullptr);
+              EXPECT_EQ(Fixtures(ship), 0);
+          },
+          {}}},
+        {"physics_spiked_square_made_denser", {{}, {}, 200, SpikedSquareKeepsItsDensity}},
         {"physics_huge_density",
          {[](const ZT_OBJECT& ship) {
               ASSERT_NE(ship.Body, nullptr);
