@@ -38,8 +38,6 @@ public:
     std::span<const QD_ARCHIVE_ENTRY> Entries() const noexcept { return m_entries; }
     // The first entry whose key is `key`, or null.
     const QD_ARCHIVE_ENTRY* Find(std::uint32_t key) const noexcept;
-    // Keys looked at by this archive's index and look-ups so far (see QD_ARCHIVE_INDEX).
-    std::uint64_t KeysExamined() const noexcept { return m_index.KeysExamined(); }
 
     // Mounts the archive file at `path`. False, with a log line, when the file is missing
     // ("file not found"), its check word differs from its entry count ("CRC error"), its

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+thread_local std::uint64_t QD_ARCHIVE_INDEX::s_keysExamined = 0;
+
 QD_ARCHIVE_INDEX::QD_ARCHIVE_INDEX(std::span<const QD_ARCHIVE_ENTRY> entries) {
     m_slots.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -13,7 +15,7 @@ QD_ARCHIVE_INDEX::QD_ARCHIVE_INDEX(std::span<const QD_ARCHIVE_ENTRY> entries) {
     m_slots.erase(std::unique(m_slots.begin(), m_slots.end(), [](const SLOT& a, const SLOT& b) { return a.key == b.key; }),
                   m_slots.end());
     m_slots.shrink_to_fit();
-    m_keysExamined.store(entries.size(), std::memory_order_relaxed);
+    s_keysExamined += entries.size();
 }
 
 std::int64_t QD_ARCHIVE_INDEX::Find(std::uint32_t key) const noexcept {
@@ -22,7 +24,7 @@ std::int64_t QD_ARCHIVE_INDEX::Find(std::uint32_t key) const noexcept {
         ++compared;
         return slot.key < k;
     });
-    m_keysExamined.fetch_add(compared + (found != m_slots.end() ? 1 : 0), std::memory_order_relaxed);
+    s_keysExamined += compared + (found != m_slots.end() ? 1 : 0);
     if (found == m_slots.end() || found->key != key) {
         return -1;
     }

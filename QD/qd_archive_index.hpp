@@ -3,7 +3,6 @@
 // costs a binary search instead of a walk of every entry (the title alone asks for up to 100
 // demo names a step). It answers exactly as the walk did: the first entry in directory order
 // whose key matches.
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,9 +16,10 @@ public:
     // Position in the directory of the first entry whose key is `key`, or -1.
     std::int64_t Find(std::uint32_t key) const noexcept;
 
-    // Keys looked at so far, each directory entry's once to build the index and then those a
-    // Find compares: what the tests count to see that no look-up walks the directory.
-    std::uint64_t KeysExamined() const noexcept { return m_keysExamined.load(std::memory_order_relaxed); }
+    // Keys this thread has looked at in every index so far, each directory entry's once to build
+    // an index and then those a Find compares: what the tests count to see that no look-up walks
+    // the directory. A thread's own plain count keeps a look-up free of a locked add.
+    static std::uint64_t KeysExamined() noexcept { return s_keysExamined; }
 
 private:
     struct SLOT {
@@ -27,7 +27,5 @@ private:
         std::uint32_t entry; // the first entry with this key
     };
     std::vector<SLOT> m_slots; // ascending keys, each once: 8 bytes a distinct key
-    // Look-ups run under the archive lock, but an archive not (yet) in the registry is read
-    // without it.
-    mutable std::atomic<std::uint64_t> m_keysExamined{0};
+    static thread_local std::uint64_t s_keysExamined;
 };

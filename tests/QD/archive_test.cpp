@@ -5,6 +5,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "QD/qd_archive_index.hpp"
 #include "QD/qd_hash.hpp"
 #include "framework/core/base/error.hpp"
 
@@ -279,12 +280,8 @@ TEST_F(ArchiveLookup, NamesAreFoundWithoutWalkingTheDirectory) {
         SetWord(image, 16 + 20 * i, key);
     }
     ASSERT_TRUE(Mount(WriteFile("many.dat", image)));
-    const std::shared_ptr<const QD_ARCHIVE> archive = [] {
-        std::lock_guard lock(QD_LOADER::Lock());
-        return QD_LOADER::Archives().front();
-    }();
 
-    const std::uint64_t before = archive->KeysExamined();
+    const std::uint64_t before = QD_ARCHIVE_INDEX::KeysExamined();
     std::uint64_t lookups = 0;
     for (std::int32_t step = 0; step < 3; ++step) {
         for (const std::string& name : demos) {
@@ -294,7 +291,7 @@ TEST_F(ArchiveLookup, NamesAreFoundWithoutWalkingTheDirectory) {
             lookups += 2;
         }
     }
-    EXPECT_LE(archive->KeysExamined() - before, lookups * 16);
+    EXPECT_LE(QD_ARCHIVE_INDEX::KeysExamined() - before, lookups * 16);
 }
 
 TEST_F(ArchiveLookup, CallerBufferIsFilledInPlace) {
