@@ -351,6 +351,44 @@ TEST_F(ZtLayout, PowerUpPanelsDrawOnlyTheEntriesThatShow) {
     player->def = nullptr;
 }
 
+// Whether an entry can be taken is asked again each frame: a life entry shows BASEPTNNO (24 wide)
+// while the ship's life is full, its own icon (16 wide) once the ship is hurt.
+TEST_F(ZtLayout, PowerUpIconsFollowWhatCanBeTakenFromFrameToFrame) {
+    QD_SPRITE icons;
+    icons.patterns = {MakePattern(16, 16, 0, 0), MakePattern(24, 16, 0, 0)};
+    QD_PLAYER ship;
+    ship.POWSPRITE = QD_MNG_REF{0, &icons};
+    ship.BASEPTNNO = 2;
+    for (int i = 0; i < 2; ++i) {
+        auto& entry = *ship.pows.emplace_back(std::make_unique<QD_PLAYER_POW>());
+        entry.PTNNO = 1;
+        entry.ITEM_ENABLED[2] = true; // life
+        entry.ITEM_PARAM[2] = 1;
+    }
+    ZT_OBJECT shipObject{};
+    player->def = &ship;
+    player->ship = &shipObject;
+    player->maxLife = 3;
+    AddPart<QD_LAYOUT_POW>(10, 20);
+    Build();
+    auto secondAt = [&] {
+        device.calls.clear();
+        hud->Draw(device);
+        return device.calls.size() == 2 ? device.calls[1].vertices[0].x : -1.0f;
+    };
+    const struct {
+        std::int32_t life;
+        float secondAt;
+    } frames[] = {{3, 34.0f}, {2, 26.0f}, {3, 34.0f}};
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.life);
+        shipObject.Life = frame.life;
+        EXPECT_FLOAT_EQ(secondAt(), frame.secondAt);
+    }
+    player->ship = nullptr;
+    player->def = nullptr;
+}
+
 TEST_F(ZtLayout, WeaponIconsStayWithinTheScreenCoordinatesWhateverTheData) {
     // Icons far past the int32 range, by a slot's offset or by the widths before it, are kept at
     // its edge instead of wrapping round to the other side.
