@@ -4,12 +4,7 @@
 #include "ruk/desktop.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_player_settings.hpp"
-
-namespace {
-
-constexpr std::uint8_t kEnter = 0x0D;
-
-} // namespace
+#include "sys/win/keymap.hpp"
 
 bool ZT_KeyDownUntaken(std::uint8_t code) {
     const ruk::DESKTOP* desktop = ruk::DESKTOP::Instance();
@@ -17,7 +12,7 @@ bool ZT_KeyDownUntaken(std::uint8_t code) {
 }
 
 bool ZT_ToggleFullScreenOnEnter(ZT_PLAYER_SETTINGS& settings, const ruk::UEXEC2* playForm) {
-    if (playForm == nullptr || playForm->OptionsOpen != 0 || !ZT_KeyDownUntaken(kEnter)) {
+    if (playForm == nullptr || playForm->OptionsOpen != 0 || !ZT_KeyDownUntaken(hvn::sys::win::VK_RETURN)) {
         return false;
     }
     settings.FullScreen = settings.FullScreen != 0 ? 0 : 1;

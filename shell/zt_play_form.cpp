@@ -25,12 +25,11 @@
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_shell_state.hpp"
+#include "sys/win/keymap.hpp"
 
 namespace ruk {
 
 namespace {
-
-constexpr std::uint8_t EscapeKey = 0x1B;
 
 void ForEachPad(void (ZT_HOST::*action)(std::int32_t)) {
     ZT_SHELL_STATE& shell = ZT_Shell();
@@ -264,7 +263,7 @@ void UEXEC2::Paint() {
                 button.Id = press;
                 OnOptionsButton(&button);
             }
-        } else if ((device->Input.Pressed & bit) != 0 || ZT_KeyDownUntaken(EscapeKey)) {
+        } else if ((device->Input.Pressed & bit) != 0 || ZT_KeyDownUntaken(hvn::sys::win::VK_ESCAPE)) {
             device->Input.Pressed &= ~bit;
             device->Menu.Pressed &= ~bit;
             OpenOptions();

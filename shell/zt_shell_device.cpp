@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QD/qd_project.hpp"
+#include "QD/qd_screen_size.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
@@ -13,7 +14,7 @@ namespace {
 constexpr std::int32_t kMaxTargetSide = 8192;
 // The screen and play targets hold the game's pictures: a 16:9 screen 4096 wide at most (36 MiB
 // each), whatever size the game data asks for. The game's own sizes are not changed by this.
-constexpr std::int64_t kMaxGameTargetPixels = std::int64_t{4096} * 2304;
+constexpr std::int64_t kMaxGameTargetPixels = QD_MAX_SCREEN_PIXELS;
 constexpr hvn::Float4 kDeviceOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
 std::int32_t TargetSide(std::int32_t side) { return std::clamp(side, 1, kMaxTargetSide); }

@@ -125,7 +125,7 @@ void ZT_SCRIPT::StartTask(std::int32_t n, bool resume) {
         return;
     }
     if (n < 0 || n >= kTasks) {
-        ReportRange(0, n);
+        ReportRange(ZT_RANGE_TASK, n);
         return;
     }
     ZT_SCRIPT_TASK& task = Task[static_cast<std::size_t>(n)];
@@ -185,7 +185,7 @@ bool ZT_SCRIPT::RunTask(std::int32_t n, bool& aborted) {
     std::int32_t budget = kCellBudget;
     bool goOn = true;
     while (goOn && task.Active != 0) {
-        if (--budget <= 0) {
+        if (budget-- <= 0) {
             g_RuntimeError.Guid = Script->GUID;
             g_RuntimeError.Detail = n;
             g_RuntimeError.Kind = 0;
@@ -268,7 +268,7 @@ std::int32_t ZT_SCRIPT::CmdNone(ZT_SCRIPT_TASK& /*task*/, const QD_LOGIC& /*cell
 
 std::int32_t* ZT_SCRIPT::VarSlot(std::int32_t n) {
     if (Object == nullptr || n < 0 || n >= ZT_OBJECT_HEAD::kLocalVars) {
-        ReportRange(1, n);
+        ReportRange(ZT_RANGE_LOCAL_VAR, n);
         return nullptr;
     }
     return &Object->LocalVars[static_cast<std::size_t>(n)];
@@ -279,8 +279,13 @@ std::int32_t ZT_SCRIPT::Var(std::int32_t n) {
     return slot != nullptr ? *slot : 0;
 }
 
-void ZT_SCRIPT::ReportRange(std::int32_t kind, std::int32_t value) {
-    static constexpr const char* kWhat[] = {"task", "local variable", "loop", "signal", "child slot", "flag"};
+void ZT_SCRIPT::ReportRange(ZT_RANGE kind, std::int32_t value) {
+    static constexpr std::array<const char*, ZT_RANGE_KINDS> kWhat = {"task", "local variable", "loop",
+                                                                      "signal", "child slot", "flag"};
+    static_assert(kWhat[ZT_RANGE_FLAG] != nullptr, "a name for each kind");
+    if (kind < 0 || kind >= ZT_RANGE_KINDS) {
+        return;
+    }
     const std::uint32_t bit = 1u << kind;
     if ((m_reported & bit) != 0) {
         return;

@@ -116,8 +116,15 @@ struct ZT_MOVE_PATH {
 };
 // The shot settings, normalised from either cell layout.
 struct ZT_SHOT_PARAMS {
-    std::int32_t Mode = 0; // 0 fan, 1 random within the fan
-    std::int32_t Aim = 0;  // 0 player, 1 moving direction, 2 fixed, 3 own image direction
+    enum MODE : std::int32_t { kNormal = 0, kRandom = 1 }; // a fan, or random angles within it
+    enum AIM : std::int32_t {
+        kAimAtPlayer = 0,
+        kProgressingDir = 1, // the shooter's moving direction
+        kFixedDir = 2,
+        kOwnDir = 3,         // the shooter's image direction
+    };
+    std::int32_t Mode = kNormal;
+    std::int32_t Aim = kAimAtPlayer;
     const QD_OBJECT* Bullet = nullptr;
     const QD_SOUND* Sound = nullptr;
     std::int32_t Flags = 0; // bit 0 may fire off-screen
@@ -152,7 +159,13 @@ struct ZT_MENU {
     std::int32_t Cancel = 0;    // the cancel button is honoured
     std::int32_t LeftRight = 0; // left and right move the cursor instead of up and down
     std::int32_t Cursor = 0;    // -1 after a cancel
-    std::int32_t State = 0;     // 0 waiting for the items, 1 choosing, 2 waiting for them to stop, 3 done
+    enum STATE : std::int32_t {
+        kWaitingForItems = 0, // until every item's menu task runs
+        kChoosing = 1,
+        kWaitingForStop = 2,  // until every item's menu task has stopped
+        kDone = 3,
+    };
+    std::int32_t State = kWaitingForItems;
     const QD_SOUND* CursorSe = nullptr;
     const QD_SOUND* DecideSe = nullptr;
     const QD_SOUND* CancelSe = nullptr;
@@ -172,7 +185,29 @@ struct ZT_RUNTIME_ERROR {
 };
 extern ZT_RUNTIME_ERROR g_RuntimeError;
 
-// The easing curves 0-6 (others give t), in single precision.
+// The easing methods of the move and tween cells.
+enum ZT_EASE : std::int32_t {
+    ZT_EASE_CONSTANT = 0,
+    ZT_EASE_ACCEL = 1,
+    ZT_EASE_RAPID_ACCEL = 2,
+    ZT_EASE_DECEL = 3,
+    ZT_EASE_RAPID_DECEL = 4,
+    ZT_EASE_ACCEL_DECEL = 5,
+    ZT_EASE_RAPID_ACCEL_DECEL = 6,
+};
+
+// The numbers a cell names that ZT_SCRIPT::ReportRange logs when out of range.
+enum ZT_RANGE : std::int32_t {
+    ZT_RANGE_TASK = 0,
+    ZT_RANGE_LOCAL_VAR = 1,
+    ZT_RANGE_LOOP = 2,
+    ZT_RANGE_SIGNAL = 3,
+    ZT_RANGE_CHILD_SLOT = 4,
+    ZT_RANGE_FLAG = 5,
+    ZT_RANGE_KINDS = 6,
+};
+
+// The easing curves (ZT_EASE; others give t), in single precision.
 float Ease(std::int32_t method, float t) noexcept;
 // The cardinal spline value between p1 and p2 at t with tension s.
 float CardinalPoint(float p0, float p1, float p2, float p3, float t, float s) noexcept;
@@ -184,7 +219,8 @@ public:
     static constexpr std::int32_t kWorkBuffers = 4;
     static constexpr std::int32_t kGroups = 12;
     static constexpr std::int32_t kCommands = 22;
-    static constexpr std::int32_t kCellBudget = 1000;
+    // Cells a task may visit in a frame; the next is a runaway script's fault.
+    static constexpr std::int32_t kCellBudget = 999;
     // Tasks the runtime starts on events.
     static constexpr std::int32_t kTaskAttackHit = 9;
     static constexpr std::int32_t kTaskDefenceHit = 10;
@@ -350,7 +386,7 @@ public:
         return flag != 0 ? constant : Var(varNumber);
     }
     // Logs a number from a cell that lies outside its range, once per kind and context.
-    void ReportRange(std::int32_t kind, std::int32_t value);
+    void ReportRange(ZT_RANGE kind, std::int32_t value);
     // The game's random generator (the project's first).
     std::uint32_t NextRandom();
 

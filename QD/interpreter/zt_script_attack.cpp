@@ -16,8 +16,19 @@
 namespace {
 
 constexpr std::uint32_t kSyncMask = ZT_ATTR_NOSYNC_ANGLE | ZT_ATTR_NOSYNC_POS | ZT_ATTR_NOSYNC_SCALE; // 0x820800
-constexpr std::int32_t kAllChildren = 16;
 constexpr std::int32_t kChildPriority[10] = {5, 4, 3, 2, 1, -1, -2, -3, -4, -5};
+// How "Child" places the child, and what its angle and direction are taken from.
+enum PLACEMENT : std::int32_t { kCartesian = 0, kPolar = 1 };
+enum CRITERIA : std::int32_t { kDownward = 0, kSameAsParent = 1, kDirToPlayer = 2 }; // of the polar angle
+enum DIR_CRITERIA : std::int32_t { kDirDownward = 0, kDirSameAsParent = 1, kDirToParent = 2, kDirOfPlayer = 3 };
+// Modes of "Relationship".
+enum RELATIONSHIP : std::int32_t {
+    kDetachFromParent = 0,
+    kDetachChildren = 1,
+    kStopFollowing = 2, // the following flags set, the old ones saved
+    kRestoreFlags = 3,
+    kDeleteChild = 4,
+};
 
 std::int32_t Byte(std::int32_t word, std::int32_t n) noexcept {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(word) >> (8 * n)) & 0xFF);
@@ -225,7 +236,7 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     const std::int32_t* p = cell.PARAM;
     const std::int32_t slot = p[kSlot];
     if (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks) {
-        ReportRange(4, slot);
+        ReportRange(ZT_RANGE_CHILD_SLOT, slot);
         return ZT_CMD_NEXT;
     }
     ZT_OBJECT& parent = *Object;
@@ -243,13 +254,13 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     parent.Links[static_cast<std::size_t>(slot)] = {static_cast<std::int32_t>(child->Serial), child};
 
     const ZT_OBJECT* player = ZT_PlayerObject(*Game);
-    if (p[kPlacement] == 0) {
+    if (p[kPlacement] == kCartesian) {
         child->Pos = {static_cast<float>(p[kX]), static_cast<float>(p[kY])};
-    } else if (p[kPlacement] == 1) {
+    } else if (p[kPlacement] == kPolar) {
         std::int64_t base = 0;
-        if (p[kAngleCriteria] == 0) {
+        if (p[kAngleCriteria] == kDownward) {
             base = -static_cast<std::int64_t>(parent.Angle);
-        } else if (p[kAngleCriteria] == 2 && player != nullptr) {
+        } else if (p[kAngleCriteria] == kDirToPlayer && player != nullptr) {
             base = static_cast<std::int64_t>(ZT_DirectionTo(parent.Pos.x, parent.Pos.y, *player)) - parent.Angle;
         }
         const auto a = static_cast<std::int32_t>(base + ZT_DegreesToUnits(p[kAngle]));
@@ -261,16 +272,16 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
 
     std::int64_t dir = 0;
     switch (p[kDirCriteria]) {
-    case 1:
+    case kDirSameAsParent:
         dir = parent.Angle;
         break;
-    case 2:
+    case kDirToParent:
         dir = ZT_DirectionTo(parent.Pos.x, parent.Pos.y, *child);
         break;
-    case 3:
+    case kDirOfPlayer:
         dir = player != nullptr ? ZT_DirectionTo(child->World.Pos.x, child->World.Pos.y, *player) : 0;
         break;
-    default:
+    default: // kDirDownward
         break;
     }
     dir += ZT_DegreesToUnits(p[kOffsetAngle]);
@@ -371,12 +382,12 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
     ZT_OBJECT& o = *Object;
     // Runs `f` on the live child of the slot, or of every slot for 16.
     auto forChildren = [&](auto&& f) {
-        if (slot != kAllChildren && (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks)) {
-            ReportRange(4, slot);
+        if (slot != ZT_kAllChildren && (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks)) {
+            ReportRange(ZT_RANGE_CHILD_SLOT, slot);
             return;
         }
         for (std::int32_t k = 0; k < ZT_OBJECT_HEAD::kLinks; ++k) {
-            if (slot != kAllChildren && k != slot) {
+            if (slot != ZT_kAllChildren && k != slot) {
                 continue;
             }
             ZT_LINK& link = o.Links[static_cast<std::size_t>(k)];
@@ -386,7 +397,7 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
         }
     };
     switch (ZT_Low16(p[kMode])) {
-    case 0: {
+    case kDetachFromParent: {
         ZT_OBJECT* parent = Game->FindSerial(o.ParentId);
         if (parent == nullptr) {
             break;
@@ -400,18 +411,18 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
         }
         break;
     }
-    case 1:
+    case kDetachChildren:
         forChildren([this, keepPose](ZT_LINK& link, ZT_OBJECT& child) {
             Detach(link, child, keepPose);
             ++Game->search.chainStamp; // the chain tops known no longer hold
         });
         break;
-    case 2:
+    case kStopFollowing:
         LocalFromAbsolute(o);
         o.SavedSync = o.Attrib & kSyncMask;
         o.Attrib |= kSyncMask;
         break;
-    case 3: {
+    case kRestoreFlags: {
         o.Attrib = (o.Attrib & ~kSyncMask) | (o.SavedSync & kSyncMask);
         ZT_OBJECT* parent = Game->FindSerial(o.ParentId);
         if (parent == nullptr) {
@@ -433,7 +444,7 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
         ZT_FollowParent(*Game, o, *parent);
         break;
     }
-    case 4:
+    case kDeleteChild:
         forChildren([this](ZT_LINK& link, ZT_OBJECT& child) {
             link = {};
             Game->KillObject(&child);

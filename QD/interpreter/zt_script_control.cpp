@@ -37,22 +37,21 @@ struct GameSpeed {
     std::int32_t repeat;
 };
 
+// "Game spd" by its code; 0, and a code outside the table, is the normal speed.
+constexpr std::int32_t kFirstSpeed = -8;
+constexpr std::int32_t kLastSpeed = 4;
+constexpr std::array<GameSpeed, kLastSpeed - kFirstSpeed + 1> kGameSpeeds = {{
+    {0.375, 1}, {0.625, 1}, {0.75, 1}, {0.875, 1}, {0.125, 1}, {0.25, 1}, {1.0 / 3.0, 1}, {0.5, 1}, // -8 to -1
+    {1.0, 1},                                                                              // 0
+    {1.0, 2}, {1.0, 3}, {1.0, 4}, {1.0, 8},                                               // 1 to 4
+}};
+constexpr GameSpeed kNormalSpeed = kGameSpeeds[-kFirstSpeed];
+static_assert(kNormalSpeed.factor == 1.0 && kNormalSpeed.repeat == 1 && kGameSpeeds.back().repeat == 8,
+              "a speed for each code");
+
 GameSpeed GameSpeedOf(std::int32_t code) noexcept {
-    switch (code) {
-    case -8: return {0.375, 1};
-    case -7: return {0.625, 1};
-    case -6: return {0.75, 1};
-    case -5: return {0.875, 1};
-    case -4: return {0.125, 1};
-    case -3: return {0.25, 1};
-    case -2: return {1.0 / 3.0, 1};
-    case -1: return {0.5, 1};
-    case 1: return {1.0, 2};
-    case 2: return {1.0, 3};
-    case 3: return {1.0, 4};
-    case 4: return {1.0, 8};
-    default: return {1.0, 1};
-    }
+    return code >= kFirstSpeed && code <= kLastSpeed ? kGameSpeeds[static_cast<std::size_t>(code - kFirstSpeed)]
+                                                     : kNormalSpeed;
 }
 
 } // namespace
@@ -106,13 +105,13 @@ void ZT_SCRIPT::StepMenu() {
         }
     };
     switch (Menu.State) {
-    case 0:
+    case ZT_MENU::kWaitingForItems:
         if (ready == items) {
             markSlot(Menu.Cursor, 1);
-            Menu.State = 1;
+            Menu.State = ZT_MENU::kChoosing;
         }
         break;
-    case 1: {
+    case ZT_MENU::kChoosing: {
         const std::uint32_t pressed = Game->input.pressed;
         const bool previous = (pressed & (Menu.LeftRight != 0 ? ZT_INPUT_LEFT : ZT_INPUT_UP)) != 0;
         const bool next = (pressed & (Menu.LeftRight != 0 ? ZT_INPUT_RIGHT : ZT_INPUT_DOWN)) != 0;
@@ -139,7 +138,7 @@ void ZT_SCRIPT::StepMenu() {
                 }
             }
             ZT_PlaySe(*Game, Menu.DecideSe);
-            Menu.State = 2;
+            Menu.State = ZT_MENU::kWaitingForStop;
             break;
         }
         if (Menu.Cancel != 0 && Game->SystemButton(kCancelButton, pressed)) {
@@ -150,11 +149,11 @@ void ZT_SCRIPT::StepMenu() {
             }
             ZT_PlaySe(*Game, Menu.CancelSe);
             Menu.Cursor = -1;
-            Menu.State = 2;
+            Menu.State = ZT_MENU::kWaitingForStop;
         }
         break;
     }
-    case 2:
+    case ZT_MENU::kWaitingForStop:
         if (ready == 0) {
             Mark(self, Menu.Cursor);
             if (Menu.System == 1) {
@@ -163,7 +162,7 @@ void ZT_SCRIPT::StepMenu() {
                 Game->stage.selectedPlayer = std::clamp(Menu.Cursor, 0, std::max(m - 1, 0));
                 Game->stage.playerChangeRequest = true;
             }
-            Menu.State = 3;
+            Menu.State = ZT_MENU::kDone;
         }
         break;
     default:

@@ -25,27 +25,27 @@ float TweenT(std::int32_t count, std::int32_t frames) noexcept {
 
 float Ease(std::int32_t method, float t) noexcept {
     switch (method) {
-    case 1:
+    case ZT_EASE_ACCEL:
         return 1.0f - std::sin((1.0f - t) * ZT_kHalfPi);
-    case 2: {
+    case ZT_EASE_RAPID_ACCEL: {
         const float v = 1.0f - std::sin((1.0f - t) * ZT_kHalfPi);
         return v * v;
     }
-    case 3:
+    case ZT_EASE_DECEL:
         return std::sin(t * ZT_kHalfPi);
-    case 4: {
+    case ZT_EASE_RAPID_DECEL: {
         const float v = 1.0f - std::sin(t * ZT_kHalfPi);
         return 1.0f - v * v;
     }
-    case 5:
+    case ZT_EASE_ACCEL_DECEL:
         return t - std::sin(kEffectTwoPi * t) / kEffectTwoPi;
-    case 6: {
+    case ZT_EASE_RAPID_ACCEL_DECEL: {
         const float u = t - std::sin(kEffectTwoPi * t) / kEffectTwoPi;
         const float v = 2.0f * u - 1.0f;
         const float g = 1.0f - std::fabs(v);
         return (1.0f - g * g) * (v > 0.0f ? 1.0f : -1.0f) * 0.5f + 0.5f;
     }
-    default:
+    default: // ZT_EASE_CONSTANT
         return t;
     }
 }
@@ -152,24 +152,24 @@ void ZT_SCRIPT::StepMoveHoming() {
     --MoveHoming.Frames;
     const ZT_OBJECT* target = nullptr;
     switch (MoveHoming.TargetKind) {
-    case 0:
+    case ZT_TARGET_PLAYER:
         target = ZT_PlayerObject(*Game);
         if (target == nullptr) {
             return;
         }
         break;
-    case 1:
-    case 2:
+    case ZT_TARGET_PARENT:
+    case ZT_TARGET_CHILD:
         target = ZT_FindTarget(*this, MoveHoming.TargetKind, MoveHoming.ChildSlot);
         if (target == nullptr) {
             MoveHoming.Active = 0;
             return;
         }
         break;
-    case 3:
-    case 4:
-    case 5: {
-        const auto mask = static_cast<std::uint32_t>(MoveHoming.TargetKind - 2);
+    case ZT_TARGET_ENEMY_AERIAL:
+    case ZT_TARGET_ENEMY_GROUND:
+    case ZT_TARGET_ENEMY_BOTH: {
+        const auto mask = static_cast<std::uint32_t>(MoveHoming.TargetKind - ZT_TARGET_CHILD); // 1 to 3
         target = Game->FindSerial(MoveHoming.TargetId);
         if (target == nullptr || !ZT_IsTargetCandidate(*target, mask)) {
             const std::vector<ZT_OBJECT*>& candidates = ZT_TargetCandidates(*Game, mask);
@@ -379,22 +379,22 @@ void ZT_SCRIPT::StepShot() {
             made = true;
             bullet->Pos = {fx, fy};
             auto angle = static_cast<std::int32_t>(base);
-            if (p.Mode == 1) {
+            if (p.Mode == ZT_SHOT_PARAMS::kRandom) {
                 const auto r = static_cast<std::int64_t>(static_cast<std::int32_t>(NextRandom()));
                 const std::int64_t width = spread != 0 ? std::llabs(spread) : 1;
                 angle = static_cast<std::int32_t>(std::llabs(r) % width + angleUnits - spread / 2);
             }
             switch (p.Aim) {
-            case 0:
+            case ZT_SHOT_PARAMS::kAimAtPlayer:
                 direction = ZT_AddWrap(angle, player != nullptr ? ZT_DirectionTo(fx, fy, *player) : 0);
                 break;
-            case 1:
+            case ZT_SHOT_PARAMS::kProgressingDir:
                 direction = ZT_AddWrap(angle, shooter.MoveDir);
                 break;
-            case 2:
+            case ZT_SHOT_PARAMS::kFixedDir:
                 direction = angle;
                 break;
-            case 3:
+            case ZT_SHOT_PARAMS::kOwnDir:
                 direction = ZT_AddWrap(angle, shooter.World.Angle);
                 break;
             default:

@@ -12,23 +12,30 @@
 
 namespace {
 
+// "Signal mode" of "Send sig.".
+enum SIGNAL_MODE : std::int32_t { kAssign = 0, kAdd = 1, kSubtract = 2, kMultiply = 3, kDivide = 4 };
+// "Destination" of "Send sig.".
+enum DESTINATION : std::int32_t { kSelf = 0, kParent = 1, kChild = 2, kJoints = 3 };
+// Modes of "Flag".
+enum FLAG_MODE : std::int32_t { kFlagOff = 0, kFlagOn = 1, kFlagTransfer = 2 };
+
 void Combine(ZT_SIGNAL& slot, std::int32_t mode, std::int32_t data) noexcept {
     slot.Received = 1;
     const std::int64_t v = slot.Value;
     switch (mode) {
-    case 0:
+    case kAssign:
         slot.Value = data;
         break;
-    case 1:
+    case kAdd:
         slot.Value = static_cast<std::int32_t>(v + data);
         break;
-    case 2:
+    case kSubtract:
         slot.Value = static_cast<std::int32_t>(v - data);
         break;
-    case 3:
+    case kMultiply:
         slot.Value = static_cast<std::int32_t>(v * data);
         break;
-    case 4:
+    case kDivide:
         slot.Value = QD_Div(slot.Value, data, slot.Value); // dividing by zero leaves the value
         break;
     default:
@@ -100,7 +107,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlLoopIn(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
     const std::int32_t n = cell.PARAM[kLoop];
     if (n < 0 || n >= ZT_SCRIPT_TASK::kLoops) {
         if (n < 0) {
-            ReportRange(2, n);
+            ReportRange(ZT_RANGE_LOOP, n);
         }
         return ZT_CMD_NEXT;
     }
@@ -195,7 +202,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     }
     const std::int32_t n = cell.PARAM[kFlag];
     if (n < 0 || n > 31) {
-        ReportRange(5, n);
+        ReportRange(ZT_RANGE_FLAG, n);
         return ZT_CMD_NEXT;
     }
     ZT_OBJECT& o = *Object;
@@ -213,13 +220,13 @@ std::int32_t ZT_SCRIPT::CmdCtrlFlag(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
         }
     };
     switch (cell.PARAM[kMode]) {
-    case 0:
+    case kFlagOff:
         set(false);
         break;
-    case 1:
+    case kFlagOn:
         set(true);
         break;
-    case 2:
+    case kFlagTransfer:
         if (std::int32_t* var = VarSlot(cell.PARAM[kVar]); var != nullptr) {
             if (cell.PARAM[kFromVar] != 0) {
                 if (n == 17) {
@@ -271,7 +278,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlTaskStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& ce
         if (valid) {
             Task[static_cast<std::size_t>(n)].Active = 0;
         } else {
-            ReportRange(0, n);
+            ReportRange(ZT_RANGE_TASK, n);
         }
         return ZT_CMD_NEXT;
     }
@@ -305,7 +312,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     const std::int32_t signal = cell.PARAM[kSignal];
     const std::int32_t mode = cell.PARAM[kMode];
     if (signal < 0 || signal >= 16) {
-        ReportRange(3, signal);
+        ReportRange(ZT_RANGE_SIGNAL, signal);
         return ZT_CMD_NEXT;
     }
     auto send = [&](ZT_OBJECT* to) {
@@ -315,22 +322,22 @@ std::int32_t ZT_SCRIPT::CmdCtrlSendSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     };
     ZT_OBJECT& o = *Object;
     switch (cell.PARAM[kDestination]) {
-    case 0:
+    case kSelf:
         send(&o);
         break;
-    case 1:
+    case kParent:
         send(Game->FindSerial(o.ParentId));
         break;
-    case 2:
-        if (cell.PARAM[kChildSlot] == 16) {
+    case kChild:
+        if (cell.PARAM[kChildSlot] == ZT_kAllChildren) {
             for (const ZT_LINK& link : o.Links) {
                 send(Game->FindSerial(link.serial));
             }
         } else {
-            send(ZT_FindTarget(*this, 2, cell.PARAM[kChildSlot]));
+            send(ZT_FindTarget(*this, ZT_TARGET_CHILD, cell.PARAM[kChildSlot]));
         }
         break;
-    case 3:
+    case kJoints:
         for (std::int32_t j = 0, count = Game->scriptServices->JointCount(o); j < count; ++j) {
             send(m_jointObjects.Find(*Game, o, j, Game->scriptServices->JointObjectId(o, j)));
         }
@@ -366,7 +373,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlRecvSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC& 
     }
     const std::int32_t n = cell.PARAM[kSignal];
     if (n < 0 || n >= 16) {
-        ReportRange(3, n);
+        ReportRange(ZT_RANGE_SIGNAL, n);
         return ZT_CMD_NEXT;
     }
     const std::int32_t right = ValueOr(cell.PARAM[kUseVar], cell.PARAM[kValue], cell.PARAM[kVarValue]);
@@ -396,7 +403,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlClearSignal(ZT_SCRIPT_TASK& task, const QD_LOGIC&
     } else if (cell.PARAM[kSignal] >= 0 && cell.PARAM[kSignal] < 16) {
         clear(Object->Signals[static_cast<std::size_t>(cell.PARAM[kSignal])]);
     } else {
-        ReportRange(3, cell.PARAM[kSignal]);
+        ReportRange(ZT_RANGE_SIGNAL, cell.PARAM[kSignal]);
     }
     return ZT_CMD_NEXT;
 }

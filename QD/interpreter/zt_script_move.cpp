@@ -13,6 +13,19 @@
 
 namespace {
 
+// The conditions of "Pos. cond.": where the target lies, or that it is nearer than the distance.
+enum POS_COND : std::int32_t {
+    kTargetOver = 0,
+    kTargetDown = 1,
+    kTargetLeft = 2,
+    kTargetRight = 3,
+    kTargetUpperLeft = 4,
+    kTargetUpperRight = 5,
+    kTargetLowerLeft = 6,
+    kTargetLowerRight = 7,
+    kTargetBelowDistance = 8,
+};
+
 // Ancestors a rotation toward a target subtracts the angles of: far more than an editor's nested
 // children reach, and a small bounded cost per cell.
 constexpr std::int32_t kMaxChainDepth = 64;
@@ -189,7 +202,7 @@ std::int32_t ZT_SCRIPT::CmdMoveOrbit(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     MoveOrbit.Count = 0;
     MoveOrbit.HasTarget = 0;
     MoveOrbit.TargetId = 0;
-    if (p[kTarget] < 0 || p[kTarget] > 2) {
+    if (p[kTarget] < ZT_TARGET_PLAYER || p[kTarget] > ZT_TARGET_CHILD) {
         return ZT_CMD_NEXT;
     }
     MoveOrbit.HasTarget = 1;
@@ -458,15 +471,15 @@ std::int32_t ZT_SCRIPT::CmdMovePosCond(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     const ZT_FLOAT2 t = target->World.Pos;
     bool holds = false;
     switch (p[kCondition]) {
-    case 0: holds = s.y > t.y; break;
-    case 1: holds = t.y > s.y; break;
-    case 2: holds = s.x > t.x; break;
-    case 3: holds = t.x > s.x; break;
-    case 4: holds = s.x > t.x && s.y > t.y; break;
-    case 5: holds = t.x > s.x && s.y > t.y; break;
-    case 6: holds = s.x > t.x && t.y > s.y; break;
-    case 7: holds = t.x > s.x && t.y > s.y; break;
-    case 8: {
+    case kTargetOver: holds = s.y > t.y; break;
+    case kTargetDown: holds = t.y > s.y; break;
+    case kTargetLeft: holds = s.x > t.x; break;
+    case kTargetRight: holds = t.x > s.x; break;
+    case kTargetUpperLeft: holds = s.x > t.x && s.y > t.y; break;
+    case kTargetUpperRight: holds = t.x > s.x && s.y > t.y; break;
+    case kTargetLowerLeft: holds = s.x > t.x && t.y > s.y; break;
+    case kTargetLowerRight: holds = t.x > s.x && t.y > s.y; break;
+    case kTargetBelowDistance: {
         const float dx = t.x - s.x;
         const float dy = t.y - s.y;
         holds = std::sqrt(dx * dx + dy * dy) < static_cast<float>(p[kDistance]);

@@ -13,6 +13,11 @@
 
 namespace {
 
+// A path point's VECMODE: which way a follower turns towards its angle.
+enum VEC_MODE : std::int32_t { kShorterWay = 0, kIncreasing = 1, kDecreasing = 2 };
+// A path point's VECUSE: how its angle turns the follower's image.
+enum VEC_USE : std::int32_t { kNoRotation = 0, kRelativeToMotion = 1, kFixedAngle = 2, kRelativeToPlayer = 3 };
+
 // The smooth follower's march steps the curve parameter by a thousandth of a segment. Where that
 // moves the point 0.01 pixel or more (the segment's fastest movement is 10 pixels per unit of
 // parameter or more: any segment of 10 pixels or longer) it keeps that step and lands where it
@@ -55,7 +60,7 @@ std::int32_t ApplyPointSettings(ZT_GAME& game, ZT_OBJECT& o, const ZT_MOVE_PATH&
     }
     std::int64_t target = static_cast<std::int64_t>(p0.ANG) * 65536 / 360;
     switch (p0.VECMODE) {
-    case 0:
+    case kShorterWay:
         if (target - m.Angle >= 32768) {
             target -= 65536;
         }
@@ -63,12 +68,12 @@ std::int32_t ApplyPointSettings(ZT_GAME& game, ZT_OBJECT& o, const ZT_MOVE_PATH&
             target += 65536;
         }
         break;
-    case 1:
+    case kIncreasing:
         if (target < m.Angle) {
             target += 65536;
         }
         break;
-    case 2:
+    case kDecreasing:
         if (target > m.Angle) {
             target -= 65536;
         }
@@ -77,20 +82,20 @@ std::int32_t ApplyPointSettings(ZT_GAME& game, ZT_OBJECT& o, const ZT_MOVE_PATH&
         break;
     }
     auto mAngle = static_cast<std::int32_t>(target);
-    if (p0.VECUSE != 0) {
+    if (p0.VECUSE != kNoRotation) {
         const std::int32_t w =
             ZT_Trunc((1.0f - t) * static_cast<float>(m.Angle) + t * static_cast<float>(mAngle)) & 0xFFFF;
         mAngle = w;
         switch (p0.VECUSE) {
-        case 1:
+        case kRelativeToMotion:
             if (!speedDriven || o.Vel.x * o.Vel.x + o.Vel.y * o.Vel.y > 0.0001f * 0.0001f) {
                 o.Angle = w - ZT_Trunc((std::atan2(-o.Vel.y, -o.Vel.x) + ZT_kHalfPi) * -ZT_kAngleUnitsPerRadian);
             }
             break;
-        case 2:
+        case kFixedAngle:
             o.Angle = w;
             break;
-        case 3:
+        case kRelativeToPlayer:
             if (const ZT_OBJECT* player = ZT_PlayerObject(game); player != nullptr) {
                 o.Angle = w - ZT_Trunc(std::atan2(player->World.Pos.x - o.Pos.x, player->World.Pos.y - o.Pos.y) *
                                        ZT_kAngleUnitsPerRadian);

@@ -32,23 +32,24 @@ std::int32_t ZT_SCRIPT::CmdScoreSet(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     }
     const std::int32_t* p = cell.PARAM;
     const std::int32_t value = ValueOr(ZT_Low16(p[kUseVar]), p[kScore], ZT_High16(p[kUseVar]));
+    enum TARGET : std::int32_t { kSelf = 0, kParent = 1, kChild = 2 };
     switch (p[kTarget]) {
-    case 0:
+    case kSelf:
         Object->Score = value;
         break;
-    case 1:
-        if (ZT_OBJECT* parent = ZT_FindTarget(*this, 1, 0)) {
+    case kParent:
+        if (ZT_OBJECT* parent = ZT_FindTarget(*this, ZT_TARGET_PARENT, 0)) {
             parent->Score = value;
         }
         break;
-    case 2:
-        if (p[kChildSlot] == ZT_OBJECT_HEAD::kLinks) {
+    case kChild:
+        if (p[kChildSlot] == ZT_kAllChildren) {
             for (const ZT_LINK& link : Object->Links) {
                 if (ZT_OBJECT* child = Game->FindSerial(link.serial)) {
                     child->Score = value;
                 }
             }
-        } else if (ZT_OBJECT* child = ZT_FindTarget(*this, 2, p[kChildSlot])) {
+        } else if (ZT_OBJECT* child = ZT_FindTarget(*this, ZT_TARGET_CHILD, p[kChildSlot])) {
             child->Score = value;
         }
         break;

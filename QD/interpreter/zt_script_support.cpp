@@ -16,13 +16,13 @@ const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept {
 ZT_OBJECT* ZT_FindTarget(ZT_SCRIPT& script, std::int32_t kind, std::int32_t slot) {
     ZT_GAME& game = *script.Game;
     switch (kind) {
-    case 0:
+    case ZT_TARGET_PLAYER:
         return game.lists.players.Count() > 0 ? game.lists.players[0]->ship : nullptr;
-    case 1:
+    case ZT_TARGET_PARENT:
         return game.FindSerial(script.Object->ParentId);
-    case 2:
+    case ZT_TARGET_CHILD:
         if (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks) {
-            script.ReportRange(4, slot);
+            script.ReportRange(ZT_RANGE_CHILD_SLOT, slot);
             return nullptr;
         }
         return game.FindSerial(script.Object->Links[static_cast<std::size_t>(slot)].serial);

@@ -94,7 +94,18 @@ inline bool ZT_Compare(std::int32_t how, std::int32_t left, std::int32_t right) 
 
 // The first player's ship, or null.
 const ZT_OBJECT* ZT_PlayerObject(const ZT_GAME& game) noexcept;
-// Targets by kind: 0 the player, 1 the parent, 2 child slot `slot` (0-15); null when none.
+// The targets a cell names; a homing move also takes the enemies of a kind (mask 1 to 3).
+enum ZT_TARGET : std::int32_t {
+    ZT_TARGET_PLAYER = 0,
+    ZT_TARGET_PARENT = 1,
+    ZT_TARGET_CHILD = 2,
+    ZT_TARGET_ENEMY_AERIAL = 3,
+    ZT_TARGET_ENEMY_GROUND = 4,
+    ZT_TARGET_ENEMY_BOTH = 5,
+};
+// The child slot number that names every child.
+inline constexpr std::int32_t ZT_kAllChildren = ZT_OBJECT_HEAD::kLinks;
+// Targets by kind: the player, the parent, child slot `slot` (0-15); null when none.
 ZT_OBJECT* ZT_FindTarget(ZT_SCRIPT& script, std::int32_t kind, std::int32_t slot);
 // Copies the local pose into the absolute one.
 void ZT_Settle(ZT_OBJECT& object) noexcept;
@@ -106,7 +117,20 @@ void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound);
 std::int32_t ZT_ShakeOffset(QD_RANDOM& random, std::int32_t amp);
 // The random range of a and b from the game generator: a value between them, both included.
 std::int32_t ZT_RandomRange(ZT_SCRIPT& script, std::int32_t a, std::int32_t b);
-// VAR "Math": op 0-9 on 32-bit words, defined for every input (wrap-around, shifts by b & 31,
+// The operations of VAR "Math".
+enum ZT_VAR_OP : std::int32_t {
+    ZT_VAR_ADD = 0,
+    ZT_VAR_SUBTRACT = 1,
+    ZT_VAR_MULTIPLY = 2,
+    ZT_VAR_DIVIDE = 3,
+    ZT_VAR_REMAINDER = 4,
+    ZT_VAR_SHIFT_LEFT = 5,
+    ZT_VAR_SHIFT_RIGHT = 6, // arithmetic
+    ZT_VAR_AND = 7,
+    ZT_VAR_OR = 8,
+    ZT_VAR_XOR = 9,
+};
+// VAR "Math": an op on 32-bit words, defined for every input (wrap-around, shifts by b & 31,
 // a zero divisor gives 0); other ops give 0.
 std::int32_t ZT_VarMath(std::int32_t op, std::int32_t a, std::int32_t b) noexcept;
 // A score plus a gain (value, times the rate when the rate is 2 or more), kept within 0 ... limit;

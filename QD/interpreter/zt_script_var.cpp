@@ -20,6 +20,9 @@
 
 namespace {
 
+// The project's MOUSECLIP: what the clip values of VAR "System" are taken from.
+enum MOUSE_CLIP : std::int32_t { kClipNone = 0, kClipMainRegion = 1, kClipLayout = 2 };
+
 // The items of VAR "Local" ("Local data"), by code; codes above the last do nothing.
 enum LocalDataItem : std::int32_t {
     kLocalSignal = 0, // the value of signal `sub`
@@ -138,25 +141,25 @@ std::int32_t ZT_VarMath(std::int32_t op, std::int32_t a, std::int32_t b) noexcep
     const auto ua = static_cast<std::uint32_t>(a);
     const auto ub = static_cast<std::uint32_t>(b);
     switch (op) {
-    case 0:
+    case ZT_VAR_ADD:
         return static_cast<std::int32_t>(ua + ub);
-    case 1:
+    case ZT_VAR_SUBTRACT:
         return static_cast<std::int32_t>(ua - ub);
-    case 2:
+    case ZT_VAR_MULTIPLY:
         return static_cast<std::int32_t>(ua * ub);
-    case 3:
+    case ZT_VAR_DIVIDE:
         return QD_Div(a, b);
-    case 4:
+    case ZT_VAR_REMAINDER:
         return QD_Mod(a, b);
-    case 5:
+    case ZT_VAR_SHIFT_LEFT:
         return static_cast<std::int32_t>(ua << (ub & 31u));
-    case 6:
+    case ZT_VAR_SHIFT_RIGHT:
         return a >> (ub & 31u);
-    case 7:
+    case ZT_VAR_AND:
         return a & b;
-    case 8:
+    case ZT_VAR_OR:
         return a | b;
-    case 9:
+    case ZT_VAR_XOR:
         return a ^ b;
     default:
         return 0;
@@ -205,14 +208,14 @@ std::int32_t ZT_SCRIPT::CmdVarSystem(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     if (item == kSystemClipX || item == kSystemClipY) {
         const bool x = item == kSystemClipX;
         switch (Game->project->MOUSECLIP) {
-        case 0:
+        case kClipNone:
             *v = 0;
             break;
-        case 1:
+        case kClipMainRegion:
             *v = x ? ClipValue(Game->project->playX, Game->project->PLAYW)
                    : ClipValue(Game->project->playY, Game->project->PLAYH);
             break;
-        case 2:
+        case kClipLayout:
             if (Game->hud.instance == nullptr) {
                 *v = 0;
             } else {
@@ -725,10 +728,10 @@ std::int32_t ZT_SCRIPT::CmdVarTransfer(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
             owner = Object;
             break;
         case kTransferParent:
-            owner = ZT_FindTarget(*this, 1, 0);
+            owner = ZT_FindTarget(*this, ZT_TARGET_PARENT, 0);
             break;
         case kTransferChild:
-            owner = ZT_FindTarget(*this, 2, childSlot);
+            owner = ZT_FindTarget(*this, ZT_TARGET_CHILD, childSlot);
             break;
         default:
             return {nullptr, 0, true};

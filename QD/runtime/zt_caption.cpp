@@ -4,10 +4,11 @@
 #include <string>
 
 #include "QD/qd_safe_format.hpp"
+#include "QD/runtime/zt_text_param.hpp"
 
 namespace {
 
-constexpr std::size_t kMaxCaption = 1023;
+constexpr std::size_t kMaxCaption = ZT_TEXT_PARAM::kMaxText;
 
 // The position of the next conversion at or after from (a '%' not written as "%%"), or of the NUL
 // or end that ends the format first.

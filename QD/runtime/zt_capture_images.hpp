@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "QD/qd_screen_size.hpp"
+
 class QD_TEXTURE;
 
 class ZT_CAPTURE_IMAGES {
@@ -21,7 +23,7 @@ public:
     // Images held at once (in use or kept for the next object) and their pixels: two captures of
     // the largest screen, 4096 x 2304 (72 MiB), or about sixty of 640 x 480.
     static constexpr std::size_t kMaxImages = 64;
-    static constexpr std::int64_t kMaxPixels = std::int64_t{4096} * 2304 * 2;
+    static constexpr std::int64_t kMaxPixels = QD_MAX_SCREEN_PIXELS * 2;
     // Refused capture files remembered, so that one is not decoded again until it changes or room
     // is made: a script may ask for it every step.
     static constexpr std::size_t kMaxRefused = 128;

@@ -366,8 +366,9 @@ public:
     // Hands the host the step's last request of each costly kind (ZT_STEP_REQUESTS): the screen
     // mode, the play targets (not when they already have the size asked), the music's close and
     // open, and the language's texts (not when the host already has the index asked); a cell's
-    // screen change or language change waits for it. Then deletes the emitters the step removed
-    // and releases the media of the stages the step ended.
+    // screen change or language change waits for it. Starts the voices of the sound effects the
+    // step asked to play, once each. Then deletes the emitters the step removed and releases the
+    // media of the stages the step ended.
     // Step calls it; a caller that runs cells outside Step calls it as the step would.
     void EndStep();
     // The costly requests of a step's cells and the stage's; each acts at EndStep.

@@ -15,6 +15,7 @@
 
 #include "QD/runtime/zt_anim.hpp"
 #include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_text_param.hpp"
 
 class QD_FONT;
 class QD_LAYOUT;
@@ -88,7 +89,7 @@ void ZT_CutGaugeQuad(ZT_VERTEX quad[4], std::int32_t dir, float ratio) noexcept;
 class ZT_LAYOUT {
 public:
     static constexpr float kDepth = 100.0f;
-    static constexpr std::int32_t kMaxText = 1023;
+    static constexpr std::int32_t kMaxText = ZT_TEXT_PARAM::kMaxText;
 
     ZT_LAYOUT(ZT_GAME& game, const QD_LAYOUT& def);
     ZT_LAYOUT(const ZT_LAYOUT&) = delete;

@@ -5,7 +5,7 @@
 #include "QD/runtime/zt_object_list.hpp"
 #include "QD/interpreter/zt_script.hpp"
 
-static_assert(ZT_SCRIPT_WORK::kObjectCells == ZT_SCRIPT::kTasks * (ZT_SCRIPT::kCellBudget - 1),
+static_assert(ZT_SCRIPT_WORK::kObjectCells == ZT_SCRIPT::kTasks * ZT_SCRIPT::kCellBudget,
               "an object's most cells a step: every task at its cell limit");
 
 void ZT_SCRIPT_WORK::BeginPass(const ZT_OBJECT_LIST& objects) noexcept {

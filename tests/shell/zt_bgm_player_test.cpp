@@ -431,6 +431,23 @@ TEST_F(BgmPlayerTest, AMusicOpenedAgainIsNotCheckedAgain) {
     bgm.Close();
 }
 
+// A file rewritten in place keeps its inode and may keep its size: its times tell it apart. The
+// times are set here, so the two writes differ whatever the file system's clock grain.
+TEST_F(BgmPlayerTest, AMusicRewrittenInPlaceAtTheSameSizeIsCheckedAgain) {
+    namespace fs = std::filesystem;
+    const Bytes music = bgm_test::MakeOgg(kRate / 20, kRate, {}, 1);
+    const fs::file_time_type written = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    bgm_test::WriteFile("rewritten.ogg", music);
+    fs::last_write_time("rewritten.ogg", written);
+    ZT_BGM_VERDICTS verdicts;
+    EXPECT_TRUE(ZT_BgmPlayable("rewritten.ogg", &verdicts));
+
+    bgm_test::WriteFile("rewritten.ogg", Bytes(music.size(), 'x'));
+    fs::last_write_time("rewritten.ogg", written + std::chrono::seconds(1));
+    EXPECT_FALSE(ZT_BgmPlayable("rewritten.ogg", &verdicts));
+    EXPECT_EQ(verdicts.Checks(), 2u);
+}
+
 TEST_F(BgmPlayerTest, PauseHoldsThePlaceAndResumesThere) {
     const Bytes file = bgm_test::MakeOgg(2 * kRate, kRate, {});
     bgm_test::WriteFile("pause.ogg", file);

@@ -115,6 +115,18 @@ TEST_F(DemoLoad, DemosThatFailInTheArchivesAreReadAndLoggedOnceUntilTheArchivesC
     EXPECT_EQ(Containing(log.lines(), U"damaged file demo00.bin"), 2u);
 }
 
+// The first archive mounted that holds a name serves it: once the one whose damaged demo shadowed
+// a good one is unmounted, the good one loads.
+TEST_F(DemoLoad, ADemoThatFailedLoadsOnceTheArchiveShadowingItIsUnmounted) {
+    MountArchive("shadow.dat", {{DemoName(5), hvn::test::DamagedDemoContainer()}});
+    MountArchive("game.dat", {{DemoName(5), RecordedDemo(3)}});
+    std::int32_t player = 0, high = 0;
+    EXPECT_FALSE(trace.DemoLoad(5, player, high));
+    QD_ARCHIVE::Unmount(m_mounted.front().c_str());
+    EXPECT_TRUE(trace.DemoLoad(5, player, high));
+    EXPECT_EQ(player, 3);
+}
+
 // With no archive mounted a damaged demo file is read once; a new file of that name is read.
 TEST_F(DemoLoad, ADamagedLooseDemoIsReadOnceUntilItsFileChanges) {
     const fs::path previous = fs::current_path();

@@ -146,6 +146,31 @@ TEST_F(TraceFixture, AStageMarkerWhoseSeedPassesTheEndIsNotFound) {
     }
 }
 
+// A replay read into the trace is indexed again: its stage markers stand elsewhere than those
+// of the recording indexed before.
+TEST_F(TraceFixture, AReplayReadIsIndexedAfresh) {
+    const auto record = [](QD_NODE& root, std::int32_t stepsBefore, std::uint32_t seed) {
+        ZT_TRACE recorder;
+        recorder.SetMode(2);
+        std::int64_t analog = 0;
+        for (std::int32_t i = 0; i < stepsBefore; ++i) recorder.Step(i, 0, analog);
+        recorder.PutMarker(1, seed);
+        recorder.Step(9, 0, analog);
+        recorder.End();
+        recorder.Write(root);
+    };
+    QD_NODE first, second;
+    record(first, 0, 0x11112222u);
+    record(second, 3, 0x33334444u);
+    trace.Read(first);
+    trace.SetMode(1);
+    EXPECT_EQ(trace.SeekStage(1), 0x11112222u);
+    trace.Read(second);
+    trace.SetMode(1);
+    EXPECT_EQ(trace.SeekStage(1), 0x33334444u);
+    EXPECT_EQ(Step(0), 9) << "play goes on after the stage's markers";
+}
+
 TEST_F(TraceFixture, BufferGrowsBy18000) {
     EXPECT_EQ(trace.Capacity(), 18000);
     trace.SetMode(2);

@@ -321,6 +321,11 @@ TEST_F(ZtScriptEffects, HomingCandidatesFollowTheListThroughTheStep) {
              game->Cleanup();
              enemy(5);
          }},
+        {"the list emptied and more made than it held", [&] {
+             game->Cleanup();
+             enemy(6);
+             enemy(7);
+         }},
     };
     for (const auto& c : changes) {
         c.change();

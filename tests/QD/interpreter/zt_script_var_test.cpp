@@ -2,8 +2,10 @@
 // game data, and copies between variable tables.
 #include <climits>
 #include <limits>
+#include <memory>
 
 #include "QD/interpreter/zt_script_support.hpp"
+#include "QD/qd_player.hpp"
 #include "tests/QD/runtime/script_fixture.hpp"
 
 namespace zt_script_var_test {
@@ -205,6 +207,34 @@ TEST_F(ZtScriptVar, LocalItemsReadAndWriteWithTheirConversions) {
         EXPECT_EQ(o->LocalVars[2], c.read);
         game->Cleanup();
     }
+}
+
+// A power-up finding every level at its top is refused without a walk of the weapons; a level a
+// script writes lowers one, and the next power-up is taken.
+TEST_F(ZtScriptVar, AWeaponLevelWrittenByAScriptLetsTheNextPowerUpIn) {
+    constexpr std::int32_t kMainWeaponLevel = 22;
+    QD_OBJECT& ship = Character(0, QD_OBJKIND_PLAYER);
+    QD_PLAYER def;
+    def.OBJGUID = QD_MNG_REF{ship.GUID, &ship};
+    def.POWERUPTYPE = 0; // every weapon together
+    def.weapons.push_back(std::make_unique<QD_PLAYER_WEAPON>());
+    def.weapons.back()->MAXPOWER = 2;
+    auto* player = new ZT_PLAYER(game.get(), &def);
+    game->lists.players.Add(player);
+    player->ship = Spawn(ship, 0, 0);
+    ZT_ITEM_BLOCK up;
+    up.enabled[7] = true; // the weapons' level
+    up.param[7] = 1;
+    for (std::int32_t n = 0; n < 3; ++n) {
+        player->ApplyItem(up, 0, true);
+    }
+    ASSERT_EQ(player->rows[ZT_PLAYER::kMain].levels[0], 2);
+    ASSERT_FALSE(player->CanApplyItem(up));
+    ZT_OBJECT* o = One(kVar, kLocal, {kMainWeaponLevel, 0, 1, 1});
+    o->LocalVars[1] = 0;
+    o->ScriptContext.Update();
+    EXPECT_EQ(player->rows[ZT_PLAYER::kMain].levels[0], 0);
+    EXPECT_TRUE(player->CanApplyItem(up));
 }
 
 TEST_F(ZtScriptVar, LocalSpeedKeepsTheDirectionAndOutOfRangeNumbersDoNothing) {

@@ -215,6 +215,26 @@ TEST_F(BodyTest, AFixtureIsListedAtMostTheBudgetedTimesAStep) {
     EXPECT_FLOAT_EQ(x() - start, static_cast<float>(2 * ZT_RUN_BUDGET::kMoveListings - 1));
 }
 
+// A refilter lists the fixtures too: when the step's listings are spent, the change waits for the
+// next step and is applied there.
+TEST_F(BodyTest, AFilterChangePastTheListingsIsAppliedAtTheNextStep) {
+    QD_OBJECT& def = PhysicsCharacter(0);
+    def.B2_PHYSICS = true;
+    ZT_OBJECT* o = Spawn(def, 0, 0);
+    for (std::int32_t i = 0; i < ZT_RUN_BUDGET::kMoveListings; ++i) {
+        o->Body->Scroll(1.0f, 0.0f);
+    }
+    ZT_BODY_PARAMS p;
+    p.Flags = ZT_BODY_PARAMS::kMask;
+    p.Mask = 5;
+    o->Body->SetParams(p);
+    game->stage.physics->Step();
+    EXPECT_EQ(game->stage.physics->Refiltered(), 0) << "no listing left";
+    game->stage.physics->Step();
+    EXPECT_EQ(game->stage.physics->Refiltered(), 1);
+    EXPECT_EQ(o->Body->B2Body->GetFixtureList()->GetFilterData().maskBits, 5);
+}
+
 // A shape record of the type with the given points as (SX, SY) pairs; NUM is their count.
 QD_OBJECT_SHAPE Points(std::int32_t type, std::initializer_list<std::pair<std::int32_t, std::int32_t>> points,
                        std::int32_t x = 0, std::int32_t y = 0) {

@@ -95,6 +95,26 @@ protected:
 
 using TextList = std::vector<std::string>;
 
+// The first player's ship with a power-up sheet of two icons, 16 and 24 pixels wide; the second
+// is BASEPTNNO, shown for an entry that cannot be taken.
+class PowerUpPanel : public ZtLayout {
+protected:
+    PowerUpPanel() {
+        icons.patterns = {MakePattern(16, 16, 0, 0), MakePattern(24, 16, 0, 0)};
+        ship.POWSPRITE = QD_MNG_REF{0, &icons};
+        ship.BASEPTNNO = 2;
+        player->def = &ship;
+        player->ship = &shipObject;
+    }
+    ~PowerUpPanel() override {
+        player->ship = nullptr;
+        player->def = nullptr;
+    }
+    QD_SPRITE icons;
+    QD_PLAYER ship;
+    ZT_OBJECT shipObject{};
+};
+
 } // namespace
 
 TEST_F(ZtLayout, CountersDrawLastPartFirst) {
@@ -298,12 +318,7 @@ TEST_F(ZtLayout, SpriteGaugeKeepsTheUpperHalfGoingDown) {
 // The power-up panel: entries left to right, each the width of its icon; the cursor's entry in
 // COLOR1; one that cannot be taken shows BASEPTNNO. Panels that run past the screen draw only the
 // entries that show, however many panels and entries there are.
-TEST_F(ZtLayout, PowerUpPanelsDrawOnlyTheEntriesThatShow) {
-    QD_SPRITE icons;
-    icons.patterns = {MakePattern(16, 16, 0, 0), MakePattern(24, 16, 0, 0)};
-    QD_PLAYER ship;
-    ship.POWSPRITE = QD_MNG_REF{0, &icons};
-    ship.BASEPTNNO = 2;
+TEST_F(PowerUpPanel, DrawsOnlyTheEntriesThatShow) {
     ship.COLOR0 = 0x80FFFFFFu;
     ship.COLOR1 = 0x80FF0000u;
     auto entries = [&](std::size_t n, std::size_t unusable) {
@@ -314,9 +329,6 @@ TEST_F(ZtLayout, PowerUpPanelsDrawOnlyTheEntriesThatShow) {
             entry.ITEM_ENABLED[0] = i != unusable; // a score effect can always be taken
         }
     };
-    ZT_OBJECT shipObject{};
-    player->def = &ship;
-    player->ship = &shipObject;
     player->powerUpCursor = 1;
     auto drawnAt = [&] {
         std::vector<std::pair<float, std::uint32_t>> out; // left edge, colour
@@ -347,8 +359,34 @@ TEST_F(ZtLayout, PowerUpPanelsDrawOnlyTheEntriesThatShow) {
     ASSERT_EQ(device.calls.size(), 64u * 41u);
     EXPECT_FLOAT_EQ(device.calls[0].vertices[0].x, -4.0f);
     EXPECT_FLOAT_EQ(device.calls[40].vertices[0].x, 636.0f);
-    player->ship = nullptr;
-    player->def = nullptr;
+}
+
+// Whether an entry can be taken is asked again each frame: a life entry shows BASEPTNNO (24 wide)
+// while the ship's life is full, its own icon (16 wide) once the ship is hurt.
+TEST_F(PowerUpPanel, IconsFollowWhatCanBeTakenFromFrameToFrame) {
+    for (int i = 0; i < 2; ++i) {
+        auto& entry = *ship.pows.emplace_back(std::make_unique<QD_PLAYER_POW>());
+        entry.PTNNO = 1;
+        entry.ITEM_ENABLED[2] = true; // life
+        entry.ITEM_PARAM[2] = 1;
+    }
+    player->maxLife = 3;
+    AddPart<QD_LAYOUT_POW>(10, 20);
+    Build();
+    auto secondAt = [&] {
+        device.calls.clear();
+        hud->Draw(device);
+        return device.calls.size() == 2 ? device.calls[1].vertices[0].x : -1.0f;
+    };
+    const struct {
+        std::int32_t life;
+        float secondAt;
+    } frames[] = {{3, 34.0f}, {2, 26.0f}, {3, 34.0f}};
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.life);
+        shipObject.Life = frame.life;
+        EXPECT_FLOAT_EQ(secondAt(), frame.secondAt);
+    }
 }
 
 TEST_F(ZtLayout, WeaponIconsStayWithinTheScreenCoordinatesWhateverTheData) {
