@@ -41,6 +41,7 @@ struct Registry {
     std::vector<NativeWindow*> windows;
     bool videoStarted = false;
     FrameMetrics frame;
+    bool frameLearnt = false;
     std::atomic<NativeWindow*> foreground{nullptr};
 };
 
@@ -129,12 +130,35 @@ void GetBorders(const NativeWindow& window, int& top, int& left, int& bottom, in
     if (SDL_GetWindowBordersSize(window.sdl, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
 }
 
-void LearnFrameMetrics(const NativeWindow& window) {
-    if (!HasFrame(window.style)) return;
-    int top, left, bottom, right;
-    GetBorders(window, top, left, bottom, right);
-    if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
-    GetRegistry().frame = FrameMetrics{left, bottom, std::max(0, top - bottom)};
+// The window manager's frame around the first framed window it has framed. Learnt once, and only
+// when asked for, never as events arrive: the window manager frames a window some time after a
+// style change, and an outer size made with AdjustWindowRect must give back the same client size
+// in SetWindowPos.
+void LearnFrameMetrics() {
+    Registry& registry = GetRegistry();
+    if (registry.frameLearnt) return;
+    for (const NativeWindow* window : registry.windows) {
+        if (!HasFrame(window->style)) continue;
+        int top, left, bottom, right;
+        GetBorders(*window, top, left, bottom, right);
+        if (top == 0 && left == 0 && bottom == 0 && right == 0) continue;
+        registry.frame = FrameMetrics{left, bottom, std::max(0, top - bottom)};
+        registry.frameLearnt = true;
+        return;
+    }
+}
+
+// The outer rectangle of a window of the style around the client rectangle, and back.
+RECT WithFrame(const RECT& client, uint32_t style, const FrameMetrics& frame) {
+    if (!HasFrame(style)) return client;
+    return RECT{client.left - frame.frameX, client.top - frame.frameY - frame.captionHeight, client.right + frame.frameX,
+                client.bottom + frame.frameY};
+}
+
+RECT WithoutFrame(const RECT& outer, uint32_t style, const FrameMetrics& frame) {
+    if (!HasFrame(style)) return outer;
+    return RECT{outer.left + frame.frameX, outer.top + frame.frameY + frame.captionHeight, outer.right - frame.frameX,
+                outer.bottom - frame.frameY};
 }
 
 void ApplyStyle(NativeWindow& window, uint32_t style) {
@@ -149,7 +173,10 @@ void GetOuterRect(const NativeWindow& window, RECT& rect) {
     SDL_GetWindowSize(window.sdl, &w, &h);
     int top, left, bottom, right;
     GetBorders(window, top, left, bottom, right);
-    rect = RECT{x - left, y - top, x + w + right, y + h + bottom};
+    // Placed where the window manager put the frame; sized as AdjustWindowRect sizes it, so that
+    // SetWindowPos with this rectangle keeps the client size.
+    const RECT outer = WithFrame(RECT{0, 0, w, h}, window.style, GetRegistry().frame);
+    rect = RECT{x - left, y - top, x - left + outer.right - outer.left, y - top + outer.bottom - outer.top};
 }
 
 // Runs fn on the process thread with the window; nothing for a null window.
@@ -212,7 +239,6 @@ void SendStateMessages(HWND window) {
         std::lock_guard lock(window->snapshotMutex);
         window->snapshot = WindowSnapshot{rect, w, h, kind == SIZE_MINIMIZED, POINT{x, y}};
     }
-    LearnFrameMetrics(*window);
     if (moved) SendToProcedure(Message{window, WM_MOVE, 0, MakeLParam(x, y)});
     if (sized) SendToProcedure(Message{window, WM_SIZE, kind, MakeLParam(w, h)});
 }
@@ -221,17 +247,16 @@ void SendStateMessages(HWND window) {
 
 FrameMetrics GetFrameMetrics() {
     FrameMetrics metrics;
-    RunOnProcessThread([&] { metrics = GetRegistry().frame; });
+    RunOnProcessThread([&] {
+        LearnFrameMetrics();
+        metrics = GetRegistry().frame;
+    });
     return metrics;
 }
 
 void AdjustWindowRect(RECT& rect, uint32_t style) {
     if (!HasFrame(style)) return;
-    const FrameMetrics frame = GetFrameMetrics();
-    rect.left -= frame.frameX;
-    rect.right += frame.frameX;
-    rect.top -= frame.frameY + frame.captionHeight;
-    rect.bottom += frame.frameY;
+    rect = WithFrame(rect, style, GetFrameMetrics());
 }
 
 HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -251,13 +276,8 @@ HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 
-        RECT client{x, y, x + width, y + height};
         // The outer rectangle was asked for: take the frame off again.
-        if (HasFrame(style)) {
-            const FrameMetrics frame = GetRegistry().frame;
-            client = RECT{x + frame.frameX, y + frame.frameY + frame.captionHeight, x + width - frame.frameX,
-                          y + height - frame.frameY};
-        }
+        const RECT client = WithoutFrame(RECT{x, y, x + width, y + height}, style, GetRegistry().frame);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
         if (!HasFrame(style)) flags |= SDL_WINDOW_BORDERLESS;
         if ((style & WS_THICKFRAME) && !(style & WS_POPUP)) flags |= SDL_WINDOW_RESIZABLE;
@@ -319,7 +339,10 @@ void SetMinimumClientSize(HWND window, int32_t width, int32_t height) {
 }
 
 bool GetWindowRect(HWND window, RECT& rect) {
-    WithWindow(window, [&](NativeWindow& w) { GetOuterRect(w, rect); });
+    WithWindow(window, [&](NativeWindow& w) {
+        LearnFrameMetrics();
+        GetOuterRect(w, rect);
+    });
     return window != nullptr;
 }
 
@@ -348,7 +371,10 @@ void SetWindowPos(HWND window, ZOrder zOrder, int32_t x, int32_t y, int32_t widt
         int top, left, bottom, right;
         GetBorders(w, top, left, bottom, right);
         if (!(flags & SWP_NOSIZE)) {
-            SDL_SetWindowSize(w.sdl, std::max(1, width - left - right), std::max(1, height - top - bottom));
+            // The frame AdjustWindowRect added, not the one the window manager shows now: after a
+            // style change that one is still the old style's until the window manager catches up.
+            const RECT client = WithoutFrame(RECT{0, 0, width, height}, w.style, GetRegistry().frame);
+            SDL_SetWindowSize(w.sdl, std::max(1, client.right - client.left), std::max(1, client.bottom - client.top));
         }
         if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w.sdl, x + left, y + top);
         detail::SendStateMessages(&w);

@@ -60,8 +60,9 @@ struct RECT {
     int32_t bottom = 0;
 };
 
-// Frame metrics (the stand-in for GetSystemMetrics' frame and caption sizes): learnt from the
-// window manager's frame of the last framed window; zero until then or without a window manager.
+// Frame metrics (the stand-in for GetSystemMetrics' frame and caption sizes): learnt once, from the
+// window manager's frame of the first framed window it has framed, and kept; zero until then or
+// without a window manager. The outer sizes of this layer are client sizes grown by them.
 struct FrameMetrics {
     int32_t frameX = 0;
     int32_t frameY = 0;

@@ -36,6 +36,7 @@
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/sparse_file.hpp"
+#include "tests/support/x11_window_manager.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 extern char** environ;
@@ -749,10 +750,8 @@ TEST_F(PlayerProgram, AnEndAskedWhileTheGameLoadsStopsItWithNothingSaved) {
     }
 }
 
-// SIGTERM, SIGINT and SIGHUP on a real (virtual) display, where nothing else ends the player: at
-// the title and in a game started with the decide key, the game ends through its shutdown without
-// the confirmation, saves, and exits 0; a second signal during the shutdown changes nothing.
-class PlayerSignals : public PlayerProgram {
+// The player in a real (virtual) X display's window.
+class PlayerOnADisplay : public PlayerProgram {
 protected:
     void SetUp() override {
         PlayerProgram::SetUp();
@@ -764,7 +763,22 @@ protected:
     }
 
     static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+    // The first X window `xdotool search` finds with the words ("--name 'DEMO SHOOTER'"); 0 for none.
+    static unsigned long FoundWindow(const std::string& words) {
+        FILE* search = popen(("xdotool search " + words).c_str(), "r");
+        if (search == nullptr) return 0;
+        unsigned long xid = 0;
+        if (fscanf(search, "%lu", &xid) != 1) xid = 0;
+        pclose(search);
+        return xid;
+    }
 };
+
+// SIGTERM, SIGINT and SIGHUP on a real (virtual) display, where nothing else ends the player: at
+// the title and in a game started with the decide key, the game ends through its shutdown without
+// the confirmation, saves, and exits 0; a second signal during the shutdown changes nothing.
+class PlayerSignals : public PlayerOnADisplay {};
 
 TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
     enum Where { Title, Game, Confirmation };
@@ -801,11 +815,8 @@ TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
             ASSERT_NE(ReadFile(log).find("AddTimeline - ST_STAGE1"), std::string::npos) << "no game started\n" << ReadFile(log);
         } else if (c.where == Confirmation) {
             // The close button opens the confirmation; the signal must not wait for its answer.
-            FILE* search = popen("xdotool search --name 'DEMO SHOOTER'", "r");
-            ASSERT_NE(search, nullptr);
-            unsigned long xid = 0;
-            ASSERT_EQ(fscanf(search, "%lu", &xid), 1);
-            pclose(search);
+            const unsigned long xid = FoundWindow("--name 'DEMO SHOOTER'");
+            ASSERT_NE(xid, 0u);
             ASSERT_TRUE(hvn::test::SendCloseRequest(xid));
             ASSERT_TRUE(WaitForLine(log, "CloseButtonClicked` has occurred", 10)) << ReadFile(log);
             usleep(300'000);
@@ -883,6 +894,81 @@ TEST_F(PlayerSignals, AStderrThatNothingReadsHoldsNeitherThePlayNorTheEnd) {
     const SavedScore saved = ReadScoreFile(score);
     EXPECT_EQ(saved.bestScore, 777777);
     EXPECT_EQ(saved.custom0, 4242);
+}
+
+// The demo asks for a 640 x 480 client. A window manager (openbox, started here on the display)
+// frames the window some time after each style change (the splash is frameless, the game's
+// window is not), and the client used to come out a frame too big or too small when the frame
+// arrived between two steps of a resize. Every start gives 640 x 480, and so does a trip
+// through full screen (Enter) and back.
+class PlayerUnderAWindowManager : public PlayerOnADisplay {
+protected:
+    using Size = std::pair<int, int>;
+
+    void SetUp() override {
+        PlayerOnADisplay::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_FALSE(hvn::test::X11WindowManagerRuns()) << "the display has a window manager already";
+        m_manager.emplace(Scaled(10));
+        ASSERT_TRUE(m_manager->runs()) << "openbox does not manage the display (Debian package openbox)";
+    }
+
+    // Polls the window's size until it is `wanted`, for up to `seconds`; the last size seen.
+    static Size AwaitSize(unsigned long xid, Size wanted, int seconds = 3) {
+        Size seen{0, 0};
+        for (int i = 0; i < Scaled(seconds) * 20; ++i) {
+            seen = hvn::test::X11WindowSize(xid).value_or(Size{0, 0});
+            if (seen == wanted) break;
+            usleep(50'000);
+        }
+        return seen;
+    }
+
+    // Taps Enter until the window has the size: a tap while the player changes the screen mode
+    // may be missed. The last size seen.
+    static Size ToggleTo(unsigned long xid, Size wanted) {
+        Size seen{0, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Scaled(30));
+        while (seen != wanted && std::chrono::steady_clock::now() < deadline) {
+            Run("xdotool key Return");
+            seen = AwaitSize(xid, wanted, 1);
+        }
+        return seen;
+    }
+
+    std::optional<hvn::test::X11WindowManager> m_manager;
+};
+
+// A player ended hard as the test is done with it: how it ends is other tests' business.
+struct PlayerGuard {
+    pid_t pid;
+    ~PlayerGuard() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+TEST_F(PlayerUnderAWindowManager, GivesTheClientSizeTheGameAsksForAtEveryStart) {
+    const fs::path folder = Folder("under_a_window_manager");
+    hvn::test::WriteChangedDemo(folder, {});
+    const fs::path log = folder / "player.log";
+    const Size asked{640, 480};
+    for (int start = 1; start <= 12; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const PlayerGuard player{StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11"})};
+        ASSERT_GT(player.pid, 0);
+        ASSERT_TRUE(WaitForLine(log, ": Start\n", 30)) << ReadFile(log);
+        const unsigned long xid = FoundWindow("--pid " + std::to_string(player.pid));
+        ASSERT_NE(xid, 0u);
+        EXPECT_EQ(AwaitSize(xid, asked), asked);
+        if (start == 1) {
+            Run("timeout " + std::to_string(Scaled(10)) + " xdotool windowactivate --sync " + std::to_string(xid));
+            EXPECT_EQ(ToggleTo(xid, hvn::test::X11ScreenSize()), hvn::test::X11ScreenSize()) << "in full screen";
+            EXPECT_EQ(ToggleTo(xid, asked), asked) << "back from full screen";
+        }
+    }
 }
 
 } // namespace zt_player_program_test

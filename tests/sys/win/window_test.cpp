@@ -1,15 +1,21 @@
-// Native windows under whatever driver the environment picks (offscreen when none).
+// Native windows under whatever driver the environment picks (offscreen when none), and under a
+// window manager on a virtual X display.
 #include "sys/win/window.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "sys/win/display.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
+#include "tests/support/x11_window_manager.hpp"
 
 namespace hvn::sys::win {
 namespace window_test {
@@ -147,6 +153,86 @@ TEST_F(NativeWindowTest, VideoStartedForTheMonitorLookUpServesTheWindowAndStopsW
     ASSERT_NE(window, nullptr) << GetLastErrorText();
     DestroyWindow(window);
     EXPECT_FALSE(videoRunning());
+}
+
+// Under a window manager (openbox, started here; run under xvfb-run with SDL_VIDEODRIVER=x11). It
+// draws or takes away the frame some time after each style change, and an outer size made with
+// AdjustWindowRect for the new style still gives the client size asked for.
+class NativeWindowUnderAWindowManagerTest : public NativeWindowTest {
+protected:
+    using Size = std::pair<int32_t, int32_t>;
+
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (!driver || std::strcmp(driver, "x11") != 0) {
+            GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
+        }
+        NativeWindowTest::SetUp();
+        m_manager.emplace(10);
+        ASSERT_TRUE(m_manager->runs()) << "openbox does not manage the display (Debian package openbox)";
+    }
+
+    // Pumps until the client has the size, for up to five seconds; the last size seen.
+    Size SettledClientSize(HWND window, Size wanted) {
+        Size seen{0, 0};
+        for (int i = 0; i < 500 && seen != wanted; ++i) {
+            m_processThread.pumpMessages(100);
+            RECT client;
+            GetClientRect(window, client);
+            seen = {client.right, client.bottom};
+            if (seen != wanted) usleep(10'000);
+        }
+        return seen;
+    }
+
+    std::optional<test::X11WindowManager> m_manager;
+};
+
+TEST_F(NativeWindowUnderAWindowManagerTest, OuterSizesGiveTheClientSizeWhileTheFrameComesAndGoes) {
+    const HWND window = CreateWindow("framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
+    ASSERT_NE(window, nullptr) << GetLastErrorText();
+    FrameMetrics frame;
+    for (int i = 0; i < 500 && frame.captionHeight == 0; ++i) {
+        m_processThread.pumpMessages(100);
+        frame = GetFrameMetrics();
+        if (frame.captionHeight == 0) usleep(10'000);
+    }
+    ASSERT_GT(frame.captionHeight, 0) << "openbox drew no title bar";
+
+    // As the framework resizes: the style first, then the outer size for it, with no events
+    // pumped between (the frame of the style before is still the one drawn).
+    struct Step {
+        const char* what;
+        uint32_t style;
+        Size client;
+    };
+    const Step steps[] = {
+        {"framed to frameless", WS_POPUP | WS_VISIBLE, {640, 400}},
+        {"frameless to framed", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, {640, 480}},
+        {"framed to framed and resizable", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {800, 600}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SetWindowStyle(window, step.style);
+        RECT outer{0, 0, step.client.first, step.client.second};
+        AdjustWindowRect(outer, step.style);
+        SetWindowPos(window, ZOrder::Unchanged, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_EQ(SettledClientSize(window, step.client), step.client);
+    }
+
+    // Full screen and back, as the framework goes there: the outer rectangle kept before is given
+    // back after.
+    RECT saved;
+    ASSERT_TRUE(GetWindowRect(window, saved));
+    SetWindowStyle(window, WS_VISIBLE);
+    const auto [screenWidth, screenHeight] = test::X11ScreenSize();
+    SetWindowPos(window, ZOrder::TopMost, 0, 0, screenWidth, screenHeight, 0);
+    EXPECT_EQ(SettledClientSize(window, {screenWidth, screenHeight}), Size(screenWidth, screenHeight));
+    SetWindowStyle(window, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(window, ZOrder::NoTopMost, saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top, 0);
+    EXPECT_EQ(SettledClientSize(window, {800, 600}), Size(800, 600)) << "back from full screen";
+    DestroyWindow(window);
 }
 
 } // namespace window_test
