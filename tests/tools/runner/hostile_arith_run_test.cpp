@@ -44,7 +44,7 @@ TEST_P(RunnerOnWrappingData, PlaysAndDrawsToTheLastFrame) {
     runner::GameRunner run(options);
     bool played = false;
     const std::int32_t chain = ChainLength(demo.name);
-    bool made = false;                                        // the chain's objects all live
+    bool made = false; // the chain's objects all live
     std::int32_t after = std::numeric_limits<std::int32_t>::max(); // the fewest live after that
     for (std::int32_t f = 0; f < kFrames; ++f) {
         const ZT_GAME& game = run.Game();
