@@ -115,7 +115,7 @@ inline void FadeOfNegativeLength(QD_PROJECT& project) {
     Actor(project, {ScriptCell(6, 7, {{2, Pack(255, -1)}, {3, 1}})});
 }
 
-// The title shows the ranking table, its rows `rows` and `spacing` pixels apart, and a script
+// The title shows the ranking table, `rows` rows a page, `spacing` pixels apart, and a script
 // pages it back every frame (CTRL "Various" 11).
 inline ProjectChange RankingOf(std::int32_t rows, std::int32_t spacing) {
     return [rows, spacing](QD_PROJECT& project) {
@@ -159,7 +159,7 @@ inline ProjectChange SegmentChain(std::int32_t kinds) {
     };
 }
 
-// Each sanitizer-stopping class of game values of the last rounds, one archive each.
+// Game values that stopped the sanitizer builds, one archive for each kind of site.
 inline std::vector<HostileDemo> ArithmeticHostileDemos() {
     return {
         {"joint_angles_and_distances_of_int_max", JointsOfTheLargestAngleAndDistance, {}},
