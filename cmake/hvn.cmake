@@ -102,6 +102,19 @@ function(hvn_library target)
   hvn_precompile(${target})
 endfunction()
 
+# hvn_game_arithmetic(<target>): the library computes with values a game's data chooses (the data
+# model, the runtime and its interpreter). Its integers wrap, as on the platform the games and their
+# replays were made on, so no sanitizer reports a wrap there, whatever a compiler's version makes of
+# -fwrapv; a float converted to an integer out of range is reported in every sanitizer build
+# (gcc's -fsanitize=undefined leaves that check out): such conversions go through QD_FloatToInt.
+function(hvn_game_arithmetic target)
+  target_compile_options(${target} PRIVATE -fwrapv)
+  if(HVN_SANITIZE OR HVN_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=signed-integer-overflow
+                           -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+  endif()
+endfunction()
+
 # hvn_library_part(<target>): the .cpp files of the current folder join <target>, a library made
 # in another folder, whose include folder then also reaches this folder's headers (QD/interpreter
 # in hvn_runtime: the runtime and the interpreter use each other).

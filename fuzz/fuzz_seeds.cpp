@@ -32,6 +32,7 @@
 #include "fuzz/source_root.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_trace.hpp"
+#include "tests/support/hostile_arith_demo.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tools/demogame/demo_game.hpp"
 
@@ -256,12 +257,15 @@ void CapturesEachFrame(QD_PROJECT& project) {
 
 // The demo's project as fuzz_game_play plays it, and changed as the tests' crafted demos change it
 // (the ship drawn through a raster effect, a physics body of odd shapes or densities, a negative
-// score cap), so that the game played from it reaches drawing effects and physics bodies whose
-// values the mutations then vary.
+// score cap, values that wrap the game's integers or leave the range of its conversions), so that
+// the game played from it reaches drawing effects, physics bodies and those sums whose values the
+// mutations then vary.
 void WritePlaySeeds(const fs::path& play) {
     fs::create_directories(play);
     std::vector<hvn::test::HostileDemo> demos = hvn::test::RunTimeHostileDemos();
     demos.insert(demos.begin(), {"demo", {}, {}});
+    const std::vector<hvn::test::HostileDemo> wrapping = hvn::test::ArithmeticHostileDemos();
+    demos.insert(demos.end(), wrapping.begin(), wrapping.end());
     demos.push_back({"sounds_each_frame", SoundsEachFrame, {}});
     demos.push_back({"captures_each_frame", CapturesEachFrame, {}});
     demos.push_back({"next_stage_each_frame", NextStageEachFrame, {}});

@@ -33,6 +33,7 @@
 #include "QD/qd_sheet.hpp"
 #include "QD/qd_stage.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
+#include "tests/support/hostile_arith_demo.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/sparse_file.hpp"
@@ -273,6 +274,8 @@ std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info)
 
 INSTANTIATE_TEST_SUITE_P(RunTime, PlayerOnHostileData, testing::ValuesIn(hvn::test::RunTimeHostileDemos()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test::LoadHostileDemos()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Arithmetic, PlayerOnHostileData, testing::ValuesIn(hvn::test::ArithmeticHostileDemos()),
+                         CaseName);
 
 // An 8 KB splash picture of 8192 x 8192 took the player to 1.67 GB and 32 s before the game began,
 // and sized its window and scene to it: it is refused within the image bound, named once, the
@@ -355,7 +358,7 @@ namespace guid = demogame::guid;
 
 
 // VAR "Config" writes local variable 0 into an item; VAR "Math" puts a constant there first.
-QD_LOGIC SetVar0(std::int32_t value) { return hvn::test::ScriptCell(10, 2, {{0, 0}, {1, 1}, {2, value}, {6, 1}, {7, 0}, {5, 0}}); }
+using hvn::test::SetVar0;
 QD_LOGIC WriteConfig(std::int32_t item, std::int32_t n = 0) { return hvn::test::ScriptCell(10, 10, {{0, item}, {1, n}, {2, 0}, {3, 1}}); }
 // DRAW "Capture": the screen as capture/cap000.png in the game's folder, written by a frame.
 QD_LOGIC Capture() { return hvn::test::ScriptCell(6, 10, {}); }
