@@ -328,7 +328,7 @@ TEST_F(PlayerProgram, ASplashPictureBeyondTheImageBoundIsSkipped) {
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     const std::string line = "kortemvalise.BIN is not shown: its 512 MiB of pixels and texture would take the "
-                             "decoded images past their bound of 256 MiB";
+                             "decoded images past their bound of 64 MiB";
     const std::size_t first = log.find(line);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(line, first + 1), std::string::npos);
