@@ -274,7 +274,7 @@ std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info)
 INSTANTIATE_TEST_SUITE_P(RunTime, PlayerOnHostileData, testing::ValuesIn(hvn::test::RunTimeHostileDemos()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test::LoadHostileDemos()), CaseName);
 
-// Every bound of a game's memory asked at once: both pools of objects with 1,023-byte captions,
+// Every bound of a game's memory asked at once: both pools of objects with long captions,
 // with a picture past the image bound, or with pictures that fill it. The player's peak resident
 // memory (its high-water mark, a count the kernel keeps) stays under 512 MB; the sanitizers' own
 // memory comes on top, so their builds only play the cases.

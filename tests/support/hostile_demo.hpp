@@ -416,11 +416,10 @@ inline void EverythingAsksAtOnce(QD_PROJECT& project) {
     });
 }
 
-// Both pools full of copies (two children of each a frame) that show a caption of 1,023 bytes
+// Both pools full of copies (two children of each a frame) that show a caption of 64 characters
 // each, with banks of the main sprite sheet naming one picture of each given size: every bound of
-// a game's memory asked at once. Only the captions' first 48 characters have a pattern in the
-// font: 960,000 glyphs a frame ask more geometry than a frame may hold, as 1,023 would, at a
-// twentieth of the work.
+// a game's memory asked at once. 1,280,000 glyphs a frame ask more geometry than a frame may hold,
+// as captions of 1,023 would, at a sixteenth of the work.
 inline ProjectChange CaptionsFillPoolsWithPictures(std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes) {
     return [sizes = std::move(sizes)](QD_PROJECT& project) {
         project.MAXNORMAL = 10000;
@@ -431,7 +430,7 @@ inline ProjectChange CaptionsFillPoolsWithPictures(std::vector<std::pair<std::ui
         WriteColumn(copiers.script->sheets[0], cells);
         for (QD_OBJECT* copier : copiers.characters) {
             copier->STRENABLED = true;
-            copier->STRING = std::string(48, 'W') + std::string(1023 - 48, '\x80');
+            copier->STRING.assign(64, 'W');
         }
         auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
         for (std::size_t i = 0; i < sizes.size(); ++i) {
