@@ -80,10 +80,10 @@ private:
 
 class QD_IMAGE_STORE {
 public:
-    // 256 MiB of pixels and textures: with the player's own 170 MB (the demo's peak, whose
-    // pictures hold 0.7 MiB) the player stays under 512 MB. One picture of 8192 x 4096 (128 MiB and
-    // its texture) still fits, 8192 x 8192 does not.
-    static constexpr std::int64_t kLimitBytes = std::int64_t{256} << 20;
+    // 64 MiB of pixels and textures: the pictures' share of the player's 512 MB (docs/player.md,
+    // "How the player's 512 MB are shared"). One picture of 4096 x 2048 (32 MiB and its texture)
+    // still fits, 4096 x 4096 does not.
+    static constexpr std::int64_t kLimitBytes = std::int64_t{64} << 20;
 
     // The process's store; never destroyed, so pictures may outlive any owner of theirs.
     static QD_IMAGE_STORE& Instance();
@@ -103,7 +103,7 @@ public:
     std::int64_t HeldBytes() const noexcept { return m_held; }
     std::int64_t LimitBytes() const noexcept { return m_limit; }
     // An archive's picture file larger than the largest picture's pixels (half the bound, the
-    // other half for its texture: 128 MiB) is not read. Codecs that read a file whole also refuse
+    // other half for its texture: 32 MiB) is not read. Codecs that read a file whole also refuse
     // one past what their decode is handed, before reading it, as they refuse pixels.
     std::int64_t MaxFileBytes() const noexcept { return m_limit / 2; }
     // Pictures decoded so far, failed and refused ones included: the work a reference that finds

@@ -13,7 +13,9 @@
 // either is not played, and its host names it once: only what is heard changes (a host without
 // audio makes no voice at all, and plays the same game).
 inline constexpr std::size_t ZT_MAX_SE_BYTES = std::size_t{32} << 20;
-inline constexpr std::size_t ZT_MAX_ALL_SE_BYTES = std::size_t{128} << 20;
+// 32 MiB in all: the sound effects' share of the player's 512 MB (docs/player.md, "How the player's
+// 512 MB are shared").
+inline constexpr std::size_t ZT_MAX_ALL_SE_BYTES = std::size_t{32} << 20;
 
 // One decoded sound effect ready to play (an audio handle of the framework, in the shell).
 class ZT_SE_VOICE {

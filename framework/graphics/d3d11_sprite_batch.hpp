@@ -39,7 +39,10 @@ public:
     static constexpr uint32 IndexBufferSize = 262144;    // indices (524,288 bytes)
     static constexpr uint32 MaxBatchVertices = 0xFFFF;
     static constexpr uint32 MaxBatchIndices = 0x40000;
-    static constexpr uint32 MaxArraySize = 0x400000;     // vertices or indices in one frame
+    // Vertices or indices in one frame: 16 MiB of vertices and 1 MiB of indices, 25.5 MiB while
+    // the arrays double into it; 87,381 quads of six indices. What a frame asks past it is not
+    // drawn: the frame's share of the player's memory (docs/player.md).
+    static constexpr uint32 MaxArraySize = 0x80000;
     static constexpr uint32 InitialVertexArraySize = 4096;
     static constexpr uint32 InitialIndexArraySize = 32768;
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +278,46 @@ INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test:
 INSTANTIATE_TEST_SUITE_P(Arithmetic, PlayerOnHostileData, testing::ValuesIn(hvn::test::ArithmeticHostileDemos()),
                          CaseName);
 
+// Every bound of a game's memory asked at once: both pools of objects with long captions,
+// with a picture past the image bound, or with pictures that fill it. The player's peak resident
+// memory (its high-water mark, a count the kernel keeps) stays under 512 MB; the sanitizers' own
+// memory comes on top, so their builds only play the cases.
+struct MemoryCase {
+    const char* name;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerMemory : public PlayerProgram, public testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(PlayerMemory, PeakStaysUnder512MB) {
+    const MemoryCase& c = GetParam();
+    const fs::path folder = Folder(c.name);
+    hvn::test::WriteChangedDemo(folder, hvn::test::CaptionsFillPoolsWithPictures(c.pictures), {},
+                                hvn::test::BigPictures(c.pictures));
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+#if !defined(__SANITIZE_ADDRESS__)
+    const long peakBytes = usage.ru_maxrss * 1024L; // the kernel counts it in KiB
+    EXPECT_LT(peakBytes, 512'000'000L) << log;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PlayerMemory,
+    testing::Values(MemoryCase{"captions_and_a_4096_square_picture", {{4096, 4096}}},
+                    // 56 MiB of textures held, 64 MiB while the first is made.
+                    MemoryCase{"captions_and_pictures_that_fill_the_image_bound",
+                               {{4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}}}),
+    [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+
 // An 8 KB splash picture of 8192 x 8192 took the player to 1.67 GB and 32 s before the game began,
 // and sized its window and scene to it: it is refused within the image bound, named once, the
 // logo shown in its place, and the game plays.
@@ -291,7 +332,7 @@ TEST_F(PlayerProgram, ASplashPictureBeyondTheImageBoundIsSkipped) {
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     const std::string line = "kortemvalise.BIN is not shown: its 512 MiB of pixels and texture would take the "
-                             "decoded images past their bound of 256 MiB";
+                             "decoded images past their bound of 64 MiB";
     const std::size_t first = log.find(line);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(line, first + 1), std::string::npos);

@@ -19,8 +19,8 @@ const hvn::Image& PixelsOf(const std::shared_ptr<const QD_DECODED_IMAGE>& pictur
     return picture != nullptr && picture->Pixels() != nullptr ? *picture->Pixels() : none;
 }
 
-// Without a texture subsystem a picture takes only its pixels: a bound of 64 MiB stands in for
-// the player's 256 MiB, half of it for the pixels and half for their texture.
+// Without a texture subsystem a picture takes only its pixels: a bound of 64 MiB, set whatever
+// the player's own, tries the refusals on pictures of any size the tests choose.
 struct SmallImageBound {
     SmallImageBound() { QD_IMAGE_STORE::Instance().SetLimitBytes(std::int64_t{64} << 20); }
     ~SmallImageBound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }

@@ -433,6 +433,38 @@ inline void EverythingAsksAtOnce(QD_PROJECT& project) {
     });
 }
 
+// Both pools full of copies (two children of each a frame) that show a caption of 64 characters
+// each, with banks of the main sprite sheet naming one picture of each given size: every bound of
+// a game's memory asked at once. 1,280,000 glyphs a frame ask more geometry than a frame may hold,
+// as captions of 1,023 would, at a sixteenth of the work.
+inline ProjectChange CaptionsFillPoolsWithPictures(std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes) {
+    return [sizes = std::move(sizes)](QD_PROJECT& project) {
+        project.MAXNORMAL = 10000;
+        project.MAXCRITICAL = 10000;
+        const COPIERS copiers = Copiers(project);
+        std::vector<QD_LOGIC> cells = copiers.children;
+        cells.push_back(FrameWait());
+        WriteColumn(copiers.script->sheets[0], cells);
+        for (QD_OBJECT* copier : copiers.characters) {
+            copier->STRENABLED = true;
+            copier->STRING.assign(64, 'W');
+        }
+        auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            sprite->Bank(2 + static_cast<std::int32_t>(i)).IMAGENAME = "img/big" + std::to_string(i) + ".png";
+        }
+    };
+}
+
+// The pictures CaptionsFillPoolsWithPictures names.
+inline ArchiveFiles BigPictures(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& sizes) {
+    ArchiveFiles files;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        files.emplace_back("img/big" + std::to_string(i) + ".png", BlackBitmapPng(sizes[i].first, sizes[i].second));
+    }
+    return files;
+}
+
 // Appends `count` children to the list of the manager `mng` (a manager node of the project
 // data) named by countKey and childName, each filled by `fill`, after those already there.
 inline void AddListChildren(QD_NODE& mng, const char* countKey, const char* childName, std::int32_t count,

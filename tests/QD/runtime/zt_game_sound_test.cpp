@@ -366,11 +366,11 @@ using GameSoundBytes = ArchiveFixture;
 
 TEST_F(GameSoundBytes, EachSoundAndAllTogetherStayWithinTheirDecodedBytes) {
     constexpr std::size_t MB = std::size_t{1} << 20;
-    static_assert(ZT_MAX_SE_BYTES == 32 * MB && ZT_MAX_ALL_SE_BYTES == 128 * MB);
+    static_assert(ZT_MAX_SE_BYTES == 32 * MB && ZT_MAX_ALL_SE_BYTES == 32 * MB);
     // Sizes in MB, in the game's order; what each is given, and which play.
-    const std::vector<std::uint8_t> sizes = {40, 30, 32, 30, 30, 5, 4, 1};
-    const std::vector<std::size_t> rooms = {32 * MB, 32 * MB, 32 * MB, 32 * MB, 32 * MB, 6 * MB, 1 * MB, 1 * MB};
-    const std::vector<std::string> refused = {"se/0.wav", "se/6.wav"};
+    const std::vector<std::uint8_t> sizes = {40, 20, 16, 5, 4, 3};
+    const std::vector<std::size_t> rooms = {32 * MB, 32 * MB, 12 * MB, 12 * MB, 7 * MB, 3 * MB};
+    const std::vector<std::string> refused = {"se/0.wav", "se/2.wav"};
     std::vector<std::pair<std::string, Bytes>> entries;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         entries.push_back({"se/" + std::to_string(i) + ".wav", Bytes{sizes[i], 0, 0, 0}});
@@ -396,7 +396,7 @@ TEST_F(GameSoundBytes, EachSoundAndAllTogetherStayWithinTheirDecodedBytes) {
         game.MakeSePlayers();
         EXPECT_EQ(host.rooms, rooms);
         EXPECT_EQ(host.refused, refused);
-        EXPECT_EQ(game.sound.seBytes, 128 * MB) << "the last sound fills what is left exactly";
+        EXPECT_EQ(game.sound.seBytes, 32 * MB) << "the last sound fills what is left exactly";
         for (std::size_t i = 0; i < sounds.size(); ++i) {
             const bool plays = std::find(refused.begin(), refused.end(), entries[i].first) == refused.end();
             EXPECT_EQ(sounds[i]->player != nullptr, plays) << entries[i].first;

@@ -97,7 +97,7 @@ TEST(SpriteBatchReserve, BatchesCloseAtTheirVertexAndIndexLimits) {
     EXPECT_EQ(batch.batches().size(), 1u);
 }
 
-TEST(SpriteBatchReserve, AFrameHoldsAtMost4194304VerticesOrIndices) {
+TEST(SpriteBatchReserve, AFrameHoldsAtMost524288VerticesOrIndices) {
     struct Case {
         const char* side;
         bool vertices;
@@ -106,8 +106,8 @@ TEST(SpriteBatchReserve, AFrameHoldsAtMost4194304VerticesOrIndices) {
         D3D11SpriteBatch batch;
         Renderer2DCommands commands;
         auto reserve = [&](uint16 n) { return c.vertices ? batch.reserve(n, 0, commands) : batch.reserve(0, n, commands); };
-        for (int i = 0; i < 64; ++i) ASSERT_NE(reserve(65535).vertices, nullptr) << c.side;
-        ASSERT_NE(reserve(64).vertices, nullptr) << c.side;  // 4,194,304 in all
+        for (int i = 0; i < 8; ++i) ASSERT_NE(reserve(65535).vertices, nullptr) << c.side;
+        ASSERT_NE(reserve(8).vertices, nullptr) << c.side;  // 524,288 in all
         const size_t batches = batch.batches().size();
         const Vertex2DReservation refused = reserve(1);
         EXPECT_EQ(refused.vertices, nullptr) << c.side;
