@@ -124,12 +124,13 @@ function(hvn_library_part target)
   hvn_export_folder(${target})
 endfunction()
 
-# hvn_test(<target> [SUBFOLDERS] DEPS <libs...> [LONG <tests...>]): one GoogleTest program per
+# hvn_test(<target> [SUBFOLDERS] DEPS <libs...> [LONG <tests...>] [ALONE <tests...>]): one GoogleTest program per
 # test folder; with SUBFOLDERS it also takes the sources of the folders below (but data/), for a
 # library whose tests follow its own subfolders. LONG names the program's tests (full GoogleTest
 # names) that take far longer than the rest: ctest starts them first (a fresh clone has no timings
 # to order by, and a long test started last holds up the end of the run), and the ASan pass runs
-# each in a process of its own beside the shards, which would otherwise wait on it. Every test
+# each in a process of its own beside the shards, which would otherwise wait on it. ALONE names
+# tests that need a process no other test has run in (so do they in the ASan pass). Every test
 # runs in a scratch working directory of its own (tests/support) and is stopped after
 # HVN_TEST_TIMEOUT seconds, so a wait that never ends fails instead of hanging the run.
 set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest stops it")
@@ -139,7 +140,7 @@ set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest sto
 # test. 0 keeps one ctest test per GoogleTest test, as the normal build runs them.
 set(HVN_TEST_SHARDS 0 CACHE STRING "Processes per test program; 0: one process a test")
 function(hvn_test target)
-  cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS;LONG" ${ARGN})
+  cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS;LONG;ALONE" ${ARGN})
   if(ARG_SUBFOLDERS)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER srcs EXCLUDE REGEX "^data/")
@@ -175,20 +176,24 @@ function(hvn_test target)
     math(EXPR last "${HVN_TEST_SHARDS} - 1")
     math(EXPR timeout "${HVN_TEST_TIMEOUT} * 4")
     set(rest "")
-    if(ARG_LONG)
-      list(JOIN ARG_LONG ":" long)
-      set(rest --gtest_filter=-${long})
+    set(own ${ARG_LONG} ${ARG_ALONE})
+    if(own)
+      list(JOIN own ":" own)
+      set(rest --gtest_filter=-${own})
     endif()
     foreach(shard RANGE ${last})
       add_test(NAME ${target}_shard${shard} COMMAND ${target} ${rest})
       set_tests_properties(${target}_shard${shard} PROPERTIES TIMEOUT ${timeout}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${HVN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
-    foreach(test IN LISTS ARG_LONG)
+    foreach(test IN LISTS ARG_LONG ARG_ALONE)
       add_test(NAME ${test} COMMAND ${target} --gtest_filter=${test})
       # A name that no longer names a test would pass having run nothing.
-      set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} COST ${long_cost}
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout}
         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+    endforeach()
+    foreach(test IN LISTS ARG_LONG)
+      set_tests_properties(${test} PROPERTIES COST ${long_cost})
     endforeach()
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${HVN_TEST_TIMEOUT}
