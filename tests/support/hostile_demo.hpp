@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <utility>
 #include <vector>
@@ -346,17 +347,23 @@ inline QD_LOGIC ScriptCell(std::int32_t group, std::int32_t index,
     return c;
 }
 
-// A static body of 200 circles at one point, on the title and the first stage, whose 16 tasks
-// change its collision group, mask and category at every cell (PHYSICS "Params."): 16,000
-// changes a step, each of which once listed every fixture in Box2D's move buffer twice.
-inline void FilterChangesAtEveryCell(QD_PROJECT& project) {
+// A physics body that is never removed, with a script of its own to fill; `rigid` is B2_RIGID.
+inline std::pair<QD_SCRIPT*, QD_OBJECT*> ScriptedPhysicsBody(QD_PROJECT& project, std::int32_t rigid) {
     auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
     auto* body = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
     body->role = QD_OBJKIND_OBSTACLE;
     body->ATTRIB = 1u << 7; // never removed
     body->scripts.Add(QD_GUIDREF{script->GUID, script});
     body->B2_ENABLE = true;
-    body->B2_RIGID = 0;
+    body->B2_RIGID = rigid;
+    return {script, body};
+}
+
+// A static body of 200 circles at one point, on the title and the first stage, whose 16 tasks
+// change its collision group, mask and category at every cell (PHYSICS "Params."): 16,000
+// changes a step, each of which once listed every fixture in Box2D's move buffer twice.
+inline void FilterChangesAtEveryCell(QD_PROJECT& project) {
+    const auto [script, body] = ScriptedPhysicsBody(project, 0);
     for (std::int32_t i = 0; i < 200; ++i) {
         body->shapes.Add(ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{16, 0}}));
     }
@@ -388,13 +395,7 @@ inline void WriteColumn(QD_SHEET& sheet, const std::vector<QD_LOGIC>& cells) {
 // A dynamic body of the spiked square at density 1, on the title and the first stage, whose
 // script asks for density 3 every frame (PHYSICS "Params."), at which Box2D's mass redo asserted.
 inline void SpikedSquareMadeDenser(QD_PROJECT& project) {
-    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
-    auto* body = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
-    body->role = QD_OBJKIND_OBSTACLE;
-    body->ATTRIB = 1u << 7; // never removed
-    body->scripts.Add(QD_GUIDREF{script->GUID, script});
-    body->B2_ENABLE = true;
-    body->B2_RIGID = 2;
+    const auto [script, body] = ScriptedPhysicsBody(project, 2);
     body->shapes.Add(SpikedSquare());
     constexpr std::int32_t kDensity = 0x1;
     WriteColumn(script->sheets[0], {ScriptCell(11, 1, {{0, kDensity}, {3, std::bit_cast<std::int32_t>(3.0f)}}), FrameWait()});
