@@ -30,7 +30,7 @@ struct FuzzStepWork {
     std::int64_t objects = 0;        // live objects
     std::int64_t pairTests = 0;      // collision pairs the step's broad phase handed out
     std::int64_t boxTests = 0;       // box-against-box tests of the step's collisions
-    std::int64_t jointSteps = 0;     // joint updates of the step: n^2 for inverse control, n otherwise
+    std::int64_t jointSteps = 0;     // joint updates the live chains make a step: n^2 inverse, n otherwise
     std::int64_t budgetWork = 0;     // what the run-time budget holds of a step's work
     std::int64_t budgetBytes = 0;    // and of memory
     std::int64_t gridVertices = 0;   // effect grid vertices held by live objects
@@ -117,7 +117,6 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
     work.objects = game.lists.objects.Count();
     work.pairTests = game.collide.pairTests;
     work.boxTests = game.collide.boxTests;
-    work.jointSteps = game.budget.JointStepsThisStep();
     work.budgetWork = game.budget.SpentWork();
     work.budgetBytes = game.budget.SpentBytes();
     for (const ZT_OBJECT* o : game.lists.objects) {
@@ -125,6 +124,9 @@ inline FuzzStepWork MeasureStepWork(const ZT_GAME& game) {
             work.gridVertices += static_cast<std::int64_t>(effect->grid.size());
         }
         work.hitBoxes += o->AttackSet.Boxes.Count() + o->DefenceSet.Boxes.Count();
+        if ((o->Attrib & ZT_ATTR_JOINTS) != 0 && o->Joints != nullptr) {
+            work.jointSteps += ZT_RUN_BUDGET::JointSteps(o->Joints->Control, o->Joints->Joints.size());
+        }
     }
     if (ZT_PHYSICS* physics = game.stage.physics.get()) {
         b2World& world = physics->World();

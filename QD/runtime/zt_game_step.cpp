@@ -79,7 +79,6 @@ void ZT_GAME::Step() {
 }
 
 void ZT_GAME::RunStep() {
-    budget.BeginStep();
     step.childListVisits = 0;
     ++search.step;
     ++search.chainStamp;

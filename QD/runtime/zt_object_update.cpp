@@ -218,7 +218,6 @@ bool ZT_OBJECT::Update() {
         if (const ZT_OBJECT* target = FindTarget(Joints->Target, Joints->ChildSlot)) {
             JointTarget = target->World.Pos;
         }
-        game.budget.CountJointSteps(ZT_RUN_BUDGET::JointSteps(Joints->Control, Joints->Joints.size()));
         Joints->Update(World.Angle, World.Pos, JointTarget);
     }
 

@@ -160,7 +160,6 @@ bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures) {
     Take(holder, ZT_RUN_PHYSICS, cost);
     holder.fixtures = fixtures;
     m_pairs += pairs;
-    m_ownPairs += OwnPairs(fixtures);
     m_fixtures += fixtures;
     return true;
 }
@@ -198,7 +197,6 @@ void ZT_RUN_BUDGET::GiveBack(ZT_RUN_CHARGE& holder) noexcept {
         const std::int32_t f = holder.fixtures;
         m_fixtures -= f;
         m_pairs -= PairsWith(f);
-        m_ownPairs -= OwnPairs(f);
     }
     holder = ZT_RUN_CHARGE{};
 }

@@ -182,23 +182,16 @@ public:
     // Gives back everything the holder holds and empties it.
     void GiveBack(ZT_RUN_CHARGE& holder) noexcept;
 
-    // ---- per-step counters
-    void BeginStep() noexcept { m_jointSteps = 0; }
-    void CountJointSteps(std::int64_t steps) noexcept { m_jointSteps += steps; }
-
     // ---- what a fuzz target or a test reads after a step
     std::int64_t SpentWork() const noexcept { return m_spent.work + m_pairs * m_pairWork; }
     std::int64_t SpentBytes() const noexcept { return m_spent.bytes + m_pairs * kPairBytes; }
     ZT_RUN_COST Spent(ZT_RUN_KIND kind) const noexcept { return m_byKind[static_cast<std::size_t>(kind)]; }
     std::int64_t Refusals(ZT_RUN_KIND kind) const noexcept { return m_refusals[static_cast<std::size_t>(kind)]; }
     std::int64_t Fixtures() const noexcept { return m_fixtures; }
-    // Pairs between fixtures of different bodies, and among each body's own.
+    // Pairs between fixtures of different bodies.
     std::int64_t Pairs() const noexcept { return m_pairs; }
-    std::int64_t OwnPairs() const noexcept { return m_ownPairs; }
     // Emitters or pending formations the budget holds a charge for.
     std::int64_t Entries(ZT_RUN_KIND kind) const noexcept { return m_entries[static_cast<std::size_t>(kind)]; }
-    // Joint steps of the step so far (the last step's, read after it).
-    std::int64_t JointStepsThisStep() const noexcept { return m_jointSteps; }
     // Effect settings walked to count characters' effect grids.
     std::int64_t EffectSettingsWalked() const noexcept { return m_effectSettingsWalked; }
 
@@ -218,8 +211,6 @@ private:
     std::array<std::int64_t, ZT_RUN_KINDS> m_entries{};
     std::int64_t m_fixtures = 0;      // of every live body
     std::int64_t m_pairs = 0;
-    std::int64_t m_ownPairs = 0;
-    std::int64_t m_jointSteps = 0;
     std::int64_t m_effectSettingsWalked = 0;
     std::int64_t m_pairWork = kPairWork;
 };

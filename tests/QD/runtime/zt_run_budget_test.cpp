@@ -105,6 +105,11 @@ public:
             EXPECT_EQ(game->budget.Refusals(static_cast<ZT_RUN_KIND>(k)), 0) << "kind " << k;
         }
     }
+    // The pairs among bodies' own fixtures, from what the live bodies' physics charges hold.
+    std::int64_t OwnPairsCharged() const {
+        const std::int64_t work = game->budget.Spent(ZT_RUN_PHYSICS).work;
+        return (work - game->budget.Fixtures() * ZT_RUN_BUDGET::kFixtureWork) / ZT_RUN_BUDGET::kOwnPairWork;
+    }
     void ExpectNothingHeld() const {
         EXPECT_EQ(game->budget.SpentWork(), 0);
         EXPECT_EQ(game->budget.SpentBytes(), 0);
@@ -210,7 +215,6 @@ const CraftedRow kCrafted[] = {
          ASSERT_NE(o, nullptr) << "the object is made";
          ASSERT_EQ(o->Joints, nullptr) << "without the chain of 4.3e9 joint steps a frame";
          ASSERT_TRUE(o->Update());
-         EXPECT_EQ(c.game->budget.JointStepsThisStep(), 0);
      }},
 };
 
@@ -254,6 +258,7 @@ TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
     AddCircles(boss, 8, 16);
     QD_OBJECT& bomb = BoxCharacter(1, 160.0f);
     Pools(ZT_GAME::kMaxPool, 10);
+    std::int64_t jointSteps = 0;
     for (std::int32_t i = 0; i < 50; ++i) {
         for (QD_OBJECT* def : {&boss, &bomb}) {
             if (def == &boss && i >= 10) {
@@ -263,13 +268,16 @@ TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
             ASSERT_NE(o, nullptr);
             ASSERT_TRUE(o->Update());
             EXPECT_GT(o->AttackSet.Boxes.Count(), 100);
+            if (o->Joints != nullptr) {
+                jointSteps += ZT_RUN_BUDGET::JointSteps(o->Joints->Control, o->Joints->Joints.size());
+            }
         }
     }
     ExpectNoRefusal();
     for (std::int32_t k = 0; k < ZT_RUN_OBJECT_KINDS; ++k) {
         EXPECT_GT(game->budget.Spent(static_cast<ZT_RUN_KIND>(k)).work, 0) << "kind " << k;
     }
-    EXPECT_EQ(game->budget.JointStepsThisStep(), 10 * 32 * 32);
+    EXPECT_EQ(jointSteps, 10 * 32 * 32);
 }
 
 // Pairs are counted as Box2D's broad phase can list them: between every two fixtures of two bodies,
@@ -288,7 +296,7 @@ TEST_F(RunBudgetTest, BodiesChargeThePairsAmongTheirOwnFixtures) {
         ASSERT_NE(made.back(), nullptr);
         EXPECT_EQ(FixturesOf(*made.back()), b.circles);
         EXPECT_EQ(game->budget.Pairs(), b.pairs) << b.circles;
-        EXPECT_EQ(game->budget.OwnPairs(), b.ownPairs) << b.circles;
+        EXPECT_EQ(OwnPairsCharged(), b.ownPairs) << b.circles;
     }
     ExpectNoRefusal();
     EXPECT_EQ(game->budget.Spent(ZT_RUN_PHYSICS).work,
@@ -296,7 +304,7 @@ TEST_F(RunBudgetTest, BodiesChargeThePairsAmongTheirOwnFixtures) {
     game->Unlist(made[2]);
     game->FreeObject(made[2]);
     EXPECT_EQ(game->budget.Pairs(), 8 + 2 + 16);
-    EXPECT_EQ(game->budget.OwnPairs(), 29);
+    EXPECT_EQ(OwnPairsCharged(), 29);
 }
 
 // A character's effect settings are walked at its first object only, whether the budget pays
@@ -383,9 +391,8 @@ TEST_F(RunBudgetTest, JointStepsAStepFollowTheControl) {
         AddJoints(def, 20, c.control);
         ZT_OBJECT* o = Spawn(def, 0, 0);
         ASSERT_NE(o->Joints, nullptr);
-        game->budget.BeginStep();
-        ASSERT_TRUE(o->Update());
-        EXPECT_EQ(game->budget.JointStepsThisStep(), c.steps) << "control " << c.control;
+        EXPECT_EQ(ZT_RUN_BUDGET::JointSteps(o->Joints->Control, o->Joints->Joints.size()), c.steps)
+            << "control " << c.control;
         EXPECT_EQ(ZT_RUN_BUDGET::JointCost(def).work - ZT_JOINTSET::TrailLength(def) * ZT_RUN_BUDGET::kTrailPointWork,
                   c.steps * ZT_RUN_BUDGET::kJointStepWork);
     }
