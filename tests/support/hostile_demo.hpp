@@ -11,7 +11,6 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
-#include <utility>
 #include <string>
 #include <utility>
 #include <vector>
