@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "QD/qd_loader.hpp"
+#include "QD/qd_memory_refusal.hpp"
 
 QD_MEDIA::~QD_MEDIA() { WaitForRequest(); }
 
@@ -14,6 +15,13 @@ void QD_MEDIA::Acquire(const std::string& name) {
     WaitForRequest();
     m_bytes.reset();
     m_size = QD_ARCHIVE::GetFileSize(name.c_str());
+    m_refused = m_size > 0 && !m_charge.resize(m_size);
+    if (m_refused) {
+        QD_NameMemoryRefusal(name, m_size, "file");
+        m_size = 0;
+        m_request = -1;
+        return;
+    }
     m_request = QD_ARCHIVE::LoadFile(name.c_str(), &m_bytes);
 }
 
@@ -38,10 +46,13 @@ void QD_MEDIA::Reset() {
     FreeBytes();
 }
 
+void QD_MEDIA::DropBytes() { FreeBytes(); }
+
 void QD_MEDIA::FreeBytes() {
     // The loader may still be writing into the buffer.
     WaitForRequest();
     m_bytes.reset();
+    m_charge.reset();
     m_size = 0;
 }
 

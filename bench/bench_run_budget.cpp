@@ -95,7 +95,7 @@ void BM_JointStep(benchmark::State& state) {
         j.MINDIS = 8;
     }
     ZT_JOINTSET chain;
-    chain.Create(nullptr, &scene.def, nullptr);
+    chain.Create(&scene.def, nullptr);
     float t = 0.0f;
     for (auto _ : state) {
         t += 1.0f;

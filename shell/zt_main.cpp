@@ -57,6 +57,7 @@
 #include "shell/zt_start_checks.hpp"
 #include "shell/zt_steam.hpp"
 #include "shell/zt_system_input.hpp"
+#include "shell/zt_memory_limit.hpp"
 #include "shell/zt_trace.hpp"
 
 ZT_SHELL_STATE& ZT_Shell() noexcept {
@@ -612,6 +613,12 @@ void PLAYER::ReleaseDevice() {
 }
 
 int PLAYER::Run() {
+    if (!ZT_SetMemoryLimit()) {
+        hvn::System::ShowMessageBox(U"ERROR", U"HALVERN_MEMORY_LIMIT is not a memory size the player takes",
+                                    hvn::MessageBoxStyle::Error, hvn::MessageBoxButtons::OK);
+        hvn::System::Exit();
+        return 1;
+    }
     ReadCommandLine();
     ReadMonitors();
     hvn::Window::SetTitle(U"");

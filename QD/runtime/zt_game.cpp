@@ -21,6 +21,9 @@ ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
     for (std::int32_t pool = 0; pool < 2; ++pool) {
         m_pools[pool] = std::make_unique<ZT_POOL_SLOT[]>(static_cast<std::size_t>(m_poolSize[pool]));
     }
+    const std::int64_t slots = std::int64_t{m_poolSize[kNormal]} + m_poolSize[kCritical];
+    m_fixedHoldings.force(slots * (std::int64_t{sizeof(ZT_POOL_SLOT)} + ZT_RUN_BUDGET::kFreeCells * ZT_RUN_BUDGET::kCellBytes) +
+                          ZT_RUN_BUDGET::kBytes);
     area.right = owner.PLAYW;
     area.bottom = owner.PLAYH;
     budget.SetPhysicsIterations(ZT_PHYSICS::VelocityIterations(owner) + ZT_PHYSICS::PositionIterations(owner));

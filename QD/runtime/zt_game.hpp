@@ -28,6 +28,7 @@
 #include "QD/runtime/zt_script_work.hpp"
 #include "QD/runtime/zt_sound.hpp"
 #include "QD/runtime/zt_step_requests.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 
 class QD_DANMAK;
 class QD_FONT;
@@ -580,4 +581,8 @@ private:
     ZT_RELEASE_BATCH m_release;
     std::array<std::int32_t, 2> m_poolSize{};
     std::array<std::unique_ptr<ZT_POOL_SLOT[]>, 2> m_pools;
+    // The pools, the cells their objects copy for free and the run-time budget's bytes, charged
+    // whole at the start and never refused: their bounds are the game's own, alike on every
+    // machine, so that a replay plays the same. The pictures and sounds get what the limit leaves.
+    hvn::LedgerCharge m_fixedHoldings;
 };

@@ -54,7 +54,8 @@ fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() 
 fs::path StuckPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "stuck_player"; }
 
 // Starts a player program in `folder` with its output (the log) in folder/player.log, or on
-// outputFd when given, offscreen and silent unless `env` sets the drivers; a variable `env` sets
+// outputFd when given, offscreen, silent and with a memory limit of 512M unless `env` sets the
+// drivers or the limit; a variable `env` sets
 // replaces this process's. Its process id, or -1.
 pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
@@ -68,9 +69,12 @@ pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const st
     };
     if (!chosen("SDL_VIDEODRIVER=")) env.push_back("SDL_VIDEODRIVER=offscreen");
     if (!chosen("SDL_AUDIODRIVER=")) env.push_back("SDL_AUDIODRIVER=dummy");
+    // The limit the crafted cases are held to, whatever the machine.
+    if (!chosen("HALVERN_MEMORY_LIMIT=")) env.push_back("HALVERN_MEMORY_LIMIT=512M");
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=") && !chosen(entry)) {
+        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=") &&
+            !entry.starts_with("HALVERN_MEMORY_LIMIT=") && !chosen(entry)) {
             env.push_back(entry);
         }
     }

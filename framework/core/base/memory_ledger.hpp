@@ -1,0 +1,121 @@
+#pragma once
+// hvn::MemoryLedger: one count of what a game's data makes the process hold (decoded pictures and
+// their textures, sound effects, music buffers, a frame's geometry, font copies, screen captures
+// waiting to be written, the log page, replay buffers, file bytes read and not yet decoded), held
+// against one limit. Each holder charges before it takes and gives back when it lets go. A charge
+// that would take the total past the limit is refused, whichever holder asks: no kind has a share
+// of its own. What a file makes a library spend beyond its content (tables, sample lists, stated
+// sizes) stays bounded where it is read; the ledger counts content.
+//
+// Holdings that cannot be refused (the process itself, the object pools whose bounds replays rely
+// on) are charged unconditionally, so what is left for content is what the limit leaves them.
+//
+// Thread-safe: decodes charge from worker threads, the log page from its writer.
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/core/base/types.hpp"
+
+namespace hvn {
+
+class MemoryLedger {
+public:
+    static constexpr int64 NoLimit = INT64_MAX;
+
+    explicit MemoryLedger(int64 limit = NoLimit) noexcept : m_limit(limit) {}
+    MemoryLedger(const MemoryLedger&) = delete;
+    MemoryLedger& operator=(const MemoryLedger&) = delete;
+
+    // The process's ledger; without a limit set it refuses nothing.
+    static MemoryLedger& Process() noexcept;
+
+    // Charges bytes when the total stays within the limit; false, charging nothing and counting the
+    // refusal, when it would not.
+    [[nodiscard]] bool tryCharge(int64 bytes) noexcept;
+    // Charges bytes whatever the limit: what cannot be refused.
+    void charge(int64 bytes) noexcept;
+    void release(int64 bytes) noexcept;
+
+    int64 held() const noexcept { return m_held.load(std::memory_order_relaxed); }
+    int64 peak() const noexcept { return m_peak.load(std::memory_order_relaxed); }
+    int64 limit() const noexcept { return m_limit.load(std::memory_order_relaxed); }
+    // What a charge may still take; 0 when the total is at or past the limit.
+    int64 room() const noexcept;
+    void setLimit(int64 bytes) noexcept { m_limit.store(bytes, std::memory_order_relaxed); }
+
+    // Refusals so far, and the bytes they asked for (a file asked again is counted again).
+    int64 refusals() const noexcept { return m_refusals.load(std::memory_order_relaxed); }
+    int64 refusedBytes() const noexcept { return m_refusedBytes.load(std::memory_order_relaxed); }
+    // Counts a refusal made from room() alone, before a charge was tried (a decode handed what is
+    // left that found the picture larger).
+    void noteRefusal(int64 bytes) noexcept;
+
+private:
+    void raisePeak(int64 total) noexcept;
+
+    std::atomic<int64> m_limit;
+    std::atomic<int64> m_held{0};
+    std::atomic<int64> m_peak{0};
+    std::atomic<int64> m_refusals{0};
+    std::atomic<int64> m_refusedBytes{0};
+};
+
+// Bytes held in a ledger, given back when it goes. Empty (0 bytes) by default.
+class LedgerCharge {
+public:
+    LedgerCharge() noexcept = default;
+    explicit LedgerCharge(MemoryLedger& ledger) noexcept : m_ledger(&ledger) {}
+    LedgerCharge(LedgerCharge&& other) noexcept;
+    LedgerCharge& operator=(LedgerCharge&& other) noexcept;
+    ~LedgerCharge() { reset(); }
+
+    // A charge of bytes in the process's ledger, or an empty one (bytes() 0, !ok()) when refused.
+    static LedgerCharge Try(int64 bytes, MemoryLedger& ledger = MemoryLedger::Process()) noexcept;
+
+    // Moves the charge to `bytes` in all: growing asks the ledger (false, unchanged, when refused),
+    // shrinking gives back.
+    [[nodiscard]] bool resize(int64 bytes) noexcept;
+    // Moves it to `bytes` whatever the limit.
+    void force(int64 bytes) noexcept;
+    void reset() noexcept;
+
+    int64 bytes() const noexcept { return m_bytes; }
+    // Whether the charge asked for when made was granted.
+    bool ok() const noexcept { return m_ok; }
+
+private:
+    MemoryLedger* m_ledger = &MemoryLedger::Process();
+    int64 m_bytes = 0;
+    bool m_ok = true;
+};
+
+// "512M", "2G", "1536K", "1073741824" (bytes), letters in either case, an optional "B" or "iB"
+// after the letter; units of 1024. Nothing for anything else, 0 or a size past int64.
+std::optional<int64> ParseMemorySize(std::string_view text) noexcept;
+// "512 MiB", "2.0 GiB": for messages.
+std::string FormatMemorySize(int64 bytes);
+
+// The limit in force and where it came from, for the log's first lines.
+struct MemoryLimit {
+    int64 bytes = 0;
+    std::string source; // "HALVERN_MEMORY_LIMIT=2G", "half of the machine's 23.4 GiB", ...
+};
+
+// The process's default limit: MachineLimitShare of the memory it may use, the machine's
+// physical memory or its cgroup's memory.max when that is lower (cgroupMax: the file's text, or
+// nothing without one). Half leaves the other half to the rest of the machine (a desktop, a
+// browser, the page cache the archive is read through).
+inline constexpr int64 MachineLimitShareDivisor = 2;
+MemoryLimit MachineMemoryLimit(int64 physicalBytes, std::optional<std::string_view> cgroupMax);
+// The machine's figures, read from sysconf and /proc/self/cgroup with /sys/fs/cgroup.
+MemoryLimit MachineMemoryLimit();
+
+// The limit from HALVERN_MEMORY_LIMIT's value when set (value: its text, nothing when unset), else
+// the machine's. Throws hvn::Error naming the variable when the value is not a size, or is below
+// MinimumMemoryLimit.
+inline constexpr int64 MinimumMemoryLimit = int64{256} << 20;
+MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value);
+
+} // namespace hvn

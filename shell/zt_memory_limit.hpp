@@ -1,0 +1,13 @@
+#pragma once
+// The player's memory limit: HALVERN_MEMORY_LIMIT when set, else half of what the machine lets the
+// process use (hvn::ChooseMemoryLimit), set on the process's ledger with the player's own holding
+// charged first.
+#include <cstdint>
+
+// What the player holds before any game data: code, libraries, the GL driver, the built-in fonts,
+// the toolkit and screen targets at 640 x 480 (the demo's peak without its pictures and sounds).
+inline constexpr std::int64_t ZT_PLAYER_BASE_BYTES = std::int64_t{170} << 20;
+
+// Sets the limit and logs it with where it came from; false, with the reason logged as an error,
+// when HALVERN_MEMORY_LIMIT is not a size the player takes.
+bool ZT_SetMemoryLimit();
