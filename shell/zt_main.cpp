@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "framework/core/api/scene.hpp"
 #include "framework/core/api/system.hpp"
 #include "framework/core/api/window.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/engine_license_manager.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -58,6 +60,7 @@
 #include "shell/zt_steam.hpp"
 #include "shell/zt_system_input.hpp"
 #include "shell/zt_memory_limit.hpp"
+#include "shell/zt_memory_notice.hpp"
 #include "shell/zt_trace.hpp"
 
 ZT_SHELL_STATE& ZT_Shell() noexcept {
@@ -146,6 +149,7 @@ private:
     // Takes a failed save from the host: shows it while the desktop is there, and remembers it
     // for the exit status.
     void CheckSaves();
+    void DrawMemoryNotice(double top);
     // The end after a failed Steam start: the targets, the pads and the archive.
     void ReleaseDevice();
     // Stops the loader and unmounts the archive (the end of every path once it mounted).
@@ -177,6 +181,7 @@ private:
     ZT_STEADY_CLOCK m_clock;
     std::unique_ptr<ZT_FRAME_PACER> m_pacer;
     ZT_CAPTURES m_captures;
+    ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process()};
     std::int32_t m_frames = 0;
     bool m_gameStarted = false; // from GameStart to GameEnd
     bool m_saveFailed = false;  // a save failed during the run
@@ -382,6 +387,22 @@ void PLAYER::ShowNotice(const hvn::String& text) {
     ruk::MSGDLG::Show(text, {ruk::MSGDLG_BUTTON::DECIDE}, [](ruk::MSGDLG_BUTTON) {});
 }
 
+// Over the screen, from the top, with the version texts' shadow.
+void PLAYER::DrawMemoryNotice(double top) {
+    const std::span<const hvn::String> lines = m_memoryNotice.Frame();
+    hvn::Font* font = lines.empty() ? nullptr : m_desktop->GetFont();
+    if (font == nullptr) {
+        return;
+    }
+    const hvn::ColorF black(0.0, 0.0, 0.0, 1.0);
+    const hvn::ColorF yellow(1.0, 1.0, 0.4, 1.0);
+    for (const hvn::String& line : lines) {
+        (*font)(line).draw(5, top + 1, black);
+        (*font)(line).draw(4, top, yellow);
+        top += 15;
+    }
+}
+
 void PLAYER::CheckSaves() {
     if (m_host == nullptr || !m_host->TakeSaveFailure()) {
         return;
@@ -430,6 +451,7 @@ void PLAYER::FrameStep() {
             (*font)(device.GameVersionText).draw(0, 15, white);
         }
     }
+    DrawMemoryNotice(device.DispVer != 0 ? 30 : 0);
     // Steam's callbacks, then whether a save failed since the last frame.
     if (m_project->STEAM) {
         STEAM::Update();
