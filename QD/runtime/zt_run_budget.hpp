@@ -131,10 +131,11 @@ public:
     // cells each) for attack and defence. Every object of a full pair of pools (20,000) doing so
     // copies 1.3 M cells a step, about 5 ms, and holds 40 MB: part of the pools' own cost.
     static constexpr std::int64_t kFreeCells = 64;
-    // The charged parts of all live objects together: about 6 ms of work a step and 16 MiB, their
-    // share of the player's 512 MB, on top of the pools (made whole at the start: two of 10,000
-    // slots of 7,392 bytes are 148 MB) and the assets, which have shares of their own (decoded
-    // images 64 MiB, sound effects 32 MiB; docs/player.md, "How the player's 512 MB are shared").
+    // The charged parts of all live objects together: about 6 ms of work a step and 16 MiB. These
+    // bytes, the pools (made whole at the start: two of 10,000 slots of 7,392 bytes are 148 MB) and
+    // the free cells are charged whole to the memory ledger when the game starts, never refused:
+    // fixed figures, so that the player, the runner and a replay refuse alike whatever the machine
+    // (docs/player.md, "The memory ledger and its limit").
     // Ordinary parts are far below: an object with four effects over 16 x 16 divisions costs
     // 17,000 units, an inverse chain of 32 joints 10,000, a body of 8 shapes 4,760.
     static constexpr std::int64_t kStepWork = 6'000'000;
