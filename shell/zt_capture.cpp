@@ -65,33 +65,26 @@ std::size_t ZT_CAPTURES::Bytes(std::int64_t width, std::int64_t height) noexcept
 }
 
 bool ZT_CAPTURES::Admit(std::int32_t id, std::size_t bytes) {
-    bool fits = true;
-    {
-        std::lock_guard lock(m_queue->lock);
-        if (m_queue->busy) {
-            // A capture of a waiting number takes that one's place and bytes.
-            std::size_t waiting = m_queue->waitingBytes;
-            for (const CAPTURE& c : m_queue->waiting) {
-                if (c.params.id == id) {
-                    waiting -= c.bytes;
-                }
-            }
-            fits = waiting <= kMaxWaitingBytes && bytes <= kMaxWaitingBytes - waiting;
-        }
-    }
-    if (!fits) {
-        if (!m_warnedFull) {
-            m_warnedFull = true;
-            ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: the captures waiting to be written hold " +
-                                                  std::to_string(kMaxWaitingBytes >> 20) + " MiB at most");
-        }
-        return false;
-    }
     if (!m_numbers.contains(id) && m_numbers.size() >= kMaxNumbers) {
         if (!m_warnedNumbers) {
             m_warnedNumbers = true;
             ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: a run writes at most " +
                                                   std::to_string(kMaxNumbers) + " capture numbers");
+        }
+        return false;
+    }
+    // A picture of a waiting number takes that one's place once read: both are held until then.
+    m_admitted.reset();
+    m_admitted = hvn::LedgerCharge::Try(static_cast<std::int64_t>(bytes));
+    if (!m_admitted.ok()) {
+        if (!m_warnedMemory) {
+            m_warnedMemory = true;
+            const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+            ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: its " +
+                                                  hvn::FormatMemorySize(static_cast<std::int64_t>(bytes)) +
+                                                  " would take the game's memory past its limit of " +
+                                                  hvn::FormatMemorySize(ledger.limit()) +
+                                                  " (HALVERN_MEMORY_LIMIT sets it)");
         }
         return false;
     }
@@ -101,7 +94,8 @@ bool ZT_CAPTURES::Admit(std::int32_t id, std::size_t bytes) {
 
 void ZT_CAPTURES::Start(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
     const std::size_t bytes = Bytes(image.width(), image.height());
-    CAPTURE capture{params, std::move(image), bytes};
+    CAPTURE capture{params, std::move(image), bytes, std::move(m_admitted)};
+    capture.charge.force(static_cast<std::int64_t>(bytes)); // the picture as read is held
     {
         std::lock_guard lock(m_queue->lock);
         if (m_queue->busy) {
@@ -139,6 +133,7 @@ void ZT_CAPTURES::Write(const WRITER& writer, QUEUE& queue, CAPTURE capture) {
         } catch (const std::exception& e) { // e.g. no memory for an effect: the next one may fit
             reason = e.what();
         }
+        capture.charge.reset(); // the picture went with the write
         bool log = false;
         {
             std::lock_guard lock(queue.lock);

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "QD/qd_screen_size.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/media/image.hpp"
 
 // The capture parameters in force when the frame took the image (copied for the worker).
@@ -33,19 +33,17 @@ std::string WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image);
 
 // The captures a run writes, one at a time on a writer thread. A capture asked for while another
 // is being written waits its turn, so none is lost to a busy writer; a capture asked for with a
-// number already waiting takes that one's place. The waiting images are bounded in bytes (two of
-// the largest screen, as the capture images the game shows are), and a run writes at most
-// kMaxNumbers distinct numbers (a script counting the number up every frame would write a file a
-// frame without end); numbers already written may be written again. A capture past either bound
-// is skipped, each kind logged once; a failed write is logged once for its file. Application
-// thread; the writer runs on its own thread, which the captures wait for, with every capture
-// still waiting, when they go (at shutdown, before the engine it uses is taken down).
+// number already waiting takes that one's place. Each picture is charged to the process's memory
+// ledger from its admission until it is written, and a run writes at most kMaxNumbers distinct
+// numbers (a script counting the number up every frame would write a file a frame without end);
+// numbers already written may be written again. A capture the ledger refuses, or past the
+// numbers, is skipped, each kind logged once; a failed write is logged once for its file.
+// Application thread; the writer runs on its own thread, which the captures wait for, with every
+// capture still waiting, when they go (at shutdown, before the engine it uses is taken down).
 class ZT_CAPTURES {
 public:
     // As many as the numbers DRAW "Capture" takes (0-999).
     static constexpr std::size_t kMaxNumbers = 1000;
-    // Bytes of the images waiting to be written: two RGBA images of the largest screen.
-    static constexpr std::size_t kMaxWaitingBytes = 2 * static_cast<std::size_t>(QD_MAX_SCREEN_PIXELS) * 4;
     // Writes a capture; returns why it could not, empty when it was written.
     using WRITER = std::function<std::string(const ZT_CAPTURE_PARAMS&, hvn::Image)>;
 
@@ -56,12 +54,13 @@ public:
 
     // The bytes a capture of that size holds while it waits.
     static std::size_t Bytes(std::int64_t width, std::int64_t height) noexcept;
-    // Whether a capture with that number and an image of `bytes` may be taken now; counts the
-    // number as used when so. Asked before the screen is read, so a skipped capture costs nothing.
+    // Whether a capture with that number and an image of `bytes` may be taken now: charges the
+    // bytes and counts the number as used when so. Asked before the screen is read, so a skipped
+    // capture costs nothing. The charge goes with the next Start's picture (or the next Admit's).
     bool Admit(std::int32_t id, std::size_t bytes);
     // Writes the image on the writer's thread, at once when it is idle, else after those waiting
-    // (in the place of a waiting capture of the same number). Throws std::system_error when no
-    // thread can be made. Only after Admit said yes.
+    // (in the place of a waiting capture of the same number, whose picture and charge go). Throws
+    // std::system_error when no thread can be made. Only after Admit said yes.
     void Start(const ZT_CAPTURE_PARAMS& params, hvn::Image image);
     // Waits until the capture being written and every one waiting are on disk.
     void Wait();
@@ -76,6 +75,7 @@ private:
         ZT_CAPTURE_PARAMS params;
         hvn::Image image;
         std::size_t bytes = 0;
+        hvn::LedgerCharge charge; // the picture's, until it is written
     };
     // What the application thread and the writer's thread share, under its lock.
     struct QUEUE {
@@ -90,7 +90,8 @@ private:
     WRITER m_writer;
     std::shared_ptr<QUEUE> m_queue = std::make_shared<QUEUE>();
     std::set<std::int32_t> m_numbers;
-    bool m_warnedFull = false;
+    hvn::LedgerCharge m_admitted; // the picture Admit said yes to, until Start takes it
+    bool m_warnedMemory = false;
     bool m_warnedNumbers = false;
     std::thread m_thread; // the last writer
 };

@@ -34,18 +34,43 @@ ZT_TRACE::ZT_TRACE(std::size_t maxBytes)
 ZT_TRACE::~ZT_TRACE() = default;
 
 void ZT_TRACE::Grow() {
-    // Never past the bound, neither the records nor the memory behind them: a vector that grows
-    // by itself doubles, which would pass the bound by up to half of it.
-    std::size_t size = m_records.size();
+    std::size_t size = 0;
     if (m_records.empty()) {
         size = static_cast<std::size_t>(std::min(kGrowRecords, m_maxRecords));
     } else if (m_position >= Capacity()) {
         size = static_cast<std::size_t>(std::max(m_position + 1, std::min(Capacity() + kGrowRecords, m_maxRecords)));
+    } else {
+        return;
     }
-    if (size > m_records.capacity()) {
+    const std::size_t least = m_records.empty() ? size : static_cast<std::size_t>(m_position) + 1;
+    if (least > m_records.capacity()) {
+        // Never past the bound, neither the records nor the memory behind them: a vector that
+        // grows by itself doubles, which would pass the bound by up to half of it.
         m_records.reserve(std::max(size, std::min(2 * m_records.capacity(), static_cast<std::size_t>(m_maxRecords))));
+        ChargeRecords();
     }
-    m_records.resize(size);
+    m_records.resize(std::min(size, m_records.capacity()));
+}
+
+bool ZT_TRACE::Hold(std::int32_t records) {
+    const auto need = static_cast<std::size_t>(records);
+    const std::size_t held = m_records.capacity();
+    if (need <= held) {
+        return true;
+    }
+    const std::size_t capacity =
+        std::max(need, std::min(std::max(m_records.size() + kGrowRecords, 2 * held), static_cast<std::size_t>(m_maxRecords)));
+    // The old records and the new ones are both held while they move.
+    if (!m_recordsCharge.resize(static_cast<std::int64_t>((held + capacity) * sizeof(ZT_TRACE_RECORD)))) {
+        return false;
+    }
+    m_records.reserve(capacity);
+    ChargeRecords();
+    return true;
+}
+
+void ZT_TRACE::ChargeRecords() {
+    m_recordsCharge.force(static_cast<std::int64_t>(m_records.capacity() * sizeof(ZT_TRACE_RECORD)));
 }
 
 void ZT_TRACE::Put(std::int32_t flags, std::int32_t value, std::int64_t analog) {
@@ -70,14 +95,24 @@ bool ZT_TRACE::Room(std::int32_t n) {
     if (m_cut) {
         return false;
     }
-    if (m_position + n + 2 <= m_maxRecords) {
+    const bool withinBound = m_position + n + 2 <= m_maxRecords;
+    if (withinBound && Hold(m_position + n + 2)) {
         return true;
     }
     m_cut = true;
     PutMarkerRecord(ZT_MARKER_CUT, 0);
-    ZT_LogLine(hvn::LogKind::Warning, "The replay being recorded reached its bound of " +
-                                          std::to_string(std::size_t{sizeof(ZT_TRACE_RECORD)} * static_cast<std::size_t>(m_maxRecords)) +
-                                          " bytes: it stops here and the game plays on");
+    if (withinBound) {
+        ZT_LogLine(hvn::LogKind::Warning,
+                   "The replay being recorded stops here: more than its " +
+                       hvn::FormatMemorySize(static_cast<std::int64_t>(m_records.capacity() * sizeof(ZT_TRACE_RECORD))) +
+                       " of records would take the game's memory past its limit of " +
+                       hvn::FormatMemorySize(hvn::MemoryLedger::Process().limit()) +
+                       " (HALVERN_MEMORY_LIMIT sets it); the game plays on");
+    } else {
+        ZT_LogLine(hvn::LogKind::Warning, "The replay being recorded reached its bound of " +
+                                              std::to_string(std::size_t{sizeof(ZT_TRACE_RECORD)} * static_cast<std::size_t>(m_maxRecords)) +
+                                              " bytes: it stops here and the game plays on");
+    }
     return false;
 }
 
@@ -137,8 +172,8 @@ std::int32_t ZT_TRACE::Step(std::int32_t buttons, std::int64_t analog, std::int6
                 break;
             }
             if ((record.flags >> 1) == ZT_MARKER_CUT) {
-                ZT_LogLine(hvn::LogKind::Warning,
-                           "The replay ends here: its recording was cut at its bound, and the rest of the game was not recorded");
+                ZT_LogLine(hvn::LogKind::Warning, "The replay ends here: its recording was cut at its bound or the memory "
+                                                  "limit, and the rest of the game was not recorded");
             }
         }
     } else if (m_mode == 2) {
@@ -233,6 +268,7 @@ void ZT_TRACE::Read(const QD_NODE& root) {
     const std::size_t records = buffer != nullptr ? buffer->Size() / sizeof(ZT_TRACE_RECORD) : 0;
     if (records > 0) {
         m_records.resize(records);
+        ChargeRecords();
         std::memcpy(m_records.data(), buffer->Payload(), records * sizeof(ZT_TRACE_RECORD));
     } else {
         Grow();
@@ -275,7 +311,15 @@ bool ZT_TRACE::DebugSave(const QD_PROJECT& project, std::int32_t replay, std::in
     return ZT_WriteTree(project, root, ReplayPath(project, replay, playerType), "ZT_TRACE::DebugSave");
 }
 
-bool ZT_TRACE::LoadTree(const QD_NODE& root, std::int32_t& playerType, std::int32_t& highScore, bool replay) {
+bool ZT_TRACE::LoadTree(std::unique_ptr<ZT_LOADED_TREE> tree, std::int32_t& playerType, std::int32_t& highScore,
+                        bool replay) {
+    if (tree == nullptr) {
+        return false;
+    }
+    // Whatever the limit: whether a replay or demo loads is the game's (see the header).
+    hvn::LedgerCharge content;
+    content.force(static_cast<std::int64_t>(tree->image.size()));
+    const QD_NODE& root = tree->root;
     Read(root);
     playerType = QD_ReadInt(root, "PLAYER", 0);
     highScore = QD_ReadInt(root, "HIGHSCORE", 0);
@@ -290,14 +334,12 @@ bool ZT_TRACE::DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::in
     }
     const std::filesystem::path path = ReplayPath(project, replay, playerType);
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad " + path.string());
-    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_TRACE::DebugLoad");
-    return tree != nullptr && LoadTree(tree->root, playerType, highScore, true);
+    return LoadTree(ZT_LoadTree(path, kMaxContent, "ZT_TRACE::DebugLoad"), playerType, highScore, true);
 }
 
 bool ZT_TRACE::DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore) {
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoadEx " + path.string());
-    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_LoadTree(path, kMaxContent, "ZT_TRACE::DebugLoadEx");
-    return tree != nullptr && LoadTree(tree->root, playerType, highScore, true);
+    return LoadTree(ZT_LoadTree(path, kMaxContent, "ZT_TRACE::DebugLoadEx"), playerType, highScore, true);
 }
 
 bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_t& highScore) {
@@ -372,6 +414,5 @@ bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType
             return false;
         }
     }
-    std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(std::move(image), name);
-    return tree != nullptr && LoadTree(tree->root, playerType, highScore, false);
+    return LoadTree(ZT_ParseTree(std::move(image), name), playerType, highScore, false);
 }

@@ -1,19 +1,29 @@
 #pragma once
 // ZT_TRACE: the input recorder. It records each game step's button and analog words as
 // run-length records, plays a recording back in place of the live input, and saves and loads it
-// as a replay file (save folder) or a demo file (archive). Application thread only.
+// as a replay file (save folder) or a demo file (archive).
+//
+// Memory: the records are charged to the process's memory ledger while held. A recording grows
+// only as far as the ledger takes it, and a refusal stops it as its bound does (the game plays on
+// with its live input whatever the recording does). A replay or demo loaded for playback, and the
+// content it is read from, are charged whatever the limit: whether one loads must not depend on
+// the memory left, or the player and the runner would play different games.
+// Application thread only.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "framework/core/base/memory_ledger.hpp"
 #include "shell/zt_score.hpp"
 
 class QD_NODE;
 class QD_PROJECT;
+struct ZT_LOADED_TREE;
 
 // One record, 12 bytes little-endian, the same in memory and in files.
 struct ZT_TRACE_RECORD {
@@ -46,9 +56,10 @@ public:
     // the tree's other keys) is refused before it is decoded.
     static constexpr std::size_t kMaxRecordedSteps = std::size_t{10} * 60 * 60 * 60;
     static constexpr std::size_t kMaxContent = kMaxRecordedSteps * sizeof(ZT_TRACE_RECORD) + 65536;
-    // The most a recording holds, in bytes of records: what a replay file may hold, so that every
-    // recording saved loads again. Past it the recording stops (the cut and end markers always
-    // fit) and the game plays on.
+    // The most a recording holds, in bytes of records: what a replay file may hold (a bound on a
+    // file), so that every recording saved loads again. Past it, or where the memory ledger
+    // refuses its growth, the recording stops (the cut and end markers always fit) and the game
+    // plays on.
     static constexpr std::size_t kMaxRecordingBytes = kMaxRecordedSteps * sizeof(ZT_TRACE_RECORD);
 
     // maxBytes: the recording's bound, at least three records (start, cut and end markers).
@@ -57,7 +68,8 @@ public:
     ZT_TRACE(const ZT_TRACE&) = delete;
     ZT_TRACE& operator=(const ZT_TRACE&) = delete;
 
-    // Makes room for one record at the write position.
+    // Makes room for one record at the write position, within the records Room held (the first
+    // records and markers past a loaded recording's end whatever the limit).
     void Grow();
     // Appends a run record of the current run length.
     void PushRun(std::int32_t buttons, std::int64_t analog);
@@ -110,10 +122,17 @@ private:
     void Put(std::int32_t flags, std::int32_t value, std::int64_t analog = 0);
     void PutMarkerRecord(std::int32_t code, std::int32_t value) { Put((code << 1) | 1, value); }
     void FlushRun();
-    // Record mode: whether n more records fit, keeping two for the cut and end markers. The first
-    // time they do not, the recording is cut there.
+    // Record mode: whether n more records fit within the bound and the ledger, keeping two for the
+    // cut and end markers, which are held before they are needed. The first time they do not, the
+    // recording is cut there.
     bool Room(std::int32_t n);
-    bool LoadTree(const QD_NODE& root, std::int32_t& playerType, std::int32_t& highScore, bool replay);
+    // Holds memory for `records` records, charged; false when the ledger refuses.
+    bool Hold(std::int32_t records);
+    // Charges the records' memory as it is, whatever the limit.
+    void ChargeRecords();
+    // Reads a loaded replay or demo; false without one.
+    bool LoadTree(std::unique_ptr<ZT_LOADED_TREE> tree, std::int32_t& playerType, std::int32_t& highScore,
+                  bool replay);
     // From the mounted archives, or with none mounted from the current folder.
     bool LoadDemo(const char* name, bool mounted, std::int32_t& playerType, std::int32_t& highScore);
 
@@ -142,6 +161,7 @@ private:
     std::int32_t m_maxRecords = 0;
     bool m_cut = false;
     std::vector<ZT_TRACE_RECORD> m_records; // the capacity is its size; empty before the first Grow
+    hvn::LedgerCharge m_recordsCharge;      // m_records' memory
     // SeekStage's index: (stage, position) of each stage marker with its two seed records before
     // the end, in order; made again at the next seek once a record is written or loaded or the
     // end moves.

@@ -4,9 +4,11 @@
 // object that shows it. A capture written again since (a newer file) is loaded afresh for the
 // objects made after it; those made before keep the image they have.
 //
-// Draw-side memory: the images held at once are bounded in count and pixels, whatever the game
-// asks; past the bound an object shows no capture. The game step never depends on these images,
-// so a file that appears within a step may be seen from the next one only.
+// Draw-side memory: the pictures are charged to the process's memory ledger by the image store
+// that decodes them (QD_IMAGE_STORE::Load), which hands back an empty picture, and names the file,
+// when the ledger refuses it; the images held are bounded in count. Past either an object shows no
+// capture. The game step never depends on these images, so a file that appears within a step may
+// be seen from the next one only.
 // Application thread only.
 #include <cstdint>
 #include <functional>
@@ -14,18 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "QD/qd_screen_size.hpp"
-
 class QD_TEXTURE;
 
 class ZT_CAPTURE_IMAGES {
 public:
-    // Images held at once (in use or kept for the next object) and their pixels: two captures of
-    // the largest screen, 4096 x 2304 (72 MiB), or about sixty of 640 x 480.
+    // Images held at once, in use or kept for the next object: a bound on this list's book-keeping
+    // (each look-up walks it), the pictures' memory being the ledger's.
     static constexpr std::size_t kMaxImages = 64;
-    static constexpr std::int64_t kMaxPixels = QD_MAX_SCREEN_PIXELS * 2;
-    // Refused capture files remembered, so that one is not decoded again until it changes or room
-    // is made: a script may ask for it every step.
+    // Refused capture files remembered, so that one is not decoded again until it changes or the
+    // ledger has the room it asked for: a script may ask for it every step.
     static constexpr std::size_t kMaxRefused = 128;
     // Capture numbers found without a file in a step, remembered until the step ends: a script
     // may ask for one at every cell, and a capture the game asks for is written after its step.
@@ -37,8 +36,9 @@ public:
     explicit ZT_CAPTURE_IMAGES(LOADER load) : m_load(std::move(load)) {}
 
     // The image of capture `number` as its file is now; null when there is no such file, it does
-    // not decode, or holding it would pass the bounds (logged once). A file refused before is
-    // decoded again only when it has changed, or when its remembered size now fits.
+    // not decode, the ledger refuses it, or kMaxImages are in use (logged once). Images kept only
+    // for the next object are let go to make room. A file refused before is decoded again only
+    // when it has changed, or when the ledger has the room it asked for.
     std::shared_ptr<const QD_TEXTURE> Get(std::int32_t number);
     // A new step: the numbers found without a file are looked for again.
     void BeginStep() noexcept { m_absent.clear(); }
@@ -66,16 +66,22 @@ private:
         std::shared_ptr<QD_TEXTURE> image;
     };
 
-    // Drops the images only this list holds, stale versions first, then the oldest, until one of
-    // `pixels` more fits; false when it cannot.
-    bool MakeRoom(std::int64_t pixels);
+    // Drops the stale images only this list holds, then the oldest such until one more may be
+    // held; false when kMaxImages are in use.
+    bool MakeRoomForOne();
+    // Drops every image only this list holds: the ledger needs their memory.
+    void DropUnused();
+    // Held by this list alone.
+    static bool Unused(const ENTRY& entry) noexcept;
+    // Decodes capture `number`; `asked` the bytes the ledger refused it (0 when it did not).
+    std::shared_ptr<QD_TEXTURE> Load(std::int32_t number, std::int64_t& asked);
 
     struct REFUSED {
         std::int32_t number = 0;
         VERSION version;
-        std::int64_t pixels = 0; // 0: the file does not decode
+        std::int64_t bytes = 0; // what the ledger refused; 0: the file does not decode
     };
-    void Refuse(std::int32_t number, const VERSION& version, std::int64_t pixels);
+    void Refuse(std::int32_t number, const VERSION& version, std::int64_t bytes);
 
     LOADER m_load;
     std::vector<ENTRY> m_entries; // oldest first

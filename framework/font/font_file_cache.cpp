@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/regular_file.hpp"
@@ -13,7 +14,7 @@
 namespace hvn {
 
 std::shared_ptr<const FontFileCache::Bytes> FontFileCache::read(const FilePath& path) {
-    const auto refuse = [&path](const char* why) -> std::shared_ptr<const Bytes> {
+    const auto refuse = [&path](std::string_view why) -> std::shared_ptr<const Bytes> {
         Logger.write(LogKind::Warning, U"⚠️ Font file \"" + path + U"\" refused: " + Unicode::FromUTF8(why));
         return nullptr;
     };
@@ -33,15 +34,23 @@ std::shared_ptr<const FontFileCache::Bytes> FontFileCache::read(const FilePath& 
     if (known) {
         if (const auto found = m_copies.find(identity); found != m_copies.end()) held = found->second.lock();
     }
-    if (held || !known || file.size == 0 || file.size > MaxFileBytes || heldBytes() + file.size > MaxHeldBytes) {
+    if (held || !known || file.size == 0 || file.size > MaxFileBytes) {
         ::close(file.fd);
         if (held) return held;
         if (!known) return refuse(std::strerror(error));
         if (file.size == 0) return refuse("empty");
-        if (file.size > MaxFileBytes) return refuse("larger than 32 MiB");
-        return refuse("the font files read take 64 MiB already");
+        return refuse("larger than 32 MiB");
     }
-    auto bytes = std::make_shared<Bytes>(static_cast<std::size_t>(file.size));
+    LedgerCharge charge = LedgerCharge::Try(file.size);
+    if (!charge.ok()) {
+        ::close(file.fd);
+        return refuse("its " + FormatMemorySize(file.size) + " would take the game's memory past its limit of " +
+                      FormatMemorySize(MemoryLedger::Process().limit()) + " (HALVERN_MEMORY_LIMIT sets it)");
+    }
+    auto copy = std::make_shared<Copy>();
+    copy->charge = std::move(charge);
+    copy->bytes.resize(static_cast<std::size_t>(file.size));
+    const std::shared_ptr<Bytes> bytes(copy, &copy->bytes);
     // Cut short since it was opened: refused like a file that cannot be read.
     const bool read = FileSystem::ReadAll(file.fd, bytes->data(), bytes->size());
     const int readError = errno;

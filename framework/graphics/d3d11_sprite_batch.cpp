@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include <utility>
+
 #include "framework/core/api/logger.hpp"
 #include "framework/core/text/format_placeholders.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace hvn {
 
@@ -11,16 +14,30 @@ namespace {
 
 namespace d3d = sys::d3d11;
 
-// Doubles an array's length until it holds need elements; false past the frame limit.
+// Doubles an array's length until it holds need elements; false past the frame's bound or when
+// the ledger refuses the new array (`charge` holds both arrays; warned once).
 template <class T>
-bool Grow(Array<T>& array, size_t need, const char32_t* name) {
+bool Grow(Array<T>& array, size_t need, const char32_t* name, LedgerCharge& charge, bool& warned) {
     if (need <= array.size()) return true;
     if (need > D3D11SpriteBatch::MaxArraySize) return false;
     size_t size = array.size() * 2;
     while (size < need) size *= 2;
+    const int64 others = charge.bytes() - static_cast<int64>(array.capacity() * sizeof(T));
+    // The old array and the new one are both held while the elements move.
+    if (!charge.resize(charge.bytes() + static_cast<int64>(size * sizeof(T)))) {
+        if (!std::exchange(warned, true)) {
+            Logger.write(LogKind::Warning,
+                         FormatPlaceholders(U"⚠️ A frame is not drawn whole: its geometry's {} would take the game's memory "
+                                            U"past its limit of {} (HALVERN_MEMORY_LIMIT sets it)",
+                                            Unicode::FromUTF8(FormatMemorySize(static_cast<int64>(size * sizeof(T)))),
+                                            Unicode::FromUTF8(FormatMemorySize(MemoryLedger::Process().limit()))));
+        }
+        return false;
+    }
     Logger.write(LogKind::Debug, FormatPlaceholders(U"ℹ️ Resized D3D11SpriteBatch::{} (size: {} -> {})", StringView(name),
                                                     array.size(), size));
     array.resize(size);
+    charge.force(others + static_cast<int64>(array.capacity() * sizeof(T)));
     return true;
 }
 
@@ -63,7 +80,10 @@ uint32 Upload(d3d::DeviceContext& context, const std::shared_ptr<d3d::Buffer>& b
 } // namespace
 
 D3D11SpriteBatch::D3D11SpriteBatch()
-    : m_vertexArray(InitialVertexArraySize), m_indexArray(InitialIndexArraySize), m_batches(1) {}
+    : m_vertexArray(InitialVertexArraySize), m_indexArray(InitialIndexArraySize), m_batches(1) {
+    // The first arrays are made whatever the limit: a renderer draws nothing without them.
+    m_charge.force(static_cast<int64>(m_vertexArray.capacity() * sizeof(Vertex2D) + m_indexArray.capacity() * sizeof(uint16)));
+}
 
 D3D11SpriteBatch::~D3D11SpriteBatch() {
     m_indexBuffer.reset();
@@ -79,8 +99,10 @@ bool D3D11SpriteBatch::init(d3d::Device* device, d3d::DeviceContext* context) {
 }
 
 Vertex2DReservation D3D11SpriteBatch::reserveSlow(uint16 vertexCount, uint16 indexCount, Renderer2DCommands& commands) {
-    if (!Grow(m_vertexArray, size_t(m_vertexArrayWritePos) + vertexCount, U"m_vertexArray")) return {};
-    if (!Grow(m_indexArray, size_t(m_indexArrayWritePos) + indexCount, U"m_indexArray")) return {};
+    if (!Grow(m_vertexArray, size_t(m_vertexArrayWritePos) + vertexCount, U"m_vertexArray", m_charge, m_warnedRefusal))
+        return {};
+    if (!Grow(m_indexArray, size_t(m_indexArrayWritePos) + indexCount, U"m_indexArray", m_charge, m_warnedRefusal))
+        return {};
 
     BatchInfo* batch = &m_batches.back();
     if (batch->vertexCount + vertexCount > MaxBatchVertices || batch->indexCount + indexCount > MaxBatchIndices) {

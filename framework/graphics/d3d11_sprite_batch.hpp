@@ -5,11 +5,15 @@
 // reserve hands out piece by piece. The frame is cut into batches small enough for 16-bit indices
 // and the fixed GPU buffers; at replay each batch is copied into a dynamic vertex and index buffer
 // used as rings (appended with no-overwrite, restarted with discard when full). The CPU arrays
-// only grow (doubling, each growth logged once) and are reused from frame to frame.
+// only grow (doubling, each growth logged once) and are reused from frame to frame. Their bytes
+// are charged to the process's memory ledger (both the old and the new array while one doubles);
+// a growth the ledger refuses leaves the rest of the frame undrawn, as past MaxArraySize, and is
+// logged once.
 // Application thread only.
 #include <memory>
 
 #include "framework/core/base/array.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/base/types.hpp"
 #include "framework/graphics/renderer2d_commands.hpp"
 #include "framework/graphics/vertex2d_reservation.hpp"
@@ -39,9 +43,9 @@ public:
     static constexpr uint32 IndexBufferSize = 262144;    // indices (524,288 bytes)
     static constexpr uint32 MaxBatchVertices = 0xFFFF;
     static constexpr uint32 MaxBatchIndices = 0x40000;
-    // Vertices or indices in one frame: 16 MiB of vertices and 1 MiB of indices, 25.5 MiB while
-    // the arrays double into it; 87,381 quads of six indices. What a frame asks past it is not
-    // drawn: the frame's share of the player's memory (docs/player.md).
+    // Vertices or indices in one frame, a bound on a frame's work (what is built, copied to the
+    // GPU and drawn): 87,381 quads of six indices, 17 MiB of arrays (25.5 MiB while they double
+    // into it). A frame that asks more draws what fits. The arrays' memory is the ledger's.
     static constexpr uint32 MaxArraySize = 0x80000;
     static constexpr uint32 InitialVertexArraySize = 4096;
     static constexpr uint32 InitialIndexArraySize = 32768;
@@ -56,7 +60,8 @@ public:
 
     // Room for vertexCount vertices and indexCount indices, valid until the next reserve. Opens a
     // new batch (pushing UpdateBuffers for it) when the current one would pass its limits.
-    // Refused (both pointers null, nothing changed) past 4,194,304 vertices or indices a frame.
+    // Refused (both pointers null, nothing changed) past MaxArraySize vertices or indices a frame,
+    // or when the ledger refuses the arrays' growth.
     Vertex2DReservation reserve(uint16 vertexCount, uint16 indexCount, Renderer2DCommands& commands) {
         // Inline for the common case: room in the arrays and in the current batch.
         BatchInfo& batch = m_batches.back();
@@ -79,6 +84,8 @@ public:
     const Array<BatchInfo>& batches() const noexcept { return m_batches; }
     size_t vertexArraySize() const noexcept { return m_vertexArray.size(); }
     size_t indexArraySize() const noexcept { return m_indexArray.size(); }
+    // The arrays' bytes charged to the ledger.
+    int64 chargedBytes() const noexcept { return m_charge.bytes(); }
     uint32 vertexBufferWritePos() const noexcept { return m_vertexBufferWritePos; }
     uint32 indexBufferWritePos() const noexcept { return m_indexBufferWritePos; }
     const std::shared_ptr<sys::d3d11::Buffer>& vertexBuffer() const noexcept { return m_vertexBuffer; }
@@ -107,6 +114,8 @@ private:
     Array<uint16> m_indexArray;
     uint32 m_indexArrayWritePos = 0;
     Array<BatchInfo> m_batches;
+    LedgerCharge m_charge; // both arrays
+    bool m_warnedRefusal = false;
 };
 
 } // namespace hvn

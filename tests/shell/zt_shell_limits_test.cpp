@@ -20,6 +20,7 @@
 #include "shell/zt_trace.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
+#include "tests/support/ledger_room.hpp"
 
 namespace zt_shell_limits_test {
 
@@ -154,41 +155,46 @@ TEST(ShellLimits, EachCraftedInputStaysWithinItsLimit) {
              EXPECT_EQ(captures.WaitingBytes(), 0u);
              EXPECT_EQ(Containing(log.lines(), U"A screen capture is skipped"), 0u);
          }},
-        {"captures waiting past two of the largest screen's images",
+        {"captures waiting past what the memory ledger has room for",
          [] {
              hvn::test::LogLines log;
              HeldWriter held;
              ZT_CAPTURES captures(held.Writer());
              const OpenAtEnd open{held};
              const std::size_t largest = ZT_CAPTURES::Bytes(4096, 2304);
-             EXPECT_EQ(ZT_CAPTURES::kMaxWaitingBytes, 2 * largest);
-             ASSERT_TRUE(captures.Admit(1, largest)) << "the one being written is not counted";
+             const std::size_t small = ZT_CAPTURES::Bytes(640, 480);
+             const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+             const std::int64_t before = ledger.held();
+             const hvn::test::LedgerRoom room(static_cast<std::int64_t>(3 * largest + small));
+             ASSERT_TRUE(captures.Admit(1, largest));
              captures.Start({1}, hvn::Image(4096, 2304));
              ASSERT_TRUE(held.WaitFor(1));
              ASSERT_TRUE(captures.Admit(2, largest));
              captures.Start({2}, hvn::Image(4096, 2304));
              ASSERT_TRUE(captures.Admit(3, ZT_CAPTURES::Bytes(2304, 4096)));
              captures.Start({3}, hvn::Image(2304, 4096));
-             EXPECT_EQ(captures.WaitingBytes(), ZT_CAPTURES::kMaxWaitingBytes);
-             EXPECT_FALSE(captures.Admit(4, 4)) << "one pixel past the bound";
+             EXPECT_EQ(captures.WaitingBytes(), 2 * largest);
+             EXPECT_EQ(ledger.held() - before, static_cast<std::int64_t>(3 * largest)) << "the one being written too";
+             EXPECT_FALSE(captures.Admit(4, small + 4)) << "one pixel past the room";
              EXPECT_FALSE(captures.Admit(4, largest));
-             EXPECT_TRUE(captures.Admit(2, largest)) << "a waiting number takes its place";
-             // A smaller picture in place of number 3 makes room for exactly the difference.
-             ASSERT_TRUE(captures.Admit(3, ZT_CAPTURES::Bytes(640, 480)));
+             EXPECT_FALSE(captures.Admit(2, largest)) << "a waiting number's new picture is held beside the old until read";
+             // A smaller picture in place of number 3 gives back the difference once read.
+             ASSERT_TRUE(captures.Admit(3, small));
              captures.Start({3, 7}, hvn::Image(640, 480));
-             const std::size_t room = ZT_CAPTURES::kMaxWaitingBytes - captures.WaitingBytes();
-             EXPECT_EQ(room, largest - ZT_CAPTURES::Bytes(640, 480));
-             EXPECT_FALSE(captures.Admit(5, room + 4));
-             ASSERT_TRUE(captures.Admit(5, room));
-             ASSERT_EQ(room, ZT_CAPTURES::Bytes(4096, 2229));
-             captures.Start({5}, hvn::Image(4096, 2229));
-             EXPECT_EQ(captures.WaitingBytes(), ZT_CAPTURES::kMaxWaitingBytes);
+             EXPECT_EQ(captures.WaitingBytes(), largest + small);
+             EXPECT_FALSE(captures.Admit(5, largest + 4));
+             ASSERT_TRUE(captures.Admit(5, largest));
+             captures.Start({5}, hvn::Image(4096, 2304));
+             EXPECT_EQ(ledger.held() - before, static_cast<std::int64_t>(3 * largest + small));
              held.Open();
              Settle(captures);
              EXPECT_EQ(held.written, (std::vector<std::int32_t>{1, 2, 3, 5}));
              EXPECT_EQ(held.tags.at(2), 7);
-             EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning), U"A screen capture is skipped"), 1u)
-                 << "warned once";
+             EXPECT_EQ(ledger.held(), before) << "each picture given back once written";
+             const hvn::Array<hvn::String> warnings = log.lines(hvn::LogKind::Warning);
+             EXPECT_EQ(Containing(warnings, U"A screen capture is skipped"), 1u) << "warned once";
+             EXPECT_EQ(Containing(warnings, U"would take the game's memory past its limit of "), 1u);
+             EXPECT_EQ(Containing(warnings, U"(HALVERN_MEMORY_LIMIT sets it)"), 1u);
              EXPECT_TRUE(captures.Admit(4, largest)) << "room again once written";
          }},
         {"a title without demo files, three frames of 100 retries",

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "QD/qd_project.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/unprivileged.hpp"
+#include "tests/support/ledger_room.hpp"
 
 namespace zt_trace_test {
 
@@ -346,7 +348,7 @@ TEST_F(TraceFixture, RecordingStopsAtItsBoundAndTheCutReplaySaysSoWhenPlayed) {
         EXPECT_EQ(played.Mode(), 0);
         const auto said = [&] {
             return hvn::test::Containing(log.lines(hvn::LogKind::Warning),
-                                         U"The replay ends here: its recording was cut at its bound");
+                                         U"The replay ends here: its recording was cut at its bound or the memory limit");
         };
         EXPECT_EQ(said(), 1u);
         const std::size_t runs = static_cast<std::size_t>(std::count(codes.begin(), codes.end(), R));
@@ -373,6 +375,58 @@ TEST_F(TraceFixture, ARecordingCutAtThePlayersBoundLoadsAgain) {
     std::int32_t player = 0, high = 0;
     ASSERT_TRUE(loaded.DebugLoad(project, 2, player, high));
     EXPECT_EQ(loaded.EndPosition(), trace.EndPosition());
+}
+
+// The records are the memory ledger's: a growth it refuses cuts the recording as its bound does,
+// the game going on with its live input. A replay is loaded for playback whatever the ledger says
+// (whether it loads is the game's), and charged while held.
+TEST_F(TraceFixture, TheLedgerCutsARecordingButNotAReplayLoaded) {
+    hvn::test::LogLines log;
+    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const std::int64_t before = ledger.held();
+    constexpr std::int64_t kRecord = sizeof(ZT_TRACE_RECORD);
+    std::optional<ZT_TRACE> recording(std::in_place);
+    EXPECT_EQ(ledger.held() - before, 18000 * kRecord);
+    {
+        // Room for 36,000 records, but not beside the 18,000 they grow from.
+        hvn::test::LedgerRoom room(36000 * kRecord - 1);
+        recording->SetMode(2);
+        for (std::int32_t i = 0; i < 20000; ++i) {
+            std::int64_t analog = 0;
+            ASSERT_EQ(recording->Step(i, 0, analog), i) << "the game goes on with its live input";
+        }
+        EXPECT_TRUE(recording->Cut());
+        EXPECT_EQ(recording->Mode(), 2);
+        recording->End();
+        EXPECT_EQ(recording->EndPosition(), 18000) << "the cut and end markers in the records held";
+        EXPECT_EQ(recording->Records()[17998].flags >> 1, ZT_MARKER_CUT);
+        EXPECT_EQ(ledger.held() - before, 18000 * kRecord);
+        EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning),
+                                        U"The replay being recorded stops here: more than its 211 KiB of records would "
+                                        U"take the game's memory past its limit of "),
+                  1u);
+        ASSERT_TRUE(recording->DebugSave(project, 3, 0));
+
+        room.set(0);
+        std::optional<ZT_TRACE> played(std::in_place);
+        std::int32_t player = 0, high = 0;
+        ASSERT_TRUE(played->DebugLoad(project, 3, player, high)) << "loaded with no room left";
+        EXPECT_EQ(played->EndPosition(), 18000);
+        EXPECT_EQ(ledger.held() - before, 2 * 18000 * kRecord);
+        played.reset();
+
+        // With room, a new recording grows past it.
+        room.set(36000 * kRecord);
+        recording->SetMode(2);
+        for (std::int32_t i = 0; i < 20000; ++i) {
+            std::int64_t analog = 0;
+            recording->Step(i, 0, analog);
+        }
+        EXPECT_FALSE(recording->Cut());
+        EXPECT_EQ(recording->Capacity(), 36000);
+    }
+    recording.reset();
+    EXPECT_EQ(ledger.held(), before);
 }
 
 TEST_F(TraceFixture, DemoWithoutArchiveComesFromTheCurrentFolder) {

@@ -1,5 +1,6 @@
 #include "framework/core/engine/engine_logger.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/engine/static_setup.hpp"
@@ -36,6 +37,10 @@ uint64 MillisecSinceStart() noexcept {
 
 CLogger::CLogger() {
     m_writtenIds.max_load_factor(0.9f);
+    // The error reserve, and as much for the first lines, are there from the start whatever the
+    // limit: the lines that say why the program ended must not be the ones refused.
+    m_body.reserve(2 * ErrorReserveBytes);
+    m_bodyCharge.force(static_cast<int64>(m_body.capacity()));
 }
 
 CLogger::~CLogger() {
@@ -87,16 +92,42 @@ void CLogger::writeRawHTML(std::string_view utf8) {
     appendToDocument(utf8, false);
 }
 
+bool CLogger::makeRoom(size_t bytes) {
+    if (bytes <= m_body.capacity()) return true;
+    // Doubling, never past what the page may hold.
+    const size_t most = MaxDocumentBytes + 2 * ErrorReserveBytes;
+    const size_t room = std::max(bytes, std::min(2 * m_body.capacity(), most));
+    // The old text and the new one are both held while it moves.
+    if (!m_bodyCharge.resize(static_cast<int64>(m_body.capacity() + room))) return false;
+    m_body.reserve(room);
+    m_bodyCharge.force(static_cast<int64>(m_body.capacity()));
+    return true;
+}
+
 void CLogger::appendToDocument(std::string_view html, bool error) {
     const size_t limit = error ? MaxDocumentBytes + ErrorReserveBytes : MaxDocumentBytes;
+    bool refused = false;
     if ((error || !m_documentFull) && m_body.size() + html.size() <= limit) {
-        m_body.append(html);
-        return;
+        // Any entry but an error leaves the reserve free.
+        if (makeRoom(m_body.size() + html.size() + (error ? 0 : ErrorReserveBytes))) {
+            m_body.append(html);
+            return;
+        }
+        refused = true;
     }
     if (m_documentFull) return;
     m_documentFull = true;
-    m_body.append("<div class=\"warning\">The log is full: it keeps only errors from here on (every line still "
-                  "goes to the debugger output)</div>\n");
+    std::string note = "The log is full";
+    if (refused) {
+        note += ": more would take the game's memory past its limit of " +
+                FormatMemorySize(MemoryLedger::Process().limit()) + " (HALVERN_MEMORY_LIMIT sets it);";
+    } else {
+        note += ":";
+    }
+    note += " it keeps only errors from here on (every line still goes to the debugger output)";
+    if (refused) sys::win::WriteDebugOutput("[warning] " + note + "\n");
+    const std::string div = "<div class=\"warning\">" + note + "</div>\n";
+    if (makeRoom(m_body.size() + div.size())) m_body.append(div);
 }
 
 void CLogger::append(uint64 millisec, LogKind kind, const String& text) {

@@ -10,16 +10,21 @@
 #include <tsl/hopscotch_set.h>
 
 #include "framework/core/api/logger.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 
 namespace hvn {
 
 class CLogger final : public IHalvernLogger {
 public:
-    // The document kept in memory is bounded, since a game's script can log a line a cell: past
-    // the bound entries go to the debugger output only, but errors, which say why the program
-    // ended, have a reserve beyond it.
+    // The page's own bound, since a game's script can log a line a cell: what the page may take on
+    // disk and its writing at the end. Past it entries go to the debugger output only, but errors,
+    // which say why the program ended, have a reserve beyond it.
     static constexpr size_t MaxDocumentBytes = size_t{32} << 20;
     static constexpr size_t ErrorReserveBytes = size_t{1} << 20;
+    // The document's memory is charged to the process's memory ledger, the error reserve kept
+    // ahead of the other entries: when the ledger refuses more, the document is full as past
+    // MaxDocumentBytes (it says so, naming the limit, on the debugger output too) and errors
+    // still fit in the reserve.
 
     CLogger();
     ~CLogger() override;
@@ -39,10 +44,14 @@ private:
     void append(uint64 millisec, LogKind kind, const String& text);
     // Adds to the document within its bound, an error within the reserve. Caller holds m_mutex.
     void appendToDocument(std::string_view html, bool error);
+    // Makes the document's room at least `bytes`, charged; false when the ledger refuses. Caller
+    // holds m_mutex.
+    bool makeRoom(size_t bytes);
     // Keeps the document in memory when keep is set (more entries may follow).
     void writeLogFile(bool keep);
 
     std::string m_body;
+    LedgerCharge m_bodyCharge; // m_body's capacity
     bool m_documentFull = false;
     tsl::hopscotch_set<uint32> m_writtenIds;
     std::mutex m_mutex;

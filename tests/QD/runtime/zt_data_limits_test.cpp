@@ -3,10 +3,13 @@
 // Each row builds its input in code and checks what the game does at the limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include "QD/runtime/zt_bg.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "tests/QD/runtime/script_fixture.hpp"
+#include "tests/support/ledger_room.hpp"
 
 namespace zt_data_limits_test {
 
@@ -171,39 +175,53 @@ TEST_F(DataLimits, EachCraftedInputStaysWithinItsLimit) {
                  game->FreeObject(o);
              }
          }},
-        {"a capture refused for room or undecodable, asked for again and again",
+        {"a capture the ledger refuses or that does not decode, asked for again and again",
          [&] {
              const CaptureFolder folder;
-             for (const std::int32_t number : {1, 2, 3}) {
+             for (const std::int32_t number : {1, 2, 3, 4}) {
                  folder.Write(number, 8, 8, -10);
              }
              std::int32_t decodes = 0;
+             // As the image store does: the picture charged while held, empty when the ledger
+             // refuses it.
+             struct CHARGED {
+                 hvn::LedgerCharge charge;
+                 QD_TEXTURE texture;
+             };
              const auto sized = [&decodes](float w, float h) {
                  return [&decodes, w, h](std::int32_t) {
                      ++decodes;
-                     auto image = std::make_shared<QD_TEXTURE>();
-                     image->SIZEX = w;
-                     image->SIZEY = h;
-                     return image;
+                     auto held = std::make_shared<CHARGED>();
+                     held->charge = hvn::LedgerCharge::Try(static_cast<std::int64_t>(w * h) * 4);
+                     if (held->charge.ok()) {
+                         held->texture.SIZEX = w;
+                         held->texture.SIZEY = h;
+                     }
+                     return std::shared_ptr<QD_TEXTURE>(held, &held->texture);
                  };
              };
+             // Three of the largest screen: past the two the images once had as their share.
+             const std::int64_t screen = std::int64_t{4096} * 2304 * 4;
+             const hvn::test::LedgerRoom room(3 * screen);
              ZT_CAPTURE_IMAGES images(sized(4096, 2304));
              std::shared_ptr<const QD_TEXTURE> held1 = images.Get(1);
              const std::shared_ptr<const QD_TEXTURE> held2 = images.Get(2);
+             const std::shared_ptr<const QD_TEXTURE> held3 = images.Get(3);
              ASSERT_NE(held1, nullptr);
              ASSERT_NE(held2, nullptr);
+             ASSERT_NE(held3, nullptr);
              for (std::int32_t step = 0; step < 100; ++step) {
-                 EXPECT_EQ(images.Get(3), nullptr) << "the images held are at their limit";
+                 EXPECT_EQ(images.Get(4), nullptr) << "the ledger has no room for it";
              }
-             EXPECT_EQ(decodes, 3) << "a refused file is decoded once";
-             folder.Write(3, 16, 16, 0);
+             EXPECT_EQ(decodes, 4) << "a refused file is decoded once";
+             folder.Write(4, 16, 16, 0);
              for (std::int32_t step = 0; step < 10; ++step) {
-                 EXPECT_EQ(images.Get(3), nullptr);
+                 EXPECT_EQ(images.Get(4), nullptr);
              }
-             EXPECT_EQ(decodes, 4) << "a changed file is decoded again, once";
+             EXPECT_EQ(decodes, 5) << "a changed file is decoded again, once";
              held1.reset();
-             EXPECT_NE(images.Get(3), nullptr) << "room made: shown";
-             EXPECT_EQ(decodes, 5);
+             EXPECT_NE(images.Get(4), nullptr) << "the image kept for later let go: shown";
+             EXPECT_EQ(decodes, 6);
 
              decodes = 0;
              ZT_CAPTURE_IMAGES broken(sized(0, 0));
@@ -211,6 +229,29 @@ TEST_F(DataLimits, EachCraftedInputStaysWithinItsLimit) {
                  EXPECT_EQ(broken.Get(1), nullptr);
              }
              EXPECT_EQ(decodes, 1) << "a file that does not decode is decoded once";
+         }},
+        {"more capture images in use than the list holds",
+         [&] {
+             const CaptureFolder folder;
+             std::int32_t decodes = 0;
+             ZT_CAPTURE_IMAGES images([&decodes](std::int32_t) {
+                 ++decodes;
+                 auto image = std::make_shared<QD_TEXTURE>();
+                 image->SIZEX = 8;
+                 image->SIZEY = 8;
+                 return image;
+             });
+             std::vector<std::shared_ptr<const QD_TEXTURE>> shown;
+             for (std::int32_t number = 0; number <= static_cast<std::int32_t>(ZT_CAPTURE_IMAGES::kMaxImages); ++number) {
+                 folder.Write(number, 1, 1, -10);
+                 shown.push_back(images.Get(number));
+             }
+             EXPECT_EQ(std::count(shown.begin(), shown.end(), nullptr), 1) << "the last one";
+             EXPECT_EQ(shown.back(), nullptr);
+             EXPECT_EQ(decodes, static_cast<std::int32_t>(ZT_CAPTURE_IMAGES::kMaxImages)) << "not decoded";
+             shown.front().reset();
+             EXPECT_NE(images.Get(static_cast<std::int32_t>(ZT_CAPTURE_IMAGES::kMaxImages)), nullptr)
+                 << "an image no object shows makes way";
          }},
         {"a pattern of INT32_MIN",
          [&] {

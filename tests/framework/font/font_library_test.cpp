@@ -16,6 +16,7 @@
 
 #include "framework/core/io/embedded_files.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "tests/support/ledger_room.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 namespace hvn::font_library_test {
@@ -92,29 +93,39 @@ protected:
     FontFileCache m_files;
 };
 
-// A file is read only when its size is within MaxFileBytes and the copies held would stay within
-// MaxHeldBytes; a copy is let go with the last face that holds it.
-TEST_F(FontFiles, AFileIsReadOnlyWithinTheBounds) {
+// A file is read only when its size is within MaxFileBytes and the memory ledger takes its copy;
+// a copy is charged until the last face that holds it lets go.
+TEST_F(FontFiles, AFileIsReadOnlyWithinItsBoundAndTheLedger) {
     constexpr uintmax_t kMax = FontFileCache::MaxFileBytes;
-    static_assert(2 * FontFileCache::MaxFileBytes == FontFileCache::MaxHeldBytes);
-    EXPECT_EQ(m_files.read(make("empty", 0)), nullptr);
-    EXPECT_EQ(m_files.read(make("past", kMax + 1)), nullptr);
-    EXPECT_EQ(m_files.read(make("missing", 1) + U".not"), nullptr);
-    auto first = m_files.read(make("first", kMax));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->size(), kMax);
-    EXPECT_EQ((*first)[0], 'x');
-    EXPECT_EQ((*first)[15], 'x');
-    EXPECT_EQ((*first)[16], 0);
-    auto second = m_files.read(make("second", kMax - 1));
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(m_files.heldBytes(), int64(2 * kMax - 1));
-    const FilePath third = make("third", 2);
-    EXPECT_EQ(m_files.read(third), nullptr) << "past what all copies may hold";
-    EXPECT_NE(m_files.read(make("fourth", 1)), nullptr) << "exactly what they may hold";
-    first.reset();
-    EXPECT_EQ(m_files.heldBytes(), int64(kMax - 1));
-    EXPECT_NE(m_files.read(third), nullptr);
+    const MemoryLedger& ledger = MemoryLedger::Process();
+    const int64 before = ledger.held();
+    {
+        // Past the 64 MiB the copies once had as their share: the ledger alone says.
+        const test::LedgerRoom room(3 * int64(kMax));
+        EXPECT_EQ(m_files.read(make("empty", 0)), nullptr);
+        EXPECT_EQ(m_files.read(make("past", kMax + 1)), nullptr);
+        EXPECT_EQ(m_files.read(make("missing", 1) + U".not"), nullptr);
+        auto first = m_files.read(make("first", kMax));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->size(), kMax);
+        EXPECT_EQ((*first)[0], 'x');
+        EXPECT_EQ((*first)[15], 'x');
+        EXPECT_EQ((*first)[16], 0);
+        auto second = m_files.read(make("second", kMax));
+        auto third = m_files.read(make("third", kMax - 1));
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(m_files.heldBytes(), int64(3 * kMax - 1));
+        EXPECT_EQ(ledger.held() - before, int64(3 * kMax - 1));
+        const FilePath fourth = make("fourth", 2);
+        EXPECT_EQ(m_files.read(fourth), nullptr) << "past what the ledger has room for";
+        auto fifth = m_files.read(make("fifth", 1));
+        EXPECT_NE(fifth, nullptr) << "exactly the room left";
+        first.reset();
+        EXPECT_EQ(m_files.heldBytes(), int64(2 * kMax));
+        EXPECT_NE(m_files.read(fourth), nullptr) << "room given back";
+    }
+    EXPECT_EQ(ledger.held(), before);
 }
 
 // The faces of one file share one copy, read once; a file changed since is read again, and the

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/d3d11_sprite_batch.hpp"
 #include "framework/graphics/vertex2d_builder.hpp"
 #include "tests/framework/core/log_capture.hpp"
+#include "tests/support/ledger_room.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
@@ -119,6 +121,47 @@ TEST(SpriteBatchReserve, AFrameHoldsAtMost524288VerticesOrIndices) {
                   0) << c.side;
         EXPECT_NE(batch.reserve(0, 0, commands).vertices, nullptr) << c.side;
     }
+}
+
+// The arrays are charged to the memory ledger, both while one doubles: a growth the ledger refuses
+// leaves the rest of the frame undrawn, as past MaxArraySize, said once; with room again the
+// frame draws whole. What the batch holds is given back when it goes.
+TEST(SpriteBatchReserve, ArraysGrowOnlyWithinTheLedger) {
+    test::LogCapture log;
+    MemoryLedger& ledger = MemoryLedger::Process();
+    const int64 before = ledger.held();
+    std::optional<D3D11SpriteBatch> batch(std::in_place);
+    Renderer2DCommands commands;
+    const int64 first = 4096 * sizeof(Vertex2D) + 32768 * sizeof(uint16);
+    EXPECT_EQ(batch->chargedBytes(), first);
+    EXPECT_EQ(ledger.held() - before, first);
+    {
+        // A byte short of the doubled vertex array, which is held beside the old one while it moves.
+        test::LedgerRoom room(8192 * sizeof(Vertex2D) - 1);
+        const int64 refusals = ledger.refusals();
+        ASSERT_NE(batch->reserve(4096, 6, commands).vertices, nullptr) << "what the arrays hold fits";
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(batch->reserve(1, 0, commands).vertices, nullptr) << frame;
+        }
+        EXPECT_EQ(batch->vertexArraySize(), 4096u);
+        EXPECT_EQ(batch->chargedBytes(), first);
+        EXPECT_EQ(ledger.refusals() - refusals, 3);
+        room.set(8192 * sizeof(Vertex2D));
+        ASSERT_NE(batch->reserve(1, 0, commands).vertices, nullptr);
+        EXPECT_EQ(batch->vertexArraySize(), 8192u);
+        EXPECT_EQ(batch->chargedBytes(), int64(8192 * sizeof(Vertex2D) + 32768 * sizeof(uint16)));
+        EXPECT_EQ(ledger.held() - before, batch->chargedBytes()) << "the old array given back";
+    }
+    const auto lines = log.take();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.starts_with("[warning] ⚠️ A frame is not drawn whole: its geometry's 256 KiB would "
+                                                     "take the game's memory past its limit of ") &&
+                                       l.ends_with("(HALVERN_MEMORY_LIMIT sets it)");
+                            }),
+              1);
+    batch.reset();
+    EXPECT_EQ(ledger.held(), before);
 }
 
 class SpriteBatchUpload : public sys::d3d11::test::D3D11Fixture {

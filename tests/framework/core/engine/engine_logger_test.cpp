@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/engine_logger.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "tests/support/ledger_room.hpp"
 
 namespace hvn {
 namespace engine_logger_test {
@@ -81,6 +83,41 @@ TEST_F(CLoggerTest, TheDocumentIsBoundedButKeepsErrors) {
     EXPECT_EQ(file.find(full, note + 1), std::string::npos);
     EXPECT_EQ(file.find("<hr"), std::string::npos);
     EXPECT_NE(file.find(": the error that ended it</div>", note), std::string::npos);
+}
+
+// The document's memory is the ledger's: when it refuses more, the document is full as past its
+// bound (said once, naming the limit, on stderr too), errors still fit in their reserve, and every
+// line reaches stderr. The memory is given back with the logger.
+TEST_F(CLoggerTest, TheDocumentStopsWhereTheLedgerRefusesAndKeepsErrors) {
+    MemoryLedger& ledger = MemoryLedger::Process();
+    const int64 before = ledger.held();
+    const String line(size_t{1} << 16, U'x');
+    constexpr size_t kLines = 40;
+    StderrCapture capture;
+    {
+        CLogger logger;
+        EXPECT_EQ(ledger.held() - before, 2 * int64(CLogger::ErrorReserveBytes))
+            << "the error reserve and the first lines, from the start";
+        // No room for more: 1 MiB of lines.
+        const test::LedgerRoom room(0);
+        for (size_t i = 0; i < kLines; ++i) logger.write(LogKind::Info, line);
+        logger.write(LogKind::Error, U"the error that ended it");
+        EXPECT_EQ(ledger.held() - before, 2 * int64(CLogger::ErrorReserveBytes));
+    }
+    EXPECT_EQ(ledger.held(), before);
+    const std::vector<std::string> out = capture.take();
+    const std::string note = "The log is full: more would take the game's memory past its limit of ";
+    ASSERT_EQ(out.size(), kLines + 2);
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.starts_with("[warning] " + note); }),
+              1);
+    const std::string file = ReadFileBytes(LogFileName());
+    const size_t said = file.find(note);
+    ASSERT_NE(said, std::string::npos);
+    EXPECT_NE(file.find("(HALVERN_MEMORY_LIMIT sets it); it keeps only errors from here on", said), std::string::npos);
+    EXPECT_EQ(file.find(note, said + 1), std::string::npos) << "said once";
+    EXPECT_NE(file.find(": the error that ended it</div>", said), std::string::npos);
+    const size_t kept = static_cast<size_t>(std::count(file.begin(), file.end(), 'x')) / line.size();
+    EXPECT_EQ(kept, 15u) << "the first 1 MiB: lines of 64 KiB and their markup";
 }
 
 TEST_F(CLoggerTest, DebuggerLinesCarryTheKindPrefix) {
