@@ -1049,6 +1049,7 @@ void StraightToAFirstStageCapture(QD_PROJECT& project) {
 
 struct MeasuredRun {
     int status = -1; // the exit status; -1 when it did not exit
+    bool saved = false; // savedata/score.bin is there after it
     long peakBytes = 0;
     std::string log;
 };
@@ -1062,7 +1063,13 @@ MeasuredRun RunMeasured(const fs::path& folder, const std::string& memoryLimit) 
     if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.peakBytes = usage.ru_maxrss * 1024L; // the kernel counts it in KiB
     run.log = ReadFile(folder / "player.log");
+    run.saved = fs::exists(folder / "savedata" / "score.bin");
     return run;
+}
+
+MeasuredRun PlayTheLargeGame(const fs::path& folder, const std::string& memoryLimit) {
+    hvn::test::WriteChangedLargeDemo(folder, StraightToAFirstStageCapture);
+    return RunMeasured(folder, memoryLimit);
 }
 
 const demogame::Bytes& LargeEntry(const std::string& name) {
@@ -1134,10 +1141,9 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 // process), and each sound's samples as the player decodes them (two floats a frame).
 TEST_F(PlayerProgram, TheLargeGameDrawsEverySheetAndDecodesEverySound) {
     const fs::path folder = Folder("large_game");
-    hvn::test::WriteChangedLargeDemo(folder, StraightToAFirstStageCapture);
-    const MeasuredRun large = RunMeasured(folder, "8G");
+    const MeasuredRun large = PlayTheLargeGame(folder, "8G");
     ASSERT_EQ(large.status, 0) << large.log;
-    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    EXPECT_TRUE(large.saved);
 
     const std::string capturePath = (folder / "capture" / "cap000.png").string();
     const std::string captureFile = ReadFile(capturePath);
@@ -1177,11 +1183,9 @@ TEST_F(PlayerProgram, TheLargeGameDrawsEverySheetAndDecodesEverySound) {
 // file named once in the log, and the player ends as usual (status 0, score.bin saved) having
 // stayed under 512 MB.
 TEST_F(PlayerProgram, TheLargeGameUnder512MBRefusesWhatDoesNotFitAndNamesItOnce) {
-    const fs::path folder = Folder("large_game_512M");
-    hvn::test::WriteChangedLargeDemo(folder, StraightToAFirstStageCapture);
-    const MeasuredRun run = RunMeasured(folder, "512M");
+    const MeasuredRun run = PlayTheLargeGame(Folder("large_game_512M"), "512M");
     ASSERT_EQ(run.status, 0) << run.log;
-    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    EXPECT_TRUE(run.saved);
     std::vector<std::string> files = demogame::LargeSoundNames(1);
     for (const demogame::LargeSheet& sheet : demogame::LargeSheets(1)) files.push_back(sheet.name);
     std::size_t refused = 0;
