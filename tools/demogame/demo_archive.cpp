@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& 
     }
     std::map<std::string, Bytes> large;
     if (options.large != 0) {
-        for (auto& [name, data] : MakeLargeFiles(options.large)) {
+        for (auto& [name, data] : MakeLargeFiles(options.large, options.audio)) {
             large.emplace(name, std::move(data));
         }
     }
@@ -62,9 +62,7 @@ std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& 
         if (const auto picture = pictures.find(name); picture != pictures.end()) {
             entries.emplace_back(name, picture->second());
         } else if (const auto made = large.find(name); made != large.end()) {
-            if (options.audio || !IsAudio(name)) {
-                entries.emplace_back(name, std::move(made->second));
-            }
+            entries.emplace_back(name, std::move(made->second));
         } else if (!IsAudio(name)) {
             throw BuildError("no picture is made for \"" + name + "\"");
         } else if (options.audio) {

@@ -176,9 +176,9 @@ void AddLargeArt(QD_PROJECT& project, std::int32_t factor) {
     project.GUIDCOUNTER = kLargeGuidCounter;
 }
 
-std::vector<std::pair<std::string, Bytes>> MakeLargeFiles(std::int32_t factor) {
+std::vector<std::pair<std::string, Bytes>> MakeLargeFiles(std::int32_t factor, bool audio) {
     const std::vector<LargeSheet> sheets = LargeSheets(factor);
-    const std::vector<std::string> soundNames = LargeSoundNames(factor);
+    const std::vector<std::string> soundNames = audio ? LargeSoundNames(factor) : std::vector<std::string>{};
     std::vector<Bytes> sounds(soundNames.size());
     std::vector<PngBand> pool(kSides.size() * kPoolBands);
     std::vector<PngBand> own(sheets.size());

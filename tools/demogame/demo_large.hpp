@@ -48,7 +48,8 @@ std::vector<std::string> LargeSoundNames(std::int32_t factor);
 // on stage 1, the sound effects, and a character on stage 1 whose script plays some of them.
 void AddLargeArt(QD_PROJECT& project, std::int32_t factor);
 
-// The sheets' PNG files and the sounds' Ogg Vorbis files by archive name, made on all cores.
-std::vector<std::pair<std::string, Bytes>> MakeLargeFiles(std::int32_t factor);
+// The sheets' PNG files and, with `audio`, the sounds' Ogg Vorbis files by archive name, made on
+// all cores.
+std::vector<std::pair<std::string, Bytes>> MakeLargeFiles(std::int32_t factor, bool audio);
 
 } // namespace demogame

@@ -173,6 +173,18 @@ TEST_F(LargeGame, StageOneShowsEverySheetAndPlaysSomeSounds) {
     }
 }
 
+TEST(LargeGameWithoutAudio, PacksTheSheetsAndNoSound) {
+    demogame::BuildOptions options;
+    options.large = 1;
+    options.audio = false;
+    std::size_t sheets = 0;
+    for (const auto& [name, data] : demogame::BuildDemoEntries(options)) {
+        EXPECT_FALSE(name.starts_with("se/") || name.starts_with("bgm/")) << name;
+        sheets += name.starts_with("img/large/") ? 1 : 0;
+    }
+    EXPECT_EQ(sheets, 26u);
+}
+
 TEST(LargeGameFactor, OnlyOneTwoAndFourAreBuilt) {
     for (const std::int32_t factor : {-1, 3, 8}) {
         demogame::BuildOptions options;
