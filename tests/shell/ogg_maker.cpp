@@ -63,11 +63,29 @@ Bytes MakeOgg(std::uint32_t frames, long rate, const std::vector<std::string>& c
     return Bytes(data, data + static_cast<std::size_t>(bytes.size()));
 }
 
+namespace {
+
+// Opens the file with libvorbisfile; throws when it cannot.
+void Open(Memory& memory, OggVorbis_File& decoder) {
+    const ov_callbacks callbacks{&MemoryRead, &MemorySeek, nullptr, &MemoryTell};
+    if (ov_open_callbacks(&memory, &decoder, nullptr, 0, callbacks) != 0) throw std::runtime_error("ov_open");
+}
+
+} // namespace
+
+std::int64_t OggFrames(const Bytes& file) {
+    Memory memory{&file};
+    OggVorbis_File decoder;
+    Open(memory, decoder);
+    const std::int64_t frames = ov_pcm_total(&decoder, -1);
+    ov_clear(&decoder);
+    return frames;
+}
+
 std::vector<std::int16_t> DecodeOgg(const Bytes& file) {
     Memory memory{&file};
     OggVorbis_File decoder;
-    const ov_callbacks callbacks{&MemoryRead, &MemorySeek, nullptr, &MemoryTell};
-    if (ov_open_callbacks(&memory, &decoder, nullptr, 0, callbacks) != 0) throw std::runtime_error("ov_open");
+    Open(memory, decoder);
     std::vector<std::int16_t> samples;
     char chunk[4096];
     int section = 0;

@@ -16,6 +16,9 @@ Bytes MakeOgg(std::uint32_t frames, long rate, const std::vector<std::string>& c
 // Interleaved 16-bit samples of the whole stream, decoded from first to last without seeking.
 std::vector<std::int16_t> DecodeOgg(const Bytes& file);
 
+// The stream's length in sample frames, as its last granule position states it.
+std::int64_t OggFrames(const Bytes& file);
+
 void WriteFile(const std::string& path, const Bytes& bytes);
 
 } // namespace bgm_test

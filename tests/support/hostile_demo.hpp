@@ -47,17 +47,29 @@ inline const ArchiveFiles& DemoEntries() {
     return entries;
 }
 
-// Writes the demo's archive into `folder` (made when missing), its project changed by `change`
-// and then its project data by `tree` (either may be empty), with `files` added to its entries;
-// returns the archive's path.
-inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folder, const ProjectChange& change,
-                                              const TreeChange& tree = {}, const ArchiveFiles& files = {}) {
+// The large game's entries at size factor 1 (tools/demogame/demo_large.hpp), made once a test
+// program: its 26 sheets and 150 sounds take seconds of every core.
+inline const ArchiveFiles& LargeDemoEntries() {
+    static const ArchiveFiles entries = [] {
+        demogame::BuildOptions options;
+        options.large = 1;
+        return demogame::BuildDemoEntries(options);
+    }();
+    return entries;
+}
+
+// Writes the archive of `base` (the demo's entries, or the large game's of size factor `large`)
+// into `folder` (made when missing), its project changed by `change` and then its project data by
+// `tree` (either may be empty), with `files` added to its entries; returns the archive's path.
+inline std::filesystem::path WriteChangedEntries(const std::filesystem::path& folder, const ArchiveFiles& base,
+                                                 std::int32_t large, const ProjectChange& change,
+                                                 const TreeChange& tree = {}, const ArchiveFiles& files = {}) {
     std::filesystem::create_directories(folder);
-    ArchiveFiles entries = DemoEntries();
+    ArchiveFiles entries = base;
     entries.insert(entries.end(), files.begin(), files.end());
     if (change || tree) {
         QD_PROJECT project;
-        demogame::BuildDemoProject(project);
+        demogame::BuildDemoProject(project, large);
         if (change) {
             change(project);
         }
@@ -78,6 +90,17 @@ inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folde
     const std::filesystem::path path = folder / demogame::kArchiveName;
     writer.Write(path.string());
     return path;
+}
+
+// The demo's archive so changed.
+inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folder, const ProjectChange& change,
+                                              const TreeChange& tree = {}, const ArchiveFiles& files = {}) {
+    return WriteChangedEntries(folder, DemoEntries(), 0, change, tree, files);
+}
+
+// The large game's archive at size factor 1 so changed.
+inline std::filesystem::path WriteChangedLargeDemo(const std::filesystem::path& folder, const ProjectChange& change) {
+    return WriteChangedEntries(folder, LargeDemoEntries(), 1, change);
 }
 
 // CTRL "Nop" waiting a frame: the last cell of a sheet whose cells run once a frame.

@@ -8,6 +8,7 @@
 #include "framework/core/text/unicode.hpp"
 #include "tools/demogame/demo_audio.hpp"
 #include "tools/demogame/demo_game.hpp"
+#include "tools/demogame/demo_large.hpp"
 #include "tools/demogame/demo_media.hpp"
 
 namespace demogame {
@@ -23,8 +24,11 @@ bool IsAudio(const std::string& name) { return name.rfind("se/", 0) == 0 || name
 } // namespace
 
 std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& options) {
+    if (options.large != 0 && !IsLargeFactor(options.large)) {
+        throw BuildError("the large game's size factor is 1, 2 or 4");
+    }
     QD_PROJECT project;
-    BuildDemoProject(project);
+    BuildDemoProject(project, options.large);
 
     QD_NODE root;
     WriteDemoProjectTree(project, root);
@@ -42,6 +46,12 @@ std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& 
     for (const QD_MNG* mng : project.managers) {
         mng->CollectFiles(files);
     }
+    std::map<std::string, Bytes> large;
+    if (options.large != 0) {
+        for (auto& [name, data] : MakeLargeFiles(options.large, options.audio)) {
+            large.emplace(name, std::move(data));
+        }
+    }
     std::map<std::string, bool> packed;
     for (const std::string& name : files) {
         if (packed[name]) {
@@ -51,6 +61,8 @@ std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& 
         Bytes audio;
         if (const auto picture = pictures.find(name); picture != pictures.end()) {
             entries.emplace_back(name, picture->second());
+        } else if (const auto made = large.find(name); made != large.end()) {
+            entries.emplace_back(name, std::move(made->second));
         } else if (!IsAudio(name)) {
             throw BuildError("no picture is made for \"" + name + "\"");
         } else if (options.audio) {

@@ -1,6 +1,7 @@
 #pragma once
 // Internal pieces of the demo builder: each adds one group of the demo's assets to the project.
 #include <cstdint>
+#include <vector>
 
 #include "QD/qd_project.hpp"
 #include "framework/core/base/error.hpp"
@@ -31,6 +32,9 @@ void AddStages(QD_PROJECT& project);
 void AddBarrages(QD_PROJECT& project);
 // The eleven task scripts, cell by cell.
 void AddScripts(QD_PROJECT& project);
+// A script that plays the sounds in turn, `interval` frames apart, then halts.
+void AddSoundPlayerScript(QD_PROJECT& project, std::int32_t id, const std::vector<std::int32_t>& sounds,
+                          std::int32_t interval);
 void AddCharacters(QD_PROJECT& project);
 void AddGroups(QD_PROJECT& project);
 void AddFont(QD_PROJECT& project);

@@ -79,18 +79,18 @@ constexpr std::array<Effect, 11> kEffects{{
     {"se/death.wav", 0.9, 900, 90, 0.5, Shape::Square, 2.5, 0},
 }};
 
-std::vector<std::int16_t> SynthesiseEffect(const Effect& e, std::uint32_t seed) {
-    const auto count = static_cast<std::size_t>(e.seconds * kEffectRate);
+std::vector<std::int16_t> SynthesiseEffect(const Effect& e, std::uint32_t seed, std::int32_t rate = kEffectRate) {
+    const auto count = static_cast<std::size_t>(e.seconds * rate);
     std::vector<std::int16_t> samples(count);
     Noise noise(seed);
     double phase = 0.0, low = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / kEffectRate;
+        const double t = static_cast<double>(i) / rate;
         double progress = t / e.seconds;
         if (e.stepSeconds > 0) {
             progress = std::floor(t / e.stepSeconds) * e.stepSeconds / e.seconds;
         }
-        phase += e.fromHz * std::pow(e.toHz / e.fromHz, progress) / kEffectRate;
+        phase += e.fromHz * std::pow(e.toHz / e.fromHz, progress) / rate;
         low += (noise.Next() - low) * 0.25;
         const double tone = Oscillator(e.shape, phase);
         const double attack = std::min(1.0, t / 0.003);
@@ -207,12 +207,10 @@ hvn::Wave Synthesise(const Piece& p) {
     return wave;
 }
 
-Bytes EncodeVorbis(const hvn::Wave& wave, const MusicLoop& loop, hvn::int32 serial) {
+Bytes EncodeVorbis(const hvn::Wave& wave, const hvn::Array<std::string>& comments, hvn::int32 serial) {
     hvn::MemoryWriter writer;
-    const hvn::Array<std::string> comments{"LOOPSTART=" + std::to_string(loop.start),
-                                           "LOOPLENGTH=" + std::to_string(loop.length)};
     if (!hvn::AudioFormat_OggVorbis().encode(wave, writer, kMusicQuality, serial, comments)) {
-        throw std::runtime_error("the Vorbis encoder refused the music");
+        throw std::runtime_error("the Vorbis encoder refused a sound");
     }
     const hvn::ByteArray bytes = writer.takeByteArray();
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -241,11 +239,31 @@ bool MakeAudioFile(const std::string& name, Bytes& out) {
     }
     for (std::size_t i = 0; i < kPieces.size(); ++i) {
         if (name == kPieces[i].name) {
-            out = EncodeVorbis(Synthesise(kPieces[i]), MusicLoops().at(name), 0x44454D30 + static_cast<hvn::int32>(i));
+            const MusicLoop& loop = MusicLoops().at(name);
+            out = EncodeVorbis(Synthesise(kPieces[i]),
+                               {"LOOPSTART=" + std::to_string(loop.start), "LOOPLENGTH=" + std::to_string(loop.length)},
+                               0x44454D30 + static_cast<hvn::int32>(i));
             return true;
         }
     }
     return false;
+}
+
+Bytes MakeLargeSound(std::int32_t index, double seconds) {
+    Noise pick(0x1A26Eu + static_cast<std::uint32_t>(index) * 2654435761u);
+    const auto between = [&pick](double low, double high) { return low + (high - low) * (pick.Next() + 1.0) / 2.0; };
+    constexpr std::array<Shape, 3> shapes{Shape::Sine, Shape::Square, Shape::Triangle};
+    // A slow decay: heard to the end, as a sound of this length is.
+    const Effect e{"", seconds, between(80, 1600), between(80, 1600), between(0.0, 0.7),
+                   shapes[static_cast<std::size_t>(index) % shapes.size()], between(0.3, 2.0),
+                   index % 4 == 0 ? between(0.05, 0.2) : 0.0};
+    const std::vector<std::int16_t> samples = SynthesiseEffect(e, 0x5E0u + static_cast<std::uint32_t>(index), kMusicRate);
+    hvn::Wave wave(samples.size(), hvn::Arg::samplingRate = static_cast<hvn::uint32>(kMusicRate));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float v = static_cast<float>(samples[i]) / 32767.0f;
+        wave[i] = {v, v};
+    }
+    return EncodeVorbis(wave, {}, 0x4C524730 + index);
 }
 
 } // namespace demogame

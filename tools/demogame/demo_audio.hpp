@@ -26,4 +26,8 @@ const std::map<std::string, MusicLoop>& MusicLoops();
 // false for a name the demo has no sound for.
 bool MakeAudioFile(const std::string& name, Bytes& out);
 
+// Sound effect `index` of the large game, `seconds` long: Ogg Vorbis at the music's rate, a sweep
+// of its own with some noise, decaying slowly.
+Bytes MakeLargeSound(std::int32_t index, double seconds);
+
 } // namespace demogame

@@ -46,21 +46,29 @@ inline constexpr std::int32_t GR_SWOOP = 1101, GR_LINE = 1102;
 inline constexpr std::int32_t FONT_MAIN = 1201;
 inline constexpr std::int32_t LY_MAIN = 1301, LY_TITLE = 1302, LY_RANKING = 1303, LY_ENDING = 1304;
 inline constexpr std::int32_t PATH_SWOOP_L = 1401, PATH_SWOOP_R = 1402;
+// The large game's (demo_large.hpp): its sound player, then the first of each run of numbers.
+inline constexpr std::int32_t SC_LARGE_SOUNDS = 911, CH_LARGE_SOUNDS = 1013;
+inline constexpr std::int32_t SPR_LARGE = 2001, CH_LARGE = 3001, SE_LARGE = 4001;
 } // namespace guid
+// The large game's GUIDCOUNTER: above its factor 4's last sound.
+inline constexpr std::int32_t kLargeGuidCounter = 5000;
 
 struct BuildOptions {
     // Sound and music files are packed only when set; their assets are in the project either way.
     bool audio = true;
     // The attract-mode replay "demo00.bin" is recorded and packed only when set.
     bool demo = true;
+    // The size factor of the large game (demo_large.hpp): 1, 2 or 4; 0 builds the plain demo.
+    std::int32_t large = 0;
 };
 
 // Frames of stage play the demo replay holds: the project's DEMOSEC (30 s) and a second more, so
 // the title's demo ends by its time limit rather than by running out of recording.
 inline constexpr std::int32_t kDemoFrames = 31 * 60;
 
-// Fills a new, empty project (editor mode) with the demo's settings and every asset.
-void BuildDemoProject(QD_PROJECT& project);
+// Fills a new, empty project (editor mode) with the demo's settings and every asset; with a size
+// factor `large`, the large game's too.
+void BuildDemoProject(QD_PROJECT& project, std::int32_t large = 0);
 
 // Kind reading order of the project data; the managers are written in it, so that a project
 // loaded from the tree writes the same tree again.
@@ -72,7 +80,8 @@ void WriteDemoProjectTree(const QD_PROJECT& project, QD_NODE& root);
 
 // The archive's entries in order: the project data, then the media files the assets name and
 // the builder makes (the pictures; sound and music only with options.audio). The demo replay is
-// not among them: it is recorded on the built archive.
+// not among them: it is recorded on the built archive. Throws hvn::Error for a large factor other
+// than 0, 1, 2 or 4.
 std::vector<std::pair<std::string, Bytes>> BuildDemoEntries(const BuildOptions& options);
 
 // Builds the archive into `folder` (made when missing) and returns the archive's path; with

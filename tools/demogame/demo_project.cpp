@@ -4,6 +4,7 @@
 #include "tools/demogame/demo_media.hpp"
 #include "tools/demogame/demo_assets.hpp"
 #include "tools/demogame/demo_game.hpp"
+#include "tools/demogame/demo_large.hpp"
 
 namespace demogame {
 
@@ -76,7 +77,7 @@ void Settings(QD_PROJECT& p) {
 
 } // namespace
 
-void BuildDemoProject(QD_PROJECT& project) {
+void BuildDemoProject(QD_PROJECT& project, std::int32_t large) {
     Settings(project);
     AddMainSprite(project);
     AddFontSprite(project, EncodePng(DrawFontSheet()));
@@ -92,6 +93,9 @@ void BuildDemoProject(QD_PROJECT& project) {
     AddLayouts(project);
     AddPaths(project);
     project.GUIDCOUNTER = kGuidCounter;
+    if (large != 0) {
+        AddLargeArt(project, large);
+    }
 }
 
 } // namespace demogame

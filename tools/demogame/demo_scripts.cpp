@@ -182,6 +182,22 @@ void BossScript(QD_PROJECT& project) {
 
 } // namespace
 
+void AddSoundPlayerScript(QD_PROJECT& project, std::int32_t id, const std::vector<std::int32_t>& sounds,
+                          std::int32_t interval) {
+    QD_SCRIPT& script = NewScript(project, id, "SC_LARGE_SOUNDS");
+    const auto count = static_cast<std::int32_t>(sounds.size());
+    QD_SHEET& sheet = script.sheets[0];
+    sheet.Reset(1, 2 * count + 1);
+    sheet.GATEX = 0;
+    sheet.GATEY = 0;
+    sheet.CAPTION = "sounds";
+    for (std::int32_t i = 0; i < count; ++i) {
+        *sheet.Cell(0, 2 * i) = Se(0, 2 * i, sounds[static_cast<std::size_t>(i)]).cell;
+        *sheet.Cell(0, 2 * i + 1) = Nop(0, 2 * i + 1, interval).cell;
+    }
+    *sheet.Cell(0, 2 * count) = Halt(0, 2 * count).cell;
+}
+
 void AddScripts(QD_PROJECT& project) {
     BaseScript(project);
     ShipScripts(project);

@@ -1,5 +1,5 @@
 // demogame: builds the demo game's archive "kortemvalise.DAT" into a folder.
-//   demogame [--no-audio] OUTPUT_FOLDER
+//   demogame [--no-audio] [--large N] OUTPUT_FOLDER
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,8 +11,10 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: demogame [--no-audio] OUTPUT_FOLDER\n"
-                         "  --no-audio  leave the sound and music files out\n");
+    std::fprintf(stderr, "usage: demogame [--no-audio] [--large N] OUTPUT_FOLDER\n"
+                         "  --no-audio  leave the sound and music files out\n"
+                         "  --large N   the large game at size factor N (1, 2 or 4): 26 N sprite sheets\n"
+                         "              of 1024 or 2048 pixels on stage 1, 150 N more sound effects\n");
     return 2;
 }
 
@@ -24,6 +26,15 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-audio") == 0) {
             options.audio = false;
+        } else if (std::strcmp(argv[i], "--large") == 0) {
+            if (i + 1 == argc) {
+                return Usage();
+            }
+            const std::string factor = argv[++i];
+            options.large = factor == "1" ? 1 : factor == "2" ? 2 : factor == "4" ? 4 : 0;
+            if (options.large == 0) {
+                return Usage();
+            }
         } else if (argv[i][0] == '-' || !folder.empty()) {
             return Usage();
         } else {

@@ -106,6 +106,23 @@ TEST_F(DemoGame, TwoBuildsGiveIdenticalArchives) {
     EXPECT_EQ(ReadFile(path), first);
 }
 
+// The plain demo's files as they were made before the builder learnt the large game: options it
+// does not ask for change none of its bytes (the replay, recorded on them, then stays the same
+// too). A deliberate change to the demo changes this digest with it.
+TEST_F(DemoGame, ThePlainDemoKeepsItsBytes) {
+    std::uint64_t digest = 0xcbf29ce484222325u; // 64-bit FNV-1a of each name, its size and its bytes
+    const auto add = [&digest](const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) digest = (digest ^ bytes[i]) * 0x100000001b3u;
+    };
+    for (const auto& [name, data] : s_entries) {
+        add(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1);
+        const std::uint64_t size = data.size();
+        add(reinterpret_cast<const std::uint8_t*>(&size), sizeof size);
+        add(data.data(), data.size());
+    }
+    EXPECT_EQ(digest, 0xfa9483cb55fbe65fu);
+}
+
 TEST_F(DemoGame, WithoutAudioNoSoundOrMusicIsPacked) {
     demogame::BuildOptions options;
     options.audio = false;
