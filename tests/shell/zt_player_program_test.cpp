@@ -1202,6 +1202,14 @@ TEST_F(PlayerProgram, TheLargeGameUnder512MBRefusesWhatDoesNotFitAndNamesItOnce)
         ++refused;
     }
     EXPECT_GT(refused, 0u) << "nothing refused: the test no longer asks more than 512M\n" << run.log;
+    // The player is told once, in the window, with the limit and how to raise it.
+    const std::size_t notice = run.log.find("Memory notice: The game asks for ");
+    ASSERT_NE(notice, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("past the limit of 512 MiB", notice), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Memory notice: To play it whole, start the player with HALVERN_MEMORY_LIMIT="),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.log.find("Memory notice: The game asks", notice + 1), std::string::npos) << run.log;
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(run.peakBytes, 512'000'000L) << run.log;
 #endif
