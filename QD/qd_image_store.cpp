@@ -25,6 +25,23 @@ struct QD_IMAGE_STORE::PIXELS {
     bool textured = false;      // a texture is made of the pixels
     bool memoryRefused = false; // refused by the ledger or the gate, not by the cap
     std::vector<hvn::HeldLogLine> lines; // what a decode ahead wrote
+
+    // Whether the pixels are the picture, or the failure, that a decode in its turn would make
+    // (and not a refusal, which a decode in its turn decides).
+    bool Made() const noexcept { return decoded && !limit.refused; }
+    bool Failed() const noexcept { return Made() && image.isEmpty(); }
+};
+
+// One picture of a decode ahead.
+struct QD_IMAGE_STORE::JOB {
+    QD_PICTURE_SOURCE source;
+    AHEAD_KEY key;
+    const JOB* first = nullptr; // the job of the file's first colour key, for another key
+    bool textured = false;
+    PIXELS pixels;
+    hvn::LedgerCharge gated; // in the gate, until the decode ahead ends
+    bool done = false;       // under m_jobLock
+    bool failed = false;     // the decode failed, which serves the file's other keys
 };
 
 namespace {
@@ -81,7 +98,7 @@ void QD_DECODED_IMAGE::Shrink(std::int64_t bytes) noexcept {
 
 QD_IMAGE_STORE::QD_IMAGE_STORE(hvn::MemoryLedger& ledger) : m_ledger(ledger) {}
 
-QD_IMAGE_STORE::~QD_IMAGE_STORE() = default;
+QD_IMAGE_STORE::~QD_IMAGE_STORE() { EndAhead(); }
 
 QD_IMAGE_STORE& QD_IMAGE_STORE::Instance() {
     static QD_IMAGE_STORE* store = new QD_IMAGE_STORE(hvn::MemoryLedger::Process());
@@ -103,11 +120,9 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Decode(const std::string
     }
     bool refused = false;
     std::shared_ptr<QD_DECODED_IMAGE> picture;
-    if (const auto ahead = m_ahead.find({name, colorKey, shared ? nullptr : bytes.data()}); ahead != m_ahead.end()) {
-        PIXELS pixels = std::move(*ahead->second);
-        m_ahead.erase(ahead);
+    if (std::unique_ptr<PIXELS> ahead = TakeAhead({name, colorKey, shared ? nullptr : bytes.data()})) {
         m_decodes.fetch_add(1, std::memory_order_relaxed);
-        picture = Make(std::move(pixels), name, refused);
+        picture = Make(std::move(*ahead), name, refused);
     } else {
         // Read in place: a copy would hold the file twice.
         hvn::ReaderView reader(bytes.data(), bytes.size());
@@ -192,14 +207,17 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::DecodeNow(hvn::IReader& reader
                                                             std::uint32_t colorKey, const std::string& name,
                                                             bool& refused) {
     const bool textured = MakesTextures();
-    if (!m_ahead.empty()) {
-        // The pictures decoded ahead of those after this one hold what this one would have had,
-        // decoded in its turn: they go when it may need that room, and are decoded in theirs.
+    if (!m_jobs.empty()) {
+        // Decoded here, this picture takes from the ledger what the workers would take too: they
+        // stop. What they decoded ahead of the pictures after this one holds room this one would
+        // have had in its turn: it goes when this one may need that room, and those pictures are
+        // decoded in their turn.
         const hvn::IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
         const hvn::Point side = registry != nullptr ? registry->getSize(reader, U"") : hvn::Point(0, 0);
         const std::int64_t needed = std::int64_t{side.x} * side.y * 4 * Copies(textured) + reader.size();
+        StopAhead(false);
         if (side.x <= 0 || side.y <= 0 || needed > m_ledger.room()) {
-            m_ahead.clear();
+            StopAhead(true);
         }
     }
     PIXELS pixels = DecodePixels(reader, format, colorKey, textured, nullptr);
@@ -261,67 +279,113 @@ QD_IMAGE_STORE::AHEAD::AHEAD(QD_IMAGE_STORE& store, const QD_PICTURE_LIST& pictu
     m_store.DecodeAhead(pictures);
 }
 
-QD_IMAGE_STORE::AHEAD::~AHEAD() { m_store.m_ahead.clear(); }
+QD_IMAGE_STORE::AHEAD::~AHEAD() { m_store.EndAhead(); }
 
 void QD_IMAGE_STORE::DecodeAhead(const QD_PICTURE_LIST& pictures) {
+    EndAhead();
     if (hvn::detail::GetImageFormatRegistry() == nullptr) {
         return;
     }
-    struct JOB {
-        const QD_PICTURE_SOURCE* source;
-        AHEAD_KEY key;
-        PIXELS pixels;
-    };
-    std::vector<JOB> jobs;
-    std::set<std::string> files;
+    const bool textured = MakesTextures();
+    std::map<std::string, const JOB*> firstKeys; // by file name
     for (const QD_PICTURE_SOURCE& source : pictures) {
         AHEAD_KEY key{source.name, source.colorKey, source.shared ? nullptr : source.bytes.data()};
-        if (source.bytes.empty() || m_ahead.contains(key)) {
+        if (source.bytes.empty() || m_ahead.contains(key) ||
+            (source.shared && (HeldIn(m_shared, QD_DECODED_IMAGE::KEY{source.name, source.colorKey}) ||
+                               HeldIn(m_failed, source.name)))) {
             continue;
         }
-        // A file's other colour keys wait for its first, whose failure would serve them all.
-        if (source.shared && (HeldIn(m_shared, QD_DECODED_IMAGE::KEY{source.name, source.colorKey}) ||
-                              HeldIn(m_failed, source.name) || !files.insert(source.name).second)) {
-            continue;
+        auto job = std::make_unique<JOB>();
+        job->source = source;
+        job->key = key;
+        job->textured = textured;
+        if (source.shared) {
+            const auto [first, isFirst] = firstKeys.try_emplace(source.name, job.get());
+            job->first = isFirst ? nullptr : first->second;
         }
-        jobs.push_back({&source, std::move(key), {}});
+        m_ahead.emplace(std::move(key), job.get());
+        m_jobs.push_back(std::move(job));
     }
-    if (jobs.empty()) {
+    if (m_jobs.empty()) {
         return;
     }
-    const bool textured = MakesTextures();
-    // Decodes side by side take no more than the ledger has room for now, and what they cannot
-    // take is left to be decoded in its turn, where a refusal counts.
-    hvn::MemoryLedger gate(m_ledger.room());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            JOB& job = jobs[i];
+    // What the workers take in all stays within the room there is now: what finds no room beside
+    // the others is left to be decoded in its turn, where a refusal counts.
+    m_gate = std::make_unique<hvn::MemoryLedger>(m_ledger.room());
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), m_jobs.size());
+    for (std::size_t t = 0; t < threads; ++t) {
+        m_workers.emplace_back([this] { DecodeJobs(); });
+    }
+}
+
+void QD_IMAGE_STORE::DecodeJobs() {
+    for (std::size_t i = m_nextJob++; i < m_jobs.size() && !m_stopping; i = m_nextJob++) {
+        JOB& job = *m_jobs[i];
+        bool skip = false;
+        if (job.first != nullptr) {
+            // Taken before this one by a worker, so it ends.
+            std::unique_lock lock(m_jobLock);
+            m_jobDone.wait(lock, [&] { return job.first->done; });
+            skip = job.first->failed;
+        }
+        if (!skip) {
             try {
                 hvn::LogLineHold hold;
-                hvn::ReaderView reader(job.source->bytes.data(), job.source->bytes.size());
-                job.pixels = DecodePixels(reader, job.source->format, job.source->colorKey, textured, &gate);
+                hvn::ReaderView reader(job.source.bytes.data(), job.source.bytes.size());
+                job.pixels = DecodePixels(reader, job.source.format, job.source.colorKey, job.textured, m_gate.get());
                 job.pixels.lines = hold.take();
+                job.gated = std::move(job.pixels.gated);
             } catch (const std::exception&) {
                 job.pixels = PIXELS{}; // decoded in its turn, where the failure is met again
             }
         }
-    };
-    const std::size_t threads =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
+        {
+            const std::lock_guard lock(m_jobLock);
+            job.failed = job.pixels.Failed();
+            job.done = true;
+        }
+        m_jobDone.notify_all();
+    }
+}
+
+std::unique_ptr<QD_IMAGE_STORE::PIXELS> QD_IMAGE_STORE::TakeAhead(const AHEAD_KEY& key) {
+    const auto it = m_ahead.find(key);
+    if (it == m_ahead.end()) {
+        return nullptr;
+    }
+    JOB& job = *it->second;
+    m_ahead.erase(it);
     {
-        std::vector<std::jthread> workers;
-        for (std::size_t t = 1; t < threads; ++t) {
-            workers.emplace_back(work);
-        }
-        work();
+        std::unique_lock lock(m_jobLock);
+        m_jobDone.wait(lock, [&] { return job.done; });
     }
-    for (JOB& job : jobs) {
-        job.pixels.gated.reset();
-        if (job.pixels.decoded && !job.pixels.limit.refused) {
-            m_ahead.emplace(std::move(job.key), std::make_unique<PIXELS>(std::move(job.pixels)));
+    return job.pixels.Made() ? std::make_unique<PIXELS>(std::move(job.pixels)) : nullptr;
+}
+
+void QD_IMAGE_STORE::StopAhead(bool letGo) {
+    m_stopping = true;
+    m_workers.clear(); // joins them
+    {
+        // What no worker began is decoded in its turn.
+        const std::lock_guard lock(m_jobLock);
+        for (const auto& job : m_jobs) {
+            job->done = true;
         }
     }
+    if (letGo) {
+        for (const auto& [key, job] : m_ahead) {
+            job->pixels = PIXELS{};
+        }
+        m_ahead.clear();
+    }
+}
+
+void QD_IMAGE_STORE::EndAhead() {
+    StopAhead(true);
+    m_jobs.clear();
+    m_gate.reset();
+    m_nextJob = 0;
+    m_stopping = false;
 }
 
 std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::RefuseFile(const std::string& name, std::uint64_t bytes) {

@@ -28,17 +28,21 @@
 //
 // Side by side: the pictures a stage is about to finish may be decoded ahead on worker threads
 // (AHEAD); each reference's Decode then takes its pixels, in the order it would have decoded them,
-// and makes the picture and its texture on the application thread, so the log, the sharing and
-// what is refused come out as when each is decoded in its turn.
+// waiting for them if need be, and makes the picture and its texture on the application thread
+// while the workers decode the pictures after it. The log, the sharing and what is refused come
+// out as when each is decoded in its turn.
 //
-// Application thread only, but for the worker threads of a decode ahead.
+// Application thread only; a decode ahead's workers touch only their own pictures and the ledger.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -139,11 +143,13 @@ public:
     hvn::MemoryLedger& Ledger() const noexcept { return m_ledger; }
 
     // While one lives, the pictures of its list that Decode would decode have their pixels decoded
-    // side by side (a worker thread a hardware thread, at most one a picture), each charging the
-    // ledger before it allocates. A picture decoded ahead waits for its Decode; one for which the
-    // ledger had no room beside the others is decoded by its Decode, in its turn, after what was
-    // decoded ahead of the pictures after it is let go when that room is needed. What no Decode
-    // took goes with it.
+    // side by side (a worker thread a hardware thread, at most one a picture, in the list's
+    // order), each charging the ledger before it allocates; a file's other colour keys wait for its
+    // first, whose failure serves them all. A picture decoded ahead waits for its Decode. One for
+    // which the ledger had no room beside the others is decoded by its Decode, in its turn: the
+    // workers stop there, and what they decoded ahead of the pictures after it is let go when it
+    // needs that room. What no Decode took goes with it. The list's bytes stay held until their
+    // pictures are taken. One at a time.
     class AHEAD {
     public:
         AHEAD(QD_IMAGE_STORE& store, const QD_PICTURE_LIST& pictures);
@@ -159,6 +165,7 @@ public:
 private:
     friend class QD_DECODED_IMAGE;
     struct PIXELS;
+    struct JOB;
     // A picture decoded ahead: its name, key, and for a picture not shared its bytes.
     using AHEAD_KEY = std::tuple<std::string, std::uint32_t, const std::uint8_t*>;
 
@@ -172,6 +179,13 @@ private:
     std::shared_ptr<QD_DECODED_IMAGE> DecodeNow(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
                                                 const std::string& name, bool& refused);
     void DecodeAhead(const QD_PICTURE_LIST& pictures);
+    void DecodeJobs(); // a worker's loop
+    // The pixels decoded ahead for `key`, once decoded; null when none are, or their decode found
+    // no room.
+    std::unique_ptr<PIXELS> TakeAhead(const AHEAD_KEY& key);
+    // No more decodes ahead start; those under way end. `letGo`: what was decoded ahead goes too.
+    void StopAhead(bool letGo);
+    void EndAhead();
     void Forget(const QD_DECODED_IMAGE& picture);
     // Names a file refused for its size, `allowed` being what a file could have, once.
     void NameOversizedFile(const std::string& name, std::uint64_t bytes, std::uint64_t allowed);
@@ -182,5 +196,14 @@ private:
     std::map<QD_DECODED_IMAGE::KEY, std::weak_ptr<QD_DECODED_IMAGE>> m_shared;
     std::map<std::string, std::weak_ptr<QD_DECODED_IMAGE>> m_failed; // by file name
     std::set<std::string> m_refusedNamed; // failed and oversized files already named in the log
-    std::map<AHEAD_KEY, std::unique_ptr<PIXELS>> m_ahead; // decoded ahead, not yet taken
+    // The decode ahead: its pictures in order, those not yet taken, its gate (the room there was
+    // when it began) and its workers, which take the pictures in order.
+    std::vector<std::unique_ptr<JOB>> m_jobs;
+    std::map<AHEAD_KEY, JOB*> m_ahead;
+    std::unique_ptr<hvn::MemoryLedger> m_gate;
+    std::vector<std::jthread> m_workers;
+    std::atomic<std::size_t> m_nextJob{0};
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_jobLock; // the jobs' `done`
+    std::condition_variable m_jobDone;
 };
