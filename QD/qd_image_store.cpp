@@ -275,7 +275,7 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std:
     return picture;
 }
 
-QD_IMAGE_STORE::AHEAD::AHEAD(QD_IMAGE_STORE& store, const QD_PICTURE_LIST& pictures) : m_store(store) {
+QD_IMAGE_STORE::AHEAD::AHEAD(const QD_PICTURE_LIST& pictures) : m_store(Instance()) {
     m_store.DecodeAhead(pictures);
 }
 

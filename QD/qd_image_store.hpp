@@ -118,8 +118,6 @@ public:
     // The process's store, charging the process's ledger; never destroyed, so pictures may
     // outlive any owner of theirs.
     static QD_IMAGE_STORE& Instance();
-    // A store of its own (tests): it must outlive its pictures.
-    explicit QD_IMAGE_STORE(hvn::MemoryLedger& ledger);
     ~QD_IMAGE_STORE();
     QD_IMAGE_STORE(const QD_IMAGE_STORE&) = delete;
     QD_IMAGE_STORE& operator=(const QD_IMAGE_STORE&) = delete;
@@ -140,7 +138,6 @@ public:
     // Pictures decoded for references so far, failed and refused ones included, a decode ahead's
     // counted when a reference takes it: the work a reference that finds no shared picture costs.
     std::int64_t Decodes() const noexcept { return m_decodes.load(std::memory_order_relaxed); }
-    hvn::MemoryLedger& Ledger() const noexcept { return m_ledger; }
 
     // While one lives, the pictures of its list that Decode would decode have their pixels decoded
     // side by side (a worker thread a hardware thread, at most one a picture, in the list's
@@ -149,11 +146,10 @@ public:
     // which the ledger had no room beside the others is decoded by its Decode, in its turn: the
     // workers stop there, and what they decoded ahead of the pictures after it is let go when it
     // needs that room. What no Decode took goes with it. The list's bytes stay held until their
-    // pictures are taken. One at a time.
+    // pictures are taken. One at a time, of the process's store.
     class AHEAD {
     public:
-        AHEAD(QD_IMAGE_STORE& store, const QD_PICTURE_LIST& pictures);
-        explicit AHEAD(const QD_PICTURE_LIST& pictures) : AHEAD(Instance(), pictures) {}
+        explicit AHEAD(const QD_PICTURE_LIST& pictures);
         AHEAD(const AHEAD&) = delete;
         AHEAD& operator=(const AHEAD&) = delete;
         ~AHEAD();
@@ -169,6 +165,7 @@ private:
     // A picture decoded ahead: its name, key, and for a picture not shared its bytes.
     using AHEAD_KEY = std::tuple<std::string, std::uint32_t, const std::uint8_t*>;
 
+    explicit QD_IMAGE_STORE(hvn::MemoryLedger& ledger);
     // Decodes the pixels within what the ledger (and `gate`, when given) has room for; any thread.
     PIXELS DecodePixels(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey, bool textured,
                         hvn::MemoryLedger* gate);
