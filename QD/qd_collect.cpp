@@ -4,6 +4,7 @@
 
 #include "QD/qd_font.hpp"
 #include "QD/qd_group.hpp"
+#include "QD/qd_image_store.hpp"
 #include "QD/qd_logic.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_player.hpp"
@@ -180,7 +181,19 @@ void QD_ReleaseAll(const QD_REF_LIST& list) {
     });
 }
 
-void QD_FinishAll(const QD_REF_LIST& list) {
+void QD_FinishAll(const QD_REF_LIST& list, QD_MNG* first) {
+    QD_PICTURE_LIST pictures;
+    if (first != nullptr) {
+        first->CollectPictures(pictures);
+    }
+    ForEachAsset(list, [&pictures](QD_MNG& mng) {
+        mng.CollectPictures(pictures);
+        return true;
+    });
+    const QD_IMAGE_STORE::AHEAD ahead(pictures);
+    if (first != nullptr) {
+        first->Finish();
+    }
     ForEachAsset(list, [](QD_MNG& mng) {
         mng.Finish();
         return true;

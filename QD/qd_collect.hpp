@@ -39,9 +39,11 @@ void QD_ClearVisitMarks(QD_PROJECT& project);
 // entries naming a stage or a ship (never part of what another stage or ship brings into play).
 // A list names an asset once per reference to it; each asset is taken once, at its first entry,
 // so a list holds one load of each of its assets however often it names them.
+// QD_FinishAll first decodes side by side the pictures its Finish calls would decode, those of
+// `first` (finished before the list's, when given) and the list's (QD_IMAGE_STORE::AHEAD).
 void QD_AcquireAll(const QD_REF_LIST& list);
 void QD_ReleaseAll(const QD_REF_LIST& list);
-void QD_FinishAll(const QD_REF_LIST& list);
+void QD_FinishAll(const QD_REF_LIST& list, QD_MNG* first = nullptr);
 // True when every asset is ready; stops at the first that is not.
 bool QD_AllReady(const QD_REF_LIST& list);
 

@@ -102,6 +102,12 @@ void QD_FONT::Release() {
     }
 }
 
+void QD_FONT::CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) {
+    if (sprite != nullptr) {
+        sprite->CollectPictures(pictures);
+    }
+}
+
 void QD_FONT::Finish() {
     if (sprite != nullptr) {
         sprite->Finish();

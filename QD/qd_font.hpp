@@ -43,6 +43,7 @@ public:
     void Acquire() override;
     void Release() override;
     void Finish() override;
+    void CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) override;
     // The linked sprite's answer; true without one.
     bool IsReady() override;
 

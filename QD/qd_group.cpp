@@ -81,6 +81,10 @@ void QD_GROUP::Release() {
     ForEachObject(members, [](QD_MNG& object) { object.Release(); });
 }
 
+void QD_GROUP::CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) {
+    ForEachObject(members, [&pictures](QD_MNG& object) { object.CollectPictures(pictures); });
+}
+
 void QD_GROUP::Finish() {
     ForEachObject(members, [](QD_MNG& object) { object.Finish(); });
 }

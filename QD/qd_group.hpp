@@ -52,6 +52,7 @@ public:
     void Acquire() override;
     void Release() override;
     void Finish() override;
+    void CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) override;
     // True when every member's linked character is ready; members without one count as ready.
     bool IsReady() override;
 

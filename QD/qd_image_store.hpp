@@ -1,6 +1,6 @@
 #pragma once
-// QD_IMAGE_STORE: the pictures that the game's image references (QD_TEXTURE) decode, with the
-// memory they hold added up against one bound, and shared where the data names one file twice.
+// QD_IMAGE_STORE: the pictures that the game's image references (QD_TEXTURE) decode, charged to
+// the process's memory ledger, and shared where the data names one file twice.
 //
 // Sharing: references to the same archive file with the same colour key hold one decoded picture
 // (the key is applied to the pixels, so a different key is a different picture). Built-in pictures
@@ -12,27 +12,42 @@
 // colour key is applied before, captures and sprites are drawn from the texture, collisions use
 // boxes).
 //
-// Bound: pixels and textures held at once, 4 bytes a pixel each, charged when decoded and given
-// back when the last reference lets go. A decode is handed what is left (half of it when a
-// texture follows: pixels and texture both exist while it is made), so the codec refuses from the
-// header a picture past it, before allocating. The refused picture is held empty, as one whose
-// bytes do not decode: the game plays on without it and only the draw differs (the runner, which
-// decodes no picture, plays the same game). The log names each refused file once.
+// Memory: a picture's pixels or its texture, 4 bytes a pixel, are charged to the ledger while it
+// is held, and given back when the last reference lets go. A decode is handed what the ledger has
+// room for (half of it when a texture follows: pixels and texture both exist while it is made,
+// and both are charged until the pixels go), so the codec refuses from the header a picture past
+// it, before allocating. The refused picture is held empty, as one whose bytes do not decode: the
+// game plays on without it and only the draw differs (the runner, which decodes no picture, plays
+// the same game). The refusal is counted in the ledger and the log names the file once, with the
+// limit.
 //
 // Failures: bytes that do not decode give an empty picture that is charged the pixels its decode
-// was given (the work spent, counted against the bound like a held picture) and is shared by every
-// reference to the file, whatever its colour key, while one holds it: a failing file is decoded
-// once, not once a key or bank. The log names it once.
+// was given (the work spent, counted like a held picture) and is shared by every reference to the
+// file, whatever its colour key, while one holds it: a failing file is decoded once, not once a
+// key or bank. The log names it once.
 //
-// Application thread only.
+// Side by side: the pictures a stage is about to finish may be decoded ahead on worker threads
+// (AHEAD); each reference's Decode then takes its pixels, in the order it would have decoded them,
+// waiting for them if need be, and makes the picture and its texture on the application thread
+// while the workers decode the pictures after it. The log, the sharing and what is refused come
+// out as when each is decoded in its turn.
+//
+// Application thread only; a decode ahead's workers touch only their own pictures and the ledger.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
+#include <vector>
 
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format_types.hpp"
 #include "framework/media/texture.hpp"
@@ -57,8 +72,8 @@ public:
     std::int32_t Width() const noexcept { return m_width; }
     std::int32_t Height() const noexcept { return m_height; }
     bool IsEmpty() const noexcept { return m_width == 0 || m_height == 0; }
-    // What this picture holds in the store's count.
-    std::int64_t HeldBytes() const noexcept { return m_held; }
+    // What this picture holds in the ledger.
+    std::int64_t HeldBytes() const noexcept { return m_charge.bytes(); }
 
 private:
     friend class QD_IMAGE_STORE;
@@ -66,68 +81,126 @@ private:
     enum class SHARING { NONE, PICTURE, FAILURE };    // in which of the store's lists it is
 
     explicit QD_DECODED_IMAGE(QD_IMAGE_STORE& store) : m_store(store) {}
-    void Charge(std::int64_t bytes) noexcept;
+    // Takes `charge` as what it holds, or moves what it holds to `bytes`.
+    void Hold(hvn::LedgerCharge charge) noexcept;
+    void Shrink(std::int64_t bytes) noexcept;
 
     QD_IMAGE_STORE& m_store;
     hvn::Image m_pixels;
     std::unique_ptr<hvn::Texture> m_texture;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
-    std::int64_t m_held = 0;
+    hvn::LedgerCharge m_charge;
     SHARING m_sharing = SHARING::NONE;
     KEY m_key;
 };
 
+// A picture a reference would decode when finished: its file's name and bytes (held by the
+// reference until it has its picture), as Decode takes them.
+struct QD_PICTURE_SOURCE {
+    std::string name;
+    std::span<const std::uint8_t> bytes;
+    hvn::ImageFormat format = hvn::ImageFormat::Unspecified;
+    std::uint32_t colorKey = 0;
+    bool shared = true;
+};
+using QD_PICTURE_LIST = std::vector<QD_PICTURE_SOURCE>;
+
 class QD_IMAGE_STORE {
 public:
-    // 64 MiB of pixels and textures: the pictures' share of the player's 512 MB (docs/player.md,
-    // "How the player's 512 MB are shared"). One picture of 4096 x 2048 (32 MiB and its texture)
-    // still fits, 4096 x 4096 does not.
-    static constexpr std::int64_t kLimitBytes = std::int64_t{64} << 20;
+    // An archive's picture file larger than this is not read: twice the largest picture's pixels
+    // (8192 x 8192, 256 MiB), as a PNG of 16 bits a channel stored uncompressed takes. No picture
+    // file the player decodes needs more; the bytes of one within it are charged to the ledger
+    // while they are held (QD_MEDIA).
+    static constexpr std::int64_t kMaxFileBytes =
+        std::int64_t{hvn::Image::MaxSide} * std::int64_t{hvn::Image::MaxSide} * 8;
 
-    // The process's store; never destroyed, so pictures may outlive any owner of theirs.
+    // The process's store, charging the process's ledger; never destroyed, so pictures may
+    // outlive any owner of theirs.
     static QD_IMAGE_STORE& Instance();
+    ~QD_IMAGE_STORE();
+    QD_IMAGE_STORE(const QD_IMAGE_STORE&) = delete;
+    QD_IMAGE_STORE& operator=(const QD_IMAGE_STORE&) = delete;
 
     // The picture of `bytes` with `colorKey` (0xAARRGGBB, 0 = none) keyed out. With `shared`,
     // the one already held for `name` and that key when there is one, or the failure held for
-    // `name` whatever the key.
+    // `name` whatever the key. Decoded ahead when a decode ahead holds its pixels.
     std::shared_ptr<const QD_DECODED_IMAGE> Decode(const std::string& name, std::span<const std::uint8_t> bytes,
                                                    hvn::ImageFormat format, std::uint32_t colorKey, bool shared);
     // The picture file at `path` (a screen capture), without colour key and not shared.
     std::shared_ptr<const QD_DECODED_IMAGE> Load(const std::string& path);
-    // The empty picture of a file of `bytes` that is not read at all, being past MaxFileBytes;
+    // The empty picture of a file of `bytes` that is not read at all, being past kMaxFileBytes;
     // named once as a refused picture is.
     std::shared_ptr<const QD_DECODED_IMAGE> RefuseFile(const std::string& name, std::uint64_t bytes);
 
-    // Pixels and textures held now, 4 bytes a pixel each.
+    // Pixels and textures held now by pictures, 4 bytes a pixel each.
     std::int64_t HeldBytes() const noexcept { return m_held; }
-    std::int64_t LimitBytes() const noexcept { return m_limit; }
-    // An archive's picture file larger than the largest picture's pixels (half the bound, the
-    // other half for its texture: 32 MiB) is not read. Codecs that read a file whole also refuse
-    // one past what their decode is handed, before reading it, as they refuse pixels.
-    std::int64_t MaxFileBytes() const noexcept { return m_limit / 2; }
-    // Pictures decoded so far, failed and refused ones included: the work a reference that finds
-    // no shared picture costs.
-    std::int64_t Decodes() const noexcept { return m_decodes; }
-    // Tests try the bound on small pictures; the player keeps kLimitBytes.
-    void SetLimitBytes(std::int64_t bytes) noexcept { m_limit = bytes; }
+    // Pictures decoded for references so far, failed and refused ones included, a decode ahead's
+    // counted when a reference takes it: the work a reference that finds no shared picture costs.
+    std::int64_t Decodes() const noexcept { return m_decodes.load(std::memory_order_relaxed); }
+
+    // While one lives, the pictures of its list that Decode would decode have their pixels decoded
+    // side by side (a worker thread a hardware thread, at most one a picture, in the list's
+    // order), each charging the ledger before it allocates; a file's other colour keys wait for its
+    // first, whose failure serves them all. A picture decoded ahead waits for its Decode. One for
+    // which the ledger had no room beside the others is decoded by its Decode, in its turn: the
+    // workers stop there, and what they decoded ahead of the pictures after it is let go when it
+    // needs that room. What no Decode took goes with it. The list's bytes stay held until their
+    // pictures are taken. One at a time, of the process's store.
+    class AHEAD {
+    public:
+        explicit AHEAD(const QD_PICTURE_LIST& pictures);
+        AHEAD(const AHEAD&) = delete;
+        AHEAD& operator=(const AHEAD&) = delete;
+        ~AHEAD();
+
+    private:
+        QD_IMAGE_STORE& m_store;
+    };
 
 private:
     friend class QD_DECODED_IMAGE;
+    struct PIXELS;
+    struct JOB;
+    // A picture decoded ahead: its name, key, and for a picture not shared its bytes.
+    using AHEAD_KEY = std::tuple<std::string, std::uint32_t, const std::uint8_t*>;
 
-    QD_IMAGE_STORE() = default;
-    // Decodes within what is left of the bound; `refused` when the picture did not fit. A refused
-    // or failed file is logged once.
-    std::shared_ptr<QD_DECODED_IMAGE> Make(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
-                                           const std::string& name, bool& refused);
+    explicit QD_IMAGE_STORE(hvn::MemoryLedger& ledger);
+    // Decodes the pixels within what the ledger (and `gate`, when given) has room for; any thread.
+    PIXELS DecodePixels(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey, bool textured,
+                        hvn::MemoryLedger* gate);
+    // The picture of decoded pixels; `refused` when they did not fit. A refused or failed file is
+    // logged once.
+    std::shared_ptr<QD_DECODED_IMAGE> Make(PIXELS pixels, const std::string& name, bool& refused);
+    // Decodes here, in its turn, what no decode ahead holds.
+    std::shared_ptr<QD_DECODED_IMAGE> DecodeNow(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
+                                                const std::string& name, bool& refused);
+    void DecodeAhead(const QD_PICTURE_LIST& pictures);
+    void DecodeJobs(); // a worker's loop
+    // The pixels decoded ahead for `key`, once decoded; null when none are, or their decode found
+    // no room.
+    std::unique_ptr<PIXELS> TakeAhead(const AHEAD_KEY& key);
+    // No more decodes ahead start; those under way end. `letGo`: what was decoded ahead goes too.
+    void StopAhead(bool letGo);
+    void EndAhead();
     void Forget(const QD_DECODED_IMAGE& picture);
     // Names a file refused for its size, `allowed` being what a file could have, once.
     void NameOversizedFile(const std::string& name, std::uint64_t bytes, std::uint64_t allowed);
 
-    std::int64_t m_limit = kLimitBytes;
+    hvn::MemoryLedger& m_ledger;
     std::int64_t m_held = 0;
-    std::int64_t m_decodes = 0;
+    std::atomic<std::int64_t> m_decodes{0};
     std::map<QD_DECODED_IMAGE::KEY, std::weak_ptr<QD_DECODED_IMAGE>> m_shared;
     std::map<std::string, std::weak_ptr<QD_DECODED_IMAGE>> m_failed; // by file name
-    std::set<std::string> m_refusedNamed; // refused and failed files already named in the log
+    std::set<std::string> m_refusedNamed; // failed and oversized files already named in the log
+    // The decode ahead: its pictures in order, those not yet taken, its gate (the room there was
+    // when it began) and its workers, which take the pictures in order.
+    std::vector<std::unique_ptr<JOB>> m_jobs;
+    std::map<AHEAD_KEY, JOB*> m_ahead;
+    std::unique_ptr<hvn::MemoryLedger> m_gate;
+    std::vector<std::jthread> m_workers;
+    std::atomic<std::size_t> m_nextJob{0};
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_jobLock; // the jobs' `done`
+    std::condition_variable m_jobDone;
 };

@@ -114,6 +114,13 @@ void QD_LAYOUT::Release() {
     });
 }
 
+void QD_LAYOUT::CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) {
+    Forward([&pictures](QD_MNG& mng) {
+        mng.CollectPictures(pictures);
+        return true;
+    });
+}
+
 void QD_LAYOUT::Finish() {
     Forward([](QD_MNG& mng) {
         mng.Finish();

@@ -35,6 +35,7 @@ public:
     void Release() override;
     bool IsReady() override;
     void Finish() override;
+    void CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) override;
 
     // Takes ownership of a part and appends it to the drawing list.
     void AddPart(std::unique_ptr<QD_LAYOUT_PARTS> part);

@@ -15,6 +15,7 @@
 class QD_LOAD_BUDGET;
 class QD_NODE;
 class QD_PROJECT;
+struct QD_PICTURE_SOURCE;
 
 // Asset kinds: the value of the key MNGID and of QD_MNG::kind.
 enum QD_MNG_KIND : std::int32_t {
@@ -63,6 +64,9 @@ public:
     virtual bool IsReady() { return true; }
     // Turns the loaded bytes into the playable resource, once.
     virtual void Finish() {}
+    // Appends the pictures Finish would decode now, in the order it would decode them, so that
+    // a stage may decode them side by side first (QD_IMAGE_STORE::AHEAD).
+    virtual void CollectPictures(std::vector<QD_PICTURE_SOURCE>& /*pictures*/) {}
 
     // Factory defaults a kind gives a new asset beyond its constructor (QD_PROJECT::CreateMng).
     // Kinds that have some hide this with their own.

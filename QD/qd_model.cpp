@@ -106,6 +106,12 @@ bool QD_MODEL::IsReady() {
            std::all_of(textures.begin(), textures.end(), [](const auto& texture) { return texture->IsReady(); });
 }
 
+void QD_MODEL::CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) {
+    for (const auto& texture : textures) {
+        texture->CollectPending(pictures);
+    }
+}
+
 void QD_MODEL::Finish() {
     for (auto& texture : textures) {
         texture->Finish();

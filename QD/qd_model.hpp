@@ -46,6 +46,7 @@ public:
     bool IsReady() override;
     // Builds the images of the textures that have none yet; the files' bytes stay.
     void Finish() override;
+    void CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) override;
 
     std::int32_t AcquireCount() const noexcept { return m_acquired; }
     const QD_MEDIA& Qdma() const noexcept { return m_qdma; }

@@ -301,6 +301,12 @@ bool QD_OBJECT::IsReady() {
     return std::all_of(media.begin(), media.end(), [](QD_MNG* mng) { return mng->IsReady(); });
 }
 
+void QD_OBJECT::CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) {
+    for (QD_MNG* mng : Media()) {
+        mng->CollectPictures(pictures);
+    }
+}
+
 void QD_OBJECT::Finish() {
     for (QD_MNG* mng : Media()) {
         mng->Finish();

@@ -91,6 +91,7 @@ public:
     void Release() override;
     bool IsReady() override;
     void Finish() override;
+    void CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) override;
 
     // Not stored: the budget with which a spawn-collecting walk last expanded the character.
     std::int32_t visitMark = 0;

@@ -172,6 +172,12 @@ bool QD_SCROLL::IsReady() {
     return std::all_of(banks.begin(), banks.end(), [](const auto& bank) { return bank->IsReady(); });
 }
 
+void QD_SCROLL::CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) {
+    for (const auto& bank : banks) {
+        bank->CollectPending(pictures);
+    }
+}
+
 void QD_SCROLL::Finish() {
     for (auto& bank : banks) {
         bank->Finish();

@@ -79,6 +79,7 @@ public:
     void Release() override;
     bool IsReady() override;
     void Finish() override;
+    void CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) override;
 
     // Index in the tip buffer of the tip at column x, row y, for a buffer storageWidth tips wide
     // (a multiple of 8). No range check.

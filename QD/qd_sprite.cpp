@@ -211,6 +211,12 @@ bool QD_SPRITE::IsReady() {
     return std::all_of(banks.begin(), banks.end(), [](const auto& bank) { return bank->IsReady(); });
 }
 
+void QD_SPRITE::CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) {
+    for (const auto& bank : banks) {
+        bank->CollectPending(pictures);
+    }
+}
+
 void QD_SPRITE::Finish() {
     for (auto& bank : banks) {
         bank->Finish();

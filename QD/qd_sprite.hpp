@@ -42,6 +42,7 @@ public:
     // Finishes the banks, then computes every pattern's texture coordinates, unless they were
     // computed since the last Load or Clear with the banks' inverse sizes the same.
     void Finish() override;
+    void CollectPictures(std::vector<QD_PICTURE_SOURCE>& pictures) override;
     // How many times Finish computed the coordinates.
     std::int64_t CoordinatePasses() const noexcept { return m_coordinatePasses; }
 

@@ -310,10 +310,7 @@ bool QD_STAGE::IsReady() {
 }
 
 void QD_STAGE::Finish() {
-    if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
-        layout->Finish();
-    }
-    QD_FinishAll(collected);
+    QD_FinishAll(collected, LAYOUT.Get<QD_LAYOUT>());
 }
 
 void QD_STAGE::InsertLayer(std::int32_t k, std::int32_t before) {

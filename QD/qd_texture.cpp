@@ -115,7 +115,7 @@ void QD_TEXTURE::Acquire() {
                                  : hvn::ImageFormat::Unspecified;
     MEMORYSIZE = QD_ARCHIVE::GetFileSize(IMAGENAME.c_str());
     // A file larger than any picture may take is not read; Finish holds it empty.
-    m_oversized = MEMORYSIZE > QD_IMAGE_STORE::Instance().MaxFileBytes();
+    m_oversized = MEMORYSIZE > QD_IMAGE_STORE::kMaxFileBytes;
     if (!m_oversized) {
         m_media.Acquire(IMAGENAME);
     }
@@ -131,6 +131,18 @@ void QD_TEXTURE::Finish() {
         return;
     }
     CreateImage();
+    // The picture is made: the file's bytes go, and the next acquire after the last release reads
+    // the file again. Built-in bytes stay with the reference, which saves them.
+    if (!BUILDIN) {
+        m_media.DropBytes();
+    }
+}
+
+void QD_TEXTURE::CollectPending(QD_PICTURE_LIST& pictures) const {
+    const std::span<const std::uint8_t> bytes = Bytes();
+    if (m_image == nullptr && !bytes.empty()) {
+        pictures.push_back({IMAGENAME, bytes, format, COLORKEY, !BUILDIN});
+    }
 }
 
 void QD_TEXTURE::Release() {

@@ -6,13 +6,16 @@
 // The image is either a file of the archive (IMAGENAME, fetched on the first acquire) or built in:
 // the file's bytes travel in the project data (BUILDIN, MEMORYSIZE, MEMORY). Finish decodes the
 // bytes into an image, keys out the colour key, takes the image's size and, while the engine has
-// a texture subsystem, makes the GPU texture of it. The decoded images are bounded and shared
-// (QD_IMAGE_STORE): references to the same file with the same colour key hold one image, and an
-// image past the bound is held empty, as one that does not decode.
+// a texture subsystem, makes the GPU texture of it. The decoded images are charged to the memory
+// ledger and shared (QD_IMAGE_STORE): references to the same file with the same colour key hold
+// one image, and an image the ledger has no room for is held empty, as one that does not decode.
 //
 // Built-in bytes are kept as long as the reference holds them (until Clear or Load), so an image
 // can be made again after its last release and a later Save still writes them. An external
-// image's bytes live from the first acquire to the last release.
+// image's bytes live from the first acquire until its image is made: Finish lets them go, keeping
+// the reference, and an acquire after the last release reads the file again. Nothing decodes an
+// external image's bytes a second time while its image is held (a texture outlives a change of
+// screen mode: the device and its context are made once).
 //
 // Application thread only.
 #include <cstdint>
@@ -56,9 +59,12 @@ public:
     // Media protocol; all four do nothing for a reference without a name.
     void Acquire();
     bool IsReady();
-    // Makes the image from the bytes when there is none yet; an archive file past the image
-    // store's MaxFileBytes, which the acquire did not read, makes an empty image, named once.
+    // Makes the image from the bytes when there is none yet, then lets an external file's bytes
+    // go; an archive file past the image store's kMaxFileBytes, which the acquire did not read,
+    // makes an empty image, named once.
     void Finish();
+    // Appends the picture Finish would decode now (bytes held, no image yet), for a decode ahead.
+    void CollectPending(QD_PICTURE_LIST& pictures) const;
     void Release();
 
     // Decodes the bytes into the image, keys out the colour key and takes the image's size; an
@@ -85,7 +91,8 @@ public:
     const hvn::Texture* GetTexture() const noexcept { return m_image ? m_image->Texture() : nullptr; }
     // The decoded image, shared with the references to the same file and colour key.
     const std::shared_ptr<const QD_DECODED_IMAGE>& Decoded() const noexcept { return m_image; }
-    // The image's bytes held now: built-in bytes, or the external file's once it has arrived.
+    // The image's bytes held now: built-in bytes, or the external file's from its arrival until
+    // its image is made.
     std::span<const std::uint8_t> Bytes() const noexcept;
     std::int32_t LoadCount() const noexcept { return m_loadCount; }
     // The pending archive read, -1 when none is pending.
@@ -114,5 +121,5 @@ private:
     QD_MEDIA m_media;                     // external file
     std::shared_ptr<const QD_DECODED_IMAGE> m_image;
     std::int32_t m_loadCount = 0;
-    bool m_oversized = false; // the archive's file, past the store's MaxFileBytes, was not read
+    bool m_oversized = false; // the archive's file, past the store's kMaxFileBytes, was not read
 };

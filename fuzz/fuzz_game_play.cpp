@@ -22,6 +22,7 @@
 
 #include "QD/qd_stage.hpp"
 #include "framework/core/base/error.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "fuzz_engine.hpp"
 #include "fuzz_object_mutator.hpp"
 #include "fuzz_saturate_mutator.hpp"
@@ -82,6 +83,7 @@ Setup* g_setup = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     g_setup = new Setup;
+    hvn::MemoryLedger::Process().setLimit(kFuzzMemoryLimit);
     g_setup->archive = demogame::WriteDemoArchive(FuzzScratchFolder().string(), {.audio = true, .demo = false});
     g_setup->engine = new FuzzEngine;
     // HVN_FUZZ_STEP_MS replaces the CPU ceiling of a step, to measure what inputs take.

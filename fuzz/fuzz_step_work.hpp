@@ -26,6 +26,10 @@
 #include "shell/zt_recording_sink.hpp"
 #include "tests/support/forwarding_sink.hpp"
 
+// The memory limit the fuzz host plays under: HALVERN_MEMORY_LIMIT=512M, as the player's
+// crafted-data tests start it.
+inline constexpr std::int64_t kFuzzMemoryLimit = std::int64_t{512} << 20;
+
 struct FuzzStepWork {
     std::int64_t objects = 0;        // live objects
     std::int64_t pairTests = 0;      // collision pairs the step's broad phase handed out
@@ -85,10 +89,11 @@ struct FuzzStepLimits {
     // Without it a cell that starts one every step took the game past a gigabyte.
     std::int64_t emitters = ZT_RUN_BUDGET::kStepWork / ZT_RUN_BUDGET::kEmitterWork;
     std::int64_t formations = ZT_RUN_BUDGET::kStepWork / ZT_RUN_BUDGET::kFormationWork;
-    // Two banks of one 8 KB picture once held 1.2 GB: the decoded pictures stay within their
-    // store's bound, which keeps the player under 512 MB (the fuzz host makes no textures, so
+    // Two banks of one 8 KB picture once held 1.2 GB: the decoded pictures are charged to the
+    // memory ledger, whose limit the fuzz host sets as the player's crafted-data tests do
+    // (kFuzzMemoryLimit), and what it refuses is not decoded (the fuzz host makes no textures, so
     // this is the pixels alone).
-    std::int64_t imageBytes = QD_IMAGE_STORE::kLimitBytes;
+    std::int64_t imageBytes = kFuzzMemoryLimit;
     // A remake of the screen or play targets makes render targets up to the screen's limit, and
     // an open starts a thread and decodes: a pair of 4096 x 2304 flips a step made 120 frames take
     // 44 s and 10 music restarts a step 12 s. A step hands the host its last request of each kind.

@@ -1,5 +1,7 @@
 #pragma once
 // Image file formats and the settings of the format-specific encoders.
+#include <functional>
+
 #include "framework/core/base/types.hpp"
 
 namespace hvn {
@@ -12,8 +14,14 @@ namespace hvn {
 //
 // The codecs that hand a library the whole file read it into memory first: its size is tested
 // against the same cap before it is read (`admitsData`), so a file past it is never read.
+//
+// Where the caller counts its memory as it is taken (decodes side by side each taking from what
+// is left), `reserve` is asked for what the cap admits, before it is allocated: the file's copy
+// (fileCopy) or the pixels; false refuses it as one past the cap. A codec may ask again for the
+// same pixels.
 struct ImageDecodeLimit {
     uint64 maxBytes = ~uint64{0};
+    std::function<bool(uint64 bytes, bool fileCopy)> reserve = nullptr;
     bool refused = false;
     bool refusedData = false; // refused for the size of its file, not of its pixels
     uint64 neededBytes = 0;   // what the refused picture (or its file read whole) would have taken
@@ -24,8 +32,8 @@ struct ImageDecodeLimit {
     static constexpr uint64 AlwaysReadBytes = uint64{1} << 20;
 
     // Whether `bytes` of the file may be read whole into memory; notes the refusal when not.
-    constexpr bool admitsData(uint64 bytes) noexcept {
-        if (bytes <= maxBytes || bytes <= AlwaysReadBytes) return true;
+    bool admitsData(uint64 bytes) noexcept {
+        if ((bytes <= maxBytes || bytes <= AlwaysReadBytes) && (!reserve || reserve(bytes, true))) return true;
         refused = true;
         refusedData = true;
         neededBytes = bytes;
@@ -33,15 +41,16 @@ struct ImageDecodeLimit {
     }
 
     // Whether width x height RGBA pixels fit; notes the refusal when they do not.
-    constexpr bool admits(uint64 width, uint64 height) noexcept {
+    bool admits(uint64 width, uint64 height) noexcept {
         // Divided rather than multiplied: header sides may be anything up to 32 bits.
         const uint64 pixels = maxBytes / 4;
-        if (width == 0 || height == 0 || height <= pixels / width) {
-            admittedBytes = width * height * 4; // at most maxBytes
+        const uint64 bytes = width * height * 4; // at most maxBytes when admitted
+        if ((width == 0 || height == 0 || height <= pixels / width) && (!reserve || reserve(bytes, false))) {
+            admittedBytes = bytes;
             return true;
         }
         refused = true;
-        neededBytes = width * height * 4;
+        neededBytes = bytes;
         return false;
     }
 };

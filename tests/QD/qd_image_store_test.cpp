@@ -1,5 +1,6 @@
 // The decoded images of the image references: one decode for references to the same file and
-// colour key, a bound on the bytes held at once, and the refused file named once in the log.
+// colour key, charged to the memory ledger, the refused file named once in the log, the file's
+// bytes let go once decoded, and a decode ahead side by side that comes out as each in its turn.
 #include "QD/qd_image_store.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,19 +19,15 @@
 #include "asset_test_support.hpp"
 #include "tests/support/black_png.hpp"
 #include "tests/support/largest_allocation.hpp"
+#include "tests/support/scoped_memory_limit.hpp"
+#include "tests/support/sparse_file.hpp"
 
 namespace qd_image_store_test {
 
-// The store is the process's: each test sets its own bound and leaves the player's.
-class ScopedImageBound {
-public:
-    explicit ScopedImageBound(std::int64_t bytes) { QD_IMAGE_STORE::Instance().SetLimitBytes(bytes); }
-    ~ScopedImageBound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }
-    ScopedImageBound(const ScopedImageBound&) = delete;
-    ScopedImageBound& operator=(const ScopedImageBound&) = delete;
-};
+using hvn::test::ScopedMemoryLimit;
 
 std::int64_t Held() { return QD_IMAGE_STORE::Instance().HeldBytes(); }
+hvn::MemoryLedger& Ledger() { return hvn::MemoryLedger::Process(); }
 
 class ImageStore : public ArchiveFixture {
 protected:
@@ -46,9 +44,9 @@ protected:
         return texture;
     }
 
-    // The warnings that name `file`.
+    // The warnings that name `file` as not shown (failed, past a bound) or not loaded (refused).
     std::size_t Named(hvn::test::LogLines& log, const std::string& file) {
-        const hvn::String name = hvn::Unicode::FromUTF8(file + " is not shown");
+        const hvn::String name = hvn::Unicode::FromUTF8(file + " is not ");
         const auto lines = log.lines(hvn::LogKind::Warning);
         return static_cast<std::size_t>(
             std::count_if(lines.begin(), lines.end(), [&](const hvn::String& l) { return l.startsWith(name); }));
@@ -101,24 +99,29 @@ TEST_F(ImageStore, SameFileAndColourKeyShareOneDecode) {
     EXPECT_EQ(Held(), before);
 }
 
-// Five distinct pictures of 64 x 64 (16 KiB each) under a bound of three: the first three are
-// made, the others are held empty (no size, no pixels), the bound is never passed, and each
-// refused file is named once however many references ask for it.
-TEST_F(ImageStore, LargeBanksStayWithinTheBoundAndTheRefusedAreNamedOnce) {
+// Five distinct pictures of 64 x 64 (16 KiB each) with room for three beside a file waiting for
+// its decode: the first three are made, the others are held empty (no size, no pixels), the limit
+// is never passed, each refusal is counted, and each refused file is named once however many
+// references ask for it.
+TEST_F(ImageStore, LargeBanksStayWithinTheLimitAndTheRefusedAreNamedOnce) {
     const Bytes png = qd_test::Encoded(qd_test::KeyedPicture(64, 64), hvn::ImageFormat::PNG);
+    const Bytes huge = hvn::test::BlackBitmapPng(8192, 8192);
     std::vector<std::pair<std::string, Bytes>> files;
     for (int i = 0; i < 5; ++i) files.push_back({"p" + std::to_string(i) + ".png", png});
-    files.push_back({"huge.png", hvn::test::BlackBitmapPng(8192, 8192)});
+    files.push_back({"huge.png", huge});
     MountArchive("game.dat", files);
     const std::int64_t picture = 64 * 64 * 4;
-    const ScopedImageBound bound(Held() + 3 * picture);
+    const auto file = static_cast<std::int64_t>(std::max(png.size(), huge.size()));
+    ASSERT_LT(file - static_cast<std::int64_t>(png.size()), picture) << "a fourth picture must not fit";
+    const ScopedMemoryLimit limit(ScopedMemoryLimit::Room(3 * picture + file));
+    const std::int64_t refusals = Ledger().refusals();
     hvn::test::LogLines log;
 
     std::vector<std::unique_ptr<QD_TEXTURE>> banks;
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 5; ++i) {
             banks.push_back(Made("p" + std::to_string(i) + ".png", static_cast<std::uint32_t>(round)));
-            EXPECT_LE(Held(), QD_IMAGE_STORE::Instance().LimitBytes());
+            EXPECT_LE(Ledger().held(), Ledger().limit());
             const bool fits = round == 0 && i < 3;
             EXPECT_EQ(banks.back()->IsDecoded(), fits) << round << " " << i;
             EXPECT_EQ(banks.back()->SIZEX, fits ? 64.0f : 0.0f);
@@ -128,10 +131,17 @@ TEST_F(ImageStore, LargeBanksStayWithinTheBoundAndTheRefusedAreNamedOnce) {
         banks.push_back(Made("huge.png", 0xFF000000u));
         EXPECT_FALSE(banks.back()->IsDecoded());
     }
-    // Round 0 refused p3 and p4, round 1 (another key) all five; six huge banks share one refusal.
+    // Round 0 refused p3 and p4, round 1 (another key) all five, and each huge bank the same file:
+    // every refusal counts, and each file is named once, with the limit.
+    EXPECT_EQ(Ledger().refusals() - refusals, 2 + 5 + 6);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Named(log, "p" + std::to_string(i) + ".png"), 1u) << i;
     EXPECT_EQ(Named(log, "huge.png"), 1u);
-    EXPECT_EQ(log.lines(hvn::LogKind::Warning).size(), 6u);
+    const auto warnings = log.lines(hvn::LogKind::Warning);
+    ASSERT_EQ(warnings.size(), 6u);
+    EXPECT_TRUE(warnings.back().startsWith(U"huge.png is not loaded: its 256 MiB of pixels would take the game's "
+                                           U"memory past its limit of "))
+        << warnings.back().toUTF8();
+    EXPECT_NE(warnings.back().toUTF8().find("(HALVERN_MEMORY_LIMIT sets it)"), std::string::npos);
 
     // What is given back makes room again: the refused file decodes and shows, under the key it
     // was refused with and under another, while the refused references still hold it empty.
@@ -168,15 +178,15 @@ TEST_F(ImageStore, AFileThatDoesNotDecodeIsDecodedOnceForEveryKey) {
     EXPECT_EQ(Held(), before);
 }
 
-// A screen capture is decoded within the same bound.
-TEST_F(ImageStore, CapturesAreDecodedWithinTheBound) {
+// A screen capture is decoded within the same limit.
+TEST_F(ImageStore, CapturesAreDecodedWithinTheLimit) {
     std::filesystem::create_directories("capture");
     const Bytes png = qd_test::Encoded(qd_test::KeyedPicture(32, 32), hvn::ImageFormat::PNG);
     std::ofstream("capture/cap001.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     hvn::test::LogLines log;
     {
-        const ScopedImageBound bound(Held() + 32 * 32 * 4 - 1);
+        const ScopedMemoryLimit limit(ScopedMemoryLimit::Room(32 * 32 * 4 - 1));
         QD_TEXTURE capture;
         capture.LoadCapture(1);
         EXPECT_FALSE(capture.IsDecoded());
@@ -190,44 +200,215 @@ TEST_F(ImageStore, CapturesAreDecodedWithinTheBound) {
     capture.Clear();
 }
 
-// An archive picture file larger than the largest picture may take (half the bound, the other
-// half for its texture) is not read at all: its reference holds an empty picture, as a refused
-// one, and the file is named once. One within it is read and decoded where it lies, not copied.
+// An archive picture file larger than any picture could need (twice the largest picture's pixels)
+// is not read at all: its reference holds an empty picture, as a refused one, and the file is
+// named once. One within it is read and decoded where it lies, not copied.
 TEST_F(ImageStore, AFileLargerThanAnyPictureIsNotReadAndOneWithinIsNotCopied) {
-    const std::int64_t bound = std::int64_t{2} << 20;
     Bytes padded = qd_test::Encoded(qd_test::KeyedPicture(16, 8), hvn::ImageFormat::PNG);
     const std::size_t picture = padded.size();
-    padded.resize(static_cast<std::size_t>(bound / 2), 0); // nothing reads past the PNG's end
-    Bytes over = padded;
-    over.push_back(0);
-    MountArchive("game.dat", {{"within.png", padded}, {"over.png", over}});
-    const ScopedImageBound scoped(bound);
+    // A file on disk, read while no archive is mounted; sparse: it holds only the picture.
+    const std::string over = PathOf("over.png");
+    const auto overBytes = static_cast<std::uint64_t>(QD_IMAGE_STORE::kMaxFileBytes) + 1;
+    ASSERT_TRUE(hvn::test::WriteSparseFile(over, padded, overBytes));
     hvn::test::LogLines log;
     std::vector<std::unique_ptr<QD_TEXTURE>> banks;
     for (int i = 0; i < 2; ++i) {
-        banks.push_back(Made("over.png", 0xFF000000u));
+        banks.push_back(Made(over, 0xFF000000u));
         EXPECT_TRUE(banks.back()->HasImage());
         EXPECT_FALSE(banks.back()->IsDecoded());
         EXPECT_EQ(banks.back()->SIZEX, 0.0f);
         EXPECT_TRUE(banks.back()->Bytes().empty()) << "not read";
     }
-    EXPECT_EQ(Named(log, "over.png"), 1u);
+    EXPECT_EQ(Named(log, over), 1u);
     const auto lines = log.lines(hvn::LogKind::Warning);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].toUTF8(), "over.png is not shown: its file of 1048577 bytes is larger than a picture may be "
-                                 "(1048576 bytes)");
+    EXPECT_EQ(lines[0].toUTF8(), over + " is not shown: its file of 536870913 bytes is larger than a picture may be "
+                                        "(536870912 bytes)");
 
-    banks.push_back(Made("within.png", 0xFF000000u));
-    EXPECT_TRUE(banks.back()->IsDecoded());
-    EXPECT_EQ(banks.back()->Bytes().size(), padded.size());
+    padded.resize(std::size_t{4} << 20, 0); // nothing reads past the PNG's end
+    MountArchive("game.dat", {{"within.png", padded}});
+    QD_TEXTURE within;
+    within.IMAGENAME = "within.png";
+    within.Acquire();
+    qd_test::WaitUntil([&] { return within.IsReady(); }, "loading the picture");
+    ASSERT_EQ(within.Bytes().size(), padded.size());
     {
         const hvn::test::LargestAllocation largest;
-        const auto decoded = QD_IMAGE_STORE::Instance().Decode("within.png", banks.back()->Bytes(),
-                                                               hvn::ImageFormat::PNG, 0u, false);
+        const auto decoded = QD_IMAGE_STORE::Instance().Decode("within.png", within.Bytes(), hvn::ImageFormat::PNG, 0u,
+                                                               false);
         EXPECT_FALSE(decoded->IsEmpty());
         EXPECT_LT(largest.bytes(), padded.size() - picture) << "the file was copied";
     }
+    within.Finish();
+    EXPECT_TRUE(within.IsDecoded());
+    within.Release();
     for (const auto& bank : banks) bank->Release();
+}
+
+// A file's bytes go once its picture is made, and the ledger then holds the picture alone; a
+// reference acquired again after its last release reads the file from the archive and decodes it
+// again.
+TEST_F(ImageStore, AFileIsLetGoOnceDecodedAndReadAgainAfterTheLastRelease) {
+    const Bytes png = qd_test::Encoded(qd_test::KeyedPicture(64, 32), hvn::ImageFormat::PNG);
+    MountArchive("game.dat", {{"once.png", png}});
+    const std::int64_t before = Ledger().held();
+    const std::int64_t decodes = QD_IMAGE_STORE::Instance().Decodes();
+    const std::int64_t picture = 64 * 32 * 4;
+    QD_TEXTURE texture;
+    texture.IMAGENAME = "once.png";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        texture.Acquire();
+        EXPECT_NE(texture.Request(), -1) << "read from the archive";
+        qd_test::WaitUntil([&] { return texture.IsReady(); }, "loading the picture");
+        EXPECT_EQ(texture.Bytes().size(), png.size());
+        EXPECT_EQ(Ledger().held() - before, static_cast<std::int64_t>(png.size())) << "the file, waiting";
+        texture.Finish();
+        EXPECT_TRUE(texture.IsDecoded());
+        EXPECT_TRUE(texture.Bytes().empty());
+        EXPECT_EQ(Ledger().held() - before, picture) << "the picture alone";
+        EXPECT_EQ(QD_IMAGE_STORE::Instance().Decodes() - decodes, round);
+
+        // Another acquire while the picture is held reads nothing and decodes nothing.
+        texture.Acquire();
+        EXPECT_TRUE(texture.IsReady());
+        texture.Finish();
+        EXPECT_EQ(QD_IMAGE_STORE::Instance().Decodes() - decodes, round);
+        texture.Release();
+        EXPECT_TRUE(texture.HasImage());
+        texture.Release();
+        EXPECT_FALSE(texture.HasImage());
+        EXPECT_EQ(Ledger().held(), before);
+    }
+}
+
+// What a decode ahead makes of a stage's references, against the same references finished each
+// in its turn: the same pictures and failures, shared alike, the same refusals, and the same log
+// lines in the same order. With room for all; with room for some; and where the room a picture has
+// in its turn (after the files before it are let go) is taken, side by side, by one after it.
+TEST_F(ImageStore, ADecodeAheadComesOutAsEachInItsTurn) {
+    const auto png = [](std::int32_t w, std::int32_t h) {
+        return qd_test::Encoded(qd_test::KeyedPicture(w, h), hvn::ImageFormat::PNG);
+    };
+    Bytes broken = png(16, 16);
+    broken[broken.size() - 20] ^= 0x5A;
+    Bytes paddedSmall = png(16, 16);
+    paddedSmall.resize(12 * 1024, 0); // nothing reads past the PNG's end
+    const std::map<std::string, Bytes> files = {{"a.png", png(64, 64)},   {"b.png", png(32, 32)},
+                                                {"c.png", png(16, 16)},   {"broken.png", broken},
+                                                {"d.png", paddedSmall},   {"e.png", png(32, 64)}};
+    for (const auto& [name, bytes] : files) {
+        if (name != "d.png") {
+            ASSERT_LT(bytes.size(), 1024u) << name;
+        }
+    }
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (const std::string run : {"turn/", "ahead/"}) {
+        for (const auto& [name, bytes] : files) entries.push_back({run + name, bytes});
+    }
+    MountArchive("game.dat", entries);
+
+    struct Reference {
+        std::string name; // a built-in copy of a.png when empty
+        std::uint32_t key;
+    };
+    struct Outcome {
+        std::vector<float> sizes;
+        std::vector<std::size_t> sharedWith; // the first reference holding the same picture
+        std::vector<std::string> lines;
+        std::int64_t decodes = 0;
+        std::int64_t refusals = 0;
+        std::int64_t held = 0;
+    };
+    const auto play = [&](const std::vector<Reference>& references, std::int64_t room, const std::string& run,
+                          bool ahead) {
+        std::vector<std::unique_ptr<QD_TEXTURE>> banks;
+        for (const Reference& reference : references) {
+            auto bank = std::make_unique<QD_TEXTURE>();
+            bank->COLORKEY = reference.key;
+            bank->IMAGENAME = run + (reference.name.empty() ? "built-in.png" : reference.name);
+            if (reference.name.empty()) bank->Embed(files.at("a.png"));
+            bank->Acquire();
+            banks.push_back(std::move(bank));
+        }
+        for (const auto& bank : banks) qd_test::WaitUntil([&] { return bank->IsReady(); }, "loading the pictures");
+        const ScopedMemoryLimit limit(room > 0 ? ScopedMemoryLimit::Room(room) : hvn::MemoryLedger::NoLimit);
+        Outcome outcome;
+        const std::int64_t decodes = QD_IMAGE_STORE::Instance().Decodes();
+        const std::int64_t refusals = Ledger().refusals();
+        hvn::test::LogLines log;
+        {
+            QD_PICTURE_LIST pictures;
+            for (const auto& bank : banks) bank->CollectPending(pictures);
+            EXPECT_EQ(pictures.size(), banks.size());
+            std::unique_ptr<QD_IMAGE_STORE::AHEAD> decoding;
+            if (ahead) decoding = std::make_unique<QD_IMAGE_STORE::AHEAD>(pictures);
+            for (const auto& bank : banks) bank->Finish();
+        }
+        for (std::size_t i = 0; i < banks.size(); ++i) {
+            outcome.sizes.push_back(banks[i]->SIZEX);
+            std::size_t first = i;
+            for (std::size_t j = 0; j < i && first == i; ++j) {
+                if (banks[j]->Decoded() == banks[i]->Decoded()) first = j;
+            }
+            outcome.sharedWith.push_back(first);
+        }
+        for (const hvn::String& line : log.lines()) {
+            std::string text = line.toUTF8();
+            if (const std::size_t at = text.find(run); at != std::string::npos) text.erase(at, run.size());
+            outcome.lines.push_back(text);
+        }
+        outcome.decodes = QD_IMAGE_STORE::Instance().Decodes() - decodes;
+        outcome.refusals = Ledger().refusals() - refusals;
+        outcome.held = Held();
+        for (const auto& bank : banks) bank->Release();
+        return outcome;
+    };
+
+    const std::vector<Reference> mixed = {{"a.png", 0u},      {"b.png", 0u}, {"a.png", 0u}, {"broken.png", 0u},
+                                          {"broken.png", 1u}, {"a.png", 1u}, {"", 0u},      {"c.png", 0u}};
+    const auto small = [&](std::initializer_list<const char*> names) {
+        std::int64_t bytes = 0;
+        for (const char* name : names) bytes += static_cast<std::int64_t>(files.at(name).size());
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Reference> references;
+        std::int64_t room; // beyond the files acquired; 0: no limit
+        std::vector<float> sizes;
+        std::int64_t refusals;
+    };
+    const Case cases[] = {
+        {"room for all", mixed, 0, {64, 32, 64, 0, 0, 64, 64, 16}, 0},
+        // In its turn: 16 KiB for a.png, 4 KiB for b.png, 1 KiB for the failure's work, and each
+        // reference's file let go once it has its picture; then 8 KiB are left, where a second
+        // a.png (the other key, the built-in copy) does not fit and c.png (1 KiB) does.
+        {"room for some",
+         mixed,
+         (16 + 4 + 1 + 8) * 1024 - small({"a.png", "a.png", "a.png", "b.png", "broken.png", "broken.png"}),
+         {64, 32, 64, 0, 0, 0, 0, 16},
+         2},
+        // d.png's file of 12 KiB is let go before a.png's turn: a.png (16 KiB) then fits, and
+        // e.png (8 KiB) after it does not. Side by side, with every file held, a.png does not fit
+        // and e.png does: a.png's turn takes e.png's room back.
+        {"room taken by a picture after", {{"d.png", 0u}, {"a.png", 0u}, {"e.png", 0u}}, 10 * 1024,
+         {16, 64, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome turn = play(c.references, c.room, "turn/", false);
+        const Outcome ahead = play(c.references, c.room, "ahead/", true);
+        EXPECT_EQ(turn.sizes, c.sizes);
+        EXPECT_EQ(turn.refusals, c.refusals);
+        EXPECT_EQ(ahead.sizes, turn.sizes);
+        EXPECT_EQ(ahead.sharedWith, turn.sharedWith);
+        EXPECT_EQ(ahead.lines, turn.lines);
+        EXPECT_EQ(ahead.decodes, turn.decodes);
+        EXPECT_EQ(ahead.refusals, turn.refusals);
+        EXPECT_EQ(ahead.held, turn.held);
+    }
+    EXPECT_EQ(play(mixed, 0, "turn/", false).sharedWith, (std::vector<std::size_t>{0, 1, 0, 3, 3, 5, 6, 7}));
 }
 
 } // namespace qd_image_store_test

@@ -327,9 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 // An 8 KB splash picture of 8192 x 8192 took the player to 1.67 GB and 32 s before the game began,
-// and sized its window and scene to it: it is refused within the image bound, named once, the
+// and sized its window and scene to it: it is refused within the memory limit, named once, the
 // logo shown in its place, and the game plays.
-TEST_F(PlayerProgram, ASplashPictureBeyondTheImageBoundIsSkipped) {
+TEST_F(PlayerProgram, ASplashPictureBeyondTheMemoryLimitIsSkipped) {
     const fs::path folder = Folder("huge_splash");
     hvn::test::WriteChangedDemo(folder, {});
     const auto splash = hvn::test::BlackBitmapPng(8192, 8192);
@@ -339,8 +339,8 @@ TEST_F(PlayerProgram, ASplashPictureBeyondTheImageBoundIsSkipped) {
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
-    const std::string line = "kortemvalise.BIN is not shown: its 512 MiB of pixels and texture would take the "
-                             "decoded images past their bound of 64 MiB";
+    const std::string line = "kortemvalise.BIN is not loaded: its 512 MiB of pixels and texture would take the "
+                             "game's memory past its limit of 512 MiB (HALVERN_MEMORY_LIMIT sets it)";
     const std::size_t first = log.find(line);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(line, first + 1), std::string::npos);

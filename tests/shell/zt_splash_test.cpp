@@ -10,6 +10,7 @@
 #include "tests/framework/media/test_engine.hpp"
 #include "framework/media/image_format.hpp"
 #include "tests/support/black_png.hpp"
+#include "tests/support/scoped_memory_limit.hpp"
 #include "tests/support/sparse_file.hpp"
 
 namespace zt_splash_test {
@@ -19,11 +20,10 @@ const hvn::Image& PixelsOf(const std::shared_ptr<const QD_DECODED_IMAGE>& pictur
     return picture != nullptr && picture->Pixels() != nullptr ? *picture->Pixels() : none;
 }
 
-// Without a texture subsystem a picture takes only its pixels: a bound of 64 MiB, set whatever
-// the player's own, tries the refusals on pictures of any size the tests choose.
-struct SmallImageBound {
-    SmallImageBound() { QD_IMAGE_STORE::Instance().SetLimitBytes(std::int64_t{64} << 20); }
-    ~SmallImageBound() { QD_IMAGE_STORE::Instance().SetLimitBytes(QD_IMAGE_STORE::kLimitBytes); }
+// Without a texture subsystem a picture takes only its pixels: 64 MiB of room in the memory
+// ledger, whatever the machine's, tries the refusals on pictures of any size the tests choose.
+struct SmallMemoryLimit : hvn::test::ScopedMemoryLimit {
+    SmallMemoryLimit() : ScopedMemoryLimit(Room(std::int64_t{64} << 20)) {}
 };
 
 TEST(PlayerSplash, AMissingOrUnreadableFileShowsTheBuiltInLogo) {
@@ -66,11 +66,11 @@ TEST(PlayerSplash, AMissingOrUnreadableFileShowsTheBuiltInLogo) {
 }
 
 // 8 KB of PNG stating 8192 x 8192 took 1.67 GB and 32 s as the splash, and sized the window and
-// scene to it: it is refused from its header within the image bound, named once, and the logo
-// shown in its place; a picture within the bound is held by the store only while it is shown.
-TEST(PlayerSplash, APictureBeyondTheImageBoundIsRefusedAndTheLogoShown) {
+// scene to it: it is refused from its header within the memory limit, named once, and the logo
+// shown in its place; a picture within it is held by the store only while it is shown.
+TEST(PlayerSplash, APictureBeyondTheMemoryLimitIsRefusedAndTheLogoShown) {
     const hvn::test::TestEngine engine;
-    const SmallImageBound bound;
+    const SmallMemoryLimit limit;
     const auto huge = hvn::test::BlackBitmapPng(8192, 8192);
     std::ofstream("splash_huge.BIN", std::ios::binary)
         .write(reinterpret_cast<const char*>(huge.data()), static_cast<std::streamsize>(huge.size()));
@@ -84,7 +84,9 @@ TEST(PlayerSplash, APictureBeyondTheImageBoundIsRefusedAndTheLogoShown) {
     EXPECT_EQ(QD_IMAGE_STORE::Instance().HeldBytes(), before);
     const auto warnings = log.lines(hvn::LogKind::Warning);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].startsWith(U"splash_huge.BIN is not shown: its 256 MiB of pixels")) << warnings[0].toUTF8();
+    EXPECT_TRUE(warnings[0].startsWith(U"splash_huge.BIN is not loaded: its 256 MiB of pixels would take the game's "
+                                       U"memory past its limit"))
+        << warnings[0].toUTF8();
     std::remove("splash_huge.BIN");
 }
 
@@ -93,7 +95,7 @@ TEST(PlayerSplash, APictureBeyondTheImageBoundIsRefusedAndTheLogoShown) {
 // the logo shown in its place.
 TEST(PlayerSplash, AFileLargerThanAPictureMayTakeIsNotReadAndTheLogoShown) {
     const hvn::test::TestEngine engine;
-    const SmallImageBound bound;
+    const SmallMemoryLimit limit;
     hvn::Image picture(16, 16, hvn::Color(10, 200, 30));
     const hvn::ByteArray jpeg = hvn::detail::GetImageFormatRegistry()->encode(picture, hvn::ImageFormat::JPEG);
     ASSERT_TRUE(hvn::test::WriteSparseFile("splash_sparse.BIN",

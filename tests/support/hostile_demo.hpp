@@ -603,7 +603,7 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         // A negative score cap.
         {"negative_score_cap", [](QD_PROJECT& project) { project.PARAM[3] = -5; }, {}},
         // Two such banks took the player to 1.21 GB, six to std::bad_alloc before the game began.
-        {"six_banks_of_a_huge_picture", SixBanksOfAHugePicture, {}, "img/huge.png is not shown",
+        {"six_banks_of_a_huge_picture", SixBanksOfAHugePicture, {}, "img/huge.png is not loaded",
          [] { return ArchiveFiles{{kHugePicture, BlackBitmapPng(8192, 8192)}}; }, true},
         // The title tries its 100 demos from its first step on, every step while none loads; each
         // once read, decoded and parsed took a second or two a step.

@@ -1,8 +1,13 @@
 #include "framework/core/api/logger.hpp"
 
+#include "framework/core/api/log_line_hold.hpp"
 #include "framework/core/engine/engine.hpp"
 
 namespace hvn {
+
+namespace detail {
+extern thread_local LogLineHold* CurrentLogLineHold;
+} // namespace detail
 
 namespace {
 // Null when no engine is running: logging then drops the entry instead of crashing.
@@ -19,6 +24,10 @@ LoggerBuffer::~LoggerBuffer() {
 }
 
 void LoggerType::write(LogKind kind, const String& text) const {
+    if (LogLineHold* hold = detail::CurrentLogLineHold) {
+        hold->m_lines.push_back({kind, text});
+        return;
+    }
     if (IHalvernLogger* logger = activeLogger()) logger->write(kind, text);
 }
 
@@ -27,6 +36,10 @@ void LoggerType::writeln(const String& text) const {
 }
 
 void LoggerType::writeOnce(LogKind kind, uint32 id, const String& text) const {
+    if (LogLineHold* hold = detail::CurrentLogLineHold) {
+        hold->m_lines.push_back({kind, text, true, id});
+        return;
+    }
     if (IHalvernLogger* logger = activeLogger()) logger->writeOnce(kind, id, text);
 }
 

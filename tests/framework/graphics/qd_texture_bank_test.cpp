@@ -10,6 +10,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
+#include "tests/support/scoped_memory_limit.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/demogame/demo_media.hpp"
 
@@ -89,17 +90,20 @@ TEST_F(QDTextureBanks, TheLastReleaseFreesTheTexture) {
     EXPECT_EQ(textures().getObject(id), nullptr);
 }
 
-// Pixels and texture both exist while the texture is made: a picture is decoded only when what is
-// left of the bound holds it twice, and then holds it once.
+// Pixels and texture both exist while the texture is made: a picture is decoded only when the
+// ledger has room for it twice, and then holds it once.
 TEST_F(QDTextureBanks, APictureIsMadeOnlyWithRoomForItsTextureToo) {
     std::ifstream file(loaded(demogame::guid::SPR_MAIN).Bank(0).IMAGENAME, std::ios::binary);
     const std::vector<std::uint8_t> png(std::istreambuf_iterator<char>(file), {});
     QD_IMAGE_STORE& store = QD_IMAGE_STORE::Instance();
+    MemoryLedger& ledger = MemoryLedger::Process();
     const int64 before = store.HeldBytes();
+    const int64 held = ledger.held();
     const int64 bytes = int64{demogame::kBankSide} * demogame::kBankSide * 4;
     for (const auto& [room, made] : {std::pair{2 * bytes - 1, false}, std::pair{2 * bytes, true}}) {
         SCOPED_TRACE(room);
-        store.SetLimitBytes(before + room);
+        const test::ScopedMemoryLimit limit(test::ScopedMemoryLimit::Room(room));
+        const int64 refusals = ledger.refusals();
         QD_TEXTURE reference;
         reference.IMAGENAME = "builtin.png";
         reference.Embed(png);
@@ -107,10 +111,12 @@ TEST_F(QDTextureBanks, APictureIsMadeOnlyWithRoomForItsTextureToo) {
         reference.Finish();
         EXPECT_EQ(reference.IsDecoded(), made);
         EXPECT_EQ(store.HeldBytes() - before, made ? bytes : 0);
+        EXPECT_EQ(ledger.held() - held, made ? bytes : 0) << "the texture alone once made";
+        EXPECT_EQ(ledger.refusals() - refusals, made ? 0 : 1);
         reference.Release();
     }
-    store.SetLimitBytes(QD_IMAGE_STORE::kLimitBytes);
     EXPECT_EQ(store.HeldBytes(), before);
+    EXPECT_EQ(ledger.held(), held);
 }
 
 } // namespace qd_texture_bank_test
