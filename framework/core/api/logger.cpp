@@ -1,5 +1,6 @@
 #include "framework/core/api/logger.hpp"
 
+#include "framework/core/api/log_hold.hpp"
 #include "framework/core/engine/engine.hpp"
 
 namespace hvn {
@@ -19,6 +20,10 @@ LoggerBuffer::~LoggerBuffer() {
 }
 
 void LoggerType::write(LogKind kind, const String& text) const {
+    if (LogHold* hold = LogHold::OfThisThread()) {
+        hold->add(kind, std::nullopt, text);
+        return;
+    }
     if (IHalvernLogger* logger = activeLogger()) logger->write(kind, text);
 }
 
@@ -27,6 +32,10 @@ void LoggerType::writeln(const String& text) const {
 }
 
 void LoggerType::writeOnce(LogKind kind, uint32 id, const String& text) const {
+    if (LogHold* hold = LogHold::OfThisThread()) {
+        hold->add(kind, id, text);
+        return;
+    }
     if (IHalvernLogger* logger = activeLogger()) logger->writeOnce(kind, id, text);
 }
 
