@@ -13,9 +13,9 @@
 
 // Decoded bytes a sound effect may take, its silent tail included: what a file may make the
 // decoder spend (the M4A demuxer's bound on its sample list is derived from it). Within it, the
-// decoded samples are charged to the process's memory ledger with the voice. A sound past either
-// is not played, and is named once: only what is heard changes (a host without audio makes no
-// voice at all, and plays the same game).
+// decoded samples are charged to the process's memory ledger with the voice. A sound past it, or
+// past what the ledger leaves, is not played, and is named once: only what is heard changes (a
+// host without audio makes no voice at all, and plays the same game).
 inline constexpr std::size_t ZT_MAX_SE_BYTES = std::size_t{32} << 20;
 
 // One decoded sound effect ready to play (an audio handle of the framework, in the shell).
