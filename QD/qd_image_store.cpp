@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "QD/qd_memory_refusal.hpp"
-#include "framework/core/api/log_line_hold.hpp"
+#include "framework/core/api/log_hold.hpp"
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/io/binary_reader.hpp"
@@ -24,7 +24,7 @@ struct QD_IMAGE_STORE::PIXELS {
     bool decoded = false;       // a codec was asked (there is an image-format registry)
     bool textured = false;      // a texture is made of the pixels
     bool memoryRefused = false; // refused by the ledger or the gate, not by the cap
-    std::vector<hvn::HeldLogLine> lines; // what a decode ahead wrote
+    hvn::LogHold log;           // what a decode ahead wrote
 
     // Whether the pixels are the picture, or the failure, that a decode in its turn would make
     // (and not a refusal, which a decode in its turn decides).
@@ -232,7 +232,7 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std:
     if (!pixels.decoded) {
         return picture;
     }
-    hvn::WriteLogLines(pixels.lines);
+    pixels.log.write();
     const hvn::ImageDecodeLimit& limit = pixels.limit;
     if (pixels.image.isEmpty() && !limit.refused) {
         picture->Hold(std::move(pixels.charge));
@@ -329,13 +329,19 @@ void QD_IMAGE_STORE::DecodeJobs() {
             skip = job.first->failed;
         }
         if (!skip) {
+            hvn::LogHold log;
             try {
-                hvn::LogLineHold hold;
-                hvn::ReaderView reader(job.source.bytes.data(), job.source.bytes.size());
-                job.pixels = DecodePixels(reader, job.source.format, job.source.colorKey, job.textured, m_gate.get());
-                job.pixels.lines = hold.take();
+                PIXELS pixels;
+                {
+                    const hvn::LogHold::Scope held(log);
+                    hvn::ReaderView reader(job.source.bytes.data(), job.source.bytes.size());
+                    pixels = DecodePixels(reader, job.source.format, job.source.colorKey, job.textured, m_gate.get());
+                }
+                pixels.log = std::move(log);
+                job.pixels = std::move(pixels);
                 job.gated = std::move(job.pixels.gated);
             } catch (const std::exception&) {
+                log.discard();
                 job.pixels = PIXELS{}; // decoded in its turn, where the failure is met again
             }
         }
@@ -382,6 +388,9 @@ void QD_IMAGE_STORE::StopAhead(bool letGo) {
 
 void QD_IMAGE_STORE::EndAhead() {
     StopAhead(true);
+    for (const auto& job : m_jobs) {
+        job->pixels.log.discard(); // a picture never taken wrote nothing
+    }
     m_jobs.clear();
     m_gate.reset();
     m_nextJob = 0;

@@ -8,7 +8,10 @@
 #include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/text/unicode.hpp"
 
-void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what) {
+namespace {
+
+// Names the file once a kind of holding: `why` follows "is not loaded: ".
+void NameOnce(const std::string& name, const char* what, const std::string& why) {
     static std::mutex lock;
     static std::set<std::pair<std::string, std::string>> named;
     {
@@ -17,10 +20,23 @@ void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const cha
             return;
         }
     }
-    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
-    const std::string text = hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(name, "CP932")) + " is not loaded: its " +
-                             hvn::FormatMemorySize(bytes) + " of " + what +
-                             " would take the game's memory past its limit of " +
-                             hvn::FormatMemorySize(ledger.limit()) + " (HALVERN_MEMORY_LIMIT sets it)";
+    const std::string text = hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(name, "CP932")) + " is not loaded: " + why +
+                             " (HALVERN_MEMORY_LIMIT sets it)";
     hvn::Logger.write(hvn::LogKind::Warning, hvn::Unicode::FromUTF8(text));
+}
+
+std::string Limit() { return hvn::FormatMemorySize(hvn::MemoryLedger::Process().limit()); }
+
+} // namespace
+
+void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what) {
+    NameOnce(name, what,
+             "its " + hvn::FormatMemorySize(bytes) + " of " + what + " would take the game's memory past its limit of " +
+                 Limit());
+}
+
+void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const char* what) {
+    NameOnce(name, what,
+             "its " + std::string(what) + " would take more than the " + hvn::FormatMemorySize(room) +
+                 " the game's memory limit of " + Limit() + " leaves");
 }

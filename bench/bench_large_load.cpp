@@ -3,9 +3,10 @@
 // every core. The archive is built into /tmp when the benchmark starts.
 //   BM_LargeGameLoad/F, per iteration:
 //   (a) the player's way: the archive mounted and its project read (ZT_StartProject), every sound
-//       effect loaded one after another as the game's start loads them (ZT_LoadAsset) and made a
-//       voice (ZT_MakeSeVoice, as the shell host makes them), then stage 1 acquired, waited for and
-//       finished as a stage start does (its pictures decoded and made textures, headless GL);
+//       effect's file asked for and finished as the game's start does, their samples decoded side
+//       by side (ZT_SE_DECODES over ZT_DecodeSe, as the shell host decodes) and made voices in
+//       order, then stage 1 acquired, waited for and finished as a stage start does (its pictures
+//       decoded side by side and made textures, headless GL);
 //   (b) the same pictures decoded by libpng and the Ogg Vorbis sounds by libvorbisfile into the
 //       player's sample format (the WAVE ones converted), one thread a hardware thread.
 // Counters: player_s and libraries_s (wall time of each), ratio (player / libraries: the aim is
@@ -37,6 +38,7 @@
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_load.hpp"
+#include "QD/runtime/zt_se_decodes.hpp"
 #include "bench/headless_graphics.hpp"
 #include "framework/audio/audio_format.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
@@ -96,15 +98,6 @@ private:
     hvn::HalvernEngine m_engine;
 };
 
-// The picture store's own bound, where it has one (a fixed share of the player's memory from before
-// the ledger counted pictures), would refuse most of the stage: the load measured is all of it.
-template <class Store>
-void LiftStoreBound(Store& store) {
-    if constexpr (requires { store.SetLimitBytes(std::int64_t{}); }) {
-        store.SetLimitBytes(std::int64_t{1} << 40);
-    }
-}
-
 struct Decoded {
     double pixelBytes = 0;
     double sampleBytes = 0;
@@ -140,16 +133,33 @@ Decoded LoadAsThePlayerDoes(const LargeGame& game, std::string& error) {
         project.Link();
         std::vector<std::unique_ptr<ZT_SE_VOICE>> voices;
         const Clock::time_point sounds = Clock::now();
+        // As the game's start: every file asked for, then each finished, then the samples
+        // decoded side by side and the voices made in order.
+        std::vector<QD_SOUND*> assets;
         for (QD_MNG* mng : project.managers) {
-            if (auto* sound = QD_MngCast<QD_SOUND>(mng)) ZT_LoadAsset(*sound);
+            if (auto* sound = QD_MngCast<QD_SOUND>(mng)) {
+                sound->Acquire();
+                assets.push_back(sound);
+            }
         }
-        for (QD_MNG* mng : project.managers) {
-            auto* sound = QD_MngCast<QD_SOUND>(mng);
-            if (sound == nullptr) continue;
-            voices.push_back(ZT_MakeSeVoice(sound->media.Bytes(), static_cast<std::size_t>(sound->media.Size())));
-            if (voices.back() == nullptr) error = "no voice for " + sound->SOUNDNAME;
-            else decoded.sampleBytes += static_cast<double>(voices.back()->DecodedBytes());
-            decoded.files.push_back(sound->SOUNDNAME);
+        std::vector<ZT_SE_FILE> files;
+        for (QD_SOUND* sound : assets) {
+            ZT_FinishLoad(*sound);
+            files.push_back({sound->media.Bytes(), static_cast<std::size_t>(sound->media.Size())});
+        }
+        {
+            ZT_SE_DECODES decodes([](const std::uint8_t* bytes, std::size_t size,
+                                     std::size_t maxBytes) { return ZT_DecodeSe(bytes, size, maxBytes); },
+                                  std::move(files), ZT_SE_DECODES::WorkersFor(assets.size()));
+            for (std::size_t i = 0; i < assets.size(); ++i) {
+                ZT_SE_DECODED result = decodes.Take(i);
+                result.log.write();
+                assets[i]->media.DropBytes();
+                voices.push_back(result.decode.samples != nullptr ? result.decode.samples->MakeVoice() : nullptr);
+                if (voices.back() == nullptr) error = "no voice for " + assets[i]->SOUNDNAME;
+                else decoded.sampleBytes += static_cast<double>(voices.back()->DecodedBytes());
+                decoded.files.push_back(assets[i]->SOUNDNAME);
+            }
         }
         decoded.soundSeconds = Seconds(sounds);
         const Clock::time_point stageStart = Clock::now();
@@ -252,7 +262,6 @@ Decoded DecodeWithTheLibraries(const LargeGame& game, const std::vector<std::str
 
 void BM_LargeGameLoad(benchmark::State& state) {
     static Engine engine;
-    LiftStoreBound(QD_IMAGE_STORE::Instance());
     const LargeGame game(static_cast<std::int32_t>(state.range(0)));
     double player = 0, libraries = 0, sounds = 0, stage = 0;
     Decoded byPlayer, byLibraries;

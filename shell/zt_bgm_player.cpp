@@ -180,6 +180,8 @@ bool ZT_BGM_PLAYER::Open(const char* name) {
 bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     std::lock_guard lock(m_lock);
     std::lock_guard decode(m_decodeLock);
+    // The decode and staging buffers, and the sound buffer's two halves made below.
+    m_charge.force(std::int64_t{m_decodeSize} + m_halfSize + std::int64_t{2} * m_halfSize);
     m_decode.assign(static_cast<std::size_t>(m_decodeSize), 0);
     m_staging.assign(static_cast<std::size_t>(m_halfSize), 0);
     m_name.assign(name, strnlen(name, kMaxNameBytes));
@@ -479,6 +481,7 @@ void ZT_BGM_PLAYER::CloseLocked() {
     }
     m_decode = {};
     m_staging = {};
+    m_charge.reset();
     m_opened = false;
     m_playing = false;
     m_paused = false;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/base/memory_ledger.hpp"
 #include "shell/zt_bgm_stream.hpp"
 #include "shell/zt_bgm_verdicts.hpp"
 #include "sys/dsound/dsound.hpp"
@@ -135,6 +136,10 @@ private:
     std::int32_t m_streamNumber = 0;
     std::vector<std::uint8_t> m_decode;
     std::vector<std::uint8_t> m_staging;
+    // The five halves an open music holds (the decode buffer's two, the staging buffer's one and
+    // the sound buffer's two), charged whatever the memory limit: whether a music opens depends
+    // on its file alone, so the runner and a replay go the same way as the player.
+    hvn::LedgerCharge m_charge;
     std::int32_t m_fill = 0;
     bool m_loop = false;
     bool m_decodeEnded = false;

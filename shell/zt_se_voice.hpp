@@ -2,7 +2,7 @@
 // ZT_AUDIO_SE_VOICE: a sound effect of the game as an audio handle of the framework. Its Wave is
 // decoded from the sound file's bytes (format detected from the header) with rate / 85 silent
 // frames appended, so that a voice stopped right at the end never cuts the last samples short.
-// Application thread only.
+// Decoding (ZT_DecodeSe) is thread-safe; the voice is made and played on the application thread.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,14 +21,32 @@ public:
     void Play() override { m_audio.play(); }
 
     const hvn::Audio& Audio() const noexcept { return m_audio; }
-    std::size_t DecodedBytes() const override { return m_audio.samples() * sizeof(hvn::WaveSample); }
 
 private:
     hvn::Audio m_audio;
 };
 
-// Null without an engine (a headless run), or when the bytes do not decode or cannot be played,
-// or when the decoded samples with their tail would pass maxBytes: then *tooLarge (when given)
-// is set, and a format that states its length is refused before it is decoded.
+// A sound effect's decoded Wave, its tail appended, waiting to be made a voice.
+class ZT_WAVE_SE_SAMPLES : public ZT_SE_SAMPLES {
+public:
+    explicit ZT_WAVE_SE_SAMPLES(hvn::Wave wave) : m_wave(std::move(wave)) {}
+
+    std::size_t Bytes() const override { return m_wave.size() * sizeof(hvn::WaveSample); }
+    const hvn::Wave& Wave() const noexcept { return m_wave; }
+    // Null when the engine's audio cannot play the Wave.
+    std::unique_ptr<ZT_SE_VOICE> MakeVoice() override;
+
+private:
+    hvn::Wave m_wave;
+};
+
+// No samples without an engine holding the audio formats (a headless run), or when the bytes do
+// not decode, or when the decoded samples with their tail would pass maxBytes: then tooLarge is
+// set, and a format that states its length is refused before it is decoded. Reads the bytes in
+// place; thread-safe.
+ZT_SE_DECODE ZT_DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes = ZT_MAX_SE_BYTES);
+
+// ZT_DecodeSe, then the voice (application thread): null for no samples, or when the audio
+// cannot play them. *tooLarge (when given) as ZT_DecodeSe sets it.
 std::unique_ptr<ZT_SE_VOICE> ZT_MakeSeVoice(const std::uint8_t* bytes, std::size_t size,
                                             std::size_t maxBytes = ZT_MAX_SE_BYTES, bool* tooLarge = nullptr);

@@ -12,8 +12,6 @@
 #include "framework/core/api/system.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/api/xinput.hpp"
-#include "framework/core/text/unicode.hpp"
-#include "ruk/sjis.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_game_screen.hpp"
@@ -297,18 +295,8 @@ std::uint32_t ZT_SHELL_HOST::TickCount() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-std::unique_ptr<ZT_SE_VOICE> ZT_SHELL_HOST::CreateSeVoice(const std::string& name, const std::uint8_t* bytes,
-                                                         std::size_t size, std::size_t maxBytes) {
-    bool tooLarge = false;
-    std::unique_ptr<ZT_SE_VOICE> voice = ZT_MakeSeVoice(bytes, size, maxBytes, &tooLarge);
-    if (tooLarge) {
-        ZT_LogLine(hvn::LogKind::Warning, "The sound effect " + hvn::Unicode::ToUTF8(ruk::SjisToString(name)) +
-                                              " is not played: decoded, it would take more than the " +
-                                              std::to_string(maxBytes) + " bytes left to sound effects (" +
-                                              std::to_string(ZT_MAX_SE_BYTES >> 20) + " MB each, " +
-                                              std::to_string(ZT_MAX_ALL_SE_BYTES >> 20) + " MB in all)");
-    }
-    return voice;
+ZT_SE_DECODE ZT_SHELL_HOST::DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) {
+    return ZT_DecodeSe(bytes, size, maxBytes);
 }
 
 std::int32_t ZT_SHELL_HOST::SeVolume() const { return m_score.Settings().VolSe; }

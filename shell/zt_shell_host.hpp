@@ -69,9 +69,7 @@ public:
     std::unique_ptr<ZT_BGM_STREAM> CreateBgmStream();
     // Sound effects through the framework's audio (none in a run without the engine); the volume
     // is the user's option.
-    // A sound past maxBytes is named in one warning.
-    std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::string& name, const std::uint8_t* bytes, std::size_t size,
-                                               std::size_t maxBytes) override;
+    ZT_SE_DECODE DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) override;
     std::int32_t SeVolume() const override;
 
     void CreatePlayTargets(std::int32_t width, std::int32_t height) override;

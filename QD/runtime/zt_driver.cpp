@@ -96,11 +96,7 @@ bool ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     for (const QD_MNG_REF& sprite : project.sprites) {
         load(sprite.mng);
     }
-    for (QD_MNG* mng : project.managers) {
-        if (QD_MngCast<QD_SOUND>(mng) != nullptr) {
-            load(mng);
-        }
-    }
+    LoadSounds(project, host, ended);
     if (ended) {
         m_host = nullptr;
         return false;
@@ -177,9 +173,44 @@ void ZT_DRIVER::AddSectionTime(std::int32_t n, double ms) {
     section.sumMs += ms;
 }
 
+// The sounds are many small files: all are asked for first, so that their reads queue in the
+// archive loader, which serves them oldest first, then each is finished in turn once its bytes are
+// in. Their decoding follows once the game exists (ZT_GAME::MakeSePlayers).
+void ZT_DRIVER::LoadSounds(QD_PROJECT& project, ZT_HOST& host, bool& ended) {
+    for (QD_MNG* mng : project.managers) {
+        auto* sound = QD_MngCast<QD_SOUND>(mng);
+        if (sound == nullptr || ended) {
+            continue;
+        }
+        if (host.EndRequested()) {
+            ended = true;
+            return;
+        }
+        sound->Acquire();
+        m_sounds.push_back(sound);
+    }
+    for (QD_SOUND* sound : m_sounds) {
+        if (host.EndRequested()) {
+            ended = true;
+            return;
+        }
+        ZT_FinishLoad(*sound);
+    }
+}
+
+void ZT_DRIVER::ReleaseSounds() {
+    for (QD_SOUND* sound : m_sounds) {
+        sound->Release();
+    }
+    m_sounds.clear();
+}
+
 void ZT_DRIVER::End() {
     tickEnabled = false;
     if (m_game == nullptr) {
+        // A start that stopped for an end request made no game, but may have asked for sounds.
+        ReleaseSounds();
+        m_host = nullptr;
         return;
     }
     if (m_game->replay.replaying) {
@@ -194,6 +225,8 @@ void ZT_DRIVER::End() {
     m_game->StopAllSe();
     m_game->PlayBgm(nullptr, 0, 0, 0, 0);
     m_game.reset();
+    // The voices went with the game; a next start reads the sounds' files again.
+    ReleaseSounds();
     m_host = nullptr;
 }
 

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "QD/runtime/zt_game.hpp"
 
 class QD_PROJECT;
 class QD_SCRIPT;
 class QD_SHEET;
+class QD_SOUND;
 class ZT_HOST;
 
 // A timed section: section 1 the play-area draw, section 2 the game steps, section 9 the whole
@@ -42,11 +44,12 @@ public:
     // ready before play, makes the manager (scene 0) and loads the rankings and options. Both the
     // project and the host must outlive the game (until End). Between assets it asks the host
     // whether the process is to end: false then, with the loading stopped and no game made, so
-    // that End saves nothing.
+    // that End saves nothing. The sounds' references it takes are held until End.
     bool Start(QD_PROJECT& project, ZT_HOST& host);
     // One display frame: the game steps that are due (only when allowed), then the play area.
     void Tick(bool allowed);
-    // Saves the rankings and options and destroys the manager. The project stays with its owner.
+    // Saves the rankings and options, destroys the manager and lets go of the sounds Start asked
+    // for. The project stays with its owner.
     void End();
 
     ZT_GAME* Game() const noexcept { return m_game.get(); }
@@ -66,11 +69,15 @@ private:
     // The nearest non-empty sheet up the chain from script (the root when null).
     const QD_SHEET* FindInheritedSheet(const QD_SCRIPT* script, std::int32_t sheet, std::int32_t depth);
     void InheritSheets(QD_PROJECT& project);
+    // Loads every sound of the project; sets ended, stopping, when the host asks to end.
+    void LoadSounds(QD_PROJECT& project, ZT_HOST& host, bool& ended);
+    void ReleaseSounds();
 
     std::unique_ptr<ZT_GAME> m_game;
     ZT_HOST* m_host = nullptr;
     const QD_SCRIPT* m_root = nullptr;
     std::int32_t m_deepInheritance = 0;
+    std::vector<QD_SOUND*> m_sounds; // the sounds Start asked for, held until End
     std::array<ZT_SECTION_TIMER, kSections> m_sections{};
 };
 

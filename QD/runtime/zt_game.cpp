@@ -48,7 +48,6 @@ ZT_GAME::~ZT_GAME() {
         asset->player = nullptr;
     }
     sound.sePlayers.clear();
-    sound.seBytes = 0;
 }
 
 std::int32_t ZT_GAME::PoolOf(const QD_OBJECT* def) noexcept {

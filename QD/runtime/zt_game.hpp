@@ -241,7 +241,6 @@ struct ZT_GAME_SOUND {
     std::unique_ptr<ZT_MUSIC_STREAM> musicStream; // of the current music, null none
     QD_ARRAY<QD_SOUND*> sounds;
     std::vector<std::unique_ptr<ZT_SE_PLAYER>> sePlayers; // the sounds' players
-    std::size_t seBytes = 0; // decoded bytes of their voices, within ZT_MAX_ALL_SE_BYTES
 };
 
 // The live objects, players and emitters and the lists each step rebuilds from them; the pools'
@@ -411,7 +410,11 @@ public:
     void ResumeBgm();
     // Whether the current music played to its end (never for a looping one).
     bool BgmFinished() const;
-    // Gives every loaded sound of the sounds list its player, through the host.
+    // Gives every loaded sound of the sounds list its player, through the host: the sounds decode
+    // side by side (ZT_SE_DECODES), each charged to the memory ledger, and get their voices in
+    // the list's order; a sound's file bytes are dropped once decoded. What the limit or the
+    // per-sound bound refuses is named once and has no player. An exception a decode threw is
+    // thrown here, in the sounds' order.
     void MakeSePlayers();
 
     // ---- drawing (zt_game_draw.cpp), once per display frame

@@ -2,15 +2,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "QD/qd_game_arith.hpp"
+#include "QD/qd_memory_refusal.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_read_bounded.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_host.hpp"
+#include "QD/runtime/zt_se_decodes.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace {
 
@@ -41,17 +48,31 @@ std::int32_t Scaled(std::int32_t volume, float level) noexcept {
 
 float StepOver(std::int32_t frames) noexcept { return 1.0f / static_cast<float>(std::max(1, frames)); }
 
+constexpr const char* kSamples = "decoded samples";
+
+// A sound past the bytes any sound effect may take, whatever the memory limit.
+void NameTooLarge(const std::string& name) {
+    const std::string text = "The sound effect " + hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(name, "CP932")) +
+                             " is not played: decoded, it would take more than the " +
+                             hvn::FormatMemorySize(static_cast<hvn::int64>(ZT_MAX_SE_BYTES)) + " a sound effect may take";
+    hvn::Logger.write(hvn::LogKind::Warning, hvn::Unicode::FromUTF8(text));
+}
+
 } // namespace
 
-bool ZT_SE_PLAYER::Create(std::unique_ptr<ZT_SE_VOICE> made) {
+bool ZT_SE_PLAYER::Create(std::unique_ptr<ZT_SE_VOICE> made, hvn::LedgerCharge samplesCharge) {
     Release();
     voice = std::move(made);
     ready = voice != nullptr;
+    if (ready) {
+        charge = std::move(samplesCharge);
+    }
     return ready;
 }
 
 void ZT_SE_PLAYER::Release() {
     voice.reset();
+    charge.reset();
     ready = false;
 }
 
@@ -59,16 +80,49 @@ void ZT_GAME::MakeSePlayers() {
     if (host == nullptr) {
         return;
     }
+    std::vector<QD_SOUND*> assets;
+    std::vector<ZT_SE_FILE> files;
+    std::unordered_set<const QD_SOUND*> listed;
     for (QD_SOUND* asset : sound.sounds) {
-        if (asset->player != nullptr || asset->media.Bytes() == nullptr) {
+        // A file the memory limit refused was named when it was asked for (QD_MEDIA). A sound
+        // listed twice decodes once: its bytes go once it has.
+        if (asset->player != nullptr || asset->media.Bytes() == nullptr || !listed.insert(asset).second) {
+            continue;
+        }
+        assets.push_back(asset);
+        files.push_back({asset->media.Bytes(), static_cast<std::size_t>(asset->media.Size())});
+    }
+    if (assets.empty()) {
+        return;
+    }
+    ZT_HOST* const decoder = host;
+    ZT_SE_DECODES decodes([decoder](const std::uint8_t* bytes, std::size_t size,
+                                    std::size_t maxBytes) { return decoder->DecodeSe(bytes, size, maxBytes); },
+                          std::move(files), ZT_SE_DECODES::WorkersFor(assets.size()));
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        QD_SOUND& asset = *assets[i];
+        ZT_SE_DECODED decoded = decodes.Take(i);
+        decoded.log.write();
+        if (decoded.error != nullptr) {
+            std::rethrow_exception(decoded.error);
+        }
+        if (decoded.OverMemoryLimit()) {
+            if (decoded.refusedBytes > 0) {
+                QD_NameMemoryRefusal(asset.SOUNDNAME, static_cast<std::int64_t>(decoded.refusedBytes), kSamples);
+            } else {
+                QD_NameMemoryRefusalPast(asset.SOUNDNAME, static_cast<std::int64_t>(decoded.maxBytes), kSamples);
+            }
+        } else if (decoded.decode.tooLarge) {
+            NameTooLarge(asset.SOUNDNAME);
+        }
+        // The voice holds the samples: the file's bytes are of no more use, the reference stays.
+        asset.media.DropBytes();
+        if (decoded.decode.samples == nullptr) {
             continue;
         }
         auto player = std::make_unique<ZT_SE_PLAYER>();
-        const std::size_t room = std::min(ZT_MAX_SE_BYTES, ZT_MAX_ALL_SE_BYTES - sound.seBytes);
-        if (player->Create(host->CreateSeVoice(asset->SOUNDNAME, asset->media.Bytes(),
-                                               static_cast<std::size_t>(asset->media.Size()), room))) {
-            sound.seBytes += std::min(player->voice->DecodedBytes(), room);
-            asset->player = player.get();
+        if (player->Create(decoded.decode.samples->MakeVoice(), std::move(decoded.charge))) {
+            asset.player = player.get();
             sound.sePlayers.push_back(std::move(player));
         }
     }

@@ -5,7 +5,7 @@
 // its device record, recorder and score store, and tests implement it in memory.
 //
 // The calls with a body have defaults: sound, music and Steam are optional for a host.
-// Application thread only.
+// Application thread only, but for DecodeSe.
 #include <array>
 #include <cstdint>
 #include <cstddef>
@@ -139,11 +139,13 @@ public:
     virtual char* ScoreName(std::int32_t /*type*/, std::int32_t /*row*/) { return nullptr; }
 
     // ---- Sound and music
-    // A voice decoded from the file bytes of the sound effect named name; null when there is none
-    // to play (no audio output, bytes that do not decode, or more than maxBytes decoded).
-    virtual std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::string& /*name*/, const std::uint8_t* /*bytes*/,
-                                                       std::size_t /*size*/, std::size_t /*maxBytes*/) {
-        return nullptr;
+    // The samples decoded from a sound effect's file bytes; none when there are none to play (no
+    // audio output, bytes that do not decode, or more than maxBytes decoded: tooLarge then).
+    // Thread-safe: the game's sounds decode side by side on worker threads. It logs nothing of
+    // its own (the runtime names what it refuses); what the decoders log is held and written in
+    // the sounds' order.
+    virtual ZT_SE_DECODE DecodeSe(const std::uint8_t* /*bytes*/, std::size_t /*size*/, std::size_t /*maxBytes*/) {
+        return {};
     }
     // A stream for the music; a host without music output plays it silently.
     virtual std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() { return std::make_unique<ZT_SILENT_MUSIC_STREAM>(); }

@@ -1,21 +1,22 @@
 #pragma once
 // What the game's sound control drives: the voice of one sound effect and the stream of the
 // current music. The runtime lives below the audio layer and the shell, so the host makes both
-// (ZT_HOST::CreateSeVoice, ZT_HOST::CreateMusicStream); the runtime keeps the fades and volume
+// (ZT_HOST::DecodeSe, ZT_HOST::CreateMusicStream); the runtime keeps the fades and volume
 // words and only hands each its level.
-// Application thread only.
+// Application thread only, but for a ZT_SE_SAMPLES before it is made a voice.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-// Decoded bytes a sound effect may take, and all of a game's sound effects together. A sound past
-// either is not played, and its host names it once: only what is heard changes (a host without
-// audio makes no voice at all, and plays the same game).
+#include "framework/core/base/memory_ledger.hpp"
+
+// Decoded bytes a sound effect may take, its silent tail included: what a file may make the
+// decoder spend (the M4A demuxer's bound on its sample list is derived from it). Within it, the
+// decoded samples are charged to the process's memory ledger with the voice. A sound past it, or
+// past what the ledger leaves, is not played, and is named once: only what is heard changes (a
+// host without audio makes no voice at all, and plays the same game).
 inline constexpr std::size_t ZT_MAX_SE_BYTES = std::size_t{32} << 20;
-// 32 MiB in all: the sound effects' share of the player's 512 MB (docs/player.md, "How the player's
-// 512 MB are shared").
-inline constexpr std::size_t ZT_MAX_ALL_SE_BYTES = std::size_t{32} << 20;
 
 // One decoded sound effect ready to play (an audio handle of the framework, in the shell).
 class ZT_SE_VOICE {
@@ -27,21 +28,39 @@ public:
     // 0.0 silent to 1.0 full.
     virtual void SetVolume(double volume) = 0;
     virtual void Play() = 0;
-    // The bytes its decoded samples take.
-    virtual std::size_t DecodedBytes() const { return 0; }
 };
 
-// The sound-effect player of one sound asset: its voice and the volume word last set.
+// A sound effect's samples decoded from its file, not yet a voice: decoded on any thread, made a
+// voice on the application thread.
+class ZT_SE_SAMPLES {
+public:
+    virtual ~ZT_SE_SAMPLES() = default;
+    // The bytes the samples take (what the voice holds).
+    virtual std::size_t Bytes() const = 0;
+    // Application thread: the voice that plays them, taking them; null when the audio output
+    // cannot.
+    virtual std::unique_ptr<ZT_SE_VOICE> MakeVoice() = 0;
+};
+
+// What decoding a sound effect's file gave (ZT_HOST::DecodeSe).
+struct ZT_SE_DECODE {
+    std::unique_ptr<ZT_SE_SAMPLES> samples; // null when nothing plays
+    bool tooLarge = false; // the samples with their tail would pass the bytes the decode was given
+};
+
+// The sound-effect player of one sound asset: its voice with the ledger's charge for its samples,
+// and the volume word last set.
 struct ZT_SE_PLAYER {
     std::unique_ptr<ZT_SE_VOICE> voice;
+    hvn::LedgerCharge charge; // given back with the voice
     std::int32_t volumeWord = 0; // 1/10000
     bool ready = false;
     // The step asked to play it (ZT_STEP_REQUESTS::sePlays), with this loop the last time.
     bool playPending = false;
     bool playLoop = false;
 
-    // Takes the voice; false (and not ready) without one.
-    bool Create(std::unique_ptr<ZT_SE_VOICE> made);
+    // Takes the voice and its charge; false (and not ready, the charge given back) without a voice.
+    bool Create(std::unique_ptr<ZT_SE_VOICE> made, hvn::LedgerCharge samplesCharge = {});
     void Release();
 };
 

@@ -16,6 +16,7 @@
 #include "QD/qd_archive.hpp"
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_loader.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "ogg_maker.hpp"
 #include "refusing_sound_device.hpp"
 #include "shell/zt_bgm_file.hpp"
@@ -197,6 +198,34 @@ TEST_F(BgmPlayerTest, BufferSizesFollowOggBufferWithinItsRange) {
     EXPECT_EQ(bgm.NotificationsSent(), 1u) << "only the start";
     render(bgm, 2 * kPass);
     EXPECT_EQ(bgm.NotificationsSent(), 2u) << "the middle, about 0.37 s in";
+}
+
+// An open music holds five halves (the sound buffer's two, the decode buffer's two, the staging
+// half), charged to the memory ledger even with no room left: whether it opens depends on its
+// file alone. A close, or an open that fails, gives them back.
+TEST_F(BgmPlayerTest, AnOpenMusicIsChargedItsFiveHalvesWhateverTheMemoryLimit) {
+    bgm_test::WriteFile("charged.ogg", bgm_test::MakeOgg(kRate, kRate, {}));
+    bgm_test::WriteFile("not_ogg.ogg", Bytes(4096, 7));
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const hvn::int64 held = ledger.held();
+    const hvn::int64 refusals = ledger.refusals();
+    struct NoRoom {
+        hvn::MemoryLedger& ledger;
+        const hvn::int64 limit = ledger.limit();
+        ~NoRoom() { ledger.setLimit(limit); }
+    } noRoom{ledger};
+    ledger.setLimit(held);
+    ZT_BGM_PLAYER& bgm = player(20002);
+    ASSERT_TRUE(bgm.Open("charged.ogg"));
+    EXPECT_EQ(ledger.held() - held, 5 * 20000);
+    bgm.Play(true);
+    render(bgm, 4 * kPass);
+    EXPECT_EQ(ledger.held() - held, 5 * 20000);
+    bgm.Close();
+    EXPECT_EQ(ledger.held(), held);
+    EXPECT_FALSE(bgm.Open("not_ogg.ogg"));
+    EXPECT_EQ(ledger.held(), held);
+    EXPECT_EQ(ledger.refusals(), refusals);
 }
 
 TEST_F(BgmPlayerTest, LoopPointsRepeatTheLoopSampleExact) {

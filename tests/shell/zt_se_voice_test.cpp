@@ -91,13 +91,16 @@ TEST(ZtSeVoice, DecodedBytesPastTheLimitGiveNoVoice) {
         {"bytes that do not decode", junk, sizeof junk, ZT_MAX_SE_BYTES, false, false},
     };
     for (const Case& c : cases) {
-        bool tooLarge = !c.tooLarge;
-        const auto voice = ZT_MakeSeVoice(c.bytes, c.size, c.maxBytes, &tooLarge);
-        EXPECT_EQ(voice != nullptr, c.plays) << c.what;
-        EXPECT_EQ(tooLarge, c.tooLarge) << c.what;
-        if (voice) {
-            EXPECT_LE(voice->DecodedBytes(), c.maxBytes) << c.what;
-            EXPECT_GT(voice->DecodedBytes() + kSample, c.maxBytes) << c.what << ": the limit was met exactly";
+        ZT_SE_DECODE decoded = ZT_DecodeSe(c.bytes, c.size, c.maxBytes);
+        EXPECT_EQ(decoded.samples != nullptr, c.plays) << c.what;
+        EXPECT_EQ(decoded.tooLarge, c.tooLarge) << c.what;
+        if (decoded.samples) {
+            const std::size_t bytes = decoded.samples->Bytes();
+            EXPECT_LE(bytes, c.maxBytes) << c.what;
+            EXPECT_GT(bytes + kSample, c.maxBytes) << c.what << ": the limit was met exactly";
+            const auto voice = decoded.samples->MakeVoice();
+            ASSERT_NE(voice, nullptr) << c.what;
+            EXPECT_EQ(static_cast<const ZT_AUDIO_SE_VOICE&>(*voice).Audio().samples() * kSample, bytes) << c.what;
         }
     }
 }

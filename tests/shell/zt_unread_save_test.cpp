@@ -33,10 +33,7 @@ std::string FileBytes(const fs::path& path) {
 class HostOutOfMemoryInSounds final : public ZT_SHELL_HOST {
 public:
     using ZT_SHELL_HOST::ZT_SHELL_HOST;
-    std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::string&, const std::uint8_t*, std::size_t,
-                                               std::size_t) override {
-        throw std::bad_alloc();
-    }
+    ZT_SE_DECODE DecodeSe(const std::uint8_t*, std::size_t, std::size_t) override { throw std::bad_alloc(); }
 };
 
 // A game of one stage and one sound effect in a mounted archive, its save folder in the scratch

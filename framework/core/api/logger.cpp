@@ -1,13 +1,9 @@
 #include "framework/core/api/logger.hpp"
 
-#include "framework/core/api/log_line_hold.hpp"
+#include "framework/core/api/log_hold.hpp"
 #include "framework/core/engine/engine.hpp"
 
 namespace hvn {
-
-namespace detail {
-extern thread_local LogLineHold* CurrentLogLineHold;
-} // namespace detail
 
 namespace {
 // Null when no engine is running: logging then drops the entry instead of crashing.
@@ -24,8 +20,8 @@ LoggerBuffer::~LoggerBuffer() {
 }
 
 void LoggerType::write(LogKind kind, const String& text) const {
-    if (LogLineHold* hold = detail::CurrentLogLineHold) {
-        hold->m_lines.push_back({kind, text});
+    if (LogHold* hold = LogHold::OfThisThread()) {
+        hold->add(kind, std::nullopt, text);
         return;
     }
     if (IHalvernLogger* logger = activeLogger()) logger->write(kind, text);
@@ -36,8 +32,8 @@ void LoggerType::writeln(const String& text) const {
 }
 
 void LoggerType::writeOnce(LogKind kind, uint32 id, const String& text) const {
-    if (LogLineHold* hold = detail::CurrentLogLineHold) {
-        hold->m_lines.push_back({kind, text, true, id});
+    if (LogHold* hold = LogHold::OfThisThread()) {
+        hold->add(kind, id, text);
         return;
     }
     if (IHalvernLogger* logger = activeLogger()) logger->writeOnce(kind, id, text);

@@ -811,6 +811,7 @@ public:
     CountingSound(FakeHost& host, std::int32_t& loaded, std::int32_t endAfter)
         : m_host(host), m_loaded(loaded), m_endAfter(endAfter) {}
     void Acquire() override { ++acquired; }
+    void Release() override { --acquired; }
     bool IsReady() override { return true; }
     void Finish() override {
         if (++m_loaded == m_endAfter) {
@@ -826,8 +827,9 @@ private:
 };
 
 // An end asked while the game loads stops the loading between two assets: the one under way
-// finishes, none after it starts, no game is made, and the rankings are neither read nor saved,
-// so nothing is written over the player's score.bin.
+// finishes, none after it is finished, no game is made, and the rankings are neither read nor
+// saved, so nothing is written over the player's score.bin. The sounds are all asked for before
+// the first is finished (their reads queue together), and let go of when the driver ends.
 TEST_F(GameTest, EndAskedWhileLoadingStopsBetweenAssetsAndReadsAndSavesNothing) {
     struct Case {
         const char* name;
@@ -865,13 +867,16 @@ TEST_F(GameTest, EndAskedWhileLoadingStopsBetweenAssetsAndReadsAndSavesNothing) 
         EXPECT_EQ(driver.Start(own, fresh), c.started);
         EXPECT_EQ(loaded, c.loaded);
         for (std::int32_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(sounds[static_cast<std::size_t>(i)]->acquired, i < c.loaded ? 1 : 0) << "sound " << i;
+            EXPECT_EQ(sounds[static_cast<std::size_t>(i)]->acquired, c.askedBefore ? 0 : 1) << "sound " << i;
         }
         EXPECT_EQ(driver.Game() != nullptr, c.started);
         EXPECT_EQ(fresh.scoreClears, c.started ? 1 : 0);
         EXPECT_EQ(fresh.scoreLoads, c.started ? 1 : 0);
         driver.End();
         EXPECT_EQ(fresh.scoreSaves, c.started ? 1 : 0);
+        for (const CountingSound* sound : sounds) {
+            EXPECT_EQ(sound->acquired, 0) << "released by the end";
+        }
     }
 }
 

@@ -1,17 +1,34 @@
 // Sound-effect plays and fades, volume words, and the music's play, keep, fades and failures,
-// through recording stand-ins of the voice and the stream.
+// through recording stand-ins of the voice and the stream; the sound effects' decoding at the
+// game's start, side by side, on the memory ledger.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "QD/qd_music.hpp"
 #include "QD/qd_sound.hpp"
+#include "QD/qd_stage.hpp"
+#include "QD/runtime/zt_driver.hpp"
+#include "QD/runtime/zt_load.hpp"
+#include "QD/runtime/zt_se_decodes.hpp"
 #include "QD/runtime/zt_sound.hpp"
+#include "framework/core/api/logger.hpp"
+#include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/text/formatter.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "game_fixture.hpp"
 #include "tests/QD/archive_fixture.hpp"
+#include "tests/framework/media/test_engine.hpp"
 
 namespace {
 
@@ -328,81 +345,290 @@ TEST_F(GameSound, RestartsOfOneStepOpenTheLastMusicOnceWhileTheGameSeesEachAtOnc
 
 namespace {
 
-// A voice that says how many bytes it decoded to.
-class SizedVoice : public ZT_SE_VOICE {
+constexpr std::size_t KiB = std::size_t{1} << 10;
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+// The process ledger's limit set to what it holds now plus `room`, and restored.
+class LedgerRoom {
 public:
-    explicit SizedVoice(std::size_t bytes) : m_bytes(bytes) {}
+    explicit LedgerRoom(std::size_t room) : m_saved(Ledger().limit()) {
+        Ledger().setLimit(Ledger().held() + static_cast<hvn::int64>(room));
+    }
+    ~LedgerRoom() { Ledger().setLimit(m_saved); }
+    static hvn::MemoryLedger& Ledger() { return hvn::MemoryLedger::Process(); }
+
+private:
+    hvn::int64 m_saved;
+};
+
+// A sound file of the sized host: the KiB its samples take (0: it does not decode), the KiB
+// another holder takes from the ledger while it decodes, its decode's delay in milliseconds, and
+// its tag.
+struct SizedFile {
+    std::uint32_t samplesKiB = 0;
+    std::uint32_t grabKiB = 0;
+    std::uint8_t delayMs = 0;
+    std::uint8_t tag = 0;
+
+    Bytes Encode() const {
+        Bytes bytes(10);
+        std::memcpy(bytes.data(), &samplesKiB, 4);
+        std::memcpy(bytes.data() + 4, &grabKiB, 4);
+        bytes[8] = delayMs;
+        bytes[9] = tag;
+        return bytes;
+    }
+    static SizedFile Decode(const std::uint8_t* bytes) {
+        SizedFile file;
+        std::memcpy(&file.samplesKiB, bytes, 4);
+        std::memcpy(&file.grabKiB, bytes + 4, 4);
+        file.delayMs = bytes[8];
+        file.tag = bytes[9];
+        return file;
+    }
+};
+
+// A voice that tells which file it was decoded from.
+class TaggedVoice : public ZT_SE_VOICE {
+public:
+    explicit TaggedVoice(std::uint8_t tag) : tag(tag) {}
     void Stop() override {}
     void SetLoop(bool) override {}
     void SetVolume(double) override {}
     void Play() override {}
-    std::size_t DecodedBytes() const override { return m_bytes; }
+    const std::uint8_t tag;
+};
+
+class SizedSamples : public ZT_SE_SAMPLES {
+public:
+    SizedSamples(std::size_t bytes, std::uint8_t tag) : m_bytes(bytes), m_tag(tag) {}
+    std::size_t Bytes() const override { return m_bytes; }
+    std::unique_ptr<ZT_SE_VOICE> MakeVoice() override { return std::make_unique<TaggedVoice>(m_tag); }
 
 private:
     std::size_t m_bytes;
+    std::uint8_t m_tag;
 };
 
-// Each sound's file holds the bytes it decodes to as its first word, in MB: the host makes a
-// voice of that size when it fits the room it is given, and records the room.
+// Decodes sized files side by side: each decode waits its delay, logs "decoding <tag>" and gives
+// samples of the file's size when they fit the bytes it is given. Records what each was given.
 class SizedHost : public FakeHost {
 public:
-    std::unique_ptr<ZT_SE_VOICE> CreateSeVoice(const std::string& name, const std::uint8_t* bytes, std::size_t,
-                                               std::size_t maxBytes) override {
-        rooms.push_back(maxBytes);
-        const std::size_t decoded = std::size_t{bytes[0]} << 20;
-        if (decoded > maxBytes) {
-            refused.push_back(name);
-            return nullptr;
+    ZT_SE_DECODE DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) override {
+        EXPECT_EQ(size, 10u);
+        const SizedFile file = SizedFile::Decode(bytes);
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            given[file.tag] = maxBytes;
+            if (file.grabKiB > 0) {
+                grabbed = hvn::LedgerCharge::Try(static_cast<hvn::int64>(file.grabKiB * KiB));
+            }
         }
-        return std::make_unique<SizedVoice>(decoded);
+        std::this_thread::sleep_for(std::chrono::milliseconds(file.delayMs));
+        hvn::Logger.write(hvn::LogKind::Warning, U"decoding " + hvn::ToString(file.tag));
+        ZT_SE_DECODE decode;
+        const std::size_t bytesNeeded = file.samplesKiB * KiB;
+        if (bytesNeeded > maxBytes) {
+            decode.tooLarge = true;
+        } else if (bytesNeeded > 0) {
+            decode.samples = std::make_unique<SizedSamples>(bytesNeeded, file.tag);
+        }
+        return decode;
     }
-    std::vector<std::size_t> rooms;
-    std::vector<std::string> refused;
+
+    std::map<std::uint8_t, std::size_t> given; // by tag
+    hvn::LedgerCharge grabbed;                 // what another holder took meanwhile
+
+private:
+    std::mutex m_lock;
 };
+
+std::uint8_t VoiceTag(const QD_SOUND& sound) {
+    return sound.player != nullptr ? static_cast<const TaggedVoice&>(*sound.player->voice).tag : 0xFF;
+}
 
 } // namespace
 
-using GameSoundBytes = ArchiveFixture;
-
-TEST_F(GameSoundBytes, EachSoundAndAllTogetherStayWithinTheirDecodedBytes) {
-    constexpr std::size_t MB = std::size_t{1} << 20;
-    static_assert(ZT_MAX_SE_BYTES == 32 * MB && ZT_MAX_ALL_SE_BYTES == 32 * MB);
-    // Sizes in MB, in the game's order; what each is given, and which play.
-    const std::vector<std::uint8_t> sizes = {40, 20, 16, 5, 4, 3};
-    const std::vector<std::size_t> rooms = {32 * MB, 32 * MB, 12 * MB, 12 * MB, 7 * MB, 3 * MB};
-    const std::vector<std::string> refused = {"se/0.wav", "se/2.wav"};
-    std::vector<std::pair<std::string, Bytes>> entries;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        entries.push_back({"se/" + std::to_string(i) + ".wav", Bytes{sizes[i], 0, 0, 0}});
-    }
-    MountArchive("se.dat", entries);
-    QD_PROJECT project;
-    project.MAXNORMAL = 10;
-    project.MAXCRITICAL = 10;
-    std::vector<std::unique_ptr<QD_SOUND>> sounds;
-    for (const auto& [name, bytes] : entries) {
-        sounds.push_back(std::make_unique<QD_SOUND>());
-        sounds.back()->SOUNDNAME = name;
-        sounds.back()->Acquire();
-        qd_test::WaitUntil([&] { return sounds.back()->IsReady(); }, "loading the sound");
-    }
+// One sound after another (one worker), so that each sees the room the ones before it left:
+// each decode is given the room the ledger leaves, at most a sound's own bound, and what it
+// decodes is charged at once; a sound past its own bound is not the limit's refusal.
+TEST(SeDecodes, EachDecodeIsGivenWhatTheLedgerLeavesAndChargedForItsSamples) {
+    struct Case {
+        const char* what;
+        SizedFile file;
+        std::size_t given;
+        std::size_t charged;
+        bool tooLarge;
+        bool overLimit;
+    };
+    // 40 MiB of room.
+    const Case cases[] = {
+        {"past its own bound", {33 * 1024, 0, 0, 0}, 32 * MiB, 0, true, false},
+        {"fits", {20 * 1024, 0, 0, 1}, 32 * MiB, 20 * MiB, false, false},
+        {"fits what it was given, but another holder took 15 MiB meanwhile", {8 * 1024, 15 * 1024, 0, 2}, 20 * MiB, 0,
+         false, true},
+        {"past the 5 MiB left", {6 * 1024, 0, 0, 3}, 5 * MiB, 0, true, true},
+        {"fills what is left exactly", {5 * 1024, 0, 0, 4}, 5 * MiB, 5 * MiB, false, false},
+        {"given nothing", {1, 0, 0, 5}, 0, 0, true, true},
+        {"does not decode", {0, 0, 0, 6}, 0, 0, false, false},
+    };
+    const LedgerRoom room(40 * MiB);
+    hvn::MemoryLedger& ledger = LedgerRoom::Ledger();
+    const hvn::int64 held = ledger.held();
+    const hvn::int64 refusals = ledger.refusals();
     SizedHost host;
+    std::vector<Bytes> bytes;
+    std::vector<ZT_SE_FILE> files;
+    for (const Case& c : cases) {
+        bytes.push_back(c.file.Encode());
+    }
+    for (const Bytes& b : bytes) {
+        files.push_back({b.data(), b.size()});
+    }
+    std::vector<ZT_SE_DECODED> results;
     {
-        ZT_GAME game(project);
-        game.host = &host;
-        for (const auto& sound : sounds) {
-            game.sound.sounds.Add(sound.get());
+        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most) { return host.DecodeSe(b, n, most); },
+                              files, 1);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            results.push_back(decodes.Take(i));
         }
-        game.MakeSePlayers();
-        EXPECT_EQ(host.rooms, rooms);
-        EXPECT_EQ(host.refused, refused);
-        EXPECT_EQ(game.sound.seBytes, 32 * MB) << "the last sound fills what is left exactly";
+    }
+    for (const Case& c : cases) {
+        const ZT_SE_DECODED& r = results[c.file.tag];
+        EXPECT_EQ(host.given[c.file.tag], c.given) << c.what;
+        EXPECT_EQ(r.maxBytes, c.given) << c.what;
+        EXPECT_EQ(static_cast<std::size_t>(r.charge.bytes()), c.charged) << c.what;
+        EXPECT_EQ(r.decode.samples != nullptr, c.charged > 0) << c.what;
+        EXPECT_EQ(r.decode.tooLarge, c.tooLarge) << c.what;
+        EXPECT_EQ(r.OverMemoryLimit(), c.overLimit) << c.what;
+        EXPECT_EQ(r.error, nullptr) << c.what;
+    }
+    EXPECT_EQ(results[2].refusedBytes, 8 * MiB) << "what the ledger refused, exactly";
+    EXPECT_EQ(ledger.refusals() - refusals, 3) << "each refusal for the limit is counted";
+    EXPECT_EQ(ledger.held() - held, static_cast<hvn::int64>(40 * MiB));
+    results.clear();
+    host.grabbed.reset();
+    EXPECT_EQ(ledger.held(), held) << "the charges go with the samples";
+}
+
+class GameSoundStart : public ArchiveFixture {
+protected:
+    GameSoundStart() {
+        project.MAXNORMAL = 10;
+        project.MAXCRITICAL = 10;
+        auto* stage = static_cast<QD_STAGE*>(project.CreateMng(QD_KIND_STAGE));
+        project.stages.Add(QD_MNG_REF{stage->GUID, stage});
+    }
+    // The archive of the files, and one sound asset a name, in order.
+    void AddSounds(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& files,
+                   const std::vector<std::string>& names) {
+        MountArchive(archive, files);
+        for (const std::string& name : names) {
+            sounds.push_back(static_cast<QD_SOUND*>(project.CreateMng(QD_KIND_SOUND)));
+            sounds.back()->SOUNDNAME = name;
+        }
+    }
+    // What a game of the project charges to the ledger whatever the limit.
+    hvn::int64 FixedHoldings() {
+        const hvn::int64 held = LedgerRoom::Ledger().held();
+        const ZT_GAME game(project);
+        return LedgerRoom::Ledger().held() - held;
+    }
+
+    QD_PROJECT project;
+    std::vector<QD_SOUND*> sounds;
+};
+
+// The sounds decode side by side, the later ones first, yet each sound gets the voice of its own
+// file and the log reads in the sounds' order, each decode's lines before the sound is named.
+// Once decoded, a sound's file bytes are dropped and its reference kept; the voices' samples are
+// charged to the ledger until the game ends, and the next start reads the files again.
+TEST_F(GameSoundStart, SoundsDecodeSideBySideAndGetTheirVoicesAndLogLinesInOrder) {
+    const std::vector<SizedFile> files = {
+        {1024, 0, 40, 0}, {33 * 1024, 0, 30, 1}, {0, 0, 20, 2}, {2048, 0, 0, 3}, {1024, 0, 10, 4},
+    };
+    std::vector<std::pair<std::string, Bytes>> entries;
+    std::vector<std::string> names;
+    for (const SizedFile& f : files) {
+        names.push_back("se/order" + std::to_string(f.tag) + ".wav");
+        entries.push_back({names.back(), f.Encode()});
+    }
+    AddSounds("order.dat", entries, names);
+    const hvn::int64 fixed = FixedHoldings();
+    const std::vector<std::uint8_t> voiced = {0, 3, 4};
+    hvn::MemoryLedger& ledger = LedgerRoom::Ledger();
+    const hvn::int64 held = ledger.held();
+    SizedHost host;
+    ZT_DRIVER driver;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        hvn::test::LogLines log;
+        ASSERT_TRUE(driver.Start(project, host));
+        const std::vector<std::string> expected = {
+            "decoding 0", "decoding 1",
+            "The sound effect se/order1.wav is not played: decoded, it would take more than the 32 MiB a sound effect may take",
+            "decoding 2", "decoding 3", "decoding 4"};
+        std::vector<std::string> lines;
+        for (const hvn::String& line : log.lines(hvn::LogKind::Warning)) {
+            lines.push_back(hvn::Unicode::ToUTF8(line));
+        }
+        EXPECT_EQ(lines, expected);
         for (std::size_t i = 0; i < sounds.size(); ++i) {
-            const bool plays = std::find(refused.begin(), refused.end(), entries[i].first) == refused.end();
-            EXPECT_EQ(sounds[i]->player != nullptr, plays) << entries[i].first;
+            const bool voice = std::find(voiced.begin(), voiced.end(), i) != voiced.end();
+            EXPECT_EQ(VoiceTag(*sounds[i]), voice ? static_cast<std::uint8_t>(i) : 0xFF) << "sound " << i;
+            EXPECT_EQ(sounds[i]->media.Bytes(), nullptr) << "sound " << i;
+            EXPECT_EQ(sounds[i]->media.References(), 1) << "sound " << i;
+        }
+        EXPECT_EQ(ledger.held() - held - fixed, static_cast<hvn::int64>(4 * MiB));
+        driver.End();
+        EXPECT_EQ(ledger.held(), held);
+        for (QD_SOUND* sound : sounds) {
+            EXPECT_EQ(sound->media.References(), 0);
         }
     }
-    for (const auto& sound : sounds) {
-        sound->Release();
+}
+
+// Near the limit: a file whose bytes the ledger refuses is never decoded, samples past what is
+// left are not kept, and the sounds that fit play. Each file is named once, whichever sounds name
+// it.
+TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
+    const Bytes bigFile(64 * KiB, 7);
+    AddSounds("limit.dat",
+              {{"se/limit_file.wav", bigFile},
+               {"se/limit_fits.wav", SizedFile{16, 0, 0, 1}.Encode()},
+               {"se/limit_samples.wav", SizedFile{1024, 0, 0, 2}.Encode()}},
+              {"se/limit_file.wav", "se/limit_fits.wav", "se/limit_samples.wav", "se/limit_file.wav",
+               "se/limit_samples.wav"});
+    SizedHost host;
+    hvn::test::LogLines log;
+    {
+        const LedgerRoom room(48 * KiB);
+        for (QD_SOUND* sound : sounds) {
+            ZT_LoadAsset(*sound);
+        }
     }
+    ZT_GAME game(project);
+    game.host = &host;
+    for (QD_SOUND* sound : sounds) {
+        game.sound.sounds.Add(sound);
+    }
+    {
+        // Once the game holds what it holds whatever the limit.
+        const LedgerRoom room(48 * KiB);
+        game.MakeSePlayers();
+    }
+    EXPECT_TRUE(sounds[0]->media.Refused());
+    EXPECT_EQ(host.given.count(7), 0u) << "a refused file is not decoded";
+    EXPECT_EQ(VoiceTag(*sounds[1]), 1);
+    for (const std::size_t i : std::initializer_list<std::size_t>{0, 2, 3, 4}) {
+        EXPECT_EQ(sounds[i]->player, nullptr) << "sound " << i;
+    }
+    const hvn::Array<hvn::String> lines = log.lines(hvn::LogKind::Warning);
+    EXPECT_EQ(hvn::test::Containing(lines, U"se/limit_file.wav is not loaded: its "), 1u);
+    EXPECT_EQ(hvn::test::Containing(lines, U" of file would take the game's memory past its limit of "), 1u);
+    EXPECT_EQ(hvn::test::Containing(lines, U"se/limit_samples.wav is not loaded: its decoded samples would take more "
+                                           U"than the "),
+              1u);
+    EXPECT_EQ(hvn::test::Containing(lines, U"(HALVERN_MEMORY_LIMIT sets it)"), 2u);
+    EXPECT_EQ(hvn::test::Containing(lines, U"se/limit_fits.wav"), 0u);
 }
