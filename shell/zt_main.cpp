@@ -569,6 +569,10 @@ void PLAYER::ReleaseArchive() {
 bool PLAYER::Shutdown() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     Log(U"End");
+    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    Log("Memory held at most " + hvn::FormatMemorySize(ledger.peak()) + " of the limit of " +
+        hvn::FormatMemorySize(ledger.limit()) + "; " + std::to_string(ledger.refusals()) + " refusals; peak resident " +
+        std::to_string(hvn::PeakResidentBytes()) + " bytes");
     std::exception_ptr firstError;
     const auto step = [&](const auto& action) {
         try {

@@ -23,7 +23,7 @@ bool ZT_SetMemoryLimit() {
     ledger.setLimit(limit.bytes);
     static bool baseCharged = false;
     if (!baseCharged) {
-        ledger.charge(ZT_PLAYER_BASE_BYTES);
+        ledger.charge(ZT_PLAYER_BASE_BYTES + limit.bytes / ZT_MEMORY_HEADROOM_DIVISOR);
         baseCharged = true;
     }
     ZT_LogLine(hvn::LogKind::App, "Memory limit " + hvn::FormatMemorySize(limit.bytes) + " (" + limit.source +

@@ -8,6 +8,10 @@
 // the toolkit and screen targets at 640 x 480 (the demo's peak without its pictures and sounds).
 inline constexpr std::int64_t ZT_PLAYER_BASE_BYTES = std::int64_t{170} << 20;
 
+// What the ledger cannot see beside what it counts (the allocator's own, the graphics driver's
+// copies and staging, threads' stacks): a tenth of the limit, held with the player's own.
+inline constexpr std::int64_t ZT_MEMORY_HEADROOM_DIVISOR = 10;
+
 // Sets the limit and logs it with where it came from; false, with the reason logged as an error,
 // when HALVERN_MEMORY_LIMIT is not a size the player takes.
 bool ZT_SetMemoryLimit();

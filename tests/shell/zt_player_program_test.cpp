@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -299,21 +298,26 @@ void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayerMemory : public PlayerProgram, public testing::WithParamInterface<MemoryCase> {};
 
+// The player's peak resident memory as its log's last lines give it (VmHWM, its own since its
+// exec); wait4's figure would keep this test program's, which a spawned child inherits until exec.
+long LoggedPeakBytes(const std::string& log) {
+    const std::string mark = "; peak resident ";
+    const std::size_t at = log.rfind(mark);
+    return at == std::string::npos ? -1 : std::atol(log.c_str() + at + mark.size());
+}
+
 TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     const MemoryCase& c = GetParam();
     const fs::path folder = Folder(c.name);
     hvn::test::WriteChangedDemo(folder, hvn::test::CaptionsFillPoolsWithPictures(c.pictures), {},
                                 hvn::test::BigPictures(c.pictures));
-    const pid_t pid = StartPlayer(folder, {"-LogNormal"});
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    const int status = RunPlayer(folder, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    const long peakBytes = LoggedPeakBytes(log);
+    EXPECT_GT(peakBytes, 0) << log;
 #if !defined(__SANITIZE_ADDRESS__)
-    const long peakBytes = usage.ru_maxrss * 1024L; // the kernel counts it in KiB
     EXPECT_LT(peakBytes, 512'000'000L) << log;
 #endif
 }
@@ -1057,18 +1061,15 @@ struct MeasuredRun {
 // A headless run with the debug log (a line for each audio handle made), and its peak resident memory.
 MeasuredRun RunMeasured(const fs::path& folder, const std::string& memoryLimit) {
     MeasuredRun run;
-    const pid_t pid = StartPlayer(folder, {"-LogMore"}, {"HALVERN_MEMORY_LIMIT=" + memoryLimit});
-    int status = 0;
-    rusage usage{};
-    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.peakBytes = usage.ru_maxrss * 1024L; // the kernel counts it in KiB
+    run.status = RunPlayer(folder, {"-LogMore"}, {"HALVERN_MEMORY_LIMIT=" + memoryLimit});
     run.log = ReadFile(folder / "player.log");
+    run.peakBytes = LoggedPeakBytes(run.log);
     run.saved = fs::exists(folder / "savedata" / "score.bin");
     return run;
 }
 
-MeasuredRun PlayTheLargeGame(const fs::path& folder, const std::string& memoryLimit) {
-    hvn::test::WriteChangedLargeDemo(folder, StraightToAFirstStageCapture);
+MeasuredRun PlayTheLargeGame(const fs::path& folder, const std::string& memoryLimit, std::int32_t factor = 1) {
+    hvn::test::WriteChangedLargeDemo(folder, StraightToAFirstStageCapture, factor);
     return RunMeasured(folder, memoryLimit);
 }
 
@@ -1174,6 +1175,7 @@ TEST_F(PlayerProgram, TheLargeGameDrawsEverySheetAndDecodesEverySound) {
     }
     RecordProperty("plain_peak_bytes", std::to_string(plain.peakBytes));
     RecordProperty("large_peak_bytes", std::to_string(large.peakBytes));
+    EXPECT_GT(plain.peakBytes, 0) << plain.log;
     EXPECT_LE(large.peakBytes, plain.peakBytes + content * 3 / 2)
         << "plain demo " << plain.peakBytes << " bytes, decoded content " << content << " bytes";
 #endif
@@ -1183,11 +1185,13 @@ TEST_F(PlayerProgram, TheLargeGameDrawsEverySheetAndDecodesEverySound) {
 // file named once in the log, and the player ends as usual (status 0, score.bin saved) having
 // stayed under 512 MB.
 TEST_F(PlayerProgram, TheLargeGameUnder512MBRefusesWhatDoesNotFitAndNamesItOnce) {
-    const MeasuredRun run = PlayTheLargeGame(Folder("large_game_512M"), "512M");
+    // Twice the make-up: its pictures alone (352 MiB with their textures) and sounds pass what
+    // 512M leaves beside the player and the game's fixed holdings.
+    const MeasuredRun run = PlayTheLargeGame(Folder("large_game_512M"), "512M", 2);
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.saved);
-    std::vector<std::string> files = demogame::LargeSoundNames(1);
-    for (const demogame::LargeSheet& sheet : demogame::LargeSheets(1)) files.push_back(sheet.name);
+    std::vector<std::string> files = demogame::LargeSoundNames(2);
+    for (const demogame::LargeSheet& sheet : demogame::LargeSheets(2)) files.push_back(sheet.name);
     std::size_t refused = 0;
     std::istringstream lines(run.log);
     std::map<std::string, int> named;
@@ -1210,6 +1214,7 @@ TEST_F(PlayerProgram, TheLargeGameUnder512MBRefusesWhatDoesNotFitAndNamesItOnce)
               std::string::npos)
         << run.log;
     EXPECT_EQ(run.log.find("Memory notice: The game asks", notice + 1), std::string::npos) << run.log;
+    EXPECT_GT(run.peakBytes, 0) << run.log;
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(run.peakBytes, 512'000'000L) << run.log;
 #endif

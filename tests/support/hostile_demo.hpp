@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -49,13 +50,15 @@ inline const ArchiveFiles& DemoEntries() {
 
 // The large game's entries at size factor 1 (tools/demogame/demo_large.hpp), made once a test
 // program: its 26 sheets and 150 sounds take seconds of every core.
-inline const ArchiveFiles& LargeDemoEntries() {
-    static const ArchiveFiles entries = [] {
+inline const ArchiveFiles& LargeDemoEntries(std::int32_t factor = 1) {
+    static std::map<std::int32_t, ArchiveFiles> made;
+    auto it = made.find(factor);
+    if (it == made.end()) {
         demogame::BuildOptions options;
-        options.large = 1;
-        return demogame::BuildDemoEntries(options);
-    }();
-    return entries;
+        options.large = factor;
+        it = made.emplace(factor, demogame::BuildDemoEntries(options)).first;
+    }
+    return it->second;
 }
 
 // Writes the archive of `base` (the demo's entries, or the large game's of size factor `large`)
@@ -98,9 +101,10 @@ inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folde
     return WriteChangedEntries(folder, DemoEntries(), 0, change, tree, files);
 }
 
-// The large game's archive at size factor 1 so changed.
-inline std::filesystem::path WriteChangedLargeDemo(const std::filesystem::path& folder, const ProjectChange& change) {
-    return WriteChangedEntries(folder, LargeDemoEntries(), 1, change);
+// The large game's archive at size `factor` so changed.
+inline std::filesystem::path WriteChangedLargeDemo(const std::filesystem::path& folder, const ProjectChange& change,
+                                                   std::int32_t factor = 1) {
+    return WriteChangedEntries(folder, LargeDemoEntries(factor), factor, change);
 }
 
 // CTRL "Nop" waiting a frame: the last cell of a sheet whose cells run once a frame.

@@ -188,6 +188,18 @@ std::optional<std::string> CgroupMax() {
 
 } // namespace
 
+int64 PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            const std::size_t digits = line.find_first_of("0123456789");
+            return digits == std::string::npos ? 0 : int64{std::stoll(line.substr(digits))} * 1024;
+        }
+    }
+    return 0;
+}
+
 MemoryLimit MachineMemoryLimit(int64 physicalBytes, std::optional<std::string_view> cgroupMax) {
     const std::optional<int64> group = cgroupMax ? CgroupBytes(*cgroupMax) : std::nullopt;
     MemoryLimit limit;

@@ -91,6 +91,10 @@ private:
     bool m_ok = true;
 };
 
+// The process's peak resident memory (VmHWM of /proc/self/status, which starts afresh at exec:
+// not the rusage figure, which keeps the parent's when a program is spawned); 0 when unknown.
+int64 PeakResidentBytes();
+
 // "512M", "2G", "1536K", "1073741824" (bytes), letters in either case, an optional "B" or "iB"
 // after the letter; units of 1024. Nothing for anything else, 0 or a size past int64.
 std::optional<int64> ParseMemorySize(std::string_view text) noexcept;
