@@ -1140,7 +1140,12 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 // same way) and 1.5 times what the added content decodes to: each sheet's pixels twice, 4 bytes a
 // pixel (the decoded picture and the texture made of it, which the software renderer holds in the
 // process), and each sound's samples as the player decodes them (two floats a frame).
-TEST_F(PlayerProgram, TheLargeGameDrawsEverySheetAndDecodesEverySound) {
+// The large game's decodes run side by side on worker threads, whose races the image store's and
+// the sound decodes' own tests show under ThreadSanitizer: these two, minutes long there, are a
+// suite of their own, outside the player-program tests that pass runs.
+class PlayerOnTheLargeGame : public PlayerProgram {};
+
+TEST_F(PlayerOnTheLargeGame, DrawsEverySheetAndDecodesEverySound) {
     const fs::path folder = Folder("large_game");
     const MeasuredRun large = PlayTheLargeGame(folder, "8G");
     ASSERT_EQ(large.status, 0) << large.log;
@@ -1161,7 +1166,7 @@ TEST_F(PlayerProgram, TheLargeGameDrawsEverySheetAndDecodesEverySound) {
     EXPECT_EQ(CountOf(large.log, "is not loaded"), 0u);
     EXPECT_GE(CountOf(large.log, "Created Audio["), 11 + sounds.size());
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const fs::path plainFolder = Folder("plain_game");
     hvn::test::WriteChangedDemo(plainFolder, StraightToAFirstStageCapture);
     const MeasuredRun plain = RunMeasured(plainFolder, "8G");
@@ -1184,7 +1189,7 @@ TEST_F(PlayerProgram, TheLargeGameDrawsEverySheetAndDecodesEverySound) {
 // Under a limit of 512M the same game plays with what fits: the rest is refused, each refused
 // file named once in the log, and the player ends as usual (status 0, score.bin saved) having
 // stayed under 512 MB.
-TEST_F(PlayerProgram, TheLargeGameUnder512MBRefusesWhatDoesNotFitAndNamesItOnce) {
+TEST_F(PlayerOnTheLargeGame, Under512MRefusesWhatDoesNotFitAndNamesItOnce) {
     // Twice the make-up: its pictures alone (352 MiB with their textures) and sounds pass what
     // 512M leaves beside the player and the game's fixed holdings.
     const MeasuredRun run = PlayTheLargeGame(Folder("large_game_512M"), "512M", 2);
@@ -1215,7 +1220,7 @@ TEST_F(PlayerProgram, TheLargeGameUnder512MBRefusesWhatDoesNotFitAndNamesItOnce)
         << run.log;
     EXPECT_EQ(run.log.find("Memory notice: The game asks", notice + 1), std::string::npos) << run.log;
     EXPECT_GT(run.peakBytes, 0) << run.log;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(run.peakBytes, 512'000'000L) << run.log;
 #endif
 }
