@@ -20,23 +20,21 @@ void NameOnce(const std::string& name, const char* what, const std::string& why)
             return;
         }
     }
-    const std::string text = hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(name, "CP932")) + " is not loaded: " + why +
-                             " (HALVERN_MEMORY_LIMIT sets it)";
+    const std::string text = hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(name, "CP932")) + " is not loaded: " + why;
     hvn::Logger.write(hvn::LogKind::Warning, hvn::Unicode::FromUTF8(text));
 }
-
-std::string Limit() { return hvn::FormatMemorySize(hvn::MemoryLedger::Process().limit()); }
 
 } // namespace
 
 void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what) {
     NameOnce(name, what,
-             "its " + hvn::FormatMemorySize(bytes) + " of " + what + " would take the game's memory past its limit of " +
-                 Limit());
+             "its " + hvn::FormatMemorySize(bytes) + " of " + what + " would take the game's memory " +
+                 hvn::PastTheMemoryLimit());
 }
 
 void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const char* what) {
     NameOnce(name, what,
              "its " + std::string(what) + " would take more than the " + hvn::FormatMemorySize(room) +
-                 " the game's memory limit of " + Limit() + " leaves");
+                 " the game's memory limit of " + hvn::FormatMemorySize(hvn::MemoryLedger::Process().limit()) +
+                 " leaves (HALVERN_MEMORY_LIMIT sets it)");
 }

@@ -79,12 +79,9 @@ bool ZT_CAPTURES::Admit(std::int32_t id, std::size_t bytes) {
     if (!m_admitted.ok()) {
         if (!m_warnedMemory) {
             m_warnedMemory = true;
-            const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
             ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: its " +
                                                   hvn::FormatMemorySize(static_cast<std::int64_t>(bytes)) +
-                                                  " would take the game's memory past its limit of " +
-                                                  hvn::FormatMemorySize(ledger.limit()) +
-                                                  " (HALVERN_MEMORY_LIMIT sets it)");
+                                                  " would take the game's memory " + hvn::PastTheMemoryLimit());
         }
         return false;
     }

@@ -105,9 +105,8 @@ bool ZT_TRACE::Room(std::int32_t n) {
         ZT_LogLine(hvn::LogKind::Warning,
                    "The replay being recorded stops here: more than its " +
                        hvn::FormatMemorySize(static_cast<std::int64_t>(m_records.capacity() * sizeof(ZT_TRACE_RECORD))) +
-                       " of records would take the game's memory past its limit of " +
-                       hvn::FormatMemorySize(hvn::MemoryLedger::Process().limit()) +
-                       " (HALVERN_MEMORY_LIMIT sets it); the game plays on");
+                       " of records would take the game's memory " + hvn::PastTheMemoryLimit() +
+                       "; the game plays on");
     } else {
         ZT_LogLine(hvn::LogKind::Warning, "The replay being recorded reached its bound of " +
                                               std::to_string(std::size_t{sizeof(ZT_TRACE_RECORD)} * static_cast<std::size_t>(m_maxRecords)) +

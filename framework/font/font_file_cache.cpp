@@ -44,8 +44,7 @@ std::shared_ptr<const FontFileCache::Bytes> FontFileCache::read(const FilePath& 
     LedgerCharge charge = LedgerCharge::Try(file.size);
     if (!charge.ok()) {
         ::close(file.fd);
-        return refuse("its " + FormatMemorySize(file.size) + " would take the game's memory past its limit of " +
-                      FormatMemorySize(MemoryLedger::Process().limit()) + " (HALVERN_MEMORY_LIMIT sets it)");
+        return refuse("its " + FormatMemorySize(file.size) + " would take the game's memory " + PastTheMemoryLimit());
     }
     auto copy = std::make_shared<Copy>();
     copy->charge = std::move(charge);

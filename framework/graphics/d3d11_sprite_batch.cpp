@@ -27,10 +27,9 @@ bool Grow(Array<T>& array, size_t need, const char32_t* name, LedgerCharge& char
     if (!charge.resize(charge.bytes() + static_cast<int64>(size * sizeof(T)))) {
         if (!std::exchange(warned, true)) {
             Logger.write(LogKind::Warning,
-                         FormatPlaceholders(U"⚠️ A frame is not drawn whole: its geometry's {} would take the game's memory "
-                                            U"past its limit of {} (HALVERN_MEMORY_LIMIT sets it)",
+                         FormatPlaceholders(U"⚠️ A frame is not drawn whole: its geometry's {} would take the game's memory {}",
                                             Unicode::FromUTF8(FormatMemorySize(static_cast<int64>(size * sizeof(T)))),
-                                            Unicode::FromUTF8(FormatMemorySize(MemoryLedger::Process().limit()))));
+                                            Unicode::FromUTF8(PastTheMemoryLimit())));
         }
         return false;
     }

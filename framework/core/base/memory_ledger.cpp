@@ -142,6 +142,10 @@ std::string FormatMemorySize(int64 bytes) {
     return text;
 }
 
+std::string PastTheMemoryLimit() {
+    return "past its limit of " + FormatMemorySize(MemoryLedger::Process().limit()) + " (HALVERN_MEMORY_LIMIT sets it)";
+}
+
 namespace {
 
 // "max" or a byte count; nothing for "max" or what is not a count.

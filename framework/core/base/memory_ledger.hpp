@@ -100,6 +100,9 @@ int64 PeakResidentBytes();
 std::optional<int64> ParseMemorySize(std::string_view text) noexcept;
 // "512 MiB", "2.0 GiB": for messages.
 std::string FormatMemorySize(int64 bytes);
+// "past its limit of 512 MiB (HALVERN_MEMORY_LIMIT sets it)", the process ledger's limit: the end
+// of every message of a holding the ledger refuses.
+std::string PastTheMemoryLimit();
 
 // The limit in force and where it came from, for the log's first lines.
 struct MemoryLimit {

@@ -119,8 +119,7 @@ void CLogger::appendToDocument(std::string_view html, bool error) {
     m_documentFull = true;
     std::string note = "The log is full";
     if (refused) {
-        note += ": more would take the game's memory past its limit of " +
-                FormatMemorySize(MemoryLedger::Process().limit()) + " (HALVERN_MEMORY_LIMIT sets it);";
+        note += ": more would take the game's memory " + PastTheMemoryLimit() + ";";
     } else {
         note += ":";
     }
