@@ -155,9 +155,10 @@ Decoded LoadAsThePlayerDoes(const LargeGame& game, std::string& error) {
                 ZT_SE_DECODED result = decodes.Take(i);
                 result.log.write();
                 assets[i]->media.DropBytes();
+                const std::size_t sampleBytes = result.decode.samples != nullptr ? result.decode.samples->Bytes() : 0;
                 voices.push_back(result.decode.samples != nullptr ? result.decode.samples->MakeVoice() : nullptr);
                 if (voices.back() == nullptr) error = "no voice for " + assets[i]->SOUNDNAME;
-                else decoded.sampleBytes += static_cast<double>(voices.back()->DecodedBytes());
+                else decoded.sampleBytes += static_cast<double>(sampleBytes);
                 decoded.files.push_back(assets[i]->SOUNDNAME);
             }
         }
