@@ -353,12 +353,40 @@ bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_
     if (failed != nullptr && *failed == source) {
         return false; // nothing has changed since it failed
     }
+    // The title looks through the demo numbers in one go: names in a row that are not there are
+    // said in one line.
+    if (source.mounted ? QD_ARCHIVE::GetFileSize(name) == 0 : source.size < 0) {
+        if (failed != nullptr) {
+            *failed = source;
+        }
+        m_missingDemos.last = name;
+        if (m_missingDemos.count++ == 0) {
+            m_missingDemos.first = name;
+        }
+        if (static_cast<std::size_t>(demo) + 1 >= m_failedDemos.size()) {
+            SayMissingDemos(); // the last number: the look-up goes round to the first
+        }
+        return false;
+    }
+    SayMissingDemos();
     ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
     const bool loaded = LoadDemo(name, source.mounted, playerType, highScore);
     if (failed != nullptr) {
         *failed = loaded ? std::nullopt : std::optional<DEMO_SOURCE>(source);
     }
     return loaded;
+}
+
+void ZT_TRACE::SayMissingDemos() {
+    if (m_missingDemos.count == 0) {
+        return;
+    }
+    ZT_LogLine(hvn::LogKind::App,
+               m_missingDemos.count == 1
+                   ? "ZT_TRACE::DemoLoad " + m_missingDemos.first + ": not found"
+                   : "ZT_TRACE::DemoLoad " + m_missingDemos.first + " to " + m_missingDemos.last + ": " +
+                         std::to_string(m_missingDemos.count) + " demos not found");
+    m_missingDemos = {};
 }
 
 ZT_TRACE::DEMO_SOURCE ZT_TRACE::SourceOf(const char* name) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -170,4 +171,13 @@ private:
     std::int64_t m_seekLooks = 0;
     ZT_GLOBAL_FLAGS m_flags{};
     std::array<std::optional<DEMO_SOURCE>, 100> m_failedDemos; // demo numbers 0 to 99 that did not load
+    // Demo names looked for in a row and not there, not yet logged.
+    struct MISSING_DEMOS {
+        std::size_t count = 0;
+        std::string first;
+        std::string last;
+    };
+    MISSING_DEMOS m_missingDemos;
+    // Logs the missing demos in one line, if any.
+    void SayMissingDemos();
 };

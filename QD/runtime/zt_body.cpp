@@ -207,7 +207,11 @@ bool ZT_BODY::List() {
 void ZT_BODY::Warn(const std::string& text) {
     if (!m_warned) {
         m_warned = true;
-        QD_LogArchive(hvn::LogKind::Warning, text);
+        if (Game != nullptr) {
+            Game->warnings.Say(text);
+        } else {
+            QD_LogArchive(hvn::LogKind::Warning, text);
+        }
     }
 }
 

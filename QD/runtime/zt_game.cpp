@@ -239,6 +239,7 @@ ZT_OBJECT* ZT_GAME::FindSerial(std::int32_t serial) const noexcept {
 }
 
 void ZT_GAME::Cleanup() {
+    warnings.Flush();
     ClearPending();
     ReleaseEndedStages();
     if (stage.current != nullptr) {

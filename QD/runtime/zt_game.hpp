@@ -28,6 +28,7 @@
 #include "QD/runtime/zt_script_work.hpp"
 #include "QD/runtime/zt_sound.hpp"
 #include "QD/runtime/zt_step_requests.hpp"
+#include "QD/runtime/zt_warning_tally.hpp"
 #include "framework/core/base/memory_ledger.hpp"
 
 class QD_DANMAK;
@@ -539,6 +540,8 @@ public:
     // The cells the step's scripts visit, and which objects' scripts wait past the step's limit.
     // Written by the step and the object update.
     ZT_SCRIPT_WORK scriptWork;
+    // Warnings the data can raise over and over: said once, then counted (flushed at a stage's end).
+    ZT_WARNING_TALLY warnings;
 
 private:
     // The step itself, without EndStep.

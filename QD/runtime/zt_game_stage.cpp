@@ -179,6 +179,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
 }
 
 void ZT_GAME::EndStage() {
+    warnings.Flush();
     if (stage.current == nullptr) {
         return;
     }

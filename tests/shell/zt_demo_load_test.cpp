@@ -115,6 +115,23 @@ TEST_F(DemoLoad, DemosThatFailInTheArchivesAreReadAndLoggedOnceUntilTheArchivesC
     EXPECT_EQ(Containing(log.lines(), U"damaged file demo00.bin"), 2u);
 }
 
+// The title's look-up from demo 6 round to demo 5, the one the archive holds: the 99 names that
+// are not there come in two lines with their counts (up to the last number, and from the first),
+// not one line each.
+TEST_F(DemoLoad, NamesThatAreNotThereAreSaidTogetherWithTheirCount) {
+    MountArchive("game.dat", {{"project", {1}}, {DemoName(5), RecordedDemo(1)}});
+    hvn::test::LogLines log;
+    std::int32_t player = 0, high = 0;
+    for (std::int32_t tries = 0; tries < kDemos; ++tries) {
+        if (trace.DemoLoad((6 + tries) % kDemos, player, high)) break;
+    }
+    const hvn::Array<hvn::String> lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u) << "two lines for the names not there, one for the demo";
+    EXPECT_EQ(Containing(lines, U"ZT_TRACE::DemoLoad demo06.bin to demo99.bin: 94 demos not found"), 1u);
+    EXPECT_EQ(Containing(lines, U"ZT_TRACE::DemoLoad demo00.bin to demo04.bin: 5 demos not found"), 1u);
+    EXPECT_EQ(Containing(lines, U"ZT_TRACE::DemoLoad demo05.bin"), 1u);
+}
+
 // The first archive mounted that holds a name serves it: once the one whose damaged demo shadowed
 // a good one is unmounted, the good one loads.
 TEST_F(DemoLoad, ADemoThatFailedLoadsOnceTheArchiveShadowingItIsUnmounted) {

@@ -15,6 +15,7 @@
 #include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_run_budget.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "runtime_fixture.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/support/qd_shape.hpp"
@@ -350,6 +351,28 @@ TEST_F(BodyTest, ShapesAndDensitiesBox2DWouldAssertOnAreRefused) {
         }
         game->Cleanup();
     }
+}
+
+// Bodies made every step with a friction out of range: the warning once, then its count when the
+// game is cleaned up, not a line a body.
+TEST_F(BodyTest, AWarningOfManyBodiesIsSaidOnceWithItsCount) {
+    hvn::test::LogLines log;
+    QD_OBJECT& def = PhysicsCharacter(2);
+    def.B2_FRICTION = 1e9f;
+    std::int32_t made = 0;
+    for (std::int32_t i = 0; i < 50; ++i) {
+        made += Spawn(def, static_cast<float>(i * 40), 0.0f) != nullptr ? 1 : 0;
+    }
+    ASSERT_GT(made, 2);
+    constexpr std::u32string_view kWarning =
+        U"A physics friction or restitution outside 0 to 1e6, or a gravity scale outside -1e6 to 1e6, is brought into that range";
+    const auto before = log.lines(hvn::LogKind::Warning);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before.front(), hvn::String(kWarning));
+    game->Cleanup();
+    const auto after = log.lines(hvn::LogKind::Warning);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after.back(), hvn::String(kWarning) + U" (" + hvn::Unicode::FromUTF8(std::to_string(made - 1)) + U" more times)");
 }
 
 TEST_F(BodyTest, ClockwisePolygonIsTurnedRoundOverTheSameRegion) {
