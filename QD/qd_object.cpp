@@ -155,6 +155,8 @@ void QD_OBJECT::Load(const QD_NODE& node) {
 
     const std::int32_t shapeCount = ChargedRecords(QD_ReadRecordCount(node, "B2_SHAPENUM", QD_OBJECT::kMaxRecords),
                                                    sizeof(QD_OBJECT_SHAPE), "object shapes");
+    // The count is charged to the load budget above: room for all of it at once, not 13 doublings.
+    shapes.Reserve(shapes.Count() + shapeCount);
     for (std::int32_t i = 0; i < shapeCount; ++i) {
         QD_OBJECT_SHAPE shape;
         shape.Load(*node.FindIndexedChild("B2_SHAPE", i));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QD/qd_mng.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
@@ -68,7 +69,28 @@ void BM_ProjectLoadManyManagers(benchmark::State& state) {
     LoadEach(state, tree);
 }
 
+// The demo's project with 12 of its characters stating 65,536 physics shapes each (786,432 shapes,
+// their children absent): what a valid 87 KB project can ask, which the fuzz target's time limit
+// must stay above.
+void BM_ProjectLoadManyShapes(benchmark::State& state) {
+    QD_NODE root;
+    root.Parse(DemoProject().image.data(), DemoProject().root.GetSize());
+    std::int32_t stated = 0;
+    for (QD_NODE* mng : root.Children()) {
+        const QD_NODE_RECORD* kind = mng->Find("MNGID");
+        if (stated < 12 && kind != nullptr && kind->Int() == QD_KIND_OBJECT) {
+            mng->WriteBool("B2_ENABLE", true);
+            mng->WriteInt("B2_SHAPENUM", 65536);
+            ++stated;
+        }
+    }
+    const Tree tree(ImageOf(root));
+    LoadEach(state, tree);
+    state.counters["objects_with_shapes"] = stated;
+}
+
 } // namespace
 
+BENCHMARK(BM_ProjectLoadManyShapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectLoadDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProjectLoadManyManagers)->Arg(1000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
