@@ -1,7 +1,12 @@
 // The score store's snapshot of score.bin, refreshed every frame: the frame's comparison when
 // nothing that is saved changed, a frame after a change (the tree serialised again), and the
-// average frame of a game that changes a saved value every frame.
+// average frame of a game that changes a saved value every frame. Then the save when the options
+// window closes: the comparison alone when nothing changed, and the write after a change.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "QD/qd_project.hpp"
 #include "shell/zt_score.hpp"
@@ -48,5 +53,38 @@ void BM_SnapshotChangedEveryFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SnapshotChangedEveryFrame);
+
+// A store over a save folder of its own in the temporary folder, its file read.
+struct SavedStore : Store {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bench_score_save_" + std::to_string(::getpid()));
+    SavedStore() {
+        project.trustedSaveFolder = folder.string();
+        score.DebugLoad();
+    }
+    ~SavedStore() { std::filesystem::remove_all(folder); }
+};
+
+void BM_CloseSaveUnchanged(benchmark::State& state) {
+    SavedStore store;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.score.SaveChanges());
+    }
+}
+BENCHMARK(BM_CloseSaveUnchanged);
+
+// The file written and flushed to disk: the disk's time as much as the player's.
+void BM_CloseSaveAfterAChange(benchmark::State& state) {
+    SavedStore store;
+    std::int32_t value = 0;
+    for (auto _ : state) {
+        store.settings.VolSe = ++value % 101;
+        if (!store.score.SaveChanges()) {
+            state.SkipWithError("score.bin was not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CloseSaveAfterAChange)->Unit(benchmark::kMillisecond);
 
 } // namespace

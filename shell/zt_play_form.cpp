@@ -216,6 +216,11 @@ void UEXEC2::CloseOptions(bool apply) {
     OptionsOpen = 0;
     ResumeDelay = ResumeFrames;
     OptionsWindow = nullptr;
+    // What the window applied (Decide, Reset, the Effect page and pad type even on Cancel) is on
+    // disk now, not only at the end, which a kill or a lost display never reaches.
+    if (ZT_SHELL_HOST* host = ZT_Shell().host) {
+        host->SaveSettings();
+    }
 }
 
 ZT_PLAYER_SETTINGS& UEXEC2::EditedSettings() {

@@ -2,7 +2,8 @@
 // ruk::UEXEC2: the play form. Its per-frame paint runs the game's frame tick, draws the
 // full-screen layer and the game screen into the device's targets and presents them letterboxed
 // into the form. The options button (or Escape) opens the options window and freezes the game;
-// closing it resumes play 30 frames later. Application thread only.
+// closing it saves the settings when they changed and resumes play 30 frames later. Application
+// thread only.
 #include <memory>
 
 #include "framework/core/values/rect.hpp"

@@ -19,20 +19,33 @@ void ZT_SAVE_SNAPSHOT::Store(IMAGE image) {
 }
 
 bool ZT_SAVE_SNAPSHOT::Save(IMAGE image, const std::string& logName) {
+    return SaveImage(std::move(image), logName, true);
+}
+
+bool ZT_SAVE_SNAPSHOT::SaveDuringPlay(IMAGE image, const std::string& logName) {
+    return SaveImage(std::move(image), logName, false);
+}
+
+bool ZT_SAVE_SNAPSHOT::SaveImage(IMAGE image, const std::string& logName, bool mayBeTheShutdowns) {
     const auto saved = std::make_shared<const IMAGE>(std::move(image));
-    bool fallbackRan = false;
+    STATE state = STATE::Open;
     {
         std::lock_guard lock(m_mutex);
         m_image = saved;
-        fallbackRan = m_state == STATE::FallbackRan;
+        state = m_state;
     }
-    if (fallbackRan) {
+    if (state == STATE::FallbackRan) {
         ZT_LogLine(hvn::LogKind::Error, logName + " " + saved->path.string() +
                                             ": not saved, the process is ending after its last-resort save");
         return false;
     }
+    // Only the game thread closes: a state read Open stays so through the write, unless the
+    // fallback begins, which writes this same image.
+    if (!mayBeTheShutdowns && state != STATE::Open) {
+        return true;
+    }
     const bool written = m_writer(*saved, logName);
-    if (written) {
+    if (written && mayBeTheShutdowns) {
         std::lock_guard lock(m_mutex);
         if (m_state == STATE::Closed) {
             m_state = STATE::ShutdownSaved;

@@ -7,7 +7,8 @@
 // fallback writes too, each through a file of its own beside score.bin. Once the shutdown's save is
 // written the fallback writes nothing (the watch may then end the process: a save it would cut
 // was finished), and once the fallback has begun the game thread writes no more, the shutdown's
-// save included.
+// save included. A save the player asks for during play (SaveDuringPlay) never counts as the
+// shutdown's.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,11 @@ public:
     // Game thread, its own save: stores the image and writes it. False when the write fails, or
     // (logged) when the fallback has already begun: the process is ending.
     bool Save(IMAGE image, const std::string& logName);
+    // Game thread, a save between the game's own (the options window's): as Save while play goes
+    // on. Once the shutdown has begun (Close) it only stores the image, which the shutdown's save
+    // writes next: written by itself it would end the fallback before that save is. True when
+    // written or so left to the shutdown's save.
+    bool SaveDuringPlay(IMAGE image, const std::string& logName);
     // Game thread: the shutdown's save comes next; once it is written, the fallback writes
     // nothing.
     void Close();
@@ -61,6 +67,9 @@ public:
 
 private:
     enum class STATE { Open, Closed, ShutdownSaved, FallbackRan };
+
+    // Save and SaveDuringPlay; only a save that may be the shutdown's moves Closed on.
+    bool SaveImage(IMAGE image, const std::string& logName, bool mayBeTheShutdowns);
 
     const WRITER m_writer;
     std::mutex m_mutex;

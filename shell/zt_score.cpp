@@ -277,6 +277,7 @@ void ZT_SCORE::DebugLoad() {
     m_loaded = false;
     LoadFile();
     m_loaded = true;
+    m_fileValues = Values();
 }
 
 void ZT_SCORE::LoadFile() {
@@ -331,14 +332,31 @@ bool ZT_SCORE::DebugSave(ZT_LEADERBOARD* leaderboard) {
             leaderboard->SetLeaderBoardScore(i + offset, Ranking(i)[0].SCORE);
         }
     }
-    return m_snapshot.Save(TakeSnapshot(root), "ZT_SCORE::DebugSave");
+    if (!m_snapshot.Save(TakeSnapshot(root), "ZT_SCORE::DebugSave")) {
+        return false;
+    }
+    m_fileValues = Values();
+    return true;
+}
+
+bool ZT_SCORE::SaveChanges() {
+    if (Holds(m_fileValues.get())) {
+        return true;
+    }
+    QD_NODE root;
+    Write(root);
+    if (!m_snapshot.SaveDuringPlay(TakeSnapshot(root), "ZT_SCORE::SaveChanges")) {
+        return false;
+    }
+    m_fileValues = Values();
+    return true;
 }
 
 void ZT_SCORE::RefreshSnapshot() {
     if (m_framesSinceSnapshot < kSnapshotFrames) {
         ++m_framesSinceSnapshot;
     }
-    if ((m_snapshotValues != nullptr && m_framesSinceSnapshot < kSnapshotFrames) || SameAsSnapshot()) {
+    if ((m_snapshotValues != nullptr && m_framesSinceSnapshot < kSnapshotFrames) || Holds(m_snapshotValues.get())) {
         return;
     }
     QD_NODE root;
@@ -357,13 +375,16 @@ ZT_SAVE_SNAPSHOT::OLD_FILE ZT_SCORE::OldFile() const noexcept {
     return m_keepFile ? OLD_FILE::Unreadable : m_loaded ? OLD_FILE::Replaceable : OLD_FILE::Unread;
 }
 
-bool ZT_SCORE::SameAsSnapshot() const {
-    const SAVED_VALUES* saved = m_snapshotValues.get();
-    return saved != nullptr && std::memcmp(saved->rankings.data(), m_rankings.data(), sizeof m_rankings) == 0 &&
-           saved->globalFlags == m_globalFlags && saved->settings == m_settings && saved->options == SavedOptions();
+bool ZT_SCORE::Holds(const SAVED_VALUES* values) const {
+    return values != nullptr && std::memcmp(values->rankings.data(), m_rankings.data(), sizeof m_rankings) == 0 &&
+           values->globalFlags == m_globalFlags && values->settings == m_settings && values->options == SavedOptions();
+}
+
+std::unique_ptr<ZT_SCORE::SAVED_VALUES> ZT_SCORE::Values() const {
+    return std::make_unique<SAVED_VALUES>(SAVED_VALUES{m_rankings, m_globalFlags, m_settings, SavedOptions()});
 }
 
 ZT_SAVE_SNAPSHOT::IMAGE ZT_SCORE::TakeSnapshot(const QD_NODE& root) {
-    m_snapshotValues = std::make_unique<SAVED_VALUES>(SAVED_VALUES{m_rankings, m_globalFlags, m_settings, SavedOptions()});
+    m_snapshotValues = Values();
     return {ZT_SerializeTree(root), ZT_SaveFolder(m_project), Path(), OldFile()};
 }

@@ -89,6 +89,11 @@ public:
     // also when no load has finished, when the last load met a file it could not read, or when
     // the file cannot be read now. What it writes becomes the snapshot.
     bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
+    // The options window closed: writes the save file as DebugSave does (no upload, the same
+    // refusals), but only when what it would hold changed since the file was last read or
+    // written; after the shutdown's Close the shutdown's save writes it (SaveDuringPlay). False,
+    // logged, when the file is not saved.
+    bool SaveChanges();
 
     // Serialising the tree takes about 2 ms: a snapshot is taken at most once this many frames.
     static constexpr std::int32_t kSnapshotFrames = 30;
@@ -123,7 +128,6 @@ public:
     ZT_RANKING& Ranking(std::int32_t type) { return m_rankings.at(static_cast<std::size_t>(type)); }
 
 private:
-    // What score.bin holds (with whether it may be written) as of the last snapshot.
     // The project's options score.bin keeps, and whether the file there may be replaced.
     struct SAVED_OPTIONS {
         std::int32_t TYPEPAD = 0, MOVEPAD = 0, MOVEKEY = 0;
@@ -132,6 +136,7 @@ private:
         ZT_SAVE_SNAPSHOT::OLD_FILE oldFile = ZT_SAVE_SNAPSHOT::OLD_FILE::Replaceable;
         bool operator==(const SAVED_OPTIONS&) const = default;
     };
+    // What score.bin holds, with whether it may be written (a snapshot's, or the file's).
     struct SAVED_VALUES {
         std::array<ZT_RANKING, ZT_RANKING_TYPES> rankings;
         ZT_GLOBAL_FLAGS globalFlags;
@@ -148,7 +153,9 @@ private:
     void WriteOptions(QD_NODE& root) const;
     ZT_SAVE_SNAPSHOT::OLD_FILE OldFile() const noexcept;
     SAVED_OPTIONS SavedOptions() const;
-    bool SameAsSnapshot() const;
+    // The values now saved equal values (false without any).
+    bool Holds(const SAVED_VALUES* values) const;
+    std::unique_ptr<SAVED_VALUES> Values() const;
     // Takes the values now saved and returns the image of root, their tree.
     ZT_SAVE_SNAPSHOT::IMAGE TakeSnapshot(const QD_NODE& root);
 
@@ -163,5 +170,7 @@ private:
     std::filesystem::path m_damagedCopy;
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
+    // As of the last load that finished, or the last save written; none before.
+    std::unique_ptr<SAVED_VALUES> m_fileValues;
     std::int32_t m_framesSinceSnapshot = 0;
 };

@@ -104,6 +104,12 @@ void ZT_SHELL_HOST::ScoreSave() {
     }
 }
 
+void ZT_SHELL_HOST::SaveSettings() {
+    if (!m_score.SaveChanges()) {
+        m_saveFailed = true;
+    }
+}
+
 bool ZT_SHELL_HOST::TakeSaveFailure() noexcept { return std::exchange(m_saveFailed, false); }
 
 void ZT_SHELL_HOST::AddTimeline(const std::string& title, const char* icon) { STEAM::AddTimeline(title, icon); }

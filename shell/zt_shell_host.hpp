@@ -50,7 +50,10 @@ public:
     void ScoreClear() override;
     void ScoreLoad() override;
     void ScoreSave() override;
-    // True when a save (score.bin or a replay) failed since the last call.
+    // The options window closed: what it changed goes into score.bin at once, so that an end
+    // without the shutdown (a kill, a lost display) keeps it (ZT_SCORE::SaveChanges).
+    void SaveSettings();
+    // True when a save (score.bin, settings or a replay) failed since the last call.
     bool TakeSaveFailure() noexcept;
     void AddTimeline(const std::string& title, const char* icon) override;
     bool ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int32_t& position) override;

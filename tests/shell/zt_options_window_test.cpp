@@ -35,8 +35,8 @@
 #include "shell/zt_shell_state.hpp"
 #include "shell/zt_steam.hpp"
 #include "shell/zt_trace.hpp"
-#include "tests/ruk/toolkit_fixture.hpp"
 #include "tests/shell/fake_input.hpp"
+#include "tests/shell/options_window_fixture.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 namespace zt_options_window_test {
@@ -190,35 +190,14 @@ TEST(ReplayFolder, OnlyAWholeReplayContainerCounts) {
     EXPECT_FALSE(ZT_IsReplayFile(dir.path));
 }
 
-class OptionsWindow : public ruk::test::ToolkitTest {
+class OptionsWindow : public test::OptionsWindowFixture {
 protected:
     void SetUp() override {
-        ZT_Shell().desktop = desktop.get();
-        ZT_Shell().project = &project;
+        OptionsWindowFixture::SetUp();
         project.buttons[0] = {"Shot", "", 1, 'Z', true};
         project.buttons[1] = {"Bomb", "", 2, 'X', true};
         project.BTNNUM = 4;
-        form = new UEXEC2(desktop.get(), desktop.get(), 60);
     }
-    void TearDown() override {
-        ZT_Shell().desktop = nullptr;
-        ZT_Shell().project = nullptr;
-    }
-    UCONFIG* Open() {
-        form->OpenOptions();
-        return form->OptionsWindow;
-    }
-    void Press(hvn::int32 id) {
-        ruk::BUTTON button(nullptr, nullptr);
-        button.Id = id;
-        if (form->OptionsWindow != nullptr) {
-            form->OptionsWindow->OnButtonEvent(&button);
-        }
-    }
-    ZT_PLAYER_SETTINGS& Settings() { return form->EditedSettings(); }
-
-    QD_PROJECT project;
-    UEXEC2* form = nullptr;
 };
 
 TEST_F(OptionsWindow, TabsAndSizeFollowTheProjectsSwitches) {

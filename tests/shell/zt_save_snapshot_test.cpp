@@ -107,6 +107,52 @@ TEST(SaveSnapshot, NothingIsWrittenAfterTheFallback) {
     }
 }
 
+// A save the player asks for during play (the options window's) writes while play goes on, but
+// never counts as the shutdown's save: after a save of its own, and once the shutdown has begun
+// (when it only hands its image to the shutdown's save), the fallback still writes. After the
+// shutdown's save it writes nothing, and after the fallback it fails as every save does.
+TEST(SaveSnapshot, ASaveDuringPlayNeverStandsForTheShutdowns) {
+    struct Case {
+        const char* name;
+        std::function<void(ZT_SAVE_SNAPSHOT&)> before;
+        std::function<void(ZT_SAVE_SNAPSHOT&)> after;
+        bool saved;
+        const char* fileAfterSave;
+        FALLBACK result;
+        const char* file;
+    };
+    const auto none = [](ZT_SAVE_SNAPSHOT&) {};
+    const auto close = [](ZT_SAVE_SNAPSHOT& s) { s.Close(); };
+    const Case cases[] = {
+        {"during play", none, none, true, "options", FALLBACK::Written, "options"},
+        {"then the shutdown began", none, close, true, "options", FALLBACK::Written, "options"},
+        {"after the shutdown began", close, none, true, "none", FALLBACK::Written, "options"},
+        {"after the shutdown's save",
+         [](ZT_SAVE_SNAPSHOT& s) {
+             s.Close();
+             ASSERT_TRUE(s.Save(Image("shutdown"), "test"));
+         },
+         none, true, "shutdown", FALLBACK::Skipped, "shutdown"},
+        {"after the fallback",
+         [](ZT_SAVE_SNAPSHOT& s) {
+             s.Store(Image("snapshot"));
+             ASSERT_EQ(s.WriteFallback(), FALLBACK::Written);
+         },
+         none, false, "snapshot", FALLBACK::Skipped, "snapshot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("savedata");
+        ZT_SAVE_SNAPSHOT snapshot;
+        c.before(snapshot);
+        EXPECT_EQ(snapshot.SaveDuringPlay(Image("options"), "test"), c.saved);
+        EXPECT_EQ(Saved(), c.fileAfterSave);
+        c.after(snapshot);
+        EXPECT_EQ(snapshot.WriteFallback(), c.result);
+        EXPECT_EQ(Saved(), c.file);
+    }
+}
+
 // A save under way that does not end (the game thread held in it): the fallback does not wait for
 // it, and writes what that save writes, never the older snapshot; also when the save is the
 // shutdown's, which may never end either. The game thread's write is held until the fallback has
