@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -59,13 +60,14 @@ fs::path StuckPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_pa
 // A player's standard streams. By default stderr is folder/player.log (the log) and stdout the
 // same file.
 struct STREAMS {
-    int err = -1; // stderr on this fd instead
-    int out = -1; // stdout on this fd instead of stderr's
+    int err = -1;        // stderr on this fd instead
+    int out = -1;        // stdout on this fd instead of stderr's
+    bool closed = false; // fds 0 to 2 all closed instead
 };
 
 // Starts a player program in `folder`, offscreen, silent and with a memory limit of 512M unless
-// `env` sets the drivers or the limit; a variable `env` sets replaces this process's. Its process
-// id, or -1.
+// `env` sets the drivers or the limit; a variable `env` sets replaces this process's. SIGPIPE
+// is at its default, whatever this process does with it. Its process id, or -1.
 pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv = {}, const STREAMS& streams = {}) {
     const std::string program = programPath.string();
@@ -96,15 +98,28 @@ pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string logPath = (folder / "player.log").string();
-    if (streams.err >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, streams.err, STDERR_FILENO);
+    if (streams.closed) {
+        for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
     } else {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (streams.err >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, streams.err, STDERR_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        }
+        posix_spawn_file_actions_adddup2(&actions, streams.out >= 0 ? streams.out : STDERR_FILENO, STDOUT_FILENO);
     }
-    posix_spawn_file_actions_adddup2(&actions, streams.out >= 0 ? streams.out : STDERR_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
@@ -736,6 +751,59 @@ TEST_F(PlayerProgram, AStdoutThatNothingReadsDoesNotHoldTheEnd) {
     EXPECT_NE(text.find("[warning] LZ4 frame not decoded: ERROR_frameType_unknown\n"), std::string::npos) << text;
     EXPECT_NE(text.find("is damaged: kept as savedata/score.bin.bad"), std::string::npos) << text;
     EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
+}
+
+// Whether the process ignores SIGPIPE, as the player does from the first line of its main.
+bool IgnoresSigpipe(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigIgn:")) return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGPIPE - 1)) & 1) != 0;
+    }
+    return false;
+}
+
+// Started with fds 0 to 2 closed (as a launcher or a service manager may start it), the player
+// once gave those numbers to its first opens: stdout to a temporary of the object-detection
+// cascades, stderr, where the log goes, to the font cache's unpacking, so the log was written
+// into the fonts. From main on (before it the system loads the libraries, each on the lowest
+// free fd for a moment), fds 0 to 2 are /dev/null whenever they are looked at, no file the
+// player writes (the caches, the save) holds a log line, and it ends as usual.
+TEST_F(PlayerProgram, StartedWithTheStandardStreamsClosedLogsIntoNoFile) {
+    const fs::path folder = Folder("closed_streams");
+    hvn::test::WriteChangedDemo(folder, {});
+    const pid_t pid = StartPlayer(folder, {"-LogMore"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()}, {.closed = true});
+    ASSERT_GT(pid, 0);
+    std::set<std::string> seen[3];
+    bool inMain = false;
+    bool ended = false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Scaled(60));
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
+        inMain = inMain || IgnoresSigpipe(pid);
+        for (int fd = 0; fd <= 2 && inMain; ++fd) {
+            std::error_code gone; // closed, or the player has ended
+            const fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), gone);
+            if (!gone) seen[fd].insert(target.string());
+        }
+        usleep(2'000);
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "still running after a minute";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int fd = 0; fd <= 2; ++fd) EXPECT_EQ(seen[fd], std::set<std::string>{"/dev/null"}) << "fd " << fd;
+    EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
+    EXPECT_TRUE(fs::exists(folder / "xdg/Halvern/0.4.3.1/font")) << "the font cache was not made";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = ReadFile(entry.path());
+        for (const char* mark : {"[info] ", "[debug] ", "[trace] "}) {
+            EXPECT_EQ(text.find(mark), std::string::npos) << entry.path() << " holds log lines";
+        }
+    }
 }
 
 // With the dummy video driver, which has no GL, the player still plays its headless frames.
