@@ -3,8 +3,10 @@
 #include <lz4frame.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
+
+#include "framework/core/api/logger.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace {
 
@@ -115,7 +117,10 @@ void LZ4::Decode(CODEC_BUFFER& input, CODEC_BUFFER& output) {
         std::size_t consumed = input.Remaining();
         m_result = LZ4F_decompress(ctx.get(), output.Here(), &produced, input.Here(), &consumed, nullptr);
         if (LZ4F_isError(m_result)) {
-            std::printf("%s\n", LZ4F_getErrorName(m_result));
+            // Logged, never printed: a line left in stdout's buffer is written at exit, which a
+            // pipe nobody reads then holds for good.
+            hvn::Logger.write(hvn::LogKind::Warning,
+                              U"LZ4 frame not decoded: " + hvn::Unicode::Widen(LZ4F_getErrorName(m_result)));
             throw ERR_DECODE;
         }
         input.position += consumed;

@@ -23,7 +23,7 @@ public:
     // Throws CODEC::ERR_ENCODE on any library error or content of kMaxLength bytes or more.
     void Encode(CODEC_BUFFER& input, CODEC_BUFFER& output) override;
     // Throws CODEC::ERR_DECODE on a bad header, a length word above the content limit, a library
-    // error (its name is written to the standard output), a frame cut short, or content longer or
+    // error (its name is logged as a warning), a frame cut short, or content longer or
     // shorter than the length word. The output is sized once from the length word.
     void Decode(CODEC_BUFFER& input, CODEC_BUFFER& output) override;
 

@@ -8,6 +8,7 @@
 
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/entry_point.hpp"
+#include "framework/core/engine/standard_streams.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_main.hpp"
 #include "sys/win/process_thread.hpp"
@@ -35,7 +36,10 @@ void Main() {
 }
 
 int main(int argc, char** argv) {
-    // First: from here on an end signal is the player's to answer (the engine passes it on to the
+    // Done already, before any initialiser: a closed fd 0 to 2 is on /dev/null, so that no file the
+    // player opens becomes its stderr.
+    hvn::detail::OpenClosedStandardStreams();
+    // Then: from here on an end signal is the player's to answer (the engine passes it on to the
     // game, which ends and saves), not an end that loses the game; and a log piped into a program
     // that has ended (Ctrl+C ends both ends of a pipe) fails to write instead of ending the player.
     // The pipe stays ignored to the process's end, which the catch's end would undo: what is

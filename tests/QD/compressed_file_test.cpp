@@ -15,6 +15,7 @@
 
 #include "QD/lz4_codec.hpp"
 #include "QD/qd_node.hpp"
+#include "tests/framework/core/log_capture.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 namespace fs = std::filesystem;
@@ -191,15 +192,19 @@ TEST_F(CompressedFile, UndecodableFilesAreReturnedAsStored) {
     }
 }
 
-TEST_F(CompressedFile, LibraryErrorsAreNamedOnStandardOutput) {
+// A library's error is named in the log, and nothing is printed: a line left in stdout's buffer
+// is written at exit, which a pipe nobody reads would hold for good.
+TEST_F(CompressedFile, LibraryErrorsAreLoggedNotPrinted) {
     QdBytes container = Encode(Pattern(100));
     container[8] = 0x00; // break the frame's magic number
     CODEC_BUFFER input;
     CODEC_BUFFER output;
     input.bytes = container;
+    hvn::test::LogCapture log;
     testing::internal::CaptureStdout();
     EXPECT_THROW(LZ4().Decode(input, output), CODEC::ERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR_frameType_unknown\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(hvn::test::ContainsInOrder(log.take(), {"[warning] LZ4 frame not decoded: ERROR_frameType_unknown"}));
 }
 
 TEST_F(CompressedFile, DecodeCompressedBuffer) {

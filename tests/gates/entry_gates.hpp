@@ -1,22 +1,14 @@
 #pragma once
 // Where outside bytes enter: every call of a decoding library's entry points and every direct
 // file open of the production code must be in a file that docs/player.md's table "Where outside
-// bytes enter" names. The sources are read at the token level: comments, string and character
-// literals and #include lines are not code.
+// bytes enter" names (read as tests/gates/source_scan.hpp says).
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/gates/source_scan.hpp"
+
 namespace hvn::test {
-
-// The source with its comments, string and character literals (raw ones too) and the names of
-// its #include lines blanked, every newline kept, so that offsets and line numbers stay.
-std::string CodeOf(const std::string& source);
-
-struct GATE_USE {
-    int line = 0;     // from 1
-    std::string name; // as written: "png_create_read_struct", "open", "ifstream"
-};
 
 // Every entry point and direct open written in a source:
 // - a decoding library's entry point (libpng, libjpeg, libwebp, giflib, libvorbisfile and what
@@ -32,18 +24,12 @@ struct GATE_USE {
 //   `std::filesystem::directory_iterator`, `cv::CascadeClassifier`), and std::filesystem's copies.
 std::vector<GATE_USE> FindGateUses(const std::string& source);
 
-// The files named in the first column of the table under "### Where outside bytes enter" of
-// docs/player.md's text, as the tree's relative paths in backquotes; in the table's order.
+// The files named in the first column of the table under "### Where outside bytes enter".
 std::vector<std::string> GateFilesOf(const std::string& playerDoc);
 
-// The production folders: those of README's "Layer order: `sys` < ... < `tools`" line (as
-// cmake/check_layers.cmake reads it).
-std::vector<std::string> ProductionFoldersOf(const std::string& readme);
-
-// Checks the tree under root: every C and C++ source of the production folders, against the
-// files docs/player.md names. One line per fault, "<file>:<line>: <name> outside the files of
-// docs/player.md's \"Where outside bytes enter\"", or a table naming no files or a file the tree
-// does not hold; empty when the tree keeps its gates.
+// Every C and C++ source of the production folders against that table: one line per fault,
+// "<file>:<line>: <name> outside the files of docs/player.md's \"Where outside bytes enter\"", or
+// a table naming no files or a file the tree does not hold; empty when the tree keeps its gates.
 std::vector<std::string> CheckGates(const std::filesystem::path& root);
 
 } // namespace hvn::test

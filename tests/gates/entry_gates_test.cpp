@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "tests/gates/entry_gates.hpp"
+#include "tests/gates/gate_test_support.hpp"
 #include "tests/support/checkout_sources.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 #include "tests/support/test_data_dir.hpp"
@@ -10,22 +9,12 @@
 namespace {
 
 using hvn::test::JoinedLines;
+using hvn::test::WriteTreeFile;
 
 std::filesystem::path Root() { return hvn::test::CheckoutRoot(); }
 
-// "<line>:<name>" for each use, in order, space-separated.
-std::string Uses(const std::string& source) {
-    std::string all;
-    for (const hvn::test::GATE_USE& use : hvn::test::FindGateUses(source)) {
-        all += (all.empty() ? "" : " ") + std::to_string(use.line) + ":" + use.name;
-    }
-    return all;
-}
+std::string Uses(const std::string& source) { return hvn::test::UsesText(hvn::test::FindGateUses(source)); }
 
-void Write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 TEST(EntryGates, EveryDecodeAndOpenOfTheTreeIsInAFileTheTableNames) {
     const std::vector<std::string> faults = hvn::test::CheckGates(Root());
@@ -92,15 +81,15 @@ TEST(EntryGates, TheTableNamesItsFilesInItsFirstColumn) {
 // line; the table's own files may decode; a table naming a file the tree lacks fails too.
 TEST(EntryGates, ADecodeOutsideTheGatesFails) {
     hvn::test::ScratchSubfolder tree("gates");
-    Write(tree / "README.md", "Layer order: `sys` < `QD` < `QD/runtime` < `shell`\n");
-    Write(tree / "docs/player.md", "### Where outside bytes enter\n\n| file | what enters | its bound |\n|---|---|---|\n"
+    WriteTreeFile(tree / "README.md", "Layer order: `sys` < `QD` < `QD/runtime` < `shell`\n");
+    WriteTreeFile(tree / "docs/player.md", "### Where outside bytes enter\n\n| file | what enters | its bound |\n|---|---|---|\n"
                                    "| `sys/png_reader.cpp` | libpng | its side chunks |\n"
                                    "| `sys/gone.cpp` | nothing now | |\n");
-    Write(tree / "sys/png_reader.cpp", "void Read() { png_read_info(p, i); }\n");
-    Write(tree / "QD/runtime/game.cpp", "// png_read_info is the reader's\nvoid Load() {\n    Read();\n"
+    WriteTreeFile(tree / "sys/png_reader.cpp", "void Read() { png_read_info(p, i); }\n");
+    WriteTreeFile(tree / "QD/runtime/game.cpp", "// png_read_info is the reader's\nvoid Load() {\n    Read();\n"
                                         "    png_structp p = png_create_read_struct(\"1.6\", 0, 0, 0);\n}\n");
-    Write(tree / "shell/save.hpp", "inline void Save() { std::ofstream out(\"score.bin\"); }\n");
-    Write(tree / "tests/any.cpp", "void T() { fopen(\"x\", \"r\"); }\n"); // not production
+    WriteTreeFile(tree / "shell/save.hpp", "inline void Save() { std::ofstream out(\"score.bin\"); }\n");
+    WriteTreeFile(tree / "tests/any.cpp", "void T() { fopen(\"x\", \"r\"); }\n"); // not production
     EXPECT_EQ(JoinedLines(hvn::test::CheckGates(tree.path)),
               "docs/player.md names sys/gone.cpp under \"Where outside bytes enter\": no such file\n"
               "QD/runtime/game.cpp:4: png_create_read_struct outside the files of docs/player.md's \"Where outside "

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -56,12 +57,19 @@ fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() 
 // The player whose frame 60 never ends (stuck_player/), beside this program.
 fs::path StuckPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "stuck_player"; }
 
-// Starts a player program in `folder` with its output (the log) in folder/player.log, or on
-// outputFd when given, offscreen, silent and with a memory limit of 512M unless `env` sets the
-// drivers or the limit; a variable `env` sets
-// replaces this process's. Its process id, or -1.
+// A player's standard streams. By default stderr is folder/player.log (the log) and stdout the
+// same file.
+struct STREAMS {
+    int err = -1;        // stderr on this fd instead
+    int out = -1;        // stdout on this fd instead of stderr's
+    bool closed = false; // fds 0 to 2 all closed instead
+};
+
+// Starts a player program in `folder`, offscreen, silent and with a memory limit of 512M unless
+// `env` sets the drivers or the limit; a variable `env` sets replaces this process's. SIGPIPE
+// is at its default, whatever this process does with it. Its process id, or -1.
 pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const std::vector<std::string>& args,
-                   const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
+                   const std::vector<std::string>& extraEnv = {}, const STREAMS& streams = {}) {
     const std::string program = programPath.string();
     std::vector<std::string> env = extraEnv;
     const auto chosen = [&](std::string_view entry) {
@@ -90,22 +98,35 @@ pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string logPath = (folder / "player.log").string();
-    if (outputFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+    if (streams.closed) {
+        for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
     } else {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (streams.err >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, streams.err, STDERR_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        }
+        posix_spawn_file_actions_adddup2(&actions, streams.out >= 0 ? streams.out : STDERR_FILENO, STDOUT_FILENO);
     }
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
 
 pid_t StartPlayer(const fs::path& folder, const std::vector<std::string>& args,
-                  const std::vector<std::string>& extraEnv = {}, int outputFd = -1) {
-    return StartProgram(PlayerPath(), folder, args, extraEnv, outputFd);
+                  const std::vector<std::string>& extraEnv = {}, const STREAMS& streams = {}) {
+    return StartProgram(PlayerPath(), folder, args, extraEnv, streams);
 }
 
 // Waits for the player; its exit status, or -1 when it did not exit normally.
@@ -160,6 +181,40 @@ bool WaitOrKill(pid_t pid, int seconds, int& status) {
     waitpid(pid, &status, 0);
     return false;
 }
+
+// A pipe that nothing reads, filled before the start (a paused pager, a launcher that never
+// reads): filled through a non-blocking write end, then made blocking again, as a player finds
+// it. Both ends are closed with the object.
+class FullPipe {
+public:
+    FullPipe() {
+        if (pipe2(m_ends, O_CLOEXEC) != 0) return;
+        const int flags = fcntl(m_ends[1], F_GETFL);
+        fcntl(m_ends[1], F_SETFL, flags | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (write(m_ends[1], block.data(), block.size()) > 0) {
+        }
+        while (write(m_ends[1], "x", 1) > 0) {
+        }
+        fcntl(m_ends[1], F_SETFL, flags);
+    }
+    ~FullPipe() {
+        closeWriteEnd();
+        if (m_ends[0] >= 0) close(m_ends[0]);
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+
+    int writeEnd() const { return m_ends[1]; }
+    // Once the player has its own: the pipe is then the player's alone.
+    void closeWriteEnd() {
+        if (m_ends[1] >= 0) close(m_ends[1]);
+        m_ends[1] = -1;
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
 
 class PlayerProgram : public ::testing::Test {
 protected:
@@ -665,13 +720,90 @@ TEST_F(PlayerProgram, ALogPipeWithoutAReaderDoesNotEndThePlayer) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[0]);
-    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {}, ends[1]);
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {}, {.err = ends[1]});
     close(ends[1]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+}
+
+// stdout a pipe that nothing reads, and a damaged score.bin whose LZ4 error was once printed
+// there: the line waited in stdio's buffer, and the exit, which writes it, then waited on the
+// pipe for good after the engine had ended. The error is logged; the player ends as usual.
+TEST_F(PlayerProgram, AStdoutThatNothingReadsDoesNotHoldTheEnd) {
+    const fs::path folder = Folder("stdout_full");
+    hvn::test::WriteChangedDemo(folder, {});
+    fs::create_directories(folder / "savedata");
+    std::ofstream(folder / "savedata" / "score.bin", std::ios::binary)
+        << DamagedScoreBytes("flipped", Folder("made") / "score.bin");
+    FullPipe out;
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {}, {.out = out.writeEnd()});
+    out.closeWriteEnd();
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const fs::path log = folder / "player.log";
+    ASSERT_TRUE(WaitOrKill(pid, 60, status)) << "still running: its exit waits on stdout\n" << ReadFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("[warning] LZ4 frame not decoded: ERROR_frameType_unknown\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("is damaged: kept as savedata/score.bin.bad"), std::string::npos) << text;
+    EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
+}
+
+// Whether the process ignores SIGPIPE, as the player does from the first line of its main.
+bool IgnoresSigpipe(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigIgn:")) return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGPIPE - 1)) & 1) != 0;
+    }
+    return false;
+}
+
+// Started with fds 0 to 2 closed (as a launcher or a service manager may start it), the player
+// once gave those numbers to its first opens: stdout to a temporary of the object-detection
+// cascades, stderr, where the log goes, to the font cache's unpacking, so the log was written
+// into the fonts. From main on (before it the system loads the libraries, each on the lowest
+// free fd for a moment), fds 0 to 2 are /dev/null whenever they are looked at, no file the
+// player writes (the caches, the save) holds a log line, and it ends as usual.
+TEST_F(PlayerProgram, StartedWithTheStandardStreamsClosedLogsIntoNoFile) {
+    const fs::path folder = Folder("closed_streams");
+    hvn::test::WriteChangedDemo(folder, {});
+    const pid_t pid = StartPlayer(folder, {"-LogMore"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()}, {.closed = true});
+    ASSERT_GT(pid, 0);
+    std::set<std::string> seen[3];
+    bool inMain = false;
+    bool ended = false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Scaled(60));
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
+        inMain = inMain || IgnoresSigpipe(pid);
+        for (int fd = 0; fd <= 2 && inMain; ++fd) {
+            std::error_code gone; // closed, or the player has ended
+            const fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), gone);
+            if (!gone) seen[fd].insert(target.string());
+        }
+        usleep(2'000);
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "still running after a minute";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int fd = 0; fd <= 2; ++fd) EXPECT_EQ(seen[fd], std::set<std::string>{"/dev/null"}) << "fd " << fd;
+    EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
+    EXPECT_TRUE(fs::exists(folder / "xdg/Halvern/0.4.3.1/font")) << "the font cache was not made";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = ReadFile(entry.path());
+        for (const char* mark : {"[info] ", "[debug] ", "[trace] "}) {
+            EXPECT_EQ(text.find(mark), std::string::npos) << entry.path() << " holds log lines";
+        }
+    }
 }
 
 // With the dummy video driver, which has no GL, the player still plays its headless frames.
@@ -909,25 +1041,15 @@ TEST_F(PlayerSignals, AStderrThatNothingReadsHoldsNeitherThePlayNorTheEnd) {
     WriteScoreFile(score, 0);
     struct stat before {};
     ASSERT_EQ(stat(score.c_str(), &before), 0);
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    // Filled through a non-blocking write end, then made blocking again, as the player finds it.
-    const int flags = fcntl(ends[1], F_GETFL);
-    fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (write(ends[1], block.data(), block.size()) > 0) {
-    }
-    while (write(ends[1], "x", 1) > 0) {
-    }
-    fcntl(ends[1], F_SETFL, flags);
+    FullPipe err;
     // LeakSanitizer lists the suppressions it used at the exit of a sanitizer build, on stderr and
     // waiting for it: not the player's writing, which this test is about.
     const char* leakOptions = std::getenv("LSAN_OPTIONS");
     const std::string noList = leakOptions != nullptr && *leakOptions != '\0'
                                    ? std::string("LSAN_OPTIONS=") + leakOptions + ":print_suppressions=0"
                                    : std::string("LSAN_OPTIONS=print_suppressions=0");
-    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11", noList}, ends[1]);
-    close(ends[1]);
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11", noList}, {.err = err.writeEnd()});
+    err.closeWriteEnd();
     ASSERT_GT(pid, 0);
     const fs::path capture = folder / "capture" / "cap000.png";
     bool played = false;
@@ -938,7 +1060,6 @@ TEST_F(PlayerSignals, AStderrThatNothingReadsHoldsNeitherThePlayNorTheEnd) {
     kill(pid, SIGTERM);
     int status = 0;
     const bool ended = WaitOrKill(pid, 10, status);
-    close(ends[0]);
     ASSERT_TRUE(ended) << "still running 10 s after the signal";
     ASSERT_TRUE(played) << "the player never got to its title";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/core/base/error.hpp"
+#include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "tools/demogame/demo_game.hpp"
 
@@ -21,6 +22,9 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Done already, before any initialiser: a closed fd 0 to 2 is on /dev/null, so that no file opened
+    // here becomes stdout or stderr.
+    hvn::detail::OpenClosedStandardStreams();
     demogame::BuildOptions options;
     std::string folder;
     for (int i = 1; i < argc; ++i) {

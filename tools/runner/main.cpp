@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/base/error.hpp"
+#include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
@@ -24,6 +25,9 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Done already, before any initialiser: a closed fd 0 to 2 is on /dev/null, so that no file opened
+    // here becomes stdout or stderr.
+    hvn::detail::OpenClosedStandardStreams();
     runner::RunnerOptions options;
     std::int32_t frames = 600;
     std::vector<std::uint32_t> words;
