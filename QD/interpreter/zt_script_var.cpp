@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "QD/qd_game_arith.hpp"
 #include "QD/qd_logic.hpp"
