@@ -1,28 +1,15 @@
 #include "QD/qd_font.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
 
 namespace {
-
-// Truncated toward zero. The sizes come from data and can overflow to infinity, so a value outside
-// int32 is pinned to its end instead of an undefined conversion.
-std::int32_t TruncateToInt(float value) {
-    constexpr float kTwo31 = 2147483648.0f;
-    if (value >= kTwo31) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (value < -kTwo31) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(value);
-}
 
 // What the cell measurement reads of the sprite's patterns, in order.
 std::vector<QD_FONT_PATTERN> PatternsOf(const QD_SPRITE& sprite) {
@@ -85,8 +72,8 @@ void QD_FONT::MeasureCell(std::span<const QD_FONT_PATTERN> patterns) {
         seen = true;
     }
     if (seen) {
-        cellWidth = TruncateToInt(right - left);
-        cellHeight = TruncateToInt(bottom - top);
+        cellWidth = QD_FloatToInt(right - left);
+        cellHeight = QD_FloatToInt(bottom - top);
     }
 }
 

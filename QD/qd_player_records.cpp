@@ -7,6 +7,7 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_read_bounded.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 
@@ -14,8 +15,10 @@ QD_MNG_REF ReadRef(const QD_NODE& node, std::string_view key) {
     return {QD_ReadInt(node, key, 0), nullptr};
 }
 
-// The rotated copies turn stored values that may be any 32-bit number.
-std::int32_t Negated(std::int32_t value) noexcept { return QD_Saturated(-std::int64_t{value}); }
+// The rotated copies turn stored values that may be any 32-bit number; like every sum of the
+// game's values they wrap at 32 bits (-INT_MIN is INT_MIN).
+using hvn::detail::WrapAdd;
+using hvn::detail::WrapNeg;
 
 } // namespace
 
@@ -43,9 +46,9 @@ void QD_PLAYER_SHOT::Load(const QD_NODE& node) {
     GAUGE = QD_ReadInt(node, "GAUGE", 0);
     // The runtime indexes its gauges by GAUGESEL - 1: an unknown gauge requires none.
     GAUGESEL = QD_ReplaceLoaded(QD_ReadInt(node, "GAUGESEL", 0), 0, QD_kPlayerGauges, 0, "GAUGESEL");
-    rotatedOffsetX = Negated(OFFSETY);
+    rotatedOffsetX = WrapNeg(OFFSETY);
     rotatedOffsetY = OFFSETX;
-    rotatedSpeedX = Negated(SPEEDY);
+    rotatedSpeedX = WrapNeg(SPEEDY);
     rotatedSpeedY = SPEEDX;
 }
 
@@ -179,7 +182,7 @@ void QD_PLAYER_GAUGE::Save(QD_NODE& node) const {
 void QD_PLAYER_OPTION::Rotate() {
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const Placement& p = placements[i];
-        rotated[i] = {Negated(p.y), p.x, QD_Saturated(std::int64_t{p.angle} + 90), p.speed};
+        rotated[i] = {WrapNeg(p.y), p.x, WrapAdd(p.angle, 90), p.speed};
     }
 }
 

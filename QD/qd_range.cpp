@@ -4,6 +4,7 @@
 
 #include "QD/qd_node.hpp"
 #include "QD/qd_random.hpp"
+#include "framework/core/values/int_arith.hpp"
 
 namespace {
 
@@ -44,7 +45,8 @@ float QD_RANGE::Get(QD_RANDOM& generator, float t) const {
     case SINUSOIDAL: {
         constexpr float kPi = 3.1415927f;
         const float s = std::sin(2.0f * kPi * t - kPi);
-        const std::int64_t difference = std::int64_t{max} - min; // no int32 overflow
+        // An int32 difference: past INT_MAX it wraps, as on the platform.
+        const std::int32_t difference = hvn::detail::WrapSub(max, min);
         return (s + 1.0f) * 0.5f * static_cast<float>(difference) + static_cast<float>(min);
     }
     default:

@@ -1,12 +1,14 @@
 #include "QD/qd_sprite_pattern.hpp"
 
+#include "QD/qd_game_arith.hpp"
+
 namespace {
 
 constexpr float kLongSide = 1024.0f;
 
 // Number of cells along one side.
 std::int32_t CellCount(float side) noexcept {
-    const auto whole = static_cast<std::int32_t>(side);
+    const std::int32_t whole = QD_FloatToInt(side);
     return side >= kLongSide ? (whole - 1) / 16 + 2 : (whole + 7) / 8;
 }
 

@@ -438,7 +438,7 @@ std::int32_t ZT_SCRIPT::CmdAttackRelationship(ZT_SCRIPT_TASK& task, const QD_LOG
         LocalFromAbsolute(o);
         if (z != 0.0f) { // a parent scaled to nothing leaves the position as seen
             o.Pos = {(dx * std::cos(a) + dy * std::sin(a)) / z, (-dx * std::sin(a) + dy * std::cos(a)) / z};
-            o.Zoom = ZT_Trunc(static_cast<float>(o.World.Zoom) / 65536.0f / z * 65536.0f);
+            o.Zoom = QD_FloatToInt(static_cast<float>(o.World.Zoom) / 65536.0f / z * 65536.0f);
         }
         o.Angle = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.World.Angle) - static_cast<std::uint32_t>(t));
         ZT_FollowParent(*Game, o, *parent);

@@ -124,7 +124,7 @@ void ZT_SCRIPT::StepMoveOrbit() {
     const float t = TweenT(MoveOrbit.Count, MoveOrbit.Frames);
     if (MoveOrbit.HasTarget != 0 && MoveOrbit.TargetId != 0) {
         if (const ZT_OBJECT* target = Game->FindSerial(MoveOrbit.TargetId); target != nullptr) {
-            const std::int32_t h = ZT_Trunc(static_cast<float>(MoveOrbit.EndAngle) * t +
+            const std::int32_t h = QD_FloatToInt(static_cast<float>(MoveOrbit.EndAngle) * t +
                                             static_cast<float>(MoveOrbit.StartAngle) * (1.0f - t)) &
                                    0xFFFF;
             if (MoveOrbit.TurnImage != 0) {
@@ -216,7 +216,7 @@ void ZT_SCRIPT::StepMoveScaling() {
     const float e = Ease(MoveScaling.Easing, TweenT(MoveScaling.Count, MoveScaling.Frames));
     Object->Zoom = MoveScaling.StartZoom == MoveScaling.EndZoom
                        ? MoveScaling.StartZoom
-                       : ZT_Trunc(static_cast<float>(MoveScaling.EndZoom) * e +
+                       : QD_FloatToInt(static_cast<float>(MoveScaling.EndZoom) * e +
                                   (1.0f - e) * static_cast<float>(MoveScaling.StartZoom));
     if (MoveScaling.Count >= MoveScaling.Frames) {
         MoveScaling.Active = 0;
@@ -229,7 +229,7 @@ void ZT_SCRIPT::StepMoveRotate() {
     const float e = Ease(MoveRotate.Easing, TweenT(MoveRotate.Count, MoveRotate.Frames));
     o.Angle = MoveRotate.StartAngle == MoveRotate.EndAngle
                   ? MoveRotate.StartAngle
-                  : ZT_Trunc((1.0f - e) * static_cast<float>(MoveRotate.StartAngle) +
+                  : QD_FloatToInt((1.0f - e) * static_cast<float>(MoveRotate.StartAngle) +
                              static_cast<float>(MoveRotate.EndAngle) * e);
     o.Angle &= 0xFFFF;
     if (MoveRotate.FitVelocity != 0) {
@@ -285,9 +285,10 @@ void ZT_SCRIPT::StepShake() {
         Game->area.shakeY = 0;
         return;
     }
-    const std::int32_t keep = 100 - Shake.Decay;
-    Shake.AmpX = static_cast<std::int32_t>(static_cast<std::int64_t>(Shake.AmpX) * keep / 100);
-    Shake.AmpY = static_cast<std::int32_t>(static_cast<std::int64_t>(Shake.AmpY) * keep / 100);
+    // amplitude x (100 - decay) / 100 in 32 bits.
+    const std::int32_t keep = hvn::detail::WrapSub(100, Shake.Decay);
+    Shake.AmpX = QD_Div(hvn::detail::WrapMul(Shake.AmpX, keep), 100);
+    Shake.AmpY = QD_Div(hvn::detail::WrapMul(Shake.AmpY, keep), 100);
     QD_RANDOM& random = Game->project->random[2];
     Game->area.shakeX = ZT_ShakeOffset(random, Shake.AmpX);
     Game->area.shakeY = ZT_ShakeOffset(random, Shake.AmpY);
@@ -363,7 +364,11 @@ void ZT_SCRIPT::StepShot() {
     }
     if (inside) {
         const std::int32_t angleUnits = ZT_DegreesToUnits(p.Angle);
-        std::int64_t base = ZT_DegreesToUnits(p.Angle - ZT_Div(static_cast<std::int64_t>(p.Clearance) * (p.Number - 1), 2));
+        // ((angle - clearance x (number - 1) / 2) x 65536) / 360, all in 32 bits.
+        using hvn::detail::WrapMul;
+        using hvn::detail::WrapSub;
+        std::int64_t base =
+            ZT_DegreesToUnits(WrapSub(p.Angle, QD_Div(WrapMul(p.Clearance, WrapSub(p.Number, 1)), 2)));
         const std::int32_t spread = ZT_DegreesToUnits(p.Clearance);
         const ZT_OBJECT* player = ZT_PlayerObject(*Game);
         std::int32_t direction = 0;

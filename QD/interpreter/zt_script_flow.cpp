@@ -178,8 +178,8 @@ std::int32_t ZT_SCRIPT::CmdCtrlLife(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     if (task.Phase != ZT_PHASE_RUN) {
         return ZT_CMD_NEXT;
     }
-    const std::int32_t p =
-        Object->MaxLife != 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(Object->Life) * 100 / Object->MaxLife) : 0;
+    // Life x 100 / MaxLife in 32 bits; 0 for a MaxLife of 0.
+    const std::int32_t p = QD_Div(hvn::detail::WrapMul(Object->Life, 100), Object->MaxLife);
     if (p <= cell.PARAM[kPercent]) {
         return ZT_CMD_RIGHT;
     }

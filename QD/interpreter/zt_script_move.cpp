@@ -32,16 +32,17 @@ constexpr std::int32_t kMaxChainDepth = 64;
 
 float Length(const ZT_FLOAT2& v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-// Brings `end` within half a turn of `start`.
+// Brings `end` within half a turn of `start`, in 32 bits (the differences wrap).
 std::int32_t WithinHalfTurn(std::int32_t start, std::int32_t end) noexcept {
-    std::int64_t e = end;
-    if (e - start > 32767) {
-        e -= 65536;
+    using hvn::detail::WrapAdd;
+    using hvn::detail::WrapSub;
+    if (WrapSub(end, start) > 32767) {
+        end = WrapSub(end, 65536);
     }
-    if (e - start < -32768) {
-        e += 65536;
+    if (WrapSub(end, start) < -32768) {
+        end = WrapAdd(end, 65536);
     }
-    return static_cast<std::int32_t>(e);
+    return end;
 }
 
 // The slots of "Speed" and "Path spd", which share their layout.
@@ -162,9 +163,9 @@ std::int32_t ZT_SCRIPT::CmdMovePolar(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
     const float v = Length(o.Vel);
     if (p[kInPercent] != 0) {
         const float speed = static_cast<float>(p[kSpeed]);
-        MovePolar.Speed = ZT_Trunc(p[kPercentScale] != 0 ? v * speed : v * speed * 0.01f);
+        MovePolar.Speed = QD_FloatToInt(p[kPercentScale] != 0 ? v * speed : v * speed * 0.01f);
     } else if (p[kRelativeSpeed] != 0) {
-        MovePolar.Speed = ZT_Trunc(static_cast<double>(p[kSpeed]) + ZT_Trunc(v * 100.0f));
+        MovePolar.Speed = QD_FloatToInt(static_cast<double>(p[kSpeed]) + QD_FloatToInt(v * 100.0f));
     }
     if (MovePolar.EveryFrame != 1) {
         MovePolar.Direction = static_cast<std::int32_t>(static_cast<std::uint32_t>(o.MoveDir) +
@@ -270,11 +271,11 @@ std::int32_t ZT_SCRIPT::CmdMoveScaling(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         return ZT_CMD_NEXT;
     }
     const std::int32_t* p = cell.PARAM;
-    const std::int64_t scale = ZT_Low16(p[kUseVar]) != 0 ? Var(ZT_High16(p[kUseVar])) : p[kTargetScale];
+    const std::int32_t scale = ZT_Low16(p[kUseVar]) != 0 ? Var(ZT_High16(p[kUseVar])) : p[kTargetScale];
     MoveScaling.Active = 1;
     MoveScaling.StartZoom = Object->Zoom;
-    MoveScaling.EndZoom =
-        static_cast<std::int32_t>(p[kRelative] != 0 ? scale * Object->Zoom / 100 : scale * 65536 / 100);
+    // In 32 bits: the product wraps before the division.
+    MoveScaling.EndZoom = QD_Div(hvn::detail::WrapMul(scale, p[kRelative] != 0 ? Object->Zoom : 65536), 100);
     MoveScaling.Easing = p[kEasing];
     MoveScaling.Frames = p[kFrames];
     MoveScaling.Count = 0;

@@ -56,40 +56,43 @@ void AimAt(ZT_OBJECT& o, const ZT_MOVE_PATH& m, const QD_PATH_POS& c) noexcept {
 std::int32_t ApplyPointSettings(ZT_GAME& game, ZT_OBJECT& o, const ZT_MOVE_PATH& m, const QD_PATH_POINT& p0, float t,
                                 bool speedDriven) {
     if (p0.SCLUSE == 1) {
-        o.Zoom = ZT_Trunc(((1.0f - t) * m.Scale + t * p0.SCLX) * 65536.0f);
+        o.Zoom = QD_FloatToInt(((1.0f - t) * m.Scale + t * p0.SCLX) * 65536.0f);
     }
-    std::int64_t target = static_cast<std::int64_t>(p0.ANG) * 65536 / 360;
+    // In 32 bits, the differences included.
+    using hvn::detail::WrapAdd;
+    using hvn::detail::WrapSub;
+    std::int32_t target = ZT_DegreesToUnits(p0.ANG);
     switch (p0.VECMODE) {
     case kShorterWay:
-        if (target - m.Angle >= 32768) {
-            target -= 65536;
+        if (WrapSub(target, m.Angle) >= 32768) {
+            target = WrapSub(target, 65536);
         }
-        if (target - m.Angle < -32768) {
-            target += 65536;
+        if (WrapSub(target, m.Angle) < -32768) {
+            target = WrapAdd(target, 65536);
         }
         break;
     case kIncreasing:
         if (target < m.Angle) {
-            target += 65536;
+            target = WrapAdd(target, 65536);
         }
         break;
     case kDecreasing:
         if (target > m.Angle) {
-            target -= 65536;
+            target = WrapSub(target, 65536);
         }
         break;
     default:
         break;
     }
-    auto mAngle = static_cast<std::int32_t>(target);
+    std::int32_t mAngle = target;
     if (p0.VECUSE != kNoRotation) {
         const std::int32_t w =
-            ZT_Trunc((1.0f - t) * static_cast<float>(m.Angle) + t * static_cast<float>(mAngle)) & 0xFFFF;
+            QD_FloatToInt((1.0f - t) * static_cast<float>(m.Angle) + t * static_cast<float>(mAngle)) & 0xFFFF;
         mAngle = w;
         switch (p0.VECUSE) {
         case kRelativeToMotion:
             if (!speedDriven || o.Vel.x * o.Vel.x + o.Vel.y * o.Vel.y > 0.0001f * 0.0001f) {
-                o.Angle = w - ZT_Trunc((std::atan2(-o.Vel.y, -o.Vel.x) + ZT_kHalfPi) * -ZT_kAngleUnitsPerRadian);
+                o.Angle = w - QD_FloatToInt((std::atan2(-o.Vel.y, -o.Vel.x) + ZT_kHalfPi) * -ZT_kAngleUnitsPerRadian);
             }
             break;
         case kFixedAngle:
@@ -97,7 +100,7 @@ std::int32_t ApplyPointSettings(ZT_GAME& game, ZT_OBJECT& o, const ZT_MOVE_PATH&
             break;
         case kRelativeToPlayer:
             if (const ZT_OBJECT* player = ZT_PlayerObject(game); player != nullptr) {
-                o.Angle = w - ZT_Trunc(std::atan2(player->World.Pos.x - o.Pos.x, player->World.Pos.y - o.Pos.y) *
+                o.Angle = w - QD_FloatToInt(std::atan2(player->World.Pos.x - o.Pos.x, player->World.Pos.y - o.Pos.y) *
                                        ZT_kAngleUnitsPerRadian);
             }
             break;

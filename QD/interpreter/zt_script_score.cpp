@@ -12,8 +12,9 @@
 #include "QD/interpreter/zt_script_support.hpp"
 
 std::int32_t ZT_AddScore(std::int32_t score, std::int32_t rate, std::int32_t value, std::int32_t limit) noexcept {
-    const std::int64_t gain = rate < 2 ? std::int64_t{value} : std::int64_t{rate} * value;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(score + gain, 0, std::max(limit, 0)));
+    // In 32 bits, as on the platform: a gain or a sum past INT_MAX wraps negative and reads as 0.
+    const std::int32_t gain = rate < 2 ? value : hvn::detail::WrapMul(rate, value);
+    return std::clamp(hvn::detail::WrapAdd(score, gain), 0, std::max(limit, 0));
 }
 
 // In Enter, sets the score value of the object, its parent, or one or all children; waits by WAIT.

@@ -1,7 +1,5 @@
 #include "QD/interpreter/zt_script_support.hpp"
 
-#include <cstdlib>
-
 #include "QD/qd_random.hpp"
 
 #include "QD/runtime/zt_game.hpp"
@@ -49,22 +47,29 @@ void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound) {
     }
 }
 
-std::int32_t ZT_RandomRange(ZT_SCRIPT& s, std::int32_t a, std::int32_t b) {
+namespace {
+
+// lo + (r mod (hi - lo + 1)) of a != b, in unsigned 32-bit arithmetic; a range of every int32
+// has a width of 0 there, and keeps r whole.
+template <typename Next>
+std::int32_t DrawBetween(std::int32_t a, std::int32_t b, Next next) {
     if (a == b) {
         return a;
     }
-    const std::int32_t lo = a < b ? a : b;
-    const std::uint32_t width = static_cast<std::uint32_t>(a < b ? b - static_cast<std::int64_t>(a) : a - static_cast<std::int64_t>(b)) + 1u;
-    const std::uint32_t r = s.NextRandom();
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + (width != 0 ? r % width : r));
+    const std::uint32_t lo = static_cast<std::uint32_t>(a < b ? a : b);
+    const std::uint32_t hi = static_cast<std::uint32_t>(a < b ? b : a);
+    const std::uint32_t width = hi - lo + 1u;
+    const std::uint32_t r = next();
+    return static_cast<std::int32_t>(lo + (width != 0 ? r % width : r));
+}
+
+} // namespace
+
+std::int32_t ZT_RandomRange(ZT_SCRIPT& s, std::int32_t a, std::int32_t b) {
+    return DrawBetween(a, b, [&s] { return s.NextRandom(); });
 }
 
 std::int32_t ZT_ShakeOffset(QD_RANDOM& random, std::int32_t amp) {
-    if (amp == 0) {
-        return 0;
-    }
-    const std::int32_t a = amp == INT32_MIN ? INT32_MAX : std::abs(amp);
-    // lo plus the next value modulo the width plus one
-    const auto width = static_cast<std::uint64_t>(2 * static_cast<std::int64_t>(a)) + 1u;
-    return static_cast<std::int32_t>(-static_cast<std::int64_t>(a) + static_cast<std::int64_t>(random.Next() % width));
+    // Between -amp and amp; -INT_MIN wraps to INT_MIN, a range of one value.
+    return DrawBetween(hvn::detail::WrapNeg(amp), amp, [&random] { return random.Next(); });
 }

@@ -3,8 +3,8 @@
 // way replays expect them, target lookups and the calls that go through the script services.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_units.hpp"
 
@@ -17,34 +17,15 @@ inline constexpr float ZT_kRadiansPerUnit = 9.58738e-5f; // 2 pi / 65536
 
 inline float ZT_Radians(std::int32_t angle) noexcept { return static_cast<float>(angle) * ZT_kRadiansPerUnit; }
 
-// Truncation toward zero; values a 32-bit word cannot hold saturate (NaN gives 0) instead of
-// being undefined.
-inline std::int32_t ZT_Trunc(double v) noexcept {
-    if (!(v == v)) {
-        return 0;
-    }
-    if (v >= 2147483647.0) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (v <= -2147483648.0) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(v);
-}
-
-// Whole degrees to angle units, trunc(degrees * 65536 / 360), wrapping like 32-bit arithmetic.
-inline std::int32_t ZT_DegreesToUnits(std::int64_t degrees) noexcept {
-    return static_cast<std::int32_t>(degrees * 65536 / 360);
+// Whole degrees to angle units, trunc(degrees * 65536 / 360), in 32-bit arithmetic: the product
+// wraps past 32767 degrees before the division.
+inline std::int32_t ZT_DegreesToUnits(std::int32_t degrees) noexcept {
+    return QD_Div(hvn::detail::WrapMul(degrees, 65536), 360);
 }
 
 // a + b wrapped like 32-bit arithmetic (angles may be summed without bound).
 inline std::int32_t ZT_AddWrap(std::int64_t a, std::int64_t b) noexcept {
     return static_cast<std::int32_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
-
-// Integer division rounding toward zero; a zero divisor leaves the dividend.
-inline std::int32_t ZT_Div(std::int64_t a, std::int64_t b) noexcept {
-    return static_cast<std::int32_t>(b != 0 ? a / b : a);
 }
 
 // The signed 16-bit halves of a cell word.
@@ -60,7 +41,7 @@ inline std::int32_t ZT_Byte(std::int32_t word, std::int32_t n) noexcept {
 
 // The direction from a point to an object's absolute position.
 inline std::int32_t ZT_DirectionTo(float ax, float ay, const ZT_OBJECT& to) noexcept {
-    return ZT_Trunc(-std::atan2(to.World.Pos.x - ax, to.World.Pos.y - ay) * ZT_kAngleUnitsPerRadian);
+    return QD_FloatToInt(-std::atan2(to.World.Pos.x - ax, to.World.Pos.y - ay) * ZT_kAngleUnitsPerRadian);
 }
 
 // The slots of LABEL cells: "In" reads all three, "Out" only its number. The step reads the flag
@@ -113,7 +94,8 @@ void ZT_Settle(ZT_OBJECT& object) noexcept;
 void ZT_FollowParent(ZT_GAME& game, ZT_OBJECT& child, ZT_OBJECT& parent);
 void ZT_PlaySe(ZT_GAME& game, const QD_SOUND* sound);
 
-// A screen-shake offset within [-|amp|, |amp|]; 0 without drawing for an amplitude of 0.
+// A screen-shake offset within [-|amp|, |amp|]; without drawing, 0 for an amplitude of 0 and
+// INT_MIN for INT_MIN (its negation wraps to itself).
 std::int32_t ZT_ShakeOffset(QD_RANDOM& random, std::int32_t amp);
 // The random range of a and b from the game generator: a value between them, both included.
 std::int32_t ZT_RandomRange(ZT_SCRIPT& script, std::int32_t a, std::int32_t b);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "QD/qd_game_arith.hpp"
 #include "QD/qd_logic.hpp"
@@ -109,13 +108,13 @@ std::array<std::int32_t, kSystemWords>* SystemTable(ZT_GAME& game, std::int32_t 
 }
 
 // The clip reading of items 2 and 3: the position when positive, else size + position - 1 when
-// that is negative, else 0.
-std::int32_t ClipValue(std::int64_t p, std::int64_t s) noexcept {
+// that is negative, else 0; the sum in 32 bits.
+std::int32_t ClipValue(std::int32_t p, std::int32_t s) noexcept {
     if (p > 0) {
-        return static_cast<std::int32_t>(p);
+        return p;
     }
-    const std::int64_t v = s + p - 1;
-    return v < 0 ? static_cast<std::int32_t>(std::max<std::int64_t>(v, std::numeric_limits<std::int32_t>::min())) : 0;
+    const std::int32_t v = hvn::detail::WrapSub(hvn::detail::WrapAdd(s, p), 1);
+    return v < 0 ? v : 0;
 }
 
 // Whether a point lies on a solid part of a wall tile of a colliding layer.
@@ -133,7 +132,7 @@ bool InsideWall(const ZT_GAME& game, float x, float y) {
     return false;
 }
 
-std::int32_t Trunc100(float v) noexcept { return ZT_Trunc(static_cast<double>(v) * 100.0); }
+std::int32_t Trunc100(float v) noexcept { return QD_FloatToInt(static_cast<double>(v) * 100.0); }
 
 } // namespace
 
@@ -269,7 +268,7 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
         if (write) {
             item = static_cast<float>(v);
         } else {
-            v = ZT_Trunc(item);
+            v = QD_FloatToInt(item);
         }
     };
     auto hundredths = [&](float& item) {
@@ -444,10 +443,10 @@ void ZT_SCRIPT::LocalItem(std::int32_t code, std::int32_t sub, std::int32_t& v, 
         }
         break;
     case kLocalAbsX:
-        readOnly(ZT_Trunc(o.World.Pos.x));
+        readOnly(QD_FloatToInt(o.World.Pos.x));
         break;
     case kLocalAbsY:
-        readOnly(ZT_Trunc(o.World.Pos.y));
+        readOnly(QD_FloatToInt(o.World.Pos.y));
         break;
     case kLocalZoom:
         word(o.Zoom);
@@ -582,10 +581,12 @@ std::int32_t ZT_SCRIPT::CmdVarClamp(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) 
     const std::int32_t hi = p[kMax];
     std::int32_t x = std::min(hi, std::max(*slot, lo));
     if (p[kNormalize] != 0) {
-        const float t = lo == hi ? 0.0f : static_cast<float>(x - static_cast<std::int64_t>(lo)) /
-                                              static_cast<float>(hi - static_cast<std::int64_t>(lo));
-        const float span = static_cast<float>(p[kOutMax] - static_cast<std::int64_t>(p[kOutMin]));
-        x = ZT_Trunc(static_cast<double>(t * span + static_cast<float>(p[kOutMin])));
+        // The differences are int32 ones, wrapping past INT_MAX, then made floats.
+        using hvn::detail::WrapSub;
+        const float t =
+            lo == hi ? 0.0f : static_cast<float>(WrapSub(x, lo)) / static_cast<float>(WrapSub(hi, lo));
+        const float span = static_cast<float>(WrapSub(p[kOutMax], p[kOutMin]));
+        x = QD_FloatToInt(static_cast<double>(t * span + static_cast<float>(p[kOutMin])));
     }
     *slot = x;
     return ZT_CMD_NEXT;
@@ -642,7 +643,7 @@ std::int32_t ZT_SCRIPT::CmdVarDistance(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         d = std::sqrt(d);
     }
     if (std::int32_t* out = VarSlot(ZT_High16(cell.PARAM[kModeResult]))) {
-        *out = ZT_Trunc(static_cast<double>(d + 0.5f));
+        *out = QD_FloatToInt(static_cast<double>(d + 0.5f));
     }
     return ZT_CMD_NEXT;
 }

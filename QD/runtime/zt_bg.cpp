@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_scroll.hpp"
 #include "QD/qd_stage.hpp"
 #include "QD/runtime/zt_device.hpp"
@@ -20,7 +21,7 @@ ZT_COLOR4 ColourOf(std::uint32_t argb) noexcept {
 }
 
 std::uint32_t ByteOf(float component) noexcept {
-    return static_cast<std::uint32_t>(std::clamp(component, 0.0f, 1.0f) * 255.0f);
+    return static_cast<std::uint32_t>(QD_FloatToInt(std::clamp(component, 0.0f, 1.0f) * 255.0f));
 }
 
 // Raises a negative value by period until it is not negative; period must be positive.
@@ -140,16 +141,14 @@ const QD_SCROLL_TIP* ZT_BG::GetTip(float x, float y, std::array<std::int32_t, 2>
         Map->SIZEY < 1) {
         return nullptr;
     }
-    // A point far outside any map (or not a number) lies on no tile.
-    constexpr float kFar = 1.0e9f;
-    if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) {
-        return nullptr;
-    }
     const QD_SCROLL& m = *Map;
+    // The map's size in 64 bits: wrapped to 32, a size past 2^31 would be 0 or negative, and the
+    // point could never be raised onto the map.
     const std::int64_t width = std::int64_t{m.TIPSIZEX} * m.SIZEX;
     const std::int64_t height = std::int64_t{m.TIPSIZEY} * m.SIZEY;
-    const std::int64_t a = WrapUp(std::int64_t{static_cast<std::int32_t>(x)} + hvn::detail::TruncToInt32(ScrollPos.x), width);
-    const std::int64_t b = WrapUp(std::int64_t{static_cast<std::int32_t>(y)} + hvn::detail::TruncToInt32(ScrollPos.y), height);
+    // The point and the scroll as the game's values: converted and summed in 32 bits.
+    const std::int64_t a = WrapUp(hvn::detail::WrapAdd(QD_FloatToInt(x), QD_FloatToInt(ScrollPos.x)), width);
+    const std::int64_t b = WrapUp(hvn::detail::WrapAdd(QD_FloatToInt(y), QD_FloatToInt(ScrollPos.y)), height);
     eighths = {static_cast<std::int32_t>((a % m.TIPSIZEX) * 8 / m.TIPSIZEX),
                static_cast<std::int32_t>((b % m.TIPSIZEY) * 8 / m.TIPSIZEY)};
     const std::int64_t col = a / m.TIPSIZEX;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "QD/qd_archive_log.hpp"
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_texture.hpp"
 #include "framework/core/base/memory_ledger.hpp"
 
@@ -88,7 +89,7 @@ std::shared_ptr<const QD_TEXTURE> ZT_CAPTURE_IMAGES::Get(std::int32_t number) {
     std::int64_t asked = 0;
     std::shared_ptr<QD_TEXTURE> image = Load(number, asked);
     const auto pixelsOf = [](const std::shared_ptr<QD_TEXTURE>& t) {
-        return t != nullptr ? static_cast<std::int64_t>(t->SIZEX) * static_cast<std::int64_t>(t->SIZEY) : 0;
+        return t != nullptr ? std::int64_t{QD_FloatToInt(t->SIZEX)} * QD_FloatToInt(t->SIZEY) : 0;
     };
     if (pixelsOf(image) <= 0 && asked > 0 && std::any_of(m_entries.begin(), m_entries.end(), Unused)) {
         // What is kept for later gives way to what is asked for now.

@@ -11,7 +11,6 @@
 #include "QD/qd_memory_refusal.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
-#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_host.hpp"
@@ -26,24 +25,24 @@ constexpr std::int32_t kMasterVolume = 100;
 // A volume word of 1/10000 as the audio level.
 constexpr double kWordToLevel = 0.0001;
 
+// The options and the archive may hold any int32: the volume words are 32-bit sums and products
+// that wrap, as on the platform (the audio takes 0 to 1 of whatever results).
+
 // The effect volume factor: SE volume x master / 100, at least 1 while neither is 0.
 std::int32_t SeFactor(std::int32_t seVolume) noexcept {
     if (seVolume == 0) {
         return 0;
     }
-    // Within the SE volume's range: the master is at most 100.
-    const auto k = static_cast<std::int32_t>(std::int64_t{seVolume} * kMasterVolume / 100);
+    const std::int32_t k = QD_Div(hvn::detail::WrapMul(seVolume, kMasterVolume), 100);
     return k == 0 ? 1 : k;
 }
 
-// k x volume; the options and the archive may hold any int32, and the audio takes 0 to 1 anyway.
-std::int32_t VolumeWord(std::int32_t k, std::int32_t volume) noexcept { return QD_Saturated(std::int64_t{k} * volume); }
+// k x volume.
+std::int32_t VolumeWord(std::int32_t k, std::int32_t volume) noexcept { return hvn::detail::WrapMul(k, volume); }
 
-// truncate(VOLUME x level) for a level within 0 to 1.
+// truncate(VOLUME x level), in float; INT32_MAX as a float is 2^31, out of range: INT_MIN.
 std::int32_t Scaled(std::int32_t volume, float level) noexcept {
-    // In float as the word always was; INT32_MAX as a float is 2^31, one past the range.
-    const float scaled = static_cast<float>(volume) * level;
-    return scaled >= 2147483648.0f ? INT32_MAX : QD_FloatToInt(scaled);
+    return QD_FloatToInt(static_cast<float>(volume) * level);
 }
 
 float StepOver(std::int32_t frames) noexcept { return 1.0f / static_cast<float>(std::max(1, frames)); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "QD/qd_font.hpp"
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_layout.hpp"
 #include "QD/qd_layout_ranking.hpp"
 #include "QD/qd_layout_sprite.hpp"
@@ -242,8 +243,8 @@ void ZT_LAYOUT_SPRITE::Draw(ZT_DEVICE& device) {
     r.patternIndex = pattern - 1;
     layout->PartPosition(d, r.x, r.y);
     r.depth = ZT_LAYOUT::kDepth;
-    r.angle = static_cast<std::int32_t>(std::int64_t{d.ANGLE} * 65536 / 360);
-    r.zoom = static_cast<std::int32_t>(std::int64_t{d.ZOOM} * 65536 / 100);
+    r.angle = QD_Div(hvn::detail::WrapMul(d.ANGLE, 65536), 360); // in 32 bits
+    r.zoom = QD_Div(hvn::detail::WrapMul(d.ZOOM, 65536), 100);
     r.mul = d.COLOR;
     r.blend = Translucent(d.COLOR) ? ZT_BLEND_TRANSLUCENT : ZT_BLEND_OPAQUE;
     r.Draw(device);
@@ -344,7 +345,7 @@ void ZT_LAYOUT::DrawRanking(ZT_DEVICE& device, const QD_LAYOUT_RANKING& r) {
     std::int32_t autoHeight = 0;
     if (font->sprite != nullptr && font->STARTPTN >= 1 &&
         static_cast<std::size_t>(font->STARTPTN) <= font->sprite->patterns.size()) {
-        autoHeight = static_cast<std::int32_t>(font->sprite->patterns[static_cast<std::size_t>(font->STARTPTN - 1)].RH) + 2;
+        autoHeight = QD_FloatToInt(font->sprite->patterns[static_cast<std::size_t>(font->STARTPTN - 1)].RH) + 2;
     }
     const float rowTop = static_cast<float>(oy + r.highlightedRow * r.LINESPACE - 1);
     const float h0 = static_cast<float>(r.CSRHEIGHT0 != 0 ? r.CSRHEIGHT0 : autoHeight);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "QD/qd_font.hpp"
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_object.hpp"
-#include "QD/qd_read_bounded.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
@@ -92,7 +92,7 @@ std::uint32_t ZT_ColourWord(const ZT_COLOR4& bgra) noexcept {
     std::uint32_t word = 0;
     // Blue, green, red, alpha land in bytes 0 to 3.
     for (std::size_t i = 0; i < 4; ++i) {
-        word |= static_cast<std::uint32_t>(std::clamp(bgra[i], 0.0f, 1.0f) * 255.0f) << (8 * i);
+        word |= static_cast<std::uint32_t>(QD_FloatToInt(std::clamp(bgra[i], 0.0f, 1.0f) * 255.0f)) << (8 * i);
     }
     return word;
 }
@@ -100,8 +100,8 @@ std::uint32_t ZT_ColourWord(const ZT_COLOR4& bgra) noexcept {
 ZT_SPRITE_PARAM ZT_OBJECT::SpriteRequest() const noexcept {
     ZT_SPRITE_PARAM r;
     r.sprite = CurrentSprite();
-    // A pattern of INT32_MIN from the data stays negative (no pattern) instead of overflowing.
-    r.patternIndex = PatternCode > 0 ? PatternCode - 1 : (PatternCode < 0 ? QD_Saturated(std::int64_t{Pattern} - 1) : -1);
+    // A pattern of INT32_MIN from the data wraps to INT32_MAX: past every sheet, no pattern.
+    r.patternIndex = PatternCode > 0 ? PatternCode - 1 : (PatternCode < 0 ? hvn::detail::WrapSub(Pattern, 1) : -1);
     // Positions from the data (a placement at infinity) may be far out of range or not a number.
     r.x = hvn::detail::TruncToInt32(World.Pos.x);
     r.y = hvn::detail::TruncToInt32(World.Pos.y);
@@ -306,7 +306,7 @@ void ZT_OBJECT::DrawShadow(ZT_DEVICE& device) {
         r.y -= hvn::detail::TruncToInt32(Game->area.followY);
     }
     r.depth = ShadowDepth;
-    r.zoom = static_cast<std::int32_t>(std::int64_t{r.zoom} * stage->SHADOWSCALE / 100);
+    r.zoom = QD_Div(hvn::detail::WrapMul(r.zoom, stage->SHADOWSCALE), 100); // in 32 bits
     r.blend = ZT_BLEND_TRANSLUCENT;
     r.mul = static_cast<std::uint32_t>(std::clamp(stage->SHADOWALPHA, 0, 255)) << 24;
     r.offset = 0;

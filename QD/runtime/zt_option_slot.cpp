@@ -32,7 +32,7 @@ void ZT_OPTION_SLOT::Steer(ZT_PLAYER& player, bool controlled) {
     };
     const QD_PLAYER_OPTION::Placement& p = placementOf(placement);
     const float pAngle = static_cast<float>(p.angle) * ZT_kDegreesToRadians;
-    const auto step = static_cast<std::int32_t>(static_cast<std::int64_t>(p.speed) * 65536 / 36000);
+    const std::int32_t step = QD_Div(hvn::detail::WrapMul(p.speed, 65536), 36000); // in 32 bits
     const std::int32_t switches = def->SWITCHNUM > 0 && def->SWITCHNUM <= QD_PLAYER_OPTION::kPlacements
                                       ? def->SWITCHNUM
                                       : QD_PLAYER_OPTION::kPlacements;
@@ -139,7 +139,7 @@ void ZT_OPTION_SLOT::Steer(ZT_PLAYER& player, bool controlled) {
 
     switch (def->DIR) {
     case 0:
-        object->Angle = static_cast<std::int32_t>(finalAngle * ZT_kAngleUnitsPerRadian);
+        object->Angle = QD_FloatToInt(finalAngle * ZT_kAngleUnitsPerRadian);
         break;
     case 1:
         turnTarget = player.motionAngle + 32768;

@@ -253,7 +253,8 @@ void ZT_PLAYER::Move(std::uint32_t direction) {
     if (fastHold <= 0 && ButtonIn(held, kButtonFast)) {
         base = speeds.fast;
     }
-    const std::int64_t product = static_cast<std::int64_t>(def->SPDRATIO[static_cast<std::size_t>(cls)]) * base;
+    // An int32 product: past INT_MAX it wraps, as on the platform.
+    const std::int32_t product = hvn::detail::WrapMul(def->SPDRATIO[static_cast<std::size_t>(cls)], base);
     const float speed = static_cast<float>(product) * 0.0001f;
     float vx = 0.0f;
     float vy = 0.0f;

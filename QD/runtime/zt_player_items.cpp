@@ -1,7 +1,7 @@
 // The player's gauges, item effects, weapon levels and death.
 #include <algorithm>
-#include <limits>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
@@ -37,17 +37,17 @@ constexpr std::array<std::pair<std::int32_t, std::int32_t>, 4> kSelects{
 // Gauge effects, in the order they run.
 constexpr std::array<std::int32_t, 6> kEffectOrder{1, 2, 5, 3, 4, 0};
 
-// value + delta kept to int32, not below 0.
+// The counters' sums wrap at 32 bits, as on the platform: a sum past INT_MAX wraps negative and
+// so reads as 0 here.
+
+// value + delta, not below 0.
 std::int32_t AddNotBelowZero(std::int32_t value, std::int32_t delta) noexcept {
-    const std::int64_t sum = static_cast<std::int64_t>(value) + delta;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+    return std::max(hvn::detail::WrapAdd(value, delta), 0);
 }
 
-// value + delta kept to int32, then at most `high`, then at least 0.
+// value + delta, then at most `high`, then at least 0.
 std::int32_t AddWithin(std::int32_t value, std::int32_t delta, std::int32_t high) noexcept {
-    std::int64_t sum = static_cast<std::int64_t>(value) + delta;
-    sum = std::min<std::int64_t>(sum, high);
-    return static_cast<std::int32_t>(std::max<std::int64_t>(sum, 0));
+    return std::max(std::min(hvn::detail::WrapAdd(value, delta), high), 0);
 }
 
 } // namespace
@@ -75,9 +75,7 @@ void ZT_PLAYER::AddGauge(std::int32_t g, std::int32_t delta) {
     }
     std::int32_t& value = gaugeBlock[static_cast<std::size_t>(g) + 1];
     const std::int32_t old = value;
-    std::int64_t next = std::max<std::int64_t>(static_cast<std::int64_t>(old) + delta, 0);
-    next = std::min<std::int64_t>(next, gauge.MAX);
-    value = static_cast<std::int32_t>(next);
+    value = std::min(std::max(hvn::detail::WrapAdd(old, delta), 0), gauge.MAX);
     const bool atMax = (old < gauge.MAX || gauge.ENABLEDMAX) && value == gauge.MAX;
     const bool atZero = (old > 0 || gauge.ENABLEDMIN) && value == 0;
     if (atMax) {
@@ -162,7 +160,7 @@ void ZT_PLAYER::ApplyItem(const ZT_ITEM_BLOCK& block, std::int32_t gauge, bool p
     const auto powCount = static_cast<std::int64_t>(def->pows.size());
     if (on(kCursor) && powCount > 0) {
         // The remainder keeps the dividend's sign, as C++ gives it.
-        powerUpCursor = static_cast<std::int32_t>((static_cast<std::int64_t>(powerUpCursor) + p(kCursor)) % powCount);
+        powerUpCursor = QD_Mod(hvn::detail::WrapAdd(powerUpCursor, p(kCursor)), static_cast<std::int32_t>(powCount));
     }
     if (on(kGauge)) {
         AddGauge(gauge, p(kGauge));
@@ -178,9 +176,7 @@ void ZT_PLAYER::ApplyItem(const ZT_ITEM_BLOCK& block, std::int32_t gauge, bool p
         }
     }
     if (on(kBaseXp) && baseXp < def->MAXPOWER) {
-        baseXp = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(static_cast<std::int64_t>(baseXp) + p(kBaseXp), std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max()));
+        baseXp = hvn::detail::WrapAdd(baseXp, p(kBaseXp));
     }
     if (on(kWeaponXp)) {
         ChangeWeaponLevels(p(kWeaponXp), mask);
@@ -189,16 +185,16 @@ void ZT_PLAYER::ApplyItem(const ZT_ITEM_BLOCK& block, std::int32_t gauge, bool p
         speedLevel = AddWithin(speedLevel, p(kSpeedXp), def->MAXSPEED);
     }
     if (on(kLife) && ship != nullptr) {
-        const std::int64_t life = static_cast<std::int64_t>(ship->Life) + p(kLife);
-        ship->Life = static_cast<std::int32_t>(std::min<std::int64_t>(life, maxLife));
+        ship->Life = std::min(hvn::detail::WrapAdd(ship->Life, p(kLife)), maxLife);
     }
     if (on(kAddOptions)) {
         // Each repetition switches one slot; more than the slots there are change nothing more.
-        const std::int64_t count = p(kAddOptions);
-        const std::int64_t repeats = std::min<std::int64_t>(count < 0 ? -count : count, kOptions);
+        // -INT_MIN wraps to INT_MIN: no repetition.
+        const std::int32_t count = p(kAddOptions);
+        const std::int32_t repeats = std::min(count < 0 ? hvn::detail::WrapNeg(count) : count, kOptions);
         const std::int32_t top = OptionCount();
         const std::int32_t floor = std::clamp(def->INITOPTION, 0, kOptions);
-        for (std::int64_t n = 0; n < repeats; ++n) {
+        for (std::int32_t n = 0; n < repeats; ++n) {
             if (count > 0) {
                 for (std::int32_t k = 0; k < top; ++k) {
                     ZT_OPTION_SLOT& slot = options[static_cast<std::size_t>(k)];

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QD/qd_game_arith.hpp"
 #include "QD/qd_object.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_sound.hpp"
@@ -256,7 +257,7 @@ ZT_OBJECT* ZT_PLAYER::SpawnShot(ZT_SHOT_SLOT& slot, ZT_OBJECT* emitter) {
     float vx = static_cast<float>(turned ? bullet.rotatedSpeedX : bullet.SPEEDX) * 0.01f;
     float vy = static_cast<float>(turned ? bullet.rotatedSpeedY : bullet.SPEEDY) * 0.01f;
     const float a = std::atan2(-vy, -vx);
-    shot->MoveDir = 16384 + static_cast<std::int32_t>(a * ZT_kAngleUnitsPerRadian);
+    shot->MoveDir = 16384 + QD_FloatToInt(a * ZT_kAngleUnitsPerRadian);
     shot->PatternCode = bullet.PTNNO;
     shot->AttackPower = bullet.POWER;
     shot->OwnerPlayer = this;
@@ -273,7 +274,7 @@ ZT_OBJECT* ZT_PLAYER::SpawnShot(ZT_SHOT_SLOT& slot, ZT_OBJECT* emitter) {
         const float b = a + ZT_kPi / 2.0f + slot.swingAngle;
         vx = -std::sin(b) * r;
         vy = std::cos(b) * r;
-        shot->MoveDir = static_cast<std::int32_t>(b * ZT_kAngleUnitsPerRadian);
+        shot->MoveDir = QD_FloatToInt(b * ZT_kAngleUnitsPerRadian);
     }
     shot->Vel = {vx, vy};
     shot->World.Pos = shot->Pos;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "QD/qd_game_arith.hpp"
+
 struct ZT_FLOAT2 {
     float x = 0.0f;
     float y = 0.0f;
@@ -24,11 +26,7 @@ inline constexpr std::int32_t ZT_kZoomOne = 0x10000;
 
 // The direction of the vector (dx, dy) in angle units: 16384 - trunc(-10430.378 * atan2(-dy, -dx)).
 inline std::int32_t ZT_DirectionOf(float dx, float dy) noexcept {
-    const float product = -ZT_kAngleUnitsPerRadian * std::atan2(-dy, -dx);
-    if (product != product) {
-        return 16384; // a NaN velocity points nowhere; converting it would be undefined
-    }
-    return 16384 - static_cast<std::int32_t>(product);
+    return hvn::detail::WrapSub(16384, QD_FloatToInt(-ZT_kAngleUnitsPerRadian * std::atan2(-dy, -dx)));
 }
 
 // Radians of an angle in units.

@@ -85,7 +85,10 @@ TEST(QD_FONT, CellMeasurement) {
     const std::vector<QD_FONT_PATTERN> pair = {{10, 4, 5, 0}, {12, 4, 0, 0}};
     constexpr float kHuge = std::numeric_limits<float>::max();
     const std::vector<QD_FONT_PATTERN> wild = {{kHuge, kHuge, -kHuge, -kHuge}}; // right and bottom overflow
+    // 2^31 - 128, the float below 2^31.
+    const std::vector<QD_FONT_PATTERN> edge = {{2147483520.0f, 2147483520.0f, 0.0f, 0.0f}};
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
     struct Case {
         const char* name;
@@ -103,7 +106,8 @@ TEST(QD_FONT, CellMeasurement) {
         {"start beyond the patterns", &fifty, 51, 96, 0, 0},
         {"from -5 to 12", &pair, 1, 96, 17, 4},
         {"no overflow at the int32 end", &fifty, kMax, kMax, 0, 0},
-        {"sizes beyond int32 are pinned", &wild, 1, 1, kMax, kMax},
+        {"sizes beyond int32 convert to INT_MIN", &wild, 1, 1, kMin, kMin},
+        {"the largest size that converts", &edge, 1, 1, 2147483520, 2147483520},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,29 +167,40 @@ TEST(QD_PLAYER, RotatedCopiesAreDerivedOnLoad) {
     EXPECT_EQ(option.rotated[0].angle, 90);
 }
 
-TEST(QD_PLAYER, RotationOfExtremeValuesSaturates) {
-    // Negating INT_MIN or adding 90 to INT_MAX does not fit 32 bits: the nearest value is kept.
-    QD_NODE shotNode;
-    shotNode.WriteInt("OFFSETX", INT32_MIN);
-    shotNode.WriteInt("OFFSETY", INT32_MIN);
-    shotNode.WriteInt("SPEEDY", INT32_MIN);
-    QD_PLAYER_SHOT shot;
-    shot.Load(shotNode);
-    EXPECT_EQ((std::array{shot.rotatedOffsetX, shot.rotatedOffsetY, shot.rotatedSpeedX}),
-              (std::array{INT32_MAX, INT32_MIN, INT32_MAX}));
+TEST(QD_PLAYER, RotationOfExtremeValuesWrapsAt32Bits) {
+    // (-y, x) and angle + 90 in 32 bits, as the platform computes them: -INT_MIN is INT_MIN and
+    // INT_MAX + 90 wraps to INT_MIN + 89.
+    struct Case {
+        std::int32_t stored, negated, plus90;
+    };
+    const Case cases[] = {
+        {0, 0, 90},
+        {INT32_MIN, INT32_MIN, INT32_MIN + 90},
+        {INT32_MIN + 1, INT32_MAX, INT32_MIN + 91},
+        {INT32_MAX, -INT32_MAX, INT32_MIN + 89},
+        {INT32_MAX - 89, -(INT32_MAX - 89), INT32_MIN},
+        {INT32_MAX - 90, -(INT32_MAX - 90), INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        QD_NODE shotNode;
+        shotNode.WriteInt("OFFSETX", c.stored);
+        shotNode.WriteInt("OFFSETY", c.stored);
+        shotNode.WriteInt("SPEEDY", c.stored);
+        QD_PLAYER_SHOT shot;
+        shot.Load(shotNode);
+        EXPECT_EQ((std::array{shot.rotatedOffsetX, shot.rotatedOffsetY, shot.rotatedSpeedX}),
+                  (std::array{c.negated, c.stored, c.negated}))
+            << c.stored;
 
-    QD_NODE optionNode;
-    optionNode.WriteInt("OFFSET_X00", INT32_MAX);
-    optionNode.WriteInt("OFFSET_Y00", INT32_MIN);
-    optionNode.WriteInt("OFFSET_ANG00", INT32_MAX);
-    optionNode.WriteInt("OFFSET_Y01", INT32_MAX);
-    optionNode.WriteInt("OFFSET_ANG01", INT32_MIN);
-    QD_PLAYER_OPTION option;
-    option.Load(optionNode);
-    const auto& first = option.rotated[0];
-    EXPECT_EQ((std::array{first.x, first.y, first.angle}), (std::array{INT32_MAX, INT32_MAX, INT32_MAX}));
-    const auto& second = option.rotated[1];
-    EXPECT_EQ((std::array{second.x, second.angle}), (std::array{-INT32_MAX, INT32_MIN + 90}));
+        QD_NODE optionNode;
+        optionNode.WriteInt("OFFSET_X03", c.stored);
+        optionNode.WriteInt("OFFSET_Y03", c.stored);
+        optionNode.WriteInt("OFFSET_ANG03", c.stored);
+        QD_PLAYER_OPTION option;
+        option.Load(optionNode);
+        const auto& last = option.rotated[3];
+        EXPECT_EQ((std::array{last.x, last.y, last.angle}), (std::array{c.negated, c.stored, c.plus90})) << c.stored;
+    }
 }
 
 TEST(QD_PLAYER, TableIndicesFromTheDataAreBounded) {

@@ -53,6 +53,28 @@ TEST(QD_RANGE, Get) {
     }
 }
 
+TEST(QD_RANGE, SinusoidalDifferenceWrapsAt32Bits) {
+    // At t = 0.75 the value is (max - min) + min, the difference an int32 that wraps past INT_MAX.
+    struct Case {
+        std::int32_t min, max;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, INT_MAX, 2147483648.0f},         // the widest difference that fits
+        {INT_MIN + 1, 0, 0.0f},              // likewise, negative bound
+        {-1, INT_MAX, -2147483648.0f},       // INT_MAX + 1 wraps to INT_MIN
+        {-2, INT_MAX, -2147483648.0f},       // INT_MIN + 1 - 2
+        {INT_MIN, 0, -4294967296.0f},        // -INT_MIN is INT_MIN
+        {INT_MIN, INT_MAX, -2147483648.0f},  // -1 + INT_MIN
+        {INT_MAX, INT_MIN, 2147483648.0f},   // 1 + INT_MAX
+    };
+    for (const Case& c : cases) {
+        QD_RANDOM generator;
+        const QD_RANGE range{QD_RANGE::SINUSOIDAL, c.min, c.max};
+        EXPECT_NEAR(range.Get(generator, 0.75f), c.expected, 1024.0f) << "{" << c.min << ", " << c.max << "}";
+    }
+}
+
 TEST(QD_RANGE, RandomModeDrawsOnlyWhenBoundsDiffer) {
     QD_RANDOM generator;
     const QD_RANGE fixed{QD_RANGE::RANDOM, 5, 5};

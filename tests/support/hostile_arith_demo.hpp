@@ -8,6 +8,7 @@
 
 #include "QD/qd_layout.hpp"
 #include "QD/qd_layout_ranking.hpp"
+#include "QD/qd_player.hpp"
 #include "QD/qd_scroll.hpp"
 #include "tests/support/hostile_demo.hpp"
 
@@ -159,6 +160,41 @@ inline ProjectChange SegmentChain(std::int32_t kinds) {
     };
 }
 
+// The ship with one option, held at a placement turned by INT_MAX degrees.
+inline void OptionPlacementAngleOfIntMax(QD_PROJECT& project) {
+    auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+    auto* option = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+    option->ATTRIB = 1u << 7; // never removed
+    option->PARAM[0] = 1;
+    option->PARAM[1] = 1000;
+    option->sprites.Add(QD_GUIDREF{sprite->GUID, sprite});
+    QD_PLAYER& ship = *project.FindMngAs<QD_PLAYER>(demogame::guid::PL_FIGHTER);
+    ship.MAXOPTION = 1;
+    ship.INITOPTION = 1;
+    QD_PLAYER_OPTION& slot = ship.options[0];
+    slot.OBJECTGUID0 = {option->GUID, nullptr};
+    slot.TYPE = 0; // held at its placement
+    slot.DIR = 0;  // at the placement's angle
+    slot.placements[0].angle = kIntMax;
+}
+
+// The vulcan's shots swing from INT_MAX degrees to INT_MIN.
+inline void SwingAnglesOfIntMax(QD_PROJECT& project) {
+    QD_PLAYER& ship = *project.FindMngAs<QD_PLAYER>(demogame::guid::PL_FIGHTER);
+    for (auto& shot : ship.weapons.front()->shots) {
+        shot->SWING = 4;
+        shot->SWINGS = kIntMax;
+        shot->SWINGE = kIntMin;
+        shot->SWINGTIME = 60;
+    }
+}
+
+// The ranking's font measured by a first glyph 10^30 pixels tall (its row cursor's height).
+inline void RankingFontOfAHugeGlyph(QD_PROJECT& project) {
+    project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_FONT)->patterns.front().RH = 1.0e30f;
+    RankingOf(10, 30)(project);
+}
+
 // Game values that stopped the sanitizer builds, one archive for each kind of site.
 inline std::vector<HostileDemo> ArithmeticHostileDemos() {
     return {
@@ -174,6 +210,9 @@ inline std::vector<HostileDemo> ArithmeticHostileDemos() {
         {"ranking_lines_int_max_apart", RankingOf(10, kIntMax), {}},
         {"joint_segment_is_its_own_character", SegmentChain(1), {}},
         {"parent_chain_through_both_pools", SegmentChain(2), {}},
+        {"option_placement_angle_of_int_max", OptionPlacementAngleOfIntMax, {}},
+        {"shot_swing_angles_of_int_max", SwingAnglesOfIntMax, {}},
+        {"ranking_font_of_a_huge_glyph", RankingFontOfAHugeGlyph, {}},
     };
 }
 

@@ -72,7 +72,12 @@ TEST_F(ZtScriptVar, ScoreAddAppliesTheRateAndTheLimits) {
         std::int32_t score, rate, value, result;
     } const cases[] = {
         {0, 3, 100, 300}, {0, 1, 100, 100}, {0, 0, 100, 100}, {950, 1, 100, 1000}, {50, 2, -100, 0},
-        {0, INT_MAX, INT_MAX, 1000},
+        // In 32 bits, then held to 0 ... 1000: products and sums past INT_MAX wrap first.
+        {0, INT_MAX, INT_MAX, 1},   // INT_MAX x INT_MAX wraps to 1
+        {999, 2, INT_MAX, 997},     // 2 x INT_MAX wraps to -2
+        {1, 65536, 65536, 1},       // 2^32 wraps to 0
+        {INT_MAX, 1, 1, 0},         // INT_MAX + 1 wraps to INT_MIN
+        {INT_MAX, 0, -1, 1000},     // no wrap: INT_MAX - 1, held to the limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -175,6 +180,10 @@ TEST_F(ZtScriptVar, ClampAndNormalise) {
     } const cases[] = {
         {5, 10, 0, 0, 0, 0, 0},   {-50, 10, 0, 0, 0, 0, 0}, {15, 0, 10, 0, 0, 0, 10},
         {5, 0, 10, 1, 0, 100, 50}, {7, 7, 7, 1, 3, 9, 3},   {INT_MIN, INT_MIN, INT_MAX, 1, 0, 10, 0},
+        // The differences are int32 ones that wrap; a result out of range converts to INT_MIN.
+        {0, INT_MIN, INT_MAX, 1, 0, 10, INT_MIN},   // t = INT_MIN / -1 = 2^31
+        {5, 0, 10, 1, INT_MIN, INT_MAX, INT_MIN},   // 0.5 x -1 + INT_MIN
+        {10, 0, 10, 1, 0, INT_MAX, INT_MIN},        // INT_MAX as a float is 2^31
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);

@@ -74,18 +74,32 @@ TEST_F(ZtBg, LookupWrapsLeftAndAboveButNotRightOrBelow) {
     EXPECT_EQ(bg->GetTip(0.0f, 0.0f, eighths), nullptr);
 }
 
-TEST_F(ZtBg, ScrollPositionsBeyondTheIntRangeSaturate) {
-    // A layer's initial position (INITPOSX/Y) or a script's move can put the scroll far beyond
-    // int32; it used to be converted blindly (undefined; x86 gives INT32_MIN, which wrapped onto
-    // a tile). Saturated, it lies right of or below the map: no tile.
-    At(0, 0).bits = Tip(0, 1, 1);
-    std::array<std::int32_t, 2> eighths{};
-    for (const ZT_FLOAT2 scroll : {ZT_FLOAT2{3.0e9f, 0.0f}, ZT_FLOAT2{0.0f, 2147483648.0f}}) {
-        bg->ScrollPos = scroll;
-        EXPECT_EQ(bg->GetTip(0.0f, 0.0f, eighths), nullptr) << scroll.x << ", " << scroll.y;
+TEST_F(ZtBg, PointsAndScrollsBeyondTheIntRangeWrapOntoTheMap) {
+    // A layer's initial position (INITPOSX/Y), a script's move or a far character takes the point
+    // or the scroll beyond int32: converted, either is INT_MIN (so is NaN), and the 32-bit sum wraps;
+    // a negative sum is raised onto the 320 x 144 map like any other.
+    At(6, 0).bits = Tip(0, 1, 1);
+    At(0, 1).bits = Tip(0, 2, 2);
+    At(6, 1).bits = Tip(0, 3, 3);
+    At(8, 0).bits = Tip(0, 4, 4);
+    struct Case {
+        ZT_FLOAT2 point, scroll;
+        std::int32_t col, row, eighthX;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, {3.0e9f, 0.0f}, 6, 0, 0},                  // INT_MIN + 0 raised to 192
+        {{0.0f, 0.0f}, {0.0f, 2147483648.0f}, 0, 1, 0},           // INT_MIN raised to 16 below
+        {{0.0f, 0.0f}, {std::nanf(""), 0.0f}, 6, 0, 0},           // NaN as INT_MIN
+        {{-3.0e9f, 1.0e30f}, {0.0f, 0.0f}, 6, 1, 0},              // a far point, both sides
+        {{200.0f, 0.0f}, {2147483520.0f, 0.0f}, 8, 0, 2},         // 200 + (2^31 - 128) wraps
+    };
+    for (const Case& c : cases) {
+        bg->ScrollPos = c.scroll;
+        std::array<std::int32_t, 2> eighths{-1, -1};
+        EXPECT_EQ(bg->GetTip(c.point.x, c.point.y, eighths), &At(c.col, c.row))
+            << c.point.x << ", " << c.point.y << " scrolled " << c.scroll.x << ", " << c.scroll.y;
+        EXPECT_EQ(eighths[0], c.eighthX);
     }
-    bg->ScrollPos = {std::nanf(""), 0.0f};
-    EXPECT_EQ(bg->GetTip(0.0f, 0.0f, eighths), &At(0, 0)) << "not a number reads as 0";
 }
 
 TEST_F(ZtBg, TweensMoveSpeedColourAndPosition) {

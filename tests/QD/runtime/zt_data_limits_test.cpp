@@ -259,7 +259,11 @@ TEST_F(DataLimits, EachCraftedInputStaysWithinItsLimit) {
              ASSERT_NE(o, nullptr);
              o->PatternCode = -1;
              o->Pattern = INT_MIN;
-             EXPECT_LT(o->SpriteRequest().patternIndex, 0) << "no pattern";
+             // INT32_MIN - 1 wraps to INT32_MAX, past every sheet: no quad.
+             ZT_SPRITE_PARAM request = o->SpriteRequest();
+             EXPECT_EQ(request.patternIndex, INT_MAX);
+             ZT_VERTEX quad[4];
+             EXPECT_FALSE(request.BuildQuad(quad)) << "no pattern";
              o->Pattern = 3;
              EXPECT_EQ(o->SpriteRequest().patternIndex, 2);
              game->FreeObject(o);

@@ -173,17 +173,21 @@ TEST_F(GameSound, PlaysOfOneStepStartEachVoiceOnceWithTheLastLoop) {
     game.reset(); // before the second sound and its log
 }
 
-TEST_F(GameSound, VolumesBeyondAnyRangeSaturateTheWord) {
-    // The effect volume comes from the player's options file, VOLUME from the archive.
+TEST_F(GameSound, VolumesBeyondAnyRangeWrapTheWordAt32Bits) {
+    // The effect volume comes from the player's options file, VOLUME from the archive. The word is
+    // (SE volume x 100 / 100) x VOLUME in 32 bits, the factor raised to 1 where it comes to 0.
     struct Case {
         std::int32_t seVolume, volume, word;
     };
     const Case cases[] = {
-        {INT32_MAX, 100, INT32_MAX},
-        {50331688, 1000, INT32_MAX},
-        {INT32_MIN, 100, INT32_MIN},
-        {INT32_MAX, INT32_MIN, INT32_MIN},
-        {40, INT32_MAX, INT32_MAX},
+        {40, 100, 4000},
+        {21474836, 100, 2147483600},        // the largest SE volume whose x 100 fits
+        {21474837, 100, -2147483500},       // x 100 wraps: factor -21474835
+        {INT32_MAX, 100, -100},             // factor -1
+        {50331688, 1000, -1207919592},      // factor 7382015, x 1000 wraps
+        {INT32_MIN, 100, 100},              // x 100 wraps to 0: factor 1
+        {INT32_MAX, INT32_MIN, INT32_MIN},  // -1 x INT_MIN
+        {40, INT32_MAX, -40},
     };
     for (const Case& c : cases) {
         host.seVolume = c.seVolume;
@@ -194,17 +198,17 @@ TEST_F(GameSound, VolumesBeyondAnyRangeSaturateTheWord) {
         game->PlaySe(&sound, 1, 2, 0);
         game->UpdateSound(); // a fade computes the word too
     }
-    // A fade that ends at full level.
+    // A fade that ends at full level: VOLUME x 1.0 in float is 2^31, out of range: INT_MIN.
     host.seVolume = 1;
     sound.VOLUME = INT32_MAX;
     game->PlaySe(&sound, 0, 1, 0);
     game->UpdateSound();
-    EXPECT_EQ(sound.player->volumeWord, INT32_MAX);
+    EXPECT_EQ(sound.player->volumeWord, INT32_MIN);
     music.VOLUME = INT32_MAX;
     game->PlayBgm(&music, 0, 1, 1, 0);
     game->UpdateSound();
     ASSERT_NE(host.last, nullptr);
-    EXPECT_EQ(host.last->volume, INT32_MAX);
+    EXPECT_EQ(host.last->volume, INT32_MIN);
 }
 
 TEST_F(GameSound, FadeOutOverNoFramesStopsAtTheEndOfTheNextUpdate) {

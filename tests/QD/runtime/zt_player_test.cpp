@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -647,4 +648,61 @@ TEST_F(PlayerTest, OptionsFireByTheirCommonSetting) {
     player->ApplyItem(block, 0, true);
     EXPECT_FALSE(player->options[2].enabled);
     EXPECT_TRUE(player->options[1].enabled);
+    // -INT_MIN wraps to INT_MIN: no repetition, nothing disabled.
+    block.param[12] = 1;
+    player->ApplyItem(block, 0, true);
+    block.param[12] = INT32_MIN;
+    player->ApplyItem(block, 0, true);
+    EXPECT_TRUE(player->options[2].enabled);
+}
+
+TEST_F(PlayerTest, ItemSumsWrapAt32BitsBeforeTheirLimits) {
+    // Each counter adds in 32 bits, as on the platform, and only then is held to its limits: a sum
+    // past INT_MAX wraps negative and reads as 0 (or the negative value where no floor applies).
+    def->MAXPOWER = INT32_MAX;
+    def->MAXSPEED = 3;
+    for (std::int32_t k = 0; k < 3; ++k) {
+        def->pows.push_back(std::make_unique<QD_PLAYER_POW>());
+    }
+    def->gauges[0].ENABLED = true;
+    def->gauges[0].MAX = INT32_MAX;
+    struct Case {
+        const char* what;
+        std::int32_t effect;
+        std::int32_t ZT_PLAYER::*counter; // null: the ship's life
+        std::int32_t start, param, expected;
+    };
+    const Case cases[] = {
+        {"score, to the edge", 0, &ZT_PLAYER::score, INT32_MAX - 1, 1, INT32_MAX},
+        {"score, past it", 0, &ZT_PLAYER::score, INT32_MAX, 1, 0},
+        {"score, INT_MIN", 0, &ZT_PLAYER::score, 0, INT32_MIN, 0},
+        {"remains", 1, &ZT_PLAYER::remains, INT32_MAX, INT32_MAX, 0},
+        {"bombs", 3, &ZT_PLAYER::bombs, 2, INT32_MAX, 0},
+        {"money", 5, &ZT_PLAYER::money, INT32_MAX, 2, 0},
+        {"money, back from the edge", 5, &ZT_PLAYER::money, INT32_MAX, -1, INT32_MAX - 1},
+        {"base XP", 6, &ZT_PLAYER::baseXp, INT32_MAX - 1, 2, INT32_MIN},
+        {"speed level", 8, &ZT_PLAYER::speedLevel, 1, INT32_MAX, 0},
+        {"speed level, in range", 8, &ZT_PLAYER::speedLevel, 1, 1, 2},
+        {"power-up cursor", 14, &ZT_PLAYER::powerUpCursor, INT32_MAX, 1, -2}, // INT_MIN % 3
+        {"life", 2, nullptr, 3, INT32_MAX, INT32_MIN + 2},
+        {"life, to its maximum", 2, nullptr, 1, 5, 3},
+    };
+    Start();
+    for (const Case& c : cases) {
+        std::int32_t& value = c.counter != nullptr ? player->*c.counter : player->ship->Life;
+        value = c.start;
+        ZT_ITEM_BLOCK block;
+        block.enabled[static_cast<std::size_t>(c.effect)] = true;
+        block.param[static_cast<std::size_t>(c.effect)] = c.param;
+        player->ApplyItem(block, 0, false);
+        EXPECT_EQ(value, c.expected) << c.what << ": " << c.start << " + " << c.param;
+    }
+    // The gauge: INT_MAX, then one more wraps negative and is held at 0.
+    struct GaugeCase {
+        std::int32_t delta, expected;
+    };
+    for (const GaugeCase& g : {GaugeCase{INT32_MAX, INT32_MAX}, GaugeCase{1, 0}, GaugeCase{INT32_MIN, 0}}) {
+        player->AddGauge(0, g.delta);
+        EXPECT_EQ(player->Gauge(0), g.expected) << g.delta;
+    }
 }
