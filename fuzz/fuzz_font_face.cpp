@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const hvn::FilePath path = hvn::Unicode::FromUTF8(file.string());
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const std::size_t bound = size + static_cast<std::size_t>(hvn::FontLibrary::MaxOpenBytes) + kGlyphWorkBytes;
+    const std::size_t bound = size + static_cast<std::size_t>(hvn::FontLibrary::MaxStepBytes) + kGlyphWorkBytes;
     fuzz_player::WithPlayerLimits(bound, [] {
         hvn::FontFace face;
         if (face.open(library, path)) Exercise(face.face());

@@ -40,6 +40,13 @@ std::string WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
         image.sepia(params.sepia);
     }
     if (params.blur > 0) {
+        // The blur makes its copy of the picture before it lets the old one go.
+        const std::int64_t copy = static_cast<std::int64_t>(ZT_CAPTURES::Bytes(image.width(), image.height()));
+        const hvn::LedgerCharge charge = hvn::LedgerCharge::Try(copy);
+        if (!charge.ok()) {
+            return "its blur's copy of " + hvn::FormatMemorySize(copy) + " would take the game's memory " +
+                   hvn::PastTheMemoryLimit();
+        }
         image.blur(params.blur);
     }
     if (params.gray != 0) {

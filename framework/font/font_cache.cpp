@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/io/regular_file.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/font/font_file_cache.hpp"
@@ -122,7 +123,7 @@ std::optional<PackedContent> StatedContent(const Byte* packed, std::size_t size)
     return PackedContent{contentSize, Read32(packed + frameSize - 4)};
 }
 
-CachedCopy CompareCachedCopy(const FilePath& path, const PackedContent& content) {
+CachedCopy CompareCachedCopy(const FilePath& path, const PackedContent& content, std::vector<Byte>* same) {
     const std::string name = Unicode::ToUTF8(path);
     struct stat info {};
     if (::lstat(name.c_str(), &info) != 0) return errno == ENOENT ? CachedCopy::Missing : CachedCopy::Differs;
@@ -140,7 +141,31 @@ CachedCopy CompareCachedCopy(const FilePath& path, const PackedContent& content)
                       FileSystem::ReadAll(file.fd, bytes.data(), bytes.size());
     ::close(file.fd);
     if (!read || static_cast<uint32>(Xxh64(bytes.data(), bytes.size())) != content.checksum) return CachedCopy::Differs;
+    if (same) *same = std::move(bytes);
     return CachedCopy::Same;
+}
+
+std::vector<Byte> UnpackContent(const Byte* packed, std::size_t size, const PackedContent& content) {
+    if (content.size > static_cast<uint64>(FontFileCache::MaxFileBytes)) return {};
+    std::vector<Byte> bytes(content.size);
+    const std::size_t unpacked = ZSTD_decompress(bytes.data(), bytes.size(), packed, size);
+    if (ZSTD_isError(unpacked) || unpacked != bytes.size() ||
+        static_cast<uint32>(Xxh64(bytes.data(), bytes.size())) != content.checksum) {
+        return {};
+    }
+    return bytes;
+}
+
+std::shared_ptr<const std::vector<Byte>> HoldCheckedCopy(std::vector<Byte> bytes) {
+    if (bytes.empty()) return nullptr;
+    struct Held {
+        LedgerCharge charge;
+        std::vector<Byte> bytes;
+    };
+    LedgerCharge charge = LedgerCharge::Try(static_cast<int64>(bytes.size()));
+    if (!charge.ok()) return nullptr;
+    auto held = std::make_shared<Held>(Held{std::move(charge), std::move(bytes)});
+    return std::shared_ptr<const std::vector<Byte>>(held, &held->bytes);
 }
 
 bool ClearCachedCopyPath(const FilePath& folder, StringView name) {

@@ -4,7 +4,9 @@
 // Zstandard frame states, so a copy cut short, emptied, changed or replaced by something that is
 // no regular file (a folder among them) is unpacked again instead of failing every start.
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "framework/core/base/types.hpp"
 #include "framework/core/io/file_path.hpp"
@@ -31,8 +33,18 @@ enum class CachedCopy {
 };
 
 // Compares the file at path with the content. A link is never followed and a FIFO or device
-// never opened; only a regular file of exactly content.size bytes is read (once, whole).
-CachedCopy CompareCachedCopy(const FilePath& path, const PackedContent& content);
+// never opened; only a regular file of exactly content.size bytes is read (once, whole). When
+// Same, the bytes read go to `same` if given.
+CachedCopy CompareCachedCopy(const FilePath& path, const PackedContent& content, std::vector<Byte>* same = nullptr);
+
+// The content of the first frame of packed, unpacked in memory; empty unless it is the content
+// stated (its size and checksum).
+std::vector<Byte> UnpackContent(const Byte* packed, std::size_t size, const PackedContent& content);
+
+// A built-in face's bytes as checked, held for the faces opened from them (every later font of
+// that face, whatever has the cached copy's name by then), charged to the memory ledger while
+// held. Null when the ledger refuses them or there are none.
+std::shared_ptr<const std::vector<Byte>> HoldCheckedCopy(std::vector<Byte> bytes);
 
 // Makes room for a new copy at folder + name (name's folders separated by '/'): a folder in the
 // copy's place is removed with all it holds, as is anything but a folder (a file, a link) in

@@ -42,12 +42,13 @@ FontData::FontData() {
     m_initialized = true;
 }
 
-FontData::FontData(FontLibrary* library, const FilePath& path, const FilePath& fallbackPath, int32 fontSize, int32 style) {
+FontData::FontData(FontLibrary* library, const FilePath& path, const FilePath& fallbackPath, int32 fontSize, int32 style,
+                   std::shared_ptr<const std::vector<Byte>> checked) {
     m_glyphTable.max_load_factor(0.9f);
     m_verticalMap.max_load_factor(0.9f);
     if (fontSize < 1 || fontSize > 256 || !library) return;
 
-    if (!m_face.open(*library, path)) return;
+    if (!(checked ? m_face.open(*library, std::move(checked), path) : m_face.open(*library, path))) return;
     FT_Face face = m_face.face();
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fontSize)) != 0) return;
 
@@ -94,7 +95,11 @@ FT_Face FontData::faceFor(char32_t ch, uint32& glyphIndex) const {
 
 bool FontData::enterNotdef(uint32 key) {
     if (!m_notdefRendered) {
-        if (!renderGlyph(m_face.face(), 0)) return false;
+        if (m_notdefFailed) return false;
+        if (!renderGlyph(m_face.face(), 0)) {
+            m_notdefFailed = true;
+            return false;
+        }
         m_atlasDirty = true;
         m_notdefIndex = static_cast<uint32>(m_glyphs.size() - 1);
         m_notdefRendered = true;
@@ -106,16 +111,18 @@ bool FontData::enterNotdef(uint32 key) {
 bool FontData::renderGlyphs(StringView text) {
     if (!m_face.isOpen()) return false;
     for (const char32_t ch : text) {
-        if (m_glyphTable.contains(ch)) continue;
+        if (m_glyphTable.contains(ch) || m_failedKeys.contains(ch)) continue;
         uint32 glyphIndex = 0;
         if (FT_Face face = faceFor(ch, glyphIndex)) {
             if (renderGlyph(face, glyphIndex)) {
                 m_atlasDirty = true;
                 m_glyphTable.emplace(ch, static_cast<uint32>(m_glyphs.size() - 1));
+            } else {
+                m_failedKeys.insert(ch);
             }
             continue;
         }
-        enterNotdef(ch);
+        if (!enterNotdef(ch)) m_failedKeys.insert(ch);
     }
     return true;
 }
@@ -125,7 +132,7 @@ bool FontData::renderVerticalGlyphs(StringView text) {
     if (!m_verticalTableGenerated) generateVerticalGlyphTable();
     for (const char32_t ch : text) {
         const uint32 key = uint32(ch) | VerticalKeyBit;
-        if (m_glyphTable.contains(key)) continue;
+        if (m_glyphTable.contains(key) || m_failedKeys.contains(key)) continue;
         const auto entered = [&](bool bothKeys) {
             m_atlasDirty = true;
             const uint32 index = static_cast<uint32>(m_glyphs.size() - 1);
@@ -139,10 +146,13 @@ bool FontData::renderVerticalGlyphs(StringView text) {
                                                        : m_verticalMap.end();
             if (vertical != m_verticalMap.end()) {
                 if (renderGlyph(m_face.face(), vertical->second)) entered(false);
+                else m_failedKeys.insert(key);
             } else if (horizontal != m_glyphTable.end()) {
                 m_glyphTable.emplace(key, horizontal->second);
             } else if (renderGlyph(m_face.face(), glyphIndex)) {
                 entered(true);
+            } else {
+                m_failedKeys.insert(key);
             }
             continue;
         }
@@ -151,21 +161,31 @@ bool FontData::renderVerticalGlyphs(StringView text) {
                 m_glyphTable.emplace(key, horizontal->second);
             } else if (renderGlyph(m_fallbackFace.face(), glyphIndex)) {
                 entered(true);
+            } else {
+                m_failedKeys.insert(key);
             }
             continue;
         }
-        enterNotdef(key);
+        if (!enterNotdef(key)) m_failedKeys.insert(key);
     }
     return true;
 }
 
+bool FontData::fitsAtlas(int64 width, int64 rows) const {
+    return width + 4 <= detail::AtlasWidthForFontSize(m_fontSize) && rows <= MaxAtlasHeight;
+}
+
 bool FontData::loadStyled(FT_Face face, uint32 glyphIndex) {
+    ++m_glyphLoads;
     if (FT_Load_Glyph(face, glyphIndex, LoadFlags(m_noBitmap)) != 0) return false;
     FT_GlyphSlot slot = face->glyph;
     if (m_bold) FT_GlyphSlot_Embolden(slot);
     if (m_italic) FT_GlyphSlot_Oblique(slot);
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
-    return true;
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return true; // a strike's, of 8-bit sides
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    // Refused before FreeType allocates its bitmap, by the bound the atlas sets afterwards.
+    const detail::BitmapSides sides = detail::OutlineBitmapSides(slot);
+    return fitsAtlas(sides.width, sides.rows) && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
 }
 
 bool FontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
@@ -177,10 +197,10 @@ bool FontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
     const int32 width = static_cast<int32>(bitmap.width);
     const int32 rows = static_cast<int32>(bitmap.rows);
 
+    // A bitmap wider than a row (only a broken face gives one) would be written outside the atlas.
+    if (!fitsAtlas(width, rows)) return false;
     if (m_atlas.isEmpty()) m_atlas = Image(size_t(detail::AtlasWidthForFontSize(m_fontSize)), size_t(kRowStep), kBackground);
     const int32 atlasWidth = m_atlas.width();
-    // A bitmap wider than a row (only a broken face gives one) would be written outside the atlas.
-    if (width + 4 > atlasWidth || rows > MaxAtlasHeight) return false;
 
     m_penX += 2;
     if (m_penX + 2 + width > atlasWidth) {

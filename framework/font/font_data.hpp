@@ -5,6 +5,7 @@
 // 256-row steps up to 4096 rows; the atlas goes to a dynamic texture only when it changed.
 // Ordinary text is not shaped: a glyph is found by its code point alone. Application thread.
 #include <tsl/hopscotch_map.h>
+#include <tsl/hopscotch_set.h>
 
 #include "framework/core/base/array.hpp"
 #include "framework/core/interfaces/font.hpp"
@@ -39,8 +40,10 @@ public:
     // The null font: no face, initialised.
     FontData();
     // style: FontStyle bits. Not initialised when the size is outside 1 to 256 or the face cannot
-    // be opened or sized; the fallback face is optional.
-    FontData(FontLibrary* library, const FilePath& path, const FilePath& fallbackPath, int32 fontSize, int32 style);
+    // be opened or sized; the fallback face is optional. checked: the face's bytes, read and
+    // checked already (path then only names them), else the file at path is read.
+    FontData(FontLibrary* library, const FilePath& path, const FilePath& fallbackPath, int32 fontSize, int32 style,
+             std::shared_ptr<const std::vector<Byte>> checked = nullptr);
     ~FontData();
     FontData(const FontData&) = delete;
     FontData& operator=(const FontData&) = delete;
@@ -78,6 +81,9 @@ public:
     // The record of a key (code point, or code point | VerticalKeyBit); null when not cached.
     const GlyphInfo* findGlyph(uint32 key) const;
     size_t verticalTableSize() const noexcept { return m_verticalMap.size(); }
+    // The glyphs asked of FreeType so far (painting's included): a glyph that could not be
+    // cached is not asked for again.
+    int64 glyphLoads() const noexcept { return m_glyphLoads; }
 
 private:
     bool renderGlyph(FT_Face face, uint32 glyphIndex);
@@ -86,8 +92,11 @@ private:
     void generateVerticalGlyphTable();
     // budget: glyph mappings still allowed; reading stops when it runs out.
     void readSingleSubstitutionLookup(const uint8* lookup, const uint8* end, size_t& budget);
-    // Loads, styles and renders the glyph into the face's slot; false on failure.
+    // Loads, styles and renders the glyph into the face's slot; false on failure, and for an
+    // outline whose bitmap would not fit the atlas, refused before it is rendered.
     bool loadStyled(FT_Face face, uint32 glyphIndex);
+    // Whether a bitmap of these sides fits a row of the atlas and its most rows.
+    bool fitsAtlas(int64 width, int64 rows) const;
     // The face that has ch (the main one first) and its glyph index; null when neither has it.
     FT_Face faceFor(char32_t ch, uint32& glyphIndex) const;
     void drawGlyph(const GlyphInfo& info, double x, double y, const Float4& color);
@@ -96,12 +105,16 @@ private:
     Array<Glyph> glyphList(const String& text, bool vertical);
 
     tsl::hopscotch_map<uint32, uint32> m_glyphTable;
+    // Keys whose glyph failed (broken, too large, no room left in the atlas): not tried again, as
+    // the glyph table only grows and the pen only moves on.
+    tsl::hopscotch_set<uint32> m_failedKeys;
     tsl::hopscotch_map<uint16, uint16> m_verticalMap;
     bool m_verticalTableGenerated = false;
     FontFace m_face;
     FontFace m_fallbackFace;
     Array<GlyphInfo> m_glyphs;
     bool m_notdefRendered = false;
+    bool m_notdefFailed = false;
     uint32 m_notdefIndex = 0;
     String m_familyName;
     String m_styleName;
@@ -119,6 +132,7 @@ private:
     bool m_atlasDirty = false;
     DynamicTexture m_texture;
     bool m_initialized = false;
+    int64 m_glyphLoads = 0;
 };
 
 namespace detail {

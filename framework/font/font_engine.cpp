@@ -7,7 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include <hb-ft.h>
+#include <hb.h>
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/base/error.hpp"
@@ -17,6 +17,7 @@
 #include "framework/core/io/zstd.hpp"
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/font/font_cache.hpp"
+#include "framework/font/glyph_bitmap.hpp"
 #include "framework/font/system_font_folders.hpp"
 
 namespace hvn {
@@ -53,6 +54,14 @@ FilePath MonochromeEmojiFallbackPath(const Array<FilePath>& systemFolders) {
 
 namespace {
 
+// Whether the bitmap of the slot's outline (when it holds one), with `margin` pixels about it,
+// fits an image: checked before FreeType renders it, since it allocates the whole bitmap first.
+bool OutlineFits(const FT_GlyphSlot slot, int64 margin) {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+    const detail::BitmapSides sides = detail::OutlineBitmapSides(slot);
+    return sides.width + margin <= int64(Image::MaxSide) && sides.rows + margin <= int64(Image::MaxSide);
+}
+
 bool OpenFaceIfPresent(FontLibrary& library, int32 row, FontFace& into) {
     const FilePath path = detail::EngineFontPath(row);
     return FileSystem::Exists(path) && into.open(library, path);
@@ -77,7 +86,10 @@ void CFont::init() {
         throw EngineError(U"FT_Init_FreeType() faild");
     }
     if (!extractFontFiles()) throw EngineError(U"ExtractFontFiles() faild");
-    if (!loadColorEmojiFace()) Logger.write(LogKind::Info, U"ℹ️ ColorEmoji not included");
+    if (!loadColorEmojiFace()) {
+        m_colorEmoji.release(); // and the copy of its file
+        Logger.write(LogKind::Info, U"ℹ️ ColorEmoji not included");
+    }
     if (!loadIconFaces()) Logger.write(LogKind::Info, U"ℹ️ Icon font not included");
     m_emojiFallback = detail::MonochromeEmojiFallbackPath(detail::SystemFontDirectories());
     if (m_emojiFallback != detail::EngineFontPath(detail::MonochromeEmojiRow)) {
@@ -100,9 +112,13 @@ bool CFont::extractFontFiles() {
         const FilePath cachePath = detail::EngineFontPath(row);
         // A copy that cannot be checked (a frame stating no size or checksum) is unpacked anew.
         const std::optional<detail::PackedContent> content = detail::StatedContent(packed->data, packed->size);
+        std::vector<Byte> checked;
         const detail::CachedCopy copy =
-            content ? detail::CompareCachedCopy(cachePath, *content) : detail::CachedCopy::Differs;
-        if (copy == detail::CachedCopy::Same) continue;
+            content ? detail::CompareCachedCopy(cachePath, *content, &checked) : detail::CachedCopy::Differs;
+        if (copy == detail::CachedCopy::Same) {
+            m_checked[row] = detail::HoldCheckedCopy(std::move(checked));
+            continue;
+        }
         if (content && copy == detail::CachedCopy::Differs) {
             Logger.write(LogKind::Warning,
                          U"⚠️ Cached font \"" + cachePath + U"\" differs from the built-in one: unpacked again");
@@ -113,6 +129,7 @@ bool CFont::extractFontFiles() {
             !Zstd::DecompressFile(Resource(name), cachePath)) {
             return false;
         }
+        if (content) m_checked[row] = detail::HoldCheckedCopy(detail::UnpackContent(packed->data, packed->size, *content));
     }
     return true;
 }
@@ -132,9 +149,7 @@ bool CFont::loadColorEmojiFace() {
         if (std::abs(face->available_sizes[i].width - 128) < std::abs(face->available_sizes[best].width - 128)) best = i;
     }
     if (FT_Select_Size(face, best) != 0) return false;
-    hb_font_t* font = hb_ft_font_create_referenced(face);
-    m_colorEmoji.setHbFont(font);
-    return font != nullptr;
+    return m_colorEmoji.makeHbFont();
 }
 
 bool CFont::loadIconFaces() {
@@ -149,7 +164,7 @@ bool CFont::renderColorEmoji(StringView emoji) {
     if (shaped.count != 1 || shaped.infos[0].codepoint == 0) return false;
     FT_Face face = m_colorEmoji.face();
     if (FT_Load_Glyph(face, shaped.infos[0].codepoint, FT_LOAD_COLOR) != 0) return false;
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    if (!OutlineFits(face->glyph, 0) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     return bitmap.pixel_mode == FT_PIXEL_MODE_BGRA && bitmap.width <= Image::MaxSide && bitmap.rows <= Image::MaxSide;
 }
@@ -197,7 +212,7 @@ Image CFont::createIconImage(uint32 code, int32 size) {
     if (index == 0) return {};
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(size - 2, 1))) != 0) return {};
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0) return {};
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return {};
+    if (!OutlineFits(face->glyph, 2) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return {};
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width + 2 > Image::MaxSide || bitmap.rows + 2 > Image::MaxSide) {
         return {};
@@ -219,7 +234,14 @@ const FontFace* CFont::getIconFace(uint32 code) {
 }
 
 uint32 CFont::create(const FilePath& path, int32 fontSize, FontStyle style) {
-    auto data = std::make_unique<FontData>(m_library.get(), path, m_emojiFallback, fontSize, static_cast<int32>(style));
+    // A built-in face is read from the bytes checked at init, not from what has its cached copy's
+    // name now (another face renamed over it since took the player to 1.59 GB).
+    std::shared_ptr<const std::vector<Byte>> checked;
+    for (int32 row = 0; row < detail::EngineFontCount && !checked; ++row) {
+        if (m_checked[row] && path == detail::EngineFontPath(row)) checked = m_checked[row];
+    }
+    auto data = std::make_unique<FontData>(m_library.get(), path, m_emojiFallback, fontSize, static_cast<int32>(style),
+                                           std::move(checked));
     if (!data->isInitialized()) return 0;
     const String info = FormatPlaceholders(U"(`{0} {1}` size: {2})", data->familyName(), data->styleName(), fontSize);
     return m_fontTable.add(std::move(data), info);

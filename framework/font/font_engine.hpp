@@ -2,8 +2,10 @@
 // hvn::CFont: the font engine (engine holder slot 6). Owns the FreeType library, unpacks the
 // engine's font files into the engine cache, keeps the colour-emoji and icon faces, and holds
 // every font as a FontData in the "Font" ID table. Application thread.
+#include <array>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "framework/core/engine/asset_id_table.hpp"
 #include "framework/core/interfaces/font.hpp"
@@ -93,6 +95,9 @@ private:
     FontFace m_iconSolid;
     FontFace m_iconBrands;
     FilePath m_emojiFallback; // every font's fallback face, found at init
+    // The built-in faces' bytes as init checked or unpacked them, by row; every font of them
+    // opens these.
+    std::array<std::shared_ptr<const std::vector<Byte>>, detail::EngineFontCount> m_checked;
     AssetIDTable<FontData> m_fontTable{U"Font"};
     // Answers lookups made before init stored the null font.
     std::unique_ptr<FontData> m_missing;

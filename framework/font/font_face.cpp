@@ -2,11 +2,17 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include <hb-ft.h>
 #include <hb.h>
 
 #include "framework/core/api/logger.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/io/embedded_files.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/font/font_library.hpp"
 
 namespace hvn {
@@ -28,30 +34,63 @@ void FontFace::release() {
         m_face = nullptr;
     }
     m_file.reset();
+    m_name.clear();
 }
+
+namespace {
+
+// why: what took FreeType too far ("opening it"); pastBudget: past the step's budget, else past
+// the memory ledger's limit.
+void LogRefused(const FilePath& name, StringView why, bool pastBudget) {
+    const String what = pastBudget ? String(why) + U" takes FreeType more than 16 MiB"
+                                   : String(why) + U" would take the game's memory " + Unicode::FromUTF8(PastTheMemoryLimit());
+    Logger.write(LogKind::Warning, U"⚠️ Font file \"" + name + U"\" refused: " + what);
+}
+
+// What FreeType allocates when asked for a face's variation axes and named instances
+// (FT_Get_MM_Var, which HarfBuzz calls when it makes its font): the copy it keeps with the face
+// and the caller's, as it lays them out (a Fixed a coordinate where the file has 4 bytes, the
+// default instance added when the file lacks it, 5 bytes of name an axis), and the blend's
+// coordinates. From the 'fvar' header, whose counts FreeType checked against the table's length
+// when it opened the face; 0 for a face without variations.
+int64 VariationCopyBytes(FT_Face face) {
+    if (!FT_HAS_MULTIPLE_MASTERS(face)) return 0;
+    Byte header[16] = {};
+    FT_ULong length = sizeof header;
+    if (FT_Load_Sfnt_Table(face, TTAG_fvar, 0, header, &length) != 0) return 0;
+    const auto u16 = [&header](int at) { return int64(header[at]) << 8 | header[at + 1]; };
+    const int64 axes = u16(8), instances = u16(12) + 1;
+    const int64 copy = int64(sizeof(FT_MM_Var)) + axes * int64(sizeof(FT_Var_Axis) + sizeof(FT_UShort) + 5) +
+                       instances * int64(sizeof(FT_Var_Named_Style) + axes * sizeof(FT_Fixed)) + 64;
+    return 2 * copy + 4 * axes * int64(sizeof(FT_Fixed));
+}
+
+} // namespace
 
 bool FontFace::open(FontLibrary& library, const FilePath& path) {
     release();
     if (!library.isOpen()) return false;
-    const Byte* bytes = nullptr;
-    std::size_t size = 0;
+    m_name = path;
     if (FileSystem::IsResource(path)) {
         const detail::EmbeddedFile* file = detail::FindEmbeddedFile(StringView(path).substr(1));
-        if (!file) return false;
-        bytes = file->data;
-        size = static_cast<std::size_t>(file->size);
-    } else {
-        m_file = library.files().read(path);
-        if (!m_file) return false;
-        bytes = m_file->data();
-        size = m_file->size();
+        return file && openBytes(library, file->data, static_cast<std::size_t>(file->size));
     }
+    m_file = library.files().read(path);
+    return m_file && openBytes(library, m_file->data(), m_file->size());
+}
+
+bool FontFace::open(FontLibrary& library, std::shared_ptr<const std::vector<Byte>> file, const FilePath& name) {
+    release();
+    if (!library.isOpen() || !file) return false;
+    m_name = name;
+    m_file = std::move(file);
+    return openBytes(library, m_file->data(), m_file->size());
+}
+
+bool FontFace::openBytes(FontLibrary& library, const Byte* bytes, std::size_t size) {
     const FontLibrary::Opened opened = library.openFace(bytes, size);
     if (!opened.face) {
-        if (opened.pastBudget) {
-            Logger.write(LogKind::Warning,
-                         U"⚠️ Font file \"" + path + U"\" refused: opening it takes FreeType more than 16 MiB");
-        }
+        if (opened.pastBudget || opened.pastMemoryLimit) LogRefused(m_name, U"opening it", opened.pastBudget);
         release();
         return false;
     }
@@ -59,9 +98,23 @@ bool FontFace::open(FontLibrary& library, const FilePath& path) {
     return true;
 }
 
-void FontFace::setHbFont(hb_font_t* font) {
+bool FontFace::makeHbFont() {
+    if (!m_face) return false;
     if (m_hbFont) hb_font_destroy(m_hbFont);
-    m_hbFont = font;
+    m_hbFont = nullptr;
+    const int64 variations = VariationCopyBytes(m_face);
+    const char32_t* why = U"reading its variation axes and named instances";
+    if (variations > FontLibrary::MaxStepBytes) {
+        LogRefused(m_name, why, true);
+        return false;
+    }
+    // Asked of the ledger first: FreeType takes it whatever the limit.
+    if (!LedgerCharge::Try(variations).ok()) {
+        LogRefused(m_name, why, false);
+        return false;
+    }
+    m_hbFont = hb_ft_font_create_referenced(m_face);
+    return m_hbFont != nullptr;
 }
 
 FontFace::Shaped FontFace::shape(StringView text) const {

@@ -30,8 +30,19 @@ public:
     // Releases what is open, then opens face 0 of the font file at path, or of the embedded file
     // that a resource path names. The file is read through the library's FontFileCache, which
     // refuses what it cannot read within its bounds, and the face is opened within the library's
-    // budget (a face past it is named in the log). False when no face opened.
+    // step budget and the memory ledger (a face past either is named in the log). False when no
+    // face opened.
     bool open(FontLibrary& library, const FilePath& path);
+    // The same, of bytes read and checked already, which the face then holds; name names them in
+    // the log.
+    bool open(FontLibrary& library, std::shared_ptr<const std::vector<Byte>> file, const FilePath& name);
+
+    // Makes the face's HarfBuzz font (hb_ft_font_create_referenced), which has FreeType copy the
+    // face's variation axes and named instances: a file of 32 MB states them as 130 to 195 MB.
+    // Refused, and named in the log, when those copies would take more than MaxStepBytes or more
+    // than the memory ledger has room for, reckoned from the counts before FreeType spends on
+    // them. False when no font was made.
+    bool makeHbFont();
 
     struct Shaped {
         const hb_glyph_info_t* infos = nullptr;
@@ -43,13 +54,15 @@ public:
 
     FT_Face face() const noexcept { return m_face; }
     hb_font_t* hbFont() const noexcept { return m_hbFont; }
-    void setHbFont(hb_font_t* font);
 
 private:
+    bool openBytes(FontLibrary& library, const Byte* bytes, std::size_t size);
+
     FT_Face m_face = nullptr;
     hb_font_t* m_hbFont = nullptr;
     hb_buffer_t* m_buffer = nullptr;
     std::shared_ptr<const std::vector<Byte>> m_file;
+    FilePath m_name; // the file the face was opened from, for the log
 };
 
 } // namespace hvn

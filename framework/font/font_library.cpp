@@ -9,15 +9,19 @@
 #include FT_MODULE_H
 #include FT_SYSTEM_H
 
+#include "framework/core/base/memory_ledger.hpp"
+
 namespace hvn {
 
 // Every block carries its size in front of it, so a free knows what it gives back.
 struct FontLibrary::Counter {
     int64 held = 0;
-    int64 limit = -1; // none
+    LedgerCharge charge; // held, in the process's memory ledger
+    int64 limit = -1;    // an opening's; none outside openings
     int64 openStart = 0;
     int64 openPeak = 0;
-    bool refused = false; // an allocation past the limit was asked for
+    bool pastBudget = false;      // an allocation past the opening's limit was asked for
+    bool pastMemoryLimit = false; // an allocation the ledger refused was asked for
     FT_MemoryRec_ memory{};
 };
 
@@ -31,13 +35,27 @@ constexpr std::size_t kHeader = alignof(std::max_align_t);
 Counter& CounterOf(FT_Memory memory) { return *static_cast<Counter*>(memory->user); }
 
 bool Allows(Counter& counter, int64 more) {
-    if (counter.limit >= 0 && counter.held + more > counter.limit) {
-        counter.refused = true;
+    if (counter.limit < 0) {
+        counter.held += more;
+        counter.charge.force(counter.held);
+        return true;
+    }
+    if (counter.held + more > counter.limit) {
+        counter.pastBudget = true;
+        return false;
+    }
+    if (!counter.charge.resize(counter.held + more)) {
+        counter.pastMemoryLimit = true;
         return false;
     }
     counter.held += more;
     if (counter.held - counter.openStart > counter.openPeak) counter.openPeak = counter.held - counter.openStart;
     return true;
+}
+
+void GiveBack(Counter& counter, int64 less) {
+    counter.held -= less;
+    counter.charge.force(counter.held);
 }
 
 void* Allocate(FT_Memory memory, long size) {
@@ -46,7 +64,7 @@ void* Allocate(FT_Memory memory, long size) {
     if (!Allows(counter, size)) return nullptr;
     auto* block = static_cast<unsigned char*>(std::malloc(kHeader + static_cast<std::size_t>(size)));
     if (!block) {
-        counter.held -= size;
+        GiveBack(counter, size);
         return nullptr;
     }
     std::memcpy(block, &size, sizeof size);
@@ -58,7 +76,7 @@ void Free(FT_Memory memory, void* p) {
     unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
     long size = 0;
     std::memcpy(&size, block, sizeof size);
-    CounterOf(memory).held -= size;
+    GiveBack(CounterOf(memory), size);
     std::free(block);
 }
 
@@ -75,10 +93,10 @@ void* Reallocate(FT_Memory memory, long /*current*/, long size, void* p) {
     if (size > old && !Allows(counter, size - old)) return nullptr;
     auto* moved = static_cast<unsigned char*>(std::realloc(block, kHeader + static_cast<std::size_t>(size)));
     if (!moved) {
-        if (size > old) counter.held -= size - old;
+        if (size > old) GiveBack(counter, size - old);
         return nullptr;
     }
-    if (size < old) counter.held -= old - size;
+    if (size < old) GiveBack(counter, old - size);
     std::memcpy(moved, &size, sizeof size);
     return moved + kHeader;
 }
@@ -110,7 +128,8 @@ FontLibrary::Opened FontLibrary::openFace(const Byte* bytes, std::size_t size) {
     Counter& counter = *m_counter;
     counter.openStart = counter.held;
     counter.openPeak = 0;
-    counter.refused = false;
+    counter.pastBudget = false;
+    counter.pastMemoryLimit = false;
     counter.limit = counter.held + m_openBudget;
     FT_Open_Args args{};
     args.flags = FT_OPEN_MEMORY;
@@ -118,11 +137,13 @@ FontLibrary::Opened FontLibrary::openFace(const Byte* bytes, std::size_t size) {
     args.memory_size = static_cast<FT_Long>(size);
     const FT_Error error = FT_Open_Face(m_library, &args, 0, &opened.face);
     counter.limit = -1;
+    const bool refused = counter.pastBudget || counter.pastMemoryLimit;
     // A face FreeType opened without what it could not allocate (a table it can do without) is
     // refused too: what it holds would depend on the budget.
-    if (error == 0 && counter.refused) FT_Done_Face(opened.face);
-    if (error != 0 || counter.refused) opened.face = nullptr;
-    opened.pastBudget = counter.refused;
+    if (error == 0 && refused) FT_Done_Face(opened.face);
+    if (error != 0 || refused) opened.face = nullptr;
+    opened.pastBudget = counter.pastBudget;
+    opened.pastMemoryLimit = counter.pastMemoryLimit;
     return opened;
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 // hvn::FontLibrary: a FreeType library whose every allocation is counted, the one place where a
-// face is opened from a font's bytes, and the font files its faces read (FontFileCache). An
-// opening may hold at most MaxOpenBytes more than before it began: a face whose tables state
-// counts that would make FreeType allocate more is refused, whatever its file's size.
+// face is opened from a font's bytes, and the font files its faces read (FontFileCache). What
+// FreeType holds is charged to the process's memory ledger for as long as it holds it (the faces'
+// whole lives, not only their openings). An opening may hold at most MaxStepBytes more than
+// before it began, and no more than the ledger has room for: a face whose tables state counts
+// that would make FreeType allocate more is refused, whatever its file's size. After the opening
+// FreeType's allocations are charged whatever the limit, since it does not survive every refused
+// one (one refused while it reads a face's variation tables ends the process when the face is
+// done); what a face makes it spend then is bounded before it is asked (the variation tables by
+// FontFace::makeHbFont, a glyph's bitmap by the one who renders it).
 #include <cstddef>
 
 #include "framework/core/base/types.hpp"
@@ -16,12 +22,14 @@ namespace hvn {
 
 class FontLibrary {
 public:
-    // What FreeType may allocate while it opens one face. The faces the player meets take from
-    // 1 KB (Symbola, a TrueType face) to 3 MB (a CFF collection of Noto CJK, 26 MB).
-    static constexpr int64 MaxOpenBytes = int64{16} << 20;
+    // What FreeType may allocate for one step on a face: its opening, or the copies of its
+    // variation axes and named instances that making its HarfBuzz font asks for. The faces the
+    // player meets take from 1 KB (Symbola, a TrueType face) to 3 MB (a CFF collection of Noto
+    // CJK, 26 MB) to open.
+    static constexpr int64 MaxStepBytes = int64{16} << 20;
 
-    // openBudget: MaxOpenBytes, or less for a test.
-    explicit FontLibrary(int64 openBudget = MaxOpenBytes);
+    // openBudget: what an opening may allocate, MaxStepBytes, or less for a test.
+    explicit FontLibrary(int64 openBudget = MaxStepBytes);
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -33,7 +41,8 @@ public:
 
     struct Opened {
         FT_Face face = nullptr;
-        bool pastBudget = false; // refused because the opening asked for more than its budget
+        bool pastBudget = false;      // refused because the opening asked for more than its budget
+        bool pastMemoryLimit = false; // refused because the memory ledger had no room for it
     };
     // Face 0 of the font in bytes, which must outlive the face (FreeType reads them in place).
     Opened openFace(const Byte* bytes, std::size_t size);
@@ -47,7 +56,7 @@ public:
 
 private:
     Counter* m_counter = nullptr;
-    int64 m_openBudget = MaxOpenBytes;
+    int64 m_openBudget = MaxStepBytes;
     FT_Memory m_memory = nullptr;
     FT_Library m_library = nullptr;
     FontFileCache m_files;

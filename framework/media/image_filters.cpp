@@ -1,11 +1,12 @@
 // The colour filters, box blur and flood fill of Image. The blur and the flood fill run on
-// OpenCV's imgproc; the colour filters are single passes over the pixels.
+// OpenCV's imgproc (a blur past what OpenCV takes in bounded memory on an own pass of the same
+// sums, box_blur.cpp); the colour filters are single passes over the pixels.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include <opencv2/imgproc.hpp>
 
+#include "framework/media/box_blur.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_cv_view.hpp"
 
@@ -19,12 +20,6 @@ inline uint8 ClipFilter(double v) noexcept {
     if (v >= 255.0) return 255;
     if (v <= 0.0) return 0;
     return static_cast<uint8>(v);
-}
-
-// 2 r + 1 in 64 bits, capped to int32: OpenCV then reports a kernel it cannot take instead of
-// the size wrapping around.
-int KernelSide(int32 radius) {
-    return static_cast<int>(std::min<int64>(2 * static_cast<int64>(radius) + 1, std::numeric_limits<int32>::max()));
 }
 
 } // namespace
@@ -61,9 +56,16 @@ Image& Image::sepia(int32 level) noexcept {
 Image& Image::blur(int32 horizontal, int32 vertical) {
     if (isEmpty() || horizontal < 0 || vertical < 0 || (horizontal == 0 && vertical == 0)) return *this;
     Image blurred(m_width, m_height);
-    cv::Mat destination = detail::RGBAView(blurred);
-    cv::blur(detail::RGBAView(*this), destination, cv::Size(KernelSide(horizontal), KernelSide(vertical)),
-             cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+    const int64 kernelWidth = 2 * int64(horizontal) + 1, kernelHeight = 2 * int64(vertical) + 1;
+    // OpenCV's box filter holds kernel-height rows of sums: a kernel as large as the blur word of a
+    // capture asks (65,535 a side) took it to 2.35 GiB at a 4096 x 2304 screen.
+    if (detail::BoxBlurNeedsOwnPass(int64(m_width), kernelWidth, kernelHeight)) {
+        detail::BoxBlurOwnPass(*this, blurred, horizontal, vertical);
+    } else {
+        cv::Mat destination = detail::RGBAView(blurred);
+        cv::blur(detail::RGBAView(*this), destination, cv::Size(int(kernelWidth), int(kernelHeight)),
+                 cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+    }
     *this = std::move(blurred);
     return *this;
 }

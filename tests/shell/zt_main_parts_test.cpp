@@ -22,6 +22,7 @@
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_start_checks.hpp"
 #include "tests/framework/media/test_engine.hpp"
+#include "tests/support/ledger_room.hpp"
 
 namespace zt_main_parts_test {
 
@@ -239,6 +240,23 @@ TEST(PlayerCapture, AFailedWriteIsLoggedOnceAndAWrittenFileHasAnOrdinaryMode) {
     EXPECT_TRUE(WriteCapture({1}, hvn::Image(4, 4, hvn::Color(0, 255, 0))).empty());
     EXPECT_EQ(fs::status("capture/cap001.png").permissions(), fs::perms(0604));
     ::umask(mask);
+}
+
+// A blur makes a copy of the picture beside it, charged to the memory limit while it is made: a
+// capture whose copy the limit has no room for is not written, and says why.
+TEST(PlayerCapture, ABlurWithoutRoomForItsCopyIsNotWritten) {
+    namespace fs = std::filesystem;
+    const hvn::test::TestEngine engine; // the PNG encoder; the test's working folder is its own
+    const std::size_t bytes = ZT_CAPTURES::Bytes(64, 32);
+    {
+        hvn::test::LedgerRoom room(static_cast<std::int64_t>(bytes) - 1);
+        EXPECT_EQ(WriteCapture({3, 0, 0, 0, 2}, hvn::Image(64, 32, hvn::Color(255, 0, 0))),
+                  "its blur's copy of 8 KiB would take the game's memory " + hvn::PastTheMemoryLimit());
+        EXPECT_FALSE(fs::exists("capture/cap003.png"));
+        room.set(static_cast<std::int64_t>(bytes));
+        EXPECT_EQ(WriteCapture({3, 0, 0, 0, 2}, hvn::Image(64, 32, hvn::Color(255, 0, 0))), "");
+        EXPECT_TRUE(fs::exists("capture/cap003.png"));
+    }
 }
 
 // The file is replaced whole: another name of the old file keeps the old bytes, and a reader of

@@ -2,13 +2,20 @@
 // vertical forms, outlines and the texture upload.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
+#include "tests/framework/font/crafted_truetype.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
+#include "tests/support/largest_allocation.hpp"
 
 namespace hvn {
 namespace font_atlas_test {
+
+using test::CraftedFace;
+using test::CraftTrueType;
 
 class FontAtlas : public test::FontEngine {
 protected:
@@ -170,6 +177,59 @@ TEST_F(FontAtlas, OutlinesInPixelsWithYDown) {
     EXPECT_LE(maxY, 1);
     EXPECT_TRUE(fonts().getOutlineGlyph(font.id(), 0xF0000).empty());
     EXPECT_TRUE(fonts().getOutlineGlyph(0, U'I').empty());
+}
+
+// A face's glyph may span 32,767 units at 16 units per em: FreeType would allocate its bitmap,
+// hundreds of megabytes, before the atlas could refuse it, and at every frame that drew it. It is
+// refused from the outline's box before it is rendered (in the atlas and painted into an image),
+// each side alone too, and not asked for again; a glyph as wide as an atlas row takes still fits.
+TEST_F(FontAtlas, AGlyphPastTheAtlasIsRefusedBeforeItIsRenderedAndOnlyOnce) {
+    CraftedFace crafted;
+    crafted.unitsPerEm = 16; // FreeType's least: a unit a pixel at size 16
+    crafted.ascender = 14;
+    crafted.descender = -2;
+    crafted.glyphs = {
+        {U'A', 0, 0, 8, 12, 10},
+        {0xE000, 0, 0, 32767, 32767, 16}, // both sides
+        {0xE001, 0, 0, 32767, 64, 16},    // wide
+        {0xE002, 0, 0, 64, 32767, 16},    // tall
+        {0xE003, 0, 0, 508, 8, 512},      // a 512-pixel row less its 4 pixels of room
+        {0xE004, 0, 0, 509, 8, 512},      // one past
+    };
+    const std::filesystem::path file = m_xdg / "tall.ttf";
+    std::ofstream(file, std::ios::binary) << CraftTrueType(crafted);
+    const Font font(16, FilePath(Unicode::FromUTF8(file.string())));
+    ASSERT_NE(font.id(), 0u);
+    FontData& d = data(font);
+    ASSERT_EQ(detail::AtlasWidthForFontSize(16), 512);
+    ASSERT_TRUE(d.renderGlyphs(U"A\uE003"));
+    ASSERT_NE(d.findGlyph(U'A'), nullptr);
+    const GlyphInfo* row = d.findGlyph(0xE003);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->width, 508);
+
+    for (const char32_t ch : {char32_t(0xE000), char32_t(0xE001), char32_t(0xE002), char32_t(0xE004)}) {
+        SCOPED_TRACE(testing::Message() << std::hex << uint32(ch));
+        const String text(1, ch);
+        const int64 loads = d.glyphLoads();
+        std::size_t largest = 0;
+        {
+            const test::LargestAllocation allocation;
+            EXPECT_TRUE(d.renderGlyphs(text));
+            Image image(32, 32);
+            font(text).paint(image, Point(0, 0));
+            largest = allocation.bytes();
+        }
+        EXPECT_LT(largest, std::size_t{1} << 20);
+        EXPECT_EQ(d.findGlyph(ch), nullptr);
+        EXPECT_EQ(d.glyphLoads(), loads + 2) << "once cached, once painted";
+        // Each frame that draws it again asks nothing of FreeType.
+        renderer().clearRecords();
+        font(text + U"A").draw(Vec2(0, 0));
+        EXPECT_TRUE(d.renderGlyphs(text));
+        EXPECT_EQ(d.glyphLoads(), loads + 2);
+        EXPECT_EQ(renderer().pending().size(), 1u) << "the A";
+    }
 }
 
 } // namespace font_atlas_test

@@ -13,6 +13,7 @@
 
 #include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
+#include "tests/framework/font/crafted_truetype.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
 #include "tests/support/fifo_open.hpp"
 
@@ -143,6 +144,48 @@ TEST_F(FontEngineStart, ADamagedCachedFontIsUnpackedAgain) {
         EXPECT_EQ(std::count(m_log.begin(), m_log.end(), std::pair(LogKind::Warning, named)), 1);
     }
     EXPECT_TRUE(ReadFile(elsewhere) == good) << "the link's target is left as it was";
+}
+
+// A built-in face is checked, or unpacked, once, at the start; every later font of it opens the
+// bytes of that start, not whatever has the cached copy's name by then: another face renamed over
+// it (one whose glyphs span 32,767 units at 16 units per em, here) took the player to 1.59 GB.
+TEST_F(FontEngineStart, LaterFontsOfABuiltInFaceOpenTheBytesOfTheStart) {
+    const fs::path cached = fontFolder() / "mplus/mplus-1p-regular.ttf";
+    ASSERT_NE(StartAndMake(Typeface::Regular), 0u);
+    const std::string good = ReadFile(cached);
+    test::CraftedFace crafted;
+    crafted.unitsPerEm = 16;
+    crafted.glyphs = {{U'A', 0, 0, 32767, 32767, 16}, {U'B', 0, 0, 32767, 32767, 16}};
+    const std::string other = test::CraftTrueType(crafted);
+    for (const bool unpacked : {false, true}) {
+        SCOPED_TRACE(unpacked ? "unpacked at the start" : "checked at the start");
+        if (unpacked) {
+            fs::remove(cached);
+        } else {
+            WriteFile(cached, good);
+        }
+        CFont engine;
+        engine.init();
+        const uint32 first = engine.createFromTypeface(Typeface::Regular, 20, FontStyle::Default);
+        ASSERT_NE(first, 0u);
+        const String family = engine.familyName(first);
+        ASSERT_FALSE(family.empty());
+        ASSERT_TRUE(engine.data(first).renderGlyphs(U"A"));
+        const int32 width = engine.data(first).findGlyph(U'A')->width;
+        WriteFile(m_xdg / "other.ttf", other);
+        fs::rename(m_xdg / "other.ttf", cached);
+        const uint32 later[] = {engine.createFromTypeface(Typeface::Regular, 20, FontStyle::Default),
+                                engine.create(detail::EngineFontPath(int32(Typeface::Regular)), 20, FontStyle::Default)};
+        for (const uint32 id : later) {
+            ASSERT_NE(id, 0u);
+            EXPECT_EQ(engine.familyName(id), family);
+            FontData& data = engine.data(id);
+            ASSERT_TRUE(data.renderGlyphs(U"AB"));
+            const GlyphInfo* a = data.findGlyph(U'A');
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->width, width);
+        }
+    }
 }
 
 // A face the engine opens from a file that is no regular file (a FIFO at an optional face's place

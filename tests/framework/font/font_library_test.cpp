@@ -1,5 +1,6 @@
-// The font library's bounds: what FreeType may allocate while it opens a face, and the font
-// files read into memory for the faces, one copy a file.
+// The font library's bounds: what FreeType may allocate while it opens a face or makes its
+// shaping font, what it holds charged to the memory ledger, and the font files read into memory
+// for the faces, one copy a file.
 #include "framework/font/font_library.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@
 
 #include "framework/core/io/embedded_files.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "framework/font/font_face.hpp"
+#include "tests/framework/font/crafted_truetype.hpp"
+#include "tests/framework/media/test_engine.hpp"
 #include "tests/support/ledger_room.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
@@ -47,7 +52,7 @@ bool Opens(const std::vector<Byte>& face, int64 budget, bool& pastBudget) {
 
 // Every allocation of an opening counts, to the byte: a budget of what a face's opening takes at
 // its peak opens it, one byte less refuses it as past the budget. The faces the player opens (the
-// built-in CFF face, the system's colour emoji and Symbola) take far less than MaxOpenBytes.
+// built-in CFF face, the system's colour emoji and Symbola) take far less than MaxStepBytes.
 TEST(FontLibrary, AnOpeningIsHeldToItsBudgetToTheByte) {
     struct Face {
         const char* name;
@@ -68,7 +73,7 @@ TEST(FontLibrary, AnOpeningIsHeldToItsBudgetToTheByte) {
         EXPECT_GT(library.heldBytes(), 0);
         FT_Done_Face(opened.face);
         EXPECT_GT(peak, 0);
-        EXPECT_LT(peak, FontLibrary::MaxOpenBytes / 8);
+        EXPECT_LT(peak, FontLibrary::MaxStepBytes / 8);
         bool pastBudget = true;
         EXPECT_TRUE(Opens(face.bytes, peak, pastBudget));
         EXPECT_FALSE(pastBudget);
@@ -77,8 +82,91 @@ TEST(FontLibrary, AnOpeningIsHeldToItsBudgetToTheByte) {
     }
     // What is no face is refused for that, not for its cost.
     bool pastBudget = true;
-    EXPECT_FALSE(Opens(std::vector<Byte>(1000, 0x55), FontLibrary::MaxOpenBytes, pastBudget));
+    EXPECT_FALSE(Opens(std::vector<Byte>(1000, 0x55), FontLibrary::MaxStepBytes, pastBudget));
     EXPECT_FALSE(pastBudget);
+}
+
+// What FreeType holds is charged to the memory ledger while it holds it: a face's opening and its
+// glyphs' work until the face is done, not only the opening's; an opening the ledger has no room
+// for is refused as such.
+TEST(FontLibrary, WhatFreeTypeHoldsIsChargedToTheLedgerForTheFacesLife) {
+    const std::vector<Byte> bytes = EmbeddedRegularFace();
+    ASSERT_FALSE(bytes.empty());
+    const MemoryLedger& ledger = MemoryLedger::Process();
+    const int64 before = ledger.held();
+    {
+        FontLibrary library;
+        EXPECT_EQ(ledger.held() - before, library.heldBytes()) << "the library's own modules";
+        const FontLibrary::Opened opened = library.openFace(bytes.data(), bytes.size());
+        ASSERT_NE(opened.face, nullptr);
+        const int64 open = library.heldBytes();
+        EXPECT_EQ(ledger.held() - before, open);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(opened.face, 0, 64), 0);
+        ASSERT_EQ(FT_Load_Glyph(opened.face, FT_Get_Char_Index(opened.face, U'漢'), FT_LOAD_DEFAULT), 0);
+        ASSERT_EQ(FT_Render_Glyph(opened.face->glyph, FT_RENDER_MODE_NORMAL), 0);
+        const int64 held = library.heldBytes();
+        EXPECT_GT(held, open) << "the size's and the glyph's work beside the opening";
+        EXPECT_EQ(ledger.held() - before, held);
+        FT_Done_Face(opened.face);
+        EXPECT_LT(library.heldBytes(), held);
+        EXPECT_EQ(ledger.held() - before, library.heldBytes());
+
+        const test::LedgerRoom room(1000);
+        const FontLibrary::Opened refused = library.openFace(bytes.data(), bytes.size());
+        EXPECT_EQ(refused.face, nullptr);
+        EXPECT_TRUE(refused.pastMemoryLimit);
+        EXPECT_FALSE(refused.pastBudget);
+    }
+    EXPECT_EQ(ledger.held(), before);
+}
+
+// HarfBuzz's font of a face has FreeType copy the face's variation axes and named instances: 1,000
+// axes of 8,100 instances, a 32 MB file whose opening takes 13 KB, made it hold 130 to 195 MB.
+// Such a face is refused from its counts before FreeType spends on them, and named; so is one the
+// memory ledger has no room for; a face of ordinary variations gets its font.
+TEST(FontLibrary, VariationTablesPastTheirBoundRefuseTheShapingFont) {
+    const test::ScratchSubfolder folder("variations");
+    const struct {
+        std::uint16_t axes, instances;
+        int64 room; // left in the ledger; -1: as it is
+        bool made;
+    } cases[] = {{1000, 8100, -1, false}, {16382, 70, -1, false}, {4, 32511, -1, true}, {64, 1000, -1, true},
+                 {64, 1000, 100'000, false}, {4, 20, -1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.axes << " axes, " << c.instances << " instances, room " << c.room);
+        test::CraftedFace crafted;
+        crafted.glyphs = {{U'A', 0, 0, 500, 700, 600}};
+        crafted.axes = c.axes;
+        crafted.namedInstances = c.instances;
+        const fs::path file = folder / "face.ttf";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << test::CraftTrueType(crafted);
+        const FilePath path = Unicode::FromUTF8(file.string());
+        test::LogLines log;
+        FontLibrary library;
+        FontFace face;
+        ASSERT_TRUE(face.open(library, path));
+        ASSERT_TRUE(FT_HAS_MULTIPLE_MASTERS(face.face()));
+        EXPECT_LT(library.lastOpenPeakBytes(), int64{1} << 20);
+        const int64 held = library.heldBytes();
+        String why = U"takes FreeType more than 16 MiB";
+        {
+            std::optional<test::LedgerRoom> room;
+            if (c.room >= 0) {
+                room.emplace(c.room);
+                why = U"would take the game's memory " + Unicode::FromUTF8(PastTheMemoryLimit());
+            }
+            EXPECT_EQ(face.makeHbFont(), c.made);
+        }
+        EXPECT_EQ(face.hbFont() != nullptr, c.made);
+        if (!c.made) {
+            EXPECT_EQ(library.heldBytes(), held) << "nothing spent";
+            const String refused =
+                U"⚠️ Font file \"" + path + U"\" refused: reading its variation axes and named instances " + why;
+            EXPECT_EQ(log.lines(LogKind::Warning), Array<String>{refused});
+        } else {
+            EXPECT_TRUE(log.lines(LogKind::Warning).empty());
+        }
+    }
 }
 
 class FontFiles : public ::testing::Test {

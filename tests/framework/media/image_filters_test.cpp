@@ -1,7 +1,9 @@
 // Image colour filters, box blur and flood fill: pinned values, and the blur, the flood fill and
-// the grey conversion checked against OpenCV called directly on random pictures.
+// the grey conversion checked against OpenCV called directly on random pictures; the memory a
+// blur of any kernel takes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,8 +11,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "framework/media/box_blur.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_gray_mat.hpp"
+#include "tests/support/largest_allocation.hpp"
 
 namespace hvn {
 namespace image_filters_test {
@@ -76,13 +80,25 @@ TEST(ImageFilters, NegateTwiceRestoresAndGrayscaleMatchesTheGreyMatrix) {
     }
 }
 
+// Kernels OpenCV's box filter holds within its bounds, and larger ones, which an own pass of the
+// same sums takes (own): the same pixels, a kernel many times the image's size included.
 TEST(ImageFilters, BlurEqualsOpenCVBoxFilterWithReflect101) {
     const struct {
         int32 w, h, horizontal, vertical;
-    } cases[] = {{17, 9, 1, 1}, {17, 9, 3, 0}, {5, 11, 0, 2}, {4, 3, 6, 5}, {1, 1, 2, 2}, {31, 2, 2, 7}};
+        bool own;
+    } cases[] = {
+        {17, 9, 1, 1, false},       {17, 9, 3, 0, false},      {5, 11, 0, 2, false},      {4, 3, 6, 5, false},
+        {1, 1, 2, 2, false},        {31, 2, 2, 7, false},      {64, 64, 100, 100, false},
+        // Past 2^23 kernel pixels (OpenCV sums in double then), sides many times the image's.
+        {3, 2, 1500, 1500, true},   {1, 1, 3000, 3000, true},  {5, 1, 4000, 2000, true},  {1, 4, 2000, 4000, true},
+        {7, 5, 1500, 1600, true},   {2, 2, 3000, 1400, true},
+        // Within 2^23 pixels, but OpenCV would hold 1,204 rows of sums as wide as the image.
+        {1024, 3, 1, 600, true},
+    };
     uint32 seed = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " blur(" << c.horizontal << ", " << c.vertical << ")");
+        EXPECT_EQ(detail::BoxBlurNeedsOwnPass(c.w, 2 * c.horizontal + 1, 2 * c.vertical + 1), c.own);
         Image image = RandomImage(c.w, c.h, ++seed);
         cv::Mat expected;
         cv::blur(CopyAsMat(image, CV_8UC4), expected, cv::Size(2 * c.horizontal + 1, 2 * c.vertical + 1),
@@ -92,6 +108,86 @@ TEST(ImageFilters, BlurEqualsOpenCVBoxFilterWithReflect101) {
         ASSERT_EQ(image.height(), c.h);
         EXPECT_EQ(cv::norm(CopyAsMat(image, CV_8UC4), expected, cv::NORM_INF), 0.0);
     }
+}
+
+// How often each pixel of a line of n is in the window of 2 r + 1 around `at`, found by walking
+// the window one pixel at a time and turning at the ends without repeating the edge pixel.
+std::vector<int64> WalkedWeights(int32 n, int64 r, int32 at) {
+    std::vector<int64> weights(static_cast<std::size_t>(n), 0);
+    int64 position = at, direction = -1;
+    const auto step = [&] {
+        if (n == 1) return;
+        if (position + direction < 0 || position + direction >= n) direction = -direction;
+        position += direction;
+    };
+    for (int64 i = 0; i < r; ++i) step();
+    direction = -direction;
+    for (int64 i = 0; i <= 2 * r; ++i) {
+        if (i > 0) step();
+        ++weights[static_cast<std::size_t>(position)];
+    }
+    return weights;
+}
+
+// The box blur by its definition: each channel the mean of the window's pixels, exact in integers,
+// rounded to nearest (a kernel of odd sides has no ties).
+Image MirroredWindowMeans(const Image& image, int32 horizontal, int32 vertical) {
+    const int64 pixels = (2 * int64(horizontal) + 1) * (2 * int64(vertical) + 1);
+    Image means(static_cast<std::size_t>(image.width()), static_cast<std::size_t>(image.height()));
+    for (int32 y = 0; y < image.height(); ++y) {
+        const std::vector<int64> down = WalkedWeights(image.height(), vertical, y);
+        for (int32 x = 0; x < image.width(); ++x) {
+            const std::vector<int64> across = WalkedWeights(image.width(), horizontal, x);
+            int64 sums[4] = {};
+            for (int32 j = 0; j < image.height(); ++j) {
+                for (int32 i = 0; i < image.width(); ++i) {
+                    const Color& p = image[Point(i, j)];
+                    const int64 weight = down[j] * across[i];
+                    sums[0] += weight * p.r;
+                    sums[1] += weight * p.g;
+                    sums[2] += weight * p.b;
+                    sums[3] += weight * p.a;
+                }
+            }
+            const auto mean = [pixels](int64 sum) { return uint32((2 * sum + pixels) / (2 * pixels)); };
+            means[Point(x, y)] = Color(mean(sums[0]), mean(sums[1]), mean(sums[2]), mean(sums[3]));
+        }
+    }
+    return means;
+}
+
+// A capture's blur word reaches 32,767: a kernel of 65,535 x 65,535 pixels, for which OpenCV's box
+// filter held 65,538 rows of sums as wide as the image (2.35 GiB at a 4096 x 2304 screen), and
+// whose int product of the sides overflows, so that its pixels were not the blur's either. A
+// kernel wide or high alone past what OpenCV holds within its bound likewise. The blur takes a few
+// rows' worth of memory and gives the mirrored window's means.
+TEST(ImageFilters, BlurOfTheLargestKernelsIsTheMirroredMeanInBoundedMemory) {
+    const struct {
+        int32 w, h, horizontal, vertical;
+    } cases[] = {
+        {5, 3, 32767, 32767}, {1, 1, 32767, 32767}, {2, 7, 32767, 32767},
+        {9, 1, 32767, 32767}, {1, 6, 32767, 32767}, {64, 1, 262144, 0},
+        {3, 1, 0, 262144},
+    };
+    uint32 seed = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " blur(" << c.horizontal << ", " << c.vertical << ")");
+        Image image = RandomImage(c.w, c.h, ++seed);
+        const Image expected = MirroredWindowMeans(image, c.horizontal, c.vertical);
+        std::size_t largest = 0;
+        {
+            const test::LargestAllocation allocation;
+            image.blur(c.horizontal, c.vertical);
+            largest = allocation.bytes();
+        }
+        EXPECT_LT(largest, std::size_t{64} << 10);
+        EXPECT_EQ(image.asArray(), expected.asArray());
+    }
+    // Radii past any kernel side an int holds: the mean of one colour is that colour.
+    Image uniform(4, 3, Color(10, 200, 30, 255));
+    const Image before = uniform;
+    uniform.blur(std::numeric_limits<int32>::max(), std::numeric_limits<int32>::max() - 1);
+    EXPECT_EQ(uniform.asArray(), before.asArray());
 }
 
 TEST(ImageFilters, BlurOfOneColumnMirrorsWithoutRepeatingTheEdge) {
