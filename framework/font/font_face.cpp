@@ -11,6 +11,13 @@
 
 namespace hvn {
 
+namespace {
+
+// An embedded file of this name is a Zstandard frame, unpacked into memory to be read.
+constexpr const char32_t* PackedSuffix = U".zstdcmp";
+
+} // namespace
+
 FontFace::FontFace() : m_buffer(hb_buffer_create()) {}
 
 FontFace::~FontFace() {
@@ -35,7 +42,12 @@ bool FontFace::open(FontLibrary& library, const FilePath& path) {
     if (!library.isOpen()) return false;
     const Byte* bytes = nullptr;
     std::size_t size = 0;
-    if (FileSystem::IsResource(path)) {
+    if (FileSystem::IsResource(path) && path.ends_with(PackedSuffix)) {
+        m_file = library.files().unpack(path);
+        if (!m_file) return false;
+        bytes = m_file->data();
+        size = m_file->size();
+    } else if (FileSystem::IsResource(path)) {
         const detail::EmbeddedFile* file = detail::FindEmbeddedFile(StringView(path).substr(1));
         if (!file) return false;
         bytes = file->data;
