@@ -9,6 +9,7 @@
 #include "framework/audio/wave.hpp"
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/dll.hpp"
+#include "framework/core/io/engine_cache.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/io/zstd.hpp"
 
@@ -135,10 +136,15 @@ bool CSoundFont::init() {
 
     const FilePath cache = EngineCacheDirectory() + U"soundfont/GMGSx.sf2";
     const String packed = Resource(U"engine/soundfont/GMGSx.sf2.zstdcmp");
-    if (!FileSystem::Exists(cache) && FileSystem::IsResource(packed) && !Zstd::DecompressFile(packed, cache)) {
-        Logger.write(LogKind::Fail, U"❌ Failed to decompress standard soundfont");
+    CachedFile cached = FindCachedFile(cache, U"the system's sound font is used");
+    if (cached == CachedFile::Absent && FileSystem::IsResource(packed)) {
+        if (Zstd::DecompressFile(packed, cache)) {
+            cached = CachedFile::Present;
+        } else {
+            Logger.write(LogKind::Fail, U"❌ Failed to decompress standard soundfont");
+        }
     }
-    m_path = FileSystem::Exists(cache) ? cache.narrow() : m_systemSoundFont;
+    m_path = cached == CachedFile::Present ? cache.narrow() : m_systemSoundFont;
     if (!m_path.empty()) m_synth = load(FallbackRate);
     if (!m_synth) {
         m_failed = true;

@@ -1,8 +1,11 @@
 #include "framework/font/font_engine.hpp"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,7 +16,9 @@
 #include "framework/core/base/error.hpp"
 #include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/io/embedded_files.hpp"
+#include "framework/core/io/engine_cache.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "framework/core/io/path_failure.hpp"
 #include "framework/core/io/zstd.hpp"
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/font/font_cache.hpp"
@@ -31,9 +36,30 @@ FilePath EngineFontPath(int32 index) {
     return EngineFontDirectory() + EngineFontNames[index];
 }
 
+String PackedFontPath(int32 index) {
+    if (index < 0 || index >= EngineFontCount) return {};
+    return U"/engine/font/" + String(EngineFontNames[index]) + U".zstdcmp";
+}
+
+FilePath EngineFontSource(int32 index) {
+    const FilePath cached = EngineFontPath(index);
+    const String packedPath = PackedFontPath(index);
+    const EmbeddedFile* packed = packedPath.empty() ? nullptr : FindEmbeddedFile(StringView(packedPath).substr(1));
+    if (!packed) return cached;
+    // Init left the copy the program's own when it could; a copy that is no regular file of the
+    // stated size is not one.
+    const std::optional<PackedContent> content = StatedContent(packed->data, packed->size);
+    struct stat info {};
+    const bool copied = ::lstat(Unicode::ToUTF8(cached).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                        (!content || static_cast<uint64>(info.st_size) == content->size);
+    return copied ? cached : packedPath;
+}
+
 FilePath EngineFontPathOrSystem(int32 index, const Array<FilePath>& systemFolders) {
     const FilePath cached = EngineFontPath(index);
-    if (cached.empty() || FileSystem::Exists(cached)) return cached;
+    // A cache that cannot be looked into holds nothing (init has said why).
+    std::error_code looked;
+    if (cached.empty() || FileSystem::Exists(cached, looked)) return cached;
     const std::u32string_view name(EngineFontNames[index]);
     const std::u32string_view fileName = name.substr(name.rfind(U'/') + 1);
     const FilePath found = FindFontFile(StringView(fileName.data(), fileName.size()), systemFolders);
@@ -42,7 +68,8 @@ FilePath EngineFontPathOrSystem(int32 index, const Array<FilePath>& systemFolder
 
 FilePath MonochromeEmojiFallbackPath(const Array<FilePath>& systemFolders) {
     const FilePath engine = EngineFontPathOrSystem(MonochromeEmojiRow, systemFolders);
-    if (FileSystem::Exists(engine)) return engine;
+    std::error_code looked;
+    if (FileSystem::Exists(engine, looked)) return engine;
     for (const StringView name : {StringView(U"Symbola_hint.ttf"), StringView(U"Symbola.ttf")}) {
         const FilePath found = FindFontFile(name, systemFolders);
         if (!found.empty()) return found;
@@ -62,9 +89,12 @@ bool OutlineFits(const FT_GlyphSlot slot, int64 margin) {
     return sides.width + margin <= int64(Image::MaxSide) && sides.rows + margin <= int64(Image::MaxSide);
 }
 
+constexpr StringView ReadInMemory = U"the built-in fonts are read from the player's own copies, in memory";
+
 bool OpenFaceIfPresent(FontLibrary& library, int32 row, FontFace& into) {
     const FilePath path = detail::EngineFontPath(row);
-    return FileSystem::Exists(path) && into.open(library, path);
+    std::error_code looked;
+    return FileSystem::Exists(path, looked) && into.open(library, path);
 }
 
 } // namespace
@@ -85,7 +115,8 @@ void CFont::init() {
         m_library.reset();
         throw EngineError(U"FT_Init_FreeType() faild");
     }
-    if (!extractFontFiles()) throw EngineError(U"ExtractFontFiles() faild");
+    // Fonts are read from the engine cache; the built-in ones can do without it.
+    if (FindCachedFile(detail::EngineFontDirectory(), ReadInMemory) != CachedFile::Unusable) extractFontFiles();
     if (!loadColorEmojiFace()) {
         m_colorEmoji.release(); // and the copy of its file
         Logger.write(LogKind::Info, U"ℹ️ ColorEmoji not included");
@@ -104,10 +135,10 @@ void CFont::init() {
     detail::LogInitialized(U"CFont");
 }
 
-bool CFont::extractFontFiles() {
+void CFont::extractFontFiles() {
     for (int32 row = 0; row < detail::EngineFontCount; ++row) {
-        const String name = U"engine/font/" + String(detail::EngineFontNames[row]) + U".zstdcmp";
-        const detail::EmbeddedFile* packed = detail::FindEmbeddedFile(name);
+        const String packedPath = detail::PackedFontPath(row);
+        const detail::EmbeddedFile* packed = detail::FindEmbeddedFile(StringView(packedPath).substr(1));
         if (!packed) continue;
         const FilePath cachePath = detail::EngineFontPath(row);
         // A copy that cannot be checked (a frame stating no size or checksum) is unpacked anew.
@@ -119,25 +150,32 @@ bool CFont::extractFontFiles() {
             m_checked[row] = detail::HoldCheckedCopy(std::move(checked));
             continue;
         }
-        if (content && copy == detail::CachedCopy::Differs) {
-            Logger.write(LogKind::Warning,
-                         U"⚠️ Cached font \"" + cachePath + U"\" differs from the built-in one: unpacked again");
-        }
         // Unpacked through a temporary file that replaces the target (never written through, a
         // link or FIFO included) only when complete; a folder cannot be replaced so.
-        if (!detail::ClearCachedCopyPath(detail::EngineFontDirectory(), detail::EngineFontNames[row]) ||
-            !Zstd::DecompressFile(Resource(name), cachePath)) {
-            return false;
+        if (detail::ClearCachedCopyPath(detail::EngineFontDirectory(), detail::EngineFontNames[row]) &&
+            Zstd::DecompressFile(packedPath, cachePath)) {
+            if (content && copy == detail::CachedCopy::Differs) {
+                Logger.write(LogKind::Warning,
+                             U"⚠️ Cached font \"" + cachePath + U"\" differs from the built-in one: unpacked again");
+            }
+            if (content) m_checked[row] = detail::HoldCheckedCopy(detail::UnpackContent(packed->data, packed->size, *content));
+            continue;
         }
-        if (content) m_checked[row] = detail::HoldCheckedCopy(detail::UnpackContent(packed->data, packed->size, *content));
+        // The face is then read from the packed copy (EngineFontSource).
+        std::error_code looked;
+        FileSystem::Exists(cachePath, looked);
+        const String why = looked ? U" (" + FileSystem::DescribeFailure(cachePath, looked) + U")" : String();
+        Logger.write(LogKind::Warning, U"⚠️ Font " + FileSystem::ShownPath(cachePath) +
+                                           U" could not be unpacked into the engine cache" + why +
+                                           U": it is read from the player's own copy, in memory");
     }
-    return true;
 }
 
 bool CFont::loadColorEmojiFace() {
     // Nothing unpacks this face into the font folder; the system's font folders may hold it.
     const FilePath path = detail::EngineFontPathOrSystem(detail::ColorEmojiRow, detail::SystemFontDirectories());
-    if (!FileSystem::Exists(path)) return false;
+    std::error_code looked;
+    if (!FileSystem::Exists(path, looked)) return false;
     if (path != detail::EngineFontPath(detail::ColorEmojiRow)) Logger.write(LogKind::Debug, U"ℹ️ ColorEmoji: " + path);
     if (!m_colorEmoji.open(*m_library, path)) return false;
     FT_Face face = m_colorEmoji.face();
@@ -251,7 +289,7 @@ uint32 CFont::createFromTypeface(Typeface typeface, int32 fontSize, FontStyle st
     const int32 row = static_cast<int32>(typeface);
     // Only rows 0 to 6 are typefaces; any other value gives the null font.
     if (row < 0 || row > static_cast<int32>(Typeface::Black)) return 0;
-    return create(detail::EngineFontPath(row), fontSize, style);
+    return create(detail::EngineFontSource(row), fontSize, style);
 }
 
 void CFont::release(uint32 id) { m_fontTable.erase(id); }

@@ -34,6 +34,14 @@ static_assert(std::size(EngineFontNames) == EngineFontCount);
 FilePath EngineFontDirectory();
 // The cached file of row index (0 to 10).
 FilePath EngineFontPath(int32 index);
+// The embedded packed copy of row index: "/engine/font/" + its name + ".zstdcmp" (whether the
+// program carries it or not); empty out of range.
+String PackedFontPath(int32 index);
+// Where the face of row index is read from: for a face the program carries packed, its cached
+// copy when that is a regular file of the size the packed frame states (CFont::init made it the
+// program's own when it could), else the packed copy itself (PackedFontPath: FontFace unpacks it
+// into memory), as when the engine cache cannot be used; for any other face, EngineFontPath.
+FilePath EngineFontSource(int32 index);
 // The cached file of row index when it exists, else the first file of the same name in the
 // system's font folders (SystemFontDirectories), else the cached path.
 FilePath EngineFontPathOrSystem(int32 index, const Array<FilePath>& systemFolders);
@@ -84,7 +92,10 @@ public:
     FontData& data(uint32 id);
 
 private:
-    bool extractFontFiles();
+    // Unpacks each face the program carries packed into the engine cache, where its copy is not
+    // the program's own; a copy that cannot be made there is said in the log, and the face is
+    // read from the packed copy instead (EngineFontSource).
+    void extractFontFiles();
     bool loadColorEmojiFace();
     bool loadIconFaces();
     // Shapes the emoji into one glyph and renders it in colour; false when it is not one glyph.

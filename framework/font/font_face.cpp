@@ -17,6 +17,13 @@
 
 namespace hvn {
 
+namespace {
+
+// An embedded file of this name is a Zstandard frame, unpacked into memory to be read.
+constexpr const char32_t* PackedSuffix = U".zstdcmp";
+
+} // namespace
+
 FontFace::FontFace() : m_buffer(hb_buffer_create()) {}
 
 FontFace::~FontFace() {
@@ -71,6 +78,10 @@ bool FontFace::open(FontLibrary& library, const FilePath& path) {
     release();
     if (!library.isOpen()) return false;
     m_name = path;
+    if (FileSystem::IsResource(path) && path.ends_with(PackedSuffix)) {
+        m_file = library.files().unpack(path);
+        return m_file && openBytes(library, m_file->data(), m_file->size());
+    }
     if (FileSystem::IsResource(path)) {
         const detail::EmbeddedFile* file = detail::FindEmbeddedFile(StringView(path).substr(1));
         return file && openBytes(library, file->data, static_cast<std::size_t>(file->size));

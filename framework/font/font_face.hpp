@@ -28,7 +28,8 @@ public:
     void release();
 
     // Releases what is open, then opens face 0 of the font file at path, or of the embedded file
-    // that a resource path names. The file is read through the library's FontFileCache, which
+    // that a resource path names (one whose name ends ".zstdcmp" unpacked into memory through
+    // FontFileCache::unpack). The file is read through the library's FontFileCache, which
     // refuses what it cannot read within its bounds, and the face is opened within the library's
     // step budget and the memory ledger (a face past either is named in the log). False when no
     // face opened.

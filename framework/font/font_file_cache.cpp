@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <zstd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "framework/core/api/logger.hpp"
+#include "framework/core/io/embedded_files.hpp"
 #include "framework/core/io/regular_file.hpp"
 #include "framework/core/text/unicode.hpp"
 
@@ -60,10 +63,47 @@ std::shared_ptr<const FontFileCache::Bytes> FontFileCache::read(const FilePath& 
     return bytes;
 }
 
+std::shared_ptr<const FontFileCache::Bytes> FontFileCache::unpack(const FilePath& resourcePath) {
+    const auto refuse = [&resourcePath](std::string_view why) -> std::shared_ptr<const Bytes> {
+        Logger.write(LogKind::Warning,
+                     U"⚠️ Built-in font \"" + resourcePath + U"\" not unpacked: " + Unicode::FromUTF8(why));
+        return nullptr;
+    };
+    if (const auto found = m_unpacked.find(resourcePath); found != m_unpacked.end()) {
+        if (std::shared_ptr<const Bytes> held = found->second.lock()) return held;
+    }
+    const detail::EmbeddedFile* packed =
+        resourcePath.empty() ? nullptr : detail::FindEmbeddedFile(StringView(resourcePath).substr(1));
+    if (!packed) return nullptr;
+    const unsigned long long size = ZSTD_getFrameContentSize(packed->data, static_cast<std::size_t>(packed->size));
+    if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR) return refuse("its frame states no size");
+    if (size == 0) return refuse("empty");
+    if (size > static_cast<unsigned long long>(MaxFileBytes)) return refuse("larger than 32 MiB");
+    LedgerCharge charge = LedgerCharge::Try(static_cast<int64>(size));
+    if (!charge.ok()) {
+        return refuse("its " + FormatMemorySize(static_cast<int64>(size)) + " would take the game's memory " +
+                      PastTheMemoryLimit());
+    }
+    auto copy = std::make_shared<Copy>();
+    copy->charge = std::move(charge);
+    copy->bytes.resize(static_cast<std::size_t>(size));
+    const std::shared_ptr<Bytes> bytes(copy, &copy->bytes);
+    // The frame's checksum, when it has one, is checked as it unpacks.
+    const std::size_t unpacked =
+        ZSTD_decompress(bytes->data(), bytes->size(), packed->data, static_cast<std::size_t>(packed->size));
+    if (ZSTD_isError(unpacked) || unpacked != bytes->size()) return refuse("its frame is damaged");
+    std::erase_if(m_unpacked, [](const auto& entry) { return entry.second.expired(); });
+    m_unpacked[resourcePath] = bytes;
+    return bytes;
+}
+
 int64 FontFileCache::heldBytes() const {
     int64 total = 0;
     for (const auto& [identity, copy] : m_copies) {
         if (!copy.expired()) total += identity.size;
+    }
+    for (const auto& [name, copy] : m_unpacked) {
+        if (const std::shared_ptr<const Bytes> held = copy.lock()) total += static_cast<int64>(held->size());
     }
     return total;
 }

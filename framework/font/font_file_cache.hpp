@@ -30,6 +30,14 @@ public:
     // ledger refuses; a refused file that is there is named in the log. Null when refused.
     std::shared_ptr<const Bytes> read(const FilePath& path);
 
+    // What the embedded file at resourcePath (a Zstandard frame, "/engine/font/....zstdcmp")
+    // unpacks to: one copy shared by every face of it while any holds it, charged as a file's.
+    // The built-in faces are read so when the engine cache cannot hold their copies. Null, with
+    // the reason in the log, when the frame states no size, states more than MaxFileBytes, does
+    // not unpack to what it states or the memory ledger refuses the copy; null without a word
+    // when no such embedded file is there.
+    std::shared_ptr<const Bytes> unpack(const FilePath& resourcePath);
+
     // The bytes of the copies held now.
     int64 heldBytes() const;
 
@@ -45,6 +53,7 @@ private:
         Bytes bytes;
     };
     std::map<Identity, std::weak_ptr<const Bytes>> m_copies;
+    std::map<FilePath, std::weak_ptr<const Bytes>> m_unpacked;
 };
 
 } // namespace hvn

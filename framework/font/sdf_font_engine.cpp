@@ -47,7 +47,7 @@ uint32 CSDFFont::createWithGlyphFilesFromTypeface(const SDFGlyphFiles& files, Ty
     const int32 row = static_cast<int32>(typeface);
     // Only rows 0 to 6 are typefaces; any other value gives the null font.
     if (row < 0 || row > static_cast<int32>(Typeface::Black)) return 0;
-    return add(detail::EngineFontPath(row), baseSize, style, &files);
+    return add(detail::EngineFontSource(row), baseSize, style, &files);
 }
 
 uint32 CSDFFont::create(const FilePath& fontPath, int32 baseSize, FontStyle style) {
@@ -57,7 +57,7 @@ uint32 CSDFFont::create(const FilePath& fontPath, int32 baseSize, FontStyle styl
 uint32 CSDFFont::createFromTypeface(Typeface typeface, int32 baseSize, FontStyle style) {
     const int32 row = static_cast<int32>(typeface);
     if (row < 0 || row > static_cast<int32>(Typeface::Black)) return 0;
-    return add(detail::EngineFontPath(row), baseSize, style, nullptr);
+    return add(detail::EngineFontSource(row), baseSize, style, nullptr);
 }
 
 void CSDFFont::release(uint32 id) { m_fontTable.erase(id); }

@@ -1,7 +1,6 @@
 #include "framework/media/image_codec.hpp"
 
 #include <algorithm>
-#include <exception>
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/binary_writer.hpp"
@@ -24,12 +23,10 @@ bool EncodeToFile(FilePathView path, const std::function<bool(IWriter&)>& encode
     const bool encoded = encode(writer);
     const bool closed = writer.close();
     if (encoded && closed) return true;
-    // Leave no half-written picture behind (devices such as /dev/full are left alone).
-    try {
-        if (opened && FileSystem::IsFile(path)) FileSystem::Remove(path);
-    } catch (const std::exception&) {
-        // The failure is already reported; a leftover file is all that remains.
-    }
+    // Leave no half-written picture behind (devices such as /dev/full are left alone). The failure
+    // is already reported; a path that cannot be looked at any more is left as it is.
+    std::error_code looked;
+    if (opened && FileSystem::IsFile(path, looked)) FileSystem::Remove(path);
     return false;
 }
 

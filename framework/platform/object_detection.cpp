@@ -7,6 +7,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include "framework/core/io/atomic_write.hpp"
+#include "framework/core/io/engine_cache.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/io/zstd.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -71,17 +72,27 @@ FilePath CObjectDetection::CacheFolder() { return EngineCacheDirectory() + U"obj
 void CObjectDetection::init() {
     detail::LogInitStarted(U"CObjectDetection");
     const FilePath folder = CacheFolder();
+    bool cacheUsable = true;
     for (size_t i = 0; i < CascadeCount; ++i) {
         const FilePath target = folder + String(CascadeFiles[i]);
-        if (FileSystem::Exists(target)) continue;
+        m_paths[i] = target.narrow();
+        if (cacheUsable) {
+            const CachedFile cached =
+                FindCachedFile(target, U"object detection reads the system's cascades (" +
+                                           Unicode::FromUTF8(SystemCascadeFolder) + U") in place");
+            if (cached == CachedFile::Present) continue;
+            cacheUsable = cached == CachedFile::Absent;
+        }
         const String resource = Resource(U"engine/objdetect/haarcascade/" + String(CascadeFiles[i]) + U".zstdcmp");
-        if (FileSystem::Exists(resource)) {
+        if (cacheUsable && FileSystem::Exists(resource)) {
             Zstd::DecompressFile(resource, target);
         } else if (SystemCascadeFiles[i]) {
             const std::string source = std::string(SystemCascadeFolder) + SystemCascadeFiles[i];
             std::error_code error;
-            if (std::filesystem::is_regular_file(source, error) && FileSystem::CreateDirectories(folder)) {
-                CopyIntoCache(source, target);
+            if (!std::filesystem::is_regular_file(source, error)) continue;
+            // Without a cache to copy it into, the system's file is read where it is.
+            if (!cacheUsable || !FileSystem::CreateDirectories(folder) || !CopyIntoCache(source, target)) {
+                m_paths[i] = source;
             }
         }
     }
@@ -97,7 +108,7 @@ bool CObjectDetection::prepare(const Image& image, HaarCascade cascade) {
     if (grey.rows != image.height() || grey.cols != image.width()) grey.create(image.height(), image.width(), CV_8UC1);
     std::unique_ptr<sys::objdetect::Cascade>& loaded = m_detector->cascades[index];
     if (!loaded) {
-        loaded = sys::objdetect::Cascade::Load((CacheFolder() + String(CascadeFiles[index])).narrow());
+        loaded = sys::objdetect::Cascade::Load(m_paths[index]);
         if (!loaded) {
             m_failed[index] = true;
             return false;

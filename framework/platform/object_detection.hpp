@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 
 #include "framework/core/interfaces/object_detection.hpp"
 #include "framework/core/io/file_path.hpp"
@@ -9,7 +10,9 @@
 namespace hvn {
 
 // Haar-cascade detection with OpenCV. The cascades are unpacked into the engine cache folder at
-// init and loaded on first use; a cascade that fails to load is not tried again.
+// init and loaded on first use; a cascade that fails to load is not tried again. Without a cache
+// that can be used (it cannot be looked into, or a copy cannot be made there), the system's
+// cascades are read where they are.
 class CObjectDetection final : public IHalvernObjectDetection {
 public:
     static constexpr size_t CascadeCount = 5;
@@ -39,6 +42,8 @@ private:
     detail::SubsystemLog m_log{U"CObjectDetection"};
     bool m_initialized = false;
     std::array<bool, CascadeCount> m_failed{};
+    // Where each cascade is loaded from (native), as init found it: the cache, else the system's.
+    std::array<std::string, CascadeCount> m_paths;
     std::unique_ptr<Detector> m_detector;
 };
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "framework/core/io/path_failure.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "sys/toast/notifier.hpp"
 
@@ -51,8 +52,12 @@ int64 CToastNotification::show(const ToastContent& content) {
     sys::toast::Content toast;
     toast.title = Unicode::ToUTF8(content.title);
     toast.message = Unicode::ToUTF8(content.message);
-    if (!content.imagePath.empty() && FileSystem::Exists(content.imagePath)) {
+    std::error_code looked;
+    if (!content.imagePath.empty() && FileSystem::Exists(content.imagePath, looked)) {
         toast.imagePath = Unicode::ToUTF8(FileSystem::FullPath(content.imagePath));
+    } else if (looked) {
+        Logger.write(LogKind::Warning, U"⚠️ Toast notification shown without its image: " +
+                                           FileSystem::DescribeFailure(content.imagePath, looked));
     }
     for (const String& label : content.actions) toast.actions.push_back(Unicode::ToUTF8(label));
 

@@ -6,6 +6,7 @@
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "framework/core/io/path_failure.hpp"
 #include "framework/core/time/time.hpp"
 #include "framework/script/module_name.hpp"
 #include "framework/script/script_context_data.hpp"
@@ -39,7 +40,14 @@ ScriptData::ScriptData(const String& code, asIScriptEngine* engine, int32 compil
 
 ScriptData::ScriptData(FromFile_t, const FilePath& path, asIScriptEngine* engine, int32 compileOption, Array<String>& hostMessages)
     : m_engine(engine), m_hostMessages(&hostMessages), m_compileOption(compileOption), m_reloadable(true) {
-    if (path.empty() || !FileSystem::IsFile(path)) return;
+    if (path.empty()) return;
+    std::error_code looked;
+    if (!FileSystem::IsFile(path, looked)) {
+        // Missing is the caller's to report (an invalid script); a path that cannot be looked at
+        // is said here, where the reason is known.
+        if (looked) Logger.write(LogKind::Fail, U"❌ Script: " + FileSystem::DescribeFailure(path, looked));
+        return;
+    }
 
     ScriptModuleBuilder builder;
     beginBuild();

@@ -712,6 +712,28 @@ TEST_F(PlayerProgram, ASaveThatFailsIsShownAndExitsNonZero) {
     EXPECT_TRUE(fs::exists(folder / "halvern_log.html"));
 }
 
+// Folders the system cannot look at, as a stranger's machine and game folder may hold them: with
+// $XDG_DATA_HOME a link loop the player starts and plays without the engine cache (it named the
+// loop, and read its fonts from its own copies); with the log page's name a link loop, the error
+// of a save that fails (a file in place of the save folder) still ends through the shutdown and
+// its page (both aborted the player, status 134).
+TEST_F(PlayerProgram, FoldersThatCannotBeLookedAtAreNamedAndPassedBy) {
+    const fs::path folder = Folder("link_loops");
+    hvn::test::WriteChangedDemo(folder, {});
+    std::ofstream(folder / "savedata") << "a file where the folder should be";
+    fs::create_symlink("xdg", folder / "xdg");
+    fs::create_symlink("halvern_log.html", folder / "halvern_log.html");
+    EXPECT_EQ(RunPlayer(folder, {"-LogNormal"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()}), 1);
+    const std::string log = ReadFile(folder / "player.log");
+    const std::string loop = "cannot be used: \"" + (folder / "xdg").string() + "\" is a link loop; ";
+    EXPECT_NE(log.find(loop + "the built-in fonts are read from the player's own copies, in memory"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(": Start\n"), std::string::npos) << "the game did not start";
+    EXPECT_NE(log.find("ERROR: The rankings and settings could not be saved"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "halvern_log.html")));
+    EXPECT_NE(ReadFile(folder / "halvern_log.html").find("is a link loop"), std::string::npos);
+}
+
 // A log piped into a program that has ended (as Ctrl+C ends both ends of a pipe): the player's
 // writes fail, and it still plays, saves and exits 0 instead of dying at SIGPIPE.
 TEST_F(PlayerProgram, ALogPipeWithoutAReaderDoesNotEndThePlayer) {

@@ -213,9 +213,9 @@ TEST(ShellLimits, EachCraftedInputStaysWithinItsLimit) {
                  }
              }
              const hvn::Array<hvn::String> lines = log.lines();
-             EXPECT_EQ(Containing(lines, U"ZT_TRACE::DemoLoad"), 100u) << "each missing name once";
-             EXPECT_EQ(Containing(lines, U"ZT_TRACE::DemoLoad demo07.bin"), 1u);
-             EXPECT_LE(lines.size(), 100u) << "nothing else logged per retry";
+             EXPECT_EQ(Containing(lines, U"ZT_TRACE::DemoLoad demo00.bin to demo99.bin: 100 demos not found"), 1u)
+                 << "the missing names once, together";
+             EXPECT_EQ(lines.size(), 1u) << "nothing else logged per retry";
              // The retries go on: a demo that appears later is loaded.
              QD_PROJECT here;
              here.SAVEFOLDER.clear();

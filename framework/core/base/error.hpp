@@ -25,6 +25,13 @@ public:
     using Error::Error;
 };
 
+// The system could not look at or use a path: a link loop, a folder that cannot be read, a name
+// too long. The message names the part of the path at fault (FileSystem::DescribeFailure).
+class FileSystemError : public Error {
+public:
+    using Error::Error;
+};
+
 // Text could not be parsed.
 class ParseError : public Error {
 public:

@@ -196,13 +196,20 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
     TraceToDebugger(U"Halvern for Windows");
     HalvernEngine engine(factories);
 
-    try {
-        engine.getSystem()->init();
-    } catch (const EngineError& error) {
-        const String message = FormatPlaceholders(U"EngineError: {}", error.message());
+    // Subsystems report a failed start as EngineError; any other error of the framework's (a path
+    // that cannot be looked at, say) ends the start the same way rather than the process.
+    const auto failedStart = [](StringView format, const Error& error) {
+        const String message = FormatPlaceholders(format, error.message());
         Logger.write(LogKind::Error, message);
         ShowApplicationErrorBox(message);
         return -1;
+    };
+    try {
+        engine.getSystem()->init();
+    } catch (const EngineError& error) {
+        return failedStart(U"EngineError: {}", error);
+    } catch (const Error& error) {
+        return failedStart(U"Error: {}", error);
     }
 
     Logger.write(LogKind::Trace, U"MainThread");

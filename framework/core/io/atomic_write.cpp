@@ -85,9 +85,17 @@ int Begin(FilePathView path, const AtomicWriteOptions& options, AtomicWriteFailu
     folder = ParentPath(path, 0, &fullPath);
     if (!folder.empty() && !folder.endsWith(U'/')) folder.push_back(U'/');
     errno = 0;
-    if (options.createFolders && !folder.empty() && !Exists(folder) && !CreateDirectories(folder)) {
-        result.code = errno != 0 ? errno : ENOENT;
-        return -1;
+    std::error_code looked;
+    if (options.createFolders && !folder.empty() && !Exists(folder, looked)) {
+        // A folder that cannot be looked at (a link loop, one that cannot be searched) is not made.
+        if (looked) {
+            result.code = looked.value();
+            return -1;
+        }
+        if (!CreateDirectories(folder)) {
+            result.code = errno != 0 ? errno : ENOENT;
+            return -1;
+        }
     }
     kept = KeptMode(fullPath, options);
     const unsigned mode = kept ? 0600 : options.mode.value_or(0666);

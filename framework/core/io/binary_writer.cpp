@@ -10,6 +10,7 @@
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "framework/core/io/path_failure.hpp"
 #include "framework/core/text/unicode.hpp"
 
 namespace hvn {
@@ -86,9 +87,17 @@ bool BinaryWriter::open(FilePathView path, OpenMode mode) {
     }
     FilePath fullPath;
     const FilePath parent = FileSystem::ParentPath(path, 0, &fullPath);
-    if (!parent.empty() && !FileSystem::Exists(parent) && !FileSystem::CreateDirectories(parent)) {
-        Logger.write(LogKind::Fail, U"❌ BinaryWriter: Failed to create parent directories " + QuotedPath(parent));
-        return false;
+    std::error_code looked;
+    if (!parent.empty() && !FileSystem::Exists(parent, looked)) {
+        if (looked) {
+            Logger.write(LogKind::Fail, U"❌ BinaryWriter: Cannot open " + QuotedPath(FilePath(path)) + U": " +
+                                            FileSystem::DescribeFailure(parent, looked));
+            return false;
+        }
+        if (!FileSystem::CreateDirectories(parent)) {
+            Logger.write(LogKind::Fail, U"❌ BinaryWriter: Failed to create parent directories " + QuotedPath(parent));
+            return false;
+        }
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::Append ? 0 : O_TRUNC);
     const int fd = ::open(Unicode::ToUTF8(path).c_str(), flags, 0666);

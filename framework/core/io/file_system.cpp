@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "framework/core/io/embedded_files.hpp"
+#include "framework/core/base/error.hpp"
 #include "framework/core/io/native_path.hpp"
+#include "framework/core/io/path_failure.hpp"
 #include "framework/core/io/xdg.hpp"
 
 namespace hvn {
@@ -22,12 +24,20 @@ constexpr StringView EngineFolderName = U"Halvern/0.4.3.1/";
 
 bool IsSeparator(char32_t ch) noexcept { return ch == U'/' || ch == U'\\'; }
 
-// The path's status; absence gives not_found, any other failure throws "status".
-fs::file_status StatusOrThrow(const fs::path& path, bool followLinks) {
-    std::error_code ec;
-    const fs::file_status status = followLinks ? fs::status(path, ec) : fs::symlink_status(path, ec);
-    if (status.type() == fs::file_type::not_found) return status;
-    if (ec) throw fs::filesystem_error("status", path, ec);
+// The path's status. Absence gives not_found and no error; any other failure gives file_type::none
+// and the error (a link loop, a folder that cannot be searched, a name too long).
+fs::file_status StatusOf(FilePathView path, bool followLinks, std::error_code& error) {
+    const fs::path native = ToNativePath(path);
+    const fs::file_status status = followLinks ? fs::status(native, error) : fs::symlink_status(native, error);
+    if (status.type() == fs::file_type::not_found) error.clear();
+    return status;
+}
+
+// StatusOf, a failure thrown as the framework's error naming the part of the path at fault.
+fs::file_status StatusOrThrow(FilePathView path, bool followLinks) {
+    std::error_code error;
+    const fs::file_status status = StatusOf(path, followLinks, error);
+    if (error) throw FileSystemError(FileSystem::DescribeFailure(path, error));
     return status;
 }
 
@@ -68,13 +78,28 @@ bool IsResource(FilePathView path) {
 bool Exists(FilePathView path) {
     if (path.empty()) return false;
     if (IsResource(path)) return true;
-    return StatusOrThrow(ToNativePath(path), true).type() != fs::file_type::not_found;
+    return StatusOrThrow(path, true).type() != fs::file_type::not_found;
+}
+
+bool Exists(FilePathView path, std::error_code& error) {
+    error.clear();
+    if (path.empty()) return false;
+    if (IsResource(path)) return true;
+    const fs::file_type type = StatusOf(path, true, error).type();
+    return !error && type != fs::file_type::not_found;
 }
 
 bool IsFile(FilePathView path) {
     if (path.empty()) return false;
     if (IsResource(path)) return true;
-    return StatusOrThrow(ToNativePath(path), true).type() == fs::file_type::regular;
+    return StatusOrThrow(path, true).type() == fs::file_type::regular;
+}
+
+bool IsFile(FilePathView path, std::error_code& error) {
+    error.clear();
+    if (path.empty()) return false;
+    if (IsResource(path)) return true;
+    return StatusOf(path, true, error).type() == fs::file_type::regular;
 }
 
 FilePath FullPath(FilePathView path) {
@@ -109,7 +134,7 @@ int64 Size(FilePathView path) {
     if (path.empty()) return 0;
     if (IsResource(path)) return hvn::detail::FindEmbeddedFile(path.substr(1))->size;
     const fs::path native = ToNativePath(path);
-    switch (StatusOrThrow(native, false).type()) {
+    switch (StatusOrThrow(path, false).type()) {
     case fs::file_type::directory:
         return detail::DirectorySize(FullPath(path));
     case fs::file_type::regular: {
@@ -182,9 +207,10 @@ namespace detail {
 FilePath NormalizePath(String path, bool isDirectory) {
     path.replace(U'\\', U'/');
     if (path.endsWith(U'/')) return path;
-    if (isDirectory || StatusOrThrow(ToNativePath(path), true).type() == fs::file_type::directory) {
-        path.push_back(U'/');
-    }
+    // A path the system cannot look at (a link loop, say) is not known to be a folder: this is
+    // text, and the caller's own use of the path meets the failure.
+    std::error_code unknown;
+    if (isDirectory || StatusOf(path, true, unknown).type() == fs::file_type::directory) path.push_back(U'/');
     return path;
 }
 
@@ -212,7 +238,8 @@ int64 DirectorySize(FilePathView directory) {
 FilePath CreateUniqueFile(FilePathView folder, StringView prefix) {
     FilePath path(folder);
     if (!path.empty() && !path.endsWith(U'/')) path.push_back(U'/');
-    if (!path.empty() && !Exists(path) && !CreateDirectories(path)) return {};
+    std::error_code unknown;
+    if (!path.empty() && !Exists(path, unknown) && !CreateDirectories(path)) return {};
     std::string pattern = Unicode::ToUTF8(path + prefix) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC); // mode 0600
     if (fd < 0) return {};

@@ -3,6 +3,8 @@
 // Every function first decides whether its path names an embedded file (a path that begins
 // with '/' and whose rest the embedded table holds, see embedded_files.hpp); such paths are
 // answered from the table and never touch the disk. Any other path is an ordinary path.
+#include <system_error>
+
 #include "framework/core/base/types.hpp"
 #include "framework/core/io/file_path.hpp"
 
@@ -31,14 +33,21 @@ String BaseName(FilePathView path);
 // Text after the last '.', 'A'-'Z' lowered; empty when a '/' or '\\' follows the last '.'.
 String Extension(FilePathView path);
 
-// --- Queries. Exists, IsFile and Size throw std::filesystem::filesystem_error ("status")
-// when the status query fails for a reason other than absence. ---
+// --- Queries. A path the system cannot look at (a link loop, a folder that cannot be searched, a
+// name too long) is a failure, not absence: Exists, IsFile and Size throw FileSystemError, whose
+// message names the part of the path at fault (DescribeFailure, path_failure.hpp). The forms with
+// an error_code set it instead, and answer false. Paths from outside the program (the user's
+// folders, a game's files) are looked at through those forms where a failure must not end what
+// the caller is doing. ---
 
 bool IsResource(FilePathView path);
 bool Exists(FilePathView path);
+bool Exists(FilePathView path, std::error_code& error);
 bool IsFile(FilePathView path);
-// Absolute, "." and ".." resolved without touching links; a folder's path ends with '/'.
-// Embedded paths come back unchanged.
+bool IsFile(FilePathView path, std::error_code& error);
+// Absolute, "." and ".." resolved without touching links; a folder's path ends with '/' (a path
+// the system cannot look at is taken for a file). Embedded paths come back unchanged. Never
+// throws for what is on the disk.
 FilePath FullPath(FilePathView path);
 // The folder level + 1 steps above the full path, ending with '/'; empty above the root.
 // fullPath, when given, receives FullPath(path).
@@ -64,7 +73,8 @@ FilePath GetFolderPath(SpecialFolder folder);
 FilePath TemporaryDirectoryPath();
 
 namespace detail {
-// '\\' becomes '/'; a '/' is appended for folders (isDirectory, or the disk says so).
+// '\\' becomes '/'; a '/' is appended for folders (isDirectory, or the disk says so; a path it
+// cannot say about is left as it is).
 FilePath NormalizePath(String path, bool isDirectory);
 int64 DirectorySize(FilePathView directory);
 // Creates a new file only the user may read, with a unique name that starts with prefix,

@@ -134,7 +134,7 @@ bool MoveToTrash(const fs::path& path) {
     const fs::path trash = fs::path(dataHome) / "Trash";
     fs::create_directories(trash / "files", ec);
     fs::create_directories(trash / "info", ec);
-    if (!fs::is_directory(trash / "files") || !fs::is_directory(trash / "info")) return false;
+    if (!fs::is_directory(trash / "files", ec) || !fs::is_directory(trash / "info", ec)) return false;
 
     char date[32] = {};
     const std::time_t now = std::time(nullptr);

@@ -9,6 +9,7 @@
 #include "framework/core/io/atomic_write.hpp"
 #include "framework/core/io/binary_reader.hpp"
 #include "framework/core/io/binary_writer.hpp"
+#include "framework/core/io/engine_cache.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/text/unicode.hpp"
 
@@ -76,8 +77,12 @@ bool DecompressFile(FilePathView source, FilePathView destination) {
 
 FilePath UnpackToEngineCache(StringView folder, StringView name) {
     const FilePath destination = EngineCacheDirectory() + folder + name;
-    if (FileSystem::Exists(destination)) return destination;
     const FilePath source = U"/engine/" + String(folder) + name + U".zstdcmp";
+    switch (FindCachedFile(destination, U"\"" + String(folder) + name + U"\" is not unpacked")) {
+    case CachedFile::Present: return destination;
+    case CachedFile::Unusable: return {};
+    case CachedFile::Absent: break;
+    }
     if (!FileSystem::IsResource(source)) return {};
     return DecompressFile(source, destination) ? destination : FilePath();
 }

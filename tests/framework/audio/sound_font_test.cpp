@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "framework/audio/fft.hpp"
 #include "framework/audio/sound_font.hpp"
@@ -11,7 +13,9 @@
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/engine_logger.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "tests/framework/core/log_capture.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
+#include "tests/support/cache_faults.hpp"
 
 namespace hvn {
 namespace sound_font_test {
@@ -102,6 +106,22 @@ TEST(SoundFontLoadTest, WithoutASoundfontNotesAreSilentAndTheLookUpIsNotRepeated
     float loudest = 0;
     for (const WaveSample& s : wave) loudest = std::max(loudest, std::fabs(s.left));
     EXPECT_GT(loudest, 0.05f);
+}
+
+// The sound font is only cached: with an engine cache that cannot be looked into, the system's
+// is loaded, and the fault named once.
+TEST(SoundFontLoadTest, ACacheThatCannotBeLookedIntoLeavesTheSystemSoundFont) {
+    ASSERT_TRUE(std::filesystem::exists(CSoundFont::SystemSoundFont)) << "is fluid-soundfont-gm installed?";
+    test::ForEachCacheFault([](const std::string& said) {
+        test::LogCapture log;
+        CSoundFont soundFont;
+        bool loaded = false;
+        EXPECT_NO_THROW(loaded = soundFont.init());
+        EXPECT_TRUE(loaded);
+        const std::vector<std::string> lines = log.take();
+        EXPECT_EQ(test::CacheWarnings(lines, said, "the system's sound font is used"), 1)
+            << ::testing::PrintToString(lines);
+    });
 }
 
 // FluidSynth comes through the framework's library loader (which logs the load and takes system

@@ -191,34 +191,50 @@ TEST_F(EngineLifeTest, MainThatStepsThreeFramesAndExits) {
 
 class FailingNetwork final : public test::NullNetwork {
 public:
+    static inline std::function<void()> s_fail;
+
     void init() override {
         detail::LogInitStarted(U"CNetwork");
-        throw EngineError(U"WSAStartup() failed");
+        s_fail();
     }
 
 private:
     detail::SubsystemLog m_log{U"CNetwork"};
 };
 
+// A subsystem that cannot start ends the start, logged and shown once: through EngineError, as
+// subsystems report it, or any other error of the framework's (a path no caller was ready for).
 TEST_F(EngineLifeTest, SubsystemThatCannotStart) {
-    HalvernEngine::Factories factories = VerboseFactories();
-    factories.createNetwork = []() -> IHalvernNetwork* { return new FailingNetwork; };
-    bool mainRan = false;
-    const EngineRun result = run(factories, [&] { mainRan = true; });
+    struct Case {
+        std::function<void()> fail;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[] { throw EngineError(U"WSAStartup() failed"); }, "EngineError: WSAStartup() failed"},
+        {[] { throw FileSystemError(U"\"/x\" is a link loop"); }, "Error: \"/x\" is a link loop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(logFile());
+        FailingNetwork::s_fail = c.fail;
+        HalvernEngine::Factories factories = VerboseFactories();
+        factories.createNetwork = []() -> IHalvernNetwork* { return new FailingNetwork; };
+        bool mainRan = false;
+        const EngineRun result = run(factories, [&] { mainRan = true; });
 
-    EXPECT_EQ(result.exitCode, -1);
-    EXPECT_FALSE(mainRan);
-    EXPECT_TRUE(ContainsInOrder(result.lines, Concat({InitLines(18),
-                                                      {"[trace] CNetwork::init()",
-                                                       "[error] EngineError: WSAStartup() failed",
-                                                       "Application Error: EngineError: WSAStartup() failed"},
-                                                      DestroyLines()})));
-    for (const std::string& line : result.lines) {
-        EXPECT_NE(line, "[trace] CToastNotification::init()");
-        EXPECT_NE(line, "[trace] MainThread");
+        EXPECT_EQ(result.exitCode, -1);
+        EXPECT_FALSE(mainRan);
+        EXPECT_TRUE(ContainsInOrder(result.lines, Concat({InitLines(18),
+                                                          {"[trace] CNetwork::init()", "[error] " + c.message,
+                                                           "Application Error: " + c.message},
+                                                          DestroyLines()})));
+        for (const std::string& line : result.lines) {
+            EXPECT_NE(line, "[trace] CToastNotification::init()");
+            EXPECT_NE(line, "[trace] MainThread");
+        }
+        EXPECT_EQ(std::count(result.lines.begin(), result.lines.end(), "[error] " + c.message), 1);
+        ASSERT_TRUE(logFileExists());
     }
-    EXPECT_EQ(std::count(result.lines.begin(), result.lines.end(), "[error] EngineError: WSAStartup() failed"), 1);
-    ASSERT_TRUE(logFileExists());
 }
 
 // A script host that records whether it was shut down.

@@ -10,11 +10,14 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
 #include "tests/framework/font/crafted_truetype.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
+#include "tests/framework/core/log_capture.hpp"
+#include "tests/support/cache_faults.hpp"
 #include "tests/support/fifo_open.hpp"
 
 namespace hvn {
@@ -287,6 +290,47 @@ TEST_F(FontEngineStart, WhatStandsInTheWayOfACachedFontIsReplaced) {
     }
 }
 
+// A built-in face whose copy cannot be made in the cache (a folder in its place deeper than the
+// cache is cleared) is read from the program's own packed copy, in memory, and said so once; the
+// start goes on (it failed every start), and the folder is left.
+TEST_F(FontEngineStart, ACopyThatCannotBeMadeIsReadFromThePackedOne) {
+    const fs::path cached = fontFolder() / "mplus/mplus-1p-regular.ttf";
+    fs::path deep = cached;
+    for (int level = 0; level < 40; ++level) deep /= "d";
+    fs::create_directories(deep);
+    logger().take();
+    uint32 made = 0;
+    EXPECT_NO_THROW(made = StartAndMake(Typeface::Regular));
+    EXPECT_NE(made, 0u);
+    m_log = logger().take();
+    EXPECT_TRUE(logged(LogKind::Warning, U"⚠️ Font \"" + detail::EngineFontPath(int32(Typeface::Regular)) +
+                                             U"\" could not be unpacked into the engine cache: it is read from "
+                                             U"the player's own copy, in memory"));
+    EXPECT_TRUE(fs::is_directory(deep));
+    EXPECT_EQ(detail::EngineFontSource(int32(Typeface::Regular)), detail::PackedFontPath(int32(Typeface::Regular)));
+    EXPECT_EQ(detail::EngineFontSource(int32(Typeface::Medium)), detail::EngineFontPath(int32(Typeface::Medium)));
+}
+
+// Without an engine cache it can look into, the font engine starts with its built-in faces read
+// from the program's packed copies, in memory, and names the fault once; nothing is written.
+TEST(FontEngineCache, ACacheThatCannotBeLookedIntoLeavesTheBuiltInFacesInMemory) {
+    test::ForEachCacheFault([](const std::string& said) {
+        test::LogCapture log;
+        CFont fonts;
+        EXPECT_NO_THROW(fonts.init());
+        const std::vector<std::string> lines = log.take();
+        const std::string without = "the built-in fonts are read from the player's own copies, in memory";
+        EXPECT_EQ(test::CacheWarnings(lines, said, without), 1) << ::testing::PrintToString(lines);
+        const uint32 regular = fonts.createFromTypeface(Typeface::Regular, 20, FontStyle::Default);
+        const uint32 medium = fonts.createFromTypeface(Typeface::Medium, 20, FontStyle::Default);
+        ASSERT_NE(regular, 0u);
+        ASSERT_NE(medium, 0u);
+        EXPECT_EQ(fonts.styleName(regular), U"Regular");
+        EXPECT_EQ(fonts.styleName(medium), U"Medium");
+        EXPECT_GT(fonts.ascent(regular), 0);
+    });
+}
+
 // The sfnt bytes with their 'cmap' table moved to the end and stated as `length` bytes long, the
 // file made that long with a hole: a face whose table takes what its file holds.
 std::string WithCmapOf(const std::string& sfnt, std::size_t length) {
@@ -408,8 +452,10 @@ TEST_F(FontEngineStart, TypefacesAndSizes) {
 
 TEST_F(FontEngineStart, FontFromAFileAndFromAnEmbeddedPath) {
     fonts().init();
+    // A packed embedded face opens as the face it packs, unpacked into memory.
     const Font embedded(18, FilePath(U"/engine/font/mplus/mplus-1p-regular.ttf.zstdcmp"));
-    EXPECT_EQ(embedded.id(), 0u) << "compressed bytes are no font";
+    EXPECT_NE(embedded.id(), 0u);
+    EXPECT_EQ(embedded.familyName(), Font(18, Typeface::Regular).familyName());
     const Font file(18, FilePath(String(U"/no/such/font.ttf")));
     EXPECT_EQ(file.id(), 0u);
     const Font cached(18, detail::EngineFontPath(int32(Typeface::Medium)));

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "framework/media/image.hpp"
 #include "framework/platform/object_detection.hpp"
+#include "framework/core/io/file_system.hpp"
+#include "tests/framework/core/log_capture.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
+#include "tests/support/cache_faults.hpp"
 
 namespace hvn {
 namespace object_detection_test {
@@ -118,6 +123,32 @@ TEST_F(ObjectDetection, InitKeepsWhatTheCacheHoldsAndLeavesNoPartialFile) {
     }
     // The unreadable file fails its load: no rectangles and no exception.
     EXPECT_TRUE(m_detection.detectObjects(DrawFace(240, 240, 120, 125), HaarCascade::Eye, 3, Point{0, 0}, Point{0, 0}).empty());
+}
+
+// Without an engine cache it can use, detection reads the system's cascades where they are: a
+// cache that cannot be looked into is named once in the log, a copy that cannot be made there
+// (a file in place of its folder) is passed over. The start never fails for it.
+TEST(ObjectDetectionCache, WithoutAUsableCacheTheSystemCascadesAreRead) {
+    const Image face = DrawFace(400, 320, 220, 170);
+    const auto finds = [&face](CObjectDetection& detection) {
+        return !detection.detectObjects(face, HaarCascade::FrontalFaceAlt2, 3, Point{0, 0}, Point{0, 0}).empty();
+    };
+    test::ForEachCacheFault([&](const std::string& said) {
+        test::LogCapture log;
+        CObjectDetection detection;
+        EXPECT_NO_THROW(detection.init());
+        const std::vector<std::string> lines = log.take();
+        const std::string without =
+            "object detection reads the system's cascades (/usr/share/opencv4/haarcascades/) in place";
+        EXPECT_EQ(test::CacheWarnings(lines, said, without), 1) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(finds(detection));
+    });
+
+    test::ScratchFolder scratch;
+    test::WriteFileBytes(Unicode::ToUTF8(EngineCacheDirectory()) + "objdetect", "a file in place of the folder");
+    CObjectDetection detection;
+    EXPECT_NO_THROW(detection.init());
+    EXPECT_TRUE(finds(detection));
 }
 
 } // namespace object_detection_test

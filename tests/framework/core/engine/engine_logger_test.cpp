@@ -60,6 +60,19 @@ TEST_F(CLoggerTest, ErrorWritesTheDocument) {
     EXPECT_EQ(file.find("\r\r"), std::string::npos);
 }
 
+// A stranger's game folder may hold anything at the page's name: a link loop there is replaced by
+// the page, at the end the error comes to.
+TEST_F(CLoggerTest, APageNameThatIsALinkLoopIsReplaced) {
+    const std::string name = LogFileName().toUTF8();
+    std::filesystem::create_symlink(name, name);
+    {
+        CLogger logger;
+        logger.write(LogKind::Error, U"the error");
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name)));
+    EXPECT_NE(ReadFileBytes(LogFileName()).find(": the error</div>"), std::string::npos);
+}
+
 // A game can log a line a script cell: the document stops at its bound and says so once, errors
 // still have their reserve, and every line still reaches stderr.
 TEST_F(CLoggerTest, TheDocumentIsBoundedButKeepsErrors) {

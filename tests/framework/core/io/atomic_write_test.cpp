@@ -169,6 +169,28 @@ TEST(WriteAtomically, FailuresNameTheirStepAndKeepTheOldFile) {
     EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"out/taken/keep"), "kept");
 }
 
+// A link loop at the name is replaced like any link; one in place of the folder fails the write
+// with the system's reason. Neither throws.
+TEST(WriteAtomically, LinkLoopsAreReplacedOrRefusedNeverThrown) {
+    hvn::test::ScratchFolder scratch;
+    std::filesystem::create_symlink("page.html", scratch.native("page.html"));
+    bool written = false;
+    EXPECT_NO_THROW(written = WriteAtomically(scratch / U"page.html",
+                                              [](const FilePath& temporary) { return WriteText(temporary, "page"); }));
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch.native("page.html"))));
+    EXPECT_EQ(hvn::test::ReadFileBytes(scratch / U"page.html"), "page");
+
+    std::filesystem::create_symlink("folder", scratch.native("folder"));
+    AtomicWriteFailure failure;
+    EXPECT_NO_THROW(written = WriteAtomically(
+                        scratch / U"folder/file.bin", [](const FilePath& temporary) { return WriteText(temporary, "x"); },
+                        {}, &failure));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failure.step, AtomicWriteFailure::Step::Create);
+    EXPECT_EQ(failure.code, ELOOP);
+}
+
 // The temporary file is made fresh: a link planted under its name is stepped over, and the file it
 // points to keeps what it holds.
 TEST(WriteAtomically, ALinkAtTheTemporaryNameIsNotFollowed) {

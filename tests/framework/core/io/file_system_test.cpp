@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "framework/core/base/error.hpp"
+#include "framework/core/io/path_failure.hpp"
 #include "framework/core/io/xdg.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
+#include "tests/support/ordinary_user.hpp"
 
 using hvn::FilePath;
 using hvn::String;
@@ -95,13 +100,66 @@ TEST(FileSystemQueries, ExistsIsFileAndSize) {
     EXPECT_EQ(FileSystem::Size(scratch / U"missing"), 0);
 }
 
-TEST(FileSystemQueries, FailedStatusOtherThanAbsenceThrows) {
+// A path the system cannot look at is a failure, not absence: the plain queries throw the
+// framework's error, whose message names the part of the path at fault; the error_code forms say
+// false and why; the text functions answer without throwing.
+void ExpectFailureNamed(const FilePath& path, const std::string& said) {
+    SCOPED_TRACE(U8(path));
+    try {
+        FileSystem::Exists(path);
+        ADD_FAILURE() << "Exists did not throw";
+    } catch (const hvn::FileSystemError& error) {
+        EXPECT_EQ(U8(error.message()), said);
+    }
+    EXPECT_THROW(FileSystem::IsFile(path), hvn::FileSystemError);
+    std::error_code error;
+    EXPECT_FALSE(FileSystem::Exists(path, error));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(U8(FileSystem::DescribeFailure(path, error)), said);
+    error.clear();
+    EXPECT_FALSE(FileSystem::IsFile(path, error));
+    EXPECT_TRUE(error);
+    FilePath full;
+    EXPECT_NO_THROW(full = FileSystem::FullPath(path));
+    EXPECT_EQ(full, path);
+    EXPECT_NO_THROW(FileSystem::ParentPath(path));
+}
+
+TEST(FileSystemQueries, APathThatCannotBeLookedAtIsAnErrorNamingItsFault) {
     ScratchFolder scratch;
-    // A link to itself cannot be resolved: that is a failure, not absence.
+    const std::string root = U8(scratch.path());
     std::filesystem::create_symlink(scratch.native("loop"), scratch.native("loop"));
-    EXPECT_THROW(FileSystem::Exists(scratch / U"loop"), std::filesystem::filesystem_error);
-    EXPECT_THROW(FileSystem::IsFile(scratch / U"loop/x"), std::filesystem::filesystem_error);
-    EXPECT_EQ(FileSystem::Size(scratch / U"loop"), 0); // the link itself is looked at
+    const std::string longName(300, 'n');
+    std::string longPath = root + "long";
+    while (longPath.size() < 5000) longPath += "/" + std::string(200, 'p');
+    struct Case {
+        std::string path;
+        std::string said;
+    };
+    const Case cases[] = {
+        {root + "loop", "\"" + root + "loop\" is a link loop"},
+        {root + "loop/cache/file", "\"" + root + "loop\" is a link loop"},
+        {root + longName + "/file",
+         "the name \"" + longName.substr(0, 80) + "…" + longName.substr(0, 32) + "\" in \"" +
+             (root + longName + "/file").substr(0, 80) + "…" + (longName + "/file").substr(305 - 32) +
+             "\" is too long: 300 bytes, the system takes at most 255"},
+        {longPath, "the path \"" + longPath.substr(0, 80) + "…" + longPath.substr(longPath.size() - 32) +
+                       "\" is too long: " + std::to_string(longPath.size()) + " bytes, the system takes at most 4095"},
+    };
+    for (const Case& c : cases) ExpectFailureNamed(hvn::Unicode::FromUTF8(c.path), c.said);
+    // The link itself is looked at: it is no file, and its size is 0.
+    EXPECT_EQ(FileSystem::Size(scratch / U"loop"), 0);
+}
+
+TEST(FileSystemQueries, AFolderThatCannotBeReadIsAnErrorNamingIt) {
+    ScratchFolder scratch;
+    hvn::test::AsOrdinaryUser(scratch.native(""), [&] {
+        std::filesystem::create_directories(scratch.native("locked/inside"));
+        ::chmod(scratch.native("locked").c_str(), 0);
+        ExpectFailureNamed(scratch / U"locked/inside/file",
+                           "the folder \"" + U8(scratch / U"locked") + "\" cannot be read (permission denied)");
+        ::chmod(scratch.native("locked").c_str(), 0755);
+    });
 }
 
 TEST(FileSystemEmbedded, TableNamesWinOnlyWhenPresent) {
