@@ -461,6 +461,17 @@ SavedScore ReadScoreFile(const fs::path& path) {
     return saved;
 }
 
+// Saved by the shutdown: a new file renamed over the one WriteScoreFile wrote (inode before), with
+// its rankings and settings.
+void ExpectSavedAnew(const fs::path& score, ino_t before) {
+    struct stat after {};
+    ASSERT_EQ(stat(score.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before);
+    const SavedScore saved = ReadScoreFile(score);
+    EXPECT_EQ(saved.bestScore, 777777);
+    EXPECT_EQ(saved.custom0, 4242);
+}
+
 // Screen sizes that game data or score.bin ask for never stop the player: it plays and saves,
 // and with a ratio saved or found in score.bin it starts again. Each script ends by writing
 // custom number 0, which shows it ran to its end.
@@ -944,13 +955,7 @@ TEST_F(PlayerSignals, AStderrThatNothingReadsHoldsNeitherThePlayNorTheEnd) {
     ASSERT_TRUE(played) << "the player never got to its title";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    // Saved: a new file renamed over the one there before.
-    struct stat after {};
-    ASSERT_EQ(stat(score.c_str(), &after), 0);
-    EXPECT_NE(after.st_ino, before.st_ino);
-    const SavedScore saved = ReadScoreFile(score);
-    EXPECT_EQ(saved.bestScore, 777777);
-    EXPECT_EQ(saved.custom0, 4242);
+    ExpectSavedAnew(score, before.st_ino);
 }
 
 // A player ended hard when the test is done with it before its end (an assertion that failed, or a
@@ -1016,14 +1021,7 @@ TEST_F(PlayerLosingItsDisplay, EndsThroughTheShutdownAndSaves) {
         EXPECT_NE(text.find("the process has been asked to end"), std::string::npos) << text;
         EXPECT_NE(text.find("Game ended"), std::string::npos) << text;
         EXPECT_EQ(text.find("Are you sure?"), std::string::npos) << text;
-        // Saved by the shutdown: a new file renamed over the one there before, with its rankings
-        // and settings.
-        struct stat after {};
-        ASSERT_EQ(stat(score.c_str(), &after), 0);
-        EXPECT_NE(after.st_ino, before.st_ino);
-        const SavedScore saved = ReadScoreFile(score);
-        EXPECT_EQ(saved.bestScore, 777777);
-        EXPECT_EQ(saved.custom0, 4242);
+        ExpectSavedAnew(score, before.st_ino);
     }
 }
 

@@ -17,7 +17,16 @@ namespace hvn::test {
 
 namespace {
 
-X11DisplayLink Open(const std::string& display) { return X11DisplayLink(XOpenDisplay(display.c_str())); }
+// Runs fn on a connection of our own to the display, with the errors of windows gone meanwhile
+// ignored; false when the display cannot be opened.
+template <class Fn>
+bool OnDisplay(const std::string& display, Fn&& fn) {
+    const X11DisplayLink link(XOpenDisplay(display.c_str()));
+    if (!link) return false;
+    const IgnoredX11Errors ignored(link.get());
+    fn(link.get());
+    return true;
+}
 
 } // namespace
 
@@ -58,40 +67,30 @@ void X11Server::end() {
 }
 
 unsigned long FindX11Window(const std::string& display, const std::string& title) {
-    const X11DisplayLink link = Open(display);
-    if (!link) return 0;
-    const IgnoredX11Errors ignored(link.get());
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
     unsigned long found = 0;
-    if (XQueryTree(link.get(), DefaultRootWindow(link.get()), &root, &parent, &children, &count) != 0) {
+    OnDisplay(display, [&](::Display* link) {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(link, DefaultRootWindow(link), &root, &parent, &children, &count) == 0) return;
         for (unsigned int i = 0; i < count && found == 0; ++i) {
             char* name = nullptr;
-            if (XFetchName(link.get(), children[i], &name) != 0 && name) {
+            if (XFetchName(link, children[i], &name) != 0 && name) {
                 if (title == name) found = children[i];
                 XFree(name);
             }
         }
         if (children) XFree(children);
-    }
+    });
     return found;
 }
 
 bool DestroyX11Window(const std::string& display, unsigned long xid) {
-    const X11DisplayLink link = Open(display);
-    if (!link) return false;
-    const IgnoredX11Errors ignored(link.get());
-    XDestroyWindow(link.get(), xid);
-    return true;
+    return OnDisplay(display, [&](::Display* link) { XDestroyWindow(link, xid); });
 }
 
 bool KillX11ClientOf(const std::string& display, unsigned long xid) {
-    const X11DisplayLink link = Open(display);
-    if (!link) return false;
-    const IgnoredX11Errors ignored(link.get());
-    XKillClient(link.get(), xid);
-    return true;
+    return OnDisplay(display, [&](::Display* link) { XKillClient(link, xid); });
 }
 
 } // namespace hvn::test
