@@ -1,14 +1,12 @@
 #include "sys/win/display_loss.hpp"
 
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -29,15 +27,17 @@ std::atomic<bool> s_lost{false};
 std::mutex s_textMutex;
 std::string s_text;
 
-XErrorHandler s_otherErrors = nullptr;
+std::atomic<XErrorHandler> s_otherErrors{nullptr};
 bool s_installed = false; // process thread
 
 // How long a thread stopped in an I/O error of a connection we could not watch waits for the
 // process to end before it ends it: the end watch ends it within 2 seconds of the loss.
 constexpr auto UnwatchedEndWait = std::chrono::seconds(10);
 
+// Whether one of the slots holds the value; never for the empty value.
 template <class T, size_t N>
 bool Holds(const std::array<std::atomic<T>, N>& slots, T value) {
+    if (value == T{}) return false;
     for (const auto& slot : slots) {
         if (slot.load() == value) return true;
     }
@@ -88,7 +88,10 @@ void SayOtherError(Display* display, const XErrorEvent& event) {
 }
 
 int OnXError(Display* display, XErrorEvent* event) {
-    if (!Holds(s_displays, display)) return s_otherErrors ? s_otherErrors(display, event) : 0;
+    if (!Holds(s_displays, display)) {
+        const XErrorHandler other = s_otherErrors.load();
+        return other ? other(display, event) : 0;
+    }
     const bool gone = event->error_code == BadWindow || event->error_code == BadDrawable;
     if (gone && Holds(s_windows, event->resourceid)) {
         detail::NoteDisplayLoss("The window " + Hex(event->resourceid) + " was destroyed by another program (X error " +

@@ -291,6 +291,10 @@ HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t
     HWND created = nullptr;
     const std::string title(titleUtf8);
     RunOnProcessThread([&] {
+        if (DisplayLost()) {
+            t_lastError = "the display is lost";
+            return;
+        }
         if (!detail::StartVideo()) return;
         // Attributes that pick the window's visual must be set before it exists.
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
