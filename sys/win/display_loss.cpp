@@ -104,10 +104,17 @@ int OnXError(Display* display, XErrorEvent* event) {
 }
 
 // Xlib calls it once the I/O error handler has returned; returning from it leaves the connection
-// closed, and every later call on it returns at once. Xlib holds the display's lock here, taken
-// for the exit it expected: handed back, or every other thread's call on the connection (and
-// libGL's at the process's exit) would wait for it forever.
-void OnXIOErrorExit(Display* display, void*) { XUnlockDisplay(display); }
+// closed, and every later call on it returns at once. Xlib left its locks as they suit the exit it
+// expected: it holds the display for this thread (handed back here, or every other thread's call
+// on the connection, and libGL's at the process's exit, would wait for it forever), and it has let
+// go of the lock that the Xlib function which met the error lets go of again as it returns (taken
+// again here, or that second release would free a lock another thread holds by then).
+void RetakeDisplayLock(Display* display);
+
+void OnXIOErrorExit(Display* display, void*) {
+    XUnlockDisplay(display);
+    RetakeDisplayLock(display);
+}
 
 int OnXIOError(Display* display) {
     const char* name = DisplayString(display);
@@ -166,3 +173,55 @@ void detail::NoteDisplayLoss(std::string text) {
 }
 
 } // namespace hvn::sys::win
+
+// Xlibint.h, the header for Xlib's extensions, is the only way to the display's own lock. It comes
+// last, and its macros are undone: other sources are compiled together with this one.
+#include <X11/Xlibint.h>
+
+namespace hvn::sys::win {
+namespace {
+
+void RetakeDisplayLock(Display* display) { LockDisplay(display); }
+
+} // namespace
+} // namespace hvn::sys::win
+
+#undef BUFSIZE
+#undef BufAlloc
+#undef CI_GET_CHAR_INFO_1D
+#undef CI_GET_CHAR_INFO_2D
+#undef CI_GET_DEFAULT_INFO_1D
+#undef CI_GET_DEFAULT_INFO_2D
+#undef CI_NONEXISTCHAR
+#undef CURSORFONT
+#undef Data
+#undef Data16
+#undef Data32
+#undef DeqAsyncHandler
+#undef FARCSPERBATCH
+#undef FRCTSPERBATCH
+#undef FlushGC
+#undef GetEmptyReq
+#undef GetReq
+#undef GetReqExtra
+#undef GetReqSized
+#undef GetResReq
+#undef LOCKED
+#undef LockDisplay
+#undef MakeBigReq
+#undef OneDataCard32
+#undef PTSPERBATCH
+#undef PackData
+#undef PackData16
+#undef PackData32
+#undef SetReqLen
+#undef SyncHandle
+#undef UNLOCKED
+#undef UnlockDisplay
+#undef WLNSPERBATCH
+#undef WORD64ALIGN
+#undef WRCTSPERBATCH
+#undef ZLNSPERBATCH
+#undef ZRCTSPERBATCH
+#undef max
+#undef min
