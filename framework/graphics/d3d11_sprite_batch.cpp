@@ -67,8 +67,11 @@ uint32 Upload(d3d::DeviceContext& context, const std::shared_ptr<d3d::Buffer>& b
         context.Unmap(buffer);
     } else {
         if (d3d::Succeeded(result)) context.Unmap(buffer);
-        Logger.write(LogKind::Fail, FormatPlaceholders(U"D3D11SpriteBatch::updateBuffers(): Map() of the {} buffer failed (0x{})",
-                                                       StringView(what), ToHex(uint32(result), LetterCase::Upper)));
+        // A device removed with its display draws nothing more; the loss is logged where it is seen.
+        if (result != d3d::kDeviceRemoved) {
+            Logger.write(LogKind::Fail, FormatPlaceholders(U"D3D11SpriteBatch::updateBuffers(): Map() of the {} buffer failed (0x{})",
+                                                           StringView(what), ToHex(uint32(result), LetterCase::Upper)));
+        }
         ok = false;
     }
     const uint32 position = writePos;

@@ -160,7 +160,10 @@ void CGraphics_D3D11::releaseContext() {
 }
 
 void CGraphics_D3D11::acquireContext() {
-    if (m_device && !m_device->getDevice()->ensureCurrent())
+    // A device removed with its display leaves its objects to the process's end: the loss is
+    // logged where it is seen.
+    if (m_device && !m_device->getDevice()->ensureCurrent() &&
+        !sys::d3d11::Failed(m_device->getDevice()->GetDeviceRemovedReason()))
         Logger.write(LogKind::Fail, U"❌ CGraphics_D3D11: the GL context cannot be made current; GPU objects are not freed");
 }
 

@@ -4,9 +4,11 @@
 #include "framework/core/api/system.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/platform/mouse.hpp"
 #include "framework/platform/text_input.hpp"
 #include "framework/platform/window.hpp"
+#include "sys/win/display_loss.hpp"
 #include "sys/win/keymap.hpp"
 #include "sys/win/messages.hpp"
 
@@ -68,6 +70,9 @@ void MainWindowProcedure(const win::Message& message) {
         break;
     case win::WM_ENDSESSION:
         // Not a close request: the application ends without asking.
+        if (message.lParam == win::ENDSESSION_LOGOFF) {
+            Logger.write(LogKind::Warning, U"🚪 " + Unicode::FromUTF8(win::DisplayLossText()));
+        }
         Logger.write(LogKind::Info, U"WM_ENDSESSION");
         ReportUserActions(*engine, System::SessionEnd);
         break;

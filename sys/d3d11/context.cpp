@@ -123,6 +123,10 @@ struct DeviceContext::Impl {
 
     void count() { ++self.m_stateCalls; }
 
+    // Takes the context as the device does. False once the device is removed: no GL may be
+    // called. (Held by another thread, the call goes on as it always has, and GL ignores it.)
+    bool enter() { return device.ensureCurrent() || !Failed(device.GetDeviceRemovedReason()); }
+
     GLuint fboOf(Texture2D& t) {
         if (t.isBackBuffer()) return 0;
         if (!t.m_fbo && t.m_texture) {
@@ -537,6 +541,11 @@ DeviceContext::DeviceContext(Device& device, detail::TokenPtr token) : m(std::ma
 }
 
 DeviceContext::~DeviceContext() {
+    // A removed device's context is never made current again: its names stay with it.
+    if (Failed(m->device.GetDeviceRemovedReason())) {
+        if (m->resolvePass) m->resolvePass->forgetNames();
+        return;
+    }
     if (m->scratchFbo) glDeleteFramebuffers(1, &m->scratchFbo);
     if (m->scratchTexture) glDeleteTextures(1, &m->scratchTexture);
     glDeleteTextures(1, &m->zeroTexture);
@@ -648,13 +657,13 @@ void DeviceContext::IASetPrimitiveTopology(PrimitiveTopology topology) {
 }
 
 void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
-    m->device.ensureCurrent();
+    if (!m->device.ensureCurrent()) return;
     if (m->topology == PrimitiveTopology::Undefined || !m->prepareDraw()) return;
     glDrawArrays(kTopology[size_t(m->topology)], GLint(startVertex), GLsizei(vertexCount));
 }
 
 void DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) {
-    m->device.ensureCurrent();
+    if (!m->device.ensureCurrent()) return;
     if (m->topology == PrimitiveTopology::Undefined || !m->indexBuffer || !m->prepareDraw()) return;
     const bool wide = m->indexFormat == Format::R32_UInt;
     const uintptr_t offset = m->indexOffset + uintptr_t(startIndex) * (wide ? 4 : 2);
@@ -676,7 +685,7 @@ Result DeviceContext::Map(const std::shared_ptr<Buffer>& buffer, MapType type, u
         // GL's own memory: nothing is copied on unmap. Discard gives fresh storage while draws
         // still read the old; no-overwrite promises not to touch what they read, so neither
         // waits (and the do-not-wait flag has nothing to refuse).
-        if (!m->device.ensureCurrent()) return kFail;
+        if (!m->device.ensureCurrent()) return Failed(m->device.GetDeviceRemovedReason()) ? kDeviceRemoved : kFail;
         GLbitfield access = GL_MAP_WRITE_BIT;
         if (type == MapType::WriteDiscard) access |= GL_MAP_INVALIDATE_BUFFER_BIT;
         if (type == MapType::WriteNoOverwrite) access |= GL_MAP_UNSYNCHRONIZED_BIT;
@@ -700,7 +709,7 @@ void DeviceContext::Unmap(const std::shared_ptr<Buffer>& buffer) {
     buffer->changed();
     if (!buffer->m_mappedGL) return;
     buffer->m_mappedGL = false;
-    m->device.ensureCurrent();
+    if (!m->device.ensureCurrent()) return;
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer);
     glUnmapBuffer(GL_COPY_WRITE_BUFFER);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
@@ -713,7 +722,8 @@ Result DeviceContext::Map(const std::shared_ptr<Texture2D>& texture, MapType typ
 Result DeviceContext::Map(const std::shared_ptr<Texture2D>& texture, uint32_t subresource, MapType type, uint32_t /*flags*/,
                           MappedSubresource* out) {
     // Staging and dynamic textures live in memory here, filled by the copies that read into them,
-    // so a map never waits.
+    // so a map never waits. A removed device's copies did nothing: there is nothing to read.
+    if (Failed(m->device.GetDeviceRemovedReason())) return kDeviceRemoved;
     if (!texture || !out || texture->m_mappedLevel >= 0 || subresource >= texture->m_desc.mipLevels) return kInvalidArg;
     const Usage usage = texture->m_desc.usage;
     const bool read = type == MapType::Read || type == MapType::ReadWrite;
@@ -737,7 +747,7 @@ void DeviceContext::Unmap(const std::shared_ptr<Texture2D>& texture) {
 }
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data, size_t size) {
-    m->device.ensureCurrent();
+    if (!m->enter()) return;
     if (!buffer || !data || buffer->m_mapped) return;
     const size_t n = std::min<size_t>(size, buffer->m_desc.byteWidth);
     buffer->changed();
@@ -758,7 +768,7 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture,
 
 void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture, uint32_t subresource, const Rect* box, const void* data,
                                       uint32_t rowPitch) {
-    m->device.ensureCurrent();
+    if (!m->enter()) return;
     if (!texture || !data || texture->isBackBuffer() || subresource >= texture->m_desc.mipLevels) return;
     const uint32_t level = subresource;
     Rect r{0, 0, int32_t(texture->levelWidth(level)), int32_t(texture->levelHeight(level))};
@@ -789,7 +799,7 @@ void DeviceContext::UpdateSubresource(const std::shared_ptr<Texture2D>& texture,
 }
 
 void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
-    m->device.ensureCurrent();
+    if (!m->enter()) return;
     m->checkDeletions();
     if (!dst || !src || dst == src) return;
     const Texture2DDesc &dd = dst->m_desc, &sd = src->m_desc;
@@ -832,7 +842,7 @@ void DeviceContext::CopyResource(const std::shared_ptr<Texture2D>& dst, const st
 
 void DeviceContext::CopySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY,
                                           const std::shared_ptr<Texture2D>& src, uint32_t srcSubresource, const Rect* srcBox) {
-    m->device.ensureCurrent();
+    if (!m->enter()) return;
     m->checkDeletions();
     if (!dst || !src || dst->isBackBuffer() || src->isBackBuffer() || dst->m_desc.sampleCount > 1 || src->m_desc.sampleCount > 1) return;
     if (dstSubresource >= dst->m_desc.mipLevels || srcSubresource >= src->m_desc.mipLevels) return;
@@ -874,7 +884,7 @@ void DeviceContext::CopySubresourceRegion(const std::shared_ptr<Texture2D>& dst,
 }
 
 void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
-    m->device.ensureCurrent();
+    if (!m->enter()) return;
     m->checkDeletions();
     if (!dst || !src || src->m_desc.sampleCount <= 1 || dst->m_desc.sampleCount != 1) return;
     const uint32_t w = src->m_desc.width, h = src->m_desc.height;
@@ -895,7 +905,7 @@ void DeviceContext::ResolveSubresource(const std::shared_ptr<Texture2D>& dst, co
 }
 
 void DeviceContext::Flush() {
-    m->device.ensureCurrent();
+    if (!m->device.ensureCurrent()) return;
     glFlush();
 }
 
@@ -905,7 +915,7 @@ void DeviceContext::backBufferResized() {
 
 void DeviceContext::makePendingClear(Texture2D& texture) {
     if (!texture.m_clearPending) return;
-    m->device.ensureCurrent();
+    if (!m->enter()) return;
     m->checkDeletions();
     m->settle(texture);
 }

@@ -14,6 +14,7 @@
 #include "sys/d3d11/formats.hpp"
 #include "sys/d3d11/gl.hpp"
 #include "sys/win/debug_output.hpp"
+#include "sys/win/display_loss.hpp"
 
 namespace hvn::sys::d3d11 {
 
@@ -160,6 +161,7 @@ Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::str
 
 Device::~Device() {
     const bool current = ensureCurrent();
+    const bool removed = Failed(GetDeviceRemovedReason());
     m_context.reset();
     {
         std::lock_guard lock(m_token->mutex);
@@ -167,17 +169,30 @@ Device::~Device() {
         m_token->pending.clear();
         m_token->pendingCount = 0;
     }
+    // Removed, the context stays with its window and display: the process is ending.
+    if (removed) return;
     if (current) SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
 }
 
+Result Device::GetDeviceRemovedReason() const {
+    return sys::win::DisplayLost() ? kDeviceRemoved : kOk;
+}
+
+Result Device::enter(const char* call) {
+    if (Failed(GetDeviceRemovedReason())) return fail(kDeviceRemoved, std::string(call) + ": the device is removed (the display is gone)");
+    ensureCurrent();
+    return kOk;
+}
+
 void Device::ReleaseCurrent() {
     if (m_currentThread.load() != std::this_thread::get_id()) return;
-    SDL_GL_MakeCurrent(m_window, nullptr);
+    if (!Failed(GetDeviceRemovedReason())) SDL_GL_MakeCurrent(m_window, nullptr);
     m_currentThread = std::thread::id{};
 }
 
 bool Device::ensureCurrent() {
+    if (Failed(GetDeviceRemovedReason())) return false;
     if (m_currentThread.load() != std::this_thread::get_id()) {
         if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_glContext)) != 0) {
             if (!m_acquireFailureSaid.exchange(true))
@@ -192,6 +207,13 @@ bool Device::ensureCurrent() {
 }
 
 void Device::deleteReleased() {
+    if (Failed(GetDeviceRemovedReason())) {
+        // The names go with the context, which is never deleted now.
+        std::lock_guard lock(m_token->mutex);
+        m_token->pending.clear();
+        m_token->pendingCount = 0;
+        return;
+    }
     if (m_currentThread.load() == std::this_thread::get_id()) {
         deletePending();
         return;
@@ -241,7 +263,7 @@ size_t Texture2D::levelOffset(uint32_t level) const {
 }
 
 Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial, std::shared_ptr<Texture2D>* out) {
-    ensureCurrent();
+    if (const Result entered = enter("CreateTexture2D"); Failed(entered)) return entered;
     if (!out) return fail(kInvalidArg, "CreateTexture2D: no output");
     out->reset();
     const detail::FormatInfo* f = detail::FindFormat(desc.format);
@@ -311,7 +333,7 @@ Result Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData*
 }
 
 Result Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels) {
-    ensureCurrent();
+    if (const Result entered = enter("CheckMultisampleQualityLevels"); Failed(entered)) return entered;
     if (!qualityLevels) return kInvalidArg;
     *qualityLevels = 0;
     const detail::FormatInfo* f = detail::FindFormat(format);
@@ -353,7 +375,7 @@ Result Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount
 }
 
 Result Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, std::shared_ptr<Buffer>* out) {
-    ensureCurrent();
+    if (const Result entered = enter("CreateBuffer"); Failed(entered)) return entered;
     if (!out) return fail(kInvalidArg, "CreateBuffer: no output");
     out->reset();
     if (desc.byteWidth == 0) return fail(kInvalidArg, "CreateBuffer: zero size");
@@ -383,7 +405,7 @@ Result Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* initi
 }
 
 Result Device::CreateRenderTargetView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<RenderTargetView>* out) {
-    ensureCurrent();
+    if (const Result entered = enter("CreateRenderTargetView"); Failed(entered)) return entered;
     if (!out) return fail(kInvalidArg, "CreateRenderTargetView: no output");
     out->reset();
     if (!texture) return fail(kInvalidArg, "CreateRenderTargetView: no texture");
@@ -410,7 +432,7 @@ Result Device::CreateRenderTargetView(const std::shared_ptr<Texture2D>& texture,
 }
 
 Result Device::CreateShaderResourceView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<ShaderResourceView>* out) {
-    ensureCurrent();
+    if (const Result entered = enter("CreateShaderResourceView"); Failed(entered)) return entered;
     if (!out) return fail(kInvalidArg, "CreateShaderResourceView: no output");
     out->reset();
     if (!texture || !(texture->m_desc.bindFlags & BindShaderResource) || !texture->m_texture)
@@ -440,7 +462,7 @@ Result Device::CreateDepthStencilState(const DepthStencilDesc& desc, std::shared
 }
 
 Result Device::CreateSamplerState(const SamplerDesc& desc, std::shared_ptr<SamplerState>* out) {
-    ensureCurrent();
+    if (const Result entered = enter("CreateSamplerState"); Failed(entered)) return entered;
     if (!out) return fail(kInvalidArg, "CreateSamplerState: no output");
     out->reset();
     const uint32_t filter = uint32_t(desc.filter);
@@ -472,7 +494,7 @@ Result Device::CreateSamplerState(const SamplerDesc& desc, std::shared_ptr<Sampl
 
 Result Device::CreateInputLayout(std::span<const InputElementDesc> elements, const void* vsBytecode, size_t vsSize,
                                  std::shared_ptr<InputLayout>* out) {
-    ensureCurrent();
+    if (const Result entered = enter("CreateInputLayout"); Failed(entered)) return entered;
     if (!out) return fail(kInvalidArg, "CreateInputLayout: no output");
     out->reset();
     const std::optional<ShaderBlob> blob = ReadShaderBlob(vsBytecode, vsSize);
@@ -496,7 +518,7 @@ Result Device::CreateInputLayout(std::span<const InputElementDesc> elements, con
 
 template <class T>
 Result Device::createShader(const void* bytecode, size_t size, ShaderStage stage, std::shared_ptr<T>* out) {
-    ensureCurrent();
+    if (const Result entered = enter("CreateVertexShader/CreatePixelShader"); Failed(entered)) return entered;
     if (!out) return fail(kInvalidArg, "CreateShader: no output");
     out->reset();
     std::optional<ShaderBlob> blob = ReadShaderBlob(bytecode, size);

@@ -43,6 +43,12 @@ public:
     SDL_Window* GetWindow() const { return m_window; }
     // Why the last failing Create... call failed (shader compiler and linker logs included).
     const std::string& GetLastMessage() const { return m_lastMessage; }
+    // kDeviceRemoved once the window system is gone (sys/win's DisplayLost: a broken connection,
+    // or the window destroyed by another program), else kOk. From then on nothing calls GL or
+    // SDL's GL functions again (a call on the context could hang or crash in the driver): creating
+    // calls and maps fail with kDeviceRemoved, drawing and copying do nothing, the swap chain
+    // presents nothing, and the context is left undeleted at destruction.
+    Result GetDeviceRemovedReason() const;
 
     // initial: null, or one entry per mip level.
     Result CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial, std::shared_ptr<Texture2D>* out);
@@ -68,7 +74,8 @@ public:
     // at once when the context can be made current there, else by the next thread that takes it.
     void ReleaseCurrent();
     // Makes the context current on the calling thread when it is not, and deletes the GL names
-    // released meanwhile. False when another thread holds the context (said once on stderr).
+    // released meanwhile. False when another thread holds the context (said once on stderr) or
+    // the device is removed: then no GL may be called.
     bool ensureCurrent();
     // Internal: deletes the GL names objects released (see ContextToken).
     void deleteReleased();
@@ -79,6 +86,9 @@ public:
 private:
     Device() = default;
     Result fail(Result code, std::string message);
+    // For creating calls: kDeviceRemoved (said as the last message) when the device is removed,
+    // else the context is taken as ensureCurrent takes it.
+    Result enter(const char* call);
     void deletePending();
     template <class T>
     Result createShader(const void* bytecode, size_t size, ShaderStage stage, std::shared_ptr<T>* out);

@@ -55,6 +55,11 @@ ResolvePass::~ResolvePass() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
 }
 
+void ResolvePass::forgetNames() {
+    m_programs.clear();
+    m_vao = 0;
+}
+
 const ResolvePass::Program* ResolvePass::programFor(uint32_t samples) {
     auto [it, inserted] = m_programs.try_emplace(samples);
     Program& p = it->second;

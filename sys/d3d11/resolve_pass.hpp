@@ -13,6 +13,8 @@ class ResolvePass {
 public:
     ResolvePass() = default;
     ~ResolvePass();  // the context must be current
+    // Lets its GL names go with a context that is never made current again (a removed device).
+    void forgetNames();
     ResolvePass(const ResolvePass&) = delete;
     ResolvePass& operator=(const ResolvePass&) = delete;
 

@@ -23,7 +23,9 @@ SwapChain::SwapChain(Device& device, const SwapChainDesc& desc) : m_device(devic
 }
 
 Result SwapChain::Present(uint32_t syncInterval) {
-    m_device.ensureCurrent();
+    // Without the display there is nothing to show on, and no success to withhold: the
+    // application goes on to see the end that the display's loss asked for.
+    if (!m_device.ensureCurrent() && Failed(m_device.GetDeviceRemovedReason())) return kOccluded;
     if (m_buffer) m_device.GetImmediateContext().makePendingClear(*m_buffer);
     const int interval = int(std::min<uint32_t>(syncInterval, 1));
     if (interval != m_swapInterval) {

@@ -22,7 +22,8 @@ public:
     const SwapChainDesc& GetDesc() const { return m_desc; }
     std::shared_ptr<Texture2D> GetBuffer() const { return m_buffer; }
     // Shows the back buffer. syncInterval 0: no wait; 1..4: wait for that many vertical blanks
-    // where the driver supports it. kDeviceRemoved when the context was lost.
+    // where the driver supports it. kDeviceRemoved when the context was lost; kOccluded, with
+    // nothing done, once the device is removed with its display (Device::GetDeviceRemovedReason).
     Result Present(uint32_t syncInterval);
     // Takes the new size (0: the drawable's). Views of the old buffer must be released first;
     // kInvalidArg when they are not.

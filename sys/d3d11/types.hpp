@@ -11,6 +11,8 @@ namespace hvn::sys::d3d11 {
 using Result = int32_t;
 inline constexpr Result kOk = 0;
 inline constexpr Result kFalse = 1;
+// Success, nothing shown: the window is gone (DXGI_STATUS_OCCLUDED).
+inline constexpr Result kOccluded = static_cast<Result>(0x087A0001u);
 inline constexpr Result kFail = static_cast<Result>(0x80004005u);
 inline constexpr Result kInvalidArg = static_cast<Result>(0x80070057u);
 inline constexpr Result kOutOfMemory = static_cast<Result>(0x8007000Eu);

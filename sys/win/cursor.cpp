@@ -65,14 +65,14 @@ POINT ScreenToClient(HWND window, POINT screen) {
 
 bool HasTouchScreen() {
     bool found = false;
-    RunOnProcessThread([&] { found = SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetNumTouchDevices() > 0; });
+    RunOnProcessThread([&] { found = detail::VideoRunning() && SDL_GetNumTouchDevices() > 0; });
     return found;
 }
 
 bool SetCursorPos(int32_t x, int32_t y) {
     bool moved = false;
     RunOnProcessThread([&] {
-        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) moved = SDL_WarpMouseGlobal(x, y) == 0;
+        if (detail::VideoRunning()) moved = SDL_WarpMouseGlobal(x, y) == 0;
     });
     return moved;
 }
@@ -108,7 +108,7 @@ void SetCursor(std::optional<SystemCursor> shape) {
         Pointer().shape = shape;
     }
     RunOnProcessThread([&] {
-        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+        if (!detail::VideoRunning()) return;
         if (!shape) {
             SDL_ShowCursor(SDL_DISABLE);
             return;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "sys/win/display_loss.hpp"
 #include "sys/win/process_thread.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,7 +37,11 @@ const GtkToolkit* StartToolkit() {
     if (!complete) return nullptr;
     // GTK would otherwise switch the whole process to the user's locale (number formats included).
     gtk.gtk_disable_setlocale();
-    if (!gtk.gtk_init_check(nullptr, nullptr)) return nullptr;
+    const bool started = gtk.gtk_init_check(nullptr, nullptr);
+    // GDK put its X handlers in place of ours (its I/O error handler ends the process); GDK's
+    // error handler stays the one for its own connection, whose errors it traps.
+    detail::ReclaimXErrorHandlers();
+    if (!started) return nullptr;
     s_started = true;
     return &gtk;
 }

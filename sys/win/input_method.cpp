@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "sys/win/display_loss.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/window_internal.hpp"
 
@@ -32,6 +33,7 @@ bool OnX11() {
 } // namespace
 
 void detail::ApplyInputMethodState() {
+    if (DisplayLost()) return;
     {
         // A restarted video forgot the area: told again at the next pass.
         std::lock_guard lock(s_areaMutex);

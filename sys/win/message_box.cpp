@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "sys/win/debug_output.hpp"
+#include "sys/win/display_loss.hpp"
 #include "sys/win/gtk_toolkit.hpp"
 #include "sys/win/process_thread.hpp"
 
@@ -291,6 +292,8 @@ MessageBoxContent ReadGtk(const GtkToolkit& gtk, GtkDialog* dialog) {
 } // namespace
 
 bool CanShowMessageBoxes() {
+    // Nobody is there to answer after a log-out, nor where our window was taken away.
+    if (DisplayLost()) return false;
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
     if (IsHeadlessDriver(driver)) return false;
     return HasDisplay();

@@ -24,7 +24,8 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// False without a display, or when SDL_VIDEODRIVER names a driver that has none (offscreen, dummy).
+// False without a display, once it is lost (DisplayLost), or when SDL_VIDEODRIVER names a driver
+// that has none (offscreen, dummy).
 bool CanShowMessageBoxes();
 
 // Shows a modal box on the process thread and waits for it (any thread may call): GTK's, else

@@ -17,8 +17,11 @@ inline constexpr uint32_t WM_KILLFOCUS = 0x0008;
 // The user asked to close the window (window null: a close request posted by PostCloseMessage).
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 // The process is asked to end: SIGTERM, SIGINT or SIGHUP (a log-out, a service stop, Ctrl+C in a
-// terminal). Window null; wParam 1; lParam: the signal's number.
+// terminal), or the display is lost (DisplayLost: the X server ended, or another program destroyed
+// our window). Window null; wParam 1; lParam: the signal's number, or ENDSESSION_LOGOFF for the
+// display.
 inline constexpr uint32_t WM_ENDSESSION = 0x0016;
+inline constexpr int64_t ENDSESSION_LOGOFF = 0x80000000;
 // A display was added, removed or changed its mode (window null).
 inline constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;
 // wParam: virtual-key code (VK_SHIFT, VK_CONTROL, VK_MENU for either side); lParam: bit 29 set

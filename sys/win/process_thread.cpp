@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "sys/win/display_loss.hpp"
 #include "sys/win/window_internal.hpp"
 
 namespace hvn::sys::win {
@@ -43,7 +44,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int64_t> s_endSignalNanos{0};
 static_assert(std::atomic<int64_t>::is_always_lock_free);
 
-void OnEndSignal(int signal) {
+// The display's loss, not yet pumped.
+std::atomic<bool> s_displayLoss{false};
+
+void NoteFirstEndTime() noexcept {
     // clock_gettime is async-signal-safe; errno is the interrupted code's.
     const int savedErrno = errno;
     timespec now {};
@@ -52,6 +56,10 @@ void OnEndSignal(int signal) {
         s_endSignalNanos.compare_exchange_strong(none, int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
     }
     errno = savedErrno;
+}
+
+void OnEndSignal(int signal) {
+    NoteFirstEndTime();
     s_endSignal.store(signal);
 }
 
@@ -139,15 +147,29 @@ void ProcessThread::pumpMessages(int maxMessages) {
     if (const int signal = s_endSignal.exchange(0)) {
         detail::SendToProcedure(Message{nullptr, WM_ENDSESSION, 1, signal});
     }
-    SDL_PumpEvents();
-    SDL_Event event;
-    for (int i = 0; i < maxMessages; ++i) {
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
-        detail::TranslateEvent(event);
+    if (s_displayLoss.exchange(false)) {
+        detail::SendToProcedure(Message{nullptr, WM_ENDSESSION, 1, ENDSESSION_LOGOFF});
     }
-    detail::ServeX11Link();
-    detail::ApplyInputMethodArea();
+    // Without the display, the window system is not asked for events again, nor are the events
+    // SDL still holds turned into messages (they would ask it about the window).
+    if (!DisplayLost()) {
+        SDL_PumpEvents();
+        SDL_Event event;
+        for (int i = 0; i < maxMessages && !DisplayLost(); ++i) {
+            if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
+            detail::TranslateEvent(event);
+        }
+    }
+    if (!DisplayLost()) {
+        detail::ServeX11Link();
+        detail::ApplyInputMethodArea();
+    }
     RunPosted();
+}
+
+void detail::PostDisplayLoss() noexcept {
+    NoteFirstEndTime();
+    s_displayLoss.store(true);
 }
 
 std::optional<std::chrono::steady_clock::time_point> FirstEndSignalTime() noexcept {

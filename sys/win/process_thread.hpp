@@ -46,8 +46,9 @@ public:
     ProcessThread& operator=(const ProcessThread&) = delete;
 
     // Takes up to maxMessages waiting messages, stopping early when none is waiting, and passes
-    // each to the window procedure, after a WM_ENDSESSION when an end signal came since the last
-    // pump; then runs the calls posted from other threads.
+    // each to the window procedure, after a WM_ENDSESSION when an end signal came or the display
+    // was lost since the last pump (without the display, no more are taken); then runs the calls
+    // posted from other threads.
     void pumpMessages(int maxMessages);
     // Sleeps up to timeout, waking at once when another thread posts a call (or one is waiting).
     void waitForPosted(std::chrono::milliseconds timeout);
@@ -56,8 +57,8 @@ private:
     std::optional<EndSignalCatch> m_endSignals;
 };
 
-// When the first end signal came while one was caught, pumped or not (any thread, for the watch
-// over the process's end); empty before.
+// When the first end signal came while one was caught, or the display was lost (display_loss.hpp),
+// pumped or not (any thread, for the watch over the process's end); empty before.
 std::optional<std::chrono::steady_clock::time_point> FirstEndSignalTime() noexcept;
 
 // Runs fn on the process thread and waits for it. Runs it on the calling thread when that is the

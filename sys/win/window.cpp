@@ -1,6 +1,7 @@
 #include "sys/win/window.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "sys/win/display_loss.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "sys/win/window_internal.hpp"
@@ -22,6 +24,7 @@ namespace hvn::sys::win {
 struct NativeWindow {
     SDL_Window* sdl = nullptr;
     uint32_t id = 0;
+    unsigned long xid = 0; // the X window, 0 outside X11
     uint32_t style = 0;
     // What the last WM_MOVE / WM_SIZE told the procedure.
     bool reported = false;
@@ -40,6 +43,8 @@ namespace {
 struct Registry {
     std::vector<NativeWindow*> windows;
     bool videoStarted = false;
+    // SDL's connection to the X server, once a window told it; null outside X11.
+    _XDisplay* xDisplay = nullptr;
     FrameMetrics frame;
     bool frameLearnt = false;
     std::atomic<NativeWindow*> foreground{nullptr};
@@ -58,7 +63,7 @@ bool HasFrame(uint32_t style) {
 
 } // namespace
 
-bool detail::VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool detail::VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !DisplayLost(); }
 
 bool detail::StartVideo() {
     Registry& registry = GetRegistry();
@@ -83,6 +88,8 @@ bool detail::StartVideo() {
         }
     }
     registry.videoStarted = true;
+    // SDL put its own X error handler, whose end is Xlib's: the process's exit.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) InstallXErrorHandlers();
     ApplyInputMethodState(); // SDL starts text input with its video
     // GL drivers are not made to be unloaded and loaded again: the GL library, once loaded, is
     // kept (this load is never undone) and its drivers clean up at process exit.
@@ -115,8 +122,11 @@ bool detail::StartVideo() {
 
 void detail::StopVideoWhenUnused() {
     Registry& registry = GetRegistry();
-    if (registry.videoStarted && registry.windows.empty()) {
+    // A lost display is left as it is: closing it would call into Xlib on a dead connection (and
+    // on SDL's second one, which would then find the server gone).
+    if (registry.videoStarted && registry.windows.empty() && !DisplayLost()) {
         ForgetCursors(); // SDL frees them with the video subsystem
+        ForgetDisplay(std::exchange(registry.xDisplay, nullptr));
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         registry.videoStarted = false;
     }
@@ -179,11 +189,29 @@ void GetOuterRect(const NativeWindow& window, RECT& rect) {
     rect = RECT{x - left, y - top, x - left + outer.right - outer.left, y - top + outer.bottom - outer.top};
 }
 
-// Runs fn on the process thread with the window; nothing for a null window.
+// Runs fn on the process thread with the window; nothing for a null window, or once the display
+// is lost (the window system is not called again). Whether fn ran.
 template <class Fn>
-void WithWindow(HWND window, Fn&& fn) {
-    if (!window) return;
-    RunOnProcessThread([&] { fn(*window); });
+bool WithWindow(HWND window, Fn&& fn) {
+    if (!window) return false;
+    bool ran = false;
+    RunOnProcessThread([&] {
+        if (DisplayLost()) return;
+        fn(*window);
+        ran = true;
+    });
+    return ran;
+}
+
+// The X window and SDL's connection, watched for their loss.
+void WatchX11Window(NativeWindow& window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window.sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    window.xid = info.info.x11.window;
+    detail::WatchWindow(window.xid);
+    GetRegistry().xDisplay = info.info.x11.display;
+    detail::WatchDisplay(info.info.x11.display);
 }
 
 } // namespace
@@ -263,6 +291,10 @@ HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t
     HWND created = nullptr;
     const std::string title(titleUtf8);
     RunOnProcessThread([&] {
+        if (DisplayLost()) {
+            t_lastError = "the display is lost";
+            return;
+        }
         if (!detail::StartVideo()) return;
         // Attributes that pick the window's visual must be set before it exists.
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -292,6 +324,7 @@ HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t
         window->sdl = sdl;
         window->id = SDL_GetWindowID(sdl);
         window->style = style;
+        WatchX11Window(*window);
         GetRegistry().windows.push_back(window);
         created = window;
         if (style & WS_VISIBLE) SDL_ShowWindow(sdl);
@@ -305,12 +338,16 @@ std::string GetLastErrorText() {
 }
 
 void DestroyWindow(HWND window) {
-    WithWindow(window, [](NativeWindow& w) {
+    if (!window) return;
+    RunOnProcessThread([&] {
+        NativeWindow& w = *window;
         detail::SendToProcedure(Message{&w, WM_DESTROY, 0, 0});
         detail::NoteFocus(&w, false);
         auto& windows = GetRegistry().windows;
         windows.erase(std::remove(windows.begin(), windows.end(), &w), windows.end());
-        SDL_DestroyWindow(w.sdl);
+        detail::ForgetWindow(w.xid);
+        // Without the display the SDL window stays, with the video it belongs to (see above).
+        if (!DisplayLost()) SDL_DestroyWindow(w.sdl);
         delete &w;
         detail::StopVideoWhenUnused();
     });
@@ -339,11 +376,10 @@ void SetMinimumClientSize(HWND window, int32_t width, int32_t height) {
 }
 
 bool GetWindowRect(HWND window, RECT& rect) {
-    WithWindow(window, [&](NativeWindow& w) {
+    return WithWindow(window, [&](NativeWindow& w) {
         LearnFrameMetrics();
         GetOuterRect(w, rect);
     });
-    return window != nullptr;
 }
 
 bool GetWindowSnapshot(HWND window, WindowSnapshot& snapshot) {
@@ -354,13 +390,12 @@ bool GetWindowSnapshot(HWND window, WindowSnapshot& snapshot) {
 }
 
 bool GetClientRect(HWND window, RECT& rect) {
-    WithWindow(window, [&](NativeWindow& w) {
+    return WithWindow(window, [&](NativeWindow& w) {
         int width = 0, height = 0;
         SDL_GetWindowSize(w.sdl, &width, &height);
         if (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_MINIMIZED) width = height = 0;
         rect = RECT{0, 0, width, height};
     });
-    return window != nullptr;
 }
 
 void SetWindowPos(HWND window, ZOrder zOrder, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
@@ -419,7 +454,7 @@ bool IsWindowVisible(HWND window) {
 }
 
 SDL_Window* GetSDLWindow(HWND window) {
-    return window ? window->sdl : nullptr;
+    return window && !DisplayLost() ? window->sdl : nullptr;
 }
 
 } // namespace hvn::sys::win

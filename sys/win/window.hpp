@@ -4,6 +4,7 @@
 // waits. Calls that move, size or restyle a window send the resulting WM_MOVE / WM_SIZE to the
 // window procedure before they return, as Win32 does, as far as the window system has applied
 // the change by then (at once without a window manager); later changes arrive through the pump.
+// Once the display is lost (display_loss.hpp) they do nothing: the window system is gone.
 //
 // Positions and sizes are in screen pixels. An outer rectangle includes the frame that the window
 // manager draws (zero without one, e.g. under a bare Xvfb or the offscreen driver).
@@ -88,7 +89,7 @@ void SetWindowStyle(HWND window, uint32_t style);
 uint32_t GetWindowStyle(HWND window);
 // The smallest client size the user can drag the window to (the stand-in for WM_GETMINMAXINFO).
 void SetMinimumClientSize(HWND window, int32_t width, int32_t height);
-// Outer rectangle; false for a null window.
+// Outer rectangle; false for a null window, or once the display is lost (DisplayLost).
 bool GetWindowRect(HWND window, RECT& rect);
 // The window's state as the process thread last saw it (after each change it makes and each window
 // event it pumps), for the frame path: any thread, never waits. False for a null window.
@@ -101,7 +102,7 @@ struct WindowSnapshot {
     POINT clientOrigin;
 };
 bool GetWindowSnapshot(HWND window, WindowSnapshot& snapshot);
-// Client rectangle: (0, 0, width, height); false for a null window.
+// Client rectangle: (0, 0, width, height); false for a null window, or once the display is lost.
 bool GetClientRect(HWND window, RECT& rect);
 // Moves and sizes by the outer rectangle, as SetWindowPos.
 void SetWindowPos(HWND window, ZOrder zOrder, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);

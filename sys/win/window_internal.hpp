@@ -11,7 +11,8 @@ struct SDL_KeyboardEvent;
 
 namespace hvn::sys::win::detail {
 
-// Whether SDL video is running.
+// Whether SDL video is running and its display has not been lost (DisplayLost): SDL's video
+// functions may be called.
 bool VideoRunning();
 // Starts SDL video once (see CreateWindow); false when no driver starts.
 bool StartVideo();
@@ -43,6 +44,9 @@ void NoteClipboardUpdate();
 void ServeX11Link();
 // Whether the calling thread is the process thread (or no process thread exists).
 bool OnProcessThread();
+// The display was lost: the process thread's next pump passes it on as WM_ENDSESSION, and the
+// end watch counts from now as from an end signal. Any thread.
+void PostDisplayLoss() noexcept;
 // SDL_SYSWMEVENT, the window system's own events, for the XDND messages to our windows.
 void TranslateXdnd(const SDL_Event& event);
 // SDL_SYSWMEVENT, for the keys' plain characters while the input method is detached.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sys/win/display_loss.hpp"
 #include "sys/win/window_internal.hpp"
 
 namespace hvn::sys::win::detail {
@@ -46,9 +47,10 @@ X11Link::ErrorTrap::~ErrorTrap() {
     if (m_previous != OnXError) XSetErrorHandler(m_previous);
 }
 
-X11Link* X11Link::GetIfOpen() { return s_link.get(); }
+X11Link* X11Link::GetIfOpen() { return DisplayLost() ? nullptr : s_link.get(); }
 
 X11Link* X11Link::Get() {
+    if (DisplayLost()) return nullptr;
     if (s_link) return s_link.get();
     if (!VideoRunning()) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -72,11 +74,14 @@ bool X11Link::open() {
     int errorBase = 0;
     if (!XFixesQueryExtension(m_display, &m_xfixesEventBase, &errorBase)) m_xfixesEventBase = -1;
     XFlush(m_display);
+    WatchDisplay(m_display);
     return true;
 }
 
 X11Link::~X11Link() {
-    if (!m_display) return;
+    // A lost connection is left as it is (its server may be gone).
+    if (!m_display || DisplayLost()) return;
+    ForgetDisplay(m_display);
     XDestroyWindow(m_display, m_window);
     XCloseDisplay(m_display);
 }

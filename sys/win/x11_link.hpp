@@ -28,9 +28,9 @@ public:
     using Offer = std::map<Atom, std::shared_ptr<const std::string>>;
 
     // The link; null unless SDL video runs on X11 (then it opens on the first call) or it is
-    // already open.
+    // already open, and null once the display is lost (DisplayLost).
     static X11Link* Get();
-    // The link if it is open, without opening it.
+    // The link if it is open, without opening it; null once the display is lost.
     static X11Link* GetIfOpen();
 
     X11Link(const X11Link&) = delete;

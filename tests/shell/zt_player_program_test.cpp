@@ -40,6 +40,7 @@
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/sparse_file.hpp"
+#include "tests/support/x11_server.hpp"
 #include "tests/support/x11_window_manager.hpp"
 #include "tests/shell/ogg_maker.hpp"
 #include "tools/demogame/demo_large.hpp"
@@ -513,6 +514,17 @@ SavedScore ReadScoreFile(const fs::path& path) {
     saved.custom0 = QD_ReadInt(root, "CUSTOM0", 0);
     saved.sizeScale = QD_ReadInt(root, "SIZESCALE", -1);
     return saved;
+}
+
+// Saved by the shutdown: a new file renamed over the one WriteScoreFile wrote (inode before), with
+// its rankings and settings.
+void ExpectSavedAnew(const fs::path& score, ino_t before) {
+    struct stat after {};
+    ASSERT_EQ(stat(score.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before);
+    const SavedScore saved = ReadScoreFile(score);
+    EXPECT_EQ(saved.bestScore, 777777);
+    EXPECT_EQ(saved.custom0, 4242);
 }
 
 // Screen sizes that game data or score.bin ask for never stop the player: it plays and saves,
@@ -1086,13 +1098,74 @@ TEST_F(PlayerSignals, AStderrThatNothingReadsHoldsNeitherThePlayNorTheEnd) {
     ASSERT_TRUE(played) << "the player never got to its title";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    // Saved: a new file renamed over the one there before.
-    struct stat after {};
-    ASSERT_EQ(stat(score.c_str(), &after), 0);
-    EXPECT_NE(after.st_ino, before.st_ino);
-    const SavedScore saved = ReadScoreFile(score);
-    EXPECT_EQ(saved.bestScore, 777777);
-    EXPECT_EQ(saved.custom0, 4242);
+    ExpectSavedAnew(score, before.st_ino);
+}
+
+// A player ended hard when the test is done with it before its end (an assertion that failed, or a
+// test that does not look at how it ends).
+struct PlayerGuard {
+    pid_t pid;
+    ~PlayerGuard() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The display lost under the player, on an X server of the test's own: another program destroys
+// its window (xdotool windowclose), ends its connection (xkill), or the server itself ends (a
+// log-out). Xlib's own handlers ended the process at once, unsaved, status 1; the game now ends
+// through its shutdown as at SIGHUP: the loss named in the log, the save written, status 0.
+class PlayerLosingItsDisplay : public PlayerOnADisplay {};
+
+TEST_F(PlayerLosingItsDisplay, EndsThroughTheShutdownAndSaves) {
+    enum class Loss { WindowDestroyed, ClientKilled, ServerEnded };
+    struct Case {
+        Loss loss;
+        const char* name;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {Loss::WindowDestroyed, "window_destroyed", "was destroyed by another program (X error Bad"},
+        {Loss::ClientKilled, "client_killed", "was lost: the server ended, or ended this program's connection"},
+        {Loss::ServerEnded, "server_ended", "was lost: the server ended, or ended this program's connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hvn::test::X11Server server(Scaled(10));
+        ASSERT_TRUE(server.runs()) << "Xvfb did not start";
+        const fs::path folder = Folder(std::string("display_") + c.name);
+        hvn::test::WriteChangedDemo(folder, {});
+        const fs::path score = folder / "savedata" / "score.bin";
+        WriteScoreFile(score, 0);
+        struct stat before {};
+        ASSERT_EQ(stat(score.c_str(), &before), 0);
+        const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.name()});
+        ASSERT_GT(pid, 0);
+        PlayerGuard guard{pid};
+        const fs::path log = folder / "player.log";
+        ASSERT_TRUE(WaitForLine(log, ": Start\n", 30)) << ReadFile(log);
+        const unsigned long xid = hvn::test::FindX11Window(server.name(), "DEMO SHOOTER");
+        ASSERT_NE(xid, 0u) << "no window of the player's on " << server.name();
+        switch (c.loss) {
+        case Loss::WindowDestroyed: ASSERT_TRUE(hvn::test::DestroyX11Window(server.name(), xid)); break;
+        case Loss::ClientKilled: ASSERT_TRUE(hvn::test::KillX11ClientOf(server.name(), xid)); break;
+        case Loss::ServerEnded: server.end(); break;
+        }
+        int status = 0;
+        const bool ended = WaitOrKill(pid, 10, status);
+        guard.pid = -1;
+        const std::string text = ReadFile(log);
+        ASSERT_TRUE(ended) << "still running 10 s after the loss\n" << text;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << text;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+        EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+        EXPECT_NE(text.find("the process has been asked to end"), std::string::npos) << text;
+        EXPECT_NE(text.find("Game ended"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Are you sure?"), std::string::npos) << text;
+        ExpectSavedAnew(score, before.st_ino);
+    }
 }
 
 // The demo asks for a 640 x 480 client. A window manager (openbox, started here on the display)
@@ -1136,17 +1209,6 @@ protected:
     }
 
     std::optional<hvn::test::X11WindowManager> m_manager;
-};
-
-// A player ended hard as the test is done with it: how it ends is other tests' business.
-struct PlayerGuard {
-    pid_t pid;
-    ~PlayerGuard() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
 };
 
 TEST_F(PlayerUnderAWindowManager, GivesTheClientSizeTheGameAsksForAtEveryStart) {

@@ -10,35 +10,13 @@
 
 #include <memory>
 
+#include "tests/support/x11_client.hpp"
+
 extern char** environ;
 
 namespace hvn::test {
 
 namespace {
-
-struct CloseDisplay {
-    void operator()(::Display* display) const { XCloseDisplay(display); }
-};
-using DisplayLink = std::unique_ptr<::Display, CloseDisplay>;
-
-// Errors of windows that went meanwhile are expected here, not fatal.
-int IgnoreError(::Display*, XErrorEvent*) { return 0; }
-
-// Xlib's errors ignored while it lives; it waits for the replies first.
-class IgnoredErrors {
-public:
-    explicit IgnoredErrors(::Display* display) : m_display(display), m_previous(XSetErrorHandler(IgnoreError)) {}
-    ~IgnoredErrors() {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-    }
-    IgnoredErrors(const IgnoredErrors&) = delete;
-    IgnoredErrors& operator=(const IgnoredErrors&) = delete;
-
-private:
-    ::Display* m_display;
-    int (*m_previous)(::Display*, XErrorEvent*);
-};
 
 // The window a window's _NET_SUPPORTING_WM_CHECK names; 0 when it names none.
 ::Window CheckWindowOf(::Display* display, ::Window window) {
@@ -81,24 +59,24 @@ X11WindowManager::~X11WindowManager() {
 }
 
 bool X11WindowManagerRuns() {
-    const DisplayLink display(XOpenDisplay(nullptr));
+    const X11DisplayLink display(XOpenDisplay(nullptr));
     if (!display) return false;
-    const IgnoredErrors ignored(display.get());
+    const IgnoredX11Errors ignored(display.get());
     const ::Window named = CheckWindowOf(display.get(), DefaultRootWindow(display.get()));
     return named != 0 && CheckWindowOf(display.get(), named) == named;
 }
 
 std::optional<std::pair<int, int>> X11WindowSize(unsigned long xid) {
-    const DisplayLink display(XOpenDisplay(nullptr));
+    const X11DisplayLink display(XOpenDisplay(nullptr));
     if (!display) return std::nullopt;
-    const IgnoredErrors ignored(display.get());
+    const IgnoredX11Errors ignored(display.get());
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display.get(), xid, &attributes) == 0) return std::nullopt;
     return std::pair{attributes.width, attributes.height};
 }
 
 std::pair<int, int> X11ScreenSize() {
-    const DisplayLink display(XOpenDisplay(nullptr));
+    const X11DisplayLink display(XOpenDisplay(nullptr));
     if (!display) return {0, 0};
     const int screen = DefaultScreen(display.get());
     return {DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)};

@@ -1,0 +1,104 @@
+// The display's loss on an X server of the test's own, each case in a child process (the loss is
+// the process's for good). Xlib's default handlers ended the process at once with status 1.
+#include "sys/win/display_loss.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "sys/win/messages.hpp"
+#include "sys/win/process_thread.hpp"
+#include "tests/support/x11_server.hpp"
+
+// Last: its macros would clash with the headers above.
+#include <X11/Xlib.h>
+
+namespace hvn::sys::win {
+namespace display_loss_test {
+
+// What the window procedure was told of the process's end; 0 for nothing.
+std::atomic<int64_t> s_endSession{0};
+
+void RecordEnd(const Message& message) {
+    if (message.message == WM_ENDSESSION) s_endSession = message.lParam;
+}
+
+// A call that waits for ever ends the child instead (SIGALRM), and the case fails.
+constexpr unsigned ChildSeconds = 10;
+
+// The checks every loss shares, once the call that met it has returned: it is noted, said, and
+// reaches the window procedure as the session's end. 0 when they hold, else the failing one's code.
+int LossReported(const char* said, ProcessThread& processThread) {
+    if (!DisplayLost()) return 10;
+    if (DisplayLossText().find(said) == std::string::npos) return 11;
+    processThread.pumpMessages(10);
+    return s_endSession == ENDSESSION_LOGOFF ? 0 : 12;
+}
+
+// Our window destroyed from another connection: the next request on it is an error naming it,
+// noted as the loss. An error naming a window not ours before it is said, and is not the loss.
+int WindowDestroyedElsewhere(const std::string& name) {
+    alarm(ChildSeconds);
+    ProcessThread processThread;
+    SetWindowProcedure(&RecordEnd);
+    ::Display* ours = XOpenDisplay(name.c_str());
+    ::Display* other = XOpenDisplay(name.c_str());
+    if (!ours || !other) return 2;
+    detail::InstallXErrorHandlers();
+    detail::WatchDisplay(ours);
+    const ::Window window = XCreateSimpleWindow(ours, DefaultRootWindow(ours), 0, 0, 64, 64, 0, 0, 0);
+    XSync(ours, False);
+    detail::WatchWindow(window);
+    const ::Window stranger = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 64, 64, 0, 0, 0);
+    XDestroyWindow(other, stranger);
+    XSync(other, False);
+    XMapWindow(ours, stranger);
+    XSync(ours, False);
+    if (DisplayLost()) return 3;
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    XMapWindow(ours, window);
+    XSync(ours, False);
+    return LossReported("was destroyed by another program (X error BadWindow", processThread);
+}
+
+// The server ends; another thread meets the broken connection first, as the application thread
+// does in a GL call. Every later call on it returns at once, on any thread: Xlib held the display
+// lock for the exit it expected, which the main thread would otherwise wait for at its next call.
+int ConnectionBrokenOnAnotherThread(hvn::test::X11Server& server) {
+    alarm(ChildSeconds);
+    ProcessThread processThread;
+    SetWindowProcedure(&RecordEnd);
+    ::Display* ours = XOpenDisplay(server.name().c_str());
+    if (!ours) return 2;
+    detail::InstallXErrorHandlers();
+    detail::WatchDisplay(ours);
+    XSync(ours, False);
+    server.end();
+    std::thread first([ours] { XSync(ours, False); });
+    first.join();
+    XSync(ours, False);
+    XPending(ours);
+    return LossReported("was lost: the server ended", processThread);
+}
+
+TEST(DisplayLoss, AWindowDestroyedByAnotherProgramEndsTheSessionNotTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    hvn::test::X11Server server(10);
+    ASSERT_TRUE(server.runs()) << "Xvfb did not start";
+    EXPECT_EXIT(std::_Exit(WindowDestroyedElsewhere(server.name())), testing::ExitedWithCode(0), "");
+}
+
+TEST(DisplayLoss, ABrokenConnectionEndsTheSessionAndNoCallWaits) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    hvn::test::X11Server server(10);
+    ASSERT_TRUE(server.runs()) << "Xvfb did not start";
+    EXPECT_EXIT(std::_Exit(ConnectionBrokenOnAnotherThread(server)), testing::ExitedWithCode(0), "");
+}
+
+} // namespace display_loss_test
+} // namespace hvn::sys::win
