@@ -132,6 +132,8 @@ private:
     void ShowSplash();
     // False, with a log line, when the project cannot start (ZT_StartProject).
     bool StartProject();
+    // The notices of the load: a save kept aside, this game's own taken back.
+    void ShowLoadNotices();
     // False when Steam is wanted and does not start, or when the loading stopped at a request
     // to end.
     bool StartPlayer();
@@ -373,11 +375,19 @@ bool PLAYER::StartPlayer() {
     hvn::System::Update();
     hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNoneScissor));
     Log(U"Start");
+    ShowLoadNotices();
+    return true;
+}
+
+void PLAYER::ShowLoadNotices() {
+    const auto name = [](const std::filesystem::path& path) { return hvn::Unicode::FromUTF8(path.filename().string()); };
     if (m_score->DamagedFileKept() || m_score->OtherGameFileKept()) {
         ShowNotice(ruk::LanguageText(m_score->OtherGameFileKept() ? U"MAIN.SAVE_OTHER_GAME" : U"MAIN.SAVE_KEPT") +
-                   U" " + hvn::Unicode::FromUTF8(m_score->DamagedCopy().filename().string()));
+                   U" " + name(m_score->DamagedCopy()));
     }
-    return true;
+    if (!m_score->RestoredSave().empty()) {
+        ShowNotice(ruk::LanguageText(U"MAIN.SAVE_RESTORED") + U" " + name(m_score->RestoredSave()));
+    }
 }
 
 void PLAYER::ShowNotice(const char32_t* key) { ShowNotice(ruk::LanguageText(key)); }

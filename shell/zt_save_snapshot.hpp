@@ -8,6 +8,10 @@
 // written the fallback writes nothing (the watch may then end the process: a save it would cut
 // was finished), and once the fallback has begun the game thread writes no more, the shutdown's
 // save included.
+//
+// Every write replaces only the file this run knows at the save's name: the one its load read
+// (or nothing, when there was none), then the one it last wrote. Anything else there is kept
+// aside first (ZT_ReplaceKnownFile, ZT_KeepReplacedSave).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +19,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "shell/zt_known_file.hpp"
 
 class ZT_SAVE_SNAPSHOT {
 public:
@@ -30,6 +36,7 @@ public:
         std::filesystem::path folder;   // the save folder, made first ("." makes none)
         std::filesystem::path path;     // the file
         OLD_FILE oldFile = OLD_FILE::Replaceable;
+        std::uint32_t titleHash = 0;    // this game's HASH: a save found in the way is kept as its game's
     };
     // Writes an image, logging under logName; false (logged) on failure.
     using WRITER = std::function<bool(const IMAGE& image, const std::string& logName)>;
@@ -40,7 +47,8 @@ public:
         Skipped, // the shutdown's own save is written: nothing more
     };
 
-    explicit ZT_SAVE_SNAPSHOT(WRITER writer = &ZT_SAVE_SNAPSHOT::Write);
+    // Without a writer, images are written by WriteKnown.
+    explicit ZT_SAVE_SNAPSHOT(WRITER writer = {});
     ZT_SAVE_SNAPSHOT(const ZT_SAVE_SNAPSHOT&) = delete;
     ZT_SAVE_SNAPSHOT& operator=(const ZT_SAVE_SNAPSHOT&) = delete;
 
@@ -56,15 +64,24 @@ public:
     // under way), unless the shutdown's save (the first after Close) is written.
     FALLBACK WriteFallback();
 
-    // The default writer: refuses a file that may not be replaced (logged), else ZT_WriteImage.
-    static bool Write(const IMAGE& image, const std::string& logName);
+    // Any thread: what stands at path as this run knows it, read by a load (nothing, when there was
+    // none) or written by a save; Missing for a path it has not looked at.
+    void SetKnownFile(const std::filesystem::path& path, const ZT_FILE_STATE& state);
+    ZT_FILE_STATE KnownFile(const std::filesystem::path& path) const;
+
+    // The default writer: refuses a file that may not be replaced (logged), else ZT_WriteImage over
+    // the file known at the image's path only, keeping anything else there aside; what it wrote is
+    // then known there.
+    bool WriteKnown(const IMAGE& image, const std::string& logName);
 
 private:
     enum class STATE { Open, Closed, ShutdownSaved, FallbackRan };
 
     const WRITER m_writer;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     // Shared with a write under way; none before the first store.
     std::shared_ptr<const IMAGE> m_image;
     STATE m_state = STATE::Open;
+    std::filesystem::path m_knownPath;
+    ZT_FILE_STATE m_known;
 };

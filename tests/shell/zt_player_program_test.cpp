@@ -587,8 +587,9 @@ TEST_F(PlayerProgram, SecondDamagedScoreKeepsTheFirstCopy) {
 }
 
 // Every game's save is score.bin, in a folder the game's data names: one of another game (its
-// HASH another title's) is kept aside whole, and named in the log and a notice, before this game's
-// save replaces it.
+// HASH another title's) is kept aside whole under its game's name, and named in the log and a
+// notice, before this game's save replaces it. This game's own save, which the other game kept
+// aside so when it started there, is taken back and played on, and a notice says so.
 TEST_F(PlayerProgram, AnotherGamesScoreIsKeptBeforeItIsReplaced) {
     const fs::path folder = Folder("other_game_score");
     hvn::test::WriteChangedDemo(folder, {});
@@ -602,14 +603,24 @@ TEST_F(PlayerProgram, AnotherGamesScoreIsKeptBeforeItIsReplaced) {
     fs::create_directories(score.parent_path());
     ASSERT_TRUE(WriteCompressedFile(score, image.data(), image.size()));
     const std::string bytes = ReadFile(score);
+    char kept[32];
+    std::snprintf(kept, sizeof kept, "score.bin.game-%08x", QD_NameHash("Another Game"));
+    char ours[32];
+    std::snprintf(ours, sizeof ours, "score.bin.game-%08x", QD_NameHash("DEMO SHOOTER")); // the demo's TITLE
+    WriteScoreFile(folder / "savedata" / ours, 0);
     ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
-    EXPECT_TRUE(ReadFile(folder / "savedata" / "score.bin.bad") == bytes) << "not kept whole";
+    EXPECT_TRUE(ReadFile(folder / "savedata" / kept) == bytes) << "not kept whole";
+    EXPECT_FALSE(fs::exists(folder / "savedata" / ours)) << "not taken back";
     const SavedScore saved = ReadScoreFile(score);
-    EXPECT_TRUE(saved.read);
-    EXPECT_NE(saved.bestScore, 123456);
+    EXPECT_EQ(saved.bestScore, 777777);
+    EXPECT_EQ(saved.custom0, 4242);
     const std::string log = ReadFile(folder / "player.log");
-    EXPECT_NE(log.find("belongs to another game: kept as savedata/score.bin.bad"), std::string::npos) << log;
-    EXPECT_NE(log.find("Notice: score.bin was another game's: it is kept as score.bin.bad"), std::string::npos);
+    EXPECT_NE(log.find(std::string("belongs to another game: kept as savedata/") + kept), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("Notice: score.bin was another game's: it is kept as ") + kept), std::string::npos);
+    EXPECT_NE(log.find(std::string("this game's save kept as savedata/") + ours + " is taken back as savedata/score.bin"),
+              std::string::npos);
+    EXPECT_NE(log.find(std::string("Notice: This game's save, kept aside by another game, is in use again: ") + ours),
+              std::string::npos);
 }
 
 // The font cache as the player meets it: a built-in face cut short (which once failed every start
