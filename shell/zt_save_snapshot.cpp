@@ -14,6 +14,7 @@ std::string Refusal(ZT_SAVE_SNAPSHOT::OLD_FILE oldFile) {
     switch (oldFile) {
     case ZT_SAVE_SNAPSHOT::OLD_FILE::Unread: return "the game ended before the file was read";
     case ZT_SAVE_SNAPSHOT::OLD_FILE::Unreadable: return "the file could not be read when loading";
+    case ZT_SAVE_SNAPSHOT::OLD_FILE::Unlocked: return "the save folder could not be locked";
     case ZT_SAVE_SNAPSHOT::OLD_FILE::Replaceable: break;
     }
     return "it may be replaced";

@@ -29,6 +29,7 @@ public:
         Replaceable, // the load read it, found none, or kept it aside
         Unreadable,  // the load could not read it, or not keep it aside: never saved over
         Unread,      // no load has finished: the player's own may be there, never saved over
+        Unlocked,    // the save folder's lock was not taken (ZT_SAVE_LOCK): nothing is written there
     };
     // What a save of score.bin writes.
     struct IMAGE {

@@ -446,6 +446,9 @@ ZT_SCORE::SAVED_OPTIONS ZT_SCORE::SavedOptions() const {
 
 ZT_SAVE_SNAPSHOT::OLD_FILE ZT_SCORE::OldFile() const noexcept {
     using OLD_FILE = ZT_SAVE_SNAPSHOT::OLD_FILE;
+    if (m_unlocked) {
+        return OLD_FILE::Unlocked;
+    }
     return m_keepFile ? OLD_FILE::Unreadable : m_loaded ? OLD_FILE::Replaceable : OLD_FILE::Unread;
 }
 

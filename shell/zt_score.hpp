@@ -89,11 +89,16 @@ public:
     void DebugLoad();
     // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
     // score when a leaderboard is given. Returns false, logging why, when the file is not saved:
-    // also when no load has finished, when the last load met a file it could not read, or when the
-    // file cannot be read now. It replaces
+    // also when no load has finished, when the last load met a file it could not read, when the
+    // save folder is not locked (SetUnlocked), or when the file cannot be read now. It replaces
     // only the file the load read or the last save wrote: anything else found there is kept aside
     // first (ZT_KeepReplacedSave). What it writes becomes the snapshot.
     bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
+
+    // The save folder's lock was not taken (ZT_SAVE_LOCK): from here on nothing is written there,
+    // neither the save file nor replays (the shell's host asks Unlocked).
+    void SetUnlocked() noexcept { m_unlocked = true; }
+    bool Unlocked() const noexcept { return m_unlocked; }
 
     // Serialising the tree takes about 2 ms: a snapshot is taken at most once this many frames.
     static constexpr std::int32_t kSnapshotFrames = 30;
@@ -166,6 +171,7 @@ private:
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
     bool m_keepFile = false; // the last load met a file it could not read
     bool m_loaded = false;   // a load has finished: the file was read, missing, or kept
+    bool m_unlocked = false; // the save folder's lock was not taken
     bool m_damagedKept = false;
     bool m_otherGameKept = false;
     std::filesystem::path m_damagedCopy;

@@ -655,15 +655,23 @@ TEST_F(PlayerProgram, StartsOverADamagedFontCache) {
 INSTANTIATE_TEST_SUITE_P(EmptyCutFlippedOrRandom, PlayerDamagedScore,
                          ::testing::Values("empty", "cut", "flipped", "random"));
 
-// A save folder that cannot be made: the failure is shown (the system box at exit, printed here
-// without a display) and the status is non-zero.
+// A save folder that cannot be made, so neither locked: the game plays, and says at its start (a
+// notice) and at its end (the system box, printed here without a display) that nothing is saved;
+// the status is non-zero.
 TEST_F(PlayerProgram, ASaveThatFailsIsShownAndExitsNonZero) {
     const fs::path folder = Folder("unwritable");
     hvn::test::WriteChangedDemo(folder, {});
     std::ofstream(folder / "savedata") << "a file where the folder should be";
     EXPECT_EQ(RunPlayer(folder, {"-LogNormal"}), 1);
     const std::string log = ReadFile(folder / "player.log");
-    EXPECT_NE(log.find("[error] create_directories savedata"), std::string::npos) << log;
+    const std::string saves = (folder / "savedata").string();
+    EXPECT_NE(log.find("[error] The save folder " + saves + " cannot be locked (create_directories savedata: "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Notice: The save folder cannot be locked: nothing is saved in this run. The folder: " + saves),
+              std::string::npos);
+    EXPECT_NE(log.find("[error] ZT_SCORE::DebugSave savedata/score.bin: not saved, the save folder could not be locked"),
+              std::string::npos);
     EXPECT_NE(log.find("ERROR: The rankings and settings could not be saved"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(folder / "halvern_log.html"));
 }
@@ -812,7 +820,9 @@ TEST_F(PlayerProgram, AnEndAskedWhileTheGameLoadsStopsItWithNothingSaved) {
         if (scoreBefore) {
             EXPECT_EQ(ReadFile(score), before);
         } else {
-            EXPECT_FALSE(fs::exists(folder / "savedata"));
+            // The save folder's lock is taken before the game loads: nothing else is there.
+            EXPECT_EQ(fs::directory_iterator(folder / "savedata")->path().filename(), "score.bin.lock");
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder / "savedata"), fs::directory_iterator()), 1);
         }
     }
 }

@@ -1006,6 +1006,34 @@ TEST_F(ScoreFixture, TheNewestKeptSaveOfAGameHasThePlainName) {
     EXPECT_EQ(ZT_KeptSavePath(path, 7).filename(), "score.bin.game-00000007");
 }
 
+// A save folder whose lock was not taken is not written at all: neither score.bin, by a save or
+// the last resort, nor the replay of a ranked run, whose row then offers none. Each is a failure.
+TEST_F(ScoreFixture, AnUnlockedSaveFolderIsNeverWritten) {
+    hvn::test::LogCapture log;
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    score.DebugLoad();
+    score.SetUnlocked();
+    ZT_TRACE trace;
+    ZT_SHELL_HOST host(project, trace, score);
+    std::int32_t position = -1;
+    const ZT_RUN_RESULT run = Rank(host, 7000, position);
+    host.TraceReplaySave(run.replay, run.playerType);
+    EXPECT_TRUE(host.TakeSaveFailure());
+    ZT_RANKED_REPLAY entry;
+    ASSERT_TRUE(host.ScoreReplayOf(0, position, entry));
+    EXPECT_EQ(entry.replay, -1);
+    EXPECT_FALSE(score.DebugSave());
+    score.RefreshSnapshot();
+    EXPECT_EQ(score.Snapshot().WriteFallback(), ZT_SAVE_SNAPSHOT::FALLBACK::Failed);
+    EXPECT_TRUE(fs::is_empty(folder));
+    const std::vector<std::string> lines = log.take();
+    EXPECT_TRUE(Logged(lines, "[error] ZT_SCORE::DebugSave " + score.Path().string() +
+                                  ": not saved, the save folder could not be locked"));
+    EXPECT_TRUE(Logged(lines, "[error] ZT_TRACE::DebugSave " + ZT_TRACE::ReplayPath(project, 0, 0).string() +
+                                  ": not saved, the save folder could not be locked"));
+}
+
 TEST_F(ScoreFixture, UncreatableFolderFailsWithoutThrowing) {
     fs::create_directories(folder);
     project.SAVEFOLDER = folder.string();
