@@ -65,7 +65,8 @@ std::optional<QD_BYTES> ReadWholeFile(const std::filesystem::path& path, std::si
 
 } // namespace
 
-bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count, std::string* error) {
+bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count, std::string* error,
+                         const COMPRESSED_FILE_REPLACE& replace) {
     if (bytes == nullptr && count > 0) {
         return Fail(error, "no bytes to write");
     }
@@ -88,6 +89,11 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     hvn::FileSystem::AtomicWriteOptions options;
     options.createFolders = false;
     options.syncFolder = true;
+    if (replace) {
+        options.replace = [&replace](const hvn::FilePath& temporary, const hvn::FilePath& target) {
+            return replace(hvn::Unicode::ToUTF8(temporary), hvn::Unicode::ToUTF8(target));
+        };
+    }
     hvn::FileSystem::AtomicWriteFailure failure;
     if (hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(path.string()), writeBytes, options, &failure)) {
         return true;

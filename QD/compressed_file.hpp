@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +15,12 @@
 // Encodes count bytes, inverts them and replaces the file at path. The bytes go to a temporary
 // file in the same folder, are flushed to disk and then renamed over path, so the old file stays
 // whole when anything fails. Returns false on failure, with the reason in *error when given.
+// With replace, the written temporary takes path's name through replace (temporary, path) in place
+// of a plain rename, which replaces whatever stands there (hvn::FileSystem::AtomicWriteOptions).
+using COMPRESSED_FILE_REPLACE =
+    std::function<bool(const std::filesystem::path& temporary, const std::filesystem::path& path)>;
 bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, const COMPRESSED_FILE_REPLACE& replace = {});
 
 // Reads, inverts and decodes a container file whose content is at most maxContent bytes, the
 // largest the reader can use; a larger one is refused before decoding. A file that does not

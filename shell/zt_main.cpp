@@ -49,6 +49,7 @@
 #include "shell/zt_project_start.hpp"
 #include "shell/zt_gpu_sink.hpp"
 #include "shell/zt_save_file.hpp"
+#include "shell/zt_save_lock.hpp"
 #include "shell/zt_save_snapshot.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_screen_mode.hpp"
@@ -132,6 +133,12 @@ private:
     void ShowSplash();
     // False, with a log line, when the project cannot start (ZT_StartProject).
     bool StartProject();
+    // Takes the save folder's lock (ZT_SAVE_LOCK). False when another player holds it: this one
+    // does not start, and says so in the log and a box. A lock that cannot be taken for another
+    // reason lets the game play, saving nothing (logged here, shown once the desktop is up).
+    bool LockSaveFolder();
+    // The notices of the load: a save kept aside, this game's own taken back, an unlocked folder.
+    void ShowLoadNotices();
     // False when Steam is wanted and does not start, or when the loading stopped at a request
     // to end.
     bool StartPlayer();
@@ -168,6 +175,8 @@ private:
     hvn::String m_versionText;
     hvn::String m_gameVersionText;
     std::unique_ptr<QD_PROJECT> m_project;
+    // Held to the end of Main, past every save (the stuck end's too: it goes first).
+    std::optional<ZT_SAVE_LOCK> m_saveLock;
     ZT_SYSTEM_INPUT m_input;
     std::unique_ptr<ZT_GPU_SINK> m_sink;
     std::unique_ptr<ZT_SHELL_DEVICE> m_device;
@@ -291,6 +300,9 @@ bool PLAYER::StartPlayer() {
 
     // The game, then the screen targets and the sound device.
     m_score = std::make_unique<ZT_SCORE>(project, device.Settings, m_trace.Flags());
+    if (m_saveLock && m_saveLock->State() != ZT_SAVE_LOCK::STATE::Held) {
+        m_score->SetUnlocked();
+    }
     m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
     shell.host = m_host.get();
     m_gameStarted = true;
@@ -373,11 +385,47 @@ bool PLAYER::StartPlayer() {
     hvn::System::Update();
     hvn::Graphics2D::SetRasterizerState(hvn::RasterizerState(hvn::RasterizerState::SolidCullNoneScissor));
     Log(U"Start");
-    if (m_score->DamagedFileKept() || m_score->OtherGameFileKept()) {
-        ShowNotice(ruk::LanguageText(m_score->OtherGameFileKept() ? U"MAIN.SAVE_OTHER_GAME" : U"MAIN.SAVE_KEPT") +
-                   U" " + hvn::Unicode::FromUTF8(m_score->DamagedCopy().filename().string()));
+    ShowLoadNotices();
+    return true;
+}
+
+bool PLAYER::LockSaveFolder() {
+    const std::filesystem::path folder = ZT_SaveFolder(*m_project);
+    m_saveLock.emplace(folder);
+    const std::string shown = AbsolutePath(folder.string());
+    switch (m_saveLock->State()) {
+    case ZT_SAVE_LOCK::STATE::Held: return true;
+    case ZT_SAVE_LOCK::STATE::HeldElsewhere: {
+        // Refused, not played unsaved: a game played here would be lost at its end.
+        const std::string text = "Another player is running with the save folder " + shown +
+                                 ": close it, then start this one again";
+        ZT_LogLine(hvn::LogKind::Error, text + " (" + m_saveLock->Error() + ")");
+        hvn::System::ShowMessageBox(U"ERROR", hvn::Unicode::FromUTF8(text), hvn::MessageBoxStyle::Error,
+                                    hvn::MessageBoxButtons::OK);
+        hvn::System::Exit();
+        return false;
+    }
+    case ZT_SAVE_LOCK::STATE::Failed:
+        ZT_LogLine(hvn::LogKind::Error, "The save folder " + shown + " cannot be locked (" + m_saveLock->Error() +
+                                            "): the game plays, and nothing is saved");
+        return true;
     }
     return true;
+}
+
+void PLAYER::ShowLoadNotices() {
+    const auto name = [](const std::filesystem::path& path) { return hvn::Unicode::FromUTF8(path.filename().string()); };
+    if (m_score->DamagedFileKept() || m_score->OtherGameFileKept()) {
+        ShowNotice(ruk::LanguageText(m_score->OtherGameFileKept() ? U"MAIN.SAVE_OTHER_GAME" : U"MAIN.SAVE_KEPT") +
+                   U" " + name(m_score->DamagedCopy()));
+    }
+    if (!m_score->RestoredSave().empty()) {
+        ShowNotice(ruk::LanguageText(U"MAIN.SAVE_RESTORED") + U" " + name(m_score->RestoredSave()));
+    }
+    if (m_score->Unlocked()) {
+        ShowNotice(ruk::LanguageText(U"MAIN.SAVE_UNLOCKED") + U" " +
+                   hvn::Unicode::FromUTF8(AbsolutePath(ZT_SaveFolder(*m_project).string())));
+    }
 }
 
 void PLAYER::ShowNotice(const char32_t* key) { ShowNotice(ruk::LanguageText(key)); }
@@ -672,7 +720,7 @@ int PLAYER::Run() {
         ReleaseArchive();
         return 1;
     }
-    if (!StartProject()) {
+    if (!StartProject() || !LockSaveFolder()) {
         ZT_Shell().project = nullptr;
         ReleaseArchive();
         return 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QD/codec.hpp"
+#include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
 #include "framework/core/api/logger.hpp"
 
@@ -30,10 +31,12 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
                   const std::string& logName);
 // The two halves of ZT_WriteTree: the tree's image, and its write into path after making folder
 // (the project's save folder; "." makes none), with the same checks. The write takes no project,
-// so any thread may run it.
+// so any thread may run it. With replace, the written file takes path's name through it
+// (WriteCompressedFile).
 std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root);
 bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
-                   const std::filesystem::path& path, const std::string& logName);
+                   const std::filesystem::path& path, const std::string& logName,
+                   const COMPRESSED_FILE_REPLACE& replace = {});
 
 // Most nodes a save, replay or demo tree may have: score.bin holds 1,001, a replay one. About
 // 15 MB of nodes, where QD_NODE::kMaxNodes would let a 26 MB replay make over 100 MB.

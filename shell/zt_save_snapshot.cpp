@@ -3,14 +3,28 @@
 #include <utility>
 
 #include "shell/zt_save_file.hpp"
+#include "shell/zt_score.hpp"
 
 namespace {
 
 constexpr const char* kFallbackLogName = "ZT_SAVE_SNAPSHOT";
 
+// Why a file that may not be replaced is not.
+std::string Refusal(ZT_SAVE_SNAPSHOT::OLD_FILE oldFile) {
+    switch (oldFile) {
+    case ZT_SAVE_SNAPSHOT::OLD_FILE::Unread: return "the game ended before the file was read";
+    case ZT_SAVE_SNAPSHOT::OLD_FILE::Unreadable: return "the file could not be read when loading";
+    case ZT_SAVE_SNAPSHOT::OLD_FILE::Unlocked: return "the save folder could not be locked";
+    case ZT_SAVE_SNAPSHOT::OLD_FILE::Replaceable: break;
+    }
+    return "it may be replaced";
+}
+
 } // namespace
 
-ZT_SAVE_SNAPSHOT::ZT_SAVE_SNAPSHOT(WRITER writer) : m_writer(std::move(writer)) {}
+ZT_SAVE_SNAPSHOT::ZT_SAVE_SNAPSHOT(WRITER writer)
+    : m_writer(writer ? std::move(writer)
+                      : WRITER([this](const IMAGE& image, const std::string& logName) { return WriteKnown(image, logName); })) {}
 
 void ZT_SAVE_SNAPSHOT::Store(IMAGE image) {
     auto stored = std::make_shared<const IMAGE>(std::move(image));
@@ -81,13 +95,34 @@ ZT_SAVE_SNAPSHOT::FALLBACK ZT_SAVE_SNAPSHOT::WriteFallback() {
     return m_writer(*image, kFallbackLogName) ? FALLBACK::Written : FALLBACK::Failed;
 }
 
-bool ZT_SAVE_SNAPSHOT::Write(const IMAGE& image, const std::string& logName) {
+void ZT_SAVE_SNAPSHOT::SetKnownFile(const std::filesystem::path& path, const ZT_FILE_STATE& state) {
+    std::lock_guard lock(m_mutex);
+    m_knownPath = path;
+    m_known = state;
+}
+
+ZT_FILE_STATE ZT_SAVE_SNAPSHOT::KnownFile(const std::filesystem::path& path) const {
+    std::lock_guard lock(m_mutex);
+    return path == m_knownPath ? m_known : ZT_FILE_STATE::Missing();
+}
+
+bool ZT_SAVE_SNAPSHOT::WriteKnown(const IMAGE& image, const std::string& logName) {
     if (image.oldFile != OLD_FILE::Replaceable) {
-        ZT_LogLine(hvn::LogKind::Error, logName + " " + image.path.string() +
-                                            (image.oldFile == OLD_FILE::Unread
-                                                 ? ": not saved, the game ended before the file was read"
-                                                 : ": not saved, the file could not be read when loading"));
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + image.path.string() + ": not saved, " + Refusal(image.oldFile));
         return false;
     }
-    return ZT_WriteImage(image.folder, image.tree, image.path, logName);
+    const ZT_FILE_STATE known = KnownFile(image.path);
+    ZT_FILE_STATE placed;
+    const ZT_KEEP_DISPLACED keep = [&](const std::filesystem::path& displaced) {
+        return ZT_KeepReplacedSave(displaced, image.path, image.titleHash, logName);
+    };
+    const COMPRESSED_FILE_REPLACE replace = [&](const std::filesystem::path& temporary,
+                                                const std::filesystem::path& path) {
+        return ZT_ReplaceKnownFile(temporary, path, known, keep, &placed);
+    };
+    if (!ZT_WriteImage(image.folder, image.tree, image.path, logName, replace)) {
+        return false;
+    }
+    SetKnownFile(image.path, placed);
+    return true;
 }

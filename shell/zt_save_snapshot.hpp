@@ -9,6 +9,10 @@
 // was finished), and once the fallback has begun the game thread writes no more, the shutdown's
 // save included. A save the player asks for during play (SaveDuringPlay) never counts as the
 // shutdown's.
+//
+// Every write replaces only the file this run knows at the save's name: the one its load read
+// (or nothing, when there was none), then the one it last wrote. Anything else there is kept
+// aside first (ZT_ReplaceKnownFile, ZT_KeepReplacedSave).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/zt_known_file.hpp"
+
 class ZT_SAVE_SNAPSHOT {
 public:
     // Whether the file a save would replace may be replaced.
@@ -24,6 +30,7 @@ public:
         Replaceable, // the load read it, found none, or kept it aside
         Unreadable,  // the load could not read it, or not keep it aside: never saved over
         Unread,      // no load has finished: the player's own may be there, never saved over
+        Unlocked,    // the save folder's lock was not taken (ZT_SAVE_LOCK): nothing is written there
     };
     // What a save of score.bin writes.
     struct IMAGE {
@@ -31,6 +38,7 @@ public:
         std::filesystem::path folder;   // the save folder, made first ("." makes none)
         std::filesystem::path path;     // the file
         OLD_FILE oldFile = OLD_FILE::Replaceable;
+        std::uint32_t titleHash = 0;    // this game's HASH: a save found in the way is kept as its game's
     };
     // Writes an image, logging under logName; false (logged) on failure.
     using WRITER = std::function<bool(const IMAGE& image, const std::string& logName)>;
@@ -41,7 +49,8 @@ public:
         Skipped, // the shutdown's own save is written: nothing more
     };
 
-    explicit ZT_SAVE_SNAPSHOT(WRITER writer = &ZT_SAVE_SNAPSHOT::Write);
+    // Without a writer, images are written by WriteKnown.
+    explicit ZT_SAVE_SNAPSHOT(WRITER writer = {});
     ZT_SAVE_SNAPSHOT(const ZT_SAVE_SNAPSHOT&) = delete;
     ZT_SAVE_SNAPSHOT& operator=(const ZT_SAVE_SNAPSHOT&) = delete;
 
@@ -62,8 +71,15 @@ public:
     // under way), unless the shutdown's save (the first after Close) is written.
     FALLBACK WriteFallback();
 
-    // The default writer: refuses a file that may not be replaced (logged), else ZT_WriteImage.
-    static bool Write(const IMAGE& image, const std::string& logName);
+    // Any thread: what stands at path as this run knows it, read by a load (nothing, when there was
+    // none) or written by a save; Missing for a path it has not looked at.
+    void SetKnownFile(const std::filesystem::path& path, const ZT_FILE_STATE& state);
+    ZT_FILE_STATE KnownFile(const std::filesystem::path& path) const;
+
+    // The default writer: refuses a file that may not be replaced (logged), else ZT_WriteImage over
+    // the file known at the image's path only, keeping anything else there aside; what it wrote is
+    // then known there.
+    bool WriteKnown(const IMAGE& image, const std::string& logName);
 
 private:
     enum class STATE { Open, Closed, ShutdownSaved, FallbackRan };
@@ -72,8 +88,10 @@ private:
     bool SaveImage(IMAGE image, const std::string& logName, bool mayBeTheShutdowns);
 
     const WRITER m_writer;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     // Shared with a write under way; none before the first store.
     std::shared_ptr<const IMAGE> m_image;
     STATE m_state = STATE::Open;
+    std::filesystem::path m_knownPath;
+    ZT_FILE_STATE m_known;
 };

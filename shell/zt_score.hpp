@@ -77,23 +77,33 @@ public:
 
     // Clears the rankings, then reads the save file when it exists and holds a sound tree of this
     // game. A file that exists but cannot be read is logged, and saving stays refused until a
-    // later load. A file that reads but is damaged (empty, cut short, too large, not a tree), or
-    // is another game's (HASH), is renamed to the next DamagedCopyPath before a save can replace
-    // it, and only the newest ZT_KEPT_DAMAGED_FILES of those stay (ZT_KeepDamagedFile,
-    // DamagedFileKept, OtherGameFileKept); when it cannot be renamed, saving is refused as for an
-    // unreadable file. Until a load has finished (none yet, or the last ended by an error) saving
-    // is refused too: the file there has not been read.
+    // later load. A file that reads but is damaged (empty, cut short, too large, not a tree) is
+    // renamed to the next DamagedCopyPath before a save can replace it, and only the newest
+    // ZT_KEPT_DAMAGED_FILES of those stay (ZT_KeepDamagedFile, DamagedFileKept); another game's
+    // save (HASH) is renamed to its game's ZT_KeptSavePath, never removed (OtherGameFileKept); when
+    // either cannot be renamed, saving is refused as for an unreadable file. When no save of this
+    // game is left at the name then, and one of this game's was kept aside (by another game's load
+    // in a shared save folder), that one takes the name again and is read (RestoredSave). Until a
+    // load has finished (none yet, or the last ended by an error) saving is refused too: the file
+    // there has not been read.
     void DebugLoad();
     // Writes the save file (the old one stays whole on failure) and uploads each ranking's best
     // score when a leaderboard is given. Returns false, logging why, when the file is not saved:
-    // also when no load has finished, when the last load met a file it could not read, or when
-    // the file cannot be read now. What it writes becomes the snapshot.
+    // also when no load has finished, when the last load met a file it could not read, when the
+    // save folder is not locked (SetUnlocked), or when the file cannot be read now. It replaces
+    // only the file the load read or the last save wrote: anything else found there is kept aside
+    // first (ZT_KeepReplacedSave). What it writes becomes the snapshot.
     bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
     // The options window closed: writes the save file as DebugSave does (no upload, the same
     // refusals), but only when what it would hold changed since the file was last read or
     // written; after the shutdown's Close the shutdown's save writes it (SaveDuringPlay). False,
     // logged, when the file is not saved.
     bool SaveChanges();
+
+    // The save folder's lock was not taken (ZT_SAVE_LOCK): from here on nothing is written there,
+    // neither the save file nor replays (the shell's host asks Unlocked).
+    void SetUnlocked() noexcept { m_unlocked = true; }
+    bool Unlocked() const noexcept { return m_unlocked; }
 
     // Serialising the tree takes about 2 ms: a snapshot is taken at most once this many frames.
     static constexpr std::int32_t kSnapshotFrames = 30;
@@ -116,6 +126,8 @@ public:
     bool DamagedFileKept() const noexcept { return m_damagedKept; }
     bool OtherGameFileKept() const noexcept { return m_otherGameKept; }
     const std::filesystem::path& DamagedCopy() const noexcept { return m_damagedCopy; }
+    // The name this game's save was kept under, when the last load took it back; else empty.
+    const std::filesystem::path& RestoredSave() const noexcept { return m_restoredSave; }
     // The file on disk is kept as it is: the last load could not read it (or could not rename
     // it aside), so nothing saves over it, and nothing should save over the replays it lists.
     bool FileKept() const noexcept { return m_keepFile; }
@@ -146,9 +158,10 @@ private:
 
     // DebugLoad but for its end.
     void LoadFile();
-    // Renames a file that read, but not as this game's save (what it is, for the log), aside;
-    // false (logged, saving refused) when it cannot be.
-    bool KeepAside(const std::filesystem::path& path, const std::string& what);
+    // Reads the file at path when it is this game's save, else keeps it aside. True when no file is
+    // at path now: none was, or it is kept aside. False when the load is settled: this game's save
+    // was read, or a file stays that is never saved over (FileKept).
+    bool LoadOrKeepAside(const std::filesystem::path& path);
     void ReadOptions(const QD_NODE& root);
     void WriteOptions(QD_NODE& root) const;
     ZT_SAVE_SNAPSHOT::OLD_FILE OldFile() const noexcept;
@@ -165,12 +178,22 @@ private:
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
     bool m_keepFile = false; // the last load met a file it could not read
     bool m_loaded = false;   // a load has finished: the file was read, missing, or kept
+    bool m_unlocked = false; // the save folder's lock was not taken
     bool m_damagedKept = false;
     bool m_otherGameKept = false;
     std::filesystem::path m_damagedCopy;
+    std::filesystem::path m_restoredSave;
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
     // As of the last load that finished, or the last save written; none before.
     std::unique_ptr<SAVED_VALUES> m_fileValues;
     std::int32_t m_framesSinceSnapshot = 0;
 };
+
+// Keeps displaced, an entry that stood at the save file path in place of the one this run knew
+// there (moved off it, or still there), aside as what it is: a damaged file through
+// ZT_KeepDamagedFile, a save through ZT_KeepSaveFile under its game's HASH (one without VERSION 3
+// reads as this game's, titleHash). False, logged after logName, when it cannot be read or kept.
+// Any thread.
+bool ZT_KeepReplacedSave(const std::filesystem::path& displaced, const std::filesystem::path& path,
+                         std::uint32_t titleHash, const std::string& logName);

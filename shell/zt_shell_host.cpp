@@ -82,6 +82,13 @@ void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType
     // The rankings in use are fresh while the kept score.bin still lists its own replays: their
     // numbers start again at 0, so a file already there belongs to the kept rankings.
     const std::filesystem::path path = ZT_TRACE::ReplayPath(m_project, replay, playerType);
+    if (replay >= 0 && m_score.Unlocked()) {
+        ZT_LogLine(hvn::LogKind::Error, "ZT_TRACE::DebugSave " + path.string() +
+                                            ": not saved, the save folder could not be locked");
+        m_score.ForgetReplay(replay, playerType);
+        m_saveFailed = true;
+        return;
+    }
     std::error_code code;
     if (replay >= 0 && m_score.FileKept() && std::filesystem::exists(path, code)) {
         ZT_LogLine(hvn::LogKind::Warning, "ZT_TRACE::DebugSave " + path.string() +

@@ -654,8 +654,9 @@ TEST_F(PlayerProgram, SecondDamagedScoreKeepsTheFirstCopy) {
 }
 
 // Every game's save is score.bin, in a folder the game's data names: one of another game (its
-// HASH another title's) is kept aside whole, and named in the log and a notice, before this game's
-// save replaces it.
+// HASH another title's) is kept aside whole under its game's name, and named in the log and a
+// notice, before this game's save replaces it. This game's own save, which the other game kept
+// aside so when it started there, is taken back and played on, and a notice says so.
 TEST_F(PlayerProgram, AnotherGamesScoreIsKeptBeforeItIsReplaced) {
     const fs::path folder = Folder("other_game_score");
     hvn::test::WriteChangedDemo(folder, {});
@@ -669,14 +670,24 @@ TEST_F(PlayerProgram, AnotherGamesScoreIsKeptBeforeItIsReplaced) {
     fs::create_directories(score.parent_path());
     ASSERT_TRUE(WriteCompressedFile(score, image.data(), image.size()));
     const std::string bytes = ReadFile(score);
+    char kept[32];
+    std::snprintf(kept, sizeof kept, "score.bin.game-%08x", QD_NameHash("Another Game"));
+    char ours[32];
+    std::snprintf(ours, sizeof ours, "score.bin.game-%08x", QD_NameHash("DEMO SHOOTER")); // the demo's TITLE
+    WriteScoreFile(folder / "savedata" / ours, 0);
     ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
-    EXPECT_TRUE(ReadFile(folder / "savedata" / "score.bin.bad") == bytes) << "not kept whole";
+    EXPECT_TRUE(ReadFile(folder / "savedata" / kept) == bytes) << "not kept whole";
+    EXPECT_FALSE(fs::exists(folder / "savedata" / ours)) << "not taken back";
     const SavedScore saved = ReadScoreFile(score);
-    EXPECT_TRUE(saved.read);
-    EXPECT_NE(saved.bestScore, 123456);
+    EXPECT_EQ(saved.bestScore, 777777);
+    EXPECT_EQ(saved.custom0, 4242);
     const std::string log = ReadFile(folder / "player.log");
-    EXPECT_NE(log.find("belongs to another game: kept as savedata/score.bin.bad"), std::string::npos) << log;
-    EXPECT_NE(log.find("Notice: score.bin was another game's: it is kept as score.bin.bad"), std::string::npos);
+    EXPECT_NE(log.find(std::string("belongs to another game: kept as savedata/") + kept), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("Notice: score.bin was another game's: it is kept as ") + kept), std::string::npos);
+    EXPECT_NE(log.find(std::string("this game's save kept as savedata/") + ours + " is taken back as savedata/score.bin"),
+              std::string::npos);
+    EXPECT_NE(log.find(std::string("Notice: This game's save, kept aside by another game, is in use again: ") + ours),
+              std::string::npos);
 }
 
 // The font cache as the player meets it: a built-in face cut short (which once failed every start
@@ -711,15 +722,23 @@ TEST_F(PlayerProgram, StartsOverADamagedFontCache) {
 INSTANTIATE_TEST_SUITE_P(EmptyCutFlippedOrRandom, PlayerDamagedScore,
                          ::testing::Values("empty", "cut", "flipped", "random"));
 
-// A save folder that cannot be made: the failure is shown (the system box at exit, printed here
-// without a display) and the status is non-zero.
+// A save folder that cannot be made, so neither locked: the game plays, and says at its start (a
+// notice) and at its end (the system box, printed here without a display) that nothing is saved;
+// the status is non-zero.
 TEST_F(PlayerProgram, ASaveThatFailsIsShownAndExitsNonZero) {
     const fs::path folder = Folder("unwritable");
     hvn::test::WriteChangedDemo(folder, {});
     std::ofstream(folder / "savedata") << "a file where the folder should be";
     EXPECT_EQ(RunPlayer(folder, {"-LogNormal"}), 1);
     const std::string log = ReadFile(folder / "player.log");
-    EXPECT_NE(log.find("[error] create_directories savedata"), std::string::npos) << log;
+    const std::string saves = (folder / "savedata").string();
+    EXPECT_NE(log.find("[error] The save folder " + saves + " cannot be locked (create_directories savedata: "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Notice: The save folder cannot be locked: nothing is saved in this run. The folder: " + saves),
+              std::string::npos);
+    EXPECT_NE(log.find("[error] ZT_SCORE::DebugSave savedata/score.bin: not saved, the save folder could not be locked"),
+              std::string::npos);
     EXPECT_NE(log.find("ERROR: The rankings and settings could not be saved"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(folder / "halvern_log.html"));
 }
@@ -967,7 +986,9 @@ TEST_F(PlayerProgram, AnEndAskedWhileTheGameLoadsStopsItWithNothingSaved) {
         if (scoreBefore) {
             EXPECT_EQ(ReadFile(score), before);
         } else {
-            EXPECT_FALSE(fs::exists(folder / "savedata"));
+            // The save folder's lock is taken before the game loads: nothing else is there.
+            EXPECT_EQ(fs::directory_iterator(folder / "savedata")->path().filename(), "score.bin.lock");
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder / "savedata"), fs::directory_iterator()), 1);
         }
     }
 }

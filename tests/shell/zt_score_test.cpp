@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,12 +16,14 @@
 #include <vector>
 
 #include "QD/compressed_file.hpp"
+#include "QD/qd_hash.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
-#include "shell/zt_damaged_file.hpp"
+#include "shell/zt_kept_file.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
+#include "tests/framework/core/log_capture.hpp"
 #include "tests/shell/unprivileged.hpp"
 
 namespace zt_score_test {
@@ -65,6 +68,14 @@ struct ScoreFixture : ::testing::Test {
         entry.SCORE = value;
         entry.REPLAY = replay;
         return entry;
+    }
+
+    // A run of value ranked in table 0 through host, with its position.
+    static ZT_RUN_RESULT Rank(ZT_SHELL_HOST& host, std::int32_t value, std::int32_t& position) {
+        ZT_RUN_RESULT run;
+        run.score = value;
+        EXPECT_TRUE(host.ScoreInsert(0, run, position));
+        return run;
     }
 
     // Writes, serialises and parses this store's tree and hands the image to check.
@@ -578,10 +589,8 @@ TEST_F(ScoreFixture, DamagedFileThatCannotBeKeptIsNotSavedOver) {
     // New replays are numbered from 0 again: one that would land on an old file is skipped.
     ZT_TRACE trace;
     ZT_SHELL_HOST host(project, trace, score);
-    ZT_RUN_RESULT run;
-    run.score = 7000;
     std::int32_t position = -1;
-    ASSERT_TRUE(host.ScoreInsert(0, run, position));
+    const ZT_RUN_RESULT run = Rank(host, 7000, position);
     ASSERT_EQ(run.replay, 0);
     host.TraceReplaySave(0, 0);
     std::ifstream old(replay, std::ios::binary);
@@ -769,15 +778,19 @@ TEST_F(ScoreFixture, FallbackNeverWritesOverANewerSave) {
 }
 
 // Every game's save has the same name, in a folder the game's data names: another game's file is
-// kept aside as a damaged one is, byte for byte, before this game's save replaces it; when it
+// kept aside under its game's name, byte for byte, before this game's save replaces it; when it
 // cannot be kept it is not saved over.
 TEST_F(ScoreFixture, AnotherGamesFileIsKeptBeforeItIsSavedOver) {
     project.SAVEFOLDER = folder.string();
+    const fs::path kept = ZT_KeptSavePath(score.Path(), QD_NameHash("Another Game"));
     for (const bool lastNameTaken : {false, true}) {
         SCOPED_TRACE(lastNameTaken ? "the last kept name taken" : "a kept name free");
         fs::remove_all(folder);
         fs::create_directories(folder);
-        if (lastNameTaken) std::ofstream(score.DamagedCopyPath(ZT_MAX_DAMAGED_NUMBER)) << "old copy";
+        if (lastNameTaken) {
+            std::ofstream(kept) << "kept before";
+            std::ofstream(ZT_KeptSavePath(score.Path(), QD_NameHash("Another Game"), ZT_MAX_DAMAGED_NUMBER)) << "old";
+        }
         project.TITLE = "Another Game";
         std::int32_t position = -1;
         ZT_SCORE_ENTRY theirs = Run(123456);
@@ -800,14 +813,225 @@ TEST_F(ScoreFixture, AnotherGamesFileIsKeptBeforeItIsSavedOver) {
         EXPECT_EQ(score.DebugSave(), !lastNameTaken);
         if (lastNameTaken) {
             EXPECT_TRUE(FileBytes(score.Path()) == bytes) << "saved over";
+            EXPECT_EQ(FileBytes(kept), "kept before");
             continue;
         }
-        EXPECT_EQ(score.DamagedCopy(), score.DamagedCopyPath(0));
-        EXPECT_TRUE(FileBytes(score.DamagedCopy()) == bytes) << "not kept whole";
+        EXPECT_EQ(score.DamagedCopy(), kept);
+        EXPECT_TRUE(FileBytes(kept) == bytes) << "not kept whole";
         score.DebugLoad();
         EXPECT_EQ(score.Ranking(0)[0].SCORE, 6161);
         EXPECT_FALSE(score.OtherGameFileKept());
     }
+}
+
+// A save of the game titled title whose best score is best, as a file at path; its bytes.
+std::string MakeSave(const std::string& title, std::int32_t best, const fs::path& path) {
+    QD_PROJECT project;
+    project.TITLE = title;
+    ZT_PLAYER_SETTINGS settings;
+    ZT_GLOBAL_FLAGS flags{};
+    ZT_SCORE store(project, settings, flags);
+    ZT_SCORE_ENTRY entry;
+    entry.SCORE = best;
+    std::int32_t position = -1;
+    EXPECT_TRUE(store.Insert(0, entry, position));
+    QD_NODE root;
+    store.Write(root);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    fs::create_directories(path.parent_path());
+    EXPECT_TRUE(WriteCompressedFile(path, image.data(), image.size()));
+    return FileBytes(path);
+}
+
+// The names in folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Logged(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A save renamed over score.bin after the load (another game's, or one of this game's: a backup
+// put back, a second copy of the game) is not lost to the next save, nor to the end watch's last
+// resort: it is kept aside under its game's name and the log says so, whether the load found a file
+// or none. What this run read, and what it wrote since, are replaced as before, keeping nothing.
+TEST_F(ScoreFixture, ASaveRenamedOverScoreBinMidRunIsKeptAside) {
+    hvn::test::LogCapture log;
+    project.SAVEFOLDER = folder.string();
+    const fs::path path = score.Path();
+    for (const std::string title : {"", "Another Game", "Test Game"}) { // "": nothing renamed
+        for (const bool fileAtLoad : {false, true}) {
+            for (const bool lastResort : {false, true}) {
+                SCOPED_TRACE(title + (fileAtLoad ? ", a file at the load" : ", none at the load") +
+                             (lastResort ? ", the last resort" : ", a save"));
+                fs::remove_all(folder);
+                if (fileAtLoad) MakeSave("Test Game", 5000, path);
+                ZT_SCORE store(project, settings, flags);
+                store.DebugLoad();
+                std::int32_t position = -1;
+                ZT_SCORE_ENTRY ours = Run(6161);
+                ASSERT_TRUE(store.Insert(0, ours, position));
+                store.RefreshSnapshot();
+                log.take();
+                if (title.empty()) {
+                    EXPECT_TRUE(lastResort ? store.Snapshot().WriteFallback() == ZT_SAVE_SNAPSHOT::FALLBACK::Written
+                                           : store.DebugSave());
+                    if (!lastResort) {
+                        EXPECT_TRUE(store.DebugSave());
+                    }
+                    EXPECT_EQ(Names(folder), (std::vector<std::string>{"score.bin"})) << "kept what this run read or wrote";
+                    continue;
+                }
+                const std::string theirs = MakeSave(title, 123456, folder / "made");
+                fs::rename(folder / "made", path);
+                if (lastResort) {
+                    EXPECT_EQ(store.Snapshot().WriteFallback(), ZT_SAVE_SNAPSHOT::FALLBACK::Written);
+                } else {
+                    EXPECT_TRUE(store.DebugSave());
+                }
+                const fs::path kept = ZT_KeptSavePath(path, QD_NameHash(title));
+                EXPECT_TRUE(FileBytes(kept) == theirs) << "not kept whole";
+                const std::string what = title == "Test Game" ? "a save of this game" : "another game's save";
+                EXPECT_TRUE(Logged(log.take(), "[warning] " + std::string(lastResort ? "ZT_SAVE_SNAPSHOT " : "ZT_SCORE::DebugSave ") +
+                                                   path.string() + ": " + what +
+                                                   " stood there in place of the one this run read or wrote: kept as " +
+                                                   kept.string()));
+                if (!lastResort) {
+                    EXPECT_TRUE(store.DebugSave()); // over its own save: nothing more kept
+                }
+                EXPECT_EQ(Names(folder), (std::vector<std::string>{"score.bin", kept.filename()}));
+                ZT_SCORE next(project, settings, flags);
+                next.DebugLoad();
+                EXPECT_EQ(next.Ranking(0)[0].SCORE, 6161);
+            }
+        }
+    }
+}
+
+// A save in the way that cannot be kept (its game's names all taken) is left at score.bin, whole,
+// and the save fails: nothing of the written file is left beside it either.
+TEST_F(ScoreFixture, ASaveInTheWayThatCannotBeKeptIsNotSavedOver) {
+    project.SAVEFOLDER = folder.string();
+    const fs::path path = score.Path();
+    fs::create_directories(folder);
+    score.DebugLoad();
+    const std::uint32_t hash = QD_NameHash("Another Game");
+    std::ofstream(ZT_KeptSavePath(path, hash)) << "kept before";
+    std::ofstream(ZT_KeptSavePath(path, hash, ZT_MAX_DAMAGED_NUMBER)) << "kept long before";
+    const std::string theirs = MakeSave("Another Game", 123456, path);
+    EXPECT_FALSE(score.DebugSave());
+    EXPECT_TRUE(FileBytes(path) == theirs) << "saved over";
+    EXPECT_EQ(FileBytes(ZT_KeptSavePath(path, hash)), "kept before");
+    EXPECT_EQ(Names(folder).size(), 3u) << "a written file left beside it";
+}
+
+// Eleven keeps with another game's save among them, the first: the rotation of damaged files never
+// removes it (it is kept under its game's name, apart from them), and each damaged file it
+// removes is named in the log.
+TEST_F(ScoreFixture, TheRotationOfDamagedFilesNeverRemovesASave) {
+    hvn::test::LogCapture log;
+    project.SAVEFOLDER = folder.string();
+    const fs::path path = score.Path();
+    const std::string theirs = MakeSave("Another Game", 123456, path);
+    std::vector<std::string> removals;
+    for (std::int32_t start = 0; start <= ZT_KEPT_DAMAGED_FILES + 1; ++start) {
+        if (start > 0) std::ofstream(path, std::ios::binary) << "damage " << start;
+        score.DebugLoad();
+        ASSERT_TRUE(score.DamagedFileKept() || score.OtherGameFileKept()) << start;
+        ASSERT_TRUE(score.DebugSave()) << start;
+        for (const std::string& line : log.take()) {
+            if (line.find("removed") != std::string::npos) removals.push_back(line);
+        }
+    }
+    EXPECT_TRUE(FileBytes(ZT_KeptSavePath(path, QD_NameHash("Another Game"))) == theirs) << "the other game's save";
+    EXPECT_EQ(FileBytes(score.DamagedCopyPath(ZT_KEPT_DAMAGED_FILES)), "damage 11");
+    EXPECT_FALSE(fs::exists(score.DamagedCopyPath(0))) << "the oldest damaged file stays";
+    EXPECT_EQ(removals, (std::vector<std::string>{"[warning] the oldest damaged file " + score.DamagedCopyPath(0).string() +
+                                                  " is removed: only the newest 10 are kept"}));
+}
+
+// Two games that share a save folder (both name "savedata") each set the other's save aside at
+// their start, and take their own back: both keep their rankings however often they take turns,
+// and the folder holds one file of each.
+TEST_F(ScoreFixture, TwoGamesSharingASaveFolderEachKeepTheirOwn) {
+    project.SAVEFOLDER = folder.string();
+    QD_PROJECT other;
+    other.TITLE = "Another Game";
+    other.SAVEFOLDER = folder.string();
+    ZT_PLAYER_SETTINGS otherSettings;
+    ZT_GLOBAL_FLAGS otherFlags{};
+    const auto play = [](ZT_SCORE& store, std::int32_t best) {
+        store.DebugLoad();
+        const std::int32_t before = store.Ranking(0)[0].SCORE;
+        ZT_SCORE_ENTRY entry;
+        entry.SCORE = best;
+        std::int32_t position = -1;
+        store.Insert(0, entry, position);
+        EXPECT_TRUE(store.DebugSave());
+        return before;
+    };
+    ZT_SCORE ours(project, settings, flags);
+    ZT_SCORE theirs(other, otherSettings, otherFlags);
+    EXPECT_EQ(play(ours, 5000), 1000);
+    EXPECT_EQ(play(theirs, 7000), 1000);
+    EXPECT_TRUE(theirs.OtherGameFileKept());
+    for (std::int32_t turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        EXPECT_EQ(play(ours, 5000 + turn), 5000 + turn - 1);
+        EXPECT_EQ(ours.RestoredSave(), ZT_KeptSavePath(ours.Path(), QD_NameHash("Test Game")));
+        EXPECT_EQ(play(theirs, 7000 + turn), 7000 + turn - 1);
+        EXPECT_EQ(Names(folder), (std::vector<std::string>{"score.bin", ZT_KeptSavePath("score.bin", QD_NameHash("Test Game"))}));
+    }
+}
+
+// A save kept while one of its game is kept already takes the plain name, the one its game takes
+// back; the older moves on to the next number.
+TEST_F(ScoreFixture, TheNewestKeptSaveOfAGameHasThePlainName) {
+    fs::create_directories(folder);
+    const fs::path path = folder / "score.bin";
+    std::ofstream(ZT_KeptSavePath(path, 7)) << "older";
+    std::ofstream(ZT_KeptSavePath(path, 7, 4)) << "oldest";
+    std::ofstream(path) << "newest";
+    const ZT_KEPT_FILE kept = ZT_KeepSaveFile(path, 7);
+    EXPECT_FALSE(kept.error) << kept.error.message();
+    EXPECT_EQ(kept.name, ZT_KeptSavePath(path, 7));
+    EXPECT_EQ(FileBytes(ZT_KeptSavePath(path, 7)), "newest");
+    EXPECT_EQ(FileBytes(ZT_KeptSavePath(path, 7, 5)), "older");
+    EXPECT_EQ(FileBytes(ZT_KeptSavePath(path, 7, 4)), "oldest");
+    EXPECT_EQ(ZT_KeptSavePath(path, 7).filename(), "score.bin.game-00000007");
+}
+
+// A save folder whose lock was not taken is not written at all: neither score.bin, by a save or
+// the last resort, nor the replay of a ranked run, whose row then offers none. Each is a failure.
+TEST_F(ScoreFixture, AnUnlockedSaveFolderIsNeverWritten) {
+    hvn::test::LogCapture log;
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    score.DebugLoad();
+    score.SetUnlocked();
+    ZT_TRACE trace;
+    ZT_SHELL_HOST host(project, trace, score);
+    std::int32_t position = -1;
+    const ZT_RUN_RESULT run = Rank(host, 7000, position);
+    host.TraceReplaySave(run.replay, run.playerType);
+    EXPECT_TRUE(host.TakeSaveFailure());
+    ZT_RANKED_REPLAY entry;
+    ASSERT_TRUE(host.ScoreReplayOf(0, position, entry));
+    EXPECT_EQ(entry.replay, -1);
+    EXPECT_FALSE(score.DebugSave());
+    score.RefreshSnapshot();
+    EXPECT_EQ(score.Snapshot().WriteFallback(), ZT_SAVE_SNAPSHOT::FALLBACK::Failed);
+    EXPECT_TRUE(fs::is_empty(folder));
+    const std::vector<std::string> lines = log.take();
+    EXPECT_TRUE(Logged(lines, "[error] ZT_SCORE::DebugSave " + score.Path().string() +
+                                  ": not saved, the save folder could not be locked"));
+    EXPECT_TRUE(Logged(lines, "[error] ZT_TRACE::DebugSave " + ZT_TRACE::ReplayPath(project, 0, 0).string() +
+                                  ": not saved, the save folder could not be locked"));
 }
 
 TEST_F(ScoreFixture, UncreatableFolderFailsWithoutThrowing) {

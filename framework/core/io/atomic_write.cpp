@@ -104,10 +104,18 @@ int Begin(FilePathView path, const AtomicWriteOptions& options, AtomicWriteFailu
     return fd;
 }
 
-// The written temporary takes the target's name; the temporary goes when it cannot.
+// The written temporary takes the target's name (through the options' step when given); the
+// temporary goes when a plain rename cannot give it.
 bool Replace(const FilePath& fullPath, const FilePath& folder, const AtomicWriteOptions& options,
              AtomicWriteFailure& result) {
-    if (std::rename(Unicode::ToUTF8(result.temporaryPath).c_str(), Unicode::ToUTF8(fullPath).c_str()) != 0) {
+    if (options.replace) {
+        errno = 0;
+        if (!options.replace(result.temporaryPath, fullPath)) {
+            result.step = AtomicWriteFailure::Step::Replace;
+            result.code = errno;
+            return false;
+        }
+    } else if (std::rename(Unicode::ToUTF8(result.temporaryPath).c_str(), Unicode::ToUTF8(fullPath).c_str()) != 0) {
         result.step = AtomicWriteFailure::Step::Replace;
         result.code = errno;
         Remove(result.temporaryPath, false);

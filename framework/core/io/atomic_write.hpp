@@ -24,6 +24,11 @@ struct AtomicWriteOptions {
     // leaves the old file or the new one whole. Off for a file that need not outlive a crash when
     // its write must be quick: on a busy disk a flush can take seconds.
     bool flushContent = true;
+    // The step that gives the written temporary the target's name, in place of a plain rename
+    // (which replaces whatever stands there): for a writer that replaces only what it expects
+    // there. True when the target holds the written file. False (errno set) fails the write at
+    // Replace; the temporary is then left to this step, which removes it or keeps what it holds.
+    std::function<bool(const FilePath& temporaryPath, const FilePath& path)> replace;
 };
 
 // Why a write failed: the step, the system's error number at that step (0 when a path writer

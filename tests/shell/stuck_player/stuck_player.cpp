@@ -6,7 +6,9 @@
 // player ends by itself after StuckFrames frames, its game saving as usual, but the engine's
 // teardown after Main never finishes (a subsystem that never goes), and an end signal comes then.
 // With STUCK_PLAYER_SAVE_HELD set, the frame that does not end is a save of score.bin held in its
-// write (as a disk that does not answer would hold it): its line on the log never returns.
+// write (as a disk that does not answer would hold it): its line on the log never returns. With
+// STUCK_PLAYER_PLAYS_ON set, no frame is stuck: the player says so after StuckFrames frames and plays
+// on, as on a display, until an end signal ends it through its shutdown.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -46,6 +48,7 @@ public:
 
 bool TeardownHangs() { return std::getenv("STUCK_PLAYER_TEARDOWN_HANGS") != nullptr; }
 bool SaveHeld() { return std::getenv("STUCK_PLAYER_SAVE_HELD") != nullptr; }
+bool PlaysOn() { return std::getenv("STUCK_PLAYER_PLAYS_ON") != nullptr; }
 
 std::atomic<bool> g_holdSave{false};
 
@@ -89,6 +92,10 @@ void Main() {
     ZT_MAIN_OPTIONS options;
     if (TeardownHangs()) {
         options.quitAfterFrames = StuckFrames;
+    } else if (PlaysOn()) {
+        options.afterFrame = [](std::int32_t frames) {
+            if (frames == StuckFrames) std::fputs("stuck_player: playing on\n", stderr);
+        };
     } else if (SaveHeld()) {
         options.afterFrame = [](std::int32_t frames) {
             if (frames < StuckFrames) return;

@@ -1,0 +1,139 @@
+#include "shell/zt_known_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "shell/zt_save_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Rounds of "nothing there" and "something there" before giving up on a name others keep taking.
+constexpr int kAttempts = 8;
+
+int Rename(const fs::path& from, const fs::path& to, unsigned flags) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+
+// A file system that does not take the flags.
+bool Unsupported(int code) { return code == EINVAL || code == ENOSYS; }
+
+// The written file is dropped; errno is kept for the caller.
+bool Drop(const fs::path& written) {
+    const int code = errno;
+    ::unlink(written.c_str());
+    errno = code;
+    return false;
+}
+
+bool Placed(const fs::path& path, const ZT_FILE_STATE& written, ZT_FILE_STATE* placed) {
+    if (placed != nullptr) {
+        *placed = ZT_FileStateAt(path);
+        // The name is the written file's only when its inode is there: whatever else came meanwhile
+        // is not known.
+        if (placed->kind != ZT_FILE_STATE::KIND::Present || placed->device != written.device ||
+            placed->inode != written.inode) {
+            *placed = {};
+        }
+    }
+    return true;
+}
+
+// No atomic exchange: what stands there is looked at, kept aside unless known, then replaced.
+bool ReplaceAfterALook(const fs::path& written, const fs::path& path, const ZT_FILE_STATE& known,
+                       const ZT_KEEP_DISPLACED& keep, const ZT_FILE_STATE& writtenState, ZT_FILE_STATE* placed) {
+    const ZT_FILE_STATE there = ZT_FileStateAt(path);
+    if (there.kind != ZT_FILE_STATE::KIND::Missing && !(there == known) && !keep(path)) {
+        errno = EEXIST;
+        return Drop(written);
+    }
+    if (std::rename(written.c_str(), path.c_str()) != 0) {
+        return Drop(written);
+    }
+    return Placed(path, writtenState, placed);
+}
+
+} // namespace
+
+bool ZT_FILE_STATE::operator==(const ZT_FILE_STATE& other) const noexcept {
+    if (kind == KIND::Unknown || other.kind == KIND::Unknown || kind != other.kind) {
+        return false;
+    }
+    return kind == KIND::Missing || (device == other.device && inode == other.inode && size == other.size &&
+                                     changeSec == other.changeSec && changeNsec == other.changeNsec);
+}
+
+bool ZT_FILE_STATE::SameEntry(const ZT_FILE_STATE& other) const noexcept {
+    return kind == KIND::Present && other.kind == KIND::Present && device == other.device && inode == other.inode &&
+           size == other.size && modifySec == other.modifySec && modifyNsec == other.modifyNsec;
+}
+
+ZT_FILE_STATE ZT_FileStateAt(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ZT_FILE_STATE::Missing() : ZT_FILE_STATE{};
+    }
+    ZT_FILE_STATE state;
+    state.kind = ZT_FILE_STATE::KIND::Present;
+    state.device = static_cast<std::uint64_t>(info.st_dev);
+    state.inode = static_cast<std::uint64_t>(info.st_ino);
+    state.size = static_cast<std::int64_t>(info.st_size);
+    state.changeSec = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    state.changeNsec = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+    state.modifySec = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    state.modifyNsec = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return state;
+}
+
+bool ZT_ReplaceKnownFile(const fs::path& written, const fs::path& path, const ZT_FILE_STATE& known,
+                         const ZT_KEEP_DISPLACED& keep, ZT_FILE_STATE* placed) {
+    const ZT_FILE_STATE writtenState = ZT_FileStateAt(written);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (Rename(written, path, RENAME_NOREPLACE) == 0) {
+            return Placed(path, writtenState, placed);
+        }
+        if (Unsupported(errno)) {
+            return ReplaceAfterALook(written, path, known, keep, writtenState, placed);
+        }
+        if (errno != EEXIST) {
+            return Drop(written);
+        }
+        // Looked at before the exchange, which changes the change time of what it moves.
+        const ZT_FILE_STATE there = ZT_FileStateAt(path);
+        if (Rename(written, path, RENAME_EXCHANGE) != 0) {
+            if (errno == ENOENT) {
+                continue; // gone meanwhile: nothing there to replace
+            }
+            if (Unsupported(errno)) {
+                return ReplaceAfterALook(written, path, known, keep, writtenState, placed);
+            }
+            return Drop(written);
+        }
+        // What stood at path now has written's name, and the written file path's. It is the one
+        // known when it was so just before, and no other entry took the name meanwhile.
+        if (there == known && ZT_FileStateAt(written).SameEntry(there)) {
+            ::unlink(written.c_str());
+            return Placed(path, writtenState, placed);
+        }
+        if (keep(written)) {
+            return Placed(path, writtenState, placed);
+        }
+        // Not kept: it takes its name back, and the written file goes.
+        if (Rename(written, path, RENAME_EXCHANGE) == 0) {
+            errno = EEXIST;
+            return Drop(written);
+        }
+        ZT_LogLine(hvn::LogKind::Error, "what stood at " + path.string() + " could not be put back: it is left as " +
+                                            written.string());
+        errno = EEXIST;
+        return false;
+    }
+    errno = EEXIST;
+    return Drop(written);
+}
