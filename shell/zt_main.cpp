@@ -661,7 +661,7 @@ int PLAYER::Run() {
     QD_LOADER::Start();
     m_loaderStarted = true;
     try {
-        m_archive.emplace(ZT_ARCHIVE_PATH);
+        m_archive.emplace(ruk::StringToSjis(ZT_ARCHIVE_PATH));
     } catch (const hvn::Error& error) {
         // The box keeps its short text; the log says which file and why.
         ZT_LogLine(hvn::LogKind::Error, "FileSystem Initialize failed: " + AbsolutePath(m_archivePath) + ": " +

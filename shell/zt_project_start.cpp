@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "QD/qd_archive.hpp"
 #include "QD/qd_loader.hpp"
@@ -13,7 +14,6 @@
 #include "QD/qd_project.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
-#include "ruk/sjis.hpp"
 #include "shell/zt_start_checks.hpp"
 
 namespace {
@@ -54,7 +54,7 @@ std::vector<std::uint32_t> ReadFirstEntry(std::size_t& size) {
 
 } // namespace
 
-ZT_MOUNTED_ARCHIVE::ZT_MOUNTED_ARCHIVE(const hvn::String& path) : m_name(ruk::StringToSjis(path)) {
+ZT_MOUNTED_ARCHIVE::ZT_MOUNTED_ARCHIVE(std::string path) : m_name(std::move(path)) {
     std::string reason;
     if (!QD_ARCHIVE::Mount(m_name.c_str(), &reason)) {
         Refuse(reason);

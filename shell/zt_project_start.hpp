@@ -12,13 +12,14 @@
 
 class QD_PROJECT;
 
-// An archive mounted while this lives. The player gives the registry its path in Shift-JIS; the
-// registry keys an archive by those bytes, so the unmount gives the same ones.
+// An archive mounted while this lives, under the path's bytes as the caller has them: the player's
+// Shift-JIS constant, the runner's command line as the system gave it. The file is opened by
+// those bytes and the registry keys the archive by them, so the unmount gives the same ones.
 class ZT_MOUNTED_ARCHIVE {
 public:
     // Throws hvn::Error holding QD_ARCHIVE::Mount's reason ("file not found", "CRC error", ...)
     // when the archive does not mount.
-    explicit ZT_MOUNTED_ARCHIVE(const hvn::String& path);
+    explicit ZT_MOUNTED_ARCHIVE(std::string path);
     ~ZT_MOUNTED_ARCHIVE();
     ZT_MOUNTED_ARCHIVE(const ZT_MOUNTED_ARCHIVE&) = delete;
     ZT_MOUNTED_ARCHIVE& operator=(const ZT_MOUNTED_ARCHIVE&) = delete;

@@ -35,7 +35,7 @@ std::string FormatFrameLine(const FrameLine& l) {
 
 GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recordingBytes) {
     try {
-        m_archive.emplace(hvn::Unicode::FromUTF8(options.archive));
+        m_archive.emplace(options.archive);
     } catch (const hvn::Error& error) {
         throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(options.archive) + U": " + error.message());
     }

@@ -27,7 +27,7 @@
 namespace runner {
 
 struct RunnerOptions {
-    std::string archive; // the archive file, mounted under its Shift-JIS name as the player's
+    std::string archive; // the archive file, mounted by these bytes as the system gave them
     // When not empty, the project data played instead of the archive's first entry; the archive
     // still gives the media the project names.
     std::span<const std::uint8_t> projectData;
