@@ -14,6 +14,7 @@
 #include "QD/qd_project.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "shell/zt_settings_reset.hpp"
 #include "shell/zt_start_checks.hpp"
 
 namespace {
@@ -96,4 +97,14 @@ std::int32_t ZT_StartProject(QD_PROJECT& project, std::vector<std::uint32_t>& im
                          ZT_ExpectedArchiveName(project.EXENAME) + U", the player reads " + *start.namedArchive);
     }
     return QD_ReadInt(root, "QDDVER", 0);
+}
+
+std::int32_t ZT_StartSettings(ZT_PLAYER_SETTINGS& settings, QD_PROJECT& project) {
+    settings.FullScreen = 0;
+    settings.NoVSync = 1;
+    settings.SizeScale = 0;
+    settings.VolBgm = 40;
+    settings.VolSe = 40;
+    settings.Lang = -1;
+    return ZT_ResetSettings(settings, project, false);
 }
