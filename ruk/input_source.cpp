@@ -33,7 +33,14 @@ double FRAMEWORK_INPUT::WheelH() { return hvn::Mouse::WheelH(); }
 bool FRAMEWORK_INPUT::KeyDown(hvn::uint8 code) { return KeyboardKey(code).down(); }
 bool FRAMEWORK_INPUT::KeyUp(hvn::uint8 code) { return KeyboardKey(code).up(); }
 bool FRAMEWORK_INPUT::KeyHeld(hvn::uint8 code) { return KeyboardKey(code).pressed(); }
-bool FRAMEWORK_INPUT::HasEditingText() { return !hvn::TextInput::GetEditingText().empty(); }
+bool HasEditingText() {
+    // A composition of line feeds alone holds no text being composed.
+    hvn::String composition = hvn::TextInput::GetEditingText();
+    std::erase(composition, U'\n');
+    return !composition.empty();
+}
+
+bool FRAMEWORK_INPUT::HasEditingText() { return ruk::HasEditingText(); }
 hvn::int64 INPUT_SOURCE::KeyHeldMicrosec(hvn::uint8 code) {
     return static_cast<hvn::int64>(KeyboardKey(code).pressedDuration().count() * 1e6);
 }

@@ -31,6 +31,10 @@ struct PAD_STATE {
     bool Up = false, Down = false, Left = false, Right = false;
 };
 
+// Whether the input method holds a composition: the framework's composition text with its line
+// feeds removed is not empty.
+bool HasEditingText();
+
 class INPUT_SOURCE {
 public:
     virtual ~INPUT_SOURCE() = default;

@@ -290,13 +290,7 @@ bool PLAYER::StartPlayer() {
     device.DispVer = m_command.dispVer ? 1 : 0;
     device.VersionText = m_versionText;
     device.GameVersionText = m_gameVersionText;
-    device.Settings.FullScreen = 0;
-    device.Settings.NoVSync = 1;
-    device.Settings.SizeScale = 0;
-    device.Settings.VolBgm = 40;
-    device.Settings.VolSe = 40;
-    device.Settings.Lang = -1;
-    device.ResetSettings(false);
+    device.VSync = ZT_StartSettings(device.Settings, project);
 
     // The game, then the screen targets and the sound device.
     m_score = std::make_unique<ZT_SCORE>(project, device.Settings, m_trace.Flags());
@@ -304,6 +298,7 @@ bool PLAYER::StartPlayer() {
         m_score->SetUnlocked();
     }
     m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
+    m_host->SetTickCount(m_options.tickCount);
     shell.host = m_host.get();
     m_gameStarted = true;
     if (!GameStart(project, *m_host)) {
@@ -709,7 +704,7 @@ int PLAYER::Run() {
     QD_LOADER::Start();
     m_loaderStarted = true;
     try {
-        m_archive.emplace(ZT_ARCHIVE_PATH);
+        m_archive.emplace(ruk::StringToSjis(ZT_ARCHIVE_PATH));
     } catch (const hvn::Error& error) {
         // The box keeps its short text; the log says which file and why.
         ZT_LogLine(hvn::LogKind::Error, "FileSystem Initialize failed: " + AbsolutePath(m_archivePath) + ": " +

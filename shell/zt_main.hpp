@@ -4,6 +4,7 @@
 // per-frame pass with its pacing, and the shutdown in its fixed order. Application thread only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct ZT_MAIN_OPTIONS {
     // Above 0: the player ends by itself after this many frames (a run nothing could close).
@@ -11,6 +12,9 @@ struct ZT_MAIN_OPTIONS {
     // Called at the end of each frame with the frames played so far (tests: a frame that does
     // not end).
     std::function<void(std::int32_t frames)> afterFrame;
+    // When set, the tick count that seeds the game's random generators in place of the clock's, as
+    // the runner fixes it (tests compare the player's game with the runner's).
+    std::optional<std::uint32_t> tickCount;
 };
 
 // Runs the player; the process's exit status: 0 after a normal end, 1 when the archive does not

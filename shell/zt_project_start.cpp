@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "QD/qd_archive.hpp"
 #include "QD/qd_loader.hpp"
@@ -13,7 +14,7 @@
 #include "QD/qd_project.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
-#include "ruk/sjis.hpp"
+#include "shell/zt_settings_reset.hpp"
 #include "shell/zt_start_checks.hpp"
 
 namespace {
@@ -54,7 +55,7 @@ std::vector<std::uint32_t> ReadFirstEntry(std::size_t& size) {
 
 } // namespace
 
-ZT_MOUNTED_ARCHIVE::ZT_MOUNTED_ARCHIVE(const hvn::String& path) : m_name(ruk::StringToSjis(path)) {
+ZT_MOUNTED_ARCHIVE::ZT_MOUNTED_ARCHIVE(std::string path) : m_name(std::move(path)) {
     std::string reason;
     if (!QD_ARCHIVE::Mount(m_name.c_str(), &reason)) {
         Refuse(reason);
@@ -96,4 +97,14 @@ std::int32_t ZT_StartProject(QD_PROJECT& project, std::vector<std::uint32_t>& im
                          ZT_ExpectedArchiveName(project.EXENAME) + U", the player reads " + *start.namedArchive);
     }
     return QD_ReadInt(root, "QDDVER", 0);
+}
+
+std::int32_t ZT_StartSettings(ZT_PLAYER_SETTINGS& settings, QD_PROJECT& project) {
+    settings.FullScreen = 0;
+    settings.NoVSync = 1;
+    settings.SizeScale = 0;
+    settings.VolBgm = 40;
+    settings.VolSe = 40;
+    settings.Lang = -1;
+    return ZT_ResetSettings(settings, project, false);
 }

@@ -54,6 +54,7 @@ public:
 
     // The user's options the store keeps.
     const ZT_PLAYER_SETTINGS& Settings() const noexcept { return m_settings; }
+    ZT_PLAYER_SETTINGS& Settings() noexcept { return m_settings; }
 
     // Sets every entry of every table to the cleared entry of its type.
     void ClearRankings();

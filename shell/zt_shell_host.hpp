@@ -85,13 +85,15 @@ public:
     // the device's pads and keys.
     void UseInjectedInput(bool on) noexcept { m_injected = on; }
 
-    // The device's settings words (none without a device) and its v-sync switch.
+    // The settings words of the score store (the device's, or the runner's own: the words score.bin
+    // saves) and the device's v-sync switch.
     std::int32_t* SettingWord(ZT_SETTING item, std::int32_t n) override;
     void SetVSync(bool on) override;
     // The shell's screen mode (nothing before the shell has its window and device).
     void ApplyScreenSize(std::int32_t width, std::int32_t height, bool centre) override;
     void ApplyScreenMode() override;
-    // The toolkit's language (automatic without one); a change reloads the texts.
+    // The toolkit's language (without one, the settings' language as the player's start sets it);
+    // a change reloads the texts.
     std::int32_t LanguageIndex() const override;
     void SetLanguage(std::int32_t index) override;
     bool UserLanguageJapanese() const override;

@@ -1,18 +1,18 @@
-// The player settings that scripts reach through the host: the words of the device's record, the
+// The player settings that scripts reach through the host: the words score.bin keeps, the
 // screen mode, the texts' language and the measured frame rate.
+#include <algorithm>
+
 #include "ruk/language.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_player_settings.hpp"
+#include "shell/zt_score.hpp"
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_shell_state.hpp"
 
 std::int32_t* ZT_SHELL_HOST::SettingWord(ZT_SETTING item, std::int32_t n) {
-    if (m_device == nullptr) {
-        return nullptr;
-    }
-    ZT_PLAYER_SETTINGS& s = m_device->Settings;
+    ZT_PLAYER_SETTINGS& s = m_score.Settings();
     const bool button = n >= 0 && n < ZT_BUTTON_COUNT;
     switch (item) {
     case ZT_SETTING_PAD: return button ? &s.Buttons[static_cast<std::size_t>(n)].Pad : nullptr;
@@ -59,8 +59,9 @@ void ZT_SHELL_HOST::ApplyScreenMode() {
 }
 
 std::int32_t ZT_SHELL_HOST::LanguageIndex() const {
+    // Without the toolkit (the runner), the index the player's start gives it from the settings.
     const ruk::LANGUAGE* language = ruk::LANGUAGE::Instance();
-    return language != nullptr ? language->GetIndex() : ruk::LANGUAGE::Automatic;
+    return language != nullptr ? language->GetIndex() : std::clamp(m_score.Settings().Lang, -1, 1);
 }
 
 void ZT_SHELL_HOST::SetLanguage(std::int32_t index) {

@@ -223,10 +223,15 @@ protected:
     fs::path Folder(const std::string& name) { return fs::current_path() / name; }
 };
 
+// In a home folder whose name is not ASCII (UTF-8, as /home/jos\xC3\xA9), the game's folder below it
+// named in kana: the player reads its archive and writes its saves and caches there.
 TEST_F(PlayerProgram, PlaysTheDemoHeadlessAndShutsDownInOrder) {
-    const fs::path folder = Folder("demo");
+    const fs::path home = Folder("jos\xC3\xA9");
+    const fs::path folder = home / "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
     hvn::test::WriteChangedDemo(folder, {});
-    ASSERT_EQ(RunPlayer(folder, {"-LogNormal", "-fullscreen"}), 0);
+    ASSERT_EQ(RunPlayer(folder, {"-LogNormal", "-fullscreen"},
+                        {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local" / "share").string()}),
+              0);
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     const std::string log = ReadFile(folder / "player.log");
     // An argument that is no option is named, and play goes on.

@@ -1,5 +1,5 @@
-// The settings words and the capture request that scripts reach through the shell's host are the
-// device record's; the v-sync switch reaches the presentation's sync interval in the frame pass.
+// The settings words that scripts reach through the shell's host are the score store's (the device
+// record's in the player), the capture request the device record's; the v-sync switch reaches the presentation's sync interval in the frame pass.
 #include <gtest/gtest.h>
 
 #include "QD/qd_project.hpp"
@@ -76,16 +76,27 @@ TEST_F(HostSettingsFixture, ACaptureRequestCarriesTheCellsEffects) {
     ZT_SHELL_HOST(project, trace, score).RequestCapture(1, {}); // no device: nothing to ask
 }
 
-TEST_F(HostSettingsFixture, NoDeviceNoWords) {
-    ZT_SHELL_HOST host(project, trace, score);
-    EXPECT_EQ(host.SettingWord(ZT_SETTING_VOL_SE, 0), nullptr);
+// The runner without a device: scripts read and write the words its store saves, as in the player.
+TEST_F(HostSettingsFixture, WithoutADeviceTheWordsAreTheStores) {
+    ZT_PLAYER_SETTINGS own;
+    ZT_SCORE ownScore(project, own, trace.Flags());
+    ZT_SHELL_HOST host(project, trace, ownScore);
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_VOL_SE, 0), &own.VolSe);
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_CUSTOM, 9), &own.Custom[9]);
+    EXPECT_EQ(host.SettingWord(ZT_SETTING_PAD, 16), nullptr);
     host.SetVSync(false); // nothing to switch, no fault
 }
 
 TEST_F(HostSettingsFixture, LanguageIsTheToolkitsAndAChangeReloadsTheTexts) {
     ZT_SHELL_HOST host(project, trace, score, &device, &sink);
-    EXPECT_EQ(host.LanguageIndex(), -1); // no toolkit language: automatic
-    host.SetLanguage(1);                 // nothing to switch, no fault
+    // No toolkit language (the runner): the settings' language as the player's start gives the
+    // toolkit, limited to -1 to 1.
+    for (const auto& [lang, index] : {std::pair{-1, -1}, {0, 0}, {1, 1}, {5, 1}, {-5, -1}}) {
+        device.Settings.Lang = lang;
+        EXPECT_EQ(host.LanguageIndex(), index) << lang;
+    }
+    device.Settings.Lang = -1;
+    host.SetLanguage(1); // nothing to switch, no fault
     ruk::LANGUAGE language;
     language.SetIndex(0);
     language.Load();

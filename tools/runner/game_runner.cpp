@@ -35,7 +35,7 @@ std::string FormatFrameLine(const FrameLine& l) {
 
 GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recordingBytes) {
     try {
-        m_archive.emplace(hvn::Unicode::FromUTF8(options.archive));
+        m_archive.emplace(options.archive);
     } catch (const hvn::Error& error) {
         throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(options.archive) + U": " + error.message());
     }
@@ -57,8 +57,14 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recording
         m_device->CreateScreenTargets();
         m_device->OutputTarget = m_device->CreateOutputTarget(m_project.SCREENW, m_project.SCREENH);
     }
-    // As in the player, score.bin's options are the device's settings, which the screen pass reads.
-    m_score = std::make_unique<ZT_SCORE>(m_project, m_device != nullptr ? m_device->Settings : m_settings, m_trace.Flags());
+    // As in the player, score.bin's options are the device's settings, which the screen pass reads,
+    // and they start as the player's do.
+    ZT_PLAYER_SETTINGS& settings = m_device != nullptr ? m_device->Settings : m_settings;
+    const std::int32_t vsync = ZT_StartSettings(settings, m_project);
+    if (m_device != nullptr) {
+        m_device->VSync = vsync;
+    }
+    m_score = std::make_unique<ZT_SCORE>(m_project, settings, m_trace.Flags());
     m_host = std::make_unique<ZT_SHELL_HOST>(m_project, m_trace, *m_score, m_device.get(), m_sink);
     m_host->UseInjectedInput(true);
     m_host->SetTickCount(options.tick);
@@ -73,12 +79,9 @@ GameRunner::~GameRunner() {
     QD_LOADER::Stop();
 }
 
-FrameLine GameRunner::Frame(std::uint32_t held) {
-    m_host->SetHeld(held);
-    m_driver.Tick(true);
-    const ZT_GAME& game = Game();
+FrameLine ReadFrameLine(const ZT_GAME& game, std::int32_t frame) {
     FrameLine line;
-    line.frame = m_frame++;
+    line.frame = frame;
     line.scene = game.scene.current;
     line.sub = game.scene.sub;
     line.stageIndex = game.stage.index;
@@ -91,6 +94,12 @@ FrameLine GameRunner::Frame(std::uint32_t held) {
     }
     line.hash = StateHash(game);
     return line;
+}
+
+FrameLine GameRunner::Frame(std::uint32_t held) {
+    m_host->SetHeld(held);
+    m_driver.Tick(true);
+    return ReadFrameLine(Game(), m_frame++);
 }
 
 hvn::Image GameRunner::RenderScreen() {

@@ -1,7 +1,7 @@
 #pragma once
 // GameRunner: one game played headless. It mounts an archive and starts its project as the player
-// does (ZT_StartProject: the first entry, the same checks but the archive's name), starts the
-// game and, per frame, injects a button word and ticks. Saves (score.bin,
+// does (ZT_StartProject: the first entry, the same checks but the archive's name; ZT_StartSettings:
+// the same settings), starts the game and, per frame, injects a button word and ticks. Saves (score.bin,
 // replays) go to the project's SAVEFOLDER under the current folder.
 //
 // One runner at a time: the archive registry and the loader thread are process-wide.
@@ -27,7 +27,7 @@
 namespace runner {
 
 struct RunnerOptions {
-    std::string archive; // the archive file, mounted under its Shift-JIS name as the player's
+    std::string archive; // the archive file, mounted by these bytes as the system gave them
     // When not empty, the project data played instead of the archive's first entry; the archive
     // still gives the media the project names.
     std::span<const std::uint8_t> projectData;
@@ -50,6 +50,9 @@ struct FrameLine {
     std::int32_t score = 0, lives = 0, bombs = 0;
     std::uint64_t hash = 0;
 };
+
+// What the game shows after display frame `frame` (counted from 0).
+FrameLine ReadFrameLine(const ZT_GAME& game, std::int32_t frame);
 
 // "frame scene sub stage stageFrame live score lives bombs hash" with the hash in 16 hex digits.
 std::string FormatFrameLine(const FrameLine& line);

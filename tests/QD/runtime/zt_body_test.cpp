@@ -250,6 +250,7 @@ TEST_F(BodyTest, ShapesBox2DCannotTakeAreSkippedWithAWarning) {
         bool kept;
         std::int32_t rigid = 2;
         bool fixedRotation = false;
+        float density = 1.0f; // B2_DENSITY
     };
     const Case cases[] = {
         {"box of width 0", Points(S::kRectangle, {{0, 16}}), false},
@@ -264,6 +265,8 @@ TEST_F(BodyTest, ShapesBox2DCannotTakeAreSkippedWithAWarning) {
         {"tiny box far out", Points(S::kRectangle, {{1, 1}}, 1000000), false},
         {"tiny box far out of a static body", Points(S::kRectangle, {{1, 1}}, 1000000), true, 0},
         {"tiny box far out of a body that cannot turn", Points(S::kRectangle, {{1, 1}}, 1000000), true, 2, true},
+        // No mass yet: held to what density 1 would give it, which a later density change brings.
+        {"tiny box far out of a body of density 0", Points(S::kRectangle, {{1, 1}}, 1000000), false, 2, false, 0.0f},
         {"box beyond the pixel bound", Points(S::kRectangle, {{16, 16}}, (1 << 20) + 1), false},
         {"vertex beyond the pixel bound", Points(S::kPolygon, {{0, 0}, {16, 0}, {0, INT32_MAX}}), false},
         {"box of a huge negative width", Points(S::kRectangle, {{-(1 << 20) - 1, 16}}), false},
@@ -276,6 +279,7 @@ TEST_F(BodyTest, ShapesBox2DCannotTakeAreSkippedWithAWarning) {
         def.B2_ENABLE = true;
         def.B2_RIGID = c.rigid;
         def.B2_FIXEDROT = c.fixedRotation;
+        def.B2_DENSITY = c.density;
         def.shapes.Add(c.shape);
         ZT_OBJECT* o = Spawn(def, 0, 0);
         ASSERT_NE(o, nullptr) << c.what;

@@ -310,6 +310,50 @@ TEST_F(ZtGame, ACharacterThatIsItsOwnSegmentFillsItsPoolInOrder) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A chain of three joints whose middle segment has a joint of its own: each joint's segment is
+// made, with its own segments, before the next joint's, so serials and the object list follow the
+// joints' order, and every segment sits on its own joint.
+TEST_F(ZtGame, AChainsSegmentsAreMadeJointByJointInOrder) {
+    game->lists.nextSerial = 1;
+    const auto chain = [this](std::vector<QD_OBJECT*> segments) -> QD_OBJECT& {
+        QD_OBJECT& def = Character(ZT_ATTR_JOINTS);
+        def.BORN.CONTROL = ZT_JOINTSET::kForward;
+        def.BORN.joints.resize(segments.size());
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            def.BORN.joints[k].object = segments[k];
+        }
+        return def;
+    };
+    QD_OBJECT& first = Character();
+    QD_OBJECT& inner = Character();
+    QD_OBJECT& middle = chain({&inner});
+    QD_OBJECT& last = Character();
+    const QD_OBJECT& head = chain({&first, &middle, &last});
+
+    ZT_OBJECT* made = game->CreateObject(&head);
+    ASSERT_NE(made, nullptr);
+    const QD_OBJECT* order[] = {&head, &first, &middle, &inner, &last};
+    ASSERT_EQ(game->lists.objects.Count(), 5);
+    for (std::int32_t i = 0; i < 5; ++i) {
+        const ZT_OBJECT& o = *game->lists.objects[i];
+        EXPECT_EQ(o.Def, order[i]) << "object " << i;
+        EXPECT_EQ(o.Serial, static_cast<std::uint32_t>(i + 1)) << "object " << i;
+    }
+    // Joint k holds the segment of its own definition: serials 2, 3 and 5; the middle's joint 4.
+    const std::uint32_t headSegments[] = {2, 3, 5};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(made->Joints->Joints[k].SegmentSerial, headSegments[k]) << "joint " << k;
+        const ZT_OBJECT& segment = *game->lists.objects[static_cast<std::int32_t>(headSegments[k]) - 1];
+        EXPECT_EQ(segment.JointIndex, static_cast<std::int32_t>(k)) << "joint " << k;
+        EXPECT_EQ(segment.ParentId, static_cast<std::int32_t>(made->Serial)) << "joint " << k;
+    }
+    const ZT_OBJECT& middleMade = *game->lists.objects[2];
+    ASSERT_NE(middleMade.Joints, nullptr);
+    EXPECT_EQ(middleMade.Joints->Joints[0].SegmentSerial, 4u);
+    EXPECT_EQ(game->lists.objects[3]->ParentId, static_cast<std::int32_t>(middleMade.Serial));
+    game->Cleanup(); // before the definitions go
+}
+
 TEST_F(ZtGame, CreatePlayerMakesOneAndKeepsIt) {
     QD_PLAYER def;
     def.OBJGUID = QD_MNG_REF{1, &Character()};

@@ -527,4 +527,30 @@ TEST_F(ListBudget, AFinishedFormationWithoutMembersGoesAtTheNextMembersDeath) {
     ExpectNothingHeld();
 }
 
+// ---- the documented share
+
+// docs/player.md gives players the budget's bytes as 16 MiB: at most 104,857 emitters (160 bytes
+// each) or 40,329 formations (416 bytes). The bytes, not the step's work, stop either list.
+TEST(RunBudgetShare, HoldsTheDocumentedNumberOfRecords) {
+    struct Row {
+        ZT_RUN_KIND kind;
+        ZT_RUN_COST cost;
+        std::int64_t documented;
+    };
+    for (const Row& row : {Row{ZT_RUN_EMITTERS, ZT_RUN_BUDGET::EmitterCost(), 104'857},
+                           Row{ZT_RUN_FORMATIONS, ZT_RUN_BUDGET::FormationCost(0), 40'329}}) {
+        const hvn::test::LogLines log; // the refusal's warning
+        ZT_RUN_BUDGET budget;
+        std::vector<ZT_RUN_ENTRY> entries(static_cast<std::size_t>(row.documented) + 1); // gone before the budget
+        std::int64_t held = 0;
+        while (held < static_cast<std::int64_t>(entries.size()) &&
+               budget.Charge(entries[static_cast<std::size_t>(held)], row.kind, row.cost)) {
+            ++held;
+        }
+        EXPECT_EQ(held, row.documented) << "kind " << row.kind;
+        EXPECT_EQ(budget.Refusals(row.kind), 1) << "kind " << row.kind;
+        EXPECT_LE(budget.SpentBytes(), std::int64_t{16} * 1024 * 1024) << "kind " << row.kind;
+    }
+}
+
 } // namespace zt_run_budget_lists_test

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -232,6 +235,34 @@ TEST_F(FontFiles, FacesOfOneFileShareOneCopyUntilItChanges) {
     EXPECT_EQ(std::string(changed->begin(), changed->end()), "changed");
     EXPECT_EQ(first->size(), 1000u);
     EXPECT_EQ(m_files.heldBytes(), 1007);
+}
+
+// A file rewritten in place at its own size (the same device, inode and size) is read again: its
+// change time tells the copies apart. The rewrite is repeated until the file system's clock has
+// moved, which its coarse ticks may take a few milliseconds to do.
+TEST_F(FontFiles, AFileRewrittenAtItsOwnSizeIsReadAgain) {
+    const FilePath path = make("same_size", 1000);
+    const auto first = m_files.read(path);
+    ASSERT_NE(first, nullptr);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.narrow().c_str(), &before), 0);
+    struct stat after = before;
+    for (int tries = 0; tries < 2000 && after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                        after.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+         ++tries) {
+        ::usleep(1000);
+        std::fstream(path.narrow(), std::ios::binary | std::ios::in | std::ios::out) << std::string(1000, 'y');
+        ASSERT_EQ(::stat(path.narrow().c_str(), &after), 0);
+    }
+    ASSERT_TRUE(after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+        << "the change time did not move in two seconds";
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    const auto rewritten = m_files.read(path);
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_NE(rewritten.get(), first.get());
+    EXPECT_EQ(std::string(rewritten->begin(), rewritten->end()), std::string(1000, 'y'));
+    EXPECT_EQ((*first)[0], 'x') << "the faces that hold the old copy keep it";
 }
 
 } // namespace hvn::font_library_test

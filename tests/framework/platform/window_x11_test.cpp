@@ -10,16 +10,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "framework/core/api/system.hpp"
 #include "framework/core/api/window.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "sys/win/keymap.hpp"
+#include "sys/win/window.hpp"
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
+#include "tests/support/x11_window_manager.hpp"
 
 namespace hvn {
 namespace window_x11_test {
@@ -126,6 +130,61 @@ TEST_F(WindowX11Test, FullscreenCoversTheScreen) {
     ASSERT_TRUE(Window::SetFullscreen(false));
     pump();
     EXPECT_NE(RunCommand("xdotool getwindowgeometry " + m_xid).find("Geometry: 800x600"), std::string::npos);
+}
+
+// Under a window manager (openbox, started here) that frames the window: full screen and back
+// gives the window the client size it had, as the application sees it and on the display. The
+// window's outer rectangle is kept on the way in and given back on the way out.
+class WindowUnderAWindowManagerX11Test : public WindowX11Test {
+protected:
+    void SetUp() override {
+        if (!test::OnX11()) GTEST_SKIP() << "needs an X display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
+        // Before the window, so that it is framed from the start.
+        m_manager.emplace(10);
+        ASSERT_TRUE(m_manager->runs()) << "openbox does not manage the display (Debian package openbox)";
+        WindowX11Test::SetUp();
+    }
+
+    using Size = std::pair<int, int>;
+
+    // Pumps until the window's own area on the display is `wanted`, for up to five seconds; the
+    // last size seen.
+    Size SettledSize(Size wanted) {
+        Size seen{0, 0};
+        for (int i = 0; i < 500 && seen != wanted; ++i) {
+            pump();
+            seen = test::X11WindowSize(std::stoul(m_xid)).value_or(Size{0, 0});
+            if (seen != wanted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return seen;
+    }
+    static Size ClientSize() {
+        const Point client = Window::ClientSize();
+        return {client.x, client.y};
+    }
+
+    std::optional<test::X11WindowManager> m_manager;
+};
+
+TEST_F(WindowUnderAWindowManagerX11Test, BackFromFullscreenTheClientSizeIsAsBefore) {
+    // The window manager's frame arrives some time after the window shows.
+    bool framed = false;
+    for (int i = 0; i < 500 && !framed; ++i) {
+        pump();
+        framed = sys::win::GetFrameMetrics().captionHeight > 0;
+        if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(framed) << "openbox drew no title bar";
+    const Size asked{640, 480};
+    ASSERT_TRUE(Window::Resize(asked.first, asked.second));
+    ASSERT_EQ(SettledSize(asked), asked);
+
+    ASSERT_TRUE(Window::SetFullscreen(true));
+    const Size screen = test::X11ScreenSize();
+    EXPECT_EQ(SettledSize(screen), screen) << "in full screen";
+    ASSERT_TRUE(Window::SetFullscreen(false));
+    EXPECT_EQ(SettledSize(asked), asked) << "back from full screen";
+    EXPECT_EQ(ClientSize(), asked) << "as the application sees it";
 }
 
 } // namespace window_x11_test

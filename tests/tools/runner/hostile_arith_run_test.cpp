@@ -71,4 +71,44 @@ std::string CaseName(const testing::TestParamInfo<hvn::test::HostileDemo>& info)
 INSTANTIATE_TEST_SUITE_P(Arithmetic, RunnerOnWrappingData, testing::ValuesIn(hvn::test::ArithmeticHostileDemos()),
                          CaseName);
 
+// VAR "Math" on local variable 0 with the constant b.
+QD_LOGIC Var0Math(std::int32_t op, std::int32_t b) {
+    return hvn::test::ScriptCell(10, 2, {{0, op}, {1, 0}, {3, 0}, {5, 0}, {6, 1}, {7, b}});
+}
+
+// The game's division of negative values as the player shows it: on stage 1 scripts set, every
+// frame, the bombs to 10 + -7 / 2, the lives to 10 + 7 / -1 and the score to 100 + 7 / -2; the
+// division truncates toward zero, so they show 7, 3 and 97 (a floor shows 6 and 96, a wrong
+// sign 13, 17 and 103).
+TEST(RunnerArithmetic, ADivisionOfNegativeValuesTruncatesTowardZero) {
+    constexpr std::int32_t kDivide = 3, kAdd = 0, kLocalBombs = 8, kLocalRemains = 9, kLocalScore = 10;
+    struct Shown {
+        std::int32_t a, b, add, item;
+    };
+    const Shown shown[] = {{-7, 2, 10, kLocalBombs}, {7, -1, 10, kLocalRemains}, {7, -2, 100, kLocalScore}};
+    const hvn::test::ScratchSubfolder dir{"division"};
+    runner::RunnerOptions options;
+    options.archive = hvn::test::WriteChangedDemo(dir.path, [&](QD_PROJECT& project) {
+                          for (const Shown& s : shown) {
+                              hvn::test::Actor(project, {hvn::test::SetVar0(s.a), Var0Math(kDivide, s.b),
+                                                         Var0Math(kAdd, s.add), hvn::test::WriteLocal(s.item)});
+                          }
+                      }).string();
+    options.saveFolder = (dir.path / "saves").string();
+    runner::GameRunner run(options);
+    std::int32_t frames = 0; // stage frames past the scripts' first
+    for (std::int32_t f = 0; f < 300 && frames < 10; ++f) {
+        const ZT_GAME& game = run.Game();
+        const runner::FrameLine line =
+            run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
+        if (line.scene == ZT_SCENE::Stage && line.stageFrame > 4) {
+            EXPECT_EQ(line.bombs, 7) << runner::FormatFrameLine(line);
+            EXPECT_EQ(line.lives, 3) << runner::FormatFrameLine(line);
+            EXPECT_EQ(line.score, 97) << runner::FormatFrameLine(line);
+            ++frames;
+        }
+    }
+    EXPECT_EQ(frames, 10) << "the autopilot reaches stage play";
+}
+
 } // namespace hostile_arith_run_test

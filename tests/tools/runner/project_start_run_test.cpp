@@ -1,6 +1,7 @@
 // The runner starts a game as the player does (ZT_StartProject): it refuses what the player
 // refuses, with the player's text, reads the project data from the archive's first entry whatever
-// its name, and mounts and unmounts the archive under the name the player gives it.
+// its name, and mounts and unmounts the archive by the path's bytes as it is given them, in
+// folders of any name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +25,13 @@ namespace project_start_run_test {
 
 namespace fs = std::filesystem;
 
+using EntryChange = std::function<void(demogame::Bytes&)>;
+
 // The demo's archive in `folder` under the file name `fileName` (bytes as the file system holds
-// them), its first entry named `firstEntry`, its project data changed by `tree`.
+// them), its first entry named `firstEntry`, its project data changed by `tree` and then its
+// bytes by `entry`.
 void WriteDemo(const fs::path& folder, const std::string& fileName, const std::string& firstEntry,
-                const hvn::test::TreeChange& tree) {
+               const hvn::test::TreeChange& tree, const EntryChange& entry) {
     hvn::test::ArchiveFiles entries = hvn::test::DemoEntries();
     if (tree) {
         QD_PROJECT project;
@@ -39,6 +43,9 @@ void WriteDemo(const fs::path& folder, const std::string& fileName, const std::s
         root.Serialize(entries.front().second.data());
     }
     entries.front().first = firstEntry;
+    if (entry) {
+        entry(entries.front().second);
+    }
     QD_ARCHIVE_WRITER writer;
     for (const auto& [name, data] : entries) writer.Add(name, data);
     // Written by bytes: the writer's own path goes through UTF-8, which a Shift-JIS name is not.
@@ -54,11 +61,13 @@ std::size_t MountedArchives() {
 
 struct StartCase {
     const char* name;
-    std::string fileName;  // as the file system holds it
-    std::string givenName; // as the runner is given it (UTF-8)
+    std::string folder;    // below the case's folder, as the file system holds it
+    std::string fileName;  // as the file system holds it, and as the runner is given it
     std::string firstEntry;
     hvn::test::TreeChange tree;
-    const char* refusal; // the start's error text after the archive's path; null: the game plays
+    EntryChange entry;
+    const char* refusal; // the start's error text before the archive's path; null: the game plays
+    const char* reason = ""; // the error text after the archive's path
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -67,18 +76,18 @@ class ProjectStart : public testing::TestWithParam<StartCase> {};
 
 TEST_P(ProjectStart, AsThePlayer) {
     const StartCase& c = GetParam();
-    const fs::path folder = fs::current_path() / c.name;
+    const fs::path folder = fs::current_path() / c.name / c.folder;
     fs::create_directories(folder);
-    WriteDemo(folder, c.fileName, c.firstEntry, c.tree);
+    WriteDemo(folder, c.fileName, c.firstEntry, c.tree, c.entry);
     runner::RunnerOptions options;
-    options.archive = (folder / c.givenName).string();
+    options.archive = (folder / c.fileName).string();
     options.saveFolder = (folder / "saves").string();
     if (c.refusal != nullptr) {
         try {
             runner::GameRunner run(options);
             ADD_FAILURE() << "the game started";
         } catch (const hvn::Error& error) {
-            EXPECT_EQ(hvn::Unicode::ToUTF8(error.message()), c.refusal + options.archive);
+            EXPECT_EQ(hvn::Unicode::ToUTF8(error.message()), c.refusal + options.archive + c.reason);
         }
     } else {
         runner::GameRunner run(options);
@@ -97,15 +106,21 @@ void NoAssets(QD_NODE& root) {
     }
 }
 
-// "ゲーム.DAT" in UTF-8.
-constexpr const char* kGameName = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.DAT";
+// Four bytes past the end of the project data's tree.
+void PastTheTree(demogame::Bytes& data) { data.insert(data.end(), 4, 0); }
 
 INSTANTIATE_TEST_SUITE_P(
     , ProjectStart,
-    testing::Values(StartCase{"no_assets", "game.DAT", "game.DAT", "kortemvalise.qdd", NoAssets, "The project holds no assets: "},
-                    StartCase{"first_entry_of_another_name", "game.DAT", "game.DAT", "other.qdd", {}, nullptr},
-                    // The player mounts its archive by the path's Shift-JIS bytes.
-                    StartCase{"shift_jis_name", ruk::StringToSjis(U"ゲーム.DAT"), kGameName, "kortemvalise.qdd", {}, nullptr}),
+    testing::Values(StartCase{"no_assets", "", "game.DAT", "kortemvalise.qdd", NoAssets, {}, "The project holds no assets: "},
+                    StartCase{"first_entry_of_another_name", "", "game.DAT", "other.qdd", {}, {}, nullptr},
+                    StartCase{"tree_ends_before_the_entry", "", "game.DAT", "kortemvalise.qdd", {}, PastTheTree,
+                              "The project data is damaged: ", ": its tree ends before the entry does"},
+                    // Folders of a home such as /home/jos\xC3\xA9, in UTF-8: Shift-JIS holds neither é nor
+                    // these kana as UTF-8 bytes.
+                    StartCase{"non_ascii_folders", "caf\xC3\xA9/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0", "kortemvalise.DAT",
+                              "kortemvalise.qdd", {}, {}, nullptr},
+                    // A name in Shift-JIS bytes, as a system of that code page hands it over.
+                    StartCase{"shift_jis_name", "", ruk::StringToSjis(U"ゲーム.DAT"), "kortemvalise.qdd", {}, {}, nullptr}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 } // namespace project_start_run_test
