@@ -111,18 +111,20 @@ bool ZT_SAVE_SNAPSHOT::WriteKnown(const IMAGE& image, const std::string& logName
         ZT_LogLine(hvn::LogKind::Error, logName + " " + image.path.string() + ": not saved, " + Refusal(image.oldFile));
         return false;
     }
-    const ZT_FILE_STATE known = KnownFile(image.path);
-    ZT_FILE_STATE placed;
     const ZT_KEEP_DISPLACED keep = [&](const std::filesystem::path& displaced) {
         return ZT_KeepReplacedSave(displaced, image.path, image.titleHash, logName);
     };
+    // The shutdown's save and the fallback may write at once: each swap reads what is known and
+    // records what it placed in one step, so the second replaces the first's file as this run's.
     const COMPRESSED_FILE_REPLACE replace = [&](const std::filesystem::path& temporary,
                                                 const std::filesystem::path& path) {
-        return ZT_ReplaceKnownFile(temporary, path, known, keep, &placed);
+        std::lock_guard swap(m_swapMutex);
+        ZT_FILE_STATE placed;
+        if (!ZT_ReplaceKnownFile(temporary, path, KnownFile(image.path), keep, &placed)) {
+            return false;
+        }
+        SetKnownFile(image.path, placed);
+        return true;
     };
-    if (!ZT_WriteImage(image.folder, image.tree, image.path, logName, replace)) {
-        return false;
-    }
-    SetKnownFile(image.path, placed);
-    return true;
+    return ZT_WriteImage(image.folder, image.tree, image.path, logName, replace);
 }

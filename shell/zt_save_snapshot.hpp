@@ -4,7 +4,8 @@
 // Each save makes its own image the snapshot before it writes, so the snapshot is never older than
 // the file. The lock is held only to hand an image over, never through a write: the fallback waits
 // for nothing the game thread may be held in. A save under way when it comes writes the image the
-// fallback writes too, each through a file of its own beside score.bin. Once the shutdown's save is
+// fallback writes too, each through a file of its own beside score.bin; their swaps into place
+// take turns, so the second replaces the first's file as this run's own. Once the shutdown's save is
 // written the fallback writes nothing (the watch may then end the process: a save it would cut
 // was finished), and once the fallback has begun the game thread writes no more, the shutdown's
 // save included. A save the player asks for during play (SaveDuringPlay) never counts as the
@@ -89,6 +90,8 @@ private:
 
     const WRITER m_writer;
     mutable std::mutex m_mutex;
+    // Held through a file's swap into place only, never through the rest of a write.
+    std::mutex m_swapMutex;
     // Shared with a write under way; none before the first store.
     std::shared_ptr<const IMAGE> m_image;
     STATE m_state = STATE::Open;

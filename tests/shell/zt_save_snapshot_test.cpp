@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -195,6 +196,34 @@ TEST(SaveSnapshot, FallbackDoesNotWaitForASaveUnderWay) {
         EXPECT_EQ(result, FALLBACK::Written);
         EXPECT_TRUE(saved);
         EXPECT_EQ(writes, (std::vector<std::string>{"newer", "newer"}));
+    }
+}
+
+// Two writes at once, as the shutdown's save and the fallback may be: whichever swaps its file in
+// second replaces the first one's, which this run then knows, and keeps nothing aside.
+TEST(SaveSnapshot, TwoWritesAtOnceKeepNothingAside) {
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all("savedata");
+        ZT_SAVE_SNAPSHOT snapshot;
+        std::atomic<int> ready = 0;
+        const auto write = [&](const std::string& text) {
+            ++ready;
+            while (ready < 2) {
+            }
+            return snapshot.WriteKnown(Image(text), "test");
+        };
+        bool first = false;
+        std::thread other([&] { first = write("first"); });
+        const bool second = write("second");
+        other.join();
+        EXPECT_TRUE(first);
+        EXPECT_TRUE(second);
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator("savedata")) {
+            files.push_back(entry.path().filename().string());
+        }
+        ASSERT_EQ(files, std::vector<std::string>{"score.bin"});
     }
 }
 
