@@ -1,6 +1,6 @@
 // Crafted copies of the demo whose data once crashed the game or exhausted memory while it played,
-// each played for 600 steps with the autopilot: the step count is reached and the bound holds
-// where the data would have broken it.
+// each played with the autopilot through a short title and up to 540 steps of the stage: the step
+// count is reached and the bound holds where the data would have broken it.
 #include <gtest/gtest.h>
 
 #include <box2d/b2_body.h>
@@ -22,7 +22,13 @@
 
 namespace hostile_data_run_test {
 
-constexpr std::int32_t kFrames = 600;
+// The title lasts 20 frames, where the autopilot's lasts 60 (autopilot.hpp): its frames are
+// shifted by an even count, which keeps the parity its taps go by. Every case's objects come on at
+// the title's second frame, and the pools of those that fill them are full by its thirteenth: the
+// title's frames after those repeat them. The stage then plays as it did after the autopilot's.
+constexpr std::int32_t kTitleFrames = 20;
+constexpr std::int32_t kAutopilotShift = 60 - kTitleFrames;
+constexpr std::int32_t kStageFrames = 540;
 
 const ZT_OBJECT* Ship(runner::GameRunner& run) {
     for (const ZT_OBJECT* o : run.Game().lists.objects) {
@@ -45,7 +51,7 @@ std::int32_t Fixtures(const ZT_OBJECT& ship) {
 struct Check {
     std::function<void(const ZT_OBJECT& ship)> ship;
     std::function<void(const runner::FrameLine& line)> frame;
-    std::int32_t frames = kFrames;
+    std::int32_t stageFrames = kStageFrames; // played after the title's kTitleFrames
     std::function<void(const ZT_GAME& game)> game = {}; // after every frame
 };
 
@@ -133,7 +139,7 @@ const std::map<std::string, Check>& Checks() {
               EXPECT_EQ(Fixtures(ship), 0);
           },
           {}}},
-        {"physics_spiked_square_made_denser", {{}, {}, 200, SpikedSquareKeepsItsDensity}},
+        {"physics_spiked_square_made_denser", {{}, {}, 140, SpikedSquareKeepsItsDensity}},
         {"physics_huge_density",
          {[](const ZT_OBJECT& ship) {
               ASSERT_NE(ship.Body, nullptr);
@@ -149,17 +155,16 @@ const std::map<std::string, Check>& Checks() {
               EXPECT_EQ(Fixtures(ship), 0);
           },
           {},
-          200}},
-        {"physics_filter_changes_at_every_cell", {{}, {}, 200, FilterChangedOnceAStep}},
-        // Full pools from the title on: 100 steps of stage play are enough, and each is slow.
-        {"every_cost_at_once",
-         {{}, LiveAfter(30, 5000, "the copies fill the pools"), 200}},
+          140}},
+        {"physics_filter_changes_at_every_cell", {{}, {}, 140, FilterChangedOnceAStep}},
+        // Full pools from the stage's fifth step on: 60 steps are enough, and each is slow.
+        {"every_cost_at_once", {{}, LiveAfter(30, 5000, "the copies fill the pools"), 60}},
         // Ten objects append an emitter and a formation at a thousand cells a step each: both
         // lists stop where the budget does, and the game plays on.
         {"emitters_and_formations_at_every_cell",
          {{},
           {},
-          kFrames,
+          kStageFrames,
           [](const ZT_GAME& game) {
               WithinBudget(game);
               ASSERT_EQ(game.lists.emitters.Count(), game.budget.Entries(ZT_RUN_EMITTERS));
@@ -178,17 +183,18 @@ const std::map<std::string, Check>& Checks() {
           {}}},
         // The pool is full of children from stage frame 100 on.
         {"children_of_one_parent",
-         {{}, LiveAfter(150, 10000, "the children fill the pool"), 300}},
+         {{}, LiveAfter(150, 10000, "the children fill the pool"), 240}},
         // Every script asks for 16 x 999 cells: the step's limit holds (checked for every case),
-        // and the copies' scripts still take their turns, each making two more.
-        {"script_loops_fill_pools", {{}, LiveAfter(100, 10000, "the copies go on filling the pools"), 200}},
+        // and the copies' scripts still take their turns, each making two more (checked from the
+        // stage's 101st step to its 110th).
+        {"script_loops_fill_pools", {{}, LiveAfter(100, 10000, "the copies go on filling the pools"), 110}},
         // The script loops whose cells flip the sizes, restart the music and append emitters and
-        // formations: the pools fill, a step remakes and opens at most once, the lists stay in
-        // the budget.
+        // formations: the pools fill (past one pool's 10,000 from the stage's 90th step; checked
+        // to its 110th), a step remakes and opens at most once, the lists stay in the budget.
         {"everything_asks_at_once",
          {{},
           LiveAfter(100, 10000, "the copies go on filling the pools"),
-          200,
+          110,
           [](const ZT_GAME& game) {
               WithinBudget(game);
               ASSERT_LE(game.deferred.most.playTargets, 1);
@@ -205,7 +211,7 @@ const std::map<std::string, Check>& Checks() {
 
 class RunnerOnHostileData : public testing::TestWithParam<hvn::test::HostileDemo> {};
 
-TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
+TEST_P(RunnerOnHostileData, PlaysTheStageWithinTheBounds) {
     const hvn::test::HostileDemo& demo = GetParam();
     const Check& check = Checks().at(demo.name);
     runner::RunnerOptions options;
@@ -213,10 +219,11 @@ TEST_P(RunnerOnHostileData, PlaysSixHundredStepsWithinTheBounds) {
     options.saveFolder = "saves";
     runner::GameRunner run(options);
     bool shipSeen = false;
-    for (std::int32_t f = 0; f < check.frames; ++f) {
+    for (std::int32_t f = 0; f < kTitleFrames + check.stageFrames; ++f) {
         const ZT_GAME& game = run.Game();
         const runner::FrameLine line =
-            run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
+            run.Frame(runner::AutopilotWord(f + kAutopilotShift, {game.scene.current, game.stage.frame,
+                                                                   game.continueScreen.showing}));
         ASSERT_EQ(line.frame, f);
         ASSERT_LT(run.Game().scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells);
         if (check.frame) {
