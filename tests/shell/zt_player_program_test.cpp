@@ -317,15 +317,37 @@ TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
     EXPECT_TRUE(fs::exists(folder / "score.bin"));
 }
 
+// The player that ends after `frames` frames (short_player/, beside this program): the crafted
+// games whose every frame past the first few asks the same play only those, where each frame of
+// full pools takes seconds under the sanitizers.
+fs::path ShortPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "short_player"; }
+
+int RunShortPlayer(const fs::path& folder, std::int32_t frames, const std::vector<std::string>& args,
+                   std::vector<std::string> extraEnv = {}) {
+    extraEnv.push_back("SHORT_PLAYER_FRAMES=" + std::to_string(frames));
+    return WaitPlayer(StartProgram(ShortPlayerPath(), folder, args, extraEnv));
+}
+
 // Each crafted archive plays its frames to the end (exit status 0, not a signal), saves score.bin
 // and logs what it made of the data. Lists that ask for gigabytes load what the budget allows.
 class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInterface<hvn::test::HostileDemo> {};
+
+// Frames the player plays a case in, when fewer than its own 120. Every step of these asks the
+// most from the title's fourth frame on (the step's script cells, the run-time budget, the sizes,
+// music, emitters and formations at every cell), and the pools of every_cost_at_once and
+// script_loops_fill_pools are full by its thirteenth: the frames after those repeat them.
+std::int32_t HostileFrames(const std::string& name) {
+    static const std::set<std::string> repeating = {"every_cost_at_once", "script_loops_fill_pools",
+                                                    "everything_asks_at_once"};
+    return repeating.contains(name) ? 30 : 0;
+}
 
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
     const hvn::test::HostileDemo& demo = GetParam();
     const fs::path folder = Folder(demo.name);
     hvn::test::WriteHostileDemo(folder, demo);
-    const int status = RunPlayer(folder, {"-LogNormal"});
+    const std::int32_t frames = HostileFrames(demo.name);
+    const int status = frames > 0 ? RunShortPlayer(folder, frames, {"-LogNormal"}) : RunPlayer(folder, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -349,7 +371,11 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, PlayerOnHostileData, testing::ValuesIn(hvn:
 // Every bound of a game's memory asked at once: both pools of objects with long captions,
 // with a picture past the image bound, or with pictures that fill it. The player's peak resident
 // memory (its high-water mark, a count the kernel keeps) stays under 512 MB; the sanitizers' own
-// memory comes on top, so their builds only play the cases.
+// memory comes on top, so their builds only play the cases. The pictures are made into textures
+// before the first frame, and the pools are full of captions from the fourth, each frame asking
+// past the geometry bound: 20 frames reach the peak that the player's 120 do (within 0.3 %).
+constexpr std::int32_t kMemoryFrames = 20;
+
 struct MemoryCase {
     const char* name;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures;
@@ -372,7 +398,7 @@ TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     const fs::path folder = Folder(c.name);
     hvn::test::WriteChangedDemo(folder, hvn::test::CaptionsFillPoolsWithPictures(c.pictures), {},
                                 hvn::test::BigPictures(c.pictures));
-    const int status = RunPlayer(folder, {"-LogNormal"});
+    const int status = RunShortPlayer(folder, kMemoryFrames, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -1263,8 +1289,10 @@ TEST_F(PlayerUnderAWindowManager, GivesTheClientSizeTheGameAsksForAtEveryStart) 
 // The large game at size factor 1 (tools/demogame/demo_large.hpp): 26 sheets of 1024 and 2048
 // pixels shown in part on stage 1, and 150 more sound effects. Changed so that its title goes to
 // stage 1 at once, and stage 1 captures the screen (capture/cap000.png) past its 30 frames of
-// fade-in: what the player's 120 headless frames can show of it.
+// fade-in, in the player's 44th frame. Every picture and sound is loaded by then, and the player
+// ends 16 frames later: the frames after the capture show nothing more.
 constexpr std::int32_t kLargeCaptureFrame = 40;
+constexpr std::int32_t kLargeFrames = 60;
 
 void StraightToAFirstStageCapture(QD_PROJECT& project) {
     RunOnTheTitle(project, {hvn::test::ScriptCell(3, 18, {{0, 7}})}); // CTRL "Various": to the main stage
@@ -1289,10 +1317,11 @@ struct MeasuredRun {
     std::string log;
 };
 
-// A headless run with the debug log (a line for each audio handle made), and its peak resident memory.
+// A headless run of kLargeFrames frames with the debug log (a line for each audio handle made),
+// and its peak resident memory.
 MeasuredRun RunMeasured(const fs::path& folder, const std::string& memoryLimit) {
     MeasuredRun run;
-    run.status = RunPlayer(folder, {"-LogMore"}, {"HALVERN_MEMORY_LIMIT=" + memoryLimit});
+    run.status = RunShortPlayer(folder, kLargeFrames, {"-LogMore"}, {"HALVERN_MEMORY_LIMIT=" + memoryLimit});
     run.log = ReadFile(folder / "player.log");
     run.peakBytes = LoggedPeakBytes(run.log);
     run.saved = fs::exists(folder / "savedata" / "score.bin");
@@ -1422,7 +1451,8 @@ TEST_F(PlayerOnTheLargeGame, DrawsEverySheetAndDecodesEverySound) {
 // stayed under 512 MB.
 TEST_F(PlayerOnTheLargeGame, Under512MRefusesWhatDoesNotFitAndNamesItOnce) {
     // Twice the make-up: its pictures alone (352 MiB with their textures) and sounds pass what
-    // 512M leaves beside the player and the game's fixed holdings.
+    // 512M leaves beside the player and the game's fixed holdings. Its files repeat those of
+    // factor 1, whose sizes are what the refusals count.
     const MeasuredRun run = PlayTheLargeGame(Folder("large_game_512M"), "512M", 2);
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.saved);

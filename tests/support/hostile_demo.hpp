@@ -34,6 +34,7 @@
 #include "tests/support/qd_shape.hpp"
 #include "tests/support/webp_lossless_craft.hpp"
 #include "tools/demogame/demo_game.hpp"
+#include "tools/demogame/demo_large.hpp"
 
 namespace hvn::test {
 
@@ -50,15 +51,41 @@ inline const ArchiveFiles& DemoEntries() {
 
 // The large game's entries at size factor 1 (tools/demogame/demo_large.hpp), made once a test
 // program: its 26 sheets and 150 sounds take seconds of every core.
-inline const ArchiveFiles& LargeDemoEntries(std::int32_t factor = 1) {
-    static std::map<std::int32_t, ArchiveFiles> made;
-    auto it = made.find(factor);
-    if (it == made.end()) {
+inline const ArchiveFiles& LargeDemoEntries() {
+    static const ArchiveFiles entries = [] {
         demogame::BuildOptions options;
-        options.large = factor;
-        it = made.emplace(factor, demogame::BuildDemoEntries(options)).first;
+        options.large = 1;
+        return demogame::BuildDemoEntries(options);
+    }();
+    return entries;
+}
+
+// The entries of the large game at size `factor` whose added files repeat those of factor 1: each
+// sheet holds the bytes of a factor-1 sheet of its side, sound n those of factor-1 sound n % 150,
+// which lasts as long. The game asks for the memory its factor's own files ask for, and is made
+// in the time of factor 1's (twice that for factor 2's own).
+inline ArchiveFiles RepeatedLargeDemoEntries(std::int32_t factor) {
+    const ArchiveFiles& one = LargeDemoEntries();
+    std::map<std::string, const demogame::Bytes*> byName;
+    for (const auto& [name, data] : one) byName.emplace(name, &data);
+    ArchiveFiles entries;
+    for (const auto& [name, data] : one) {
+        if (!name.starts_with("img/large/") && !name.starts_with("se/large/")) entries.emplace_back(name, data);
     }
-    return it->second;
+    const std::vector<demogame::LargeSheet> sheets = demogame::LargeSheets(1);
+    std::map<std::int32_t, std::vector<std::string>> sheetsOfSide;
+    for (const demogame::LargeSheet& sheet : sheets) sheetsOfSide[sheet.side].push_back(sheet.name);
+    std::map<std::int32_t, std::size_t> used;
+    for (const demogame::LargeSheet& sheet : demogame::LargeSheets(factor)) {
+        const std::vector<std::string>& same = sheetsOfSide.at(sheet.side);
+        entries.emplace_back(sheet.name, *byName.at(same[used[sheet.side]++ % same.size()]));
+    }
+    const std::vector<std::string> sounds = demogame::LargeSoundNames(1);
+    const std::vector<std::string> names = demogame::LargeSoundNames(factor);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        entries.emplace_back(names[n], *byName.at(sounds[n % sounds.size()]));
+    }
+    return entries;
 }
 
 // Writes the archive of `base` (the demo's entries, or the large game's of size factor `large`)
@@ -101,10 +128,12 @@ inline std::filesystem::path WriteChangedDemo(const std::filesystem::path& folde
     return WriteChangedEntries(folder, DemoEntries(), 0, change, tree, files);
 }
 
-// The large game's archive at size `factor` so changed.
+// The large game's archive so changed: at size factor 1, or at `factor` with its files repeated
+// (RepeatedLargeDemoEntries).
 inline std::filesystem::path WriteChangedLargeDemo(const std::filesystem::path& folder, const ProjectChange& change,
                                                    std::int32_t factor = 1) {
-    return WriteChangedEntries(folder, LargeDemoEntries(factor), factor, change);
+    return factor == 1 ? WriteChangedEntries(folder, LargeDemoEntries(), 1, change)
+                       : WriteChangedEntries(folder, RepeatedLargeDemoEntries(factor), factor, change);
 }
 
 // CTRL "Nop" waiting a frame: the last cell of a sheet whose cells run once a frame.
