@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
@@ -34,6 +36,7 @@
 #include "shell/zt_trace.hpp"
 #include "tests/support/hostile_arith_demo.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tests/support/many_records_demo.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace fs = std::filesystem;
@@ -51,14 +54,26 @@ void Store(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
                                                  static_cast<std::streamsize>(bytes.size()));
 }
 
-// The demo game's project data (its archive's first entry) for the project load, and a small
-// project beside it; the demo's pictures, each after a colour key, for the sprite sheets.
+// The demo game's project data (its archive's first entry) for the project load, the same with
+// lists stated at their most, and a small project beside it; the demo's pictures, each after a
+// colour key, for the sprite sheets.
 void WriteProjectSeeds(const fs::path& folder, const fs::path& sprites) {
     fs::create_directories(folder);
     fs::create_directories(sprites);
     for (const auto& [name, bytes] : demogame::BuildDemoEntries({.audio = false, .demo = false})) {
         if (name == demogame::kProjectEntryName) {
             Store(folder / "demo", bytes);
+            // The slowest valid loads the target's time limit must stay above: 786,432 shapes or
+            // effect settings stated by the demo's characters.
+            for (const auto& [seed, countKey] :
+                 {std::pair{"many_shapes", "B2_SHAPENUM"}, std::pair{"many_effects", "EFFECTNUM"}}) {
+                std::vector<std::uint32_t> image((bytes.size() + 3) / 4);
+                std::memcpy(image.data(), bytes.data(), bytes.size());
+                QD_NODE root;
+                root.Parse(image.data(), bytes.size());
+                hvn::test::StateManyRecords(root, countKey);
+                Store(folder / seed, Image(root));
+            }
         } else if (name.ends_with(".png")) {
             // Opaque black, as a new reference keys, and no key.
             for (const std::uint32_t key : {QD_TEXTURE::kDefaultColorKey, 0u}) {
