@@ -31,7 +31,8 @@ namespace {
 // them are bounded by 16-bit counts (points, contours, the hinting program's stack and storage).
 constexpr std::size_t kGlyphWorkBytes = std::size_t{16} << 20;
 constexpr std::size_t kStepBytes = static_cast<std::size_t>(hvn::FontLibrary::MaxStepBytes);
-// A font's atlas at its largest, at the larger of the two sizes used (4 bytes a pixel).
+// A font's atlas at its largest, at the larger of the two sizes used (768 pixels wide at 24, 4
+// bytes a pixel).
 constexpr std::size_t kAtlasBytes = std::size_t{4} * hvn::FontData::MaxAtlasHeight * 768;
 // An emoji image at its largest, and FreeType's colour bitmap it is made from.
 constexpr std::size_t kEmojiBytes = std::size_t{2} * 4 * hvn::Image::MaxSide * hvn::Image::MaxSide;
