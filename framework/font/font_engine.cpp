@@ -201,7 +201,8 @@ bool CFont::renderColorEmoji(StringView emoji) {
     const FontFace::Shaped shaped = m_colorEmoji.shape(emoji);
     if (shaped.count != 1 || shaped.infos[0].codepoint == 0) return false;
     FT_Face face = m_colorEmoji.face();
-    if (FT_Load_Glyph(face, shaped.infos[0].codepoint, FT_LOAD_COLOR) != 0) return false;
+    // A strike's image is refused before FreeType decodes it, by the bound an outline's has.
+    if (!m_colorEmoji.loadGlyph(shaped.infos[0].codepoint, FT_LOAD_COLOR, Image::MaxSide, Image::MaxSide)) return false;
     if (!OutlineFits(face->glyph, 0) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     return bitmap.pixel_mode == FT_PIXEL_MODE_BGRA && bitmap.width <= Image::MaxSide && bitmap.rows <= Image::MaxSide;
