@@ -28,7 +28,8 @@
 namespace {
 
 // What sizing a face and loading one glyph may take beside the opening: FreeType's tables for
-// them are bounded by 16-bit counts (points, contours, the hinting program's stack and storage).
+// them are bounded by 16-bit counts (points, contours, the hinting program's stack and storage),
+// a strike's bitmap by FontFace::loadGlyph (MaxStepBytes).
 constexpr std::size_t kGlyphWorkBytes = std::size_t{16} << 20;
 constexpr std::size_t kStepBytes = static_cast<std::size_t>(hvn::FontLibrary::MaxStepBytes);
 // A font's atlas at its largest, at the larger of the two sizes used (768 pixels wide at 24, 4

@@ -89,12 +89,13 @@ bool OutlineFits(const FT_GlyphSlot slot, int64 margin) {
 
 // The emoji shaped into one glyph of the face and rendered in colour into its slot; false when it
 // is not one glyph or not a colour bitmap within Image::MaxSide.
-bool RenderColorEmoji(const FontFace& face, StringView emoji) {
+bool RenderColorEmoji(FontFace& face, StringView emoji) {
     if (!face.hbFont()) return false;
     const FontFace::Shaped shaped = face.shape(emoji);
     if (shaped.count != 1 || shaped.infos[0].codepoint == 0) return false;
     FT_Face ft = face.face();
-    if (FT_Load_Glyph(ft, shaped.infos[0].codepoint, FT_LOAD_COLOR) != 0) return false;
+    // A strike's image is refused before FreeType decodes it, by the bound an outline's has.
+    if (!face.loadGlyph(shaped.infos[0].codepoint, FT_LOAD_COLOR, Image::MaxSide, Image::MaxSide)) return false;
     if (!OutlineFits(ft->glyph, 0) || FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bitmap = ft->glyph->bitmap;
     return bitmap.pixel_mode == FT_PIXEL_MODE_BGRA && bitmap.width <= Image::MaxSide && bitmap.rows <= Image::MaxSide;
@@ -116,7 +117,7 @@ bool PrepareColorEmojiFace(FontFace& face) {
     return face.makeHbFont();
 }
 
-Image ColorEmojiImage(const FontFace& face, StringView emoji, bool silhouette) {
+Image ColorEmojiImage(FontFace& face, StringView emoji, bool silhouette) {
     if (!RenderColorEmoji(face, emoji)) return {};
     const FT_Bitmap& bitmap = face.face()->glyph->bitmap;
     Image image(bitmap.width, bitmap.rows, Color(255, 255, 255, 255));

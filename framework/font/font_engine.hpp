@@ -58,7 +58,7 @@ bool PrepareColorEmojiFace(FontFace& face);
 // The emoji shaped into one glyph of a face so readied, in colour (R, G, B, A, alpha
 // un-premultiplied) or, as a silhouette, its alpha over white; empty when it is not one glyph or
 // not a colour bitmap within Image::MaxSide a side.
-Image ColorEmojiImage(const FontFace& face, StringView emoji, bool silhouette);
+Image ColorEmojiImage(FontFace& face, StringView emoji, bool silhouette);
 // Glyph `index` of the face rendered from its outline at size pixels (the face sized to size - 2),
 // white with the coverage as alpha, a pixel of margin about it; empty when it cannot be.
 Image IconGlyphImage(FT_Face face, uint32 index, int32 size);
