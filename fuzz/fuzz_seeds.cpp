@@ -287,6 +287,38 @@ void PlayOnLess(QD_PROJECT& project) {
     project.MAXNORMAL = 256;
 }
 
+// fuzz_game_play's -max_len (fuzz_game_play.options): libFuzzer cuts a longer input there, and a
+// cut project does not parse.
+constexpr std::size_t kPlayMaxLen = 262144;
+
+// A crafted demo as a seed of fuzz_game_play, which a run plays before it mutates anything: its
+// paths at less cost. Pools of `pool` (filling both pools of 10,000 took minutes an input under
+// the sanitizers; 256 took two to three times as long as 64 on the same paths), the small screen
+// also where the demo asks for the largest (the same paths too), and its longest lists cut to
+// fit -max_len at lengths the run-time budget still refuses (its limit is 6 M units of a step's
+// work): 128 effect settings over 64 x 64 divisions are 6.5 M, an inverse chain of 800 joints
+// 6.4 M, a body of 768 shapes 21 M in pairs of its own.
+void PlayCrafted(QD_PROJECT& project, std::int32_t pool) {
+    project.MAXNORMAL = std::min(project.MAXNORMAL, pool);
+    project.MAXCRITICAL = std::min(project.MAXCRITICAL, pool);
+    project.SCREENW = std::min(project.SCREENW, 320);
+    project.SCREENH = std::min(project.SCREENH, 240);
+    for (QD_MNG* mng : project.managers) {
+        auto* character = QD_MngCast<QD_OBJECT>(mng);
+        if (character == nullptr) {
+            continue;
+        }
+        if (character->effects.size() > 128) {
+            character->effects.resize(128);
+        }
+        if (character->BORN.joints.size() > 800) {
+            character->BORN.joints.resize(800);
+        }
+        std::int32_t shapes = 0;
+        character->shapes.RemoveIf([&shapes](const QD_OBJECT_SHAPE&) { return ++shapes > 768; });
+    }
+}
+
 // Copiers whose every copy runs 16 tasks that each run `cell` once a frame, as the engines, alarms
 // and monitor screens of a busy stage would ask for a sound or a capture's picture: ordinary data,
 // which the saturating mutations make ask at every cell of every task of a full pool.
@@ -325,7 +357,7 @@ void CapturesEachFrame(QD_PROJECT& project) {
 // score cap, values that wrap the game's integers or leave the range of its conversions), so that
 // the game played from it reaches drawing effects, physics bodies and those sums whose values the
 // mutations then vary.
-void WritePlaySeeds(const fs::path& play) {
+bool WritePlaySeeds(const fs::path& play) {
     fs::create_directories(play);
     std::vector<hvn::test::HostileDemo> demos = hvn::test::RunTimeHostileDemos();
     demos.insert(demos.begin(), {"demo", {}, {}});
@@ -345,18 +377,24 @@ void WritePlaySeeds(const fs::path& play) {
         PlayOnLess(project);
         if (demo.change) {
             demo.change(project);
-            // Crafted demos that fill both pools of 10,000 take minutes an input under the
-            // sanitizers; their scripts and data are seeds enough at the size the demo plays.
-            project.MAXNORMAL = std::min(project.MAXNORMAL, 256);
-            project.MAXCRITICAL = std::min(project.MAXCRITICAL, 256);
+            // The copiers of every_cost_at_once, bodies at one point, pass the budget's physics
+            // and hit-box limits only past 180 of them.
+            PlayCrafted(project, std::string(demo.name) == "every_cost_at_once" ? 256 : 64);
         }
         QD_NODE root;
         demogame::WriteDemoProjectTree(project, root);
         if (demo.tree) {
             demo.tree(root);
         }
-        Store(play / demo.name, Image(root));
+        const std::vector<std::uint8_t> image = Image(root);
+        if (image.size() > kPlayMaxLen) {
+            std::fprintf(stderr, "fuzz_seeds: the play seed %s has %zu bytes, past the %zu fuzz_game_play reads\n",
+                         demo.name, image.size(), kPlayMaxLen);
+            return false;
+        }
+        Store(play / demo.name, image);
     }
+    return true;
 }
 
 // An atlas picture and its glyph-info file in the layout fuzz_sdf_glyph_files reads: the picture's
@@ -537,7 +575,9 @@ int main(int argc, char** argv) {
         }
     }
     WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load", fs::path(argv[1]) / "fuzz_sprite_colorkey");
-    WritePlaySeeds(fs::path(argv[1]) / "fuzz_game_play");
+    if (!WritePlaySeeds(fs::path(argv[1]) / "fuzz_game_play")) {
+        return 1;
+    }
     WriteGlyphFilesSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_files");
     if (!WriteReplaySeeds(fs::path(argv[1]) / "fuzz_replay_playback", fs::path(argv[1]) / "fuzz_replay_file") ||
         !WriteScoreSeeds(fs::path(argv[1]) / "fuzz_score_settings")) {
