@@ -1,6 +1,7 @@
 // The player program as a child process on the demo game, headless (it ends by itself after two
-// seconds of frames): its exit status, its save file and the order of its shutdown; and on crafted
-// copies of the demo whose data once crashed it or exhausted memory.
+// seconds of frames, or the few that HALVERN_HEADLESS_FRAMES asks): its exit status, its save file
+// and the order of its shutdown; and on crafted copies of the demo whose data once crashed it or
+// exhausted memory.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
