@@ -876,9 +876,9 @@ TEST_F(PlayerProgram, StartedWithTheStandardStreamsClosedLogsIntoNoFile) {
     }
 }
 
-// An object outside the game, placed on the title at each of `frames`, whose script captures the
+// An object outside the game, placed on `stage` at each of `frames`, whose script captures the
 // screen once, under the number of its frame in the list: capture/cap000.png, cap001.png, ...
-void CaptureOnTheTitleAt(QD_PROJECT& project, std::initializer_list<std::int32_t> frames) {
+void CapturesOn(QD_PROJECT& project, std::int32_t stage, std::initializer_list<std::int32_t> frames) {
     std::int32_t number = 0;
     for (const std::int32_t frame : frames) {
         auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
@@ -892,7 +892,7 @@ void CaptureOnTheTitleAt(QD_PROJECT& project, std::initializer_list<std::int32_t
         auto place = std::make_unique<QD_STAGE_PLACE>();
         place->TIME = frame;
         place->OBJECTGUID = {camera->GUID, nullptr};
-        project.FindMngAs<QD_STAGE>(guid::ST_TITLE)->places.push_back(std::move(place));
+        project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
     }
 }
 
@@ -901,7 +901,7 @@ void CaptureOnTheTitleAt(QD_PROJECT& project, std::initializer_list<std::int32_t
 // frames write the first alone.
 TEST_F(PlayerProgram, DummyVideoDriverPlaysTheHeadlessFrames) {
     const fs::path folder = Folder("dummy");
-    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { CaptureOnTheTitleAt(p, {5, 15}); });
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { CapturesOn(p, guid::ST_TITLE, {5, 15}); });
     ASSERT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=dummy"}), 0) << ReadFile(folder / "player.log");
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     EXPECT_NE(ReadFile(folder / "player.log").find("Game ended"), std::string::npos);
