@@ -1304,18 +1304,7 @@ constexpr std::int32_t kLargeCaptureFrame = 40;
 
 void StraightToAFirstStageCapture(QD_PROJECT& project) {
     RunOnTheTitle(project, {hvn::test::ScriptCell(3, 18, {{0, 7}})}); // CTRL "Various": to the main stage
-    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
-    QD_LOGIC halt = hvn::test::ScriptCell(3, 0, {});
-    halt.WAIT = 1;
-    hvn::test::WriteColumn(script->sheets[0], {Capture(), halt});
-    auto* camera = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
-    camera->role = 13;
-    camera->ATTRIB = 1u << 5 | 1u << 8; // outside the game, not drawn
-    camera->scripts.Add(QD_GUIDREF{script->GUID, script});
-    auto place = std::make_unique<QD_STAGE_PLACE>();
-    place->TIME = kLargeCaptureFrame;
-    place->OBJECTGUID = {camera->GUID, nullptr};
-    project.FindMngAs<QD_STAGE>(guid::ST_STAGE1)->places.push_back(std::move(place));
+    CapturesOn(project, guid::ST_STAGE1, {kLargeCaptureFrame});
 }
 
 struct MeasuredRun {
