@@ -1,5 +1,6 @@
 #include "QD/qd_collect.hpp"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "QD/qd_font.hpp"
@@ -148,60 +149,49 @@ void QD_ClearVisitMarks(QD_PROJECT& project) {
     }
 }
 
-namespace {
-
-// Calls visit(asset) for each asset of the list that may be collected, once, at its first entry,
-// while visit returns true. Returns false when it stopped.
-template <class Visit>
-bool ForEachAsset(const QD_REF_LIST& list, Visit visit) {
+QD_ASSET_LIST QD_DistinctAssets(const QD_REF_LIST& list) {
+    QD_ASSET_LIST assets;
     std::unordered_set<const QD_MNG*> seen;
-    seen.reserve(static_cast<std::size_t>(list.Count()));
     for (const QD_GUIDREF& ref : list) {
         QD_MNG* mng = Collectable(ref.mng);
-        if (mng != nullptr && seen.insert(mng).second && !visit(*mng)) {
-            return false;
+        if (mng != nullptr && seen.insert(mng).second) {
+            assets.push_back(mng);
         }
     }
-    return true;
+    return assets;
 }
 
-} // namespace
-
-void QD_AcquireAll(const QD_REF_LIST& list) {
-    ForEachAsset(list, [](QD_MNG& mng) {
-        mng.Acquire();
-        return true;
-    });
+void QD_AcquireAll(const QD_ASSET_LIST& assets) {
+    for (QD_MNG* mng : assets) {
+        mng->Acquire();
+    }
 }
 
-void QD_ReleaseAll(const QD_REF_LIST& list) {
-    ForEachAsset(list, [](QD_MNG& mng) {
-        mng.Release();
-        return true;
-    });
+void QD_ReleaseAll(const QD_ASSET_LIST& assets) {
+    for (QD_MNG* mng : assets) {
+        mng->Release();
+    }
 }
 
-void QD_FinishAll(const QD_REF_LIST& list, QD_MNG* first) {
+void QD_FinishAll(const QD_ASSET_LIST& assets, QD_MNG* first) {
     QD_PICTURE_LIST pictures;
     if (first != nullptr) {
         first->CollectPictures(pictures);
     }
-    ForEachAsset(list, [&pictures](QD_MNG& mng) {
-        mng.CollectPictures(pictures);
-        return true;
-    });
+    for (QD_MNG* mng : assets) {
+        mng->CollectPictures(pictures);
+    }
     const QD_IMAGE_STORE::AHEAD ahead(pictures);
     if (first != nullptr) {
         first->Finish();
     }
-    ForEachAsset(list, [](QD_MNG& mng) {
-        mng.Finish();
-        return true;
-    });
+    for (QD_MNG* mng : assets) {
+        mng->Finish();
+    }
 }
 
-bool QD_AllReady(const QD_REF_LIST& list) {
-    return ForEachAsset(list, [](QD_MNG& mng) { return mng.IsReady(); });
+bool QD_AllReady(const QD_ASSET_LIST& assets) {
+    return std::all_of(assets.begin(), assets.end(), [](QD_MNG* mng) { return mng->IsReady(); });
 }
 
 QD_MNG* QD_Resolve(const QD_MNG& asset, std::int32_t guid) noexcept {

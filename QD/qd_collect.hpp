@@ -2,6 +2,7 @@
 // The assets a stage or a player ship brings into play, gathered before play so that all their
 // media load up front, and the media protocol run over such a list.
 #include <cstdint>
+#include <vector>
 
 #include "QD/qd_array.hpp"
 #include "QD/qd_guidref.hpp"
@@ -35,17 +36,22 @@ void QD_CollectAndExpand(QD_REF_LIST& list, const QD_GUIDREF& ref, QD_COLLECT_TE
 // Sets the visit mark of every character of the project to 0 (the start of a stage's collection).
 void QD_ClearVisitMarks(QD_PROJECT& project);
 
-// The media protocol over a list: each entry's asset in order, skipping entries without one and
-// entries naming a stage or a ship (never part of what another stage or ship brings into play).
-// A list names an asset once per reference to it; each asset is taken once, at its first entry,
-// so a list holds one load of each of its assets however often it names them.
-// QD_FinishAll first decodes side by side the pictures its Finish calls would decode, those of
-// `first` (finished before the list's, when given) and the list's (QD_IMAGE_STORE::AHEAD).
-void QD_AcquireAll(const QD_REF_LIST& list);
-void QD_ReleaseAll(const QD_REF_LIST& list);
-void QD_FinishAll(const QD_REF_LIST& list, QD_MNG* first = nullptr);
+// The assets a list brings into play, each once, in the order of its first entry: a list names an
+// asset once per reference to it, and holds one load of each however often it names it. Entries
+// without an asset and entries naming a stage or a ship (never part of what another stage or
+// ship brings into play) are left out. Made once when a list is complete (one walk, one set), so
+// that the media protocol below walks the assets alone.
+using QD_ASSET_LIST = std::vector<QD_MNG*>;
+QD_ASSET_LIST QD_DistinctAssets(const QD_REF_LIST& list);
+
+// The media protocol over the assets in order. QD_FinishAll first decodes side by side the
+// pictures its Finish calls would decode, those of `first` (finished before the assets, when
+// given) and the assets' (QD_IMAGE_STORE::AHEAD).
+void QD_AcquireAll(const QD_ASSET_LIST& assets);
+void QD_ReleaseAll(const QD_ASSET_LIST& assets);
+void QD_FinishAll(const QD_ASSET_LIST& assets, QD_MNG* first = nullptr);
 // True when every asset is ready; stops at the first that is not.
-bool QD_AllReady(const QD_REF_LIST& list);
+bool QD_AllReady(const QD_ASSET_LIST& assets);
 
 // The manager a GUID names in the owner's project, or null without a project.
 QD_MNG* QD_Resolve(const QD_MNG& asset, std::int32_t guid) noexcept;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -13,11 +15,40 @@ namespace {
 constexpr std::uint32_t kHash31 = 0x7FFFFFFFu;
 constexpr std::int64_t kMaxBytes = std::numeric_limits<std::int32_t>::max();
 
-std::string IndexedName(std::string_view name, std::int32_t index) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ":%08d", index);
-    return std::string(name) + suffix;
-}
+// "name:%08d", the name of an indexed child. Formatted on the stack while it fits (every name the
+// data model looks up does): a list of 65,536 records looks up as many names.
+class IndexedName {
+public:
+    IndexedName(std::string_view name, std::int32_t index) {
+        char suffix[16];
+        std::size_t length = 9;
+        if (index >= 0 && index <= 99'999'999) {
+            suffix[0] = ':';
+            for (std::size_t k = 8; k > 0; --k, index /= 10) {
+                suffix[k] = static_cast<char>('0' + index % 10);
+            }
+        } else {
+            length = static_cast<std::size_t>(std::snprintf(suffix, sizeof suffix, ":%08d", index));
+        }
+        if (name.size() + length <= sizeof m_text) {
+            std::memcpy(m_text, name.data(), name.size());
+            std::memcpy(m_text + name.size(), suffix, length);
+            m_name = std::string_view(m_text, name.size() + length);
+        } else {
+            m_long.assign(name).append(suffix, length);
+            m_name = m_long;
+        }
+    }
+    IndexedName(const IndexedName&) = delete;
+    IndexedName& operator=(const IndexedName&) = delete;
+
+    operator std::string_view() const noexcept { return m_name; }
+
+private:
+    char m_text[64];
+    std::string m_long;
+    std::string_view m_name;
+};
 
 [[noreturn]] __attribute__((format(printf, 1, 2))) void ParseFailure(const char* format, ...) {
     char text[256];

@@ -24,6 +24,8 @@ void ReadRefs(const QD_MNG& mng, const QD_NODE& node, const char* countKey, cons
     }
     const std::int32_t count =
         mng.ChargedRecords(QD_ReadRecordCount(node, countKey, QD_OBJECT::kMaxRecords), sizeof(QD_GUIDREF), countKey);
+    // Absent entries are GUID 0: the count, charged above, is what the list holds.
+    refs.Reserve(refs.Count() + count);
     for (std::int32_t i = 0; i < count; ++i) {
         refs.Add({QD_ReadInt(node, QD_KeyName(itemFormat, i), 0), nullptr});
     }
@@ -141,6 +143,8 @@ void QD_OBJECT::Load(const QD_NODE& node) {
     EFFDIVY = QD_ClampLoaded(QD_ReadInt(node, "EFFDIVY", 0), 0, QD_OBJECT_EFF::kMaxDivisions, "EFFDIVY");
     const std::int32_t effectCount = ChargedRecords(QD_ReadRecordCount(node, "EFFECTNUM", QD_OBJECT::kMaxRecords),
                                                     sizeof(QD_OBJECT_EFF) + sizeof(void*), "object effects");
+    // Absent children are effects too: the count, charged above, is about what the list holds.
+    effects.reserve(effects.size() + static_cast<std::size_t>(effectCount));
     for (std::int32_t i = 0; i < effectCount; ++i) {
         const QD_NODE& child = *node.FindIndexedChild("EFFECT", i);
         std::unique_ptr<QD_OBJECT_EFF> effect = QD_OBJECT_EFF::Create(QD_ReadInt(child, "INDEX", 0));
@@ -155,12 +159,16 @@ void QD_OBJECT::Load(const QD_NODE& node) {
 
     const std::int32_t shapeCount = ChargedRecords(QD_ReadRecordCount(node, "B2_SHAPENUM", QD_OBJECT::kMaxRecords),
                                                    sizeof(QD_OBJECT_SHAPE), "object shapes");
-    // The count is charged to the load budget above: room for all of it at once, not 13 doublings.
-    shapes.Reserve(shapes.Count() + shapeCount);
+    // The count is charged to the load budget above. The shapes start as defaults on zeroed pages
+    // and only those the data holds are written: a count past the data's children costs its pages
+    // when a body first reads them, not at the load.
+    const std::int32_t firstShape = shapes.Count();
+    shapes.AddDefaults(shapeCount);
     for (std::int32_t i = 0; i < shapeCount; ++i) {
-        QD_OBJECT_SHAPE shape;
-        shape.Load(*node.FindIndexedChild("B2_SHAPE", i));
-        shapes.Add(shape);
+        const QD_NODE& child = *node.FindIndexedChild("B2_SHAPE", i);
+        if (child.Used() != 0) {
+            shapes[firstShape + i].Load(child);
+        }
     }
 
     if (version < 2) {

@@ -25,6 +25,7 @@ void QD_PLAYER::Clear() {
         option.Reset();
     }
     objects.Clear();
+    assets.clear();
 }
 
 void QD_PLAYER::Load(const QD_NODE& node) {
@@ -171,19 +172,19 @@ void QD_PLAYER::Link() {
 }
 
 void QD_PLAYER::Acquire() {
-    QD_AcquireAll(objects);
+    QD_AcquireAll(assets);
 }
 
 void QD_PLAYER::Release() {
-    QD_ReleaseAll(objects);
+    QD_ReleaseAll(assets);
 }
 
 bool QD_PLAYER::IsReady() {
-    return QD_AllReady(objects);
+    return QD_AllReady(assets);
 }
 
 void QD_PLAYER::Finish() {
-    QD_FinishAll(objects);
+    QD_FinishAll(assets);
 }
 
 void QD_PLAYER::CollectObjects() {
@@ -213,4 +214,5 @@ void QD_PLAYER::CollectObjects() {
             add(option.OBJECTGUID0);
         }
     }
+    assets = QD_DistinctAssets(objects);
 }

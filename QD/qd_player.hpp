@@ -42,13 +42,13 @@ public:
     // Resolves the character, dead item, panel sprite, every shot's character and sound, the
     // gauges' characters, the options' characters and the panel entries' sounds.
     void Link() override;
-    // The media protocol over the object list.
+    // The media protocol over the object list's assets.
     void Acquire() override;
     void Release() override;
     bool IsReady() override;
     void Finish() override;
 
-    // Rebuilds the object list: every asset the ship can bring into play.
+    // Rebuilds the object list, every asset the ship can bring into play, and the assets.
     void CollectObjects();
 
     std::vector<std::unique_ptr<QD_PLAYER_WEAPON>> weapons; // every kind, stored order
@@ -78,6 +78,7 @@ public:
     std::int32_t BASEPTNNO = 0;          // icon of an entry without effect, from 1
     QD_MNG_REF POWSPRITE;                // sprite sheet of the panel icons
     std::vector<std::unique_ptr<QD_PLAYER_POW>> pows; // stored order
-    QD_REF_LIST objects; // built by CollectObjects, not stored
+    QD_REF_LIST objects;  // built by CollectObjects, not stored
+    QD_ASSET_LIST assets; // objects' assets, each once: what the media protocol takes
 };
 

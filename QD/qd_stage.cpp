@@ -180,6 +180,7 @@ void QD_STAGE::Clear() {
     timeSort = {};
     positionSort = {};
     collected.Clear();
+    assets.clear();
 }
 
 void QD_STAGE::Load(const QD_NODE& node) {
@@ -291,14 +292,14 @@ void QD_STAGE::Acquire() {
     if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
         layout->Acquire();
     }
-    QD_AcquireAll(collected);
+    QD_AcquireAll(assets);
 }
 
 void QD_STAGE::Release() {
     if (QD_LAYOUT* layout = LAYOUT.Get<QD_LAYOUT>()) {
         layout->Release();
     }
-    QD_ReleaseAll(collected);
+    QD_ReleaseAll(assets);
 }
 
 bool QD_STAGE::IsReady() {
@@ -306,11 +307,11 @@ bool QD_STAGE::IsReady() {
     if (layout != nullptr && !layout->IsReady()) {
         return false;
     }
-    return QD_AllReady(collected);
+    return QD_AllReady(assets);
 }
 
 void QD_STAGE::Finish() {
-    QD_FinishAll(collected, LAYOUT.Get<QD_LAYOUT>());
+    QD_FinishAll(assets, LAYOUT.Get<QD_LAYOUT>());
 }
 
 void QD_STAGE::InsertLayer(std::int32_t k, std::int32_t before) {
@@ -390,10 +391,12 @@ void QD_STAGE::CollectObjects() {
     if (owner != nullptr && owner->startTarget.Get<QD_OBJECT>() != nullptr) {
         add(owner->startTarget);
     }
+    assets = QD_DistinctAssets(collected);
 }
 
 void QD_STAGE::CollectObjectRefs(const QD_GUIDREF& ref, std::int32_t depth) {
     QD_CollectObjectRefs(collected, ref, depth, QD_COLLECT_TEXT_FONTS::Yes);
+    assets = QD_DistinctAssets(collected);
 }
 
 QD_STAGE_PRIO* QD_STAGE::MainLayer() const noexcept {

@@ -106,7 +106,7 @@ public:
     void Save(QD_NODE& node) const override;
     // Resolves MAINBGM, LAYOUT, every layer's scroll map and every placement's references.
     void Link() override;
-    // The layout (when LAYOUT names one), then every collected asset in order.
+    // The layout (when LAYOUT names one), then every collected asset in order, each once.
     void Acquire() override;
     void Release() override;
     bool IsReady() override;
@@ -121,9 +121,10 @@ public:
     // and sets both cursors to 0. With a start time t other than 0, placements already passed are
     // left out: times below t, and positions beyond (sx, sy) in the scroll direction.
     void PrepareEvents(std::int32_t t, std::int32_t sx, std::int32_t sy);
-    // Fills the collected list with every asset play of this stage needs.
+    // Fills the collected list with every asset play of this stage needs, and the assets.
     void CollectObjects();
-    // Expands a character reference into the collected list (see QD_CollectObjectRefs).
+    // Expands a character reference into the collected list (see QD_CollectObjectRefs) and
+    // makes the assets again.
     void CollectObjectRefs(const QD_GUIDREF& ref, std::int32_t depth);
 
     // The layer at MAINPRIO, or null when the index is outside the layer list.
@@ -159,4 +160,5 @@ public:
     std::int32_t DRAWSUPPRESS = 0;
     bool DRAWTIMELINE = true, DRAWOBJECT = true, DRAWLINKLINE = true, DRAWMAINBG = true; // editor
     QD_REF_LIST collected; // run time
+    QD_ASSET_LIST assets;  // run time: collected's assets, each once
 };

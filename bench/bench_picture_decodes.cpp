@@ -63,7 +63,7 @@ struct Stage {
     std::string archive = "/tmp/bench_picture_decodes_" + std::to_string(::getpid()) + ".dat";
     std::unique_ptr<HalvernEngine> engine;
     std::vector<std::unique_ptr<QD_SPRITE>> sheets;
-    QD_REF_LIST list;
+    QD_ASSET_LIST list;
     double ratio = 0; // pixels over file bytes
 
     Stage() : engine(std::make_unique<HalvernEngine>(bench::GraphicsFactories())) {
@@ -86,7 +86,7 @@ struct Stage {
         for (int i = 0; i < kSmall + kLarge; ++i) {
             if (i % QD_SPRITE::kBankCount == 0) {
                 sheets.push_back(std::make_unique<QD_SPRITE>());
-                list.Add({0, sheets.back().get()});
+                list.push_back(sheets.back().get());
             }
             sheets.back()->Bank(i % QD_SPRITE::kBankCount).IMAGENAME = "img/p" + std::to_string(i) + ".png";
         }

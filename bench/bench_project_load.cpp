@@ -1,14 +1,15 @@
-// A whole project load: the demo game's project data, and a root of many small managers (each
-// found by name among the root's children).
+// A whole project load: the demo game's project data, the same with its characters stating lists
+// at their most, and a root of many small managers (each found by name among the root's children).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <vector>
 
-#include "QD/qd_mng.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
+#include "tests/support/many_records_demo.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace {
@@ -42,14 +43,21 @@ const Tree& DemoProject() {
     return tree;
 }
 
+// page_faults: a load's first touches of memory, each costly in a virtual machine.
 void LoadEach(benchmark::State& state, const Tree& tree) {
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) {
         QD_PROJECT project;
         project.runtimeMode = true;
         project.Load(tree.root);
         benchmark::DoNotOptimize(project.managers.Count());
     }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
     state.counters["image_bytes"] = static_cast<double>(tree.root.GetSize());
+    state.counters["page_faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt),
+                                                       benchmark::Counter::kAvgIterations);
 }
 
 void BM_ProjectLoadDemo(benchmark::State& state) { LoadEach(state, DemoProject()); }
@@ -69,28 +77,25 @@ void BM_ProjectLoadManyManagers(benchmark::State& state) {
     LoadEach(state, tree);
 }
 
-// The demo's project with 12 of its characters stating 65,536 physics shapes each (786,432 shapes,
-// their children absent): what a valid 87 KB project can ask, which the fuzz target's time limit
-// must stay above.
-void BM_ProjectLoadManyShapes(benchmark::State& state) {
+// The demo's project with 12 of its characters stating 65,536 physics shapes (or effect settings)
+// each, their children absent: what a valid 87 KB project can ask, which the fuzz target's time
+// limit must stay above. The shapes are made on zeroed pages that nothing touches until a body
+// reads them: a few hundred page_faults a load, where writing their 66 MB took 16,000.
+void LoadManyRecords(benchmark::State& state, const char* countKey) {
     QD_NODE root;
     root.Parse(DemoProject().image.data(), DemoProject().root.GetSize());
-    std::int32_t stated = 0;
-    for (QD_NODE* mng : root.Children()) {
-        const QD_NODE_RECORD* kind = mng->Find("MNGID");
-        if (stated < 12 && kind != nullptr && kind->Int() == QD_KIND_OBJECT) {
-            mng->WriteBool("B2_ENABLE", true);
-            mng->WriteInt("B2_SHAPENUM", 65536);
-            ++stated;
-        }
-    }
+    const std::int32_t stated = hvn::test::StateManyRecords(root, countKey);
     const Tree tree(ImageOf(root));
     LoadEach(state, tree);
-    state.counters["objects_with_shapes"] = stated;
+    state.counters["characters"] = stated;
 }
+
+void BM_ProjectLoadManyShapes(benchmark::State& state) { LoadManyRecords(state, "B2_SHAPENUM"); }
+void BM_ProjectLoadManyEffects(benchmark::State& state) { LoadManyRecords(state, "EFFECTNUM"); }
 
 } // namespace
 
 BENCHMARK(BM_ProjectLoadManyShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectLoadManyEffects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectLoadDemo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProjectLoadManyManagers)->Arg(1000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);

@@ -71,10 +71,10 @@ std::int32_t StepsOfFrame(const ZT_GAME& game) {
     return game.replay.replaying ? batch * game.replay.speed : batch;
 }
 
-void ReportWorstStep(std::int64_t loadNs, const fuzz_cost::Worst& worst) {
-    std::fprintf(stderr, "==step cost== load %.1f ms; worst frame: CPU %.1f ms (%s), held beyond a step's start %.1f MB (%s), game %.1f MB\n",
-                 static_cast<double>(loadNs) / 1e6, static_cast<double>(worst.cpuNs) / 1e6, worst.cpuStep, static_cast<double>(worst.stepBytes) / (1 << 20),
-                 worst.bytesStep, static_cast<double>(worst.heldBytes) / (1 << 20));
+void ReportWorstStep(std::int64_t loadNs, std::int32_t frames, std::int64_t framesNs, const fuzz_cost::Worst& worst) {
+    std::fprintf(stderr, "==step cost== load %.1f ms; %d frames %.1f ms; worst frame: CPU %.1f ms (%s), held beyond a step's start %.1f MB (%s), game %.1f MB\n",
+                 static_cast<double>(loadNs) / 1e6, frames, static_cast<double>(framesNs) / 1e6, static_cast<double>(worst.cpuNs) / 1e6, worst.cpuStep,
+                 static_cast<double>(worst.stepBytes) / (1 << 20), worst.bytesStep, static_cast<double>(worst.heldBytes) / (1 << 20));
 }
 
 Setup* g_setup = nullptr;
@@ -113,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_cost::StepCost& cost = *g_setup->cost;
     cost.BeginInput();
     std::int64_t loadNs = 0, framesNs = 0;
+    std::int32_t played = 0;
     try {
         cost.BeginLoad(kLoadSteps);
         runner::GameRunner run(options);
@@ -141,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             g_setup->engine->Render(kFrameSamples);
             framesNs += cost.End();
+            ++played;
             sink.NextFrame();
             if (framesNs > kInputCpuNs) {
                 break;
@@ -151,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     cost.EndInput();
     if (g_setup->report) {
-        ReportWorstStep(loadNs, cost.WorstStep());
+        ReportWorstStep(loadNs, played, framesNs, cost.WorstStep());
     }
     return 0;
 }

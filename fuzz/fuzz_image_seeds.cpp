@@ -1,5 +1,6 @@
 // fuzz_image_seeds <corpus folder>: writes small valid images into <folder>/fuzz_image_<format>
-// for every image decoder target, so the runs start past the signatures and checksums.
+// for every image decoder target, so the runs start past the signatures and checksums, and one of
+// each format into <folder>/fuzz_splash_image.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -126,5 +127,16 @@ int main(int argc, char** argv) {
         }
     }
     StoreShapedSeeds(argv[1]);
+    // The splash picture may be of any format the start decodes: one picture in each.
+    const fs::path splash = fs::path(argv[1]) / "fuzz_splash_image";
+    fs::create_directories(splash);
+    hvn::Image picture(24, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) picture[y][x] = hvn::Color(x * 10, y * 15, 128, x < 12 ? 255 : 96);
+    }
+    for (const Target& target : targets) {
+        const std::string format = std::string(target.name).substr(std::string("fuzz_image_").size());
+        Store(splash / format, target.encoders.back(), picture);
+    }
     return 0;
 }

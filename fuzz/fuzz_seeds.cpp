@@ -4,17 +4,27 @@
 // as the tests' crafted demos), the language tables into <folder>/fuzz_json_reader, a glyph-info
 // file into <folder>/fuzz_sdf_glyph_info, an atlas with its glyph-info file into
 // fuzz_sdf_glyph_files, the demo's task scripts into <folder>/fuzz_script_steps, its pictures with
-// colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback, score.bin
-// files into fuzz_score_settings, a small M+ face into fuzz_font_face and physics scenes into
-// fuzz_physics_build.
+// colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and
+// fuzz_replay_file, score.bin files into fuzz_score_settings, physics scenes into
+// fuzz_physics_build, polygons into fuzz_polygon, the language tables in every encoding the text
+// reader tells into fuzz_language_table and user-dirs.dirs files into fuzz_user_dirs. The font
+// faces are fuzz_font_seeds.py's.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <numbers>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
@@ -26,6 +36,8 @@
 #include "QD/qd_script.hpp"
 #include "QD/qd_texture.hpp"
 #include "framework/core/io/memory_writer.hpp"
+#include "framework/core/io/text_writer.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format_png.hpp"
 #include "fuzz/fuzz_physics_layout.hpp"
@@ -34,6 +46,7 @@
 #include "shell/zt_trace.hpp"
 #include "tests/support/hostile_arith_demo.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tests/support/many_records_demo.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace fs = std::filesystem;
@@ -46,19 +59,34 @@ std::vector<std::uint8_t> Image(const QD_NODE& root) {
     return image;
 }
 
-void Store(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+void Store(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The demo game's project data (its archive's first entry) for the project load, and a small
-// project beside it; the demo's pictures, each after a colour key, for the sprite sheets.
+void Store(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    Store(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The demo game's project data (its archive's first entry) for the project load, the same with
+// lists stated at their most, and a small project beside it; the demo's pictures, each after a
+// colour key, for the sprite sheets.
 void WriteProjectSeeds(const fs::path& folder, const fs::path& sprites) {
     fs::create_directories(folder);
     fs::create_directories(sprites);
     for (const auto& [name, bytes] : demogame::BuildDemoEntries({.audio = false, .demo = false})) {
         if (name == demogame::kProjectEntryName) {
             Store(folder / "demo", bytes);
+            // The slowest valid loads the target's time limit must stay above: 786,432 shapes or
+            // effect settings stated by the demo's characters.
+            for (const auto& [seed, countKey] :
+                 {std::pair{"many_shapes", "B2_SHAPENUM"}, std::pair{"many_effects", "EFFECTNUM"}}) {
+                std::vector<std::uint32_t> image((bytes.size() + 3) / 4);
+                std::memcpy(image.data(), bytes.data(), bytes.size());
+                QD_NODE root;
+                root.Parse(image.data(), bytes.size());
+                hvn::test::StateManyRecords(root, countKey);
+                Store(folder / seed, Image(root));
+            }
         } else if (name.ends_with(".png")) {
             // Opaque black, as a new reference keys, and no key.
             for (const std::uint32_t key : {QD_TEXTURE::kDefaultColorKey, 0u}) {
@@ -197,6 +225,43 @@ void WriteJsonSeeds(const fs::path& folder) {
     }
 }
 
+// The language tables as they are (UTF-8 with a byte-order mark), and the English one in each
+// other encoding the text reader tells: UTF-8 without the mark, UTF-16 of either byte order (with
+// theirs), and with a Latin-1 byte in a text, which makes it no UTF-8.
+void WriteLanguageSeeds(const fs::path& folder) {
+    WriteJsonSeeds(folder);
+    std::ifstream in(folder / "en.json", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    Store(folder / "en_utf8.json", text);
+    for (const auto& [name, encoding] : {std::pair{"en_utf16le.json", hvn::TextEncoding::UTF16LE},
+                                         std::pair{"en_utf16be.json", hvn::TextEncoding::UTF16BE}}) {
+        hvn::TextWriter writer(hvn::Unicode::FromUTF8((folder / name).string()), hvn::OpenMode::Trunc, encoding);
+        writer.write(text);
+    }
+    const std::size_t quote = text.find(": \"");
+    text.insert(quote == std::string::npos ? 0 : quote + 3, "caf\xE9 ");
+    Store(folder / "en_latin1.json", text);
+}
+
+// user-dirs.dirs as xdg-user-dirs writes it, and one of odd lines: an absolute path, a relative
+// one, a name without its closing quote, a value of nothing but $HOME, CR LF line ends.
+void WriteUserDirsSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::string usual = "# This file is written by xdg-user-dirs-update\n"
+                              "# If you want to change or add directories, just edit the line you're\n"
+                              "# interested in. All local changes will be retained on the next run.\n"
+                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+                              "XDG_TEMPLATES_DIR=\"$HOME/Templates\"\nXDG_PUBLICSHARE_DIR=\"$HOME/Public\"\n"
+                              "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n"
+                              "XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n";
+    Store(folder / "usual", usual);
+    const std::string odd = "XDG_DESKTOP_DIR=\"/srv/desk top\"\r\nXDG_DOCUMENTS_DIR=\"Documents\"\r\n"
+                            "XDG_MUSIC_DIR=\"$HOME/Mu\"sic\"\r\nXDG_PICTURES_DIR=\"$HOME\r\nXDG_VIDEOS_DIR=\"$HOME\"\r\n"
+                            "XDG_DOWNLOAD_DIR=\"\"\r\n";
+    Store(folder / "odd", odd);
+}
+
 // A distance-field font's glyph-info file as the font saves it.
 void WriteGlyphInfoSeed(const fs::path& folder) {
     fs::create_directories(folder);
@@ -209,7 +274,7 @@ void WriteGlyphInfoSeed(const fs::path& folder) {
                              "      \"xAdvance\": 22.368,\r\n      \"yAdvance\": 32.0\r\n    },\r\n    {\r\n"
                              "      \"index\": 1,\r\n      \"bitmapRect\": \"(30, 1, 6, 6)\",\r\n"
                              "      \"offset\": \"(-3.072, 24.04)\"\r\n    }\r\n  ]\r\n}\r\n";
-    Store(folder / "saved", std::vector<std::uint8_t>(text.begin(), text.end()));
+    Store(folder / "saved", text);
 }
 
 // The demo as fuzz_game_play plays it: a quarter of its screen and an eighth of its pool. Most of
@@ -220,6 +285,38 @@ void PlayOnLess(QD_PROJECT& project) {
     project.SCREENW = 320;
     project.SCREENH = 240;
     project.MAXNORMAL = 256;
+}
+
+// fuzz_game_play's -max_len (fuzz_game_play.options): libFuzzer cuts a longer input there, and a
+// cut project does not parse.
+constexpr std::size_t kPlayMaxLen = 262144;
+
+// A crafted demo as a seed of fuzz_game_play, which a run plays before it mutates anything: its
+// paths at less cost. Pools of `pool` (filling both pools of 10,000 took minutes an input under
+// the sanitizers; 256 took two to three times as long as 64 on the same paths), the small screen
+// also where the demo asks for the largest (the same paths too), and its longest lists cut to
+// fit -max_len at lengths the run-time budget still refuses (its limit is 6 M units of a step's
+// work): 128 effect settings over 64 x 64 divisions are 6.5 M, an inverse chain of 800 joints
+// 6.4 M, a body of 768 shapes 21 M in pairs of its own.
+void PlayCrafted(QD_PROJECT& project, std::int32_t pool) {
+    project.MAXNORMAL = std::min(project.MAXNORMAL, pool);
+    project.MAXCRITICAL = std::min(project.MAXCRITICAL, pool);
+    project.SCREENW = std::min(project.SCREENW, 320);
+    project.SCREENH = std::min(project.SCREENH, 240);
+    for (QD_MNG* mng : project.managers) {
+        auto* character = QD_MngCast<QD_OBJECT>(mng);
+        if (character == nullptr) {
+            continue;
+        }
+        if (character->effects.size() > 128) {
+            character->effects.resize(128);
+        }
+        if (character->BORN.joints.size() > 800) {
+            character->BORN.joints.resize(800);
+        }
+        std::int32_t shapes = 0;
+        character->shapes.RemoveIf([&shapes](const QD_OBJECT_SHAPE&) { return ++shapes > 768; });
+    }
 }
 
 // Copiers whose every copy runs 16 tasks that each run `cell` once a frame, as the engines, alarms
@@ -260,7 +357,7 @@ void CapturesEachFrame(QD_PROJECT& project) {
 // score cap, values that wrap the game's integers or leave the range of its conversions), so that
 // the game played from it reaches drawing effects, physics bodies and those sums whose values the
 // mutations then vary.
-void WritePlaySeeds(const fs::path& play) {
+bool WritePlaySeeds(const fs::path& play) {
     fs::create_directories(play);
     std::vector<hvn::test::HostileDemo> demos = hvn::test::RunTimeHostileDemos();
     demos.insert(demos.begin(), {"demo", {}, {}});
@@ -280,18 +377,24 @@ void WritePlaySeeds(const fs::path& play) {
         PlayOnLess(project);
         if (demo.change) {
             demo.change(project);
-            // Crafted demos that fill both pools of 10,000 take minutes an input under the
-            // sanitizers; their scripts and data are seeds enough at the size the demo plays.
-            project.MAXNORMAL = std::min(project.MAXNORMAL, 256);
-            project.MAXCRITICAL = std::min(project.MAXCRITICAL, 256);
+            // The copiers of every_cost_at_once, bodies at one point, pass the budget's physics
+            // and hit-box limits only past 180 of them.
+            PlayCrafted(project, std::string(demo.name) == "every_cost_at_once" ? 256 : 64);
         }
         QD_NODE root;
         demogame::WriteDemoProjectTree(project, root);
         if (demo.tree) {
             demo.tree(root);
         }
-        Store(play / demo.name, Image(root));
+        const std::vector<std::uint8_t> image = Image(root);
+        if (image.size() > kPlayMaxLen) {
+            std::fprintf(stderr, "fuzz_seeds: the play seed %s has %zu bytes, past the %zu fuzz_game_play reads\n",
+                         demo.name, image.size(), kPlayMaxLen);
+            return false;
+        }
+        Store(play / demo.name, image);
     }
+    return true;
 }
 
 // An atlas picture and its glyph-info file in the layout fuzz_sdf_glyph_files reads: the picture's
@@ -318,19 +421,49 @@ void WriteGlyphFilesSeed(const fs::path& folder) {
     Store(folder / "atlas", seed);
 }
 
-// The smallest M+ face of fonts-mplus (CFF outlines, 31 KB), the face fuzz_font_face starts from:
-// the 1.5 MB one the player carries makes a run take 0.2 s.
-bool WriteFontFaceSeed(const fs::path& folder) {
+// fuzz_polygon's inputs: a flag byte (bit 0: check validity), the hole count, the outer ring's
+// share of the points (byte % 128 + 128, in 256ths), then the points as float pairs.
+std::vector<std::uint8_t> PolygonSeed(std::uint8_t flags, std::uint8_t holes, std::uint8_t share,
+                                      std::initializer_list<std::pair<float, float>> points) {
+    std::vector<std::uint8_t> bytes{flags, holes, share};
+    for (const auto& [x, y] : points) {
+        Put(bytes, x);
+        Put(bytes, y);
+    }
+    return bytes;
+}
+
+// A checked square; an L with a square hole (6 of 10 points outer); a hexagon with two triangular
+// holes, whose points alternate (half outer); a bow tie that crosses itself, unchecked; repeated,
+// collinear, huge, infinite and NaN points, checked; and a circle of 100 points, past the size up
+// to which the boolean operations and buffers run.
+void WritePolygonSeeds(const fs::path& folder) {
     fs::create_directories(folder);
-    std::error_code error;
-    return fs::copy_file("/usr/share/fonts/opentype/mplus/MplusCodeLatin50-Thin.otf", folder / "mplus-code-latin",
-                         fs::copy_options::overwrite_existing, error);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    Store(folder / "square", PolygonSeed(1, 0, 0, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    Store(folder / "l_with_hole", PolygonSeed(1, 1, 26, {{0, 0}, {120, 0}, {120, 40}, {40, 40}, {40, 120}, {0, 120},
+                                                         {10, 10}, {30, 10}, {30, 30}, {10, 30}}));
+    Store(folder / "hexagon_two_holes",
+          PolygonSeed(1, 2, 0, {{50, 0}, {100, 25}, {100, 75}, {50, 100}, {0, 75}, {0, 25},
+                                {30, 30}, {60, 60}, {40, 30}, {70, 60}, {35, 45}, {65, 75}}));
+    Store(folder / "bow_tie", PolygonSeed(0, 0, 0, {{0, 0}, {100, 100}, {100, 0}, {0, 100}}));
+    Store(folder / "odd_values", PolygonSeed(1, 1, 64, {{0, 0}, {0, 0}, {50, 0}, {100, 0}, {1e30f, 5}, {inf, 0},
+                                                        {-inf, nan}, {nan, 1}, {3, 3}}));
+    std::vector<std::uint8_t> circle{0, 0, 0};
+    for (int i = 0; i < 100; ++i) {
+        const double angle = 2 * std::numbers::pi * i / 100;
+        Put(circle, static_cast<float>(200 * std::cos(angle)));
+        Put(circle, static_cast<float>(200 * std::sin(angle)));
+    }
+    Store(folder / "circle_100", circle);
 }
 
 // A replay as the player saves one, and its plain tree: two stages' markers, runs of held
-// buttons, the end marker.
-bool WriteReplaySeed(const fs::path& folder) {
-    fs::create_directories(folder);
+// buttons, the end marker. For the replay browser's check also the container of a recorder's tree
+// of another version.
+bool WriteReplaySeeds(const fs::path& playback, const fs::path& check) {
+    fs::create_directories(playback);
+    fs::create_directories(check);
     ZT_TRACE trace;
     trace.SetMode(2);
     std::int64_t analog = 0;
@@ -347,8 +480,15 @@ bool WriteReplaySeed(const fs::path& folder) {
     root.WriteInt("STAGESKIP", 1);
     trace.Write(root);
     const std::vector<std::uint8_t> image = Image(root);
-    Store(folder / "replay_tree", image); // read as it is when it does not decode
-    return WriteCompressedFile(folder / "replay", image.data(), image.size());
+    for (const fs::path& folder : {playback, check}) {
+        Store(folder / "replay_tree", image); // read as it is when it does not decode
+        if (!WriteCompressedFile(folder / "replay", image.data(), image.size())) {
+            return false;
+        }
+    }
+    root.WriteInt("VERSION", ZT_TRACE::kVersion + 1);
+    const std::vector<std::uint8_t> other = Image(root);
+    return WriteCompressedFile(check / "replay_other_version", other.data(), other.size());
 }
 
 // score.bin of the demo game, in its container and as the plain tree the player also reads: ranked
@@ -435,17 +575,21 @@ int main(int argc, char** argv) {
         }
     }
     WriteProjectSeeds(fs::path(argv[1]) / "fuzz_qd_project_load", fs::path(argv[1]) / "fuzz_sprite_colorkey");
-    WritePlaySeeds(fs::path(argv[1]) / "fuzz_game_play");
+    if (!WritePlaySeeds(fs::path(argv[1]) / "fuzz_game_play")) {
+        return 1;
+    }
     WriteGlyphFilesSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_files");
-    if (!WriteReplaySeed(fs::path(argv[1]) / "fuzz_replay_playback") ||
-        !WriteScoreSeeds(fs::path(argv[1]) / "fuzz_score_settings") ||
-        !WriteFontFaceSeed(fs::path(argv[1]) / "fuzz_font_face")) {
-        std::fprintf(stderr, "fuzz_seeds: cannot write the replay, score or font seeds\n");
+    if (!WriteReplaySeeds(fs::path(argv[1]) / "fuzz_replay_playback", fs::path(argv[1]) / "fuzz_replay_file") ||
+        !WriteScoreSeeds(fs::path(argv[1]) / "fuzz_score_settings")) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write the replay or score seeds\n");
         return 1;
     }
     WriteJsonSeeds(fs::path(argv[1]) / "fuzz_json_reader");
     WriteGlyphInfoSeed(fs::path(argv[1]) / "fuzz_sdf_glyph_info");
     WriteScriptSeeds(fs::path(argv[1]) / "fuzz_script_steps");
     WritePhysicsSeeds(fs::path(argv[1]) / "fuzz_physics_build");
+    WritePolygonSeeds(fs::path(argv[1]) / "fuzz_polygon");
+    WriteLanguageSeeds(fs::path(argv[1]) / "fuzz_language_table");
+    WriteUserDirsSeeds(fs::path(argv[1]) / "fuzz_user_dirs");
     return 0;
 }

@@ -7,6 +7,7 @@
 // passed its ceiling and the run aborts there, with the stack of the loop it is in. Load on the
 // machine does not advance a thread's CPU clock, so only a slower core moves it: the ceiling is
 // many times what the seeds' worst step takes (fuzz/README.md gives the measure).
+// The sanitizer's own cost of what earlier inputs freed is paid between inputs (BeginInput).
 // Memory: every allocation and release, on any thread (decoders' and the mixer's too), is counted
 // from the input's start; the allocation that takes the bytes held past the step's start by more
 // than its ceiling, or past the game's ceiling, aborts with its stack. Sizes are what was asked,
@@ -180,9 +181,14 @@ public:
     StepCost(const StepCost&) = delete;
     StepCost& operator=(const StepCost&) = delete;
 
-    // Before the input's first step: the count starts from nothing held, and the CPU timer is
-    // made for this thread.
+    // Before the input's first step: the count starts from nothing held, the CPU timer is made
+    // for this thread, and what earlier inputs freed is recycled now, outside the steps. ASan
+    // keeps freed memory in its quarantine (256 MB) and recycles the oldest in whichever release
+    // finds it full, so a step of the next input paid for what the last one let go at its end:
+    // a frame of 22 to 28 ms alone took 1,145 ms in CI, in the recycling. A step now pays only
+    // for the recycling of what its own input freed.
     void BeginInput() {
+        __sanitizer_purge_allocator();
         m_worst = {};
         detail::g_held = 0;
         detail::g_gamePeak = 0;

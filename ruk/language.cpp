@@ -32,10 +32,17 @@ hvn::int32 LANGUAGE::GetLanguage() const {
 }
 
 void LANGUAGE::Load() {
-    m_texts.clear();
     const auto path = m_paths.find(GetLanguage());
-    if (path == m_paths.end()) return;
-    const hvn::JSONReader reader(hvn::Resource(path->second));
+    if (path == m_paths.end()) {
+        m_texts.clear();
+        return;
+    }
+    LoadTable(hvn::Resource(path->second));
+}
+
+void LANGUAGE::LoadTable(hvn::FilePathView path) {
+    m_texts.clear();
+    const hvn::JSONReader reader(path);
     if (!reader.isOpen()) return;
     for (const hvn::JSONMember& section : reader.root().objectView()) {
         if (section.value.getType() != hvn::JSONValueType::Object) continue;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "framework/core/base/types.hpp"
+#include "framework/core/io/file_path.hpp"
 #include "framework/core/text/string.hpp"
 #include "framework/core/text/string_view.hpp"
 #include "ruk/object.hpp"
@@ -34,6 +35,9 @@ public:
     // Rebuilds the text map from the effective language's table. A missing or unreadable
     // table leaves the map empty.
     void Load();
+    // The same from the table at path (a file, or an embedded one by its resource path): a JSON
+    // object of sections, each an object of texts, in any encoding TextReader detects.
+    void LoadTable(hvn::FilePathView path);
 
     // The text under the key; a missing key is entered with an empty text.
     hvn::String& GetText(hvn::StringView key);

@@ -4,23 +4,41 @@
 # Phase timings go to HVN_TIMING_FILE so that a run can end with one summary line, also when a
 # phase fails.
 
-# timed <phase name> <command...>: runs the command, records its wall time, keeps its status.
+# timed <phase name> <command...>: runs the command, records its wall time and the CPU time
+# (user + system) of the processes it waited for, keeps its status.
 timed() {
   local name=$1; shift
-  local start=$EPOCHREALTIME status=0
+  local start=$EPOCHREALTIME status=0 cpu_before
+  children_cpu; cpu_before=$children_cpu_seconds
   "$@" || status=$?
   if [[ -n "${HVN_TIMING_FILE:-}" ]]; then
-    awk -v n="$name" -v a="$start" -v b="$EPOCHREALTIME" -v s="$status" \
-      'BEGIN { printf "%s %.0f %s\n", n, b - a, (s == 0 ? "" : "(failed)") }' >>"$HVN_TIMING_FILE"
+    children_cpu
+    awk -v n="$name" -v a="$start" -v b="$EPOCHREALTIME" -v c="$cpu_before" -v d="$children_cpu_seconds" -v s="$status" \
+      'BEGIN { printf "%s %.0f %.0f %s\n", n, b - a, d - c, (s == 0 ? "" : "(failed)") }' >>"$HVN_TIMING_FILE"
   fi
   return "$status"
 }
 
-# timing_summary <total seconds>: "timing: configure 3s, build 212s, ..., total 540s"
+# children_cpu: sets children_cpu_seconds to the CPU seconds (user + system) this shell's
+# waited-for children have used. `times` runs here, not in a subshell, which would count its own.
+children_cpu() {
+  local file line
+  file=$(mktemp)
+  times >"$file"
+  line=$(tail -n 1 "$file")
+  rm -f "$file"
+  children_cpu_seconds=$(awk -v l="$line" 'BEGIN {
+    n = split(l, f, " "); t = 0
+    for (i = 1; i <= n; ++i) { split(f[i], p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
+    printf "%.1f", t }')
+}
+
+# timing_summary <total seconds>: "timing: configure 3s/2cpu, build 212s/1650cpu, ..., total
+# 540s/4100cpu" (wall seconds/CPU seconds).
 timing_summary() {
   [[ -s "${HVN_TIMING_FILE:-}" ]] || return 0
-  awk -v total="$1" '{ printf "%s%s %ss%s", (NR > 1 ? ", " : "timing: "), $1, $2, ($3 ? " " $3 : "") }
-    END { printf ", total %ss\n", total }' "$HVN_TIMING_FILE"
+  awk -v total="$1" -v cpu="$2" '{ printf "%s%s %ss/%scpu%s", (NR > 1 ? ", " : "timing: "), $1, $2, $3, ($4 ? " " $4 : "") }
+    END { printf ", total %ss/%.0fcpu\n", total, cpu }' "$HVN_TIMING_FILE"
 }
 
 # Compiles go through ccache when it is there, its cache outside the checkout (HVN_CCACHE_DIR),

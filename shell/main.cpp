@@ -1,21 +1,22 @@
 // The player program: the framework's engine around the shell's Main. The exit status is the
 // shell's: non-zero when the game archive cannot be played. Without a display (no DISPLAY or
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen or dummy) nothing could close the window, so the
-// player ends by itself after HeadlessFrames frames.
+// player ends by itself after its headless frames (shell/zt_headless_frames.hpp).
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/entry_point.hpp"
 #include "framework/core/engine/standard_streams.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "shell/zt_command_line.hpp"
+#include "shell/zt_headless_frames.hpp"
 #include "shell/zt_main.hpp"
 #include "sys/win/process_thread.hpp"
 
 namespace {
-
-constexpr int HeadlessFrames = 120; // two seconds at the paced 60 frames a second
 
 int g_status = 0;
 
@@ -31,7 +32,13 @@ bool Headless() {
 
 void Main() {
     ZT_MAIN_OPTIONS options;
-    options.quitAfterFrames = Headless() ? HeadlessFrames : 0;
+    if (Headless()) {
+        const ZT_HEADLESS_FRAMES_CHOICE frames = ZT_ChooseHeadlessFrames(std::getenv("HALVERN_HEADLESS_FRAMES"));
+        if (!frames.warning.empty()) {
+            hvn::Logger.write(hvn::LogKind::Warning, hvn::Unicode::FromUTF8(frames.warning));
+        }
+        options.quitAfterFrames = frames.frames;
+    }
     g_status = ZT_RunMain(options);
 }
 

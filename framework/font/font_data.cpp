@@ -66,7 +66,8 @@ FontData::FontData(FontLibrary* library, const FilePath& path, const FilePath& f
     m_italic = (style & 2) != 0;
     m_noBitmap = (style & 4) == 0;
 
-    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, 32), LoadFlags(m_noBitmap)) == 0) {
+    // The space's advance alone: its bitmap is neither needed nor decoded.
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, 32), LoadFlags(m_noBitmap) | FT_LOAD_BITMAP_METRICS_ONLY) == 0) {
         m_tabWidth = static_cast<int32>(face->glyph->metrics.horiAdvance * 4 / 64);
     } else {
         m_tabWidth = fontSize * 4;
@@ -81,13 +82,13 @@ const GlyphInfo* FontData::findGlyph(uint32 key) const {
     return it == m_glyphTable.end() ? nullptr : &m_glyphs[it->second];
 }
 
-FT_Face FontData::faceFor(char32_t ch, uint32& glyphIndex) const {
+FontFace* FontData::faceFor(char32_t ch, uint32& glyphIndex) {
     if (!m_face.isOpen()) return nullptr;
     glyphIndex = FT_Get_Char_Index(m_face.face(), ch);
-    if (glyphIndex != 0) return m_face.face();
+    if (glyphIndex != 0) return &m_face;
     if (m_fallbackFace.isOpen()) {
         glyphIndex = FT_Get_Char_Index(m_fallbackFace.face(), ch);
-        if (glyphIndex != 0) return m_fallbackFace.face();
+        if (glyphIndex != 0) return &m_fallbackFace;
     }
     glyphIndex = 0;
     return nullptr;
@@ -96,7 +97,7 @@ FT_Face FontData::faceFor(char32_t ch, uint32& glyphIndex) const {
 bool FontData::enterNotdef(uint32 key) {
     if (!m_notdefRendered) {
         if (m_notdefFailed) return false;
-        if (!renderGlyph(m_face.face(), 0)) {
+        if (!renderGlyph(m_face, 0)) {
             m_notdefFailed = true;
             return false;
         }
@@ -113,8 +114,8 @@ bool FontData::renderGlyphs(StringView text) {
     for (const char32_t ch : text) {
         if (m_glyphTable.contains(ch) || m_failedKeys.contains(ch)) continue;
         uint32 glyphIndex = 0;
-        if (FT_Face face = faceFor(ch, glyphIndex)) {
-            if (renderGlyph(face, glyphIndex)) {
+        if (FontFace* face = faceFor(ch, glyphIndex)) {
+            if (renderGlyph(*face, glyphIndex)) {
                 m_atlasDirty = true;
                 m_glyphTable.emplace(ch, static_cast<uint32>(m_glyphs.size() - 1));
             } else {
@@ -145,11 +146,11 @@ bool FontData::renderVerticalGlyphs(StringView text) {
             const auto vertical = glyphIndex <= 0xFFFF ? m_verticalMap.find(static_cast<uint16>(glyphIndex))
                                                        : m_verticalMap.end();
             if (vertical != m_verticalMap.end()) {
-                if (renderGlyph(m_face.face(), vertical->second)) entered(false);
+                if (renderGlyph(m_face, vertical->second)) entered(false);
                 else m_failedKeys.insert(key);
             } else if (horizontal != m_glyphTable.end()) {
                 m_glyphTable.emplace(key, horizontal->second);
-            } else if (renderGlyph(m_face.face(), glyphIndex)) {
+            } else if (renderGlyph(m_face, glyphIndex)) {
                 entered(true);
             } else {
                 m_failedKeys.insert(key);
@@ -159,7 +160,7 @@ bool FontData::renderVerticalGlyphs(StringView text) {
         if (m_fallbackFace.isOpen() && (glyphIndex = FT_Get_Char_Index(m_fallbackFace.face(), ch)) != 0) {
             if (horizontal != m_glyphTable.end()) {
                 m_glyphTable.emplace(key, horizontal->second);
-            } else if (renderGlyph(m_fallbackFace.face(), glyphIndex)) {
+            } else if (renderGlyph(m_fallbackFace, glyphIndex)) {
                 entered(true);
             } else {
                 m_failedKeys.insert(key);
@@ -171,26 +172,27 @@ bool FontData::renderVerticalGlyphs(StringView text) {
     return true;
 }
 
-bool FontData::fitsAtlas(int64 width, int64 rows) const {
-    return width + 4 <= detail::AtlasWidthForFontSize(m_fontSize) && rows <= MaxAtlasHeight;
-}
+int64 FontData::rowRoom() const { return detail::AtlasWidthForFontSize(m_fontSize) - 4; }
 
-bool FontData::loadStyled(FT_Face face, uint32 glyphIndex) {
+bool FontData::fitsAtlas(int64 width, int64 rows) const { return width <= rowRoom() && rows <= MaxAtlasHeight; }
+
+bool FontData::loadStyled(FontFace& face, uint32 glyphIndex) {
     ++m_glyphLoads;
-    if (FT_Load_Glyph(face, glyphIndex, LoadFlags(m_noBitmap)) != 0) return false;
-    FT_GlyphSlot slot = face->glyph;
+    // A strike's bitmap is refused before FreeType decodes it, by the bound the atlas sets.
+    if (!face.loadGlyph(glyphIndex, LoadFlags(m_noBitmap), rowRoom(), MaxAtlasHeight)) return false;
+    FT_GlyphSlot slot = face.face()->glyph;
     if (m_bold) FT_GlyphSlot_Embolden(slot);
     if (m_italic) FT_GlyphSlot_Oblique(slot);
-    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return true; // a strike's, of 8-bit sides
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return true; // a strike's, measured before it was decoded
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     // Refused before FreeType allocates its bitmap, by the bound the atlas sets afterwards.
     const detail::BitmapSides sides = detail::OutlineBitmapSides(slot);
     return fitsAtlas(sides.width, sides.rows) && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
 }
 
-bool FontData::renderGlyph(FT_Face face, uint32 glyphIndex) {
-    if (!face || !loadStyled(face, glyphIndex)) return false;
-    const FT_GlyphSlot slot = face->glyph;
+bool FontData::renderGlyph(FontFace& face, uint32 glyphIndex) {
+    if (!loadStyled(face, glyphIndex)) return false;
+    const FT_GlyphSlot slot = face.face()->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     // An empty bitmap (a space) has no pixel mode worth checking.
     if (bitmap.width != 0 && bitmap.rows != 0 && !detail::IsCoverageBitmap(bitmap)) return false;

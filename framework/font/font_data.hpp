@@ -86,19 +86,22 @@ public:
     int64 glyphLoads() const noexcept { return m_glyphLoads; }
 
 private:
-    bool renderGlyph(FT_Face face, uint32 glyphIndex);
+    bool renderGlyph(FontFace& face, uint32 glyphIndex);
     // Enters key -> the shared .notdef record, rendering it once; false when it cannot be.
     bool enterNotdef(uint32 key);
     void generateVerticalGlyphTable();
     // budget: glyph mappings still allowed; reading stops when it runs out.
     void readSingleSubstitutionLookup(const uint8* lookup, const uint8* end, size_t& budget);
-    // Loads, styles and renders the glyph into the face's slot; false on failure, and for an
-    // outline whose bitmap would not fit the atlas, refused before it is rendered.
-    bool loadStyled(FT_Face face, uint32 glyphIndex);
+    // Loads, styles and renders the glyph into the face's slot; false on failure, and for a glyph
+    // whose bitmap would not fit the atlas: a strike's, refused before FreeType decodes it, an
+    // outline's, before it is rendered.
+    bool loadStyled(FontFace& face, uint32 glyphIndex);
+    // The widest bitmap a row of the atlas takes.
+    int64 rowRoom() const;
     // Whether a bitmap of these sides fits a row of the atlas and its most rows.
     bool fitsAtlas(int64 width, int64 rows) const;
     // The face that has ch (the main one first) and its glyph index; null when neither has it.
-    FT_Face faceFor(char32_t ch, uint32& glyphIndex) const;
+    FontFace* faceFor(char32_t ch, uint32& glyphIndex);
     void drawGlyph(const GlyphInfo& info, double x, double y, const Float4& color);
     void drawLaidOut(const String& text, const Vec2& pos, const ColorF& color, double lineSpacing);
     // The glyph records of rendered text, horizontal or vertical forms.

@@ -223,10 +223,10 @@ Rect FontData::paint(Image& dst, bool overwrite, const String& text, const Point
         if (kind == CharClass::Control || !m_face.isOpen()) continue;
         if (lines == 0) lines = 1;
         uint32 glyphIndex = 0;
-        FT_Face face = faceFor(ch, glyphIndex);
-        if (!face) face = m_face.face();  // glyph 0: the face's .notdef
-        if (!loadStyled(face, glyphIndex)) continue;
-        const FT_GlyphSlot slot = face->glyph;
+        FontFace* face = faceFor(ch, glyphIndex);
+        if (!face) face = &m_face;  // glyph 0: the face's .notdef
+        if (!loadStyled(*face, glyphIndex)) continue;
+        const FT_GlyphSlot slot = face->face()->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         const bool coverage = detail::IsCoverageBitmap(bitmap);
         if (coverage && bitmap.width > 0 && bitmap.rows > 0 && bitmap.width <= Image::MaxSide &&

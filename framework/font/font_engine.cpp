@@ -77,17 +77,88 @@ FilePath MonochromeEmojiFallbackPath(const Array<FilePath>& systemFolders) {
     return engine;
 }
 
-} // namespace detail
-
 namespace {
 
 // Whether the bitmap of the slot's outline (when it holds one), with `margin` pixels about it,
 // fits an image: checked before FreeType renders it, since it allocates the whole bitmap first.
 bool OutlineFits(const FT_GlyphSlot slot, int64 margin) {
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
-    const detail::BitmapSides sides = detail::OutlineBitmapSides(slot);
+    const BitmapSides sides = OutlineBitmapSides(slot);
     return sides.width + margin <= int64(Image::MaxSide) && sides.rows + margin <= int64(Image::MaxSide);
 }
+
+// The emoji shaped into one glyph of the face and rendered in colour into its slot; false when it
+// is not one glyph or not a colour bitmap within Image::MaxSide.
+bool RenderColorEmoji(FontFace& face, StringView emoji) {
+    if (!face.hbFont()) return false;
+    const FontFace::Shaped shaped = face.shape(emoji);
+    if (shaped.count != 1 || shaped.infos[0].codepoint == 0) return false;
+    FT_Face ft = face.face();
+    // A strike's image is refused before FreeType decodes it, by the bound an outline's has.
+    if (!face.loadGlyph(shaped.infos[0].codepoint, FT_LOAD_COLOR, Image::MaxSide, Image::MaxSide)) return false;
+    if (!OutlineFits(ft->glyph, 0) || FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = ft->glyph->bitmap;
+    return bitmap.pixel_mode == FT_PIXEL_MODE_BGRA && bitmap.width <= Image::MaxSide && bitmap.rows <= Image::MaxSide;
+}
+
+} // namespace
+
+bool PrepareColorEmojiFace(FontFace& face) {
+    FT_Face ft = face.face();
+    if (!ft) return false;
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(ft, FT_MAKE_TAG('C', 'B', 'D', 'T'), 0, nullptr, &length) != 0 || length == 0) return false;
+    if (ft->num_fixed_sizes <= 0) return false;
+    int best = 0;
+    for (int i = 1; i < ft->num_fixed_sizes; ++i) {
+        if (std::abs(ft->available_sizes[i].width - 128) < std::abs(ft->available_sizes[best].width - 128)) best = i;
+    }
+    if (FT_Select_Size(ft, best) != 0) return false;
+    return face.makeHbFont();
+}
+
+Image ColorEmojiImage(FontFace& face, StringView emoji, bool silhouette) {
+    if (!RenderColorEmoji(face, emoji)) return {};
+    const FT_Bitmap& bitmap = face.face()->glyph->bitmap;
+    Image image(bitmap.width, bitmap.rows, Color(255, 255, 255, 255));
+    for (uint32 y = 0; y < bitmap.rows; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (uint32 x = 0; x < bitmap.width; ++x) {
+            const unsigned char* p = row + 4 * x;  // B, G, R, A premultiplied
+            const uint8 a = p[3];
+            if (silhouette) {
+                image[y][x].a = a;
+            } else if (a == 0 || a > 253) {
+                image[y][x] = Color(p[2], p[1], p[0], a);
+            } else {
+                const float scale = 255.0f / a;
+                image[y][x] = Color(uint32(p[2] * scale), uint32(p[1] * scale), uint32(p[0] * scale), a);
+            }
+        }
+    }
+    return image;
+}
+
+Image IconGlyphImage(FT_Face face, uint32 index, int32 size) {
+    if (!face || size < 1) return {};
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(size - 2, 1))) != 0) return {};
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0) return {};
+    if (!OutlineFits(face->glyph, 2) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return {};
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width + 2 > Image::MaxSide || bitmap.rows + 2 > Image::MaxSide) {
+        return {};
+    }
+    Image image(bitmap.width + 2, bitmap.rows + 2, Color(255, 255, 255, 0));
+    for (uint32 y = 0; y < bitmap.rows; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (uint32 x = 0; x < bitmap.width; ++x) image[y + 1][x + 1].a = row[x];
+    }
+    return image;
+}
+
+} // namespace detail
+
+namespace {
 
 constexpr StringView ReadInMemory = U"the built-in fonts are read from the player's own copies, in memory";
 
@@ -177,17 +248,7 @@ bool CFont::loadColorEmojiFace() {
     std::error_code looked;
     if (!FileSystem::Exists(path, looked)) return false;
     if (path != detail::EngineFontPath(detail::ColorEmojiRow)) Logger.write(LogKind::Debug, U"ℹ️ ColorEmoji: " + path);
-    if (!m_colorEmoji.open(*m_library, path)) return false;
-    FT_Face face = m_colorEmoji.face();
-    FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, FT_MAKE_TAG('C', 'B', 'D', 'T'), 0, nullptr, &length) != 0 || length == 0) return false;
-    if (face->num_fixed_sizes <= 0) return false;
-    int best = 0;
-    for (int i = 1; i < face->num_fixed_sizes; ++i) {
-        if (std::abs(face->available_sizes[i].width - 128) < std::abs(face->available_sizes[best].width - 128)) best = i;
-    }
-    if (FT_Select_Size(face, best) != 0) return false;
-    return m_colorEmoji.makeHbFont();
+    return m_colorEmoji.open(*m_library, path) && detail::PrepareColorEmojiFace(m_colorEmoji);
 }
 
 bool CFont::loadIconFaces() {
@@ -196,46 +257,10 @@ bool CFont::loadIconFaces() {
     return solid && brands;
 }
 
-bool CFont::renderColorEmoji(StringView emoji) {
-    if (!m_colorEmoji.hbFont()) return false;
-    const FontFace::Shaped shaped = m_colorEmoji.shape(emoji);
-    if (shaped.count != 1 || shaped.infos[0].codepoint == 0) return false;
-    FT_Face face = m_colorEmoji.face();
-    if (FT_Load_Glyph(face, shaped.infos[0].codepoint, FT_LOAD_COLOR) != 0) return false;
-    if (!OutlineFits(face->glyph, 0) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
-    return bitmap.pixel_mode == FT_PIXEL_MODE_BGRA && bitmap.width <= Image::MaxSide && bitmap.rows <= Image::MaxSide;
-}
-
-Image CFont::createColorEmojiImage(StringView emoji) {
-    if (!renderColorEmoji(emoji)) return {};
-    const FT_Bitmap& bitmap = m_colorEmoji.face()->glyph->bitmap;
-    Image image(bitmap.width, bitmap.rows);
-    for (uint32 y = 0; y < bitmap.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-        for (uint32 x = 0; x < bitmap.width; ++x) {
-            const unsigned char* p = row + 4 * x;  // B, G, R, A premultiplied
-            const uint8 a = p[3];
-            if (a == 0 || a > 253) {
-                image[y][x] = Color(p[2], p[1], p[0], a);
-            } else {
-                const float scale = 255.0f / a;
-                image[y][x] = Color(uint32(p[2] * scale), uint32(p[1] * scale), uint32(p[0] * scale), a);
-            }
-        }
-    }
-    return image;
-}
+Image CFont::createColorEmojiImage(StringView emoji) { return detail::ColorEmojiImage(m_colorEmoji, emoji, false); }
 
 Image CFont::createColorEmojiSilhouetteImage(StringView emoji) {
-    if (!renderColorEmoji(emoji)) return {};
-    const FT_Bitmap& bitmap = m_colorEmoji.face()->glyph->bitmap;
-    Image image(bitmap.width, bitmap.rows, Color(255, 255, 255, 255));
-    for (uint32 y = 0; y < bitmap.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-        for (uint32 x = 0; x < bitmap.width; ++x) image[y][x].a = row[4 * x + 3];
-    }
-    return image;
+    return detail::ColorEmojiImage(m_colorEmoji, emoji, true);
 }
 
 Image CFont::createIconImage(uint32 code, int32 size) {
@@ -248,19 +273,7 @@ Image CFont::createIconImage(uint32 code, int32 size) {
         index = FT_Get_Char_Index(face, code16);
     }
     if (index == 0) return {};
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(size - 2, 1))) != 0) return {};
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0) return {};
-    if (!OutlineFits(face->glyph, 2) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return {};
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width + 2 > Image::MaxSide || bitmap.rows + 2 > Image::MaxSide) {
-        return {};
-    }
-    Image image(bitmap.width + 2, bitmap.rows + 2, Color(255, 255, 255, 0));
-    for (uint32 y = 0; y < bitmap.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-        for (uint32 x = 0; x < bitmap.width; ++x) image[y + 1][x + 1].a = row[x];
-    }
-    return image;
+    return detail::IconGlyphImage(face, index, size);
 }
 
 const FontFace* CFont::getIconFace(uint32 code) {

@@ -50,6 +50,18 @@ FilePath EngineFontPathOrSystem(int32 index, const Array<FilePath>& systemFolder
 // ships no monochrome Noto Emoji, and the colour face has bitmap strikes only), else the cached
 // path of row 7 (no fallback then).
 FilePath MonochromeEmojiFallbackPath(const Array<FilePath>& systemFolders);
+
+// Readies an open face as the colour-emoji face: it must hold a CBDT table and bitmap strikes; the
+// strike nearest 128 pixels wide is selected and its HarfBuzz font made. False when it cannot
+// serve.
+bool PrepareColorEmojiFace(FontFace& face);
+// The emoji shaped into one glyph of a face so readied, in colour (R, G, B, A, alpha
+// un-premultiplied) or, as a silhouette, its alpha over white; empty when it is not one glyph or
+// not a colour bitmap within Image::MaxSide a side.
+Image ColorEmojiImage(FontFace& face, StringView emoji, bool silhouette);
+// Glyph `index` of the face rendered from its outline at size pixels (the face sized to size - 2),
+// white with the coverage as alpha, a pixel of margin about it; empty when it cannot be.
+Image IconGlyphImage(FT_Face face, uint32 index, int32 size);
 } // namespace detail
 
 class CFont final : public IHalvernFont {
@@ -98,8 +110,6 @@ private:
     void extractFontFiles();
     bool loadColorEmojiFace();
     bool loadIconFaces();
-    // Shapes the emoji into one glyph and renders it in colour; false when it is not one glyph.
-    bool renderColorEmoji(StringView emoji);
 
     std::unique_ptr<FontLibrary> m_library; // made by init
     FontFace m_colorEmoji;

@@ -1,5 +1,7 @@
 #include "framework/font/font_face.hpp"
 
+#include <algorithm>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
@@ -12,6 +14,7 @@
 #include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/io/embedded_files.hpp"
 #include "framework/core/io/file_system.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/font/font_library.hpp"
 
@@ -42,6 +45,7 @@ void FontFace::release() {
     }
     m_file.reset();
     m_name.clear();
+    m_refusedGlyphs.clear();
 }
 
 namespace {
@@ -126,6 +130,33 @@ bool FontFace::makeHbFont() {
     }
     m_hbFont = hb_ft_font_create_referenced(m_face);
     return m_hbFont != nullptr;
+}
+
+bool FontFace::loadGlyph(uint32 glyphIndex, int32 loadFlags, int64 maxWidth, int64 maxRows) {
+    if (!m_face) return false;
+    // Only a face with strikes has bitmaps to measure.
+    if (!FT_HAS_FIXED_SIZES(m_face) || (loadFlags & FT_LOAD_NO_BITMAP) != 0) {
+        return FT_Load_Glyph(m_face, glyphIndex, loadFlags) == 0;
+    }
+    if (m_refusedGlyphs.contains(glyphIndex)) return false;
+    if (FT_Load_Glyph(m_face, glyphIndex, loadFlags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return false;
+    const FT_GlyphSlot slot = m_face->glyph;
+    // The flag changes nothing of an outline (but that it is not rendered).
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+        return (loadFlags & FT_LOAD_RENDER) == 0 || FT_Load_Glyph(m_face, glyphIndex, loadFlags) == 0;
+    }
+    const int64 width = std::max<int64>(slot->bitmap.width, (int64(slot->metrics.width) + 63) / 64);
+    const int64 rows = std::max<int64>(slot->bitmap.rows, (int64(slot->metrics.height) + 63) / 64);
+    if (width <= maxWidth && rows <= maxRows && width * rows * 4 <= FontLibrary::MaxStepBytes) {
+        return FT_Load_Glyph(m_face, glyphIndex, loadFlags) == 0;
+    }
+    m_refusedGlyphs.insert(glyphIndex);
+    Logger.write(LogKind::Warning,
+                 FormatPlaceholders(U"⚠️ Font file \"{0}\": glyph {1} refused: its bitmap of {2} x {3} pixels is past the "
+                                    U"{4} x {5} pixels and {6} a glyph may take",
+                                    m_name, glyphIndex, width, rows, maxWidth, maxRows,
+                                    Unicode::FromUTF8(FormatMemorySize(FontLibrary::MaxStepBytes))));
+    return false;
 }
 
 FontFace::Shaped FontFace::shape(StringView text) const {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <tsl/hopscotch_set.h>
+
 #include "framework/core/base/types.hpp"
 #include "framework/core/io/file_path.hpp"
 
@@ -53,6 +55,16 @@ public:
     // infos live in the buffer until the next shape. Nothing without a HarfBuzz font.
     Shaped shape(StringView text) const;
 
+    // Loads the glyph into the face's slot (FT_Load_Glyph with loadFlags). A glyph a bitmap strike
+    // holds (an 'sbix' PNG, a 'CBDT' or 'EBDT' bitmap) is measured first without being decoded
+    // (FT_LOAD_BITMAP_METRICS_ONLY: FreeType reads the PNG's header, or the strike's metrics), as
+    // FreeType allocates the whole bitmap before it decodes a pixel: a PNG of 70 bytes states
+    // 16,000 pixels a side (1 GB). One wider than maxWidth, taller than maxRows, or past
+    // FontLibrary::MaxStepBytes at 4 bytes a pixel (BGRA, as FreeType decodes a PNG) is refused,
+    // named in the log, and remembered until the face is released: asked again for its bitmap, it
+    // is refused without FreeType. False when the glyph was not loaded.
+    bool loadGlyph(uint32 glyphIndex, int32 loadFlags, int64 maxWidth, int64 maxRows);
+
     FT_Face face() const noexcept { return m_face; }
     hb_font_t* hbFont() const noexcept { return m_hbFont; }
 
@@ -64,6 +76,7 @@ private:
     hb_buffer_t* m_buffer = nullptr;
     std::shared_ptr<const std::vector<Byte>> m_file;
     FilePath m_name; // the file the face was opened from, for the log
+    tsl::hopscotch_set<uint32> m_refusedGlyphs; // by loadGlyph
 };
 
 } // namespace hvn

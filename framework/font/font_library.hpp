@@ -8,7 +8,8 @@
 // FreeType's allocations are charged whatever the limit, since it does not survive every refused
 // one (one refused while it reads a face's variation tables ends the process when the face is
 // done); what a face makes it spend then is bounded before it is asked (the variation tables by
-// FontFace::makeHbFont, a glyph's bitmap by the one who renders it).
+// FontFace::makeHbFont, a strike's bitmap by FontFace::loadGlyph, an outline's bitmap by the one
+// who renders it).
 #include <cstddef>
 
 #include "framework/core/base/types.hpp"
@@ -22,10 +23,10 @@ namespace hvn {
 
 class FontLibrary {
 public:
-    // What FreeType may allocate for one step on a face: its opening, or the copies of its
-    // variation axes and named instances that making its HarfBuzz font asks for. The faces the
-    // player meets take from 1 KB (Symbola, a TrueType face) to 3 MB (a CFF collection of Noto
-    // CJK, 26 MB) to open.
+    // What FreeType may allocate for one step on a face: its opening, the copies of its variation
+    // axes and named instances that making its HarfBuzz font asks for, or a glyph's bitmap from a
+    // strike (2,048 pixels square at 4 bytes a pixel). The faces the player meets take from 1 KB
+    // (Symbola, a TrueType face) to 3 MB (a CFF collection of Noto CJK, 26 MB) to open.
     static constexpr int64 MaxStepBytes = int64{16} << 20;
 
     // openBudget: what an opening may allocate, MaxStepBytes, or less for a test.

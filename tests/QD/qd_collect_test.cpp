@@ -248,12 +248,13 @@ TEST(QD_CollectedList, EachAssetIsTakenOnceAtItsFirstEntry) {
         list.Add({0, nullptr});
         list.Add({2, &b});
     }
-    QD_AcquireAll(list);
-    QD_FinishAll(list);
-    EXPECT_TRUE(QD_AllReady(list));
+    const QD_ASSET_LIST assets = QD_DistinctAssets(list);
+    QD_AcquireAll(assets);
+    QD_FinishAll(assets);
+    EXPECT_TRUE(QD_AllReady(assets));
     a.ready = false;
-    EXPECT_FALSE(QD_AllReady(list));
-    QD_ReleaseAll(list);
+    EXPECT_FALSE(QD_AllReady(assets));
+    QD_ReleaseAll(assets);
     using Log = std::vector<std::string>;
     EXPECT_EQ(log, (Log{"acquire a", "acquire b", "finish a", "finish b", "ready? a", "ready? b", "ready? a", "release a",
                         "release b"}));

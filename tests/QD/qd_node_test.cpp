@@ -227,6 +227,32 @@ TEST(QD_NODE, MissingChildrenGiveTheSharedEmptyNode) {
     EXPECT_EQ(root.FindChild("FORM:00000003")->Id(), QD_NameHash("FORM:00000003"));
 }
 
+// An indexed child's name is the name and ":%08d", whatever the name's length or the index.
+TEST(QD_NODE, IndexedChildNames) {
+    const std::string longName(80, 'N');
+    const struct {
+        std::string name;
+        std::int32_t index;
+        std::string full;
+    } cases[] = {
+        {"FORM", 0, "FORM:00000000"},
+        {"B2_SHAPE", 65535, "B2_SHAPE:00065535"},
+        {"X", 99'999'999, "X:99999999"},
+        {"X", 100'000'000, "X:100000000"},
+        {"X", -1, "X:-0000001"},
+        {longName, 7, longName + ":00000007"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.full);
+        QD_NODE root;
+        root.CreateChild("OTHER");
+        const QD_NODE* child = root.CreateIndexedChild(c.name, c.index);
+        EXPECT_EQ(child->Id(), QD_NameHash(c.full));
+        EXPECT_EQ(root.FindIndexedChild(c.name, c.index), child);
+        EXPECT_EQ(root.FindChild(c.full), child);
+    }
+}
+
 TEST(QD_NODE, TraceLines) {
     std::FILE* trace = std::tmpfile();
     ASSERT_NE(trace, nullptr);

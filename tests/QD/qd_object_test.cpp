@@ -206,6 +206,38 @@ TEST(QD_OBJECT, LegacyShapeComesFirst) {
     }
 }
 
+// Shapes the data does not hold are default ones, also where the object held others before its
+// load: few (inline) and many (on the heap), after the legacy shape.
+TEST(QD_OBJECT, ShapesPastTheDataAreDefaults) {
+    for (const std::int32_t count : {3, 40}) {
+        SCOPED_TRACE(count);
+        QD_NODE full;
+        full.WriteInt("B2_SHAPENUM", count);
+        for (std::int32_t i = 0; i < count; ++i) {
+            QD_NODE* shape = full.CreateIndexedChild("B2_SHAPE", i);
+            shape->WriteInt("TYPE", 1);
+            shape->WriteInt("SY7", 9);
+        }
+        QD_NODE sparse;
+        sparse.WriteBool("B2_ENABLE", true);
+        sparse.WriteInt("B2_SHAPE", 1);
+        sparse.WriteInt("B2_SHAPENUM", count);
+        sparse.CreateIndexedChild("B2_SHAPE", 1)->WriteInt("X", 5);
+        QD_OBJECT object;
+        object.Load(full);
+        object.Load(sparse);
+        ASSERT_EQ(object.shapes.Count(), count + 1);
+        EXPECT_EQ(object.shapes[0].TYPE, QD_OBJECT_SHAPE::kCircle);
+        EXPECT_EQ(object.shapes[2].X, 5);
+        for (std::int32_t i = 1; i <= count; ++i) {
+            const QD_OBJECT_SHAPE& shape = object.shapes[i];
+            EXPECT_EQ(shape.TYPE, 0) << i;
+            EXPECT_EQ(shape.SY[7], 0) << i;
+            EXPECT_EQ(shape.X, i == 2 ? 5 : 0) << i;
+        }
+    }
+}
+
 TEST(QD_OBJECT, AttractionSpeedIsClamped) {
     const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 1}, {-9, 1}, {1, 1}, {20, 20}, {25, 20}, {7, 7}};
     for (auto [stored, loaded] : cases) {

@@ -301,19 +301,19 @@ TEST(QD_SPRITE, FinishComputesTheCoordinatesOnceUntilSomethingChanges) {
         EXPECT_EQ(p.vh, vh);
     };
 
-    QD_FinishAll(list);
+    QD_FinishAll(QD_DistinctAssets(list));
     EXPECT_EQ(sheet.CoordinatePasses(), 1);
     expectCoordinates(0.25f, 0.25f, 0.5f, 0.5f);
 
     sheet.Bank(2).invSizeX = 1.0f / 128.0f; // an image wider than stored
-    QD_FinishAll(list);
+    QD_FinishAll(QD_DistinctAssets(list));
     EXPECT_EQ(sheet.CoordinatePasses(), 2);
     expectCoordinates(0.125f, 0.25f, 0.25f, 0.5f);
 
     sheet.Clear(); // as a new load does; the inverse sizes stay
     pattern.RW = 64.0f;
     sheet.patterns = {pattern};
-    QD_FinishAll(list);
+    QD_FinishAll(QD_DistinctAssets(list));
     EXPECT_EQ(sheet.CoordinatePasses(), 3);
     expectCoordinates(0.125f, 0.25f, 0.5f, 0.5f);
 }

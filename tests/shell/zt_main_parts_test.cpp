@@ -18,6 +18,7 @@
 #include "shell/zt_capture.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_frame_pacer.hpp"
+#include "shell/zt_headless_frames.hpp"
 #include "shell/zt_play_form.hpp"
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_start_checks.hpp"
@@ -52,6 +53,30 @@ TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnoredWithAWarning) 
         EXPECT_EQ(options.unknown, c.unknown) << c.args.back();
     }
     EXPECT_EQ(ZT_UnknownArgumentWarning("-fullscreen"), "Unknown command-line argument ignored: -fullscreen");
+}
+
+// HALVERN_HEADLESS_FRAMES: a whole number of frames from 1 up is taken; anything else leaves the
+// 120 frames and is named in a warning.
+TEST(PlayerHeadlessFrames, AWholePositiveCountIsTakenAndAnythingElseNamed) {
+    struct Case {
+        const char* value;
+        std::int32_t frames;
+        bool warned;
+    };
+    const Case cases[] = {
+        {nullptr, 120, false},      {"12", 12, false},   {"1", 1, false},        {"2147483647", 2147483647, false},
+        {"0", 120, true},           {"-5", 120, true},   {"", 120, true},        {"12 ", 120, true},
+        {" 12", 120, true},         {"12x", 120, true},  {"2147483648", 120, true}, {"0x10", 120, true},
+    };
+    for (const Case& c : cases) {
+        const char* shown = c.value != nullptr ? c.value : "(not set)";
+        const ZT_HEADLESS_FRAMES_CHOICE choice = ZT_ChooseHeadlessFrames(c.value);
+        EXPECT_EQ(choice.frames, c.frames) << shown;
+        EXPECT_EQ(!choice.warning.empty(), c.warned) << shown;
+    }
+    EXPECT_EQ(ZT_ChooseHeadlessFrames("lots").warning,
+              "HALVERN_HEADLESS_FRAMES=lots is not a number of frames (a whole number from 1 to 2147483647): 120 "
+              "are played");
 }
 
 TEST(PlayerStartChecks, DataVersionTextSharesBitsBetweenItsFirstTwoNumbers) {

@@ -1,6 +1,7 @@
 // The player program as a child process on the demo game, headless (it ends by itself after two
-// seconds of frames): its exit status, its save file and the order of its shutdown; and on crafted
-// copies of the demo whose data once crashed it or exhausted memory.
+// seconds of frames, or the few that HALVERN_HEADLESS_FRAMES asks): its exit status, its save file
+// and the order of its shutdown; and on crafted copies of the demo whose data once crashed it or
+// exhausted memory.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -142,6 +143,17 @@ int WaitPlayer(pid_t pid) {
 int RunPlayer(const fs::path& folder, const std::vector<std::string>& args,
               const std::vector<std::string>& extraEnv = {}) {
     return WaitPlayer(StartPlayer(folder, args, extraEnv));
+}
+
+// Most tests here look at what the start, the load, the title's first frame and the shutdown do,
+// which a few frames show as well as the headless run's 120: those frames were most of a player's
+// CPU time (the software renderer), and two seconds of its wall time.
+const std::string kFewFrames = "HALVERN_HEADLESS_FRAMES=10";
+
+int RunPlayerBriefly(const fs::path& folder, const std::vector<std::string>& args,
+                     std::vector<std::string> extraEnv = {}) {
+    extraEnv.push_back(kFewFrames);
+    return RunPlayer(folder, args, extraEnv);
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -312,7 +324,7 @@ TEST_F(PlayerProgram, DamagedArchiveIsNamedInTheErrorLog) {
 TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
     const fs::path folder = Folder("escape") / "game";
     hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { p.SAVEFOLDER = "../outside"; });
-    ASSERT_EQ(RunPlayer(folder, {}), 0);
+    ASSERT_EQ(RunPlayerBriefly(folder, {}), 0);
     EXPECT_FALSE(fs::exists(folder.parent_path() / "outside"));
     EXPECT_TRUE(fs::exists(folder / "score.bin"));
 }
@@ -426,7 +438,7 @@ TEST_F(PlayerProgram, ASplashPictureBeyondTheMemoryLimitIsSkipped) {
     const auto splash = hvn::test::BlackBitmapPng(8192, 8192);
     std::ofstream(folder / "kortemvalise.BIN", std::ios::binary)
         .write(reinterpret_cast<const char*>(splash.data()), static_cast<std::streamsize>(splash.size()));
-    const int status = RunPlayer(folder, {"-LogNormal"});
+    const int status = RunPlayerBriefly(folder, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -450,7 +462,7 @@ TEST_F(PlayerProgram, CostlyPicturesBesideTheArchiveAreRefusedAndNamed) {
     }
     ASSERT_TRUE(hvn::test::WriteSparseFile((folder / "kortemvalise.BIN").string(),
                                            hvn::test::ProgressiveGreyJpeg(64, 64, 2), std::uint64_t{2} << 30));
-    const int status = RunPlayer(folder, {"-LogNormal"});
+    const int status = RunPlayerBriefly(folder, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -479,7 +491,7 @@ TEST_F(PlayerProgram, PicturesOfCostlySideDataPlayWithout) {
     hvn::test::WriteChangedDemo(folder, banks, {},
                                 {{"img/texts.png", hvn::test::BlackBitmapPng(64, 64, texts)},
                                  {"img/scans.jpg", hvn::test::ProgressiveGreyJpeg(2048, 2048, 257)}});
-    const int status = RunPlayer(folder, {"-LogNormal"});
+    const int status = RunPlayerBriefly(folder, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -578,7 +590,7 @@ void PlaysAndSaves(const fs::path& folder, const ScreenCase& c) {
     const fs::path score = folder / "savedata" / "score.bin";
     if (c.storedScale != -1) WriteScoreFile(score, c.storedScale);
     for (int run = 0; run < c.runs; ++run) {
-        ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0) << "run " << run << "\n" << ReadFile(folder / "player.log");
+        ASSERT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}), 0) << "run " << run << "\n" << ReadFile(folder / "player.log");
         const SavedScore saved = ReadScoreFile(score);
         ASSERT_TRUE(saved.read);
         EXPECT_EQ(saved.sizeScale, c.savedScale);
@@ -622,7 +634,7 @@ TEST_F(PlayerProgram, AnErrorInAFrameStillSavesAndExitsNonZero) {
         p.STAGETITLE = {0, nullptr};
     });
     WriteScoreFile(folder / "savedata" / "score.bin", 0);
-    EXPECT_EQ(RunPlayer(folder, {"-LogNormal"}), 1);
+    EXPECT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}), 1);
     const std::string log = ReadFile(folder / "player.log");
     std::size_t at = 0;
     for (const char* line : {"[error] Main: an error ended the game; shutting down", "End", "Game ended",
@@ -662,7 +674,7 @@ TEST_P(PlayerDamagedScore, IsKeptBeforeItIsReplaced) {
     const std::string bytes = DamagedScoreBytes(GetParam(), Folder("made") / "score.bin");
     fs::create_directories(folder / "savedata");
     std::ofstream(folder / "savedata" / "score.bin", std::ios::binary) << bytes;
-    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    ASSERT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}), 0);
     EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad"), bytes);
     EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
     const std::string log = ReadFile(folder / "player.log");
@@ -677,7 +689,7 @@ TEST_F(PlayerProgram, SecondDamagedScoreKeepsTheFirstCopy) {
     fs::create_directories(folder / "savedata");
     std::ofstream(folder / "savedata" / "score.bin.bad", std::ios::binary) << "kept before";
     std::ofstream(folder / "savedata" / "score.bin", std::ios::binary) << "damaged again";
-    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    ASSERT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}), 0);
     EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad"), "kept before");
     EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin.bad.1"), "damaged again");
     const std::string log = ReadFile(folder / "player.log");
@@ -706,7 +718,7 @@ TEST_F(PlayerProgram, AnotherGamesScoreIsKeptBeforeItIsReplaced) {
     char ours[32];
     std::snprintf(ours, sizeof ours, "score.bin.game-%08x", QD_NameHash("DEMO SHOOTER")); // the demo's TITLE
     WriteScoreFile(folder / "savedata" / ours, 0);
-    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}), 0);
+    ASSERT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}), 0);
     EXPECT_TRUE(ReadFile(folder / "savedata" / kept) == bytes) << "not kept whole";
     EXPECT_FALSE(fs::exists(folder / "savedata" / ours)) << "not taken back";
     const SavedScore saved = ReadScoreFile(score);
@@ -736,7 +748,7 @@ TEST_F(PlayerProgram, StartsOverADamagedFontCache) {
     ASSERT_EQ(mkfifo((fonts / "fontawesome/fontawesome-solid.otf").c_str(), 0600), 0);
     std::ofstream(fonts / "fontawesome/fontawesome-brands.otf", std::ios::binary) << "OTTO";
     fs::resize_file(fonts / "fontawesome/fontawesome-brands.otf", std::uintmax_t{40} << 20);
-    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()});
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {"XDG_DATA_HOME=" + (folder / "xdg").string(), kFewFrames});
     ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_TRUE(WaitOrKill(pid, 90, status)) << "the player waited on its font cache";
@@ -760,7 +772,7 @@ TEST_F(PlayerProgram, ASaveThatFailsIsShownAndExitsNonZero) {
     const fs::path folder = Folder("unwritable");
     hvn::test::WriteChangedDemo(folder, {});
     std::ofstream(folder / "savedata") << "a file where the folder should be";
-    EXPECT_EQ(RunPlayer(folder, {"-LogNormal"}), 1);
+    EXPECT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}), 1);
     const std::string log = ReadFile(folder / "player.log");
     const std::string saves = (folder / "savedata").string();
     EXPECT_NE(log.find("[error] The save folder " + saves + " cannot be locked (create_directories savedata: "),
@@ -785,7 +797,7 @@ TEST_F(PlayerProgram, FoldersThatCannotBeLookedAtAreNamedAndPassedBy) {
     std::ofstream(folder / "savedata") << "a file where the folder should be";
     fs::create_symlink("xdg", folder / "xdg");
     fs::create_symlink("halvern_log.html", folder / "halvern_log.html");
-    EXPECT_EQ(RunPlayer(folder, {"-LogNormal"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()}), 1);
+    EXPECT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()}), 1);
     const std::string log = ReadFile(folder / "player.log");
     const std::string loop = "cannot be used: \"" + (folder / "xdg").string() + "\" is a link loop; ";
     EXPECT_NE(log.find(loop + "the built-in fonts are read from the player's own copies, in memory"), std::string::npos)
@@ -804,7 +816,7 @@ TEST_F(PlayerProgram, ALogPipeWithoutAReaderDoesNotEndThePlayer) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[0]);
-    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {}, {.err = ends[1]});
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {kFewFrames}, {.err = ends[1]});
     close(ends[1]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -823,7 +835,7 @@ TEST_F(PlayerProgram, AStdoutThatNothingReadsDoesNotHoldTheEnd) {
     std::ofstream(folder / "savedata" / "score.bin", std::ios::binary)
         << DamagedScoreBytes("flipped", Folder("made") / "score.bin");
     FullPipe out;
-    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {}, {.out = out.writeEnd()});
+    const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {kFewFrames}, {.out = out.writeEnd()});
     out.closeWriteEnd();
     ASSERT_GT(pid, 0);
     int status = 0;
@@ -855,7 +867,7 @@ bool IgnoresSigpipe(pid_t pid) {
 TEST_F(PlayerProgram, StartedWithTheStandardStreamsClosedLogsIntoNoFile) {
     const fs::path folder = Folder("closed_streams");
     hvn::test::WriteChangedDemo(folder, {});
-    const pid_t pid = StartPlayer(folder, {"-LogMore"}, {"XDG_DATA_HOME=" + (folder / "xdg").string()}, {.closed = true});
+    const pid_t pid = StartPlayer(folder, {"-LogMore"}, {"XDG_DATA_HOME=" + (folder / "xdg").string(), kFewFrames}, {.closed = true});
     ASSERT_GT(pid, 0);
     std::set<std::string> seen[3];
     bool inMain = false;
@@ -890,13 +902,37 @@ TEST_F(PlayerProgram, StartedWithTheStandardStreamsClosedLogsIntoNoFile) {
     }
 }
 
-// With the dummy video driver, which has no GL, the player still plays its headless frames.
+// An object outside the game, placed on `stage` at each of `frames`, whose script captures the
+// screen once, under the number of its frame in the list: capture/cap000.png, cap001.png, ...
+void CapturesOn(QD_PROJECT& project, std::int32_t stage, std::initializer_list<std::int32_t> frames) {
+    std::int32_t number = 0;
+    for (const std::int32_t frame : frames) {
+        auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
+        QD_LOGIC halt = hvn::test::ScriptCell(3, 0, {});
+        halt.WAIT = 1;
+        hvn::test::WriteColumn(script->sheets[0], {hvn::test::ScriptCell(6, 10, {{0, number++}}), halt});
+        auto* camera = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+        camera->role = 13;
+        camera->ATTRIB = 1u << 5 | 1u << 8; // outside the game, not drawn
+        camera->scripts.Add(QD_GUIDREF{script->GUID, script});
+        auto place = std::make_unique<QD_STAGE_PLACE>();
+        place->TIME = frame;
+        place->OBJECTGUID = {camera->GUID, nullptr};
+        project.FindMngAs<QD_STAGE>(stage)->places.push_back(std::move(place));
+    }
+}
+
+// With the dummy video driver, which has no GL, the player still plays its headless frames, as
+// many as HALVERN_HEADLESS_FRAMES asks: of captures placed at the title's frames 5 and 15, ten
+// frames write the first alone.
 TEST_F(PlayerProgram, DummyVideoDriverPlaysTheHeadlessFrames) {
     const fs::path folder = Folder("dummy");
-    hvn::test::WriteChangedDemo(folder, {});
-    ASSERT_EQ(RunPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=dummy"}), 0) << ReadFile(folder / "player.log");
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { CapturesOn(p, guid::ST_TITLE, {5, 15}); });
+    ASSERT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=dummy"}), 0) << ReadFile(folder / "player.log");
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     EXPECT_NE(ReadFile(folder / "player.log").find("Game ended"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "capture" / "cap000.png")) << "no frame of the title drawn";
+    EXPECT_FALSE(fs::exists(folder / "capture" / "cap001.png")) << "more frames than asked for";
 }
 
 // A frame that never ends when SIGTERM comes: a step that does not return, or a save of score.bin
@@ -1296,18 +1332,7 @@ constexpr std::int32_t kLargeFrames = 60;
 
 void StraightToAFirstStageCapture(QD_PROJECT& project) {
     RunOnTheTitle(project, {hvn::test::ScriptCell(3, 18, {{0, 7}})}); // CTRL "Various": to the main stage
-    auto* script = static_cast<QD_SCRIPT*>(project.CreateMng(QD_KIND_SCRIPT));
-    QD_LOGIC halt = hvn::test::ScriptCell(3, 0, {});
-    halt.WAIT = 1;
-    hvn::test::WriteColumn(script->sheets[0], {Capture(), halt});
-    auto* camera = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
-    camera->role = 13;
-    camera->ATTRIB = 1u << 5 | 1u << 8; // outside the game, not drawn
-    camera->scripts.Add(QD_GUIDREF{script->GUID, script});
-    auto place = std::make_unique<QD_STAGE_PLACE>();
-    place->TIME = kLargeCaptureFrame;
-    place->OBJECTGUID = {camera->GUID, nullptr};
-    project.FindMngAs<QD_STAGE>(guid::ST_STAGE1)->places.push_back(std::move(place));
+    CapturesOn(project, guid::ST_STAGE1, {kLargeCaptureFrame});
 }
 
 struct MeasuredRun {

@@ -195,13 +195,15 @@ inline QD_OBJECT& EffectGridsAndChain(QD_PROJECT& project) {
 }
 
 // The ship as a dynamic physics body of the given shapes and density.
+// The shapes are shared: every process that lists the cases copies each change several times.
 inline ProjectChange ShipBody(std::vector<QD_OBJECT_SHAPE> shapes, float density = 1.0f) {
-    return [shapes = std::move(shapes), density](QD_PROJECT& project) {
+    return [shapes = std::make_shared<const std::vector<QD_OBJECT_SHAPE>>(std::move(shapes)),
+            density](QD_PROJECT& project) {
         QD_OBJECT& ship = DemoShip(project);
         ship.B2_ENABLE = true;
         ship.B2_RIGID = 2;
         ship.B2_DENSITY = density;
-        for (const QD_OBJECT_SHAPE& shape : shapes) ship.shapes.Add(shape);
+        for (const QD_OBJECT_SHAPE& shape : *shapes) ship.shapes.Add(shape);
     };
 }
 
@@ -430,9 +432,11 @@ inline void FilterChangesAtEveryCell(QD_PROJECT& project) {
 
 // One dynamic body of 17,000 circles at one point: as many fixtures as the run-time budget pays
 // for, but 144 M pairs among them, which Box2D's broad phase listed whenever they moved.
+// Made when played, not when the cases are listed.
 inline ProjectChange BodyOfSeventeenThousandCircles() {
-    std::vector<QD_OBJECT_SHAPE> circles(17000, ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{16, 0}}));
-    return ShipBody(std::move(circles));
+    return [](QD_PROJECT& project) {
+        ShipBody(std::vector<QD_OBJECT_SHAPE>(17000, ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{16, 0}})))(project);
+    };
 }
 
 // Two 16-bit halves of one PARAM word, as CTRL "Display" takes a size.

@@ -2,13 +2,17 @@
 // A TrueType face made from nothing, for tests of what a face's tables make FreeType spend: each
 // glyph one rectangle of a chosen box in font units, mapped from a chosen code point (cmap format
 // 12), at a chosen units-per-em; optionally variation axes and named instances of chosen counts
-// (an 'fvar', with an empty 'gvar' beside it, as FreeType wants both). No hinting programs, no
-// names: FreeType's auto-hinter takes the glyphs, as it takes any face without instructions.
+// (an 'fvar', with an empty 'gvar' beside it, as FreeType wants both); optionally an 'sbix' strike
+// of PNGs of chosen sides (tests/support/black_png.hpp: black, 1-bit grey, which FreeType decodes
+// to opaque black BGRA). No hinting programs, no names: FreeType's auto-hinter takes the glyphs, as
+// it takes any face without instructions.
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/black_png.hpp"
 
 namespace hvn::test {
 
@@ -16,6 +20,7 @@ struct CraftedGlyph {
     char32_t codePoint = 0;
     std::int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0; // yMax - yMin and xMax - xMin fit int16
     std::uint16_t advance = 0;
+    std::uint32_t pngWidth = 0, pngHeight = 0; // its PNG in the 'sbix' strike; none when 0
 };
 
 struct CraftedFace {
@@ -24,6 +29,10 @@ struct CraftedFace {
     std::vector<CraftedGlyph> glyphs; // glyph 1 on, in code point order; glyph 0 an empty .notdef
     std::uint16_t axes = 0;           // none: no 'fvar' nor 'gvar'
     std::uint16_t namedInstances = 0;
+    std::uint16_t sbixPixelsPerEm = 0; // none: no 'sbix' strike
+    // A 'CBDT' table of its header alone, without the 'CBLC' that would index it: FreeType reads
+    // the 'sbix' strike, and the font engine takes the face for its colour emoji.
+    bool cbdtTag = false;
 };
 
 namespace crafted_truetype {
@@ -177,6 +186,32 @@ inline std::string CraftTrueType(const CraftedFace& face) {
         U32(gvar, 20 + 2 * (glyphCount + 1));
         for (std::uint32_t i = 0; i <= glyphCount; ++i) U16(gvar, 0); // no glyph varies
     }
+
+    if (face.sbixPixelsPerEm > 0) {
+        std::string& sbix = tables["sbix"];
+        U16(sbix, 1);
+        U16(sbix, 1); // bit 0 set, as the format asks
+        U32(sbix, 1); // one strike
+        U32(sbix, 12);
+        std::string strike;
+        U16(strike, face.sbixPixelsPerEm);
+        U16(strike, 72); // pixels per inch
+        std::string images;
+        const std::uint32_t first = 4 + 4 * (glyphCount + 1);
+        U32(strike, first);
+        U32(strike, first); // .notdef has none
+        for (const CraftedGlyph& g : face.glyphs) {
+            if (g.pngWidth > 0 && g.pngHeight > 0) {
+                U32(images, 0); // origin offsets
+                images += "png ";
+                const std::vector<std::uint8_t> png = BlackBitmapPng(g.pngWidth, g.pngHeight);
+                images.append(png.begin(), png.end());
+            }
+            U32(strike, first + std::uint32_t(images.size()));
+        }
+        sbix += strike + images;
+    }
+    if (face.cbdtTag) U32(tables["CBDT"], 0x00030000);
 
     std::string sfnt;
     const auto count = std::uint16_t(tables.size());

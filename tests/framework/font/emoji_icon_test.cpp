@@ -18,9 +18,12 @@
 #include "framework/font/font_face.hpp"
 #include "framework/font/system_font_folders.hpp"
 #include "framework/media/texture.hpp"
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "tests/framework/font/crafted_truetype.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
 #include "tests/framework/font/font_engine_fixture.hpp"
+#include "tests/support/largest_allocation.hpp"
 
 namespace hvn {
 namespace emoji_icon_test {
@@ -153,6 +156,65 @@ TEST_F(EmojiIconImages, AFakeSystemFolderServesWhenTheEngineFolderLacksTheFace) 
               Unicode::FromUTF8((system / "fonts/noto/NotoColorEmoji.ttf").string()));
     fonts().init();
     ExpectGrinningFace(Emoji::CreateImage(U"😀"));
+}
+
+// The colour-emoji face is whatever font has its name in the engine's font folder: here one with a
+// 'CBDT' tag whose images are an 'sbix' strike's PNGs. A PNG's header stating 16,000 pixels a side
+// had FreeType allocate 1 GB before it decoded a pixel (4,096 here: 64 MiB). An image past 16 MiB
+// decoded (4 bytes a pixel, each side alone too) is refused from the header before FreeType
+// decodes it, and named in the log once; one of 16 MiB is made, and so is an emoji of the usual
+// size.
+TEST_F(EmojiIconImages, AColourEmojiPastItsBoundIsRefusedBeforeFreeTypeDecodesIt) {
+    test::CraftedFace crafted;
+    crafted.sbixPixelsPerEm = 128;
+    crafted.cbdtTag = true;
+    crafted.glyphs = {
+        {0x1F600, 0, 0, 900, 900, 1000, 136, 128},
+        {0x1F601, 0, 0, 900, 900, 1000, 2048, 2048},
+        {0x1F602, 0, 0, 900, 900, 1000, 2049, 2048},
+        {0x1F603, 0, 0, 900, 900, 1000, 2048, 2049},
+        {0x1F604, 0, 0, 900, 900, 1000, 4096, 4096},
+    };
+    fs::create_directories(fontFolder() / "noto");
+    const fs::path file = fontFolder() / "noto/NotoColorEmoji.ttf";
+    std::ofstream(file, std::ios::binary) << test::CraftTrueType(crafted);
+    fonts().init();
+    takeWarnings();
+
+    const struct {
+        char32_t emoji;
+        Point size;              // made
+        const char32_t* refused; // the image's sides as named
+    } cases[] = {{0x1F600, {136, 128}, nullptr},
+                 {0x1F601, {2048, 2048}, nullptr},
+                 {0x1F602, {}, U"2049 x 2048"},
+                 {0x1F603, {}, U"2048 x 2049"},
+                 {0x1F604, {}, U"4096 x 4096"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << uint32(c.emoji));
+        const String emoji(1, c.emoji);
+        if (!c.refused) {
+            const Image image = Emoji::CreateImage(emoji);
+            ASSERT_EQ(image.size(), c.size);
+            EXPECT_EQ(image[Point(c.size.x / 2, c.size.y / 2)], Color(0, 0, 0, 255));
+            EXPECT_TRUE(takeWarnings().empty());
+            continue;
+        }
+        for (const bool again : {false, true}) {
+            const test::LargestAllocation allocation;
+            EXPECT_TRUE(Emoji::CreateImage(emoji).isEmpty());
+            EXPECT_TRUE(Emoji::CreateSilhouetteImage(emoji).isEmpty());
+            EXPECT_LT(allocation.bytes(), std::size_t{1} << 20);
+            if (again) {
+                EXPECT_TRUE(takeWarnings().empty()) << "named once";
+                continue;
+            }
+            const String glyph = FormatPlaceholders(U"{0}", 1 + uint32(c.emoji - 0x1F600));
+            EXPECT_EQ(takeWarnings(), Array<String>{U"⚠️ Font file \"" + Unicode::FromUTF8(file.string()) + U"\": glyph " +
+                                                glyph + U" refused: its bitmap of " + c.refused +
+                                                U" pixels is past the 8192 x 8192 pixels and 16 MiB a glyph may take"});
+        }
+    }
 }
 
 // A text face stands in for both icon faces (the engine takes the cached files as they are).

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
 #include "tests/framework/font/crafted_truetype.hpp"
@@ -229,6 +231,84 @@ TEST_F(FontAtlas, AGlyphPastTheAtlasIsRefusedBeforeItIsRenderedAndOnlyOnce) {
         EXPECT_TRUE(d.renderGlyphs(text));
         EXPECT_EQ(d.glyphLoads(), loads + 2);
         EXPECT_EQ(renderer().pending().size(), 1u) << "the A";
+    }
+}
+
+
+// A face's 'sbix' strike may hold a PNG of 70 bytes whose header states 16,000 pixels a side:
+// FreeType allocates the whole bitmap (1 GB, 7 s) before it decodes a pixel, and a font of the
+// Bitmap style reads the strike. Such a glyph is refused from the PNG's header before FreeType
+// decodes it, by the bound the atlas sets an outline (a row less 4 pixels, 4,096 rows), each side
+// alone too; it is named in the log once and not asked for again, painted or drawn. Making the
+// font reads only the space's advance, whatever its bitmap. The strike's other glyphs draw.
+TEST_F(FontAtlas, AStrikeBitmapPastTheAtlasIsRefusedBeforeFreeTypeDecodesIt) {
+    CraftedFace crafted;
+    crafted.unitsPerEm = 16;
+    crafted.ascender = 14;
+    crafted.descender = -2;
+    crafted.sbixPixelsPerEm = 16;
+    crafted.glyphs = {
+        {U' ', 0, 0, 1, 1, 5, 4096, 4096},
+        {U'A', 0, 0, 8, 12, 10, 8, 12},
+        {0xE000, 0, 0, 8, 12, 16, 16000, 16000},
+        {0xE001, 0, 0, 8, 12, 16, 509, 8},  // a 512-pixel row less its 4 pixels of room, and one
+        {0xE002, 0, 0, 8, 12, 16, 8, 4097}, // the atlas's most rows, and one
+        {0xE003, 0, 0, 8, 12, 16, 508, 8},
+        {0xE004, 0, 0, 8, 12, 16, 8, 4096},
+    };
+    const std::filesystem::path file = m_xdg / "strike.ttf";
+    std::ofstream(file, std::ios::binary) << CraftTrueType(crafted);
+    const FilePath path = Unicode::FromUTF8(file.string());
+    takeWarnings();
+    std::optional<Font> made;
+    {
+        const test::LargestAllocation allocation;
+        made.emplace(16, path, FontStyle::Bitmap);
+        EXPECT_LT(allocation.bytes(), std::size_t{1} << 20) << "the space's bitmap";
+    }
+    const Font& font = *made;
+    ASSERT_NE(font.id(), 0u);
+    FontData& d = data(font);
+    EXPECT_EQ(d.tabWidth(), 20) << "four of the space's advance";
+    ASSERT_TRUE(d.renderGlyphs(U"A\uE003"));
+    const GlyphInfo* a = d.findGlyph(U'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width, 8);
+    EXPECT_EQ(a->height, 12);
+    EXPECT_EQ(d.atlas()[a->y + 5][a->x + 4].a, 255) << "the PNG's black, as coverage";
+    const GlyphInfo* row = d.findGlyph(0xE003);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->width, 508);
+    EXPECT_TRUE(takeWarnings().empty());
+
+    const struct {
+        char32_t ch;
+        const char32_t* refused; // the bitmap's sides as named; none: let through
+    } cases[] = {{0xE000, U"16000 x 16000"}, {0xE001, U"509 x 8"}, {0xE002, U"8 x 4097"}, {0xE004, nullptr}};
+    Image image(32, 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << uint32(c.ch));
+        const String text(1, c.ch);
+        {
+            const test::LargestAllocation allocation;
+            EXPECT_TRUE(d.renderGlyphs(text));
+            font(text).paint(image, Point(0, 0));
+            EXPECT_LT(allocation.bytes(), std::size_t{1} << 20);
+        }
+        // The tallest bitmap the bound lets through finds no room left in the atlas.
+        EXPECT_EQ(d.findGlyph(c.ch), nullptr);
+        if (c.refused) {
+            const String glyph = FormatPlaceholders(U"{0}", 3 + uint32(c.ch - 0xE000));
+            EXPECT_EQ(takeWarnings(), Array<String>{U"⚠️ Font file \"" + path + U"\": glyph " + glyph +
+                                                U" refused: its bitmap of " + c.refused +
+                                                U" pixels is past the 508 x 4096 pixels and 16 MiB a glyph may take"});
+        } else {
+            EXPECT_TRUE(takeWarnings().empty());
+        }
+        font(text + U"A").draw(Vec2(0, 0));
+        EXPECT_TRUE(d.renderGlyphs(text));
+        font(text).paint(image, Point(0, 0));
+        EXPECT_TRUE(takeWarnings().empty()) << "named once";
     }
 }
 

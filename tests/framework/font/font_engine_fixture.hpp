@@ -64,6 +64,14 @@ protected:
     RecordingLogger& logger() { return static_cast<RecordingLogger&>(*m_engine->getLogger()); }
     SceneGraphics& graphics() { return static_cast<SceneGraphics&>(*m_engine->getGraphics()); }
     std::filesystem::path fontFolder() const { return m_xdg / "Halvern/0.4.3.1/font"; }
+    // The warnings logged since the last take.
+    Array<String> takeWarnings() {
+        Array<String> lines;
+        for (auto& [kind, line] : logger().take()) {
+            if (kind == LogKind::Warning) lines.push_back(std::move(line));
+        }
+        return lines;
+    }
 
     std::filesystem::path m_xdg;
     std::optional<std::string> m_savedDataDirs;

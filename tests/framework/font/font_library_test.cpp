@@ -172,6 +172,37 @@ TEST(FontLibrary, VariationTablesPastTheirBoundRefuseTheShapingFont) {
     }
 }
 
+// A glyph refused for its strike's bitmap is refused again without FreeType, under any bound; the
+// face forgets it when it opens another file, whose glyph of that index loads.
+TEST(FontLibrary, AFaceRemembersTheStrikeBitmapsItRefusedUntilItOpensAnother) {
+    const test::ScratchSubfolder folder("strikes");
+    const auto write = [&](const char* name, std::uint32_t side) {
+        test::CraftedFace crafted;
+        crafted.sbixPixelsPerEm = 16;
+        crafted.glyphs = {{U'A', 0, 0, 500, 700, 600, side, side}};
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << test::CraftTrueType(crafted);
+        return Unicode::FromUTF8(file.string());
+    };
+    const FilePath large = write("large.ttf", 1500), small = write("small.ttf", 8);
+    test::LogLines log;
+    FontLibrary library;
+    FontFace face;
+    ASSERT_TRUE(face.open(library, large));
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face.face(), 0, 16), 0);
+    EXPECT_FALSE(face.loadGlyph(1, FT_LOAD_COLOR, 1024, 1024));
+    EXPECT_EQ(log.lines(LogKind::Warning).size(), 1u);
+    EXPECT_FALSE(face.loadGlyph(1, FT_LOAD_COLOR, 2048, 2048));
+    EXPECT_EQ(log.lines(LogKind::Warning).size(), 1u) << "named once";
+
+    ASSERT_TRUE(face.open(library, small));
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face.face(), 0, 16), 0);
+    ASSERT_TRUE(face.loadGlyph(1, FT_LOAD_COLOR, 1024, 1024));
+    EXPECT_EQ(face.face()->glyph->format, FT_GLYPH_FORMAT_BITMAP);
+    EXPECT_EQ(face.face()->glyph->bitmap.width, 8u);
+    EXPECT_EQ(log.lines(LogKind::Warning).size(), 1u);
+}
+
 class FontFiles : public ::testing::Test {
 protected:
     FilePath make(const std::string& name, uintmax_t size) {

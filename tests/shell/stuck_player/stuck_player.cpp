@@ -3,7 +3,7 @@
 // player tests send it an end signal then. With STUCK_PLAYER_END_FIRST set in the environment it
 // is asked to end before the player starts instead, so that the request meets the game's loading,
 // and the end is left to the player whenever it comes. With STUCK_PLAYER_TEARDOWN_HANGS set, the
-// player ends by itself after StuckFrames frames, its game saving as usual, but the engine's
+// player ends by itself after TeardownFrames frames, its game saving as usual, but the engine's
 // teardown after Main never finishes (a subsystem that never goes), and an end signal comes then.
 // With STUCK_PLAYER_SAVE_HELD set, the frame that does not end is a save of score.bin held in its
 // write (as a disk that does not answer would hold it): its line on the log never returns. With
@@ -33,7 +33,11 @@
 
 namespace {
 
-constexpr std::int32_t StuckFrames = 60;
+// Past the player's first snapshot of the rankings and settings after the title's script has
+// written them (frame 30), which the last-resort save writes.
+constexpr std::int32_t StuckFrames = 40;
+// A teardown that hangs needs only a game that played and saved.
+constexpr std::int32_t TeardownFrames = 10;
 
 int g_status = 0;
 
@@ -91,7 +95,7 @@ void Main() {
     }
     ZT_MAIN_OPTIONS options;
     if (TeardownHangs()) {
-        options.quitAfterFrames = StuckFrames;
+        options.quitAfterFrames = TeardownFrames;
     } else if (PlaysOn()) {
         options.afterFrame = [](std::int32_t frames) {
             if (frames == StuckFrames) std::fputs("stuck_player: playing on\n", stderr);
