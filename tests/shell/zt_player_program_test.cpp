@@ -36,6 +36,7 @@
 #include "QD/qd_script.hpp"
 #include "QD/qd_sheet.hpp"
 #include "QD/qd_stage.hpp"
+#include "shell/zt_headless_frames.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
 #include "tests/support/hostile_arith_demo.hpp"
 #include "tests/support/hostile_demo.hpp"
@@ -329,37 +330,33 @@ TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
     EXPECT_TRUE(fs::exists(folder / "score.bin"));
 }
 
-// The player that ends after `frames` frames (short_player/, beside this program): the crafted
-// games whose every frame past the first few asks the same play only those, where each frame of
-// full pools takes seconds under the sanitizers.
-fs::path ShortPlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "short_player"; }
-
-int RunShortPlayer(const fs::path& folder, std::int32_t frames, const std::vector<std::string>& args,
-                   std::vector<std::string> extraEnv = {}) {
-    extraEnv.push_back("SHORT_PLAYER_FRAMES=" + std::to_string(frames));
-    return WaitPlayer(StartProgram(ShortPlayerPath(), folder, args, extraEnv));
+// The player ending after `frames` frames: the crafted games whose every frame past the first few
+// asks the same play only those, where each frame of full pools takes seconds under the sanitizers.
+int RunPlayerFor(const fs::path& folder, std::int32_t frames, const std::vector<std::string>& args,
+                 std::vector<std::string> extraEnv = {}) {
+    extraEnv.push_back("HALVERN_HEADLESS_FRAMES=" + std::to_string(frames));
+    return RunPlayer(folder, args, extraEnv);
 }
 
 // Each crafted archive plays its frames to the end (exit status 0, not a signal), saves score.bin
 // and logs what it made of the data. Lists that ask for gigabytes load what the budget allows.
 class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInterface<hvn::test::HostileDemo> {};
 
-// Frames the player plays a case in, when fewer than its own 120. Every step of these asks the
+// Frames the player plays a case in: fewer than its own 120 where they repeat. Every step of these asks the
 // most from the title's fourth frame on (the step's script cells, the run-time budget, the sizes,
 // music, emitters and formations at every cell), and the pools of every_cost_at_once and
 // script_loops_fill_pools are full by its thirteenth: the frames after those repeat them.
 std::int32_t HostileFrames(const std::string& name) {
     static const std::set<std::string> repeating = {"every_cost_at_once", "script_loops_fill_pools",
                                                     "everything_asks_at_once"};
-    return repeating.contains(name) ? 30 : 0;
+    return repeating.contains(name) ? 30 : ZT_HEADLESS_FRAMES;
 }
 
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
     const hvn::test::HostileDemo& demo = GetParam();
     const fs::path folder = Folder(demo.name);
     hvn::test::WriteHostileDemo(folder, demo);
-    const std::int32_t frames = HostileFrames(demo.name);
-    const int status = frames > 0 ? RunShortPlayer(folder, frames, {"-LogNormal"}) : RunPlayer(folder, {"-LogNormal"});
+    const int status = RunPlayerFor(folder, HostileFrames(demo.name), {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -410,7 +407,7 @@ TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     const fs::path folder = Folder(c.name);
     hvn::test::WriteChangedDemo(folder, hvn::test::CaptionsFillPoolsWithPictures(c.pictures), {},
                                 hvn::test::BigPictures(c.pictures));
-    const int status = RunShortPlayer(folder, kMemoryFrames, {"-LogNormal"});
+    const int status = RunPlayerFor(folder, kMemoryFrames, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -1346,7 +1343,7 @@ struct MeasuredRun {
 // and its peak resident memory.
 MeasuredRun RunMeasured(const fs::path& folder, const std::string& memoryLimit) {
     MeasuredRun run;
-    run.status = RunShortPlayer(folder, kLargeFrames, {"-LogMore"}, {"HALVERN_MEMORY_LIMIT=" + memoryLimit});
+    run.status = RunPlayerFor(folder, kLargeFrames, {"-LogMore"}, {"HALVERN_MEMORY_LIMIT=" + memoryLimit});
     run.log = ReadFile(folder / "player.log");
     run.peakBytes = LoggedPeakBytes(run.log);
     run.saved = fs::exists(folder / "savedata" / "score.bin");
