@@ -342,21 +342,25 @@ int RunPlayerFor(const fs::path& folder, std::int32_t frames, const std::vector<
 // and logs what it made of the data. Lists that ask for gigabytes load what the budget allows.
 class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInterface<hvn::test::HostileDemo> {};
 
-// Frames the player plays a case in: fewer than its own 120 where they repeat. Every step of these asks the
-// most from the title's fourth frame on (the step's script cells, the run-time budget, the sizes,
-// music, emitters and formations at every cell), and the pools of every_cost_at_once and
-// script_loops_fill_pools are full by its thirteenth: the frames after those repeat them.
-std::int32_t HostileFrames(const std::string& name) {
+// Frames the player plays a case in. The arithmetic cases are played and drawn for 200 frames by
+// the runner (RunnerOnWrappingData), and the load cases meet their bound as the game loads: 30
+// frames show the player's start, load, title and shutdown's save with them. Every step of the
+// full-pool cases asks the most from the title's fourth frame on (the step's script cells, the
+// run-time budget, the sizes, music, emitters and formations at every cell), and the pools of
+// every_cost_at_once and script_loops_fill_pools are full by its thirteenth: 30 frames as well.
+// The other run-time cases play the player's own 120.
+std::int32_t HostileFrames(const std::string& family, const std::string& name) {
     static const std::set<std::string> repeating = {"every_cost_at_once", "script_loops_fill_pools",
                                                     "everything_asks_at_once"};
-    return repeating.contains(name) ? 30 : ZT_HEADLESS_FRAMES;
+    return family == "RunTime" && !repeating.contains(name) ? ZT_HEADLESS_FRAMES : 30;
 }
 
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
     const hvn::test::HostileDemo& demo = GetParam();
     const fs::path folder = Folder(demo.name);
     hvn::test::WriteHostileDemo(folder, demo);
-    const int status = RunPlayerFor(folder, HostileFrames(demo.name), {"-LogNormal"});
+    const std::string suite = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+    const int status = RunPlayerFor(folder, HostileFrames(suite.substr(0, suite.find('/')), demo.name), {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
