@@ -127,10 +127,10 @@ endfunction()
 # hvn_test(<target> [SUBFOLDERS] DEPS <libs...> [LONG <tests...>] [ALONE <tests...>]): one GoogleTest program per
 # test folder; with SUBFOLDERS it also takes the sources of the folders below (but data/), for a
 # library whose tests follow its own subfolders. LONG names the program's tests (full GoogleTest
-# names, or Suite.* for a suite whose tests share costly set-up and so one process) that take far
-# longer than the rest: ctest starts them first (a fresh clone has no timings
-# to order by, and a long test started last holds up the end of the run), and the ASan pass runs
-# each in a process of its own beside the shards, which would otherwise wait on it. ALONE names
+# names, or Suite.* for a suite whose tests share a costly set-up and so one process) that take far
+# longer than the rest: ctest starts them first (a fresh clone has no timings to order by, and a
+# long test started last holds up the end of the run), and a sharded pass runs each in a process
+# of its own beside the shards, which would otherwise wait on it. ALONE names
 # tests that need a process no other test has run in (so do they in the ASan pass). Every test
 # runs in a scratch working directory of its own (tests/support) and is stopped after
 # HVN_TEST_TIMEOUT seconds, so a wait that never ends fails instead of hanging the run.
