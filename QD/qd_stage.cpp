@@ -29,6 +29,11 @@ std::int32_t MapVersion0Kind(std::int32_t kind) {
 // The stage's exchange sort: every position against every later one, swapping when the first
 // has the greater key. Not stable; the order of ties is part of the stored behaviour. It runs on
 // the keys laid out beside their placements, so that its n^2 comparisons read no placement.
+// Coverage instrumentation (the fuzz build) would call out at each comparison, which made the sort
+// 4 to 8 times slower there, and keys compared with each other guide the fuzzer nowhere.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
 void ExchangeSort(std::vector<std::pair<QD_STAGE_PLACE*, std::int64_t>>& keyed, std::int64_t& comparisons) {
     const std::int64_t n = static_cast<std::int64_t>(keyed.size());
     comparisons += n * (n - 1) / 2;

@@ -72,8 +72,8 @@ std::int32_t StepsOfFrame(const ZT_GAME& game) {
 }
 
 void ReportWorstStep(std::int64_t loadNs, std::int32_t frames, std::int64_t framesNs, const fuzz_cost::Worst& worst) {
-    std::fprintf(stderr, "==step cost== load %.1f ms; %d frames %.1f ms; worst frame: CPU %.1f ms (%s), held beyond a step's start %.1f MB (%s), game %.1f MB\n",
-                 static_cast<double>(loadNs) / 1e6, frames, static_cast<double>(framesNs) / 1e6, static_cast<double>(worst.cpuNs) / 1e6, worst.cpuStep,
+    std::fprintf(stderr, "==step cost== load %.1f ms; %d frames %.1f ms; worst frame: CPU %.1f ms (%s, %lld units of slow-by-design work), held beyond a step's start %.1f MB (%s), game %.1f MB\n",
+                 static_cast<double>(loadNs) / 1e6, frames, static_cast<double>(framesNs) / 1e6, static_cast<double>(worst.cpuNs) / 1e6, worst.cpuStep, static_cast<long long>(worst.cpuSlowUnits),
                  static_cast<double>(worst.stepBytes) / (1 << 20), worst.bytesStep, static_cast<double>(worst.heldBytes) / (1 << 20));
 }
 

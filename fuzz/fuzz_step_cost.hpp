@@ -40,9 +40,9 @@ struct Ceilings {
     // a step, so 6 s then.
     std::int64_t objectCpuNs = 250'000;
     // Work that is slow by design (a row "slow, stoppable" of docs/player.md) adds this much a
-    // unit: a stage's first sort of 65,536 unordered placements is 2.1e9 comparisons, 14 ns each
-    // in this build (30 s of a frame).
-    std::int64_t slowUnitCpuNs = 50;
+    // unit: a stage's first sort of 65,536 unordered placements is 2.1e9 comparisons, 1.3 ns each
+    // in this build at load 4, 2 ns at load 8 (2.9 to 4.3 s of a frame).
+    std::int64_t slowUnitCpuNs = 10;
     // What a step may hold beyond what it started with: a step's new objects, pictures and sounds.
     std::int64_t stepBytes = std::int64_t{64} << 20;
     // The player's bound for the whole game.
@@ -52,6 +52,7 @@ struct Ceilings {
 // What the worst step of an input cost, for the report of a measuring run.
 struct Worst {
     std::int64_t cpuNs = 0;
+    std::int64_t cpuSlowUnits = 0; // the units of slow-by-design work in it
     char cpuStep[96] = {};
     std::int64_t stepBytes = 0;
     char bytesStep[96] = {};
@@ -248,6 +249,7 @@ public:
         detail::g_gamePeak = std::max<std::int64_t>(detail::g_gamePeak, peak);
         if (cpu > m_worst.cpuNs) {
             m_worst.cpuNs = cpu;
+            m_worst.cpuSlowUnits = detail::g_slowWork != nullptr ? detail::g_slowWork() - detail::g_slowWorkAtStart : 0;
             std::strcpy(m_worst.cpuStep, detail::g_step);
         }
         if (grown > m_worst.stepBytes) {
