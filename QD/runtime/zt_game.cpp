@@ -19,7 +19,7 @@ ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
     m_poolSize[kNormal] = std::clamp(owner.MAXNORMAL, kMinPool, kMaxPool);
     m_poolSize[kCritical] = std::clamp(owner.MAXCRITICAL, kMinPool, kMaxPool);
     for (std::int32_t pool = 0; pool < 2; ++pool) {
-        m_pools[pool] = std::make_unique<ZT_POOL_SLOT[]>(static_cast<std::size_t>(m_poolSize[pool]));
+        m_pools[pool] = ZT_POOL_SLOTS(m_poolSize[pool]);
     }
     const std::int64_t slots = std::int64_t{m_poolSize[kNormal]} + m_poolSize[kCritical];
     m_fixedHoldings.force(slots * (std::int64_t{sizeof(ZT_POOL_SLOT)} + ZT_RUN_BUDGET::kFreeCells * ZT_RUN_BUDGET::kCellBytes) +
@@ -62,10 +62,11 @@ ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
     if (lists.liveCount[pool] >= size) {
         return nullptr;
     }
-    ZT_POOL_SLOT* slots = m_pools[pool].get();
+    ZT_POOL_SLOTS& slots = m_pools[pool];
     std::int32_t index = lists.lastIndex[pool];
     for (std::int32_t tries = 0; tries < size; ++tries) {
         index = index + 1 >= size ? 0 : index + 1;
+        slots.BuildThrough(index); // a slot the search reaches for the first time is made free
         ZT_POOL_SLOT& slot = slots[index];
         if (slot.InUse != 0) {
             continue;
@@ -139,10 +140,7 @@ void ZT_GAME::EndFree(ZT_OBJECT* object) {
 
     // The slot goes back to the pool it lies in; that is the pool the definition chose when the
     // object was made, even if the definition was swapped since.
-    const auto word = reinterpret_cast<std::uintptr_t>(object->SlotWord);
-    const auto first = reinterpret_cast<std::uintptr_t>(m_pools[kCritical].get());
-    const auto last = reinterpret_cast<std::uintptr_t>(m_pools[kCritical].get() + m_poolSize[kCritical]);
-    const std::int32_t pool = word >= first && word < last ? kCritical : kNormal;
+    const std::int32_t pool = m_pools[kCritical].Holds(object->SlotWord) ? kCritical : kNormal;
     if (lists.liveCount[pool] > 0) {
         *object->SlotWord = 0;
         --lists.liveCount[pool];

@@ -21,6 +21,7 @@
 #include "QD/runtime/zt_formation_records.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_list.hpp"
+#include "QD/runtime/zt_pool_slots.hpp"
 #include "QD/runtime/zt_release_batch.hpp"
 #include "QD/runtime/zt_run_budget.hpp"
 #include "QD/runtime/zt_scene.hpp"
@@ -66,12 +67,6 @@ struct ZT_DRAW_ENTRY {
     float key = 0.0f;
     QD_STAGE_PRIO* layer = nullptr; // null for an object
     ZT_OBJECT* object = nullptr;
-};
-
-// A pool slot: the in-use word, then the record.
-struct ZT_POOL_SLOT {
-    std::uint32_t InUse = 0;
-    ZT_OBJECT Object;
 };
 
 // The collision bits and draw layer a character's KIND gives its objects.
@@ -501,7 +496,8 @@ public:
     void CloseRelease();
 
     std::int32_t PoolSize(std::int32_t pool) const noexcept { return m_poolSize[pool & 1]; }
-    ZT_POOL_SLOT& Slot(std::int32_t pool, std::int32_t index) noexcept { return m_pools[pool & 1][index]; }
+    // The pool's slots made so far; those past them were never handed out.
+    const ZT_POOL_SLOTS& Slots(std::int32_t pool) const noexcept { return m_pools[pool & 1]; }
 
     // ---- data ------------------------------------------------------------------------------
     // Links: the project and host outlive the manager; scripts reach the runtime through the
@@ -586,7 +582,7 @@ private:
 
     ZT_RELEASE_BATCH m_release;
     std::array<std::int32_t, 2> m_poolSize{};
-    std::array<std::unique_ptr<ZT_POOL_SLOT[]>, 2> m_pools;
+    std::array<ZT_POOL_SLOTS, 2> m_pools;
     // The pools, the cells their objects copy for free and the run-time budget's bytes, charged
     // whole at the start and never refused: their bounds are the game's own, alike on every
     // machine, so that a replay plays the same. The pictures and sounds get what the limit leaves.

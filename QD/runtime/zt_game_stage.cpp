@@ -67,7 +67,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     // Both pools zeroed.
     OpenRelease();
     for (std::int32_t pool = 0; pool < 2; ++pool) {
-        for (std::int32_t i = 0; i < m_poolSize[pool]; ++i) {
+        for (std::int32_t i = 0; i < m_pools[pool].Built(); ++i) {
             ZT_POOL_SLOT& slot = m_pools[pool][i];
             if (slot.InUse != 0) {
                 FreeObject(&slot.Object);

@@ -16,8 +16,9 @@ using ZtGame = RuntimeTest;
 
 // Index of an object's slot in the normal pool.
 std::int32_t SlotIndex(ZT_GAME& game, const ZT_OBJECT* o) {
-    for (std::int32_t i = 0; i < game.PoolSize(ZT_GAME::kNormal); ++i) {
-        if (&game.Slot(ZT_GAME::kNormal, i).Object == o) {
+    const ZT_POOL_SLOTS& slots = game.Slots(ZT_GAME::kNormal);
+    for (std::int32_t i = 0; i < slots.Built(); ++i) {
+        if (&slots[i].Object == o) {
             return i;
         }
     }
