@@ -15,13 +15,10 @@
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
 
-ZT_GAME::ZT_GAME(QD_PROJECT& owner) : project(&owner) {
-    m_poolSize[kNormal] = std::clamp(owner.MAXNORMAL, kMinPool, kMaxPool);
-    m_poolSize[kCritical] = std::clamp(owner.MAXCRITICAL, kMinPool, kMaxPool);
-    for (std::int32_t pool = 0; pool < 2; ++pool) {
-        m_pools[pool] = ZT_POOL_SLOTS(m_poolSize[pool]);
-    }
-    const std::int64_t slots = std::int64_t{m_poolSize[kNormal]} + m_poolSize[kCritical];
+ZT_GAME::ZT_GAME(QD_PROJECT& owner)
+    : project(&owner), m_pools{ZT_POOL_SLOTS(std::clamp(owner.MAXNORMAL, kMinPool, kMaxPool)),
+                               ZT_POOL_SLOTS(std::clamp(owner.MAXCRITICAL, kMinPool, kMaxPool))} {
+    const std::int64_t slots = std::int64_t{PoolSize(kNormal)} + PoolSize(kCritical);
     m_fixedHoldings.force(slots * (std::int64_t{sizeof(ZT_POOL_SLOT)} + ZT_RUN_BUDGET::kFreeCells * ZT_RUN_BUDGET::kCellBytes) +
                           ZT_RUN_BUDGET::kBytes);
     area.right = owner.PLAYW;
@@ -58,7 +55,7 @@ ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
     if (pool != kNormal && pool != kCritical) {
         return nullptr;
     }
-    const std::int32_t size = m_poolSize[pool];
+    const std::int32_t size = PoolSize(pool);
     if (lists.liveCount[pool] >= size) {
         return nullptr;
     }

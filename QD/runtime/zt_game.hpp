@@ -495,7 +495,7 @@ public:
     void OpenRelease() noexcept { m_release.Open(); }
     void CloseRelease();
 
-    std::int32_t PoolSize(std::int32_t pool) const noexcept { return m_poolSize[pool & 1]; }
+    std::int32_t PoolSize(std::int32_t pool) const noexcept { return m_pools[pool & 1].Size(); }
     // The pool's slots made so far; those past them were never handed out.
     const ZT_POOL_SLOTS& Slots(std::int32_t pool) const noexcept { return m_pools[pool & 1]; }
 
@@ -581,7 +581,6 @@ private:
     void EndFree(ZT_OBJECT* object);
 
     ZT_RELEASE_BATCH m_release;
-    std::array<std::int32_t, 2> m_poolSize{};
     std::array<ZT_POOL_SLOTS, 2> m_pools;
     // The pools, the cells their objects copy for free and the run-time budget's bytes, charged
     // whole at the start and never refused: their bounds are the game's own, alike on every

@@ -2,28 +2,18 @@
 
 #include <functional>
 #include <new>
-#include <utility>
 
 ZT_POOL_SLOTS::ZT_POOL_SLOTS(std::int32_t size)
     : m_slots(std::allocator<ZT_POOL_SLOT>().allocate(static_cast<std::size_t>(size))), m_size(size) {}
 
-ZT_POOL_SLOTS::~ZT_POOL_SLOTS() { Release(); }
-
-ZT_POOL_SLOTS::ZT_POOL_SLOTS(ZT_POOL_SLOTS&& other) noexcept
-    : m_slots(std::exchange(other.m_slots, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_built(std::exchange(other.m_built, 0)) {}
-
-ZT_POOL_SLOTS& ZT_POOL_SLOTS::operator=(ZT_POOL_SLOTS&& other) noexcept {
-    if (this != &other) {
-        Release();
-        m_slots = std::exchange(other.m_slots, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-        m_built = std::exchange(other.m_built, 0);
+ZT_POOL_SLOTS::~ZT_POOL_SLOTS() {
+    while (m_built > 0) {
+        m_slots[--m_built].~ZT_POOL_SLOT();
     }
-    return *this;
+    std::allocator<ZT_POOL_SLOT>().deallocate(m_slots, static_cast<std::size_t>(m_size));
 }
 
-void ZT_POOL_SLOTS::BuildThrough(std::int32_t index) {
+void ZT_POOL_SLOTS::Build(std::int32_t index) {
     for (; m_built <= index && m_built < m_size; ++m_built) {
         ::new (static_cast<void*>(m_slots + m_built)) ZT_POOL_SLOT();
     }
@@ -31,17 +21,5 @@ void ZT_POOL_SLOTS::BuildThrough(std::int32_t index) {
 
 bool ZT_POOL_SLOTS::Holds(const void* p) const noexcept {
     const std::less<const void*> before;
-    return m_slots != nullptr && !before(p, m_slots) && before(p, m_slots + m_size);
-}
-
-void ZT_POOL_SLOTS::Release() noexcept {
-    if (m_slots == nullptr) {
-        return;
-    }
-    while (m_built > 0) {
-        m_slots[--m_built].~ZT_POOL_SLOT();
-    }
-    std::allocator<ZT_POOL_SLOT>().deallocate(m_slots, static_cast<std::size_t>(m_size));
-    m_slots = nullptr;
-    m_size = 0;
+    return !before(p, m_slots) && before(p, m_slots + m_size);
 }

@@ -16,13 +16,10 @@ struct ZT_POOL_SLOT {
 
 class ZT_POOL_SLOTS {
 public:
-    ZT_POOL_SLOTS() = default;
     explicit ZT_POOL_SLOTS(std::int32_t size);
     ~ZT_POOL_SLOTS();
     ZT_POOL_SLOTS(const ZT_POOL_SLOTS&) = delete;
     ZT_POOL_SLOTS& operator=(const ZT_POOL_SLOTS&) = delete;
-    ZT_POOL_SLOTS(ZT_POOL_SLOTS&& other) noexcept;
-    ZT_POOL_SLOTS& operator=(ZT_POOL_SLOTS&& other) noexcept;
 
     // A slot below Built(): made, free or in use.
     ZT_POOL_SLOT& operator[](std::int32_t index) noexcept { return m_slots[index]; }
@@ -30,12 +27,14 @@ public:
     std::int32_t Size() const noexcept { return m_size; }
     std::int32_t Built() const noexcept { return m_built; }
     // Makes the slots up to and including `index` (below Size()), each free.
-    void BuildThrough(std::int32_t index);
+    void BuildThrough(std::int32_t index) {
+        if (index >= m_built) Build(index);
+    }
     // Whether `p` points into the pool's memory.
     bool Holds(const void* p) const noexcept;
 
 private:
-    void Release() noexcept;
+    void Build(std::int32_t index);
 
     ZT_POOL_SLOT* m_slots = nullptr;
     std::int32_t m_size = 0;

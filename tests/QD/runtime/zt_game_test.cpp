@@ -71,6 +71,17 @@ TEST_F(ZtGame, SearchStartsAfterTheLastTakenSlotAndWraps) {
     EXPECT_EQ(game->AllocObject(ZT_GAME::kNormal), slot[3]);
 }
 
+// A game start makes no slot; the search makes each as it first reaches it, the slots before it
+// too (the first search begins at slot 1), and leaves the rest of the pool untouched.
+TEST_F(ZtGame, ASlotIsMadeWhenTheSearchFirstReachesIt) {
+    EXPECT_EQ(game->Slots(ZT_GAME::kNormal).Built(), 0);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(game->AllocObject(ZT_GAME::kNormal), nullptr);
+    }
+    EXPECT_EQ(game->Slots(ZT_GAME::kNormal).Built(), 3);
+    EXPECT_EQ(game->Slots(ZT_GAME::kCritical).Built(), 0);
+}
+
 TEST_F(ZtGame, AllocationResetsTheRecord) {
     game->lists.nextSerial = 7;
     ZT_OBJECT* o = game->AllocObject(ZT_GAME::kNormal);
