@@ -24,7 +24,6 @@
 #include <string_view>
 #include <utility>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
