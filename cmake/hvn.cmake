@@ -163,10 +163,9 @@ function(hvn_test target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   hvn_precompile(${target} <gtest/gtest.h>)
   # A test program's own code is set-up and checks; the code under test is in the libraries, which
-  # keep the build type's optimisation. At -O1 a batch of tests compiles in half the time of -O2.
-  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-    target_compile_options(${target} PRIVATE -O1)
-  endif()
+  # keep the build type's optimisation. Unoptimised, a batch of tests compiles in half the time of
+  # -O1 (a quarter of -O2), and the tests run no slower.
+  target_compile_options(${target} PRIVATE -O0)
   # The generated source differs in every clone, so it never comes from the cache: it compiles on
   # its own (generated sources are never batched), without the program's precompiled header.
   set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
