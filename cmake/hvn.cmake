@@ -170,11 +170,13 @@ function(hvn_test target)
   # its own (generated sources are never batched), without the program's precompiled header.
   set_source_files_properties(${data_dir_src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   hvn_test_needs(${target})
-  # Long tests cost more than any shard, so that they start before the shards.
+  # Long tests start before the shards (a fresh clone has no timings to order by).
   set(long_cost 1000)
   if(HVN_TEST_SHARDS GREATER 0)
     math(EXPR last "${HVN_TEST_SHARDS} - 1")
+    # A shard holds an eighth of its program's tests at 8 shards, a half at 2; a long test is one.
     math(EXPR timeout "${HVN_TEST_TIMEOUT} * 4")
+    math(EXPR shard_timeout "${HVN_TEST_TIMEOUT} * 32 / ${HVN_TEST_SHARDS}")
     set(rest "")
     set(own ${ARG_LONG} ${ARG_ALONE})
     if(own)
@@ -183,7 +185,7 @@ function(hvn_test target)
     endif()
     foreach(shard RANGE ${last})
       add_test(NAME ${target}_shard${shard} COMMAND ${target} ${rest})
-      set_tests_properties(${target}_shard${shard} PROPERTIES TIMEOUT ${timeout}
+      set_tests_properties(${target}_shard${shard} PROPERTIES TIMEOUT ${shard_timeout}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${HVN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
     foreach(test IN LISTS ARG_LONG ARG_ALONE)
