@@ -140,6 +140,10 @@ set(HVN_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest sto
 # sharding, each shard's tests in turn, each with its scratch folder) instead of one process a
 # test. 0 keeps one ctest test per GoogleTest test, as the normal build runs them.
 set(HVN_TEST_SHARDS 0 CACHE STRING "Processes per test program; 0: one process a test")
+# A pass that runs a few suites (the TSan pass, scripts/test) names the test sources that define
+# them: a program holding any of them compiles only those and its sources that define no test
+# (helpers); the other programs keep all of theirs.
+set(HVN_TEST_SOURCES "" CACHE STRING "Test sources (paths in the tree) a program is cut down to")
 function(hvn_test target)
   cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS;LONG;ALONE" ${ARGN})
   if(ARG_SUBFOLDERS)
@@ -151,6 +155,25 @@ function(hvn_test target)
   endif()
   if(NOT srcs)
     return()
+  endif()
+  if(HVN_TEST_SOURCES)
+    set(kept "")
+    set(listed FALSE)
+    foreach(src IN LISTS srcs)
+      file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${src})
+      if(path IN_LIST HVN_TEST_SOURCES)
+        list(APPEND kept ${src})
+        set(listed TRUE)
+      else()
+        file(STRINGS ${src} tests REGEX "^(TYPED_)?TEST(_F|_P)?\\(" LIMIT_COUNT 1)
+        if(NOT tests)
+          list(APPEND kept ${src})
+        endif()
+      endif()
+    endforeach()
+    if(listed)
+      set(srcs ${kept})
+    endif()
   endif()
   # The data folder's absolute path goes into a generated source of its own (see
   # tests/support/test_data_dir.hpp), never into the flags every source is compiled with.
