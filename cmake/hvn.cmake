@@ -195,6 +195,7 @@ function(hvn_test target)
   hvn_test_needs(${target})
   # Long tests start before the shards (a fresh clone has no timings to order by).
   set(long_cost 1000)
+  set(shard_cost 2000)
   if(HVN_TEST_SHARDS GREATER 0)
     math(EXPR last "${HVN_TEST_SHARDS} - 1")
     # A shard holds an eighth of its program's tests at 8 shards, a half at 2; a long test is one.
@@ -210,6 +211,11 @@ function(hvn_test target)
       add_test(NAME ${target}_shard${shard} COMMAND ${target} ${rest})
       set_tests_properties(${target}_shard${shard} PROPERTIES TIMEOUT ${shard_timeout}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${HVN_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      # The shards of a program with long tests are longer still (test_shell's two took 257 s each
+      # of a 413 s pass on eight cores, started after the short programs): they start first.
+      if(ARG_LONG)
+        set_tests_properties(${target}_shard${shard} PROPERTIES COST ${shard_cost})
+      endif()
     endforeach()
     foreach(test IN LISTS ARG_LONG ARG_ALONE)
       add_test(NAME ${test} COMMAND ${target} --gtest_filter=${test})
