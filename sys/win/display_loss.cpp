@@ -23,6 +23,9 @@ namespace {
 std::array<std::atomic<Display*>, 8> s_displays{};
 std::array<std::atomic<unsigned long>, 16> s_windows{};
 
+std::atomic<Display*> s_expecting{nullptr};
+std::atomic<bool> s_expectedError{false};
+
 std::atomic<bool> s_lost{false};
 std::mutex s_textMutex;
 std::string s_text;
@@ -88,6 +91,10 @@ void SayOtherError(Display* display, const XErrorEvent& event) {
 }
 
 int OnXError(Display* display, XErrorEvent* event) {
+    if (display == s_expecting.load()) {
+        s_expectedError.store(true);
+        return 0;
+    }
     if (!Holds(s_displays, display)) {
         const XErrorHandler other = s_otherErrors.load();
         return other ? other(display, event) : 0;
@@ -161,6 +168,10 @@ void detail::WatchWindow(unsigned long xid) {
 }
 
 void detail::ForgetWindow(unsigned long xid) { Remove(s_windows, xid); }
+
+void detail::ExpectErrorsOf(_XDisplay* display) { s_expecting.store(display); }
+
+bool detail::TakeExpectedError() noexcept { return s_expectedError.exchange(false); }
 
 void detail::NoteDisplayLoss(std::string text) {
     {

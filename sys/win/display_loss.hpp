@@ -34,6 +34,14 @@ void ForgetDisplay(_XDisplay* display);
 // A window of ours: a BadWindow or BadDrawable error naming it means another program destroyed it.
 void WatchWindow(unsigned long xid);
 void ForgetWindow(unsigned long xid);
+// A connection of ours whose X errors are expected (the clipboard and drag-and-drop link: a
+// requestor or a drop target may vanish at any time): they are noted for TakeExpectedError, never
+// judged or said. The one handler serves it: swapping the process's handler around our calls
+// raced with SDL and Mesa, which swap it for a moment on whichever thread calls GL, and could
+// leave one of theirs in place for good (the loss of our window then went unseen).
+void ExpectErrorsOf(_XDisplay* display);
+// Whether an error of that connection came since the last call (clears it).
+bool TakeExpectedError() noexcept;
 
 // Notes the loss (the first one's text is kept) and asks the process thread to end. Any thread.
 void NoteDisplayLoss(std::string text);

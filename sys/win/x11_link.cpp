@@ -22,29 +22,12 @@ constexpr auto AnswerTime = std::chrono::seconds(2);
 constexpr auto TransferIdleTime = std::chrono::seconds(10);
 
 std::unique_ptr<X11Link> s_link;
-int (*s_previousHandler)(Display*, XErrorEvent*) = nullptr;
-bool s_linkError = false;
-
-// Errors of our own connection are noted, never fatal (a requestor or drop target may vanish at
-// any time); everyone else's go to the handler that was there before.
-int OnXError(Display* display, XErrorEvent* event) {
-    if (s_link && display == s_link->display()) {
-        s_linkError = true;
-        return 0;
-    }
-    return s_previousHandler ? s_previousHandler(display, event) : 0;
-}
 
 } // namespace
 
-X11Link::ErrorTrap::ErrorTrap(X11Link& link) : m_link(link), m_previous(XSetErrorHandler(OnXError)) {
-    if (m_previous != OnXError) s_previousHandler = m_previous;
-}
-
 X11Link::ErrorTrap::~ErrorTrap() {
-    // Errors of requests not yet answered must arrive while our handler is in place.
+    // Errors of requests not yet answered arrive now, for takeError.
     if (XNextRequest(m_link.m_display) - 1 > LastKnownRequestProcessed(m_link.m_display)) XSync(m_link.m_display, False);
-    if (m_previous != OnXError) XSetErrorHandler(m_previous);
 }
 
 X11Link* X11Link::GetIfOpen() { return DisplayLost() ? nullptr : s_link.get(); }
@@ -75,6 +58,7 @@ bool X11Link::open() {
     if (!XFixesQueryExtension(m_display, &m_xfixesEventBase, &errorBase)) m_xfixesEventBase = -1;
     XFlush(m_display);
     WatchDisplay(m_display);
+    ExpectErrorsOf(m_display);
     return true;
 }
 
@@ -100,7 +84,7 @@ void X11Link::addClient(Client* client) {
 
 void X11Link::removeClient(Client* client) { std::erase(m_clients, client); }
 
-bool X11Link::takeError() { return std::exchange(s_linkError, false); }
+bool X11Link::takeError() { return TakeExpectedError(); }
 
 void X11Link::serve() {
     ErrorTrap trap(*this);

@@ -1,8 +1,7 @@
 #pragma once
 // Our own connection to the X server beside SDL's, for what SDL2 does not reach: the clipboard's
 // other formats and its owner watch, and the drag-and-drop protocol (XDND) on both sides.
-// Process thread only (its errors are caught while our calls run, and SDL's error handlers are
-// installed and removed on that thread). Opened on first use once SDL video runs on X11, kept
+// Process thread only. Opened on first use once SDL video runs on X11, kept
 // until the process ends.
 #include <X11/Xlib.h>
 
@@ -72,17 +71,17 @@ public:
 
     static constexpr size_t MaxTransfer = 256u << 20;
 
-    // Catches the X errors of our connection while it lives (SDL's handler sees all others).
+    // Around calls of ours: the X errors of their requests have arrived (for takeError) when it
+    // ends. The process's one error handler notes them (ExpectErrorsOf).
     class ErrorTrap {
     public:
-        explicit ErrorTrap(X11Link& link);
+        explicit ErrorTrap(X11Link& link) : m_link(link) {}
         ~ErrorTrap();
         ErrorTrap(const ErrorTrap&) = delete;
         ErrorTrap& operator=(const ErrorTrap&) = delete;
 
     private:
         X11Link& m_link;
-        int (*m_previous)(Display*, XErrorEvent*);
     };
 
 private:

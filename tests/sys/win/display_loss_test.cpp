@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <barrier>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "sys/win/messages.hpp"
 #include "sys/win/process_thread.hpp"
+#include "sys/win/window_internal.hpp"
+#include "sys/win/x11_link.hpp"
 #include "tests/support/x11_server.hpp"
 
 // Last: its macros would clash with the headers above.
@@ -66,6 +69,51 @@ int WindowDestroyedElsewhere(const std::string& name) {
     return LossReported("was destroyed by another program (X error BadWindow", processThread);
 }
 
+// A momentary handler as SDL and Mesa put one around a GL call (on the application thread):
+// it swallows every error.
+int SwallowError(::Display*, XErrorEvent*) { return 0; }
+
+// Such a handler in place on another thread while a call of our clipboard link runs on the
+// process thread, and put back before that call ends. Once, that call put the momentary handler
+// back for good as it ended, and the loss of our window later went unseen: the player never ended.
+int MomentaryHandlerOnAnotherThread(const std::string& name) {
+    alarm(ChildSeconds);
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ProcessThread processThread;
+    SetWindowProcedure(&RecordEnd);
+    if (!detail::StartVideo()) return 2;
+    detail::X11Link* link = detail::X11Link::Get();
+    if (!link) return 3;
+    std::barrier step(2);
+    std::thread library([&] {
+        const XErrorHandler before = XSetErrorHandler(SwallowError);
+        step.arrive_and_wait(); // the link's call starts
+        step.arrive_and_wait();
+        XSetErrorHandler(before);
+        step.arrive_and_wait(); // and ends
+    });
+    {
+        step.arrive_and_wait();
+        detail::X11Link::ErrorTrap trap(*link);
+        step.arrive_and_wait();
+        step.arrive_and_wait();
+    }
+    library.join();
+    ::Display* ours = XOpenDisplay(name.c_str());
+    ::Display* other = XOpenDisplay(name.c_str());
+    if (!ours || !other) return 4;
+    detail::WatchDisplay(ours);
+    const ::Window window = XCreateSimpleWindow(ours, DefaultRootWindow(ours), 0, 0, 64, 64, 0, 0, 0);
+    XSync(ours, False);
+    detail::WatchWindow(window);
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    XMapWindow(ours, window);
+    XSync(ours, False);
+    return LossReported("was destroyed by another program (X error BadWindow", processThread);
+}
+
 // The server ends; another thread meets the broken connection first, as the application thread
 // does in a GL call. Every later call on it returns at once, on any thread: Xlib held the display
 // lock for the exit it expected, which the main thread would otherwise wait for at its next call.
@@ -91,6 +139,13 @@ TEST(DisplayLoss, AWindowDestroyedByAnotherProgramEndsTheSessionNotTheProcess) {
     hvn::test::X11Server server(10);
     ASSERT_TRUE(server.runs()) << "Xvfb did not start";
     EXPECT_EXIT(std::_Exit(WindowDestroyedElsewhere(server.name())), testing::ExitedWithCode(0), "");
+}
+
+TEST(DisplayLoss, AMomentaryHandlerOfAnotherThreadIsNotLeftInPlace) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    hvn::test::X11Server server(10);
+    ASSERT_TRUE(server.runs()) << "Xvfb did not start";
+    EXPECT_EXIT(std::_Exit(MomentaryHandlerOnAnotherThread(server.name())), testing::ExitedWithCode(0), "");
 }
 
 TEST(DisplayLoss, ABrokenConnectionEndsTheSessionAndNoCallWaits) {
