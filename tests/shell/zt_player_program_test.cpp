@@ -386,8 +386,13 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, PlayerOnHostileData, testing::ValuesIn(hvn:
 // memory (its high-water mark, a count the kernel keeps) stays under 512 MB; the sanitizers' own
 // memory comes on top, so their builds only play the cases. The pictures are made into textures
 // before the first frame, and the pools are full of captions from the fourth, each frame asking
-// past the geometry bound: 20 frames reach the peak that the player's 120 do (within 0.3 %).
+// past the geometry bound: 20 frames reach the peak that the player's 120 do (within 0.3 %). The
+// sanitizers, which see no peak, look at three frames of full pools.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int32_t kMemoryFrames = 6;
+#else
 constexpr std::int32_t kMemoryFrames = 20;
+#endif
 
 struct MemoryCase {
     const char* name;

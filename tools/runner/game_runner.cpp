@@ -104,8 +104,14 @@ FrameLine GameRunner::Frame(std::uint32_t held) {
 
 hvn::Image GameRunner::RenderScreen() {
     hvn::Image image;
+    RenderScreen(image);
+    return image;
+}
+
+void GameRunner::RenderScreen(hvn::Image& image) {
     if (m_device == nullptr || m_sink == nullptr || !m_device->OutputTarget) {
-        return image;
+        image.clear();
+        return;
     }
     m_host->DrawScreenLayer(Game());
     {
@@ -114,7 +120,6 @@ hvn::Image GameRunner::RenderScreen() {
     }
     m_sink->Shapes().flush();
     m_device->OutputTarget->readAsImage(image);
-    return image;
 }
 
 } // namespace runner

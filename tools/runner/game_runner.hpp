@@ -72,6 +72,10 @@ public:
     // With a sink: the full-screen layer over the last play area, put on the screen target
     // (SCREENW x SCREENH) and read back; an empty image without a sink.
     hvn::Image RenderScreen();
+    // The same read into `image`, whose pixels are reused when it has the screen's size: a loop
+    // that draws every frame keeps one, rather than filling and faulting in a new one each time.
+    // A read that fails leaves it as it was.
+    void RenderScreen(hvn::Image& image);
 
     ZT_GAME& Game() { return *m_driver.Game(); }
     QD_PROJECT& Project() { return m_project; }

@@ -46,12 +46,13 @@ TEST_P(RunnerOnWrappingData, PlaysAndDrawsToTheLastFrame) {
     const std::int32_t chain = ChainLength(demo.name);
     bool made = false; // the chain's objects all live
     std::int32_t after = std::numeric_limits<std::int32_t>::max(); // the fewest live after that
+    hvn::Image screen;
     for (std::int32_t f = 0; f < kFrames; ++f) {
         const ZT_GAME& game = run.Game();
         const runner::FrameLine line =
             run.Frame(runner::AutopilotWord(f, {game.scene.current, game.stage.frame, game.continueScreen.showing}));
         ASSERT_EQ(line.frame, f);
-        run.RenderScreen(); // the layout and the characters outside the game, as the player shows them
+        run.RenderScreen(screen); // the layout and the characters outside the game, as the player shows them
         played = played || line.scene == ZT_SCENE::Stage;
         if (chain > 0 && line.live >= chain) {
             made = true;
