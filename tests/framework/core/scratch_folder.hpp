@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "framework/core/text/string.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -53,9 +54,13 @@ inline void WriteFileBytes(const String& path, const std::string& bytes) {
     WriteFileBytes(std::filesystem::path(Unicode::ToUTF8(path)), bytes);
 }
 
+// In one read: a character at a time through stream iterators, unoptimised, took a third of a
+// test's time under the sanitizers for the log's 32 MiB.
 inline std::string ReadFileBytes(const String& path) {
     std::ifstream in(Unicode::ToUTF8(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 } // namespace hvn::test
