@@ -68,6 +68,7 @@ X11Link::~X11Link() {
     ForgetDisplay(m_display);
     XDestroyWindow(m_display, m_window);
     XCloseDisplay(m_display);
+    ExpectErrorsOf(nullptr); // a later connection may get its address
 }
 
 Atom X11Link::atom(const char* name) {
