@@ -42,6 +42,22 @@ int LossReported(const char* said, ProcessThread& processThread) {
     return s_endSession == ENDSESSION_LOGOFF ? 0 : 12;
 }
 
+// A window of `ours`, made and known to the server.
+::Window NewWindow(::Display* ours) {
+    const ::Window window = XCreateSimpleWindow(ours, DefaultRootWindow(ours), 0, 0, 64, 64, 0, 0, 0);
+    XSync(ours, False);
+    return window;
+}
+
+// `window` destroyed from the `other` connection, then a request of `ours` on it: its error has
+// arrived when this returns.
+void DestroyElsewhereThenUse(::Display* ours, ::Display* other, ::Window window) {
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    XMapWindow(ours, window);
+    XSync(ours, False);
+}
+
 // Our window destroyed from another connection: the next request on it is an error naming it,
 // noted as the loss. An error naming a window not ours before it is said, and is not the loss.
 int WindowDestroyedElsewhere(const std::string& name) {
@@ -53,19 +69,11 @@ int WindowDestroyedElsewhere(const std::string& name) {
     if (!ours || !other) return 2;
     detail::InstallXErrorHandlers();
     detail::WatchDisplay(ours);
-    const ::Window window = XCreateSimpleWindow(ours, DefaultRootWindow(ours), 0, 0, 64, 64, 0, 0, 0);
-    XSync(ours, False);
+    const ::Window window = NewWindow(ours);
     detail::WatchWindow(window);
-    const ::Window stranger = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 64, 64, 0, 0, 0);
-    XDestroyWindow(other, stranger);
-    XSync(other, False);
-    XMapWindow(ours, stranger);
-    XSync(ours, False);
+    DestroyElsewhereThenUse(ours, other, NewWindow(other));
     if (DisplayLost()) return 3;
-    XDestroyWindow(other, window);
-    XSync(other, False);
-    XMapWindow(ours, window);
-    XSync(ours, False);
+    DestroyElsewhereThenUse(ours, other, window);
     return LossReported("was destroyed by another program (X error BadWindow", processThread);
 }
 
@@ -104,13 +112,9 @@ int MomentaryHandlerOnAnotherThread(const std::string& name) {
     ::Display* other = XOpenDisplay(name.c_str());
     if (!ours || !other) return 4;
     detail::WatchDisplay(ours);
-    const ::Window window = XCreateSimpleWindow(ours, DefaultRootWindow(ours), 0, 0, 64, 64, 0, 0, 0);
-    XSync(ours, False);
+    const ::Window window = NewWindow(ours);
     detail::WatchWindow(window);
-    XDestroyWindow(other, window);
-    XSync(other, False);
-    XMapWindow(ours, window);
-    XSync(ours, False);
+    DestroyElsewhereThenUse(ours, other, window);
     return LossReported("was destroyed by another program (X error BadWindow", processThread);
 }
 
