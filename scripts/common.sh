@@ -43,9 +43,12 @@ timing_summary() {
 
 # Compiles go through ccache when it is there, its cache outside the checkout (HVN_CCACHE_DIR),
 # so that a second run on the same machine is warm; a fresh machine builds cold. use_ccache
-# fills the array `launcher` with the CMake options that turn it on.
+# fills the array `launcher` with the CMake options that turn it on, behind scripts/build-slot
+# (which lets scripts/test hold the builds beside its tests to the cores the tests leave).
 launcher=()
 use_ccache() {
+  local slot=$root/scripts/build-slot
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER="$slot" -DCMAKE_CXX_COMPILER_LAUNCHER="$slot")
   command -v ccache >/dev/null || return 0
   export CCACHE_DIR=${HVN_CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/halvern/ccache}
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
@@ -59,5 +62,5 @@ use_ccache() {
   # A miss compiles once: the compiler's dependency file stands in for a second, preprocessing pass
   # (a tenth of a cold build). Hits come from the direct mode, as before.
   export CCACHE_DEPEND=1
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER="$slot;ccache" -DCMAKE_CXX_COMPILER_LAUNCHER="$slot;ccache")
 }
