@@ -34,6 +34,17 @@ function(hvn_test_needs)
   set_property(GLOBAL APPEND PROPERTY HVN_TEST_TARGETS ${ARGN})
 endfunction()
 
+# hvn_test_links_after(<test program> <targets...>): the programs and libraries a test program
+# starts or loads are built before it links, so that building the test program alone builds them.
+# A dependency of the link only: add_dependencies would hold back every compile of the test program
+# (its longest, under the sanitizers) until they are linked, at the end of the build.
+function(hvn_test_links_after test)
+  foreach(target IN LISTS ARGN)
+    set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${target}>)
+  endforeach()
+  hvn_test_needs(${ARGN})
+endfunction()
+
 # hvn_link_tree(<source> <link>): <link> names the folder or file <source>; a folder that holds a
 # library of its own somewhere below (a folder with a CMakeLists.txt) becomes a folder of links to
 # its other entries instead, so that the library above cannot name the one below.
