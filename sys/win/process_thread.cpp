@@ -216,6 +216,8 @@ uint64_t GetProcessThreadWaitCount() {
     return s_waits.load(std::memory_order_relaxed);
 }
 
+void EndThreadState() noexcept { SDL_TLSCleanup(); }
+
 } // namespace hvn::sys::win
 
 namespace hvn::sys::win {

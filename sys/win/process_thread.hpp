@@ -69,6 +69,10 @@ void RunOnProcessThread(const std::function<void()>& fn);
 // frame path waits for none: tests take the difference over frames.
 uint64_t GetProcessThreadWaitCount();
 
+// SDL keeps storage for each thread that used it (its error text, the current GL context) and
+// frees it only for the threads it started: another thread that used SDL calls this last.
+void EndThreadState() noexcept;
+
 } // namespace hvn::sys::win
 
 namespace hvn::sys::win {

@@ -123,6 +123,7 @@ private:
         } catch (...) {
             m_error = std::current_exception();
         }
+        sys::win::EndThreadState();
         m_finished.store(true, std::memory_order_release);
     }
 

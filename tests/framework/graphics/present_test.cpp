@@ -31,6 +31,7 @@ TEST(PresentTest, SteadyFramesWaitForNoProcessThreadCall) {
             for (int frame = 0; frame < 20; ++frame) EXPECT_TRUE(swapChain.present());
             waits = sys::win::GetProcessThreadWaitCount() - before;
             device.getDevice()->ReleaseCurrent();
+            sys::win::EndThreadState();
             done = true;
         });
         while (!done) processThread.pumpMessages(100);
