@@ -344,15 +344,16 @@ class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInter
 
 // Frames the player plays a case in. The arithmetic cases are played and drawn for 200 frames by
 // the runner (RunnerOnWrappingData), and the load cases meet their bound as the game loads: 30
-// frames show the player's start, load, title and shutdown's save with them. Every step of the
-// full-pool cases asks the most from the title's fourth frame on (the step's script cells, the
-// run-time budget, the sizes, music, emitters and formations at every cell), and the pools of
+// frames show the player's start, load, title and shutdown's save with them. The run-time cases
+// place what they ask for on the title at its first or second frame, and each of its steps asks
+// the same again (the step's script cells, the run-time budget, the sizes, music, emitters,
+// formations, physics and the pictures at every cell or draw), and the pools of
 // every_cost_at_once and script_loops_fill_pools are full by its thirteenth: 30 frames as well.
-// The other run-time cases play the player's own 120.
+// Two play the player's own 120: children_of_one_parent fills the pool a hundred children a step,
+// and negative_score_cap's cap applies only as a score is added, whenever the title's play adds one.
 std::int32_t HostileFrames(const std::string& family, const std::string& name) {
-    static const std::set<std::string> repeating = {"every_cost_at_once", "script_loops_fill_pools",
-                                                    "everything_asks_at_once"};
-    return family == "RunTime" && !repeating.contains(name) ? ZT_HEADLESS_FRAMES : 30;
+    static const std::set<std::string> growing = {"children_of_one_parent", "negative_score_cap"};
+    return family == "RunTime" && growing.contains(name) ? ZT_HEADLESS_FRAMES : 30;
 }
 
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
