@@ -29,8 +29,8 @@ Result SwapChain::Present(uint32_t syncInterval) {
     if (m_buffer) m_device.GetImmediateContext().makePendingClear(*m_buffer);
     const int interval = int(std::min<uint32_t>(syncInterval, 1));
     if (interval != m_swapInterval) {
-        // Only when it differs: a refusal sets SDL's per-thread error text, which is never freed on
-        // threads SDL did not start. A driver without vsync control keeps its own.
+        // Only when it differs: a driver without vsync control refuses every time (setting SDL's
+        // per-thread error text) and keeps its own.
         if (SDL_GL_GetSwapInterval() != interval) SDL_GL_SetSwapInterval(interval);
         m_swapInterval = interval;
     }
