@@ -351,17 +351,16 @@ class PlayerOnHostileData : public PlayerProgram, public testing::WithParamInter
 // every_cost_at_once and script_loops_fill_pools are full by its thirteenth: 30 frames as well.
 // Two play the player's own 120: children_of_one_parent fills the pool a hundred children a step,
 // and negative_score_cap's cap applies only as a score is added, whenever the title's play adds one.
-std::int32_t HostileFrames(const std::string& family, const std::string& name) {
+std::int32_t HostileFrames(const std::string& name) {
     static const std::set<std::string> growing = {"children_of_one_parent", "negative_score_cap"};
-    return family == "RunTime" && growing.contains(name) ? ZT_HEADLESS_FRAMES : 30;
+    return growing.contains(name) ? ZT_HEADLESS_FRAMES : 30;
 }
 
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
     const hvn::test::HostileDemo& demo = GetParam();
     const fs::path folder = Folder(demo.name);
     hvn::test::WriteHostileDemo(folder, demo);
-    const std::string suite = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-    const int status = RunPlayerFor(folder, HostileFrames(suite.substr(0, suite.find('/')), demo.name), {"-LogNormal"});
+    const int status = RunPlayerFor(folder, HostileFrames(demo.name), {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
