@@ -43,9 +43,11 @@ struct ShapeSink {
     }
 };
 
+// Clamped as a float: a distance can be infinite (or not a number), which no int holds.
 uint8 ChannelByte(float value) {
-    const int32 v = static_cast<int32>(value * 256.0f);
-    return static_cast<uint8>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    const float scaled = value * 256.0f;
+    if (!(scaled > 0.0f)) return 0;
+    return scaled >= 255.0f ? uint8{255} : static_cast<uint8>(scaled);
 }
 
 } // namespace

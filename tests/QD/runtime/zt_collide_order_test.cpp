@@ -107,8 +107,13 @@ protected:
         for (std::int32_t i = 0; i < 420; ++i) {
             const QD_OBJECT& def = *kinds[rng.Next() % kinds.size()];
             const bool drops = def.role != QD_OBJKIND_ITEM && def.PARAM[1] == 0;
-            ZT_OBJECT* o = Spawn(def, rng.Range(60, 220), rng.Range(80, 260), rng.Range(-1.5f, 1.5f),
-                                 rng.Range(-1.5f, 1.5f));
+            // Drawn last to first, the order the recording was made in (a compiler may evaluate
+            // the arguments of a call in either).
+            const float vy = rng.Range(-1.5f, 1.5f);
+            const float vx = rng.Range(-1.5f, 1.5f);
+            const float y = rng.Range(80, 260);
+            const float x = rng.Range(60, 220);
+            ZT_OBJECT* o = Spawn(def, x, y, vx, vy);
             ASSERT_NE(o, nullptr);
             o->DropItem = drops ? &drop : nullptr;
             if (rng.Chance(15)) {

@@ -432,7 +432,7 @@ TEST_F(EngineLifeTest, EndRequestedSeesTheSignalBeforeAnyStep) {
 
 // Both operands unknown to the compiler, so a real division runs; outside the undefined-behaviour
 // sanitizer, which would stop the process before the processor faults.
-__attribute__((no_sanitize_undefined)) void DivideByZero() {
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
     volatile int dividend = 7;
     volatile int zero = 0;
     volatile int quotient = dividend / zero;
