@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/fresh_process.hpp"
 
 namespace {
 
@@ -26,35 +30,47 @@ char WhatIs(int fd, bool wasClosed, const struct stat& before, const struct stat
     return '?';
 }
 
-// In a child process, closes the fds, has them opened on the device and says what fds 0 to 2
-// are then ("rkk": stdin on /dev/null, the others kept). The child makes only async-signal-safe
-// calls, as a child of a process with threads must.
-std::string AfterOpening(const std::vector<int>& closed, const char* device) {
-    int report[2];
-    if (::pipe(report) != 0) return "no pipe";
+// The fresh process of a case (fresh_process.hpp) closes the fds its purpose names ("0 2
+// /dev/null"), has them opened on the device and writes to fd 3 what fds 0 to 2 are then ("rkk":
+// stdin on /dev/null, the others kept). Its test then ends with its streams as they are: a write
+// to the pipe that takes nothing must not end it.
+constexpr int ReportFd = 3;
+
+void ReportAfterOpening(const std::string& purpose) {
+    std::istringstream words(purpose);
+    std::vector<int> closed;
+    std::string word, device;
+    while (words >> word) {
+        if (word.starts_with("/")) device = word;
+        else closed.push_back(std::stoi(word));
+    }
+    ::signal(SIGPIPE, SIG_IGN);
     struct stat null {};
     ::stat("/dev/null", &null);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        struct stat before[3] {};
-        bool wasClosed[3] = {false, false, false};
-        for (int fd = 0; fd <= 2; ++fd) ::fstat(fd, &before[fd]);
-        for (const int fd : closed) {
-            ::close(fd);
-            wasClosed[fd] = true;
-        }
-        hvn::detail::OpenClosedStandardStreamsOn(device);
-        char what[3];
-        for (int fd = 0; fd <= 2; ++fd) what[fd] = WhatIs(fd, wasClosed[fd], before[fd], null);
-        const bool sent = ::write(report[1], what, sizeof what) == static_cast<ssize_t>(sizeof what);
-        ::_exit(sent ? 0 : 1);
+    struct stat before[3] {};
+    bool wasClosed[3] = {false, false, false};
+    for (int fd = 0; fd <= 2; ++fd) ::fstat(fd, &before[fd]);
+    for (const int fd : closed) {
+        ::close(fd);
+        wasClosed[fd] = true;
     }
+    hvn::detail::OpenClosedStandardStreamsOn(device.c_str());
+    char what[3];
+    for (int fd = 0; fd <= 2; ++fd) what[fd] = WhatIs(fd, wasClosed[fd], before[fd], null);
+    ASSERT_EQ(::write(ReportFd, what, sizeof what), static_cast<ssize_t>(sizeof what));
+}
+
+// What fds 0 to 2 are in a fresh process that closed `closed` and had them opened on the device.
+std::string AfterOpening(const std::vector<int>& closed, const char* device) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return "no pipe";
+    std::string purpose;
+    for (const int fd : closed) purpose += std::to_string(fd) + " ";
+    const int status = hvn::test::RerunThisTest(purpose + device, {{report[1], ReportFd}});
     ::close(report[1]);
     char what[3] = {};
     const bool read = ::read(report[0], what, sizeof what) == static_cast<ssize_t>(sizeof what);
     ::close(report[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
     return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string(what, 3) : "no report";
 }
 
@@ -66,6 +82,10 @@ TEST(StandardStreams, EachClosedOneIsOpenedOnTheNullDeviceAndOnlyThose) {
         const char* device;
         const char* after;
     };
+    if (const std::string purpose = hvn::test::RerunPurpose(); !purpose.empty()) {
+        ReportAfterOpening(purpose);
+        return;
+    }
     const CASE cases[] = {
         {{}, "/dev/null", "kkk"},
         {{0}, "/dev/null", "rkk"},
