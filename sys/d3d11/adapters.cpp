@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "sys/d3d11/gl.hpp"
+#include "sys/win/gl_driver.hpp"
 
 namespace hvn::sys::d3d11 {
 
@@ -57,7 +58,8 @@ uint32_t PciVendorId(const std::string& deviceFile) {
 // Terminates a display the probe initialised itself, on every way out of the probe. A display
 // already initialised by another user of the same device (SDL's offscreen video) is left alone:
 // terminating it would pull it from under them. One left initialised keeps its driver screen
-// alive, and with a software driver that screen's rasteriser threads.
+// alive, and with a software driver that screen's rasteriser threads. The driver itself stays
+// loaded (sys/win/gl_driver.hpp).
 class ProbeDisplay {
 public:
     explicit ProbeDisplay(EGLDisplay display) : m_display(display) {
@@ -66,6 +68,7 @@ public:
         const bool alreadyInitialised = eglQueryString(m_display, EGL_VENDOR) != nullptr;
         if (!alreadyInitialised) eglGetError();
         m_ready = eglInitialize(m_display, nullptr, nullptr);
+        if (m_ready) win::KeepGLLibrariesLoaded();
         m_owned = m_ready && !alreadyInitialised;
     }
     ~ProbeDisplay() {

@@ -1,8 +1,6 @@
 #include "sys/d3d11/device.hpp"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +13,7 @@
 #include "sys/d3d11/gl.hpp"
 #include "sys/win/debug_output.hpp"
 #include "sys/win/display_loss.hpp"
+#include "sys/win/gl_driver.hpp"
 
 namespace hvn::sys::d3d11 {
 
@@ -49,24 +48,6 @@ GLenum AddressMode(TextureAddressMode mode) {
 std::string Upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-// Keeps the GL driver libraries loaded for the life of the process. SDL unloads its GL library
-// when video stops, but Mesa leaves allocations and exit handlers behind in them; unloaded, those
-// turn into crashes at exit and into leak reports without names.
-void PinDriverLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-            for (const char* part : {"mesa", "_dri", "libEGL", "libGL", "libLLVM", "libgbm"}) {
-                if (path.find(part) != std::string_view::npos) {
-                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                    break;
-                }
-            }
-            return 0;
-        },
-        nullptr);
 }
 
 } // namespace
@@ -135,7 +116,7 @@ Result Device::Create(SDL_Window* window, std::unique_ptr<Device>& out, std::str
         SDL_GL_DeleteContext(gl);
         return report(std::string("SDL_GL_MakeCurrent() failed: ") + SDL_GetError());
     }
-    PinDriverLibraries();
+    win::KeepGLLibrariesLoaded();
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);

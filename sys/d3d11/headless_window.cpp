@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "sys/d3d11/device.hpp"
+#include "sys/win/gl_driver.hpp"
 
 namespace hvn::sys::d3d11 {
 
@@ -15,7 +16,11 @@ HeadlessWindow::HeadlessWindow(int width, int height) {
     SetWindowGLAttributes();
     m_window = SDL_CreateWindow("hvn", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!m_window) m_error = std::string("SDL_CreateWindow() failed: ") + SDL_GetError();
+    if (!m_window) {
+        m_error = std::string("SDL_CreateWindow() failed: ") + SDL_GetError();
+        return;
+    }
+    win::KeepGLLibrariesLoaded();
 }
 
 HeadlessWindow::~HeadlessWindow() {

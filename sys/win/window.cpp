@@ -15,6 +15,7 @@
 #endif
 
 #include "sys/win/display_loss.hpp"
+#include "sys/win/gl_driver.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "sys/win/window_internal.hpp"
@@ -320,6 +321,7 @@ HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t
             detail::StopVideoWhenUnused();
             return;
         }
+        KeepGLLibrariesLoaded(); // loaded for the window's GL config: kept past its end and the video's
         auto* window = new NativeWindow;
         window->sdl = sdl;
         window->id = SDL_GetWindowID(sdl);

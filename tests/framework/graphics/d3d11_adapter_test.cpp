@@ -9,6 +9,7 @@
 
 #include "framework/graphics/d3d11_device.hpp"
 #include "sys/d3d11/adapters.hpp"
+#include "sys/win/gl_driver.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "tests/framework/core/log_capture.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
@@ -122,6 +123,14 @@ TEST(D3D11AdapterSelection, TheProbesLeaveNoDriverThreadsBehind) {
     const size_t before = ThreadCount();
     for (int round = 0; round < 2; ++round) sys::d3d11::EnumerateAdapters();
     EXPECT_EQ(ThreadCount(), before);
+}
+
+// The probe's eglTerminate would unload the driver its eglInitialize loaded; it stays.
+TEST(D3D11AdapterSelection, TheProbesLeaveTheDriverLoaded) {
+    const std::vector<AdapterInfo> devices = sys::d3d11::EnumerateAdapters();
+    ASSERT_TRUE(std::any_of(devices.begin(), devices.end(), [](const AdapterInfo& d) { return d.probed; }))
+        << "no device of this machine was probed";
+    EXPECT_FALSE(sys::win::LoadedGLDrivers().empty());
 }
 
 TEST(D3D11AdapterSelection, TheDevicesOfThisMachine) {

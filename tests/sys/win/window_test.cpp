@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "sys/win/display.hpp"
+#include "sys/win/gl_driver.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "tests/support/x11_window_manager.hpp"
@@ -153,6 +155,20 @@ TEST_F(NativeWindowTest, VideoStartedForTheMonitorLookUpServesTheWindowAndStopsW
     ASSERT_NE(window, nullptr) << GetLastErrorText();
     DestroyWindow(window);
     EXPECT_FALSE(videoRunning());
+}
+
+// A window's end closes the display that loaded the GL driver for it (from the second start of the
+// video on: the first start's GL library is kept); the driver stays.
+TEST_F(NativeWindowTest, TheGLDriverStaysLoadedAfterTheLastWindow) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const HWND window = CreateWindow("test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+        ASSERT_NE(window, nullptr) << GetLastErrorText();
+        const std::vector<std::string> drivers = LoadedGLDrivers();
+        EXPECT_FALSE(drivers.empty()) << "the window's GL config loaded no Mesa driver";
+        DestroyWindow(window);
+        EXPECT_EQ(LoadedGLDrivers(), drivers);
+    }
 }
 
 // Under a window manager (openbox, started here; run under xvfb-run with SDL_VIDEODRIVER=x11). It
