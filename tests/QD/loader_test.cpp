@@ -1,4 +1,5 @@
 #include "tests/QD/archive_fixture.hpp"
+#include "tests/support/death_test_deadline.hpp"
 
 #include <atomic>
 #include <thread>
@@ -53,7 +54,8 @@ void LeaveWork(const std::string& path) {
 TEST_F(ArchiveLoader, IdsCountFromOneInAFreshProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // re-runs this test alone in a new process
     const std::string path = WriteFile("game.dat", Image({{"x", {1}}}));
-    EXPECT_EXIT(ExitRemovingScratch(FirstIds(path)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT((hvn::test::EndChildAfter("the first requests of a fresh process"), ExitRemovingScratch(FirstIds(path))),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ArchiveLoader, IsDoneForNothingAndForUnknownIds) {
@@ -216,7 +218,8 @@ TEST_F(ArchiveLoader, LooseOrArchiveIsDecidedUnderTheLock) {
 TEST_F(ArchiveLoader, ExitWithWorkLeft) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = WriteFile("game.dat", Image({{"x", Bytes(1000, 1)}}));
-    EXPECT_EXIT((LeaveWork(path), ExitRemovingScratch(0)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT((hvn::test::EndChildAfter("an exit with the loader's work left"), LeaveWork(path), ExitRemovingScratch(0)),
+                testing::ExitedWithCode(0), "");
 }
 
 } // namespace loader_test
