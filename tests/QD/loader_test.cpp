@@ -1,8 +1,8 @@
 #include "tests/QD/archive_fixture.hpp"
 #include "tests/support/death_test_deadline.hpp"
+#include "tests/support/thread_wait.hpp"
 
 #include <atomic>
-#include <thread>
 
 #include <unistd.h>
 
@@ -26,7 +26,7 @@ int FirstIds(const std::string& path) {
 class MountToggler {
 public:
     explicit MountToggler(std::string path)
-        : m_path(std::move(path)), m_thread([this] {
+        : m_path(std::move(path)), m_thread("the thread that mounts and unmounts", [this] {
               while (!m_done) {
                   QD_ARCHIVE::Mount(m_path.c_str());
                   QD_ARCHIVE::Unmount(m_path.c_str());
@@ -40,7 +40,7 @@ public:
 private:
     std::string m_path;
     std::atomic<bool> m_done = false;
-    std::thread m_thread;
+    hvn::test::TestThread m_thread;
 };
 
 // Leaves the loader running with requests queued.
