@@ -51,7 +51,6 @@ public:
         m_thread = std::thread(std::move(task));
     }
     TestThread(TestThread&&) = default;
-    TestThread& operator=(TestThread&&) = default;
     ~TestThread() {
         if (!m_thread.joinable()) return;
         try {
