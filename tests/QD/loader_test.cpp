@@ -1,7 +1,8 @@
 #include "tests/QD/archive_fixture.hpp"
+#include "tests/support/death_test_deadline.hpp"
+#include "tests/support/thread_wait.hpp"
 
 #include <atomic>
-#include <thread>
 
 #include <unistd.h>
 
@@ -25,7 +26,7 @@ int FirstIds(const std::string& path) {
 class MountToggler {
 public:
     explicit MountToggler(std::string path)
-        : m_path(std::move(path)), m_thread([this] {
+        : m_path(std::move(path)), m_thread("the thread that mounts and unmounts", [this] {
               while (!m_done) {
                   QD_ARCHIVE::Mount(m_path.c_str());
                   QD_ARCHIVE::Unmount(m_path.c_str());
@@ -39,7 +40,7 @@ public:
 private:
     std::string m_path;
     std::atomic<bool> m_done = false;
-    std::thread m_thread;
+    hvn::test::TestThread m_thread;
 };
 
 // Leaves the loader running with requests queued.
@@ -53,7 +54,8 @@ void LeaveWork(const std::string& path) {
 TEST_F(ArchiveLoader, IdsCountFromOneInAFreshProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // re-runs this test alone in a new process
     const std::string path = WriteFile("game.dat", Image({{"x", {1}}}));
-    EXPECT_EXIT(ExitRemovingScratch(FirstIds(path)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT((hvn::test::EndChildAfter("the first requests of a fresh process"), ExitRemovingScratch(FirstIds(path))),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ArchiveLoader, IsDoneForNothingAndForUnknownIds) {
@@ -216,7 +218,8 @@ TEST_F(ArchiveLoader, LooseOrArchiveIsDecidedUnderTheLock) {
 TEST_F(ArchiveLoader, ExitWithWorkLeft) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = WriteFile("game.dat", Image({{"x", Bytes(1000, 1)}}));
-    EXPECT_EXIT((LeaveWork(path), ExitRemovingScratch(0)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT((hvn::test::EndChildAfter("an exit with the loader's work left"), LeaveWork(path), ExitRemovingScratch(0)),
+                testing::ExitedWithCode(0), "");
 }
 
 } // namespace loader_test

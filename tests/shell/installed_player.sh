@@ -21,12 +21,17 @@ dynamic=$(readelf -d "$scratch/moved/bin/halvern")
   { echo "the player's run path does not name ${module%/*}"; exit 1; }
 # No installed program or library loads code from the current folder (the game's).
 "$(dirname "$0")/../run_paths/check_run_paths.sh" "$scratch/moved" bin/halvern "$module"
+# A player that does not end is killed after a minute, well within the test's time.
 status=0
 HOME=$scratch/home XDG_DATA_HOME=$scratch/data SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-  "$scratch/moved/bin/halvern-demo" -LogNormal >"$scratch/player.log" 2>&1 || status=$?
+  timeout -k 5 60 "$scratch/moved/bin/halvern-demo" -LogNormal >"$scratch/player.log" 2>&1 || status=$?
 if ((status != 0)); then
   tail -n 40 "$scratch/player.log"
-  echo "the installed player exited with status $status"
+  if ((status == 124 || status == 137)); then
+    echo "the installed player did not end within 60 s: killed"
+  else
+    echo "the installed player exited with status $status"
+  fi
   exit 1
 fi
 play=$scratch/data/halvern/demo

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,6 +13,7 @@
 
 #include "framework/core/engine/builtin_licenses.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "tests/support/command_within.hpp"
 
 namespace hvn {
 namespace player_licenses_test {
@@ -25,10 +26,9 @@ fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path()
 std::set<std::string> LinkedLibraries(const fs::path& file) {
     std::set<std::string> names;
     const std::string command = "ldd '" + file.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return names;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe)) {
+    const hvn::test::CommandRun run = hvn::test::RunWithin(command, std::chrono::seconds(60));
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string first;
         words >> first;
@@ -40,7 +40,7 @@ std::set<std::string> LinkedLibraries(const fs::path& file) {
         }
         names.insert(name.substr(0, so));
     }
-    EXPECT_EQ(::pclose(pipe), 0) << file;
+    EXPECT_TRUE(run.ended && run.status == 0) << file;
     return names;
 }
 

@@ -25,6 +25,7 @@
 #include "shell/zt_sound_device.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 #include "tests/support/test_data_dir.hpp"
+#include "tests/support/thread_wait.hpp"
 #include "tests/support/vorbis_craft.hpp"
 
 namespace zt_bgm_player_test {
@@ -527,7 +528,7 @@ TEST_F(BgmPlayerThreads, CallsFromAnyThreadWhileTheMixerRuns) {
     bgm_test::WriteFile("race.ogg", bgm_test::MakeOgg(kRate / 2, kRate, {"LOOPLENGTH=10000"}));
     ZT_BGM_PLAYER& bgm = player(16384);
     std::atomic<bool> done{false};
-    std::thread mixer([&] {
+    hvn::test::TestThread mixer("the mixer", [&] {
         std::vector<float> pass(2 * kPass);
         while (!done) {
             m_device->Engine().RenderOffline(pass.data(), kPass);
@@ -551,8 +552,8 @@ TEST_F(BgmPlayerThreads, CallsFromAnyThreadWhileTheMixerRuns) {
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
         }
     };
-    std::thread a(steer, 1u);
-    std::thread b(steer, 2u);
+    hvn::test::TestThread a("steering thread 1", [&] { steer(1u); });
+    hvn::test::TestThread b("steering thread 2", [&] { steer(2u); });
     a.join();
     b.join();
     bgm.Close();

@@ -38,6 +38,8 @@
 #include "QD/qd_stage.hpp"
 #include "shell/zt_headless_frames.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
+#include "tests/support/child_wait.hpp"
+#include "tests/support/command_within.hpp"
 #include "tests/support/hostile_arith_demo.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/progressive_jpeg.hpp"
@@ -132,13 +134,33 @@ pid_t StartPlayer(const fs::path& folder, const std::vector<std::string>& args,
     return StartProgram(PlayerPath(), folder, args, extraEnv, streams);
 }
 
-// Waits for the player; its exit status, or -1 when it did not exit normally.
+// The waits here are guards against a player that never gets there, sized for a plain build; a
+// sanitizer pass that runs players several times slower scales them (HVN_TEST_WAIT_SCALE, its
+// preset's environment), as it scales ctest's own time-out.
+int Scaled(int seconds) {
+    const char* scale = std::getenv("HVN_TEST_WAIT_SCALE");
+    const int factor = scale != nullptr ? std::atoi(scale) : 1;
+    return seconds * std::clamp(factor, 1, 10);
+}
+
+// A whole player's run, from its start to its end: its bound, after which it is killed and its test
+// fails. Most players take seconds; under ASan the memory cases took up to 170 s beside a whole CI
+// pass on two cores, where ctest gives those tests 480 s.
+std::chrono::seconds PlayerDeadline() {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int sanitizer = 4;
+#else
+    constexpr int sanitizer = 1;
+#endif
+    return std::chrono::seconds(Scaled(60) * sanitizer);
+}
+
+// Waits for the player; its exit status, or -1 when it did not exit normally or was killed past
+// its deadline (the test then fails, saying so).
 int WaitPlayer(pid_t pid) {
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    if (pid <= 0) return -1;
+    const int status = hvn::test::WaitForChild(pid, "the player", PlayerDeadline());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int RunPlayer(const fs::path& folder, const std::vector<std::string>& args,
@@ -164,15 +186,6 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
-// The waits below are guards against a player that never gets there, sized for a plain build; a
-// sanitizer pass that runs players several times slower scales them (HVN_TEST_WAIT_SCALE, its
-// preset's environment), as it scales ctest's own time-out.
-int Scaled(int seconds) {
-    const char* scale = std::getenv("HVN_TEST_WAIT_SCALE");
-    const int factor = scale != nullptr ? std::atoi(scale) : 1;
-    return seconds * std::clamp(factor, 1, 10);
-}
-
 // Polls until the log holds `line`; false after `seconds`.
 bool WaitForLine(const fs::path& log, const std::string& line, int seconds) {
     seconds = Scaled(seconds);
@@ -183,17 +196,12 @@ bool WaitForLine(const fs::path& log, const std::string& line, int seconds) {
     return false;
 }
 
-// Waits up to `seconds` for the player to end, then stops it hard; its wait status, and whether
-// it ended by itself.
+// Waits up to `seconds` for the player to end, then stops it hard; whether it ended by itself,
+// and then its wait status.
 bool WaitOrKill(pid_t pid, int seconds, int& status) {
-    seconds = Scaled(seconds);
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return true;
-        usleep(50'000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
+    const std::optional<int> ended = hvn::test::WaitWithin(pid, std::chrono::seconds(Scaled(seconds)));
+    if (ended) status = *ended;
+    return ended.has_value();
 }
 
 // A pipe that nothing reads, filled before the start (a paused pager, a launcher that never
@@ -824,8 +832,9 @@ TEST_F(PlayerProgram, ALogPipeWithoutAReaderDoesNotEndThePlayer) {
     close(ends[0]);
     const pid_t pid = StartPlayer(folder, {"-LogNormal"}, {kFewFrames}, {.err = ends[1]});
     close(ends[1]);
+    ASSERT_GT(pid, 0);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WaitOrKill(pid, 60, status)) << "the player did not end within a minute";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -1078,16 +1087,17 @@ protected:
         }
     }
 
-    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+    // Runs an X client (xdotool); one that has not ended within its bound is killed, and fails.
+    static void Run(const std::string& command) {
+        const hvn::test::CommandRun run = hvn::test::RunWithin(command, std::chrono::seconds(Scaled(30)));
+        ASSERT_TRUE(run.ended) << command;
+        ASSERT_EQ(run.status, 0) << command;
+    }
 
     // The first X window `xdotool search` finds with the words ("--name 'DEMO SHOOTER'"); 0 for none.
     static unsigned long FoundWindow(const std::string& words) {
-        FILE* search = popen(("xdotool search " + words).c_str(), "r");
-        if (search == nullptr) return 0;
-        unsigned long xid = 0;
-        if (fscanf(search, "%lu", &xid) != 1) xid = 0;
-        pclose(search);
-        return xid;
+        const hvn::test::CommandRun run = hvn::test::RunWithin("xdotool search " + words, std::chrono::seconds(Scaled(30)));
+        return std::strtoul(run.out.c_str(), nullptr, 10);
     }
 };
 
@@ -1118,6 +1128,7 @@ TEST_F(PlayerSignals, EndTheGameWithoutAskingAndSave) {
         const fs::path log = folder / "player.log";
         ASSERT_TRUE(WaitForLine(log, ": Start\n", 30)) << ReadFile(log);
         if (c.where == Game) {
+            // --sync waits for the focus to change, for ever when it does not: Run bounds it.
             Run("xdotool search --name 'DEMO SHOOTER' windowfocus --sync");
             // The title takes the key once it has begun; a loaded machine may take a while to
             // get there, and a press may fall between frames: press until the game starts.

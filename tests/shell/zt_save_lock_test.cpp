@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/fifo_open.hpp"
+
 extern char** environ;
 
 namespace zt_save_lock_test {
@@ -74,9 +76,21 @@ TEST(SaveLock, ALockFileThatIsNoFileIsRefusedAtOnce) {
         fs::remove_all("target");
         fs::create_directories(folder);
         c.make(folder);
-        const ZT_SAVE_LOCK lock(folder);
-        EXPECT_EQ(lock.State(), ZT_SAVE_LOCK::STATE::Failed);
-        EXPECT_EQ(lock.Error(), "open " + (folder / ZT_SAVE_LOCK_NAME).string() + c.error);
+        // A lock that waited on the FIFO for a writer would hold the test: it is let go.
+        struct Seen {
+            ZT_SAVE_LOCK::STATE state{};
+            std::string error;
+        } seen;
+        EXPECT_TRUE(hvn::test::ReturnsWithoutAWriter(
+            folder / ZT_SAVE_LOCK_NAME,
+            [&] {
+                const ZT_SAVE_LOCK lock(folder);
+                return Seen{lock.State(), lock.Error()};
+            },
+            seen))
+            << "the lock waited for a writer";
+        EXPECT_EQ(seen.state, ZT_SAVE_LOCK::STATE::Failed);
+        EXPECT_EQ(seen.error, "open " + (folder / ZT_SAVE_LOCK_NAME).string() + c.error);
         EXPECT_FALSE(fs::exists("nothing"));
     }
     std::ofstream("blocked") << "a file where the folder should be";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "QD/compressed_file.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace zt_save_snapshot_test {
 
@@ -180,10 +181,12 @@ TEST(SaveSnapshot, FallbackDoesNotWaitForASaveUnderWay) {
         snapshot.Store(Image("older"));
         if (shutdown) snapshot.Close();
         bool saved = false;
-        std::thread game([&] { saved = snapshot.Save(Image("newer"), "test"); });
+        // Joined at the latest as the case ends: its write is held 30 s at most.
+        hvn::test::TestThread game("the game thread's save", [&] { saved = snapshot.Save(Image("newer"), "test"); });
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return inSave; });
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return inSave; }))
+                << "the game thread's save did not begin its write within 30 s";
         }
         const FALLBACK result = snapshot.WriteFallback();
         {
@@ -214,7 +217,7 @@ TEST(SaveSnapshot, TwoWritesAtOnceKeepNothingAside) {
             return snapshot.WriteKnown(Image(text), "test");
         };
         bool first = false;
-        std::thread other([&] { first = write("first"); });
+        hvn::test::TestThread other("the other write", [&] { first = write("first"); });
         const bool second = write("second");
         other.join();
         EXPECT_TRUE(first);

@@ -25,6 +25,7 @@
 #include "shell/zt_trace.hpp"
 #include "tests/framework/core/log_capture.hpp"
 #include "tests/shell/unprivileged.hpp"
+#include "tests/support/death_test_deadline.hpp"
 
 namespace zt_score_test {
 
@@ -658,6 +659,7 @@ TEST_F(ScoreFixture, UnreadableFileIsKeptAndNotSavedOver) {
 
     EXPECT_EXIT(
         {
+            hvn::test::EndChildAfter("the load and save of an unreadable score file");
             if (!test::DropRoot()) std::_Exit(10);
             if (std::ifstream(score.Path()).is_open()) std::_Exit(11); // still readable: no test
             score.DebugLoad();

@@ -36,7 +36,9 @@ public:
             written.push_back(params.id);
             tags.push_back(params.sepia);
             m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_open; });
+            if (!m_changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_open; })) {
+                ADD_FAILURE() << "capture " << params.id << "'s write was held a minute: nothing opened the writer";
+            }
             return std::string();
         };
     }

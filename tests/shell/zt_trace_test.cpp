@@ -15,6 +15,7 @@
 #include "QD/qd_project.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/unprivileged.hpp"
+#include "tests/support/death_test_deadline.hpp"
 #include "tests/support/ledger_room.hpp"
 
 namespace zt_trace_test {
@@ -231,6 +232,7 @@ TEST_F(TraceFixture, UnreadableReplayIsNotSavedOver) {
     fs::permissions(path, fs::perms::none);
     EXPECT_EXIT(
         {
+            hvn::test::EndChildAfter("the replay's save over an unreadable file");
             if (!test::DropRoot()) std::_Exit(10);
             if (std::ifstream(path).is_open()) std::_Exit(11);
             trace.SetMode(2);

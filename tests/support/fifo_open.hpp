@@ -1,12 +1,16 @@
 #pragma once
 // Test helper for readers handed a FIFO: a plain open of one for reading waits for a writer, for
 // ever when none comes. The reader runs on a thread of its own; when it has not returned after a
-// bound it is let go by opening the FIFO's writing end (and closing it), and the case fails.
+// bound it is let go by opening the FIFO's writing end (and closing it), and the case fails. One
+// that does not return even then fails the test and ends the program (it may still use the test's
+// objects).
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -29,6 +33,11 @@ bool ReturnsWithoutAWriter(const std::filesystem::path& fifo, Read&& read, Resul
         const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (writer >= 0) ::close(writer);
         if (running.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
+    }
+    if (running.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        ADD_FAILURE() << "the reader of " << fifo << " did not return within " << bound.count()
+                      << " s, nor once a writer came and went";
+        std::abort();
     }
     result = running.get();
     return alone;

@@ -1,5 +1,8 @@
 #include "tests/support/x11_server.hpp"
 
+// Before Xlib, whose macros would clash with GoogleTest.
+#include "tests/support/child_wait.hpp"
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include "tests/support/x11_client.hpp"
 
 extern char** environ;
@@ -43,12 +48,18 @@ X11Server::X11Server(int seconds) {
          zero[] = "0", size[] = "1280x720x24", noReset[] = "-noreset";
     char* argv[] = {program, displayFd, three, noListen, tcp, screen, zero, size, noReset, nullptr};
     if (posix_spawnp(&m_pid, program, &actions, nullptr, argv, environ) != 0) m_pid = -1;
+    m_starter = getpid();
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     // The number comes once the server takes connections; the pipe ends without one when it fails.
     std::string number;
     pollfd fd{ends[0], POLLIN, 0};
-    while (m_pid > 0 && poll(&fd, 1, seconds * 1000) == 1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto left = [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<long long>(0, ms.count()));
+    };
+    while (m_pid > 0 && poll(&fd, 1, left()) == 1) {
         char c = 0;
         if (read(ends[0], &c, 1) != 1 || c == '\n') break;
         if (std::isdigit(static_cast<unsigned char>(c))) number.push_back(c);
@@ -62,7 +73,9 @@ X11Server::~X11Server() { end(); }
 void X11Server::end() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    // A child forked from the process that started the server (a death test's) only ends it: the
+    // server is that process's child, which reaps it.
+    if (getpid() == m_starter) WaitForChild(m_pid, "Xvfb (display " + m_name + ") after SIGTERM", EndBound);
     m_pid = -1;
 }
 

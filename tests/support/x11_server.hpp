@@ -5,6 +5,7 @@
 // macros clash with other headers.
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 namespace hvn::test {
@@ -23,11 +24,14 @@ public:
     bool runs() const { return !m_name.empty(); }
     // Its display name (":N"), for DISPLAY.
     const std::string& name() const { return m_name; }
-    // Ends it (SIGTERM) and waits for it.
+    // Ends it (SIGTERM) and waits for it; one still running after EndBound is killed, and the test fails.
     void end();
+
+    static constexpr std::chrono::seconds EndBound{10};
 
 private:
     pid_t m_pid = -1;
+    pid_t m_starter = -1;
     std::string m_name;
 };
 

@@ -1,5 +1,8 @@
 #include "tests/support/x11_window_manager.hpp"
 
+// Before Xlib, whose macros would clash with GoogleTest.
+#include "tests/support/child_wait.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -55,7 +58,7 @@ X11WindowManager::X11WindowManager(int seconds) {
 X11WindowManager::~X11WindowManager() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    WaitForChild(m_pid, "openbox after SIGTERM", std::chrono::seconds(10));
 }
 
 bool X11WindowManagerRuns() {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <time.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 
 #include "../asset_test_support.hpp"
@@ -19,6 +22,7 @@
 #include "QD/runtime/zt_layout.hpp"
 #include "QD/runtime/zt_sprite_param.hpp"
 #include "runtime_fixture.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace {
 
@@ -153,7 +157,9 @@ TEST_F(ZtDrawTree, EachPassDrawsBehindChildrenSelfThenChildrenOverAtEveryLevel) 
 
 namespace {
 
-// Runs f on a thread of a 512 KiB stack, so that a walk as deep as the data overflows in every build.
+// Runs f on a thread of a 512 KiB stack, so that a walk as deep as the data overflows in every
+// build. A walk that does not end (a loop in the tree) still uses the test's data: past the
+// deadline the test fails and the program ends.
 template <class F>
 void OnSmallStack(F&& f) {
     pthread_attr_t attr;
@@ -166,7 +172,15 @@ void OnSmallStack(F&& f) {
     };
     ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
     pthread_attr_destroy(&attr);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += hvn::test::ThreadDeadline.count();
+    const int joined = pthread_timedjoin_np(thread, nullptr, &deadline);
+    if (joined == ETIMEDOUT) {
+        ADD_FAILURE() << "the walk on a small stack did not end within " << hvn::test::ThreadDeadline.count() << " s";
+        std::abort();
+    }
+    ASSERT_EQ(joined, 0);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "framework/core/io/byte_array.hpp"
 #include "framework/core/io/memory_writer.hpp"
 #include "tests/support/test_data_dir.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn {
 namespace audio_decode_threads_test {
@@ -101,9 +102,9 @@ TEST_F(AudioFormatsSideBySide, EveryFormatDecodesOnManyThreadsAtOnceAsAlone) {
     constexpr int kThreads = 8;
     constexpr int kRounds = 3;
     std::atomic<int> different{0};
-    std::vector<std::thread> threads;
+    std::vector<hvn::test::TestThread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+        threads.emplace_back("decoding thread " + std::to_string(t), [&, t] {
             for (int round = 0; round < kRounds; ++round) {
                 // Each thread starts at another file.
                 for (size_t k = 0; k < files.size(); ++k) {
@@ -113,7 +114,7 @@ TEST_F(AudioFormatsSideBySide, EveryFormatDecodesOnManyThreadsAtOnceAsAlone) {
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (hvn::test::TestThread& thread : threads) thread.join();
     EXPECT_EQ(different.load(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "audio_test_engine.hpp"
 #include "framework/audio/audio.hpp"
 #include "framework/audio/audio_null.hpp"
+#include "tests/support/death_test_deadline.hpp"
 
 namespace hvn {
 namespace audio_handle_test {
@@ -128,7 +129,12 @@ TEST(AudioHandleNullBackend, AnswersNullValues) {
 
 TEST(AudioHandleDeathTest, MadeBeforeTheEngineEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT({ Audio audio; }, testing::ExitedWithCode(255), "`Audio` must be initialized after engine setup.");
+    EXPECT_EXIT(
+        {
+            hvn::test::EndChildAfter("an Audio made before the engine");
+            Audio audio;
+        },
+        testing::ExitedWithCode(255), "`Audio` must be initialized after engine setup.");
 }
 
 } // namespace audio_handle_test

@@ -23,6 +23,7 @@
 #include "framework/audio/wave.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/io/byte_array.hpp"
+#include "tests/support/command_within.hpp"
 #include "tests/support/largest_allocation.hpp"
 #include "tests/support/mp4_craft.hpp"
 #include "tests/support/test_data_dir.hpp"
@@ -67,7 +68,8 @@ void WriteSignalWav(const std::string& path, uint32 rate, uint16 channels, size_
 std::vector<uint8> MakeMp3(uint32 rate, uint16 channels, size_t frames, const char* options) {
     WriteSignalWav("in.wav", rate, channels, frames);
     const std::string command = std::string("lame --quiet ") + options + " in.wav out.mp3";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command << " failed: is the package lame installed?";
+    const hvn::test::CommandRun run = hvn::test::RunWithin(command, std::chrono::seconds(60));
+    EXPECT_TRUE(run.ended && run.status == 0) << command << " failed: is the package lame installed?";
     return ReadFile("out.mp3");
 }
 
@@ -397,7 +399,10 @@ public:
         std::unique_lock lock(m_lock);
         m_results.push_back(result);
         m_changed.notify_all();
-        if (m_hold && m_results.size() == 1) m_changed.wait(lock, [this] { return m_released; });
+        if (m_hold && m_results.size() == 1 &&
+            !m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; })) {
+            ADD_FAILURE() << "the first callback was held a minute: nothing released it";
+        }
         return sys::mf::S_OK;
     }
     void release() {

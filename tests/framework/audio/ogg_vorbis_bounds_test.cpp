@@ -24,6 +24,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "framework/core/io/byte_array.hpp"
 #include "framework/core/io/memory_writer.hpp"
 #include "tests/framework/audio/ogg_memory_source.hpp"
+#include "tests/support/death_test_deadline.hpp"
 #include "tests/support/ogg_pages.hpp"
 #include "tests/support/vorbis_craft.hpp"
 
@@ -67,6 +68,7 @@ TEST(OggVorbisBounds, CraftedStreamsPlay) {
 // child process, so that a decoder that overflows it ends the child, not the tests. Exits 0 when
 // the file plays as expected.
 [[noreturn]] void DecodeOnThePlayersStack(const OggBytes& file, bool plays) {
+    hvn::test::EndChildAfter("the decode on the player's stack");
     struct Job {
         const OggBytes* file;
         bool played = false;

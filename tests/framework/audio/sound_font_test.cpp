@@ -16,6 +16,7 @@
 #include "tests/framework/core/log_capture.hpp"
 #include "tests/framework/core/scratch_folder.hpp"
 #include "tests/support/cache_faults.hpp"
+#include "tests/support/death_test_deadline.hpp"
 
 namespace hvn {
 namespace sound_font_test {
@@ -131,6 +132,7 @@ TEST(SoundFontLoadTest, FluidSynthIsLoadedThroughTheFrameworksLoader) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            hvn::test::EndChildAfter("an engine playing a note with the sound font");
             {
                 test::ScratchFolder scratch;
                 HalvernEngine::Factories factories;

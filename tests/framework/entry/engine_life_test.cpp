@@ -33,6 +33,7 @@
 #include "tests/framework/core/null_subsystems.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 #include "tests/framework/core/engine_test_support.hpp"
+#include "tests/support/death_test_deadline.hpp"
 
 namespace hvn {
 namespace engine_life_test {
@@ -89,13 +90,11 @@ protected:
     static constexpr char kStuckEndLine[] =
         "did not end within 1 s of the request to end: the process ends with status 1";
 
-    // Far beyond every bound of the watch: a death-test child still running then has hung, and
-    // SIGALRM ends it (the test then fails on its status).
-    static constexpr unsigned kHangGuardSeconds = 30;
-
-    // The body of a death-test child: the engine on TestMain, the child's status RunEngine's.
+    // The body of a death-test child: the engine on TestMain, the child's status RunEngine's. Far
+    // beyond every bound of the watch, a child still running has hung and is ended, saying so
+    // (the test then fails on its status).
     static void runEngineInChild(const HalvernEngine::Factories& factories) {
-        ::alarm(kHangGuardSeconds);
+        test::EndChildAfter("the engine in the death test's child");
         ::_exit(detail::RunEngine(factories, &TestMain));
     }
 
@@ -460,7 +459,8 @@ TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
         std::filesystem::remove(logFile());
         g_main = c.fault;
         const std::string line = std::string("Application terminated due to an exception `") + c.name + "`";
-        EXPECT_EXIT(detail::RunEngine(VerboseFactories(), &TestMain), testing::KilledBySignal(c.signal), line);
+        EXPECT_EXIT((test::EndChildAfter("the engine at a fault"), detail::RunEngine(VerboseFactories(), &TestMain)),
+                    testing::KilledBySignal(c.signal), line);
         ASSERT_TRUE(logFileExists());
         const std::string html = logText();
         EXPECT_NE(html.find("🛑 " + line), std::string::npos);
@@ -520,7 +520,8 @@ TEST_F(EngineLifeTest, SetUpThatNeverReturnsEndsAtASignal) {
     HalvernEngine::Factories factories = VerboseFactories();
     factories.createNetwork = []() -> IHalvernNetwork* { return new HangingNetwork; };
     g_main = [] {};
-    EXPECT_EXIT(detail::RunEngine(factories, &TestMain), testing::ExitedWithCode(1),
+    EXPECT_EXIT((test::EndChildAfter("the engine whose set-up never returns"), detail::RunEngine(factories, &TestMain)),
+                testing::ExitedWithCode(1),
                 "did not finish starting within 1 s of the request to end: the process ends with status 1");
     EXPECT_FALSE(logFileExists());
 }

@@ -1,13 +1,13 @@
 // Presenting from the application thread never waits for the process thread.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "framework/graphics/d3d11_device.hpp"
 #include "framework/graphics/d3d11_swap_chain.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
+#include "tests/support/thread_wait.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
@@ -23,19 +23,16 @@ TEST(PresentTest, SteadyFramesWaitForNoProcessThreadCall) {
         D3D11SwapChain swapChain(device, window, {64, 48});
         device.getDevice()->ReleaseCurrent();
 
-        std::atomic<bool> done = false;
         uint64_t waits = ~0ull;
-        std::thread application([&] {
+        hvn::test::TestThread application("the application thread's frames", [&] {
             EXPECT_TRUE(swapChain.present());  // the first frame may settle what it needs
             const uint64_t before = sys::win::GetProcessThreadWaitCount();
             for (int frame = 0; frame < 20; ++frame) EXPECT_TRUE(swapChain.present());
             waits = sys::win::GetProcessThreadWaitCount() - before;
             device.getDevice()->ReleaseCurrent();
             sys::win::EndThreadState();
-            done = true;
         });
-        while (!done) processThread.pumpMessages(100);
-        application.join();
+        application.joinStepping([&] { processThread.pumpMessages(100); });
         EXPECT_EQ(waits, 0u);
     }
     sys::win::DestroyWindow(window);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "QD/qd_image_store.hpp"
@@ -11,6 +12,7 @@
 #include "QD/qd_sprite.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
 #include "tests/support/scoped_memory_limit.hpp"
+#include "tests/support/thread_wait.hpp"
 #include "tools/demogame/demo_game.hpp"
 #include "tools/demogame/demo_media.hpp"
 
@@ -36,8 +38,7 @@ protected:
         auto* sprite = dynamic_cast<QD_SPRITE*>(m_project.FindMng(guid));
         EXPECT_NE(sprite, nullptr);
         sprite->Acquire();
-        while (!sprite->IsReady()) {
-        }
+        hvn::test::StepUntil([&] { return sprite->IsReady(); }, [] { std::this_thread::yield(); }, "the sprite's load");
         sprite->Finish();
         return *sprite;
     }

@@ -2,7 +2,7 @@
 // captured at present and saved at the end of the step.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -17,6 +17,7 @@
 #include "sys/win/sdl_window.hpp"
 #include "tests/framework/graphics/native_stub_window.hpp"
 #include "tests/framework/media/test_engine.hpp"
+#include "tests/support/command_within.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn {
@@ -86,12 +87,9 @@ TEST_F(ScreenCaptureTest, TwoRequestsInOneFrameSaveTheSameSceneSizedPixels) {
     EXPECT_EQ(saved, 2);
 
     // ImageMagick reads what was written.
-    if (FILE* pipe = ::popen("identify -format '%w %h' a.png 2>/dev/null", "r")) {
-        char buffer[64] = {};
-        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-        if (::pclose(pipe) == 0) {
-            EXPECT_EQ(std::string(buffer, n), "640 480");
-        }
+    const hvn::test::CommandRun identify = hvn::test::RunWithin("identify -format '%w %h' a.png 2>/dev/null", std::chrono::seconds(60));
+    if (identify.ended && identify.status == 0) {
+        EXPECT_EQ(identify.out, "640 480");
     }
 
     frame();

@@ -22,6 +22,7 @@
 #include "framework/media/image_format_webp.hpp"
 #include "media_test_support.hpp"
 #include "tests/support/black_png.hpp"
+#include "tests/support/death_test_deadline.hpp"
 #include "tests/support/largest_allocation.hpp"
 #include "tests/support/sparse_file.hpp"
 
@@ -242,6 +243,7 @@ bool HugePngIsRefused() {
 // The same with the address space held to 128 MiB above what the process has, so that allocating
 // the pixels would end the run with std::bad_alloc instead of passing unseen.
 [[noreturn]] void HugePngUnderAnAddressLimit() {
+    hvn::test::EndChildAfter("the huge PNG's decode under an address limit");
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;

@@ -24,6 +24,7 @@
 #include "framework/media/image.hpp"
 #include "framework/media/image_codec.hpp"
 #include "test_engine.hpp"
+#include "tests/support/child_wait.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 extern char** environ;
@@ -131,7 +132,7 @@ inline FilePath ToFilePath(const std::filesystem::path& path) {
 }
 
 // Runs the program with the arguments (no shell, standard output discarded) and returns its
-// exit status, -1 when it could not start.
+// exit status, -1 when it could not start or did not end within a minute (killed; the test fails).
 inline int Run(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -143,9 +144,8 @@ inline int Run(const std::vector<std::string>& argv) {
     const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = WaitForChild(pid, argv[0]);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace hvn::test

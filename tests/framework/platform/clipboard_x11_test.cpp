@@ -56,7 +56,8 @@ protected:
     void offerFileWithXclip(const std::string& path, const std::string& target) {
         ASSERT_FALSE(RunCommand("xclip -selection clipboard -t " + target + " -i " + path + " >/dev/null 2>&1 && echo ok").empty());
         const std::string same = "xclip -selection clipboard -t " + target + " -o 2>/dev/null | cmp -s - " + path + " && echo same";
-        for (int i = 0; i < 1000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (!test::RunCommandWhile(same, [this] { pump(); }).empty()) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

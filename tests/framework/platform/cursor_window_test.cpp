@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
 #include "tests/framework/platform/x11_peer.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn {
 namespace cursor_window_test {
@@ -33,20 +33,17 @@ protected:
 TEST_F(CursorWindowTest, FramesWaitForNoProcessThreadCall) {
     window().show(true);
     pump();
-    std::atomic<bool> done = false;
     uint64_t waits = ~0ull;
     // The application thread, as in the engine; this one pumps as the process thread.
-    std::thread application([&] {
+    test::TestThread application("the application thread's frames", [&] {
         Cursor::ClipToWindow(true); // applied at once: one wait
         cursor().update();
         const uint64_t before = sys::win::GetProcessThreadWaitCount();
         for (int frame = 0; frame < 20; ++frame) cursor().update();
         waits = sys::win::GetProcessThreadWaitCount() - before;
         Cursor::ClipToWindow(false);
-        done = true;
     });
-    while (!done) pump();
-    application.join();
+    application.joinStepping([this] { pump(); });
     EXPECT_EQ(waits, 0u);
 }
 
@@ -59,7 +56,7 @@ protected:
         Window::SetTitle(Unicode::FromUTF8(title));
         window().show(true);
         pump();
-        ASSERT_FALSE(test::AwaitVisibleWindow(title, 300, [this] { pump(); }).empty());
+        ASSERT_FALSE(test::AwaitVisibleWindow(title, std::chrono::seconds(20), [this] { pump(); }).empty());
         m_xid = test::X11WindowOf(sys::win::GetSDLWindow(window().getHandle()));
         ASSERT_NE(m_xid, 0u);
         ASSERT_TRUE(m_peer.ok());

@@ -21,7 +21,7 @@ template <class Show, class Pump>
 auto DriveDialog(const std::string& title, Show show, const std::string& text, const std::string& key, Pump pump) {
     auto shown = std::async(std::launch::async, show);
     auto driver = std::async(std::launch::async, [title, text, key] {
-        const std::string id = AwaitVisibleWindow(title, 2000, [] {});
+        const std::string id = AwaitVisibleWindow(title, std::chrono::seconds(40), [] {});
         if (id.empty() || FocusWindow(title).empty()) return false;
         if (!text.empty() && RunCommand("timeout 20 xdotool type --delay 2 '" + text + "' && echo ok").empty()) return false;
         // A loaded machine can be slow to take keys: keep at it for 25 seconds. The window must

@@ -219,7 +219,7 @@ TEST_F(DragOut, ADragStartedOnOurWindowLeavesNoButtonHeld) {
     Window::SetTitle(Unicode::FromUTF8(title));
     window().show(true);
     pump();
-    ASSERT_FALSE(test::AwaitVisibleWindow(title, 300, [this] { pump(); }).empty());
+    ASSERT_FALSE(test::AwaitVisibleWindow(title, std::chrono::seconds(20), [this] { pump(); }).empty());
     // Focused first: a focus change that came after the press would release every key.
     ASSERT_FALSE(test::FocusWindow(title).empty());
     pump();

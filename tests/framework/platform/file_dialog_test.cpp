@@ -133,7 +133,7 @@ TEST_F(FileDialogX11Test, MainWindowKeepsWorkingAfterADialog) {
     Window::SetTitle(Unicode::FromUTF8(windowTitle));
     window().show(true);
     pump();
-    const std::string id = test::AwaitVisibleWindow(windowTitle, 300, [] {});
+    const std::string id = test::AwaitVisibleWindow(windowTitle, std::chrono::seconds(20), [] {});
     ASSERT_FALSE(id.empty());
     ASSERT_FALSE(RunCommand("xdotool key --window " + id + " Escape && echo ok").empty());
     uint32 seen = 0;

@@ -122,7 +122,7 @@ TEST_F(MessageBoxX11Test, ReturnAnswersTheBoxWhileTheGameHadTheKeyboard) {
     const std::string gameTitle = m_title + "-game";
     Window::SetTitle(Unicode::FromUTF8(gameTitle));
     window().show(true);
-    ASSERT_FALSE(test::AwaitVisibleWindow(gameTitle, 300, [this] { pump(); }).empty()) << "the game's window did not show";
+    ASSERT_FALSE(test::AwaitVisibleWindow(gameTitle, std::chrono::seconds(20), [this] { pump(); }).empty()) << "the game's window did not show";
     m_peer.focus(game);
     pump();
     ASSERT_EQ(m_peer.focused(), game);
@@ -140,7 +140,7 @@ TEST_F(MessageBoxX11Test, ReturnAnswersTheBoxWhileTheGameHadTheKeyboard) {
     // The peer's connection is this thread's alone until it ends.
     auto driver = std::async(std::launch::async, [this, &caption] {
         Seen seen;
-        const std::string id = test::AwaitVisibleWindow(caption, 1000, [] {});
+        const std::string id = test::AwaitVisibleWindow(caption, std::chrono::seconds(30), [] {});
         if (id.empty()) return seen;
         seen.shown = true;
         seen.place = m_peer.placeOf(std::strtoul(id.c_str(), nullptr, 10));

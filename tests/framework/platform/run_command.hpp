@@ -1,23 +1,21 @@
 #pragma once
-// Other X clients started by the tests (xdotool, xclip, import).
-#include <array>
+// Other X clients started by the tests (xdotool, xclip, import). Each command has a deadline: one
+// that does not end (a client waiting on a reply that never comes) is killed and fails the test.
 #include <chrono>
-#include <cstdio>
-#include <future>
 #include <string>
 #include <thread>
 
+#include "tests/support/command_within.hpp"
+#include "tests/support/thread_wait.hpp"
+
 namespace hvn::test {
 
-// Runs a shell command; its standard output, or nothing when it fails.
-inline std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 256> buffer;
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    if (::pclose(pipe) != 0) return {};
-    return out;
+// Runs a shell command; its standard output, or nothing when it fails or has not ended within
+// `limit` (the test then fails, naming it).
+inline std::string RunCommand(const std::string& command, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    CommandRun run = RunWithin(command, limit);
+    if (!run.ended || run.status != 0) return {};
+    return std::move(run.out);
 }
 
 // The id of a viewable window titled exactly `title`; empty when there is none (yet).
@@ -27,11 +25,12 @@ inline std::string VisibleWindow(const std::string& title) {
     return id;
 }
 
-// Looks for that window every 10 ms, `tries` times at most, calling `step` between looks.
+// Looks for that window every 10 ms for `limit` at most, calling `step` between looks.
 template <class Step>
-std::string AwaitVisibleWindow(const std::string& title, int tries, Step step) {
+std::string AwaitVisibleWindow(const std::string& title, std::chrono::milliseconds limit, Step step) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string id;
-    for (int i = 0; i < tries && (id = VisibleWindow(title)).empty(); ++i) {
+    while ((id = VisibleWindow(title)).empty() && std::chrono::steady_clock::now() < deadline) {
         step();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -52,19 +51,20 @@ inline std::string FocusWindow(const std::string& title) {
 }
 
 // Runs the command on another thread while `step` runs on this one (every 10 ms), for commands
-// that need this thread to answer them; gives up waiting after about ten seconds (the command is
-// then left to finish on its own and its output is lost).
+// that need this thread to answer them; the command has `limit` (as RunCommand).
 template <class Step>
-std::string RunCommandWhile(const std::string& command, Step step) {
-    auto result = std::make_shared<std::string>();
-    std::packaged_task<void()> task([command, result] { *result = RunCommand(command); });
-    std::future<void> done = task.get_future();
-    std::thread(std::move(task)).detach();
-    for (int i = 0; i < 1000; ++i) {
-        step();
-        if (done.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return *result;
-    }
-    return {};
+std::string RunCommandWhile(const std::string& command, Step step,
+                            std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::string result;
+    TestThread running("the thread of `" + command + "`", [&] { result = RunCommand(command, limit); });
+    // The command is killed at its deadline: the thread ends soon after.
+    running.joinStepping(
+        [&] {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        limit + std::chrono::seconds(10));
+    return result;
 }
 
 } // namespace hvn::test

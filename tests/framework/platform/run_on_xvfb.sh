@@ -9,8 +9,19 @@ log=$(mktemp)
 auth=$(mktemp)
 displayfile=$(mktemp)
 xvfb=
+# The server is given ten seconds to end at SIGTERM, then killed.
 cleanup() {
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  if [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null; then
+    for ((waited = 0; waited < 100; waited++)); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$xvfb" 2>/dev/null; then
+      echo "the virtual X display did not end within 10 s of SIGTERM: killed" >&2
+      kill -KILL "$xvfb" 2>/dev/null
+    fi
+    wait "$xvfb" 2>/dev/null
+  fi
   rm -f "$log" "$auth" "$displayfile"
 }
 trap cleanup EXIT

@@ -288,7 +288,7 @@ protected:
         Window::SetTitle(Unicode::FromUTF8(title));
         window().show(true);
         pump();
-        ASSERT_FALSE(test::AwaitVisibleWindow(title, 300, [this] { pump(); }).empty());
+        ASSERT_FALSE(test::AwaitVisibleWindow(title, std::chrono::seconds(20), [this] { pump(); }).empty());
         ASSERT_FALSE(test::FocusWindow(title).empty());
     }
 

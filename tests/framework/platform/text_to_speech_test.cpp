@@ -14,6 +14,7 @@
 #include "framework/core/text/unicode.hpp"
 #include "framework/platform/text_to_speech.hpp"
 #include "tests/framework/audio/audio_test_engine.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn {
 namespace text_to_speech_test {
@@ -141,10 +142,12 @@ protected:
 
     // The frame steps until the worker's utterance plays.
     static void synthesised(CTextToSpeech& speech) {
-        while (speech.isSynthesizing()) {
-            std::this_thread::yield();
-            speech.update();
-        }
+        test::StepUntil([&] { return !speech.isSynthesizing(); },
+                        [&] {
+                            std::this_thread::yield();
+                            speech.update();
+                        },
+                        "the worker's synthesis");
     }
 
     std::string m_savedDriver;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "framework/core/api/scene.hpp"
@@ -14,6 +13,7 @@
 #include "sys/win/keymap.hpp"
 #include "sys/win/messages.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn {
 namespace window_test {
@@ -237,19 +237,16 @@ TEST_F(WindowTest, TitleAndCentring) {
 }
 
 TEST_F(WindowTest, ChangesAskedFromAnotherThreadRunOnTheProcessThread) {
-    std::atomic<bool> done{false};
     bool resized = false;
-    std::thread application([&] {
+    test::TestThread application("the application thread's window changes", [&] {
         resized = Window::Resize(640, 480);
         Window::SetStyle(WindowStyle::Sizable);
-        done = true;
     });
-    // Bounded: the calls wait for this pump.
-    for (int i = 0; i < 100000 && !done; ++i) {
+    // The calls wait for this pump.
+    application.joinStepping([this] {
         pump();
         std::this_thread::yield();
-    }
-    application.join();
+    });
     EXPECT_TRUE(resized);
     EXPECT_EQ(Window::ClientSize(), Point(640, 480));
     EXPECT_EQ(win::GetWindowStyle(window().getHandle()), 0x00CF0000u);

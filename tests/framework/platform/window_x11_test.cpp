@@ -40,7 +40,7 @@ protected:
         Window::SetTitle(Unicode::FromUTF8(m_title));
         window().show(true);
         pump();
-        m_xid = test::AwaitVisibleWindow(m_title, 300, [this] { pump(); });
+        m_xid = test::AwaitVisibleWindow(m_title, std::chrono::seconds(20), [this] { pump(); });
         ASSERT_FALSE(m_xid.empty()) << "xdotool finds no window titled " << m_title;
     }
 

@@ -1,15 +1,23 @@
 // GL names of released objects are deleted whichever thread drew last, and mapped writes reach GL
 // without the layer copying the whole buffer.
+#include <chrono>
 #include <future>
 #include <thread>
 
 #include "sys/d3d11/gl.hpp"
+#include "tests/support/thread_wait.hpp"
 #include "tests/sys/d3d11/d3d11_fixture.hpp"
 
 namespace hvn::sys::d3d11::test {
 namespace lifetime_test {
 
 using Lifetime = D3D11Fixture;
+
+// Sets the promise as it goes, however the scope ends.
+struct ReleasedAtEnd {
+    std::promise<void>& promise;
+    ~ReleasedAtEnd() { promise.set_value(); }
+};
 
 // Live GL names of the kinds the layer makes, probed on the calling thread's current context.
 int CountNames() {
@@ -36,21 +44,25 @@ TEST_F(Lifetime, ReleasedObjectsLeaveNoGLNames) {
         // Another thread draws (taking the context), as the application thread does after
         // start-up released it.
         device().ReleaseCurrent();
-        std::promise<void> drawn, release;
-        std::thread drawer([&] {
+        std::promise<void> drawn;
+        std::promise<void> release;
+        hvn::test::TestThread drawer("the drawing thread", [&, released = release.get_future()] {
             const float color[4] = {1, 0, 0, 1};
             context().ClearRenderTargetView(view, color);
             if (drawerReleasesFirst) device().ReleaseCurrent();
             drawn.set_value();
-            release.get_future().wait();
+            released.wait(); // set below, however the case ends
             device().ReleaseCurrent();
         });
-        drawn.get_future().wait();
-        view.reset();
-        texture.reset();
-        buffer.reset();
-        sampler.reset();
-        release.set_value();
+        {
+            const ReleasedAtEnd letGo{release};
+            ASSERT_EQ(drawn.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+                << "the drawing thread did not draw within 30 s";
+            view.reset();
+            texture.reset();
+            buffer.reset();
+            sampler.reset();
+        }
         drawer.join();
 
         device().ensureCurrent();

@@ -11,6 +11,7 @@
 
 #include "sys/dsound/dsound.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn::sys::dsound {
 namespace buffer_test {
@@ -384,17 +385,22 @@ TEST_F(DirectSoundBufferTest, WriterMixerAndControlThreadsShareTheBuffer) {
 
     std::atomic<bool> done{false};
     std::atomic<uint64_t> handled{0};
-    std::thread mixer([&] {
+    hvn::test::TestThread mixer("the mixer", [&] {
         std::vector<float> out(80 * 2);
+        // The time it gives the writer, a second a pass at most, is bounded as a whole too: a
+        // writer that stopped would otherwise hold it for 400 s.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (int i = 0; i < 400; ++i) {
             m_engine->RenderOffline(out.data(), 80);
-            for (int spin = 0; spin < 20000 && handled < events[0].SetCount() + events[1].SetCount(); ++spin) {
+            for (int spin = 0; spin < 20000 && handled < events[0].SetCount() + events[1].SetCount() &&
+                               std::chrono::steady_clock::now() < giveUp;
+                 ++spin) {
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         }
         done = true;
     });
-    std::thread writer([&] {
+    hvn::test::TestThread writer("the writer", [&] {
         Event* wait[] = {&events[0], &events[1], &events[2]};
         while (!done) {
             const uint32_t which = WaitForEvents(wait, 3, 5);

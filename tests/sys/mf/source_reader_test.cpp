@@ -95,7 +95,9 @@ TEST(SourceReaderTest, DecodesToFloatOnlyAtTheStreamsOwnFormat) {
         ASSERT_EQ(reader->SetCurrentMediaType(audio, *FloatType(2, 32000)), S_OK);
 
         size_t floats = 0;
-        for (;;) {
+        for (int reads = 0;; ++reads) {
+            // The half second is some 16 samples: a reader that never ends its stream fails here.
+            ASSERT_LT(reads, 10'000) << "no end of stream";
             ASSERT_EQ(reader->ReadSample(audio, 0, nullptr, &flags, nullptr, &sample), S_OK);
             if (flags & MF_SOURCE_READERF_ENDOFSTREAM) break;
             ASSERT_TRUE(sample);

@@ -1,16 +1,20 @@
 #pragma once
 // A notification service for the tests: owns org.freedesktop.Notifications on the session bus
 // (the one dbus-run-session starts), records what it is asked to show, and sends the clicks,
-// expiries and dismissals the tests ask for. Runs a GLib loop on a thread of its own.
+// expiries and dismissals the tests ask for. Runs a GLib loop on a thread of its own. Every wait
+// for it is bounded: its start (on a bus that does not answer it is cancelled), what it is asked,
+// and its end.
 #include <gio/gio.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn::test {
 
@@ -34,12 +38,18 @@ public:
     FakeNotificationServer() {
         m_context = g_main_context_new();
         m_loop = g_main_loop_new(m_context, FALSE);
-        m_thread = std::thread([this] { run(); });
+        m_cancel = g_cancellable_new();
+        m_thread.emplace("the fake notification service's loop", [this] { run(); });
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_state != State::Starting; });
+        if (!m_changed.wait_for(lock, Bound, [this] { return m_state != State::Starting; })) {
+            ADD_FAILURE() << "the fake notification service did not start on the session bus within "
+                          << Bound.count() << " s";
+            g_cancellable_cancel(m_cancel);
+        }
     }
 
     ~FakeNotificationServer() {
+        g_cancellable_cancel(m_cancel);
         g_main_context_invoke(
             m_context,
             [](gpointer loop) -> gboolean {
@@ -47,7 +57,8 @@ public:
                 return G_SOURCE_REMOVE;
             },
             m_loop);
-        m_thread.join();
+        m_thread->join(Bound);
+        g_object_unref(m_cancel);
         g_main_loop_unref(m_loop);
         g_main_context_unref(m_context);
     }
@@ -57,16 +68,22 @@ public:
         return m_state == State::Running;
     }
 
-    // Waits (at most 10 s) until count notifications were shown; all of them so far.
+    // Waits (at most 10 s) until count notifications were shown; all of them so far. Fewer fail the test.
     std::vector<Shown> waitForShown(size_t count) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_shown.size() >= count; });
+        if (!m_changed.wait_for(lock, Bound, [&] { return m_shown.size() >= count; })) {
+            ADD_FAILURE() << "the fake notification service was shown " << m_shown.size() << " of " << count
+                          << " notifications within " << Bound.count() << " s";
+        }
         return m_shown;
     }
-    // Waits (at most 10 s) for the close calls the program made.
+    // Waits (at most 10 s) for the close calls the program made. Fewer fail the test.
     std::vector<uint32_t> waitForCloseCalls(size_t count) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_closeCalls.size() >= count; });
+        if (!m_changed.wait_for(lock, Bound, [&] { return m_closeCalls.size() >= count; })) {
+            ADD_FAILURE() << "the fake notification service got " << m_closeCalls.size() << " of " << count
+                          << " close calls within " << Bound.count() << " s";
+        }
         return m_closeCalls;
     }
 
@@ -75,6 +92,8 @@ public:
 
 private:
     enum class State { Starting, Running, Failed };
+
+    static constexpr std::chrono::seconds Bound{10};
 
     static constexpr const char* Path = "/org/freedesktop/Notifications";
     static constexpr const char* Interface = "org.freedesktop.Notifications";
@@ -111,13 +130,13 @@ private:
 
     bool start() {
         GError* error = nullptr;
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, m_cancel, &error);
         if (!address) return g_clear_error(&error), false;
         // A connection of its own, apart from the one the program under test shares.
         m_connection = g_dbus_connection_new_for_address_sync(
             address,
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
+            nullptr, m_cancel, &error);
         g_free(address);
         if (!m_connection) return g_clear_error(&error), false;
         m_info = g_dbus_node_info_new_for_xml(Introspection, nullptr);
@@ -128,7 +147,7 @@ private:
         GVariant* reply = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                       "org.freedesktop.DBus", "RequestName",
                                                       g_variant_new("(su)", Interface, 4u /* do not queue */),
-                                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+                                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, m_cancel, &error);
         if (!reply) return g_clear_error(&error), false;
         guint32 result = 0;
         g_variant_get(reply, "(u)", &result);
@@ -192,7 +211,8 @@ private:
     GMainLoop* m_loop = nullptr;
     GDBusConnection* m_connection = nullptr;
     GDBusNodeInfo* m_info = nullptr;
-    std::thread m_thread;
+    GCancellable* m_cancel = nullptr;
+    std::optional<TestThread> m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     State m_state = State::Starting;

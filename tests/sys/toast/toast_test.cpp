@@ -81,7 +81,9 @@ protected:
 
 TEST_F(Toast, ShowsTheContentAndReportsAButtonClick) {
     const auto [id, serverId] = show(ToastContent{U"Stage clear", U"Score 12345", U"missing.png", {U"Retry", U"Quit"}});
-    const test::FakeNotificationServer::Shown shown = m_server.waitForShown(1).back();
+    const auto all = m_server.waitForShown(1);
+    ASSERT_FALSE(all.empty());
+    const test::FakeNotificationServer::Shown& shown = all.back();
     EXPECT_EQ(shown.summary, "Stage clear");
     EXPECT_EQ(shown.body, "Score 12345");
     EXPECT_EQ(shown.icon, ""); // the image does not exist
@@ -106,6 +108,7 @@ TEST_F(Toast, ShowsTheContentAndReportsAButtonClick) {
 TEST_F(Toast, BodyClickExpiryDismissalAndHideEachHaveTheirState) {
     std::ofstream("picture.png") << "not decoded by anyone";
     const auto [body, bodyServer] = show(ToastContent{U"body", U"", U"picture.png", {U"Ok"}});
+    ASSERT_FALSE(m_server.waitForShown(1).empty());
     EXPECT_EQ(m_server.waitForShown(1).back().icon, std::filesystem::absolute("picture.png").string());
     const auto [expiring, expiringServer] = show(ToastContent{U"expiring", U"", {}, {}});
     const auto [dismissed, dismissedServer] = show(ToastContent{U"dismissed", U"", {}, {}});
@@ -130,7 +133,9 @@ TEST_F(Toast, BodyClickExpiryDismissalAndHideEachHaveTheirState) {
 
     // Clearing closes what is still shown; states stay readable.
     m_toasts.clear();
-    EXPECT_EQ(m_server.waitForCloseCalls(2).back(), lastServer);
+    const std::vector<uint32_t> closeCalls = m_server.waitForCloseCalls(2);
+    ASSERT_GE(closeCalls.size(), 2u);
+    EXPECT_EQ(closeCalls.back(), lastServer);
     EXPECT_EQ(WaitForState(m_toasts, last, ToastState::ApplicationHidden), ToastState::ApplicationHidden);
     EXPECT_EQ(m_toasts.getState(expiring), ToastState::TimedOut);
 }

@@ -15,6 +15,7 @@
 #include "sys/win/process_thread.hpp"
 #include "sys/win/window_internal.hpp"
 #include "sys/win/x11_link.hpp"
+#include "tests/support/death_test_deadline.hpp"
 #include "tests/support/x11_server.hpp"
 
 // Last: its macros would clash with the headers above.
@@ -30,7 +31,7 @@ void RecordEnd(const Message& message) {
     if (message.message == WM_ENDSESSION) s_endSession = message.lParam;
 }
 
-// A call that waits for ever ends the child instead (SIGALRM), and the case fails.
+// A call that waits for ever ends the child instead, saying so, and the case fails.
 constexpr unsigned ChildSeconds = 10;
 
 // The checks every loss shares, once the call that met it has returned: it is noted, said, and
@@ -61,7 +62,7 @@ void DestroyElsewhereThenUse(::Display* ours, ::Display* other, ::Window window)
 // Our window destroyed from another connection: the next request on it is an error naming it,
 // noted as the loss. An error naming a window not ours before it is said, and is not the loss.
 int WindowDestroyedElsewhere(const std::string& name) {
-    alarm(ChildSeconds);
+    hvn::test::EndChildAfter("the window destroyed by another program", ChildSeconds);
     ProcessThread processThread;
     SetWindowProcedure(&RecordEnd);
     ::Display* ours = XOpenDisplay(name.c_str());
@@ -85,7 +86,7 @@ int SwallowError(::Display*, XErrorEvent*) { return 0; }
 // process thread, and put back before that call ends. Once, that call put the momentary handler
 // back for good as it ended, and the loss of our window later went unseen: the player never ended.
 int MomentaryHandlerOnAnotherThread(const std::string& name) {
-    alarm(ChildSeconds);
+    hvn::test::EndChildAfter("the momentary handler on another thread", ChildSeconds);
     setenv("DISPLAY", name.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     ProcessThread processThread;
@@ -122,7 +123,7 @@ int MomentaryHandlerOnAnotherThread(const std::string& name) {
 // does in a GL call. Every later call on it returns at once, on any thread: Xlib held the display
 // lock for the exit it expected, which the main thread would otherwise wait for at its next call.
 int ConnectionBrokenOnAnotherThread(hvn::test::X11Server& server) {
-    alarm(ChildSeconds);
+    hvn::test::EndChildAfter("the broken connection met on another thread", ChildSeconds);
     ProcessThread processThread;
     SetWindowProcedure(&RecordEnd);
     ::Display* ours = XOpenDisplay(server.name().c_str());

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "sys/win/keymap.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn::sys::win {
 namespace key_state_test {
@@ -66,22 +66,19 @@ TEST_F(KeyState, LosingTheFocusReleasesHeldKeysButKeepsTheirPresses) {
 // The pump taps on its own thread while the frames take snapshots: no tap is lost.
 TEST_F(KeyState, TapsFromAnotherThreadReachAFrame) {
     constexpr int Taps = 1000;
-    std::atomic<bool> done{false};
-    std::thread pump([&] {
+    hvn::test::TestThread pump("the pump's taps", [&] {
         for (int i = 0; i < Taps; ++i) {
             SetKeyState(VK_LBUTTON, true);
             SetKeyState(VK_LBUTTON, false);
         }
-        done = true;
     });
     int framesHeld = 0;
-    bool last = false;
-    while (!last) {
-        last = done;
+    const auto frame = [&] {
         LatchKeyboardState();
         framesHeld += HeldInFrame(VK_LBUTTON) ? 1 : 0;
-    }
-    pump.join();
+    };
+    pump.joinStepping(frame);
+    frame(); // one after the last tap
     EXPECT_GE(framesHeld, 1);
     LatchKeyboardState();
     EXPECT_FALSE(HeldInFrame(VK_LBUTTON));

@@ -4,16 +4,22 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn::sys::win {
 namespace process_thread_test {
 
 TEST(RunOnProcessThread, WithoutAPumpRunsOnTheCaller) {
     std::thread::id ranOn;
-    std::thread caller([&] { RunOnProcessThread([&] { ranOn = std::this_thread::get_id(); }); });
-    const std::thread::id callerId = caller.get_id();
+    std::thread::id callerId;
+    hvn::test::TestThread caller("the caller without a pump", [&] {
+        callerId = std::this_thread::get_id();
+        RunOnProcessThread([&] { ranOn = std::this_thread::get_id(); });
+    });
     caller.join();
     EXPECT_EQ(ranOn, callerId);
 }
@@ -21,16 +27,12 @@ TEST(RunOnProcessThread, WithoutAPumpRunsOnTheCaller) {
 TEST(RunOnProcessThread, PostedCallsRunInThePump) {
     ProcessThread processThread;
     std::thread::id ranOn;
-    std::atomic<bool> done{false};
-    std::thread caller([&] {
-        RunOnProcessThread([&] { ranOn = std::this_thread::get_id(); });
-        done = true;
-    });
-    while (!done) {
+    hvn::test::TestThread caller("the caller of a posted call",
+                            [&] { RunOnProcessThread([&] { ranOn = std::this_thread::get_id(); }); });
+    caller.joinStepping([&] {
         processThread.pumpMessages(100);
         std::this_thread::yield();
-    }
-    caller.join();
+    });
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 
     // On the process thread itself the call runs at once.
@@ -41,32 +43,29 @@ TEST(RunOnProcessThread, PostedCallsRunInThePump) {
 
 TEST(RunOnProcessThread, ExceptionsReachTheCaller) {
     ProcessThread processThread;
-    std::atomic<bool> done{false};
     bool caught = false;
-    std::thread caller([&] {
+    hvn::test::TestThread caller("the caller of a posted call that throws", [&] {
         try {
             RunOnProcessThread([] { throw std::runtime_error("no"); });
         } catch (const std::runtime_error&) {
             caught = true;
         }
-        done = true;
     });
-    while (!done) processThread.pumpMessages(100);
-    caller.join();
+    caller.joinStepping([&] { processThread.pumpMessages(100); });
     EXPECT_TRUE(caught);
 }
 
 TEST(RunOnProcessThread, CallsLeftAtTheEndStillRun) {
     std::atomic<bool> ran{false};
-    std::thread caller;
+    std::optional<hvn::test::TestThread> caller;
     {
         ProcessThread processThread;
-        caller = std::thread([&] { RunOnProcessThread([&] { ran = true; }); });
+        caller.emplace("the caller of a call left at the end", [&] { RunOnProcessThread([&] { ran = true; }); });
         // Not pumped: the call either was posted (the destructor runs it) or came after the end
         // (it runs on the caller). Either way the caller is not left waiting.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    caller.join();
+    caller->join();
     EXPECT_TRUE(ran);
 }
 

@@ -11,6 +11,7 @@
 
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/text/formatter.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn {
 namespace log_hold_test {
@@ -60,9 +61,9 @@ using Lines = std::vector<std::string>;
 TEST_F(LogHoldTest, WorkersHoldTheirLinesUntilWrittenInTheOrderOfTheWork) {
     constexpr int kWorkers = 4;
     std::vector<LogHold> holds(kWorkers);
-    std::vector<std::thread> workers;
+    std::vector<hvn::test::TestThread> workers;
     for (int w = kWorkers - 1; w >= 0; --w) {
-        workers.emplace_back([&holds, w] {
+        workers.emplace_back("worker " + std::to_string(w), [&holds, w] {
             const LogHold::Scope scope(holds[static_cast<size_t>(w)]);
             Logger.write(LogKind::Warning, U"work " + ToString(w));
             Logger.writeOnce(LogKind::Error, 7, U"once from " + ToString(w));
@@ -70,7 +71,7 @@ TEST_F(LogHoldTest, WorkersHoldTheirLinesUntilWrittenInTheOrderOfTheWork) {
         });
     }
     Logger.write(LogKind::Info, U"main");
-    for (std::thread& worker : workers) worker.join();
+    for (hvn::test::TestThread& worker : workers) worker.join();
     EXPECT_EQ(logger().take(), (Lines{"5 main"})) << "nothing held reaches the log";
     for (LogHold& hold : holds) {
         EXPECT_FALSE(hold.empty());

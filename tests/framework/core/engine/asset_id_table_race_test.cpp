@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "framework/core/engine/asset_id_table.hpp"
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn {
 namespace asset_id_table_race_test {
@@ -20,15 +21,15 @@ TEST(AssetIDTableRace, AddEraseAndLookUpWhileTheOwnerIterates) {
     table.setNullData(std::make_unique<Record>());
 
     std::atomic<bool> stop{false};
-    std::thread owner([&] {
+    hvn::test::TestThread owner("the owner's walks", [&] {
         while (!stop) {
             table.forEach([](uint32, Record& record) { ++record.frames; });
         }
     });
 
-    std::vector<std::thread> users;
+    std::vector<hvn::test::TestThread> users;
     for (int t = 0; t < 4; ++t) {
-        users.emplace_back([&] {
+        users.emplace_back("user " + std::to_string(t), [&] {
             for (int i = 0; i < 2000; ++i) {
                 const uint32 id = table.add(std::make_unique<Record>(), U"");
                 ASSERT_NE(id, 0u);
@@ -37,7 +38,7 @@ TEST(AssetIDTableRace, AddEraseAndLookUpWhileTheOwnerIterates) {
             }
         });
     }
-    for (std::thread& user : users) user.join();
+    for (hvn::test::TestThread& user : users) user.join();
     stop = true;
     owner.join();
 
