@@ -3,6 +3,7 @@
 // to the working directory; this keeps them out of the checkout and the build tree, whoever runs
 // the program and from wherever.
 #include <gtest/gtest.h>
+#include <gtest/internal/gtest-death-test-internal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -50,9 +51,27 @@ private:
     unsigned m_counter = 0;
 };
 
-// Registered before main runs; the listener list owns the object.
+// Death tests start the program again ("threadsafe"): a forked copy of the test process, which has
+// threads (a library's pool, a display's reader), must not run test code. Such a child gets no
+// listener events, so it would work in the folder the program was started in: it works in one of
+// its own inside its parent's process folder instead, removed with that one. Set up in the parent
+// and in every child, before the tests.
+class DeathTestChildren final : public testing::Environment {
+public:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+        const fs::path folder = fs::temp_directory_path() / ("hvn-test-" + std::to_string(::getppid())) /
+                                ("death-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+};
+
+// Registered before main runs; the listener list and the environments own the objects.
 const bool s_registered = [] {
     testing::UnitTest::GetInstance()->listeners().Append(new ScratchWorkingDirectory);
+    testing::AddGlobalTestEnvironment(new DeathTestChildren);
     return true;
 }();
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,11 +91,23 @@ protected:
     static constexpr char kStuckEndLine[] =
         "did not end within 1 s of the request to end: the process ends with status 1";
 
+    // In a death test's child, the folder of the test that waits for it.
+    static void enterTheWaitingTestsFolder() {
+        std::error_code error;
+        std::filesystem::current_path(std::filesystem::read_symlink("/proc/" + std::to_string(::getppid()) + "/cwd"), error);
+        if (!error) return;
+        std::fprintf(stderr, "the death test's child cannot work in its parent's folder: %s\n", error.message().c_str());
+        ::_exit(125);
+    }
+
     // The body of a death-test child: the engine on TestMain, the child's status RunEngine's. Far
     // beyond every bound of the watch, a child still running has hung and is ended, saying so
-    // (the test then fails on its status).
+    // (the test then fails on its status). The child is the test program started again, which ran
+    // the test's set-up in a folder of its own: the engine runs in the folder of the test that
+    // waits for it, where that test made the files the case needs and reads what the engine wrote.
     static void runEngineInChild(const HalvernEngine::Factories& factories) {
         test::EndChildAfter("the engine in the death test's child");
+        enterTheWaitingTestsFolder();
         ::_exit(detail::RunEngine(factories, &TestMain));
     }
 
@@ -102,7 +115,6 @@ protected:
     // an end signal and never returns; expects the watch to end the child with status 1 and its
     // line on stderr.
     static void expectStuckEnd(std::function<void()> beforeSignal) {
-        GTEST_FLAG_SET(death_test_style, "fast");
         std::filesystem::remove(logFile());
         g_main = [beforeSignal = std::move(beforeSignal)] {
             beforeSignal();
@@ -439,12 +451,8 @@ __attribute__((no_sanitize("undefined"))) void DivideByZero() {
 }
 
 // A fault inside Main: the termination line on stderr and in the HTML log, then the process ends
-// at the signal (the "fast" style forks without exec, so the child writes its log here).
+// at the signal (the child writes its log in the test's folder).
 TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
-#endif
-    GTEST_FLAG_SET(death_test_style, "fast");
     struct Case {
         int signal;
         void (*fault)();
@@ -459,9 +467,14 @@ TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
         std::filesystem::remove(logFile());
         g_main = c.fault;
         const std::string line = std::string("Application terminated due to an exception `") + c.name + "`";
-        EXPECT_EXIT((test::EndChildAfter("the engine at a fault"), detail::RunEngine(VerboseFactories(), &TestMain)),
+        EXPECT_EXIT((test::EndChildAfter("the engine at a fault"), enterTheWaitingTestsFolder(),
+                     detail::RunEngine(VerboseFactories(), &TestMain)),
                     testing::KilledBySignal(c.signal), line);
-        ASSERT_TRUE(logFileExists());
+        // Not asserted: a death test's child runs the loop again, the checks of the cases before
+        // its own too (without their logs), and must go on to its own.
+        const bool logged = logFileExists();
+        EXPECT_TRUE(logged);
+        if (!logged) continue;
         const std::string html = logText();
         EXPECT_NE(html.find("🛑 " + line), std::string::npos);
         EXPECT_NE(html.find("MainThread"), std::string::npos); // the lines before the fault too
@@ -472,9 +485,6 @@ TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
 // on the process thread, and when it asks, the process ends at once with status 1, the line on
 // stderr and in the HTML log. Main never returns here, so only the exit can end the child.
 TEST_F(EngineLifeTest, StuckMainEndsWithStatusOneWhenItsHandlerAsks) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
-#endif
     expectStuckEnd([] {
         System::SetStuckEndHandler([] {
             Logger.write(LogKind::Info, U"the handler saves");
@@ -491,9 +501,6 @@ TEST_F(EngineLifeTest, StuckMainEndsWithStatusOneWhenItsHandlerAsks) {
 // An end signal while the application is still starting (no handler yet, say a load that does not
 // end): the process ends all the same, status 1, with nothing saved.
 TEST_F(EngineLifeTest, StuckMainWithoutAHandlerEndsWithStatusOne) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
-#endif
     expectStuckEnd([] {});
     ASSERT_TRUE(logFileExists());
     const std::string html = logText();
@@ -512,10 +519,6 @@ public:
 };
 
 TEST_F(EngineLifeTest, SetUpThatNeverReturnsEndsAtASignal) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
-#endif
-    GTEST_FLAG_SET(death_test_style, "fast");
     std::filesystem::remove(logFile());
     HalvernEngine::Factories factories = VerboseFactories();
     factories.createNetwork = []() -> IHalvernNetwork* { return new HangingNetwork; };
@@ -629,10 +632,6 @@ TEST_F(EngineLifeTest, StuckEndHandlerThatDoesNotReturnEndsAfterTheGrace) {
 // replaced, not waited on (for ever: nothing reads it). At the watch's end the page comes right
 // after the handler's last-resort save, which it leaves as written.
 TEST_F(EngineLifeTest, LogPageReplacesALinkOrAFifoAtItsPath) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
-#endif
-    GTEST_FLAG_SET(death_test_style, "fast");
     const std::filesystem::path save = "score.bin";
     for (const bool atWatchEnd : {false, true}) {
         for (const bool fifo : {false, true}) {

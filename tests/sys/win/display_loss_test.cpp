@@ -139,25 +139,29 @@ int ConnectionBrokenOnAnotherThread(hvn::test::X11Server& server) {
     return LossReported("was lost: the server ended", processThread);
 }
 
+// A death test's child is the test program started again, with a server of its own: it ends that
+// server before it ends with the case's status.
+[[noreturn]] void EndWith(int status, hvn::test::X11Server& server) {
+    server.end();
+    std::_Exit(status);
+}
+
 TEST(DisplayLoss, AWindowDestroyedByAnotherProgramEndsTheSessionNotTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "fast");
     hvn::test::X11Server server(10);
     ASSERT_TRUE(server.runs()) << "Xvfb did not start";
-    EXPECT_EXIT(std::_Exit(WindowDestroyedElsewhere(server.name())), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(EndWith(WindowDestroyedElsewhere(server.name()), server), testing::ExitedWithCode(0), "");
 }
 
 TEST(DisplayLoss, AMomentaryHandlerOfAnotherThreadIsNotLeftInPlace) {
-    GTEST_FLAG_SET(death_test_style, "fast");
     hvn::test::X11Server server(10);
     ASSERT_TRUE(server.runs()) << "Xvfb did not start";
-    EXPECT_EXIT(std::_Exit(MomentaryHandlerOnAnotherThread(server.name())), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(EndWith(MomentaryHandlerOnAnotherThread(server.name()), server), testing::ExitedWithCode(0), "");
 }
 
 TEST(DisplayLoss, ABrokenConnectionEndsTheSessionAndNoCallWaits) {
-    GTEST_FLAG_SET(death_test_style, "fast");
     hvn::test::X11Server server(10);
     ASSERT_TRUE(server.runs()) << "Xvfb did not start";
-    EXPECT_EXIT(std::_Exit(ConnectionBrokenOnAnotherThread(server)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(EndWith(ConnectionBrokenOnAnotherThread(server), server), testing::ExitedWithCode(0), "");
 }
 
 } // namespace display_loss_test
