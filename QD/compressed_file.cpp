@@ -66,7 +66,7 @@ std::optional<QD_BYTES> ReadWholeFile(const std::filesystem::path& path, std::si
 } // namespace
 
 bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count, std::string* error,
-                         const COMPRESSED_FILE_REPLACE& replace) {
+                         const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
     if (bytes == nullptr && count > 0) {
         return Fail(error, "no bytes to write");
     }
@@ -83,12 +83,13 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     }
     Invert(output.bytes.data(), output.Size());
 
-    // Flushed to disk before the rename, and the folder after it: a save survives a power cut
-    // whole or not at all.
+    // Flushed: to disk before the rename, and the folder after it, so that a save survives a power
+    // cut whole or not at all.
     const auto writeBytes = [&](int fd) { return hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size()); };
     hvn::FileSystem::AtomicWriteOptions options;
     options.createFolders = false;
-    options.syncFolder = true;
+    options.flushContent = flush == COMPRESSED_FILE_FLUSH::Flushed;
+    options.syncFolder = flush == COMPRESSED_FILE_FLUSH::Flushed;
     if (replace) {
         options.replace = [&replace](const hvn::FilePath& temporary, const hvn::FilePath& target) {
             return replace(hvn::Unicode::ToUTF8(temporary), hvn::Unicode::ToUTF8(target));

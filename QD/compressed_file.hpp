@@ -12,15 +12,23 @@
 
 #include "QD/codec.hpp"
 
+// Whether a write waits for the disk. Flushed: the bytes before the rename and the folder after
+// it, so that a power cut leaves the old file or the new one whole. Unflushed: the file is in place
+// once renamed and the system writes it out later, for a write that must be done within a bound a
+// busy disk's flush can outlast (seconds).
+enum class COMPRESSED_FILE_FLUSH : std::uint8_t { Flushed, Unflushed };
+
 // Encodes count bytes, inverts them and replaces the file at path. The bytes go to a temporary
-// file in the same folder, are flushed to disk and then renamed over path, so the old file stays
-// whole when anything fails. Returns false on failure, with the reason in *error when given.
-// With replace, the written temporary takes path's name through replace (temporary, path) in place
-// of a plain rename, which replaces whatever stands there (hvn::FileSystem::AtomicWriteOptions).
+// file in the same folder, are flushed to disk (as flush says) and then renamed over path, so the
+// old file stays whole when anything fails. Returns false on failure, with the reason in *error
+// when given. With replace, the written temporary takes path's name through replace (temporary,
+// path) in place of a plain rename, which replaces whatever stands there
+// (hvn::FileSystem::AtomicWriteOptions).
 using COMPRESSED_FILE_REPLACE =
     std::function<bool(const std::filesystem::path& temporary, const std::filesystem::path& path)>;
 bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count,
-                         std::string* error = nullptr, const COMPRESSED_FILE_REPLACE& replace = {});
+                         std::string* error = nullptr, const COMPRESSED_FILE_REPLACE& replace = {},
+                         COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
 
 // Reads, inverts and decodes a container file whose content is at most maxContent bytes, the
 // largest the reader can use; a larger one is refused before decoding. A file that does not

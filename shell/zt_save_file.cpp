@@ -49,7 +49,7 @@ std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root) {
 
 bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
                    const std::filesystem::path& path, const std::string& logName,
-                   const COMPRESSED_FILE_REPLACE& replace) {
+                   const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
     if (folder != ".") {
         std::error_code code;
         std::filesystem::create_directories(folder, code);
@@ -67,7 +67,7 @@ bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::u
         ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": not saved over a file that cannot be read: " + error);
         return false;
     }
-    if (!WriteCompressedFile(path, image.data(), image.size(), &error, replace)) {
+    if (!WriteCompressedFile(path, image.data(), image.size(), &error, replace, flush)) {
         ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": " + error);
         return false;
     }

@@ -31,12 +31,13 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
                   const std::string& logName);
 // The two halves of ZT_WriteTree: the tree's image, and its write into path after making folder
 // (the project's save folder; "." makes none), with the same checks. The write takes no project,
-// so any thread may run it. With replace, the written file takes path's name through it
-// (WriteCompressedFile).
+// so any thread may run it. With replace, the written file takes path's name through it; flush
+// says whether the write waits for the disk (WriteCompressedFile).
 std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root);
 bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
                    const std::filesystem::path& path, const std::string& logName,
-                   const COMPRESSED_FILE_REPLACE& replace = {});
+                   const COMPRESSED_FILE_REPLACE& replace = {},
+                   COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
 
 // Most nodes a save, replay or demo tree may have: score.bin holds 1,001, a replay one. About
 // 15 MB of nodes, where QD_NODE::kMaxNodes would let a 26 MB replay make over 100 MB.

@@ -24,7 +24,9 @@ std::string Refusal(ZT_SAVE_SNAPSHOT::OLD_FILE oldFile) {
 
 ZT_SAVE_SNAPSHOT::ZT_SAVE_SNAPSHOT(WRITER writer)
     : m_writer(writer ? std::move(writer)
-                      : WRITER([this](const IMAGE& image, const std::string& logName) { return WriteKnown(image, logName); })) {}
+                      : WRITER([this](const IMAGE& image, const std::string& logName, COMPRESSED_FILE_FLUSH flush) {
+                            return WriteKnown(image, logName, flush);
+                        })) {}
 
 void ZT_SAVE_SNAPSHOT::Store(IMAGE image) {
     auto stored = std::make_shared<const IMAGE>(std::move(image));
@@ -58,7 +60,7 @@ bool ZT_SAVE_SNAPSHOT::SaveImage(IMAGE image, const std::string& logName, bool m
     if (!mayBeTheShutdowns && state != STATE::Open) {
         return true;
     }
-    const bool written = m_writer(*saved, logName);
+    const bool written = m_writer(*saved, logName, COMPRESSED_FILE_FLUSH::Flushed);
     if (written && mayBeTheShutdowns) {
         std::lock_guard lock(m_mutex);
         if (m_state == STATE::Closed) {
@@ -92,7 +94,7 @@ ZT_SAVE_SNAPSHOT::FALLBACK ZT_SAVE_SNAPSHOT::WriteFallback() {
         ZT_LogLine(hvn::LogKind::Error, std::string(kFallbackLogName) + ": nothing to save yet");
         return FALLBACK::Failed;
     }
-    return m_writer(*image, kFallbackLogName) ? FALLBACK::Written : FALLBACK::Failed;
+    return m_writer(*image, kFallbackLogName, COMPRESSED_FILE_FLUSH::Unflushed) ? FALLBACK::Written : FALLBACK::Failed;
 }
 
 void ZT_SAVE_SNAPSHOT::SetKnownFile(const std::filesystem::path& path, const ZT_FILE_STATE& state) {
@@ -106,7 +108,7 @@ ZT_FILE_STATE ZT_SAVE_SNAPSHOT::KnownFile(const std::filesystem::path& path) con
     return path == m_knownPath ? m_known : ZT_FILE_STATE::Missing();
 }
 
-bool ZT_SAVE_SNAPSHOT::WriteKnown(const IMAGE& image, const std::string& logName) {
+bool ZT_SAVE_SNAPSHOT::WriteKnown(const IMAGE& image, const std::string& logName, COMPRESSED_FILE_FLUSH flush) {
     if (image.oldFile != OLD_FILE::Replaceable) {
         ZT_LogLine(hvn::LogKind::Error, logName + " " + image.path.string() + ": not saved, " + Refusal(image.oldFile));
         return false;
@@ -126,5 +128,5 @@ bool ZT_SAVE_SNAPSHOT::WriteKnown(const IMAGE& image, const std::string& logName
         SetKnownFile(image.path, placed);
         return true;
     };
-    return ZT_WriteImage(image.folder, image.tree, image.path, logName, replace);
+    return ZT_WriteImage(image.folder, image.tree, image.path, logName, replace, flush);
 }

@@ -9,7 +9,9 @@
 // written the fallback writes nothing (the watch may then end the process: a save it would cut
 // was finished), and once the fallback has begun the game thread writes no more, the shutdown's
 // save included. A save the player asks for during play (SaveDuringPlay) never counts as the
-// shutdown's.
+// shutdown's. The fallback's write does not wait for the disk (COMPRESSED_FILE_FLUSH::Unflushed):
+// the watch ends the process a second after it begins, which a busy disk's flush can outlast, and
+// the save would be cut; the system writes the file out once the process has ended.
 //
 // Every write replaces only the file this run knows at the save's name: the one its load read
 // (or nothing, when there was none), then the one it last wrote. Anything else there is kept
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "QD/compressed_file.hpp"
 #include "shell/zt_known_file.hpp"
 
 class ZT_SAVE_SNAPSHOT {
@@ -41,8 +44,9 @@ public:
         OLD_FILE oldFile = OLD_FILE::Replaceable;
         std::uint32_t titleHash = 0;    // this game's HASH: a save found in the way is kept as its game's
     };
-    // Writes an image, logging under logName; false (logged) on failure.
-    using WRITER = std::function<bool(const IMAGE& image, const std::string& logName)>;
+    // Writes an image, logging under logName, waiting for the disk as flush says; false (logged)
+    // on failure.
+    using WRITER = std::function<bool(const IMAGE& image, const std::string& logName, COMPRESSED_FILE_FLUSH flush)>;
 
     enum class FALLBACK {
         Written, // the snapshot is in the file
@@ -69,7 +73,7 @@ public:
     // nothing.
     void Close();
     // Any thread: writes the snapshot as the game thread's save would (without waiting for a save
-    // under way), unless the shutdown's save (the first after Close) is written.
+    // under way, nor for the disk), unless the shutdown's save (the first after Close) is written.
     FALLBACK WriteFallback();
 
     // Any thread: what stands at path as this run knows it, read by a load (nothing, when there was
@@ -80,7 +84,8 @@ public:
     // The default writer: refuses a file that may not be replaced (logged), else ZT_WriteImage over
     // the file known at the image's path only, keeping anything else there aside; what it wrote is
     // then known there.
-    bool WriteKnown(const IMAGE& image, const std::string& logName);
+    bool WriteKnown(const IMAGE& image, const std::string& logName,
+                    COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
 
 private:
     enum class STATE { Open, Closed, ShutdownSaved, FallbackRan };

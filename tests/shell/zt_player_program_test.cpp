@@ -979,8 +979,8 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
         const bool ended = stuck && WaitOrKill(pid, 20, status);
         if (!stuck) WaitOrKill(pid, 0, status);
         const std::string text = ReadFile(log);
-        ASSERT_TRUE(stuck) << text;
-        ASSERT_TRUE(ended) << "still running 20 s after the signal\n" << text;
+        ASSERT_TRUE(stuck) << "\"" << c.stuckLine << "\" not logged within " << Scaled(60) << " s\n" << text;
+        ASSERT_TRUE(ended) << "still running " << Scaled(20) << " s after the signal\n" << text;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 1);
         std::size_t at = 0;

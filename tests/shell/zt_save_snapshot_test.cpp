@@ -168,7 +168,7 @@ TEST(SaveSnapshot, FallbackDoesNotWaitForASaveUnderWay) {
         bool fallbackDone = false;
         bool heldToTheEnd = false; // the save was still under way when the fallback returned
         std::vector<std::string> writes;
-        ZT_SAVE_SNAPSHOT snapshot([&](const ZT_SAVE_SNAPSHOT::IMAGE& image, const std::string&) {
+        ZT_SAVE_SNAPSHOT snapshot([&](const ZT_SAVE_SNAPSHOT::IMAGE& image, const std::string&, COMPRESSED_FILE_FLUSH) {
             std::unique_lock lock(mutex);
             writes.emplace_back(image.tree.begin(), image.tree.end());
             if (writes.size() == 1) {
@@ -200,6 +200,24 @@ TEST(SaveSnapshot, FallbackDoesNotWaitForASaveUnderWay) {
         EXPECT_TRUE(saved);
         EXPECT_EQ(writes, (std::vector<std::string>{"newer", "newer"}));
     }
+}
+
+// The fallback alone leaves its write to the system, unflushed: the watch ends the process a second
+// after the fallback begins, and a busy disk's flush can take longer, which would cut the save. The
+// game thread's saves wait for the disk.
+TEST(SaveSnapshot, OnlyTheFallbackDoesNotWaitForTheDisk) {
+    std::vector<std::string> writes;
+    ZT_SAVE_SNAPSHOT snapshot(
+        [&](const ZT_SAVE_SNAPSHOT::IMAGE& image, const std::string&, COMPRESSED_FILE_FLUSH flush) {
+            writes.push_back(std::string(image.tree.begin(), image.tree.end()) +
+                             (flush == COMPRESSED_FILE_FLUSH::Flushed ? " flushed" : " unflushed"));
+            return true;
+        });
+    ASSERT_TRUE(snapshot.SaveDuringPlay(Image("options"), "test"));
+    ASSERT_TRUE(snapshot.Save(Image("saved"), "test"));
+    snapshot.Store(Image("stored"));
+    ASSERT_EQ(snapshot.WriteFallback(), FALLBACK::Written);
+    EXPECT_EQ(writes, (std::vector<std::string>{"options flushed", "saved flushed", "stored unflushed"}));
 }
 
 // Two writes at once, as the shutdown's save and the fallback may be: whichever swaps its file in
