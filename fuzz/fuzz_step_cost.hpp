@@ -184,10 +184,10 @@ public:
 
     // Before the input's first step: the count starts from nothing held, the CPU timer is made
     // for this thread, and what earlier inputs freed is recycled now, outside the steps. ASan
-    // keeps freed memory in its quarantine (256 MB) and recycles the oldest in whichever release
-    // finds it full, so a step of the next input paid for what the last one let go at its end:
-    // a frame of 22 to 28 ms alone took 1,145 ms in CI, in the recycling. A step now pays only
-    // for the recycling of what its own input freed.
+    // keeps freed memory in its quarantine (64 MB, asan_options.cpp) and recycles the oldest
+    // in whichever release finds it full, so a step of the next input paid for what the last one
+    // let go at its end: a frame of 22 to 28 ms alone took 1,145 ms in CI, in the recycling (of
+    // 256 MB then). A step now pays only for the recycling of what its own input freed.
     void BeginInput() {
         __sanitizer_purge_allocator();
         m_worst = {};
