@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -169,27 +170,6 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text;
 }
 
-// The memory.max (v2) or memory.limit_in_bytes (v1) of this process's cgroup.
-std::optional<std::string> CgroupMax() {
-    std::ifstream groups("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(groups, line)) {
-        // "0::/path" (v2) or "N:memory:/path" (v1).
-        const std::size_t first = line.find(':');
-        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-        if (second == std::string::npos) continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
-        if (path.find("..") != std::string::npos) continue;
-        if (controllers.empty()) {
-            if (auto text = ReadSmallFile("/sys/fs/cgroup" + path + "/memory.max")) return text;
-        } else if (controllers.find("memory") != std::string::npos) {
-            if (auto text = ReadSmallFile("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes")) return text;
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 int64 PeakResidentBytes() {
@@ -218,11 +198,51 @@ MemoryLimit MachineMemoryLimit(int64 physicalBytes, std::optional<std::string_vi
     return limit;
 }
 
+std::optional<std::string> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot) {
+    std::optional<std::string> smallest;
+    std::optional<int64> smallestBytes;
+    // A group's own limit and every one above it: the kernel holds the process to the lowest (a
+    // slice's or a nested container's limit on a parent group of one without its own).
+    const auto consider = [&](const std::string& file) {
+        const std::optional<std::string> text = ReadSmallFile(file);
+        const std::optional<int64> bytes = text ? CgroupBytes(*text) : std::nullopt;
+        if (bytes && (!smallestBytes || *bytes < *smallestBytes)) {
+            smallest = text;
+            smallestBytes = bytes;
+        }
+    };
+    while (!selfCgroup.empty()) {
+        const std::size_t newline = selfCgroup.find('\n');
+        const std::string line(selfCgroup.substr(0, newline));
+        selfCgroup.remove_prefix(newline == std::string_view::npos ? selfCgroup.size() : newline + 1);
+        // "0::/path" (v2) or "N:memory:/path" (v1).
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        std::string path = line.substr(second + 1);
+        if (path.find("..") != std::string::npos || !path.starts_with("/")) continue;
+        const bool v2 = controllers.empty();
+        if (!v2 && controllers.find("memory") == std::string::npos) continue;
+        const std::string base = cgroupRoot + (v2 ? "" : "/memory");
+        const char* name = v2 ? "/memory.max" : "/memory.limit_in_bytes";
+        for (;;) {
+            while (path.size() > 1 && path.back() == '/') path.pop_back();
+            consider(base + (path == "/" ? "" : path) + name);
+            if (path == "/") break;
+            path.erase(std::max<std::size_t>(path.rfind('/'), 1));
+        }
+    }
+    return smallest;
+}
+
 MemoryLimit MachineMemoryLimit() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     const int64 physical = pages > 0 && pageSize > 0 ? int64{pages} * pageSize : int64{8} << 30;
-    const std::optional<std::string> group = CgroupMax();
+    std::ifstream self("/proc/self/cgroup");
+    const std::string groups((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> group = CgroupMemoryMax(groups, "/sys/fs/cgroup");
     return MachineMemoryLimit(physical, group ? std::optional<std::string_view>(*group) : std::nullopt);
 }
 

@@ -111,11 +111,15 @@ struct MemoryLimit {
 };
 
 // The process's default limit: MachineLimitShare of the memory it may use, the machine's
-// physical memory or its cgroup's memory.max when that is lower (cgroupMax: the file's text, or
+// physical memory or its cgroups' lowest memory.max when that is lower (cgroupMax: the file's text, or
 // nothing without one). Half leaves the other half to the rest of the machine (a desktop, a
 // browser, the page cache the archive is read through).
 inline constexpr int64 MachineLimitShareDivisor = 2;
 MemoryLimit MachineMemoryLimit(int64 physicalBytes, std::optional<std::string_view> cgroupMax);
+// The lowest memory limit of the process's cgroup and every group above it, as the file holds it:
+// memory.max (v2) or memory.limit_in_bytes (v1) under cgroupRoot, for the groups selfCgroup (the
+// text of /proc/self/cgroup) names; nothing when none sets one.
+std::optional<std::string> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot);
 // The machine's figures, read from sysconf and /proc/self/cgroup with /sys/fs/cgroup.
 MemoryLimit MachineMemoryLimit();
 

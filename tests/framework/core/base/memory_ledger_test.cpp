@@ -2,11 +2,16 @@
 // machine's limit chosen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/core/base/error.hpp"
 #include "framework/core/base/memory_ledger.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace hvn {
 namespace {
@@ -100,6 +105,45 @@ TEST(MemoryLedger, TheMachineLimitIsHalfOfWhatTheProcessMayUse) {
     EXPECT_EQ(MachineMemoryLimit(8 * gib, "9223372036854771712").source, "half of the machine's 8.0 GiB");
     EXPECT_EQ(MachineMemoryLimit(256 << 20, std::nullopt).bytes, MinimumMemoryLimit);
     EXPECT_GE(MachineMemoryLimit().bytes, MinimumMemoryLimit);
+}
+
+// The lowest limit of the process's group and of every group above it counts: a limit on a parent
+// group (a systemd slice, a nested container) holds a child group without one of its own.
+TEST(MemoryLedger, TheCgroupLimitIsTheLowestOfTheGroupAndEveryGroupAbove) {
+    const test::ScratchSubfolder root("cgroup");
+    const auto limit = [&](const std::string& file, const std::string& text) {
+        std::filesystem::create_directories((root.path / file).parent_path());
+        std::ofstream(root.path / file) << text << "\n";
+    };
+    limit("outer/memory.max", "419430400");   // 400 MiB on the parent
+    limit("outer/inner/memory.max", "max");   // none on the process's own
+    limit("outer/inner/leaf/memory.max", "max");
+    limit("tight/memory.max", "max");
+    limit("tight/own/memory.max", "104857600"); // 100 MiB on its own, 400 MiB above
+    limit("memory/v1/memory.limit_in_bytes", "9223372036854771712");
+    limit("memory/v1/job/memory.limit_in_bytes", "268435456");
+    limit("memory/top/memory.limit_in_bytes", "536870912");
+    limit("memory/top/below/memory.limit_in_bytes", "9223372036854771712");
+    const struct {
+        const char* selfCgroup;
+        std::optional<std::string> lowest;
+    } cases[] = {
+        {"0::/outer/inner/leaf\n", "419430400"},
+        {"0::/outer/inner/\n", "419430400"},
+        {"0::/outer\n", "419430400"},
+        {"0::/tight/own\n", "104857600"},
+        {"0::/\n", std::nullopt},
+        {"0::/absent/group\n", std::nullopt},
+        {"0::/outer/../tight/own\n", std::nullopt},
+        {"4:memory:/v1/job\n1:cpu:/outer\n", "268435456"},
+        {"12:cpuset:/\n4:memory:/top/below\n", "536870912"},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CgroupMemoryMax(c.selfCgroup, root.path.string()), c.lowest) << c.selfCgroup;
+    }
+    const std::optional<std::string> parent = CgroupMemoryMax("0::/outer/inner\n", root.path.string());
+    EXPECT_EQ(MachineMemoryLimit(int64{8} << 30, parent).source, "half of the cgroup's memory.max of 400 MiB");
 }
 
 TEST(MemoryLedger, TheVariableSetsTheLimitOrIsRefused) {
