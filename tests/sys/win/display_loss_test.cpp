@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -61,7 +62,8 @@ void DestroyElsewhereThenUse(::Display* ours, ::Display* other, ::Window window)
 
 // Our window destroyed from another connection: the next request on it is an error naming it,
 // noted as the loss. An error naming a window not ours before it is said, and is not the loss.
-int WindowDestroyedElsewhere(const std::string& name) {
+int WindowDestroyedElsewhere(hvn::test::X11Server& server) {
+    const std::string& name = server.name();
     hvn::test::EndChildAfter("the window destroyed by another program", ChildSeconds);
     ProcessThread processThread;
     SetWindowProcedure(&RecordEnd);
@@ -85,7 +87,8 @@ int SwallowError(::Display*, XErrorEvent*) { return 0; }
 // Such a handler in place on another thread while a call of our clipboard link runs on the
 // process thread, and put back before that call ends. Once, that call put the momentary handler
 // back for good as it ended, and the loss of our window later went unseen: the player never ended.
-int MomentaryHandlerOnAnotherThread(const std::string& name) {
+int MomentaryHandlerOnAnotherThread(hvn::test::X11Server& server) {
+    const std::string& name = server.name();
     hvn::test::EndChildAfter("the momentary handler on another thread", ChildSeconds);
     setenv("DISPLAY", name.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -139,29 +142,30 @@ int ConnectionBrokenOnAnotherThread(hvn::test::X11Server& server) {
     return LossReported("was lost: the server ended", processThread);
 }
 
-// A death test's child is the test program started again, with a server of its own: it ends that
-// server before it ends with the case's status.
-[[noreturn]] void EndWith(int status, hvn::test::X11Server& server) {
+// A case runs in a death test's child, the test program started again: the child starts a server
+// of its own for it, and ends that server before it ends with the case's status (1 when the server
+// did not start).
+[[noreturn]] void OnAServerOfItsOwn(int (*lossCase)(hvn::test::X11Server&)) {
+    hvn::test::X11Server server(10);
+    if (!server.runs()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        std::_Exit(1);
+    }
+    const int status = lossCase(server);
     server.end();
     std::_Exit(status);
 }
 
 TEST(DisplayLoss, AWindowDestroyedByAnotherProgramEndsTheSessionNotTheProcess) {
-    hvn::test::X11Server server(10);
-    ASSERT_TRUE(server.runs()) << "Xvfb did not start";
-    EXPECT_EXIT(EndWith(WindowDestroyedElsewhere(server.name()), server), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(OnAServerOfItsOwn(&WindowDestroyedElsewhere), testing::ExitedWithCode(0), "");
 }
 
 TEST(DisplayLoss, AMomentaryHandlerOfAnotherThreadIsNotLeftInPlace) {
-    hvn::test::X11Server server(10);
-    ASSERT_TRUE(server.runs()) << "Xvfb did not start";
-    EXPECT_EXIT(EndWith(MomentaryHandlerOnAnotherThread(server.name()), server), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(OnAServerOfItsOwn(&MomentaryHandlerOnAnotherThread), testing::ExitedWithCode(0), "");
 }
 
 TEST(DisplayLoss, ABrokenConnectionEndsTheSessionAndNoCallWaits) {
-    hvn::test::X11Server server(10);
-    ASSERT_TRUE(server.runs()) << "Xvfb did not start";
-    EXPECT_EXIT(EndWith(ConnectionBrokenOnAnotherThread(server), server), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(OnAServerOfItsOwn(&ConnectionBrokenOnAnotherThread), testing::ExitedWithCode(0), "");
 }
 
 } // namespace display_loss_test
