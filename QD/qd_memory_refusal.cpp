@@ -1,5 +1,7 @@
 #include "QD/qd_memory_refusal.hpp"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -10,13 +12,25 @@
 
 namespace {
 
+std::mutex g_lock;
+std::set<std::pair<std::string, std::string>> g_named;
+std::map<std::string, std::int64_t> g_refused; // by file: the most a refusal of it asked
+std::int64_t g_refusedBytes = 0;
+
+void Count(const std::string& name, std::int64_t holds) {
+    std::int64_t& most = g_refused[name];
+    if (holds > most) {
+        g_refusedBytes += holds - most;
+        most = holds;
+    }
+}
+
 // Names the file once a kind of holding: `why` follows "is not loaded: ".
-void NameOnce(const std::string& name, const char* what, const std::string& why) {
-    static std::mutex lock;
-    static std::set<std::pair<std::string, std::string>> named;
+void NameOnce(const std::string& name, const char* what, const std::string& why, std::int64_t holds) {
     {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (!named.emplace(name, what).second) {
+        const std::lock_guard<std::mutex> hold(g_lock);
+        Count(name, holds);
+        if (!g_named.emplace(name, what).second) {
             return;
         }
     }
@@ -26,15 +40,22 @@ void NameOnce(const std::string& name, const char* what, const std::string& why)
 
 } // namespace
 
-void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what) {
+void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what, std::int64_t holds) {
     NameOnce(name, what,
              "its " + hvn::FormatMemorySize(bytes) + " of " + what + " would take the game's memory " +
-                 hvn::PastTheMemoryLimit());
+                 hvn::PastTheMemoryLimit(),
+             holds < 0 ? bytes : holds);
 }
 
 void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const char* what) {
     NameOnce(name, what,
              "its " + std::string(what) + " would take more than the " + hvn::FormatMemorySize(room) +
                  " the game's memory limit of " + hvn::FormatMemorySize(hvn::MemoryLedger::Process().limit()) +
-                 " leaves (HALVERN_MEMORY_LIMIT sets it)");
+                 " leaves (HALVERN_MEMORY_LIMIT sets it)",
+             room);
+}
+
+std::int64_t QD_RefusedFileBytes() {
+    const std::lock_guard<std::mutex> hold(g_lock);
+    return g_refusedBytes;
 }
