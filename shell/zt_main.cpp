@@ -61,6 +61,7 @@
 #include "shell/zt_steam.hpp"
 #include "shell/zt_system_input.hpp"
 #include "shell/zt_memory_limit.hpp"
+#include "QD/qd_memory_refusal.hpp"
 #include "shell/zt_memory_notice.hpp"
 #include "shell/zt_trace.hpp"
 
@@ -190,7 +191,7 @@ private:
     ZT_STEADY_CLOCK m_clock;
     std::unique_ptr<ZT_FRAME_PACER> m_pacer;
     ZT_CAPTURES m_captures;
-    ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process()};
+    ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process(), &QD_RefusedFileBytes};
     std::int32_t m_frames = 0;
     bool m_gameStarted = false; // from GameStart to GameEnd
     bool m_saveFailed = false;  // a save failed during the run
@@ -613,8 +614,10 @@ bool PLAYER::Shutdown() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     Log(U"End");
     const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
-    Log("Memory held at most " + hvn::FormatMemorySize(ledger.peak()) + " of the limit of " +
-        hvn::FormatMemorySize(ledger.limit()) + "; " + std::to_string(ledger.refusals()) + " refusals; peak resident " +
+    // The headroom is the ledger's stand-in for what it does not see, not what the game held.
+    Log("Memory held at most " + hvn::FormatMemorySize(ledger.peak() - ledger.unseenFloor()) + " of the limit of " +
+        hvn::FormatMemorySize(ledger.limit()) + ", beside " + hvn::FormatMemorySize(ledger.unseenFloor()) +
+        " of headroom; " + std::to_string(ledger.refusals()) + " refusals; peak resident " +
         std::to_string(hvn::PeakResidentBytes()) + " bytes");
     std::exception_ptr firstError;
     const auto step = [&](const auto& action) {

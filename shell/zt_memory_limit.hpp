@@ -9,8 +9,10 @@
 inline constexpr std::int64_t ZT_PLAYER_BASE_BYTES = std::int64_t{170} << 20;
 
 // What the ledger cannot see beside what it counts (the allocator's own, the graphics driver's
-// copies and staging, threads' stacks): a tenth of the limit, held with the player's own.
+// copies and staging, threads' stacks): at least a tenth of the limit, more when the process's
+// resident memory shows more.
 inline constexpr std::int64_t ZT_MEMORY_HEADROOM_DIVISOR = 10;
+constexpr std::int64_t ZT_MemoryHeadroom(std::int64_t limit) { return limit / ZT_MEMORY_HEADROOM_DIVISOR; }
 
 // Sets the limit and logs it with where it came from; false, with the reason logged as an error,
 // when HALVERN_MEMORY_LIMIT is not a size the player takes.

@@ -1,7 +1,8 @@
 #pragma once
-// The notice that tells the player, once a run, that the memory limit left part of the game out:
-// how much the game asked, the limit, and how to raise it. Shown over the screen for a few
-// seconds from the first frame after the first refusal, and written to the log; the log names
+// The notice that tells the player that the memory limit left part of the game out: how much the
+// game asks, the limit, and how to raise it. Made once the refusals of a start are over (no file
+// refused for a while), shown over the screen for a few seconds and written to the log; made
+// again, with its higher figure, only if later refusals ask for a higher limit. The log names
 // each refused file as well.
 // Application thread only.
 #include <cstdint>
@@ -14,24 +15,37 @@ namespace hvn {
 class MemoryLedger;
 }
 
-// The notice's lines for a game that asked `refusedBytes` more than the ledger's `limitBytes`
-// allowed while it held `heldBytes`.
-std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t heldBytes, std::int64_t refusedBytes);
+// The notice's lines for a game that asks `askedBytes` in all (held and refused), under
+// `limitBytes`; `enoughGiB` is the advised limit.
+std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB);
+
+// The least whole GiB of limit that holds `askedBytes` beside the headroom it keeps, and more than
+// `limitBytes`.
+std::int64_t ZT_EnoughMemoryGiB(std::int64_t limitBytes, std::int64_t askedBytes);
 
 class ZT_MEMORY_NOTICE {
 public:
     // Frames the notice stays: ten seconds at 60 frames a second.
     static constexpr std::int32_t kFramesShown = 600;
+    // Frames without a file newly refused before the notice is made: a start's decodes are over.
+    static constexpr std::int32_t kQuietFrames = 30;
 
-    explicit ZT_MEMORY_NOTICE(const hvn::MemoryLedger& ledger) : m_ledger(ledger) {}
+    // What the refused files would hold, each counted once (QD_RefusedFileBytes in the player).
+    using REFUSED_FILES = std::int64_t (*)();
+    ZT_MEMORY_NOTICE(const hvn::MemoryLedger& ledger, REFUSED_FILES refusedFiles)
+        : m_ledger(ledger), m_refusedFiles(refusedFiles) {}
 
-    // A frame: the first one after the first refusal makes the notice and logs it. The lines to
-    // draw this frame; none once they have been shown their time, or before any refusal.
+    // A frame. The lines to draw this frame; none before a refusal, while files are still being
+    // refused, or once they have been shown their time.
     std::span<const hvn::String> Frame();
 
 private:
     const hvn::MemoryLedger& m_ledger;
+    const REFUSED_FILES m_refusedFiles;
     std::vector<hvn::String> m_lines;
     std::int32_t m_framesLeft = 0;
-    bool m_made = false;
+    std::int64_t m_refusedSeen = -1; // the refused files' figure when last looked at
+    bool m_refusedAny = false;       // whether the ledger had refused anything then
+    std::int32_t m_quiet = 0;        // frames since either changed
+    std::int64_t m_advisedGiB = 0;   // the limit the last notice advised
 };

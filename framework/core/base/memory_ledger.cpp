@@ -1,5 +1,7 @@
 #include "framework/core/base/memory_ledger.hpp"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@ MemoryLedger& MemoryLedger::Process() noexcept {
 
 bool MemoryLedger::tryCharge(int64 bytes) noexcept {
     if (bytes <= 0) return true;
+    if (bytes >= ResidentCheckBytes) checkResident();
     int64 held = m_held.load(std::memory_order_relaxed);
     for (;;) {
         const int64 limit = m_limit.load(std::memory_order_relaxed);
@@ -50,6 +53,34 @@ int64 MemoryLedger::room() const noexcept { return std::max<int64>(0, limit() - 
 void MemoryLedger::noteRefusal(int64 bytes) noexcept {
     m_refusals.fetch_add(1, std::memory_order_relaxed);
     m_refusedBytes.fetch_add(std::max<int64>(bytes, 0), std::memory_order_relaxed);
+}
+
+void MemoryLedger::watchResident(int64 floor, ResidentReader resident) noexcept {
+    m_unseenFloor.store(std::max<int64>(floor, 0), std::memory_order_relaxed);
+    m_resident.store(resident, std::memory_order_relaxed);
+    int64 unseen = m_unseen.load(std::memory_order_relaxed);
+    const int64 least = m_unseenFloor.load(std::memory_order_relaxed);
+    while (unseen < least && !m_unseen.compare_exchange_weak(unseen, least, std::memory_order_relaxed)) {
+    }
+    if (unseen < least) raisePeak(m_held.fetch_add(least - unseen, std::memory_order_relaxed) + least - unseen);
+    checkResident();
+}
+
+void MemoryLedger::checkResident() noexcept {
+    const ResidentReader resident = m_resident.load(std::memory_order_relaxed);
+    if (resident == nullptr) return;
+    const int64 bytes = resident();
+    if (bytes <= 0) return;
+    // What the charges leave unexplained of the resident figure. A charge made before its memory
+    // is touched counts as seen already; what was given back and is still resident does not.
+    int64 unseen = m_unseen.load(std::memory_order_relaxed);
+    int64 wanted = 0;
+    do {
+        const int64 seen = m_held.load(std::memory_order_relaxed) - unseen;
+        wanted = std::max(m_unseenFloor.load(std::memory_order_relaxed), bytes - seen);
+        if (wanted == unseen) return;
+    } while (!m_unseen.compare_exchange_weak(unseen, wanted, std::memory_order_relaxed));
+    raisePeak(m_held.fetch_add(wanted - unseen, std::memory_order_relaxed) + wanted - unseen);
 }
 
 void MemoryLedger::raisePeak(int64 total) noexcept {
@@ -162,6 +193,31 @@ std::optional<int64> CgroupBytes(std::string_view text) {
     return value > 0 && value < (int64{1} << 60) ? std::optional<int64>(value) : std::nullopt;
 }
 
+int64 PageBytes() noexcept {
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? page : 4096;
+}
+
+// /proc/self/statm's first two figures, in pages; 0 when unread.
+struct StatmPages {
+    int64 size = 0;
+    int64 resident = 0;
+};
+
+StatmPages ReadStatm() noexcept {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char text[128];
+    const ssize_t got = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (got <= 0) return {};
+    text[got] = '\0';
+    long long size = 0;
+    long long resident = 0;
+    if (std::sscanf(text, "%lld %lld", &size, &resident) != 2 || size < 0 || resident < 0) return {};
+    return {size, resident};
+}
+
 std::optional<std::string> ReadSmallFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) return std::nullopt;
@@ -171,6 +227,12 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
 }
 
 } // namespace
+
+int64 ResidentBytes() noexcept {
+    // statm, not status: one short line, read at every large charge, without an allocation.
+    const StatmPages pages = ReadStatm();
+    return pages.resident * PageBytes();
+}
 
 int64 PeakResidentBytes() {
     std::ifstream status("/proc/self/status");
@@ -184,32 +246,28 @@ int64 PeakResidentBytes() {
     return 0;
 }
 
-MemoryLimit MachineMemoryLimit(int64 physicalBytes, std::optional<std::string_view> cgroupMax) {
-    const std::optional<int64> group = cgroupMax ? CgroupBytes(*cgroupMax) : std::nullopt;
-    MemoryLimit limit;
-    if (group && *group < physicalBytes) {
-        limit.bytes = *group / MachineLimitShareDivisor;
-        limit.source = "half of the cgroup's memory.max of " + FormatMemorySize(*group);
-    } else {
-        limit.bytes = physicalBytes / MachineLimitShareDivisor;
-        limit.source = "half of the machine's " + FormatMemorySize(physicalBytes);
+MemoryLimit MachineMemoryLimit(const MachineMemory& machine) {
+    int64 bytes = machine.physical;
+    std::string source = "half of the machine's " + FormatMemorySize(machine.physical);
+    for (const std::optional<HardMemoryLimit>& hard : {machine.cgroup, machine.addressSpace}) {
+        if (hard && hard->bytes < bytes) {
+            bytes = hard->bytes;
+            source = "half of " + hard->name + " of " + FormatMemorySize(hard->bytes);
+        }
     }
-    limit.bytes = std::max(limit.bytes, MinimumMemoryLimit);
-    return limit;
+    return {std::max(bytes / MachineLimitShareDivisor, MinimumMemoryLimit), source, {}};
 }
 
-std::optional<std::string> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot) {
-    std::optional<std::string> smallest;
-    std::optional<int64> smallestBytes;
+std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot) {
+    std::optional<HardMemoryLimit> lowest;
     // A group's own limit and every one above it: the kernel holds the process to the lowest (a
     // slice's or a nested container's limit on a parent group of one without its own).
-    const auto consider = [&](const std::string& file) {
+    const auto consider = [&](std::optional<int64> bytes, const char* name) {
+        if (bytes && (!lowest || *bytes < lowest->bytes)) lowest = HardMemoryLimit{*bytes, std::string("the cgroup's ") + name};
+    };
+    const auto limitIn = [](const std::string& file) {
         const std::optional<std::string> text = ReadSmallFile(file);
-        const std::optional<int64> bytes = text ? CgroupBytes(*text) : std::nullopt;
-        if (bytes && (!smallestBytes || *bytes < *smallestBytes)) {
-            smallest = text;
-            smallestBytes = bytes;
-        }
+        return text ? CgroupBytes(*text) : std::nullopt;
     };
     while (!selfCgroup.empty()) {
         const std::size_t newline = selfCgroup.find('\n');
@@ -225,29 +283,50 @@ std::optional<std::string> CgroupMemoryMax(std::string_view selfCgroup, const st
         const bool v2 = controllers.empty();
         if (!v2 && controllers.find("memory") == std::string::npos) continue;
         const std::string base = cgroupRoot + (v2 ? "" : "/memory");
-        const char* name = v2 ? "/memory.max" : "/memory.limit_in_bytes";
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        if (!v2) {
+            // v1 sums the groups above in memory.stat, including those a container cannot see.
+            std::ifstream stat(base + (path == "/" ? "" : path) + "/memory.stat");
+            std::string key;
+            std::string value;
+            while (stat >> key >> value) {
+                if (key == "hierarchical_memory_limit") consider(CgroupBytes(value), "hierarchical_memory_limit");
+            }
+        }
         for (;;) {
-            while (path.size() > 1 && path.back() == '/') path.pop_back();
-            consider(base + (path == "/" ? "" : path) + name);
+            const std::string group = base + (path == "/" ? "" : path);
+            if (v2) {
+                consider(limitIn(group + "/memory.max"), "memory.max");
+                // Past memory.high the kernel reclaims and stalls the group: as good as a limit.
+                consider(limitIn(group + "/memory.high"), "memory.high");
+            } else {
+                consider(limitIn(group + "/memory.limit_in_bytes"), "memory.limit_in_bytes");
+            }
             if (path == "/") break;
             path.erase(std::max<std::size_t>(path.rfind('/'), 1));
         }
     }
-    return smallest;
+    return lowest;
 }
 
-MemoryLimit MachineMemoryLimit() {
+MachineMemory ReadMachineMemory() {
+    MachineMemory machine;
     const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const int64 physical = pages > 0 && pageSize > 0 ? int64{pages} * pageSize : int64{8} << 30;
+    machine.physical = pages > 0 ? int64{pages} * PageBytes() : int64{8} << 30;
     std::ifstream self("/proc/self/cgroup");
     const std::string groups((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
-    const std::optional<std::string> group = CgroupMemoryMax(groups, "/sys/fs/cgroup");
-    return MachineMemoryLimit(physical, group ? std::optional<std::string_view>(*group) : std::nullopt);
+    machine.cgroup = CgroupMemoryMax(groups, "/sys/fs/cgroup");
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        const int64 mapped = ReadStatm().size * PageBytes();
+        const auto allowed = static_cast<int64>(std::min<rlim_t>(space.rlim_cur, rlim_t{1} << 62));
+        machine.addressSpace = HardMemoryLimit{std::max<int64>(allowed - mapped, 0), "the address space RLIMIT_AS leaves"};
+    }
+    return machine;
 }
 
-MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value) {
-    if (!value) return MachineMemoryLimit();
+MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value, const MachineMemory& machine) {
+    if (!value) return MachineMemoryLimit(machine);
     const std::string shown = "HALVERN_MEMORY_LIMIT=" + std::string(*value);
     const std::optional<int64> bytes = ParseMemorySize(*value);
     if (!bytes) {
@@ -257,7 +336,18 @@ MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value) {
     if (*bytes < MinimumMemoryLimit) {
         throw ParseError(Unicode::FromUTF8(shown + " is below the least the player needs, 256M"));
     }
-    return {*bytes, shown};
+    MemoryLimit limit{*bytes, shown, {}};
+    // Past a hard limit the kernel would end the process, or fail its allocations, before the
+    // ledger refused anything.
+    for (const std::optional<HardMemoryLimit>& hard : {machine.cgroup, machine.addressSpace}) {
+        if (hard && hard->bytes < limit.bytes) {
+            limit.bytes = std::max(hard->bytes, MinimumMemoryLimit);
+            limit.source = shown + ", lowered to " + hard->name + " of " + FormatMemorySize(hard->bytes);
+            limit.lowered = shown + " is past " + hard->name + " of " + FormatMemorySize(hard->bytes) +
+                            ": the limit is " + FormatMemorySize(limit.bytes);
+        }
+    }
+    return limit;
 }
 
 } // namespace hvn

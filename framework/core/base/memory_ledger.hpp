@@ -10,6 +10,12 @@
 // Holdings that cannot be refused (the process itself, the object pools whose bounds replays rely
 // on) are charged unconditionally, so what is left for content is what the limit leaves them.
 //
+// The process's resident memory may be the check as well (watchResident): the ledger then holds,
+// beside its charges, what the resident figure shows past them (what the allocator keeps after a
+// free, the graphics driver's copies, threads' stacks), at least a floor of it, read again at each
+// large charge. A charge is refused when the resident memory, not only the ledger's own sum, would
+// pass the limit.
+//
 // Thread-safe: decodes charge from worker threads, the log page from its writer.
 #include <atomic>
 #include <optional>
@@ -52,6 +58,17 @@ public:
     // left that found the picture larger).
     void noteRefusal(int64 bytes) noexcept;
 
+    // The process's resident bytes, or 0 when unknown.
+    using ResidentReader = int64 (*)();
+    // From now on the ledger holds what `resident` shows past its charges, at least `floor`; it
+    // reads it again before each charge of ResidentCheckBytes or more, and at checkResident().
+    void watchResident(int64 floor, ResidentReader resident) noexcept;
+    void checkResident() noexcept;
+    static constexpr int64 ResidentCheckBytes = int64{1} << 20;
+    // What the ledger holds for memory it does not see: 0 unwatched, else the floor or more.
+    int64 unseen() const noexcept { return m_unseen.load(std::memory_order_relaxed); }
+    int64 unseenFloor() const noexcept { return m_unseenFloor.load(std::memory_order_relaxed); }
+
 private:
     void raisePeak(int64 total) noexcept;
 
@@ -60,6 +77,9 @@ private:
     std::atomic<int64> m_peak{0};
     std::atomic<int64> m_refusals{0};
     std::atomic<int64> m_refusedBytes{0};
+    std::atomic<ResidentReader> m_resident{nullptr};
+    std::atomic<int64> m_unseen{0};
+    std::atomic<int64> m_unseenFloor{0};
 };
 
 // Bytes held in a ledger, given back when it goes. Empty (0 bytes) by default.
@@ -91,6 +111,10 @@ private:
     bool m_ok = true;
 };
 
+// The process's resident memory now (statm's resident pages: anonymous and file pages it maps);
+// 0 when unknown.
+int64 ResidentBytes() noexcept;
+
 // The process's peak resident memory (VmHWM of /proc/self/status, which starts afresh at exec:
 // not the rusage figure, which keeps the parent's when a program is spawned); 0 when unknown.
 int64 PeakResidentBytes();
@@ -107,26 +131,44 @@ std::string PastTheMemoryLimit();
 // The limit in force and where it came from, for the log's first lines.
 struct MemoryLimit {
     int64 bytes = 0;
-    std::string source; // "HALVERN_MEMORY_LIMIT=2G", "half of the machine's 23.4 GiB", ...
+    std::string source;  // "HALVERN_MEMORY_LIMIT=2G", "half of the machine's 23.4 GiB", ...
+    std::string lowered; // why a HALVERN_MEMORY_LIMIT was lowered; empty when it was not
 };
 
-// The process's default limit: MachineLimitShare of the memory it may use, the machine's
-// physical memory or its cgroups' lowest memory.max when that is lower (cgroupMax: the file's text, or
-// nothing without one). Half leaves the other half to the rest of the machine (a desktop, a
-// browser, the page cache the archive is read through).
+// A limit the kernel holds the process to, and which: "the cgroup's memory.max", ...
+struct HardMemoryLimit {
+    int64 bytes = 0;
+    std::string name;
+};
+
+// What the machine lets the process use: its physical memory, and the limits past which the
+// kernel ends it or fails its allocations.
+struct MachineMemory {
+    int64 physical = 0;
+    std::optional<HardMemoryLimit> cgroup;       // its cgroups' lowest limit
+    std::optional<HardMemoryLimit> addressSpace; // RLIMIT_AS less what it maps already
+};
+
+// The lowest memory limit of the process's cgroup and every group above it, under cgroupRoot, for
+// the groups selfCgroup (the text of /proc/self/cgroup) names: v2's memory.max and memory.high,
+// v1's memory.limit_in_bytes and the hierarchical_memory_limit of memory.stat; nothing when none
+// sets one.
+std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot);
+// The machine's figures: sysconf, /proc/self/cgroup with /sys/fs/cgroup, getrlimit with
+// /proc/self/statm.
+MachineMemory ReadMachineMemory();
+
+// The process's default limit: MachineLimitShare of the memory it may use, the least of the
+// machine's physical memory and its hard limits. Half leaves the other half to the rest of the
+// machine (a desktop, a browser, the page cache the archive is read through) and to what the
+// process maps without holding it.
 inline constexpr int64 MachineLimitShareDivisor = 2;
-MemoryLimit MachineMemoryLimit(int64 physicalBytes, std::optional<std::string_view> cgroupMax);
-// The lowest memory limit of the process's cgroup and every group above it, as the file holds it:
-// memory.max (v2) or memory.limit_in_bytes (v1) under cgroupRoot, for the groups selfCgroup (the
-// text of /proc/self/cgroup) names; nothing when none sets one.
-std::optional<std::string> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot);
-// The machine's figures, read from sysconf and /proc/self/cgroup with /sys/fs/cgroup.
-MemoryLimit MachineMemoryLimit();
+inline constexpr int64 MinimumMemoryLimit = int64{256} << 20;
+MemoryLimit MachineMemoryLimit(const MachineMemory& machine);
 
 // The limit from HALVERN_MEMORY_LIMIT's value when set (value: its text, nothing when unset), else
-// the machine's. Throws hvn::Error naming the variable when the value is not a size, or is below
-// MinimumMemoryLimit.
-inline constexpr int64 MinimumMemoryLimit = int64{256} << 20;
-MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value);
+// the machine's; a value past a hard limit is lowered to it. Throws hvn::Error naming the variable
+// when the value is not a size, or is below MinimumMemoryLimit.
+MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value, const MachineMemory& machine);
 
 } // namespace hvn

@@ -95,16 +95,19 @@ TEST(MemoryLedger, ParsesSizes) {
 
 TEST(MemoryLedger, TheMachineLimitIsHalfOfWhatTheProcessMayUse) {
     const int64 gib = int64{1} << 30;
-    EXPECT_EQ(MachineMemoryLimit(8 * gib, std::nullopt).bytes, 4 * gib);
-    EXPECT_EQ(MachineMemoryLimit(8 * gib, "max\n").bytes, 4 * gib);
-    const MemoryLimit group = MachineMemoryLimit(8 * gib, "2147483648\n");
+    EXPECT_EQ(MachineMemoryLimit({8 * gib, {}, {}}).bytes, 4 * gib);
+    const MemoryLimit group = MachineMemoryLimit({8 * gib, HardMemoryLimit{2 * gib, "the cgroup's memory.max"}, {}});
     EXPECT_EQ(group.bytes, gib);
     EXPECT_EQ(group.source, "half of the cgroup's memory.max of 2.0 GiB");
-    // A cgroup above the machine, or cgroup v1's "no limit", leaves the machine's figure.
-    EXPECT_EQ(MachineMemoryLimit(8 * gib, "17179869184").bytes, 4 * gib);
-    EXPECT_EQ(MachineMemoryLimit(8 * gib, "9223372036854771712").source, "half of the machine's 8.0 GiB");
-    EXPECT_EQ(MachineMemoryLimit(256 << 20, std::nullopt).bytes, MinimumMemoryLimit);
-    EXPECT_GE(MachineMemoryLimit().bytes, MinimumMemoryLimit);
+    // A hard limit above the machine leaves the machine's figure; the lowest of them counts.
+    EXPECT_EQ(MachineMemoryLimit({8 * gib, HardMemoryLimit{16 * gib, "the cgroup's memory.max"}, {}}).source,
+              "half of the machine's 8.0 GiB");
+    const MemoryLimit space = MachineMemoryLimit(
+        {8 * gib, HardMemoryLimit{4 * gib, "the cgroup's memory.max"}, HardMemoryLimit{3 * gib, "the address space"}});
+    EXPECT_EQ(space.bytes, 3 * gib / 2);
+    EXPECT_EQ(space.source, "half of the address space of 3.0 GiB");
+    EXPECT_EQ(MachineMemoryLimit({256 << 20, {}, {}}).bytes, MinimumMemoryLimit);
+    EXPECT_GE(MachineMemoryLimit(ReadMachineMemory()).bytes, MinimumMemoryLimit);
 }
 
 // The lowest limit of the process's group and of every group above it counts: a limit on a parent
@@ -120,45 +123,90 @@ TEST(MemoryLedger, TheCgroupLimitIsTheLowestOfTheGroupAndEveryGroupAbove) {
     limit("outer/inner/leaf/memory.max", "max");
     limit("tight/memory.max", "max");
     limit("tight/own/memory.max", "104857600"); // 100 MiB on its own, 400 MiB above
+    limit("soft/memory.max", "max");
+    limit("soft/memory.high", "314572800"); // 300 MiB where the kernel stalls the group
     limit("memory/v1/memory.limit_in_bytes", "9223372036854771712");
     limit("memory/v1/job/memory.limit_in_bytes", "268435456");
     limit("memory/top/memory.limit_in_bytes", "536870912");
     limit("memory/top/below/memory.limit_in_bytes", "9223372036854771712");
+    // A container's own view: the limit above it is only in memory.stat's sum.
+    limit("memory/boxed/memory.limit_in_bytes", "9223372036854771712");
+    limit("memory/boxed/memory.stat", "cache 0\nhierarchical_memory_limit 209715200\nrss 0");
     const struct {
         const char* selfCgroup;
-        std::optional<std::string> lowest;
+        std::optional<int64> lowest;
+        const char* name;
     } cases[] = {
-        {"0::/outer/inner/leaf\n", "419430400"},
-        {"0::/outer/inner/\n", "419430400"},
-        {"0::/outer\n", "419430400"},
-        {"0::/tight/own\n", "104857600"},
-        {"0::/\n", std::nullopt},
-        {"0::/absent/group\n", std::nullopt},
-        {"0::/outer/../tight/own\n", std::nullopt},
-        {"4:memory:/v1/job\n1:cpu:/outer\n", "268435456"},
-        {"12:cpuset:/\n4:memory:/top/below\n", "536870912"},
-        {"", std::nullopt},
+        {"0::/outer/inner/leaf\n", 419430400, "the cgroup's memory.max"},
+        {"0::/outer/inner/\n", 419430400, "the cgroup's memory.max"},
+        {"0::/outer\n", 419430400, "the cgroup's memory.max"},
+        {"0::/tight/own\n", 104857600, "the cgroup's memory.max"},
+        {"0::/soft\n", 314572800, "the cgroup's memory.high"},
+        {"0::/\n", std::nullopt, ""},
+        {"0::/absent/group\n", std::nullopt, ""},
+        {"0::/outer/../tight/own\n", std::nullopt, ""},
+        {"4:memory:/v1/job\n1:cpu:/outer\n", 268435456, "the cgroup's memory.limit_in_bytes"},
+        {"12:cpuset:/\n4:memory:/top/below\n", 536870912, "the cgroup's memory.limit_in_bytes"},
+        {"4:memory:/boxed\n", 209715200, "the cgroup's hierarchical_memory_limit"},
+        {"", std::nullopt, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CgroupMemoryMax(c.selfCgroup, root.path.string()), c.lowest) << c.selfCgroup;
+        const std::optional<HardMemoryLimit> found = CgroupMemoryMax(c.selfCgroup, root.path.string());
+        EXPECT_EQ(found ? std::optional<int64>(found->bytes) : std::nullopt, c.lowest) << c.selfCgroup;
+        if (found) EXPECT_EQ(found->name, c.name) << c.selfCgroup;
     }
-    const std::optional<std::string> parent = CgroupMemoryMax("0::/outer/inner\n", root.path.string());
-    EXPECT_EQ(MachineMemoryLimit(int64{8} << 30, parent).source, "half of the cgroup's memory.max of 400 MiB");
 }
 
 TEST(MemoryLedger, TheVariableSetsTheLimitOrIsRefused) {
-    const MemoryLimit set = ChooseMemoryLimit("512M");
-    EXPECT_EQ(set.bytes, int64{512} << 20);
+    const int64 mib = int64{1} << 20;
+    const MachineMemory machine{int64{8} << 30, {}, {}};
+    const MemoryLimit set = ChooseMemoryLimit("512M", machine);
+    EXPECT_EQ(set.bytes, 512 * mib);
     EXPECT_EQ(set.source, "HALVERN_MEMORY_LIMIT=512M");
+    EXPECT_EQ(set.lowered, "");
     for (const char* bad : {"lots", "100M", "0"}) {
         try {
-            ChooseMemoryLimit(bad);
+            (void)ChooseMemoryLimit(bad, machine);
             ADD_FAILURE() << bad << " was taken";
         } catch (const Error& error) {
             EXPECT_NE(error.message().find(U"HALVERN_MEMORY_LIMIT="), String::npos);
         }
     }
-    EXPECT_EQ(ChooseMemoryLimit(std::nullopt).bytes, MachineMemoryLimit().bytes);
+    EXPECT_EQ(ChooseMemoryLimit(std::nullopt, machine).bytes, int64{4} << 30);
+    // Past a limit the kernel holds it to, the variable is lowered to it, and says so.
+    const MemoryLimit lowered =
+        ChooseMemoryLimit("2G", {int64{8} << 30, HardMemoryLimit{400 * mib, "the cgroup's memory.max"}, {}});
+    EXPECT_EQ(lowered.bytes, 400 * mib);
+    EXPECT_EQ(lowered.lowered, "HALVERN_MEMORY_LIMIT=2G is past the cgroup's memory.max of 400 MiB: the limit is 400 MiB");
+    EXPECT_EQ(ChooseMemoryLimit("1G", {int64{8} << 30, {}, HardMemoryLimit{600 * mib, "the address space"}}).bytes,
+              600 * mib);
+}
+
+// Watching the resident figure, the ledger holds what it shows past the charges, at least the
+// floor, and follows it down as well as up; small charges do not read it.
+int64 g_resident = 0;
+int64 FakeResident() { return g_resident; }
+
+TEST(MemoryLedger, TheResidentFigureBeyondTheChargesIsHeld) {
+    const int64 mib = int64{1} << 20;
+    MemoryLedger ledger(512 * mib);
+    ledger.charge(100 * mib);
+    g_resident = 120 * mib;
+    ledger.watchResident(50 * mib, &FakeResident);
+    EXPECT_EQ(ledger.unseen(), 50 * mib); // resident within the charges and the floor
+    EXPECT_EQ(ledger.held(), 150 * mib);
+    g_resident = 400 * mib; // the allocator kept 300 MiB past the charges
+    EXPECT_TRUE(ledger.tryCharge(mib - 1)); // too small to look
+    EXPECT_EQ(ledger.unseen(), 50 * mib);
+    EXPECT_FALSE(ledger.tryCharge(200 * mib)); // 400 resident + 200 passes 512
+    EXPECT_EQ(ledger.unseen(), 300 * mib - (mib - 1));
+    EXPECT_TRUE(ledger.tryCharge(100 * mib));
+    g_resident = 100 * mib; // given back
+    ledger.checkResident();
+    EXPECT_EQ(ledger.unseen(), 50 * mib);
+    EXPECT_EQ(ledger.held(), 100 * mib + (mib - 1) + 100 * mib + 50 * mib);
+    EXPECT_GE(ledger.peak(), 500 * mib);
+    EXPECT_GT(ResidentBytes(), 0);
 }
 
 } // namespace
