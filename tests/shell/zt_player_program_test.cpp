@@ -1490,7 +1490,7 @@ TEST_F(PlayerOnTheLargeGame, DrawsEverySheetAndDecodesEverySound) {
 
 // Under a limit of 512M the same game plays with what fits: the rest is refused, each refused
 // file named once in the log, and the player ends as usual (status 0, score.bin saved) having
-// stayed under 512 MB.
+// stayed under 512 MB. The notice's advice then plays it whole.
 TEST_F(PlayerOnTheLargeGame, Under512MRefusesWhatDoesNotFitAndNamesItOnce) {
     // Twice the make-up: its pictures alone (352 MiB with their textures) and sounds pass what
     // 512M leaves beside the player and the game's fixed holdings. Its files repeat those of
@@ -1521,11 +1521,23 @@ TEST_F(PlayerOnTheLargeGame, Under512MRefusesWhatDoesNotFitAndNamesItOnce) {
     EXPECT_NE(run.log.find("Memory notice: To play it whole, start the player with HALVERN_MEMORY_LIMIT="),
               std::string::npos)
         << run.log;
-    EXPECT_EQ(run.log.find("Memory notice: The game asks", notice + 1), std::string::npos) << run.log;
     EXPECT_GT(run.peakBytes, 0) << run.log;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(run.peakBytes, 512'000'000L) << run.log;
 #endif
+    // The limit the last notice advises plays the same game with nothing refused.
+    const std::string advice = "start the player with HALVERN_MEMORY_LIMIT=";
+    const std::size_t advised = run.log.rfind(advice);
+    ASSERT_NE(advised, std::string::npos) << run.log;
+    const std::string enough = run.log.substr(advised + advice.size(), run.log.find(' ', advised + advice.size()) -
+                                                                            (advised + advice.size()));
+    const fs::path again = Folder("large_game_as_advised");
+    fs::create_directories(again);
+    fs::copy_file(Folder("large_game_512M") / "kortemvalise.DAT", again / "kortemvalise.DAT");
+    const MeasuredRun whole = RunMeasured(again, enough);
+    ASSERT_EQ(whole.status, 0) << whole.log;
+    EXPECT_NE(whole.log.find("; 0 refusals; "), std::string::npos) << enough << "\n" << whole.log;
+    EXPECT_EQ(whole.log.find("Memory notice"), std::string::npos) << enough << "\n" << whole.log;
 }
 
 } // namespace zt_player_program_test
