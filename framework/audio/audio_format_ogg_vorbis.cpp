@@ -25,6 +25,10 @@ constexpr float Int16Scale = 1.0f / 32768.0f;
 // a stream that states a huge length cannot make us allocate for it.
 constexpr size_t InitialReserveFrames = size_t{1} << 20;
 constexpr int EncodeChunkFrames = 512;
+// What the headers may cost libvorbis for a length to be read ahead of the decode: reading it
+// unpacks them, before any charge for them can be taken (streams from libvorbis's encoder cost
+// 0.2 to 0.5 MB). A file whose headers cost more states no length: it is decoded to be known.
+constexpr uint64 kStatedSetupBytes = uint64{4} << 20;
 
 size_t ReadCallback(void* dst, size_t elementSize, size_t count, void* source) {
     auto& reader = *static_cast<IReader*>(source);
@@ -127,11 +131,17 @@ struct OpenedStream {
 };
 
 // Opens the file and reads its stated length; false, with the reason in `why`, when it cannot be
-// decoded. Allocates what libvorbis takes for the headers (shape.setupBytes at most).
-bool OpenStream(IReader& reader, OpenedStream& stream, String& why) {
+// decoded or its headers would cost libvorbis more than maxSetupBytes. Allocates what libvorbis
+// takes for the headers (shape.setupBytes at most).
+bool OpenStream(IReader& reader, OpenedStream& stream, String& why,
+                uint64 maxSetupBytes = std::numeric_limits<uint64>::max()) {
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
     if (const std::string fault = VorbisFileFault(&reader, callbacks, stream.shape); !fault.empty()) {
         why = Unicode::FromUTF8(fault);
+        return false;
+    }
+    if (stream.shape.setupBytes > maxSetupBytes) {
+        why = U"headers too costly to read ahead";
         return false;
     }
     if (ov_open_callbacks(&reader, &stream.opened.file, nullptr, 0, callbacks) != 0) {
@@ -164,7 +174,7 @@ std::optional<AudioStatedLength> AudioFormat_OggVorbis::statedLength(IReader& re
     {
         OpenedStream stream;
         String why;
-        if (OpenStream(reader, stream, why)) {
+        if (OpenStream(reader, stream, why, kStatedSetupBytes)) {
             // The Wave is stereo float whatever the channels; libvorbis keeps the headers' tables.
             length = AudioStatedLength{stream.total, stream.rate, static_cast<size_t>(stream.shape.setupBytes)};
         }

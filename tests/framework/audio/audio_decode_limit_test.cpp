@@ -177,5 +177,20 @@ TEST(AudioDecodeLimit, ACodecStatesWhatItsDecodeHoldsAndAllocatesTheWaveOnce) {
     }
 }
 
+// A length is read ahead only from headers that cost libvorbis little to unpack (the read is not
+// charged); past that the stream states none, and still decodes.
+TEST(AudioDecodeLimit, AnOggVorbisStreamOfCostlyHeadersStatesNoLength) {
+    test::CraftedStream stream;
+    stream.books.assign(6, test::CraftedBook{65536});
+    const Bytes file = test::CraftedVorbis(stream);
+    ByteArray reader;
+    reader.create(file.data(), file.size());
+    EXPECT_FALSE(AudioFormat_OggVorbis().statedLength(reader).has_value());
+    reader.setPos(0);
+    bool tooLong = true;
+    EXPECT_FALSE(AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong).empty());
+    EXPECT_FALSE(tooLong);
+}
+
 } // namespace audio_decode_limit_test
 } // namespace hvn
