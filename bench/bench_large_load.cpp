@@ -150,7 +150,7 @@ Decoded LoadAsThePlayerDoes(const LargeGame& game, std::string& error) {
         {
             ZT_SE_DECODES decodes([](const std::uint8_t* bytes, std::size_t size,
                                      std::size_t maxBytes) { return ZT_DecodeSe(bytes, size, maxBytes); },
-                                  std::move(files), ZT_SE_DECODES::WorkersFor(assets.size()));
+                                  ZT_StatedSe, std::move(files), ZT_SE_DECODES::WorkersFor(assets.size()));
             for (std::size_t i = 0; i < assets.size(); ++i) {
                 ZT_SE_DECODED result = decodes.Take(i);
                 result.log.write();

@@ -26,19 +26,23 @@ private:
     hvn::Audio m_audio;
 };
 
-// A sound effect's decoded Wave, its tail appended, waiting to be made a voice.
+// A sound effect's decoded Wave, its tail appended, that its voices share.
 class ZT_WAVE_SE_SAMPLES : public ZT_SE_SAMPLES {
 public:
-    explicit ZT_WAVE_SE_SAMPLES(hvn::Wave wave) : m_wave(std::move(wave)) {}
+    explicit ZT_WAVE_SE_SAMPLES(hvn::Wave wave) : m_wave(std::make_shared<const hvn::Wave>(std::move(wave))) {}
 
-    std::size_t Bytes() const override { return m_wave.size() * sizeof(hvn::WaveSample); }
-    const hvn::Wave& Wave() const noexcept { return m_wave; }
+    std::size_t Bytes() const override { return m_wave->capacity() * sizeof(hvn::WaveSample); }
+    const hvn::Wave& Wave() const noexcept { return *m_wave; }
     // Null when the engine's audio cannot play the Wave.
     std::unique_ptr<ZT_SE_VOICE> MakeVoice() override;
 
 private:
-    hvn::Wave m_wave;
+    std::shared_ptr<const hvn::Wave> m_wave;
 };
+
+// What ZT_DecodeSe of the bytes will hold, from the file's headers; not known for a format that
+// states no length. Thread-safe.
+ZT_SE_STATED ZT_StatedSe(const std::uint8_t* bytes, std::size_t size);
 
 // No samples without an engine holding the audio formats (a headless run), or when the bytes do
 // not decode, or when the decoded samples with their tail would pass maxBytes: then tooLarge is

@@ -312,6 +312,8 @@ ZT_SE_DECODE ZT_SHELL_HOST::DecodeSe(const std::uint8_t* bytes, std::size_t size
     return ZT_DecodeSe(bytes, size, maxBytes);
 }
 
+ZT_SE_STATED ZT_SHELL_HOST::StatedSe(const std::uint8_t* bytes, std::size_t size) { return ZT_StatedSe(bytes, size); }
+
 std::int32_t ZT_SHELL_HOST::SeVolume() const { return m_score.Settings().VolSe; }
 
 

@@ -73,6 +73,7 @@ public:
     // Sound effects through the framework's audio (none in a run without the engine); the volume
     // is the user's option.
     ZT_SE_DECODE DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) override;
+    ZT_SE_STATED StatedSe(const std::uint8_t* bytes, std::size_t size) override;
     std::int32_t SeVolume() const override;
 
     void CreatePlayTargets(std::int32_t width, std::int32_t height) override;

@@ -407,8 +407,9 @@ public:
     // Whether the current music played to its end (never for a looping one).
     bool BgmFinished() const;
     // Gives every loaded sound of the sounds list its player, through the host: the sounds decode
-    // side by side (ZT_SE_DECODES), each charged to the memory ledger, and get their voices in
-    // the list's order; a sound's file bytes are dropped once decoded. What the limit or the
+    // side by side (ZT_SE_DECODES), each charged to the memory ledger before it decodes, and get
+    // their voices in the list's order; the sounds of one file's bytes decode once and share its
+    // samples; a sound's file bytes are dropped once decoded. What the limit or the
     // per-sound bound refuses is named once and has no player. An exception a decode threw is
     // thrown here, in the sounds' order.
     void MakeSePlayers();

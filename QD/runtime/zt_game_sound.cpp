@@ -2,7 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -59,7 +63,7 @@ void NameTooLarge(const std::string& name) {
 
 } // namespace
 
-bool ZT_SE_PLAYER::Create(std::unique_ptr<ZT_SE_VOICE> made, hvn::LedgerCharge samplesCharge) {
+bool ZT_SE_PLAYER::Create(std::unique_ptr<ZT_SE_VOICE> made, std::shared_ptr<const hvn::LedgerCharge> samplesCharge) {
     Release();
     voice = std::move(made);
     ready = voice != nullptr;
@@ -79,8 +83,11 @@ void ZT_GAME::MakeSePlayers() {
     if (host == nullptr) {
         return;
     }
-    std::vector<QD_SOUND*> assets;
+    // The sounds of one file (the same bytes, whatever the names) decode once, in the order of
+    // their first sound, and share the samples and their charge.
+    std::vector<std::vector<QD_SOUND*>> byFile;
     std::vector<ZT_SE_FILE> files;
+    std::unordered_map<std::string_view, std::size_t> fileOf;
     std::unordered_set<const QD_SOUND*> listed;
     for (QD_SOUND* asset : sound.sounds) {
         // A file the memory limit refused was named when it was asked for (QD_MEDIA). A sound
@@ -88,18 +95,28 @@ void ZT_GAME::MakeSePlayers() {
         if (asset->player != nullptr || asset->media.Bytes() == nullptr || !listed.insert(asset).second) {
             continue;
         }
-        assets.push_back(asset);
-        files.push_back({asset->media.Bytes(), static_cast<std::size_t>(asset->media.Size())});
+        const std::string_view bytes(reinterpret_cast<const char*>(asset->media.Bytes()),
+                                     static_cast<std::size_t>(asset->media.Size()));
+        const auto [at, first] = fileOf.emplace(bytes, files.size());
+        if (first) {
+            files.push_back({asset->media.Bytes(), bytes.size()});
+            byFile.emplace_back();
+        }
+        byFile[at->second].push_back(asset);
     }
-    if (assets.empty()) {
+    if (files.empty()) {
         return;
     }
     ZT_HOST* const decoder = host;
-    ZT_SE_DECODES decodes([decoder](const std::uint8_t* bytes, std::size_t size,
-                                    std::size_t maxBytes) { return decoder->DecodeSe(bytes, size, maxBytes); },
-                          std::move(files), ZT_SE_DECODES::WorkersFor(assets.size()));
-    for (std::size_t i = 0; i < assets.size(); ++i) {
-        QD_SOUND& asset = *assets[i];
+    ZT_SE_DECODES decodes(
+        [decoder](const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) {
+            return decoder->DecodeSe(bytes, size, maxBytes);
+        },
+        [decoder](const std::uint8_t* bytes, std::size_t size) { return decoder->StatedSe(bytes, size); }, files,
+        ZT_SE_DECODES::WorkersFor(files.size()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::vector<QD_SOUND*>& assets = byFile[i];
+        const std::string& name = assets.front()->SOUNDNAME;
         ZT_SE_DECODED decoded = decodes.Take(i);
         decoded.log.write();
         if (decoded.error != nullptr) {
@@ -107,22 +124,35 @@ void ZT_GAME::MakeSePlayers() {
         }
         if (decoded.OverMemoryLimit()) {
             if (decoded.refusedBytes > 0) {
-                QD_NameMemoryRefusal(asset.SOUNDNAME, static_cast<std::int64_t>(decoded.refusedBytes), kSamples);
+                QD_NameMemoryRefusal(name, static_cast<std::int64_t>(decoded.refusedBytes), kSamples,
+                                     static_cast<std::int64_t>(decoded.stated.known ? decoded.stated.samplesBytes
+                                                                                    : decoded.refusedBytes));
             } else {
-                QD_NameMemoryRefusalPast(asset.SOUNDNAME, static_cast<std::int64_t>(decoded.maxBytes), kSamples);
+                QD_NameMemoryRefusalPast(name, static_cast<std::int64_t>(decoded.maxBytes), kSamples);
             }
         } else if (decoded.decode.tooLarge) {
-            NameTooLarge(asset.SOUNDNAME);
+            NameTooLarge(name);
         }
-        // The voice holds the samples: the file's bytes are of no more use, the reference stays.
-        asset.media.DropBytes();
+        // The voices hold the samples: the file's bytes are of no more use, the references stay.
+        for (QD_SOUND* asset : assets) {
+            asset->media.DropBytes();
+        }
         if (decoded.decode.samples == nullptr) {
             continue;
         }
-        auto player = std::make_unique<ZT_SE_PLAYER>();
-        if (player->Create(decoded.decode.samples->MakeVoice(), std::move(decoded.charge))) {
-            asset.player = player.get();
-            sound.sePlayers.push_back(std::move(player));
+        const auto charge = std::make_shared<const hvn::LedgerCharge>(std::move(decoded.charge));
+        try {
+            for (QD_SOUND* asset : assets) {
+                auto player = std::make_unique<ZT_SE_PLAYER>();
+                if (player->Create(decoded.decode.samples->MakeVoice(), charge)) {
+                    asset->player = player.get();
+                    sound.sePlayers.push_back(std::move(player));
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            // The voices made so far play; the rest are refused as past the limit.
+            hvn::MemoryLedger::Process().noteRefusal(static_cast<hvn::int64>(decoded.decode.samples->Bytes()));
+            QD_NameMemoryRefusal(name, static_cast<std::int64_t>(decoded.decode.samples->Bytes()), kSamples);
         }
     }
 }

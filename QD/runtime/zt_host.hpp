@@ -147,6 +147,9 @@ public:
     virtual ZT_SE_DECODE DecodeSe(const std::uint8_t* /*bytes*/, std::size_t /*size*/, std::size_t /*maxBytes*/) {
         return {};
     }
+    // What DecodeSe of the bytes will hold, from the file's headers alone (quick: no decoding);
+    // thread-safe as DecodeSe. Not known, by default: each such decode then takes its turn whole.
+    virtual ZT_SE_STATED StatedSe(const std::uint8_t* /*bytes*/, std::size_t /*size*/) { return {}; }
     // A stream for the music; a host without music output plays it silently.
     virtual std::unique_ptr<ZT_MUSIC_STREAM> CreateMusicStream() { return std::make_unique<ZT_SILENT_MUSIC_STREAM>(); }
     // The user's sound-effect volume, percent.

@@ -1,11 +1,15 @@
 #include "QD/runtime/zt_se_decodes.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <utility>
 
 
-ZT_SE_DECODES::ZT_SE_DECODES(ZT_SE_DECODER decoder, std::vector<ZT_SE_FILE> files, std::size_t workers)
-    : m_decoder(std::move(decoder)), m_files(std::move(files)), m_results(m_files.size()), m_done(m_files.size(), false) {
+ZT_SE_DECODES::ZT_SE_DECODES(ZT_SE_DECODER decoder, ZT_SE_SIZER sizer, std::vector<ZT_SE_FILE> files,
+                             std::size_t workers)
+    : m_decoder(std::move(decoder)), m_sizer(std::move(sizer)), m_files(std::move(files)), m_results(m_files.size()),
+      m_done(m_files.size(), false) {
     workers = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(m_files.size(), 1));
     m_workers.reserve(workers);
     try {
@@ -46,30 +50,122 @@ void ZT_SE_DECODES::Work() {
     }
 }
 
+void ZT_SE_DECODES::WaitForTurn(std::size_t i) {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_turnChanged.wait(hold, [&] { return m_turn == i; });
+}
+
+void ZT_SE_DECODES::PassTurn(std::size_t i) {
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_turn = i + 1;
+    }
+    m_turnChanged.notify_all();
+}
+
+bool ZT_SE_DECODES::Charge(std::size_t /*i*/, ZT_SE_DECODED& result) {
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const ZT_SE_STATED& stated = result.stated;
+    if (stated.known) {
+        if (stated.samplesBytes > ZT_MAX_SE_BYTES) {
+            result.maxBytes = ZT_MAX_SE_BYTES;
+            result.decode.tooLarge = true;
+            return false;
+        }
+        if (stated.samplesBytes == 0) {
+            return false; // nothing to play
+        }
+        const std::size_t work = std::min<std::size_t>(stated.workBytes, INT64_MAX - ZT_MAX_SE_BYTES);
+        const auto bytes = static_cast<hvn::int64>(stated.samplesBytes + work);
+        result.charge = hvn::LedgerCharge::Try(bytes);
+        if (!result.charge.ok()) {
+            result.refused = true;
+            result.refusedBytes = static_cast<std::size_t>(bytes);
+            return false;
+        }
+        result.maxBytes = stated.samplesBytes;
+        return true;
+    }
+    // How much it will hold the decode alone finds: it is given what is left, charged for all of it.
+    result.maxBytes = static_cast<std::size_t>(std::min<hvn::int64>(ZT_MAX_SE_BYTES, ledger.room()));
+    if (result.maxBytes > 0) {
+        result.charge = hvn::LedgerCharge::Try(static_cast<hvn::int64>(result.maxBytes));
+        if (!result.charge.ok()) {
+            result.refused = true; // another holder took the room meanwhile
+            return false;
+        }
+    }
+    return true;
+}
+
 void ZT_SE_DECODES::Decode(std::size_t i) {
     ZT_SE_DECODED& result = m_results[i];
     hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
-    result.maxBytes = static_cast<std::size_t>(std::min<hvn::int64>(ZT_MAX_SE_BYTES, ledger.room()));
-    try {
-        {
-            const hvn::LogHold::Scope held(result.log);
-            result.decode = m_decoder(m_files[i].bytes, m_files[i].size, result.maxBytes);
-        }
-        if (result.decode.samples != nullptr) {
-            const std::size_t bytes = result.decode.samples->Bytes();
-            result.charge = hvn::LedgerCharge::Try(static_cast<hvn::int64>(bytes));
-            if (!result.charge.ok()) {
-                result.decode.samples.reset();
-                result.refusedBytes = bytes;
-            }
-        } else if (result.OverMemoryLimit()) {
-            // More than the room it was given, by how much the decode does not say.
-            ledger.noteRefusal(static_cast<hvn::int64>(result.maxBytes) + 1);
-        }
-    } catch (...) {
+    // A failed allocation is a refusal of the memory limit: the sound does not play, the game does.
+    const auto allocationFailed = [&] {
         result.decode = {};
         result.charge.reset();
+        result.refused = true;
+        result.refusedBytes = result.stated.known ? result.stated.samplesBytes + result.stated.workBytes : 0;
+        ledger.noteRefusal(result.refusedBytes > 0 ? static_cast<hvn::int64>(result.refusedBytes)
+                                                   : static_cast<hvn::int64>(result.maxBytes) + 1);
+    };
+    bool sized = true;
+    try {
+        const hvn::LogHold::Scope held(result.log);
+        if (m_sizer) {
+            result.stated = m_sizer(m_files[i].bytes, m_files[i].size);
+        }
+    } catch (const std::bad_alloc&) {
+        sized = false;
+        result.stated = {};
+        allocationFailed();
+    } catch (...) {
+        sized = false;
+        result.stated = {};
         result.error = std::current_exception();
+    }
+    // Headers are read side by side; the charges are asked one sound after another.
+    WaitForTurn(i);
+    bool turnPassed = false;
+    const bool decode = sized && Charge(i, result);
+    if (!decode || result.stated.known) {
+        PassTurn(i);
+        turnPassed = true;
+    }
+    if (decode) {
+        try {
+            {
+                const hvn::LogHold::Scope held(result.log);
+                result.decode = m_decoder(m_files[i].bytes, m_files[i].size, result.maxBytes);
+            }
+            if (result.decode.samples != nullptr) {
+                // What the samples hold; more than was charged only from a decoder past its bound.
+                const std::size_t bytes = result.decode.samples->Bytes();
+                if (!result.charge.resize(static_cast<hvn::int64>(bytes))) {
+                    result.decode.samples.reset();
+                    result.charge.reset();
+                    result.refused = true;
+                    result.refusedBytes = bytes;
+                }
+            } else {
+                result.charge.reset();
+                if (result.decode.tooLarge && !result.stated.known && result.maxBytes < ZT_MAX_SE_BYTES) {
+                    // More than the room it was given, by how much the decode does not say.
+                    result.refused = true;
+                    ledger.noteRefusal(static_cast<hvn::int64>(result.maxBytes) + 1);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            allocationFailed();
+        } catch (...) {
+            result.decode = {};
+            result.charge.reset();
+            result.error = std::current_exception();
+        }
+    }
+    if (!turnPassed) {
+        PassTurn(i);
     }
 }
 

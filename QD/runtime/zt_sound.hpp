@@ -30,14 +30,15 @@ public:
     virtual void Play() = 0;
 };
 
-// A sound effect's samples decoded from its file, not yet a voice: decoded on any thread, made a
-// voice on the application thread.
+// A sound effect's samples decoded from its file: decoded on any thread, made voices on the
+// application thread.
 class ZT_SE_SAMPLES {
 public:
     virtual ~ZT_SE_SAMPLES() = default;
-    // The bytes the samples take (what the voice holds).
+    // The bytes the samples take (what the voices hold together).
     virtual std::size_t Bytes() const = 0;
-    // Application thread: the voice that plays them, taking them; null when the audio output
+    // Application thread: a voice that plays them; each voice made shares them, with its own
+    // position and volume (the sound assets that name one file). Null when the audio output
     // cannot.
     virtual std::unique_ptr<ZT_SE_VOICE> MakeVoice() = 0;
 };
@@ -48,11 +49,22 @@ struct ZT_SE_DECODE {
     bool tooLarge = false; // the samples with their tail would pass the bytes the decode was given
 };
 
+// What decoding a sound effect's file will hold, read from its headers (ZT_HOST::StatedSe): its
+// samples with their tail, and what the decoder allocates beside them while it decodes. Not known
+// for a format that states no length: the decode itself finds it.
+struct ZT_SE_STATED {
+    bool known = false;
+    std::size_t samplesBytes = 0;
+    std::size_t workBytes = 0;
+};
+
 // The sound-effect player of one sound asset: its voice with the ledger's charge for its samples,
 // and the volume word last set.
 struct ZT_SE_PLAYER {
     std::unique_ptr<ZT_SE_VOICE> voice;
-    hvn::LedgerCharge charge; // given back with the voice
+    // Shared by the players of the assets that name one file, as the samples are; given back
+    // with the last of them.
+    std::shared_ptr<const hvn::LedgerCharge> charge;
     std::int32_t volumeWord = 0; // 1/10000
     bool ready = false;
     // The step asked to play it (ZT_STEP_REQUESTS::sePlays), with this loop the last time.
@@ -60,7 +72,7 @@ struct ZT_SE_PLAYER {
     bool playLoop = false;
 
     // Takes the voice and its charge; false (and not ready, the charge given back) without a voice.
-    bool Create(std::unique_ptr<ZT_SE_VOICE> made, hvn::LedgerCharge samplesCharge = {});
+    bool Create(std::unique_ptr<ZT_SE_VOICE> made, std::shared_ptr<const hvn::LedgerCharge> samplesCharge = {});
     void Release();
 };
 

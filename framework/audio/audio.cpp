@@ -30,6 +30,16 @@ Audio::Audio(Wave&& wave) {
 
 Audio::Audio(const Wave& wave) : Audio(Wave(wave)) {}
 
+Audio::Audio(std::shared_ptr<const Wave> wave) {
+    if (!HalvernEngine::instance) {
+        m_handle = std::make_shared<AssetHandle<Tag>>();
+        return;
+    }
+    const AudioID id = Engine().createShared(std::move(wave));
+    m_handle = std::make_shared<AssetHandle<Tag>>(id);
+    Profiler::CountAssetCreation();
+}
+
 Audio::Audio(const FilePath& path) : Audio(Wave(path)) {}
 
 Audio::~Audio() = default;

@@ -26,6 +26,8 @@ public:
     // The engine takes the Wave; ID 0 when it is empty or cannot be played.
     explicit Audio(Wave&& wave);
     explicit Audio(const Wave& wave);
+    // Shares the Wave's frames (several audios may play one Wave, each with its own state).
+    explicit Audio(std::shared_ptr<const Wave> wave);
     // Decoded through the audio-format registry; ID 0 when it cannot be.
     explicit Audio(const FilePath& path);
     Audio(const Audio&) = default;

@@ -36,11 +36,11 @@ SimpleVoice_X28::~SimpleVoice_X28() {
     m_voice->DestroyVoice();
 }
 
-AudioData_X28::AudioData_X28(Wave&& wave, xa::IXAudio2* engine, const Optional<std::pair<uint64, uint64>>& loop,
+AudioData_X28::AudioData_X28(std::shared_ptr<const Wave> wave, xa::IXAudio2* engine, const Optional<std::pair<uint64, uint64>>& loop,
                              double maxFrequencyRatio)
-    : m_engine(engine), m_wave(std::move(wave)), m_stream(engine, &m_wave) {
+    : m_engine(engine), m_wave(std::move(wave)), m_stream(engine, m_wave.get()) {
     if (loop) m_stream.setLoop(true, loop->first, loop->second);
-    if (!m_wave.empty() && m_stream.createVoice(maxFrequencyRatio)) {
+    if (!m_wave->empty() && m_stream.createVoice(maxFrequencyRatio)) {
         m_oneShots.reserve(32);
         m_valid = true;
     }
@@ -141,7 +141,7 @@ void AudioData_X28::seek(int64 pos) {
     if (m_stream.isLooping() && pos >= static_cast<int64>(m_stream.loopEnd())) {
         pos = static_cast<int64>(m_stream.loopEnd()) - 1;
     }
-    pos = std::min(pos, static_cast<int64>(m_wave.size()) - 1);
+    pos = std::min(pos, static_cast<int64>(m_wave->size()) - 1);
     // A negative target would point before the Wave: start from its first frame.
     m_stream.seekTo(static_cast<uint64>(std::max<int64>(pos, 0)));
 }
@@ -161,7 +161,7 @@ void AudioData_X28::setPosSample(int64 pos) {
 
 void AudioData_X28::playOneShot(double volume, double pitch) {
     if (m_oneShots.size() >= MaxOneShots) m_oneShots.remove_at(0);
-    m_oneShots.push_back(std::make_shared<SimpleVoice_X28>(m_engine, m_wave, volume, pitch));
+    m_oneShots.push_back(std::make_shared<SimpleVoice_X28>(m_engine, *m_wave, volume, pitch));
 }
 
 void AudioData_X28::stopAllShots() { m_oneShots.clear(); }

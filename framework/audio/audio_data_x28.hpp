@@ -1,5 +1,5 @@
 #pragma once
-// hvn::AudioData_X28: one entry of the audio table. Owns the Wave, its streamed source voice,
+// hvn::AudioData_X28: one entry of the audio table. Holds the Wave (its own or shared), its streamed source voice,
 // the play / pause / stop state machine with its linear-time fades, and the one-shot voices.
 // Every operation runs under the back-end mutex.
 #include <memory>
@@ -29,8 +29,9 @@ public:
     // At most this many one-shot voices live per audio.
     static constexpr size_t MaxOneShots = 31;
 
-    AudioData_X28(Wave&& wave, sys::xaudio2::IXAudio2* engine, const Optional<std::pair<uint64, uint64>>& loop,
-                  double maxFrequencyRatio);
+    // wave: not null; entries made from one Wave share its frames.
+    AudioData_X28(std::shared_ptr<const Wave> wave, sys::xaudio2::IXAudio2* engine,
+                  const Optional<std::pair<uint64, uint64>>& loop, double maxFrequencyRatio);
     ~AudioData_X28();
     AudioData_X28(const AudioData_X28&) = delete;
     AudioData_X28& operator=(const AudioData_X28&) = delete;
@@ -66,7 +67,7 @@ public:
     int64 posSample() const { return m_stream.posSample(); }
     int64 streamPosSample() const { return m_stream.streamPosSample(); }
     int64 samplesPlayed() const { return m_stream.samplesPlayed(); }
-    const Wave& wave() const noexcept { return m_wave; }
+    const Wave& wave() const noexcept { return *m_wave; }
 
 private:
     void setLevel(double level);
@@ -75,7 +76,7 @@ private:
     double fadeSeconds() const;
 
     sys::xaudio2::IXAudio2* m_engine;
-    Wave m_wave;
+    std::shared_ptr<const Wave> m_wave;
     VoiceStream_X28 m_stream;
     Stopwatch m_fadeClock;
     double m_fadeLength = 0.0;

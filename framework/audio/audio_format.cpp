@@ -70,11 +70,18 @@ Wave CAudioFormat::decode(IReader& reader, AudioFormat format) const {
     return codec ? codec->decode(reader) : Wave{};
 }
 
-Wave CAudioFormat::decodeAtMost(IReader& reader, AudioFormat format, size_t maxFrames, bool& tooLong) const {
+Wave CAudioFormat::decodeAtMost(IReader& reader, AudioFormat format, size_t maxFrames, bool& tooLong,
+                                size_t spareFrames) const {
     tooLong = false;
     if (format == AudioFormat::Unspecified) format = getAudioFormat(reader, {});
     const IAudioFormat* codec = findById(format);
-    return codec ? codec->decodeAtMost(reader, maxFrames, tooLong) : Wave{};
+    return codec ? codec->decodeAtMost(reader, maxFrames, tooLong, spareFrames) : Wave{};
+}
+
+std::optional<AudioStatedLength> CAudioFormat::statedLength(IReader& reader, AudioFormat format) const {
+    if (format == AudioFormat::Unspecified) format = getAudioFormat(reader, {});
+    const IAudioFormat* codec = findById(format);
+    return codec ? codec->statedLength(reader) : std::nullopt;
 }
 
 bool CAudioFormat::encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const {

@@ -21,10 +21,14 @@ namespace hvn {
 namespace {
 
 constexpr float Int16Scale = 1.0f / 32768.0f;
-// Frames reserved up front; the rest grows with what actually decodes, so a stream that
-// states a huge length cannot make us allocate for it.
+// Frames reserved up front by an unbounded decode; the rest grows with what actually decodes, so
+// a stream that states a huge length cannot make us allocate for it.
 constexpr size_t InitialReserveFrames = size_t{1} << 20;
 constexpr int EncodeChunkFrames = 512;
+// What the headers may cost libvorbis for a length to be read ahead of the decode: reading it
+// unpacks them, before any charge for them can be taken (streams from libvorbis's encoder cost
+// 0.2 to 0.5 MB). A file whose headers cost more states no length: it is decoded to be known.
+constexpr uint64 kStatedSetupBytes = uint64{4} << 20;
 
 size_t ReadCallback(void* dst, size_t elementSize, size_t count, void* source) {
     auto& reader = *static_cast<IReader*>(source);
@@ -116,36 +120,93 @@ Wave AudioFormat_OggVorbis::decode(IReader& reader) const {
     return decodeAtMost(reader, std::numeric_limits<size_t>::max(), tooLong);
 }
 
-Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const {
+namespace {
+
+// An opened file that passed the checks, with what its headers state.
+struct OpenedStream {
+    OpenedFile opened;
+    VorbisFileShape shape;
+    size_t total = 0;
+    uint32 rate = 0;
+};
+
+// Opens the file and reads its stated length; false, with the reason in `why`, when it cannot be
+// decoded or its headers would cost libvorbis more than maxSetupBytes. Allocates what libvorbis
+// takes for the headers (shape.setupBytes at most).
+bool OpenStream(IReader& reader, OpenedStream& stream, String& why,
+                uint64 maxSetupBytes = std::numeric_limits<uint64>::max()) {
+    const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    if (const std::string fault = VorbisFileFault(&reader, callbacks, stream.shape); !fault.empty()) {
+        why = Unicode::FromUTF8(fault);
+        return false;
+    }
+    if (stream.shape.setupBytes > maxSetupBytes) {
+        why = U"headers too costly to read ahead";
+        return false;
+    }
+    if (ov_open_callbacks(&reader, &stream.opened.file, nullptr, 0, callbacks) != 0) {
+        why = U"not a readable stream";
+        return false;
+    }
+    stream.opened.open = true;
+    OggVorbis_File* const file = &stream.opened.file;
+    const vorbis_info* info = ov_info(file, -1);
+    if (!info) {
+        why = U"no stream information";
+        return false;
+    }
+    const ogg_int64_t stated = ov_pcm_total(file, -1);
+    if (stated <= 0 || stated > std::numeric_limits<uint32>::max()) {
+        why = U"no valid length";
+        return false;
+    }
+    stream.total = static_cast<size_t>(stated);
+    stream.rate = info->rate > 0 ? static_cast<uint32>(info->rate) : Wave::DefaultSamplingRate;
+    return true;
+}
+
+} // namespace
+
+std::optional<AudioStatedLength> AudioFormat_OggVorbis::statedLength(IReader& reader) const {
+    if (!reader.isOpen()) return std::nullopt;
+    const int64 start = reader.getPos();
+    std::optional<AudioStatedLength> length;
+    {
+        OpenedStream stream;
+        String why;
+        if (OpenStream(reader, stream, why, kStatedSetupBytes)) {
+            // The Wave is stereo float whatever the channels; libvorbis keeps the headers' tables.
+            length = AudioStatedLength{stream.total, stream.rate, static_cast<size_t>(stream.shape.setupBytes)};
+        }
+    }
+    reader.setPos(start);
+    return length;
+}
+
+Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames) const {
     tooLong = false;
     if (!reader.isOpen()) return {};
 
-    const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
-    VorbisFileShape shape;
-    if (const std::string fault = VorbisFileFault(&reader, callbacks, shape); !fault.empty()) {
-        return DecodeFailed(Unicode::FromUTF8(fault).c_str());
-    }
-    OpenedFile opened;
-    if (ov_open_callbacks(&reader, &opened.file, nullptr, 0, callbacks) != 0) return DecodeFailed(U"not a readable stream");
-    opened.open = true;
-    OggVorbis_File* const file = &opened.file;
-
+    OpenedStream stream;
+    if (String why; !OpenStream(reader, stream, why)) return DecodeFailed(why.c_str());
+    OggVorbis_File* const file = &stream.opened.file;
     const vorbis_info* info = ov_info(file, -1);
-    if (!info) return DecodeFailed(U"no stream information");
-    const ogg_int64_t stated = ov_pcm_total(file, -1);
-    if (stated <= 0 || stated > std::numeric_limits<uint32>::max()) return DecodeFailed(U"no valid length");
-    const size_t total = static_cast<size_t>(stated);
+    const size_t total = stream.total;
     if (total > maxFrames) {
         tooLong = true;
         return {};
     }
     if (info->channels != 1 && info->channels != 2) return DecodeFailed(U"unsupported channel count");
-    if (!VorbisPacketsFit(shape, stated)) return DecodeFailed(U"more packets than its length holds");
+    if (!VorbisPacketsFit(stream.shape, static_cast<ogg_int64_t>(total))) return DecodeFailed(U"more packets than its length holds");
 
-    const uint32 rate = info->rate > 0 ? static_cast<uint32>(info->rate) : Wave::DefaultSamplingRate;
+    const uint32 rate = stream.rate;
     Wave wave;
     wave.setSamplingRate(rate);
-    wave.reserve(std::min(total, InitialReserveFrames));
+    // Bounded by the caller, the Wave is allocated once, its tail included; unbounded, it grows
+    // with what actually decodes.
+    wave.reserve(maxFrames == std::numeric_limits<size_t>::max()
+                     ? std::min(total, InitialReserveFrames)
+                     : total + std::min(spareFrames, maxFrames - total));
 
     // Decoding ends at the stated length: what packets past it decode would be dropped.
     char pcm[4096];

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "framework/audio/wave.hpp"
@@ -74,83 +76,119 @@ Wave AudioFormat_WAVE::decode(IReader& reader) const {
     return decodeAtMost(reader, std::numeric_limits<size_t>::max(), tooLong);
 }
 
-Wave AudioFormat_WAVE::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const {
-    tooLong = false;
+namespace {
+
+// What a WAVE file's headers state, the reader left at the start of its samples.
+struct WaveHeader {
+    uint16 channels = 0;
+    uint32 rate = 0;
+    uint16 bits = 0;
+    uint16 tag = 0;
+    uint32 blockSize = 0;
+    uint64 frames = 0;
+};
+
+std::optional<WaveHeader> ReadWaveHeader(IReader& reader) {
     uint8 riff[12];
     if (reader.read(riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
-        return {};
+        return std::nullopt;
     }
     uint32 fmtSize = 0;
-    if (!FindChunk(reader, "fmt ", fmtSize)) return {};
+    if (!FindChunk(reader, "fmt ", fmtSize)) return std::nullopt;
     uint8 fmt[16];
-    if (reader.read(fmt, 16) != 16) return {};
+    if (reader.read(fmt, 16) != 16) return std::nullopt;
     if (fmtSize > 16) reader.skip(fmtSize - 16);
-    const uint16 tag = ReadU16(fmt);
-    const uint16 channels = ReadU16(fmt + 2);
-    const uint32 rate = ReadU32(fmt + 4);
-    const uint16 bits = ReadU16(fmt + 14);
+    WaveHeader header;
+    header.tag = ReadU16(fmt);
+    header.channels = ReadU16(fmt + 2);
+    header.rate = ReadU32(fmt + 4);
+    header.bits = ReadU16(fmt + 14);
 
     uint32 dataSize = 0;
-    if (!FindChunk(reader, "data", dataSize)) return {};
-    const uint32 blockSize = (bits / 8u) * channels;
-    if (blockSize == 0) return {};
-    const bool accepted = (channels == 1 || channels == 2) &&
-                          (bits == 8 || bits == 16 || bits == 24 || (bits == 32 && tag == 3));
-    if (!accepted) return {};
-
+    if (!FindChunk(reader, "data", dataSize)) return std::nullopt;
+    header.blockSize = (header.bits / 8u) * header.channels;
+    if (header.blockSize == 0) return std::nullopt;
+    const bool accepted = (header.channels == 1 || header.channels == 2) &&
+                          (header.bits == 8 || header.bits == 16 || header.bits == 24 ||
+                           (header.bits == 32 && header.tag == 3));
+    if (!accepted) return std::nullopt;
     // A stated size beyond the end of the data is cut to what is there, so a damaged header
     // cannot ask for gigabytes of silence.
     const int64 available = reader.size() - reader.getPos();
-    const uint64 frames = std::min<uint64>(dataSize / blockSize, available > 0 ? uint64(available) / blockSize : 0);
+    header.frames = std::min<uint64>(dataSize / header.blockSize,
+                                     available > 0 ? uint64(available) / header.blockSize : 0);
+    return header;
+}
+
+} // namespace
+
+std::optional<AudioStatedLength> AudioFormat_WAVE::statedLength(IReader& reader) const {
+    const int64 start = reader.getPos();
+    const std::optional<WaveHeader> header = ReadWaveHeader(reader);
+    reader.setPos(start);
+    if (!header || header->frames > std::numeric_limits<size_t>::max()) return std::nullopt;
+    // The samples are read a block of frames at a time (32-bit float stereo, the Wave's own
+    // layout, straight into it).
+    const size_t buffer = header->bits == 32 && header->channels == 2 ? 0 : kBlockFrames * header->blockSize;
+    return AudioStatedLength{static_cast<size_t>(header->frames), header->rate, buffer};
+}
+
+Wave AudioFormat_WAVE::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames) const {
+    tooLong = false;
+    const std::optional<WaveHeader> header = ReadWaveHeader(reader);
+    if (!header) return {};
+    const uint64 frames = header->frames;
+    const uint32 blockSize = header->blockSize;
+    const uint16 channels = header->channels;
+    const uint16 bits = header->bits;
     if (frames > maxFrames) {
         tooLong = true;
         return {};
     }
 
-    Wave wave(static_cast<size_t>(frames), Arg::samplingRate = rate);
+    Wave wave;
+    wave.setSamplingRate(header->rate);
+    wave.reserve(static_cast<size_t>(frames) + std::min(spareFrames, maxFrames - static_cast<size_t>(frames)));
+    wave.resize(static_cast<size_t>(frames));
     if (frames == 0) return wave;
-    const size_t bytes = static_cast<size_t>(frames) * blockSize;
 
     if (bits == 32 && channels == 2) {
-        reader.read(wave.data(), static_cast<int64>(bytes));
+        reader.read(wave.data(), static_cast<int64>(frames * blockSize));
         for (WaveSample& sample : wave) {
             if (!std::isfinite(sample.left)) sample.left = 0.0f;
             if (!std::isfinite(sample.right)) sample.right = 0.0f;
         }
         return wave;
     }
-    if (bits == 24) {
-        std::vector<uint8> buffer(kBlockFrames * blockSize);
-        for (size_t first = 0; first < frames; first += kBlockFrames) {
-            const size_t count = std::min<size_t>(kBlockFrames, frames - first);
-            reader.read(buffer.data(), static_cast<int64>(count * blockSize));
-            for (size_t i = 0; i < count; ++i) {
-                const uint8* p = buffer.data() + i * blockSize;
-                const float left = Sample24(p);
-                wave[first + i] = {left, channels == 2 ? Sample24(p + 3) : left};
+    std::vector<uint8> buffer(kBlockFrames * blockSize);
+    for (size_t first = 0; first < frames; first += kBlockFrames) {
+        const size_t count = std::min<size_t>(kBlockFrames, frames - first);
+        const int64 want = static_cast<int64>(count * blockSize);
+        const int64 got = reader.read(buffer.data(), want);
+        // Bytes the reader did not deliver read as 0.
+        if (got < want) std::fill(buffer.begin() + std::max<int64>(got, 0), buffer.begin() + want, uint8{0});
+        for (size_t i = 0; i < count; ++i) {
+            const uint8* p = buffer.data() + i * blockSize;
+            float left = 0.0f, right = 0.0f;
+            switch (bits) {
+            case 8:
+                left = Sample8(p[0]);
+                right = channels == 2 ? Sample8(p[1]) : left;
+                break;
+            case 16:
+                left = Sample16(p);
+                right = channels == 2 ? Sample16(p + 2) : left;
+                break;
+            case 24:
+                left = Sample24(p);
+                right = channels == 2 ? Sample24(p + 3) : left;
+                break;
+            default: // 32-bit float mono
+                left = right = SampleF32(p);
+                break;
             }
+            wave[first + i] = {left, right};
         }
-        return wave;
-    }
-    std::vector<uint8> buffer(bytes, 0);
-    reader.read(buffer.data(), static_cast<int64>(bytes));
-    for (size_t i = 0; i < frames; ++i) {
-        const uint8* p = buffer.data() + i * blockSize;
-        float left = 0.0f, right = 0.0f;
-        switch (bits) {
-        case 8:
-            left = Sample8(p[0]);
-            right = channels == 2 ? Sample8(p[1]) : left;
-            break;
-        case 16:
-            left = Sample16(p);
-            right = channels == 2 ? Sample16(p + 2) : left;
-            break;
-        default: // 32-bit float mono
-            left = right = SampleF32(p);
-            break;
-        }
-        wave[i] = {left, right};
     }
     return wave;
 }

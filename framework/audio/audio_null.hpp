@@ -10,6 +10,7 @@ public:
     bool init() override;
     bool hasAudioDevice() const override { return false; }
     AudioID create(Wave&& wave) override;
+    AudioID createShared(std::shared_ptr<const Wave>) override { return 0; }
     void release(AudioID) override {}
     uint32 samplingRate(AudioID) override { return 0; }
     size_t samples(AudioID) override { return 0; }

@@ -47,7 +47,7 @@ AudioXAudio2::~AudioXAudio2() {
 }
 
 bool AudioXAudio2::initNullAudio() {
-    auto data = std::make_unique<AudioData_X28>(NullWave(), m_xaudio2, none, kMaxFrequencyRatio);
+    auto data = std::make_unique<AudioData_X28>(std::make_shared<const Wave>(NullWave()), m_xaudio2, none, kMaxFrequencyRatio);
     if (!data->isValid()) return false;
     m_table.setNullData(std::move(data));
     m_thread = std::thread(&AudioXAudio2::threadMain, this);
@@ -70,6 +70,11 @@ AudioData_X28* AudioXAudio2::record(AudioID id) {
 
 AudioID AudioXAudio2::create(Wave&& wave) {
     if (wave.empty()) return 0;
+    return createShared(std::make_shared<const Wave>(std::move(wave)));
+}
+
+AudioID AudioXAudio2::createShared(std::shared_ptr<const Wave> wave) {
+    if (wave == nullptr || wave->empty()) return 0;
     auto data = std::make_unique<AudioData_X28>(std::move(wave), m_xaudio2, none, kMaxFrequencyRatio);
     if (!data->isValid()) return 0;
     // Under the back-end mutex too, so the fade pass never meets a half-added entry.

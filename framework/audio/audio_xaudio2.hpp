@@ -28,6 +28,7 @@ public:
 
     bool hasAudioDevice() const override { return m_master != nullptr; }
     AudioID create(Wave&& wave) override;
+    AudioID createShared(std::shared_ptr<const Wave> wave) override;
     void release(AudioID id) override;
     uint32 samplingRate(AudioID id) override;
     size_t samples(AudioID id) override;

@@ -2,6 +2,7 @@
 // Audio-format ids and the codec interface of the audio-format registry.
 #include "framework/core/base/array.hpp"
 #include "framework/core/base/types.hpp"
+#include "framework/core/interfaces/audio_format.hpp"
 #include "framework/core/io/file_path.hpp"
 #include "framework/core/text/string.hpp"
 
@@ -38,9 +39,13 @@ public:
     // Reads from the reader's position; an empty Wave on failure. Never throws or logs.
     virtual Wave decode(IReader& reader) const = 0;
     // As decode, but a sound of more than maxFrames frames gives an empty Wave with tooLong set.
-    // Formats that state their length refuse from it before allocating; the others (this
-    // default) decode first and let the Wave go.
-    virtual Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong) const;
+    // Formats that state their length refuse from it before allocating, and allocate the Wave once,
+    // with room for up to spareFrames more within maxFrames (a tail the caller appends); the others
+    // (this default) decode first and let the Wave go.
+    virtual Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0) const;
+    // What a decode of the stream will hold, from its headers, the reader left where it was; none
+    // when the format states no length (this default) or the headers do not give one.
+    virtual std::optional<AudioStatedLength> statedLength(IReader& reader) const;
 };
 
 } // namespace hvn

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "QD/qd_project.hpp"
@@ -29,11 +29,15 @@ std::string FileBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The shell's host, but memory runs out whenever a sound effect decodes.
-class HostOutOfMemoryInSounds final : public ZT_SHELL_HOST {
+// The shell's host, but a sound effect's decode fails with an error (running out of memory
+// would only refuse the sound).
+class HostFailingInSounds final : public ZT_SHELL_HOST {
 public:
     using ZT_SHELL_HOST::ZT_SHELL_HOST;
-    ZT_SE_DECODE DecodeSe(const std::uint8_t*, std::size_t, std::size_t) override { throw std::bad_alloc(); }
+    ZT_SE_STATED StatedSe(const std::uint8_t*, std::size_t) override { return {}; } // decode to know
+    ZT_SE_DECODE DecodeSe(const std::uint8_t*, std::size_t, std::size_t) override {
+        throw std::runtime_error("the decoder failed");
+    }
 };
 
 // A game of one stage and one sound effect in a mounted archive, its save folder in the scratch
@@ -71,9 +75,9 @@ protected:
 TEST_F(UnreadSave, AGameWhoseLoadFailedBeforeScoreBinWritesNothing) {
     ZT_TRACE trace;
     ZT_SCORE score(project, settings, flags);
-    HostOutOfMemoryInSounds host(project, trace, score);
+    HostFailingInSounds host(project, trace, score);
     ZT_DRIVER driver;
-    EXPECT_THROW(driver.Start(project, host), std::bad_alloc);
+    EXPECT_THROW(driver.Start(project, host), std::runtime_error);
     ASSERT_NE(driver.Game(), nullptr) << "the game was made before the failure";
     score.Snapshot().Close();
     driver.End();

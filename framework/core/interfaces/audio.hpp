@@ -1,6 +1,7 @@
 #pragma once
 // Audio engine: engine holder slot 15. Owns every playable sound; handles (hvn::Audio) name an
 // entry by its AudioID. ID 0 is the null audio.
+#include <memory>
 #include <utility>
 
 #include "framework/core/base/optional.hpp"
@@ -20,6 +21,8 @@ public:
     virtual bool hasAudioDevice() const = 0;
     // Takes the Wave; ID 0 when it is empty or cannot be played.
     virtual AudioID create(Wave&& wave) = 0;
+    // As create, the entry sharing the Wave's frames with whatever else holds it.
+    virtual AudioID createShared(std::shared_ptr<const Wave> wave) = 0;
     virtual void release(AudioID id) = 0;
     virtual uint32 samplingRate(AudioID id) = 0;
     // The Wave's frame count.

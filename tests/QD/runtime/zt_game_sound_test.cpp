@@ -10,11 +10,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "QD/qd_memory_refusal.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/qd_stage.hpp"
@@ -366,20 +368,25 @@ private:
 };
 
 // A sound file of the sized host: the KiB its samples take (0: it does not decode), the KiB
-// another holder takes from the ledger while it decodes, its decode's delay in milliseconds, and
-// its tag.
+// another holder takes from the ledger while it decodes, its decode's delay in milliseconds, its
+// tag, whether its headers state its length, and whether its decode runs out of memory.
 struct SizedFile {
     std::uint32_t samplesKiB = 0;
     std::uint32_t grabKiB = 0;
     std::uint8_t delayMs = 0;
     std::uint8_t tag = 0;
+    bool states = false;
+    bool outOfMemory = false;
 
+    static constexpr std::size_t Size = 12;
     Bytes Encode() const {
-        Bytes bytes(10);
+        Bytes bytes(Size);
         std::memcpy(bytes.data(), &samplesKiB, 4);
         std::memcpy(bytes.data() + 4, &grabKiB, 4);
         bytes[8] = delayMs;
         bytes[9] = tag;
+        bytes[10] = states ? 1 : 0;
+        bytes[11] = outOfMemory ? 1 : 0;
         return bytes;
     }
     static SizedFile Decode(const std::uint8_t* bytes) {
@@ -388,6 +395,8 @@ struct SizedFile {
         std::memcpy(&file.grabKiB, bytes + 4, 4);
         file.delayMs = bytes[8];
         file.tag = bytes[9];
+        file.states = bytes[10] != 0;
+        file.outOfMemory = bytes[11] != 0;
         return file;
     }
 };
@@ -415,20 +424,33 @@ private:
 };
 
 // Decodes sized files side by side: each decode waits its delay, logs "decoding <tag>" and gives
-// samples of the file's size when they fit the bytes it is given. Records what each was given.
+// samples of the file's size when they fit the bytes it is given. Records what each was given and
+// how many decodes ran.
 class SizedHost : public FakeHost {
 public:
+    ZT_SE_STATED StatedSe(const std::uint8_t* bytes, std::size_t size) override {
+        EXPECT_EQ(size, SizedFile::Size);
+        const SizedFile file = SizedFile::Decode(bytes);
+        if (!file.states) {
+            return {};
+        }
+        return {true, file.samplesKiB * KiB, 0};
+    }
     ZT_SE_DECODE DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) override {
-        EXPECT_EQ(size, 10u);
+        EXPECT_EQ(size, SizedFile::Size);
         const SizedFile file = SizedFile::Decode(bytes);
         {
             const std::lock_guard<std::mutex> hold(m_lock);
             given[file.tag] = maxBytes;
+            ++decodes;
             if (file.grabKiB > 0) {
                 grabbed = hvn::LedgerCharge::Try(static_cast<hvn::int64>(file.grabKiB * KiB));
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(file.delayMs));
+        if (file.outOfMemory) {
+            throw std::bad_alloc();
+        }
         hvn::Logger.write(hvn::LogKind::Warning, U"decoding " + hvn::ToString(file.tag));
         ZT_SE_DECODE decode;
         const std::size_t bytesNeeded = file.samplesKiB * KiB;
@@ -441,6 +463,7 @@ public:
     }
 
     std::map<std::uint8_t, std::size_t> given; // by tag
+    int decodes = 0;
     hvn::LedgerCharge grabbed;                 // what another holder took meanwhile
 
 private:
@@ -453,28 +476,35 @@ std::uint8_t VoiceTag(const QD_SOUND& sound) {
 
 } // namespace
 
-// One sound after another (one worker), so that each sees the room the ones before it left:
-// each decode is given the room the ledger leaves, at most a sound's own bound, and what it
-// decodes is charged at once; a sound past its own bound is not the limit's refusal.
-TEST(SeDecodes, EachDecodeIsGivenWhatTheLedgerLeavesAndChargedForItsSamples) {
+// Each decode is charged before it starts, in the sounds' order, whatever the workers: a sound
+// whose headers state its length is charged that (and refused from it, undecoded); one whose
+// length is unknown is given, and charged, what the ledger leaves, at most a sound's own bound.
+// After the decode the charge is what the samples hold. A sound past its own bound is not the
+// limit's refusal.
+TEST(SeDecodes, EachDecodeIsChargedBeforeItStartsInTheSoundsOrder) {
     struct Case {
         const char* what;
         SizedFile file;
+        bool decoded;
         std::size_t given;
         std::size_t charged;
         bool tooLarge;
         bool overLimit;
+        std::size_t refusedBytes;
     };
     // 40 MiB of room.
     const Case cases[] = {
-        {"past its own bound", {33 * 1024, 0, 0, 0}, 32 * MiB, 0, true, false},
-        {"fits", {20 * 1024, 0, 0, 1}, 32 * MiB, 20 * MiB, false, false},
-        {"fits what it was given, but another holder took 15 MiB meanwhile", {8 * 1024, 15 * 1024, 0, 2}, 20 * MiB, 0,
-         false, true},
-        {"past the 5 MiB left", {6 * 1024, 0, 0, 3}, 5 * MiB, 0, true, true},
-        {"fills what is left exactly", {5 * 1024, 0, 0, 4}, 5 * MiB, 5 * MiB, false, false},
-        {"given nothing", {1, 0, 0, 5}, 0, 0, true, true},
-        {"does not decode", {0, 0, 0, 6}, 0, 0, false, false},
+        {"states a length past its own bound", {33 * 1024, 0, 0, 0, true}, false, 0, 0, true, false, 0},
+        {"states 20 MiB", {20 * 1024, 0, 0, 1, true}, true, 20 * MiB, 20 * MiB, false, false, 0},
+        {"states 8 MiB, held while another holder asks for 15 MiB", {8 * 1024, 15 * 1024, 5, 2, true}, true, 8 * MiB,
+         8 * MiB, false, false, 0},
+        {"states no length, past the 12 MiB left", {13 * 1024, 0, 0, 3}, true, 12 * MiB, 0, true, true, 0},
+        {"states 13 MiB, past the 12 MiB left", {13 * 1024, 0, 0, 4, true}, false, 0, 0, false, true, 13 * MiB},
+        {"states no length, fills what is left exactly", {12 * 1024, 0, 0, 5}, true, 12 * MiB, 12 * MiB, false, false, 0},
+        {"states 1 KiB, nothing left", {1, 0, 0, 6, true}, false, 0, 0, false, true, KiB},
+        {"states no length, given nothing", {1, 0, 0, 7}, true, 0, 0, true, true, 0},
+        {"does not decode", {0, 0, 0, 8}, true, 0, 0, false, false, 0},
+        {"states nothing to play", {0, 0, 0, 9, true}, false, 0, 0, false, false, 0},
     };
     const LedgerRoom room(40 * MiB);
     hvn::MemoryLedger& ledger = LedgerRoom::Ledger();
@@ -492,27 +522,99 @@ TEST(SeDecodes, EachDecodeIsGivenWhatTheLedgerLeavesAndChargedForItsSamples) {
     std::vector<ZT_SE_DECODED> results;
     {
         ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most) { return host.DecodeSe(b, n, most); },
-                              files, 1);
+                              [&host](const std::uint8_t* b, std::size_t n) { return host.StatedSe(b, n); }, files, 4);
         for (std::size_t i = 0; i < files.size(); ++i) {
             results.push_back(decodes.Take(i));
         }
     }
     for (const Case& c : cases) {
         const ZT_SE_DECODED& r = results[c.file.tag];
-        EXPECT_EQ(host.given[c.file.tag], c.given) << c.what;
-        EXPECT_EQ(r.maxBytes, c.given) << c.what;
+        EXPECT_EQ(host.given.count(c.file.tag), c.decoded ? 1u : 0u) << c.what;
+        if (c.decoded) {
+            EXPECT_EQ(host.given[c.file.tag], c.given) << c.what;
+        }
         EXPECT_EQ(static_cast<std::size_t>(r.charge.bytes()), c.charged) << c.what;
         EXPECT_EQ(r.decode.samples != nullptr, c.charged > 0) << c.what;
         EXPECT_EQ(r.decode.tooLarge, c.tooLarge) << c.what;
         EXPECT_EQ(r.OverMemoryLimit(), c.overLimit) << c.what;
+        EXPECT_EQ(r.refusedBytes, c.refusedBytes) << c.what;
         EXPECT_EQ(r.error, nullptr) << c.what;
     }
-    EXPECT_EQ(results[2].refusedBytes, 8 * MiB) << "what the ledger refused, exactly";
-    EXPECT_EQ(ledger.refusals() - refusals, 3) << "each refusal for the limit is counted";
+    EXPECT_EQ(host.grabbed.bytes(), 0) << "the decode's charge was taken before it decoded";
+    EXPECT_EQ(ledger.refusals() - refusals, 5) << "each refusal for the limit is counted, the other holder's too";
     EXPECT_EQ(ledger.held() - held, static_cast<hvn::int64>(40 * MiB));
     results.clear();
-    host.grabbed.reset();
     EXPECT_EQ(ledger.held(), held) << "the charges go with the samples";
+}
+
+// Near the limit, sounds decoding side by side, each finishing at its own time (the later ones
+// first, and differently each round): the sounds refused are those a decode in turn refuses,
+// every round. A sound of no stated length keeps its turn until it is decoded.
+TEST(SeDecodes, WhichSoundsTheLimitRefusesDoesNotDependOnTheWorkersTiming) {
+    // MiB each; 20 MiB of room: in turn 6 (14 left), 5 (9), 8 (1), 4, 3, 2 and 7 refused, 1 (0).
+    const std::vector<std::uint32_t> sizes = {6, 5, 8, 4, 3, 2, 7, 1};
+    const std::vector<bool> played = {true, true, true, false, false, false, false, true};
+    SizedHost host;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<Bytes> bytes;
+        std::vector<ZT_SE_FILE> files;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const auto delay = static_cast<std::uint8_t>((sizes.size() - i) * 2 + (i * 7 + round * 3) % 5);
+            // The third sound states no length.
+            bytes.push_back(SizedFile{sizes[i] * 1024, 0, delay, static_cast<std::uint8_t>(i), i != 2}.Encode());
+        }
+        for (const Bytes& b : bytes) {
+            files.push_back({b.data(), b.size()});
+        }
+        const LedgerRoom room(20 * MiB);
+        std::vector<ZT_SE_DECODED> results;
+        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most) { return host.DecodeSe(b, n, most); },
+                              [&host](const std::uint8_t* b, std::size_t n) { return host.StatedSe(b, n); }, files,
+                              sizes.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            results.push_back(decodes.Take(i));
+        }
+        std::vector<bool> voiced;
+        for (const ZT_SE_DECODED& r : results) {
+            voiced.push_back(r.decode.samples != nullptr);
+        }
+        EXPECT_EQ(voiced, played);
+        EXPECT_EQ(results[3].refusedBytes, 4 * MiB) << "refused from its stated length";
+    }
+}
+
+// A decode that runs out of memory is refused as past the limit: named by what its file states,
+// counted; the other sounds play on.
+TEST(SeDecodes, ADecodeThatRunsOutOfMemoryIsRefusedAsPastTheLimit) {
+    const Bytes failing = SizedFile{3 * 1024, 0, 0, 0, true, true}.Encode();
+    const Bytes failingUnstated = SizedFile{3 * 1024, 0, 0, 1, false, true}.Encode();
+    const Bytes fine = SizedFile{1024, 0, 0, 2, true}.Encode();
+    const LedgerRoom room(10 * MiB);
+    hvn::MemoryLedger& ledger = LedgerRoom::Ledger();
+    const hvn::int64 held = ledger.held();
+    const hvn::int64 refusals = ledger.refusals();
+    SizedHost host;
+    std::vector<ZT_SE_DECODED> results;
+    {
+        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most) { return host.DecodeSe(b, n, most); },
+                              [&host](const std::uint8_t* b, std::size_t n) { return host.StatedSe(b, n); },
+                              {{failing.data(), failing.size()}, {failingUnstated.data(), failingUnstated.size()},
+                               {fine.data(), fine.size()}},
+                              3);
+        for (std::size_t i = 0; i < 3; ++i) {
+            results.push_back(decodes.Take(i));
+        }
+    }
+    EXPECT_TRUE(results[0].OverMemoryLimit());
+    EXPECT_EQ(results[0].refusedBytes, 3 * MiB);
+    EXPECT_EQ(results[0].error, nullptr);
+    EXPECT_TRUE(results[1].OverMemoryLimit());
+    EXPECT_EQ(results[1].refusedBytes, 0u) << "its length is not known";
+    EXPECT_EQ(results[1].error, nullptr);
+    EXPECT_NE(results[2].decode.samples, nullptr);
+    EXPECT_EQ(ledger.refusals() - refusals, 2);
+    EXPECT_EQ(ledger.held() - held, static_cast<hvn::int64>(MiB)) << "what failed holds nothing";
 }
 
 class GameSoundStart : public ArchiveFixture {
@@ -635,4 +737,57 @@ TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
               1u);
     EXPECT_EQ(hvn::test::Containing(lines, U"(HALVERN_MEMORY_LIMIT sets it)"), 2u);
     EXPECT_EQ(hvn::test::Containing(lines, U"se/limit_fits.wav"), 0u);
+}
+
+// Sound assets that name one file, or files of the same bytes, decode once and share its samples
+// and their charge, each with a voice of its own. A file refused from its stated length is named
+// once, with what its decoded samples would take, and counted once at that for the notice.
+TEST_F(GameSoundStart, SoundsOfOneFileShareOneDecodeAndARefusedFileIsNamedOnceAtItsDecodedSize) {
+    const Bytes shared = SizedFile{2048, 0, 0, 1, true}.Encode();
+    AddSounds("shared.dat",
+              {{"se/shared.wav", shared}, {"se/shared_copy.wav", shared},
+               {"se/shared_big.wav", SizedFile{8192, 0, 0, 2, true}.Encode()}},
+              {"se/shared.wav", "se/shared.wav", "se/shared_copy.wav", "se/shared_big.wav", "se/shared_big.wav",
+               "se/shared.wav"});
+    SizedHost host;
+    hvn::test::LogLines log;
+    for (QD_SOUND* sound : sounds) {
+        ZT_LoadAsset(*sound);
+    }
+    hvn::MemoryLedger& ledger = LedgerRoom::Ledger();
+    const std::int64_t refusedBefore = QD_RefusedFileBytes();
+    {
+        ZT_GAME game(project);
+        game.host = &host;
+        for (QD_SOUND* sound : sounds) {
+            game.sound.sounds.Add(sound);
+        }
+        const hvn::int64 held = ledger.held();
+        {
+            const LedgerRoom room(4 * MiB);
+            game.MakeSePlayers();
+        }
+        EXPECT_EQ(host.decodes, 1) << "one decode for the three sounds of one file's bytes; none for the refused";
+        std::vector<const ZT_SE_PLAYER*> players;
+        for (const std::size_t i : {0u, 1u, 2u, 5u}) {
+            EXPECT_EQ(VoiceTag(*sounds[i]), 1) << "sound " << i;
+            players.push_back(sounds[i]->player);
+        }
+        std::sort(players.begin(), players.end());
+        EXPECT_EQ(std::unique(players.begin(), players.end()), players.end()) << "each sound has its own voice";
+        EXPECT_EQ(sounds[3]->player, nullptr);
+        EXPECT_EQ(sounds[4]->player, nullptr);
+        EXPECT_LE(ledger.held() - held, static_cast<hvn::int64>(2 * MiB)) << "one copy of the samples is charged";
+        EXPECT_GT(ledger.held() - held, static_cast<hvn::int64>(MiB));
+        const hvn::Array<hvn::String> lines = log.lines(hvn::LogKind::Warning);
+        EXPECT_EQ(hvn::test::Containing(lines, U"se/shared_big.wav is not loaded: its 8 MiB of decoded samples would "
+                                               U"take the game's memory past its limit of "),
+                  1u);
+        EXPECT_EQ(QD_RefusedFileBytes() - refusedBefore, static_cast<std::int64_t>(8 * MiB));
+        game.sound.sePlayers.clear();
+        for (QD_SOUND* sound : sounds) {
+            sound->player = nullptr;
+        }
+        EXPECT_LE(ledger.held(), held) << "the charge goes with the last voice";
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "framework/core/io/memory_writer.hpp"
 #include "tests/support/largest_allocation.hpp"
 #include "tests/support/ogg_pages.hpp"
+#include "tests/support/vorbis_craft.hpp"
 
 namespace hvn {
 namespace audio_decode_limit_test {
@@ -106,6 +108,88 @@ TEST(AudioDecodeLimit, EveryCodecRefusesALongStatedLengthBeforeAllocatingForIt) 
         EXPECT_TRUE(tooLong);
         EXPECT_LT(largest.bytes(), admittedBytes);
     }
+}
+
+// 16-bit stereo, `frames` of them.
+Bytes StereoWave(size_t frames) {
+    Bytes file;
+    const auto put = [&file](const char* id) { file.insert(file.end(), id, id + 4); };
+    put("RIFF");
+    PutLE(file, static_cast<uint32>(36 + frames * 4), 4);
+    put("WAVE");
+    put("fmt ");
+    PutLE(file, 16, 4);
+    PutLE(file, 1, 2);
+    PutLE(file, 2, 2);
+    PutLE(file, 22050, 4);
+    PutLE(file, 22050 * 4, 4);
+    PutLE(file, 4, 2);
+    PutLE(file, 16, 2);
+    put("data");
+    PutLE(file, static_cast<uint32>(frames * 4), 4);
+    file.resize(file.size() + frames * 4, 0);
+    return file;
+}
+
+// What a codec states from the headers alone is what its decode holds: the Wave, allocated once
+// with room for the caller's tail (no growing copy beside it, for a sound past a million frames
+// too), within the frames the caller allows.
+TEST(AudioDecodeLimit, ACodecStatesWhatItsDecodeHoldsAndAllocatesTheWaveOnce) {
+    constexpr size_t Frames = (size_t{1} << 20) + 4000;
+    constexpr size_t Spare = 300;
+    const AudioFormat_OggVorbis ogg;
+    const AudioFormat_WAVE wave;
+    // Silent packets of 128 frames each; the last page states the length.
+    test::CraftedStream stream;
+    stream.audioPackets = static_cast<int>(Frames / test::kCraftedPacketFrames) + 2;
+    stream.statedFrames = static_cast<int64>(Frames);
+    struct Case {
+        const char* name;
+        const IAudioFormat& codec;
+        Bytes file;
+        uint32 rate;
+    };
+    const Case cases[] = {
+        {"WAVE", wave, StereoWave(Frames), 22050},
+        {"Ogg Vorbis", ogg, test::CraftedVorbis(stream), 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteArray reader;
+        reader.create(c.file.data(), c.file.size());
+        const std::optional<AudioStatedLength> stated = c.codec.statedLength(reader);
+        ASSERT_TRUE(stated.has_value());
+        EXPECT_EQ(stated->frames, Frames);
+        EXPECT_EQ(stated->samplingRate, c.rate);
+        EXPECT_LT(stated->workBytes, size_t{4} << 20) << "the decoder's tables and buffer";
+        EXPECT_EQ(reader.getPos(), 0) << "the reader is left where it was";
+        for (const size_t allowed : {Frames + Spare, Frames + Spare / 2}) {
+            SCOPED_TRACE(testing::Message() << allowed << " frames allowed");
+            reader.setPos(0);
+            bool tooLong = true;
+            const test::LargestAllocation largest;
+            const Wave decoded = c.codec.decodeAtMost(reader, allowed, tooLong, Spare);
+            EXPECT_FALSE(tooLong);
+            EXPECT_EQ(decoded.size(), Frames);
+            EXPECT_EQ(decoded.capacity(), allowed) << "room for the tail, within what is allowed";
+            EXPECT_EQ(largest.bytes(), allowed * sizeof(WaveSample)) << "nothing larger than the Wave, once";
+        }
+    }
+}
+
+// A length is read ahead only from headers that cost libvorbis little to unpack (the read is not
+// charged); past that the stream states none, and still decodes.
+TEST(AudioDecodeLimit, AnOggVorbisStreamOfCostlyHeadersStatesNoLength) {
+    test::CraftedStream stream;
+    stream.books.assign(6, test::CraftedBook{65536});
+    const Bytes file = test::CraftedVorbis(stream);
+    ByteArray reader;
+    reader.create(file.data(), file.size());
+    EXPECT_FALSE(AudioFormat_OggVorbis().statedLength(reader).has_value());
+    reader.setPos(0);
+    bool tooLong = true;
+    EXPECT_FALSE(AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong).empty());
+    EXPECT_FALSE(tooLong);
 }
 
 } // namespace audio_decode_limit_test
