@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -138,6 +139,9 @@ public:
     // Pictures decoded for references so far, failed and refused ones included, a decode ahead's
     // counted when a reference takes it: the work a reference that finds no shared picture costs.
     std::int64_t Decodes() const noexcept { return m_decodes.load(std::memory_order_relaxed); }
+    // Files decoded so far, on any thread, refusals from the header aside: a file's keys made from
+    // one decode of it count once.
+    std::int64_t FileDecodes() const noexcept { return m_fileDecodes.load(std::memory_order_relaxed); }
 
     // While one lives, the pictures of its list that Decode would decode have their pixels decoded
     // side by side (a worker thread a hardware thread, at most one a picture, in the list's
@@ -166,15 +170,37 @@ private:
     using AHEAD_KEY = std::tuple<std::string, std::uint32_t, const std::uint8_t*>;
 
     explicit QD_IMAGE_STORE(hvn::MemoryLedger& ledger);
+    struct BASE;
     // Decodes the pixels within what the ledger (and `gate`, when given) has room for; any thread.
+    // `keepFor`: the file, whose pixels before the key are kept for its keys to come, where there is
+    // room. `inTurn`: on the application thread in the picture's turn, which may let go of what was
+    // decoded ahead for the room.
     PIXELS DecodePixels(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey, bool textured,
-                        hvn::MemoryLedger* gate);
+                        hvn::MemoryLedger* gate, const std::string* keepFor, bool inTurn);
+    // An allocation of the decode failed: refused as one past the limit.
+    static void AllocationFailed(PIXELS& pixels, const hvn::IReader& reader);
+    // Moves `charge` (and `gated`) to `bytes`; in its turn, lets go of what was decoded ahead first
+    // when the ledger has no room for it.
+    bool Grow(hvn::LedgerCharge& charge, hvn::LedgerCharge* gated, std::int64_t bytes, bool inTurn);
+    // What was decoded ahead and kept (pixels, bases), once the workers have stopped.
+    std::int64_t HeldAhead() const;
+    void KeepBase(const std::string& name, const hvn::Image& image, hvn::MemoryLedger* gate);
+    std::shared_ptr<BASE> FindBase(const std::string& name);
+    void LetGoBase(const std::string& name);
+    // Whether a reference of the decode ahead's list to `name` has still to take its picture.
+    bool KeysToCome(const std::string& name) const;
+    // The pixels of `base` keyed out: a copy, or the base itself for the file's `last` key (or when
+    // there is no room for a copy beside it); nothing once the base is taken.
+    std::optional<PIXELS> FromBase(BASE& base, std::uint32_t colorKey, bool textured, hvn::MemoryLedger* gate,
+                                   bool last, bool inTurn);
+    std::optional<PIXELS> TakeBase(BASE& base, bool textured, hvn::MemoryLedger* gate, bool last, bool inTurn);
     // The picture of decoded pixels; `refused` when they did not fit. A refused or failed file is
     // logged once.
     std::shared_ptr<QD_DECODED_IMAGE> Make(PIXELS pixels, const std::string& name, bool& refused);
-    // Decodes here, in its turn, what no decode ahead holds.
+    // Decodes here, in its turn, what no decode ahead holds; `file`, the shared file's name, whose
+    // kept pixels it may key instead.
     std::shared_ptr<QD_DECODED_IMAGE> DecodeNow(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
-                                                const std::string& name, bool& refused);
+                                                const std::string* file, const std::string& name, bool& refused);
     void DecodeAhead(const QD_PICTURE_LIST& pictures);
     void DecodeJobs(); // a worker's loop
     // The pixels decoded ahead for `key`, once decoded; null when none are, or their decode found
@@ -182,6 +208,9 @@ private:
     std::unique_ptr<PIXELS> TakeAhead(const AHEAD_KEY& key);
     // No more decodes ahead start; those under way end. `letGo`: what was decoded ahead goes too.
     void StopAhead(bool letGo);
+    // In a picture's turn, once the workers have stopped: what was decoded ahead goes, for
+    // `needed` bytes more than the ledger has room for.
+    void LetGoAhead(std::int64_t needed);
     void EndAhead();
     void Forget(const QD_DECODED_IMAGE& picture);
     // Names a file refused for its size, `allowed` being what a file could have, once.
@@ -190,6 +219,7 @@ private:
     hvn::MemoryLedger& m_ledger;
     std::int64_t m_held = 0;
     std::atomic<std::int64_t> m_decodes{0};
+    std::atomic<std::int64_t> m_fileDecodes{0};
     std::map<QD_DECODED_IMAGE::KEY, std::weak_ptr<QD_DECODED_IMAGE>> m_shared;
     std::map<std::string, std::weak_ptr<QD_DECODED_IMAGE>> m_failed; // by file name
     std::set<std::string> m_refusedNamed; // failed and oversized files already named in the log
@@ -197,6 +227,9 @@ private:
     // when it began) and its workers, which take the pictures in order.
     std::vector<std::unique_ptr<JOB>> m_jobs;
     std::map<AHEAD_KEY, JOB*> m_ahead;
+    std::map<std::string, int> m_keysToCome;                  // shared files' jobs in m_ahead
+    std::map<std::string, std::shared_ptr<BASE>> m_bases;     // by file name, under m_baseLock
+    std::mutex m_baseLock;
     std::unique_ptr<hvn::MemoryLedger> m_gate;
     std::vector<std::jthread> m_workers;
     std::atomic<std::size_t> m_nextJob{0};
