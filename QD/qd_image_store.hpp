@@ -5,6 +5,11 @@
 // Sharing: references to the same archive file with the same colour key hold one decoded picture
 // (the key is applied to the pixels, so a different key is a different picture). Built-in pictures
 // carry their own bytes and are not shared; screen captures are shared by ZT_CAPTURE_IMAGES.
+// A file's keys are applied to one decode of it: while other keys of the file are still to come
+// in the decode ahead's list, its pixels before any key (the base) are kept, charged as one copy
+// of them, and each key is applied to a copy (the last, or one for which no copy fits beside the
+// base, takes the base itself). The base goes once no key of the file is to come, at once when
+// the file is decoded alone, and when a picture in its turn needs its room.
 //
 // Pixels: a picture keeps its pixels in main memory only where no texture is made of them (tools
 // and tests without a texture subsystem, which read them). Where a texture is made, the pixels
@@ -16,10 +21,14 @@
 // is held, and given back when the last reference lets go. A decode is handed what the ledger has
 // room for (half of it when a texture follows: pixels and texture both exist while it is made,
 // and both are charged until the pixels go), so the codec refuses from the header a picture past
-// it, before allocating. The refused picture is held empty, as one whose bytes do not decode: the
-// game plays on without it and only the draw differs (the runner, which decodes no picture, plays
-// the same game). The refusal is counted in the ledger and the log names the file once, with the
-// limit.
+// it, before allocating. The codec's own buffers (a file it reads whole, a progressive JPEG's
+// coefficients, rows, libwebp's whole-image ARGB) are charged beside the pixels before they are
+// taken and given back when the decode ends. The refused picture is held empty, as one whose
+// bytes do not decode: the game plays on without it and only the draw differs (the runner, which
+// decodes no picture, plays the same game). The refusal is counted in the ledger and the log
+// names the file once, with the limit; the memory notice counts it at what it would hold (its
+// texture alone, or its pixels). An allocation of the decode that fails (std::bad_alloc, a
+// library's out-of-memory error) refuses the picture the same way.
 //
 // Failures: bytes that do not decode give an empty picture that is charged the pixels its decode
 // was given (the work spent, counted like a held picture) and is shared by every reference to the
@@ -30,7 +39,10 @@
 // (AHEAD); each reference's Decode then takes its pixels, in the order it would have decoded them,
 // waiting for them if need be, and makes the picture and its texture on the application thread
 // while the workers decode the pictures after it. The log, the sharing and what is refused come
-// out as when each is decoded in its turn.
+// out as when each is decoded in its turn within the list (the codec's lines of a file written
+// once, with its first key's picture). Decoded alone, each key decodes its file, which needs the
+// codec's buffers beside it: with the room at that margin, the keys of one decode may fit a
+// picture more.
 //
 // Application thread only; a decode ahead's workers touch only their own pictures and the ledger.
 #include <atomic>
