@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <stdexcept>
+#include <shared_mutex>
 #include <thread>
 
 #include "QD/qd_memory_refusal.hpp"
@@ -23,7 +26,7 @@ struct QD_IMAGE_STORE::PIXELS {
     hvn::ImageDecodeLimit limit;
     bool decoded = false;       // a codec was asked (there is an image-format registry)
     bool textured = false;      // a texture is made of the pixels
-    bool memoryRefused = false; // refused by the ledger or the gate, not by the cap
+    bool memoryRefused = false; // refused by the ledger or the gate (which counted it), not by the cap
     hvn::LogHold log;           // what a decode ahead wrote
 
     // Whether the pixels are the picture, or the failure, that a decode in its turn would make
@@ -37,11 +40,21 @@ struct QD_IMAGE_STORE::JOB {
     QD_PICTURE_SOURCE source;
     AHEAD_KEY key;
     const JOB* first = nullptr; // the job of the file's first colour key, for another key
+    bool lastOfFile = true;     // no later job of the list is of the same file
     bool textured = false;
     PIXELS pixels;
     hvn::LedgerCharge gated; // in the gate, until the decode ahead ends
     bool done = false;       // under m_jobLock
     bool failed = false;     // the decode failed, which serves the file's other keys
+};
+
+// A file's pixels before any colour key, kept while other keys of it are to come in the decode
+// ahead's list, charged (in the gate too while the workers run) as one copy of them.
+struct QD_IMAGE_STORE::BASE {
+    std::shared_mutex lock; // shared by the workers copying it, whole to take it
+    hvn::Image image; // empty once taken
+    hvn::LedgerCharge charge;
+    hvn::LedgerCharge gated;
 };
 
 namespace {
@@ -126,7 +139,10 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Decode(const std::string
     } else {
         // Read in place: a copy would hold the file twice.
         hvn::ReaderView reader(bytes.data(), bytes.size());
-        picture = DecodeNow(reader, format, colorKey, name, refused);
+        picture = DecodeNow(reader, format, colorKey, shared ? &name : nullptr, name, refused);
+    }
+    if (shared && !KeysToCome(name)) {
+        LetGoBase(name); // no other key of the file is to come
     }
     // A refused picture is not kept for others: the next reference tries again, and may fit.
     if (shared && !refused) {
@@ -153,11 +169,12 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Load(const std::string& 
         return std::shared_ptr<QD_DECODED_IMAGE>(new QD_DECODED_IMAGE(*this));
     }
     bool refused = false;
-    return DecodeNow(reader, format, 0, path, refused);
+    return DecodeNow(reader, format, 0, nullptr, path, refused);
 }
 
 QD_IMAGE_STORE::PIXELS QD_IMAGE_STORE::DecodePixels(hvn::IReader& reader, hvn::ImageFormat format,
-                                                    std::uint32_t colorKey, bool textured, hvn::MemoryLedger* gate) {
+                                                    std::uint32_t colorKey, bool textured, hvn::MemoryLedger* gate,
+                                                    const std::string* keepFor, bool inTurn) {
     PIXELS out;
     out.textured = textured;
     const hvn::IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
@@ -167,60 +184,233 @@ QD_IMAGE_STORE::PIXELS QD_IMAGE_STORE::DecodePixels(hvn::IReader& reader, hvn::I
     out.decoded = true;
     out.charge = hvn::LedgerCharge(m_ledger);
     hvn::LedgerCharge copy(m_ledger); // a file read whole, while it decodes
+    hvn::LedgerCharge work(m_ledger); // the codec's own buffers, while it decodes
     hvn::LedgerCharge gatedCopy;
+    hvn::LedgerCharge gatedWork;
     if (gate != nullptr) {
         out.gated = hvn::LedgerCharge(*gate);
         gatedCopy = hvn::LedgerCharge(*gate);
+        gatedWork = hvn::LedgerCharge(*gate);
     }
+    using Holding = hvn::ImageDecodeLimit::Holding;
     const std::int64_t copies = Copies(textured);
-    std::int64_t room = m_ledger.room();
+    // In its turn, what was decoded ahead of the pictures after it is room it may take.
+    std::int64_t room = m_ledger.room() + (inTurn ? HeldAhead() : 0);
     if (gate != nullptr) {
         room = std::min(room, gate->room());
     }
     out.limit.maxBytes = static_cast<std::uint64_t>(room / copies);
-    out.limit.reserve = [&](std::uint64_t bytes, bool fileCopy) {
-        const auto wanted = static_cast<std::int64_t>(bytes) * (fileCopy ? 1 : copies);
-        hvn::LedgerCharge& charge = fileCopy ? copy : out.charge;
-        hvn::LedgerCharge& gated = fileCopy ? gatedCopy : out.gated;
-        // The gate first: what it refuses is not refused by the ledger, only left for later.
-        if ((gate != nullptr && !gated.resize(wanted)) || !charge.resize(wanted)) {
+    out.limit.reserve = [&](std::uint64_t bytes, Holding what) {
+        const auto wanted = static_cast<std::int64_t>(bytes) * (what == Holding::Pixels ? copies : 1);
+        hvn::LedgerCharge& charge = what == Holding::FileCopy ? copy : what == Holding::Work ? work : out.charge;
+        hvn::LedgerCharge& gated = what == Holding::FileCopy ? gatedCopy : what == Holding::Work ? gatedWork : out.gated;
+        if (!Grow(charge, gate != nullptr ? &gated : nullptr, wanted, inTurn)) {
             out.memoryRefused = true;
             return false;
         }
         return true;
     };
-    out.image = registry->decode(reader, format, out.limit);
+    try {
+        out.image = registry->decode(reader, format, out.limit);
+    } catch (const std::bad_alloc&) {
+        AllocationFailed(out, reader);
+    } catch (const std::length_error&) {
+        AllocationFailed(out, reader); // a library's size past what may be allocated
+    }
     out.limit.reserve = nullptr;
+    if (!out.limit.refused || out.limit.allocationFailed) {
+        m_fileDecodes.fetch_add(1, std::memory_order_relaxed);
+    }
     if (out.limit.refused) {
         out.charge.reset();
     } else if (out.image.isEmpty()) {
         // The codec said why; the work it was given is spent all the same.
         out.charge.force(static_cast<std::int64_t>(out.limit.admittedBytes));
     } else {
+        if (keepFor != nullptr) {
+            KeepBase(*keepFor, out.image, gate);
+        }
         ApplyColorKey(out.image, colorKey);
         out.charge.force(static_cast<std::int64_t>(out.image.size_bytes()) * copies);
     }
     return out;
 }
 
+void QD_IMAGE_STORE::AllocationFailed(PIXELS& pixels, const hvn::IReader& reader) {
+    pixels.image = hvn::Image();
+    hvn::ImageDecodeLimit& limit = pixels.limit;
+    limit.failAllocation();
+    if (limit.admittedBytes == 0) {
+        // Before the pixels were admitted: the file's copy.
+        limit.refusedData = true;
+        limit.neededBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(reader.size(), 0));
+    }
+}
+
+bool QD_IMAGE_STORE::Grow(hvn::LedgerCharge& charge, hvn::LedgerCharge* gated, std::int64_t bytes, bool inTurn) {
+    if (inTurn && bytes - charge.bytes() > m_ledger.room() && HeldAhead() > 0) {
+        LetGoAhead(bytes - charge.bytes());
+    }
+    // The gate first: what it refuses is not refused by the ledger, only left for later.
+    return (gated == nullptr || gated->resize(bytes)) && charge.resize(bytes);
+}
+
+std::int64_t QD_IMAGE_STORE::HeldAhead() const {
+    if (!m_workers.empty()) {
+        return 0; // theirs while they run
+    }
+    std::int64_t bytes = 0;
+    for (const auto& [key, job] : m_ahead) {
+        bytes += job->pixels.charge.bytes();
+    }
+    for (const auto& [name, base] : m_bases) {
+        bytes += base->charge.bytes();
+    }
+    return bytes;
+}
+
+void QD_IMAGE_STORE::KeepBase(const std::string& name, const hvn::Image& image, hvn::MemoryLedger* gate) {
+    // Kept only where there is room beside the pictures: without it, each key decodes the file.
+    const auto bytes = static_cast<std::int64_t>(image.size_bytes());
+    auto base = std::make_shared<BASE>();
+    base->charge = hvn::LedgerCharge(m_ledger);
+    if (gate != nullptr) {
+        base->gated = hvn::LedgerCharge(*gate);
+        if (!base->gated.resize(bytes)) {
+            return;
+        }
+    }
+    if (bytes > m_ledger.room() || !base->charge.resize(bytes)) {
+        return;
+    }
+    try {
+        base->image = image;
+    } catch (const std::bad_alloc&) {
+        return; // the next key decodes the file
+    }
+    const std::lock_guard lock(m_baseLock);
+    m_bases[name] = std::move(base);
+}
+
+std::shared_ptr<QD_IMAGE_STORE::BASE> QD_IMAGE_STORE::FindBase(const std::string& name) {
+    const std::lock_guard lock(m_baseLock);
+    const auto it = m_bases.find(name);
+    return it != m_bases.end() ? it->second : nullptr;
+}
+
+void QD_IMAGE_STORE::LetGoBase(const std::string& name) {
+    std::shared_ptr<BASE> base;
+    {
+        const std::lock_guard lock(m_baseLock);
+        if (const auto it = m_bases.find(name); it != m_bases.end()) {
+            base = std::move(it->second);
+            m_bases.erase(it);
+        }
+    }
+}
+
+bool QD_IMAGE_STORE::KeysToCome(const std::string& name) const {
+    const auto it = m_keysToCome.find(name);
+    return it != m_keysToCome.end() && it->second > 0;
+}
+
+std::optional<QD_IMAGE_STORE::PIXELS> QD_IMAGE_STORE::FromBase(BASE& base, std::uint32_t colorKey, bool textured,
+                                                               hvn::MemoryLedger* gate, bool last, bool inTurn) {
+    std::optional<PIXELS> out = TakeBase(base, textured, gate, last, inTurn);
+    if (out && !out->limit.refused) {
+        ApplyColorKey(out->image, colorKey);
+    }
+    return out;
+}
+
+std::optional<QD_IMAGE_STORE::PIXELS> QD_IMAGE_STORE::TakeBase(BASE& base, bool textured, hvn::MemoryLedger* gate,
+                                                               bool last, bool inTurn) {
+    // Copies side by side; the last takes it whole once they are done.
+    std::shared_lock copying(base.lock);
+    if (base.image.isEmpty()) {
+        return std::nullopt; // taken by the file's last key
+    }
+    PIXELS out;
+    out.decoded = true;
+    out.textured = textured;
+    const auto bytes = static_cast<std::int64_t>(base.image.size_bytes());
+    const std::int64_t wanted = bytes * Copies(textured);
+    out.limit.admittedBytes = static_cast<std::uint64_t>(bytes);
+    // A copy, where there is room for it beside the base; else the base itself, which then
+    // takes what its picture needs beyond it, as a decode in its turn would.
+    bool copied = false;
+    if (!last && wanted <= m_ledger.room() && (gate == nullptr || wanted <= gate->room())) {
+        out.charge = hvn::LedgerCharge(m_ledger);
+        if (gate != nullptr) {
+            out.gated = hvn::LedgerCharge(*gate);
+        }
+        if (Grow(out.charge, gate != nullptr ? &out.gated : nullptr, wanted, false)) {
+            try {
+                out.image = base.image;
+                copied = true;
+            } catch (const std::bad_alloc&) {
+                out.charge.reset();
+                out.gated.reset();
+            }
+        }
+    }
+    if (!copied && !last && !inTurn) {
+        // Beside the pictures decoded ahead there is no room for it: left for its turn, where
+        // those may be let go.
+        out.memoryRefused = true;
+        out.limit.refused = true;
+        out.limit.neededBytes = static_cast<std::uint64_t>(bytes);
+        return out;
+    }
+    if (!copied) {
+        copying.unlock();
+        const std::lock_guard taking(base.lock);
+        if (base.image.isEmpty()) {
+            return std::nullopt;
+        }
+        out.charge = std::move(base.charge);
+        out.gated = std::move(base.gated);
+        if (!Grow(out.charge, gate != nullptr ? &out.gated : nullptr, wanted, inTurn)) {
+            // No room for its picture: refused as in its turn; the base stays for the keys after it.
+            base.charge = std::move(out.charge);
+            base.gated = std::move(out.gated);
+            out.charge = hvn::LedgerCharge();
+            out.memoryRefused = true;
+            out.limit.refused = true;
+            out.limit.neededBytes = static_cast<std::uint64_t>(bytes);
+            return out;
+        }
+        out.image = std::move(base.image);
+        base.image = hvn::Image();
+    }
+    return out;
+}
+
 std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::DecodeNow(hvn::IReader& reader, hvn::ImageFormat format,
-                                                            std::uint32_t colorKey, const std::string& name,
-                                                            bool& refused) {
+                                                            std::uint32_t colorKey, const std::string* file,
+                                                            const std::string& name, bool& refused) {
     const bool textured = MakesTextures();
     if (!m_jobs.empty()) {
         // Decoded here, this picture takes from the ledger what the workers would take too: they
-        // stop. What they decoded ahead of the pictures after this one holds room this one would
-        // have had in its turn: it goes when this one may need that room, and those pictures are
-        // decoded in their turn.
-        const hvn::IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
-        const hvn::Point side = registry != nullptr ? registry->getSize(reader, U"") : hvn::Point(0, 0);
-        const std::int64_t needed = std::int64_t{side.x} * side.y * 4 * Copies(textured) + reader.size();
+        // stop. What they decoded ahead of the pictures after this one (and the bases kept for
+        // their keys) holds room this one would have had in its turn: it goes when this one needs
+        // that room, and those pictures are decoded in their turn.
         StopAhead(false);
-        if (side.x <= 0 || side.y <= 0 || needed > m_ledger.room()) {
-            StopAhead(true);
+    }
+    if (file != nullptr) {
+        if (const std::shared_ptr<BASE> base = FindBase(*file)) {
+            std::optional<PIXELS> pixels = FromBase(*base, colorKey, textured, nullptr, !KeysToCome(*file), true);
+            if (pixels) {
+                m_decodes.fetch_add(1, std::memory_order_relaxed);
+                if (base->image.isEmpty()) {
+                    LetGoBase(*file);
+                }
+                return Make(std::move(*pixels), name, refused);
+            }
         }
     }
-    PIXELS pixels = DecodePixels(reader, format, colorKey, textured, nullptr);
+    PIXELS pixels = DecodePixels(reader, format, colorKey, textured, nullptr,
+                                 file != nullptr && KeysToCome(*file) ? file : nullptr, true);
     if (pixels.decoded) {
         m_decodes.fetch_add(1, std::memory_order_relaxed);
     }
@@ -245,16 +435,23 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std:
     if (limit.refused) {
         refused = true;
         const auto needed = static_cast<std::int64_t>(limit.neededBytes);
-        if (limit.refusedData && pixels.memoryRefused) {
+        if (limit.refusedData && (pixels.memoryRefused || limit.allocationFailed)) {
+            if (!pixels.memoryRefused) {
+                m_ledger.noteRefusal(needed);
+            }
             QD_NameMemoryRefusal(name, needed, "file");
         } else if (limit.refusedData) {
             NameOversizedFile(name, limit.neededBytes, limit.maxBytes);
         } else {
+            // The figure is what it would hold while made; a decode refused for its own buffers
+            // beside that is named alike, once.
             const std::int64_t both = needed * Copies(pixels.textured);
             if (!pixels.memoryRefused) {
-                m_ledger.noteRefusal(both); // refused from the room handed to the codec
+                // Refused from the room handed to the codec, or by the machine.
+                m_ledger.noteRefusal(both + static_cast<std::int64_t>(limit.workBytes));
             }
-            QD_NameMemoryRefusal(name, both, pixels.textured ? "pixels and texture" : "pixels");
+            // Once taken, it would hold its texture alone, or its pixels: 4 bytes a pixel.
+            QD_NameMemoryRefusal(name, both, pixels.textured ? "pixels and texture" : "pixels", needed);
         }
         return picture;
     }
@@ -288,6 +485,7 @@ void QD_IMAGE_STORE::DecodeAhead(const QD_PICTURE_LIST& pictures) {
     }
     const bool textured = MakesTextures();
     std::map<std::string, const JOB*> firstKeys; // by file name
+    std::map<std::string, JOB*> lastKeys;
     for (const QD_PICTURE_SOURCE& source : pictures) {
         AHEAD_KEY key{source.name, source.colorKey, source.shared ? nullptr : source.bytes.data()};
         if (source.bytes.empty() || m_ahead.contains(key) ||
@@ -302,6 +500,11 @@ void QD_IMAGE_STORE::DecodeAhead(const QD_PICTURE_LIST& pictures) {
         if (source.shared) {
             const auto [first, isFirst] = firstKeys.try_emplace(source.name, job.get());
             job->first = isFirst ? nullptr : first->second;
+            if (const auto last = lastKeys.find(source.name); last != lastKeys.end()) {
+                last->second->lastOfFile = false;
+            }
+            lastKeys[source.name] = job.get();
+            ++m_keysToCome[source.name];
         }
         m_ahead.emplace(std::move(key), job.get());
         m_jobs.push_back(std::move(job));
@@ -322,23 +525,38 @@ void QD_IMAGE_STORE::DecodeJobs() {
     for (std::size_t i = m_nextJob++; i < m_jobs.size() && !m_stopping; i = m_nextJob++) {
         JOB& job = *m_jobs[i];
         bool skip = false;
+        std::shared_ptr<BASE> base;
         if (job.first != nullptr) {
             // Taken before this one by a worker, so it ends.
-            std::unique_lock lock(m_jobLock);
-            m_jobDone.wait(lock, [&] { return job.first->done; });
-            skip = job.first->failed;
+            {
+                std::unique_lock lock(m_jobLock);
+                m_jobDone.wait(lock, [&] { return job.first->done; });
+                skip = job.first->failed;
+            }
+            if (!skip) {
+                base = FindBase(job.source.name);
+            }
         }
         if (!skip) {
             hvn::LogHold log;
             try {
-                PIXELS pixels;
+                std::optional<PIXELS> pixels;
                 {
                     const hvn::LogHold::Scope held(log);
-                    hvn::ReaderView reader(job.source.bytes.data(), job.source.bytes.size());
-                    pixels = DecodePixels(reader, job.source.format, job.source.colorKey, job.textured, m_gate.get());
+                    if (base != nullptr) {
+                        // The file's pixels, keyed anew: no decode of it. A copy even for the
+                        // file's last key: a key before it left for its turn takes the base then.
+                        pixels = FromBase(*base, job.source.colorKey, job.textured, m_gate.get(), false, false);
+                    }
+                    if (!pixels) {
+                        hvn::ReaderView reader(job.source.bytes.data(), job.source.bytes.size());
+                        const bool keep = job.first == nullptr && !job.lastOfFile;
+                        pixels = DecodePixels(reader, job.source.format, job.source.colorKey, job.textured,
+                                              m_gate.get(), keep ? &job.source.name : nullptr, false);
+                    }
                 }
-                pixels.log = std::move(log);
-                job.pixels = std::move(pixels);
+                pixels->log = std::move(log);
+                job.pixels = std::move(*pixels);
                 job.gated = std::move(job.pixels.gated);
             } catch (const std::exception&) {
                 log.discard();
@@ -361,11 +579,25 @@ std::unique_ptr<QD_IMAGE_STORE::PIXELS> QD_IMAGE_STORE::TakeAhead(const AHEAD_KE
     }
     JOB& job = *it->second;
     m_ahead.erase(it);
+    if (job.source.shared) {
+        --m_keysToCome[job.source.name];
+    }
     {
         std::unique_lock lock(m_jobLock);
         m_jobDone.wait(lock, [&] { return job.done; });
     }
     return job.pixels.Made() ? std::make_unique<PIXELS>(std::move(job.pixels)) : nullptr;
+}
+
+void QD_IMAGE_STORE::LetGoAhead(std::int64_t needed) {
+    // The pictures after this one are decoded in their turn; the bases kept for keys to come go
+    // only when that is not room enough, as each of those keys would then decode its file.
+    for (const auto& [key, job] : m_ahead) {
+        job->pixels = PIXELS{};
+    }
+    if (needed > m_ledger.room()) {
+        m_bases.clear();
+    }
 }
 
 void QD_IMAGE_STORE::StopAhead(bool letGo) {
@@ -383,6 +615,8 @@ void QD_IMAGE_STORE::StopAhead(bool letGo) {
             job->pixels = PIXELS{};
         }
         m_ahead.clear();
+        m_keysToCome.clear();
+        m_bases.clear();
     }
 }
 

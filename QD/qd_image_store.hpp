@@ -5,6 +5,11 @@
 // Sharing: references to the same archive file with the same colour key hold one decoded picture
 // (the key is applied to the pixels, so a different key is a different picture). Built-in pictures
 // carry their own bytes and are not shared; screen captures are shared by ZT_CAPTURE_IMAGES.
+// A file's keys are applied to one decode of it: while other keys of the file are still to come
+// in the decode ahead's list, its pixels before any key (the base) are kept, charged as one copy
+// of them, and each key is applied to a copy (the last, or one for which no copy fits beside the
+// base, takes the base itself). The base goes once no key of the file is to come, at once when
+// the file is decoded alone, and when a picture in its turn needs its room.
 //
 // Pixels: a picture keeps its pixels in main memory only where no texture is made of them (tools
 // and tests without a texture subsystem, which read them). Where a texture is made, the pixels
@@ -16,10 +21,14 @@
 // is held, and given back when the last reference lets go. A decode is handed what the ledger has
 // room for (half of it when a texture follows: pixels and texture both exist while it is made,
 // and both are charged until the pixels go), so the codec refuses from the header a picture past
-// it, before allocating. The refused picture is held empty, as one whose bytes do not decode: the
-// game plays on without it and only the draw differs (the runner, which decodes no picture, plays
-// the same game). The refusal is counted in the ledger and the log names the file once, with the
-// limit.
+// it, before allocating. The codec's own buffers (a file it reads whole, a progressive JPEG's
+// coefficients, rows, libwebp's whole-image ARGB) are charged beside the pixels before they are
+// taken and given back when the decode ends. The refused picture is held empty, as one whose
+// bytes do not decode: the game plays on without it and only the draw differs (the runner, which
+// decodes no picture, plays the same game). The refusal is counted in the ledger and the log
+// names the file once, with the limit; the memory notice counts it at what it would hold (its
+// texture alone, or its pixels). An allocation of the decode that fails (std::bad_alloc, a
+// library's out-of-memory error) refuses the picture the same way.
 //
 // Failures: bytes that do not decode give an empty picture that is charged the pixels its decode
 // was given (the work spent, counted like a held picture) and is shared by every reference to the
@@ -30,7 +39,10 @@
 // (AHEAD); each reference's Decode then takes its pixels, in the order it would have decoded them,
 // waiting for them if need be, and makes the picture and its texture on the application thread
 // while the workers decode the pictures after it. The log, the sharing and what is refused come
-// out as when each is decoded in its turn.
+// out as when each is decoded in its turn within the list (the codec's lines of a file written
+// once, with its first key's picture). Decoded alone, each key decodes its file, which needs the
+// codec's buffers beside it: with the room at that margin, the keys of one decode may fit a
+// picture more.
 //
 // Application thread only; a decode ahead's workers touch only their own pictures and the ledger.
 #include <atomic>
@@ -39,6 +51,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -138,6 +151,9 @@ public:
     // Pictures decoded for references so far, failed and refused ones included, a decode ahead's
     // counted when a reference takes it: the work a reference that finds no shared picture costs.
     std::int64_t Decodes() const noexcept { return m_decodes.load(std::memory_order_relaxed); }
+    // Files decoded so far, on any thread, refusals from the header aside: a file's keys made from
+    // one decode of it count once.
+    std::int64_t FileDecodes() const noexcept { return m_fileDecodes.load(std::memory_order_relaxed); }
 
     // While one lives, the pictures of its list that Decode would decode have their pixels decoded
     // side by side (a worker thread a hardware thread, at most one a picture, in the list's
@@ -166,15 +182,37 @@ private:
     using AHEAD_KEY = std::tuple<std::string, std::uint32_t, const std::uint8_t*>;
 
     explicit QD_IMAGE_STORE(hvn::MemoryLedger& ledger);
+    struct BASE;
     // Decodes the pixels within what the ledger (and `gate`, when given) has room for; any thread.
+    // `keepFor`: the file, whose pixels before the key are kept for its keys to come, where there is
+    // room. `inTurn`: on the application thread in the picture's turn, which may let go of what was
+    // decoded ahead for the room.
     PIXELS DecodePixels(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey, bool textured,
-                        hvn::MemoryLedger* gate);
+                        hvn::MemoryLedger* gate, const std::string* keepFor, bool inTurn);
+    // An allocation of the decode failed: refused as one past the limit.
+    static void AllocationFailed(PIXELS& pixels, const hvn::IReader& reader);
+    // Moves `charge` (and `gated`) to `bytes`; in its turn, lets go of what was decoded ahead first
+    // when the ledger has no room for it.
+    bool Grow(hvn::LedgerCharge& charge, hvn::LedgerCharge* gated, std::int64_t bytes, bool inTurn);
+    // What was decoded ahead and kept (pixels, bases), once the workers have stopped.
+    std::int64_t HeldAhead() const;
+    void KeepBase(const std::string& name, const hvn::Image& image, hvn::MemoryLedger* gate);
+    std::shared_ptr<BASE> FindBase(const std::string& name);
+    void LetGoBase(const std::string& name);
+    // Whether a reference of the decode ahead's list to `name` has still to take its picture.
+    bool KeysToCome(const std::string& name) const;
+    // The pixels of `base` keyed out: a copy, or the base itself for the file's `last` key (or when
+    // there is no room for a copy beside it); nothing once the base is taken.
+    std::optional<PIXELS> FromBase(BASE& base, std::uint32_t colorKey, bool textured, hvn::MemoryLedger* gate,
+                                   bool last, bool inTurn);
+    std::optional<PIXELS> TakeBase(BASE& base, bool textured, hvn::MemoryLedger* gate, bool last, bool inTurn);
     // The picture of decoded pixels; `refused` when they did not fit. A refused or failed file is
     // logged once.
     std::shared_ptr<QD_DECODED_IMAGE> Make(PIXELS pixels, const std::string& name, bool& refused);
-    // Decodes here, in its turn, what no decode ahead holds.
+    // Decodes here, in its turn, what no decode ahead holds; `file`, the shared file's name, whose
+    // kept pixels it may key instead.
     std::shared_ptr<QD_DECODED_IMAGE> DecodeNow(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
-                                                const std::string& name, bool& refused);
+                                                const std::string* file, const std::string& name, bool& refused);
     void DecodeAhead(const QD_PICTURE_LIST& pictures);
     void DecodeJobs(); // a worker's loop
     // The pixels decoded ahead for `key`, once decoded; null when none are, or their decode found
@@ -182,6 +220,9 @@ private:
     std::unique_ptr<PIXELS> TakeAhead(const AHEAD_KEY& key);
     // No more decodes ahead start; those under way end. `letGo`: what was decoded ahead goes too.
     void StopAhead(bool letGo);
+    // In a picture's turn, once the workers have stopped: what was decoded ahead goes, for
+    // `needed` bytes more than the ledger has room for.
+    void LetGoAhead(std::int64_t needed);
     void EndAhead();
     void Forget(const QD_DECODED_IMAGE& picture);
     // Names a file refused for its size, `allowed` being what a file could have, once.
@@ -190,6 +231,7 @@ private:
     hvn::MemoryLedger& m_ledger;
     std::int64_t m_held = 0;
     std::atomic<std::int64_t> m_decodes{0};
+    std::atomic<std::int64_t> m_fileDecodes{0};
     std::map<QD_DECODED_IMAGE::KEY, std::weak_ptr<QD_DECODED_IMAGE>> m_shared;
     std::map<std::string, std::weak_ptr<QD_DECODED_IMAGE>> m_failed; // by file name
     std::set<std::string> m_refusedNamed; // failed and oversized files already named in the log
@@ -197,6 +239,9 @@ private:
     // when it began) and its workers, which take the pictures in order.
     std::vector<std::unique_ptr<JOB>> m_jobs;
     std::map<AHEAD_KEY, JOB*> m_ahead;
+    std::map<std::string, int> m_keysToCome;                  // shared files' jobs in m_ahead
+    std::map<std::string, std::shared_ptr<BASE>> m_bases;     // by file name, under m_baseLock
+    std::mutex m_baseLock;
     std::unique_ptr<hvn::MemoryLedger> m_gate;
     std::vector<std::jthread> m_workers;
     std::atomic<std::size_t> m_nextJob{0};

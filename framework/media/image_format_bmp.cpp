@@ -129,8 +129,10 @@ Image ImageFormat_BMP::decode(IReader& reader, ImageDecodeLimit& limit) const {
     const int64 pixelOffset = ReadLE32(header + 10);
     const int64 gap = std::max<int64>(pixelOffset - HeaderSize - paletteBytes, 0);
 
-    // Check that all the pixel data is there before allocating for it.
+    // The decode's work: a batch of stored rows.
     const int64 stride = Stride(width, bitsPerPixel);
+    if (!limit.admitsWork(static_cast<uint64>(stride * RowsPerBatch))) return Image();
+    // Check that all the pixel data is there before allocating for it.
     if (reader.size() - reader.getPos() < paletteBytes + gap + stride * height) {
         Fail(U"the pixel data is truncated");
         return Image();

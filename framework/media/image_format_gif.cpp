@@ -115,13 +115,21 @@ Image ImageFormat_GIF::decode(IReader& reader, ImageDecodeLimit& limit) const {
     int error = 0;
     const Decoder gif(DGifOpen(&reader, ReadGifData, &error));
     if (!gif) {
-        LogCodecFailure(function, GifError(error));
+        if (error == D_GIF_ERR_NOT_ENOUGH_MEM) {
+            limit.failAllocation(); // the machine had no room: the caller names it as a refusal
+        } else {
+            LogCodecFailure(function, GifError(error));
+        }
         return Image();
     }
     int transparent = -1;
     String reason;
     if (!ReadToFirstFrame(gif.get(), transparent, reason)) {
-        LogCodecFailure(function, reason);
+        if (gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM) {
+            limit.failAllocation();
+        } else {
+            LogCodecFailure(function, reason);
+        }
         return Image();
     }
 
@@ -156,7 +164,12 @@ Image ImageFormat_GIF::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
-    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
+    // giflib's own state is a few tables of 4096 codes whatever the picture; the decode's work is
+    // a row of indices.
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height)) ||
+        !limit.admitsWork(static_cast<uint64>(frameWidth))) {
+        return Image();
+    }
     if ((reader.size() - reader.getPos()) * MaxLzwRatio < frameWidth * frameHeight) {
         LogCodecFailure(function, U"the pixel data is truncated");
         return Image();

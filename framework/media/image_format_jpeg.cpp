@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/io/ireader.hpp"
@@ -102,12 +103,35 @@ void OnJpegProgress(j_common_ptr cinfo) {
     std::longjmp(context.jump, 1);
 }
 
+// What libjpeg allocates for a decode beside the pixels, known once the header is read: for a
+// picture of several scans (progressive, or components in scans of their own), every block's
+// coefficients until the last scan, each component's blocks rounded up to whole MCUs; for every
+// picture, a few rows of samples a component (the main buffer with its context rows, the
+// upsampler's rows). Its tables and state are a few KiB whatever the picture.
+uint64 JpegWork(jpeg_decompress_struct& info) {
+    const bool wholeImage = jpeg_has_multiple_scans(&info) != 0;
+    const auto maxH = static_cast<uint64>(std::max(info.max_h_samp_factor, 1));
+    const auto maxV = static_cast<uint64>(std::max(info.max_v_samp_factor, 1));
+    uint64 bytes = 0;
+    for (int ci = 0; ci < info.num_components; ++ci) {
+        const jpeg_component_info& component = info.comp_info[ci];
+        const auto h = static_cast<uint64>(std::max(component.h_samp_factor, 1));
+        const auto v = static_cast<uint64>(std::max(component.v_samp_factor, 1));
+        const uint64 across = (uint64{component.width_in_blocks} + h - 1) / h * h;
+        const uint64 down = (uint64{component.height_in_blocks} + v - 1) / v * v;
+        if (wholeImage) bytes += across * down * sizeof(JBLOCK);
+        bytes += across * DCTSIZE * v * DCTSIZE * 3;                                // main buffer
+        bytes += (uint64{info.image_width} + maxH - 1) / maxH * maxH * maxV;         // upsampler
+    }
+    return bytes;
+}
+
 struct Decompressor {
     jpeg_decompress_struct info{};
     ~Decompressor() { jpeg_destroy_decompress(&info); }
 };
 
-enum class JpegResult { Ok, Failed, TooLarge, OverLimit };
+enum class JpegResult { Ok, Failed, TooLarge, OverLimit, Unsupported };
 
 // Everything that may longjmp happens here; `d`, `context` and `image` live in the caller. `rows`
 // counts the rows decoded, which a failure keeps.
@@ -121,6 +145,9 @@ JpegResult DecodeJpeg(Decompressor& d, JpegContext& context, const std::vector<u
     const uint32 height = d.info.image_height;
     if (width < 1 || height < 1 || width > Image::MaxSide || height > Image::MaxSide) return JpegResult::TooLarge;
     if (!limit.admits(width, height)) return JpegResult::OverLimit;
+    // Only 8-bit samples are read as RGBA; libjpeg would allocate for the others first.
+    if (d.info.data_precision != 8) return JpegResult::Unsupported;
+    if (!limit.admitsWork(JpegWork(d.info))) return JpegResult::OverLimit;
     context.maxScans = ScanLimit(width, height);
     d.info.progress = &context.progress;
     // libjpeg-turbo writes a fourth byte of 255: every decoded pixel is opaque.
@@ -201,8 +228,15 @@ Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", d.info.image_width,
                                                      d.info.image_height));
         return Image();
+    case JpegResult::Unsupported:
+        LogCodecFailure(function, FormatPlaceholders(U"{}-bit samples are not supported", d.info.data_precision));
+        return Image();
     case JpegResult::Failed:
         break;
+    }
+    if (context.errors.msg_code == JERR_OUT_OF_MEMORY) {
+        limit.failAllocation(); // the machine had no room: the caller names it as a refusal
+        return Image();
     }
     LogCodecFailure(function, Unicode::Widen(context.message));
     // An error after some rows keeps them; before any, nothing was decoded.

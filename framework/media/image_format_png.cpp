@@ -52,6 +52,11 @@ void OnWarning(png_structp png, png_const_charp message) {
     if (message && std::strstr(message, ChunkTooLarge)) png_error(png, message);
 }
 
+// libpng's words when an allocation fails ("Out of memory", "insufficient memory to read chunk").
+bool OutOfMemory(const char* message) {
+    return std::strstr(message, "ut of memory") != nullptr || std::strstr(message, "nsufficient memory") != nullptr;
+}
+
 void ReadData(png_structp png, png_bytep data, png_size_t length) {
     auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
     if (context->reader->read(data, static_cast<int64>(length)) != static_cast<int64>(length)) {
@@ -135,6 +140,12 @@ DecodeResult Decode(ReadStructs& s, PngContext& context, ImageDecodeLimit& limit
     double fileGamma = 0.0;
     if (png_get_gAMA(s.png, s.info, &fileGamma)) png_set_gamma(s.png, 2.2, fileGamma);
     png_set_interlace_handling(s.png);
+    // What libpng allocates beside the pixels as it starts (its row and the row before, at the
+    // widest a pixel is between transforms: 16-bit RGBA), and the rows' list; an interlaced
+    // picture's passes are combined in the pixels themselves. Its tables and state are bounded
+    // whatever the picture.
+    const uint64 row = uint64{width} * 8 + 64;
+    if (!limit.admitsWork(2 * row + uint64{height} * sizeof(png_bytep))) return DecodeResult::OverLimit;
     png_read_update_info(s.png, s.info);
 
     width = png_get_image_width(s.png, s.info);
@@ -217,6 +228,10 @@ Image ImageFormat_PNG::decode(IReader& reader, ImageDecodeLimit& limit) const {
         return Image();
     case DecodeResult::Failed:
         break;
+    }
+    if (OutOfMemory(context.message)) {
+        limit.failAllocation(); // the machine had no room: the caller names it as a refusal
+        return Image();
     }
     LogCodecFailure(function, Unicode::Widen(context.message));
     return Image();

@@ -65,6 +65,7 @@ Image ImageFormat_TGA::decode(IReader& reader, ImageDecodeLimit& limit) const {
     const int64 mapBytes = header[1] == 1 ? int64{ReadTgaLE16(header + 5)} * ((header[7] + 7) / 8) : 0;
     const int64 bytesPerPixel = bitsPerPixel / 8;
     const int64 stride = width * bytesPerPixel;
+    if (!limit.admitsWork(static_cast<uint64>(stride))) return Image(); // a stored row
     if (reader.size() - reader.getPos() < idLength + mapBytes + stride * height) {
         FailTga(U"the pixel data is truncated");
         return Image();

@@ -16,16 +16,27 @@ namespace hvn {
 // against the same cap before it is read (`admitsData`), so a file past it is never read.
 //
 // Where the caller counts its memory as it is taken (decodes side by side each taking from what
-// is left), `reserve` is asked for what the cap admits, before it is allocated: the file's copy
-// (fileCopy) or the pixels; false refuses it as one past the cap. A codec may ask again for the
-// same pixels.
+// is left), `reserve` is asked for what the cap admits, before it is allocated: the file's copy,
+// the pixels, or the decode's own work (what the library allocates on the way besides the pixels:
+// whole-image coefficient or sample buffers, rows), each in all, so a codec may ask again for the
+// same kind; false refuses the picture as one past the cap. The work is asked for from the
+// header, after the pixels and before the library allocates it, and is the caller's to give back
+// when the decode ends. The cap itself bounds the pixels alone: a codec's work is a bounded
+// multiple of them (at most twice, a whole-image buffer of four-component coefficients).
+//
+// An allocation that fails during the decode (the library's out-of-memory error) is noted as a
+// refusal too (`allocationFailed`): the machine, not the cap, had no room.
 struct ImageDecodeLimit {
+    enum class Holding { FileCopy, Pixels, Work };
+
     uint64 maxBytes = ~uint64{0};
-    std::function<bool(uint64 bytes, bool fileCopy)> reserve = nullptr;
+    std::function<bool(uint64 bytes, Holding what)> reserve = nullptr;
     bool refused = false;
-    bool refusedData = false; // refused for the size of its file, not of its pixels
+    bool refusedData = false;      // refused for the size of its file, not of its pixels
+    bool allocationFailed = false; // refused for an allocation that failed
     uint64 neededBytes = 0;   // what the refused picture (or its file read whole) would have taken
     uint64 admittedBytes = 0; // what the admitted picture takes
+    uint64 workBytes = 0;     // the decode's own work, asked for or (refused) that would have been
 
     // A file this small is read whatever the cap: a small picture's headers and tables may
     // outweigh its pixels.
@@ -33,7 +44,9 @@ struct ImageDecodeLimit {
 
     // Whether `bytes` of the file may be read whole into memory; notes the refusal when not.
     bool admitsData(uint64 bytes) noexcept {
-        if ((bytes <= maxBytes || bytes <= AlwaysReadBytes) && (!reserve || reserve(bytes, true))) return true;
+        if ((bytes <= maxBytes || bytes <= AlwaysReadBytes) && (!reserve || reserve(bytes, Holding::FileCopy))) {
+            return true;
+        }
         refused = true;
         refusedData = true;
         neededBytes = bytes;
@@ -45,13 +58,30 @@ struct ImageDecodeLimit {
         // Divided rather than multiplied: header sides may be anything up to 32 bits.
         const uint64 pixels = maxBytes / 4;
         const uint64 bytes = width * height * 4; // at most maxBytes when admitted
-        if ((width == 0 || height == 0 || height <= pixels / width) && (!reserve || reserve(bytes, false))) {
+        if ((width == 0 || height == 0 || height <= pixels / width) && (!reserve || reserve(bytes, Holding::Pixels))) {
             admittedBytes = bytes;
             return true;
         }
         refused = true;
         neededBytes = bytes;
         return false;
+    }
+
+    // Whether the decode's own work of `bytes` in all may be taken beside the admitted pixels;
+    // notes the refusal (of the pixels, with this work) when not.
+    bool admitsWork(uint64 bytes) noexcept {
+        workBytes = bytes;
+        if (!reserve || reserve(bytes, Holding::Work)) return true;
+        refused = true;
+        neededBytes = admittedBytes;
+        return false;
+    }
+
+    // Notes that an allocation of the decode failed: refused, for `bytes` of pixels.
+    void failAllocation() noexcept {
+        refused = true;
+        allocationFailed = true;
+        neededBytes = admittedBytes;
     }
 };
 

@@ -69,6 +69,19 @@ String EncodeError(WebPEncodingError error) {
     }
 }
 
+// What libwebp allocates for a decode into the caller's pixels, besides the lossless stream's
+// Huffman tables: a lossless picture is decoded into a whole ARGB image of its own (4 bytes a
+// pixel, its transforms' images a quarter of that at most, 16 rows of cache); a lossy one keeps a
+// few rows of macroblocks (about 200 bytes a column, two threads), and its alpha plane whole,
+// decoded by way of a lossless stream of its own (1 byte a pixel, and the ARGB image).
+uint64 WebPWork(const WebPBitstreamFeatures& features) {
+    const auto width = static_cast<uint64>(features.width);
+    const uint64 pixels = width * static_cast<uint64>(features.height);
+    const uint64 argb = pixels * 4 + pixels / 2 + width * 17 * 4;
+    if (features.format != 1) return argb; // lossless, or not said: the larger
+    return width * 256 + (features.has_alpha ? pixels + argb : 0);
+}
+
 } // namespace
 
 const Array<String>& ImageFormat_WebP::possibleExtensions() const {
@@ -131,6 +144,7 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
                                                      MaxHuffmanTableBytes >> 20));
         return Image();
     }
+    if (!limit.admitsWork(tables.bytes + WebPWork(config.input))) return Image();
     Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
     // Decoded straight into the image's pixels.
     config.options.use_threads = 1;
@@ -141,6 +155,10 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
     config.output.u.RGBA.size = image.size_bytes();
     status = WebPDecode(data.data(), data.size(), &config);
     WebPFreeDecBuffer(&config.output);
+    if (status == VP8_STATUS_OUT_OF_MEMORY) {
+        limit.failAllocation(); // the machine had no room: the caller names it as a refusal
+        return Image();
+    }
     if (status != VP8_STATUS_OK) {
         LogCodecFailure(function, StatusText(status));
         return Image();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +21,9 @@
 #include "framework/core/text/unicode.hpp"
 #include "asset_test_support.hpp"
 #include "tests/support/black_png.hpp"
+#include "tests/support/decode_work.hpp"
+#include "tests/support/fresh_process.hpp"
+#include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/largest_allocation.hpp"
 #include "tests/support/scoped_memory_limit.hpp"
 #include "tests/support/sparse_file.hpp"
@@ -409,6 +415,191 @@ TEST_F(ImageStore, ADecodeAheadComesOutAsEachInItsTurn) {
         EXPECT_EQ(ahead.held, turn.held);
     }
     EXPECT_EQ(play(mixed, 0, "turn/", false).sharedWith, (std::vector<std::size_t>{0, 1, 0, 3, 3, 5, 6, 7}));
+}
+
+// A progressive JPEG's decode keeps every block's coefficients, 1.5 times its pixels at 4:4:4:
+// charged from its header beside its pixels (and the file's copy the codec reads), refused where
+// they do not fit before libjpeg takes them (nothing of one component's coefficients allocated),
+// counted, and given back when the decode ends.
+TEST_F(ImageStore, AProgressiveJpegsCoefficientsAreChargedBeforeTheyAreTaken) {
+    constexpr std::int32_t side = 512;
+    const Bytes jpeg = hvn::test::ProgressiveFlatColourJpeg(side, side);
+    MountArchive("game.dat", {{"scans.jpg", jpeg}});
+    const std::int64_t pixels = side * side * 4;
+    const std::int64_t component = (side / 8) * (side / 8) * 64 * 2;
+    const std::int64_t work = hvn::test::DecodeWork(jpeg);
+    ASSERT_GE(work, 3 * component) << "the coefficients";
+    const auto file = static_cast<std::int64_t>(jpeg.size());
+    ASSERT_LT(file, component / 4);
+    const std::int64_t before = Ledger().held();
+    hvn::test::LogLines log;
+    for (const auto& [room, made] : {std::pair{2 * file + pixels + work - 1, false},
+                                     std::pair{2 * file + pixels + work, true}}) {
+        SCOPED_TRACE(room);
+        const ScopedMemoryLimit limit(ScopedMemoryLimit::Room(room));
+        const std::int64_t refusals = Ledger().refusals();
+        auto reference = std::make_unique<QD_TEXTURE>();
+        reference->IMAGENAME = "scans.jpg";
+        reference->Acquire();
+        qd_test::WaitUntil([&] { return reference->IsReady(); }, "loading the picture");
+        {
+            const hvn::test::LargestAllocation largest;
+            reference->Finish();
+            if (!made) {
+                EXPECT_LT(largest.bytes(), static_cast<std::size_t>(component)) << "libjpeg took its coefficients";
+            }
+        }
+        EXPECT_EQ(reference->IsDecoded(), made);
+        EXPECT_EQ(Ledger().refusals() - refusals, made ? 0 : 1);
+        EXPECT_EQ(Ledger().held() - before, made ? pixels : 0) << "the coefficients given back";
+        reference->Release();
+    }
+    const auto warnings = log.lines(hvn::LogKind::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].startsWith(U"scans.jpg is not loaded: its 1 MiB of pixels would take"))
+        << warnings[0].toUTF8();
+}
+
+// Forty colour keys of one file: decoded ahead, the file is decoded once and each key applied to
+// its pixels. With room for all, the pictures, refusals and log are those of each decoded alone,
+// which decodes the file for each key; with room for a few (the workers' gate full, the rest in
+// their turns within the list), fewer decodes than pictures, each refusal counted and the file
+// named once.
+TEST_F(ImageStore, FortyKeysOfOneFileDecodeItOnce) {
+    constexpr std::int32_t kKeys = 40;
+    const Bytes png = qd_test::Encoded(qd_test::KeyedPicture(kKeys + 2, 64), hvn::ImageFormat::PNG);
+    MountArchive("game.dat", {{"alone/keys.png", png}, {"ahead/keys.png", png}});
+    const std::int64_t picture = (kKeys + 2) * 64 * 4;
+    // Key k keys out pixel (k + 1, 0) alone.
+    const auto key = [](std::int32_t k) {
+        return 0xFF000000u | (static_cast<std::uint32_t>((k + 1) * 3 + 1) << 16) | (1u << 8) | 40u;
+    };
+    struct Outcome {
+        std::vector<bool> made;
+        std::vector<std::string> lines;
+        std::int64_t fileDecodes = 0;
+        std::int64_t refusals = 0;
+        std::size_t named = 0;
+    };
+    const auto play = [&](const std::string& run, std::int64_t room, bool ahead) {
+        std::vector<std::unique_ptr<QD_TEXTURE>> banks;
+        for (std::int32_t k = 0; k < kKeys; ++k) {
+            auto bank = std::make_unique<QD_TEXTURE>();
+            bank->IMAGENAME = run + "keys.png";
+            bank->COLORKEY = key(k);
+            bank->Acquire();
+            banks.push_back(std::move(bank));
+        }
+        for (const auto& bank : banks) qd_test::WaitUntil([&] { return bank->IsReady(); }, "loading the pictures");
+        const ScopedMemoryLimit limit(room > 0 ? ScopedMemoryLimit::Room(room) : hvn::MemoryLedger::NoLimit);
+        const std::int64_t decodes = QD_IMAGE_STORE::Instance().FileDecodes();
+        const std::int64_t refusals = Ledger().refusals();
+        hvn::test::LogLines log;
+        {
+            QD_PICTURE_LIST pictures;
+            for (const auto& bank : banks) bank->CollectPending(pictures);
+            std::unique_ptr<QD_IMAGE_STORE::AHEAD> decoding;
+            if (ahead) decoding = std::make_unique<QD_IMAGE_STORE::AHEAD>(pictures);
+            for (const auto& bank : banks) bank->Finish();
+        }
+        Outcome outcome;
+        outcome.fileDecodes = QD_IMAGE_STORE::Instance().FileDecodes() - decodes;
+        outcome.refusals = Ledger().refusals() - refusals;
+        outcome.named = Named(log, run + "keys.png");
+        for (std::int32_t k = 0; k < kKeys; ++k) {
+            const QD_TEXTURE& bank = *banks[static_cast<std::size_t>(k)];
+            outcome.made.push_back(bank.IsDecoded());
+            if (outcome.made.back()) {
+                EXPECT_EQ((*bank.GetImage())[0][k + 1].a, 0) << k << ": its key";
+                EXPECT_EQ((*bank.GetImage())[0][(k + 1) % kKeys + 1].a, 255) << k << ": another key";
+            }
+        }
+        for (const hvn::String& line : log.lines()) {
+            std::string text = line.toUTF8();
+            if (const std::size_t at = text.find(run); at != std::string::npos) text.erase(at, run.size());
+            outcome.lines.push_back(text);
+        }
+        for (const auto& bank : banks) bank->Release();
+        return outcome;
+    };
+
+    const Outcome alone = play("alone/", 0, false);
+    const Outcome ahead = play("ahead/", 0, true);
+    EXPECT_EQ(alone.fileDecodes, kKeys) << "decoded alone, once a key";
+    EXPECT_EQ(ahead.fileDecodes, 1);
+    EXPECT_EQ(ahead.made, std::vector<bool>(kKeys, true));
+    EXPECT_EQ(ahead.made, alone.made);
+    EXPECT_EQ(ahead.refusals, alone.refusals);
+    EXPECT_EQ(ahead.lines, alone.lines);
+
+    const Outcome few = play("ahead/", 5 * picture, true);
+    const auto made = std::count(few.made.begin(), few.made.end(), true);
+    EXPECT_GT(made, 1);
+    EXPECT_LT(made, kKeys);
+    // Where no copy fits beside the pixels kept, a key takes them and a later one decodes the
+    // file again.
+    EXPECT_LT(few.fileDecodes, made);
+    EXPECT_EQ(few.refusals, kKeys - made);
+    EXPECT_EQ(few.named, 1u);
+    EXPECT_EQ(Held(), 0);
+}
+
+// An allocation of a picture's decode that fails (std::bad_alloc under an address-space limit
+// the ledger does not know) refuses the picture as one past the limit: held empty, counted, the
+// file named once; decoded alone or ahead, and the game plays on with the pictures that fit.
+TEST_F(ImageStore, AFailedAllocationIsARefusalAndThePlayGoesOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory needs the address space";
+#else
+    if (hvn::test::RerunPurpose().empty()) {
+        const int status = hvn::test::RerunThisTest("under an address-space limit");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return;
+    }
+    const Bytes small = qd_test::Encoded(qd_test::KeyedPicture(16, 16), hvn::ImageFormat::PNG);
+    MountArchive("game.dat", {{"huge.png", hvn::test::BlackBitmapPng(8192, 8192)}, {"small.png", small}});
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    ASSERT_GT(pages, 0);
+    // The 256 MiB of pixels cannot be had; the rest can.
+    const rlim_t room = static_cast<rlim_t>(pages) * 4096 + (rlim_t{128} << 20);
+    const rlimit cap{room, room};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
+    hvn::test::LogLines log;
+    const std::int64_t refusals = Ledger().refusals();
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "decoded alone");
+        std::vector<std::unique_ptr<QD_TEXTURE>> banks;
+        for (const auto& [name, colorKey] : {std::pair{"huge.png", 0u}, std::pair{"huge.png", 1u},
+                                             std::pair{"small.png", 0u}}) {
+            auto bank = std::make_unique<QD_TEXTURE>();
+            bank->IMAGENAME = name;
+            bank->COLORKEY = colorKey;
+            bank->Acquire();
+            banks.push_back(std::move(bank));
+        }
+        for (const auto& bank : banks) qd_test::WaitUntil([&] { return bank->IsReady(); }, "loading the pictures");
+        {
+            QD_PICTURE_LIST pictures;
+            for (const auto& bank : banks) bank->CollectPending(pictures);
+            std::unique_ptr<QD_IMAGE_STORE::AHEAD> decoding;
+            if (ahead) decoding = std::make_unique<QD_IMAGE_STORE::AHEAD>(pictures);
+            for (const auto& bank : banks) bank->Finish();
+        }
+        EXPECT_FALSE(banks[0]->IsDecoded());
+        EXPECT_FALSE(banks[1]->IsDecoded());
+        EXPECT_TRUE(banks[2]->IsDecoded());
+        EXPECT_EQ(banks[2]->SIZEX, 16.0f);
+        for (const auto& bank : banks) bank->Release();
+    }
+    EXPECT_EQ(Ledger().refusals() - refusals, 4) << "each key, each time";
+    EXPECT_EQ(Named(log, "huge.png"), 1u);
+    EXPECT_TRUE(log.lines(hvn::LogKind::Fail).empty()) << "a refusal, not a failure of the data";
+    EXPECT_EQ(Held(), 0);
+#endif
 }
 
 } // namespace qd_image_store_test

@@ -25,7 +25,7 @@ namespace detail {
 // with libjpeg's message.
 inline std::vector<uint8> CompressJpeg(uint32 width, uint32 height, int components,
                                        const std::vector<jpeg_scan_info>& script,
-                                       const std::function<void(uint32, uint8*)>& fill) {
+                                       const std::function<void(uint32, uint8*)>& fill, bool fullChroma = false) {
     jpeg_compress_struct c{};
     jpeg_error_mgr errors{};
     c.err = jpeg_std_error(&errors);
@@ -38,6 +38,9 @@ inline std::vector<uint8> CompressJpeg(uint32 width, uint32 height, int componen
     c.input_components = components;
     c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
+    if (fullChroma) {
+        c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1; // 4:4:4
+    }
     if (script.empty()) {
         jpeg_simple_progression(&c);
     } else {
@@ -96,6 +99,21 @@ inline std::vector<uint8> ProgressiveColourJpeg(uint32 width, uint32 height) {
             row[x * 3 + 2] = static_cast<uint8>((x ^ y) * 4);
         }
     });
+}
+
+// A colour picture of one colour at 4:4:4 in libjpeg's own progression: a small file whose
+// decode keeps every block's coefficients of all three components, 1.5 times its RGBA pixels.
+inline std::vector<uint8> ProgressiveFlatColourJpeg(uint32 width, uint32 height) {
+    return detail::CompressJpeg(
+        width, height, 3, {},
+        [&](uint32, uint8* row) {
+            for (uint32 x = 0; x < width; ++x) {
+                row[x * 3] = 200;
+                row[x * 3 + 1] = 40;
+                row[x * 3 + 2] = 90;
+            }
+        },
+        true);
 }
 
 // The file without its last scan: cut at the last scan's start and ended there.

@@ -11,6 +11,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
 #include "tests/framework/graphics/texture_engine.hpp"
+#include "tests/support/decode_work.hpp"
 #include "tests/support/scoped_memory_limit.hpp"
 #include "tests/support/thread_wait.hpp"
 #include "tools/demogame/demo_game.hpp"
@@ -92,7 +93,7 @@ TEST_F(QDTextureBanks, TheLastReleaseFreesTheTexture) {
 }
 
 // Pixels and texture both exist while the texture is made: a picture is decoded only when the
-// ledger has room for it twice, and then holds it once.
+// ledger has room for it twice beside its decode's own buffers, and then holds it once.
 TEST_F(QDTextureBanks, APictureIsMadeOnlyWithRoomForItsTextureToo) {
     std::ifstream file(loaded(demogame::guid::SPR_MAIN).Bank(0).IMAGENAME, std::ios::binary);
     const std::vector<std::uint8_t> png(std::istreambuf_iterator<char>(file), {});
@@ -101,7 +102,9 @@ TEST_F(QDTextureBanks, APictureIsMadeOnlyWithRoomForItsTextureToo) {
     const int64 before = store.HeldBytes();
     const int64 held = ledger.held();
     const int64 bytes = int64{demogame::kBankSide} * demogame::kBankSide * 4;
-    for (const auto& [room, made] : {std::pair{2 * bytes - 1, false}, std::pair{2 * bytes, true}}) {
+    const int64 work = test::DecodeWork(png);
+    ASSERT_GT(work, 0);
+    for (const auto& [room, made] : {std::pair{2 * bytes + work - 1, false}, std::pair{2 * bytes + work, true}}) {
         SCOPED_TRACE(room);
         const test::ScopedMemoryLimit limit(test::ScopedMemoryLimit::Room(room));
         const int64 refusals = ledger.refusals();

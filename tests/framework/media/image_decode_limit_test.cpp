@@ -24,6 +24,7 @@
 #include "tests/support/black_png.hpp"
 #include "tests/support/death_test_deadline.hpp"
 #include "tests/support/largest_allocation.hpp"
+#include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/sparse_file.hpp"
 
 namespace hvn {
@@ -193,6 +194,94 @@ TEST(ImageDecodeLimit, EveryCodecRefusesAHugeStatedSizeBeforeAllocatingForIt) {
         EXPECT_TRUE(limit.refused);
         EXPECT_EQ(limit.neededBytes, uint64{HugeSide} * HugeSide * 4);
         EXPECT_LT(largest.bytes(), limitBytes);
+    }
+}
+
+// A caller counting its memory is asked for the decode's own buffers beside the pixels, in all,
+// before the pixels or those buffers are taken: a caller that refuses them gets the picture
+// refused, nothing logged, and nothing of the pixels' size allocated.
+struct WorkAsked {
+    bool asked = false;
+    uint64 bytes = 0;
+};
+
+Image DecodeCounting(const IImageFormat& codec, ByteArray reader, bool refuseWork, ImageDecodeLimit& limit,
+                     WorkAsked& work) {
+    limit.reserve = [&](uint64 bytes, ImageDecodeLimit::Holding what) {
+        if (what != ImageDecodeLimit::Holding::Work) return true;
+        work.asked = true;
+        work.bytes = bytes;
+        return !refuseWork;
+    };
+    return codec.decode(reader, limit);
+}
+
+TEST(ImageDecodeLimit, EveryCodecAsksForItsOwnBuffersBeforeTakingThem) {
+    constexpr int32 side = 512;
+    constexpr uint64 pixels = uint64{side} * side * 4;
+    for (const IImageFormat* codec : Codecs) {
+        SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(codec->format()));
+        const test::Bytes file = test::Encode(*codec, test::Pattern(side, side));
+        ASSERT_FALSE(file.empty());
+        // A Netpbm file is read whole and decoded straight into the pixels: no work of its own.
+        const bool works = codec != &Ppm;
+
+        ImageDecodeLimit admitted;
+        WorkAsked work;
+        EXPECT_FALSE(DecodeCounting(*codec, test::Reader(file), false, admitted, work).isEmpty());
+        EXPECT_EQ(work.asked, works);
+        EXPECT_EQ(admitted.workBytes, work.bytes);
+
+        test::LogLines log;
+        ImageDecodeLimit refused;
+        WorkAsked again;
+        ByteArray reader = test::Reader(file);
+        const test::LargestAllocation largest;
+        const bool empty = DecodeCounting(*codec, std::move(reader), true, refused, again).isEmpty();
+        EXPECT_EQ(empty, works);
+        EXPECT_EQ(refused.refused, works);
+        if (works) {
+            EXPECT_EQ(refused.neededBytes, pixels);
+            EXPECT_EQ(refused.workBytes, work.bytes);
+            EXPECT_LT(largest.bytes(), pixels) << "the pixels were allocated";
+            EXPECT_TRUE(log.lines().empty()) << "the caller names the picture, not the codec";
+        }
+    }
+}
+
+// libjpeg keeps every block's coefficients of a picture of several scans until its last scan (at
+// 4:4:4, 1.5 times its RGBA pixels); one scan needs a few rows. Refused, the buffer is never taken.
+TEST(ImageDecodeLimit, AProgressiveJpegAsksForItsWholeImageCoefficients) {
+    constexpr uint32 side = 512;
+    constexpr uint64 pixels = uint64{side} * side * 4;
+    constexpr uint64 component = uint64{side / 8} * (side / 8) * 64 * sizeof(short); // one component's
+    const struct {
+        const char* what;
+        test::Bytes file;
+        uint64 atLeast; // the whole-image buffer
+        uint64 below;
+    } cases[] = {
+        {"progressive, 4:4:4", test::ProgressiveFlatColourJpeg(side, side), 3 * component, 4 * component},
+        {"progressive grey", test::ProgressiveGreyJpeg(side, side, 12), component, 2 * component},
+        {"one scan", test::Encode(Jpeg, test::Pattern(side, side)), 0, pixels / 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageDecodeLimit admitted;
+        WorkAsked work;
+        EXPECT_FALSE(DecodeCounting(Jpeg, test::Reader(c.file), false, admitted, work).isEmpty());
+        EXPECT_GE(work.bytes, c.atLeast);
+        EXPECT_LT(work.bytes, c.below);
+
+        ImageDecodeLimit refused;
+        WorkAsked again;
+        ByteArray reader = test::Reader(c.file);
+        const test::LargestAllocation largest;
+        EXPECT_TRUE(DecodeCounting(Jpeg, std::move(reader), true, refused, again).isEmpty());
+        EXPECT_TRUE(refused.refused);
+        if (c.atLeast > 0) {
+            EXPECT_LT(largest.bytes(), component) << "libjpeg took its coefficient buffer";
+        }
     }
 }
 
