@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "shell/zt_save_file.hpp"
-#include "shell/zt_score.hpp"
 
 namespace {
 
@@ -22,8 +21,10 @@ std::string Refusal(ZT_SAVE_SNAPSHOT::OLD_FILE oldFile) {
 
 } // namespace
 
-ZT_SAVE_SNAPSHOT::ZT_SAVE_SNAPSHOT(WRITER writer)
-    : m_writer(writer ? std::move(writer)
+ZT_SAVE_SNAPSHOT::ZT_SAVE_SNAPSHOT(WRITER writer, ZT_SAVE_FOLDER* folder)
+    : m_ownFolder(folder == nullptr ? std::make_unique<ZT_SAVE_FOLDER>() : nullptr),
+      m_folder(folder == nullptr ? *m_ownFolder : *folder),
+      m_writer(writer ? std::move(writer)
                       : WRITER([this](const IMAGE& image, const std::string& logName, COMPRESSED_FILE_FLUSH flush) {
                             return WriteKnown(image, logName, flush);
                         })) {}
@@ -114,7 +115,7 @@ bool ZT_SAVE_SNAPSHOT::WriteKnown(const IMAGE& image, const std::string& logName
         return false;
     }
     const ZT_KEEP_DISPLACED keep = [&](const std::filesystem::path& displaced) {
-        return ZT_KeepReplacedSave(displaced, image.path, image.titleHash, logName);
+        return m_folder.KeepReplacedSave(displaced, image.path, image.titleHash, logName);
     };
     // The shutdown's save and the fallback may write at once: each swap reads what is known and
     // records what it placed in one step, so the second replaces the first's file as this run's.

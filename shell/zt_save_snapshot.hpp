@@ -15,7 +15,7 @@
 //
 // Every write replaces only the file this run knows at the save's name: the one its load read
 // (or nothing, when there was none), then the one it last wrote. Anything else there is kept
-// aside first (ZT_ReplaceKnownFile, ZT_KeepReplacedSave).
+// aside first (ZT_ReplaceKnownFile, ZT_SAVE_FOLDER::KeepReplacedSave).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "QD/compressed_file.hpp"
-#include "shell/zt_known_file.hpp"
+#include "shell/save_folder/zt_save_folder.hpp"
 
 class ZT_SAVE_SNAPSHOT {
 public:
@@ -54,8 +54,9 @@ public:
         Skipped, // the shutdown's own save is written: nothing more
     };
 
-    // Without a writer, images are written by WriteKnown.
-    explicit ZT_SAVE_SNAPSHOT(WRITER writer = {});
+    // Without a writer, images are written by WriteKnown, which keeps files aside through folder
+    // (one of its own when none is given; it must outlive the snapshot).
+    explicit ZT_SAVE_SNAPSHOT(WRITER writer = {}, ZT_SAVE_FOLDER* folder = nullptr);
     ZT_SAVE_SNAPSHOT(const ZT_SAVE_SNAPSHOT&) = delete;
     ZT_SAVE_SNAPSHOT& operator=(const ZT_SAVE_SNAPSHOT&) = delete;
 
@@ -93,6 +94,8 @@ private:
     // Save and SaveDuringPlay; only a save that may be the shutdown's moves Closed on.
     bool SaveImage(IMAGE image, const std::string& logName, bool mayBeTheShutdowns);
 
+    std::unique_ptr<ZT_SAVE_FOLDER> m_ownFolder;
+    ZT_SAVE_FOLDER& m_folder;
     const WRITER m_writer;
     mutable std::mutex m_mutex;
     // Held through a file's swap into place only, never through the rest of a write.
