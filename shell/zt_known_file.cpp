@@ -66,6 +66,7 @@ bool ZT_FILE_STATE::operator==(const ZT_FILE_STATE& other) const noexcept {
         return false;
     }
     return kind == KIND::Missing || (device == other.device && inode == other.inode && size == other.size &&
+                                     modifySec == other.modifySec && modifyNsec == other.modifyNsec &&
                                      changeSec == other.changeSec && changeNsec == other.changeNsec);
 }
 
