@@ -13,8 +13,8 @@
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 #include "framework/core/api/logger.hpp"
-#include "shell/zt_kept_file.hpp"
-#include "shell/zt_known_file.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
+#include "shell/save_folder/zt_known_file.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_save_file.hpp"
 
@@ -321,11 +321,11 @@ bool ZT_SCORE::LoadOrKeepAside(const std::filesystem::path& path) {
     const ZT_FILE_STATE state = ZT_FileStateAt(path);
     const ZT_FOUND_SAVE found = ZT_FindSave(path, TitleHash(), "ZT_SCORE::DebugLoad");
     switch (found.kind) {
-    case ZT_FOUND_SAVE::KIND::Missing: m_snapshot.SetKnownFile(path, state); return true;
+    case ZT_FOUND_SAVE::KIND::Missing: m_folder.SetKnownFile(path, state); return true;
     case ZT_FOUND_SAVE::KIND::Unreadable: m_keepFile = true; return false;
     case ZT_FOUND_SAVE::KIND::Save:
         if (found.hash == TitleHash() && Read(found.tree->root)) {
-            m_snapshot.SetKnownFile(path, state);
+            m_folder.SetKnownFile(path, state);
             return false;
         }
         break;
@@ -351,7 +351,7 @@ bool ZT_SCORE::LoadOrKeepAside(const std::filesystem::path& path) {
     }
     ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE::DebugLoad " + path.string() + " " + what + ": kept as " +
                                           kept.name.string() + ", defaults in use");
-    m_snapshot.SetKnownFile(path, ZT_FILE_STATE::Missing());
+    m_folder.SetKnownFile(path, ZT_FILE_STATE::Missing());
     return true;
 }
 
@@ -404,7 +404,7 @@ ZT_SCORE::SAVED_OPTIONS ZT_SCORE::SavedOptions() const {
 
 ZT_SAVE_SNAPSHOT::OLD_FILE ZT_SCORE::OldFile() const noexcept {
     using OLD_FILE = ZT_SAVE_SNAPSHOT::OLD_FILE;
-    if (m_unlocked) {
+    if (m_folder.Unlocked()) {
         return OLD_FILE::Unlocked;
     }
     return m_keepFile ? OLD_FILE::Unreadable : m_loaded ? OLD_FILE::Replaceable : OLD_FILE::Unread;

@@ -16,7 +16,7 @@
 
 #include "shell/save_folder/zt_save_folder.hpp"
 #include "shell/zt_player_settings.hpp"
-#include "shell/zt_save_snapshot.hpp"
+#include "shell/save_folder/zt_save_snapshot.hpp"
 
 class QD_NODE;
 class QD_PROJECT;
@@ -104,8 +104,8 @@ public:
 
     // The save folder's lock was not taken (ZT_SAVE_LOCK): from here on nothing is written there,
     // neither the save file nor replays (the shell's host asks Unlocked).
-    void SetUnlocked() noexcept { m_unlocked = true; }
-    bool Unlocked() const noexcept { return m_unlocked; }
+    void SetUnlocked() noexcept { m_folder.SetUnlocked(); }
+    bool Unlocked() const noexcept { return m_folder.Unlocked(); }
 
     // Serialising the tree takes about 2 ms: a snapshot is taken at most once this many frames.
     static constexpr std::int32_t kSnapshotFrames = 30;
@@ -182,7 +182,6 @@ private:
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
     bool m_keepFile = false; // the last load met a file it could not read
     bool m_loaded = false;   // a load has finished: the file was read, missing, or kept
-    bool m_unlocked = false; // the save folder's lock was not taken
     bool m_damagedKept = false;
     bool m_otherGameKept = false;
     std::filesystem::path m_damagedCopy;

@@ -83,13 +83,6 @@ void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType
         return;
     }
     const std::filesystem::path path = ZT_TRACE::ReplayPath(m_project, replay, playerType);
-    if (m_score.Unlocked()) {
-        ZT_LogLine(hvn::LogKind::Error, "ZT_TRACE::DebugSave " + path.string() +
-                                            ": not saved, the save folder could not be locked");
-        m_score.ForgetReplay(replay, playerType);
-        m_saveFailed = true;
-        return;
-    }
     QD_NODE root;
     m_trace.ReplayTree(root, playerType);
     // The row must not offer a file that was not written, an older one of that name, or another save's.

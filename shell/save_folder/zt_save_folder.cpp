@@ -11,6 +11,17 @@ namespace fs = std::filesystem;
 constexpr std::int32_t kRankingTypes = 10;
 constexpr std::int32_t kRankingSize = 100;
 
+// Why a score.bin that may not be replaced is not.
+std::string Refusal(ZT_OLD_FILE oldFile) {
+    switch (oldFile) {
+    case ZT_OLD_FILE::Unread: return "the game ended before the file was read";
+    case ZT_OLD_FILE::Unreadable: return "the file could not be read when loading";
+    case ZT_OLD_FILE::Unlocked: return "the save folder could not be locked";
+    case ZT_OLD_FILE::Replaceable: break;
+    }
+    return "it may be replaced";
+}
+
 } // namespace
 
 ZT_FOUND_SAVE ZT_FindSave(const fs::path& path, std::uint32_t titleHash, const std::string& logName) {
@@ -87,6 +98,46 @@ void ZT_SAVE_FOLDER::ReadKeptSaves(const fs::path& scorePath, std::uint32_t titl
     }
 }
 
+void ZT_SAVE_FOLDER::HoldLock(std::unique_ptr<ZT_SAVE_LOCK> lock) {
+    if (lock != nullptr && lock->State() != ZT_SAVE_LOCK::STATE::Held) {
+        m_unlocked = true;
+    }
+    m_lock = std::move(lock);
+}
+
+void ZT_SAVE_FOLDER::SetKnownFile(const fs::path& path, const ZT_FILE_STATE& state) {
+    std::lock_guard lock(m_mutex);
+    m_known[path] = state;
+}
+
+ZT_FILE_STATE ZT_SAVE_FOLDER::KnownFile(const fs::path& path) const {
+    std::lock_guard lock(m_mutex);
+    const auto known = m_known.find(path);
+    return known != m_known.end() ? known->second : ZT_FILE_STATE::Missing();
+}
+
+bool ZT_SAVE_FOLDER::WriteScore(const ZT_SAVE_IMAGE& image, const std::string& logName, COMPRESSED_FILE_FLUSH flush) {
+    const ZT_OLD_FILE oldFile = m_unlocked ? ZT_OLD_FILE::Unlocked : image.oldFile;
+    if (oldFile != ZT_OLD_FILE::Replaceable) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + image.path.string() + ": not saved, " + Refusal(oldFile));
+        return false;
+    }
+    const ZT_KEEP_DISPLACED keep = [&](const fs::path& displaced) {
+        return KeepReplacedSave(displaced, image.path, image.titleHash, logName);
+    };
+    // Each swap reads what is known and records what it placed in one step.
+    const COMPRESSED_FILE_REPLACE replace = [&](const fs::path& temporary, const fs::path& path) {
+        std::lock_guard swap(m_swapMutex);
+        ZT_FILE_STATE placed;
+        if (!ZT_ReplaceKnownFile(temporary, path, KnownFile(image.path), keep, &placed)) {
+            return false;
+        }
+        SetKnownFile(image.path, placed);
+        return true;
+    };
+    return ZT_WriteImage(image.folder, image.tree, image.path, logName, replace, flush);
+}
+
 bool ZT_SAVE_FOLDER::Lists(const ZT_REPLAY_KEY& key) const {
     std::lock_guard lock(m_mutex);
     return m_listed.contains(key);
@@ -130,11 +181,15 @@ bool ZT_SAVE_FOLDER::KeepReplacedSave(const fs::path& displaced, const fs::path&
 ZT_SAVE_FOLDER::REPLAY_WRITE ZT_SAVE_FOLDER::WriteReplay(const fs::path& folder, const std::vector<std::uint8_t>& image,
                                                          const fs::path& path, const ZT_REPLAY_KEY& key,
                                                          bool scoreKept, const std::string& logName) {
+    if (m_unlocked) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": not saved, " + Refusal(ZT_OLD_FILE::Unlocked));
+        return REPLAY_WRITE::Failed;
+    }
     ZT_FILE_STATE known = ZT_FileStateAt(path);
     {
         std::lock_guard lock(m_mutex);
-        const auto written = m_written.find(path);
-        const bool own = written != m_written.end() && written->second == known;
+        const auto written = m_known.find(path);
+        const bool own = written != m_known.end() && written->second == known;
         if (known.kind == ZT_FILE_STATE::KIND::Present && !own) {
             const char* why = scoreKept                ? "the score.bin that could not be read may list it"
                               : m_listed.contains(key) ? "a save kept aside in the save folder lists it"
@@ -157,8 +212,7 @@ ZT_SAVE_FOLDER::REPLAY_WRITE ZT_SAVE_FOLDER::WriteReplay(const fs::path& folder,
         if (!ZT_ReplaceKnownFile(temporary, target, known, refuse, &placed)) {
             return false;
         }
-        std::lock_guard lock(m_mutex);
-        m_written[path] = placed;
+        SetKnownFile(path, placed);
         return true;
     };
     return ZT_WriteImage(folder, image, path, logName, replace) ? REPLAY_WRITE::Written : REPLAY_WRITE::Failed;

@@ -21,7 +21,7 @@
 #include "QD/qd_hash.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
-#include "shell/zt_kept_file.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"

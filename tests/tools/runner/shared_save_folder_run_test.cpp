@@ -13,7 +13,7 @@
 
 #include "QD/qd_hash.hpp"
 #include "QD/qd_node_read.hpp"
-#include "shell/zt_kept_file.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/zt_save_file.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/scratch_subfolder.hpp"
