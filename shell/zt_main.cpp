@@ -49,8 +49,8 @@
 #include "shell/zt_project_start.hpp"
 #include "shell/zt_gpu_sink.hpp"
 #include "shell/zt_save_file.hpp"
-#include "shell/zt_save_lock.hpp"
-#include "shell/zt_save_snapshot.hpp"
+#include "shell/save_folder/zt_save_lock.hpp"
+#include "shell/save_folder/zt_save_snapshot.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_screen_mode.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -177,7 +177,7 @@ private:
     hvn::String m_gameVersionText;
     std::unique_ptr<QD_PROJECT> m_project;
     // Held to the end of Main, past every save (the stuck end's too: it goes first).
-    std::optional<ZT_SAVE_LOCK> m_saveLock;
+    std::unique_ptr<ZT_SAVE_LOCK> m_saveLock; // until the score's save folder holds it
     ZT_SYSTEM_INPUT m_input;
     std::unique_ptr<ZT_GPU_SINK> m_sink;
     std::unique_ptr<ZT_SHELL_DEVICE> m_device;
@@ -295,9 +295,7 @@ bool PLAYER::StartPlayer() {
 
     // The game, then the screen targets and the sound device.
     m_score = std::make_unique<ZT_SCORE>(project, device.Settings, m_trace.Flags());
-    if (m_saveLock && m_saveLock->State() != ZT_SAVE_LOCK::STATE::Held) {
-        m_score->SetUnlocked();
-    }
+    m_score->Folder().HoldLock(std::move(m_saveLock));
     m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
     m_host->SetTickCount(m_options.tickCount);
     shell.host = m_host.get();
@@ -387,7 +385,7 @@ bool PLAYER::StartPlayer() {
 
 bool PLAYER::LockSaveFolder() {
     const std::filesystem::path folder = ZT_SaveFolder(*m_project);
-    m_saveLock.emplace(folder);
+    m_saveLock = std::make_unique<ZT_SAVE_LOCK>(folder);
     const std::string shown = AbsolutePath(folder.string());
     switch (m_saveLock->State()) {
     case ZT_SAVE_LOCK::STATE::Held: return true;

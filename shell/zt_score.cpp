@@ -13,8 +13,8 @@
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
 #include "framework/core/api/logger.hpp"
-#include "shell/zt_kept_file.hpp"
-#include "shell/zt_known_file.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
+#include "shell/save_folder/zt_known_file.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_save_file.hpp"
 
@@ -88,73 +88,10 @@ std::size_t CopyPayload(const QD_NODE& node, std::string_view key, std::span<std
     return count;
 }
 
-// What stands at a save file's name.
-struct FOUND_FILE {
-    enum class KIND { Missing, Unreadable, Damaged, Save };
-    KIND kind = KIND::Missing;
-    std::uint32_t hash = 0; // a save's game: its HASH, or this game's for a file without VERSION 3
-    std::unique_ptr<ZT_LOADED_TREE> tree;
-};
-
-FOUND_FILE FindSave(const std::filesystem::path& path, std::uint32_t titleHash, const std::string& logName) {
-    FOUND_FILE found;
-    bool unreadable = false;
-    found.tree = ZT_LoadTree(path, ZT_SCORE::kMaxContent, logName, &unreadable);
-    if (unreadable) {
-        found.kind = FOUND_FILE::KIND::Unreadable;
-    } else if (found.tree == nullptr) {
-        // Nothing to read: an empty file, one too large or not a tree, a link to nothing are damaged.
-        const bool missing = ZT_FileStateAt(path).kind == ZT_FILE_STATE::KIND::Missing;
-        found.kind = missing ? FOUND_FILE::KIND::Missing : FOUND_FILE::KIND::Damaged;
-    } else {
-        found.kind = FOUND_FILE::KIND::Save;
-        const QD_NODE_RECORD* version = found.tree->root.Find("VERSION");
-        found.hash = version != nullptr && version->Int() == ZT_SCORE_VERSION
-                         ? static_cast<std::uint32_t>(QD_ReadInt(found.tree->root, "HASH", 0))
-                         : titleHash;
-    }
-    return found;
-}
-
-// What a save kept aside is, for the log.
-std::string SaveKind(const FOUND_FILE& found, std::uint32_t titleHash) {
-    if (found.kind == FOUND_FILE::KIND::Damaged) {
-        return "a damaged file";
-    }
-    return found.hash == titleHash ? "a save of this game" : "another game's save";
-}
-
 } // namespace
 
-bool ZT_KeepReplacedSave(const std::filesystem::path& displaced, const std::filesystem::path& path,
-                         std::uint32_t titleHash, const std::string& logName) {
-    const FOUND_FILE found = FindSave(displaced, titleHash, logName);
-    const std::string head = logName + " " + path.string() + ": ";
-    switch (found.kind) {
-    case FOUND_FILE::KIND::Missing: return true; // gone meanwhile: nothing is lost
-    case FOUND_FILE::KIND::Unreadable:
-        ZT_LogLine(hvn::LogKind::Error, head + "a file that cannot be read stands there in place of the one this run "
-                                               "read or wrote: not saved over");
-        return false;
-    case FOUND_FILE::KIND::Damaged:
-    case FOUND_FILE::KIND::Save: break;
-    }
-    const ZT_KEPT_FILE kept = found.kind == FOUND_FILE::KIND::Save ? ZT_KeepSaveFile(path, found.hash, displaced)
-                                                                   : ZT_KeepDamagedFile(path, displaced);
-    const std::string what = SaveKind(found, titleHash);
-    if (kept.error) {
-        ZT_LogLine(hvn::LogKind::Error, head + what + " stands there in place of the one this run read or wrote, and "
-                                               "could not be kept as " + kept.name.string() + " (" +
-                                               kept.error.message() + "): not saved over");
-        return false;
-    }
-    ZT_LogLine(hvn::LogKind::Warning, head + what + " stood there in place of the one this run read or wrote: kept as " +
-                                          kept.name.string());
-    return true;
-}
-
 ZT_SCORE::ZT_SCORE(QD_PROJECT& project, ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& globalFlags)
-    : m_project(project), m_settings(settings), m_globalFlags(globalFlags) {
+    : m_project(project), m_settings(settings), m_globalFlags(globalFlags), m_snapshot({}, &m_folder) {
     ClearRankings();
 }
 
@@ -198,11 +135,13 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
     }
     std::move_backward(slot, table.end() - 1, table.end());
     if (!ownsReplay) {
-        // The slot still holds the entry that moved down, so it is not counted twice as free.
+        // The slot still holds the entry that moved down, so it is not counted twice as free. A
+        // number a kept save lists names that save's replay: fresh rankings start past them.
         entry.REPLAY = -1;
-        for (std::int32_t number = 0; number < ZT_RANKING_SIZE; ++number) {
+        for (std::int32_t number = 0; number < std::numeric_limits<std::int32_t>::max(); ++number) {
             const bool used = std::any_of(table.begin(), table.end(),
-                                          [&](const ZT_SCORE_ENTRY& e) { return e.REPLAY == number; });
+                                          [&](const ZT_SCORE_ENTRY& e) { return e.REPLAY == number; }) ||
+                              m_folder.Lists({entry.TYPE, number});
             if (!used) {
                 entry.REPLAY = number;
                 break;
@@ -340,6 +279,7 @@ void ZT_SCORE::DebugLoad() {
     // A load that an error cuts short has not read the file: it stays unsaved over.
     m_loaded = false;
     LoadFile();
+    m_folder.ReadKeptSaves(Path(), TitleHash());
     m_loaded = true;
     m_fileValues = Values();
 }
@@ -379,23 +319,23 @@ void ZT_SCORE::LoadFile() {
 bool ZT_SCORE::LoadOrKeepAside(const std::filesystem::path& path) {
     // Taken before the read: whatever comes to the name after it differs, and is not saved over.
     const ZT_FILE_STATE state = ZT_FileStateAt(path);
-    const FOUND_FILE found = FindSave(path, TitleHash(), "ZT_SCORE::DebugLoad");
+    const ZT_FOUND_SAVE found = ZT_FindSave(path, TitleHash(), "ZT_SCORE::DebugLoad");
     switch (found.kind) {
-    case FOUND_FILE::KIND::Missing: m_snapshot.SetKnownFile(path, state); return true;
-    case FOUND_FILE::KIND::Unreadable: m_keepFile = true; return false;
-    case FOUND_FILE::KIND::Save:
+    case ZT_FOUND_SAVE::KIND::Missing: m_folder.SetKnownFile(path, state); return true;
+    case ZT_FOUND_SAVE::KIND::Unreadable: m_keepFile = true; return false;
+    case ZT_FOUND_SAVE::KIND::Save:
         if (found.hash == TitleHash() && Read(found.tree->root)) {
-            m_snapshot.SetKnownFile(path, state);
+            m_folder.SetKnownFile(path, state);
             return false;
         }
         break;
-    case FOUND_FILE::KIND::Damaged: break;
+    case ZT_FOUND_SAVE::KIND::Damaged: break;
     }
     // Every game's file has this name, and a game names its save folder: the other game's
     // rankings and settings are its player's as much as a damaged file is. Renamed, not copied:
     // a damaged file may be of any size, and its disk nearly full.
-    const bool otherGame = found.kind == FOUND_FILE::KIND::Save;
-    const ZT_KEPT_FILE kept = otherGame ? ZT_KeepSaveFile(path, found.hash) : ZT_KeepDamagedFile(path);
+    const bool otherGame = found.kind == ZT_FOUND_SAVE::KIND::Save;
+    const ZT_KEPT_FILE kept = otherGame ? m_folder.KeepSave(path, found) : ZT_KeepDamagedFile(path);
     const std::string what = otherGame ? "belongs to another game" : "is damaged";
     if (kept.error) {
         m_keepFile = true;
@@ -411,7 +351,7 @@ bool ZT_SCORE::LoadOrKeepAside(const std::filesystem::path& path) {
     }
     ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE::DebugLoad " + path.string() + " " + what + ": kept as " +
                                           kept.name.string() + ", defaults in use");
-    m_snapshot.SetKnownFile(path, ZT_FILE_STATE::Missing());
+    m_folder.SetKnownFile(path, ZT_FILE_STATE::Missing());
     return true;
 }
 
@@ -464,7 +404,7 @@ ZT_SCORE::SAVED_OPTIONS ZT_SCORE::SavedOptions() const {
 
 ZT_SAVE_SNAPSHOT::OLD_FILE ZT_SCORE::OldFile() const noexcept {
     using OLD_FILE = ZT_SAVE_SNAPSHOT::OLD_FILE;
-    if (m_unlocked) {
+    if (m_folder.Unlocked()) {
         return OLD_FILE::Unlocked;
     }
     return m_keepFile ? OLD_FILE::Unreadable : m_loaded ? OLD_FILE::Replaceable : OLD_FILE::Unread;

@@ -14,8 +14,9 @@
 #include <string>
 #include <type_traits>
 
+#include "shell/save_folder/zt_save_folder.hpp"
 #include "shell/zt_player_settings.hpp"
-#include "shell/zt_save_snapshot.hpp"
+#include "shell/save_folder/zt_save_snapshot.hpp"
 
 class QD_NODE;
 class QD_PROJECT;
@@ -23,7 +24,6 @@ class ZT_LEADERBOARD;
 
 inline constexpr std::int32_t ZT_RANKING_TYPES = 10;
 inline constexpr std::int32_t ZT_RANKING_SIZE = 100;
-inline constexpr std::int32_t ZT_SCORE_VERSION = 3;
 inline constexpr std::int32_t ZT_NAME_BYTES = 16;
 inline constexpr std::int32_t ZT_GLOBAL_FLAG_BYTES = 1024;
 
@@ -47,8 +47,8 @@ using ZT_RANKING = std::array<ZT_SCORE_ENTRY, ZT_RANKING_SIZE>;
 
 class ZT_SCORE {
 public:
-    // The largest score.bin content read; the player's own image is under 100 KB.
-    static constexpr std::size_t kMaxContent = std::size_t{1} << 20;
+    // The largest score.bin content read.
+    static constexpr std::size_t kMaxContent = ZT_SCORE_MAX_CONTENT;
 
     ZT_SCORE(QD_PROJECT& project, ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& globalFlags);
 
@@ -62,7 +62,8 @@ public:
     ZT_SCORE_ENTRY ClearedEntry(std::int32_t type) const;
 
     // Ranks a finished run in table type (0..9). Returns true and the 0-based position when it
-    // ranked. A run without a replay number gets the smallest number free in the table; a run
+    // ranked. A run without a replay number gets the smallest number free in the table that no
+    // save kept aside in the save folder lists for its TYPE (ZT_SAVE_FOLDER::Lists); a run
     // that already has one replaces its own earlier entry, or is refused with REPLAY -1 when that
     // entry scored higher. A type outside 0..9 is refused.
     bool Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& position);
@@ -93,7 +94,7 @@ public:
     // also when no load has finished, when the last load met a file it could not read, when the
     // save folder is not locked (SetUnlocked), or when the file cannot be read now. It replaces
     // only the file the load read or the last save wrote: anything else found there is kept aside
-    // first (ZT_KeepReplacedSave). What it writes becomes the snapshot.
+    // first (ZT_SAVE_FOLDER::KeepReplacedSave). What it writes becomes the snapshot.
     bool DebugSave(ZT_LEADERBOARD* leaderboard = nullptr);
     // The options window closed: writes the save file as DebugSave does (no upload, the same
     // refusals), but only when what it would hold changed since the file was last read or
@@ -103,8 +104,8 @@ public:
 
     // The save folder's lock was not taken (ZT_SAVE_LOCK): from here on nothing is written there,
     // neither the save file nor replays (the shell's host asks Unlocked).
-    void SetUnlocked() noexcept { m_unlocked = true; }
-    bool Unlocked() const noexcept { return m_unlocked; }
+    void SetUnlocked() noexcept { m_folder.SetUnlocked(); }
+    bool Unlocked() const noexcept { return m_folder.Unlocked(); }
 
     // Serialising the tree takes about 2 ms: a snapshot is taken at most once this many frames.
     static constexpr std::int32_t kSnapshotFrames = 30;
@@ -116,6 +117,8 @@ public:
     // The last snapshot, for a thread that saves when the game thread cannot (WriteFallback),
     // and for the shutdown, which closes it before its save.
     ZT_SAVE_SNAPSHOT& Snapshot() noexcept { return m_snapshot; }
+    // The save folder's files: the kept saves' replays, the replays' write (ZT_SAVE_FOLDER).
+    ZT_SAVE_FOLDER& Folder() noexcept { return m_folder; }
 
     // "<SAVEFOLDER or .>/score.bin".
     std::filesystem::path Path() const;
@@ -179,22 +182,14 @@ private:
     std::array<ZT_RANKING, ZT_RANKING_TYPES> m_rankings;
     bool m_keepFile = false; // the last load met a file it could not read
     bool m_loaded = false;   // a load has finished: the file was read, missing, or kept
-    bool m_unlocked = false; // the save folder's lock was not taken
     bool m_damagedKept = false;
     bool m_otherGameKept = false;
     std::filesystem::path m_damagedCopy;
     std::filesystem::path m_restoredSave;
+    ZT_SAVE_FOLDER m_folder; // before the snapshot, which keeps files aside through it
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
     // As of the last load that finished, or the last save written; none before.
     std::unique_ptr<SAVED_VALUES> m_fileValues;
     std::int32_t m_framesSinceSnapshot = 0;
 };
-
-// Keeps displaced, an entry that stood at the save file path in place of the one this run knew
-// there (moved off it, or still there), aside as what it is: a damaged file through
-// ZT_KeepDamagedFile, a save through ZT_KeepSaveFile under its game's HASH (one without VERSION 3
-// reads as this game's, titleHash). False, logged after logName, when it cannot be read or kept.
-// Any thread.
-bool ZT_KeepReplacedSave(const std::filesystem::path& displaced, const std::filesystem::path& path,
-                         std::uint32_t titleHash, const std::string& logName);

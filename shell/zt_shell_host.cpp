@@ -79,28 +79,20 @@ bool ZT_SHELL_HOST::TraceReplayFileLoad(std::int32_t& playerType) {
 }
 
 void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType) {
-    // The rankings in use are fresh while the kept score.bin still lists its own replays: their
-    // numbers start again at 0, so a file already there belongs to the kept rankings.
+    if (replay < 0) {
+        return;
+    }
     const std::filesystem::path path = ZT_TRACE::ReplayPath(m_project, replay, playerType);
-    if (replay >= 0 && m_score.Unlocked()) {
-        ZT_LogLine(hvn::LogKind::Error, "ZT_TRACE::DebugSave " + path.string() +
-                                            ": not saved, the save folder could not be locked");
-        m_score.ForgetReplay(replay, playerType);
-        m_saveFailed = true;
-        return;
+    QD_NODE root;
+    m_trace.ReplayTree(root, playerType);
+    // The row must not offer a file that was not written, an older one of that name, or another save's.
+    switch (m_score.Folder().WriteReplay(ZT_SaveFolder(m_project), ZT_SerializeTree(root), path, {playerType, replay},
+                                         m_score.FileKept(), "ZT_TRACE::DebugSave")) {
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Written: return;
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Refused: break;
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Failed: m_saveFailed = true; break;
     }
-    std::error_code code;
-    if (replay >= 0 && m_score.FileKept() && std::filesystem::exists(path, code)) {
-        ZT_LogLine(hvn::LogKind::Warning, "ZT_TRACE::DebugSave " + path.string() +
-                                              ": not saved over a replay of the score.bin that could not be read");
-        m_score.ForgetReplay(replay, playerType);
-        return;
-    }
-    if (replay >= 0 && !m_trace.DebugSave(m_project, replay, playerType)) {
-        // The row must not offer a file that was never written (or an older one of that name).
-        m_score.ForgetReplay(replay, playerType);
-        m_saveFailed = true;
-    }
+    m_score.ForgetReplay(replay, playerType);
 }
 
 void ZT_SHELL_HOST::ScoreClear() { m_score.ClearRankings(); }

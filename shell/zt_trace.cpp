@@ -298,15 +298,19 @@ std::filesystem::path ZT_TRACE::ReplayPath(const QD_PROJECT& project, std::int32
     return ZT_SaveFolder(project) / name;
 }
 
+void ZT_TRACE::ReplayTree(QD_NODE& root, std::int32_t playerType) const {
+    root.WriteInt("PLAYER", playerType);
+    root.WriteInt("HIGHSCORE", 0);
+    root.WriteInt("STAGESKIP", 1);
+    Write(root);
+}
+
 bool ZT_TRACE::DebugSave(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType) {
     if (replay < 0) {
         return false;
     }
     QD_NODE root;
-    root.WriteInt("PLAYER", playerType);
-    root.WriteInt("HIGHSCORE", 0);
-    root.WriteInt("STAGESKIP", 1);
-    Write(root);
+    ReplayTree(root, playerType);
     return ZT_WriteTree(project, root, ReplayPath(project, replay, playerType), "ZT_TRACE::DebugSave");
 }
 

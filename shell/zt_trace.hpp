@@ -93,7 +93,11 @@ public:
     void Read(const QD_NODE& root);
     void Write(QD_NODE& root) const;
 
-    // Saves replay number replay (nothing when negative). False, logged, when not saved.
+    // The tree a replay of playerType is saved as: its head, then Write.
+    void ReplayTree(QD_NODE& root, std::int32_t playerType) const;
+    // Saves replay number replay (nothing when negative) over whatever has its name; the game's
+    // replays go through the save folder's rule instead (ZT_SAVE_FOLDER::WriteReplay). False,
+    // logged, when not saved.
     bool DebugSave(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType);
     // Loads a ranking entry's replay. False, recording unchanged, when there is none to load.
     bool DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::int32_t& playerType,

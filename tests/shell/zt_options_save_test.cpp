@@ -15,7 +15,7 @@
 #include "QD/qd_project.hpp"
 #include "ruk/checkbox.hpp"
 #include "ruk/combobox.hpp"
-#include "shell/zt_kept_file.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"

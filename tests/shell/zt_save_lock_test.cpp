@@ -1,6 +1,6 @@
 // The save folder's lock: one player at a time, never a link followed or a FIFO waited on, never
 // passed on to the programs the player starts.
-#include "shell/zt_save_lock.hpp"
+#include "shell/save_folder/zt_save_lock.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // The snapshot of score.bin that another thread writes when the game thread is stuck at an end
 // signal: what it writes, and its order against the game thread's own saves.
-#include "shell/zt_save_snapshot.hpp"
+#include "shell/save_folder/zt_save_snapshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -226,13 +226,13 @@ TEST(SaveSnapshot, TwoWritesAtOnceKeepNothingAside) {
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove_all("savedata");
-        ZT_SAVE_SNAPSHOT snapshot;
+        ZT_SAVE_FOLDER folder;
         std::atomic<int> ready = 0;
         const auto write = [&](const std::string& text) {
             ++ready;
             while (ready < 2) {
             }
-            return snapshot.WriteKnown(Image(text), "test");
+            return folder.WriteScore(Image(text), "test");
         };
         bool first = false;
         hvn::test::TestThread other("the other write", [&] { first = write("first"); });

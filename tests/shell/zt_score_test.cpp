@@ -1,7 +1,9 @@
 #include "shell/zt_score.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +21,7 @@
 #include "QD/qd_hash.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
-#include "shell/zt_kept_file.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
@@ -913,6 +915,139 @@ TEST_F(ScoreFixture, ASaveRenamedOverScoreBinMidRunIsKeptAside) {
             }
         }
     }
+}
+
+// A score.bin rewritten in place after the load, at the same size and with its modification time
+// put back (a backup restored over it, say) within the same second, differs from the file read
+// only in its change time's nanoseconds: it is still not what this run read, so the save keeps it
+// aside rather than replacing it.
+TEST_F(ScoreFixture, AFileRewrittenInPlaceWithinTheSecondIsKeptAside) {
+    project.SAVEFOLDER = folder.string();
+    const fs::path path = score.Path();
+    bool sameSecond = false;
+    for (int attempt = 0; attempt < 20 && !sameSecond; ++attempt) {
+        fs::remove_all(folder);
+        const std::string read = MakeSave("Test Game", 5000, path);
+        ZT_SCORE store(project, settings, flags);
+        store.DebugLoad();
+        const struct stat known = Status(path);
+        const std::string written(read.size(), 'x');
+        struct stat now {};
+        // The change time moves by the clock's tick: write until it has moved, within the second.
+        for (int write = 0; write < 200; ++write) {
+            std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << written;
+            const struct timespec times[2] = {known.st_atim, known.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+            now = Status(path);
+            if (now.st_ctim.tv_sec != known.st_ctim.tv_sec || now.st_ctim.tv_nsec != known.st_ctim.tv_nsec) break;
+            ::usleep(1000);
+        }
+        if (now.st_ctim.tv_sec != known.st_ctim.tv_sec) continue; // past the second: again
+        ASSERT_NE(now.st_ctim.tv_nsec, known.st_ctim.tv_nsec) << "the change time never moved";
+        ASSERT_EQ(now.st_ino, known.st_ino);
+        ASSERT_EQ(now.st_size, known.st_size);
+        ASSERT_EQ(now.st_mtim.tv_nsec, known.st_mtim.tv_nsec);
+        sameSecond = true;
+        EXPECT_TRUE(store.DebugSave());
+        EXPECT_EQ(FileBytes(ZT_DamagedFilePath(path, 0)), written) << "the file rewritten in place was replaced";
+    }
+    EXPECT_TRUE(sameSecond) << "no rewrite within the second of the load in 20 attempts";
+}
+
+// Two games share a save folder, as the player plays them in turn: A ranks and writes its replay;
+// B keeps A's save aside, ranks in fresh rankings and writes its own; A takes its save back. The
+// replay each game's rankings list is still the one that game wrote.
+TEST_F(ScoreFixture, TwoGamesInOneSaveFolderKeepTheirOwnReplays) {
+    project.SAVEFOLDER = folder.string();
+    // One game's start, one ranked run and its replay, and the shutdown's save: the replay's number.
+    const auto play = [&](const std::string& title, std::uint8_t mark) {
+        QD_PROJECT game;
+        game.TITLE = title;
+        game.SAVEFOLDER = folder.string();
+        ZT_PLAYER_SETTINGS own;
+        ZT_TRACE trace;
+        trace.Flags()[0] = mark; // the replay's bytes tell the games apart
+        ZT_SCORE store(game, own, trace.Flags());
+        ZT_SHELL_HOST host(game, trace, store);
+        host.ScoreLoad();
+        std::int32_t position = -1;
+        const ZT_RUN_RESULT run = Rank(host, 1000, position);
+        host.TraceReplaySave(run.replay, run.playerType);
+        host.ScoreSave();
+        EXPECT_FALSE(host.TakeSaveFailure()) << title;
+        ZT_RANKED_REPLAY entry;
+        EXPECT_TRUE(host.ScoreReplayOf(0, position, entry));
+        EXPECT_EQ(entry.replay, run.replay) << title << "'s row lost its replay";
+        return std::pair(run.replay, FileBytes(ZT_TRACE::ReplayPath(game, run.replay, run.playerType)));
+    };
+    const auto [replayA, bytesA] = play("Game A", 'A');
+    const auto [replayB, bytesB] = play("Game B", 'B');
+    EXPECT_NE(bytesA, bytesB);
+    EXPECT_NE(replayA, replayB) << "game B numbered its replay as game A's kept save lists it";
+    // A comes back: its save taken back, its row names the file it wrote.
+    QD_PROJECT game;
+    game.TITLE = "Game A";
+    game.SAVEFOLDER = folder.string();
+    ZT_PLAYER_SETTINGS own;
+    ZT_GLOBAL_FLAGS gameFlags{};
+    ZT_SCORE store(game, own, gameFlags);
+    store.DebugLoad();
+    EXPECT_FALSE(store.RestoredSave().empty()) << "game A did not take its save back";
+    EXPECT_EQ(store.Ranking(0)[0].REPLAY, replayA);
+    EXPECT_TRUE(FileBytes(ZT_TRACE::ReplayPath(game, replayA, 0)) == bytesA) << "game A's replay was written over";
+    EXPECT_TRUE(FileBytes(ZT_TRACE::ReplayPath(game, replayB, 0)) == bytesB) << "game B's replay was written over";
+}
+
+// A replay file at the number a run is given is written over only when no save in the folder
+// lists it: one a kept save lists stays, and the row drops its replay (no failure: nothing is lost).
+TEST_F(ScoreFixture, AReplayAKeptSaveListsIsNeverWrittenOver) {
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    ZT_TRACE trace;
+    ZT_SHELL_HOST host(project, trace, score);
+    const fs::path replay0 = ZT_TRACE::ReplayPath(project, 0, 0);
+    std::ofstream(replay0) << "listed by nothing";
+    host.ScoreLoad();
+    std::int32_t position = -1;
+    ZT_RUN_RESULT run = Rank(host, 1000, position);
+    ASSERT_EQ(run.replay, 0);
+    host.TraceReplaySave(run.replay, run.playerType);
+    EXPECT_NE(FileBytes(replay0), "listed by nothing") << "a file no save lists is this game's to number";
+    host.TraceReplaySave(run.replay, run.playerType);
+    EXPECT_FALSE(host.TakeSaveFailure()) << "written over its own";
+
+    // Another game's save, kept aside, lists replay 1 after the load: a file put there is not written over.
+    const fs::path kept = ZT_KeptSavePath(score.Path(), QD_NameHash("Another Game"));
+    const fs::path replay1 = ZT_TRACE::ReplayPath(project, 1, 0);
+    {
+        QD_PROJECT other;
+        other.TITLE = "Another Game";
+        ZT_PLAYER_SETTINGS otherSettings;
+        ZT_GLOBAL_FLAGS otherFlags{};
+        ZT_SCORE otherStore(other, otherSettings, otherFlags);
+        ZT_SCORE_ENTRY entry;
+        entry.SCORE = 5000;
+        entry.REPLAY = 1;
+        ASSERT_TRUE(otherStore.Insert(0, entry, position));
+        QD_NODE root;
+        otherStore.Write(root);
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+        root.Serialize(image.data());
+        ASSERT_TRUE(WriteCompressedFile(kept, image.data(), image.size()));
+    }
+    std::ofstream(replay1) << "the other game's";
+    host.ScoreLoad(); // fresh rankings: no score.bin was saved
+    ZT_RANKED_REPLAY entry;
+    EXPECT_EQ(Rank(host, 3000, position).replay, 0);
+    EXPECT_EQ(Rank(host, 2000, position).replay, 2) << "number 1 is the kept save's";
+    // A run that brings its own number 1 (as a replayed run does) is not written over the kept save's.
+    ZT_SCORE_ENTRY own = Run(1500, 1);
+    ASSERT_TRUE(score.Insert(0, own, position));
+    host.TraceReplaySave(1, 0);
+    EXPECT_EQ(FileBytes(replay1), "the other game's");
+    EXPECT_FALSE(host.TakeSaveFailure()) << "refused on purpose, not failed";
+    ASSERT_TRUE(host.ScoreReplayOf(0, position, entry));
+    EXPECT_EQ(entry.replay, -1) << "the row offers the other game's replay";
 }
 
 // A save in the way that cannot be kept (its game's names all taken) is left at score.bin, whole,

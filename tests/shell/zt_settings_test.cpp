@@ -1,8 +1,11 @@
 // Player settings reset rules and the key and pad name tables.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "QD/qd_project.hpp"
 #include "shell/zt_key_names.hpp"
+#include "shell/zt_project_start.hpp"
 #include "shell/zt_recording_sink.hpp"
 #include "shell/zt_shell_device.hpp"
 #include "tests/shell/fake_input.hpp"
@@ -79,6 +82,39 @@ TEST_F(SettingsFixture, ResetAllAlsoResetsTheProjectHeldOptions) {
     EXPECT_EQ(project.TYPEPAD, 0);
     EXPECT_EQ(project.MOVEPAD, 0);
     EXPECT_EQ(project.MOVEKEY, 0);
+}
+
+// A game starts, before any score.bin, at its data's defaults: language, volumes, window ratio,
+// full screen and v-sync are the project's, over the player's first values, whatever the
+// settings held before.
+TEST(StartSettings, AreTheProjectsDefaults) {
+    struct Defaults {
+        std::int32_t lang, volBgm, volSe, sizeScale;
+        bool fullScreen, vsync;
+    };
+    for (const Defaults d : {Defaults{0, 60, 60, 0, false, true}, Defaults{1, 0, 100, 3, true, false},
+                             Defaults{-1, 30, 30, 2, false, false}}) {
+        SCOPED_TRACE("language " + std::to_string(d.lang) + ", volumes " + std::to_string(d.volBgm) + "/" +
+                     std::to_string(d.volSe));
+        QD_PROJECT project;
+        project.LANG = d.lang;
+        project.VOLBGM = d.volBgm;
+        project.VOLSE = d.volSe;
+        project.SIZESCALE = d.sizeScale;
+        project.FULLSCREEN = d.fullScreen;
+        project.VSYNC = d.vsync;
+        ZT_PLAYER_SETTINGS s;
+        s.Lang = 7;
+        s.VolBgm = s.VolSe = 13;
+        s.SizeScale = 5;
+        EXPECT_EQ(ZT_StartSettings(s, project), d.vsync ? 1 : 0);
+        EXPECT_EQ(s.Lang, d.lang);
+        EXPECT_EQ(s.VolBgm, d.volBgm);
+        EXPECT_EQ(s.VolSe, d.volSe);
+        EXPECT_EQ(s.SizeScale, d.sizeScale);
+        EXPECT_EQ(s.FullScreen, d.fullScreen ? 1 : 0);
+        EXPECT_EQ(s.NoVSync, d.vsync ? 0 : 1);
+    }
 }
 
 TEST(ZT_KeyNames, KeysInTheListedOrder) {

@@ -130,4 +130,25 @@ TEST(PlayerAndRunner, PlayOneArchiveAlike) {
     }
 }
 
+// The demo's data sets language 0 and volumes 60 (tools/demogame/demo_project.cpp): without a
+// score.bin its game starts at those, as the player's does (PlayOneArchiveAlike), not at the
+// player's first values (the system's language, volumes 40).
+TEST(PlayerAndRunner, AGameWithoutScoreBinStartsAtItsDataDefaults) {
+    const hvn::test::ScratchSubfolder scratch{"start_defaults"};
+    runner::RunnerOptions options;
+    options.archive = hvn::test::WriteChangedDemo(scratch.path / "game", {}).string();
+    options.saveFolder = (scratch.path / "saves").string();
+    runner::GameRunner run(options);
+    run.Frame(0);
+    ZT_HOST& host = *run.Game().host;
+    const auto word = [&](ZT_SETTING item) {
+        const std::int32_t* value = host.SettingWord(item, 0);
+        return value != nullptr ? *value : -999;
+    };
+    EXPECT_EQ(run.Project().LANG, 0);
+    EXPECT_EQ(word(ZT_SETTING_LANG), 0);
+    EXPECT_EQ(word(ZT_SETTING_VOL_BGM), 60);
+    EXPECT_EQ(word(ZT_SETTING_VOL_SE), 60);
+}
+
 } // namespace player_and_runner_test

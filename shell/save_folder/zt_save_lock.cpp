@@ -1,4 +1,4 @@
-#include "shell/zt_save_lock.hpp"
+#include "shell/save_folder/zt_save_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "shell/zt_kept_file.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 struct ZT_FILE_STATE {
     enum class KIND : std::uint8_t {
         Missing, // nothing (also when a folder of the path is missing)
-        Present, // an entry: device, inode, size and change time tell it from any other
+        Present, // an entry: device, inode, size, modification and change times tell it from any other
         Unknown, // it could not be looked at
     };
     KIND kind = KIND::Unknown;
@@ -20,12 +20,14 @@ struct ZT_FILE_STATE {
     std::int64_t size = 0;
     std::int64_t changeSec = 0;
     std::int64_t changeNsec = 0;
-    // Not compared: a rename keeps it where it changes the change time (SameEntry).
+    // Kept by a rename, which changes the change time (SameEntry).
     std::int64_t modifySec = 0;
     std::int64_t modifyNsec = 0;
 
     static ZT_FILE_STATE Missing() { return {KIND::Missing}; }
-    // Unknown equals nothing, not even itself: what cannot be told apart is never taken as known.
+    // The whole identity, both times to the nanosecond: a file rewritten in place at the same size
+    // within the second is another file. Unknown equals nothing, not even itself: what cannot be
+    // told apart is never taken as known.
     bool operator==(const ZT_FILE_STATE& other) const noexcept;
     // The same entry, renamed since or not: both present, with the same device, inode, size and
     // modification time.

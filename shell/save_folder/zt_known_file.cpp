@@ -1,4 +1,4 @@
-#include "shell/zt_known_file.hpp"
+#include "shell/save_folder/zt_known_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,6 +66,7 @@ bool ZT_FILE_STATE::operator==(const ZT_FILE_STATE& other) const noexcept {
         return false;
     }
     return kind == KIND::Missing || (device == other.device && inode == other.inode && size == other.size &&
+                                     modifySec == other.modifySec && modifyNsec == other.modifyNsec &&
                                      changeSec == other.changeSec && changeNsec == other.changeNsec);
 }
 

@@ -15,7 +15,7 @@
 //
 // Every write replaces only the file this run knows at the save's name: the one its load read
 // (or nothing, when there was none), then the one it last wrote. Anything else there is kept
-// aside first (ZT_ReplaceKnownFile, ZT_KeepReplacedSave).
+// aside first (ZT_SAVE_FOLDER::WriteScore).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,25 +25,12 @@
 #include <vector>
 
 #include "QD/compressed_file.hpp"
-#include "shell/zt_known_file.hpp"
+#include "shell/save_folder/zt_save_folder.hpp"
 
 class ZT_SAVE_SNAPSHOT {
 public:
-    // Whether the file a save would replace may be replaced.
-    enum class OLD_FILE : std::uint8_t {
-        Replaceable, // the load read it, found none, or kept it aside
-        Unreadable,  // the load could not read it, or not keep it aside: never saved over
-        Unread,      // no load has finished: the player's own may be there, never saved over
-        Unlocked,    // the save folder's lock was not taken (ZT_SAVE_LOCK): nothing is written there
-    };
-    // What a save of score.bin writes.
-    struct IMAGE {
-        std::vector<std::uint8_t> tree; // the serialised data tree (ZT_SerializeTree)
-        std::filesystem::path folder;   // the save folder, made first ("." makes none)
-        std::filesystem::path path;     // the file
-        OLD_FILE oldFile = OLD_FILE::Replaceable;
-        std::uint32_t titleHash = 0;    // this game's HASH: a save found in the way is kept as its game's
-    };
+    using OLD_FILE = ZT_OLD_FILE;
+    using IMAGE = ZT_SAVE_IMAGE;
     // Writes an image, logging under logName, waiting for the disk as flush says; false (logged)
     // on failure.
     using WRITER = std::function<bool(const IMAGE& image, const std::string& logName, COMPRESSED_FILE_FLUSH flush)>;
@@ -54,8 +41,9 @@ public:
         Skipped, // the shutdown's own save is written: nothing more
     };
 
-    // Without a writer, images are written by WriteKnown.
-    explicit ZT_SAVE_SNAPSHOT(WRITER writer = {});
+    // Without a writer, images are written by folder's WriteScore (a folder of its own when none
+    // is given; it must outlive the snapshot).
+    explicit ZT_SAVE_SNAPSHOT(WRITER writer = {}, ZT_SAVE_FOLDER* folder = nullptr);
     ZT_SAVE_SNAPSHOT(const ZT_SAVE_SNAPSHOT&) = delete;
     ZT_SAVE_SNAPSHOT& operator=(const ZT_SAVE_SNAPSHOT&) = delete;
 
@@ -76,30 +64,17 @@ public:
     // under way, nor for the disk), unless the shutdown's save (the first after Close) is written.
     FALLBACK WriteFallback();
 
-    // Any thread: what stands at path as this run knows it, read by a load (nothing, when there was
-    // none) or written by a save; Missing for a path it has not looked at.
-    void SetKnownFile(const std::filesystem::path& path, const ZT_FILE_STATE& state);
-    ZT_FILE_STATE KnownFile(const std::filesystem::path& path) const;
-
-    // The default writer: refuses a file that may not be replaced (logged), else ZT_WriteImage over
-    // the file known at the image's path only, keeping anything else there aside; what it wrote is
-    // then known there.
-    bool WriteKnown(const IMAGE& image, const std::string& logName,
-                    COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
-
 private:
     enum class STATE { Open, Closed, ShutdownSaved, FallbackRan };
 
     // Save and SaveDuringPlay; only a save that may be the shutdown's moves Closed on.
     bool SaveImage(IMAGE image, const std::string& logName, bool mayBeTheShutdowns);
 
+    std::unique_ptr<ZT_SAVE_FOLDER> m_ownFolder;
+    ZT_SAVE_FOLDER& m_folder;
     const WRITER m_writer;
     mutable std::mutex m_mutex;
-    // Held through a file's swap into place only, never through the rest of a write.
-    std::mutex m_swapMutex;
     // Shared with a write under way; none before the first store.
     std::shared_ptr<const IMAGE> m_image;
     STATE m_state = STATE::Open;
-    std::filesystem::path m_knownPath;
-    ZT_FILE_STATE m_known;
 };

@@ -1,0 +1,140 @@
+#pragma once
+// ZT_SAVE_FOLDER: everything the player writes in its save folder goes through one object, under
+// one rule. It holds the folder's lock (ZT_SAVE_LOCK), what this run read and wrote at each name
+// (ZT_FILE_STATE), and the saves it kept aside; it writes score.bin (WriteScore), the replays
+// (WriteReplay) and the kept files (KeepSave, KeepReplacedSave; damaged ones through
+// ZT_KeepDamagedFile). Every write is made only over what this run read or wrote at the name: what
+// else stands there is kept aside first (score.bin) or left alone (a replay). Two games may share
+// the folder (each game's save is score.bin in a folder its data names), so one game's save is kept
+// as "score.bin.game-<HASH>" while the other plays, and its rankings still name replay files there:
+// no replay that a save in the folder lists, kept ones included, is written over, and a game's fresh
+// rankings number their replays past them (Lists).
+//
+// The object is the score store's (ZT_SCORE::Folder). Its writes and keeping may come from any
+// thread: the end watch's last-resort save writes score.bin while the game thread may.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QD/compressed_file.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
+#include "shell/save_folder/zt_known_file.hpp"
+#include "shell/save_folder/zt_save_lock.hpp"
+#include "shell/zt_save_file.hpp"
+
+// The version score.bin is written in; a tree of it names its game (HASH).
+inline constexpr std::int32_t ZT_SCORE_VERSION = 3;
+// The largest score.bin content read; the player's own image is under 100 KB.
+inline constexpr std::size_t ZT_SCORE_MAX_CONTENT = std::size_t{1} << 20;
+
+// What stands at a save file's name.
+struct ZT_FOUND_SAVE {
+    enum class KIND { Missing, Unreadable, Damaged, Save };
+    KIND kind = KIND::Missing;
+    std::uint32_t hash = 0; // a save's game: its HASH, or titleHash for a file without VERSION 3
+    std::unique_ptr<ZT_LOADED_TREE> tree;
+};
+
+// Reads the file at path as a save: an unreadable one is logged after logName.
+ZT_FOUND_SAVE ZT_FindSave(const std::filesystem::path& path, std::uint32_t titleHash, const std::string& logName);
+// "a damaged file", "a save of this game" or "another game's save", for the log.
+std::string ZT_SaveKind(const ZT_FOUND_SAVE& found, std::uint32_t titleHash);
+
+// A replay file: replay<type><number>.bin (ZT_TRACE::ReplayPath).
+struct ZT_REPLAY_KEY {
+    std::int32_t playerType = 0;
+    std::int32_t number = -1;
+    auto operator<=>(const ZT_REPLAY_KEY&) const = default;
+};
+
+// The replays a save's rankings list (entries with REPLAY 0 or more, by their TYPE).
+std::vector<ZT_REPLAY_KEY> ZT_SavedReplays(const QD_NODE& root);
+
+// Whether the score.bin a save would replace may be replaced.
+enum class ZT_OLD_FILE : std::uint8_t {
+    Replaceable, // the load read it, found none, or kept it aside
+    Unreadable,  // the load could not read it, or not keep it aside: never saved over
+    Unread,      // no load has finished: the player's own may be there, never saved over
+    Unlocked,    // the save folder's lock was not taken (ZT_SAVE_LOCK): nothing is written there
+};
+
+// What a save of score.bin writes.
+struct ZT_SAVE_IMAGE {
+    std::vector<std::uint8_t> tree; // the serialised data tree (ZT_SerializeTree)
+    std::filesystem::path folder;   // the save folder, made first ("." makes none)
+    std::filesystem::path path;     // the file
+    ZT_OLD_FILE oldFile = ZT_OLD_FILE::Replaceable;
+    std::uint32_t titleHash = 0;    // this game's HASH: a save found in the way is kept as its game's
+};
+
+class ZT_SAVE_FOLDER {
+public:
+    // Holds lock (taken before the game loads) until the object ends; a lock not Held leaves the
+    // folder unwritten (Unlocked).
+    void HoldLock(std::unique_ptr<ZT_SAVE_LOCK> lock);
+    // The save folder's lock was not taken: from here on nothing is written there, neither score.bin
+    // nor replays.
+    void SetUnlocked() noexcept { m_unlocked = true; }
+    bool Unlocked() const noexcept { return m_unlocked; }
+
+    // What stands at path as this run knows it, read by a load (nothing, when there was none) or
+    // written since; Missing for a path it has not looked at.
+    void SetKnownFile(const std::filesystem::path& path, const ZT_FILE_STATE& state);
+    ZT_FILE_STATE KnownFile(const std::filesystem::path& path) const;
+
+    // Writes score.bin: refuses an image whose old file may not be replaced (logged), else
+    // ZT_WriteImage over the file known at the image's path only, keeping anything else there aside
+    // (KeepReplacedSave); what it wrote is then known there. Two writes at once (the shutdown's save
+    // and the last resort) take turns at the swap, so the second replaces the first's file.
+    bool WriteScore(const ZT_SAVE_IMAGE& image, const std::string& logName,
+                    COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
+
+    enum class REPLAY_WRITE {
+        Written,
+        Refused, // a replay that another save lists, or that the unread score.bin may list, is there: logged
+        Failed,  // the file could not be written (logged)
+    };
+
+    // The save at scorePath is settled (read, missing or kept): reads the rankings of every save
+    // kept aside beside it ("<score.bin>.game-*"), whose replays this run never writes over.
+    void ReadKeptSaves(const std::filesystem::path& scorePath, std::uint32_t titleHash);
+    // A kept save lists this replay.
+    bool Lists(const ZT_REPLAY_KEY& key) const;
+
+    // Keeps the save found at path aside under its game's name (ZT_KeepSaveFile); what it lists is
+    // listed from then on.
+    ZT_KEPT_FILE KeepSave(const std::filesystem::path& path, const ZT_FOUND_SAVE& found,
+                          const std::filesystem::path& from = {});
+    // Keeps displaced, an entry that stood at the save file path in place of the one this run knew
+    // there (moved off it, or still there), aside as what it is: a damaged file through
+    // ZT_KeepDamagedFile, a save through KeepSave (one without VERSION 3 reads as this game's,
+    // titleHash). False, logged after logName, when it cannot be read or kept.
+    bool KeepReplacedSave(const std::filesystem::path& displaced, const std::filesystem::path& path,
+                          std::uint32_t titleHash, const std::string& logName);
+
+    // Writes a replay's image at path (in folder, made first) over nothing, the file this run last
+    // wrote there, or a file that no kept save lists (key) and, when scoreKept (the score.bin there
+    // could not be read, so what it lists is not known), none at all. A file that takes the name
+    // meanwhile is not replaced either. Refused (logged, Failed) when the folder is Unlocked.
+    REPLAY_WRITE WriteReplay(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
+                             const std::filesystem::path& path, const ZT_REPLAY_KEY& key, bool scoreKept,
+                             const std::string& logName);
+
+private:
+    void Note(const ZT_FOUND_SAVE& found);
+
+    std::unique_ptr<ZT_SAVE_LOCK> m_lock;
+    bool m_unlocked = false;
+    mutable std::mutex m_mutex;
+    // Held through a file's swap into place only, never through the rest of a write.
+    std::mutex m_swapMutex;
+    std::set<ZT_REPLAY_KEY> m_listed;
+    std::map<std::filesystem::path, ZT_FILE_STATE> m_known;
+};
