@@ -16,6 +16,7 @@
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_se_decodes.hpp"
 #include "framework/core/api/logger.hpp"
+#include "framework/core/base/freed_memory.hpp"
 #include "framework/core/text/unicode.hpp"
 
 namespace {
@@ -125,6 +126,7 @@ void ZT_GAME::MakeSePlayers() {
             sound.sePlayers.push_back(std::move(player));
         }
     }
+    hvn::GiveBackFreedMemory();
 }
 
 void ZT_GAME::PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t frames, std::int32_t loop) {
