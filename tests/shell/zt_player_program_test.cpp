@@ -448,7 +448,8 @@ MemoryCase CaptionsAndPictures(const char* name, std::vector<std::pair<std::uint
             [pictures] { return hvn::test::BigPictures(pictures); }};
 }
 
-// The crafted files are made once a test program, whichever cases it runs.
+// The crafted files below are made once a test program, whichever cases it runs.
+
 // An Ogg Vorbis stream of 12 KB that decodes to the 4,190,000 frames its last page states (silence
 // in blocks of 8,192 samples): 32 MiB of samples as the player holds them (two floats a frame),
 // the most a sound effect may hold.
@@ -477,8 +478,8 @@ MemoryCase SoundsOfAStatedLength(const char* name, std::int32_t count) {
             [] { return hvn::test::ArchiveFiles{{"se/stated.ogg", StatedLongOgg()}}; }};
 }
 
-// A sprite sheet of each eight colour keys, every bank naming `file` of side `side` under a key of
-// its own, shown by an object on the title from its second frame: each key a picture of its own.
+// `keys` banks naming `file` (of side `side`), each under a colour key of its own, eight to a sprite
+// sheet, each sheet shown by an object on the title from its second frame: a picture a key.
 MemoryCase KeyedPictures(const char* name, std::string file, std::uint32_t side, std::int32_t keys,
                          std::function<demogame::Bytes()> make) {
     return {name,
