@@ -10,6 +10,7 @@
 #include "QD/qd_object.hpp"
 #include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
+#include "framework/core/base/freed_memory.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_stage.hpp"
 
@@ -181,13 +182,17 @@ void QD_FinishAll(const QD_ASSET_LIST& assets, QD_MNG* first) {
     for (QD_MNG* mng : assets) {
         mng->CollectPictures(pictures);
     }
-    const QD_IMAGE_STORE::AHEAD ahead(pictures);
-    if (first != nullptr) {
-        first->Finish();
+    {
+        const QD_IMAGE_STORE::AHEAD ahead(pictures);
+        if (first != nullptr) {
+            first->Finish();
+        }
+        for (QD_MNG* mng : assets) {
+            mng->Finish();
+        }
     }
-    for (QD_MNG* mng : assets) {
-        mng->Finish();
-    }
+    // The decodes' buffers are gone: what the allocator kept of them goes back.
+    hvn::GiveBackFreedMemory();
 }
 
 bool QD_AllReady(const QD_ASSET_LIST& assets) {

@@ -43,6 +43,7 @@
 #include "framework/audio/audio_format.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
 #include "framework/audio/wave.hpp"
+#include "framework/core/base/freed_memory.hpp"
 #include "shell/zt_project_start.hpp"
 #include "shell/zt_se_voice.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
@@ -50,6 +51,9 @@
 #include "tools/demogame/demo_game.hpp"
 
 namespace {
+
+// The player's allocator settings (RunEngine's), for both sides, before any thread starts.
+const bool s_keptAsThePlayerKeeps = (hvn::KeepFreedMemory(), true);
 
 using Entries = std::vector<std::pair<std::string, demogame::Bytes>>;
 using Clock = std::chrono::steady_clock;

@@ -20,6 +20,7 @@
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_se_decodes.hpp"
 #include "framework/core/api/logger.hpp"
+#include "framework/core/base/freed_memory.hpp"
 #include "framework/core/text/unicode.hpp"
 
 namespace {
@@ -155,6 +156,7 @@ void ZT_GAME::MakeSePlayers() {
             QD_NameMemoryRefusal(name, static_cast<std::int64_t>(decoded.decode.samples->Bytes()), kSamples);
         }
     }
+    hvn::GiveBackFreedMemory();
 }
 
 void ZT_GAME::PlaySe(const QD_SOUND* sound, std::int32_t mode, std::int32_t frames, std::int32_t loop) {

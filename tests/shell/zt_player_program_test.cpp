@@ -37,6 +37,7 @@
 #include "QD/qd_sheet.hpp"
 #include "QD/qd_stage.hpp"
 #include "shell/zt_headless_frames.hpp"
+#include "shell/zt_trace.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
 #include "tests/support/child_wait.hpp"
 #include "tests/support/command_within.hpp"
@@ -44,6 +45,7 @@
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/sparse_file.hpp"
+#include "tests/support/vorbis_craft.hpp"
 #include "tests/support/x11_server.hpp"
 #include "tests/support/x11_window_manager.hpp"
 #include "tests/shell/ogg_maker.hpp"
@@ -389,22 +391,28 @@ INSTANTIATE_TEST_SUITE_P(Load, PlayerOnHostileData, testing::ValuesIn(hvn::test:
 INSTANTIATE_TEST_SUITE_P(Arithmetic, PlayerOnHostileData, testing::ValuesIn(hvn::test::ArithmeticHostileDemos()),
                          CaseName);
 
-// Every bound of a game's memory asked at once: both pools of objects with long captions,
-// with a picture past the image bound, or with pictures that fill it. The player's peak resident
-// memory (its high-water mark, a count the kernel keeps) stays under 512 MB; the sanitizers' own
-// memory comes on top, so their builds only play the cases. The pictures are made into textures
-// before the first frame, and the pools are full of captions from the fourth, each frame asking
-// past the geometry bound: 20 frames reach the peak that the player's 120 do (within 0.3 %). The
-// sanitizers, which see no peak, look at three frames of full pools.
+// Crafted games whose data asks the most memory a few bytes can: every bound of a game's memory
+// asked at once (both pools of objects with long captions, with a picture past the image bound or
+// with pictures that fill it), sound effects of a stated length, pictures under many colour keys,
+// the largest screen captured, the longest demo. At a limit of 512M the player's peak resident
+// memory (its high-water mark, a count the kernel keeps) stays under 512 MiB; the sanitizers' own
+// memory comes on top, so their builds only play the cases. The pictures and sounds are decoded
+// and made textures and voices before the first frame, and the pools are full of captions from
+// the fourth, each frame asking past the geometry bound: 20 frames reach the peak that the
+// player's 120 do (within 0.3 %). The sanitizers, which see no peak, look at three frames of full
+// pools.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::int32_t kMemoryFrames = 6;
 #else
 constexpr std::int32_t kMemoryFrames = 20;
 #endif
 
+void CapturesOn(QD_PROJECT& project, std::int32_t stage, std::initializer_list<std::int32_t> frames);
+
 struct MemoryCase {
     const char* name;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures;
+    hvn::test::ProjectChange change;
+    std::function<hvn::test::ArchiveFiles()> files; // added to the archive when the case is written
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -422,8 +430,7 @@ long LoggedPeakBytes(const std::string& log) {
 TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     const MemoryCase& c = GetParam();
     const fs::path folder = Folder(c.name);
-    hvn::test::WriteChangedDemo(folder, hvn::test::CaptionsFillPoolsWithPictures(c.pictures), {},
-                                hvn::test::BigPictures(c.pictures));
+    hvn::test::WriteChangedDemo(folder, c.change, {}, c.files ? c.files() : hvn::test::ArchiveFiles{});
     const int status = RunPlayerFor(folder, kMemoryFrames, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
@@ -431,16 +438,147 @@ TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     const long peakBytes = LoggedPeakBytes(log);
     EXPECT_GT(peakBytes, 0) << log;
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(peakBytes, 512'000'000L) << log;
+    EXPECT_LT(peakBytes, 512L << 20) << log;
 #endif
+}
+
+// Both pools of captions beside pictures of these sizes (hvn::test::CaptionsFillPoolsWithPictures).
+MemoryCase CaptionsAndPictures(const char* name, std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures) {
+    return {name, hvn::test::CaptionsFillPoolsWithPictures(pictures),
+            [pictures] { return hvn::test::BigPictures(pictures); }};
+}
+
+// The crafted files below are made once a test program, whichever cases it runs.
+
+// An Ogg Vorbis stream of 12 KB that decodes to the 4,190,000 frames its last page states (silence
+// in blocks of 8,192 samples): 32 MiB of samples as the player holds them (two floats a frame),
+// the most a sound effect may hold.
+const demogame::Bytes& StatedLongOgg() {
+    static const demogame::Bytes file = [] {
+        hvn::test::CraftedStream stream;
+        stream.blockExponent = 13;
+        stream.audioPackets = 1024;
+        stream.packetBytes = 8;
+        stream.statedFrames = 4'190'000;
+        return hvn::test::CraftedVorbis(stream);
+    }();
+    return file;
+}
+
+// `count` sound effects, all naming se/stated.ogg (StatedLongOgg).
+MemoryCase SoundsOfAStatedLength(const char* name, std::int32_t count) {
+    return {name,
+            [count](QD_PROJECT& project) {
+                for (std::int32_t i = 0; i < count; ++i) {
+                    auto* sound = static_cast<QD_SOUND*>(project.CreateMng(QD_KIND_SOUND));
+                    sound->VOLUME = 100;
+                    sound->SOUNDNAME = "se/stated.ogg";
+                }
+            },
+            [] { return hvn::test::ArchiveFiles{{"se/stated.ogg", StatedLongOgg()}}; }};
+}
+
+// `keys` banks naming `file` (of side `side`), each under a colour key of its own, eight to a sprite
+// sheet, each sheet shown by an object on the title from its second frame: a picture a key.
+MemoryCase KeyedPictures(const char* name, std::string file, std::uint32_t side, std::int32_t keys,
+                         std::function<demogame::Bytes()> make) {
+    return {name,
+            [file, side, keys](QD_PROJECT& project) {
+                for (std::int32_t first = 0; first < keys; first += QD_SPRITE::kBankCount) {
+                    auto* sprite = static_cast<QD_SPRITE*>(project.CreateMng(QD_KIND_SPRITE));
+                    for (std::int32_t b = 0; b < QD_SPRITE::kBankCount && first + b < keys; ++b) {
+                        QD_TEXTURE& bank = sprite->Bank(b);
+                        bank.IMAGENAME = file;
+                        bank.SIZEX = bank.SIZEY = static_cast<float>(side);
+                        bank.COLORKEY = 0xFF000000u + static_cast<std::uint32_t>(first + b + 1);
+                    }
+                    QD_SPRITE_PATTERN shown;
+                    shown.RW = shown.RH = 32.0f;
+                    sprite->patterns.push_back(std::move(shown));
+                    auto* object = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+                    object->role = QD_OBJKIND_USER;
+                    object->ATTRIB = 1u << 7; // never vanishes by itself
+                    object->PARAM[QD_OBJPARAM_PATTERN] = 1;
+                    object->PARAM[QD_OBJPARAM_LIFE] = 1;
+                    object->sprites.Add({sprite->GUID, nullptr});
+                    object->STRENABLED = false;
+                    object->FONTGUID = 0;
+                    hvn::test::PlaceOnTitleAndFirstStage(project, object->GUID, 32 + first * 4, 32);
+                }
+            },
+            [file, make] { return hvn::test::ArchiveFiles{{file, make()}}; }};
+}
+
+// A progressive grey JPEG of 2048 x 2048 in 16 KB (16 MiB decoded).
+const demogame::Bytes& ProgressiveJpeg() {
+    static const demogame::Bytes file = [] {
+        const std::vector<hvn::uint8> jpeg = hvn::test::ProgressiveGreyJpeg(2048, 2048, 12);
+        return demogame::Bytes(jpeg.begin(), jpeg.end());
+    }();
+    return file;
+}
+
+// An opaque RGBA PNG of 8192 x 8192 in about 300 KB (256 MiB decoded).
+const demogame::Bytes& HugeRgbaPng() {
+    static const demogame::Bytes file = hvn::test::GreyRgbaPng(8192, 8192);
+    return file;
+}
+
+// The largest screen and play area (4096 x 2304, CTRL "Display") from the title's first frame,
+// both pools of captions, and a capture of that screen at each of ten frames.
+void LargestScreenWithCaptionsAndCaptures(QD_PROJECT& project) {
+    hvn::test::CaptionsFillPoolsWithPictures({})(project);
+    constexpr std::int32_t kLargest = 4096 | (2304 << 16);
+    constexpr std::int32_t kSizes = 0x00010001; // resolution and region size
+    QD_LOGIC halt = hvn::test::ScriptCell(3, 0, {});
+    halt.WAIT = 1;
+    hvn::test::RunOnTheTitle(project, {hvn::test::ScriptCell(3, 21, {{0, kSizes}, {1, kLargest}, {3, kLargest}})}, halt);
+    CapturesOn(project, demogame::guid::ST_TITLE, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+}
+
+// A demo file as long as a recording may be (ZT_TRACE::kMaxRecordedSteps) less a few records, a
+// step each: a stage marker, then runs of one step of buttons that change at every step (a
+// pseudo-random word, so that the container hardly compresses: 26 MB in the archive). In the
+// container the player saves it in; it is read whatever the limit.
+demogame::Bytes LongestDemo() {
+    ZT_TRACE trace;
+    trace.SetMode(2);
+    trace.PutMarker(0, 1);
+    const auto steps = static_cast<std::int32_t>(ZT_TRACE::kMaxRecordedSteps) - 10'000;
+    std::int64_t analog = 0;
+    std::uint32_t buttons = 1;
+    for (std::int32_t step = 0; step < steps; ++step) {
+        buttons = buttons * 1664525u + 1013904223u;
+        trace.Step(static_cast<std::int32_t>(buttons), 0, analog);
+    }
+    trace.End();
+    QD_NODE root;
+    root.WriteInt("PLAYER", 0);
+    root.WriteInt("HIGHSCORE", 0);
+    trace.Write(root);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const fs::path path = fs::current_path() / "longest_demo.bin";
+    if (!WriteCompressedFile(path, image.data(), image.size(), nullptr, {}, COMPRESSED_FILE_FLUSH::Unflushed)) return {};
+    const std::string bytes = ReadFile(path);
+    fs::remove(path);
+    return demogame::Bytes(bytes.begin(), bytes.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , PlayerMemory,
-    testing::Values(MemoryCase{"captions_and_a_4096_square_picture", {{4096, 4096}}},
+    testing::Values(CaptionsAndPictures("captions_and_a_4096_square_picture", {{4096, 4096}}),
                     // 56 MiB of textures held, 64 MiB while the first is made.
-                    MemoryCase{"captions_and_pictures_that_fill_the_image_bound",
-                               {{4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}}}),
+                    CaptionsAndPictures("captions_and_pictures_that_fill_the_image_bound",
+                                        {{4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}}),
+                    SoundsOfAStatedLength("16_sounds_of_one_stated_length", 16),
+                    SoundsOfAStatedLength("200_sounds_of_one_stated_length", 200),
+                    KeyedPictures("progressive_jpeg_under_40_colour_keys", "img/keyed.jpg", 2048, 40, ProgressiveJpeg),
+                    KeyedPictures("rgba_png_of_8192_square_under_40_colour_keys", "img/keyed.png", 8192, 40, HugeRgbaPng),
+                    MemoryCase{"largest_screen_with_captions_and_captures", LargestScreenWithCaptionsAndCaptures, {}},
+                    // The title plays its demo from its first step.
+                    MemoryCase{"longest_demo", [](QD_PROJECT& project) { project.AUTOSEC = 0; },
+                               [] { return hvn::test::ArchiveFiles{{hvn::test::DemoName(0), LongestDemo()}}; }}),
     [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 // An 8 KB splash picture of 8192 x 8192 took the player to 1.67 GB and 32 s before the game began,

@@ -1,7 +1,8 @@
 #pragma once
-// A PNG of black 1-bit grey pixels of any size, written chunk by chunk with zlib (not by the codec
-// under test): 8192 x 8192 is about 8 KB of file and 256 MiB of decoded RGBA. Side chunks may go
-// before its IDAT, and a chunk's header may state another length than the bytes that follow it.
+// PNGs of one colour of any size, written chunk by chunk with zlib (not by the codec under test):
+// black 1-bit grey pixels, 8192 x 8192 in about 8 KB of file and 256 MiB of decoded RGBA, or grey
+// RGBA ones. Side chunks may go before the bitmap's IDAT, and a chunk's header may state another
+// length than the bytes that follow it.
 #include <zlib.h>
 
 #include <cstdint>
@@ -43,8 +44,12 @@ inline PngChunk CompressedTextChunk(const std::string& type, std::size_t inflate
     return {type, data, {}};
 }
 
-inline std::vector<std::uint8_t> BlackBitmapPng(std::uint32_t width, std::uint32_t height,
-                                                const std::vector<PngChunk>& beforeImage = {}) {
+namespace detail {
+// A PNG of the header's fields (bit depth, colour type), the chunks before its image, and its
+// IDAT's bytes.
+inline std::vector<std::uint8_t> PngFile(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                                         std::uint8_t colourType, const std::vector<PngChunk>& beforeImage,
+                                         std::vector<std::uint8_t> idat) {
     std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const auto put32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
         for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -59,14 +64,46 @@ inline std::vector<std::uint8_t> BlackBitmapPng(std::uint32_t width, std::uint32
     std::vector<std::uint8_t> header;
     put32(header, width);
     put32(header, height);
-    header.insert(header.end(), {1, 0, 0, 0, 0}); // bit depth 1, grey, deflate, adaptive filters, no interlace
+    header.insert(header.end(), {depth, colourType, 0, 0, 0}); // deflate, adaptive filters, no interlace
     chunk({"IHDR", header, {}});
     for (const PngChunk& c : beforeImage) chunk(c);
-    // Every row: filter byte 0 (none) and the packed zero bits.
-    const std::size_t raw = static_cast<std::size_t>(height) * (1 + (width + 7) / 8);
-    chunk({"IDAT", Deflated(raw), {}});
+    chunk({"IDAT", std::move(idat), {}});
     chunk({"IEND", {}, {}});
     return file;
+}
+} // namespace detail
+
+inline std::vector<std::uint8_t> BlackBitmapPng(std::uint32_t width, std::uint32_t height,
+                                                const std::vector<PngChunk>& beforeImage = {}) {
+    // Every row: filter byte 0 (none) and the packed zero bits.
+    const std::size_t raw = static_cast<std::size_t>(height) * (1 + (width + 7) / 8);
+    return detail::PngFile(width, height, 1, 0, beforeImage, Deflated(raw));
+}
+
+// An opaque grey RGBA picture (8-bit truecolour with alpha), its rows deflated one at a time:
+// 8192 x 8192 is about 300 KB of file, 256 MiB of decoded RGBA.
+inline std::vector<std::uint8_t> GreyRgbaPng(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> row(1 + std::size_t{width} * 4, 0x80);
+    row[0] = 0; // filter: none
+    for (std::size_t x = 0; x < width; ++x) row[1 + x * 4 + 3] = 0xFF;
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) return {};
+    std::vector<std::uint8_t> idat;
+    std::vector<std::uint8_t> out(1 << 16);
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = last ? nullptr : row.data();
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        int status = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.insert(idat.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0 || (last && status != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    return detail::PngFile(width, height, 8, 6, {}, std::move(idat));
 }
 
 } // namespace hvn::test

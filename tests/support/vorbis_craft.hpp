@@ -69,11 +69,13 @@ inline void PutBook(BitWriter& w, const CraftedBook& book) {
     for (std::uint64_t i = 0; i < std::uint64_t{book.entries} * book.dim; ++i) w.put(0, book.valueBits);
 }
 
-inline OggBytes IdentificationHeader(int channels = 1, std::uint32_t rate = 8000) {
+// Both block sizes 2^blockExponent (8 to 13).
+inline OggBytes IdentificationHeader(int channels = 1, std::uint32_t rate = 8000, int blockExponent = kCraftedBlockExponent) {
     BitWriter w;
     w.put(1, 8).text("vorbis").put(0, 32).put(static_cast<std::uint64_t>(channels), 8).put(rate, 32);
     w.put(0, 32).put(0, 32).put(0, 32); // bit rates
-    w.put(kCraftedBlockExponent, 4).put(kCraftedBlockExponent, 4).put(1, 1);
+    const auto exponent = static_cast<std::uint64_t>(blockExponent);
+    w.put(exponent, 4).put(exponent, 4).put(1, 1);
     return w.take();
 }
 
@@ -135,15 +137,18 @@ struct CraftedStream {
     std::size_t packetBytes = 1;
     std::int64_t statedFrames = -1; // the last page's granule position; what the packets decode when negative
     int skippedPackets = 0;         // packets of no audio (first bit set) before the audio
+    // Its blocks' size, 2^blockExponent: an audio packet adds a half block of frames (13: 4,096).
+    int blockExponent = kCraftedBlockExponent;
 };
 
 // A crafted stream: its headers, then its packets eight to a page.
 inline OggBytes CraftedVorbis(const CraftedStream& s) {
-    std::vector<OggPacket> packets{{IdentificationHeader()}, {CommentHeader()}, {SetupHeader(s.books), -1, true}};
+    std::vector<OggPacket> packets{
+        {IdentificationHeader(1, 8000, s.blockExponent)}, {CommentHeader()}, {SetupHeader(s.books), -1, true}};
     for (int i = 0; i < s.skippedPackets; ++i) packets.push_back({OggBytes{1}, -1, i % 8 == 7});
     for (int i = 0; i < s.audioPackets; ++i) {
         const bool last = i + 1 == s.audioPackets;
-        const std::int64_t decoded = i * kCraftedPacketFrames;
+        const std::int64_t decoded = i * (std::int64_t{1} << (s.blockExponent - 1));
         packets.push_back({OggBytes(s.packetBytes, 0), last && s.statedFrames >= 0 ? s.statedFrames : decoded, i % 8 == 7});
     }
     return OggPages(s.serial, packets);

@@ -1,7 +1,6 @@
 #include "framework/core/engine/entry_point.hpp"
 
 #include <fmt/format.h>
-#include <malloc.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/api/message_box.hpp"
 #include "framework/core/base/error.hpp"
+#include "framework/core/base/freed_memory.hpp"
 #include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/core/engine/fatal_signal.hpp"
 #include "framework/core/engine/static_setup.hpp"
@@ -80,16 +80,6 @@ void LogExceptionWhat(std::exception_ptr exception) {
     } catch (...) {
         // Nothing to add: the filter names it "Unknown Exception".
     }
-}
-
-// Freed memory stays with the process. The GL driver gives a streamed buffer fresh storage at
-// every discard and frees the old; with glibc's adaptive limits the application thread's arena
-// handed those megabytes back to the kernel each frame and faulted them in again (about a
-// thousand page faults a frame at 10,000 sprites, in the serial part of the frame). The limits
-// are the ones glibc's own adaptation tops out at on 64-bit.
-void KeepFreedMemory() {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
 // The application thread "MainThread", with the completion flag the process thread's pump polls.
@@ -247,7 +237,7 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
 
 int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain,
               const EndWatchLimits& endLimits) {
-    KeepFreedMemory();
+    hvn::KeepFreedMemory();
     // First, and gone last: from an end signal on, the process ends within the watch's bounds
     // whatever the rest below is doing.
     EndWatch endWatch(&sys::win::FirstEndSignalTime, endLimits);
