@@ -38,7 +38,8 @@ std::vector<Bytes> DamagedCopies(const Bytes& good, int count) {
 }
 
 bool Same(const Image& a, const Image& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+    // A copy that does not decode gives an empty image, with no pixels to compare.
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
 }
 
 TEST(ImageDecodesSideBySide, DamagedProgressiveJpegsDecodeOnManyThreadsAsAloneWhileCodePageTextIsWidened) {
