@@ -60,7 +60,7 @@ TEST(ImageDecodesSideBySide, DamagedProgressiveJpegsDecodeOnManyThreadsAsAloneWh
     ASSERT_EQ(Unicode::FromCodePage(name, "CP932"), wide);
 
     constexpr int Threads = 4;
-    constexpr int Rounds = 10;
+    constexpr int Rounds = 30;
     std::atomic<int> decoding{Threads};
     std::atomic<int> different{0};
     std::atomic<int> misread{0};
