@@ -1,7 +1,8 @@
 // UTF-8 <-> UTF-32 conversion throughput next to a plain copy of the same bytes and a plain
 // scalar decoding loop (the peer FromUTF8 has to keep up with). Every rate counts the UTF-8 size
 // of the text, so the rows compare directly. Then a code page conversion's cost on a short text,
-// a file name widened for the log: ANSI (0) and code page 932 (1).
+// a file name widened for the log: ANSI (0) and code page 932 (1), on one thread and on four at
+// once (decode workers and the game thread).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -144,7 +145,7 @@ void BM_FromCodePage(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FromCodePage)->Arg(0)->Arg(1);
+BENCHMARK(BM_FromCodePage)->Arg(0)->Arg(1)->Threads(1)->Threads(4);
 BENCHMARK(BM_UTF8ToUTF32)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_UTF8ToUTF32_PlainLoop)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_UTF32ToUTF8)->Arg(0)->Arg(1)->Arg(2);
