@@ -1,6 +1,8 @@
 // UTF-8 <-> UTF-32 conversion throughput next to a plain copy of the same bytes and a plain
 // scalar decoding loop (the peer FromUTF8 has to keep up with). Every rate counts the UTF-8 size
-// of the text, so the rows compare directly.
+// of the text, so the rows compare directly. Then a code page conversion's cost on a short text,
+// a file name widened for the log: ANSI (0) and code page 932 (1), on one thread and on four at
+// once (decode workers and the game thread).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -130,8 +132,20 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetLabel(sampleName(state.range(0)));
 }
 
+void BM_FromCodePage(benchmark::State& state) {
+    const bool cp932 = state.range(0) == 1;
+    const std::string name = cp932 ? "\x83\x58\x83\x65\x81\x5B\x83\x57\x31\\enemy.png" : "stage1\\enemy.png";
+    const char* codePage = cp932 ? "CP932" : hvn::Unicode::AnsiCodePage;
+    for (auto _ : state) {
+        hvn::String result = hvn::Unicode::FromCodePage(name, codePage);
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.SetLabel(codePage);
+}
+
 } // namespace
 
+BENCHMARK(BM_FromCodePage)->Arg(0)->Arg(1)->Threads(1)->Threads(4);
 BENCHMARK(BM_UTF8ToUTF32)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_UTF8ToUTF32_PlainLoop)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_UTF32ToUTF8)->Arg(0)->Arg(1)->Arg(2);

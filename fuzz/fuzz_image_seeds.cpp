@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
         }
     }
     StoreShapedSeeds(argv[1]);
-    // The splash picture may be of any format the start decodes: one picture in each.
+    // The splash file's name tells no format, so its format is told from its first bytes: one
+    // picture of each format told so (PPM and TGA, known by their extension only, never are).
     const fs::path splash = fs::path(argv[1]) / "fuzz_splash_image";
     fs::create_directories(splash);
     hvn::Image picture(24, 16);
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
     }
     for (const Target& target : targets) {
         const std::string format = std::string(target.name).substr(std::string("fuzz_image_").size());
+        if (format == "ppm" || format == "tga") continue;
         Store(splash / format, target.encoders.back(), picture);
     }
     return 0;

@@ -1,4 +1,4 @@
-# Sourced by scripts/test and scripts/fuzz (with $root set): phase timings and the compiler
+# Sourced by scripts/play, scripts/test and scripts/fuzz (with $root set): phase timings and the compiler
 # cache.
 
 # Phase timings go to HVN_TIMING_FILE so that a run can end with one summary line, also when a

@@ -28,6 +28,10 @@ SeenLines& Seen() {
 
 // The same text ALSA's own handler writes: "ALSA lib file:line:(function) message[: error]".
 void OnLibraryError(const char* file, int line, const char* function, int err, const char* format, ...) {
+    // With no engine the log drops every entry (the framework's audio opens while the engine is
+    // being built), and below -LogMore it drops debug lines: such a line is not counted as logged,
+    // so a later open logs it.
+    if (HalvernEngine::instance == nullptr || !Logger.writes(LogKind::Debug)) return;
     char message[512];
     va_list args;
     va_start(args, format);
@@ -36,9 +40,6 @@ void OnLibraryError(const char* file, int line, const char* function, int err, c
     char text[1024];
     std::snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) %s%s%s", file ? file : "", line, function ? function : "",
                   message, err != 0 ? ": " : "", err != 0 ? snd_strerror(err) : "");
-    // With no engine the log drops every entry (the framework's audio opens while the engine is
-    // being built): such a line is not counted as logged, so a later open logs it.
-    if (HalvernEngine::instance == nullptr) return;
     SeenLines& seen = Seen();
     {
         const std::lock_guard lock(seen.mutex);

@@ -61,8 +61,12 @@ Texture_D3D11& CTexture_D3D11::findOrNull(uint32 id) {
 
 uint32 CTexture_D3D11::add(std::unique_ptr<Texture_D3D11> texture, const char32_t* infoFormat) {
     if (!texture->isInitialized()) return 0;
-    const D3D11Texture2DDesc& desc = texture->getDesc();
-    const String info = FormatPlaceholders(infoFormat, desc.size.x, desc.size.y, StringView(desc.format.name()));
+    // Only the table's debug line shows the info.
+    String info;
+    if (Logger.writes(LogKind::Debug)) {
+        const D3D11Texture2DDesc& desc = texture->getDesc();
+        info = FormatPlaceholders(infoFormat, desc.size.x, desc.size.y, StringView(desc.format.name()));
+    }
     return m_textures.add(std::move(texture), info);
 }
 

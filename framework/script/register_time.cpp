@@ -25,10 +25,7 @@ void ConstructZeroDateTime(DateTime* self) { new (self) DateTime(0, 0, 0); }
 String FormatDate(const String& format, const Date* self) { return self->format(format); }
 String FormatDateTime(const String& format, const DateTime* self) { return self->format(format); }
 
-// The framework checks only the upper bounds of the time fields; scripts also reject negatives.
-bool DateTimeIsValid(const DateTime* self) {
-    return self->isValid() && self->hour >= 0 && self->minute >= 0 && self->second >= 0 && self->milliseconds >= 0;
-}
+bool DateTimeIsValid(const DateTime* self) { return self->isValid(); }
 
 template <class T>
 int32 CompareTime(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -58,6 +59,30 @@ Registry& GetRegistry() {
 
 thread_local std::string t_lastError;
 
+// With no Wayland display it could reach (no XDG_RUNTIME_DIR to find the socket in, no absolute
+// WAYLAND_DISPLAY), SDL's probe of its Wayland driver fails, and libwayland prints "error:
+// XDG_RUNTIME_DIR is invalid or not set" on stderr first. The probe then goes without that driver,
+// through the others in SDL's own order, so the driver chosen is the same. Offscreen and dummy
+// are left out as well: SDL takes them only when named alone, never in its probe.
+void LeaveUnreachableWaylandOutOfTheProbe() {
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (chosen && *chosen) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if ((runtime && runtime[0] == '/') || (display && display[0] == '/')) return;
+    std::string probed;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || std::strcmp(name, "wayland") == 0 || std::strcmp(name, "offscreen") == 0 ||
+            std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0) {
+            continue;
+        }
+        if (!probed.empty()) probed += ',';
+        probed += name;
+    }
+    if (!probed.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, probed.c_str());
+}
+
 bool HasFrame(uint32_t style) {
     return (style & WS_POPUP) == 0 && (style & WS_CAPTION) == WS_CAPTION;
 }
@@ -75,6 +100,7 @@ bool detail::StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Compositions longer than SDL's short event buffer arrive whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    LeaveUnreachableWaylandOutOfTheProbe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* chosen = std::getenv("SDL_VIDEODRIVER");
         if (chosen && *chosen) {

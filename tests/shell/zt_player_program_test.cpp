@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -73,17 +74,19 @@ struct STREAMS {
 };
 
 // Starts a player program in `folder`, offscreen, silent and with a memory limit of 512M unless
-// `env` sets the drivers or the limit; a variable `env` sets replaces this process's. SIGPIPE
-// is at its default, whatever this process does with it. Its process id, or -1.
+// `env` sets the drivers or the limit; a variable `env` sets replaces this process's, and one it
+// names without "=" is left unset. SIGPIPE is at its default, whatever this process does with it.
+// Its process id, or -1.
 pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv = {}, const STREAMS& streams = {}) {
     const std::string program = programPath.string();
-    std::vector<std::string> env = extraEnv;
+    std::vector<std::string> env;
+    std::copy_if(extraEnv.begin(), extraEnv.end(), std::back_inserter(env),
+                 [](const std::string& e) { return e.find('=') != std::string::npos; });
+    const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
     const auto chosen = [&](std::string_view entry) {
-        const size_t end = entry.find('=');
-        if (end == std::string_view::npos) return false;
-        const std::string_view name = entry.substr(0, end + 1);
-        return std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& e) { return e.starts_with(name); });
+        return std::any_of(extraEnv.begin(), extraEnv.end(),
+                           [&](const std::string& e) { return nameOf(e) == nameOf(entry); });
     };
     if (!chosen("SDL_VIDEODRIVER=")) env.push_back("SDL_VIDEODRIVER=offscreen");
     if (!chosen("SDL_AUDIODRIVER=")) env.push_back("SDL_AUDIODRIVER=dummy");
@@ -1086,6 +1089,21 @@ TEST_F(PlayerProgram, DummyVideoDriverPlaysTheHeadlessFrames) {
     EXPECT_NE(ReadFile(folder / "player.log").find("Game ended"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / "capture" / "cap000.png")) << "no frame of the title drawn";
     EXPECT_FALSE(fs::exists(folder / "capture" / "cap001.png")) << "more frames than asked for";
+}
+
+// Headless as a machine without a desktop starts it: no video driver named, no display, no
+// runtime folder. SDL's probe of its drivers prints nothing (libwayland's "error: XDG_RUNTIME_DIR
+// is invalid or not set" once came with it), and a run that ends well says no error.
+TEST_F(PlayerProgram, AHeadlessRunWithoutADesktopPrintsNoError) {
+    const fs::path folder = Folder("no_desktop");
+    hvn::test::WriteChangedDemo(folder, {});
+    ASSERT_EQ(RunPlayerBriefly(folder, {}, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}), 0)
+        << ReadFile(folder / "player.log");
+    std::istringstream log(ReadFile(folder / "player.log"));
+    for (std::string line; std::getline(log, line);) {
+        EXPECT_FALSE(line.starts_with("error:") || line.find("[error]") != std::string::npos) << line;
+    }
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
 }
 
 // A frame that never ends when SIGTERM comes: a step that does not return, or a save of score.bin

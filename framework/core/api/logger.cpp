@@ -43,6 +43,13 @@ void LoggerType::setOutputLevel(OutputLevel level) const {
     if (IHalvernLogger* logger = activeLogger()) logger->setOutputLevel(static_cast<int32>(level));
 }
 
+bool LoggerType::writes(LogKind kind) const {
+    IHalvernLogger* logger = activeLogger();
+    // A hold's entries are written later, through the logger then running.
+    if (!logger) return LogHold::OfThisThread() != nullptr;
+    return logger->writes(kind);
+}
+
 void LoggerType::writeRawHTML(std::string_view utf8) const {
     if (IHalvernLogger* logger = activeLogger()) logger->writeRawHTML(utf8);
 }

@@ -34,6 +34,8 @@ class IHalvernLogger {
 public:
     virtual ~IHalvernLogger() = default;
     virtual void setOutputLevel(int32 level) = 0;
+    // Whether an entry of this kind would be written now (the output level lets it through).
+    virtual bool writes(LogKind) const { return true; }
     virtual void write(LogKind kind, const String& text) = 0;
     virtual void writeOnce(LogKind kind, uint32 id, const String& text) = 0;
     virtual void writeRawHTML(std::string_view utf8) = 0;
@@ -66,6 +68,9 @@ public:
     void writeln(const String& text) const;
     void writeOnce(LogKind kind, uint32 id, const String& text) const;
     void setOutputLevel(OutputLevel level) const;
+    // Whether an entry of this kind would reach the log: asked before building a line that costs
+    // (a debug line's formatting, a file name's conversion) so that none is built to be dropped.
+    bool writes(LogKind kind) const;
     void writeRawHTML(std::string_view utf8) const;
     void writeFileNow() const;
 

@@ -38,7 +38,7 @@ public:
     // use the table.
     void setNullData(std::unique_ptr<Data>&& data) {
         m_map[0] = std::move(data);
-        Logger.write(LogKind::Debug, FormatPlaceholders(U"💠 Created {0}[0(null)]", m_name));
+        if (Logger.writes(LogKind::Debug)) Logger.write(LogKind::Debug, FormatPlaceholders(U"💠 Created {0}[0(null)]", m_name));
     }
 
     // Takes ownership of data and returns its new ID. Returns 0 when every ID is in use; data
@@ -83,7 +83,7 @@ public:
         std::lock_guard lock(m_mutex);
         const auto it = m_map.find(id);
         if (it == m_map.end()) return;
-        Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[{1}]", m_name, id));
+        if (Logger.writes(LogKind::Debug)) Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[{1}]", m_name, id));
         m_map.erase(it);
         Profiler::CountAssetRelease();
     }
@@ -92,11 +92,13 @@ public:
     // records are destroyed. Erase does the profiler's counting; this does not.
     void clear() {
         std::lock_guard lock(m_mutex);
-        for (const auto& entry : m_map) {
-            if (entry.first == 0) {
-                Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[0(null)]", m_name));
-            } else {
-                Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[{1}]", m_name, entry.first));
+        if (Logger.writes(LogKind::Debug)) {
+            for (const auto& entry : m_map) {
+                if (entry.first == 0) {
+                    Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[0(null)]", m_name));
+                } else {
+                    Logger.write(LogKind::Debug, FormatPlaceholders(U"♻️ Released {0}[{1}]", m_name, entry.first));
+                }
             }
         }
         m_map.clear();
@@ -122,7 +124,9 @@ public:
 private:
     uint32 insert(uint32 id, std::unique_ptr<Data>&& data, const String& info) {
         m_map.emplace(id, std::move(data));
-        Logger.write(LogKind::Debug, FormatPlaceholders(U"💠 Created {0}[{1}] {2}", m_name, id, info));
+        if (Logger.writes(LogKind::Debug)) {
+            Logger.write(LogKind::Debug, FormatPlaceholders(U"💠 Created {0}[{1}] {2}", m_name, id, info));
+        }
         return id;
     }
 

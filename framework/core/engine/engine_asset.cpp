@@ -17,7 +17,7 @@ void LogUnregistered(OnceId id, const char32_t* format, AssetType type, const St
 }
 
 void LogDebug(const char32_t* format, AssetType type, const String& name) {
-    Logger.write(LogKind::Debug, FormatPlaceholders(format, AssetTypeName(type), name));
+    if (Logger.writes(LogKind::Debug)) Logger.write(LogKind::Debug, FormatPlaceholders(format, AssetTypeName(type), name));
 }
 
 // The texture subsystem's hook for background texture loads (it has none to run yet).

@@ -60,6 +60,10 @@ void CLogger::setOutputLevel(int32 level) {
     m_outputLevel = level;
 }
 
+bool CLogger::writes(LogKind kind) const {
+    return m_active && admits(kind);
+}
+
 bool CLogger::admits(LogKind kind) const noexcept {
     const int32 level = m_outputLevel;
     const auto value = static_cast<int32>(kind);

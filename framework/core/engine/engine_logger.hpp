@@ -31,6 +31,7 @@ public:
 
     // 0 writes kinds error to script, 1 (default) error to info, 2 everything; other values as 0.
     void setOutputLevel(int32 level) override;
+    bool writes(LogKind kind) const override;
     void write(LogKind kind, const String& text) override;
     // Writes only the first entry with this id, whatever its kind.
     void writeOnce(LogKind kind, uint32 id, const String& text) override;

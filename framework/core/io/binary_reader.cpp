@@ -52,10 +52,10 @@ struct BinaryReader::BinaryReaderDetail {
         if (fd >= 0) {
             ::close(fd);
             fd = -1;
-            Logger.write(LogKind::Debug, U"📥 BinaryReader: Closed file " + Quoted(path));
+            if (Logger.writes(LogKind::Debug)) Logger.write(LogKind::Debug, U"📥 BinaryReader: Closed file " + Quoted(path));
         } else {
             embedded = {};
-            Logger.write(LogKind::Debug, U"📥 BinaryReader: Closed resource " + Quoted(path));
+            if (Logger.writes(LogKind::Debug)) Logger.write(LogKind::Debug, U"📥 BinaryReader: Closed resource " + Quoted(path));
         }
         opened = false;
         size = 0;
@@ -65,7 +65,7 @@ struct BinaryReader::BinaryReaderDetail {
     int64 filePos() const { return fd >= 0 ? ::lseek(fd, 0, SEEK_CUR) : 0; }
 
     void logReadFailure(LogKind kind) const {
-        Logger.write(kind, U"❌ BinaryReader: Failed ::ReadFile() " + Quoted(path));
+        if (Logger.writes(kind)) Logger.write(kind, U"❌ BinaryReader: Failed ::ReadFile() " + Quoted(path));
     }
 
     // One read of the file at the current position (moveTo < 0) or at moveTo.
@@ -112,8 +112,10 @@ bool BinaryReader::open(FilePathView path) {
         d.size = file->size;
         d.path = FilePath(path);
         d.opened = true;
-        Logger.write(LogKind::Debug, U"📤 BinaryReader: Opened resource " + Quoted(d.path) + U" size: " +
-                                         FormatDataSize(d.size));
+        if (Logger.writes(LogKind::Debug)) {
+            Logger.write(LogKind::Debug,
+                         U"📤 BinaryReader: Opened resource " + Quoted(d.path) + U" size: " + FormatDataSize(d.size));
+        }
         return true;
     }
     const FileSystem::RegularFile file = FileSystem::OpenRegularFile(Unicode::ToUTF8(path).c_str());
@@ -125,8 +127,9 @@ bool BinaryReader::open(FilePathView path) {
     d.size = file.size;
     d.path = FileSystem::FullPath(path);
     d.opened = true;
-    Logger.write(LogKind::Debug, U"📤 BinaryReader: Opened file " + Quoted(d.path) + U" size: " +
-                                     FormatDataSize(d.size));
+    if (Logger.writes(LogKind::Debug)) {
+        Logger.write(LogKind::Debug, U"📤 BinaryReader: Opened file " + Quoted(d.path) + U" size: " + FormatDataSize(d.size));
+    }
     return true;
 }
 

@@ -68,7 +68,7 @@ struct BinaryWriter::BinaryWriterDetail {
         if (::close(fd) != 0) reportWriteFailure(); // e.g. a full disk reported late
         fd = -1;
         opened = false;
-        Logger.write(LogKind::Debug, U"📥 BinaryWriter: Closed file " + QuotedPath(path));
+        if (Logger.writes(LogKind::Debug)) Logger.write(LogKind::Debug, U"📥 BinaryWriter: Closed file " + QuotedPath(path));
         path.clear();
         return !failed;
     }
@@ -110,7 +110,7 @@ bool BinaryWriter::open(FilePathView path, OpenMode mode) {
     d.path = fullPath;
     d.opened = true;
     d.failed = false;
-    Logger.write(LogKind::Debug, U"📤 BinaryWriter: Opened file " + QuotedPath(d.path));
+    if (Logger.writes(LogKind::Debug)) Logger.write(LogKind::Debug, U"📤 BinaryWriter: Opened file " + QuotedPath(d.path));
     return true;
 }
 

@@ -5,6 +5,10 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -17,16 +21,64 @@ constexpr const char* UTF32Name = std::endian::native == std::endian::little ? "
 // What WideCharToMultiByte writes for a character the code page lacks.
 constexpr char DefaultChar = '?';
 
+// iconv_open may load the code page's gconv module and iconv_close unload it, which is not safe
+// beside either on another thread, and a converter serves one thread at a time. So converters are
+// opened under a lock and kept for the process: a conversion borrows a free one for its pair of
+// code pages, opening another only when every one is in use, and gives it back.
+class ConverterPool {
+public:
+    // Never destroyed: a thread may still convert while the process ends.
+    static ConverterPool& Instance() {
+        static ConverterPool* const pool = new ConverterPool;
+        return *pool;
+    }
+
+    // A converter in its initial shift state; iconv_t(-1) for an unknown code page.
+    iconv_t take(const char* to, const char* from) {
+        std::lock_guard lock(m_mutex);
+        Pair& pair = find(to, from);
+        if (pair.free.empty()) return iconv_open(to, from);
+        const iconv_t cd = pair.free.back();
+        pair.free.pop_back();
+        return cd;
+    }
+
+    void give(const char* to, const char* from, iconv_t cd) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
+        std::lock_guard lock(m_mutex);
+        find(to, from).free.push_back(cd);
+    }
+
+private:
+    struct Pair {
+        std::string to;
+        std::string from;
+        std::vector<iconv_t> free;
+    };
+
+    // A handful of pairs: the ANSI and project code pages, each way. Caller holds m_mutex.
+    Pair& find(const char* to, const char* from) {
+        for (Pair& pair : m_pairs) {
+            if (pair.to == to && pair.from == from) return pair;
+        }
+        return m_pairs.emplace_back(Pair{to, from, {}});
+    }
+
+    std::mutex m_mutex;
+    std::deque<Pair> m_pairs;
+};
+
+// A converter borrowed from the pool for one conversion.
 class Converter {
 public:
     Converter(const char* to, const char* from, const char* function, const char* codePage)
-        : m_cd(iconv_open(to, from)) {
+        : m_to(to), m_from(from), m_cd(ConverterPool::Instance().take(to, from)) {
         if (m_cd == reinterpret_cast<iconv_t>(-1)) {
             throw Error(String(U"Unicode::") + Unicode::WidenAscii(function) + U"(): unknown code page " +
                         Unicode::WidenAscii(codePage));
         }
     }
-    ~Converter() { iconv_close(m_cd); }
+    ~Converter() { ConverterPool::Instance().give(m_to, m_from, m_cd); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
@@ -39,6 +91,8 @@ public:
     }
 
 private:
+    const char* m_to;
+    const char* m_from;
     iconv_t m_cd;
 };
 

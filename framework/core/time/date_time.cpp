@@ -30,7 +30,8 @@ DateTime DateTime::Now() { return ReadSystemClock(false); }
 DateTime DateTime::NowUTC() { return ReadSystemClock(true); }
 
 bool DateTime::isValid() const noexcept {
-    return Date::isValid() && hour <= 23 && minute <= 59 && second <= 59 && milliseconds <= 999;
+    return Date::isValid() && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 &&
+           milliseconds >= 0 && milliseconds <= 999;
 }
 
 String DateTime::format(StringView format) const { return detail::FormatDateTime(*this, format, false); }

@@ -21,7 +21,7 @@ struct DateTime : Date {
     static DateTime Now();
     static DateTime NowUTC();
 
-    // A valid date and hour <= 23, minute <= 59, second <= 59, milliseconds <= 999.
+    // A valid date and hour 0-23, minute 0-59, second 0-59, milliseconds 0-999.
     bool isValid() const noexcept;
 
     // Date and time patterns ("yyyy/M/d HH:mm:ss", "hh:mm a", "SSS", ...; see time_format.hpp).

@@ -7,6 +7,7 @@
 #include "framework/core/time/date_time.hpp"
 #include "framework/core/time/duration.hpp"
 #include "framework/core/time/time.hpp"
+#include "tests/framework/core/time/date_time_validity.hpp"
 #include "tests/framework/script/script_value_eval.hpp"
 
 namespace hvn {
@@ -84,13 +85,6 @@ TEST_F(ScriptTime, DateTimeFieldsValidityAndOrder) {
     };
     for (const auto& [expression, expected] : values) EXPECT_EQ(test::Evaluate<DateTime>(m_runner, "DateTime", expression), expected) << expression;
     const std::pair<const char*, bool> cases[] = {
-        {"DateTime(2024, 1, 1, 23, 59, 59, 999).isValid()", true},
-        {"DateTime(2024, 1, 1, 24).isValid()", false},
-        {"DateTime(2024, 1, 1, 0, -1).isValid()", false},
-        {"DateTime(2024, 1, 1, 0, 0, -1).isValid()", false},
-        {"DateTime(2024, 1, 1, -1).isValid()", false},
-        {"DateTime(2024, 1, 1, 0, 0, 0, -1).isValid()", false},
-        {"DateTime(2024, 2, 30).isValid()", false},
         {"DateTime().isValid()", false},
         {"DateTime(2024, 1, 1, 0, 0, 0, 1) > DateTime(2024, 1, 1)", true},
         {"DateTime(2023, 12, 31, 23, 59, 59, 999) < DateTime(2024, 1, 1)", true},
@@ -101,6 +95,13 @@ TEST_F(ScriptTime, DateTimeFieldsValidityAndOrder) {
         {"DateTime::Now().isValid() && DateTime::NowUTC().isValid()", true},
     };
     for (const auto& [expression, expected] : cases) EXPECT_EQ(value(std::string("(") + expression + ") ? 1 : 0"), expected ? 1 : 0) << expression;
+    for (const auto& c : test::DateTimeValidityCases) {
+        const DateTime& t = c.time;
+        const std::string made = "DateTime(" + std::to_string(t.year) + ", " + std::to_string(t.month) + ", " +
+                                 std::to_string(t.day) + ", " + std::to_string(t.hour) + ", " + std::to_string(t.minute) +
+                                 ", " + std::to_string(t.second) + ", " + std::to_string(t.milliseconds) + ")";
+        EXPECT_EQ(value("(" + made + ".isValid()) ? 1 : 0"), c.valid ? 1 : 0) << made;
+    }
     EXPECT_EQ(text("DateTime(2024, 3, 7, 9, 5, 3).format()"), U"2024/3/7 09:05:03");
     EXPECT_EQ(text("DateTime(2024, 3, 7, 9, 5, 3).format(\"HH:mm\")"), U"09:05");
 }

@@ -157,7 +157,10 @@ TEST_F(CLoggerTest, OutputLevelsAdmitKinds) {
         {
             CLogger logger;
             logger.setOutputLevel(c.level);
-            for (int kind = 0; kind <= 7; ++kind) logger.write(static_cast<LogKind>(kind), U"k" + String(1, U'0' + kind));
+            for (int kind = 0; kind <= 7; ++kind) {
+                EXPECT_EQ(logger.writes(static_cast<LogKind>(kind)), kind <= c.lastAdmitted) << "level " << c.level;
+                logger.write(static_cast<LogKind>(kind), U"k" + String(1, U'0' + kind));
+            }
         }
         const std::vector<std::string> lines = capture.take();
         ASSERT_EQ(lines.size(), static_cast<size_t>(c.lastAdmitted + 1)) << "level " << c.level;
@@ -216,6 +219,7 @@ TEST(LoggerFacade, DropsEntriesWithoutAnEngine) {
     Logger.write(LogKind::Error, U"nobody listens");
     Logger << U"nor " << 1;
     EXPECT_TRUE(capture.take().empty());
+    EXPECT_FALSE(Logger.writes(LogKind::Error));
 }
 
 TEST(LoggerFacade, ReachesTheEngineLogger) {
@@ -223,7 +227,10 @@ TEST(LoggerFacade, ReachesTheEngineLogger) {
     StderrCapture capture;
     {
         HalvernEngine engine(LoggerOnly());
+        EXPECT_TRUE(Logger.writes(LogKind::Info));
+        EXPECT_FALSE(Logger.writes(LogKind::Debug)) << "the default level";
         Logger.setOutputLevel(OutputLevel::More);
+        EXPECT_TRUE(Logger.writes(LogKind::Debug));
         Logger.writeln(U"line");
         Logger << U"value " << 42 << U" and " << 0.5;
         Logger.write(LogKind::Debug, U"debug");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/framework/core/scoped_time_zone.hpp"
+#include "tests/framework/core/time/date_time_validity.hpp"
 
 using hvn::Date;
 using hvn::DateTime;
@@ -37,20 +38,7 @@ TEST(DateTime, Format) {
 }
 
 TEST(DateTime, Validity) {
-    const struct {
-        DateTime time;
-        bool valid;
-    } cases[] = {
-        {{2024, 2, 29, 23, 59, 59, 999}, true},
-        {{2023, 2, 29, 0, 0, 0, 0}, false},
-        {{2024, 2, 29, 24, 0, 0, 0}, false},
-        {{2024, 2, 29, 0, 60, 0, 0}, false},
-        {{2024, 2, 29, 0, 0, 60, 0}, false},
-        {{2024, 2, 29, 0, 0, 0, 1000}, false},
-        // Only upper bounds are checked for the time fields.
-        {{2024, 2, 29, -1, 0, 0, 0}, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : hvn::test::DateTimeValidityCases) {
         EXPECT_EQ(c.time.isValid(), c.valid) << c.time.format(U"yyyy-MM-dd HH:mm:ss.SSS").toUTF8();
     }
 }
