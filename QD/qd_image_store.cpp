@@ -466,9 +466,12 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std:
     } else {
         picture->m_pixels = std::move(pixels.image);
     }
-    hvn::Logger.write(hvn::LogKind::Debug,
-                      hvn::FormatPlaceholders(U"Image decoded: {} ({}x{}); decoded images hold {} bytes", Shown(name),
-                                              picture->m_width, picture->m_height, m_held));
+    // Built only when written: the name's conversion is work a decode ahead's workers do too.
+    if (hvn::Logger.writes(hvn::LogKind::Debug)) {
+        hvn::Logger.write(hvn::LogKind::Debug,
+                          hvn::FormatPlaceholders(U"Image decoded: {} ({}x{}); decoded images hold {} bytes",
+                                                  Shown(name), picture->m_width, picture->m_height, m_held));
+    }
     return picture;
 }
 

@@ -11,7 +11,7 @@
 namespace hvn::test {
 
 inline std::int64_t DecodeWork(std::span<const std::uint8_t> file) {
-    const IHalvernImageFormat* registry = detail::GetImageFormatRegistry();
+    const IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
     if (registry == nullptr) return 0;
     ImageDecodeLimit limit;
     limit.reserve = [&](uint64 bytes, ImageDecodeLimit::Holding what) {
