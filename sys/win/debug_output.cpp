@@ -166,11 +166,13 @@ bool WriteNow(std::string_view text) noexcept {
 // own, and the thread that hands one over (the game's, saving; the end watch's) waits for it only
 // while that thread keeps up: not at all once its write has taken StallBound. A text that does not
 // fit in the queue behind a stalled write is dropped and counted, as a full pipe's.
-constexpr int64_t StallBound = std::chrono::nanoseconds(std::chrono::milliseconds(250)).count();
+// A write to a file in the page cache takes microseconds, and on a busy disk now and then a tenth of
+// a second or more: past the bound it is taken for a stall.
+constexpr int64_t StallBound = std::chrono::nanoseconds(std::chrono::milliseconds(500)).count();
 // While the writer has not yet begun the write (a loaded machine), the most a thread waits.
 constexpr int64_t HandOverWaitMost = std::chrono::nanoseconds(std::chrono::seconds(2)).count();
-// A signal handler's most: the last resort ends the process at once after it.
-constexpr int64_t SignalWaitMost = StallBound;
+// A signal handler's most: the last resort ends the process at once after it, within its second.
+constexpr int64_t SignalWaitMost = std::chrono::nanoseconds(std::chrono::milliseconds(250)).count();
 constexpr size_t QueuedBytesMost = 64 * 1024;
 
 int64_t MonotonicNanosec() noexcept {

@@ -7,7 +7,7 @@
 // processes keeps its mode; a socket is sent to without waiting. A file (or a device) is written
 // as it is, which waits as long as its file system does (a mount whose server went away: minutes):
 // so by a thread of its own, to which a text is handed and waited for only while that thread keeps
-// up; past a write of a quarter of a second nothing waits for it, and what does not fit in its
+// up; past a write of half a second nothing waits for it, and what does not fit in its
 // queue (64 KiB) behind that write is dropped and counted. stderr is looked up at each write, so
 // that a program (or a test) that points it elsewhere is followed.
 #include <sys/types.h>
