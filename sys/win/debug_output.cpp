@@ -287,11 +287,11 @@ FileWriter* FileWriterThread() noexcept {
     if (FileWriter* writer = s_writer.load(std::memory_order_acquire)) return writer;
     std::lock_guard lock(s_writerStart);
     if (FileWriter* writer = s_writer.load()) return writer;
-    static bool registered = false;
-    if (!registered) {
-        registered = ::pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild) == 0 &&
-                     std::atexit(&FlushAtExit) == 0;
-    }
+    // Each once: a fork handler twice would take the lock twice.
+    static bool forkHandled = false;
+    static bool exitHandled = false;
+    if (!forkHandled) forkHandled = ::pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild) == 0;
+    if (!exitHandled) exitHandled = std::atexit(&FlushAtExit) == 0;
     FileWriter* writer = nullptr;
     try {
         writer = new FileWriter;
