@@ -1,14 +1,25 @@
 #include "sys/win/debug_output.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 
 namespace hvn::sys::win {
 
@@ -23,6 +34,7 @@ constexpr const char* OwnStderrPath = "/proc/self/fd/2";
 struct OutputDestination {
     int fd = -1; // -1: nothing to write to
     bool socket = false;
+    bool file = false; // a regular file or a device: written as it is, which may wait
 };
 
 // The description of our own, kept while stderr names the same pipe or terminal.
@@ -48,9 +60,9 @@ constinit DroppedCounts s_counts;
 // closed); none when a write to it could wait (a pipe or a terminal), as status then says.
 std::optional<OutputDestination> DirectDestination(struct stat& status) noexcept {
     if (::fstat(STDERR_FILENO, &status) != 0) return OutputDestination{};
-    if (S_ISSOCK(status.st_mode)) return OutputDestination{STDERR_FILENO, true};
+    if (S_ISSOCK(status.st_mode)) return OutputDestination{STDERR_FILENO, true, false};
     if (S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && ::isatty(STDERR_FILENO) == 1)) return std::nullopt;
-    return OutputDestination{STDERR_FILENO, false};
+    return OutputDestination{STDERR_FILENO, false, true};
 }
 
 int OpenOwn() noexcept {
@@ -59,10 +71,21 @@ int OpenOwn() noexcept {
 
 enum class Written { Whole, Cut, Nothing };
 
+constinit std::atomic<DebugOutputFileWrite> s_fileWrite{nullptr};
+static_assert(std::atomic<DebugOutputFileWrite>::is_always_lock_free);
+
+ssize_t WriteToFile(int fd, const char* data, size_t size) noexcept {
+    const DebugOutputFileWrite write = s_fileWrite.load();
+    return write ? write(fd, data, size) : ::write(fd, data, size);
+}
+
+// A file's write waits as its file system does: only the file writer's thread makes it (or a
+// thread that could not start one).
 Written WriteWithoutWaiting(const OutputDestination& to, const char* data, size_t size) noexcept {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = to.socket ? ::send(to.fd, data + done, size - done, MSG_DONTWAIT | MSG_NOSIGNAL)
+                          : to.file ? WriteToFile(to.fd, data + done, size - done)
                                     : ::write(to.fd, data + done, size - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
@@ -114,11 +137,9 @@ bool WriteCounted(const OutputDestination& to, std::string_view text) noexcept {
     return false;
 }
 
-} // namespace
-
-bool WriteDebugOutput(std::string_view text) noexcept {
-    struct stat status {};
-    const std::optional<OutputDestination> direct = DirectDestination(status);
+// Writes the text where stderr is now (status: what DirectDestination found there), a file as
+// it is, waiting as long as the file system does.
+bool WriteNow(const std::optional<OutputDestination>& direct, const struct stat& status, std::string_view text) noexcept {
     if (direct) return WriteCounted(*direct, text);
     std::lock_guard lock(s_own.mutex);
     const bool same = s_own.device == status.st_dev && s_own.inode == status.st_ino && s_own.special == status.st_rdev;
@@ -131,24 +152,268 @@ bool WriteDebugOutput(std::string_view text) noexcept {
         s_own.inode = status.st_ino;
         s_own.special = status.st_rdev;
     }
-    return WriteCounted({s_own.fd, false}, text);
+    return WriteCounted({s_own.fd, false, false}, text);
+}
+
+bool WriteNow(std::string_view text) noexcept {
+    struct stat status {};
+    const std::optional<OutputDestination> direct = DirectDestination(status);
+    return WriteNow(direct, status, text);
+}
+
+// A write to a file takes as long as its file system does: on a mount whose server went away,
+// minutes, and no mode makes it return sooner. So a file's texts are written by a thread of their
+// own, and the thread that hands one over (the game's, saving; the end watch's) waits for it only
+// while that thread keeps up: not at all once its write has taken StallBound. A text that does not
+// fit in the queue behind a stalled write is dropped and counted, as a full pipe's.
+// A write to a file in the page cache takes microseconds, and on a busy disk now and then a tenth of
+// a second or more: past the bound it is taken for a stall.
+constexpr int64_t StallBound = std::chrono::nanoseconds(std::chrono::milliseconds(500)).count();
+// While the writer has not yet begun the write (a loaded machine), the most a thread waits.
+constexpr int64_t HandOverWaitMost = std::chrono::nanoseconds(std::chrono::seconds(2)).count();
+// A signal handler's most: the last resort ends the process at once after it, within its second.
+constexpr int64_t SignalWaitMost = std::chrono::nanoseconds(std::chrono::milliseconds(250)).count();
+constexpr size_t QueuedBytesMost = 64 * 1024;
+
+int64_t MonotonicNanosec() noexcept {
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// When the write the writer is in began (MonotonicNanosec), 0 between writes.
+constinit std::atomic<int64_t> s_writingSince{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+bool WriterStalled() noexcept {
+    const int64_t since = s_writingSince.load();
+    return since != 0 && MonotonicNanosec() - since >= StallBound;
+}
+
+// A signal handler's text, handed to the writer without a lock.
+struct SignalText {
+    enum : int { Free, Filling, Ready, Writing };
+    std::atomic<int> state{Free};
+    size_t size = 0;
+    char text[512] = {};
+};
+constinit SignalText s_signalText;
+
+struct FileWriter {
+    std::mutex mutex;
+    std::condition_variable written;
+    sem_t wake; // posted for each text, also by a signal handler
+    std::deque<std::string> texts;
+    size_t bytes = 0;
+    uint64_t queued = 0; // texts handed over since the start
+    uint64_t done = 0;   // of them, written or dropped
+    FileWriter* forsaken = nullptr;
+};
+
+constinit std::atomic<FileWriter*> s_writer{nullptr};
+constinit std::mutex s_writerStart;
+// The writers a forked child had from its parent, without their threads: kept, not freed (their
+// locks may be held by threads that are not in the child).
+FileWriter* s_forsaken = nullptr;
+
+void WriteTimed(std::string_view text) noexcept {
+    s_writingSince = MonotonicNanosec();
+    WriteNow(text);
+    s_writingSince = 0;
+}
+
+void WriteSignalText() noexcept {
+    int ready = SignalText::Ready;
+    if (!s_signalText.state.compare_exchange_strong(ready, SignalText::Writing)) return;
+    WriteTimed(std::string_view(s_signalText.text, s_signalText.size));
+    s_signalText.state = SignalText::Free;
+}
+
+// stderr is looked up again for each text: pointed elsewhere meanwhile (at a pipe, say), it is
+// written as that takes it.
+[[noreturn]] void RunFileWriter(FileWriter* writer) noexcept {
+    for (;;) {
+        while (::sem_wait(&writer->wake) != 0) {
+        }
+        WriteSignalText();
+        for (;;) {
+            std::string text;
+            {
+                std::lock_guard lock(writer->mutex);
+                if (writer->texts.empty()) break;
+                text = std::move(writer->texts.front());
+                writer->texts.pop_front();
+                writer->bytes -= text.size();
+            }
+            WriteTimed(text);
+            WriteSignalText();
+            {
+                std::lock_guard lock(writer->mutex);
+                ++writer->done;
+            }
+            writer->written.notify_all();
+        }
+    }
+}
+
+// Until the writer has done the texts up to `upTo`, while it keeps up.
+void WaitForWriter(FileWriter& writer, uint64_t upTo) noexcept {
+    const int64_t end = MonotonicNanosec() + HandOverWaitMost;
+    std::unique_lock lock(writer.mutex);
+    while (writer.done < upTo && !WriterStalled() && MonotonicNanosec() < end) {
+        writer.written.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+void BeforeFork() noexcept { s_writerStart.lock(); }
+void AfterForkInParent() noexcept { s_writerStart.unlock(); }
+void AfterForkInChild() noexcept {
+    // The writer's thread is not in the child: its next text for a file starts one of its own.
+    if (FileWriter* old = s_writer.exchange(nullptr)) {
+        old->forsaken = s_forsaken;
+        s_forsaken = old;
+    }
+    s_writingSince = 0;
+    s_signalText.state = SignalText::Free;
+    s_writerStart.unlock();
+}
+
+// What the writer still has when the process exits goes out first, as long as it keeps up.
+void FlushAtExit() noexcept { FlushDebugOutput(); }
+
+// The writer, started at the first text for a file; none when no thread can be made (the text is
+// then written by the thread that has it).
+FileWriter* FileWriterThread() noexcept {
+    if (FileWriter* writer = s_writer.load(std::memory_order_acquire)) return writer;
+    std::lock_guard lock(s_writerStart);
+    if (FileWriter* writer = s_writer.load()) return writer;
+    // Each once: a fork handler twice would take the lock twice.
+    static bool forkHandled = false;
+    static bool exitHandled = false;
+    if (!forkHandled) forkHandled = ::pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild) == 0;
+    if (!exitHandled) exitHandled = std::atexit(&FlushAtExit) == 0;
+    FileWriter* writer = nullptr;
+    try {
+        writer = new FileWriter;
+    } catch (...) {
+        return nullptr;
+    }
+    ::sem_init(&writer->wake, 0, 0);
+    // The writer takes no signal sent to the process (an end signal, the watch's alarm): one that
+    // came during a write could cut it. A fault of its own still reaches it.
+    sigset_t blocked;
+    sigset_t before;
+    sigfillset(&blocked);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigdelset(&blocked, fault);
+    ::pthread_sigmask(SIG_SETMASK, &blocked, &before);
+    bool started = false;
+    try {
+        std::thread(&RunFileWriter, writer).detach();
+        started = true;
+    } catch (...) {
+        // No thread to spare: tried again at the next text.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!started) {
+        ::sem_destroy(&writer->wake);
+        delete writer;
+        return nullptr;
+    }
+    s_writer.store(writer, std::memory_order_release);
+    return writer;
+}
+
+bool HandOver(FileWriter& writer, std::string_view text) noexcept {
+    uint64_t mine = 0;
+    {
+        std::lock_guard lock(writer.mutex);
+        bool queued = false;
+        // A text larger than the queue goes when nothing waits before it.
+        if (writer.bytes == 0 || writer.bytes + text.size() <= QueuedBytesMost) {
+            try {
+                writer.texts.emplace_back(text);
+                queued = true;
+            } catch (...) {
+                // No memory for it: dropped.
+            }
+        }
+        if (!queued) {
+            ++s_counts.dropped;
+            return false;
+        }
+        writer.bytes += text.size();
+        mine = ++writer.queued;
+    }
+    ::sem_post(&writer.wake);
+    WaitForWriter(writer, mine);
+    return true;
+}
+
+// From a signal handler: no lock, no allocation. The handler waits for the writer as a thread
+// does, a little less.
+bool HandOverFromSignal(FileWriter& writer, std::string_view text) noexcept {
+    int free = SignalText::Free;
+    if (text.size() > sizeof s_signalText.text ||
+        !s_signalText.state.compare_exchange_strong(free, SignalText::Filling)) {
+        ++s_counts.dropped;
+        return false;
+    }
+    std::memcpy(s_signalText.text, text.data(), text.size());
+    s_signalText.size = text.size();
+    s_signalText.state = SignalText::Ready;
+    ::sem_post(&writer.wake);
+    const int64_t end = MonotonicNanosec() + SignalWaitMost;
+    while (s_signalText.state.load() != SignalText::Free && !WriterStalled() && MonotonicNanosec() < end) {
+        timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteDebugOutput(std::string_view text) noexcept {
+    struct stat status {};
+    const std::optional<OutputDestination> direct = DirectDestination(status);
+    if (direct && direct->file) {
+        if (FileWriter* writer = FileWriterThread()) return HandOver(*writer, text);
+    }
+    return WriteNow(direct, status, text);
 }
 
 bool WriteDebugOutputFromSignal(std::string_view text) noexcept {
     const int saved = errno;
     struct stat status {};
     bool written = false;
-    if (const std::optional<OutputDestination> direct = DirectDestination(status)) {
+    const std::optional<OutputDestination> direct = DirectDestination(status);
+    // A handler cannot start the writer: without one (no text for a file yet), written here.
+    FileWriter* writer = direct && direct->file ? s_writer.load(std::memory_order_acquire) : nullptr;
+    if (writer) {
+        written = HandOverFromSignal(*writer, text);
+    } else if (direct) {
         written = WriteCounted(*direct, text);
     } else {
         const int fd = OpenOwn();
-        written = WriteCounted({fd, false}, text);
+        written = WriteCounted({fd, false, false}, text);
         if (fd >= 0) ::close(fd);
     }
     errno = saved;
     return written;
 }
 
+void FlushDebugOutput() noexcept {
+    FileWriter* writer = s_writer.load(std::memory_order_acquire);
+    if (!writer) return;
+    uint64_t upTo = 0;
+    {
+        std::lock_guard lock(writer->mutex);
+        upTo = writer->queued;
+    }
+    WaitForWriter(*writer, upTo);
+}
+
 uint64_t DroppedDebugOutputCount() noexcept { return s_counts.dropped.load(); }
+
+void SetDebugOutputFileWrite(DebugOutputFileWrite write) noexcept { s_fileWrite = write; }
 
 } // namespace hvn::sys::win

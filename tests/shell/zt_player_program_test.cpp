@@ -1106,6 +1106,43 @@ TEST_F(PlayerProgram, AHeadlessRunWithoutADesktopPrintsNoError) {
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
 }
 
+// The stuck player on the demo whose title's script writes the custom number 99 and a setting,
+// with a score.bin there before, sent SIGTERM once `line` is on its log: its exit status (-1 when
+// it did not end within 20 s of the signal, or ended by a signal: the test then fails, saying so)
+// and its log.
+struct SignalledRun {
+    int status = -1;
+    std::string log;
+};
+
+SignalledRun SignalTheStuckPlayer(const fs::path& folder, const std::vector<std::string>& env, const char* line) {
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { RunOnTheTitle(p, {SetVar0(99), WriteConfig(10)}); });
+    WriteScoreFile(folder / "savedata" / "score.bin", 0);
+    SignalledRun run;
+    const pid_t pid = StartProgram(StuckPlayerPath(), folder, {"-LogNormal"}, env);
+    if (pid <= 0) {
+        ADD_FAILURE() << "the stuck player did not start";
+        return run;
+    }
+    const fs::path log = folder / "player.log";
+    const bool there = WaitForLine(log, line, 60);
+    if (there) kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended = there && WaitOrKill(pid, 20, status);
+    if (!there) WaitOrKill(pid, 0, status);
+    run.log = ReadFile(log);
+    if (!there) {
+        ADD_FAILURE() << "\"" << line << "\" not logged within " << Scaled(60) << " s\n" << run.log;
+    } else if (!ended) {
+        ADD_FAILURE() << "still running " << Scaled(20) << " s after the signal\n" << run.log;
+    } else if (!WIFEXITED(status)) {
+        ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
+    } else {
+        run.status = WEXITSTATUS(status);
+    }
+    return run;
+}
+
 // A frame that never ends when SIGTERM comes: a step that does not return, or a save of score.bin
 // held in its write (the last resort does not wait for it). A second later the last snapshot is
 // saved from the watch, with the rankings read at the start and the custom number the title's
@@ -1123,22 +1160,10 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = Folder(c.name);
-        hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { RunOnTheTitle(p, {SetVar0(99), WriteConfig(10)}); });
         const fs::path score = folder / "savedata" / "score.bin";
-        WriteScoreFile(score, 0);
-        const pid_t pid = StartProgram(StuckPlayerPath(), folder, {"-LogNormal"}, c.env);
-        ASSERT_GT(pid, 0);
-        const fs::path log = folder / "player.log";
-        const bool stuck = WaitForLine(log, c.stuckLine, 60);
-        if (stuck) kill(pid, SIGTERM);
-        int status = 0;
-        const bool ended = stuck && WaitOrKill(pid, 20, status);
-        if (!stuck) WaitOrKill(pid, 0, status);
-        const std::string text = ReadFile(log);
-        ASSERT_TRUE(stuck) << "\"" << c.stuckLine << "\" not logged within " << Scaled(60) << " s\n" << text;
-        ASSERT_TRUE(ended) << "still running " << Scaled(20) << " s after the signal\n" << text;
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const SignalledRun run = SignalTheStuckPlayer(folder, c.env, c.stuckLine);
+        ASSERT_EQ(run.status, 1);
+        const std::string& text = run.log;
         std::size_t at = 0;
         for (const char* line : {"[info] WM_ENDSESSION",
                                  "[error] Main: the game did not reach its shutdown after the request to end: its "
@@ -1155,6 +1180,32 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
         EXPECT_EQ(saved.custom0, 99);
         EXPECT_NE(ReadFile(folder / "stuck_player_log.html").find("its last rankings and settings are saved"),
                   std::string::npos);
+    }
+}
+
+// stderr a file whose writes stall when SIGTERM comes (a mount whose server went away; the log's
+// writes there never return from then on): the log waits for none of them, so the shutdown saves
+// and the player exits 0; a frame that does not end gets the last-resort save and status 1.
+TEST_F(PlayerProgram, AStderrWhoseWritesStallHoldsNeitherTheSaveNorTheEnd) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        const char* line;
+        int status;
+    };
+    const Case cases[] = {
+        {"plays_on", {"STUCK_PLAYER_STDERR_STALLS=1", "STUCK_PLAYER_PLAYS_ON=1"}, "stuck_player: playing on", 0},
+        {"stuck", {"STUCK_PLAYER_STDERR_STALLS=1"}, "stuck_player: this frame does not end", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder(std::string("stderr_stalls_") + c.name);
+        const SignalledRun run = SignalTheStuckPlayer(folder, c.env, c.line);
+        ASSERT_EQ(run.status, c.status) << run.log;
+        EXPECT_NE(run.log.find("stuck_player: stderr stalls"), std::string::npos) << run.log;
+        const SavedScore saved = ReadScoreFile(folder / "savedata" / "score.bin");
+        EXPECT_EQ(saved.bestScore, 777777);
+        EXPECT_EQ(saved.custom0, 99);
     }
 }
 

@@ -63,8 +63,9 @@ String Seconds(std::chrono::milliseconds elapsed) {
 }
 
 // The end's own steps can block (the logger's lock held by a stuck thread): they get a second,
-// then the process ends all the same. The line says why what they were to write may be missing
-// (if stderr takes it at once: nothing here waits for it).
+// then the process ends all the same. The line says why what they were to write may be missing,
+// if stderr takes it: a pipe's is dropped when full, and a file's writer, held in a write (a mount
+// whose server went away), is not waited for.
 void ExitOneSecondLater(int) {
     constexpr std::string_view Line = "[error] The end's own steps did not finish within 1 s: the process ends now\n";
     sys::win::WriteDebugOutputFromSignal(Line);

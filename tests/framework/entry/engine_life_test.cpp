@@ -30,6 +30,7 @@
 #include "framework/core/engine/subsystem_log.hpp"
 #include "framework/core/api/system.hpp"
 #include "framework/graphics/renderer2d_d3d11.hpp"
+#include "sys/win/debug_output.hpp"
 #include "sys/win/process_thread.hpp"
 #include "tests/framework/core/null_subsystems.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
@@ -625,6 +626,56 @@ TEST_F(EngineLifeTest, StuckEndHandlerThatDoesNotReturnEndsAfterTheGrace) {
     };
     EXPECT_EXIT(runEngineInChild(VerboseFactories()), testing::ExitedWithCode(1),
                 "The application did not end within 2 s of the request to end: the process ends with status 1");
+}
+
+// The engine's log, except that once g_logHeld is set no line gets past it (as a logger whose lock
+// a stuck thread holds).
+std::atomic<bool> g_logHeld{false};
+
+class LoggerHeldAtTheEnd final : public IHalvernLogger {
+public:
+    LoggerHeldAtTheEnd() { m_log.setOutputLevel(2); }
+    void setOutputLevel(int32 level) override { m_log.setOutputLevel(level); }
+    void write(LogKind kind, const String& text) override {
+        while (g_logHeld) System::Sleep(1000);
+        m_log.write(kind, text);
+    }
+    void writeOnce(LogKind kind, uint32 id, const String& text) override { m_log.writeOnce(kind, id, text); }
+    void writeRawHTML(std::string_view utf8) override { m_log.writeRawHTML(utf8); }
+    void writeFileNow() override { m_log.writeFileNow(); }
+
+private:
+    CLogger m_log;
+};
+
+// stderr a file whose writes stall (a mount whose server went away): far past the watch's bounds,
+// a write that was waited for ends the child, saying so.
+ssize_t StalledWrite(int, const void*, size_t) noexcept {
+    System::Sleep(20'000);
+    constexpr std::string_view Line = "the stalled stderr was waited for\n";
+    (void)!::write(STDERR_FILENO, Line.data(), Line.size());
+    ::_exit(124);
+}
+
+// The end's own steps held (the log that never returns) while stderr's writes stall: the last
+// resort's line is handed to stderr's writer, which is held in its write, and nothing waits for
+// it: the process ends a second later, status 1. The child is a new process, so that it may start
+// threads under any sanitizer.
+TEST_F(EngineLifeTest, TheLastResortDoesNotWaitForAStalledStderr) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    g_main = [] {
+        sys::win::SetDebugOutputFileWrite(&StalledWrite);
+        Logger.write(LogKind::Info, U"stderr stalls from here");
+        System::SetStuckEndHandler([] {
+            g_logHeld = true;
+            return true;
+        });
+        raise(SIGTERM);
+        for (;;) System::Sleep(1000);
+    };
+    HalvernEngine::Factories factories = VerboseFactories();
+    factories.createLogger = []() -> IHalvernLogger* { return new LoggerHeldAtTheEnd; };
+    EXPECT_EXIT(runEngineInChild(factories), testing::ExitedWithCode(1), "");
 }
 
 // The log page is written beside its path and renamed over it, at the teardown and at an end the

@@ -8,7 +8,9 @@
 // With STUCK_PLAYER_SAVE_HELD set, the frame that does not end is a save of score.bin held in its
 // write (as a disk that does not answer would hold it): its line on the log never returns. With
 // STUCK_PLAYER_PLAYS_ON set, no frame is stuck: the player says so after StuckFrames frames and plays
-// on, as on a display, until an end signal ends it through its shutdown.
+// on, as on a display, until an end signal ends it through its shutdown. With STUCK_PLAYER_STDERR_STALLS
+// set as well, stderr (a file) stalls at that frame, as on a mount whose server went away: every
+// write of the log's to it from then on never returns (this program's own lines still get there).
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -28,6 +30,7 @@
 #include "shell/zt_main.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_shell_state.hpp"
+#include "sys/win/debug_output.hpp"
 #include "sys/win/process_thread.hpp"
 #include "tests/framework/core/null_subsystems.hpp"
 
@@ -53,6 +56,20 @@ public:
 bool TeardownHangs() { return std::getenv("STUCK_PLAYER_TEARDOWN_HANGS") != nullptr; }
 bool SaveHeld() { return std::getenv("STUCK_PLAYER_SAVE_HELD") != nullptr; }
 bool PlaysOn() { return std::getenv("STUCK_PLAYER_PLAYS_ON") != nullptr; }
+
+bool StderrStalls() { return std::getenv("STUCK_PLAYER_STDERR_STALLS") != nullptr; }
+
+ssize_t StalledWrite(int, const void*, size_t) noexcept {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// From here on the log's writes to stderr never return; the game's own thread makes the first.
+void StallStderrIfAsked() {
+    if (!StderrStalls()) return;
+    hvn::sys::win::SetDebugOutputFileWrite(&StalledWrite);
+    std::fputs("stuck_player: stderr stalls\n", stderr);
+    hvn::Logger.write(hvn::LogKind::Info, U"stuck_player: stderr stalls from here");
+}
 
 std::atomic<bool> g_holdSave{false};
 
@@ -98,7 +115,9 @@ void Main() {
         options.quitAfterFrames = TeardownFrames;
     } else if (PlaysOn()) {
         options.afterFrame = [](std::int32_t frames) {
-            if (frames == StuckFrames) std::fputs("stuck_player: playing on\n", stderr);
+            if (frames != StuckFrames) return;
+            std::fputs("stuck_player: playing on\n", stderr);
+            StallStderrIfAsked();
         };
     } else if (SaveHeld()) {
         options.afterFrame = [](std::int32_t frames) {
@@ -110,6 +129,7 @@ void Main() {
         options.afterFrame = [](std::int32_t frames) {
             if (frames < StuckFrames) return;
             std::fputs("stuck_player: this frame does not end\n", stderr);
+            StallStderrIfAsked();
             for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         };
     }

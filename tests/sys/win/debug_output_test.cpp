@@ -1,6 +1,7 @@
 // The debugger output on a stderr that nothing reads: a full pipe or socket takes nothing, and the
 // write neither waits nor changes the description stderr shares; what was dropped is counted and
-// said before the next text that fits. Both writers (threads, signal handlers).
+// said before the next text that fits. Both writers (threads, signal handlers). A file whose writes
+// stall holds neither.
 #include "sys/win/debug_output.hpp"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include "tests/support/thread_wait.hpp"
 
 namespace hvn::sys::win {
 namespace debug_output_test {
@@ -164,6 +174,129 @@ TEST(DebugOutput, FollowsStderrWhereverItIsPointed) {
     }
     EXPECT_EQ(first.drain(), "to the first\nto the first again\n");
     EXPECT_EQ(second.drain(), "to the second\n");
+}
+
+// A file system whose writes stall, as a mount whose server went away: a write waits until the
+// stall is lifted, then writes. Its own bound (far past any wait of the writer's) ends the stall, the
+// test then failing on it.
+class StalledWrites {
+public:
+    StalledWrites() {
+        std::lock_guard lock(s_mutex);
+        s_stalled = true;
+        s_entered = 0;
+        s_outwaited = false;
+        SetDebugOutputFileWrite(&Write);
+    }
+    ~StalledWrites() {
+        lift();
+        SetDebugOutputFileWrite(nullptr);
+    }
+    StalledWrites(const StalledWrites&) = delete;
+    StalledWrites& operator=(const StalledWrites&) = delete;
+
+    void lift() {
+        {
+            std::lock_guard lock(s_mutex);
+            s_stalled = false;
+        }
+        s_lifted.notify_all();
+    }
+    static int entered() {
+        std::lock_guard lock(s_mutex);
+        return s_entered;
+    }
+    // Whether a write waited for the stall until its bound: nothing that wrote returned before.
+    static bool outwaited() {
+        std::lock_guard lock(s_mutex);
+        return s_outwaited;
+    }
+
+private:
+    static ssize_t Write(int fd, const void* data, size_t size) noexcept {
+        {
+            std::unique_lock lock(s_mutex);
+            ++s_entered;
+            // Once outwaited, the stall is over: a test that waited for it fails without a second wait.
+            if (!s_outwaited && !s_lifted.wait_for(lock, std::chrono::seconds(20), [] { return !s_stalled; })) {
+                s_outwaited = true;
+            }
+        }
+        return ::write(fd, data, size);
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_lifted;
+    static inline bool s_stalled = false;
+    static inline int s_entered = 0;
+    static inline bool s_outwaited = false;
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// stderr a file whose write stalls: the thread that writes a text goes on, the next ones return at
+// once, queued, and those past what the queue holds are dropped and counted; a signal handler's
+// text is handed over too. Once the stall is lifted, every text kept comes out in order, and the
+// count before the next.
+TEST(DebugOutput, AFileWhoseWritesStallHoldsNoWriter) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/debug_output_XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    const StderrRedirect redirect(fd);
+    ::close(fd);
+    ASSERT_TRUE(WriteDebugOutput("settled\n"));
+    FlushDebugOutput();
+    std::vector<std::string> kept;
+    uint64_t dropped = 0;
+    {
+        StalledWrites stall;
+        const uint64_t before = DroppedDebugOutputCount();
+        EXPECT_TRUE(WriteDebugOutput("first\n"));
+        ASSERT_TRUE(test::StepUntil([] { return StalledWrites::entered() > 0; },
+                                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+                                    "the writer's stalled write"));
+        EXPECT_TRUE(WriteDebugOutputFromSignal("from a signal\n"));
+        // The queue's room is known to the writer alone: filled until it drops.
+        for (int i = 0; i < 1000 && DroppedDebugOutputCount() == before; ++i) {
+            std::string text = "kept " + std::to_string(i) + " ";
+            text.resize(1023, '.');
+            text.push_back('\n');
+            if (WriteDebugOutput(text)) kept.push_back(text);
+        }
+        EXPECT_FALSE(WriteDebugOutput("dropped\n"));
+        dropped = DroppedDebugOutputCount() - before;
+        EXPECT_EQ(dropped, 2u);
+        EXPECT_FALSE(StalledWrites::outwaited()) << "a text waited for the stalled write";
+        EXPECT_EQ(StalledWrites::entered(), 1) << "only the writer's thread writes";
+        ASSERT_FALSE(kept.empty());
+    }
+    const auto written = [&path](const std::string& last, const std::string& what) {
+        return test::StepUntil([&] { return FileText(path).ends_with(last); },
+                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, what);
+    };
+    ASSERT_TRUE(written(kept.back(), "the texts kept behind the stall"));
+    EXPECT_TRUE(WriteDebugOutput("after\n"));
+    ASSERT_TRUE(written("after\n", "the text after the stall"));
+    const std::string text = FileText(path);
+    ::unlink(path.c_str());
+    EXPECT_TRUE(text.starts_with("settled\nfirst\n")) << text.substr(0, 200);
+    EXPECT_NE(text.find("from a signal\n"), std::string::npos);
+    EXPECT_NE(text.find("[warning] " + std::to_string(dropped) + " lines did not fit in stderr and were dropped\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("dropped\n"), text.find("were dropped\n") + 5) << "only the count of it";
+    size_t at = 0;
+    for (const std::string& line : kept) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line.substr(0, 8) << " missing or out of order";
+        at = found + line.size();
+    }
+    EXPECT_NE(text.find("after\n", at), std::string::npos);
 }
 
 } // namespace debug_output_test

@@ -61,7 +61,8 @@ void DestroyElsewhereThenUse(::Display* ours, ::Display* other, ::Window window)
 }
 
 // Our window destroyed from another connection: the next request on it is an error naming it,
-// noted as the loss. An error naming a window not ours before it is said, and is not the loss.
+// noted as the loss. Before it, an error naming a window not ours, and one naming no window
+// (resource 0, what a free slot of the watched windows holds), are said, and are not the loss.
 int WindowDestroyedElsewhere(hvn::test::X11Server& server) {
     const std::string& name = server.name();
     hvn::test::EndChildAfter("the window destroyed by another program", ChildSeconds);
@@ -76,6 +77,9 @@ int WindowDestroyedElsewhere(hvn::test::X11Server& server) {
     detail::WatchWindow(window);
     DestroyElsewhereThenUse(ours, other, NewWindow(other));
     if (DisplayLost()) return 3;
+    XMapWindow(ours, None);
+    XSync(ours, False);
+    if (DisplayLost()) return 4;
     DestroyElsewhereThenUse(ours, other, window);
     return LossReported("was destroyed by another program (X error BadWindow", processThread);
 }
