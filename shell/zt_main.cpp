@@ -469,7 +469,7 @@ void PLAYER::FrameStep() {
     // A screenshot asked for this frame is taken from the game's screen.
     if (device.CaptureRequest != 0) {
         device.CaptureRequest = 0;
-        if (device.ScreenTarget &&
+        if (device.ScreenTarget && device.HoldScreenReadCopy() &&
             m_captures.Admit(device.Capture.id,
                              ZT_CAPTURES::Bytes(device.ScreenTarget->width(), device.ScreenTarget->height()))) {
             hvn::Image image;
