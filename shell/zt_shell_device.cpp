@@ -53,7 +53,9 @@ hvn::Float4 ZT_ArgbToFloat4(std::uint32_t argb) noexcept {
 
 ZT_SHELL_DEVICE::ZT_SHELL_DEVICE(QD_PROJECT& project, ZT_INPUT_SOURCE& input, ZT_RENDER_SINK& sink)
     : ScreenWidth(project.SCREENW), ScreenHeight(project.SCREENH), m_project(project), m_input(input),
-      m_sink(sink) {}
+      m_sink(sink) {
+    m_targetRoom.Reserve(StartTargetBytes(project));
+}
 
 ZT_SHELL_DEVICE::~ZT_SHELL_DEVICE() = default;
 
@@ -157,6 +159,11 @@ hvn::RenderTexture ZT_SHELL_DEVICE::MakeTarget(std::int32_t width, std::int32_t 
     return target;
 }
 
+std::int64_t ZT_SHELL_DEVICE::StartTargetBytes(const QD_PROJECT& project) noexcept {
+    return 2 * GameTargetBytes(project.SCREENW, project.SCREENH) + 2 * GameTargetBytes(project.PLAYW, project.PLAYH) +
+           OutputTargetBytes(project.SCREENW, project.SCREENH);
+}
+
 void ZT_SHELL_DEVICE::ChargeTargets(std::int64_t making) {
     std::map<hvn::AssetID, std::int64_t> held;
     for (const std::optional<hvn::RenderTexture>* slot : {&PlayTarget, &PlayTarget2, &ScreenTarget, &OutputTarget, &ScreenTarget2}) {
@@ -167,9 +174,13 @@ void ZT_SHELL_DEVICE::ChargeTargets(std::int64_t making) {
     m_targetBytes = std::move(held);
     std::int64_t total = making;
     for (const auto& [id, bytes] : m_targetBytes) {
-        total += id == m_readTarget ? 2 * bytes : bytes;
+        total += bytes;
     }
-    m_targetsCharge.force(total);
+    m_targetRoom.Hold(m_targetsCharge, total);
+    if (!m_targetBytes.contains(m_readTarget)) {
+        m_readTarget = 0;
+        m_readCopyCharge.reset();
+    }
 }
 
 bool ZT_SHELL_DEVICE::HoldScreenReadCopy() {
@@ -185,7 +196,8 @@ bool ZT_SHELL_DEVICE::HoldScreenReadCopy() {
     }
     const auto found = m_targetBytes.find(id);
     const std::int64_t copy = found != m_targetBytes.end() ? found->second : 0;
-    if (!m_targetsCharge.resize(m_targetsCharge.bytes() + copy)) {
+    hvn::LedgerCharge charge = hvn::LedgerCharge::Try(copy);
+    if (!charge.ok()) {
         const bool first = m_readRefused == 0;
         m_readRefused = id;
         if (first) {
@@ -196,7 +208,7 @@ bool ZT_SHELL_DEVICE::HoldScreenReadCopy() {
         return false;
     }
     m_readTarget = id;
-    ChargeTargets(0);
+    m_readCopyCharge = std::move(charge);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "shell/zt_pad_state.hpp"
 #include "shell/zt_player_settings.hpp"
 #include "shell/zt_render_sink.hpp"
+#include "shell/zt_reserved_room.hpp"
 #include "shell/zt_sound_device.hpp"
 
 class QD_PROJECT;
@@ -90,6 +91,10 @@ public:
     // bytes a pixel, which the software GL driver keeps in the process.
     static std::int64_t GameTargetBytes(std::int32_t width, std::int32_t height) noexcept;
     static std::int64_t OutputTargetBytes(std::int32_t width, std::int32_t height) noexcept;
+    // What the targets a game starts with hold (two screen targets, two play targets and an
+    // output target of the screen's size): reserved as the device is made, before the game's
+    // pictures and sounds, and kept for the targets while the device lives.
+    static std::int64_t StartTargetBytes(const QD_PROJECT& project) noexcept;
     // The copy a capture reads the screen target through, kept with the target once made: held
     // before the first capture of each screen target. False when the ledger refuses it (logged the
     // first time, and not asked again for that target).
@@ -159,8 +164,9 @@ private:
         return m_mesh;
     }
 
-    // Charges the targets the slots hold and `making` bytes about to be made, whatever the limit:
-    // the game's fixed holdings, checked against the limit before the game starts.
+    // Charges the targets the slots hold and `making` bytes about to be made, within the room
+    // reserved for them and past it whatever the limit (the game's fixed holdings, checked against
+    // the limit before the game starts).
     void ChargeTargets(std::int64_t making);
     hvn::RenderTexture MakeTarget(std::int32_t width, std::int32_t height);
 
@@ -171,8 +177,10 @@ private:
     hvn::Mesh2D m_mesh;                        // see ReusedMesh
     std::optional<hvn::Texture> m_nullTexture; // what an undecoded image draws with, made once
     std::map<hvn::AssetID, std::int64_t> m_targetBytes; // each target made, while a slot holds it
+    ZT_RESERVED_ROOM m_targetRoom;
     hvn::LedgerCharge m_targetsCharge;
     hvn::AssetID m_readTarget = 0; // the screen target whose read-back copy is held
+    hvn::LedgerCharge m_readCopyCharge;
     hvn::AssetID m_readRefused = 0; // the screen target whose copy the ledger refused
     std::int32_t m_scanPhaseA = 0; // 0 or 1
     std::int32_t m_scanPhaseB = 0; // 0 or 2
