@@ -25,7 +25,7 @@ std::optional<std::string> ZT_FixedHoldingsPastLimit(const QD_PROJECT& project) 
     if (fixed <= limit) {
         return std::nullopt;
     }
-    const std::int64_t own = fixed - limit / ZT_MEMORY_HEADROOM_DIVISOR; // without the headroom
+    const std::int64_t own = fixed - ledger.unseenFloor(); // the headroom comes with the limit
     return "The game's fixed holdings (its object pools, screen targets and music buffers, with the player's own) "
            "take " + hvn::FormatMemorySize(fixed) + ", past the memory limit of " + hvn::FormatMemorySize(limit) +
            ": it does not start. Start the player with HALVERN_MEMORY_LIMIT=" + std::to_string(ZT_LimitHoldingGiB(own)) +

@@ -37,6 +37,7 @@
 #include "QD/qd_sheet.hpp"
 #include "QD/qd_stage.hpp"
 #include "shell/zt_headless_frames.hpp"
+#include "shell/zt_memory_notice.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
 #include "tests/support/child_wait.hpp"
 #include "tests/support/command_within.hpp"
@@ -1452,7 +1453,9 @@ TEST_F(PlayerProgram, ThePoolsFillTheLedgerAndTheMemoryNoticeKeepsItsFace) {
     const fs::path folder = Folder("pools_fill_the_ledger");
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures = {{4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}};
     hvn::test::WriteChangedDemo(folder, hvn::test::CaptionsFillPoolsWithPictures(pictures), {}, hvn::test::BigPictures(pictures));
-    const int status = RunPlayerFor(folder, kMemoryFrames, {"-LogNormal"});
+    // The notice is made once the refusals have been quiet a while.
+    const std::int32_t frames = kMemoryFrames + ZT_MEMORY_NOTICE::kQuietFrames + 2;
+    const int status = RunPlayerFor(folder, frames, {"-LogNormal"});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_NE(log.find("Memory notice: The game asks for "), std::string::npos) << log;
@@ -1462,7 +1465,7 @@ TEST_F(PlayerProgram, ThePoolsFillTheLedgerAndTheMemoryNoticeKeepsItsFace) {
     const std::size_t end = log.rfind(mark);
     ASSERT_NE(end, std::string::npos) << log;
     const long refusals = std::atol(log.c_str() + log.rfind("; ", end - 1) + 2);
-    EXPECT_LT(refusals, 100L * kMemoryFrames) << log;
+    EXPECT_LT(refusals, 100L * frames) << log;
 }
 
 // ---- The large game -----------------------------------------------------------------------------
