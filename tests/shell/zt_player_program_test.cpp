@@ -1369,10 +1369,11 @@ demogame::Bytes LongestDemo(const fs::path& scratch) {
 }
 
 // A screen of 4096 x 2304 (its screen and output targets 36 MiB each), both pools of 3,000 objects
-// with captions, a capture every few frames (36 MiB each, and the screen's copy they are read
-// through) and, in one case, the longest demo a file may hold (26 MB of records), which the title
-// loads at once: the player's peak resident memory stays under 512 MB at a limit of 512M, the
-// targets charged at their size and the rest refused around them.
+// with captions, captures at the first frames of the title and of the stage a demo plays (36 MiB
+// each, and the screen's copy they are read through; the pools fill soon after, leaving no object
+// to take one) and, in one case, the longest demo a file may hold (26 MB of records), which the
+// title loads at once: the player's peak resident memory stays under 512 MB at a limit of 512M,
+// the targets charged at their size and the rest refused around them.
 struct LargeScreenCase {
     const char* name;
     bool longestDemo;
