@@ -11,6 +11,7 @@
 #include "QD/compressed_file.hpp"
 #include "QD/lz4_codec.hpp"
 #include "QD/qd_archive.hpp"
+#include "QD/qd_hash.hpp"
 #include "QD/qd_loader.hpp"
 #include "QD/qd_memory_refusal.hpp"
 #include "QD/qd_node.hpp"
@@ -39,6 +40,27 @@ std::int64_t DecodedBytes(const std::uint8_t* stored, std::size_t size) {
     }
     return std::max(static_cast<std::int64_t>(size),
                     static_cast<std::int64_t>(std::min<std::size_t>(length, ZT_TRACE::kMaxContent)) + kDecoderSlack);
+}
+
+// The records Read copies from an image: its root's first BUFFER record's, found as Find finds it
+// (the low 31 bits of the key's hash), from the root's header and records alone; 0 without one.
+std::int64_t RecordsBytes(const std::uint8_t* image, std::size_t size) {
+    QD_NODE_HEADER root{};
+    if (size < sizeof root) {
+        return 0;
+    }
+    std::memcpy(&root, image, sizeof root);
+    const std::size_t data = std::min(size - sizeof root, static_cast<std::size_t>(std::max(root.dataBytes, 0)));
+    const std::uint32_t buffer = QD_NameHash("BUFFER") & 0x7FFFFFFFu;
+    for (std::size_t at = 0; at + sizeof(QD_NODE_RECORD) <= data;) {
+        QD_NODE_RECORD record{};
+        std::memcpy(&record, image + sizeof root + at, sizeof record);
+        if ((record.tag >> 1) == buffer) {
+            return record.Size() / sizeof(ZT_TRACE_RECORD) * sizeof(ZT_TRACE_RECORD);
+        }
+        at += static_cast<std::size_t>(record.Footprint());
+    }
+    return 0;
 }
 
 } // namespace
@@ -373,7 +395,7 @@ bool ZT_TRACE::LoadImage(std::optional<QD_BYTES> image, hvn::LedgerCharge& charg
     }
     // The content, the tree parsed over it and the records copied from it are held together.
     const auto content = static_cast<std::int64_t>(image->size());
-    const std::int64_t records = static_cast<std::int64_t>(image->size() / sizeof(ZT_TRACE_RECORD) * sizeof(ZT_TRACE_RECORD));
+    const std::int64_t records = RecordsBytes(image->data(), image->size());
     if (!HoldLoad(charge, content + ParsedTreeBytes(image->data(), image->size()) + records, name)) {
         return false;
     }
