@@ -127,9 +127,27 @@ FORM* COMPONENT::EnclosingForm() {
 
 FORM* COMPONENT::ParentForm() { return Parent ? Parent->EnclosingForm() : nullptr; }
 
+namespace {
+
+std::unique_ptr<hvn::Font>& HeldFace() {
+    static std::unique_ptr<hvn::Font> face;
+    return face;
+}
+
+hvn::Font MakeFace() { return hvn::Font(11, hvn::Typeface::Medium, hvn::FontStyle::Default); }
+
+} // namespace
+
+void HoldFace() {
+    if (!HeldFace()) HeldFace() = std::make_unique<hvn::Font>(MakeFace());
+}
+
+void ReleaseFace() { HeldFace().reset(); }
+
 hvn::Font* COMPONENT::GetFont() {
     if (ParentFont && Parent) return Parent->GetFont();
-    if (!Font) Font = new hvn::Font(11, hvn::Typeface::Medium, hvn::FontStyle::Default);
+    // A copy of the held face is the same face: nothing more is opened or charged.
+    if (!Font) Font = new hvn::Font(HeldFace() ? *HeldFace() : MakeFace());
     return Font;
 }
 

@@ -23,6 +23,14 @@ struct DrawableText;
 
 namespace ruk {
 
+// The toolkit's face (the medium typeface at 11 pixels), which the desktop and every component
+// that has no face of its own draw with. HoldFace makes it now, before the game's pictures take
+// their room, so that what the toolkit shows (the memory notice among it) has its face whatever
+// the pictures left; the desktop's font shares it. Without it the desktop makes its own at its
+// first draw. ReleaseFace lets it go (before the engine ends).
+void HoldFace();
+void ReleaseFace();
+
 using RECT = hvn::Rect;
 using COLOR = hvn::Color;
 // Three colours in a row: light, middle, dark (or a face's top, fill and bottom).

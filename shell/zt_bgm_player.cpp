@@ -17,6 +17,7 @@
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_bgm_file.hpp"
 #include "shell/zt_player_settings.hpp"
+#include "shell/zt_reserved_room.hpp"
 
 namespace ds = hvn::sys::dsound;
 
@@ -131,6 +132,21 @@ void ZT_ReadLoopComment(std::string_view comment, std::int32_t& loopStart, std::
     if (length) loopLength = value;
 }
 
+namespace {
+
+ZT_RESERVED_ROOM& Room() {
+    static ZT_RESERVED_ROOM room;
+    return room;
+}
+
+} // namespace
+
+std::int64_t ZT_BGM_PLAYER::BufferBytes(std::int32_t oggBuffer) noexcept {
+    return std::int64_t{5} * HalfSizeOf(oggBuffer); // decode 2, staging 1, sound buffer 2
+}
+
+void ZT_BGM_PLAYER::ReserveRoom(std::int32_t oggBuffer) { Room().Reserve(RoomBytes(oggBuffer)); }
+
 ZT_BGM_PLAYER::ZT_BGM_PLAYER(ds::IDirectSound8* sound, const ZT_PLAYER_SETTINGS& settings, std::int32_t oggBuffer,
                              ZT_BGM_VERDICTS* verdicts)
     : m_sound(sound), m_settings(settings), m_halfSize(HalfSizeOf(oggBuffer)), m_decodeSize(2 * m_halfSize),
@@ -181,7 +197,7 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     std::lock_guard lock(m_lock);
     std::lock_guard decode(m_decodeLock);
     // The decode and staging buffers, and the sound buffer's two halves made below.
-    m_charge.force(std::int64_t{m_decodeSize} + m_halfSize + std::int64_t{2} * m_halfSize);
+    Room().Hold(m_charge, std::int64_t{m_decodeSize} + m_halfSize + std::int64_t{2} * m_halfSize);
     m_decode.assign(static_cast<std::size_t>(m_decodeSize), 0);
     m_staging.assign(static_cast<std::size_t>(m_halfSize), 0);
     m_name.assign(name, strnlen(name, kMaxNameBytes));
@@ -481,7 +497,7 @@ void ZT_BGM_PLAYER::CloseLocked() {
     }
     m_decode = {};
     m_staging = {};
-    m_charge.reset();
+    Room().Hold(m_charge, 0);
     m_opened = false;
     m_playing = false;
     m_paused = false;

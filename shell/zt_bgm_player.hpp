@@ -57,6 +57,16 @@ public:
     ZT_BGM_PLAYER(const ZT_BGM_PLAYER&) = delete;
     ZT_BGM_PLAYER& operator=(const ZT_BGM_PLAYER&) = delete;
 
+    // What an opened player holds for a project's OGGBUFFER: its decode and staging buffers and
+    // the sound buffer's two halves.
+    static std::int64_t BufferBytes(std::int32_t oggBuffer) noexcept;
+    // Reserves the buffers of the two players a change of music holds at once (the one closing
+    // and the one opening), before the game's pictures and sounds take their room: an open's
+    // buffers come out of it. Whatever the limit: part of the game's fixed holdings.
+    static void ReserveRoom(std::int32_t oggBuffer);
+    // What ReserveRoom keeps for that OGGBUFFER.
+    static std::int64_t RoomBytes(std::int32_t oggBuffer) noexcept { return 2 * BufferBytes(oggBuffer); }
+
     bool Open(const char* name) override;
     void Play(bool loop) override;
     void Stop() override;

@@ -34,14 +34,17 @@
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
 #include "ruk/caption.hpp"
+#include "ruk/component.hpp"
 #include "ruk/cursor.hpp"
 #include "ruk/desktop.hpp"
 #include "ruk/language.hpp"
 #include "ruk/msgdlg.hpp"
 #include "ruk/sjis.hpp"
+#include "shell/zt_bgm_player.hpp"
 #include "shell/zt_capture.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_desktop_input.hpp"
+#include "shell/zt_fixed_holdings.hpp"
 #include "shell/zt_frame_display.hpp"
 #include "shell/zt_frame_keys.hpp"
 #include "shell/zt_frame_pacer.hpp"
@@ -293,6 +296,20 @@ bool PLAYER::StartPlayer() {
     device.GameVersionText = m_gameVersionText;
     device.VSync = ZT_StartSettings(device.Settings, project);
 
+    // What must not be refused once the game runs is held before its pictures and sounds take
+    // their room (the device reserved its targets, the game charges its pools first): the music
+    // buffers and the toolkit's face, which the memory notice is drawn with.
+    ZT_BGM_PLAYER::ReserveRoom(project.OGGBUFFER);
+    ruk::HoldFace();
+    if (const std::optional<std::string> past = ZT_FixedHoldingsPastLimit(project)) {
+        // Nothing read or written yet: the player's saves are as they were.
+        ZT_LogLine(hvn::LogKind::Error, *past);
+        hvn::System::ShowMessageBox(U"ERROR", hvn::Unicode::FromUTF8(*past), hvn::MessageBoxStyle::Error,
+                                    hvn::MessageBoxButtons::OK);
+        hvn::System::Exit();
+        return false;
+    }
+
     // The game, then the screen targets and the sound device.
     m_score = std::make_unique<ZT_SCORE>(project, device.Settings, m_trace.Flags());
     m_score->Folder().HoldLock(std::move(m_saveLock));
@@ -467,7 +484,7 @@ void PLAYER::FrameStep() {
     // A screenshot asked for this frame is taken from the game's screen.
     if (device.CaptureRequest != 0) {
         device.CaptureRequest = 0;
-        if (device.ScreenTarget &&
+        if (device.ScreenTarget && device.HoldScreenReadCopy() &&
             m_captures.Admit(device.Capture.id,
                              ZT_CAPTURES::Bytes(device.ScreenTarget->width(), device.ScreenTarget->height()))) {
             hvn::Image image;
@@ -675,6 +692,7 @@ void PLAYER::ReleaseDevice() {
             }
         }
     }
+    ruk::ReleaseFace();
     ReleaseArchive();
     shell.host = nullptr;
     shell.device = nullptr;

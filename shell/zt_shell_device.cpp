@@ -8,6 +8,7 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "shell/zt_pad_poll.hpp"
+#include "shell/zt_save_file.hpp"
 #include "shell/zt_settings_reset.hpp"
 
 namespace {
@@ -52,7 +53,9 @@ hvn::Float4 ZT_ArgbToFloat4(std::uint32_t argb) noexcept {
 
 ZT_SHELL_DEVICE::ZT_SHELL_DEVICE(QD_PROJECT& project, ZT_INPUT_SOURCE& input, ZT_RENDER_SINK& sink)
     : ScreenWidth(project.SCREENW), ScreenHeight(project.SCREENH), m_project(project), m_input(input),
-      m_sink(sink) {}
+      m_sink(sink) {
+    m_targetRoom.Reserve(StartTargetBytes(project));
+}
 
 ZT_SHELL_DEVICE::~ZT_SHELL_DEVICE() = default;
 
@@ -110,14 +113,103 @@ void ZT_SHELL_DEVICE::CreateScreenTargets() {
     ScreenTarget2 = CreateGameTarget(ScreenWidth, ScreenHeight);
 }
 
-hvn::RenderTexture ZT_SHELL_DEVICE::CreateGameTarget(std::int32_t width, std::int32_t height) {
+namespace {
+
+struct TARGET_SIZE {
+    std::int32_t width;
+    std::int32_t height;
+    std::int64_t Bytes() const noexcept { return std::int64_t{width} * height * 4; }
+};
+
+TARGET_SIZE GameTargetSize(std::int32_t width, std::int32_t height) {
     const std::int32_t w = TargetSide(width);
     const auto tallest = static_cast<std::int32_t>(std::min<std::int64_t>(kMaxTargetSide, kMaxGameTargetPixels / w));
-    return m_sink.CreateRenderTexture(w, std::clamp(height, 1, tallest), kDeviceOpaqueBlack);
+    return {w, std::clamp(height, 1, tallest)};
+}
+
+TARGET_SIZE OutputTargetSize(std::int32_t width, std::int32_t height) { return {TargetSide(width), TargetSide(height)}; }
+
+} // namespace
+
+std::int64_t ZT_SHELL_DEVICE::GameTargetBytes(std::int32_t width, std::int32_t height) noexcept {
+    return GameTargetSize(width, height).Bytes();
+}
+
+std::int64_t ZT_SHELL_DEVICE::OutputTargetBytes(std::int32_t width, std::int32_t height) noexcept {
+    return OutputTargetSize(width, height).Bytes();
+}
+
+hvn::RenderTexture ZT_SHELL_DEVICE::CreateGameTarget(std::int32_t width, std::int32_t height) {
+    const TARGET_SIZE size = GameTargetSize(width, height);
+    return MakeTarget(size.width, size.height);
 }
 
 hvn::RenderTexture ZT_SHELL_DEVICE::CreateOutputTarget(std::int32_t width, std::int32_t height) {
-    return m_sink.CreateRenderTexture(TargetSide(width), TargetSide(height), kDeviceOpaqueBlack);
+    const TARGET_SIZE size = OutputTargetSize(width, height);
+    return MakeTarget(size.width, size.height);
+}
+
+hvn::RenderTexture ZT_SHELL_DEVICE::MakeTarget(std::int32_t width, std::int32_t height) {
+    const std::int64_t bytes = TARGET_SIZE{width, height}.Bytes();
+    ChargeTargets(bytes);
+    hvn::RenderTexture target = m_sink.CreateRenderTexture(width, height, kDeviceOpaqueBlack);
+    if (target.id() != 0) {
+        m_targetBytes[target.id()] = bytes;
+    }
+    return target;
+}
+
+std::int64_t ZT_SHELL_DEVICE::StartTargetBytes(const QD_PROJECT& project) noexcept {
+    return 2 * GameTargetBytes(project.SCREENW, project.SCREENH) + 2 * GameTargetBytes(project.PLAYW, project.PLAYH) +
+           OutputTargetBytes(project.SCREENW, project.SCREENH);
+}
+
+void ZT_SHELL_DEVICE::ChargeTargets(std::int64_t making) {
+    std::map<hvn::AssetID, std::int64_t> held;
+    for (const std::optional<hvn::RenderTexture>* slot : {&PlayTarget, &PlayTarget2, &ScreenTarget, &OutputTarget, &ScreenTarget2}) {
+        if (const auto found = *slot ? m_targetBytes.find((*slot)->id()) : m_targetBytes.end(); found != m_targetBytes.end()) {
+            held.insert(*found);
+        }
+    }
+    m_targetBytes = std::move(held);
+    std::int64_t total = making;
+    for (const auto& [id, bytes] : m_targetBytes) {
+        total += bytes;
+    }
+    m_targetRoom.Hold(m_targetsCharge, total);
+    if (!m_targetBytes.contains(m_readTarget)) {
+        m_readTarget = 0;
+        m_readCopyCharge.reset();
+    }
+}
+
+bool ZT_SHELL_DEVICE::HoldScreenReadCopy() {
+    if (!ScreenTarget) {
+        return false;
+    }
+    const hvn::AssetID id = ScreenTarget->id();
+    if (id == m_readTarget) {
+        return true;
+    }
+    if (id == m_readRefused) {
+        return false; // asked once a target: a capture every frame must not ask every frame
+    }
+    const auto found = m_targetBytes.find(id);
+    const std::int64_t copy = found != m_targetBytes.end() ? found->second : 0;
+    hvn::LedgerCharge charge = hvn::LedgerCharge::Try(copy);
+    if (!charge.ok()) {
+        const bool first = m_readRefused == 0;
+        m_readRefused = id;
+        if (first) {
+            ZT_LogLine(hvn::LogKind::Warning, "A screen capture is skipped: the copy of " + hvn::FormatMemorySize(copy) +
+                                                  " the screen is read through would take the game's memory " +
+                                                  hvn::PastTheMemoryLimit());
+        }
+        return false;
+    }
+    m_readTarget = id;
+    m_readCopyCharge = std::move(charge);
+    return true;
 }
 
 void ZT_SHELL_DEVICE::DeleteTargets() {
@@ -128,4 +220,5 @@ void ZT_SHELL_DEVICE::DeleteTargets() {
     ScreenTarget2.reset();
     TargetTexture.reset();
     TextureIsTarget = false;
+    ChargeTargets(0);
 }

@@ -7,12 +7,14 @@
 // the caller and outliving the record. Application thread only.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <unordered_set>
 
 #include "QD/runtime/zt_device.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/text/string.hpp"
 #include "framework/core/values/rect.hpp"
 #include "framework/core/values/vector4d.hpp"
@@ -22,6 +24,7 @@
 #include "shell/zt_pad_state.hpp"
 #include "shell/zt_player_settings.hpp"
 #include "shell/zt_render_sink.hpp"
+#include "shell/zt_reserved_room.hpp"
 #include "shell/zt_sound_device.hpp"
 
 class QD_PROJECT;
@@ -84,6 +87,18 @@ public:
     hvn::RenderTexture CreateGameTarget(std::int32_t width, std::int32_t height);
     // Drops all five targets (shutdown).
     void DeleteTargets();
+    // What a game target (as CreateGameTarget makes it) or an output target of that size holds: 4
+    // bytes a pixel, which the software GL driver keeps in the process.
+    static std::int64_t GameTargetBytes(std::int32_t width, std::int32_t height) noexcept;
+    static std::int64_t OutputTargetBytes(std::int32_t width, std::int32_t height) noexcept;
+    // What the targets a game starts with hold (two screen targets, two play targets and an
+    // output target of the screen's size): reserved as the device is made, before the game's
+    // pictures and sounds, and kept for the targets while the device lives.
+    static std::int64_t StartTargetBytes(const QD_PROJECT& project) noexcept;
+    // The copy a capture reads the screen target through, kept with the target once made: held
+    // before the first capture of each screen target. False when the ledger refuses it (logged the
+    // first time, and not asked again for that target).
+    bool HoldScreenReadCopy();
 
     // What the device draws through and reads its pads and keys from.
     ZT_RENDER_SINK& Sink() noexcept { return m_sink; }
@@ -149,12 +164,24 @@ private:
         return m_mesh;
     }
 
+    // Charges the targets the slots hold and `making` bytes about to be made, within the room
+    // reserved for them and past it whatever the limit (the game's fixed holdings, checked against
+    // the limit before the game starts).
+    void ChargeTargets(std::int64_t making);
+    hvn::RenderTexture MakeTarget(std::int32_t width, std::int32_t height);
+
     QD_PROJECT& m_project;
     ZT_INPUT_SOURCE& m_input;
     ZT_RENDER_SINK& m_sink;
     std::set<std::int32_t> m_hiddenKeys; // see HideKeys
     hvn::Mesh2D m_mesh;                        // see ReusedMesh
     std::optional<hvn::Texture> m_nullTexture; // what an undecoded image draws with, made once
+    std::map<hvn::AssetID, std::int64_t> m_targetBytes; // each target made, while a slot holds it
+    ZT_RESERVED_ROOM m_targetRoom;
+    hvn::LedgerCharge m_targetsCharge;
+    hvn::AssetID m_readTarget = 0; // the screen target whose read-back copy is held
+    hvn::LedgerCharge m_readCopyCharge;
+    hvn::AssetID m_readRefused = 0; // the screen target whose copy the ledger refused
     std::int32_t m_scanPhaseA = 0; // 0 or 1
     std::int32_t m_scanPhaseB = 0; // 0 or 2
 };

@@ -11,7 +11,9 @@
 #include "QD/compressed_file.hpp"
 #include "QD/lz4_codec.hpp"
 #include "QD/qd_archive.hpp"
+#include "QD/qd_hash.hpp"
 #include "QD/qd_loader.hpp"
+#include "QD/qd_memory_refusal.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
@@ -22,6 +24,43 @@ namespace {
 std::int64_t JoinAnalog(std::int32_t low, std::int32_t high) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(low)) |
                                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32));
+}
+
+// What decoding a container of `size` stored bytes allocates: the content length its second word
+// states (bytes inverted), within the bound, and the decoder's slack; the bytes themselves for
+// what is not a container, which is taken as stored.
+std::int64_t DecodedBytes(const std::uint8_t* stored, std::size_t size) {
+    constexpr std::int64_t kDecoderSlack = 256;
+    if (size < 8) {
+        return static_cast<std::int64_t>(size);
+    }
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        length |= std::uint32_t{static_cast<std::uint8_t>(~stored[4 + i])} << (8 * i);
+    }
+    return std::max(static_cast<std::int64_t>(size),
+                    static_cast<std::int64_t>(std::min<std::size_t>(length, ZT_TRACE::kMaxContent)) + kDecoderSlack);
+}
+
+// The records Read copies from an image: its root's first BUFFER record's, found as Find finds it
+// (the low 31 bits of the key's hash), from the root's header and records alone; 0 without one.
+std::int64_t RecordsBytes(const std::uint8_t* image, std::size_t size) {
+    QD_NODE_HEADER root{};
+    if (size < sizeof root) {
+        return 0;
+    }
+    std::memcpy(&root, image, sizeof root);
+    const std::size_t data = std::min(size - sizeof root, static_cast<std::size_t>(std::max(root.dataBytes, 0)));
+    const std::uint32_t buffer = QD_NameHash("BUFFER") & 0x7FFFFFFFu;
+    for (std::size_t at = 0; at + sizeof(QD_NODE_RECORD) <= data;) {
+        QD_NODE_RECORD record{};
+        std::memcpy(&record, image + sizeof root + at, sizeof record);
+        if ((record.tag >> 1) == buffer) {
+            return record.Size() / sizeof(ZT_TRACE_RECORD) * sizeof(ZT_TRACE_RECORD);
+        }
+        at += static_cast<std::size_t>(record.Footprint());
+    }
+    return 0;
 }
 
 } // namespace
@@ -314,20 +353,79 @@ bool ZT_TRACE::DebugSave(const QD_PROJECT& project, std::int32_t replay, std::in
     return ZT_WriteTree(project, root, ReplayPath(project, replay, playerType), "ZT_TRACE::DebugSave");
 }
 
-bool ZT_TRACE::LoadTree(std::unique_ptr<ZT_LOADED_TREE> tree, std::int32_t& playerType, std::int32_t& highScore,
-                        bool replay) {
+std::int64_t ZT_TRACE::ParsedTreeBytes(const std::uint8_t* image, std::size_t size) noexcept {
+    // The nodes lie one after the other in the order the parse makes them: each header, its
+    // records, then its children. Past a damaged header the parse fails, so the walk stops there.
+    QD_NODE_HEADER root{};
+    if (size < sizeof root) {
+        return 0;
+    }
+    std::memcpy(&root, image, sizeof root);
+    const std::size_t end = std::min(size, static_cast<std::size_t>(std::max(root.total, 0)));
+    std::int64_t nodes = 0;
+    for (std::size_t at = 0; at + sizeof root <= end && nodes < ZT_MAX_SAVE_NODES; ++nodes) {
+        QD_NODE_HEADER header{};
+        std::memcpy(&header, image + at, sizeof header);
+        if (header.dataBytes < 0 || static_cast<std::size_t>(header.dataBytes) > end - at - sizeof header) {
+            break;
+        }
+        at += sizeof header + static_cast<std::size_t>(header.dataBytes);
+    }
+    // The root's records: every lookup here is in the root, which indexes them once it is large.
+    std::int64_t records = 0;
+    if (root.dataBytes >= QD_NODE::kIndexRecordBytes) {
+        const std::size_t data = std::min(end - sizeof root, static_cast<std::size_t>(root.dataBytes));
+        for (std::size_t at = 0; at + sizeof(QD_NODE_RECORD) <= data; ++records) {
+            QD_NODE_RECORD record{};
+            std::memcpy(&record, image + sizeof root + at, sizeof record);
+            at += static_cast<std::size_t>(record.Footprint());
+        }
+    }
+    return nodes * kParsedNodeBytes + records * kIndexEntryBytes;
+}
+
+bool ZT_TRACE::HoldLoad(hvn::LedgerCharge& charge, std::int64_t bytes, const std::string& name) {
+    if (charge.resize(bytes)) {
+        return true;
+    }
+    QD_NameMemoryRefusal(name, bytes, "content, parsed tree and records");
+    return false;
+}
+
+bool ZT_TRACE::LoadImage(std::optional<QD_BYTES> image, hvn::LedgerCharge& charge, const std::string& name,
+                         std::int32_t& playerType, std::int32_t& highScore, bool replay) {
+    if (!image || image->empty()) {
+        return false;
+    }
+    // The content, the tree parsed over it and the records copied from it are held together.
+    const auto content = static_cast<std::int64_t>(image->size());
+    const std::int64_t records = RecordsBytes(image->data(), image->size());
+    if (!HoldLoad(charge, content + ParsedTreeBytes(image->data(), image->size()) + records, name)) {
+        return false;
+    }
+    const std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(std::move(image), name);
     if (tree == nullptr) {
         return false;
     }
-    // Whatever the limit: whether a replay or demo loads is the game's (see the header).
-    hvn::LedgerCharge content;
-    content.force(static_cast<std::int64_t>(tree->image.size()));
     const QD_NODE& root = tree->root;
+    charge.force(charge.bytes() - records); // the records' own charge takes this part over
     Read(root);
     playerType = QD_ReadInt(root, "PLAYER", 0);
     highScore = QD_ReadInt(root, "HIGHSCORE", 0);
     m_stageSkip = replay ? QD_ReadInt(root, "STAGESKIP", 0) : 0;
     return true;
+}
+
+bool ZT_TRACE::LoadReplay(const std::filesystem::path& path, const char* logName, std::int32_t& playerType,
+                          std::int32_t& highScore) {
+    std::string error;
+    std::optional<QD_BYTES> image = ReadCompressedFile(path, kMaxContent, &error);
+    if (!error.empty()) {
+        ZT_LogLine(hvn::LogKind::Error, std::string(logName) + " " + path.string() + ": " + error);
+        return false;
+    }
+    hvn::LedgerCharge charge;
+    return LoadImage(std::move(image), charge, path.string(), playerType, highScore, true);
 }
 
 bool ZT_TRACE::DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::int32_t& playerType,
@@ -337,12 +435,12 @@ bool ZT_TRACE::DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::in
     }
     const std::filesystem::path path = ReplayPath(project, replay, playerType);
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad " + path.string());
-    return LoadTree(ZT_LoadTree(path, kMaxContent, "ZT_TRACE::DebugLoad"), playerType, highScore, true);
+    return LoadReplay(path, "ZT_TRACE::DebugLoad", playerType, highScore);
 }
 
 bool ZT_TRACE::DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore) {
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoadEx " + path.string());
-    return LoadTree(ZT_LoadTree(path, kMaxContent, "ZT_TRACE::DebugLoadEx"), playerType, highScore, true);
+    return LoadReplay(path, "ZT_TRACE::DebugLoadEx", playerType, highScore);
 }
 
 bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_t& highScore) {
@@ -419,6 +517,7 @@ bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType
         return false;
     };
     std::optional<QD_BYTES> image;
+    hvn::LedgerCharge charge;
     if (mounted) {
         // Sized before it is read: the entry's bytes are allocated whole. A negative size is an
         // entry of 2 GiB or more.
@@ -429,11 +528,19 @@ bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType
         if (size < 0 || static_cast<std::size_t>(size) > LZ4::StoredBound(kMaxContent)) {
             return damaged("larger than any demo");
         }
+        if (!HoldLoad(charge, size, name)) {
+            return false;
+        }
         QD_BUFFER slot;
         if (QD_ARCHIVE::Request(name, &slot, true) < 0 || slot == nullptr) {
             return false;
         }
+        // The entry and the content it states, held while one is decoded into the other.
+        if (!HoldLoad(charge, std::int64_t{size} + DecodedBytes(slot.get(), static_cast<std::size_t>(size)), name)) {
+            return false;
+        }
         image = DecodeCompressedBuffer(slot.get(), static_cast<std::size_t>(size), kMaxContent);
+        slot.reset();
         if (!image) {
             return damaged("not a compressed container");
         }
@@ -445,5 +552,5 @@ bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType
             return false;
         }
     }
-    return LoadTree(ZT_ParseTree(std::move(image), name), playerType, highScore, false);
+    return LoadImage(std::move(image), charge, name, playerType, highScore, false);
 }

@@ -5,9 +5,10 @@
 //
 // Memory: the records are charged to the process's memory ledger while held. A recording grows
 // only as far as the ledger takes it, and a refusal stops it as its bound does (the game plays on
-// with its live input whatever the recording does). A replay or demo loaded for playback, and the
-// content it is read from, are charged whatever the limit: whether one loads must not depend on
-// the memory left, or the player and the runner would play different games.
+// with its live input whatever the recording does). A replay or demo to be played is charged
+// before it is read: its stored entry, the content decoded from it, the tree parsed over that
+// (ParsedTreeBytes) and the records copied out. One the ledger refuses is not played, its file
+// named once; one being played holds its records and is never refused.
 // Application thread only.
 #include <array>
 #include <cstddef>
@@ -20,11 +21,11 @@
 #include <vector>
 
 #include "framework/core/base/memory_ledger.hpp"
+#include "QD/codec.hpp"
 #include "shell/zt_score.hpp"
 
 class QD_NODE;
 class QD_PROJECT;
-struct ZT_LOADED_TREE;
 
 // One record, 12 bytes little-endian, the same in memory and in files.
 struct ZT_TRACE_RECORD {
@@ -91,6 +92,16 @@ public:
     std::int64_t SeekLooks() const noexcept { return m_seekLooks; }
 
     void Read(const QD_NODE& root);
+
+    // What a parse holds beside the image for each node it makes (the node, its allocation and its
+    // slot in the parent's list) and for each record of an indexed node (the index's entry, its
+    // list grown by doubling), as measured of glibc's allocator.
+    static constexpr std::int64_t kParsedNodeBytes = 224;
+    static constexpr std::int64_t kIndexEntryBytes = 16;
+    // What the parse of an image and the lookups of a load hold beside the image: its nodes (to
+    // ZT_MAX_SAVE_NODES, past which the parse fails) and the root's index. From the node headers
+    // alone, before anything is made.
+    static std::int64_t ParsedTreeBytes(const std::uint8_t* image, std::size_t size) noexcept;
     void Write(QD_NODE& root) const;
 
     // The tree a replay of playerType is saved as: its head, then Write.
@@ -135,9 +146,15 @@ private:
     bool Hold(std::int32_t records);
     // Charges the records' memory as it is, whatever the limit.
     void ChargeRecords();
-    // Reads a loaded replay or demo; false without one.
-    bool LoadTree(std::unique_ptr<ZT_LOADED_TREE> tree, std::int32_t& playerType, std::int32_t& highScore,
-                  bool replay);
+    // Parses a decoded replay or demo and reads it, within `charge` (what the decode holds), grown
+    // first to what the parse and the records will hold; false without one, or when refused.
+    bool LoadImage(std::optional<QD_BYTES> image, hvn::LedgerCharge& charge, const std::string& name,
+                   std::int32_t& playerType, std::int32_t& highScore, bool replay);
+    // A replay file read, charged and parsed.
+    bool LoadReplay(const std::filesystem::path& path, const char* logName, std::int32_t& playerType,
+                    std::int32_t& highScore);
+    // Moves the load's charge to `bytes`; false, naming the file once, when the ledger refuses.
+    static bool HoldLoad(hvn::LedgerCharge& charge, std::int64_t bytes, const std::string& name);
     // From the mounted archives, or with none mounted from the current folder.
     bool LoadDemo(const char* name, bool mounted, std::int32_t& playerType, std::int32_t& highScore);
 

@@ -72,6 +72,9 @@ bool ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
     m_deepInheritance = 0;
     project.Link();
     InheritSheets(project);
+    // The game's fixed holdings first: the assets are refused around them, never the other way.
+    hvn::LedgerCharge fixedHoldings;
+    fixedHoldings.force(ZT_GAME::FixedHoldingBytes(project));
     // Every asset loads before the game and its saved rankings exist: an end asked meanwhile
     // stops here, with nothing read, so nothing can be saved over the player's file.
     bool ended = false;
@@ -101,7 +104,7 @@ bool ZT_DRIVER::Start(QD_PROJECT& project, ZT_HOST& host) {
         m_host = nullptr;
         return false;
     }
-    m_game = std::make_unique<ZT_GAME>(project);
+    m_game = std::make_unique<ZT_GAME>(project, std::move(fixedHoldings));
     m_game->host = &host;
     host.ScoreClear();
     m_game->hud.systemFont = project.SYSTEMFONT.Get<QD_FONT>();

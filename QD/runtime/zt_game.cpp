@@ -15,12 +15,22 @@
 #include "QD/runtime/zt_physics.hpp"
 #include "QD/runtime/zt_player.hpp"
 
-ZT_GAME::ZT_GAME(QD_PROJECT& owner)
-    : project(&owner), m_pools{ZT_POOL_SLOTS(std::clamp(owner.MAXNORMAL, kMinPool, kMaxPool)),
-                               ZT_POOL_SLOTS(std::clamp(owner.MAXCRITICAL, kMinPool, kMaxPool))} {
-    const std::int64_t slots = std::int64_t{PoolSize(kNormal)} + PoolSize(kCritical);
-    m_fixedHoldings.force(slots * (std::int64_t{sizeof(ZT_POOL_SLOT)} + ZT_RUN_BUDGET::kFreeCells * ZT_RUN_BUDGET::kCellBytes) +
-                          ZT_RUN_BUDGET::kBytes);
+namespace {
+
+std::int32_t PoolSlots(std::int32_t asked) { return std::clamp(asked, ZT_GAME::kMinPool, ZT_GAME::kMaxPool); }
+
+} // namespace
+
+std::int64_t ZT_GAME::FixedHoldingBytes(const QD_PROJECT& project) noexcept {
+    const std::int64_t slots = std::int64_t{PoolSlots(project.MAXNORMAL)} + PoolSlots(project.MAXCRITICAL);
+    return slots * (std::int64_t{sizeof(ZT_POOL_SLOT)} + ZT_RUN_BUDGET::kFreeCells * ZT_RUN_BUDGET::kCellBytes) +
+           ZT_RUN_BUDGET::kBytes;
+}
+
+ZT_GAME::ZT_GAME(QD_PROJECT& owner, hvn::LedgerCharge reserved)
+    : project(&owner), m_pools{ZT_POOL_SLOTS(PoolSlots(owner.MAXNORMAL)), ZT_POOL_SLOTS(PoolSlots(owner.MAXCRITICAL))},
+      m_fixedHoldings(std::move(reserved)) {
+    m_fixedHoldings.force(FixedHoldingBytes(owner));
     area.right = owner.PLAYW;
     area.bottom = owner.PLAYH;
     budget.SetPhysicsIterations(ZT_PHYSICS::VelocityIterations(owner) + ZT_PHYSICS::PositionIterations(owner));

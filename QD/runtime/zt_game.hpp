@@ -325,8 +325,11 @@ public:
     static constexpr std::int32_t kMaxPool = 10000;
 
     // Makes both pools (MAXNORMAL and MAXCRITICAL slots, kept within 10 to 10000) and zeroes
-    // the rest. The project must outlive the manager.
-    explicit ZT_GAME(QD_PROJECT& project);
+    // the rest. The project must outlive the manager. `reserved`: the fixed holdings charged
+    // before the game's pictures and sounds were loaded, which the game takes over.
+    explicit ZT_GAME(QD_PROJECT& project, hvn::LedgerCharge reserved = {});
+    // The game's fixed holdings for a project (see m_fixedHoldings), known before it is made.
+    static std::int64_t FixedHoldingBytes(const QD_PROJECT& project) noexcept;
     ~ZT_GAME();
     ZT_GAME(const ZT_GAME&) = delete;
     ZT_GAME& operator=(const ZT_GAME&) = delete;
@@ -585,6 +588,7 @@ private:
     std::array<ZT_POOL_SLOTS, 2> m_pools;
     // The pools, the cells their objects copy for free and the run-time budget's bytes, charged
     // whole at the start and never refused: their bounds are the game's own, alike on every
-    // machine, so that a replay plays the same. The pictures and sounds get what the limit leaves.
+    // machine, so that a replay plays the same. Charged before the assets load (ZT_DRIVER), so the
+    // pictures and sounds get what the limit leaves.
     hvn::LedgerCharge m_fixedHoldings;
 };

@@ -23,6 +23,9 @@ bool Grow(Array<T>& array, size_t need, const char32_t* name, LedgerCharge& char
     size_t size = array.size() * 2;
     while (size < need) size *= 2;
     const int64 others = charge.bytes() - static_cast<int64>(array.capacity() * sizeof(T));
+    // Refused once, it is asked again only once the ledger has the room: a frame of many draws
+    // asking again at each would count a refusal each.
+    if (warned && static_cast<int64>(size * sizeof(T)) > MemoryLedger::Process().room()) return false;
     // The old array and the new one are both held while the elements move.
     if (!charge.resize(charge.bytes() + static_cast<int64>(size * sizeof(T)))) {
         if (!std::exchange(warned, true)) {

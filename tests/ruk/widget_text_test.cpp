@@ -13,6 +13,7 @@
 #include "tests/framework/font/font_engine_fixture.hpp"
 #include "tests/ruk/draw_records.hpp"
 #include "tests/ruk/toolkit_fixture.hpp"
+#include "tests/support/ledger_room.hpp"
 
 namespace widget_text_test {
 
@@ -51,6 +52,26 @@ TEST_F(WidgetText, TextWidthIsTheDrawnWidthWithTwentyPercent) {
     ASSERT_GT(drawn, 10);
     EXPECT_EQ(TextWidth(U"Sound", font), static_cast<hvn::int32>(drawn * 1.2));
     EXPECT_EQ(TextWidth(U"", font), 0);
+}
+
+// The toolkit's face held before the ledger fills is the one a desktop made after draws with; made
+// with no room left, a face of its own has nothing to draw with.
+TEST_F(WidgetText, TheFaceHeldBeforeTheLedgerFillsIsTheDesktops) {
+    struct Case {
+        const char* name;
+        bool held;
+        bool draws;
+    };
+    for (const Case& c : {Case{"held", true, true}, Case{"not held", false, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.held) HoldFace();
+        {
+            const hvn::test::LedgerRoom room(0);
+            DESKTOP late(input);
+            EXPECT_EQ((*late.GetFont())(U"Memory").boundingRect(0, 0).w > 10, c.draws);
+        }
+        ReleaseFace();
+    }
 }
 
 TEST_F(WidgetText, WidthsFollowTheText) {

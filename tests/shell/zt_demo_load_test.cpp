@@ -11,10 +11,13 @@
 
 #include "QD/qd_archive.hpp"
 #include "QD/qd_archive_writer.hpp"
+#include "QD/compressed_file.hpp"
+#include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "shell/zt_trace.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tests/support/ledger_room.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 namespace zt_demo_load_test {
@@ -163,6 +166,46 @@ TEST_F(DemoLoad, ADamagedLooseDemoIsReadOnceUntilItsFileChanges) {
     EXPECT_TRUE(trace.DemoLoad(5, player, high));
     EXPECT_EQ(player, 2);
     fs::current_path(previous);
+}
+
+// A demo is charged before it is read: its entry, the content it decodes to, the tree parsed over
+// that and the records copied out. A demo of few records and many nodes, whose parse would take
+// more than the room the ledger has, is not played and is named once; with the room, it plays.
+TEST_F(DemoLoad, ADemoWhoseParsedTreePassesTheRoomIsNotPlayedAndIsNamed) {
+    QD_NODE root;
+    root.WriteInt("PLAYER", 3);
+    root.WriteInt("VERSION", ZT_TRACE::kVersion);
+    root.WriteInt("MAXPOINTER", 0);
+    for (std::int32_t i = 1; i < 60000; ++i) root.CreateChild("PAD")->WriteInt("A", i);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const fs::path file = m_scratch.path / "many_nodes.bin";
+    ASSERT_TRUE(WriteCompressedFile(file, image.data(), image.size()));
+    const Bytes stored = ReadBytes(file);
+    MountArchive("game.dat", {{"project", {1}}, {DemoName(7), stored}});
+    const std::int64_t tree = ZT_TRACE::ParsedTreeBytes(image.data(), image.size());
+    ASSERT_GT(tree, 4 * static_cast<std::int64_t>(image.size())) << "a tree larger than its content";
+
+    hvn::test::LogLines log;
+    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const std::int64_t before = ledger.held();
+    std::int32_t player = 0, high = 0;
+    {
+        // Room for the entry, the content and its records twice over, not for the tree.
+        const hvn::test::LedgerRoom room(2 * static_cast<std::int64_t>(stored.size() + 2 * image.size()));
+        EXPECT_FALSE(trace.DemoLoad(7, player, high));
+        EXPECT_FALSE(trace.DemoLoad(7, player, high));
+        EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning), U"demo07.bin is not loaded: its "), 1u);
+        EXPECT_EQ(ledger.held(), before);
+    }
+    {
+        const hvn::test::LedgerRoom room(tree + 3 * static_cast<std::int64_t>(stored.size() + image.size()));
+        ZT_TRACE fresh;
+        const std::int64_t held = ledger.held();
+        EXPECT_TRUE(fresh.DemoLoad(7, player, high));
+        EXPECT_EQ(player, 3);
+        EXPECT_EQ(ledger.held(), held) << "the content and tree given back once read";
+    }
 }
 
 } // namespace zt_demo_load_test

@@ -38,6 +38,7 @@
 #include "QD/qd_sheet.hpp"
 #include "QD/qd_stage.hpp"
 #include "shell/zt_headless_frames.hpp"
+#include "shell/zt_memory_notice.hpp"
 #include "shell/zt_trace.hpp"
 #include "tests/framework/platform/x11_close_request.hpp"
 #include "tests/support/child_wait.hpp"
@@ -369,11 +370,17 @@ std::int32_t HostileFrames(const std::string& name) {
     return growing.contains(name) ? ZT_HEADLESS_FRAMES : 30;
 }
 
+// The limit a case plays under: every_cost_at_once's fixed holdings (both pools of 10,000 and the
+// targets of the largest screen, 547 MiB with the player's own) pass 512M, where it would not start
+// (PlayerProgram.FixedHoldingsPastTheLimitEndTheStartWithTheLimitTheyNeed).
+std::string HostileLimit(const std::string& name) { return name == "every_cost_at_once" ? "1G" : "512M"; }
+
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
     const hvn::test::HostileDemo& demo = GetParam();
     const fs::path folder = Folder(demo.name);
     hvn::test::WriteHostileDemo(folder, demo);
-    const int status = RunPlayerFor(folder, HostileFrames(demo.name), {"-LogNormal"});
+    const int status = RunPlayerFor(folder, HostileFrames(demo.name), {"-LogNormal"},
+                                    {"HALVERN_MEMORY_LIMIT=" + HostileLimit(demo.name)});
     const std::string log = ReadFile(folder / "player.log");
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
@@ -1542,6 +1549,131 @@ TEST_F(PlayerUnderAWindowManager, GivesTheClientSizeTheGameAsksForAtEveryStart) 
             EXPECT_EQ(ToggleTo(xid, asked), asked) << "back from full screen";
         }
     }
+}
+
+// ---- Holdings of the screen and of demos -------------------------------------------------------
+
+// The longest demo a file may hold: ZT_TRACE's bound of recorded steps, each a record, as an
+// archive entry (its container: zeros compress to a few hundred KB).
+demogame::Bytes LongestDemo(const fs::path& scratch) {
+    QD_NODE root;
+    root.WriteInt("PLAYER", 0);
+    root.WriteInt("HIGHSCORE", 0);
+    root.WriteInt("VERSION", 2);
+    constexpr std::int32_t kRecords = 10 * 60 * 60 * 60;
+    root.WriteInt("MAXPOINTER", kRecords);
+    std::vector<std::uint8_t> records(std::size_t{kRecords} * 12);
+    for (std::size_t i = 0; i < records.size(); i += 12) records[i] = 2; // runs of one step
+    root.WriteArray("BUFFER", records.data(), static_cast<std::int32_t>(records.size()));
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const fs::path file = scratch / "longest_demo.bin";
+    fs::create_directories(scratch);
+    EXPECT_TRUE(WriteCompressedFile(file, image.data(), image.size()));
+    const std::string bytes = ReadFile(file);
+    fs::remove(file);
+    return demogame::Bytes(bytes.begin(), bytes.end());
+}
+
+// A screen of 4096 x 2304 (its screen and output targets 36 MiB each), both pools of 3,000 objects
+// with captions, captures at the first frames of the title and of the stage a demo plays (36 MiB
+// each, and the screen's copy they are read through; the pools fill soon after, leaving no object
+// to take one) and, in one case, the longest demo a file may hold (26 MB of records), which the
+// title loads at once: the player's peak resident memory stays under 512 MB at a limit of 512M,
+// the targets charged at their size and the rest refused around them.
+struct LargeScreenCase {
+    const char* name;
+    bool longestDemo;
+};
+
+class PlayerOnALargeScreen : public PlayerProgram, public testing::WithParamInterface<LargeScreenCase> {};
+
+// Both pools full of captioned objects on a 4096 x 2304 screen, the title capturing it.
+void LargeScreenWithCaptures(QD_PROJECT& project, std::int32_t pool) {
+    hvn::test::CaptionsFillPoolsWithPictures({})(project);
+    project.MAXNORMAL = pool;
+    project.MAXCRITICAL = pool;
+    project.SCREENW = 4096;
+    project.SCREENH = 2304;
+    project.AUTOSEC = 0;
+    CapturesOn(project, guid::ST_TITLE, {1, 2});
+    CapturesOn(project, guid::ST_STAGE1, {1, 2}); // where the demo plays
+}
+
+TEST_P(PlayerOnALargeScreen, StaysUnder512MB) {
+    const fs::path folder = Folder(GetParam().name);
+    hvn::test::ArchiveFiles files;
+    if (GetParam().longestDemo) files.emplace_back("demo00.bin", LongestDemo(Folder("scratch")));
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { LargeScreenWithCaptures(p, 3000); }, {}, files);
+    const int status = RunPlayerFor(folder, kMemoryFrames, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
+    // Each capture is taken, or skipped by the ledger with a line (beside the demo's records).
+    EXPECT_TRUE(fs::exists(folder / "capture" / "cap000.png") ||
+                log.find("A screen capture is skipped: its 36 MiB") != std::string::npos)
+        << log;
+    if (GetParam().longestDemo) EXPECT_NE(log.find("ZT_TRACE::DemoLoad demo00.bin"), std::string::npos) << log;
+    const long peakBytes = LoggedPeakBytes(log);
+    RecordProperty("peak_bytes", std::to_string(peakBytes));
+    EXPECT_GT(peakBytes, 0) << log;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peakBytes, 512'000'000L) << log;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlayerOnALargeScreen,
+                         testing::Values(LargeScreenCase{"large_screen_captures", false},
+                                         LargeScreenCase{"large_screen_captures_longest_demo", true}),
+                         [](const testing::TestParamInfo<LargeScreenCase>& info) { return std::string(info.param.name); });
+
+// With both pools of 10,000 the same game's fixed holdings (its pools, its targets and the
+// player's own) pass 512M: it does not start, and says so with the limit that holds them. It has
+// read and written nothing: the score.bin there before is as it was.
+TEST_F(PlayerProgram, FixedHoldingsPastTheLimitEndTheStartWithTheLimitTheyNeed) {
+    const fs::path folder = Folder("fixed_holdings_past_the_limit");
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { LargeScreenWithCaptures(p, 10000); });
+    const fs::path score = folder / "savedata" / "score.bin";
+    WriteScoreFile(score, 0);
+    const std::string before = ReadFile(score);
+    struct stat kept {};
+    ASSERT_EQ(stat(score.c_str(), &kept), 0);
+    const int status = RunPlayerFor(folder, kMemoryFrames, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_EQ(status, 1) << log;
+    const std::size_t error = log.find("[error] The game's fixed holdings");
+    ASSERT_NE(error, std::string::npos) << log;
+    const std::string line = log.substr(error, log.find('\n', error) - error);
+    EXPECT_NE(line.find("past the memory limit of 512 MiB"), std::string::npos) << line;
+    EXPECT_NE(line.find("HALVERN_MEMORY_LIMIT=1G"), std::string::npos) << line;
+    EXPECT_EQ(log.find("Start\n"), std::string::npos) << "the game started\n" << log;
+    struct stat after {};
+    ASSERT_EQ(stat(score.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, kept.st_ino);
+    EXPECT_EQ(ReadFile(score), before);
+}
+
+// Both pools of 10,000 captioned objects and pictures past what is left: the pools are charged
+// before the pictures, which are refused around them, and the toolkit's face before both, so the
+// memory notice is shown with it. A picture or frame refused is not asked again each draw: the
+// ledger's refusals stay a few a frame.
+TEST_F(PlayerProgram, ThePoolsFillTheLedgerAndTheMemoryNoticeKeepsItsFace) {
+    const fs::path folder = Folder("pools_fill_the_ledger");
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures = {{4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}};
+    hvn::test::WriteChangedDemo(folder, hvn::test::CaptionsFillPoolsWithPictures(pictures), {}, hvn::test::BigPictures(pictures));
+    // The notice is made once the refusals have been quiet a while.
+    const std::int32_t frames = kMemoryFrames + ZT_MEMORY_NOTICE::kQuietFrames + 2;
+    const int status = RunPlayerFor(folder, frames, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("Memory notice: The game asks for "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Built-in font"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Font file"), std::string::npos) << log;
+    const std::string mark = " refusals; peak resident";
+    const std::size_t end = log.rfind(mark);
+    ASSERT_NE(end, std::string::npos) << log;
+    const long refusals = std::atol(log.c_str() + log.rfind("; ", end - 1) + 2);
+    EXPECT_LT(refusals, 100L * frames) << log;
 }
 
 // ---- The large game -----------------------------------------------------------------------------

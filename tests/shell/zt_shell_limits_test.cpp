@@ -262,4 +262,55 @@ TEST(ShellLimits, EachCraftedInputStaysWithinItsLimit) {
     }
 }
 
+// Each target is charged at its size, 4 bytes a pixel: those a game starts with are reserved as
+// the device is made (before the game's pictures), and the targets made come out of that room;
+// a larger one is charged past it. The copy the screen is read through is asked of the ledger
+// before the first capture of each screen target: refused, it is named once and not asked again
+// for that target, however many captures ask.
+TEST(ShellLimits, TargetsAreChargedAtTheirSize) {
+    const hvn::test::TestEngine engine;
+    hvn::test::LogLines log;
+    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const std::int64_t before = ledger.held();
+    QD_PROJECT project;
+    project.SCREENW = 4096;
+    project.SCREENH = 2304;
+    project.PLAYW = 384;
+    project.PLAYH = 448;
+    constexpr std::int64_t kScreen = std::int64_t{4096} * 2304 * 4;
+    constexpr std::int64_t kPlay = std::int64_t{384} * 448 * 4;
+    {
+        FakeInput input;
+        ZT_RECORDING_SINK sink;
+        ZT_SHELL_DEVICE device{project, input, sink};
+        const std::int64_t reserved = 3 * kScreen + 2 * kPlay;
+        EXPECT_EQ(ZT_SHELL_DEVICE::StartTargetBytes(project), reserved);
+        EXPECT_EQ(ledger.held() - before, reserved) << "reserved as the device is made";
+        device.CreateScreenTargets();
+        device.PlayTarget = device.CreateGameTarget(384, 448);
+        device.PlayTarget2 = device.CreateGameTarget(384, 448);
+        device.OutputTarget = device.CreateOutputTarget(4096, 2304);
+        EXPECT_EQ(ledger.held() - before, reserved) << "the targets made come out of the room";
+        device.OutputTarget.reset();
+        device.OutputTarget = device.CreateOutputTarget(5120, 2880);
+        const std::int64_t made = 2 * kScreen + 2 * kPlay + std::int64_t{5120} * 2880 * 4;
+        EXPECT_EQ(ledger.held() - before, made) << "a larger window's target past the room";
+
+        {
+            const hvn::test::LedgerRoom room(kScreen - 1);
+            const std::int64_t refusals = ledger.refusals();
+            for (int capture = 0; capture < 3; ++capture) EXPECT_FALSE(device.HoldScreenReadCopy());
+            EXPECT_EQ(ledger.refusals() - refusals, 1) << "asked once for the target";
+            EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning), U"A screen capture is skipped: the copy of 36 MiB"), 1u);
+        }
+        device.CreateScreenTargets(); // new targets: their copy is asked for again
+        EXPECT_TRUE(device.HoldScreenReadCopy());
+        EXPECT_TRUE(device.HoldScreenReadCopy());
+        EXPECT_EQ(ledger.held() - before, made + kScreen);
+        device.DeleteTargets();
+        EXPECT_EQ(ledger.held() - before, reserved) << "the room stays while the device does";
+    }
+    EXPECT_EQ(ledger.held(), before);
+}
+
 } // namespace zt_shell_limits_test

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -11,12 +14,18 @@
 #include <vector>
 
 #include "QD/compressed_file.hpp"
+#include "QD/qd_hash.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/unprivileged.hpp"
 #include "tests/support/death_test_deadline.hpp"
 #include "tests/support/ledger_room.hpp"
+
+#include <malloc.h>
+
+#include "framework/core/text/unicode.hpp"
+#include "shell/zt_save_file.hpp"
 
 namespace zt_trace_test {
 
@@ -380,8 +389,7 @@ TEST_F(TraceFixture, ARecordingCutAtThePlayersBoundLoadsAgain) {
 }
 
 // The records are the memory ledger's: a growth it refuses cuts the recording as its bound does,
-// the game going on with its live input. A replay is loaded for playback whatever the ledger says
-// (whether it loads is the game's), and charged while held.
+// the game going on with its live input. A replay to be played is charged before it is read.
 TEST_F(TraceFixture, TheLedgerCutsARecordingButNotAReplayLoaded) {
     hvn::test::LogLines log;
     const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
@@ -409,10 +417,19 @@ TEST_F(TraceFixture, TheLedgerCutsARecordingButNotAReplayLoaded) {
                   1u);
         ASSERT_TRUE(recording->DebugSave(project, 3, 0));
 
-        room.set(0);
+        // A replay is asked for before it is read: without room for its content, tree and records
+        // it is not played, and named; with room, it is played and its records held.
         std::optional<ZT_TRACE> played(std::in_place);
         std::int32_t player = 0, high = 0;
-        ASSERT_TRUE(played->DebugLoad(project, 3, player, high)) << "loaded with no room left";
+        room.set(0);
+        EXPECT_FALSE(played->DebugLoad(project, 3, player, high)) << "loaded with no room left";
+        EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning),
+                                        hvn::Unicode::FromUTF8(ZT_TRACE::ReplayPath(project, 3, 0).string()) +
+                                            U" is not loaded: its "),
+                  1u);
+        EXPECT_EQ(ledger.held() - before, 2 * 18000 * kRecord);
+        room.set(3 * 18000 * kRecord);
+        ASSERT_TRUE(played->DebugLoad(project, 3, player, high));
         EXPECT_EQ(played->EndPosition(), 18000);
         EXPECT_EQ(ledger.held() - before, 2 * 18000 * kRecord);
         played.reset();
@@ -451,6 +468,73 @@ TEST_F(TraceFixture, DemoWithoutArchiveComesFromTheCurrentFolder) {
     EXPECT_EQ(demo.EndPosition(), 3);
     EXPECT_FALSE(demo.DemoLoad(-1, player, high));
     fs::current_path(previous);
+}
+
+// The serialised image of a tree made by `fill`.
+QD_BYTES ImageOf(const std::function<void(QD_NODE&)>& fill) {
+    QD_NODE root;
+    fill(root);
+    QD_BYTES image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    return image;
+}
+
+// What a load charges for the tree it parses is at least what the parse and the load's lookups
+// hold beside the image (glibc's count of bytes in use, which the sanitizers' allocators do not
+// keep), and not more than twice it: demos of the most nodes a tree may have, of a root of many
+// small records, and of one long recording.
+TEST(TraceTree, IsChargedWhatItsParseHolds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no count of bytes in use";
+#else
+    struct Case {
+        const char* name;
+        std::function<void(QD_NODE&)> fill;
+    };
+    const std::vector<ZT_TRACE_RECORD> recording(ZT_TRACE::kMaxRecordedSteps / 8);
+    const Case cases[] = {
+        {"root records", nullptr},
+        {"nodes", [](QD_NODE& root) {
+             root.WriteInt("VERSION", ZT_TRACE::kVersion);
+             for (std::int32_t i = 1; i < ZT_MAX_SAVE_NODES; ++i) root.CreateChild("N")->WriteInt("A", i);
+         }},
+        {"recording", [&recording](QD_NODE& root) {
+             root.WriteInt("VERSION", ZT_TRACE::kVersion);
+             root.WriteArray("BUFFER", recording.data(), static_cast<std::int32_t>(recording.size() * sizeof(ZT_TRACE_RECORD)));
+         }},
+    };
+    // A root of many small records, made as its image: written one by one, each would be looked
+    // for first.
+    QD_BYTES records = ImageOf([](QD_NODE& root) { root.WriteInt("VERSION", ZT_TRACE::kVersion); });
+    constexpr std::int32_t kRecords = 200000;
+    QD_NODE_HEADER header{};
+    std::memcpy(&header, records.data(), sizeof header);
+    header.dataBytes += kRecords * 8;
+    header.total += kRecords * 8;
+    std::memcpy(records.data(), &header, sizeof header);
+    for (std::int32_t i = 0; i < kRecords; ++i) {
+        const QD_NODE_RECORD record{static_cast<std::uint32_t>(i + 1) << 1, i};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+        records.insert(records.end(), bytes, bytes + sizeof record);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QD_BYTES image = c.fill ? ImageOf(c.fill) : records;
+        const std::int64_t charged = ZT_TRACE::ParsedTreeBytes(image.data(), image.size());
+        const auto inUse = [] {
+            const struct mallinfo2 info = mallinfo2();
+            return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+        };
+        const std::int64_t before = inUse();
+        std::unique_ptr<ZT_LOADED_TREE> tree = ZT_ParseTree(std::move(image), c.name);
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(tree->root.Find("VERSION"), nullptr);
+        const std::int64_t held = inUse() - before; // the image was held before
+        EXPECT_GE(charged, held);
+        RecordProperty(std::string(c.name) + " held", std::to_string(held));
+        EXPECT_LE(charged, 2 * held + 4096);
+    }
+#endif
 }
 
 } // namespace zt_trace_test

@@ -7,6 +7,8 @@
 #include "QD/runtime/zt_player.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "shell/zt_bgm_player.hpp"
+#include "shell/zt_fixed_holdings.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_project_start.hpp"
 #include "tools/runner/state_hash.hpp"
@@ -68,6 +70,12 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recording
     m_host = std::make_unique<ZT_SHELL_HOST>(m_project, m_trace, *m_score, m_device.get(), m_sink);
     m_host->UseInjectedInput(true);
     m_host->SetTickCount(options.tick);
+    // As the player: a game whose fixed holdings pass the limit does not start.
+    ZT_BGM_PLAYER::ReserveRoom(m_project.OGGBUFFER);
+    if (const std::optional<std::string> past = ZT_FixedHoldingsPastLimit(m_project)) {
+        QD_LOADER::Stop();
+        throw hvn::Error(hvn::Unicode::FromUTF8(*past));
+    }
     m_driver.Start(m_project, *m_host);
 }
 

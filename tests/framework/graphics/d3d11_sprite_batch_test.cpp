@@ -124,8 +124,8 @@ TEST(SpriteBatchReserve, AFrameHoldsAtMost524288VerticesOrIndices) {
 }
 
 // The arrays are charged to the memory ledger, both while one doubles: a growth the ledger refuses
-// leaves the rest of the frame undrawn, as past MaxArraySize, said once; with room again the
-// frame draws whole. What the batch holds is given back when it goes.
+// leaves the rest of the frame undrawn, as past MaxArraySize, said once and not asked again until
+// the ledger has the room; with room again the frame draws whole. What the batch holds is given back when it goes.
 TEST(SpriteBatchReserve, ArraysGrowOnlyWithinTheLedger) {
     test::LogCapture log;
     MemoryLedger& ledger = MemoryLedger::Process();
@@ -145,7 +145,7 @@ TEST(SpriteBatchReserve, ArraysGrowOnlyWithinTheLedger) {
         }
         EXPECT_EQ(batch->vertexArraySize(), 4096u);
         EXPECT_EQ(batch->chargedBytes(), first);
-        EXPECT_EQ(ledger.refusals() - refusals, 3);
+        EXPECT_EQ(ledger.refusals() - refusals, 1) << "not asked again while the ledger has no room for it";
         room.set(8192 * sizeof(Vertex2D));
         ASSERT_NE(batch->reserve(1, 0, commands).vertices, nullptr);
         EXPECT_EQ(batch->vertexArraySize(), 8192u);

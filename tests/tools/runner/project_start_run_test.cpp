@@ -15,10 +15,12 @@
 #include "QD/qd_loader.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
+#include "QD/runtime/zt_run_budget.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "ruk/sjis.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tests/support/ledger_room.hpp"
 #include "tools/runner/game_runner.hpp"
 
 namespace project_start_run_test {
@@ -122,5 +124,28 @@ INSTANTIATE_TEST_SUITE_P(
                     // A name in Shift-JIS bytes, as a system of that code page hands it over.
                     StartCase{"shift_jis_name", "", ruk::StringToSjis(U"ゲーム.DAT"), "kortemvalise.qdd", {}, {}, nullptr}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// As the player, the runner does not start a game whose fixed holdings (its object pools and
+// run-time budget, charged before its assets) pass what the memory limit leaves: the error names
+// the limit that holds them, and the archive is unmounted.
+TEST(ProjectStartMemory, FixedHoldingsPastTheLimitDoNotStart) {
+    const fs::path folder = fs::current_path() / "fixed_holdings";
+    fs::create_directories(folder);
+    WriteDemo(folder, "game.DAT", "kortemvalise.qdd", {}, {});
+    runner::RunnerOptions options;
+    options.archive = (folder / "game.DAT").string();
+    options.saveFolder = (folder / "saves").string();
+    const hvn::test::LedgerRoom room(ZT_RUN_BUDGET::kBytes / 2);
+    try {
+        runner::GameRunner run(options);
+        ADD_FAILURE() << "the game started";
+    } catch (const hvn::Error& error) {
+        const std::string message = hvn::Unicode::ToUTF8(error.message());
+        EXPECT_TRUE(message.starts_with("The game's fixed holdings")) << message;
+        EXPECT_NE(message.find("Start the player with HALVERN_MEMORY_LIMIT="), std::string::npos) << message;
+    }
+    EXPECT_EQ(MountedArchives(), 0u);
+    EXPECT_FALSE(fs::exists(folder / "saves" / "score.bin"));
+}
 
 } // namespace project_start_run_test

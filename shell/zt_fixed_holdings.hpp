@@ -1,0 +1,18 @@
+#pragma once
+// A game's fixed holdings: what it holds whatever its pictures and sounds (the player's own, the
+// object pools, the screen targets, the music buffers, the toolkit's face), all charged or
+// reserved before those load. A game whose fixed holdings alone pass the memory limit does not
+// start: it is told so, with the limit that would hold them.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QD_PROJECT;
+
+// The smallest limit in whole GiB (as HALVERN_MEMORY_LIMIT takes it, "2G") that holds `fixedBytes`
+// of the ledger's with the headroom the player keeps beside them.
+std::int64_t ZT_LimitHoldingGiB(std::int64_t fixedBytes);
+
+// The error line for a game whose fixed holdings (what the process's ledger holds now, with the
+// object pools ZT_GAME charges as it is made) pass the ledger's limit; nothing when they fit.
+std::optional<std::string> ZT_FixedHoldingsPastLimit(const QD_PROJECT& project);
