@@ -135,7 +135,7 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Decode(const std::string
     std::shared_ptr<QD_DECODED_IMAGE> picture;
     if (std::unique_ptr<PIXELS> ahead = TakeAhead({name, colorKey, shared ? nullptr : bytes.data()})) {
         m_decodes.fetch_add(1, std::memory_order_relaxed);
-        picture = Make(std::move(*ahead), name, refused);
+        picture = Make(std::move(*ahead), name, colorKey, refused);
     } else {
         // Read in place: a copy would hold the file twice.
         hvn::ReaderView reader(bytes.data(), bytes.size());
@@ -405,7 +405,7 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::DecodeNow(hvn::IReader& reader
                 if (base->image.isEmpty()) {
                     LetGoBase(*file);
                 }
-                return Make(std::move(*pixels), name, refused);
+                return Make(std::move(*pixels), name, colorKey, refused);
             }
         }
     }
@@ -414,10 +414,11 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::DecodeNow(hvn::IReader& reader
     if (pixels.decoded) {
         m_decodes.fetch_add(1, std::memory_order_relaxed);
     }
-    return Make(std::move(pixels), name, refused);
+    return Make(std::move(pixels), name, colorKey, refused);
 }
 
-std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std::string& name, bool& refused) {
+std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std::string& name, std::uint32_t colorKey,
+                                                      bool& refused) {
     std::shared_ptr<QD_DECODED_IMAGE> picture(new QD_DECODED_IMAGE(*this));
     if (!pixels.decoded) {
         return picture;
@@ -451,7 +452,8 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std:
                 m_ledger.noteRefusal(both + static_cast<std::int64_t>(limit.workBytes));
             }
             // Once taken, it would hold its texture alone, or its pixels: 4 bytes a pixel.
-            QD_NameMemoryRefusal(name, both, pixels.textured ? "pixels and texture" : "pixels", needed);
+            // Each key of a file is a picture of its own, counted apart.
+            QD_NameMemoryRefusal(name, both, pixels.textured ? "pixels and texture" : "pixels", needed, colorKey);
         }
         return picture;
     }

@@ -208,7 +208,7 @@ private:
     std::optional<PIXELS> TakeBase(BASE& base, bool textured, hvn::MemoryLedger* gate, bool last, bool inTurn);
     // The picture of decoded pixels; `refused` when they did not fit. A refused or failed file is
     // logged once.
-    std::shared_ptr<QD_DECODED_IMAGE> Make(PIXELS pixels, const std::string& name, bool& refused);
+    std::shared_ptr<QD_DECODED_IMAGE> Make(PIXELS pixels, const std::string& name, std::uint32_t colorKey, bool& refused);
     // Decodes here, in its turn, what no decode ahead holds; `file`, the shared file's name, whose
     // kept pixels it may key instead.
     std::shared_ptr<QD_DECODED_IMAGE> DecodeNow(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,

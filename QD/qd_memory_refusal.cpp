@@ -14,11 +14,11 @@ namespace {
 
 std::mutex g_lock;
 std::set<std::pair<std::string, std::string>> g_named;
-std::map<std::string, std::int64_t> g_refused; // by file: the most a refusal of it asked
+std::map<std::pair<std::string, std::uint64_t>, std::int64_t> g_refused; // by file and variant: the most asked
 std::int64_t g_refusedBytes = 0;
 
-void Count(const std::string& name, std::int64_t holds) {
-    std::int64_t& most = g_refused[name];
+void Count(const std::string& name, std::uint64_t variant, std::int64_t holds) {
+    std::int64_t& most = g_refused[{name, variant}];
     if (holds > most) {
         g_refusedBytes += holds - most;
         most = holds;
@@ -26,10 +26,11 @@ void Count(const std::string& name, std::int64_t holds) {
 }
 
 // Names the file once a kind of holding: `why` follows "is not loaded: ".
-void NameOnce(const std::string& name, const char* what, const std::string& why, std::int64_t holds) {
+void NameOnce(const std::string& name, const char* what, const std::string& why, std::int64_t holds,
+              std::uint64_t variant = 0) {
     {
         const std::lock_guard<std::mutex> hold(g_lock);
-        Count(name, holds);
+        Count(name, variant, holds);
         if (!g_named.emplace(name, what).second) {
             return;
         }
@@ -40,11 +41,12 @@ void NameOnce(const std::string& name, const char* what, const std::string& why,
 
 } // namespace
 
-void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what, std::int64_t holds) {
+void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what, std::int64_t holds,
+                          std::uint64_t variant) {
     NameOnce(name, what,
              "its " + hvn::FormatMemorySize(bytes) + " of " + what + " would take the game's memory " +
                  hvn::PastTheMemoryLimit(),
-             holds < 0 ? bytes : holds);
+             holds < 0 ? bytes : holds, variant);
 }
 
 void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const char* what) {

@@ -8,12 +8,15 @@
 
 // Names `name` (code page 932 bytes) once: its `bytes` of `what` ("file", "pixels and texture",
 // "decoded samples") would take the game's memory past the limit in force. `holds`: what the
-// file would hold once taken (a picture's texture alone, a sound's samples), when not `bytes`.
-void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what, std::int64_t holds = -1);
+// file would hold once taken (a picture's texture alone, a sound's samples), when not `bytes`;
+// `variant` tells apart holdings of one file counted apart (a picture's colour keys).
+void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const char* what, std::int64_t holds = -1,
+                          std::uint64_t variant = 0);
 
 // As QD_NameMemoryRefusal, for a decode handed what the limit left (`room` bytes) that found the
 // content larger without saying by how much; counted at `room`.
 void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const char* what);
 
-// What the refused files would hold, each counted once at the most any refusal of it asked.
+// What the refused files would hold, each file (and variant) counted once at the most any refusal
+// of it asked.
 std::int64_t QD_RefusedFileBytes();

@@ -10,17 +10,18 @@ void ZT_RESERVED_ROOM::Reserve(std::int64_t bytes) {
 
 void ZT_RESERVED_ROOM::Hold(hvn::LedgerCharge& charge, std::int64_t bytes) {
     const std::lock_guard hold(m_lock);
-    const std::int64_t change = bytes - charge.bytes();
-    m_lent += change;
-    // Growing, the holding is charged before the room gives its part back; shrinking, the room
-    // takes its part again first: the total never dips for another holder to take meanwhile.
-    if (change > 0) {
-        charge.force(bytes);
-        Recharge();
-    } else {
-        Recharge();
-        charge.force(bytes);
+    m_lent += bytes - charge.bytes();
+    // The room's part passes between it and the holding without the total moving: no moment
+    // counts both (a peak past the limit) or neither (room for another holder to take).
+    const std::int64_t room = m_room.bytes();
+    const std::int64_t wanted = std::max<std::int64_t>(m_reserved - m_lent, 0);
+    if (wanted < room) {
+        m_room.moveTo(charge, room - wanted);
+    } else if (wanted > room) {
+        charge.moveTo(m_room, wanted - room);
     }
+    charge.force(bytes); // past the room, whatever the limit
+    Recharge();
 }
 
 std::int64_t ZT_RESERVED_ROOM::Reserved() const {

@@ -12,7 +12,7 @@
 
 class ZT_RESERVED_ROOM {
 public:
-    ZT_RESERVED_ROOM() = default;
+    explicit ZT_RESERVED_ROOM(hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process()) : m_room(ledger) {}
     ZT_RESERVED_ROOM(const ZT_RESERVED_ROOM&) = delete;
     ZT_RESERVED_ROOM& operator=(const ZT_RESERVED_ROOM&) = delete;
 

@@ -129,6 +129,17 @@ void LedgerCharge::force(int64 bytes) noexcept {
     m_bytes = bytes;
 }
 
+void LedgerCharge::moveTo(LedgerCharge& to, int64 bytes) noexcept {
+    bytes = std::clamp<int64>(bytes, 0, m_bytes);
+    if (to.m_ledger != m_ledger) {
+        to.force(to.m_bytes + bytes);
+        force(m_bytes - bytes);
+        return;
+    }
+    m_bytes -= bytes;
+    to.m_bytes += bytes;
+}
+
 void LedgerCharge::reset() noexcept {
     if (m_bytes > 0) m_ledger->release(m_bytes);
     m_bytes = 0;

@@ -99,6 +99,9 @@ public:
     [[nodiscard]] bool resize(int64 bytes) noexcept;
     // Moves it to `bytes` whatever the limit.
     void force(int64 bytes) noexcept;
+    // Hands `bytes` of this charge (at most what it holds) to `to`, of the same ledger: the
+    // ledger's total stays as it is, with no moment of both or neither for another to see.
+    void moveTo(LedgerCharge& to, int64 bytes) noexcept;
     void reset() noexcept;
 
     int64 bytes() const noexcept { return m_bytes; }
