@@ -373,7 +373,8 @@ std::int64_t ZT_TRACE::ParsedTreeBytes(const std::uint8_t* image, std::size_t si
     }
     // The root's records: every lookup here is in the root, which indexes them once it is large.
     std::int64_t records = 0;
-    if (root.dataBytes >= QD_NODE::kIndexRecordBytes) {
+    // A root that states less than its own header holds no records (and must not wrap the bound).
+    if (root.dataBytes >= QD_NODE::kIndexRecordBytes && end >= sizeof root) {
         const std::size_t data = std::min(end - sizeof root, static_cast<std::size_t>(root.dataBytes));
         for (std::size_t at = 0; at + sizeof(QD_NODE_RECORD) <= data; ++records) {
             QD_NODE_RECORD record{};

@@ -537,4 +537,15 @@ TEST(TraceTree, IsChargedWhatItsParseHolds) {
 #endif
 }
 
+// A damaged root that states less than its own header (a fuzzer's find): nothing past the image is
+// read, and no tree is charged for what the parse refuses.
+TEST(TraceTree, ARootStatingLessThanItsHeaderIsChargedNothingPastTheImage) {
+    for (const std::int32_t total : {0, 4, 15}) {
+        QD_BYTES image(sizeof(QD_NODE_HEADER) + 64, 0);
+        const QD_NODE_HEADER header{0, total, 0, QD_NODE::kIndexRecordBytes * 4};
+        std::memcpy(image.data(), &header, sizeof header);
+        EXPECT_EQ(ZT_TRACE::ParsedTreeBytes(image.data(), image.size()), 0) << total;
+    }
+}
+
 } // namespace zt_trace_test
