@@ -159,8 +159,9 @@ private:
     ZT_COMMAND_OPTIONS m_command;
     std::string m_archivePath;
     std::uint64_t m_splashMicrosec = 0;
-    // The loader, the archive, the project and the save folder's lock, the score's from its start
-    // (held to the end of Main, past every save: the stuck end's goes first).
+    // The game's way in: the loader, the archive, the project, the score and the host. The save
+    // folder's lock, the score's from its start, is held to the end of Main, past every save (the
+    // stuck end's too: it goes first).
     ZT_GAME_START m_start;
     hvn::String m_versionText;
     hvn::String m_gameVersionText;
@@ -168,8 +169,8 @@ private:
     std::unique_ptr<ZT_GPU_SINK> m_sink;
     std::unique_ptr<ZT_SHELL_DEVICE> m_device;
     ZT_TRACE m_trace;
-    std::unique_ptr<ZT_SCORE> m_score;
-    std::unique_ptr<ZT_SHELL_HOST> m_host;
+    ZT_SCORE* m_score = nullptr;     // m_start's, once made
+    ZT_SHELL_HOST* m_host = nullptr; // m_start's, once made
     std::optional<STUCK_END_SAVE> m_stuckEndSave; // goes before the store it saves
     ZT_DESKTOP_INPUT m_desktopInput; // outlives the desktop
     ruk::DESKTOP* m_desktop = nullptr;
@@ -179,7 +180,7 @@ private:
     ZT_CAPTURES m_captures;
     ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process(), &QD_RefusedFileBytes};
     std::int32_t m_frames = 0;
-    bool m_gameStarted = false; // from GameStart to GameEnd
+    bool m_gameStarted = false; // from the game's start to its end (m_start)
     bool m_saveFailed = false;  // a save failed during the run
     // Fetched while the texts are loaded: the last save fails after the desktop has gone.
     hvn::String m_saveFailedText;
@@ -291,12 +292,12 @@ bool PLAYER::StartPlayer() {
     }
 
     // The game, then the screen targets and the sound device.
-    m_score = m_start.MakeScore(device.Settings, m_trace.Flags());
-    m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
+    m_score = &m_start.MakeScore(device.Settings, m_trace.Flags());
+    m_host = &m_start.MakeHost(m_trace, &device, m_sink.get());
     m_host->SetTickCount(m_options.tickCount);
-    shell.host = m_host.get();
+    shell.host = m_host;
     m_gameStarted = true;
-    if (!GameStart(project, *m_host)) {
+    if (!m_start.StartGame(ZT_ProcessDriver())) {
         // Asked to end while the game loaded: its score.bin has not been read, so nothing is saved.
         m_gameStarted = false;
         ZT_LogLine(hvn::LogKind::Error,
@@ -632,7 +633,7 @@ void PLAYER::EndGame() {
     if (m_score != nullptr) {
         m_score->Snapshot().Close();
     }
-    GameEnd();
+    m_start.EndGame();
 }
 
 void PLAYER::ReleaseDevice() {
@@ -694,7 +695,7 @@ int PLAYER::Run() {
         m_start.End();
         return 1;
     }
-    // Whatever error ends the game, the shutdown runs in order and saves through GameEnd; the
+    // Whatever error ends the game, the shutdown runs in order and saves through EndGame; the
     // error then goes on to the framework, which logs and shows it.
     std::exception_ptr failure;
     try {

@@ -6,6 +6,7 @@
 
 #include "QD/qd_loader.hpp"
 #include "QD/qd_project.hpp"
+#include "QD/runtime/zt_driver.hpp"
 #include "framework/core/api/logger.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -92,13 +93,30 @@ void ZT_GAME_START::RefuseFixedHoldingsPastLimit(const std::function<void()>& ho
     }
 }
 
-std::unique_ptr<ZT_SCORE> ZT_GAME_START::MakeScore(ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& flags) {
-    auto score = std::make_unique<ZT_SCORE>(*m_project, settings, flags);
-    score->Folder().HoldLock(std::move(m_lock));
-    return score;
+ZT_SCORE& ZT_GAME_START::MakeScore(ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& flags) {
+    m_score = std::make_unique<ZT_SCORE>(*m_project, settings, flags);
+    m_score->Folder().HoldLock(std::move(m_lock));
+    return *m_score;
+}
+
+ZT_SHELL_HOST& ZT_GAME_START::MakeHost(ZT_TRACE& trace, ZT_SHELL_DEVICE* device, ZT_RENDER_SINK* sink) {
+    m_host = std::make_unique<ZT_SHELL_HOST>(*m_project, trace, *m_score, device, sink);
+    return *m_host;
+}
+
+bool ZT_GAME_START::StartGame(ZT_DRIVER& driver) {
+    m_driver = &driver;
+    return driver.Start(*m_project, *m_host);
+}
+
+void ZT_GAME_START::EndGame() {
+    if (ZT_DRIVER* driver = std::exchange(m_driver, nullptr)) {
+        driver->End();
+    }
 }
 
 void ZT_GAME_START::End() {
+    EndGame();
     if (m_archive) {
         m_archive.reset();
         hvn::Logger.writeln(U"Archive unmounted");

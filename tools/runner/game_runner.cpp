@@ -63,15 +63,21 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recording
         m_device->VSync = vsync;
     }
     m_start.RefuseFixedHoldingsPastLimit();
-    m_score = m_start.MakeScore(settings, m_trace.Flags());
-    m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, m_device.get(), m_sink);
+    m_start.MakeScore(settings, m_trace.Flags());
+    m_host = &m_start.MakeHost(m_trace, m_device.get(), m_sink);
     m_host->UseInjectedInput(true);
     m_host->SetTickCount(options.tick);
-    m_driver.Start(project, *m_host);
+    try {
+        m_start.StartGame(m_driver);
+    } catch (...) {
+        // Ended while the device and the driver are still here.
+        m_start.EndGame();
+        throw;
+    }
 }
 
 GameRunner::~GameRunner() {
-    m_driver.End();
+    m_start.EndGame();
     if (m_device != nullptr) {
         m_device->DeleteTargets();
     }

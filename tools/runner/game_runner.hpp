@@ -2,8 +2,8 @@
 // GameRunner: one game played headless. It starts and ends its game through the player's way in
 // (ZT_GAME_START: the memory limit when asked, the loader, the mount, the project from the first
 // entry with the same checks but the archive's name, the save folder's lock, the same settings,
-// the fixed holdings' check, the score), starts the game and, per frame, injects a button word and
-// ticks. Saves (score.bin, replays) go to the project's SAVEFOLDER under the current folder.
+// the fixed holdings' check, the score, the host, the game on its own driver) and, per frame,
+// injects a button word and ticks. Saves (score.bin, replays) go to the project's SAVEFOLDER under the current folder.
 //
 // One runner at a time: the archive registry and the loader thread are process-wide.
 #include <cstdint>
@@ -94,11 +94,10 @@ private:
     ZT_GAME_START m_start; // ends last: the project outlives everything that reads it
     ZT_PLAYER_SETTINGS m_settings{}; // score.bin's options without a device
     ZT_TRACE m_trace;
-    std::unique_ptr<ZT_SCORE> m_score;
     ZT_RENDER_SINK* m_sink = nullptr;
     std::unique_ptr<ZT_INPUT_SOURCE> m_input;
     std::unique_ptr<ZT_SHELL_DEVICE> m_device;
-    std::unique_ptr<ZT_SHELL_HOST> m_host;
+    ZT_SHELL_HOST* m_host = nullptr; // m_start's
     ZT_DRIVER m_driver;
     std::int32_t m_frame = 0;
 };
