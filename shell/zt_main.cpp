@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "QD/qd_loader.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_driver.hpp"
 #include "framework/core/api/graphics.hpp"
@@ -40,19 +39,16 @@
 #include "ruk/language.hpp"
 #include "ruk/msgdlg.hpp"
 #include "ruk/sjis.hpp"
-#include "shell/zt_bgm_player.hpp"
+#include "shell/game_start/zt_game_start.hpp"
 #include "shell/zt_capture.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_desktop_input.hpp"
-#include "shell/zt_fixed_holdings.hpp"
 #include "shell/zt_frame_display.hpp"
 #include "shell/zt_frame_keys.hpp"
 #include "shell/zt_frame_pacer.hpp"
 #include "shell/zt_play_form.hpp"
-#include "shell/zt_project_start.hpp"
 #include "shell/zt_gpu_sink.hpp"
 #include "shell/zt_save_file.hpp"
-#include "shell/save_folder/zt_save_lock.hpp"
 #include "shell/save_folder/zt_save_snapshot.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_screen_mode.hpp"
@@ -63,7 +59,6 @@
 #include "shell/zt_start_checks.hpp"
 #include "shell/zt_steam.hpp"
 #include "shell/zt_system_input.hpp"
-#include "shell/zt_memory_limit.hpp"
 #include "QD/qd_memory_refusal.hpp"
 #include "shell/zt_memory_notice.hpp"
 #include "shell/zt_trace.hpp"
@@ -81,13 +76,6 @@ constexpr std::chrono::milliseconds SteamWaitStep{100};
 
 void Log(const hvn::String& text) { hvn::Logger.writeln(text); }
 void Log(const std::string& utf8) { Log(hvn::Unicode::FromUTF8(utf8)); }
-
-// The path as the user would look for it (the player reads its archive from the current folder).
-std::string AbsolutePath(const std::string& path) {
-    std::error_code code;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, code);
-    return code ? path : absolute.string();
-}
 
 // An end signal the game thread does not act on (a step still running): the last snapshot is
 // saved in place of the shutdown's save, unless that save is written. True: the process ends;
@@ -137,9 +125,10 @@ private:
     void ShowSplash();
     // False, with a log line, when the project cannot start (ZT_StartProject).
     bool StartProject();
-    // Takes the save folder's lock (ZT_SAVE_LOCK). False when another player holds it: this one
-    // does not start, and says so in the log and a box. A lock that cannot be taken for another
-    // reason lets the game play, saving nothing (logged here, shown once the desktop is up).
+    // Takes the save folder's lock (ZT_GAME_START::LockSaveFolder). False when another player
+    // holds it: this one does not start, and says so in the log and a box. A lock that cannot be
+    // taken for another reason lets the game play, saving nothing (logged there, shown once the
+    // desktop is up).
     bool LockSaveFolder();
     // The notices of the load: a save kept aside, this game's own taken back, an unlocked folder.
     void ShowLoadNotices();
@@ -163,8 +152,6 @@ private:
     void DrawMemoryNotice(double top);
     // The end after a failed Steam start: the targets, the pads and the archive.
     void ReleaseDevice();
-    // Stops the loader and unmounts the archive (the end of every path once it mounted).
-    void ReleaseArchive();
     // Ends the game, which saves; from here on an end signal leaves the save to it.
     void EndGame();
 
@@ -172,21 +159,18 @@ private:
     ZT_COMMAND_OPTIONS m_command;
     std::string m_archivePath;
     std::uint64_t m_splashMicrosec = 0;
-    bool m_loaderStarted = false;
-    std::optional<ZT_MOUNTED_ARCHIVE> m_archive;
-    // The project data; the project reads parts of it in place, so it lives as long.
-    std::vector<std::uint32_t> m_projectImage;
+    // The game's way in: the loader, the archive, the project, the score and the host. The save
+    // folder's lock, the score's from its start, is held to the end of Main, past every save (the
+    // stuck end's too: it goes first).
+    ZT_GAME_START m_start;
     hvn::String m_versionText;
     hvn::String m_gameVersionText;
-    std::unique_ptr<QD_PROJECT> m_project;
-    // Held to the end of Main, past every save (the stuck end's too: it goes first).
-    std::unique_ptr<ZT_SAVE_LOCK> m_saveLock; // until the score's save folder holds it
     ZT_SYSTEM_INPUT m_input;
     std::unique_ptr<ZT_GPU_SINK> m_sink;
     std::unique_ptr<ZT_SHELL_DEVICE> m_device;
     ZT_TRACE m_trace;
-    std::unique_ptr<ZT_SCORE> m_score;
-    std::unique_ptr<ZT_SHELL_HOST> m_host;
+    ZT_SCORE* m_score = nullptr;     // m_start's, once made
+    ZT_SHELL_HOST* m_host = nullptr; // m_start's, once made
     std::optional<STUCK_END_SAVE> m_stuckEndSave; // goes before the store it saves
     ZT_DESKTOP_INPUT m_desktopInput; // outlives the desktop
     ruk::DESKTOP* m_desktop = nullptr;
@@ -196,7 +180,7 @@ private:
     ZT_CAPTURES m_captures;
     ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process(), &QD_RefusedFileBytes};
     std::int32_t m_frames = 0;
-    bool m_gameStarted = false; // from GameStart to GameEnd
+    bool m_gameStarted = false; // from the game's start to its end (m_start)
     bool m_saveFailed = false;  // a save failed during the run
     // Fetched while the texts are loaded: the last save fails after the desktop has gone.
     hvn::String m_saveFailedText;
@@ -263,26 +247,24 @@ void PLAYER::ShowSplash() {
 }
 
 bool PLAYER::StartProject() {
-    m_project = std::make_unique<QD_PROJECT>();
-    ZT_Shell().project = m_project.get();
+    ZT_Shell().project = &m_start.Project();
     std::int32_t dataVersion = 0;
     try {
-        dataVersion = ZT_StartProject(*m_project, m_projectImage,
-                                      {.archiveShown = AbsolutePath(m_archivePath),
-                                       .namedArchive = hvn::Unicode::FromUTF8(m_archivePath),
-                                       .projectData = {}});
+        dataVersion = m_start.StartProject({.archiveShown = ZT_AbsolutePath(m_archivePath),
+                                            .namedArchive = hvn::Unicode::FromUTF8(m_archivePath),
+                                            .projectData = {}});
     } catch (const hvn::Error& error) {
         hvn::Logger.write(hvn::LogKind::Error, error.message());
         return false;
     }
     m_versionText = ZT_DataVersionText(dataVersion);
-    m_gameVersionText = hvn::String(U"Ver ") + ruk::SjisToString(m_project->VERSION);
+    m_gameVersionText = hvn::String(U"Ver ") + ruk::SjisToString(m_start.Project().VERSION);
     return true;
 }
 
 bool PLAYER::StartPlayer() {
     ZT_SHELL_STATE& shell = ZT_Shell();
-    QD_PROJECT& project = *m_project;
+    QD_PROJECT& project = m_start.Project();
     // The device the runtime draws and reads input through, with the settings' defaults.
     m_sink = std::make_unique<ZT_GPU_SINK>(*hvn::HalvernEngine::instance->getRenderer2D());
     m_device = std::make_unique<ZT_SHELL_DEVICE>(project, m_input, *m_sink);
@@ -294,30 +276,28 @@ bool PLAYER::StartPlayer() {
     device.DispVer = m_command.dispVer ? 1 : 0;
     device.VersionText = m_versionText;
     device.GameVersionText = m_gameVersionText;
-    device.VSync = ZT_StartSettings(device.Settings, project);
+    device.VSync = m_start.StartSettings(device.Settings);
 
     // What must not be refused once the game runs is held before its pictures and sounds take
     // their room (the device reserved its targets, the game charges its pools first): the music
     // buffers and the toolkit's face, which the memory notice is drawn with.
-    ZT_BGM_PLAYER::ReserveRoom(project.OGGBUFFER);
-    ruk::HoldFace();
-    if (const std::optional<std::string> past = ZT_FixedHoldingsPastLimit(project)) {
+    try {
+        m_start.RefuseFixedHoldingsPastLimit([] { ruk::HoldFace(); });
+    } catch (const hvn::Error& error) {
         // Nothing read or written yet: the player's saves are as they were.
-        ZT_LogLine(hvn::LogKind::Error, *past);
-        hvn::System::ShowMessageBox(U"ERROR", hvn::Unicode::FromUTF8(*past), hvn::MessageBoxStyle::Error,
-                                    hvn::MessageBoxButtons::OK);
+        hvn::Logger.write(hvn::LogKind::Error, error.message());
+        hvn::System::ShowMessageBox(U"ERROR", error.message(), hvn::MessageBoxStyle::Error, hvn::MessageBoxButtons::OK);
         hvn::System::Exit();
         return false;
     }
 
     // The game, then the screen targets and the sound device.
-    m_score = std::make_unique<ZT_SCORE>(project, device.Settings, m_trace.Flags());
-    m_score->Folder().HoldLock(std::move(m_saveLock));
-    m_host = std::make_unique<ZT_SHELL_HOST>(project, m_trace, *m_score, &device, m_sink.get());
+    m_score = &m_start.MakeScore(device.Settings, m_trace.Flags());
+    m_host = &m_start.MakeHost(m_trace, &device, m_sink.get());
     m_host->SetTickCount(m_options.tickCount);
-    shell.host = m_host.get();
+    shell.host = m_host;
     m_gameStarted = true;
-    if (!GameStart(project, *m_host)) {
+    if (!m_start.StartGame(ZT_ProcessDriver())) {
         // Asked to end while the game loaded: its score.bin has not been read, so nothing is saved.
         m_gameStarted = false;
         ZT_LogLine(hvn::LogKind::Error,
@@ -401,25 +381,12 @@ bool PLAYER::StartPlayer() {
 }
 
 bool PLAYER::LockSaveFolder() {
-    const std::filesystem::path folder = ZT_SaveFolder(*m_project);
-    m_saveLock = std::make_unique<ZT_SAVE_LOCK>(folder);
-    const std::string shown = AbsolutePath(folder.string());
-    switch (m_saveLock->State()) {
-    case ZT_SAVE_LOCK::STATE::Held: return true;
-    case ZT_SAVE_LOCK::STATE::HeldElsewhere: {
-        // Refused, not played unsaved: a game played here would be lost at its end.
-        const std::string text = "Another player is running with the save folder " + shown +
-                                 ": close it, then start this one again";
-        ZT_LogLine(hvn::LogKind::Error, text + " (" + m_saveLock->Error() + ")");
-        hvn::System::ShowMessageBox(U"ERROR", hvn::Unicode::FromUTF8(text), hvn::MessageBoxStyle::Error,
-                                    hvn::MessageBoxButtons::OK);
+    try {
+        m_start.LockSaveFolder();
+    } catch (const hvn::Error& error) {
+        hvn::System::ShowMessageBox(U"ERROR", error.message(), hvn::MessageBoxStyle::Error, hvn::MessageBoxButtons::OK);
         hvn::System::Exit();
         return false;
-    }
-    case ZT_SAVE_LOCK::STATE::Failed:
-        ZT_LogLine(hvn::LogKind::Error, "The save folder " + shown + " cannot be locked (" + m_saveLock->Error() +
-                                            "): the game plays, and nothing is saved");
-        return true;
     }
     return true;
 }
@@ -435,7 +402,7 @@ void PLAYER::ShowLoadNotices() {
     }
     if (m_score->Unlocked()) {
         ShowNotice(ruk::LanguageText(U"MAIN.SAVE_UNLOCKED") + U" " +
-                   hvn::Unicode::FromUTF8(AbsolutePath(ZT_SaveFolder(*m_project).string())));
+                   hvn::Unicode::FromUTF8(ZT_AbsolutePath(ZT_SaveFolder(m_start.Project()).string())));
     }
 }
 
@@ -493,8 +460,8 @@ void PLAYER::FrameStep() {
         }
     }
     // The scene's resolve switch; off 60 frames a second the swap does not wait for the display.
-    ZT_ApplyResolvedDrawing(shell.uiScalePercent, m_project.get(), device.Settings);
-    ZT_ApplyVSync(device.VSync, m_project->FPS);
+    ZT_ApplyResolvedDrawing(shell.uiScalePercent, &m_start.Project(), device.Settings);
+    ZT_ApplyVSync(device.VSync, m_start.Project().FPS);
     // Enter toggles full screen.
     if (ZT_ToggleFullScreenOnEnter(device.Settings, m_playForm)) {
         ApplyScreenMode(true);
@@ -512,7 +479,7 @@ void PLAYER::FrameStep() {
     }
     DrawMemoryNotice(device.DispVer != 0 ? 30 : 0);
     // Steam's callbacks, then whether a save failed since the last frame.
-    if (m_project->STEAM) {
+    if (m_start.Project().STEAM) {
         STEAM::Update();
     }
     CheckSaves();
@@ -613,18 +580,6 @@ void PLAYER::MainLoop() {
     }
 }
 
-void PLAYER::ReleaseArchive() {
-    if (m_archive) {
-        m_archive.reset();
-        Log(U"Archive unmounted");
-    }
-    if (m_loaderStarted) {
-        QD_LOADER::Stop();
-        m_loaderStarted = false;
-        Log(U"Loader stopped");
-    }
-}
-
 bool PLAYER::Shutdown() {
     ZT_SHELL_STATE& shell = ZT_Shell();
     Log(U"End");
@@ -660,7 +615,7 @@ bool PLAYER::Shutdown() {
         });
     }
     CheckSaves();
-    if (m_project != nullptr && m_project->STEAM) {
+    if (m_start.Project().STEAM) {
         step([&] {
             STEAM::Finish(SteamWaitRounds, SteamWaitStep);
             Log(U"Steam finished");
@@ -678,7 +633,7 @@ void PLAYER::EndGame() {
     if (m_score != nullptr) {
         m_score->Snapshot().Close();
     }
-    GameEnd();
+    m_start.EndGame();
 }
 
 void PLAYER::ReleaseDevice() {
@@ -693,7 +648,7 @@ void PLAYER::ReleaseDevice() {
         }
     }
     ruk::ReleaseFace();
-    ReleaseArchive();
+    m_start.End();
     shell.host = nullptr;
     shell.device = nullptr;
     shell.sink = nullptr;
@@ -701,7 +656,10 @@ void PLAYER::ReleaseDevice() {
 }
 
 int PLAYER::Run() {
-    if (!ZT_SetMemoryLimit()) {
+    try {
+        ZT_GAME_START::SetMemoryLimit();
+    } catch (const hvn::Error&) {
+        // Logged with its reason; the box keeps the short text.
         hvn::System::ShowMessageBox(U"ERROR", U"HALVERN_MEMORY_LIMIT is not a memory size the player takes",
                                     hvn::MessageBoxStyle::Error, hvn::MessageBoxButtons::OK);
         hvn::System::Exit();
@@ -720,26 +678,24 @@ int PLAYER::Run() {
     m_splashMicrosec = hvn::Time::GetMicrosec();
     Log(m_archivePath);
 
-    QD_LOADER::Start();
-    m_loaderStarted = true;
     try {
-        m_archive.emplace(ruk::StringToSjis(ZT_ARCHIVE_PATH));
+        m_start.Mount(ruk::StringToSjis(ZT_ARCHIVE_PATH));
     } catch (const hvn::Error& error) {
         // The box keeps its short text; the log says which file and why.
-        ZT_LogLine(hvn::LogKind::Error, "FileSystem Initialize failed: " + AbsolutePath(m_archivePath) + ": " +
+        ZT_LogLine(hvn::LogKind::Error, "FileSystem Initialize failed: " + ZT_AbsolutePath(m_archivePath) + ": " +
                                             hvn::Unicode::ToUTF8(error.message()));
         hvn::System::ShowMessageBox(U"ERROR", U"FileSystem Initialize failed", hvn::MessageBoxStyle::Error,
                                     hvn::MessageBoxButtons::OK);
         hvn::System::Exit();
-        ReleaseArchive();
+        m_start.End();
         return 1;
     }
     if (!StartProject() || !LockSaveFolder()) {
         ZT_Shell().project = nullptr;
-        ReleaseArchive();
+        m_start.End();
         return 1;
     }
-    // Whatever error ends the game, the shutdown runs in order and saves through GameEnd; the
+    // Whatever error ends the game, the shutdown runs in order and saves through EndGame; the
     // error then goes on to the framework, which logs and shows it.
     std::exception_ptr failure;
     try {

@@ -10,7 +10,7 @@
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_save_file.hpp"
 
-bool ZT_SetMemoryLimit() {
+bool ZT_SetMemoryLimit(std::string* reason) {
     const char* value = std::getenv("HALVERN_MEMORY_LIMIT");
     hvn::MemoryLimit limit;
     try {
@@ -18,6 +18,9 @@ bool ZT_SetMemoryLimit() {
                                        hvn::ReadMachineMemory());
     } catch (const hvn::Error& error) {
         ZT_LogLine(hvn::LogKind::Error, hvn::Unicode::ToUTF8(error.message()));
+        if (reason != nullptr) {
+            *reason = hvn::Unicode::ToUTF8(error.message());
+        }
         return false;
     }
     hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();

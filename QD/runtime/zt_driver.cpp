@@ -7,16 +7,6 @@
 #include "QD/runtime/zt_host.hpp"
 #include "QD/runtime/zt_load.hpp"
 
-namespace {
-
-// Never destroyed: at exit the host it would end the game through may be gone already.
-ZT_DRIVER& ProcessDriver() {
-    static auto* driver = new ZT_DRIVER;
-    return *driver;
-}
-
-} // namespace
-
 ZT_DRIVER::~ZT_DRIVER() { End(); }
 
 const QD_SHEET* ZT_DRIVER::FindInheritedSheet(const QD_SCRIPT* script, std::int32_t sheet, std::int32_t depth) {
@@ -233,9 +223,15 @@ void ZT_DRIVER::End() {
     m_host = nullptr;
 }
 
-bool GameStart(QD_PROJECT& project, ZT_HOST& host) { return ProcessDriver().Start(project, host); }
-void GameTick(bool allowed) { ProcessDriver().Tick(allowed); }
-void GameEnd() { ProcessDriver().End(); }
-void GameAddFrameTime(double ms) { ProcessDriver().AddSectionTime(ZT_DRIVER::kFrameSection, ms); }
-const ZT_SECTION_TIMER& GameSection(std::int32_t n) { return ProcessDriver().Section(n); }
-ZT_GAME* ZT_CurrentGame() noexcept { return ProcessDriver().Game(); }
+// Never destroyed: at exit the host it would end the game through may be gone already.
+ZT_DRIVER& ZT_ProcessDriver() {
+    static auto* driver = new ZT_DRIVER;
+    return *driver;
+}
+
+bool GameStart(QD_PROJECT& project, ZT_HOST& host) { return ZT_ProcessDriver().Start(project, host); }
+void GameTick(bool allowed) { ZT_ProcessDriver().Tick(allowed); }
+void GameEnd() { ZT_ProcessDriver().End(); }
+void GameAddFrameTime(double ms) { ZT_ProcessDriver().AddSectionTime(ZT_DRIVER::kFrameSection, ms); }
+const ZT_SECTION_TIMER& GameSection(std::int32_t n) { return ZT_ProcessDriver().Section(n); }
+ZT_GAME* ZT_CurrentGame() noexcept { return ZT_ProcessDriver().Game(); }

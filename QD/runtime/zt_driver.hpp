@@ -81,7 +81,9 @@ private:
     std::array<ZT_SECTION_TIMER, kSections> m_sections{};
 };
 
-// The process's one driver; GameStart replaces a running game (false as Start).
+// The process's one driver, which the functions below act on; GameStart replaces a running game
+// (false as Start).
+ZT_DRIVER& ZT_ProcessDriver();
 bool GameStart(QD_PROJECT& project, ZT_HOST& host);
 void GameTick(bool allowed);
 void GameEnd();

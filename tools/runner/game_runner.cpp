@@ -3,14 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "QD/qd_loader.hpp"
 #include "QD/runtime/zt_player.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
-#include "shell/zt_bgm_player.hpp"
-#include "shell/zt_fixed_holdings.hpp"
 #include "shell/zt_game_screen.hpp"
-#include "shell/zt_project_start.hpp"
 #include "tools/runner/state_hash.hpp"
 
 namespace runner {
@@ -35,56 +31,57 @@ std::string FormatFrameLine(const FrameLine& l) {
     return text;
 }
 
+// Through the player's steps (ZT_GAME_START); a refused step's error goes to the caller, and what
+// the steps took is undone as the members end.
 GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recordingBytes) {
+    if (options.memoryLimit) {
+        ZT_GAME_START::SetMemoryLimit();
+    }
     try {
-        m_archive.emplace(options.archive);
+        m_start.Mount(options.archive);
     } catch (const hvn::Error& error) {
         throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(options.archive) + U": " + error.message());
     }
-    QD_LOADER::Start();
-    try {
-        // As the player starts, without its rule that the project names the archive: crafted
-        // games lie in folders of any name.
-        ZT_StartProject(m_project, m_image,
-                        {.archiveShown = options.archive, .namedArchive = std::nullopt, .projectData = options.projectData});
-    } catch (const hvn::Error&) {
-        QD_LOADER::Stop();
-        throw;
-    }
-    m_project.trustedSaveFolder = options.saveFolder;
+    // As the player starts, without its rule that the project names the archive: crafted games lie
+    // in folders of any name.
+    m_start.StartProject({.archiveShown = options.archive, .namedArchive = std::nullopt, .projectData = options.projectData});
+    QD_PROJECT& project = m_start.Project();
+    project.trustedSaveFolder = options.saveFolder;
+    m_start.LockSaveFolder();
     m_sink = options.sink;
     if (m_sink != nullptr) {
         m_input = std::make_unique<NoInput>();
-        m_device = std::make_unique<ZT_SHELL_DEVICE>(m_project, *m_input, *m_sink);
+        m_device = std::make_unique<ZT_SHELL_DEVICE>(project, *m_input, *m_sink);
         m_device->CreateScreenTargets();
-        m_device->OutputTarget = m_device->CreateOutputTarget(m_project.SCREENW, m_project.SCREENH);
+        m_device->OutputTarget = m_device->CreateOutputTarget(project.SCREENW, project.SCREENH);
     }
     // As in the player, score.bin's options are the device's settings, which the screen pass reads,
     // and they start as the player's do.
     ZT_PLAYER_SETTINGS& settings = m_device != nullptr ? m_device->Settings : m_settings;
-    const std::int32_t vsync = ZT_StartSettings(settings, m_project);
+    const std::int32_t vsync = m_start.StartSettings(settings);
     if (m_device != nullptr) {
         m_device->VSync = vsync;
     }
-    m_score = std::make_unique<ZT_SCORE>(m_project, settings, m_trace.Flags());
-    m_host = std::make_unique<ZT_SHELL_HOST>(m_project, m_trace, *m_score, m_device.get(), m_sink);
+    m_start.RefuseFixedHoldingsPastLimit();
+    m_start.MakeScore(settings, m_trace.Flags());
+    m_host = &m_start.MakeHost(m_trace, m_device.get(), m_sink);
     m_host->UseInjectedInput(true);
     m_host->SetTickCount(options.tick);
-    // As the player: a game whose fixed holdings pass the limit does not start.
-    ZT_BGM_PLAYER::ReserveRoom(m_project.OGGBUFFER);
-    if (const std::optional<std::string> past = ZT_FixedHoldingsPastLimit(m_project)) {
-        QD_LOADER::Stop();
-        throw hvn::Error(hvn::Unicode::FromUTF8(*past));
+    try {
+        m_start.StartGame(m_driver);
+    } catch (...) {
+        // Ended while the device and the driver are still here.
+        m_start.EndGame();
+        throw;
     }
-    m_driver.Start(m_project, *m_host);
 }
 
 GameRunner::~GameRunner() {
-    m_driver.End();
+    m_start.EndGame();
     if (m_device != nullptr) {
         m_device->DeleteTargets();
     }
-    QD_LOADER::Stop();
+    m_start.End();
 }
 
 FrameLine ReadFrameLine(const ZT_GAME& game, std::int32_t frame) {
@@ -124,7 +121,8 @@ void GameRunner::RenderScreen(hvn::Image& image) {
     m_host->DrawScreenLayer(Game());
     {
         const ZT_SCOPED_TARGET target(*m_sink, m_device->OutputTarget);
-        DrawGameScreen(*m_device, {0, 0, static_cast<double>(m_project.SCREENW), static_cast<double>(m_project.SCREENH)});
+        DrawGameScreen(*m_device, {0, 0, static_cast<double>(m_start.Project().SCREENW),
+                                    static_cast<double>(m_start.Project().SCREENH)});
     }
     m_sink->Shapes().flush();
     m_device->OutputTarget->readAsImage(image);

@@ -1,8 +1,9 @@
 #pragma once
-// GameRunner: one game played headless. It mounts an archive and starts its project as the player
-// does (ZT_StartProject: the first entry, the same checks but the archive's name; ZT_StartSettings:
-// the same settings), starts the game and, per frame, injects a button word and ticks. Saves (score.bin,
-// replays) go to the project's SAVEFOLDER under the current folder.
+// GameRunner: one game played headless. It starts and ends its game through the player's way in
+// (ZT_GAME_START: the memory limit when asked, the loader, the mount, the project from the first
+// entry with the same checks but the archive's name, the save folder's lock, the same settings,
+// the fixed holdings' check, the score, the host, the game on its own driver) and, per frame,
+// injects a button word and ticks. Saves (score.bin, replays) go to the project's SAVEFOLDER under the current folder.
 //
 // One runner at a time: the archive registry and the loader thread are process-wide.
 #include <cstdint>
@@ -17,7 +18,7 @@
 #include "framework/media/image.hpp"
 #include "shell/zt_pad_state.hpp"
 #include "shell/zt_player_settings.hpp"
-#include "shell/zt_project_start.hpp"
+#include "shell/game_start/zt_game_start.hpp"
 #include "shell/zt_render_sink.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_device.hpp"
@@ -39,6 +40,10 @@ struct RunnerOptions {
     std::string saveFolder;
     // The bound of the replay being recorded.
     std::size_t recordingBytes = ZT_TRACE::kMaxRecordingBytes;
+    // When set, the memory limit is taken first as the player takes it (HALVERN_MEMORY_LIMIT, with
+    // the player's own holding charged): the program's. Left unset, the process's ledger keeps
+    // the limit it has (a test's).
+    bool memoryLimit = false;
 };
 
 // What one frame leaves behind.
@@ -59,8 +64,9 @@ std::string FormatFrameLine(const FrameLine& line);
 
 class GameRunner {
 public:
-    // Throws hvn::Error when the archive does not mount or its project does not start (the
-    // player's texts, ZT_StartProject).
+    // Throws hvn::Error when a step of the start is refused: the memory limit, the archive's mount,
+    // the project, another holder of the save folder's lock, the fixed holdings past the limit
+    // (the player's texts, ZT_GAME_START).
     explicit GameRunner(const RunnerOptions& options);
     ~GameRunner();
     GameRunner(const GameRunner&) = delete;
@@ -78,23 +84,20 @@ public:
     void RenderScreen(hvn::Image& image);
 
     ZT_GAME& Game() { return *m_driver.Game(); }
-    QD_PROJECT& Project() { return m_project; }
+    QD_PROJECT& Project() { return m_start.Project(); }
     ZT_TRACE& Trace() { return m_trace; }
     ZT_DRIVER& Driver() { return m_driver; }
     // The device record; null without a sink.
     ZT_SHELL_DEVICE* Device() { return m_device.get(); }
 
 private:
-    std::optional<ZT_MOUNTED_ARCHIVE> m_archive; // unmounted after the loader stops
-    std::vector<std::uint32_t> m_image; // the project data, kept while the project lives
-    QD_PROJECT m_project;
+    ZT_GAME_START m_start; // ends last: the project outlives everything that reads it
     ZT_PLAYER_SETTINGS m_settings{}; // score.bin's options without a device
     ZT_TRACE m_trace;
-    std::unique_ptr<ZT_SCORE> m_score;
     ZT_RENDER_SINK* m_sink = nullptr;
     std::unique_ptr<ZT_INPUT_SOURCE> m_input;
     std::unique_ptr<ZT_SHELL_DEVICE> m_device;
-    std::unique_ptr<ZT_SHELL_HOST> m_host;
+    ZT_SHELL_HOST* m_host = nullptr; // m_start's
     ZT_DRIVER m_driver;
     std::int32_t m_frame = 0;
 };

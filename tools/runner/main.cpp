@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     // here becomes stdout or stderr.
     hvn::detail::OpenClosedStandardStreams();
     runner::RunnerOptions options;
+    options.memoryLimit = true;
     std::int32_t frames = 600;
     std::vector<std::uint32_t> words;
     bool autopilot = false;

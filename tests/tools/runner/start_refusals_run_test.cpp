@@ -1,0 +1,147 @@
+// The runner program is refused where the player is, with the player's text: a memory limit it does
+// not take, a save folder another player holds, a game whose fixed holdings pass the limit. Each
+// case runs the player (player_lines) and the runner (game_runner) in one folder under one
+// environment; neither may write score.bin there.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/save_folder/zt_save_lock.hpp"
+#include "tests/support/child_wait.hpp"
+#include "tests/support/hostile_demo.hpp"
+#include "tests/support/scratch_subfolder.hpp"
+
+extern char** environ;
+const char* HvnGameRunnerPath(); // the runner program (tests/tools/runner/CMakeLists.txt)
+
+namespace start_refusals_run_test {
+
+namespace fs = std::filesystem;
+
+fs::path Beside(const char* program) { return fs::read_symlink("/proc/self/exe").parent_path() / program; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs `program` in `folder` with HALVERN_MEMORY_LIMIT=limit, its stdout and stderr in
+// folder/<log>; its exit status, -1 when it did not exit.
+int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder, const std::string& limit,
+        const std::string& log) {
+    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "HALVERN_MEMORY_LIMIT=" + limit,
+                                 "XDG_DATA_HOME=" + (folder / "data").string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=") &&
+            !entry.starts_with("HALVERN_MEMORY_LIMIT=") && !entry.starts_with("XDG_DATA_HOME=")) {
+            env.push_back(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string path = program.string();
+    std::vector<std::string> words{path};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string logPath = (folder / log).string();
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << path;
+        return -1;
+    }
+    const int status = hvn::test::WaitForChild(pid, path);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The runner's refusal: the text of its "game_runner: " line, empty when there is none.
+std::string RunnerRefusal(const std::string& out) {
+    const std::string lead = "game_runner: ";
+    const std::size_t at = out.find(lead);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + lead.size();
+    return out.substr(start, out.find('\n', start) - start);
+}
+
+// Both pools of 10,000: the pools alone pass what 256M leaves beside the player.
+void LargePools(QD_PROJECT& project) {
+    project.MAXNORMAL = 10000;
+    project.MAXCRITICAL = 10000;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string limit;              // HALVERN_MEMORY_LIMIT
+    bool lockHeld;                  // another holder has the save folder's lock
+    hvn::test::ProjectChange change;
+    const char* refusalStart;       // how the refusal's text starts
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class StartRefusals : public testing::TestWithParam<RefusalCase> {};
+
+// The player's log holds the runner's refusal as its error line: the same text for the memory
+// limit and the lock. The fixed holdings' line gives what is held, and the player holds more than
+// the runner (its screen targets and the toolkit's face): both name the limit that refuses it.
+TEST_P(StartRefusals, TheRunnerIsRefusedAsThePlayer) {
+    const RefusalCase& c = GetParam();
+    const hvn::test::ScratchSubfolder scratch{c.name};
+    const fs::path archive = hvn::test::WriteChangedDemo(scratch.path, c.change);
+    const fs::path saves = scratch.path / "savedata";
+    std::unique_ptr<ZT_SAVE_LOCK> other;
+    if (c.lockHeld) {
+        other = std::make_unique<ZT_SAVE_LOCK>(saves);
+        ASSERT_EQ(other->State(), ZT_SAVE_LOCK::STATE::Held);
+    }
+    const int player = RunProgram(Beside("player_lines"), {}, scratch.path, c.limit, "player.log");
+    const std::string playerLog = ReadFile(scratch.path / "player.log");
+    EXPECT_EQ(player, 1) << playerLog;
+    EXPECT_FALSE(fs::exists(saves / "score.bin")) << "the player wrote score.bin";
+
+    const int runner = RunProgram(HvnGameRunnerPath(), {archive.string(), "--frames", "60"}, scratch.path, c.limit, "runner.log");
+    const std::string runnerLog = ReadFile(scratch.path / "runner.log");
+    EXPECT_EQ(runner, 1) << runnerLog;
+    EXPECT_FALSE(fs::exists(saves / "score.bin")) << "the runner wrote score.bin";
+    const std::string refusal = RunnerRefusal(runnerLog);
+    ASSERT_TRUE(refusal.starts_with(c.refusalStart)) << runnerLog;
+    if (refusal.starts_with("The game's fixed holdings")) {
+        const std::string limit = "past the memory limit of 256 MiB";
+        EXPECT_NE(refusal.find(limit), std::string::npos) << refusal;
+        EXPECT_NE(playerLog.find("[error] The game's fixed holdings"), std::string::npos) << playerLog;
+        EXPECT_NE(playerLog.find(limit), std::string::npos) << playerLog;
+    } else {
+        EXPECT_NE(playerLog.find("[error] " + refusal), std::string::npos) << "the runner's: " << refusal << "\n"
+                                                                           << playerLog;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StartRefusals,
+    testing::Values(RefusalCase{"memory_limit_not_a_size", "lots", false, {}, "HALVERN_MEMORY_LIMIT"},
+                    RefusalCase{"memory_limit_below_the_least", "100M", false, {}, "HALVERN_MEMORY_LIMIT"},
+                    RefusalCase{"save_folder_held", "512M", true, {}, "Another player is running with the save folder "},
+                    RefusalCase{"fixed_holdings_past_the_limit", "256M", false, LargePools, "The game's fixed holdings"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+} // namespace start_refusals_run_test
