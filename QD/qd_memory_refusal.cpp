@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "framework/core/api/logger.hpp"
@@ -16,6 +17,7 @@ std::mutex g_lock;
 std::set<std::pair<std::string, std::string>> g_named;
 std::map<std::pair<std::string, std::uint64_t>, std::int64_t> g_refused; // by file and variant: the most asked
 std::int64_t g_refusedBytes = 0;
+bool g_unread = false;
 
 void Count(const std::string& name, std::uint64_t variant, std::int64_t holds) {
     std::int64_t& most = g_refused[{name, variant}];
@@ -31,6 +33,7 @@ void NameOnce(const std::string& name, const char* what, const std::string& why,
     {
         const std::lock_guard<std::mutex> hold(g_lock);
         Count(name, variant, holds);
+        g_unread = g_unread || std::string_view(what) == "file";
         if (!g_named.emplace(name, what).second) {
             return;
         }
@@ -55,6 +58,11 @@ void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const 
                  " the game's memory limit of " + hvn::FormatMemorySize(hvn::MemoryLedger::Process().limit()) +
                  " leaves (HALVERN_MEMORY_LIMIT sets it)",
              room);
+}
+
+bool QD_RefusedFilesUnread() {
+    const std::lock_guard<std::mutex> hold(g_lock);
+    return g_unread;
 }
 
 std::int64_t QD_RefusedFileBytes() {

@@ -20,3 +20,6 @@ void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const 
 // What the refused files would hold, each file (and variant) counted once at the most any refusal
 // of it asked.
 std::int64_t QD_RefusedFileBytes();
+// Whether a file was refused before it was read ("file"): what it decodes to is then not known,
+// and QD_RefusedFileBytes counts its file's size.
+bool QD_RefusedFilesUnread();

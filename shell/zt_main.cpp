@@ -178,7 +178,7 @@ private:
     ZT_STEADY_CLOCK m_clock;
     std::unique_ptr<ZT_FRAME_PACER> m_pacer;
     ZT_CAPTURES m_captures;
-    ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process(), &QD_RefusedFileBytes};
+    ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process(), &QD_RefusedFileBytes, &QD_RefusedFilesUnread};
     std::int32_t m_frames = 0;
     bool m_gameStarted = false; // from the game's start to its end (m_start)
     bool m_saveFailed = false;  // a save failed during the run

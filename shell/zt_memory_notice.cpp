@@ -8,8 +8,10 @@
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_memory_limit.hpp"
 
-std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB) {
-    const std::string first = "The game asks for " + hvn::FormatMemorySize(askedBytes) +
+std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB,
+                                              bool atLeast) {
+    const std::string first = std::string("The game asks for ") + (atLeast ? "at least " : "") +
+                              hvn::FormatMemorySize(askedBytes) +
                               " of memory, past the limit of " + hvn::FormatMemorySize(limitBytes) +
                               ": some pictures or sounds are left out.";
     const std::string second = "To play it whole, start the player with HALVERN_MEMORY_LIMIT=" +
@@ -40,7 +42,7 @@ std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
         const std::int64_t enough = ZT_EnoughMemoryGiB(m_ledger.limit(), asked);
         if (enough > m_advisedGiB) {
             m_advisedGiB = enough;
-            m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, enough);
+            m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, enough, m_unread != nullptr && m_unread());
             m_framesLeft = kFramesShown;
             for (const hvn::String& line : m_lines) {
                 hvn::Logger.write(hvn::LogKind::Warning, U"Memory notice: " + line);

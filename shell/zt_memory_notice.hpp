@@ -15,9 +15,10 @@ namespace hvn {
 class MemoryLedger;
 }
 
-// The notice's lines for a game that asks `askedBytes` in all (held and refused), under
-// `limitBytes`; `enoughGiB` is the advised limit.
-std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB);
+// The notice's lines for a game that asks `askedBytes` in all (held and refused), or `atLeast`
+// that when a refused file was never read, under `limitBytes`; `enoughGiB` is the advised limit.
+std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB,
+                                              bool atLeast = false);
 
 // The least whole GiB of limit that holds `askedBytes` beside the headroom it keeps, and more than
 // `limitBytes`.
@@ -32,8 +33,10 @@ public:
 
     // What the refused files would hold, each counted once (QD_RefusedFileBytes in the player).
     using REFUSED_FILES = std::int64_t (*)();
-    ZT_MEMORY_NOTICE(const hvn::MemoryLedger& ledger, REFUSED_FILES refusedFiles)
-        : m_ledger(ledger), m_refusedFiles(refusedFiles) {}
+    // Whether a refused file was never read (QD_RefusedFilesUnread): its figure is its file's.
+    using REFUSED_UNREAD = bool (*)();
+    ZT_MEMORY_NOTICE(const hvn::MemoryLedger& ledger, REFUSED_FILES refusedFiles, REFUSED_UNREAD unread = nullptr)
+        : m_ledger(ledger), m_refusedFiles(refusedFiles), m_unread(unread) {}
 
     // A frame. The lines to draw this frame; none before a refusal, while files are still being
     // refused, or once they have been shown their time.
@@ -42,6 +45,7 @@ public:
 private:
     const hvn::MemoryLedger& m_ledger;
     const REFUSED_FILES m_refusedFiles;
+    const REFUSED_UNREAD m_unread;
     std::vector<hvn::String> m_lines;
     std::int32_t m_framesLeft = 0;
     std::int64_t m_refusedSeen = -1; // the refused files' figure when last looked at

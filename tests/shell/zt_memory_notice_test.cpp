@@ -61,6 +61,25 @@ TEST(MemoryNotice, TellsWhatTheGameAsksOnceTheRefusalsAreOverAndAgainOnlyForMore
     EXPECT_NE(FirstNotice(notice, 100, waited).find("HALVERN_MEMORY_LIMIT=5G"), std::string::npos);
 }
 
+// A file refused before it was read counts at its file's size: the figure is a floor, and says so.
+bool g_unread = false;
+bool Unread() { return g_unread; }
+
+TEST(MemoryNotice, AFileRefusedUnreadMakesTheFigureAFloor) {
+    hvn::MemoryLedger ledger(512 * kMiB);
+    g_refusedFiles = 0;
+    g_unread = true;
+    ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles, &Unread);
+    ASSERT_TRUE(ledger.tryCharge(500 * kMiB));
+    EXPECT_FALSE(ledger.tryCharge(20 * kMiB));
+    g_refusedFiles = 20 * kMiB;
+    int waited = 0;
+    EXPECT_EQ(FirstNotice(notice, 100, waited),
+              "The game asks for at least 520 MiB of memory, past the limit of 512 MiB: some pictures or sounds are "
+              "left out.\n"
+              "To play it whole, start the player with HALVERN_MEMORY_LIMIT=1G (or more).\n");
+}
+
 TEST(MemoryNotice, TheAdvisedLimitHoldsWhatIsAskedBesideItsHeadroom) {
     const std::int64_t gib = std::int64_t{1} << 30;
     const struct {
