@@ -40,9 +40,12 @@ std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
         const std::int64_t held = std::max<std::int64_t>(m_ledger.held() - m_ledger.unseenFloor(), 0);
         const std::int64_t asked = held + refusedFiles;
         const std::int64_t enough = ZT_EnoughMemoryGiB(m_ledger.limit(), asked);
-        if (enough > m_advisedGiB) {
-            m_advisedGiB = enough;
-            m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, enough, m_unread != nullptr && m_unread());
+        const bool atLeast = m_unread != nullptr && m_unread();
+        // Told again for a higher limit, or once the figure has become a floor.
+        if (enough > m_advisedGiB || (atLeast && !m_toldAtLeast)) {
+            m_advisedGiB = std::max(enough, m_advisedGiB);
+            m_toldAtLeast = atLeast;
+            m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, m_advisedGiB, atLeast);
             m_framesLeft = kFramesShown;
             for (const hvn::String& line : m_lines) {
                 hvn::Logger.write(hvn::LogKind::Warning, U"Memory notice: " + line);

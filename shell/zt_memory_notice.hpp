@@ -2,7 +2,8 @@
 // The notice that tells the player that the memory limit left part of the game out: how much the
 // game asks, the limit, and how to raise it. Made once the refusals of a start are over (no file
 // refused for a while), shown over the screen for a few seconds and written to the log; made
-// again, with its higher figure, only if later refusals ask for a higher limit. The log names
+// again only if later refusals ask for a higher limit, or make its figure a floor (a file
+// refused unread). The log names
 // each refused file as well.
 // Application thread only.
 #include <cstdint>
@@ -52,4 +53,5 @@ private:
     bool m_refusedAny = false;       // whether the ledger had refused anything then
     std::int32_t m_quiet = 0;        // frames since either changed
     std::int64_t m_advisedGiB = 0;   // the limit the last notice advised
+    bool m_toldAtLeast = false;      // whether it told its figure as a floor
 };

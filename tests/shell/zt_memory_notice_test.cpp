@@ -69,13 +69,20 @@ TEST(MemoryNotice, AFileRefusedUnreadMakesTheFigureAFloor) {
     hvn::MemoryLedger ledger(512 * kMiB);
     g_refusedFiles = 0;
     g_unread = true;
+    g_unread = false;
     ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles, &Unread);
     ASSERT_TRUE(ledger.tryCharge(500 * kMiB));
     EXPECT_FALSE(ledger.tryCharge(20 * kMiB));
     g_refusedFiles = 20 * kMiB;
     int waited = 0;
+    EXPECT_EQ(FirstNotice(notice, 100, waited).find("at least"), std::string::npos);
+    for (int frame = 0; frame < ZT_MEMORY_NOTICE::kFramesShown; ++frame) notice.Frame();
+    // Later a file is refused unread: no higher limit, but the figure told is now a floor.
+    EXPECT_FALSE(ledger.tryCharge(20 * kMiB));
+    g_refusedFiles += 20 * kMiB;
+    g_unread = true;
     EXPECT_EQ(FirstNotice(notice, 100, waited),
-              "The game asks for at least 520 MiB of memory, past the limit of 512 MiB: some pictures or sounds are "
+              "The game asks for at least 540 MiB of memory, past the limit of 512 MiB: some pictures or sounds are "
               "left out.\n"
               "To play it whole, start the player with HALVERN_MEMORY_LIMIT=1G (or more).\n");
 }
