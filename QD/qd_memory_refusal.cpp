@@ -1,6 +1,7 @@
 #include "QD/qd_memory_refusal.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,8 +17,9 @@ namespace {
 std::mutex g_lock;
 std::set<std::pair<std::string, std::string>> g_named;
 std::map<std::pair<std::string, std::uint64_t>, std::int64_t> g_refused; // by file and variant: the most asked
-std::int64_t g_refusedBytes = 0;
-bool g_unread = false;
+// Read every frame by the notice: without the lock.
+std::atomic<std::int64_t> g_refusedBytes{0};
+std::atomic<bool> g_unread{false};
 
 void Count(const std::string& name, std::uint64_t variant, std::int64_t holds) {
     std::int64_t& most = g_refused[{name, variant}];
@@ -33,7 +35,9 @@ void NameOnce(const std::string& name, const char* what, const std::string& why,
     {
         const std::lock_guard<std::mutex> hold(g_lock);
         Count(name, variant, holds);
-        g_unread = g_unread || std::string_view(what) == "file";
+        if (std::string_view(what) == "file") {
+            g_unread = true;
+        }
         if (!g_named.emplace(name, what).second) {
             return;
         }
@@ -60,12 +64,6 @@ void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const 
              room);
 }
 
-bool QD_RefusedFilesUnread() {
-    const std::lock_guard<std::mutex> hold(g_lock);
-    return g_unread;
-}
+bool QD_RefusedFilesUnread() { return g_unread.load(); }
 
-std::int64_t QD_RefusedFileBytes() {
-    const std::lock_guard<std::mutex> hold(g_lock);
-    return g_refusedBytes;
-}
+std::int64_t QD_RefusedFileBytes() { return g_refusedBytes.load(); }
