@@ -257,16 +257,26 @@ int64 PeakResidentBytes() {
     return 0;
 }
 
-MemoryLimit MachineMemoryLimit(const MachineMemory& machine) {
-    int64 bytes = machine.physical;
-    std::string source = "half of the machine's " + FormatMemorySize(machine.physical);
-    for (const std::optional<HardMemoryLimit>& hard : {machine.cgroup, machine.addressSpace}) {
-        if (hard && hard->bytes < bytes) {
-            bytes = hard->bytes;
-            source = "half of " + hard->name + " of " + FormatMemorySize(hard->bytes);
-        }
+namespace {
+
+// The lowest of the limits the kernel holds the process to; nothing without one.
+std::optional<HardMemoryLimit> LowestHardLimit(const MachineMemory& machine) {
+    if (machine.cgroup && (!machine.addressSpace || machine.cgroup->bytes <= machine.addressSpace->bytes)) {
+        return machine.cgroup;
     }
-    return {std::max(bytes / MachineLimitShareDivisor, MinimumMemoryLimit), source, {}};
+    return machine.addressSpace;
+}
+
+} // namespace
+
+MemoryLimit MachineMemoryLimit(const MachineMemory& machine) {
+    const std::optional<HardMemoryLimit> hard = LowestHardLimit(machine);
+    if (hard && hard->bytes < machine.physical) {
+        return {std::max(hard->bytes / MachineLimitShareDivisor, MinimumMemoryLimit),
+                "half of " + hard->name + " of " + FormatMemorySize(hard->bytes), {}};
+    }
+    return {std::max(machine.physical / MachineLimitShareDivisor, MinimumMemoryLimit),
+            "half of the machine's " + FormatMemorySize(machine.physical), {}};
 }
 
 std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot) {
@@ -350,13 +360,11 @@ MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value, const Machi
     MemoryLimit limit{*bytes, shown, {}};
     // Past a hard limit the kernel would end the process, or fail its allocations, before the
     // ledger refused anything.
-    for (const std::optional<HardMemoryLimit>& hard : {machine.cgroup, machine.addressSpace}) {
-        if (hard && hard->bytes < limit.bytes) {
-            limit.bytes = std::max(hard->bytes, MinimumMemoryLimit);
-            limit.source = shown + ", lowered to " + hard->name + " of " + FormatMemorySize(hard->bytes);
-            limit.lowered = shown + " is past " + hard->name + " of " + FormatMemorySize(hard->bytes) +
-                            ": the limit is " + FormatMemorySize(limit.bytes);
-        }
+    if (const std::optional<HardMemoryLimit> hard = LowestHardLimit(machine); hard && hard->bytes < limit.bytes) {
+        limit.bytes = std::max(hard->bytes, MinimumMemoryLimit);
+        limit.source = shown + ", lowered to " + hard->name + " of " + FormatMemorySize(hard->bytes);
+        limit.lowered = shown + " is past " + hard->name + " of " + FormatMemorySize(hard->bytes) +
+                        ": the limit is " + FormatMemorySize(limit.bytes);
     }
     return limit;
 }
