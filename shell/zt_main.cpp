@@ -136,8 +136,9 @@ private:
     // to end.
     bool StartPlayer();
     void MainLoop();
-    // One frame of the frame loop; false when the loop ends (the quit flag).
-    bool RunFrames(bool& keepRunning);
+    // Frames until System::Update returns false, or `done` (when given) turns true after a frame;
+    // false when the loop ends (the quit flag).
+    bool RunFrames(bool& keepRunning, const bool* done = nullptr);
     bool Confirm(bool& keepRunning);
     void FrameStep();
     // Runs every step of the shutdown even when one throws (the first error is thrown again at
@@ -495,7 +496,7 @@ void PLAYER::FrameStep() {
     }
 }
 
-bool PLAYER::RunFrames(bool& keepRunning) {
+bool PLAYER::RunFrames(bool& keepRunning, const bool* done) {
     ZT_SHELL_DEVICE& device = *m_device;
     for (;;) {
         bool updated = true;
@@ -515,30 +516,43 @@ bool PLAYER::RunFrames(bool& keepRunning) {
             keepRunning = false;
             return false;
         }
-        if (!updated) {
+        if (!updated || (done != nullptr && *done)) {
             return true;
         }
     }
 }
 
-// Asks whether to end with the toolkit's message box while frames go on; true for yes. Both answers
-// end the dialog's frames through System::Exit. Without a desktop to show it on, a close request
-// ends the player.
+// Asks whether to end with the toolkit's message box while frames go on; true for yes. YES ends
+// the dialog's frames through System::Exit; NO only stops them, since nothing asked the player to
+// end. Without a desktop to show it on, a close request ends the player.
 bool PLAYER::Confirm(bool& keepRunning) {
-    auto yes = std::make_shared<bool>(false);
+    struct ANSWER {
+        bool yes = false;
+        bool no = false;
+    };
+    auto answer = std::make_shared<ANSWER>();
     const ruk::MSGDLG* box = ruk::MSGDLG::Show(ruk::LanguageText(U"MAIN.SURE"),
                                                {ruk::MSGDLG_BUTTON::YES, ruk::MSGDLG_BUTTON::NO},
-                                               [yes](ruk::MSGDLG_BUTTON answer) {
-                                                   *yes = answer == ruk::MSGDLG_BUTTON::YES;
-                                                   hvn::System::Exit();
+                                               [answer](ruk::MSGDLG_BUTTON button) {
+                                                   if (button == ruk::MSGDLG_BUTTON::YES) {
+                                                       answer->yes = true;
+                                                       hvn::System::Exit();
+                                                   } else if (button == ruk::MSGDLG_BUTTON::NO) {
+                                                       answer->no = true;
+                                                   }
                                                });
     if (box == nullptr) {
         return true;
     }
+    Log(U"Main: the exit confirmation is open");
     const EXIT_CONFIRMATION_SHOWN showing;
-    RunFrames(keepRunning);
+    RunFrames(keepRunning, &answer->no);
     hvn::System::RearmUpdate();
-    return *yes;
+    if (answer->yes || answer->no) {
+        Log(answer->yes ? U"Main: the exit confirmation was answered YES: the game ends"
+                        : U"Main: the exit confirmation was answered NO: play goes on");
+    }
+    return answer->yes;
 }
 
 void PLAYER::MainLoop() {

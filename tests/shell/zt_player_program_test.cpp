@@ -1551,6 +1551,141 @@ TEST_F(PlayerUnderAWindowManager, GivesTheClientSizeTheGameAsksForAtEveryStart) 
     }
 }
 
+// The exit confirmation on a real (virtual) display, answered through the keyboard as a user
+// would: the close button opens it; NO (Escape) goes back to the game, which plays on and takes
+// its keys, nothing saved and the player still running; YES (Enter, or Space on the focused YES
+// button) ends the player through its shutdown, saved, status 0. Space already held when the close
+// comes skips the box: play goes on without asking.
+class PlayerExitConfirmation : public PlayerOnADisplay {
+protected:
+    static std::size_t Count(const fs::path& log, const std::string& line) {
+        const std::string text = ReadFile(log);
+        std::size_t n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++n;
+        return n;
+    }
+    // Polls until the log holds `line` `n` times; false after `seconds`.
+    static bool WaitForCount(const fs::path& log, const std::string& line, std::size_t n, int seconds) {
+        for (int i = 0; i < Scaled(seconds) * 20; ++i) {
+            if (Count(log, line) >= n) return true;
+            usleep(50'000);
+        }
+        return false;
+    }
+    // Sends the window a close request and waits for the player's frame loop to see it (the nth).
+    static void Close(const fs::path& log, std::size_t nth) {
+        const unsigned long xid = FoundWindow("--name 'DEMO SHOOTER'");
+        ASSERT_NE(xid, 0u);
+        ASSERT_TRUE(hvn::test::SendCloseRequest(xid));
+        ASSERT_TRUE(WaitForCount(log, "CloseButtonClicked` has occurred", nth, 10)) << ReadFile(log);
+    }
+    static ino_t Inode(const fs::path& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_ino;
+    }
+    // The player still running: waitpid has nothing to report.
+    static bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+    // Ends the player by YES in the confirmation (`key` answers), and checks it saved and exited 0.
+    void AnswerYes(PlayerGuard& player, const fs::path& folder, const std::string& key, std::size_t nth) {
+        const fs::path log = folder / "player.log";
+        const fs::path score = folder / "savedata" / "score.bin";
+        const ino_t before = Inode(score);
+        ASSERT_TRUE(WaitForCount(log, "Main: the exit confirmation is open", nth, 10)) << ReadFile(log);
+        Run("xdotool key " + key);
+        int status = 0;
+        const bool ended = WaitOrKill(player.pid, 20, status);
+        const std::string text = ReadFile(log);
+        ASSERT_TRUE(ended) << "still running 20 s after YES\n" << text;
+        player.pid = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << text;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+        EXPECT_NE(text.find("Main: the exit confirmation was answered YES: the game ends"), std::string::npos) << text;
+        EXPECT_NE(text.find("System::Exit() has been called"), std::string::npos) << text;
+        EXPECT_NE(text.find("Game ended"), std::string::npos) << text;
+        ExpectSavedAnew(score, before);
+    }
+    // A player on the demo, its score.bin written by the test.
+    static pid_t Start(const fs::path& folder) {
+        hvn::test::WriteChangedDemo(folder, {});
+        WriteScoreFile(folder / "savedata" / "score.bin", 0);
+        return StartPlayer(folder, {"-LogNormal"}, {"SDL_VIDEODRIVER=x11"});
+    }
+    // Once the player has started, its window focused for the keys.
+    static void AwaitStartAndFocus(const fs::path& folder) {
+        const fs::path log = folder / "player.log";
+        ASSERT_TRUE(WaitForLine(log, ": Start\n", 30)) << ReadFile(log);
+        // --sync waits for the focus to change, for ever when it does not: Run bounds it.
+        Run("xdotool search --name 'DEMO SHOOTER' windowfocus --sync");
+    }
+};
+
+TEST_F(PlayerExitConfirmation, NoPlaysOnAndYesEndsAndSaves) {
+    const fs::path folder = Folder("confirm_no_then_yes");
+    PlayerGuard player{Start(folder)};
+    ASSERT_GT(player.pid, 0);
+    ASSERT_NO_FATAL_FAILURE(AwaitStartAndFocus(folder));
+    const fs::path log = folder / "player.log";
+    const fs::path score = folder / "savedata" / "score.bin";
+    const ino_t before = Inode(score);
+    Close(log, 1);
+    ASSERT_TRUE(WaitForLine(log, "Main: the exit confirmation is open", 10)) << ReadFile(log);
+    Run("xdotool key Escape");
+    ASSERT_TRUE(WaitForLine(log, "Main: the exit confirmation was answered NO: play goes on", 10)) << ReadFile(log);
+    // The game goes on: it takes the decide key (the title starts a game), nothing is saved, and
+    // nothing said that the player was asked to end.
+    ASSERT_TRUE(WaitForLine(log, "AddTimeline - ST_TITLE", 30)) << ReadFile(log);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Scaled(30));
+    while (ReadFile(log).find("AddTimeline - ST_STAGE1") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        Run("xdotool keydown z && sleep 0.2 && xdotool keyup z");
+        WaitForLine(log, "AddTimeline - ST_STAGE1", 2);
+    }
+    std::string text = ReadFile(log);
+    ASSERT_NE(text.find("AddTimeline - ST_STAGE1"), std::string::npos) << "no game started after NO\n" << text;
+    EXPECT_TRUE(Running(player.pid)) << text;
+    EXPECT_EQ(Inode(score), before) << "saved at NO";
+    EXPECT_EQ(text.find("System::Exit() has been called"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Game ended"), std::string::npos) << text;
+    EXPECT_EQ(text.find(": End\n"), std::string::npos) << text;
+    // A second close asks again; YES ends.
+    Close(log, 2);
+    AnswerYes(player, folder, "Return", 2);
+}
+
+TEST_F(PlayerExitConfirmation, SpacePressedInTheBoxAnswersYes) {
+    const fs::path folder = Folder("confirm_space_in_box");
+    PlayerGuard player{Start(folder)};
+    ASSERT_GT(player.pid, 0);
+    ASSERT_NO_FATAL_FAILURE(AwaitStartAndFocus(folder));
+    Close(folder / "player.log", 1);
+    AnswerYes(player, folder, "space", 1);
+}
+
+TEST_F(PlayerExitConfirmation, SpaceHeldAtTheCloseSkipsTheBox) {
+    const fs::path folder = Folder("confirm_space_held");
+    PlayerGuard player{Start(folder)};
+    ASSERT_GT(player.pid, 0);
+    ASSERT_NO_FATAL_FAILURE(AwaitStartAndFocus(folder));
+    const fs::path log = folder / "player.log";
+    const fs::path score = folder / "savedata" / "score.bin";
+    const ino_t before = Inode(score);
+    Run("xdotool keydown space");
+    usleep(300'000); // a few frames: the player reads the key's state from its frames
+    Close(log, 1);
+    usleep(1'000'000);
+    Run("xdotool keyup space");
+    usleep(300'000);
+    const std::string text = ReadFile(log);
+    EXPECT_EQ(text.find("Main: the exit confirmation is open"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Main: the exit confirmation was answered"), std::string::npos) << text;
+    EXPECT_TRUE(Running(player.pid)) << text;
+    EXPECT_EQ(Inode(score), before) << "saved at a skipped close";
+    // Without Space the next close asks.
+    Close(log, 2);
+    AnswerYes(player, folder, "Return", 1);
+}
+
 // ---- Holdings of the screen and of demos -------------------------------------------------------
 
 // The longest demo a file may hold: ZT_TRACE's bound of recorded steps, each a record, as an
