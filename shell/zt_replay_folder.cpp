@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
@@ -64,7 +65,28 @@ std::vector<ZT_REPLAY_ENTRY> ZT_ListReplayFolder(const std::filesystem::path& fo
     if (ec) {
         return {};
     }
-    return entries;
+    // By name, as a user reads the rows (replay0000 first), not in the directory's own order (a
+    // hash on ext4): ASCII letters of either case together (whatever the locale), then the names'
+    // bytes.
+    const auto key = [](const ZT_REPLAY_ENTRY& entry) {
+        std::string name = entry.path.filename().string();
+        std::string folded = name;
+        std::transform(folded.begin(), folded.end(), folded.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        return std::pair(std::move(folded), std::move(name));
+    };
+    std::vector<std::pair<std::pair<std::string, std::string>, std::size_t>> order;
+    order.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        order.emplace_back(key(entries[i]), i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<ZT_REPLAY_ENTRY> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& item : order) {
+        sorted.push_back(std::move(entries[item.second]));
+    }
+    return sorted;
 }
 
 bool ZT_IsReplayFile(const std::filesystem::path& path) {

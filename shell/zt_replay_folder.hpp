@@ -31,9 +31,10 @@ struct ZT_REPLAY_PLACE {
 };
 std::vector<ZT_REPLAY_PLACE> ZT_ReplayPlaces(const QD_PROJECT& project);
 
-// The folder's sub-folders and replay files in the platform's listing order, "." and ".." and the
-// save file "score.bin" left out. Empty when the folder cannot be walked (missing, no access, a
-// failed status query).
+// The folder's sub-folders and replay files by name (letters of either case together, then byte
+// order), "." and ".." and the save file "score.bin" left out. Of a folder of more than `maxEntries`
+// entries, the first `maxEntries` the directory gives, sorted so. Empty when the folder cannot be
+// walked (missing, no access, a failed status query).
 std::vector<ZT_REPLAY_ENTRY> ZT_ListReplayFolder(const std::filesystem::path& folder,
                                                  std::size_t maxEntries = ZT_MAX_REPLAY_ENTRIES);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,10 +165,40 @@ TEST(ReplayFolder, ListsFoldersAndBinFilesOnly) {
     for (const ZT_REPLAY_ENTRY& e : ZT_ListReplayFolder(dir.path)) {
         names.push_back(e.path.filename().string() + (e.folder ? "/" : ""));
     }
-    std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.BIN", "b.bin", "c.binx", "old/"}));
     EXPECT_TRUE(ZT_ListReplayFolder(dir.path / "missing").empty());
     EXPECT_EQ(ZT_ListReplayFolder(dir.path, 2).size(), 2u);
+}
+
+// The rows come by name, whatever order the names were made in and the directory keeps them in (a
+// hash on ext4, newest first on tmpfs): made here backwards and shuffled. Case does not part
+// letters; names equal but for case go by their bytes; folders sort among the files.
+TEST(ReplayFolder, ListsByNameNotInTheDirectorysOrder) {
+    ScratchDir dir;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 24; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "replay%04d.bin", i);
+        expected.emplace_back(name);
+    }
+    expected.insert(expected.begin(), {"A.bin", "a.bin", "B.BIN", "b.bin"});
+    expected.emplace_back("saves");
+    expected.emplace_back("Z.bin");
+    std::vector<std::string> made = expected;
+    std::reverse(made.begin(), made.end());
+    std::rotate(made.begin(), made.begin() + 11, made.end());
+    for (const std::string& name : made) {
+        if (name == "saves") {
+            std::filesystem::create_directory(dir.path / name);
+        } else {
+            dir.Write(name.c_str(), "x");
+        }
+    }
+    std::vector<std::string> names;
+    for (const ZT_REPLAY_ENTRY& e : ZT_ListReplayFolder(dir.path)) {
+        names.push_back(e.path.filename().string());
+    }
+    EXPECT_EQ(names, expected);
 }
 
 TEST(ReplayFolder, OnlyAWholeReplayContainerCounts) {
@@ -454,8 +485,7 @@ TEST_F(OptionsWindow, ReplayBrowserListsFoldersAndReplaysAndMovesAround) {
         EXPECT_EQ(row[0], ruk::IntToString(static_cast<hvn::int32>(i - 1), 0));
         shown.push_back(hvn::Unicode::ToUTF8(row[1] + U" " + row[2]));
     }
-    std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (std::vector<std::string>{"D <old>", "F a.BIN", "F b.bin", "F c.binx"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"F a.BIN", "F b.bin", "F c.binx", "D <old>"}));
 
     // The header, and any column but the name, ignore a double click.
     window->OnReplayDoubleClick(2, 0);
