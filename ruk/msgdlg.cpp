@@ -1,6 +1,9 @@
 #include "ruk/msgdlg.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <utility>
 
 #include "framework/font/font.hpp"
 #include "ruk/button.hpp"
@@ -21,6 +24,12 @@ constexpr hvn::int32 ButtonWidth = 60;
 constexpr hvn::int32 ButtonHeight = 22;
 constexpr hvn::int32 ButtonPitch = 80;
 constexpr hvn::int32 ButtonTop = 90;
+// What the box keeps clear of the desktop's edges, and the least width it takes (two buttons and
+// their margins) however small the desktop.
+constexpr hvn::int32 ScreenMargin = 8;
+constexpr hvn::int32 LeastWidth = 160;
+// Between two lines of a wrapped message when the font gives no height.
+constexpr hvn::int32 FallbackLineHeight = 18;
 
 const char32_t* LanguageKey(MSGDLG_BUTTON button) {
     switch (button) {
@@ -38,6 +47,53 @@ const char32_t* Title(hvn::int32 kind) {
     case 2: return U"FATAL ERROR";
     default: return U"INFORMATION";
     }
+}
+
+// The message cut into lines that each pass `fits`: at spaces, and a word too wide for a line of its
+// own (a file name, a path) where it no longer fits. Lines past `most` are dropped, the last shown
+// one ending in an ellipsis.
+std::vector<hvn::String> WrapLines(const hvn::String& text, std::size_t most,
+                                   const std::function<bool(const hvn::String&)>& fits) {
+    if (fits(text)) return {text};
+    std::vector<hvn::String> lines;
+    hvn::String line;
+    // The longest start of `word` that fits, at least one character.
+    const auto longestStart = [&](const hvn::String& word) {
+        std::size_t low = 1, high = word.size();
+        while (low < high) {
+            const std::size_t mid = (low + high + 1) / 2;
+            if (fits(word.substr(0, mid))) low = mid;
+            else high = mid - 1;
+        }
+        return low;
+    };
+    std::size_t at = 0;
+    while (at <= text.size() && lines.size() <= most) {
+        const std::size_t space = std::min(text.find(U' ', at), text.size());
+        hvn::String word = text.substr(at, space - at);
+        at = space + 1;
+        if (word.empty()) continue;
+        hvn::String joined = line.empty() ? word : line + U" " + word;
+        if (fits(joined)) {
+            line = std::move(joined);
+            continue;
+        }
+        if (!line.empty()) lines.push_back(std::move(line));
+        line = std::move(word);
+        while (!fits(line) && line.size() > 1) {
+            const std::size_t cut = longestStart(line);
+            lines.push_back(line.substr(0, cut));
+            line = line.substr(cut);
+        }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    if (lines.size() > most) {
+        lines.resize(most);
+        hvn::String& last = lines.back();
+        while (!last.empty() && !fits(last + U"\u2026")) last.pop_back();
+        last += U"\u2026";
+    }
+    return lines;
 }
 
 } // namespace
@@ -58,8 +114,8 @@ MSGDLG* MSGDLG::Show(const hvn::String& message, const std::vector<MSGDLG_BUTTON
     if (!desktop) return nullptr;
     auto* box = new MSGDLG(desktop, desktop);
     box->TextFont = std::make_unique<hvn::Font>(15, hvn::Typeface::Medium, hvn::FontStyle::Default);
-    const hvn::int32 tw = TextWidth(message, *box->TextFont);
-    box->SetBounds(RECT{desktop->Rect.w / 2, desktop->Rect.h / 2, tw + 50, BoxHeight});
+    // Centred on the desktop; Build gives the size.
+    box->SetBounds(RECT{desktop->Rect.w / 2, desktop->Rect.h / 2, 0, BoxHeight});
     for (BUTTON* button : {box->MinimizeButton, box->MaximizeButton, box->CloseButton, box->SystemButton3})
         button->SetVisible(false, 2);
     box->SetFrameKind(1);
@@ -78,10 +134,27 @@ void MSGDLG::Build(const hvn::String& message, const std::vector<MSGDLG_BUTTON>&
     Kind = 3;
     Message = message;
 
-    // Centred on the point Show chose, at least as wide as the text in the normal font.
-    const double w0 = (*GetFont())(Message).boundingRect(0, 0).w;
-    const hvn::int32 width = std::max(Rect.w, static_cast<hvn::int32>(w0) + 20);
-    SetBounds(RECT{Rect.x - width / 2, Rect.y - Rect.h / 2, width, Rect.h});
+    // As wide as the text in the box's font with 50 pixels and in the normal font with 20, but
+    // within the desktop: a text wider than that is wrapped, and the box grows a line at a time
+    // (up to the desktop's height). Centred on the point Show chose.
+    const DESKTOP* desktop = DESKTOP::Instance();
+    const hvn::int32 room = std::max(desktop != nullptr ? desktop->Rect.w - 2 * ScreenMargin : 0, LeastWidth);
+    const hvn::int32 tall = std::max(desktop != nullptr ? desktop->Rect.h - 2 * ScreenMargin : 0, BoxHeight);
+    hvn::Font* font = GetFont();
+    const auto widthOf = [&](const hvn::String& line) {
+        const hvn::int32 inBox = TextFont ? TextWidth(line, *TextFont) + 50 : 0;
+        const hvn::int32 inFont = font != nullptr ? static_cast<hvn::int32>((*font)(line).boundingRect(0, 0).w) + 20 : 0;
+        return std::max(inBox, inFont);
+    };
+    LineHeight = TextFont && TextFont->height() > 0 ? TextFont->height() : FallbackLineHeight;
+    const auto most = static_cast<std::size_t>(1 + (tall - BoxHeight) / LineHeight);
+    Lines = WrapLines(Message, most, [&](const hvn::String& line) { return widthOf(line) <= room; });
+    hvn::int32 width = Rect.w;
+    for (const hvn::String& line : Lines) width = std::max(width, widthOf(line));
+    width = std::min(width, room);
+    const hvn::int32 more = LineHeight * static_cast<hvn::int32>(Lines.size() > 1 ? Lines.size() - 1 : 0);
+    const hvn::int32 height = Rect.h + more;
+    SetBounds(RECT{Rect.x - width / 2, Rect.y - height / 2, width, height});
 
     if (Caption) Caption->SetCaption(Title(Kind));
 
@@ -94,7 +167,7 @@ void MSGDLG::Build(const hvn::String& message, const std::vector<MSGDLG_BUTTON>&
         button->Id = static_cast<hvn::int32>(buttons[j]);
         if (language) button->SetCaption(language->GetText(LanguageKey(buttons[j])));
         const hvn::int32 x = (ButtonPitch - ButtonPitch * n) / 2 + ButtonPitch * j + width / 2 - ButtonWidth / 2;
-        button->SetBounds(RECT{x, ButtonTop, ButtonWidth, ButtonHeight});
+        button->SetBounds(RECT{x, ButtonTop + more, ButtonWidth, ButtonHeight});
     }
     if (!Buttons.empty()) SetFocus(Buttons.front());
 }
@@ -136,9 +209,15 @@ void MSGDLG::OnKeyDown() {
 void MSGDLG::Paint() {
     FORM::Paint();
     if (!IsDrawable() || !TextFont) return;
-    const hvn::DrawableText text = (*TextFont)(Message);
-    const hvn::Vec2 origin = CentredTextOrigin(text, AbsoluteRect());
-    text.draw(hvn::Vec2(origin.x, origin.y - 8), Enabled ? hvn::ColorF(0.0, 0.0, 0.0, 1.0) : hvn::ColorF(128 / 255.0, 1.0));
+    // Each line centred across the box; the block of lines 8 pixels above the box's centre.
+    const RECT box = AbsoluteRect();
+    const double first = -0.5 * LineHeight * static_cast<double>(Lines.size() > 1 ? Lines.size() - 1 : 0);
+    const hvn::ColorF colour = Enabled ? hvn::ColorF(0.0, 0.0, 0.0, 1.0) : hvn::ColorF(128 / 255.0, 1.0);
+    for (std::size_t k = 0; k < Lines.size(); ++k) {
+        const hvn::DrawableText text = (*TextFont)(Lines[k]);
+        const hvn::Vec2 origin = CentredTextOrigin(text, box);
+        text.draw(hvn::Vec2(origin.x, origin.y - 8 + first + LineHeight * static_cast<double>(k)), colour);
+    }
 }
 
 } // namespace ruk

@@ -1,6 +1,7 @@
 #pragma once
 // ruk::MSGDLG: the toolkit's message box, a small modal form centred on the desktop with a
-// title, one line of text and a row of buttons. Show returns at once; the answer arrives later,
+// title, a line of text (wrapped into more where the desktop is narrower than the text) and a row
+// of buttons. Show returns at once; the answer arrives later,
 // during the desktop's input step, through a callback given the pressed button's kind, and the
 // box then closes itself (the desktop deletes it in a later frame).
 #include <functional>
@@ -35,7 +36,7 @@ public:
     // The pointer stays valid until the desktop deletes the closed box; null without a desktop.
     static MSGDLG* Show(const hvn::String& message, const std::vector<MSGDLG_BUTTON>& buttons, CALLBACK callback);
 
-    // Sets the callback, the message, the width, the title and the buttons.
+    // Sets the callback, the message, the size (within the desktop), the title and the buttons.
     void Build(const hvn::String& message, const std::vector<MSGDLG_BUTTON>& buttons, CALLBACK callback);
 
     // "ButtonClick" from one of the buttons answers with its kind.
@@ -49,6 +50,9 @@ public:
     hvn::int32 Kind = 0;
     std::vector<BUTTON*> Buttons;
     hvn::String Message;
+    // The message as painted: one line, or more when it is wider than the desktop allows.
+    std::vector<hvn::String> Lines;
+    hvn::int32 LineHeight = 0;
     // The message's font, size 15.
     std::unique_ptr<hvn::Font> TextFont;
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
 #include "ruk/button.hpp"
 #include "ruk/caption.hpp"
@@ -116,6 +117,74 @@ TEST_F(WidgetText, CaptionsAreCentredOnTheirInk) {
     ASSERT_TRUE(ink.any);
     EXPECT_NEAR(ink.CentreX(), box->Rect.x + box->Rect.w / 2, 0.51);
     EXPECT_NEAR(ink.CentreY(), box->Rect.y + 70 - 8, 0.51);
+}
+
+// A message wider than the desktop (a kept save's notice on the 640 x 480 game's desktop, a path
+// longer than a line, one that would pass the desktop's height) wraps: the box and its buttons lie
+// within the desktop, each line fits the box, no text is lost (but for the lines past the desktop's
+// height, whose last shown line ends in an ellipsis), and the painted text stays inside the box.
+TEST_F(WidgetText, AMessageWiderThanTheDesktopWrapsWithinIt) {
+    desktop->SetBounds({0, 0, 640, 480});
+    desktop->Align(desktop->Rect);
+    desktop->Realign();
+    hvn::String path = U"/home/player/.local/share/games/";
+    for (int i = 0; i < 6; ++i) path += U"a_folder_with_a_rather_long_name_" + hvn::String(1, U'0' + i) + U"/";
+    hvn::String flood;
+    for (int i = 0; i < 400; ++i) flood += U"words ";
+    struct Case {
+        const char* name;
+        hvn::String message;
+        bool whole; // every character shown
+    };
+    const Case cases[] = {
+        {"kept save", U"This game's save, kept aside by another game, is in use again: score.bin.game-0123456789abcdef",
+         true},
+        {"long path", U"The save folder cannot be locked: nothing is saved in this run. The folder: " + path, true},
+        {"past the height", flood, false},
+    };
+    const hvn::Font font(15, hvn::Typeface::Medium);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(TextWidth(c.message, font) + 50, 640) << "the case must be wider than the desktop";
+        MSGDLG* box = MSGDLG::Show(c.message, {MSGDLG_BUTTON::YES, MSGDLG_BUTTON::NO}, {});
+        ASSERT_NE(box, nullptr);
+        const RECT r = box->Rect;
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.w, 640);
+        EXPECT_LE(r.y + r.h, 480);
+        ASSERT_GT(box->Lines.size(), 1u);
+        EXPECT_EQ(r.h, 140 + box->LineHeight * static_cast<hvn::int32>(box->Lines.size() - 1));
+        hvn::String shown;
+        for (const hvn::String& line : box->Lines) {
+            EXPECT_LE(TextWidth(line, font) + 50, r.w) << hvn::Unicode::ToUTF8(line);
+            shown += line;
+        }
+        std::erase(shown, U' ');
+        hvn::String all = c.message;
+        std::erase(all, U' ');
+        if (c.whole) {
+            EXPECT_EQ(shown, all);
+        } else {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back(), U'\u2026');
+            EXPECT_TRUE(all.starts_with(shown.substr(0, shown.size() - 1)));
+        }
+        for (const BUTTON* button : box->Buttons) {
+            EXPECT_GE(button->Rect.x, 0);
+            EXPECT_LE(button->Rect.x + button->Rect.w, r.w);
+            EXPECT_LE(button->Rect.y + button->Rect.h, r.h);
+        }
+        renderer().clearRecords();
+        box->Paint();
+        const InkBox ink = TextInk(renderer().pending());
+        ASSERT_TRUE(ink.any);
+        EXPECT_GE(ink.left, r.x);
+        EXPECT_LE(ink.right, r.x + r.w);
+        EXPECT_GE(ink.top, r.y + 20) << "below the caption bar";
+        EXPECT_LE(ink.bottom, r.y + box->Buttons[0]->Rect.y) << "above the buttons";
+        DESKTOP::CloseForm(box);
+    }
 }
 
 TEST_F(WidgetText, LabelTextSitsAtItsAnchor) {
