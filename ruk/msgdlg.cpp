@@ -80,7 +80,7 @@ std::vector<hvn::String> WrapLines(const hvn::String& text, std::size_t most,
         }
         if (!line.empty()) lines.push_back(std::move(line));
         line = std::move(word);
-        while (!fits(line) && line.size() > 1) {
+        while (!fits(line) && line.size() > 1 && lines.size() <= most) {
             const std::size_t cut = longestStart(line);
             lines.push_back(line.substr(0, cut));
             line = line.substr(cut);
