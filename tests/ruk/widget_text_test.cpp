@@ -141,6 +141,7 @@ TEST_F(WidgetText, AMessageWiderThanTheDesktopWrapsWithinIt) {
          true},
         {"long path", U"The save folder cannot be locked: nothing is saved in this run. The folder: " + path, true},
         {"past the height", flood, false},
+        {"one word past the height", hvn::String(4000, U'x'), false},
     };
     const hvn::Font font(15, hvn::Typeface::Medium);
     for (const Case& c : cases) {
