@@ -372,8 +372,8 @@ bool ListsProcess(const std::filesystem::path& group, int64 pid) {
 }
 
 // The folders at `depth` below root whose path ends in `tail` and whose cgroup.procs lists pid:
-// the first found, visiting at most SearchedGroups folders; links are not followed.
-constexpr int SearchedGroups = 20000;
+// the first found, listing at most SearchedGroups folders; links are not followed.
+constexpr int SearchedGroups = 4096;
 
 std::optional<std::filesystem::path> FindGroup(const std::filesystem::path& root, std::size_t depth,
                                                const std::vector<std::string>& tail, int64 pid) {
@@ -383,9 +383,9 @@ std::optional<std::filesystem::path> FindGroup(const std::filesystem::path& root
     for (std::size_t d = 0; d < depth && !level.empty(); ++d) {
         std::vector<fs::path> next;
         for (const fs::path& folder : level) {
+            if (++visited > SearchedGroups) return std::nullopt;
             std::error_code error;
             for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-                if (++visited > SearchedGroups) return std::nullopt;
                 if (it->is_directory(error) && !it->is_symlink(error)) next.push_back(it->path());
             }
         }
@@ -399,7 +399,9 @@ std::optional<std::filesystem::path> FindGroup(const std::filesystem::path& root
             named = at.filename() == *part;
             at = at.parent_path();
         }
-        if (named && ListsProcess(folder, pid)) return folder;
+        if (!named) continue;
+        if (++visited > SearchedGroups) return std::nullopt;
+        if (ListsProcess(folder, pid)) return folder;
     }
     return std::nullopt;
 }
@@ -487,16 +489,6 @@ std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, cons
             const std::optional<fs::path> found = GroupFolder(parts, mount, pid);
             std::error_code error;
             if (!found || !fs::is_directory(*found, error)) continue;
-            if (!v2) {
-                v1Seen = true;
-                // v1 sums the groups above in memory.stat, including those a container cannot see.
-                std::ifstream stat(*found / "memory.stat");
-                std::string key;
-                std::string value;
-                while (stat >> key >> value) {
-                    if (key == "hierarchical_memory_limit") consider(CgroupBytes(value), "hierarchical_memory_limit", *found);
-                }
-            }
             // Up to the mount's root, never past it.
             const fs::path top = fs::path(mount.mountPoint).lexically_normal();
             for (fs::path group = found->lexically_normal();; group = group.parent_path()) {
@@ -509,6 +501,16 @@ std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, cons
                 }
                 const fs::path relative = group.lexically_relative(top);
                 if (relative.empty() || relative == "." || group == group.parent_path()) break;
+            }
+            if (!v2) {
+                v1Seen = true;
+                // v1 sums the groups above in memory.stat, including those a container cannot see.
+                std::ifstream stat(*found / "memory.stat");
+                std::string key;
+                std::string value;
+                while (stat >> key >> value) {
+                    if (key == "hierarchical_memory_limit") consider(CgroupBytes(value), "hierarchical_memory_limit", *found);
+                }
             }
             break;
         }
