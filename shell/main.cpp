@@ -3,14 +3,17 @@
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen or dummy) nothing could close the window, so the
 // player ends by itself after its headless frames (shell/zt_headless_frames.hpp).
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/entry_point.hpp"
 #include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "shell/zt_address_space.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_headless_frames.hpp"
 #include "shell/zt_main.hpp"
@@ -52,8 +55,18 @@ int main(int argc, char** argv) {
     // The pipe stays ignored to the process's end, which the catch's end would undo: what is
     // written after main (the sanitizers' last reports) must not end the player at its last step.
     std::signal(SIGPIPE, SIG_IGN);
+    // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a full disk, which the
+    // caches and the save handle, instead of ending the player.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Before the graphics driver is loaded: too small an address space would end the start at a
+    // signal in it.
+    if (const std::string refusal = ZT_AddressSpaceRefusal(); !refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 1;
+    }
     const hvn::sys::win::EndSignalCatch endSignals;
     ZT_SetCommandLine(argc, argv);
     const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
-    return engine != 0 ? engine : g_status;
+    // A set-up that failed (-1) is a failure like any other: status 1.
+    return engine < 0 ? 1 : engine != 0 ? engine : g_status;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The player's memory limit: HALVERN_MEMORY_LIMIT when set, else half of what the machine lets the
-// process use (hvn::ChooseMemoryLimit), set on the process's ledger with the player's own holding
-// charged first.
+// The player's memory limit: HALVERN_MEMORY_LIMIT when set, else what the machine lets the process
+// use (hvn::ChooseMemoryLimit: half of the machine, or all a hard limit leaves), set on the
+// process's ledger with the player's own holding charged first.
 #include <cstdint>
 #include <string>
 

@@ -35,12 +35,13 @@ bool Open(std::string_view targetUtf8) {
 
     char* argv[] = {program.data(), target.data(), nullptr};
     pid_t pid = 0;
-    // The opener gets the default SIGPIPE even while this process ignores it.
+    // The opener gets the default SIGPIPE and SIGXFSZ even while this process ignores them.
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) return false;
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ);

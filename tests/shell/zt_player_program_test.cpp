@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <poll.h>
+#include <sched.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "QD/compressed_file.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "QD/qd_hash.hpp"
 #include "QD/qd_archive_writer.hpp"
 #include "QD/qd_node.hpp"
@@ -37,6 +40,7 @@
 #include "QD/qd_script.hpp"
 #include "QD/qd_sheet.hpp"
 #include "QD/qd_stage.hpp"
+#include "shell/zt_address_space.hpp"
 #include "shell/zt_headless_frames.hpp"
 #include "shell/zt_memory_notice.hpp"
 #include "shell/zt_trace.hpp"
@@ -76,7 +80,8 @@ struct STREAMS {
 
 // Starts a player program in `folder`, offscreen, silent and with a memory limit of 512M unless
 // `env` sets the drivers or the limit; a variable `env` sets replaces this process's, and one it
-// names without "=" is left unset. SIGPIPE is at its default, whatever this process does with it.
+// names without "=" is left unset. SIGPIPE and SIGXFSZ are at their default, whatever this
+// process does with them.
 // Its process id, or -1.
 pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv = {}, const STREAMS& streams = {}) {
@@ -126,6 +131,7 @@ pid_t StartProgram(const fs::path& programPath, const fs::path& folder, const st
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
@@ -1010,6 +1016,83 @@ TEST_F(PlayerProgram, AStdoutThatNothingReadsDoesNotHoldTheEnd) {
     EXPECT_NE(text.find("[warning] LZ4 frame not decoded: ERROR_frameType_unknown\n"), std::string::npos) << text;
     EXPECT_NE(text.find("is damaged: kept as savedata/score.bin.bad"), std::string::npos) << text;
     EXPECT_TRUE(ReadScoreFile(folder / "savedata" / "score.bin").read);
+}
+
+// A player started by prlimit with `limit` (as "--as=N"), its stderr a pipe read to the end (a
+// file would be held to a file-size limit too): its wait status and what it wrote.
+struct LimitedRun {
+    bool ended = false;
+    int status = 0;
+    std::string err;
+};
+
+LimitedRun RunPlayerUnder(const fs::path& folder, const std::string& limit, std::vector<std::string> env) {
+    LimitedRun run;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return run;
+    env.push_back(kFewFrames);
+    const pid_t pid = StartProgram("/usr/bin/prlimit", folder, {limit, PlayerPath().string(), "-LogNormal"}, env,
+                                   {.err = ends[1]});
+    close(ends[1]);
+    const auto deadline = std::chrono::steady_clock::now() + PlayerDeadline();
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{ends[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) > 0) {
+            const ssize_t got = read(ends[0], buffer, sizeof(buffer));
+            if (got <= 0) break;
+            run.err.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (std::chrono::steady_clock::now() > deadline) break;
+    }
+    close(ends[0]);
+    if (pid > 0) run.ended = WaitOrKill(pid, 10, run.status);
+    return run;
+}
+
+int Processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// Under an address space too small to start (where the graphics driver died of SIGSEGV in its
+// shader set-up, or an allocation in the engine's set-up aborted) the start is refused, status 1,
+// naming RLIMIT_AS and what the player needs; just above it the player plays on what RLIMIT_AS
+// leaves, never a floor past it. Under a file-size limit a write past it fails as on a full disk
+// (the save is told as not written, status 1) instead of ending the player at SIGXFSZ.
+TEST_F(PlayerProgram, LimitsOfTheAddressSpaceAndFileSizeEndNoStartAtASignal) {
+    const fs::path folder = Folder("rlimits");
+    hvn::test::WriteChangedDemo(folder, {});
+    const std::int64_t needed = ZT_StartAddressSpace(Processors());
+    const std::string refused = "the player needs " + hvn::FormatMemorySize(needed) + " to start";
+    const struct {
+        std::string limit;
+        int status;
+        std::vector<std::string> said;
+    } cases[] = {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // A sanitizer's shadow maps far more than any of these.
+        {"--as=" + std::to_string(std::int64_t{300} << 20), 1, {"RLIMIT_AS (ulimit -v) allows 300 MiB", refused}},
+        {"--as=" + std::to_string(std::int64_t{500} << 20), 1, {"RLIMIT_AS (ulimit -v) allows 500 MiB", refused}},
+        {"--as=" + std::to_string(needed - (std::int64_t{1} << 20)), 1, {refused}},
+        {"--as=" + std::to_string(needed + (std::int64_t{160} << 20)), 0,
+         {"(the address space RLIMIT_AS allows of ", "the player maps without holding)"}},
+#endif
+        {"--fsize=0", 1, {"File too large", "the game's data could not be saved"}},
+        {"--fsize=1048576", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        fs::remove_all(folder / "savedata");
+        fs::remove_all(folder / "xdg");
+        const LimitedRun run = RunPlayerUnder(folder, c.limit, {"HALVERN_MEMORY_LIMIT", "XDG_DATA_HOME=" + (folder / "xdg").string()});
+        ASSERT_TRUE(run.ended) << "still running\n" << run.err;
+        ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.err;
+        for (const std::string& text : c.said) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+        if (c.status == 1 && c.limit.starts_with("--as")) EXPECT_FALSE(fs::exists(folder / "xdg")) << "started before it was refused";
+    }
 }
 
 // Whether the process ignores SIGPIPE, as the player does from the first line of its main.

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/base/types.hpp"
 
@@ -131,47 +132,76 @@ std::string FormatMemorySize(int64 bytes);
 // of every message of a holding the ledger refuses.
 std::string PastTheMemoryLimit();
 
+// A limit the kernel holds the process to, and which: "the cgroup's memory.max", ...
+struct HardMemoryLimit {
+    int64 bytes = 0;
+    std::string name;
+    // What of bytes is not the player's to take: what its group's other processes hold, or the
+    // address space the process maps without holding it.
+    int64 taken = 0;
+    std::string takenBy{}; // "its other processes hold", ...: after the figure in a message
+    int64 left() const noexcept { return bytes > taken ? bytes - taken : 0; }
+    // "the cgroup's memory.max of 400 MiB, less 12 MiB its other processes hold"
+    std::string shown() const;
+};
+
 // The limit in force and where it came from, for the log's first lines.
 struct MemoryLimit {
     int64 bytes = 0;
     std::string source;  // "HALVERN_MEMORY_LIMIT=2G", "half of the machine's 23.4 GiB", ...
     std::string lowered; // why a HALVERN_MEMORY_LIMIT was lowered; empty when it was not
-};
-
-// A limit the kernel holds the process to, and which: "the cgroup's memory.max", ...
-struct HardMemoryLimit {
-    int64 bytes = 0;
-    std::string name;
+    // The kernel's limit the player's is what it leaves, when one is (a cgroup's, RLIMIT_AS).
+    std::optional<HardMemoryLimit> hard{};
 };
 
 // What the machine lets the process use: its physical memory, and the limits past which the
 // kernel ends it or fails its allocations.
 struct MachineMemory {
     int64 physical = 0;
-    std::optional<HardMemoryLimit> cgroup;       // its cgroups' lowest limit
-    std::optional<HardMemoryLimit> addressSpace; // RLIMIT_AS less what it maps already
+    std::optional<HardMemoryLimit> cgroup;       // its cgroups' lowest limit, taken: the group's use
+    std::optional<HardMemoryLimit> addressSpace; // RLIMIT_AS, taken: what is mapped and not held
 };
 
-// The lowest memory limit of the process's cgroup and every group above it, under cgroupRoot, for
-// the groups selfCgroup (the text of /proc/self/cgroup) names: v2's memory.max and memory.high,
-// v1's memory.limit_in_bytes and the hierarchical_memory_limit of memory.stat; nothing when none
-// sets one.
+// A cgroup hierarchy the process sees mounted (/proc/self/mountinfo): cgroup2, or a v1 hierarchy
+// with the memory controller.
+struct CgroupMount {
+    bool v2 = false;
+    // The mount's root as the process's cgroup namespace sees it: "/", "/lxc/box", or "/.."
+    // and more when the namespace's root lies below it.
+    std::string root;
+    std::string mountPoint;
+};
+// The cgroup mounts of mountinfo's text, in its order.
+std::vector<CgroupMount> CgroupMounts(std::string_view mountInfo);
+
+// The lowest memory limit of the process's cgroup and every group above it that a mount shows,
+// for the groups selfCgroup (the text of /proc/self/cgroup) names: v2's memory.max and
+// memory.high, v1's memory.limit_in_bytes and the hierarchical_memory_limit of memory.stat;
+// nothing when none sets one. Its `taken` is the group's use (memory.current or
+// memory.usage_in_bytes) less its page cache, which the kernel takes back before it ends anyone.
+// A group outside a mount's root as the namespace names it (a cgroup namespace's "/" below the
+// mount's) is looked for in the mount, a bounded search for the group whose cgroup.procs lists
+// pid; a path is never followed out of its mount.
+std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::vector<CgroupMount>& mounts,
+                                               int64 pid);
+// The same with v2 mounted at cgroupRoot and v1's memory at cgroupRoot/memory, both at "/".
 std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot);
-// The machine's figures: sysconf, /proc/self/cgroup with /sys/fs/cgroup, getrlimit with
+// The machine's figures: sysconf, /proc/self/cgroup and /proc/self/mountinfo, getrlimit with
 // /proc/self/statm.
 MachineMemory ReadMachineMemory();
 
-// The process's default limit: MachineLimitShare of the memory it may use, the least of the
-// machine's physical memory and its hard limits. Half leaves the other half to the rest of the
-// machine (a desktop, a browser, the page cache the archive is read through) and to what the
-// process maps without holding it.
+// The process's default limit: the least of MachineLimitShare of the machine's physical memory
+// and all that its lowest hard limit leaves it. Half of the machine leaves the other half to the
+// rest of it (a desktop, a browser, the page cache the archive is read through); a hard limit is
+// the group's or the process's own, and the kernel holds it to no share of it. The share is raised
+// to MinimumMemoryLimit, the floor, but never past what a hard limit leaves.
 inline constexpr int64 MachineLimitShareDivisor = 2;
 inline constexpr int64 MinimumMemoryLimit = int64{256} << 20;
 MemoryLimit MachineMemoryLimit(const MachineMemory& machine);
 
 // The limit from HALVERN_MEMORY_LIMIT's value when set (value: its text, nothing when unset), else
-// the machine's; a value past a hard limit is lowered to it. Throws hvn::Error naming the variable
-// when the value is not a size, or is below MinimumMemoryLimit.
+// the machine's; a value past what a hard limit leaves is lowered to it. Throws hvn::Error naming
+// the variable when the value is not a size, or is below MinimumMemoryLimit.
 MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value, const MachineMemory& machine);
 
 } // namespace hvn

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -189,8 +190,10 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
 
     // Subsystems report a failed start as EngineError; any other error of the framework's (a path
     // that cannot be looked at, say) ends the start the same way rather than the process.
-    const auto failedStart = [](StringView format, const Error& error) {
-        const String message = FormatPlaceholders(format, error.message());
+    // An allocation that fails (an address space or a memory limit too small for a font's copy)
+    // ends it the same way: an error the user is told, not an end at SIGABRT.
+    const auto failedStart = [](StringView format, StringView what) {
+        const String message = FormatPlaceholders(format, what);
         Logger.write(LogKind::Error, message);
         ShowApplicationErrorBox(message);
         return -1;
@@ -198,9 +201,13 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
     try {
         engine.getSystem()->init();
     } catch (const EngineError& error) {
-        return failedStart(U"EngineError: {}", error);
+        return failedStart(U"EngineError: {}", error.message());
     } catch (const Error& error) {
-        return failedStart(U"Error: {}", error);
+        return failedStart(U"Error: {}", error.message());
+    } catch (const std::bad_alloc&) {
+        return failedStart(U"Error: {}", U"the memory the engine's set-up asked for could not be had (std::bad_alloc)");
+    } catch (const std::exception& error) {
+        return failedStart(U"Error: {}", Unicode::Widen(error.what()));
     }
 
     Logger.write(LogKind::Trace, U"MainThread");

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,6 +225,11 @@ TEST_F(EngineLifeTest, SubsystemThatCannotStart) {
     const Case cases[] = {
         {[] { throw EngineError(U"WSAStartup() failed"); }, "EngineError: WSAStartup() failed"},
         {[] { throw FileSystemError(U"\"/x\" is a link loop"); }, "Error: \"/x\" is a link loop"},
+        // An allocation that fails in a set-up (a font's copy under a small address space).
+        {[] { throw std::bad_alloc(); },
+         "Error: the memory the engine's set-up asked for could not be had (std::bad_alloc)"},
+        {[] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+         std::string("Error: ") + std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

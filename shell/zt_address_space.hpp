@@ -1,0 +1,23 @@
+#pragma once
+// The address space the player needs to start. Under an RLIMIT_AS (ulimit -v) below it the
+// graphics driver dies of SIGSEGV in its shader set-up, or an allocation fails in the engine's
+// set-up: the start is refused before either is tried, with a line that says why.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Measured on the demo, headless on the software renderer: it played from 453 MiB of address
+// space on one processor and from 694 MiB on fifteen (signals below 367 and 607 MiB). Each
+// processor adds the driver's and the workers' threads, their stacks and allocator arenas.
+inline constexpr std::int64_t ZT_START_ADDRESS_SPACE_BYTES = std::int64_t{448} << 20;
+inline constexpr std::int64_t ZT_START_ADDRESS_SPACE_PER_PROCESSOR = std::int64_t{18} << 20;
+
+// What the player needs with `processors` to run its threads on.
+std::int64_t ZT_StartAddressSpace(int processors);
+
+// The line refusing the start under `allowed` bytes of address space (nothing: no limit); empty
+// when it is enough.
+std::string ZT_AddressSpaceRefusal(std::optional<std::int64_t> allowed, int processors);
+
+// The same for this process: its RLIMIT_AS and the processors it may run on.
+std::string ZT_AddressSpaceRefusal();
