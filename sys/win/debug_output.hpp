@@ -26,9 +26,10 @@ namespace hvn::sys::win {
 bool WriteDebugOutput(std::string_view text) noexcept;
 
 // The same from a signal handler: takes no lock and keeps nothing open. For a file, the texts
-// handed over before it are waited for a tenth of a second at most, then the text (512 bytes at most,
-// escaped) is handed to the writer's thread, ahead of what is still queued, and waited for up to a
-// quarter of a second from the call; not at all while that thread is held in a write.
+// handed over before it are waited for a tenth of a second at most, then the text is handed to the
+// writer's thread, ahead of what is still queued, and waited for up to a quarter of a second from
+// the call; none of it once a write of that thread stalls. A text past 512 bytes once escaped is
+// dropped.
 bool WriteDebugOutputFromSignal(std::string_view text) noexcept;
 
 // Waits for what the file's writer has been handed, while no write of it stalls (takes half a

@@ -1177,9 +1177,11 @@ SignalledRun SignalTheStuckPlayer(const fs::path& folder, const std::vector<std:
 }
 
 // A frame that never ends when SIGTERM comes: a step that does not return, or a save of score.bin
-// held in its write (the last resort does not wait for it). A second later the last snapshot is
-// saved from the watch, with the rankings read at the start and the custom number the title's
-// script wrote since, the log says so, and the status is 1 without the shutdown.
+// held in its write (the last resort does not wait for it), also with stderr a file whose writes
+// take a tenth of a second each (the watch's lines, queued for stderr's writer, go out before the
+// end). A second later the last snapshot is saved from the watch, with the rankings read at the
+// start and the custom number the title's script wrote since, the log says so, and the status is 1
+// without the shutdown.
 TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSettings) {
     struct Case {
         const char* name;
@@ -1189,6 +1191,7 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
     const Case cases[] = {
         {"stuck", {}, "stuck_player: this frame does not end"},
         {"save_held", {"STUCK_PLAYER_SAVE_HELD=1"}, "stuck_player: the save does not end"},
+        {"stuck_slow_stderr", {"STUCK_PLAYER_STDERR_SLOW=100"}, "stuck_player: stderr slows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1249,9 +1252,15 @@ TEST_F(PlayerProgram, AStderrWhoseWritesStallHoldsNeitherTheSaveNorTheEnd) {
 TEST_F(PlayerProgram, AStderrWhoseWritesAreSlowHoldsNeitherTheSaveNorTheEnd) {
     const fs::path folder = Folder("stderr_slow");
     const SignalledRun run =
-        SignalTheStuckPlayer(folder, {"STUCK_PLAYER_STDERR_SLOW=1", "STUCK_PLAYER_PLAYS_ON=1"}, "stuck_player: stderr slows");
+        SignalTheStuckPlayer(folder, {"STUCK_PLAYER_STDERR_SLOW=400", "STUCK_PLAYER_PLAYS_ON=1"}, "stuck_player: stderr slows");
     ASSERT_EQ(run.status, 0) << run.log;
-    EXPECT_LT(run.signalToEnd, std::chrono::seconds(Scaled(2))) << run.log;
+    // An AddressSanitizer player takes about twice as long over the same steps.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int sanitizer = 2;
+#else
+    constexpr int sanitizer = 1;
+#endif
+    EXPECT_LT(run.signalToEnd, std::chrono::seconds(Scaled(2) * sanitizer)) << run.log;
     const SavedScore saved = ReadScoreFile(folder / "savedata" / "score.bin");
     EXPECT_EQ(saved.bestScore, 777777);
     EXPECT_EQ(saved.custom0, 99);

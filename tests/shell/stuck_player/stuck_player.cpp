@@ -11,8 +11,8 @@
 // on, as on a display, until an end signal ends it through its shutdown. With STUCK_PLAYER_STDERR_STALLS
 // set as well, stderr (a file) stalls at that frame, as on a mount whose server went away: every
 // write of the log's to it from then on never returns (this program's own lines still get there).
-// With STUCK_PLAYER_STDERR_SLOW set instead, each write of the log's to it from that frame on
-// takes 0.4 s, as on a busy disk or a network mount, and then writes.
+// With STUCK_PLAYER_STDERR_SLOW=<ms> set instead, each write of the log's to it from that frame on
+// takes that long, as on a busy disk or a network mount, and then writes.
 #include <unistd.h>
 
 #include <atomic>
@@ -76,8 +76,10 @@ ssize_t StalledWrite(int, const void*, size_t) noexcept {
 
 bool StderrSlow() { return std::getenv("STUCK_PLAYER_STDERR_SLOW") != nullptr; }
 
+std::atomic<int> g_slowWriteMillisec{0};
+
 ssize_t SlowWrite(int fd, const void* data, size_t size) noexcept {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_slowWriteMillisec.load()));
     return ::write(fd, data, size);
 }
 
@@ -85,6 +87,7 @@ ssize_t SlowWrite(int fd, const void* data, size_t size) noexcept {
 // makes the first.
 void StallStderrIfAsked() {
     if (StderrSlow()) {
+        g_slowWriteMillisec = std::atoi(std::getenv("STUCK_PLAYER_STDERR_SLOW"));
         hvn::sys::win::SetDebugOutputFileWrite(&SlowWrite);
         hvn::Logger.write(hvn::LogKind::Info, U"stuck_player: stderr slows from here");
         Say("stuck_player: stderr slows\n", stderr);
