@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "sys/win/terminal_text.hpp"
+
 namespace hvn::sys::win {
 
 namespace {
@@ -162,18 +164,30 @@ bool WriteNow(std::string_view text) noexcept {
 }
 
 // A write to a file takes as long as its file system does: on a mount whose server went away,
-// minutes, and no mode makes it return sooner. So a file's texts are written by a thread of their
-// own, and the thread that hands one over (the game's, saving; the end watch's) waits for it only
-// while that thread keeps up: not at all once its write has taken StallBound. A text that does not
-// fit in the queue behind a stalled write is dropped and counted, as a full pipe's.
+// minutes, and no mode makes it return sooner; on a busy disk or a network mount, tenths of a
+// second each. So a file's texts are written by a thread of their own, and the thread that hands
+// one over (the game's, ending and saving; the end watch's) does not wait for it: a line never
+// holds its thread, whatever the write takes. The writer takes every text queued at once in one
+// write, so a slow file keeps up with the lines. What does not fit in the queue is dropped and
+// counted, as a full pipe's; while the writer keeps up at a page cache's pace, a thread waits a
+// little for room instead. The texts still queued are waited for where the process ends (its exit,
+// a fault, the end watch's end), a bounded time, and not once a write stalls.
 // A write to a file in the page cache takes microseconds, and on a busy disk now and then a tenth of
 // a second or more: past the bound it is taken for a stall.
 constexpr int64_t StallBound = std::chrono::nanoseconds(std::chrono::milliseconds(500)).count();
-// While the writer has not yet begun the write (a loaded machine), the most a thread waits.
-constexpr int64_t HandOverWaitMost = std::chrono::nanoseconds(std::chrono::seconds(2)).count();
+// A write to a file that keeps up: a page cache's, even on a loaded machine.
+constexpr int64_t KeepsUpBound = std::chrono::nanoseconds(std::chrono::milliseconds(50)).count();
+// The most a thread waits for room in a full queue, while the writer keeps up.
+constexpr int64_t RoomWaitMost = std::chrono::nanoseconds(std::chrono::milliseconds(100)).count();
+// The most a flush waits (the exit's: SIGTERM's end, after the save, is this much at most).
+constexpr int64_t FlushWaitMost = std::chrono::nanoseconds(std::chrono::seconds(1)).count();
 // A signal handler's most: the last resort ends the process at once after it, within its second.
 constexpr int64_t SignalWaitMost = std::chrono::nanoseconds(std::chrono::milliseconds(250)).count();
+// Of which, for the texts queued before the handler's own (which is written first after that).
+constexpr int64_t SignalQueueWaitMost = std::chrono::nanoseconds(std::chrono::milliseconds(100)).count();
 constexpr size_t QueuedBytesMost = 64 * 1024;
+// A signal handler's text, escaped, at most.
+constexpr size_t SignalTextMost = 512;
 
 int64_t MonotonicNanosec() noexcept {
     timespec now {};
@@ -181,8 +195,10 @@ int64_t MonotonicNanosec() noexcept {
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// When the write the writer is in began (MonotonicNanosec), 0 between writes.
+// When the write the writer is in began (MonotonicNanosec), 0 between writes; and how long the
+// last one took.
 constinit std::atomic<int64_t> s_writingSince{0};
+constinit std::atomic<int64_t> s_lastWriteNanosec{0};
 static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 bool WriterStalled() noexcept {
@@ -190,12 +206,17 @@ bool WriterStalled() noexcept {
     return since != 0 && MonotonicNanosec() - since >= StallBound;
 }
 
+bool WriterKeepsUp() noexcept {
+    const int64_t since = s_writingSince.load();
+    return s_lastWriteNanosec.load() < KeepsUpBound && (since == 0 || MonotonicNanosec() - since < KeepsUpBound);
+}
+
 // A signal handler's text, handed to the writer without a lock.
 struct SignalText {
     enum : int { Free, Filling, Ready, Writing };
     std::atomic<int> state{Free};
     size_t size = 0;
-    char text[512] = {};
+    char text[SignalTextMost] = {};
 };
 constinit SignalText s_signalText;
 
@@ -205,10 +226,14 @@ struct FileWriter {
     sem_t wake; // posted for each text, also by a signal handler
     std::deque<std::string> texts;
     size_t bytes = 0;
-    uint64_t queued = 0; // texts handed over since the start
-    uint64_t done = 0;   // of them, written or dropped
+    // Texts handed over since the start, and of them written or dropped: changed with the lock
+    // held, read by a signal handler without it.
+    std::atomic<uint64_t> queued{0};
+    std::atomic<uint64_t> done{0};
+    std::string batch; // the queued texts, joined for one write: QueuedBytesMost from the start
     FileWriter* forsaken = nullptr;
 };
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 constinit std::atomic<FileWriter*> s_writer{nullptr};
 constinit std::mutex s_writerStart;
@@ -216,20 +241,24 @@ constinit std::mutex s_writerStart;
 // locks may be held by threads that are not in the child).
 FileWriter* s_forsaken = nullptr;
 
-void WriteTimed(std::string_view text) noexcept {
-    s_writingSince = MonotonicNanosec();
-    WriteNow(text);
+// Writes the text (count texts joined), counting those it drops.
+void WriteTimed(std::string_view text, uint64_t count) noexcept {
+    const int64_t start = MonotonicNanosec();
+    s_writingSince = start;
+    const bool whole = WriteNow(text);
+    s_lastWriteNanosec = MonotonicNanosec() - start;
     s_writingSince = 0;
+    if (!whole && count > 1) s_counts.dropped += count - 1;
 }
 
 void WriteSignalText() noexcept {
     int ready = SignalText::Ready;
     if (!s_signalText.state.compare_exchange_strong(ready, SignalText::Writing)) return;
-    WriteTimed(std::string_view(s_signalText.text, s_signalText.size));
+    WriteTimed(std::string_view(s_signalText.text, s_signalText.size), 1);
     s_signalText.state = SignalText::Free;
 }
 
-// stderr is looked up again for each text: pointed elsewhere meanwhile (at a pipe, say), it is
+// stderr is looked up again for each write: pointed elsewhere meanwhile (at a pipe, say), it is
 // written as that takes it.
 [[noreturn]] void RunFileWriter(FileWriter* writer) noexcept {
     for (;;) {
@@ -237,31 +266,54 @@ void WriteSignalText() noexcept {
         }
         WriteSignalText();
         for (;;) {
-            std::string text;
+            std::string alone; // one text larger than the batch's room goes by itself
+            bool isAlone = false;
+            uint64_t count = 0;
             {
                 std::lock_guard lock(writer->mutex);
                 if (writer->texts.empty()) break;
-                text = std::move(writer->texts.front());
-                writer->texts.pop_front();
-                writer->bytes -= text.size();
+                if (writer->texts.size() == 1 || writer->texts.front().size() > writer->batch.capacity()) {
+                    alone = std::move(writer->texts.front());
+                    writer->texts.pop_front();
+                    isAlone = true;
+                    count = 1;
+                    writer->bytes -= alone.size();
+                } else {
+                    writer->batch.clear();
+                    while (!writer->texts.empty() &&
+                           writer->texts.front().size() <= writer->batch.capacity() - writer->batch.size()) {
+                        writer->batch.append(writer->texts.front());
+                        writer->texts.pop_front();
+                        ++count;
+                    }
+                    writer->bytes -= writer->batch.size();
+                }
             }
-            WriteTimed(text);
+            WriteTimed(isAlone ? std::string_view(alone) : std::string_view(writer->batch), count);
             WriteSignalText();
             {
                 std::lock_guard lock(writer->mutex);
-                ++writer->done;
+                writer->done += count;
             }
             writer->written.notify_all();
         }
     }
 }
 
-// Until the writer has done the texts up to `upTo`, while it keeps up.
+// Until the writer has done the texts up to `upTo`, while it does not stall, FlushWaitMost at most.
 void WaitForWriter(FileWriter& writer, uint64_t upTo) noexcept {
-    const int64_t end = MonotonicNanosec() + HandOverWaitMost;
+    const int64_t end = MonotonicNanosec() + FlushWaitMost;
     std::unique_lock lock(writer.mutex);
     while (writer.done < upTo && !WriterStalled() && MonotonicNanosec() < end) {
         writer.written.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+// The same from a signal handler, until `end`: no lock.
+void WaitForWriterFromSignal(const FileWriter& writer, uint64_t upTo, int64_t end) noexcept {
+    while (writer.done.load() < upTo && !WriterStalled() && MonotonicNanosec() < end) {
+        timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
     }
 }
 
@@ -274,6 +326,7 @@ void AfterForkInChild() noexcept {
         s_forsaken = old;
     }
     s_writingSince = 0;
+    s_lastWriteNanosec = 0;
     s_signalText.state = SignalText::Free;
     s_writerStart.unlock();
 }
@@ -295,7 +348,9 @@ FileWriter* FileWriterThread() noexcept {
     FileWriter* writer = nullptr;
     try {
         writer = new FileWriter;
+        writer->batch.reserve(QueuedBytesMost);
     } catch (...) {
+        delete writer;
         return nullptr;
     }
     ::sem_init(&writer->wake, 0, 0);
@@ -323,13 +378,18 @@ FileWriter* FileWriterThread() noexcept {
     return writer;
 }
 
+// Queues the text and returns: the thread never waits for its write.
 bool HandOver(FileWriter& writer, std::string_view text) noexcept {
-    uint64_t mine = 0;
     {
-        std::lock_guard lock(writer.mutex);
-        bool queued = false;
+        std::unique_lock lock(writer.mutex);
         // A text larger than the queue goes when nothing waits before it.
-        if (writer.bytes == 0 || writer.bytes + text.size() <= QueuedBytesMost) {
+        const auto fits = [&] { return writer.bytes == 0 || writer.bytes + text.size() <= QueuedBytesMost; };
+        const int64_t end = MonotonicNanosec() + RoomWaitMost;
+        while (!fits() && WriterKeepsUp() && MonotonicNanosec() < end) {
+            writer.written.wait_for(lock, std::chrono::milliseconds(5));
+        }
+        bool queued = false;
+        if (fits()) {
             try {
                 writer.texts.emplace_back(text);
                 queued = true;
@@ -342,16 +402,17 @@ bool HandOver(FileWriter& writer, std::string_view text) noexcept {
             return false;
         }
         writer.bytes += text.size();
-        mine = ++writer.queued;
+        ++writer.queued;
     }
     ::sem_post(&writer.wake);
-    WaitForWriter(writer, mine);
     return true;
 }
 
-// From a signal handler: no lock, no allocation. The handler waits for the writer as a thread
-// does, a little less.
+// From a signal handler: no lock, no allocation. The texts queued before it are waited for a
+// little first, so that a fast file keeps the order; then the handler's own goes next.
 bool HandOverFromSignal(FileWriter& writer, std::string_view text) noexcept {
+    const int64_t start = MonotonicNanosec();
+    WaitForWriterFromSignal(writer, writer.queued.load(), start + SignalQueueWaitMost);
     int free = SignalText::Free;
     if (text.size() > sizeof s_signalText.text ||
         !s_signalText.state.compare_exchange_strong(free, SignalText::Filling)) {
@@ -362,7 +423,7 @@ bool HandOverFromSignal(FileWriter& writer, std::string_view text) noexcept {
     s_signalText.size = text.size();
     s_signalText.state = SignalText::Ready;
     ::sem_post(&writer.wake);
-    const int64_t end = MonotonicNanosec() + SignalWaitMost;
+    const int64_t end = start + SignalWaitMost;
     while (s_signalText.state.load() != SignalText::Free && !WriterStalled() && MonotonicNanosec() < end) {
         timespec pause{0, 1'000'000};
         ::nanosleep(&pause, nullptr);
@@ -373,6 +434,16 @@ bool HandOverFromSignal(FileWriter& writer, std::string_view text) noexcept {
 } // namespace
 
 bool WriteDebugOutput(std::string_view text) noexcept {
+    std::string escaped;
+    if (NeedsTerminalEscape(text)) {
+        try {
+            escaped = TerminalText(text);
+        } catch (...) {
+            ++s_counts.dropped;
+            return false;
+        }
+        text = escaped;
+    }
     struct stat status {};
     const std::optional<OutputDestination> direct = DirectDestination(status);
     if (direct && direct->file) {
@@ -381,8 +452,16 @@ bool WriteDebugOutput(std::string_view text) noexcept {
     return WriteNow(direct, status, text);
 }
 
-bool WriteDebugOutputFromSignal(std::string_view text) noexcept {
+bool WriteDebugOutputFromSignal(std::string_view raw) noexcept {
     const int saved = errno;
+    char buffer[SignalTextMost];
+    const std::optional<size_t> length = TerminalTextInto(raw, buffer, sizeof buffer);
+    if (!length) {
+        ++s_counts.dropped;
+        errno = saved;
+        return false;
+    }
+    const std::string_view text(buffer, *length);
     struct stat status {};
     bool written = false;
     const std::optional<OutputDestination> direct = DirectDestination(status);
@@ -404,12 +483,15 @@ bool WriteDebugOutputFromSignal(std::string_view text) noexcept {
 void FlushDebugOutput() noexcept {
     FileWriter* writer = s_writer.load(std::memory_order_acquire);
     if (!writer) return;
-    uint64_t upTo = 0;
-    {
-        std::lock_guard lock(writer->mutex);
-        upTo = writer->queued;
+    WaitForWriter(*writer, writer->queued.load());
+}
+
+void FlushDebugOutputFromSignal() noexcept {
+    const int saved = errno;
+    if (const FileWriter* writer = s_writer.load(std::memory_order_acquire)) {
+        WaitForWriterFromSignal(*writer, writer->queued.load(), MonotonicNanosec() + SignalWaitMost);
     }
-    WaitForWriter(*writer, upTo);
+    errno = saved;
 }
 
 uint64_t DroppedDebugOutputCount() noexcept { return s_counts.dropped.load(); }

@@ -5,11 +5,13 @@
 // it takes is preceded by a line that says how many were dropped. A pipe or a terminal is written
 // through a description of its own, opened not to block, so that the one stderr shares with other
 // processes keeps its mode; a socket is sent to without waiting. A file (or a device) is written
-// as it is, which waits as long as its file system does (a mount whose server went away: minutes):
-// so by a thread of its own, to which a text is handed and waited for only while that thread keeps
-// up; past a write of half a second nothing waits for it, and what does not fit in its
-// queue (64 KiB) behind that write is dropped and counted. stderr is looked up at each write, so
-// that a program (or a test) that points it elsewhere is followed.
+// as it is, which waits as long as its file system does (a mount whose server went away: minutes;
+// a busy disk: tenths of a second a write): so by a thread of its own, to which a text is handed
+// and not waited for; that thread writes all it was handed in one write, and what does not fit in
+// its queue (64 KiB) is dropped and counted. stderr is looked up at each write, so that a program
+// (or a test) that points it elsewhere is followed. Every text is written with its control
+// characters escaped (terminal_text.hpp), but for the newlines that begin and end it: the names and
+// strings in it may be a stranger's.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -23,14 +25,20 @@ namespace hvn::sys::win {
 // next line starts a line of its own. Any thread.
 bool WriteDebugOutput(std::string_view text) noexcept;
 
-// The same from a signal handler: takes no lock and keeps nothing open. For a file, the text
-// (512 bytes at most) is handed to the writer's thread and waited for a quarter of a second at most,
-// not at all while that thread is held in a write.
+// The same from a signal handler: takes no lock and keeps nothing open. For a file, the texts
+// handed over before it are waited for a tenth of a second at most, then the text is handed to the
+// writer's thread, ahead of what is still queued, and waited for up to a quarter of a second from
+// the call; none of it once a write of that thread stalls. A text past 512 bytes once escaped is
+// dropped.
 bool WriteDebugOutputFromSignal(std::string_view text) noexcept;
 
-// Waits for what the file's writer has been handed, while it keeps up (as a write waits). Also
-// done at exit.
+// Waits for what the file's writer has been handed, while no write of it stalls (takes half a
+// second), a second at most. Done where the process ends: at exit, and before the end watch's or a
+// fault's end.
 void FlushDebugOutput() noexcept;
+
+// The same from a signal handler, a quarter of a second at most.
+void FlushDebugOutputFromSignal() noexcept;
 
 // How many texts were dropped (or cut) since the process started.
 uint64_t DroppedDebugOutputCount() noexcept;

@@ -132,6 +132,7 @@ int OnXIOError(Display* display) {
     // as this returns. This thread waits instead, and the end watch ends the process.
     std::this_thread::sleep_for(UnwatchedEndWait);
     WriteDebugOutput("[error] The X server's connection was lost and the process did not end: ending it now\n");
+    FlushDebugOutput();
     _exit(1);
 }
 

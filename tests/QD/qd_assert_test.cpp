@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "tests/support/captured_stderr.hpp"
 TEST(QD_ASSERT, ReportLineAndLongMessages) {
     testing::internal::CaptureStderr();
     DebugPrintf("\n%s(%d): ASSERT( %s )\n", "QD/qd_model", 44, "pQdmaHandle==NULL");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nQD/qd_model(44): ASSERT( pQdmaHandle==NULL )\n");
+    EXPECT_EQ(hvn::test::CapturedStderr(), "\nQD/qd_model(44): ASSERT( pQdmaHandle==NULL )\n");
 
     testing::internal::CaptureStderr();
     DebugPrintf("%s", std::string(5000, 'x').c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(1023, 'x')) << "cut to the buffer";
+    EXPECT_EQ(hvn::test::CapturedStderr(), std::string(1023, 'x')) << "cut to the buffer";
 }
 
 TEST(QD_ASSERT, FailedCheckReportsAndGoesOn) {
@@ -22,7 +23,7 @@ TEST(QD_ASSERT, FailedCheckReportsAndGoesOn) {
     QD_ASSERT(pHandle == nullptr);
     reached = true;
     QD_ASSERT(reached);
-    const std::string report = testing::internal::GetCapturedStderr();
+    const std::string report = hvn::test::CapturedStderr();
     EXPECT_TRUE(reached);
     const std::string expected = "(" + std::to_string(__LINE__ - 5) + "): ASSERT( pHandle == nullptr )\n";
     ASSERT_GE(report.size(), expected.size());

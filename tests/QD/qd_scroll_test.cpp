@@ -11,6 +11,7 @@
 #include "QD/qd_node.hpp"
 #include "asset_test_support.hpp"
 #include "mng_round_trip.hpp"
+#include "tests/support/captured_stderr.hpp"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST(QD_SCROLL, ShortTipDataIsReportedAndCopiedAsFarAsItGoes) {
     QD_SCROLL map;
     testing::internal::CaptureStderr();
     map.Load(node);
-    const std::string report = testing::internal::GetCapturedStderr();
+    const std::string report = hvn::test::CapturedStderr();
     EXPECT_EQ(report, "\nQD/qd_scroll(111): ASSERT( s == AllSize.X * AllSize.Y * (int)sizeof(QD_SCROLL_TIP) )\n");
     ASSERT_EQ(map.tips.size(), 64u);
     EXPECT_EQ(map.tips[62].bits, 162u);
@@ -228,7 +229,7 @@ TEST(QD_SCROLL, ShortTipDataIsReportedAndCopiedAsFarAsItGoes) {
     WriteTips(node, words);
     testing::internal::CaptureStderr();
     map.Load(node);
-    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_FALSE(hvn::test::CapturedStderr().empty());
     EXPECT_EQ(map.tips.size(), 64u);
     EXPECT_EQ(map.tips[63].bits, 7u);
 }

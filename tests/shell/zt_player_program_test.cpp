@@ -901,6 +901,29 @@ TEST_F(PlayerProgram, AnotherGamesScoreIsKeptBeforeItIsReplaced) {
               std::string::npos);
 }
 
+// A stranger's save folder holding a kept save whose name carries a terminal's sequences (OSC 0 sets
+// its title, ended by BEL; CSI 2J clears it; CSI 31m turns the rest red; a C1 CSI as UTF-8): the
+// log names the file with each control shown escaped, and stderr's bytes hold no control
+// character but the line ends.
+TEST_F(PlayerProgram, AStrangersFileNameReachesStderrWithItsControlsEscaped) {
+    const fs::path folder = Folder("control_name");
+    hvn::test::WriteChangedDemo(folder, {});
+    fs::create_directories(folder / "savedata");
+    const std::string name = "score.bin.game-\x1B]0;PWNED\x07\x1B[2J\x1B[31m\xC2\x9B" "1m\r";
+    std::ofstream(folder / "savedata" / name, std::ios::binary) << "not a save";
+    ASSERT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}), 0) << ReadFile(folder / "player.log");
+    const std::string log = ReadFile(folder / "player.log");
+    EXPECT_NE(log.find("score.bin.game-\\x1B]0;PWNED\\x07\\x1B[2J\\x1B[31m\\u009B1m\\r"), std::string::npos)
+        << "the name, escaped, not in the log\n" << log;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(log[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < log.size() && static_cast<unsigned char>(log[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(log[i + 1]) <= 0x9F;
+        ASSERT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F || c1)
+            << "control byte " << static_cast<int>(byte) << " at " << i << ": " << log.substr(i > 80 ? i - 80 : 0, 160);
+    }
+}
+
 // The font cache as the player meets it: a built-in face cut short (which once failed every start
 // with "Loading Font for Print failed") is unpacked again, as is one with a folder in its place
 // (which failed every start with status 255), a FIFO in place of an optional face is passed over
@@ -1203,6 +1226,7 @@ TEST_F(PlayerProgram, AHeadlessRunWithoutADesktopPrintsNoError) {
 struct SignalledRun {
     int status = -1;
     std::string log;
+    std::chrono::milliseconds signalToEnd{0}; // from SIGTERM until the player was reaped
 };
 
 SignalledRun SignalTheStuckPlayer(const fs::path& folder, const std::vector<std::string>& env, const char* line) {
@@ -1216,9 +1240,11 @@ SignalledRun SignalTheStuckPlayer(const fs::path& folder, const std::vector<std:
     }
     const fs::path log = folder / "player.log";
     const bool there = WaitForLine(log, line, 60);
+    const auto signalled = std::chrono::steady_clock::now();
     if (there) kill(pid, SIGTERM);
     int status = 0;
     const bool ended = there && WaitOrKill(pid, 20, status);
+    run.signalToEnd = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     if (!there) WaitOrKill(pid, 0, status);
     run.log = ReadFile(log);
     if (!there) {
@@ -1234,9 +1260,11 @@ SignalledRun SignalTheStuckPlayer(const fs::path& folder, const std::vector<std:
 }
 
 // A frame that never ends when SIGTERM comes: a step that does not return, or a save of score.bin
-// held in its write (the last resort does not wait for it). A second later the last snapshot is
-// saved from the watch, with the rankings read at the start and the custom number the title's
-// script wrote since, the log says so, and the status is 1 without the shutdown.
+// held in its write (the last resort does not wait for it), also with stderr a file whose writes
+// take a tenth of a second each (the watch's lines, queued for stderr's writer, go out before the
+// end). A second later the last snapshot is saved from the watch, with the rankings read at the
+// start and the custom number the title's script wrote since, the log says so, and the status is 1
+// without the shutdown.
 TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSettings) {
     struct Case {
         const char* name;
@@ -1246,6 +1274,7 @@ TEST_F(PlayerProgram, ASignalThatFindsTheGameStuckSavesTheLastRankingsAndSetting
     const Case cases[] = {
         {"stuck", {}, "stuck_player: this frame does not end"},
         {"save_held", {"STUCK_PLAYER_SAVE_HELD=1"}, "stuck_player: the save does not end"},
+        {"stuck_slow_stderr", {"STUCK_PLAYER_STDERR_SLOW=100"}, "stuck_player: stderr slows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1297,6 +1326,28 @@ TEST_F(PlayerProgram, AStderrWhoseWritesStallHoldsNeitherTheSaveNorTheEnd) {
         EXPECT_EQ(saved.bestScore, 777777);
         EXPECT_EQ(saved.custom0, 99);
     }
+}
+
+// stderr a file whose every write takes 0.4 s (a busy disk, a network mount), under the half second
+// after which a write is taken for a stall: no line holds the thread that logs it, so SIGTERM ends
+// the game through its shutdown, saved, status 0, within 2 s (the end watch would end a later one
+// with status 1; the exit waits for the lines still queued a second at most).
+TEST_F(PlayerProgram, AStderrWhoseWritesAreSlowHoldsNeitherTheSaveNorTheEnd) {
+    const fs::path folder = Folder("stderr_slow");
+    const SignalledRun run =
+        SignalTheStuckPlayer(folder, {"STUCK_PLAYER_STDERR_SLOW=400", "STUCK_PLAYER_PLAYS_ON=1"}, "stuck_player: stderr slows");
+    ASSERT_EQ(run.status, 0) << run.log;
+    // An AddressSanitizer player takes about twice as long over the same steps.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int sanitizer = 2;
+#else
+    constexpr int sanitizer = 1;
+#endif
+    EXPECT_LT(run.signalToEnd, std::chrono::seconds(Scaled(2) * sanitizer)) << run.log;
+    const SavedScore saved = ReadScoreFile(folder / "savedata" / "score.bin");
+    EXPECT_EQ(saved.bestScore, 777777);
+    EXPECT_EQ(saved.custom0, 99);
+    EXPECT_NE(run.log.find("Game ended"), std::string::npos) << "the shutdown's lines, written at the exit\n" << run.log;
 }
 
 // A player whose shutdown saves but whose engine teardown after Main never finishes (a subsystem

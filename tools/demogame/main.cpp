@@ -7,6 +7,7 @@
 #include "framework/core/base/error.hpp"
 #include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "sys/win/terminal_text.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace {
@@ -53,9 +54,9 @@ int main(int argc, char** argv) {
         std::printf("%s\n", path.c_str());
         return 0;
     } catch (const hvn::Error& error) {
-        std::fprintf(stderr, "%s\n", hvn::Unicode::ToUTF8(error.message()).c_str());
+        std::fprintf(stderr, "%s\n", hvn::sys::win::TerminalText(hvn::Unicode::ToUTF8(error.message())).c_str());
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "demogame: %s\n", error.what());
+        std::fprintf(stderr, "demogame: %s\n", hvn::sys::win::TerminalText(error.what()).c_str());
     }
     return 1;
 }

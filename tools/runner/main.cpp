@@ -9,6 +9,7 @@
 #include "framework/core/base/error.hpp"
 #include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "sys/win/terminal_text.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
 
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--input" && hasValue) {
             std::ifstream in(argv[++i]);
             if (!in) {
-                std::fprintf(stderr, "game_runner: cannot read %s\n", argv[i]);
+                std::fprintf(stderr, "game_runner: cannot read %s\n", hvn::sys::win::TerminalText(argv[i]).c_str());
                 return 1;
             }
             std::string line;
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", runner::FormatFrameLine(game.Frame(word)).c_str());
         }
     } catch (const hvn::Error& e) {
-        std::fprintf(stderr, "game_runner: %s\n", hvn::Unicode::ToUTF8(e.message()).c_str());
+        // The message names the game's files: its control characters are shown, not sent.
+        std::fprintf(stderr, "game_runner: %s\n", hvn::sys::win::TerminalText(hvn::Unicode::ToUTF8(e.message())).c_str());
         return 1;
     }
     return 0;

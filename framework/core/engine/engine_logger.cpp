@@ -9,6 +9,7 @@
 #include "framework/core/io/text_writer.hpp"
 #include "framework/core/time/time.hpp"
 #include "sys/win/debug_output.hpp"
+#include "sys/win/terminal_text.hpp"
 
 namespace hvn {
 
@@ -27,6 +28,20 @@ static_assert(std::size(KindStyles) == static_cast<size_t>(LogKind::Trace) + 1);
 
 const KindStyle& StyleOf(LogKind kind) noexcept {
     return KindStyles[static_cast<size_t>(kind)];
+}
+
+// The text as HTML's text: the five characters that mean markup as their references.
+void AppendXmlEscaped(std::string& out, std::string_view utf8) {
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out.append("&quot;"); break;
+        case '&': out.append("&amp;"); break;
+        case '\'': out.append("&apos;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        default: out.push_back(c); break;
+        }
+    }
 }
 
 uint64 MillisecSinceStart() noexcept {
@@ -137,15 +152,20 @@ void CLogger::append(uint64 millisec, LogKind kind, const String& text) {
     const KindStyle& style = StyleOf(kind);
     const std::string stamp = std::to_string(millisec);
 
+    const std::string utf8 = text.toUTF8();
     std::string line;
-    line.append(stamp).append(": ").append(style.prefix).append(text.toUTF8()).push_back('\n');
+    line.append(stamp).append(": ").append(style.prefix).append(utf8).push_back('\n');
     // Never waits: a line stderr cannot take now is dropped there (and counted); the document
-    // keeps it.
+    // keeps it. Its control characters are shown escaped there.
     sys::win::WriteDebugOutput(line);
 
+    // The page shows them escaped too (it is also read on a terminal), but for its newlines.
+    constexpr sys::win::Newlines Kept = sys::win::Newlines::Kept;
     std::string html;
     html.append("<div class=\"").append(style.name).append("\">");
-    html.append(stamp).append(": ").append(text.xmlEscaped().toUTF8()).append("</div>\n");
+    html.append(stamp).append(": ");
+    AppendXmlEscaped(html, sys::win::NeedsTerminalEscape(utf8, Kept) ? sys::win::TerminalText(utf8, Kept) : utf8);
+    html.append("</div>\n");
     appendToDocument(html, kind == LogKind::Error);
 
     if (kind == LogKind::Error) m_errorLogged = true;

@@ -66,6 +66,9 @@ void OnFatalSignal(int signal, siginfo_t* info, void* /*context*/) {
         }
     }
     if (s_served.load() == 0) WriteTerminationLine(s_pendingCode.load());
+    // The log's lines on a file are written by a thread of their own: what it still has goes out
+    // before the process does, while it keeps up.
+    sys::win::FlushDebugOutputFromSignal();
     // SA_RESETHAND has restored the default action: a fault repeats on return, a sent signal is
     // sent again, and either ends the process.
     raise(signal);

@@ -88,6 +88,7 @@ void ArmLastResort() noexcept {
     } catch (...) {
         // Out of memory for the line: the process still ends.
     }
+    sys::win::FlushDebugOutput();
     ::_exit(1);
 }
 
@@ -205,6 +206,7 @@ void EndStuckProcess(std::chrono::milliseconds elapsed) noexcept {
     } catch (...) {
         // Out of memory for the line: the process still ends.
     }
+    sys::win::FlushDebugOutput();
     ::_exit(1);
 }
 

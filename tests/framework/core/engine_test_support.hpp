@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scratch_folder.hpp"
+#include "tests/support/captured_stderr.hpp"
 
 namespace hvn::test {
 
@@ -57,12 +58,12 @@ class StderrCapture {
 public:
     StderrCapture() { testing::internal::CaptureStderr(); }
     ~StderrCapture() {
-        if (!m_taken) testing::internal::GetCapturedStderr();
+        if (!m_taken) hvn::test::CapturedStderr();
     }
     // Every line, time stamps removed.
     std::vector<std::string> take() {
         m_taken = true;
-        std::vector<std::string> lines = SplitLines(testing::internal::GetCapturedStderr());
+        std::vector<std::string> lines = SplitLines(hvn::test::CapturedStderr());
         for (std::string& line : lines) line = WithoutTime(line);
         return lines;
     }

@@ -9,6 +9,7 @@
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "tests/framework/core/log_capture.hpp"
+#include "tests/support/captured_stderr.hpp"
 
 // Debian's library keeps every AngelScript name in this namespace.
 using namespace AngelScript;
@@ -24,10 +25,10 @@ using Lines = std::vector<std::string>;
 class LogCapture {
 public:
     LogCapture() : m_engine(test::LoggerAndProfiler()) { testing::internal::CaptureStderr(); }
-    ~LogCapture() { testing::internal::GetCapturedStderr(); }
+    ~LogCapture() { hvn::test::CapturedStderr(); }
 
     Lines take() {
-        Lines lines = test::SplitLines(testing::internal::GetCapturedStderr());
+        Lines lines = test::SplitLines(hvn::test::CapturedStderr());
         testing::internal::CaptureStderr();
         for (std::string& line : lines) line = test::WithoutTime(line);
         return lines;

@@ -11,6 +11,10 @@
 // on, as on a display, until an end signal ends it through its shutdown. With STUCK_PLAYER_STDERR_STALLS
 // set as well, stderr (a file) stalls at that frame, as on a mount whose server went away: every
 // write of the log's to it from then on never returns (this program's own lines still get there).
+// With STUCK_PLAYER_STDERR_SLOW=<ms> set instead, each write of the log's to it from that frame on
+// takes that long, as on a busy disk or a network mount, and then writes.
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -44,10 +48,17 @@ constexpr std::int32_t TeardownFrames = 10;
 
 int g_status = 0;
 
+// This program's own line, after the log's lines before it (their file's writer is a thread of its
+// own): the tests look at their order.
+void Say(const char* line, std::FILE* stream) {
+    hvn::sys::win::FlushDebugOutput();
+    std::fputs(line, stream);
+}
+
 class NetworkThatNeverGoes final : public hvn::test::NullNetwork {
 public:
     ~NetworkThatNeverGoes() override {
-        std::fputs("stuck_player: the teardown does not end\n", stderr);
+        Say("stuck_player: the teardown does not end\n", stderr);
         std::raise(SIGTERM);
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
@@ -63,11 +74,28 @@ ssize_t StalledWrite(int, const void*, size_t) noexcept {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-// From here on the log's writes to stderr never return; the game's own thread makes the first.
+bool StderrSlow() { return std::getenv("STUCK_PLAYER_STDERR_SLOW") != nullptr; }
+
+std::atomic<int> g_slowWriteMillisec{0};
+
+ssize_t SlowWrite(int fd, const void* data, size_t size) noexcept {
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_slowWriteMillisec.load()));
+    return ::write(fd, data, size);
+}
+
+// From here on the log's writes to stderr never return, or take 0.4 s each; the game's own thread
+// makes the first.
 void StallStderrIfAsked() {
+    if (StderrSlow()) {
+        g_slowWriteMillisec = std::atoi(std::getenv("STUCK_PLAYER_STDERR_SLOW"));
+        hvn::sys::win::SetDebugOutputFileWrite(&SlowWrite);
+        hvn::Logger.write(hvn::LogKind::Info, U"stuck_player: stderr slows from here");
+        Say("stuck_player: stderr slows\n", stderr);
+        return;
+    }
     if (!StderrStalls()) return;
     hvn::sys::win::SetDebugOutputFileWrite(&StalledWrite);
-    std::fputs("stuck_player: stderr stalls\n", stderr);
+    Say("stuck_player: stderr stalls\n", stderr);
     hvn::Logger.write(hvn::LogKind::Info, U"stuck_player: stderr stalls from here");
 }
 
@@ -81,7 +109,7 @@ public:
     void write(hvn::LogKind kind, const hvn::String& text) override {
         m_log.write(kind, text);
         if (g_holdSave && text.toUTF8().starts_with("ZT_SCORE::DebugSave")) {
-            std::fputs("stuck_player: the save does not end\n", stderr);
+            Say("stuck_player: the save does not end\n", stderr);
             for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         }
     }
@@ -107,7 +135,7 @@ void Main() {
         for (int waited = 0; !hvn::System::EndRequested() && waited < 10'000; ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::fputs(hvn::System::EndRequested() ? "stuck_player: asked to end\n" : "stuck_player: the end was not seen\n",
+        Say(hvn::System::EndRequested() ? "stuck_player: asked to end\n" : "stuck_player: the end was not seen\n",
                    stderr);
     }
     ZT_MAIN_OPTIONS options;
@@ -116,7 +144,7 @@ void Main() {
     } else if (PlaysOn()) {
         options.afterFrame = [](std::int32_t frames) {
             if (frames != StuckFrames) return;
-            std::fputs("stuck_player: playing on\n", stderr);
+            Say("stuck_player: playing on\n", stderr);
             StallStderrIfAsked();
         };
     } else if (SaveHeld()) {
@@ -128,7 +156,7 @@ void Main() {
     } else {
         options.afterFrame = [](std::int32_t frames) {
             if (frames < StuckFrames) return;
-            std::fputs("stuck_player: this frame does not end\n", stderr);
+            Say("stuck_player: this frame does not end\n", stderr);
             StallStderrIfAsked();
             for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         };

@@ -299,5 +299,59 @@ TEST(DebugOutput, AFileWhoseWritesStallHoldsNoWriter) {
     EXPECT_NE(text.find("after\n", at), std::string::npos);
 }
 
+// A file whose writes are slow (a busy disk, a network mount): the texts handed over from two threads
+// while one write is under way are queued, none waits for it, and they go out together in the next
+// write, in each thread's order; escaped as every text is.
+TEST(DebugOutput, TextsQueuedBehindAWriteGoOutInOneWrite) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/debug_output_XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    const StderrRedirect redirect(fd);
+    ::close(fd);
+    ASSERT_TRUE(WriteDebugOutput("settled\n"));
+    FlushDebugOutput();
+    constexpr int PerThread = 40;
+    {
+        StalledWrites slow;
+        EXPECT_TRUE(WriteDebugOutput("first\n"));
+        ASSERT_TRUE(test::StepUntil([] { return StalledWrites::entered() > 0; },
+                                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+                                    "the writer's write"));
+        const auto hand = [](char thread) {
+            for (int i = 0; i < PerThread; ++i) {
+                EXPECT_TRUE(WriteDebugOutput(std::string(1, thread) + std::to_string(i) + "\x1B[2J\n"));
+            }
+        };
+        std::thread other(hand, 'b');
+        hand('a');
+        other.join();
+        EXPECT_EQ(StalledWrites::entered(), 1) << "a text waited for its own write";
+        slow.lift();
+        const std::string last = std::to_string(PerThread - 1) + "\\x1B[2J\n";
+        ASSERT_TRUE(test::StepUntil(
+            [&] {
+                const std::string text = FileText(path);
+                return text.find("a" + last) != std::string::npos && text.find("b" + last) != std::string::npos;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, "the queued texts"));
+        EXPECT_FALSE(StalledWrites::outwaited());
+        EXPECT_EQ(StalledWrites::entered(), 2) << "the queued texts in one write";
+    }
+    const std::string text = FileText(path);
+    ::unlink(path.c_str());
+    EXPECT_TRUE(text.starts_with("settled\nfirst\n")) << text.substr(0, 200);
+    EXPECT_EQ(text.find('\x1B'), std::string::npos);
+    for (const char thread : {'a', 'b'}) {
+        size_t at = 0;
+        for (int i = 0; i < PerThread; ++i) {
+            const std::string line = std::string(1, thread) + std::to_string(i) + "\\x1B[2J\n";
+            const size_t found = text.find("\n" + line, at);
+            ASSERT_NE(found, std::string::npos) << line << " missing or out of order";
+            at = found + line.size();
+        }
+    }
+}
+
 } // namespace debug_output_test
 } // namespace hvn::sys::win

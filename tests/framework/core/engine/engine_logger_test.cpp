@@ -147,6 +147,30 @@ TEST_F(CLoggerTest, DebuggerLinesCarryTheKindPrefix) {
     EXPECT_EQ(lines, (std::vector<std::string>{"plain", "[warning] careful", "[trace] step"}));
 }
 
+// An entry naming a stranger's file: stderr and the page show its control characters escaped
+// (the page keeps its newlines, as HTML's text), so neither sends a terminal a sequence; a newline
+// inside the entry starts no line of its own on stderr.
+TEST_F(CLoggerTest, AStrangersNameIsShownWithItsControlsEscaped) {
+    const String name = U"score.bin.game-\x1B]0;PWNED\x07\x1B[2J\x1B[31m\u009B<b>";
+    StderrCapture capture;
+    {
+        CLogger logger;
+        logger.write(LogKind::Error, U"cannot read " + name + U":\n0: [error] forged");
+    }
+    const std::vector<std::string> lines = capture.take();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[error] cannot read score.bin.game-\\x1B]0;PWNED\\x07\\x1B[2J\\x1B[31m\\u009B<b>:\\n0: "
+                         "[error] forged"}));
+    const std::string file = ReadFileBytes(LogFileName());
+    EXPECT_NE(file.find(": cannot read score.bin.game-\\x1B]0;PWNED\\x07\\x1B[2J\\x1B[31m\\u009B&lt;b&gt;:\r\n0: [error] "
+                        "forged</div>"),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(file.find('\x1B'), std::string::npos);
+    EXPECT_EQ(file.find('\x07'), std::string::npos);
+    EXPECT_EQ(file.find("\xC2\x9B"), std::string::npos);
+}
+
 TEST_F(CLoggerTest, OutputLevelsAdmitKinds) {
     struct Case {
         int32 level;

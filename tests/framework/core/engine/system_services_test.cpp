@@ -41,9 +41,10 @@ TEST(MessageBox, ApplicationErrorBoxes) {
     StderrCapture capture;
     ShowApplicationErrorBox(U"`Texture` must be initialized after engine setup.");
     ShowTerminationErrorBox(U"Error:\nbad");
+    // A box's text may name a stranger's file: on stderr its newline starts no line of its own.
     EXPECT_EQ(capture.take(), (std::vector<std::string>{
                                   "Application Error: `Texture` must be initialized after engine setup.",
-                                  "Application Error: Error:", "bad"}));
+                                  "Application Error: Error:\\nbad"}));
 }
 
 // Browser launches go to a script that records its arguments.
