@@ -89,12 +89,22 @@ void LargePools(QD_PROJECT& project) {
     project.MAXCRITICAL = 10000;
 }
 
+// The largest screen and play area with both pools of captions: within 512M without the screen
+// targets' room, past it with it, which a runner that draws nothing holds as the player does.
+void LargestScreenWithCaptions(QD_PROJECT& project) {
+    hvn::test::CaptionsFillPoolsWithPictures({})(project);
+    project.SCREENW = project.PLAYW = 4096;
+    project.SCREENH = project.PLAYH = 2304;
+}
+
 struct RefusalCase {
     const char* name;
     std::string limit;              // HALVERN_MEMORY_LIMIT
     bool lockHeld;                  // another holder has the save folder's lock
     hvn::test::ProjectChange change;
     const char* refusalStart;       // how the refusal's text starts
+    const char* limitShown = "";    // the limit a fixed holdings' refusal names
+    bool damagedArchive = false;    // the archive's bytes replaced by some that do not mount
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -108,6 +118,9 @@ TEST_P(StartRefusals, TheRunnerIsRefusedAsThePlayer) {
     const RefusalCase& c = GetParam();
     const hvn::test::ScratchSubfolder scratch{c.name};
     const fs::path archive = hvn::test::WriteChangedDemo(scratch.path, c.change);
+    if (c.damagedArchive) {
+        std::ofstream(archive, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    }
     const fs::path saves = scratch.path / "savedata";
     std::unique_ptr<ZT_SAVE_LOCK> other;
     if (c.lockHeld) {
@@ -126,7 +139,7 @@ TEST_P(StartRefusals, TheRunnerIsRefusedAsThePlayer) {
     const std::string refusal = RunnerRefusal(runnerLog);
     ASSERT_TRUE(refusal.starts_with(c.refusalStart)) << runnerLog;
     if (refusal.starts_with("The game's fixed holdings")) {
-        const std::string limit = "past the memory limit of 256 MiB";
+        const std::string limit = std::string("past the memory limit of ") + c.limitShown;
         EXPECT_NE(refusal.find(limit), std::string::npos) << refusal;
         EXPECT_NE(playerLog.find("[error] The game's fixed holdings"), std::string::npos) << playerLog;
         EXPECT_NE(playerLog.find(limit), std::string::npos) << playerLog;
@@ -141,7 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusalCase{"memory_limit_not_a_size", "lots", false, {}, "HALVERN_MEMORY_LIMIT"},
                     RefusalCase{"memory_limit_below_the_least", "100M", false, {}, "HALVERN_MEMORY_LIMIT"},
                     RefusalCase{"save_folder_held", "512M", true, {}, "Another player is running with the save folder "},
-                    RefusalCase{"fixed_holdings_past_the_limit", "256M", false, LargePools, "The game's fixed holdings"}),
+                    RefusalCase{"archive_does_not_mount", "512M", false, {}, "FileSystem Initialize failed: ", "", true},
+                    RefusalCase{"fixed_holdings_past_the_limit", "256M", false, LargePools, "The game's fixed holdings",
+                                "256 MiB"},
+                    RefusalCase{"largest_screen_with_captions", "512M", false, LargestScreenWithCaptions,
+                                "The game's fixed holdings", "512 MiB"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 } // namespace start_refusals_run_test
