@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/values/line_style.hpp"
 #include "framework/font/font.hpp"
 #include "framework/graphics/graphics2d.hpp"
@@ -134,15 +136,29 @@ std::unique_ptr<hvn::Font>& HeldFace() {
     return face;
 }
 
+// FaceBytes while a face is held with no font subsystem to make it.
+hvn::LedgerCharge& FaceStandIn() {
+    static hvn::LedgerCharge charge;
+    return charge;
+}
+
 hvn::Font MakeFace() { return hvn::Font(11, hvn::Typeface::Medium, hvn::FontStyle::Default); }
 
 } // namespace
 
 void HoldFace() {
+    const hvn::HalvernEngine* engine = hvn::HalvernEngine::instance;
+    if (engine == nullptr || engine->getFont() == nullptr) {
+        FaceStandIn().force(FaceBytes);
+        return;
+    }
     if (!HeldFace()) HeldFace() = std::make_unique<hvn::Font>(MakeFace());
 }
 
-void ReleaseFace() { HeldFace().reset(); }
+void ReleaseFace() {
+    HeldFace().reset();
+    FaceStandIn().reset();
+}
 
 hvn::Font* COMPONENT::GetFont() {
     if (ParentFont && Parent) return Parent->GetFont();

@@ -27,9 +27,15 @@ namespace ruk {
 // that has no face of its own draw with. HoldFace makes it now, before the game's pictures take
 // their room, so that what the toolkit shows (the memory notice among it) has its face whatever
 // the pictures left; the desktop's font shares it. Without it the desktop makes its own at its
-// first draw. ReleaseFace lets it go (before the engine ends).
+// first draw. ReleaseFace lets it go (before the engine ends). Without a font subsystem (a program
+// that draws nothing, as the headless runner) no face is made and FaceBytes is charged in its
+// place, so that such a program holds what the player holds.
 void HoldFace();
 void ReleaseFace();
+// What the held face takes of the memory ledger with the built-in faces alone: the medium face at
+// 11 pixels, its file and FreeType's face (measured; a test holds it to the face's own charges).
+// A system font the engine finds as a fallback adds its own (19 KB on the test machine).
+inline constexpr hvn::int64 FaceBytes = 244'858;
 
 using RECT = hvn::Rect;
 using COLOR = hvn::Color;

@@ -114,26 +114,28 @@ public:
 };
 
 // Everything Main makes, released in the shutdown's order.
-class PLAYER {
+class PLAYER final : private ZT_START_CALLER {
 public:
     explicit PLAYER(const ZT_MAIN_OPTIONS& options) : m_options(options) {}
     int Run();
 
 private:
+    // The start's places for the player's own (ZT_GAME_START::Start): the command line, the
+    // window and the splash before the archive; the device after the save folder's lock (a lock
+    // that cannot be taken lets the game play, saving nothing: logged there, shown once the
+    // desktop is up); the host's place in the shell; a refused step shown in a box where it has
+    // one.
+    void Prepare() override;
+    ZT_SHELL_DEVICE* MakeDevice(QD_PROJECT& project) override;
+    void HostMade(ZT_SHELL_HOST& host) override;
+    void Refused(const ZT_START_REFUSAL& refusal) override;
     void ReadCommandLine();
     void ReadMonitors();
     void ShowSplash();
-    // False, with a log line, when the project cannot start (ZT_StartProject).
-    bool StartProject();
-    // Takes the save folder's lock (ZT_GAME_START::LockSaveFolder). False when another player
-    // holds it: this one does not start, and says so in the log and a box. A lock that cannot be
-    // taken for another reason lets the game play, saving nothing (logged there, shown once the
-    // desktop is up).
-    bool LockSaveFolder();
     // The notices of the load: a save kept aside, this game's own taken back, an unlocked folder.
     void ShowLoadNotices();
-    // False when Steam is wanted and does not start, or when the loading stopped at a request
-    // to end.
+    // After the game's start: the screen targets, Steam, the desktop and the play form. False
+    // when Steam is wanted and does not start.
     bool StartPlayer();
     void MainLoop();
     // Frames until System::Update returns false, or `done` (when given) turns true after a frame;
@@ -142,19 +144,17 @@ private:
     bool Confirm(bool& keepRunning);
     void FrameStep();
     // Runs every step of the shutdown even when one throws (the first error is thrown again at
-    // the end). False when the game's last save failed.
+    // the end). False when a save of the run failed.
     bool Shutdown();
     // A notice in the toolkit's message box (an OK button), over the game.
     void ShowNotice(const char32_t* key);
     void ShowNotice(const hvn::String& text);
-    // Takes a failed save from the host: shows it while the desktop is there, and remembers it
-    // for the exit status.
+    // Takes a failed save from the start: shows it while the desktop is there (the start
+    // remembers it for the exit status).
     void CheckSaves();
     void DrawMemoryNotice(double top);
-    // The end after a failed Steam start: the targets, the pads and the archive.
+    // The end after a failed Steam start: the targets, the pads and the start's own.
     void ReleaseDevice();
-    // Ends the game, which saves; from here on an end signal leaves the save to it.
-    void EndGame();
 
     ZT_MAIN_OPTIONS m_options;
     ZT_COMMAND_OPTIONS m_command;
@@ -181,8 +181,6 @@ private:
     ZT_CAPTURES m_captures;
     ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process(), &QD_RefusedFileBytes, &QD_RefusedFilesUnread};
     std::int32_t m_frames = 0;
-    bool m_gameStarted = false; // from the game's start to its end (m_start)
-    bool m_saveFailed = false;  // a save failed during the run
     // Fetched while the texts are loaded: the last save fails after the desktop has gone.
     hvn::String m_saveFailedText;
 };
@@ -247,26 +245,25 @@ void PLAYER::ShowSplash() {
     }
 }
 
-bool PLAYER::StartProject() {
-    ZT_Shell().project = &m_start.Project();
-    std::int32_t dataVersion = 0;
-    try {
-        dataVersion = m_start.StartProject({.archiveShown = ZT_AbsolutePath(m_archivePath),
-                                            .namedArchive = hvn::Unicode::FromUTF8(m_archivePath),
-                                            .projectData = {}});
-    } catch (const hvn::Error& error) {
-        hvn::Logger.write(hvn::LogKind::Error, error.message());
-        return false;
-    }
-    m_versionText = ZT_DataVersionText(dataVersion);
-    m_gameVersionText = hvn::String(U"Ver ") + ruk::SjisToString(m_start.Project().VERSION);
-    return true;
+void PLAYER::Prepare() {
+    ReadCommandLine();
+    ReadMonitors();
+    hvn::Window::SetTitle(U"");
+    hvn::Graphics::SetTargetFrameRateHz(60.0);
+    hvn::LicenseManager::DisableDefaultTrigger();
+    hvn::Profiler::EnableAssetCreationWarning(false);
+    hvn::Scene::SetResolvedDrawing(ZT_Shell().uiScalePercent != 100);
+    hvn::Scene::SetBackground(hvn::ColorF(0.0, 0.0, 0.0, 1.0));
+    ShowSplash();
+    m_splashMicrosec = hvn::Time::GetMicrosec();
+    Log(m_archivePath);
 }
 
-bool PLAYER::StartPlayer() {
+// The device the runtime draws and reads input through, with the settings' defaults.
+ZT_SHELL_DEVICE* PLAYER::MakeDevice(QD_PROJECT& project) {
     ZT_SHELL_STATE& shell = ZT_Shell();
-    QD_PROJECT& project = m_start.Project();
-    // The device the runtime draws and reads input through, with the settings' defaults.
+    m_versionText = ZT_DataVersionText(m_start.DataVersion());
+    m_gameVersionText = hvn::String(U"Ver ") + ruk::SjisToString(project.VERSION);
     m_sink = std::make_unique<ZT_GPU_SINK>(*hvn::HalvernEngine::instance->getRenderer2D());
     m_device = std::make_unique<ZT_SHELL_DEVICE>(project, m_input, *m_sink);
     ZT_SHELL_DEVICE& device = *m_device;
@@ -277,36 +274,27 @@ bool PLAYER::StartPlayer() {
     device.DispVer = m_command.dispVer ? 1 : 0;
     device.VersionText = m_versionText;
     device.GameVersionText = m_gameVersionText;
-    device.VSync = m_start.StartSettings(device.Settings);
+    return &device;
+}
 
-    // What must not be refused once the game runs is held before its pictures and sounds take
-    // their room (the device reserved its targets, the game charges its pools first): the music
-    // buffers and the toolkit's face, which the memory notice is drawn with.
-    try {
-        m_start.RefuseFixedHoldingsPastLimit([] { ruk::HoldFace(); });
-    } catch (const hvn::Error& error) {
-        // Nothing read or written yet: the player's saves are as they were.
-        hvn::Logger.write(hvn::LogKind::Error, error.message());
-        hvn::System::ShowMessageBox(U"ERROR", error.message(), hvn::MessageBoxStyle::Error, hvn::MessageBoxButtons::OK);
+void PLAYER::HostMade(ZT_SHELL_HOST& host) { ZT_Shell().host = &host; }
+
+void PLAYER::Refused(const ZT_START_REFUSAL& refusal) {
+    if (!refusal.box.empty()) {
+        hvn::System::ShowMessageBox(U"ERROR", refusal.box, hvn::MessageBoxStyle::Error, hvn::MessageBoxButtons::OK);
         hvn::System::Exit();
-        return false;
     }
+}
 
-    // The game, then the screen targets and the sound device.
-    m_score = &m_start.MakeScore(device.Settings, m_trace.Flags());
-    m_host = &m_start.MakeHost(m_trace, &device, m_sink.get());
-    m_host->SetTickCount(m_options.tickCount);
-    shell.host = m_host;
-    m_gameStarted = true;
-    if (!m_start.StartGame(ZT_ProcessDriver())) {
-        // Asked to end while the game loaded: its score.bin has not been read, so nothing is saved.
-        m_gameStarted = false;
-        ZT_LogLine(hvn::LogKind::Error,
-                   "Main: the request to end came while the game loaded: it ends unsaved, with status 1");
-        return false;
-    }
+bool PLAYER::StartPlayer() {
+    ZT_SHELL_STATE& shell = ZT_Shell();
+    QD_PROJECT& project = m_start.Project();
+    ZT_SHELL_DEVICE& device = *m_device;
+    m_score = m_start.Score();
+    m_host = m_start.Host();
     m_score->RefreshSnapshot();
     m_stuckEndSave.emplace(m_score->Snapshot());
+    // The screen targets and the sound device.
     device.ScreenWidth = project.SCREENW;
     device.ScreenHeight = project.SCREENH;
     device.ScreenOverrideWidth = 0;
@@ -381,17 +369,6 @@ bool PLAYER::StartPlayer() {
     return true;
 }
 
-bool PLAYER::LockSaveFolder() {
-    try {
-        m_start.LockSaveFolder();
-    } catch (const hvn::Error& error) {
-        hvn::System::ShowMessageBox(U"ERROR", error.message(), hvn::MessageBoxStyle::Error, hvn::MessageBoxButtons::OK);
-        hvn::System::Exit();
-        return false;
-    }
-    return true;
-}
-
 void PLAYER::ShowLoadNotices() {
     const auto name = [](const std::filesystem::path& path) { return hvn::Unicode::FromUTF8(path.filename().string()); };
     if (m_score->DamagedFileKept() || m_score->OtherGameFileKept()) {
@@ -431,10 +408,9 @@ void PLAYER::DrawMemoryNotice(double top) {
 }
 
 void PLAYER::CheckSaves() {
-    if (m_host == nullptr || !m_host->TakeSaveFailure()) {
+    if (!m_start.TakeSaveFailure()) {
         return;
     }
-    m_saveFailed = true;
     if (m_desktop != nullptr) {
         ShowNotice(U"MAIN.SAVE_FAILED");
     }
@@ -622,13 +598,14 @@ bool PLAYER::Shutdown() {
         delete desktop;
         Log(U"Desktop deleted");
     });
-    if (m_gameStarted) {
-        step([&] {
-            EndGame();
+    bool saved = false;
+    const bool playing = m_start.Playing();
+    step([&] {
+        saved = m_start.EndGame();
+        if (playing) {
             Log(U"Game ended");
-        });
-    }
-    CheckSaves();
+        }
+    });
     if (m_start.Project().STEAM) {
         step([&] {
             STEAM::Finish(SteamWaitRounds, SteamWaitStep);
@@ -639,15 +616,7 @@ bool PLAYER::Shutdown() {
     if (firstError) {
         std::rethrow_exception(firstError);
     }
-    return !m_saveFailed;
-}
-
-void PLAYER::EndGame() {
-    m_gameStarted = false;
-    if (m_score != nullptr) {
-        m_score->Snapshot().Close();
-    }
-    m_start.EndGame();
+    return saved;
 }
 
 void PLAYER::ReleaseDevice() {
@@ -661,7 +630,6 @@ void PLAYER::ReleaseDevice() {
             }
         }
     }
-    ruk::ReleaseFace();
     m_start.End();
     shell.host = nullptr;
     shell.device = nullptr;
@@ -670,52 +638,28 @@ void PLAYER::ReleaseDevice() {
 }
 
 int PLAYER::Run() {
-    try {
-        ZT_GAME_START::SetMemoryLimit();
-    } catch (const hvn::Error&) {
-        // Logged with its reason; the box keeps the short text.
-        hvn::System::ShowMessageBox(U"ERROR", U"HALVERN_MEMORY_LIMIT is not a memory size the player takes",
-                                    hvn::MessageBoxStyle::Error, hvn::MessageBoxButtons::OK);
-        hvn::System::Exit();
-        return 1;
-    }
-    ReadCommandLine();
-    ReadMonitors();
-    hvn::Window::SetTitle(U"");
-    hvn::Graphics::SetTargetFrameRateHz(60.0);
-    hvn::LicenseManager::DisableDefaultTrigger();
-    hvn::Profiler::EnableAssetCreationWarning(false);
-    hvn::Scene::SetResolvedDrawing(ZT_Shell().uiScalePercent != 100);
-    hvn::Scene::SetBackground(hvn::ColorF(0.0, 0.0, 0.0, 1.0));
     m_archivePath = hvn::Unicode::ToUTF8(ZT_ARCHIVE_PATH);
-    ShowSplash();
-    m_splashMicrosec = hvn::Time::GetMicrosec();
-    Log(m_archivePath);
-
-    try {
-        m_start.Mount(ruk::StringToSjis(ZT_ARCHIVE_PATH));
-    } catch (const hvn::Error& error) {
-        // The box keeps its short text; the log says which file and why.
-        ZT_LogLine(hvn::LogKind::Error, "FileSystem Initialize failed: " + ZT_AbsolutePath(m_archivePath) + ": " +
-                                            hvn::Unicode::ToUTF8(error.message()));
-        hvn::System::ShowMessageBox(U"ERROR", U"FileSystem Initialize failed", hvn::MessageBoxStyle::Error,
-                                    hvn::MessageBoxButtons::OK);
-        hvn::System::Exit();
-        m_start.End();
-        return 1;
-    }
-    if (!StartProject() || !LockSaveFolder()) {
-        ZT_Shell().project = nullptr;
-        m_start.End();
-        return 1;
-    }
-    // Whatever error ends the game, the shutdown runs in order and saves through EndGame; the
-    // error then goes on to the framework, which logs and shows it.
+    ZT_START_GAME game;
+    game.archive = ruk::StringToSjis(ZT_ARCHIVE_PATH);
+    game.project = {.archiveShown = ZT_AbsolutePath(m_archivePath),
+                    .namedArchive = hvn::Unicode::FromUTF8(m_archivePath),
+                    .projectData = {}};
+    game.trace = &m_trace;
+    game.driver = &ZT_ProcessDriver();
+    game.tick = m_options.tickCount;
+    ZT_Shell().project = &m_start.Project();
+    // Whatever error ends the game, the shutdown runs in order and saves through the start's end;
+    // the error then goes on to the framework, which logs and shows it.
     std::exception_ptr failure;
     try {
-        if (!StartPlayer()) {
+        const ZT_GAME_START::RESULT started = m_start.Start(game, *this);
+        if (started == ZT_GAME_START::RESULT::EndRequested) {
+            ZT_LogLine(hvn::LogKind::Error,
+                       "Main: the request to end came while the game loaded: it ends unsaved, with status 1");
+        }
+        if (started != ZT_GAME_START::RESULT::Started || !StartPlayer()) {
             // No desktop, no game loop; the runtime still ends so that no game outlives its host.
-            EndGame();
+            m_start.EndGame();
             ReleaseDevice();
             return 1;
         }
@@ -736,7 +680,7 @@ int PLAYER::Run() {
         std::rethrow_exception(failure);
     }
     if (!saved) {
-        ZT_LogLine(hvn::LogKind::Error, "Main: the game's data could not be saved");
+        ZT_LogLine(hvn::LogKind::Error, std::string("Main: ") + ZT_SAVE_FAILED_TEXT);
         // Nobody may be there to close a box when a signal ended the game.
         if (!hvn::System::SessionEnding()) {
             hvn::System::ShowMessageBox(U"ERROR", m_saveFailedText, hvn::MessageBoxStyle::Error,

@@ -344,15 +344,6 @@ void ZT_TRACE::ReplayTree(QD_NODE& root, std::int32_t playerType) const {
     Write(root);
 }
 
-bool ZT_TRACE::DebugSave(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType) {
-    if (replay < 0) {
-        return false;
-    }
-    QD_NODE root;
-    ReplayTree(root, playerType);
-    return ZT_WriteTree(project, root, ReplayPath(project, replay, playerType), "ZT_TRACE::DebugSave");
-}
-
 std::int64_t ZT_TRACE::ParsedTreeBytes(const std::uint8_t* image, std::size_t size) noexcept {
     // The nodes lie one after the other in the order the parse makes them: each header, its
     // records, then its children. Past a damaged header the parse fails, so the walk stops there.

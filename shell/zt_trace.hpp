@@ -104,12 +104,9 @@ public:
     static std::int64_t ParsedTreeBytes(const std::uint8_t* image, std::size_t size) noexcept;
     void Write(QD_NODE& root) const;
 
-    // The tree a replay of playerType is saved as: its head, then Write.
+    // The tree a replay of playerType is saved as: its head, then Write. The game's replays are
+    // written only through the save folder's rule (ZT_SAVE_FOLDER::WriteReplay, by the host).
     void ReplayTree(QD_NODE& root, std::int32_t playerType) const;
-    // Saves replay number replay (nothing when negative) over whatever has its name; the game's
-    // replays go through the save folder's rule instead (ZT_SAVE_FOLDER::WriteReplay). False,
-    // logged, when not saved.
-    bool DebugSave(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType);
     // Loads a ranking entry's replay. False, recording unchanged, when there is none to load.
     bool DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::int32_t& playerType,
                    std::int32_t& highScore);

@@ -229,9 +229,7 @@ ZT_DRIVER& ZT_ProcessDriver() {
     return *driver;
 }
 
-bool GameStart(QD_PROJECT& project, ZT_HOST& host) { return ZT_ProcessDriver().Start(project, host); }
 void GameTick(bool allowed) { ZT_ProcessDriver().Tick(allowed); }
-void GameEnd() { ZT_ProcessDriver().End(); }
 void GameAddFrameTime(double ms) { ZT_ProcessDriver().AddSectionTime(ZT_DRIVER::kFrameSection, ms); }
 const ZT_SECTION_TIMER& GameSection(std::int32_t n) { return ZT_ProcessDriver().Section(n); }
 ZT_GAME* ZT_CurrentGame() noexcept { return ZT_ProcessDriver().Game(); }

@@ -3,7 +3,7 @@
 // and makes the runtime manager; Tick runs once per display frame: a fixed-step accumulator
 // decides how many game steps run, then the play area is drawn; End saves and releases.
 //
-// GameStart, GameTick and GameEnd are the same over the process's one driver.
+// GameTick is Tick over the process's one driver, which the player's start starts and ends.
 // Application thread only.
 #include <array>
 #include <chrono>
@@ -81,15 +81,12 @@ private:
     std::array<ZT_SECTION_TIMER, kSections> m_sections{};
 };
 
-// The process's one driver, which the functions below act on; GameStart replaces a running game
-// (false as Start).
+// The process's one driver, which the functions below act on.
 ZT_DRIVER& ZT_ProcessDriver();
-bool GameStart(QD_PROJECT& project, ZT_HOST& host);
 void GameTick(bool allowed);
-void GameEnd();
 // The display frame's milliseconds into the driver's frame section.
 void GameAddFrameTime(double ms);
 // Section n (0 to kSections - 1) of the process's driver.
 const ZT_SECTION_TIMER& GameSection(std::int32_t n);
-// The running game's manager, null outside GameStart..GameEnd.
+// The process's driver's running game, null outside its Start..End.
 ZT_GAME* ZT_CurrentGame() noexcept;

@@ -1,5 +1,6 @@
 #include "shell/game_start/zt_game_start.hpp"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -10,18 +11,16 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "ruk/component.hpp"
 #include "shell/save_folder/zt_save_lock.hpp"
 #include "shell/zt_bgm_player.hpp"
 #include "shell/zt_fixed_holdings.hpp"
 #include "shell/zt_memory_limit.hpp"
+#include "shell/zt_reserved_room.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_score.hpp"
-
-namespace {
-
-[[noreturn]] void RefuseStart(const std::string& utf8) { throw hvn::Error(hvn::Unicode::FromUTF8(utf8)); }
-
-} // namespace
+#include "shell/zt_shell_device.hpp"
+#include "shell/zt_trace.hpp"
 
 std::string ZT_AbsolutePath(const std::string& path) {
     std::error_code code;
@@ -45,20 +44,66 @@ ZT_GAME_START::ZT_GAME_START() : m_project(std::make_unique<QD_PROJECT>()) {}
 
 ZT_GAME_START::~ZT_GAME_START() { End(); }
 
-void ZT_GAME_START::SetMemoryLimit() {
-    std::string reason;
-    if (!ZT_SetMemoryLimit(&reason)) {
-        RefuseStart(reason);
+ZT_PLAYER_SETTINGS& ZT_GAME_START::Settings() noexcept { return m_device != nullptr ? m_device->Settings : m_settings; }
+
+ZT_GAME_START::RESULT ZT_GAME_START::Start(const ZT_START_GAME& game, ZT_START_CALLER& caller) {
+    try {
+        if (game.memoryLimit) {
+            SetMemoryLimit();
+        }
+        caller.Prepare();
+        Mount(game);
+        StartProject(game);
+        LockSaveFolder();
+        m_device = caller.MakeDevice(*m_project);
+        const std::int32_t vsync = ZT_StartSettings(Settings(), *m_project);
+        if (m_device != nullptr) {
+            m_device->VSync = vsync;
+        }
+        HoldFixedHoldings(m_device);
+        return StartGame(game, m_device, caller);
+    } catch (const REFUSED& refused) {
+        End();
+        caller.Refused(refused.refusal);
+        return RESULT::Refused;
+    } catch (...) {
+        // The game saves as at any end, while the caller's device and driver are still there.
+        EndGame();
+        throw;
     }
 }
 
-void ZT_GAME_START::Mount(std::string bytes) {
-    m_loader = std::make_unique<LOADER>();
-    m_archive.emplace(std::move(bytes));
+void ZT_GAME_START::SetMemoryLimit() {
+    std::string reason;
+    if (!ZT_SetMemoryLimit(&reason)) {
+        // Logged there with its reason; the box keeps the short text.
+        throw REFUSED{{reason, U"HALVERN_MEMORY_LIMIT is not a memory size the player takes"}};
+    }
 }
 
-std::int32_t ZT_GAME_START::StartProject(const ZT_PROJECT_START& start) {
-    return ZT_StartProject(*m_project, m_image, start);
+void ZT_GAME_START::Mount(const ZT_START_GAME& game) {
+    m_loader = std::make_unique<LOADER>();
+    try {
+        m_archive.emplace(game.archive);
+    } catch (const hvn::Error& error) {
+        // The box keeps its short text; the log says which file and why.
+        const std::string text = "FileSystem Initialize failed: " + game.project.archiveShown + ": " +
+                                 hvn::Unicode::ToUTF8(error.message());
+        ZT_LogLine(hvn::LogKind::Error, text);
+        throw REFUSED{{text, U"FileSystem Initialize failed"}};
+    }
+}
+
+void ZT_GAME_START::StartProject(const ZT_START_GAME& game) {
+    try {
+        m_dataVersion = ZT_StartProject(*m_project, m_image, game.project);
+    } catch (const hvn::Error& error) {
+        hvn::Logger.write(hvn::LogKind::Error, error.message());
+        throw REFUSED{{hvn::Unicode::ToUTF8(error.message()), {}}};
+    }
+    if (!game.saveFolder.empty()) {
+        m_project->trustedSaveFolder = game.saveFolder;
+    }
 }
 
 void ZT_GAME_START::LockSaveFolder() {
@@ -72,7 +117,7 @@ void ZT_GAME_START::LockSaveFolder() {
         const std::string text = "Another player is running with the save folder " + shown +
                                  ": close it, then start this one again";
         ZT_LogLine(hvn::LogKind::Error, text + " (" + m_lock->Error() + ")");
-        RefuseStart(text);
+        throw REFUSED{{text, hvn::Unicode::FromUTF8(text)}};
     }
     case ZT_SAVE_LOCK::STATE::Failed:
         ZT_LogLine(hvn::LogKind::Error, "The save folder " + shown + " cannot be locked (" + m_lock->Error() +
@@ -81,45 +126,72 @@ void ZT_GAME_START::LockSaveFolder() {
     }
 }
 
-std::int32_t ZT_GAME_START::StartSettings(ZT_PLAYER_SETTINGS& settings) { return ZT_StartSettings(settings, *m_project); }
-
-void ZT_GAME_START::RefuseFixedHoldingsPastLimit(const std::function<void()>& holdOwn) {
+// What must not be refused once the game runs is held before its pictures and sounds take their
+// room (the game charges its pools first): the music buffers, the screen targets (the device's
+// room, or one of the start's own when nothing is drawn) and the toolkit's face, which the memory
+// notice is drawn with. A runner that draws nothing holds what the player holds, so it is refused
+// what the player is refused. Nothing has been read from or written to the save folder yet.
+void ZT_GAME_START::HoldFixedHoldings(const ZT_SHELL_DEVICE* device) {
     ZT_BGM_PLAYER::ReserveRoom(m_project->OGGBUFFER);
-    if (holdOwn) {
-        holdOwn();
+    if (device == nullptr) {
+        m_targetRoom = std::make_unique<ZT_RESERVED_ROOM>();
+        m_targetRoom->Reserve(ZT_SHELL_DEVICE::StartTargetBytes(*m_project));
     }
+    ruk::HoldFace();
+    m_faceHeld = true;
     if (const std::optional<std::string> past = ZT_FixedHoldingsPastLimit(*m_project)) {
-        RefuseStart(*past);
+        ZT_LogLine(hvn::LogKind::Error, *past);
+        throw REFUSED{{*past, hvn::Unicode::FromUTF8(*past)}};
     }
 }
 
-ZT_SCORE& ZT_GAME_START::MakeScore(ZT_PLAYER_SETTINGS& settings, ZT_GLOBAL_FLAGS& flags) {
-    m_score = std::make_unique<ZT_SCORE>(*m_project, settings, flags);
+ZT_GAME_START::RESULT ZT_GAME_START::StartGame(const ZT_START_GAME& game, ZT_SHELL_DEVICE* device,
+                                               ZT_START_CALLER& caller) {
+    // The score holds the save folder's lock from here on: a folder not locked is left unwritten.
+    m_score = std::make_unique<ZT_SCORE>(*m_project, Settings(), game.trace->Flags());
     m_score->Folder().HoldLock(std::move(m_lock));
-    return *m_score;
+    m_host = std::make_unique<ZT_SHELL_HOST>(*m_project, *game.trace, *m_score, device,
+                                             device != nullptr ? &device->Sink() : nullptr);
+    m_host->SetTickCount(game.tick);
+    caller.HostMade(*m_host);
+    m_driver = game.driver;
+    if (!m_driver->Start(*m_project, *m_host)) {
+        // Its score.bin has not been read: nothing is saved.
+        EndGame();
+        return RESULT::EndRequested;
+    }
+    return RESULT::Started;
 }
 
-ZT_SHELL_HOST& ZT_GAME_START::MakeHost(ZT_TRACE& trace, ZT_SHELL_DEVICE* device, ZT_RENDER_SINK* sink) {
-    m_host = std::make_unique<ZT_SHELL_HOST>(*m_project, trace, *m_score, device, sink);
-    return *m_host;
+bool ZT_GAME_START::TakeSaveFailure() {
+    if (m_host != nullptr && m_host->TakeSaveFailure()) {
+        m_saveFailed = true;
+        return true;
+    }
+    return false;
 }
 
-bool ZT_GAME_START::StartGame(ZT_DRIVER& driver) {
-    m_driver = &driver;
-    return driver.Start(*m_project, *m_host);
-}
-
-void ZT_GAME_START::EndGame() {
+bool ZT_GAME_START::EndGame() {
     if (ZT_DRIVER* driver = std::exchange(m_driver, nullptr)) {
+        if (m_score != nullptr) {
+            m_score->Snapshot().Close();
+        }
         driver->End();
     }
+    TakeSaveFailure();
+    return !m_saveFailed;
 }
 
-void ZT_GAME_START::End() {
-    EndGame();
+bool ZT_GAME_START::End() {
+    const bool saved = EndGame();
+    if (std::exchange(m_faceHeld, false)) {
+        ruk::ReleaseFace();
+    }
+    m_targetRoom.reset();
     if (m_archive) {
         m_archive.reset();
         hvn::Logger.writeln(U"Archive unmounted");
     }
     m_loader.reset();
+    return saved;
 }

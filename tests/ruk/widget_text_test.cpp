@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/font/font.hpp"
 #include "ruk/button.hpp"
@@ -73,6 +75,28 @@ TEST_F(WidgetText, TheFaceHeldBeforeTheLedgerFillsIsTheDesktops) {
         }
         ReleaseFace();
     }
+}
+
+// What the face takes of the ledger is FaceBytes, which a program without fonts (the headless
+// runner) is charged in its place: both hold the same, so both are refused the same games.
+TEST_F(WidgetText, TheHeldFaceTakesFaceBytes) {
+    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const hvn::int64 before = ledger.held();
+    HoldFace();
+    EXPECT_EQ(ledger.held() - before, FaceBytes);
+    ReleaseFace();
+}
+
+TEST(FaceWithoutFonts, FaceBytesAreChargedInItsPlace) {
+    ASSERT_EQ(hvn::HalvernEngine::instance, nullptr);
+    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const hvn::int64 before = ledger.held();
+    HoldFace();
+    EXPECT_EQ(ledger.held() - before, FaceBytes);
+    HoldFace(); // held once
+    EXPECT_EQ(ledger.held() - before, FaceBytes);
+    ReleaseFace();
+    EXPECT_EQ(ledger.held(), before);
 }
 
 TEST_F(WidgetText, WidthsFollowTheText) {

@@ -19,6 +19,7 @@
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/ledger_room.hpp"
 #include "tests/support/scratch_subfolder.hpp"
+#include "tests/support/replay_file.hpp"
 
 namespace zt_demo_load_test {
 
@@ -58,7 +59,7 @@ protected:
         std::int64_t analog = 0;
         recorder.Step(1, 0, analog);
         recorder.End();
-        EXPECT_TRUE(recorder.DebugSave(project, 0, player));
+        EXPECT_TRUE(hvn::test::WriteReplayFile(recorder, project, 0, player));
         return ReadBytes(ZT_TRACE::ReplayPath(project, 0, player));
     }
 

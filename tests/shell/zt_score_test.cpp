@@ -1167,7 +1167,7 @@ TEST_F(ScoreFixture, AnUnlockedSaveFolderIsNeverWritten) {
     const std::vector<std::string> lines = log.take();
     EXPECT_TRUE(Logged(lines, "[error] ZT_SCORE::DebugSave " + score.Path().string() +
                                   ": not saved, the save folder could not be locked"));
-    EXPECT_TRUE(Logged(lines, "[error] ZT_TRACE::DebugSave " + ZT_TRACE::ReplayPath(project, 0, 0).string() +
+    EXPECT_TRUE(Logged(lines, "[error] ZT_SHELL_HOST::TraceReplaySave " + ZT_TRACE::ReplayPath(project, 0, 0).string() +
                                   ": not saved, the save folder could not be locked"));
 }
 

@@ -21,6 +21,7 @@
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
 #include "tests/support/ledger_room.hpp"
+#include "tests/support/replay_file.hpp"
 
 namespace zt_shell_limits_test {
 
@@ -226,7 +227,7 @@ TEST(ShellLimits, EachCraftedInputStaysWithinItsLimit) {
              std::int64_t analog = 0;
              recorder.Step(1, 0, analog);
              recorder.End();
-             ASSERT_TRUE(recorder.DebugSave(here, 0, 4));
+             ASSERT_TRUE(hvn::test::WriteReplayFile(recorder, here, 0, 4));
              fs::rename("replay0400.bin", "demo07.bin");
              EXPECT_TRUE(trace.DemoLoad(7, player, high));
              EXPECT_EQ(player, 4);

@@ -26,6 +26,7 @@
 
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_save_file.hpp"
+#include "tests/support/replay_file.hpp"
 
 namespace zt_trace_test {
 
@@ -201,9 +202,9 @@ TEST_F(TraceFixture, ReplayFileNamesAndRoundTrip) {
     for (int i = 0; i < 20; ++i) Step(i / 4);
     trace.End();
     trace.Flags()[1023] = 7;
-    EXPECT_FALSE(trace.DebugSave(project, -1, 2));
+    EXPECT_FALSE(hvn::test::WriteReplayFile(trace, project, -1, 2));
     EXPECT_FALSE(fs::exists(folder));
-    ASSERT_TRUE(trace.DebugSave(project, 7, 2));
+    ASSERT_TRUE(hvn::test::WriteReplayFile(trace, project, 7, 2));
     ASSERT_TRUE(fs::exists(folder / "replay0207.bin"));
 
     ZT_TRACE loaded;
@@ -230,7 +231,7 @@ TEST_F(TraceFixture, UnreadableReplayIsNotSavedOver) {
     trace.SetMode(2);
     Step(1);
     trace.End();
-    ASSERT_TRUE(trace.DebugSave(project, 3, 0));
+    ASSERT_TRUE(hvn::test::WriteReplayFile(trace, project, 3, 0));
     const fs::path path = ZT_TRACE::ReplayPath(project, 3, 0);
     auto bytes = [&] {
         std::ifstream in(path, std::ios::binary);
@@ -247,7 +248,7 @@ TEST_F(TraceFixture, UnreadableReplayIsNotSavedOver) {
             trace.SetMode(2);
             for (int i = 0; i < 500; ++i) Step(i);
             trace.End();
-            std::_Exit(trace.DebugSave(project, 3, 0) ? 12 : 0);
+            std::_Exit(hvn::test::WriteReplayFile(trace, project, 3, 0) ? 12 : 0);
         },
         ::testing::ExitedWithCode(0), "");
     fs::permissions(path, fs::perms::owner_read);
@@ -345,7 +346,7 @@ TEST_F(TraceFixture, RecordingStopsAtItsBoundAndTheCutReplaySaysSoWhenPlayed) {
                   1u);
 
         // Saved and played back: the recorded steps, then the cut is said once.
-        ASSERT_TRUE(bounded.DebugSave(project, 1, 0));
+        ASSERT_TRUE(hvn::test::WriteReplayFile(bounded, project, 1, 0));
         ZT_TRACE played;
         std::int32_t player = 0, high = 0;
         ASSERT_TRUE(played.DebugLoad(project, 1, player, high));
@@ -381,7 +382,7 @@ TEST_F(TraceFixture, ARecordingCutAtThePlayersBoundLoadsAgain) {
     EXPECT_EQ(static_cast<std::size_t>(trace.Capacity()) * sizeof(ZT_TRACE_RECORD), ZT_TRACE::kMaxRecordingBytes);
     EXPECT_EQ(trace.EndPosition(), trace.Capacity());
     EXPECT_LE(trace.Records().capacity() * sizeof(ZT_TRACE_RECORD), ZT_TRACE::kMaxRecordingBytes) << "nor its memory";
-    ASSERT_TRUE(trace.DebugSave(project, 2, 0));
+    ASSERT_TRUE(hvn::test::WriteReplayFile(trace, project, 2, 0));
     ZT_TRACE loaded;
     std::int32_t player = 0, high = 0;
     ASSERT_TRUE(loaded.DebugLoad(project, 2, player, high));
@@ -415,7 +416,7 @@ TEST_F(TraceFixture, TheLedgerCutsARecordingButNotAReplayLoaded) {
                                         U"The replay being recorded stops here: more than its 211 KiB of records would "
                                         U"take the game's memory past its limit of "),
                   1u);
-        ASSERT_TRUE(recording->DebugSave(project, 3, 0));
+        ASSERT_TRUE(hvn::test::WriteReplayFile(*recording, project, 3, 0));
 
         // A replay is asked for before it is read: without room for its content, tree and records
         // it is not played, and named; with room, it is played and its records held.
@@ -459,7 +460,7 @@ TEST_F(TraceFixture, DemoWithoutArchiveComesFromTheCurrentFolder) {
     trace.SetMode(2);
     Step(1);
     trace.End();
-    ASSERT_TRUE(trace.DebugSave(here, 0, 4));
+    ASSERT_TRUE(hvn::test::WriteReplayFile(trace, here, 0, 4));
     fs::rename("replay0400.bin", "demo03.bin");
     ZT_TRACE demo;
     EXPECT_TRUE(demo.DemoLoad(3, player, high));

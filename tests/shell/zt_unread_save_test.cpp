@@ -70,7 +70,7 @@ protected:
     std::string saved;
 };
 
-// The shutdown ends the game (GameEnd) as after any error, and the end watch's last resort writes
+// The shutdown ends the game (ZT_DRIVER::End) as after any error, and the end watch's last resort writes
 // the snapshot: neither replaces the file. Once a load has read it, both write again.
 TEST_F(UnreadSave, AGameWhoseLoadFailedBeforeScoreBinWritesNothing) {
     ZT_TRACE trace;

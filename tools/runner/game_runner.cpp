@@ -31,58 +31,53 @@ std::string FormatFrameLine(const FrameLine& l) {
     return text;
 }
 
-// Through the player's steps (ZT_GAME_START); a refused step's error goes to the caller, and what
+// Through the player's start (ZT_GAME_START); a refused step's text goes to the caller, and what
 // the steps took is undone as the members end.
-GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recordingBytes) {
-    if (options.memoryLimit) {
-        ZT_GAME_START::SetMemoryLimit();
-    }
-    try {
-        m_start.Mount(options.archive);
-    } catch (const hvn::Error& error) {
-        throw hvn::Error(U"The archive cannot be mounted: " + hvn::Unicode::FromUTF8(options.archive) + U": " + error.message());
-    }
+GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recordingBytes), m_sink(options.sink) {
+    ZT_START_GAME game;
+    game.memoryLimit = options.memoryLimit;
+    game.archive = options.archive;
     // As the player starts, without its rule that the project names the archive: crafted games lie
     // in folders of any name.
-    m_start.StartProject({.archiveShown = options.archive, .namedArchive = std::nullopt, .projectData = options.projectData});
-    QD_PROJECT& project = m_start.Project();
-    project.trustedSaveFolder = options.saveFolder;
-    m_start.LockSaveFolder();
-    m_sink = options.sink;
-    if (m_sink != nullptr) {
-        m_input = std::make_unique<NoInput>();
-        m_device = std::make_unique<ZT_SHELL_DEVICE>(project, *m_input, *m_sink);
-        m_device->CreateScreenTargets();
-        m_device->OutputTarget = m_device->CreateOutputTarget(project.SCREENW, project.SCREENH);
+    game.project = {.archiveShown = ZT_AbsolutePath(options.archive), .namedArchive = std::nullopt,
+                    .projectData = options.projectData};
+    game.saveFolder = options.saveFolder;
+    game.trace = &m_trace;
+    game.driver = &m_driver;
+    game.tick = options.tick;
+    switch (m_start.Start(game, *this)) {
+    case ZT_GAME_START::RESULT::Started: break;
+    case ZT_GAME_START::RESULT::Refused: throw hvn::Error(hvn::Unicode::FromUTF8(m_refusal));
+    case ZT_GAME_START::RESULT::EndRequested:
+        throw hvn::Error(U"the request to end came while the game loaded: it ends unsaved");
     }
-    // As in the player, score.bin's options are the device's settings, which the screen pass reads,
-    // and they start as the player's do.
-    ZT_PLAYER_SETTINGS& settings = m_device != nullptr ? m_device->Settings : m_settings;
-    const std::int32_t vsync = m_start.StartSettings(settings);
-    if (m_device != nullptr) {
-        m_device->VSync = vsync;
-    }
-    m_start.RefuseFixedHoldingsPastLimit();
-    m_start.MakeScore(settings, m_trace.Flags());
-    m_host = &m_start.MakeHost(m_trace, m_device.get(), m_sink);
-    m_host->UseInjectedInput(true);
-    m_host->SetTickCount(options.tick);
-    try {
-        m_start.StartGame(m_driver);
-    } catch (...) {
-        // Ended while the device and the driver are still here.
-        m_start.EndGame();
-        throw;
-    }
+    m_host = m_start.Host();
 }
 
-GameRunner::~GameRunner() {
-    m_start.EndGame();
+GameRunner::~GameRunner() { End(); }
+
+bool GameRunner::End() {
+    const bool saved = m_start.EndGame();
     if (m_device != nullptr) {
         m_device->DeleteTargets();
     }
-    m_start.End();
+    return m_start.End() && saved;
 }
+
+ZT_SHELL_DEVICE* GameRunner::MakeDevice(QD_PROJECT& project) {
+    if (m_sink == nullptr) {
+        return nullptr;
+    }
+    m_input = std::make_unique<NoInput>();
+    m_device = std::make_unique<ZT_SHELL_DEVICE>(project, *m_input, *m_sink);
+    m_device->CreateScreenTargets();
+    m_device->OutputTarget = m_device->CreateOutputTarget(project.SCREENW, project.SCREENH);
+    return m_device.get();
+}
+
+void GameRunner::HostMade(ZT_SHELL_HOST& host) { host.UseInjectedInput(true); }
+
+void GameRunner::Refused(const ZT_START_REFUSAL& refusal) { m_refusal = refusal.text; }
 
 FrameLine ReadFrameLine(const ZT_GAME& game, std::int32_t frame) {
     FrameLine line;

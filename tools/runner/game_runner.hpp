@@ -1,9 +1,10 @@
 #pragma once
-// GameRunner: one game played headless. It starts and ends its game through the player's way in
+// GameRunner: one game played headless. It starts and ends its game through the player's start
 // (ZT_GAME_START: the memory limit when asked, the loader, the mount, the project from the first
 // entry with the same checks but the archive's name, the save folder's lock, the same settings,
-// the fixed holdings' check, the score, the host, the game on its own driver) and, per frame,
-// injects a button word and ticks. Saves (score.bin, replays) go to the project's SAVEFOLDER under the current folder.
+// the same fixed holdings and their check, the score, the host, the game on its own driver) and,
+// per frame, injects a button word and ticks. Saves (score.bin, replays) go to the project's
+// SAVEFOLDER under the current folder.
 //
 // One runner at a time: the archive registry and the loader thread are process-wide.
 #include <cstdint>
@@ -62,7 +63,7 @@ FrameLine ReadFrameLine(const ZT_GAME& game, std::int32_t frame);
 // "frame scene sub stage stageFrame live score lives bombs hash" with the hash in 16 hex digits.
 std::string FormatFrameLine(const FrameLine& line);
 
-class GameRunner {
+class GameRunner : private ZT_START_CALLER {
 public:
     // Throws hvn::Error when a step of the start is refused: the memory limit, the archive's mount,
     // the project, another holder of the save folder's lock, the fixed holdings past the limit
@@ -71,6 +72,10 @@ public:
     ~GameRunner();
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
+
+    // Ends the game (its save) and the start, once: true when every save of the run was written.
+    // What failed is logged; the game is gone afterwards.
+    bool End();
 
     // One display frame: the held word for the device, then the tick.
     FrameLine Frame(std::uint32_t held);
@@ -91,9 +96,13 @@ public:
     ZT_SHELL_DEVICE* Device() { return m_device.get(); }
 
 private:
+    ZT_SHELL_DEVICE* MakeDevice(QD_PROJECT& project) override;
+    void HostMade(ZT_SHELL_HOST& host) override;
+    void Refused(const ZT_START_REFUSAL& refusal) override;
+
     ZT_GAME_START m_start; // ends last: the project outlives everything that reads it
-    ZT_PLAYER_SETTINGS m_settings{}; // score.bin's options without a device
     ZT_TRACE m_trace;
+    std::string m_refusal; // the refused step's text
     ZT_RENDER_SINK* m_sink = nullptr;
     std::unique_ptr<ZT_INPUT_SOURCE> m_input;
     std::unique_ptr<ZT_SHELL_DEVICE> m_device;

@@ -12,6 +12,7 @@
 #include "sys/win/terminal_text.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
+#include "tools/runner/runner_log.hpp"
 
 namespace {
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     if (options.archive.empty() || frames < 0) {
         return Usage();
     }
+    // The game's warnings and errors on stderr, as the player's; past every thread that logs.
+    const runner::RunnerLog log;
     try {
         runner::GameRunner game(options);
         for (std::int32_t frame = 0; frame < frames; ++frame) {
@@ -74,6 +77,12 @@ int main(int argc, char** argv) {
                 word = words[static_cast<std::size_t>(frame)];
             }
             std::printf("%s\n", runner::FormatFrameLine(game.Frame(word)).c_str());
+        }
+        // A save that failed was logged with its reason; as the player, the run then fails.
+        std::fflush(stdout);
+        if (!game.End()) {
+            std::fprintf(stderr, "game_runner: %s\n", ZT_SAVE_FAILED_TEXT);
+            return 1;
         }
     } catch (const hvn::Error& e) {
         // The message names the game's files: its control characters are shown, not sent.

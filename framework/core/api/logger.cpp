@@ -1,17 +1,23 @@
 #include "framework/core/api/logger.hpp"
 
+#include <atomic>
+
 #include "framework/core/api/log_hold.hpp"
 #include "framework/core/engine/engine.hpp"
 
 namespace hvn {
 
 namespace {
-// Null when no engine is running: logging then drops the entry instead of crashing.
+std::atomic<IHalvernLogger*> withoutEngine{nullptr};
+
+// Without an engine, the program's own or null: logging then drops the entry instead of crashing.
 IHalvernLogger* activeLogger() noexcept {
     HalvernEngine* engine = HalvernEngine::instance;
-    return engine ? engine->getLogger() : nullptr;
+    return engine ? engine->getLogger() : withoutEngine.load(std::memory_order_acquire);
 }
 } // namespace
+
+void SetLoggerWithoutEngine(IHalvernLogger* logger) noexcept { withoutEngine.store(logger, std::memory_order_release); }
 
 LoggerBuffer::~LoggerBuffer() {
     if (m_data) {

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's log. hvn::Logger is the global entry point; entries reach the engine's logger
 // subsystem. With no engine running (before start-up, after teardown, in unit tests) entries
-// are dropped.
+// go to the logger a program without an engine set (SetLoggerWithoutEngine), else are dropped.
 #include <memory>
 #include <string_view>
 
@@ -83,5 +83,9 @@ public:
 };
 
 inline constexpr LoggerType Logger{};
+
+// Where entries go while no engine runs, for a program that runs without one (the headless
+// runner); null drops them again. Set before other threads log, and cleared after they are done.
+void SetLoggerWithoutEngine(IHalvernLogger* logger) noexcept;
 
 } // namespace hvn

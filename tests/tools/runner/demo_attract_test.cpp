@@ -11,6 +11,7 @@
 #include "tools/demogame/demo_game.hpp"
 #include "tools/runner/autopilot.hpp"
 #include "tools/runner/game_runner.hpp"
+#include "tests/support/replay_file.hpp"
 
 namespace demo_attract_test {
 
@@ -43,7 +44,7 @@ demogame::Bytes RecordDemo(const fs::path& folder) {
     EXPECT_EQ(run.Game().scene.current, ZT_SCENE::Stage);
     for (std::int32_t i = 0; i < kRecordedFrames; ++i) Play(run, frame++);
     run.Trace().End();
-    EXPECT_TRUE(run.Trace().DebugSave(run.Project(), 0, run.Game().stage.selectedPlayer));
+    EXPECT_TRUE(hvn::test::WriteReplayFile(run.Trace(), run.Project(), 0, run.Game().stage.selectedPlayer));
     const fs::path saved = ZT_TRACE::ReplayPath(run.Project(), 0, run.Game().stage.selectedPlayer);
     std::ifstream in(saved, std::ios::binary);
     return demogame::Bytes(std::istreambuf_iterator<char>(in), {});
