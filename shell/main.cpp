@@ -17,6 +17,7 @@
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_headless_frames.hpp"
 #include "shell/zt_main.hpp"
+#include "sys/win/debug_output.hpp"
 #include "sys/win/process_thread.hpp"
 
 namespace {
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     // Before the graphics driver is loaded: too small an address space would end the start at a
     // signal in it.
     if (const std::string refusal = ZT_AddressSpaceRefusal(); !refusal.empty()) {
-        std::fprintf(stderr, "%s\n", refusal.c_str());
+        hvn::sys::win::WriteDebugOutput(refusal + "\n");
+        hvn::sys::win::FlushDebugOutput();
         return 1;
     }
     const hvn::sys::win::EndSignalCatch endSignals;
