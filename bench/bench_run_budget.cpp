@@ -7,6 +7,8 @@
 // - a pair: a world step of two bodies whose circles all overlap (contacts made before timing);
 // - a pair of one body's own fixtures: a world step of one body of overlapping circles moved
 //   between steps and by its solver, so that the broad phase lists them twice a step;
+// - a contact-list entry walked when a body is listed again: a world step after a refilter of
+//   one of two bodies whose circles all overlap;
 // - an emitter: the step's emitter pass over emitters between volleys (their bullets are objects);
 // - a formation: the spawn pass over formations waiting for their next member;
 // - a formation member: the walk of the member lists when a formation member dies.
@@ -18,6 +20,7 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "QD/qd_object_eff.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
+#include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_game.hpp"
@@ -178,6 +182,42 @@ void BM_OwnPair(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * (n - 1) / 2);
 }
 BENCHMARK(BM_OwnPair)->Arg(256)->Arg(1024);
+
+// A contact-list entry walked when a body is listed again: two bodies of `range` circles at one
+// point. Arg 1 = 0: their contacts exist, one of them refiltered every step (to another category
+// that still collides), as ZT_BODY::ApplyFilter does; 1: the second body made anew every step,
+// its contacts made by the step (its removal is not timed). The items are ZT_BODY::ListingCount's
+// visits, the walks of Refilter and of the broad phase's AddPair, which take nearly all of the
+// step's time.
+void BM_ContactVisit(benchmark::State& state) {
+    b2World world(b2Vec2(0.0f, 0.0f));
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const bool made = state.range(1) != 0;
+    CircleBody(world, 0.0f, 0.0f, n);
+    b2Body* body = CircleBody(world, 0.0f, 0.0f, n);
+    world.Step(1.0f / 60.0f, 8, 3); // the contacts are made here, outside the timing
+    std::int64_t visits = 0;
+    b2Filter filter;
+    for (auto _ : state) {
+        if (made) {
+            state.PauseTiming();
+            world.DestroyBody(body);
+            world.Step(1.0f / 60.0f, 8, 3);
+            body = CircleBody(world, 0.0f, 0.0f, n);
+            visits += ZT_BODY::ListingCount(*body, nullptr, false, INT64_MAX).visits;
+            state.ResumeTiming();
+        } else {
+            visits += ZT_BODY::ListingCount(*body, nullptr, true, INT64_MAX).visits;
+            filter.categoryBits = filter.categoryBits == 1 ? 2 : 1;
+            for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+                f->SetFilterData(filter);
+            }
+        }
+        world.Step(1.0f / 60.0f, 8, 3);
+    }
+    state.SetItemsProcessed(visits);
+}
+BENCHMARK(BM_ContactVisit)->ArgsProduct({{16, 48, 110}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Arg 0: between volleys; 1: a volley every step (of no bullet: the ranges still draw).
 void BM_Emitter(benchmark::State& state) {
