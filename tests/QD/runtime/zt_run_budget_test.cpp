@@ -564,6 +564,28 @@ TEST_F(ListingTest, AMoveOntoAPileTheBudgetCannotPayIsLeftOut) {
     static_cast<void>(a);
 }
 
+// Box2D grows a moving fixture's box ahead of it by four steps of its motion, and shrinks it,
+// listing the fixture again, when the fixture is next moved to where it stands: that listing pays
+// too, here one pair and one contact-list entry.
+TEST_F(ListingTest, ABoxTheMotionGrewIsListedAgainWhereItStands) {
+    Placed(1, 132);
+    QD_OBJECT& def = Character();
+    AddCircles(def, 1, 16);
+    def.B2_PHYSICS = true;
+    ZT_OBJECT* d = Spawn(def, 100, 100);
+    Frame();
+    d->Body->B2Body->SetLinearVelocity(b2Vec2(60.0f, 0.0f)); // a metre a step, onto the other
+    Frame();
+    ASSERT_EQ(game->stage.physics->World().GetContactCount(), 1);
+    d->Body->B2Body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    d->Body->Scroll(0.0f, 0.0f);
+    game->stage.physics->Step();
+    EXPECT_EQ(game->budget.LastStepWork(), ZT_RUN_BUDGET::kContactVisitWork + ZT_RUN_BUDGET::kRelistPairWork);
+    d->Body->Scroll(0.0f, 0.0f);
+    game->stage.physics->Step();
+    EXPECT_EQ(game->budget.LastStepWork(), 0) << "its box shrunk";
+}
+
 // ---- the same game charges and refuses alike
 
 TEST_F(RunBudgetTest, TheSameSpawnsChargeAndRefuseAlikeTwiceWithOneWarningAKind) {
