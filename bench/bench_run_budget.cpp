@@ -37,6 +37,7 @@
 #include "QD/runtime/zt_hitset.hpp"
 #include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_physics.hpp"
 #include "QD/interpreter/zt_script_services.hpp"
 
 namespace {
@@ -218,6 +219,44 @@ void BM_ContactVisit(benchmark::State& state) {
     state.SetItemsProcessed(visits);
 }
 BENCHMARK(BM_ContactVisit)->ArgsProduct({{16, 48, 110}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Not a unit: the game's physics step of two bodies of 110 circles made at one point, whose
+// category is set every step, to another value (arg 0) or to the one it has (arg 1), with what the
+// run-time budget refuses of them (the second body's shapes). Unpaid, each step took a second.
+void BM_TwoBodiesRefilteredAtOnePoint(benchmark::State& state) {
+    Scene scene;
+    scene.game->stage.physics = std::make_unique<ZT_PHYSICS>(scene.game.get(), scene.project);
+    scene.def.B2_ENABLE = true;
+    for (std::int32_t i = 0; i < 110; ++i) {
+        QD_OBJECT_SHAPE circle;
+        circle.TYPE = QD_OBJECT_SHAPE::kCircle;
+        circle.SX[0] = 16;
+        scene.def.shapes.Add(circle);
+    }
+    ZT_OBJECT* bodies[2];
+    for (ZT_OBJECT*& o : bodies) {
+        o = scene.game->CreateObject(&scene.def);
+        o->Pos = {100, 100};
+    }
+    const bool alike = state.range(0) != 0;
+    ZT_BODY_PARAMS params;
+    params.Flags = ZT_BODY_PARAMS::kCategory;
+    params.Category = 1;
+    for (auto _ : state) {
+        params.Category = alike ? 1 : 3 - params.Category;
+        for (ZT_OBJECT* o : bodies) {
+            o->Body->SetParams(params);
+            o->SyncWorld();
+            o->Body->Sync();
+            o->Body->Push();
+        }
+        scene.game->stage.physics->Step();
+    }
+    state.counters["refused"] = static_cast<double>(scene.game->budget.Refusals(ZT_RUN_PHYSICS));
+    scene.game->Cleanup();
+    scene.game->stage.physics.reset();
+}
+BENCHMARK(BM_TwoBodiesRefilteredAtOnePoint)->Arg(0)->Arg(1);
 
 // Arg 0: between volleys; 1: a volley every step (of no bullet: the ranges still draw).
 void BM_Emitter(benchmark::State& state) {

@@ -119,8 +119,9 @@ public:
     // (b2ContactManager::AddPair); Refilter itself walks the body's list once a fixture. A listed
     // pair: an own pair's listing (half of kOwnPairWork, which pays two). A contact-list entry
     // walked: timed where the walks take nearly all of a step (bench_run_budget's
-    // BM_ContactVisit, the slower of a refilter and a creation, 2 to 6 ns an entry as
-    // ZT_BODY::ListingCount counts them).
+    // BM_ContactVisit: about 2 ns an entry as ZT_BODY::ListingCount counts them for a refilter,
+    // which counts more than Box2D walks, 5 to 7 for a creation, whose walks go to the lists'
+    // ends), at the slower.
     static constexpr std::int64_t kRelistPairWork = kOwnPairWork / 2;
     static constexpr std::int64_t kContactVisitWork = 6;
     // An emitter: its Update every step (turning its offset with the owner, the visibility test,
