@@ -7,6 +7,8 @@
 // - a pair: a world step of two bodies whose circles all overlap (contacts made before timing);
 // - a pair of one body's own fixtures: a world step of one body of overlapping circles moved
 //   between steps and by its solver, so that the broad phase lists them twice a step;
+// - a contact-list entry walked when a body is listed again: a world step after a refilter of
+//   one of two bodies whose circles all overlap;
 // - an emitter: the step's emitter pass over emitters between volleys (their bullets are objects);
 // - a formation: the spawn pass over formations waiting for their next member;
 // - a formation member: the walk of the member lists when a formation member dies.
@@ -18,6 +20,7 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,12 +30,14 @@
 #include "QD/qd_object_eff.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sprite.hpp"
+#include "QD/runtime/zt_body.hpp"
 #include "QD/runtime/zt_danmak.hpp"
 #include "QD/runtime/zt_device.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_hitset.hpp"
 #include "QD/runtime/zt_jointset.hpp"
 #include "QD/runtime/zt_object_eff.hpp"
+#include "QD/runtime/zt_physics.hpp"
 #include "QD/interpreter/zt_script_services.hpp"
 
 namespace {
@@ -178,6 +183,80 @@ void BM_OwnPair(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * (n - 1) / 2);
 }
 BENCHMARK(BM_OwnPair)->Arg(256)->Arg(1024);
+
+// A contact-list entry walked when a body is listed again: two bodies of `range` circles at one
+// point. Arg 1 = 0: their contacts exist, one of them refiltered every step (to another category
+// that still collides), as ZT_BODY::ApplyFilter does; 1: the second body made anew every step,
+// its contacts made by the step (its removal is not timed). The items are ZT_BODY::ListingCount's
+// visits, the walks of Refilter and of the broad phase's AddPair, which take nearly all of the
+// step's time.
+void BM_ContactVisit(benchmark::State& state) {
+    b2World world(b2Vec2(0.0f, 0.0f));
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const bool made = state.range(1) != 0;
+    CircleBody(world, 0.0f, 0.0f, n);
+    b2Body* body = CircleBody(world, 0.0f, 0.0f, n);
+    world.Step(1.0f / 60.0f, 8, 3); // the contacts are made here, outside the timing
+    std::int64_t visits = 0;
+    b2Filter filter;
+    for (auto _ : state) {
+        if (made) {
+            state.PauseTiming();
+            world.DestroyBody(body);
+            world.Step(1.0f / 60.0f, 8, 3);
+            body = CircleBody(world, 0.0f, 0.0f, n);
+            visits += ZT_BODY::ListingCount(*body, nullptr, false, INT64_MAX).visits;
+            state.ResumeTiming();
+        } else {
+            visits += ZT_BODY::ListingCount(*body, nullptr, true, INT64_MAX).visits;
+            filter.categoryBits = filter.categoryBits == 1 ? 2 : 1;
+            for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+                f->SetFilterData(filter);
+            }
+        }
+        world.Step(1.0f / 60.0f, 8, 3);
+    }
+    state.SetItemsProcessed(visits);
+}
+BENCHMARK(BM_ContactVisit)->ArgsProduct({{16, 48, 110}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Not a unit: the game's physics step of two bodies of 110 circles made at one point, whose
+// category is set every step, to another value (arg 0) or to the one it has (arg 1), with what the
+// run-time budget refuses of them (the second body's shapes). Unpaid, each step took a second.
+void BM_TwoBodiesRefilteredAtOnePoint(benchmark::State& state) {
+    Scene scene;
+    scene.game->stage.physics = std::make_unique<ZT_PHYSICS>(scene.game.get(), scene.project);
+    scene.def.B2_ENABLE = true;
+    for (std::int32_t i = 0; i < 110; ++i) {
+        QD_OBJECT_SHAPE circle;
+        circle.TYPE = QD_OBJECT_SHAPE::kCircle;
+        circle.SX[0] = 16;
+        scene.def.shapes.Add(circle);
+    }
+    ZT_OBJECT* bodies[2];
+    for (ZT_OBJECT*& o : bodies) {
+        o = scene.game->CreateObject(&scene.def);
+        o->Pos = {100, 100};
+    }
+    const bool alike = state.range(0) != 0;
+    ZT_BODY_PARAMS params;
+    params.Flags = ZT_BODY_PARAMS::kCategory;
+    params.Category = 1;
+    for (auto _ : state) {
+        params.Category = alike ? 1 : 3 - params.Category;
+        for (ZT_OBJECT* o : bodies) {
+            o->Body->SetParams(params);
+            o->SyncWorld();
+            o->Body->Sync();
+            o->Body->Push();
+        }
+        scene.game->stage.physics->Step();
+    }
+    state.counters["refused"] = static_cast<double>(scene.game->budget.Refusals(ZT_RUN_PHYSICS));
+    scene.game->Cleanup();
+    scene.game->stage.physics.reset();
+}
+BENCHMARK(BM_TwoBodiesRefilteredAtOnePoint)->Arg(0)->Arg(1);
 
 // Arg 0: between volleys; 1: a volley every step (of no bullet: the ranges still draw).
 void BM_Emitter(benchmark::State& state) {

@@ -3,6 +3,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
+#include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "QD/qd_archive_log.hpp"
 #include "QD/qd_object.hpp"
@@ -136,6 +138,83 @@ constexpr const char* kCoefficientWarning =
     "A physics friction or restitution outside 0 to 1e6, or a gravity scale outside -1e6 to 1e6, is brought into that range";
 
 bool WithinPixels(std::int32_t v) noexcept { return v >= -kMaxPixels && v <= kMaxPixels; }
+
+std::int64_t ContactEdges(const b2Body& body) noexcept {
+    std::int64_t n = 0;
+    for (const b2ContactEdge* e = body.GetContactList(); e != nullptr; e = e->next) {
+        ++n;
+    }
+    return n;
+}
+
+// b2Fixture keeps its broad-phase proxies to itself; a class derived from it may name them.
+struct FixtureProxies : b2Fixture {
+    static const b2FixtureProxy* Of(const b2Fixture& f) noexcept { return f.*(&FixtureProxies::m_proxies); }
+};
+
+constexpr float kExtension = b2_aabbExtension;
+
+// Whether SetTransform to `xf` lists the fixture's child again, as b2DynamicTree::MoveProxy
+// decides it: its box leaves the tree's grown box, or that box is far larger than it needs; `box`
+// is the child's box at `xf`.
+bool MoveRelists(const b2Fixture& f, std::int32_t child, const b2Transform& xf, b2AABB& box) {
+    f.GetShape()->ComputeAABB(&box, xf, child);
+    const b2BroadPhase& broadPhase = f.GetBody()->GetWorld()->GetContactManager().m_broadPhase;
+    const b2AABB& tree = broadPhase.GetFatAABB(FixtureProxies::Of(f)[child].proxyId);
+    if (!tree.Contains(box)) {
+        return true;
+    }
+    const b2Vec2 huge(5.0f * kExtension, 5.0f * kExtension);
+    b2AABB most;
+    most.lowerBound = box.lowerBound - huge;
+    most.upperBound = box.upperBound + huge;
+    return !most.Contains(tree);
+}
+
+// Counts, for the listed fixtures of one body, the fixtures of other bodies whose boxes theirs
+// overlap, as the broad phase pairs them, and the contact-list entries AddPair may walk for each:
+// the longer list of the two bodies (it walks one of them, to its end when the pair has no
+// contact yet), each grown by the contacts the listing's earlier pairs may have made.
+class RelistQuery final : public b2QueryCallback {
+public:
+    RelistQuery(const b2Body& body, std::int64_t limit) : m_body(&body), m_limit(limit) {}
+
+    // The body's contact-list length, counted when first asked: a move within the grown boxes
+    // asks nothing.
+    std::int64_t BodyEdges() {
+        if (m_bodyEdges < 0) {
+            m_bodyEdges = ContactEdges(*m_body);
+        }
+        return m_bodyEdges;
+    }
+
+    bool ReportFixture(b2Fixture* fixture) override {
+        const b2Body* other = fixture->GetBody();
+        if (other == m_body) {
+            return true; // dropped before any walk; the body's own pairs are charged with it
+        }
+        auto [at, fresh] = m_others.try_emplace(other, Other{});
+        if (fresh) {
+            at->second.edges = ContactEdges(*other);
+        }
+        count.visits += std::max(BodyEdges() + count.pairs, at->second.edges + at->second.pairs);
+        ++count.pairs;
+        ++at->second.pairs;
+        return count.Work() <= m_limit;
+    }
+
+    ZT_BODY::RELIST_COUNT count;
+
+private:
+    struct Other {
+        std::int64_t edges = 0;
+        std::int64_t pairs = 0; // listed with this body so far
+    };
+    const b2Body* m_body;
+    std::int64_t m_bodyEdges = -1;
+    std::int64_t m_limit;
+    std::unordered_map<const b2Body*, Other> m_others;
+};
 
 } // namespace
 
@@ -350,6 +429,15 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, boo
         for (std::int32_t i = 0; i < def->shapes.Count(); ++i) {
             AddShape(def->shapes[i], &fd);
         }
+        // Made at the far start point, the fixtures pair there with those of the bodies made
+        // before this step's sync: what the budget cannot pay is not kept.
+        if (LastFixture != nullptr && !PayListing(nullptr, false, ZT_RUN_PHYSICS)) {
+            while (B2Body->GetFixtureList() != nullptr) {
+                B2Body->DestroyFixture(B2Body->GetFixtureList());
+            }
+            LastFixture = nullptr;
+            game->budget.GiveBackBody(object->Charge);
+        }
     }
     FirstFrame = 1;
 }
@@ -360,11 +448,12 @@ void ZT_BODY::Sync() {
     }
     ZT_OBJECT& o = *Object;
     if (FirstFrame != 0) {
-        if (!List()) {
+        const float angle = static_cast<float>(o.World.Angle) * kToRadians;
+        const b2Transform pose(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale), b2Rot(angle));
+        if (!List() || !PayListing(&pose, false)) {
             return; // the pose is taken at the next update
         }
-        B2Body->SetTransform(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale),
-                             static_cast<float>(o.World.Angle) * kToRadians);
+        B2Body->SetTransform(pose.p, angle);
         if (PhysicsDriven != 0 && B2Body->GetType() == b2_dynamicBody) {
             B2Body->ApplyLinearImpulse(b2Vec2(o.World.Vel.x / kScale, o.World.Vel.y / kScale), b2Vec2(0.0f, 0.0f), true);
         }
@@ -396,9 +485,10 @@ void ZT_BODY::Push() {
     if (PhysicsDriven != 0) {
         return;
     }
-    if (List()) {
-        B2Body->SetTransform(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale),
-                             static_cast<float>(o.World.Angle) * kToRadians);
+    const float angle = static_cast<float>(o.World.Angle) * kToRadians;
+    const b2Transform pose(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale), b2Rot(angle));
+    if (List() && PayListing(&pose, false)) {
+        B2Body->SetTransform(pose.p, angle);
     }
     if (type != b2_staticBody) {
         const b2Vec2 v(o.World.PhysVel.x, o.World.PhysVel.y);
@@ -414,7 +504,10 @@ void ZT_BODY::Scroll(float dx, float dy) {
         return;
     }
     const b2Vec2 p = B2Body->GetPosition();
-    B2Body->SetTransform(b2Vec2(p.x + dx / kScale, p.y + dy / kScale), B2Body->GetAngle());
+    const b2Transform pose(b2Vec2(p.x + dx / kScale, p.y + dy / kScale), b2Rot(B2Body->GetAngle()));
+    if (PayListing(&pose, false)) {
+        B2Body->SetTransform(pose.p, B2Body->GetAngle());
+    }
 }
 
 void ZT_BODY::SetParams(const ZT_BODY_PARAMS& params) {
@@ -478,8 +571,51 @@ void ZT_BODY::SetParams(const ZT_BODY_PARAMS& params) {
     }
 }
 
+std::int64_t ZT_BODY::RELIST_COUNT::Work() const noexcept {
+    return visits * ZT_RUN_BUDGET::kContactVisitWork + pairs * ZT_RUN_BUDGET::kRelistPairWork;
+}
+
+ZT_BODY::RELIST_COUNT ZT_BODY::ListingCount(const b2Body& body, const b2Transform* to, bool refilter,
+                                            std::int64_t limit) {
+    const b2World& world = *body.GetWorld();
+    RelistQuery query(body, limit);
+    for (const b2Fixture* f = body.GetFixtureList(); f != nullptr && query.count.Work() <= limit; f = f->GetNext()) {
+        if (refilter) {
+            query.count.visits += query.BodyEdges(); // Refilter flags its contacts from the body's list
+        }
+        for (std::int32_t child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            b2AABB box = f->GetAABB(child);
+            if (to != nullptr && !MoveRelists(*f, child, *to, box)) {
+                continue;
+            }
+            const b2Vec2 margin(kExtension, kExtension);
+            box.lowerBound -= margin;
+            box.upperBound += margin;
+            world.QueryAABB(&query, box);
+        }
+    }
+    return query.count;
+}
+
+bool ZT_BODY::PayListing(const b2Transform* to, bool refilter, ZT_RUN_KIND kind) {
+    ZT_RUN_BUDGET& budget = Game->budget;
+    const std::int64_t left = ZT_RUN_BUDGET::kStepWork - budget.SpentWork() - budget.StepWork();
+    return budget.ChargeStep(kind, ListingCount(*B2Body, to, refilter, left).Work());
+}
+
 std::int32_t ZT_BODY::ApplyFilter() {
     if (!m_filterAsked || B2Body == nullptr) {
+        return 0;
+    }
+    b2Filter filter;
+    filter.categoryBits = m_category;
+    filter.maskBits = m_mask;
+    filter.groupIndex = m_group;
+    const b2Fixture* first = B2Body->GetFixtureList();
+    if (first == nullptr || (first->GetFilterData().categoryBits == filter.categoryBits &&
+                             first->GetFilterData().maskBits == filter.maskBits &&
+                             first->GetFilterData().groupIndex == filter.groupIndex)) {
+        m_filterAsked = false; // the filter they have: nothing to list again
         return 0;
     }
     if (!List()) {
@@ -487,10 +623,9 @@ std::int32_t ZT_BODY::ApplyFilter() {
         return 0;
     }
     m_filterAsked = false;
-    b2Filter filter;
-    filter.categoryBits = m_category;
-    filter.maskBits = m_mask;
-    filter.groupIndex = m_group;
+    if (!PayListing(nullptr, true)) {
+        return 0; // dropped: the fixtures keep their filter
+    }
     std::int32_t refiltered = 0;
     for (b2Fixture* fixture = B2Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
         fixture->SetFilterData(filter); // refilters the fixture's contacts and lists it

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "QD/runtime/zt_run_budget.hpp"
+
 class QD_OBJECT;
 class ZT_GAME;
 class b2Body;
@@ -14,6 +16,7 @@ class b2Fixture;
 class b2World;
 class b2PolygonShape;
 class b2Shape;
+struct b2Transform;
 struct QD_OBJECT_SHAPE;
 struct ZT_OBJECT;
 
@@ -53,10 +56,14 @@ public:
     // one fixture per shape record of a known type that Box2D can take: a shape without area,
     // too far out, or too small for its distance from the centre of a turning body is skipped
     // with a warning (one per body); a polygon or rectangle wound the wrong way is reversed.
-    // Without `shapes` (the run-time budget refused them) the body gets no fixture.
+    // Without `shapes` (the run-time budget refused them) the body gets no fixture; nor does it
+    // when the budget cannot pay the pairs its fixtures make at the start point (the fixtures are
+    // then removed and the body's charge given back).
     void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, bool shapes = true);
     // First call: the body takes the object's pose (and a physics-driven dynamic body its
-    // velocity). Later calls read the body back into the object's local block.
+    // velocity), at a later update when the budget cannot pay the listing. Later calls read the
+    // body back into the object's local block. Every move into Box2D (here, Push, Scroll) is
+    // charged as PayListing says, and left out when refused.
     void Sync();
     // The end of the object's update: force, and unless physics-driven, pose and velocity.
     void Push();
@@ -66,9 +73,23 @@ public:
     // in Box2D's move buffer again.
     void SetParams(const ZT_BODY_PARAMS& params);
     // The filter changes asked since the last call, together, on every fixture once; the
-    // fixtures refiltered (0 when none was asked). ZT_PHYSICS::Step calls it before the world's
-    // step.
+    // fixtures refiltered (0 when none was asked, or the fixtures have that filter already). The
+    // change is charged to the run-time budget for this step at what listing the fixtures again
+    // costs (ListingCount); one the budget refuses is dropped, the fixtures keeping their
+    // filter. ZT_PHYSICS::Step calls it before the world's step.
     std::int32_t ApplyFilter();
+    // What listing `body`'s fixtures again makes Box2D do at the next world step, from the world
+    // as it is: the pairs of two bodies the broad phase lists and the contact-list entries walked
+    // for them (AddPair walks one body's list for each) and, for a refilter, by Refilter (the
+    // body's list once a fixture). `to`: the pose a SetTransform moves the body to, listing only
+    // the fixtures whose boxes leave Box2D's grown boxes; null: every fixture where it is (a
+    // creation, a refilter). Counting stops once Work() passes `limit`.
+    struct RELIST_COUNT {
+        std::int64_t visits = 0;
+        std::int64_t pairs = 0;
+        std::int64_t Work() const noexcept;
+    };
+    static RELIST_COUNT ListingCount(const b2Body& body, const b2Transform* to, bool refilter, std::int64_t limit);
     bool FilterAsked() const noexcept { return m_filterAsked; }
     // A physics-driven body moves with a layer's scroll (pixels per step), keeping its angle.
     void Scroll(float dx, float dy);
@@ -105,6 +126,9 @@ private:
     // ZT_RUN_BUDGET::kMoveListings, which the run-time budget's figures assume. A step's own calls
     // (creation, first sync, scroll, push, filter) stay within them.
     bool List();
+    // Charges the listing (ListingCount) to the run-time budget for the next world step; false
+    // when the budget refuses it (a refusal of `kind`), and the listing is then not made.
+    bool PayListing(const b2Transform* to, bool refilter, ZT_RUN_KIND kind = ZT_RUN_RELISTS);
     std::int64_t m_listStep = -1; // the world step m_listings counts for
     std::int32_t m_listings = 0;
     // The filter asked by SetParams and not yet applied.

@@ -48,5 +48,8 @@ void ZT_PHYSICS::Step() {
         }
     }
     m_world->Step(kStep, m_velocityIterations, m_positionIterations);
+    if (Game != nullptr) {
+        Game->budget.NewStep(); // the listings charged for this step were done by it
+    }
     ++m_steps;
 }

@@ -19,6 +19,7 @@ constexpr const char* kRefused[ZT_RUN_KINDS] = {
     "The run-time budget refuses physics shapes: bodies past it are made without fixtures",
     "The run-time budget refuses barrage emitters: barrages started past it are not made",
     "The run-time budget refuses formations: formations started past it are not made",
+    "The run-time budget refuses physics moves and filter changes: bodies past it keep their place or filter",
 };
 
 } // namespace
@@ -108,6 +109,15 @@ bool ZT_RUN_BUDGET::Charge(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST 
     return true;
 }
 
+bool ZT_RUN_BUDGET::ChargeStep(ZT_RUN_KIND kind, std::int64_t work) {
+    if (work > kStepWork - SpentWork() - m_stepWork) {
+        Refuse(kind);
+        return false;
+    }
+    m_stepWork += work;
+    return true;
+}
+
 bool ZT_RUN_BUDGET::Charge(ZT_RUN_ENTRY& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost) {
     holder.GiveBack();
     if (!Fits(cost)) {
@@ -189,14 +199,20 @@ ZT_RUN_BUDGET::Boxes ZT_RUN_BUDGET::PatternBoxes(ZT_RUN_CHARGE& holder, const QD
     return static_cast<Boxes>(holder.boxes);
 }
 
-void ZT_RUN_BUDGET::GiveBack(ZT_RUN_CHARGE& holder) noexcept {
-    for (std::int32_t k = 0; k < ZT_RUN_OBJECT_KINDS; ++k) {
-        Drop(holder, static_cast<ZT_RUN_KIND>(k));
-    }
+void ZT_RUN_BUDGET::GiveBackBody(ZT_RUN_CHARGE& holder) noexcept {
+    Drop(holder, ZT_RUN_PHYSICS);
     if (holder.fixtures > 0) {
         const std::int32_t f = holder.fixtures;
         m_fixtures -= f;
         m_pairs -= PairsWith(f);
+        holder.fixtures = 0;
     }
+}
+
+void ZT_RUN_BUDGET::GiveBack(ZT_RUN_CHARGE& holder) noexcept {
+    for (std::int32_t k = 0; k < ZT_RUN_OBJECT_KINDS; ++k) {
+        Drop(holder, static_cast<ZT_RUN_KIND>(k));
+    }
+    GiveBackBody(holder);
     holder = ZT_RUN_CHARGE{};
 }

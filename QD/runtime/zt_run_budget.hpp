@@ -6,6 +6,10 @@
 // from measured time or memory: the player, the runner and a replay charge and refuse alike.
 // An object holds its charges (ZT_RUN_CHARGE) and gives them back when it is freed.
 //
+// A body listed again in the physics engine's broad phase (made, moved, refiltered) is work of one
+// step, not a part held: it is charged for the world step that does it, from the world as it is
+// then, against what the held parts leave of the step's work.
+//
 // A part the budget cannot pay is not made: effects and joints are left out of the object, a
 // body is made without its fixtures, a pattern collides with its stored boxes instead of their
 // cells (or with none). The first refusal of each kind in a game logs one warning.
@@ -29,7 +33,8 @@ enum ZT_RUN_KIND : std::int32_t {
     ZT_RUN_OBJECT_KINDS = 4, // the kinds above are parts of objects, held in ZT_RUN_CHARGE
     ZT_RUN_EMITTERS = 4,     // barrage emitters
     ZT_RUN_FORMATIONS = 5,   // pending formations with their member lists
-    ZT_RUN_KINDS = 6,
+    ZT_RUN_RELISTS = 6,      // a body's fixtures listed again: the broad phase's work at the next step
+    ZT_RUN_KINDS = 7,
 };
 
 // Work a step (units of about a nanosecond on the reference machine) and bytes held.
@@ -108,6 +113,17 @@ public:
     static constexpr std::int64_t kMoveListings = 5;
     static constexpr std::int64_t kBox2DPairBytes = 8;
     static constexpr std::int64_t kOwnPairBytes = kMoveListings * kBox2DPairBytes * 3 / 2;
+    // A fixture listed again (made, moved out of its grown box, refiltered): the broad phase
+    // pairs it with every fixture it overlaps, and for each pair of two bodies Box2D walks one
+    // body's whole contact list before it knows whether the pair's contact exists
+    // (b2ContactManager::AddPair); Refilter itself walks the body's list once a fixture. A listed
+    // pair: an own pair's listing (half of kOwnPairWork, which pays two). A contact-list entry
+    // walked: timed where the walks take nearly all of a step (bench_run_budget's
+    // BM_ContactVisit: about 2 ns an entry as ZT_BODY::ListingCount counts them for a refilter,
+    // which counts more than Box2D walks, 5 to 7 for a creation, whose walks go to the lists'
+    // ends), at the slower.
+    static constexpr std::int64_t kRelistPairWork = kOwnPairWork / 2;
+    static constexpr std::int64_t kContactVisitWork = 6;
     // An emitter: its Update every step (turning its offset with the owner, the visibility test,
     // the countdown: 11) with a volley every step whose ranges draw from the random generator
     // (40), and the step's pass that looks for finished ones; the bullets are objects, charged by
@@ -180,8 +196,19 @@ public:
     // pattern the old one's cells are given back and the new one's charged, its active lists,
     // else (a divided pattern) its stored boxes, else none.
     Boxes PatternBoxes(ZT_RUN_CHARGE& holder, const QD_SPRITE_PATTERN* pattern);
+    // Gives back the body's fixtures and pairs the holder holds (its fixtures were not kept).
+    void GiveBackBody(ZT_RUN_CHARGE& holder) noexcept;
     // Gives back everything the holder holds and empties it.
     void GiveBack(ZT_RUN_CHARGE& holder) noexcept;
+    // Work of the next world step only (a listing; its refusal counts as `kind`'s): false, taking
+    // nothing, when it would pass what the held parts and the step's earlier listings leave; the
+    // first refusal of the kind logs a warning.
+    bool ChargeStep(ZT_RUN_KIND kind, std::int64_t work);
+    // The world stepped: the work charged for it is done.
+    void NewStep() noexcept {
+        m_lastStepWork = m_stepWork;
+        m_stepWork = 0;
+    }
 
     // ---- what a fuzz target or a test reads after a step
     std::int64_t SpentWork() const noexcept { return m_spent.work + m_pairs * m_pairWork; }
@@ -189,6 +216,11 @@ public:
     ZT_RUN_COST Spent(ZT_RUN_KIND kind) const noexcept { return m_byKind[static_cast<std::size_t>(kind)]; }
     std::int64_t Refusals(ZT_RUN_KIND kind) const noexcept { return m_refusals[static_cast<std::size_t>(kind)]; }
     std::int64_t Fixtures() const noexcept { return m_fixtures; }
+    // The next world step's own work charged so far (ChargeStep), beside the held parts'
+    // SpentWork.
+    std::int64_t StepWork() const noexcept { return m_stepWork; }
+    // What was charged for the world's last step.
+    std::int64_t LastStepWork() const noexcept { return m_lastStepWork; }
     // Pairs between fixtures of different bodies.
     std::int64_t Pairs() const noexcept { return m_pairs; }
     // Emitters or pending formations the budget holds a charge for.
@@ -213,6 +245,8 @@ private:
     std::int64_t m_fixtures = 0;      // of every live body
     std::int64_t m_pairs = 0;
     std::int64_t m_effectSettingsWalked = 0;
+    std::int64_t m_stepWork = 0;
+    std::int64_t m_lastStepWork = 0;
     std::int64_t m_pairWork = kPairWork;
 };
 

@@ -451,6 +451,25 @@ inline void WriteColumn(QD_SHEET& sheet, const std::vector<QD_LOGIC>& cells) {
     for (const QD_LOGIC& cell : cells) *sheet.Cell(0, y++) = cell;
 }
 
+// Two dynamic bodies of 110 circles at one point, on the title and the first stage, whose script
+// sets their collision category every step (PHYSICS "Params."): 2 and 1 by turns, or with `alike`
+// 1, the value they have. Each change listed every fixture in Box2D's broad phase, whose 12,100
+// pairs of the two bodies each walked one body's 12,100 contacts: a second a step.
+inline ProjectChange TwoBodiesRefilteredEachStep(bool alike) {
+    return [alike](QD_PROJECT& project) {
+        const auto [script, body] = ScriptedPhysicsBody(project, 2);
+        for (std::int32_t i = 0; i < 110; ++i) {
+            body->shapes.Add(ShapeOf(QD_OBJECT_SHAPE::kCircle, 0, 0, {{16, 0}}));
+        }
+        constexpr std::int32_t kCategory = 0x80;
+        const QD_LOGIC first = ScriptCell(11, 1, {{0, kCategory}, {7, 1}});
+        const QD_LOGIC second = ScriptCell(11, 1, {{0, kCategory}, {7, alike ? 1 : 2}});
+        WriteColumn(script->sheets[0], {first, FrameWait(), second, FrameWait()});
+        PlaceOnTitleAndFirstStage(project, body->GUID, 192, 200);
+        PlaceOnTitleAndFirstStage(project, body->GUID, 192, 200);
+    };
+}
+
 // A dynamic body of the spiked square at density 1, on the title and the first stage, whose
 // script asks for density 3 every frame (PHYSICS "Params."), at which Box2D's mass redo asserted.
 inline void SpikedSquareMadeDenser(QD_PROJECT& project) {
@@ -631,6 +650,10 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         {"physics_body_of_17000_circles", BodyOfSeventeenThousandCircles(), {},
          "The run-time budget refuses physics shapes"},
         {"physics_filter_changes_at_every_cell", FilterChangesAtEveryCell, {}},
+        {"physics_two_bodies_refiltered_each_step", TwoBodiesRefilteredEachStep(false), {},
+         "The run-time budget refuses physics shapes"},
+        {"physics_two_bodies_filter_set_alike", TwoBodiesRefilteredEachStep(true), {},
+         "The run-time budget refuses physics shapes"},
         {"emitters_and_formations_at_every_cell", EmittersAndFormationsAtEveryCell, {}, "The run-time budget refuses"},
         // 10,000 children of one parent, 100 more a step, in all ten priorities.
         {"children_of_one_parent", ManyChildren(100, true), {}},

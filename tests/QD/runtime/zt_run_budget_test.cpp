@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
 
 #include <cstdint>
 #include <functional>
@@ -180,6 +182,23 @@ const CraftedRow kCrafted[] = {
          EXPECT_GT(withFixtures, 100);
          EXPECT_LT(withFixtures, 200) << "the pile's pairs stay within a step's work";
      }},
+    // Two bodies made at one point in one step: the second one's fixtures pair there with the
+    // first's, each pair walking the contact list the pairs before it made (73 M entries, half a
+    // second of the world's step).
+    {"TwoBodiesOfOneHundredTenCirclesMadeAtOnePoint", ZT_RUN_PHYSICS,
+     [](RunBudgetTest& c) {
+         QD_OBJECT& def = c.Character();
+         c.AddCircles(def, 110, 16);
+         ZT_OBJECT* first = c.Spawn(def, 100, 100);
+         ZT_OBJECT* second = c.Spawn(def, 100, 100);
+         ASSERT_NE(first, nullptr);
+         ASSERT_NE(second, nullptr);
+         EXPECT_EQ(FixturesOf(*first), 110);
+         ASSERT_NE(second->Body, nullptr) << "the body is made";
+         EXPECT_EQ(FixturesOf(*second), 0) << "without its fixtures";
+         EXPECT_EQ(c.game->budget.Fixtures(), 110) << "whose charge is given back";
+         EXPECT_EQ(c.game->budget.Pairs(), 0);
+     }},
     // The solver's iterations multiply every contact's work.
     {"PairsOfAWorldOfTwoHundredIterations", ZT_RUN_PHYSICS,
      [](RunBudgetTest& c) {
@@ -281,7 +300,9 @@ TEST_F(RunBudgetTest, OrdinaryCostlyPartsAreChargedAndPaid) {
 }
 
 // Pairs are counted as Box2D's broad phase can list them: between every two fixtures of two bodies,
-// and among each body's own.
+// and among each body's own. The bodies are apart, and from the origin, where their first sync
+// takes them (this fixture's objects work out their world pose later in the update), each at its
+// place before the next is made: what overlapping bodies pay is another test's.
 TEST_F(RunBudgetTest, BodiesChargeThePairsAmongTheirOwnFixtures) {
     struct Body {
         std::int32_t circles;
@@ -292,8 +313,9 @@ TEST_F(RunBudgetTest, BodiesChargeThePairsAmongTheirOwnFixtures) {
     for (const Body& b : bodies) {
         QD_OBJECT& def = Character();
         AddCircles(def, b.circles, 16);
-        made.push_back(Spawn(def, 100, 100));
+        made.push_back(Spawn(def, 1000.0f * static_cast<float>(made.size() + 1), 100));
         ASSERT_NE(made.back(), nullptr);
+        ASSERT_TRUE(made.back()->Update());
         EXPECT_EQ(FixturesOf(*made.back()), b.circles);
         EXPECT_EQ(game->budget.Pairs(), b.pairs) << b.circles;
         EXPECT_EQ(OwnPairsCharged(), b.ownPairs) << b.circles;
@@ -345,7 +367,7 @@ TEST_F(RunBudgetTest, FreedObjectsGiveTheirChargesBack) {
     for (std::int32_t round = 0; round < 50; ++round) {
         std::vector<ZT_OBJECT*> live;
         for (std::int32_t i = 0; i < 5; ++i) {
-            ZT_OBJECT* o = Spawn(def, 10.0f * static_cast<float>(i), 0);
+            ZT_OBJECT* o = Spawn(def, 100.0f * static_cast<float>(i + 1), 0); // apart, and from the origin
             ASSERT_NE(o, nullptr);
             ASSERT_TRUE(o->Update());
             live.push_back(o);
@@ -396,6 +418,172 @@ TEST_F(RunBudgetTest, JointStepsAStepFollowTheControl) {
         EXPECT_EQ(ZT_RUN_BUDGET::JointCost(def).work - ZT_JOINTSET::TrailLength(def) * ZT_RUN_BUDGET::kTrailPointWork,
                   c.steps * ZT_RUN_BUDGET::kJointStepWork);
     }
+}
+
+// ---- bodies listed again: made, moved or refiltered, a body's fixtures pair again with all they
+// overlap at the next world step, and Box2D walks a body's contact list for each pair
+
+class ListingTest : public RunBudgetTest {
+protected:
+    // A body of `circles` circles at (x, 100), taken there (its first sync) by a world step.
+    ZT_OBJECT* Placed(std::int32_t circles, float x) {
+        QD_OBJECT& def = Character();
+        AddCircles(def, circles, 16);
+        ZT_OBJECT* o = Spawn(def, x, 100);
+        EXPECT_NE(o, nullptr);
+        EXPECT_EQ(FixturesOf(*o), circles);
+        Frame();
+        return o;
+    }
+    // One frame of the bodies: each takes its object's pose (a first sync, then a push), then the
+    // world steps.
+    void Frame() {
+        for (ZT_OBJECT* o : game->lists.objects) {
+            o->SyncWorld();
+            o->Body->Sync();
+            o->Body->Push();
+        }
+        game->stage.physics->Step();
+    }
+    // Adds circles to the body in Box2D itself, where nothing charges them, and puts it at `x`:
+    // a pile the budget would not let a game make, to ask more of it.
+    static void PileOn(ZT_OBJECT& o, std::int32_t circles, float x) {
+        b2CircleShape circle;
+        circle.m_radius = 0.5f;
+        for (std::int32_t i = 0; i < circles; ++i) {
+            o.Body->B2Body->CreateFixture(&circle, 1.0f);
+        }
+        o.Pos = {x, 100};
+        o.Body->B2Body->SetTransform((1.0f / ZT_PHYSICS::kPixelsPerMetre) * b2Vec2(x, 100.0f), 0.0f);
+    }
+    void AskCategory(ZT_OBJECT& o, std::int32_t category) {
+        ZT_BODY_PARAMS p;
+        p.Flags = ZT_BODY_PARAMS::kCategory;
+        p.Category = category;
+        o.Body->SetParams(p);
+    }
+    static std::uint16_t Category(const ZT_OBJECT& o) {
+        return o.Body->B2Body->GetFixtureList()->GetFilterData().categoryBits;
+    }
+};
+
+// Two bodies of 8 circles at one point, with their 64 contacts: a refilter of one walks its
+// contact list once a fixture (8 x 64) and, for each of the 64 pairs the broad phase lists, the
+// longer list of the two, grown by the contacts the listing's earlier pairs may make (64 + k).
+// A filter set to the value the fixtures have lists nothing and costs nothing.
+struct RefilterRow {
+    const char* name;
+    std::int32_t category;
+    std::int32_t refiltered;
+    std::int64_t work;
+};
+
+void PrintTo(const RefilterRow& row, std::ostream* out) { *out << row.name; }
+
+class Refilters : public ListingTest, public testing::WithParamInterface<RefilterRow> {};
+
+constexpr std::int64_t kEightByEightWalk = 8 * 64 + 64 * 64 + 64 * 63 / 2;
+const RefilterRow kRefilters[] = {
+    {"ToAnotherCategory", 2, 8,
+     kEightByEightWalk * ZT_RUN_BUDGET::kContactVisitWork + 64 * ZT_RUN_BUDGET::kRelistPairWork},
+    {"ToTheCategoryItHas", 1, 0, 0},
+};
+
+TEST_P(Refilters, PayWhatBox2DWalks) {
+    const RefilterRow& row = GetParam();
+    ZT_OBJECT* a = Placed(8, 100);
+    ZT_OBJECT* b = Placed(8, 100);
+    Frame();
+    ASSERT_EQ(game->stage.physics->World().GetContactCount(), 64);
+    for (std::int32_t step = 0; step < 3; ++step) {
+        AskCategory(*b, row.category);
+        Frame();
+        EXPECT_EQ(game->stage.physics->Refiltered(), row.refiltered) << "step " << step;
+        EXPECT_EQ(game->budget.LastStepWork(), row.work) << "step " << step;
+        EXPECT_EQ(Category(*b), row.category);
+        AskCategory(*b, 1);
+        Frame(); // back, at the same cost
+        EXPECT_EQ(game->budget.LastStepWork(), row.work) << "step " << step;
+    }
+    EXPECT_EQ(Category(*a), 1);
+    ExpectNoRefusal();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunBudget, Refilters, testing::ValuesIn(kRefilters),
+                         [](const testing::TestParamInfo<RefilterRow>& info) { return std::string(info.param.name); });
+
+// Two bodies of 40 circles at one point (their 1,600 contacts each walked 1,600 times: 23 M
+// units): the change is dropped with one warning, the fixtures keep their filter, and nothing of
+// the step is taken. Set to the value it has, nothing is asked of the budget.
+TEST_F(ListingTest, AFilterChangeTheBudgetCannotPayIsDropped) {
+    hvn::test::LogLines log;
+    ZT_OBJECT* a = Placed(40, 100);
+    ZT_OBJECT* b = Placed(1, 1000);
+    PileOn(*b, 39, 100);
+    Frame();
+    ASSERT_EQ(game->stage.physics->World().GetContactCount(), 1600);
+    for (std::int32_t step = 0; step < 2; ++step) {
+        AskCategory(*a, 2);
+        Frame();
+        EXPECT_EQ(game->stage.physics->Refiltered(), 0);
+        EXPECT_EQ(Category(*a), 1);
+        EXPECT_EQ(game->budget.LastStepWork(), 0);
+    }
+    EXPECT_EQ(game->budget.Refusals(ZT_RUN_RELISTS), 2);
+    AskCategory(*a, 1);
+    Frame();
+    EXPECT_EQ(game->budget.Refusals(ZT_RUN_RELISTS), 2) << "the filter it has";
+    std::int32_t warnings = 0;
+    for (const auto& line : log.lines(hvn::LogKind::Warning)) {
+        warnings += line.starts_with(U"The run-time budget refuses physics moves and filter changes") ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1);
+    ExpectWithinLimits();
+}
+
+// A third body of 40 circles pushed onto that pile would pair with its 80 fixtures, each pair
+// walking lists of 1,600 contacts and more: the move is left out and the body stays. Pushed
+// where it is, within the boxes Box2D grew around its fixtures, it lists nothing and pays
+// nothing; nor does a move within them.
+TEST_F(ListingTest, AMoveOntoAPileTheBudgetCannotPayIsLeftOut) {
+    ZT_OBJECT* a = Placed(40, 100);
+    ZT_OBJECT* b = Placed(1, 1000);
+    PileOn(*b, 39, 100);
+    ZT_OBJECT* c = Placed(40, 2000);
+    Frame();
+    EXPECT_EQ(game->budget.LastStepWork(), 0) << "pushed where they are";
+    c->Pos = {2001, 100};
+    Frame();
+    EXPECT_EQ(game->budget.LastStepWork(), 0) << "a pixel, within the grown boxes";
+    c->Pos = {100, 100};
+    Frame();
+    EXPECT_EQ(game->budget.Refusals(ZT_RUN_RELISTS), 1);
+    EXPECT_FLOAT_EQ(c->Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre, 2001.0f) << "left where it was";
+    EXPECT_EQ(game->stage.physics->World().GetContactCount(), 1600);
+    ExpectWithinLimits();
+    static_cast<void>(a);
+}
+
+// Box2D grows a moving fixture's box ahead of it by four steps of its motion, and shrinks it,
+// listing the fixture again, when the fixture is next moved to where it stands: that listing pays
+// too, here one pair and one contact-list entry.
+TEST_F(ListingTest, ABoxTheMotionGrewIsListedAgainWhereItStands) {
+    Placed(1, 132);
+    QD_OBJECT& def = Character();
+    AddCircles(def, 1, 16);
+    def.B2_PHYSICS = true;
+    ZT_OBJECT* d = Spawn(def, 100, 100);
+    Frame();
+    d->Body->B2Body->SetLinearVelocity(b2Vec2(60.0f, 0.0f)); // a metre a step, onto the other
+    Frame();
+    ASSERT_EQ(game->stage.physics->World().GetContactCount(), 1);
+    d->Body->B2Body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    d->Body->Scroll(0.0f, 0.0f);
+    game->stage.physics->Step();
+    EXPECT_EQ(game->budget.LastStepWork(), ZT_RUN_BUDGET::kContactVisitWork + ZT_RUN_BUDGET::kRelistPairWork);
+    d->Body->Scroll(0.0f, 0.0f);
+    game->stage.physics->Step();
+    EXPECT_EQ(game->budget.LastStepWork(), 0) << "its box shrunk";
 }
 
 // ---- the same game charges and refuses alike

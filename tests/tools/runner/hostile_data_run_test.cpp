@@ -91,6 +91,32 @@ void FilterChangedOnceAStep(const ZT_GAME& game) {
     FAIL() << "the body is on the stage";
 }
 
+// The two bodies of 110 circles made at one point: the second one's fixtures would pair there
+// with the first's, each pair walking the contacts made before it, half a second of the step: it
+// is made without them. A filter set to the value it has lists nothing again.
+std::function<void(const ZT_GAME& game)> TwoBodiesOneWithFixtures(bool alike) {
+    return [alike](const ZT_GAME& game) {
+        if (game.scene.current != ZT_SCENE::Stage || game.stage.frame < 10 || game.stage.physics == nullptr) {
+            return;
+        }
+        std::int32_t bodies = 0;
+        std::int32_t fixtures = 0;
+        for (const ZT_OBJECT* o : game.lists.objects) {
+            if (o->Body != nullptr && o->Def->shapes.Count() == 110) {
+                ++bodies;
+                fixtures += Fixtures(*o);
+            }
+        }
+        ASSERT_EQ(bodies, 2);
+        ASSERT_EQ(fixtures, 110);
+        ASSERT_GT(game.budget.Refusals(ZT_RUN_PHYSICS), 0);
+        if (alike) {
+            ASSERT_EQ(game.stage.physics->Refiltered(), 0);
+        }
+        ASSERT_LE(game.budget.SpentWork() + game.budget.StepWork(), ZT_RUN_BUDGET::kStepWork);
+    };
+}
+
 // The spiked square of density 1 whose script asks for 3 every frame keeps 1, and turns.
 void SpikedSquareKeepsItsDensity(const ZT_GAME& game) {
     if (game.scene.current != ZT_SCENE::Stage || game.stage.frame < 10) {
@@ -157,6 +183,8 @@ const std::map<std::string, Check>& Checks() {
           {},
           140}},
         {"physics_filter_changes_at_every_cell", {{}, {}, 140, FilterChangedOnceAStep}},
+        {"physics_two_bodies_refiltered_each_step", {{}, {}, 140, TwoBodiesOneWithFixtures(false)}},
+        {"physics_two_bodies_filter_set_alike", {{}, {}, 140, TwoBodiesOneWithFixtures(true)}},
         // Full pools from the stage's fifth step on: 60 steps are enough, and each is slow.
         {"every_cost_at_once", {{}, LiveAfter(30, 5000, "the copies fill the pools"), 60}},
         // Ten objects append an emitter and a formation at a thousand cells a step each: both
