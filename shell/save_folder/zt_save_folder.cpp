@@ -9,6 +9,7 @@
 
 #include "QD/lz4_codec.hpp"
 #include "QD/qd_node_read.hpp"
+#include "framework/core/base/freed_memory.hpp"
 #include "framework/core/base/memory_ledger.hpp"
 #include "shell/save_folder/zt_stale_temporaries.hpp"
 
@@ -114,6 +115,7 @@ void ZT_SAVE_FOLDER::ReadKeptSaves(const fs::path& scorePath, std::uint32_t titl
     // Why not every kept save is known; empty while all are.
     std::string partial;
     std::int64_t bytesLeft = bounds.bytes;
+    bool read = false;
     std::error_code code;
     std::size_t seen = 0;
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code), ++seen) {
@@ -152,9 +154,16 @@ void ZT_SAVE_FOLDER::ReadKeptSaves(const fs::path& scorePath, std::uint32_t titl
             partial = "their bytes pass " + hvn::FormatMemorySize(bounds.bytes);
             break;
         }
+        // The read's own buffers, while it lasts: the file, the copy it is decoded from, the content.
+        const std::int64_t stored = std::min<std::int64_t>(info.st_size, kMostAFileStores);
+        const hvn::LedgerCharge reading = hvn::LedgerCharge::Try(2 * stored + std::int64_t{ZT_SCORE_MAX_CONTENT});
+        if (!reading.ok()) {
+            partial = "reading them is " + hvn::PastTheMemoryLimit();
+            break;
+        }
         const ZT_FOUND_SAVE found = ZT_FindSave(path, titleHash, "ZT_SAVE_FOLDER");
-        bytesLeft -= std::min<std::int64_t>(info.st_size, kMostAFileStores) +
-                     (found.tree != nullptr ? static_cast<std::int64_t>(found.tree->image.size()) : 0);
+        read = true;
+        bytesLeft -= stored + (found.tree != nullptr ? static_cast<std::int64_t>(found.tree->image.size()) : 0);
         if (found.kind == ZT_FOUND_SAVE::KIND::Unreadable) {
             partial = name + " cannot be read";
             break;
@@ -178,6 +187,10 @@ void ZT_SAVE_FOLDER::ReadKeptSaves(const fs::path& scorePath, std::uint32_t titl
     }
     if (code) {
         partial = "the folder could not be listed (" + code.message() + ")";
+    }
+    if (read) {
+        // What the reads' buffers leave in the allocator is not the game's to lose from its room.
+        hvn::GiveBackFreedMemory();
     }
     {
         std::lock_guard lock(m_mutex);

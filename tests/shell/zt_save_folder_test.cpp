@@ -143,7 +143,8 @@ struct PartialCase {
     const char* name;
     std::function<void(ZT_KEPT_SAVES_BOUNDS&)> bound; // the bounds of the load
     bool link = false;                                // the kept save is a stranger's link
-    std::int64_t memoryRoom = -1;                     // the ledger's room for the listing, when set
+    // The ledger's room at the load, from the kept save's file size, when set.
+    std::function<std::int64_t(std::int64_t)> memoryRoom;
     const char* why = nullptr;                        // the log's reason; null: the listing is whole
 };
 
@@ -172,8 +173,9 @@ TEST_P(PartialListing, AReplayTakesOnlyANameNoFileHas) {
     }
     game.score.Folder().SetKeptSavesBounds(bounds);
     std::optional<hvn::test::ScopedMemoryLimit> limit;
-    if (c.memoryRoom >= 0) {
-        limit.emplace(hvn::test::ScopedMemoryLimit::Room(c.memoryRoom));
+    if (c.memoryRoom) {
+        const auto size = static_cast<std::int64_t>(fs::file_size(other));
+        limit.emplace(hvn::test::ScopedMemoryLimit::Room(c.memoryRoom(size)));
     }
     game.host.ScoreLoad();
     limit.reset();
@@ -199,18 +201,22 @@ INSTANTIATE_TEST_SUITE_P(
     SaveFolder, PartialListing,
     ::testing::Values(
         PartialCase{"whole", nullptr},
-        PartialCase{"entries", [](ZT_KEPT_SAVES_BOUNDS& b) { b.entries = 0; }, false, -1, "the folder holds more than 0 entries"},
-        PartialCase{"bytes", [](ZT_KEPT_SAVES_BOUNDS& b) { b.bytes = 1 << 20; }, false, -1, "their bytes pass 1 MiB"},
+        PartialCase{"entries", [](ZT_KEPT_SAVES_BOUNDS& b) { b.entries = 0; }, false, {}, "the folder holds more than 0 entries"},
+        PartialCase{"bytes", [](ZT_KEPT_SAVES_BOUNDS& b) { b.bytes = 1 << 20; }, false, {}, "their bytes pass 1 MiB"},
         PartialCase{"time",
                     [](ZT_KEPT_SAVES_BOUNDS& b) {
                         // Each look at the clock finds a second gone.
                         b.time = 500ms;
                         b.clock = [now = std::chrono::steady_clock::time_point{}]() mutable { return now += 1s; };
                     },
-                    false, -1, "reading them took longer than 500 ms"},
-        PartialCase{"replays", [](ZT_KEPT_SAVES_BOUNDS& b) { b.replays = 1; }, false, -1, "they list more than 1 replays"},
-        PartialCase{"memory", nullptr, false, 0, "the replays they list are past its limit"},
-        PartialCase{"a_link", nullptr, true, -1, "is a link, which is not followed"}),
+                    false, {}, "reading them took longer than 500 ms"},
+        PartialCase{"replays", [](ZT_KEPT_SAVES_BOUNDS& b) { b.replays = 1; }, false, {}, "they list more than 1 replays"},
+        // No room for the read's buffers; room for them (the file twice, the most content), none for the list.
+        PartialCase{"memory_read", nullptr, false, [](std::int64_t) { return std::int64_t{0}; }, "reading them is past its limit"},
+        PartialCase{"memory_list", nullptr, false,
+                    [](std::int64_t size) { return 2 * size + std::int64_t{ZT_SCORE_MAX_CONTENT}; },
+                    "the replays they list are past its limit"},
+        PartialCase{"a_link", nullptr, true, {}, "is a link, which is not followed"}),
     [](const ::testing::TestParamInfo<PartialCase>& info) { return std::string(info.param.name); });
 
 // A save this run keeps aside (at the load, or when a save finds it in score.bin's way) is listed
