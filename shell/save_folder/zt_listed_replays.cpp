@@ -1,6 +1,7 @@
 #include "shell/save_folder/zt_listed_replays.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -10,11 +11,11 @@ std::uint64_t Word(const ZT_REPLAY_KEY& key) {
 
 } // namespace
 
-bool ZT_LISTED_REPLAYS::Add(std::span<const ZT_REPLAY_KEY> keys, bool force) {
+bool ZT_LISTED_REPLAYS::Add(std::span<const ZT_REPLAY_KEY> keys, bool force, std::size_t most) {
     const std::size_t needed = m_keys.size() + keys.size();
     if (needed > m_keys.capacity()) {
         // Charged before it is taken: the capacity doubles, as the vector's own growth would.
-        const std::size_t capacity = std::max(needed, m_keys.capacity() * 2);
+        const std::size_t capacity = std::max(needed, std::min(m_keys.capacity() * 2, most));
         const auto bytes = static_cast<std::int64_t>(capacity * sizeof(std::uint64_t));
         if (force) {
             m_charge.force(bytes);

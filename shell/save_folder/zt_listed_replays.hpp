@@ -20,8 +20,9 @@ struct ZT_REPLAY_KEY {
 class ZT_LISTED_REPLAYS {
 public:
     // Adds keys when the list's bytes can be charged, or, with force, whatever the limit (a note of
-    // a save this run kept aside: never dropped). False, nothing added, when refused.
-    bool Add(std::span<const ZT_REPLAY_KEY> keys, bool force = false);
+    // a save this run kept aside: never dropped). False, nothing added, when refused. The room
+    // doubles as it grows, but past `most` keys only to what they need.
+    bool Add(std::span<const ZT_REPLAY_KEY> keys, bool force = false, std::size_t most = SIZE_MAX);
     // Sorts what was added since the last Compact into the list, without repeats.
     void Compact();
     // Listed, among what was added up to the last Compact.

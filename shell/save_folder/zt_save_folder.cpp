@@ -180,7 +180,7 @@ void ZT_SAVE_FOLDER::ReadKeptSaves(const fs::path& scorePath, std::uint32_t titl
             partial = "they list more than " + std::to_string(bounds.replays) + " replays";
             break;
         }
-        if (!m_listed.Add(listed)) {
+        if (!m_listed.Add(listed, false, bounds.replays)) {
             partial = "the replays they list are " + hvn::PastTheMemoryLimit();
             break;
         }
