@@ -95,6 +95,13 @@ struct Game {
     Game(const std::string& title, const fs::path& folder) {
         project.TITLE = title;
         project.SAVEFOLDER = folder.string();
+        // A busy machine's clock never decides a case: the time bound has a case of its own.
+        score.Folder().SetKeptSavesBounds(Untimed());
+    }
+    static ZT_KEPT_SAVES_BOUNDS Untimed() {
+        ZT_KEPT_SAVES_BOUNDS bounds;
+        bounds.time = std::chrono::hours(1);
+        return bounds;
     }
     fs::path Replay(std::int32_t number) const { return ZT_TRACE::ReplayPath(project, number, 0); }
     // A run of value ranked in table 0, its replay written: the number its row names.
@@ -167,7 +174,7 @@ TEST_P(PartialListing, AReplayTakesOnlyANameNoFileHas) {
     Game game("Test Game", folder);
     WriteText(game.Replay(0), "the other game's");
     WriteText(game.Replay(1), "stray");
-    ZT_KEPT_SAVES_BOUNDS bounds;
+    ZT_KEPT_SAVES_BOUNDS bounds = Game::Untimed();
     if (c.bound) {
         c.bound(bounds);
     }
