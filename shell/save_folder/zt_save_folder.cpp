@@ -256,11 +256,6 @@ bool ZT_SAVE_FOLDER::ListsAll() const {
     return m_listsAll;
 }
 
-std::int64_t ZT_SAVE_FOLDER::ListingBytes() const {
-    std::lock_guard lock(m_mutex);
-    return m_listed.ChargedBytes();
-}
-
 bool ZT_SAVE_FOLDER::MayNumber(const ZT_REPLAY_KEY& key, const fs::path& path, bool scoreKept) const {
     const ZT_FILE_STATE there = ZT_FileStateAt(path);
     std::lock_guard lock(m_mutex);

@@ -134,8 +134,6 @@ public:
     // a file this run wrote there is still the one it wrote, and, when the listing is partial or
     // scoreKept (the score.bin there could not be read), no file is there at all.
     bool MayNumber(const ZT_REPLAY_KEY& key, const std::filesystem::path& path, bool scoreKept) const;
-    // The bytes the listing holds, charged to the memory ledger.
-    std::int64_t ListingBytes() const;
 
     // Keeps the save found at path aside under its game's name (ZT_KeepSaveFile); what it lists is
     // listed for the rest of the run, a link kept so included.
