@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "QD/qd_hash.hpp"
 #include "QD/qd_node_read.hpp"
@@ -97,7 +98,8 @@ void PrintTo(FOLDER folder, std::ostream* out) { *out << static_cast<int>(folder
 struct SharedSaveFolder : ::testing::TestWithParam<FOLDER> {};
 
 // Game A ranks and writes its replay; game B, another title in the same save folder, keeps A's
-// save aside, ranks in fresh rankings and writes its own; A takes its save back. Every replay each
+// save aside (and removes the temporaries a cut save of A's left), ranks in fresh rankings and
+// writes its own; A takes its save back. Every replay each
 // game's rankings list is still that game's: the bytes it wrote, under the name its rankings give.
 TEST_P(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
     hvn::test::ScratchSubfolder dir{"shared_save_folder"};
@@ -137,9 +139,13 @@ TEST_P(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
         fs::rename(score, synced);
         fs::create_symlink(synced, score);
     }
+    // A's last save cut short (killed, the power cut) left its temporaries: B's start removes them.
+    const std::vector<fs::path> cut = {save / "score.bin.part-99999-0", save / "replay0000.bin.part-99999-1"};
+    for (const fs::path& temporary : cut) std::ofstream(temporary) << "half a save";
     REPLAYS ofB;
     {
         runner::GameRunner run(b);
+        for (const fs::path& temporary : cut) EXPECT_FALSE(fs::exists(temporary)) << temporary << " was left";
         ASSERT_TRUE(PlayToTheRanking(run, kLeft)) << "game B was not ranked";
         ofB = ListedReplays(run, score);
         ASSERT_FALSE(ofB.empty()) << "game B's rankings list no replay";
