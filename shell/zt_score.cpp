@@ -17,6 +17,7 @@
 #include "shell/save_folder/zt_known_file.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_save_file.hpp"
+#include "shell/zt_trace.hpp"
 
 namespace {
 
@@ -136,12 +137,14 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
     std::move_backward(slot, table.end() - 1, table.end());
     if (!ownsReplay) {
         // The slot still holds the entry that moved down, so it is not counted twice as free. A
-        // number a kept save lists names that save's replay: fresh rankings start past them.
+        // number a kept save lists names that save's replay: fresh rankings start past them, and
+        // past every file there when not all kept saves are known (ZT_SAVE_FOLDER::MayNumber).
         entry.REPLAY = -1;
         for (std::int32_t number = 0; number < std::numeric_limits<std::int32_t>::max(); ++number) {
             const bool used = std::any_of(table.begin(), table.end(),
                                           [&](const ZT_SCORE_ENTRY& e) { return e.REPLAY == number; }) ||
-                              m_folder.Lists({entry.TYPE, number});
+                              !m_folder.MayNumber({entry.TYPE, number},
+                                                  ZT_TRACE::ReplayPath(m_project, number, entry.TYPE), m_keepFile);
             if (!used) {
                 entry.REPLAY = number;
                 break;

@@ -63,9 +63,10 @@ public:
 
     // Ranks a finished run in table type (0..9). Returns true and the 0-based position when it
     // ranked. A run without a replay number gets the smallest number free in the table that no
-    // save kept aside in the save folder lists for its TYPE (ZT_SAVE_FOLDER::Lists); a run
-    // that already has one replaces its own earlier entry, or is refused with REPLAY -1 when that
-    // entry scored higher. A type outside 0..9 is refused.
+    // save kept aside in the save folder lists for its TYPE, and that no other file holds when the
+    // kept saves are not all known or score.bin could not be read (ZT_SAVE_FOLDER::MayNumber); a
+    // run that already has one replaces its own earlier entry, or is refused with REPLAY -1 when
+    // that entry scored higher. A type outside 0..9 is refused.
     bool Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& position);
     // The replay file of this number and player type was not written: every entry naming it
     // gets REPLAY -1, so that no row offers a file that is missing or belongs to another run.

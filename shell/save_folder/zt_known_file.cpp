@@ -45,10 +45,24 @@ bool Placed(const fs::path& path, const ZT_FILE_STATE& written, ZT_FILE_STATE* p
     return true;
 }
 
-// No atomic exchange: what stands there is looked at, kept aside unless known, then replaced.
+// A file system without link(): only a look can tell the name is free.
+bool NoLinks(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS || code == EMLINK; }
+
+// No atomic exchange: what stands there is looked at, kept aside unless known, then replaced. A
+// name found free is taken by a hard link, which replaces nothing that came meanwhile.
 bool ReplaceAfterALook(const fs::path& written, const fs::path& path, const ZT_FILE_STATE& known,
                        const ZT_KEEP_DISPLACED& keep, const ZT_FILE_STATE& writtenState, ZT_FILE_STATE* placed) {
-    const ZT_FILE_STATE there = ZT_FileStateAt(path);
+    ZT_FILE_STATE there = ZT_FileStateAt(path);
+    if (there.kind == ZT_FILE_STATE::KIND::Missing) {
+        if (::link(written.c_str(), path.c_str()) == 0) {
+            ::unlink(written.c_str());
+            return Placed(path, writtenState, placed);
+        }
+        if (errno != EEXIST && !NoLinks(errno)) {
+            return Drop(written);
+        }
+        there = ZT_FileStateAt(path);
+    }
     if (there.kind != ZT_FILE_STATE::KIND::Missing && !(there == known) && !keep(path)) {
         errno = EEXIST;
         return Drop(written);

@@ -44,10 +44,10 @@ using ZT_KEEP_DISPLACED = std::function<bool(const std::filesystem::path& displa
 // Gives written (a complete file beside path, such as a temporary of an atomic write) the name
 // path, when what stands there is known: nothing, or the entry `known` describes. Anything else
 // there is handed to keep first; the exchange of the two names is atomic, so nothing that takes
-// the name meanwhile is lost either (on a file system without atomic exchange: a look, then the
-// rename). True: path names the written file, and *placed is its state (Unknown when another entry
-// took the name at once). False (errno set): path names what it named, and written is removed; only
-// when the entry moved off path cannot be put back nor kept does it stay under written's name
-// (logged).
+// the name meanwhile is lost either (on a file system without atomic exchange: a look, then a hard
+// link for a free name, a rename for a known one). True: path names the written file, and *placed
+// is its state (Unknown when another entry took the name at once). False (errno set): path names
+// what it named, and written is removed; only when the entry moved off path cannot be put back nor
+// kept does it stay under written's name (logged).
 bool ZT_ReplaceKnownFile(const std::filesystem::path& written, const std::filesystem::path& path,
                          const ZT_FILE_STATE& known, const ZT_KEEP_DISPLACED& keep, ZT_FILE_STATE* placed);

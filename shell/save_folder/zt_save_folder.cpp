@@ -1,8 +1,17 @@
 #include "shell/save_folder/zt_save_folder.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include "QD/lz4_codec.hpp"
 #include "QD/qd_node_read.hpp"
+#include "framework/core/base/freed_memory.hpp"
+#include "framework/core/base/memory_ledger.hpp"
+#include "shell/save_folder/zt_stale_temporaries.hpp"
 
 namespace {
 
@@ -10,6 +19,16 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kRankingTypes = 10;
 constexpr std::int32_t kRankingSize = 100;
+// Folder entries between two looks at the clock while no kept save is met.
+constexpr std::size_t kClockEntries = 1024;
+// The most a kept save's read takes of the bytes bound: the file, then its content.
+const std::int64_t kMostAFileStores = static_cast<std::int64_t>(LZ4::StoredBound(ZT_SCORE_MAX_CONTENT));
+const std::int64_t kMostAFileCosts = kMostAFileStores + static_cast<std::int64_t>(ZT_SCORE_MAX_CONTENT);
+
+std::string Seconds(std::chrono::steady_clock::duration time) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
 
 // Why a score.bin that may not be replaced is not.
 std::string Refusal(ZT_OLD_FILE oldFile) {
@@ -66,41 +85,130 @@ std::vector<ZT_REPLAY_KEY> ZT_SavedReplays(const QD_NODE& root) {
     return listed;
 }
 
-void ZT_SAVE_FOLDER::Note(const ZT_FOUND_SAVE& found) {
+void ZT_SAVE_FOLDER::Note(const ZT_FOUND_SAVE& found, const fs::path& kept) {
     if (found.kind != ZT_FOUND_SAVE::KIND::Save || found.tree == nullptr) {
         return;
     }
     const std::vector<ZT_REPLAY_KEY> listed = ZT_SavedReplays(found.tree->root);
+    const ZT_FILE_STATE state = ZT_FileStateAt(kept);
     std::lock_guard lock(m_mutex);
-    m_listed.insert(listed.begin(), listed.end());
+    // A save this run moved aside: its replays are protected whatever the memory limit.
+    (void)m_listed.Add(listed, true);
+    m_listed.Compact();
+    if (state.kind == ZT_FILE_STATE::KIND::Present) {
+        m_noted.push_back(state);
+    }
+}
+
+bool ZT_SAVE_FOLDER::Noted(const ZT_FILE_STATE& state) const {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_noted.begin(), m_noted.end(), [&](const ZT_FILE_STATE& noted) { return noted.SameEntry(state); });
 }
 
 void ZT_SAVE_FOLDER::ReadKeptSaves(const fs::path& scorePath, std::uint32_t titleHash) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_listed.clear();
-    }
+    const ZT_KEPT_SAVES_BOUNDS& bounds = m_bounds;
+    using Clock = std::chrono::steady_clock;
+    const auto now = [&] { return bounds.clock ? bounds.clock() : Clock::now(); };
+    const Clock::time_point deadline = now() + bounds.time;
     const fs::path folder = scorePath.has_parent_path() ? scorePath.parent_path() : fs::path(".");
     const std::string prefix = scorePath.filename().string() + ".game-";
+    // Why not every kept save is known; empty while all are.
+    std::string partial;
+    std::int64_t bytesLeft = bounds.bytes;
+    bool read = false;
     std::error_code code;
     std::size_t seen = 0;
-    for (fs::directory_iterator it(folder, code), end; !code && it != end && seen < ZT_MAX_DAMAGED_SCAN;
-         it.increment(code), ++seen) {
-        std::error_code ignored;
-        if (it->path().filename().string().starts_with(prefix) &&
-            it->symlink_status(ignored).type() == fs::file_type::regular) {
-            Note(ZT_FindSave(it->path(), titleHash, "ZT_SAVE_FOLDER"));
+    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code), ++seen) {
+        if (seen >= bounds.entries) {
+            partial = "the folder holds more than " + std::to_string(bounds.entries) + " entries";
+            break;
+        }
+        const fs::path& path = it->path();
+        const std::string name = path.filename().string();
+        if ((seen % kClockEntries == 0 || name.starts_with(prefix)) && now() > deadline) {
+            partial = "reading them took longer than " + Seconds(bounds.time);
+            break;
+        }
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT) {
+                continue;
+            }
+            partial = name + " cannot be looked at (" + std::strerror(errno) + ")";
+            break;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            // Never followed: a stranger's link may lead anywhere. Known only when this run kept it.
+            if (partial.empty() && !Noted(ZT_FileStateAt(path))) {
+                partial = name + " is a link, which is not followed";
+            }
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            continue; // a folder, a FIFO: no save is ever kept as one
+        }
+        if (bytesLeft < kMostAFileCosts) {
+            partial = "their bytes pass " + hvn::FormatMemorySize(bounds.bytes);
+            break;
+        }
+        // The read's own buffers, while it lasts: the file, the copy it is decoded from, the content.
+        const std::int64_t stored = std::min<std::int64_t>(info.st_size, kMostAFileStores);
+        const hvn::LedgerCharge reading = hvn::LedgerCharge::Try(2 * stored + std::int64_t{ZT_SCORE_MAX_CONTENT});
+        if (!reading.ok()) {
+            partial = "reading them is " + hvn::PastTheMemoryLimit();
+            break;
+        }
+        const ZT_FOUND_SAVE found = ZT_FindSave(path, titleHash, "ZT_SAVE_FOLDER");
+        read = true;
+        bytesLeft -= stored + (found.tree != nullptr ? static_cast<std::int64_t>(found.tree->image.size()) : 0);
+        if (found.kind == ZT_FOUND_SAVE::KIND::Unreadable) {
+            partial = name + " cannot be read";
+            break;
+        }
+        if (found.kind != ZT_FOUND_SAVE::KIND::Save) {
+            continue; // a damaged file lists nothing its game could read either
+        }
+        const std::vector<ZT_REPLAY_KEY> listed = ZT_SavedReplays(found.tree->root);
+        std::lock_guard lock(m_mutex);
+        if (m_listed.Size() + listed.size() > bounds.replays) {
+            m_listed.Compact();
+        }
+        if (m_listed.Size() + listed.size() > bounds.replays) {
+            partial = "they list more than " + std::to_string(bounds.replays) + " replays";
+            break;
+        }
+        if (!m_listed.Add(listed, false, bounds.replays)) {
+            partial = "the replays they list are " + hvn::PastTheMemoryLimit();
+            break;
         }
     }
     if (code) {
-        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + folder.string() + ": the kept saves could not be listed (" +
-                                              code.message() + "): replays they name may be numbered again");
+        partial = "the folder could not be listed (" + code.message() + ")";
+    }
+    if (read) {
+        // What the reads' buffers leave in the allocator is not the game's to lose from its room.
+        hvn::GiveBackFreedMemory();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_listed.Compact();
+        m_listsAll = partial.empty();
+    }
+    if (!partial.empty()) {
+        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + folder.string() + ": the saves kept aside are not all read (" +
+                                              partial + "): replays are written only under names no file has");
     }
 }
 
 void ZT_SAVE_FOLDER::HoldLock(std::unique_ptr<ZT_SAVE_LOCK> lock) {
     if (lock != nullptr && lock->State() != ZT_SAVE_LOCK::STATE::Held) {
         m_unlocked = true;
+    }
+    if (lock != nullptr && lock->State() == ZT_SAVE_LOCK::STATE::Held) {
+        ZT_RemoveStaleTemporaries(lock->Path().parent_path());
     }
     m_lock = std::move(lock);
 }
@@ -140,13 +248,34 @@ bool ZT_SAVE_FOLDER::WriteScore(const ZT_SAVE_IMAGE& image, const std::string& l
 
 bool ZT_SAVE_FOLDER::Lists(const ZT_REPLAY_KEY& key) const {
     std::lock_guard lock(m_mutex);
-    return m_listed.contains(key);
+    return m_listed.Contains(key);
+}
+
+bool ZT_SAVE_FOLDER::ListsAll() const {
+    std::lock_guard lock(m_mutex);
+    return m_listsAll;
+}
+
+bool ZT_SAVE_FOLDER::MayNumber(const ZT_REPLAY_KEY& key, const fs::path& path, bool scoreKept) const {
+    const ZT_FILE_STATE there = ZT_FileStateAt(path);
+    std::lock_guard lock(m_mutex);
+    if (m_listed.Contains(key)) {
+        return false;
+    }
+    if (there.kind == ZT_FILE_STATE::KIND::Missing) {
+        return true;
+    }
+    const auto written = m_known.find(path);
+    if (written != m_known.end()) {
+        return written->second == there;
+    }
+    return m_listsAll && !scoreKept && there.kind == ZT_FILE_STATE::KIND::Present;
 }
 
 ZT_KEPT_FILE ZT_SAVE_FOLDER::KeepSave(const fs::path& path, const ZT_FOUND_SAVE& found, const fs::path& from) {
     const ZT_KEPT_FILE kept = ZT_KeepSaveFile(path, found.hash, from);
     if (!kept.error) {
-        Note(found);
+        Note(found, kept.name);
     }
     return kept;
 }
@@ -185,21 +314,28 @@ ZT_SAVE_FOLDER::REPLAY_WRITE ZT_SAVE_FOLDER::WriteReplay(const fs::path& folder,
         ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": not saved, " + Refusal(ZT_OLD_FILE::Unlocked));
         return REPLAY_WRITE::Failed;
     }
-    ZT_FILE_STATE known = ZT_FileStateAt(path);
+    const ZT_FILE_STATE known = ZT_FileStateAt(path);
+    const char* why = nullptr;
     {
         std::lock_guard lock(m_mutex);
+        const bool there = known.kind != ZT_FILE_STATE::KIND::Missing;
         const auto written = m_known.find(path);
         const bool own = written != m_known.end() && written->second == known;
-        if (known.kind == ZT_FILE_STATE::KIND::Present && !own) {
-            const char* why = scoreKept                ? "the score.bin that could not be read may list it"
-                              : m_listed.contains(key) ? "a save kept aside in the save folder lists it"
-                                                       : nullptr;
-            if (why != nullptr) {
-                ZT_LogLine(hvn::LogKind::Warning,
-                           logName + " " + path.string() + ": not saved over the replay there, " + why);
-                return REPLAY_WRITE::Refused;
-            }
+        if (own) {
+            // Its own file, as it wrote it: replaced.
+        } else if (there && written != m_known.end()) {
+            why = "another file has taken the place of the replay this run wrote there";
+        } else if (there && scoreKept) {
+            why = "the file there may be a replay the score.bin that could not be read lists";
+        } else if (m_listed.Contains(key)) {
+            why = "a save kept aside in the save folder lists a replay of that name";
+        } else if (there && !m_listsAll) {
+            why = "the file there may be a replay a save kept aside lists (they are not all read)";
         }
+    }
+    if (why != nullptr) {
+        ZT_LogLine(hvn::LogKind::Warning, logName + " " + path.string() + ": not saved, " + why);
+        return REPLAY_WRITE::Refused;
     }
     // Whatever takes the name between the look above and the write's swap is not this run's to replace.
     const ZT_KEEP_DISPLACED refuse = [&](const fs::path&) {

@@ -8,17 +8,20 @@
 // the folder (each game's save is score.bin in a folder its data names), so one game's save is kept
 // as "score.bin.game-<HASH>" while the other plays, and its rankings still name replay files there:
 // no replay that a save in the folder lists, kept ones included, is written over, and a game's fresh
-// rankings number their replays past them (Lists).
+// rankings number their replays past them (Lists). What the kept saves list is read within bounds
+// (ZT_KEPT_SAVES_BOUNDS) and noted for each save this run keeps aside; when it is not all known
+// (ListsAll), a replay is written only under a name no file has (MayNumber, WriteReplay).
 //
 // The object is the score store's (ZT_SCORE::Folder). Its writes and keeping may come from any
 // thread: the end watch's last-resort save writes score.bin while the game thread may.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "QD/compressed_file.hpp"
 #include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/save_folder/zt_known_file.hpp"
+#include "shell/save_folder/zt_listed_replays.hpp"
 #include "shell/save_folder/zt_save_lock.hpp"
 #include "shell/zt_save_file.hpp"
 
@@ -47,15 +51,25 @@ ZT_FOUND_SAVE ZT_FindSave(const std::filesystem::path& path, std::uint32_t title
 // "a damaged file", "a save of this game" or "another game's save", for the log.
 std::string ZT_SaveKind(const ZT_FOUND_SAVE& found, std::uint32_t titleHash);
 
-// A replay file: replay<type><number>.bin (ZT_TRACE::ReplayPath).
-struct ZT_REPLAY_KEY {
-    std::int32_t playerType = 0;
-    std::int32_t number = -1;
-    auto operator<=>(const ZT_REPLAY_KEY&) const = default;
-};
-
 // The replays a save's rankings list (entries with REPLAY 0 or more, by their TYPE).
 std::vector<ZT_REPLAY_KEY> ZT_SavedReplays(const QD_NODE& root);
+
+// What a load spends on reading the saves kept aside for the replays they list: content bytes in
+// all (each file's bytes and its decoded content; hard links make many large saves of one file),
+// time, and the replays held (8 bytes each, charged to the memory ledger). Past any of them, or
+// past ZT_MAX_DAMAGED_SCAN folder entries, the rest are not read.
+inline constexpr std::int64_t ZT_MAX_KEPT_SAVE_BYTES = std::int64_t{64} << 20;
+inline constexpr std::chrono::milliseconds ZT_MAX_KEPT_SAVES_TIME{1000};
+inline constexpr std::size_t ZT_MAX_LISTED_REPLAYS = std::size_t{1} << 20;
+
+struct ZT_KEPT_SAVES_BOUNDS {
+    std::size_t entries = ZT_MAX_DAMAGED_SCAN;
+    std::int64_t bytes = ZT_MAX_KEPT_SAVE_BYTES;
+    std::chrono::steady_clock::duration time = ZT_MAX_KEPT_SAVES_TIME;
+    std::size_t replays = ZT_MAX_LISTED_REPLAYS;
+    // The time read; std::chrono::steady_clock::now when empty.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+};
 
 // Whether the score.bin a save would replace may be replaced.
 enum class ZT_OLD_FILE : std::uint8_t {
@@ -77,7 +91,8 @@ struct ZT_SAVE_IMAGE {
 class ZT_SAVE_FOLDER {
 public:
     // Holds lock (taken before the game loads) until the object ends; a lock not Held leaves the
-    // folder unwritten (Unlocked).
+    // folder unwritten (Unlocked). Holding it, removes the temporaries saves cut short left there
+    // (ZT_RemoveStaleTemporaries).
     void HoldLock(std::unique_ptr<ZT_SAVE_LOCK> lock);
     // The save folder's lock was not taken: from here on nothing is written there, neither score.bin
     // nor replays.
@@ -103,13 +118,25 @@ public:
     };
 
     // The save at scorePath is settled (read, missing or kept): reads the rankings of every save
-    // kept aside beside it ("<score.bin>.game-*"), whose replays this run never writes over.
+    // kept aside beside it ("<score.bin>.game-*"), whose replays this run never writes over, within
+    // bounds. What a save kept aside during the run lists (KeepSave) stays listed whatever a later
+    // read finds. The listing is whole (ListsAll) when every kept save was read or noted: a link
+    // there is never followed, and one this run did not keep itself, a save that cannot be read, or
+    // a bound passed (KeptSavesBounds) leaves it partial, logged.
     void ReadKeptSaves(const std::filesystem::path& scorePath, std::uint32_t titleHash);
+    // The bounds of the next reads; ZT_KEPT_SAVES_BOUNDS's own until set.
+    void SetKeptSavesBounds(ZT_KEPT_SAVES_BOUNDS bounds) { m_bounds = std::move(bounds); }
     // A kept save lists this replay.
     bool Lists(const ZT_REPLAY_KEY& key) const;
+    // Every save kept aside in the folder is known: false before the first ReadKeptSaves.
+    bool ListsAll() const;
+    // Whether a fresh ranking may take number key for its replay at path: no kept save lists it,
+    // a file this run wrote there is still the one it wrote, and, when the listing is partial or
+    // scoreKept (the score.bin there could not be read), no file is there at all.
+    bool MayNumber(const ZT_REPLAY_KEY& key, const std::filesystem::path& path, bool scoreKept) const;
 
     // Keeps the save found at path aside under its game's name (ZT_KeepSaveFile); what it lists is
-    // listed from then on.
+    // listed for the rest of the run, a link kept so included.
     ZT_KEPT_FILE KeepSave(const std::filesystem::path& path, const ZT_FOUND_SAVE& found,
                           const std::filesystem::path& from = {});
     // Keeps displaced, an entry that stood at the save file path in place of the one this run knew
@@ -119,22 +146,30 @@ public:
     bool KeepReplacedSave(const std::filesystem::path& displaced, const std::filesystem::path& path,
                           std::uint32_t titleHash, const std::string& logName);
 
-    // Writes a replay's image at path (in folder, made first) over nothing, the file this run last
-    // wrote there, or a file that no kept save lists (key) and, when scoreKept (the score.bin there
-    // could not be read, so what it lists is not known), none at all. A file that takes the name
-    // meanwhile is not replaced either. Refused (logged, Failed) when the folder is Unlocked.
+    // Writes a replay's image at path (in folder, made first) over nothing, or over the file this
+    // run last wrote there while it is still that file. Over another file only when the listing is
+    // whole (ListsAll), no kept save lists the replay (key), this run wrote nothing there since
+    // replaced, and the score.bin there was read (not scoreKept: what it lists is not known). A
+    // replay a kept save lists is not written even where its file is gone, and nothing that takes
+    // the name meanwhile is replaced. Refused (logged, Failed) when the folder is Unlocked.
     REPLAY_WRITE WriteReplay(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
                              const std::filesystem::path& path, const ZT_REPLAY_KEY& key, bool scoreKept,
                              const std::string& logName);
 
 private:
-    void Note(const ZT_FOUND_SAVE& found);
+    // Lists what found lists, whatever the limit, and remembers the kept entry at kept.
+    void Note(const ZT_FOUND_SAVE& found, const std::filesystem::path& kept);
+    // This run kept the entry state describes and listed it.
+    bool Noted(const ZT_FILE_STATE& state) const;
 
     std::unique_ptr<ZT_SAVE_LOCK> m_lock;
     bool m_unlocked = false;
     mutable std::mutex m_mutex;
     // Held through a file's swap into place only, never through the rest of a write.
     std::mutex m_swapMutex;
-    std::set<ZT_REPLAY_KEY> m_listed;
+    ZT_KEPT_SAVES_BOUNDS m_bounds;
+    ZT_LISTED_REPLAYS m_listed;
+    bool m_listsAll = false;
+    std::vector<ZT_FILE_STATE> m_noted; // the kept entries Note listed
     std::map<std::filesystem::path, ZT_FILE_STATE> m_known;
 };

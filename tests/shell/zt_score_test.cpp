@@ -589,21 +589,26 @@ TEST_F(ScoreFixture, DamagedFileThatCannotBeKeptIsNotSavedOver) {
     std::ifstream in(score.Path(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
 
-    // New replays are numbered from 0 again: one that would land on an old file is skipped.
+    // The file it kept may list any replay there: new ones take names no file has.
     ZT_TRACE trace;
     ZT_SHELL_HOST host(project, trace, score);
     std::int32_t position = -1;
     const ZT_RUN_RESULT run = Rank(host, 7000, position);
-    ASSERT_EQ(run.replay, 0);
+    ASSERT_EQ(run.replay, 1) << "numbered over the old file";
+    host.TraceReplaySave(run.replay, run.playerType);
+    EXPECT_TRUE(fs::exists(ZT_TRACE::ReplayPath(project, 1, 0)));
+    ZT_RANKED_REPLAY entry;
+    ASSERT_TRUE(host.ScoreReplayOf(0, position, entry));
+    EXPECT_EQ(entry.replay, 1);
+    // A run that brings number 0 (a replayed run) is not written over the old file either.
+    ZT_SCORE_ENTRY own = Run(6000, 0);
+    ASSERT_TRUE(score.Insert(0, own, position));
     host.TraceReplaySave(0, 0);
     std::ifstream old(replay, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an old replay");
-    ZT_RANKED_REPLAY entry;
     ASSERT_TRUE(host.ScoreReplayOf(0, position, entry));
     EXPECT_EQ(entry.replay, -1); // the old file is not this run's
     EXPECT_FALSE(host.TakeSaveFailure()); // skipped on purpose, not failed
-    host.TraceReplaySave(1, 0);
-    EXPECT_TRUE(fs::exists(ZT_TRACE::ReplayPath(project, 1, 0)));
     host.ScoreSave();
     EXPECT_TRUE(host.TakeSaveFailure());
     EXPECT_FALSE(host.TakeSaveFailure()); // taken once

@@ -1,6 +1,9 @@
 // Two games whose data name one save folder, played in turn: each keeps the other's save aside at
-// its start, and each game's rankings must go on naming its own replays.
+// its start, and each game's rankings must go on naming its own replays, in a folder past the kept
+// saves' scan and with a score.bin that is a link too.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,8 +11,10 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "QD/qd_hash.hpp"
 #include "QD/qd_node_read.hpp"
@@ -79,10 +84,24 @@ bool PlayToTheRanking(runner::GameRunner& run, std::uint32_t held) {
     return ranked && game.scene.current == ZT_SCENE::Title;
 }
 
+// Where the two games' save folder stands.
+enum class FOLDER {
+    Plain,
+    // More entries than the kept saves' scan looks at, so a kept save may lie past it (the 100,001
+    // files and each run's listings of them take about 6 s of the case's 8).
+    PastTheScansBound,
+    LinkedScoreBin,    // A's score.bin a link to a file elsewhere, as a user who syncs saves makes it
+};
+
+void PrintTo(FOLDER folder, std::ostream* out) { *out << static_cast<int>(folder); }
+
+struct SharedSaveFolder : ::testing::TestWithParam<FOLDER> {};
+
 // Game A ranks and writes its replay; game B, another title in the same save folder, keeps A's
-// save aside, ranks in fresh rankings and writes its own; A takes its save back. Every replay each
+// save aside (and removes the temporaries a cut save of A's left), ranks in fresh rankings and
+// writes its own; A takes its save back. Every replay each
 // game's rankings list is still that game's: the bytes it wrote, under the name its rankings give.
-TEST(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
+TEST_P(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
     hvn::test::ScratchSubfolder dir{"shared_save_folder"};
     const fs::path save = dir.path / "save";
     const auto options = [&](const char* game, const std::string& title) {
@@ -97,6 +116,15 @@ TEST(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
     const fs::path score = save / ZT_SCORE_FILE_NAME;
     const fs::path keptA = ZT_KeptSavePath(score, QD_NameHash("Game A"));
     const fs::path keptB = ZT_KeptSavePath(score, QD_NameHash("Game B"));
+    if (GetParam() == FOLDER::PastTheScansBound) {
+        fs::create_directories(save);
+        for (std::size_t i = 0; i <= ZT_MAX_DAMAGED_SCAN; ++i) {
+            const fs::path filler = save / ("filler" + std::to_string(i));
+            const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0) << filler;
+            ::close(fd);
+        }
+    }
 
     REPLAYS ofA;
     {
@@ -105,9 +133,19 @@ TEST(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
         ofA = ListedReplays(run, score);
     }
     ASSERT_FALSE(ofA.empty()) << "game A's rankings list no replay";
+    if (GetParam() == FOLDER::LinkedScoreBin) {
+        const fs::path synced = dir.path / "synced" / ZT_SCORE_FILE_NAME;
+        fs::create_directories(synced.parent_path());
+        fs::rename(score, synced);
+        fs::create_symlink(synced, score);
+    }
+    // A's last save cut short (killed, the power cut) left its temporaries: B's start removes them.
+    const std::vector<fs::path> cut = {save / "score.bin.part-99999-0", save / "replay0000.bin.part-99999-1"};
+    for (const fs::path& temporary : cut) std::ofstream(temporary) << "half a save";
     REPLAYS ofB;
     {
         runner::GameRunner run(b);
+        for (const fs::path& temporary : cut) EXPECT_FALSE(fs::exists(temporary)) << temporary << " was left";
         ASSERT_TRUE(PlayToTheRanking(run, kLeft)) << "game B was not ranked";
         ofB = ListedReplays(run, score);
         ASSERT_FALSE(ofB.empty()) << "game B's rankings list no replay";
@@ -117,10 +155,22 @@ TEST(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
     {
         runner::GameRunner run(a);
         for (std::int32_t f = 0; f < 10; ++f) run.Frame(0);
-        EXPECT_FALSE(fs::exists(keptA)) << "game A did not take its save back";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(keptA))) << "game A did not take its save back";
+        EXPECT_EQ(fs::is_symlink(score), GetParam() == FOLDER::LinkedScoreBin);
         EXPECT_EQ(ListedReplays(run, score), ofA) << "game A, back, lists replays that are not the ones it wrote";
         EXPECT_EQ(ListedReplays(run, keptB), ofB) << "game B's replays were written over";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, SharedSaveFolder,
+                         ::testing::Values(FOLDER::Plain, FOLDER::PastTheScansBound, FOLDER::LinkedScoreBin),
+                         [](const ::testing::TestParamInfo<FOLDER>& info) {
+                             switch (info.param) {
+                             case FOLDER::Plain: return std::string("plain");
+                             case FOLDER::PastTheScansBound: return std::string("past_the_scans_bound");
+                             case FOLDER::LinkedScoreBin: return std::string("linked_score_bin");
+                             }
+                             return std::string("unknown");
+                         });
 
 } // namespace shared_save_folder_run_test

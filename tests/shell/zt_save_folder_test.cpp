@@ -1,0 +1,426 @@
+// The save folder's rule for replays over time and at its bounds: what the saves kept aside list is
+// known, or a replay takes only a name no file has; a name this run wrote is its own only while the
+// file there is the one it wrote; the temporaries a cut save left go at the next start.
+#include "shell/save_folder/zt_save_folder.hpp"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "QD/compressed_file.hpp"
+#include "QD/qd_hash.hpp"
+#include "QD/qd_node.hpp"
+#include "QD/qd_project.hpp"
+#include "shell/save_folder/zt_kept_file.hpp"
+#include "shell/save_folder/zt_listed_replays.hpp"
+#include "shell/save_folder/zt_save_lock.hpp"
+#include "shell/save_folder/zt_stale_temporaries.hpp"
+#include "shell/zt_score.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_trace.hpp"
+#include "tests/framework/core/log_capture.hpp"
+#include "tests/support/scoped_memory_limit.hpp"
+
+namespace zt_save_folder_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool Logged(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+// A save of the game title whose rankings (type 0) list the replays numbers, written to path;
+// padding bytes more in its tree, and stored plain (not compressed) when asked.
+void WriteSave(const fs::path& path, const std::string& title, const std::vector<std::int32_t>& numbers,
+               std::int32_t padding = 0, bool plain = false) {
+    QD_PROJECT project;
+    project.TITLE = title;
+    ZT_PLAYER_SETTINGS settings;
+    ZT_GLOBAL_FLAGS flags{};
+    ZT_SCORE store(project, settings, flags);
+    std::int32_t score = 90000;
+    for (const std::int32_t number : numbers) {
+        ZT_SCORE_ENTRY entry;
+        entry.SCORE = score--;
+        entry.REPLAY = number;
+        std::int32_t position = -1;
+        ASSERT_TRUE(store.Insert(0, entry, position));
+    }
+    QD_NODE root;
+    store.Write(root);
+    if (padding > 0) {
+        const std::vector<std::uint8_t> pad(static_cast<std::size_t>(padding), 0x5a);
+        root.WriteArray("PADDING", pad.data(), padding);
+    }
+    const std::vector<std::uint8_t> image = ZT_SerializeTree(root);
+    if (plain) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                    static_cast<std::streamsize>(image.size()));
+    } else {
+        ASSERT_TRUE(WriteCompressedFile(path, image.data(), image.size()));
+    }
+}
+
+// One game's run with the save folder folder: its store, recorder and host.
+struct Game {
+    QD_PROJECT project;
+    ZT_PLAYER_SETTINGS settings;
+    ZT_TRACE trace;
+    ZT_SCORE score{project, settings, trace.Flags()};
+    ZT_SHELL_HOST host{project, trace, score};
+
+    Game(const std::string& title, const fs::path& folder) {
+        project.TITLE = title;
+        project.SAVEFOLDER = folder.string();
+        // A busy machine's clock never decides a case: the time bound has a case of its own.
+        score.Folder().SetKeptSavesBounds(Untimed());
+    }
+    static ZT_KEPT_SAVES_BOUNDS Untimed() {
+        ZT_KEPT_SAVES_BOUNDS bounds;
+        bounds.time = std::chrono::hours(1);
+        return bounds;
+    }
+    fs::path Replay(std::int32_t number) const { return ZT_TRACE::ReplayPath(project, number, 0); }
+    // A run of value ranked in table 0, its replay written: the number its row names.
+    std::int32_t RankAndSave(std::int32_t value) {
+        ZT_RUN_RESULT run;
+        run.score = value;
+        std::int32_t position = -1;
+        EXPECT_TRUE(host.ScoreInsert(0, run, position));
+        host.TraceReplaySave(run.replay, run.playerType);
+        EXPECT_FALSE(host.TakeSaveFailure());
+        ZT_RANKED_REPLAY entry;
+        EXPECT_TRUE(host.ScoreReplayOf(0, position, entry));
+        return entry.replay;
+    }
+    // A run that brings its own replay number (as a replayed run does), its replay written: whether
+    // its row still names it.
+    bool RankOwnAndSave(std::int32_t value, std::int32_t number) {
+        ZT_SCORE_ENTRY entry;
+        entry.SCORE = value;
+        entry.REPLAY = number;
+        std::int32_t position = -1;
+        EXPECT_TRUE(score.Insert(0, entry, position));
+        host.TraceReplaySave(number, 0);
+        EXPECT_FALSE(host.TakeSaveFailure()) << "refused on purpose, not failed";
+        ZT_RANKED_REPLAY row;
+        EXPECT_TRUE(host.ScoreReplayOf(0, position, row));
+        return row.replay == number;
+    }
+};
+
+struct SaveFolderFixture : ::testing::Test {
+    fs::path folder;
+    void SetUp() override {
+        folder = fs::path(std::string("zt_save_folder_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path Kept(const std::string& title, std::int32_t n = 0) const {
+        return ZT_KeptSavePath(folder / ZT_SCORE_FILE_NAME, QD_NameHash(title), n);
+    }
+};
+
+// The ways the kept saves' listing is left partial, and the bounds that leave it whole.
+struct PartialCase {
+    const char* name;
+    std::function<void(ZT_KEPT_SAVES_BOUNDS&)> bound; // the bounds of the load
+    bool link = false;                                // the kept save is a stranger's link
+    // The ledger's room at the load, from the kept save's file size, when set.
+    std::function<std::int64_t(std::int64_t)> memoryRoom;
+    const char* why = nullptr;                        // the log's reason; null: the listing is whole
+};
+
+void PrintTo(const PartialCase& c, std::ostream* out) { *out << c.name; }
+
+struct PartialListing : SaveFolderFixture, ::testing::WithParamInterface<PartialCase> {};
+
+// Another game's kept save lists replays 0 (its file there) and 2 (gone); replay 1 is a stray file
+// no save lists. Whole, the listing lets a run take number 1 over the stray file. Partial, every
+// file there may be a replay an unread save lists: the run takes number 2, the first name no file
+// has, and nothing there is written over, not even by a run that brings number 0 or 1.
+TEST_P(PartialListing, AReplayTakesOnlyANameNoFileHas) {
+    const PartialCase& c = GetParam();
+    hvn::test::LogCapture log;
+    const fs::path other = c.link ? folder / "elsewhere" : Kept("Another Game");
+    WriteSave(other, "Another Game", {0, 2});
+    if (c.link) {
+        fs::create_symlink(fs::absolute(other), Kept("Another Game"));
+    }
+    Game game("Test Game", folder);
+    WriteText(game.Replay(0), "the other game's");
+    WriteText(game.Replay(1), "stray");
+    ZT_KEPT_SAVES_BOUNDS bounds = Game::Untimed();
+    if (c.bound) {
+        c.bound(bounds);
+    }
+    game.score.Folder().SetKeptSavesBounds(bounds);
+    std::optional<hvn::test::ScopedMemoryLimit> limit;
+    if (c.memoryRoom) {
+        const auto size = static_cast<std::int64_t>(fs::file_size(other));
+        limit.emplace(hvn::test::ScopedMemoryLimit::Room(c.memoryRoom(size)));
+    }
+    game.host.ScoreLoad();
+    limit.reset();
+    const bool whole = c.why == nullptr;
+    EXPECT_EQ(game.score.Folder().ListsAll(), whole);
+    const std::vector<std::string> lines = log.take();
+    if (!whole) {
+        EXPECT_TRUE(Logged(lines, "the saves kept aside are not all read (") && Logged(lines, c.why))
+            << "no line says why the listing is partial";
+    }
+    EXPECT_EQ(game.RankAndSave(5000), whole ? 1 : 2);
+    EXPECT_EQ(FileBytes(game.Replay(0)), "the other game's");
+    EXPECT_EQ(FileBytes(game.Replay(1)) == "stray", !whole);
+    EXPECT_FALSE(game.RankOwnAndSave(4000, 0)) << "written over the other game's replay";
+    EXPECT_EQ(FileBytes(game.Replay(0)), "the other game's");
+    if (!whole) {
+        EXPECT_FALSE(game.RankOwnAndSave(3000, 1)) << "written over a file an unread save may list";
+        EXPECT_EQ(FileBytes(game.Replay(1)), "stray");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveFolder, PartialListing,
+    ::testing::Values(
+        PartialCase{"whole", nullptr},
+        PartialCase{"entries", [](ZT_KEPT_SAVES_BOUNDS& b) { b.entries = 0; }, false, {}, "the folder holds more than 0 entries"},
+        PartialCase{"bytes", [](ZT_KEPT_SAVES_BOUNDS& b) { b.bytes = 1 << 20; }, false, {}, "their bytes pass 1 MiB"},
+        PartialCase{"time",
+                    [](ZT_KEPT_SAVES_BOUNDS& b) {
+                        // Each look at the clock finds a second gone.
+                        b.time = 500ms;
+                        b.clock = [now = std::chrono::steady_clock::time_point{}]() mutable { return now += 1s; };
+                    },
+                    false, {}, "reading them took longer than 500 ms"},
+        PartialCase{"replays", [](ZT_KEPT_SAVES_BOUNDS& b) { b.replays = 1; }, false, {}, "they list more than 1 replays"},
+        // No room for the read's buffers; room for them (the file twice, the most content), none for the list.
+        PartialCase{"memory_read", nullptr, false, [](std::int64_t) { return std::int64_t{0}; }, "reading them is past its limit"},
+        PartialCase{"memory_list", nullptr, false,
+                    [](std::int64_t size) { return 2 * size + std::int64_t{ZT_SCORE_MAX_CONTENT}; },
+                    "the replays they list are past its limit"},
+        PartialCase{"a_link", nullptr, true, {}, "is a link, which is not followed"}),
+    [](const ::testing::TestParamInfo<PartialCase>& info) { return std::string(info.param.name); });
+
+// A save this run keeps aside (at the load, or when a save finds it in score.bin's way) is listed
+// from then on, whatever a later read of the folder finds: here a read bounded to nothing. Its
+// replay 1 is gone, so only the note tells that the name is that save's.
+TEST_F(SaveFolderFixture, ASaveKeptAsideStaysListedWhateverALaterReadFinds) {
+    for (const bool midRun : {false, true}) {
+        SCOPED_TRACE(midRun ? "kept by a save" : "kept by the load");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Game game("Test Game", folder);
+        ZT_KEPT_SAVES_BOUNDS nothing;
+        nothing.entries = 0;
+        game.score.Folder().SetKeptSavesBounds(nothing);
+        const fs::path score = folder / ZT_SCORE_FILE_NAME;
+        if (!midRun) {
+            WriteSave(score, "Another Game", {0, 1});
+        }
+        game.host.ScoreLoad();
+        if (midRun) {
+            WriteSave(score, "Another Game", {0, 1});
+            game.host.ScoreSave();
+            ASSERT_FALSE(game.host.TakeSaveFailure());
+            ASSERT_TRUE(fs::exists(Kept("Another Game")));
+            game.score.DebugLoad(); // a later load takes this game's save back, and reads nothing
+        }
+        WriteText(game.Replay(0), "the other game's");
+        EXPECT_FALSE(game.score.Folder().ListsAll());
+        EXPECT_TRUE(game.score.Folder().Lists({0, 1})) << "the kept save's note was dropped";
+        EXPECT_EQ(game.RankAndSave(5000), 2);
+        EXPECT_FALSE(fs::exists(game.Replay(1))) << "a replay the kept save lists was written";
+        EXPECT_FALSE(game.RankOwnAndSave(4000, 1));
+        EXPECT_FALSE(fs::exists(game.Replay(1)));
+    }
+}
+
+// A score.bin that is a link (a user's synced save) of another game is kept aside as the link
+// itself. Its listing is this run's note, so the read that meets the link knows it; the next run,
+// which did not keep it, does not follow it and writes only names no file has.
+TEST_F(SaveFolderFixture, ALinkedSaveKeptAsideStaysKnown) {
+    const fs::path target = fs::absolute(folder / "synced.bin");
+    WriteSave(target, "Another Game", {0, 1});
+    const std::string synced = FileBytes(target);
+    fs::create_symlink(target, folder / ZT_SCORE_FILE_NAME);
+    {
+        Game game("Test Game", folder);
+        WriteText(game.Replay(0), "the other game's");
+        game.host.ScoreLoad();
+        ASSERT_TRUE(fs::is_symlink(Kept("Another Game"))) << "the link was not kept as itself";
+        EXPECT_TRUE(game.score.Folder().ListsAll());
+        EXPECT_EQ(game.RankAndSave(5000), 2);
+        EXPECT_FALSE(game.RankOwnAndSave(4000, 1));
+        game.host.ScoreSave();
+        EXPECT_FALSE(game.host.TakeSaveFailure());
+    }
+    {
+        Game game("Test Game", folder);
+        game.host.ScoreLoad();
+        EXPECT_FALSE(game.score.Folder().ListsAll());
+        EXPECT_FALSE(game.RankOwnAndSave(4000, 0)) << "written over a file the linked save may list";
+    }
+    EXPECT_EQ(FileBytes(folder / "replay0000.bin"), "the other game's");
+    EXPECT_TRUE(FileBytes(target) == synced) << "the linked file was written";
+    EXPECT_TRUE(fs::is_symlink(Kept("Another Game")));
+}
+
+// A name this run wrote is its own only while the file there is still the one it wrote: a file
+// put there since (renamed over it, or the file rewritten in place) is kept, and a fresh ranking
+// does not take that number either.
+TEST_F(SaveFolderFixture, ANameThisRunWroteIsItsOwnWhileItsFileIsThere) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "renamed over it");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Game game("Test Game", folder);
+        game.host.ScoreLoad();
+        ASSERT_TRUE(game.score.Folder().ListsAll());
+        ASSERT_EQ(game.RankAndSave(5000), 0);
+        EXPECT_TRUE(game.RankOwnAndSave(5000, 0)) << "its own file, unchanged, is rewritten";
+        if (inPlace) {
+            std::ofstream(game.Replay(0), std::ios::binary | std::ios::app) << "theirs";
+        } else {
+            WriteText(folder / "made", "theirs");
+            fs::rename(folder / "made", game.Replay(0));
+        }
+        const std::string theirs = FileBytes(game.Replay(0));
+        EXPECT_FALSE(game.RankOwnAndSave(5000, 0)) << "written over the file put there since";
+        EXPECT_EQ(FileBytes(game.Replay(0)), theirs);
+        // Numbers drop out of the table only at 100 entries: asked of the folder itself.
+        EXPECT_FALSE(game.score.Folder().MayNumber({0, 0}, game.Replay(0), false));
+        fs::remove(game.Replay(0));
+        EXPECT_TRUE(game.score.Folder().MayNumber({0, 0}, game.Replay(0), false)) << "gone: free again";
+    }
+}
+
+// The listing's reads are bounded in bytes, not only in count and size: hard links make many
+// saves of 1 MiB out of one file. Within the bound every one is read; past it the rest are not.
+TEST_F(SaveFolderFixture, HardLinksOfALargeKeptSaveCountTheirBytesEach) {
+    hvn::test::LogCapture log;
+    const fs::path first = Kept("Another Game");
+    // Just under what a kept save may hold (ZT_SCORE_MAX_CONTENT), stored plain: its file's bytes
+    // and its content each.
+    WriteSave(first, "Another Game", {0}, 900'000, true);
+    ASSERT_GT(fs::file_size(first), 960'000u);
+    ASSERT_LT(fs::file_size(first), ZT_SCORE_MAX_CONTENT);
+    std::int32_t links = 1;
+    for (const auto& [count, whole] : {std::pair{20, true}, std::pair{40, false}}) {
+        SCOPED_TRACE(std::to_string(count) + " names");
+        for (; links < count; ++links) {
+            fs::create_hard_link(first, Kept("Another Game", links));
+        }
+        Game game("Test Game", folder);
+        game.host.ScoreLoad();
+        EXPECT_TRUE(game.score.Folder().Lists({0, 0}));
+        EXPECT_EQ(game.score.Folder().ListsAll(), whole);
+        EXPECT_EQ(Logged(log.take(), "(their bytes pass 64 MiB)"), !whole);
+    }
+}
+
+// The listing holds 8 bytes a replay, repeats dropped, charged to the memory ledger while held;
+// a player type and a number are one key whatever their signs.
+TEST(ListedReplays, HoldsEachReplayOnceInEightBytesCharged) {
+    const std::int64_t before = hvn::MemoryLedger::Process().held();
+    {
+        ZT_LISTED_REPLAYS listed;
+        std::vector<ZT_REPLAY_KEY> keys;
+        for (std::int32_t n = 0; n < 1000; ++n) {
+            keys.push_back({n % 3 - 1, n * 7919 - 3'000'000});
+        }
+        ASSERT_TRUE(listed.Add(keys));
+        ASSERT_TRUE(listed.Add(keys)); // a hard link's second read
+        listed.Compact();
+        EXPECT_EQ(listed.Size(), 1000u);
+        for (const ZT_REPLAY_KEY& key : keys) {
+            ASSERT_TRUE(listed.Contains(key)) << key.playerType << " " << key.number;
+            ASSERT_FALSE(listed.Contains({key.playerType + 3, key.number}));
+            ASSERT_FALSE(listed.Contains({key.playerType, key.number + 1}));
+        }
+        EXPECT_GE(listed.ChargedBytes(), 2000 * 8);
+        EXPECT_LE(listed.ChargedBytes(), 4000 * 8);
+        EXPECT_EQ(hvn::MemoryLedger::Process().held() - before, listed.ChargedBytes());
+        hvn::test::ScopedMemoryLimit full(hvn::test::ScopedMemoryLimit::Room(0));
+        const std::vector<ZT_REPLAY_KEY> more(5000, ZT_REPLAY_KEY{0, 1});
+        EXPECT_FALSE(listed.Add(more)) << "past the limit";
+        EXPECT_EQ(listed.Size(), 1000u);
+        EXPECT_TRUE(listed.Add(more, true)) << "a note is taken whatever the limit";
+    }
+    EXPECT_EQ(hvn::MemoryLedger::Process().held(), before);
+}
+
+// The temporaries saves cut short left are removed by the holder of the folder's lock, and only
+// they: score.bin's and the replays', regular files, never a link of such a name nor what it names.
+TEST_F(SaveFolderFixture, TheLocksHolderRemovesTheTemporariesCutSavesLeft) {
+    const std::vector<std::string> stale = {"score.bin.part-4242-0", "replay0003.bin.part-1-17",
+                                            "replay02_0000000123.bin.part-99999-3", "replay-100.bin.part-7-7"};
+    const std::vector<std::string> kept = {"score.bin",          "score.bin.lock",      "score.bin.part-",
+                                           "score.bin.part-1",   "score.bin.part-1-",   "score.bin.part-x-1",
+                                           "score.bin.part-1-2.bak", "other.bin.part-1-1", "replay.bin.part-1-1",
+                                           "replayAB.bin.part-1-1",  "score.bin.game-00000000.part-1-1",
+                                           "score.bin.bad"};
+    for (const std::string& name : stale) {
+        EXPECT_TRUE(ZT_IsSaveTemporaryName(name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_FALSE(ZT_IsSaveTemporaryName(name)) << name;
+    }
+    const auto make = [&] {
+        for (const std::string& name : stale) WriteText(folder / name, "half");
+        for (const std::string& name : kept) WriteText(folder / name, "keep");
+        WriteText(folder / "target", "a link's");
+        fs::create_symlink(fs::absolute(folder / "target"), folder / "score.bin.part-5-5");
+        fs::create_directory(folder / "replay0000.bin.part-6-6");
+    };
+    make();
+    {
+        // Another player holds the lock: nothing of its folder is touched.
+        ZT_SAVE_LOCK holder(folder);
+        ASSERT_EQ(holder.State(), ZT_SAVE_LOCK::STATE::Held);
+        ZT_SAVE_FOLDER second;
+        second.HoldLock(std::make_unique<ZT_SAVE_LOCK>(folder));
+        ASSERT_TRUE(second.Unlocked());
+        for (const std::string& name : stale) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+    hvn::test::LogCapture log;
+    ZT_SAVE_FOLDER saves;
+    saves.HoldLock(std::make_unique<ZT_SAVE_LOCK>(folder));
+    ASSERT_FALSE(saves.Unlocked());
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / name))) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_EQ(FileBytes(folder / name), "keep") << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "score.bin.part-5-5"));
+    EXPECT_EQ(FileBytes(folder / "target"), "a link's");
+    EXPECT_TRUE(fs::is_directory(folder / "replay0000.bin.part-6-6"));
+    EXPECT_TRUE(Logged(log.take(), (folder / "score.bin.part-4242-0").string() + ": a temporary a save cut short left, removed"));
+}
+
+} // namespace zt_save_folder_test
