@@ -254,7 +254,11 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
         sys::win::ProcessThread processThread;
         status = RunEngineLife(factories, applicationMain, processThread, endWatch);
     }
-    return endWatch.stop() && status == 0 ? 1 : status;
+    const bool endAsked = endWatch.stop();
+    // The engine's last lines (the watch's among them) are out before the caller ends the process,
+    // which may be by _exit.
+    sys::win::FlushDebugOutput();
+    return endAsked && status == 0 ? 1 : status;
 }
 
 } // namespace hvn::detail
