@@ -83,6 +83,22 @@ void MemoryLedger::checkResident() noexcept {
     raisePeak(m_held.fetch_add(wanted - unseen, std::memory_order_relaxed) + wanted - unseen);
 }
 
+int64 MemoryLedger::claimUnseen() noexcept {
+    const ResidentReader resident = m_resident.load(std::memory_order_relaxed);
+    if (resident == nullptr) return 0;
+    const int64 bytes = resident();
+    int64 unseen = m_unseen.load(std::memory_order_relaxed);
+    int64 past = 0;
+    int64 floor = 0;
+    do {
+        past = bytes - (m_held.load(std::memory_order_relaxed) - unseen);
+        floor = m_unseenFloor.load(std::memory_order_relaxed);
+        if (past <= 0 || unseen < floor) return 0;
+    } while (!m_unseen.compare_exchange_weak(unseen, floor, std::memory_order_relaxed));
+    m_held.fetch_sub(unseen - floor, std::memory_order_relaxed);
+    return past;
+}
+
 void MemoryLedger::raisePeak(int64 total) noexcept {
     int64 peak = m_peak.load(std::memory_order_relaxed);
     while (total > peak && !m_peak.compare_exchange_weak(peak, total, std::memory_order_relaxed)) {

@@ -68,6 +68,11 @@ public:
     // What the ledger holds for memory it does not see: 0 unwatched, else the floor or more.
     int64 unseen() const noexcept { return m_unseen.load(std::memory_order_relaxed); }
     int64 unseenFloor() const noexcept { return m_unseenFloor.load(std::memory_order_relaxed); }
+    // For a holder that charges as its own what the resident figure shows past the charges (the
+    // player's measured memory): reads the figure, returns that part (0 unwatched) and gives back
+    // what the ledger held for it, so that it is not counted twice once the holder charges it. The
+    // unseen is the floor again, on top of it.
+    int64 claimUnseen() noexcept;
 
 private:
     void raisePeak(int64 total) noexcept;
