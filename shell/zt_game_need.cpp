@@ -24,12 +24,11 @@ constexpr std::size_t kPictureHead = std::size_t{256} << 10;
 constexpr std::size_t kMostSoundFile = std::size_t{8} << 20;
 
 // A picture's pixels as its texture holds them; nothing known when its header does not tell.
-bool PictureBytes(const std::string& name, std::int64_t& bytes) {
+bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& name, std::int64_t& bytes) {
     std::vector<std::uint8_t> head;
     if (!QD_ARCHIVE::ReadHead(name.c_str(), kPictureHead, head) || head.empty()) {
         return false;
     }
-    const hvn::IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
     if (registry == nullptr) {
         bytes = 0; // nothing decodes here
         return true;
@@ -61,7 +60,8 @@ bool SoundBytes(const std::string& name, std::int64_t& bytes) {
 
 } // namespace
 
-ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes) {
+ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes,
+                              const hvn::IHalvernImageFormat* pictures) {
     ZT_GAME_NEED need{fixedBytes, true};
     std::set<std::string> counted;
     for (const QD_MNG* mng : project.managers) {
@@ -76,7 +76,7 @@ ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes
                 continue;
             }
             std::int64_t bytes = 0;
-            if (sound ? SoundBytes(name, bytes) : PictureBytes(name, bytes)) {
+            if (sound ? SoundBytes(name, bytes) : PictureBytes(pictures, name, bytes)) {
                 need.bytes += bytes;
             } else {
                 need.complete = false;

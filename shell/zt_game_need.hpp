@@ -9,6 +9,8 @@
 // sound file whole up to 8 MiB), so it is counted once, when the notice is first made.
 #include <cstdint>
 
+#include "framework/media/image_format.hpp"
+
 class QD_PROJECT;
 
 struct ZT_GAME_NEED {
@@ -18,4 +20,8 @@ struct ZT_GAME_NEED {
     bool complete = true;
 };
 
-ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes);
+// `fixedBytes`: what the game holds before any picture or sound (ZT_FixedHoldingsBytes).
+// `pictures`: the codecs that read the pictures' sizes; without them (the headless runner)
+// pictures decode to nothing and count nothing.
+ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes,
+                              const hvn::IHalvernImageFormat* pictures = hvn::detail::GetImageFormatRegistry());
