@@ -8,6 +8,7 @@
 
 #include "framework/core/base/error.hpp"
 #include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/engine/engine.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_save_file.hpp"
 
@@ -64,8 +65,8 @@ bool ZT_SetMemoryLimit(std::string* reason) {
 #else
     if (OwnCharge().bytes() == 0) {
         // Measured on this machine: the graphics driver alone differs by tens of MiB between
-        // machines and drivers.
-        OwnCharge().force(hvn::ResidentBytes());
+        // machines and drivers. A process without the engine stands in for the player.
+        OwnCharge().force(hvn::ResidentBytes() + (hvn::HalvernEngine::instance == nullptr ? ZT_ENGINE_STAND_IN_BYTES : 0));
     }
     ledger.watchResident(ZT_MEMORY_HEADROOM_BYTES, &hvn::ResidentBytes);
 #endif

@@ -14,8 +14,16 @@
 // fixed figure: none of these grows with the limit.
 inline constexpr std::int64_t ZT_MEMORY_HEADROOM_BYTES = std::int64_t{32} << 20;
 
+// What the player's engine, window and graphics driver hold beyond a process without them, as
+// measured on the software driver the tests run on (the player's resident figure less the headless
+// runner's at the same point of the demo's start: 144 and 22 MiB). A process that makes no engine
+// (the runner) charges it beside its own, in place of them, so that it refuses what the player
+// refuses.
+inline constexpr std::int64_t ZT_ENGINE_STAND_IN_BYTES = std::int64_t{120} << 20;
+
 // Sets the limit and logs it with where it came from, and charges what the process holds now
-// (code, libraries, the graphics driver, the engine's fonts: the resident figure); false, with the
+// (code, libraries, the graphics driver, the engine's fonts: the resident figure, with
+// ZT_ENGINE_STAND_IN_BYTES where no engine runs); false, with the
 // reason logged as an error (and put in `reason` when given), when HALVERN_MEMORY_LIMIT is not a
 // size the player takes.
 bool ZT_SetMemoryLimit(std::string* reason = nullptr);

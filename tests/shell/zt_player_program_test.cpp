@@ -446,6 +446,7 @@ TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     const long peakBytes = LoggedPeakBytes(log);
+    RecordProperty("peak_bytes", std::to_string(peakBytes));
     EXPECT_GT(peakBytes, 0) << log;
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakBytes, 512L << 20) << log;
