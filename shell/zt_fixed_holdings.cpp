@@ -19,7 +19,8 @@ std::int64_t ZT_LimitHoldingGiB(std::int64_t fixedBytes) {
     return std::max<std::int64_t>(1, (fixedBytes + gib - 1) / gib);
 }
 
-std::optional<std::string> ZT_FixedHoldingsPastLimit(const QD_PROJECT& project) {
+std::optional<std::string> ZT_FixedHoldingsPastLimit(const QD_PROJECT& project,
+                                                     const std::optional<hvn::HardMemoryLimit>& hard) {
     const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
     ZT_ChargePlayerOwn();
     // What the ledger holds, its headroom with it, and the pools the game is about to charge: the
@@ -30,10 +31,16 @@ std::optional<std::string> ZT_FixedHoldingsPastLimit(const QD_PROJECT& project) 
     if (limit == hvn::MemoryLedger::NoLimit || fixed <= limit) {
         return std::nullopt;
     }
-    return "The game's fixed holdings (its object pools, screen targets and music buffers, with the player's own) "
-           "take " + hvn::FormatMemorySize(fixed) + ", past the memory limit of " + hvn::FormatMemorySize(limit) +
-           ": it does not start. Start the player with HALVERN_MEMORY_LIMIT=" + std::to_string(ZT_LimitHoldingGiB(fixed)) +
-           "G (or more)";
+    const std::string told = "The game's fixed holdings (its object pools, screen targets and music buffers, with the "
+                             "player's own) take " + hvn::FormatMemorySize(fixed) + ", past the memory limit of " +
+                             hvn::FormatMemorySize(limit) + ": it does not start. ";
+    const std::int64_t enough = ZT_LimitHoldingGiB(fixed);
+    if (hard && fixed > hard->bytes) {
+        // No HALVERN_MEMORY_LIMIT takes effect past it.
+        return told + "It needs " + std::to_string(enough) + " GiB, past " + hard->name + " of " +
+               hvn::FormatMemorySize(hard->bytes) + ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it";
+    }
+    return told + "Start the player with HALVERN_MEMORY_LIMIT=" + std::to_string(enough) + "G (or more)";
 }
 
 std::int64_t ZT_FixedHoldingsBytes() { return g_fixedBytes; }

@@ -29,15 +29,25 @@ TEST_F(FixedHoldings, ExactlyAtTheLimitStartAndPastItAreRefusedWithWhatHoldsThem
     own.force(300 * kHoldingMiB - ZT_GAME::FixedHoldingBytes(project) - ledger.held());
     ledger.setLimit(300 * kHoldingMiB);
     const std::int64_t before = ledger.held();
-    EXPECT_EQ(ZT_FixedHoldingsPastLimit(project), std::nullopt);
+    EXPECT_EQ(ZT_FixedHoldingsPastLimit(project, std::nullopt), std::nullopt);
     EXPECT_EQ(ledger.held(), before);
     EXPECT_EQ(ZT_FixedHoldingsBytes(), 300 * kHoldingMiB);
 
     own.force(own.bytes() + kHoldingMiB);
-    const std::optional<std::string> past = ZT_FixedHoldingsPastLimit(project);
+    const std::optional<std::string> past = ZT_FixedHoldingsPastLimit(project, std::nullopt);
     ASSERT_TRUE(past.has_value());
     EXPECT_NE(past->find("take 301 MiB, past the memory limit of 300 MiB"), std::string::npos) << *past;
     EXPECT_NE(past->find("HALVERN_MEMORY_LIMIT=1G (or more)"), std::string::npos) << *past;
+
+    // Held by a cgroup below them, no HALVERN_MEMORY_LIMIT would start it: the cgroup is named.
+    const std::optional<std::string> held =
+        ZT_FixedHoldingsPastLimit(project, hvn::HardMemoryLimit{300 * kHoldingMiB, "the cgroup's memory.max"});
+    ASSERT_TRUE(held.has_value());
+    EXPECT_NE(held->find("It needs 1 GiB, past the cgroup's memory.max of 300 MiB, which holds the player: "
+                         "HALVERN_MEMORY_LIMIT cannot raise it"),
+              std::string::npos)
+        << *held;
+    EXPECT_EQ(held->find("Start the player with"), std::string::npos) << *held;
 }
 
 TEST(FixedHoldingsLimit, TheAdvisedLimitHoldsThemWithTheirHeadroom) {
