@@ -8,8 +8,14 @@
 
 std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB,
                                               bool atLeast, const std::optional<hvn::HardMemoryLimit>& hard) {
+    // Shown rounded up past the limit when it rounds to the limit's figure: it is past it.
+    std::int64_t shown = askedBytes;
+    for (std::int64_t step = std::int64_t{1} << 20;
+         shown > limitBytes && hvn::FormatMemorySize(shown) == hvn::FormatMemorySize(limitBytes);) {
+        shown += limitBytes >= (std::int64_t{1} << 30) ? step * 102 : step;
+    }
     const std::string first = std::string("The game asks for ") + (atLeast ? "at least " : "") +
-                              hvn::FormatMemorySize(askedBytes) +
+                              hvn::FormatMemorySize(shown) +
                               " of memory, past the limit of " + hvn::FormatMemorySize(limitBytes) +
                               ": some pictures or sounds are left out.";
     const std::int64_t gib = std::int64_t{1} << 30;
@@ -48,8 +54,10 @@ std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
         m_wholeCounted = true;
         // Of the limit's kind: the ledger's total holds its headroom. What is refused has to come
         // on top of it; the whole game, as its project names it, may ask more than the refusals
-        // show (pictures of a stage that was never reached).
-        const std::int64_t asked = std::max(m_ledger.held() + refusedFiles, m_whole.bytes);
+        // show (pictures of a stage that was never reached); a refusal other than a file's (a
+        // frame's geometry) asked past the limit when it came, whatever is held now.
+        const std::int64_t asked =
+            std::max({m_ledger.held() + refusedFiles, m_whole.bytes, m_ledger.mostAsked()});
         const std::int64_t enough = ZT_EnoughMemoryGiB(m_ledger.limit(), asked);
         // A floor when a refused file was never read, unless the whole game was counted from its
         // files' headers.

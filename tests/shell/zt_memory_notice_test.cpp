@@ -141,6 +141,21 @@ TEST(MemoryNotice, TheFigureIsPastTheLimitItNames) {
     }
 }
 
+// A refusal that is no file's (a frame's geometry) asked past the limit when it came, though what
+// is held has gone down since: the figure is still past the limit, shown so when it rounds to it.
+TEST(MemoryNotice, ARefusalOfNoFileIsPastTheLimitThoughTheHoldingsWentDown) {
+    hvn::MemoryLedger ledger(512 * kMiB);
+    g_refusedFiles = 0;
+    hvn::LedgerCharge stage = hvn::LedgerCharge::Try(400 * kMiB, ledger);
+    ASSERT_TRUE(stage.ok());
+    EXPECT_FALSE(ledger.tryCharge(112 * kMiB + 1));
+    stage.reset(); // the stage's pictures let go
+    ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles);
+    int waited = 0;
+    const std::string text = FirstNotice(notice, 100, waited);
+    EXPECT_NE(text.find("asks for 513 MiB of memory, past the limit of 512 MiB"), std::string::npos) << text;
+}
+
 // The whole game as its project names it asks more than the refusals show (a stage never
 // reached): the notice tells it and advises a limit that holds it, counted once; counted from
 // every file's header, it is no floor though a file was refused unread. A limit the kernel holds

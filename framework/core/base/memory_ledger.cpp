@@ -53,6 +53,15 @@ int64 MemoryLedger::room() const noexcept { return std::max<int64>(0, limit() - 
 void MemoryLedger::noteRefusal(int64 bytes) noexcept {
     m_refusals.fetch_add(1, std::memory_order_relaxed);
     m_refusedBytes.fetch_add(std::max<int64>(bytes, 0), std::memory_order_relaxed);
+    // A refusal from room() alone asked more than the room: at least a byte past the limit.
+    const int64 held = m_held.load(std::memory_order_relaxed);
+    const int64 limit = m_limit.load(std::memory_order_relaxed);
+    bytes = std::max<int64>(bytes, 0);
+    int64 asked = held > NoLimit - bytes ? NoLimit : held + bytes;
+    if (limit < NoLimit) asked = std::max(asked, limit + 1);
+    int64 most = m_mostAsked.load(std::memory_order_relaxed);
+    while (asked > most && !m_mostAsked.compare_exchange_weak(most, asked, std::memory_order_relaxed)) {
+    }
 }
 
 void MemoryLedger::watchResident(int64 floor, ResidentReader resident) noexcept {

@@ -57,6 +57,9 @@ public:
     // Counts a refusal made from room() alone, before a charge was tried (a decode handed what is
     // left that found the picture larger).
     void noteRefusal(int64 bytes) noexcept;
+    // The most a refused charge would have taken the total to (past the limit then), 0 before a
+    // refusal: what a report of the refusals compares with the limit.
+    int64 mostAsked() const noexcept { return m_mostAsked.load(std::memory_order_relaxed); }
 
     // The process's resident bytes, or 0 when unknown.
     using ResidentReader = int64 (*)();
@@ -82,6 +85,7 @@ private:
     std::atomic<int64> m_peak{0};
     std::atomic<int64> m_refusals{0};
     std::atomic<int64> m_refusedBytes{0};
+    std::atomic<int64> m_mostAsked{0};
     std::atomic<ResidentReader> m_resident{nullptr};
     std::atomic<int64> m_unseen{0};
     std::atomic<int64> m_unseenFloor{0};
