@@ -157,3 +157,33 @@ std::int32_t QD_ARCHIVE::LoadFile(const char* name, QD_BUFFER* slot) {
     *slot = std::move(buffer);
     return -1;
 }
+
+bool QD_ARCHIVE::ReadHead(const char* name, std::size_t most, std::vector<std::uint8_t>& bytes, std::uint64_t* size) {
+    bytes.clear();
+    std::string path;
+    std::uint64_t offset = 0;
+    std::uint64_t whole = 0;
+    {
+        std::lock_guard lock(QD_LOADER::Lock());
+        if (!QD_LOADER::Archives().empty()) {
+            const QD_ARCHIVE_ENTRY* entry = nullptr;
+            const auto* archive = FindArchiveWith(QD_NameHash(name), &entry);
+            if (archive == nullptr) return false;
+            path = (*archive)->Path();
+            offset = entry->offset;
+            whole = entry->size;
+        }
+    }
+    const bool loose = path.empty();
+    QD_FILE_READER file;
+    if (!file.Open(loose ? name : path.c_str())) return false;
+    if (loose) whole = file.Size();
+    if (size != nullptr) *size = whole;
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(whole, most)));
+    if (!file.ReadAt(offset, bytes.data(), bytes.size())) {
+        bytes.clear();
+        return false;
+    }
+    if (!loose) QD_InvertBytes(bytes.data(), bytes.size());
+    return true;
+}

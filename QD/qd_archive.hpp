@@ -61,6 +61,12 @@ public:
     // With archives mounted: Request without waiting. With none: reads the disk file at once into
     // a new buffer in the slot (empty when the file is missing, empty or unreadable) and returns -1.
     static std::int32_t LoadFile(const char* name, QD_BUFFER* slot);
+    // The first `most` bytes of `name` (all of it when smaller) into `bytes`, read now on the
+    // caller's thread: a header to read a size from without holding the file. False, `bytes`
+    // empty, when no mounted archive (or, with none mounted, no loose file) holds it or the read
+    // fails. `size`, when given, gets the file's whole size.
+    static bool ReadHead(const char* name, std::size_t most, std::vector<std::uint8_t>& bytes,
+                         std::uint64_t* size = nullptr);
 
 private:
     std::string m_path;

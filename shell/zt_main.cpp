@@ -60,6 +60,9 @@
 #include "shell/zt_steam.hpp"
 #include "shell/zt_system_input.hpp"
 #include "QD/qd_memory_refusal.hpp"
+#include "shell/zt_fixed_holdings.hpp"
+#include "shell/zt_game_need.hpp"
+#include "shell/zt_memory_limit.hpp"
 #include "shell/zt_memory_notice.hpp"
 #include "shell/zt_trace.hpp"
 
@@ -179,7 +182,13 @@ private:
     ZT_STEADY_CLOCK m_clock;
     std::unique_ptr<ZT_FRAME_PACER> m_pacer;
     ZT_CAPTURES m_captures;
-    ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process(), &QD_RefusedFileBytes, &QD_RefusedFilesUnread};
+    ZT_MEMORY_NOTICE m_memoryNotice{hvn::MemoryLedger::Process(), &QD_RefusedFileBytes, &QD_RefusedFilesUnread,
+                                    [this] {
+                                        const ZT_GAME_NEED need =
+                                            ZT_WholeGameNeed(m_start.Project(), ZT_FixedHoldingsBytes());
+                                        return ZT_MEMORY_NOTICE::WHOLE_GAME{need.bytes, need.complete};
+                                    },
+                                    &ZT_HardMemoryLimit};
     std::int32_t m_frames = 0;
     // Fetched while the texts are loaded: the last save fails after the desktop has gone.
     hvn::String m_saveFailedText;

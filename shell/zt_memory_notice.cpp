@@ -4,26 +4,37 @@
 #include <string>
 
 #include "framework/core/api/logger.hpp"
-#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/text/unicode.hpp"
-#include "shell/zt_memory_limit.hpp"
 
 std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB,
-                                              bool atLeast) {
+                                              bool atLeast, const std::optional<hvn::HardMemoryLimit>& hard) {
+    // Shown rounded up past the limit when it rounds to the limit's figure: it is past it.
+    std::int64_t shown = askedBytes;
+    for (std::int64_t step = std::int64_t{1} << 20;
+         shown > limitBytes && hvn::FormatMemorySize(shown) == hvn::FormatMemorySize(limitBytes);) {
+        shown += limitBytes >= (std::int64_t{1} << 30) ? step * 102 : step;
+    }
     const std::string first = std::string("The game asks for ") + (atLeast ? "at least " : "") +
-                              hvn::FormatMemorySize(askedBytes) +
+                              hvn::FormatMemorySize(shown) +
                               " of memory, past the limit of " + hvn::FormatMemorySize(limitBytes) +
                               ": some pictures or sounds are left out.";
-    const std::string second = "To play it whole, start the player with HALVERN_MEMORY_LIMIT=" +
-                               std::to_string(enoughGiB) + "G (or more).";
+    const std::int64_t gib = std::int64_t{1} << 30;
+    std::string second;
+    if (hard && enoughGiB > hard->bytes / gib) {
+        second = "To play it whole, it needs " + std::string(atLeast ? "at least " : "") + std::to_string(enoughGiB) +
+                 " GiB, past " + hard->name + " of " + hvn::FormatMemorySize(hard->bytes) +
+                 ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it.";
+    } else {
+        second = "To play it whole, start the player with HALVERN_MEMORY_LIMIT=" + std::to_string(enoughGiB) +
+                 "G (or more).";
+    }
     return {hvn::Unicode::FromUTF8(first), hvn::Unicode::FromUTF8(second)};
 }
 
 std::int64_t ZT_EnoughMemoryGiB(std::int64_t limitBytes, std::int64_t askedBytes) {
     const std::int64_t gib = std::int64_t{1} << 30;
-    // A limit L keeps L / divisor as headroom: L - L / divisor must hold what is asked.
-    const std::int64_t needed = askedBytes / (ZT_MEMORY_HEADROOM_DIVISOR - 1) * ZT_MEMORY_HEADROOM_DIVISOR;
-    return std::max((needed + gib - 1) / gib, limitBytes / gib + 1);
+    // The headroom is a fixed figure, in what is asked already.
+    return std::max((askedBytes + gib - 1) / gib, limitBytes / gib + 1);
 }
 
 std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
@@ -37,15 +48,26 @@ std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
         ++m_quiet;
     }
     if (m_quiet == kQuietFrames && refused) {
-        const std::int64_t held = std::max<std::int64_t>(m_ledger.held() - m_ledger.unseenFloor(), 0);
-        const std::int64_t asked = held + refusedFiles;
+        if (!m_wholeCounted && m_countWholeGame) {
+            m_whole = m_countWholeGame();
+        }
+        m_wholeCounted = true;
+        // Of the limit's kind: the ledger's total holds its headroom. What is refused has to come
+        // on top of it; the whole game, as its project names it, may ask more than the refusals
+        // show (pictures of a stage that was never reached); a refusal other than a file's (a
+        // frame's geometry) asked past the limit when it came, whatever is held now.
+        const std::int64_t asked =
+            std::max({m_ledger.held() + refusedFiles, m_whole.bytes, m_ledger.mostAsked()});
         const std::int64_t enough = ZT_EnoughMemoryGiB(m_ledger.limit(), asked);
-        const bool atLeast = m_unread != nullptr && m_unread();
-        // Told again for a higher limit, or once the figure has become a floor.
+        // A floor when a refused file was never read, unless the whole game was counted from its
+        // files' headers.
+        const bool atLeast = m_unread != nullptr && m_unread() && !(m_whole.complete && m_whole.bytes >= asked);
+        // Told again for a higher limit, or once the figure first becomes a floor.
         if (enough > m_advisedGiB || (atLeast && !m_toldAtLeast)) {
             m_advisedGiB = std::max(enough, m_advisedGiB);
-            m_toldAtLeast = atLeast;
-            m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, m_advisedGiB, atLeast);
+            m_toldAtLeast = m_toldAtLeast || atLeast;
+            m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, m_advisedGiB, atLeast,
+                                           m_hard != nullptr ? m_hard() : std::nullopt);
             m_framesLeft = kFramesShown;
             for (const hvn::String& line : m_lines) {
                 hvn::Logger.write(hvn::LogKind::Warning, U"Memory notice: " + line);

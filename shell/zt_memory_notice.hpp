@@ -2,26 +2,30 @@
 // The notice that tells the player that the memory limit left part of the game out: how much the
 // game asks, the limit, and how to raise it. Made once the refusals of a start are over (no file
 // refused for a while), shown over the screen for a few seconds and written to the log; made
-// again only if later refusals ask for a higher limit, or make its figure a floor (a file
-// refused unread). The log names
-// each refused file as well.
+// again only for a higher figure, or once its figure first becomes a floor. The figure is of the
+// limit's kind: what the ledger holds, its headroom with it, and what the refused files would
+// take, or the whole game as its project names it when that is more. The log names each refused
+// file as well.
 // Application thread only.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/text/string.hpp"
 
-namespace hvn {
-class MemoryLedger;
-}
-
-// The notice's lines for a game that asks `askedBytes` in all (held and refused), or `atLeast`
-// that when a refused file was never read, under `limitBytes`; `enoughGiB` is the advised limit.
+// The notice's lines for a game that asks `askedBytes` in all, or `atLeast` that when the figure
+// is a floor, under `limitBytes`; `enoughGiB` is the advised limit. When the advice passes `hard`,
+// a limit the kernel holds the process to (a cgroup's, RLIMIT_AS), HALVERN_MEMORY_LIMIT cannot
+// take effect: the second line names that limit instead.
 std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB,
-                                              bool atLeast = false);
+                                              bool atLeast = false,
+                                              const std::optional<hvn::HardMemoryLimit>& hard = std::nullopt);
 
-// The least whole GiB of limit that holds `askedBytes` beside the headroom it keeps, and more than
+// The least whole GiB of limit that holds `askedBytes` (the headroom in them), and more than
 // `limitBytes`.
 std::int64_t ZT_EnoughMemoryGiB(std::int64_t limitBytes, std::int64_t askedBytes);
 
@@ -36,8 +40,20 @@ public:
     using REFUSED_FILES = std::int64_t (*)();
     // Whether a refused file was never read (QD_RefusedFilesUnread): its figure is its file's.
     using REFUSED_UNREAD = bool (*)();
-    ZT_MEMORY_NOTICE(const hvn::MemoryLedger& ledger, REFUSED_FILES refusedFiles, REFUSED_UNREAD unread = nullptr)
-        : m_ledger(ledger), m_refusedFiles(refusedFiles), m_unread(unread) {}
+    // The whole game's need as its project names it (ZT_WholeGameNeed), and whether every file
+    // stated its size; asked once, when the notice is first made.
+    struct WHOLE_GAME {
+        std::int64_t bytes = 0;
+        bool complete = false;
+    };
+    using COUNT_WHOLE_GAME = std::function<WHOLE_GAME()>;
+    // The limit the kernel holds the process to, when one does (ZT_HardMemoryLimit).
+    using HARD_LIMIT = std::optional<hvn::HardMemoryLimit> (*)();
+
+    ZT_MEMORY_NOTICE(const hvn::MemoryLedger& ledger, REFUSED_FILES refusedFiles, REFUSED_UNREAD unread = nullptr,
+                     COUNT_WHOLE_GAME wholeGame = nullptr, HARD_LIMIT hard = nullptr)
+        : m_ledger(ledger), m_refusedFiles(refusedFiles), m_unread(unread), m_countWholeGame(std::move(wholeGame)),
+          m_hard(hard) {}
 
     // A frame. The lines to draw this frame; none before a refusal, while files are still being
     // refused, or once they have been shown their time.
@@ -47,11 +63,15 @@ private:
     const hvn::MemoryLedger& m_ledger;
     const REFUSED_FILES m_refusedFiles;
     const REFUSED_UNREAD m_unread;
+    const COUNT_WHOLE_GAME m_countWholeGame;
+    const HARD_LIMIT m_hard;
     std::vector<hvn::String> m_lines;
     std::int32_t m_framesLeft = 0;
     std::int64_t m_refusedSeen = -1; // the refused files' figure when last looked at
     bool m_refusedAny = false;       // whether the ledger had refused anything then
     std::int32_t m_quiet = 0;        // frames since either changed
-    std::int64_t m_advisedGiB = 0;   // the limit the last notice advised
-    bool m_toldAtLeast = false;      // whether it told its figure as a floor
+    bool m_wholeCounted = false;
+    WHOLE_GAME m_whole;
+    std::int64_t m_advisedGiB = 0; // the limit the last notice advised
+    bool m_toldAtLeast = false;    // whether a notice told its figure as a floor
 };

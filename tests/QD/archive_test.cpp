@@ -199,6 +199,26 @@ TEST_F(ArchiveLookup, EntryLoadsInvertedBack) {
     EXPECT_EQ(Contents(slot, 3), (Bytes{0x00, 0x01, 0xFF}));
 }
 
+// A head is read now, inverted back, at most what was asked and no more than the entry holds,
+// with the entry's whole size; with no archive mounted, from a loose file.
+TEST_F(ArchiveLookup, HeadsAreReadNowWithTheWholeSize) {
+    const std::string loose = WriteFile("loose.bin", Bytes{7, 8, 9});
+    Bytes head;
+    std::uint64_t size = 0;
+    ASSERT_TRUE(QD_ARCHIVE::ReadHead(loose.c_str(), 2, head, &size));
+    EXPECT_EQ(head, (Bytes{7, 8}));
+    EXPECT_EQ(size, 3u);
+    MountArchive("game.dat", {{"data/x.bin", {0x00, 0x01, 0xFF, 0x10}}, {"y", {5}}});
+    ASSERT_TRUE(QD_ARCHIVE::ReadHead("data/x.bin", 3, head, &size));
+    EXPECT_EQ(head, (Bytes{0x00, 0x01, 0xFF}));
+    EXPECT_EQ(size, 4u);
+    ASSERT_TRUE(QD_ARCHIVE::ReadHead("y", 100, head));
+    EXPECT_EQ(head, (Bytes{5}));
+    EXPECT_FALSE(QD_ARCHIVE::ReadHead("missing", 100, head));
+    EXPECT_TRUE(head.empty());
+    EXPECT_FALSE(QD_ARCHIVE::ReadHead(loose.c_str(), 100, head)); // archives mounted: disk not consulted
+}
+
 TEST_F(ArchiveLookup, FirstMatchWins) {
     // Within one archive the first entry with a key wins; across archives the first mounted.
     MountArchive("one.dat", {{"x", {1, 1}}, {"x", {2, 2, 2}}});

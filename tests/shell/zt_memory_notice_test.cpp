@@ -1,7 +1,11 @@
 // The memory notice: nothing before a refusal or while files are still being refused, then a
-// notice naming what the game asks in all, the limit and a value that holds it, shown for its
-// frames; made again only when later refusals ask for more.
+// notice naming what the game asks in all (of the limit's kind: the headroom in both), the limit
+// and a value that holds it, shown for its frames; made again only when later refusals ask for
+// more, or once its figure first becomes a floor.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 #include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -30,10 +34,10 @@ std::string FirstNotice(ZT_MEMORY_NOTICE& notice, int frames, int& waited) {
 
 TEST(MemoryNotice, TellsWhatTheGameAsksOnceTheRefusalsAreOverAndAgainOnlyForMore) {
     hvn::MemoryLedger ledger(512 * kMiB);
-    ledger.watchResident(50 * kMiB, nullptr); // the headroom: not what the game asks
+    ledger.watchResident(50 * kMiB, nullptr); // the headroom: in the figure as in the limit
     g_refusedFiles = 0;
     ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles);
-    ASSERT_TRUE(ledger.tryCharge(400 * kMiB));
+    ASSERT_TRUE(ledger.tryCharge(350 * kMiB));
     int waited = 0;
     EXPECT_EQ(FirstNotice(notice, 100, waited), "");
     // Files refused over a few frames, as a start's decodes go on: one notice, after them.
@@ -44,10 +48,10 @@ TEST(MemoryNotice, TellsWhatTheGameAsksOnceTheRefusalsAreOverAndAgainOnlyForMore
     }
     const std::string text = FirstNotice(notice, 100, waited);
     EXPECT_EQ(waited, ZT_MEMORY_NOTICE::kQuietFrames);
-    // 400 MiB held and 1,500 refused; with a tenth of headroom 2.1 GiB more: 3G.
+    // 400 MiB held with the headroom, and 1,500 refused: 2G.
     EXPECT_EQ(text,
               "The game asks for 1.9 GiB of memory, past the limit of 512 MiB: some pictures or sounds are left out.\n"
-              "To play it whole, start the player with HALVERN_MEMORY_LIMIT=3G (or more).\n");
+              "To play it whole, start the player with HALVERN_MEMORY_LIMIT=2G (or more).\n");
     for (int frame = 1; frame < ZT_MEMORY_NOTICE::kFramesShown; ++frame) {
         ASSERT_EQ(Joined(notice.Frame()), text) << frame;
     }
@@ -58,7 +62,7 @@ TEST(MemoryNotice, TellsWhatTheGameAsksOnceTheRefusalsAreOverAndAgainOnlyForMore
     EXPECT_EQ(FirstNotice(notice, 100, waited), "");
     // One that does is told.
     g_refusedFiles += 2048 * kMiB;
-    EXPECT_NE(FirstNotice(notice, 100, waited).find("HALVERN_MEMORY_LIMIT=5G"), std::string::npos);
+    EXPECT_NE(FirstNotice(notice, 100, waited).find("HALVERN_MEMORY_LIMIT=4G"), std::string::npos);
 }
 
 // A file refused before it was read counts at its file's size: the figure is a floor, and says so.
@@ -87,6 +91,124 @@ TEST(MemoryNotice, AFileRefusedUnreadMakesTheFigureAFloor) {
               "To play it whole, start the player with HALVERN_MEMORY_LIMIT=1G (or more).\n");
 }
 
+// Once told as a floor, a later refusal that asks no higher limit tells nothing more, however many
+// come: the log names each file.
+TEST(MemoryNotice, AFloorIsToldOnceNotAtEveryLaterRefusal) {
+    hvn::MemoryLedger ledger(512 * kMiB);
+    g_refusedFiles = 0;
+    g_unread = true;
+    ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles, &Unread);
+    ASSERT_TRUE(ledger.tryCharge(500 * kMiB));
+    EXPECT_FALSE(ledger.tryCharge(20 * kMiB));
+    g_refusedFiles = 20 * kMiB;
+    int waited = 0;
+    EXPECT_NE(FirstNotice(notice, 100, waited).find("at least 520 MiB"), std::string::npos);
+    for (int frame = 0; frame < ZT_MEMORY_NOTICE::kFramesShown; ++frame) notice.Frame();
+    for (int refusal = 0; refusal < 5; ++refusal) {
+        EXPECT_FALSE(ledger.tryCharge(20 * kMiB));
+        g_refusedFiles += kMiB;
+        EXPECT_EQ(FirstNotice(notice, 100, waited), "") << refusal;
+    }
+    g_unread = false;
+}
+
+// Every figure told is past the limit it names, the headroom counted once, on both sides: the
+// ledger's total holds it, and the limit keeps it.
+TEST(MemoryNotice, TheFigureIsPastTheLimitItNames) {
+    const struct {
+        std::int64_t headroom;
+        std::int64_t held;
+        std::int64_t refused;
+        const char* told;
+    } cases[] = {
+        {32 * kMiB, 444 * kMiB, 40 * kMiB, "516 MiB of memory, past the limit of 512 MiB"},
+        {51 * kMiB, 425 * kMiB, 40 * kMiB, "516 MiB of memory, past the limit of 512 MiB"}, // 465 without the headroom
+        {0, 500 * kMiB, 13 * kMiB, "513 MiB of memory, past the limit of 512 MiB"},
+    };
+    for (const auto& c : cases) {
+        hvn::MemoryLedger ledger(512 * kMiB);
+        ledger.watchResident(c.headroom, nullptr);
+        ASSERT_TRUE(ledger.tryCharge(c.held));
+        EXPECT_FALSE(ledger.tryCharge(c.refused));
+        g_refusedFiles = c.refused;
+        ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles);
+        int waited = 0;
+        const std::string text = FirstNotice(notice, 100, waited);
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        // Parsed back, the figure passes the limit.
+        const std::size_t at = text.find("asks for ") + 9;
+        EXPECT_GT(std::stoll(text.substr(at)), 512) << text;
+    }
+}
+
+// A refusal that is no file's (a frame's geometry) asked past the limit when it came, though what
+// is held has gone down since: the figure is still past the limit, shown so when it rounds to it.
+TEST(MemoryNotice, ARefusalOfNoFileIsPastTheLimitThoughTheHoldingsWentDown) {
+    hvn::MemoryLedger ledger(512 * kMiB);
+    g_refusedFiles = 0;
+    hvn::LedgerCharge stage = hvn::LedgerCharge::Try(400 * kMiB, ledger);
+    ASSERT_TRUE(stage.ok());
+    EXPECT_FALSE(ledger.tryCharge(112 * kMiB + 1));
+    stage.reset(); // the stage's pictures let go
+    ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles);
+    int waited = 0;
+    const std::string text = FirstNotice(notice, 100, waited);
+    EXPECT_NE(text.find("asks for 513 MiB of memory, past the limit of 512 MiB"), std::string::npos) << text;
+}
+
+// The whole game as its project names it asks more than the refusals show (a stage never
+// reached): the notice tells it and advises a limit that holds it, counted once; counted from
+// every file's header, it is no floor though a file was refused unread. A limit the kernel holds
+// the process to that the advice passes is named instead of a variable that cannot take effect.
+int g_wholeCounts = 0;
+std::optional<hvn::HardMemoryLimit> g_hard;
+std::optional<hvn::HardMemoryLimit> Hard() { return g_hard; }
+
+TEST(MemoryNotice, TheWholeGameIsCountedOnceAndTheAdviceHoldsIt) {
+    hvn::MemoryLedger ledger(512 * kMiB);
+    ledger.watchResident(32 * kMiB, nullptr);
+    ASSERT_TRUE(ledger.tryCharge(460 * kMiB));
+    g_refusedFiles = 0;
+    g_unread = true;
+    g_wholeCounts = 0;
+    g_hard.reset();
+    bool complete = true;
+    ZT_MEMORY_NOTICE notice(
+        ledger, &RefusedFiles, &Unread,
+        [&] {
+            ++g_wholeCounts;
+            return ZT_MEMORY_NOTICE::WHOLE_GAME{1200 * kMiB, complete};
+        },
+        &Hard);
+    EXPECT_FALSE(ledger.tryCharge(40 * kMiB));
+    g_refusedFiles = 40 * kMiB;
+    int waited = 0;
+    EXPECT_EQ(FirstNotice(notice, 100, waited),
+              "The game asks for 1.2 GiB of memory, past the limit of 512 MiB: some pictures or sounds are left out.\n"
+              "To play it whole, start the player with HALVERN_MEMORY_LIMIT=2G (or more).\n");
+    for (int frame = 0; frame < ZT_MEMORY_NOTICE::kFramesShown; ++frame) notice.Frame();
+    EXPECT_FALSE(ledger.tryCharge(40 * kMiB));
+    g_refusedFiles += 40 * kMiB;
+    EXPECT_EQ(FirstNotice(notice, 100, waited), "");
+    EXPECT_EQ(g_wholeCounts, 1);
+
+    // Some file stated no size: the figure is a floor.
+    hvn::MemoryLedger second(512 * kMiB);
+    ASSERT_TRUE(second.tryCharge(500 * kMiB));
+    EXPECT_FALSE(second.tryCharge(40 * kMiB));
+    complete = false;
+    g_hard = hvn::HardMemoryLimit{400 * kMiB, "the cgroup's memory.max"};
+    ZT_MEMORY_NOTICE floor(
+        second, &RefusedFiles, &Unread, [&] { return ZT_MEMORY_NOTICE::WHOLE_GAME{1200 * kMiB, complete}; }, &Hard);
+    EXPECT_EQ(FirstNotice(floor, 100, waited),
+              "The game asks for at least 1.2 GiB of memory, past the limit of 512 MiB: some pictures or sounds are "
+              "left out.\n"
+              "To play it whole, it needs at least 2 GiB, past the cgroup's memory.max of 400 MiB, which holds the "
+              "player: HALVERN_MEMORY_LIMIT cannot raise it.\n");
+    g_unread = false;
+    g_hard.reset();
+}
+
 TEST(MemoryNotice, TheAdvisedLimitHoldsWhatIsAskedBesideItsHeadroom) {
     const std::int64_t gib = std::int64_t{1} << 30;
     const struct {
@@ -94,10 +216,10 @@ TEST(MemoryNotice, TheAdvisedLimitHoldsWhatIsAskedBesideItsHeadroom) {
         std::int64_t asked;
         std::int64_t enough;
     } cases[] = {
-        {512 * kMiB, 900 * kMiB, 1},  // 1,000 MiB with its headroom
-        {512 * kMiB, 950 * kMiB, 2},  // 1,056 MiB: past 1G
+        {512 * kMiB, 1024 * kMiB, 1}, // the headroom is in what is asked
+        {512 * kMiB, 1025 * kMiB, 2}, // past 1G
         {512 * kMiB, 100 * kMiB, 1},  // always above the limit in force
-        {3 * gib, 4 * gib, 5},
+        {3 * gib, 4 * gib, 4},
         {4 * gib, 2 * gib, 5},
     };
     for (const auto& c : cases) {

@@ -377,8 +377,8 @@ std::int32_t HostileFrames(const std::string& name) {
 }
 
 // The limit a case plays under: every_cost_at_once's fixed holdings (both pools of 10,000 and the
-// targets of the largest screen, 547 MiB with the player's own) pass 512M, where it would not start
-// (PlayerProgram.FixedHoldingsPastTheLimitEndTheStartWithTheLimitTheyNeed).
+// targets of the largest screen, about 470 MiB with the player's own) leave 512M next to nothing
+// for the rest (PlayerProgram.FixedHoldingsPastTheLimitEndTheStartWithTheLimitTheyNeed).
 std::string HostileLimit(const std::string& name) { return name == "every_cost_at_once" ? "1G" : "512M"; }
 
 TEST_P(PlayerOnHostileData, PlaysToTheEndSavesAndLogsTheBound) {
@@ -452,6 +452,7 @@ TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(fs::exists(folder / "savedata" / "score.bin"));
     const long peakBytes = LoggedPeakBytes(log);
+    RecordProperty("peak_bytes", std::to_string(peakBytes));
     EXPECT_GT(peakBytes, 0) << log;
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakBytes, 512L << 20) << log;
@@ -1897,8 +1898,8 @@ INSTANTIATE_TEST_SUITE_P(, PlayerOnALargeScreen,
                          [](const testing::TestParamInfo<LargeScreenCase>& info) { return std::string(info.param.name); });
 
 // With both pools of 10,000 the same game's fixed holdings (its pools, its targets and the
-// player's own) pass 512M: it does not start, and says so with the limit that holds them. It has
-// read and written nothing: the score.bin there before is as it was.
+// player's own) pass 256M, the floor: it does not start, and says so with the limit that holds
+// them. It has read and written nothing: the score.bin there before is as it was.
 TEST_F(PlayerProgram, FixedHoldingsPastTheLimitEndTheStartWithTheLimitTheyNeed) {
     const fs::path folder = Folder("fixed_holdings_past_the_limit");
     hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { LargeScreenWithCaptures(p, 10000); });
@@ -1907,13 +1908,13 @@ TEST_F(PlayerProgram, FixedHoldingsPastTheLimitEndTheStartWithTheLimitTheyNeed) 
     const std::string before = ReadFile(score);
     struct stat kept {};
     ASSERT_EQ(stat(score.c_str(), &kept), 0);
-    const int status = RunPlayerFor(folder, kMemoryFrames, {"-LogNormal"});
+    const int status = RunPlayerFor(folder, kMemoryFrames, {"-LogNormal"}, {"HALVERN_MEMORY_LIMIT=256M"});
     const std::string log = ReadFile(folder / "player.log");
     EXPECT_EQ(status, 1) << log;
     const std::size_t error = log.find("[error] The game's fixed holdings");
     ASSERT_NE(error, std::string::npos) << log;
     const std::string line = log.substr(error, log.find('\n', error) - error);
-    EXPECT_NE(line.find("past the memory limit of 512 MiB"), std::string::npos) << line;
+    EXPECT_NE(line.find("past the memory limit of 256 MiB"), std::string::npos) << line;
     EXPECT_NE(line.find("HALVERN_MEMORY_LIMIT=1G"), std::string::npos) << line;
     EXPECT_EQ(log.find("Start\n"), std::string::npos) << "the game started\n" << log;
     struct stat after {};
@@ -1928,7 +1929,8 @@ TEST_F(PlayerProgram, FixedHoldingsPastTheLimitEndTheStartWithTheLimitTheyNeed) 
 // ledger's refusals stay a few a frame.
 TEST_F(PlayerProgram, ThePoolsFillTheLedgerAndTheMemoryNoticeKeepsItsFace) {
     const fs::path folder = Folder("pools_fill_the_ledger");
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures = {{4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}};
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures = {
+        {4096, 4096}, {4096, 2048}, {4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}};
     hvn::test::WriteChangedDemo(folder, hvn::test::CaptionsFillPoolsWithPictures(pictures), {}, hvn::test::BigPictures(pictures));
     // The notice is made once the refusals have been quiet a while.
     const std::int32_t frames = kMemoryFrames + ZT_MEMORY_NOTICE::kQuietFrames + 2;

@@ -55,6 +55,15 @@ int64 MemoryLedger::room() const noexcept { return std::max<int64>(0, limit() - 
 void MemoryLedger::noteRefusal(int64 bytes) noexcept {
     m_refusals.fetch_add(1, std::memory_order_relaxed);
     m_refusedBytes.fetch_add(std::max<int64>(bytes, 0), std::memory_order_relaxed);
+    // A refusal from room() alone asked more than the room: at least a byte past the limit.
+    const int64 held = m_held.load(std::memory_order_relaxed);
+    const int64 limit = m_limit.load(std::memory_order_relaxed);
+    bytes = std::max<int64>(bytes, 0);
+    int64 asked = held > NoLimit - bytes ? NoLimit : held + bytes;
+    if (limit < NoLimit) asked = std::max(asked, limit + 1);
+    int64 most = m_mostAsked.load(std::memory_order_relaxed);
+    while (asked > most && !m_mostAsked.compare_exchange_weak(most, asked, std::memory_order_relaxed)) {
+    }
 }
 
 void MemoryLedger::watchResident(int64 floor, ResidentReader resident) noexcept {
@@ -83,6 +92,22 @@ void MemoryLedger::checkResident() noexcept {
         if (wanted == unseen) return;
     } while (!m_unseen.compare_exchange_weak(unseen, wanted, std::memory_order_relaxed));
     raisePeak(m_held.fetch_add(wanted - unseen, std::memory_order_relaxed) + wanted - unseen);
+}
+
+int64 MemoryLedger::claimUnseen() noexcept {
+    const ResidentReader resident = m_resident.load(std::memory_order_relaxed);
+    if (resident == nullptr) return 0;
+    const int64 bytes = resident();
+    int64 unseen = m_unseen.load(std::memory_order_relaxed);
+    int64 past = 0;
+    int64 floor = 0;
+    do {
+        past = bytes - (m_held.load(std::memory_order_relaxed) - unseen);
+        floor = m_unseenFloor.load(std::memory_order_relaxed);
+        if (past <= 0 || unseen < floor) return 0;
+    } while (!m_unseen.compare_exchange_weak(unseen, floor, std::memory_order_relaxed));
+    m_held.fetch_sub(unseen - floor, std::memory_order_relaxed);
+    return past;
 }
 
 void MemoryLedger::raisePeak(int64 total) noexcept {

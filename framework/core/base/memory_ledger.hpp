@@ -58,6 +58,9 @@ public:
     // Counts a refusal made from room() alone, before a charge was tried (a decode handed what is
     // left that found the picture larger).
     void noteRefusal(int64 bytes) noexcept;
+    // The most a refused charge would have taken the total to (past the limit then), 0 before a
+    // refusal: what a report of the refusals compares with the limit.
+    int64 mostAsked() const noexcept { return m_mostAsked.load(std::memory_order_relaxed); }
 
     // The process's resident bytes, or 0 when unknown.
     using ResidentReader = int64 (*)();
@@ -69,6 +72,11 @@ public:
     // What the ledger holds for memory it does not see: 0 unwatched, else the floor or more.
     int64 unseen() const noexcept { return m_unseen.load(std::memory_order_relaxed); }
     int64 unseenFloor() const noexcept { return m_unseenFloor.load(std::memory_order_relaxed); }
+    // For a holder that charges as its own what the resident figure shows past the charges (the
+    // player's measured memory): reads the figure, returns that part (0 unwatched) and gives back
+    // what the ledger held for it, so that it is not counted twice once the holder charges it. The
+    // unseen is the floor again, on top of it.
+    int64 claimUnseen() noexcept;
 
 private:
     void raisePeak(int64 total) noexcept;
@@ -78,6 +86,7 @@ private:
     std::atomic<int64> m_peak{0};
     std::atomic<int64> m_refusals{0};
     std::atomic<int64> m_refusedBytes{0};
+    std::atomic<int64> m_mostAsked{0};
     std::atomic<ResidentReader> m_resident{nullptr};
     std::atomic<int64> m_unseen{0};
     std::atomic<int64> m_unseenFloor{0};

@@ -373,5 +373,45 @@ TEST(MemoryLedger, TheResidentFigureBeyondTheChargesIsHeld) {
     EXPECT_GT(ResidentBytes(), 0);
 }
 
+// The most a refusal asked is past the limit: a charge's total, or, for a refusal made from the
+// room alone (the content larger than what was left), a byte past the limit at least.
+TEST(MemoryLedger, TheMostARefusalAskedIsPastTheLimit) {
+    const int64 mib = int64{1} << 20;
+    MemoryLedger ledger(100 * mib);
+    EXPECT_EQ(ledger.mostAsked(), 0);
+    ASSERT_TRUE(ledger.tryCharge(90 * mib));
+    EXPECT_FALSE(ledger.tryCharge(30 * mib));
+    EXPECT_EQ(ledger.mostAsked(), 120 * mib);
+    EXPECT_FALSE(ledger.tryCharge(20 * mib)); // less than before: the most stays
+    EXPECT_EQ(ledger.mostAsked(), 120 * mib);
+    MemoryLedger room(100 * mib);
+    ASSERT_TRUE(room.tryCharge(90 * mib));
+    room.noteRefusal(room.room());
+    EXPECT_EQ(room.mostAsked(), 100 * mib + 1);
+}
+
+// What the resident figure shows past the charges, claimed by a holder that charges it as its own
+// (the player's measured memory), is counted once, and the headroom is the floor again, on top.
+TEST(MemoryLedger, UnseenMemoryClaimedAsAHoldersOwnIsCountedOnce) {
+    const int64 mib = int64{1} << 20;
+    MemoryLedger ledger(512 * mib);
+    LedgerCharge own(ledger);
+    own.force(100 * mib);
+    g_resident = 180 * mib; // 80 MiB more than the charges: a device made since
+    ledger.watchResident(32 * mib, &FakeResident);
+    EXPECT_EQ(ledger.unseen(), 80 * mib);
+    EXPECT_EQ(ledger.held(), 180 * mib);
+    const int64 claimed = ledger.claimUnseen();
+    EXPECT_EQ(claimed, 80 * mib);
+    EXPECT_EQ(ledger.held(), 132 * mib); // never both
+    own.force(own.bytes() + claimed);
+    EXPECT_EQ(ledger.unseen(), 32 * mib);
+    EXPECT_EQ(ledger.held(), 212 * mib);
+    ledger.checkResident(); // the resident figure is the charges now: the floor stays
+    EXPECT_EQ(ledger.held(), 212 * mib);
+    EXPECT_EQ(ledger.claimUnseen(), 0);
+    EXPECT_EQ(ledger.held(), 212 * mib);
+}
+
 } // namespace
 } // namespace hvn

@@ -1,0 +1,27 @@
+#pragma once
+// What a whole game asks of the memory limit, counted from what its project names: the fixed
+// holdings the start counted (the player's own, the headroom, the pools, the targets' and music's
+// room, the toolkit's face), each picture file's pixels at the size its header states (4 bytes a
+// pixel, its texture), each sound file's samples at the length its headers state. Each file is
+// counted once. The figure the memory notice advises from: what the refusals so far show leaves
+// out what was never asked for (a stage after a refused demo).
+// Application thread; reads the headers through the archive layer (a picture's first 256 KiB, a
+// sound file whole up to 8 MiB), so it is counted once, when the notice is first made.
+#include <cstdint>
+
+#include "framework/media/image_format.hpp"
+
+class QD_PROJECT;
+
+struct ZT_GAME_NEED {
+    std::int64_t bytes = 0;
+    // False when a file states no size the count can take (not found, a picture whose header
+    // does not tell, a sound of no stated length or past 8 MiB): the figure is then a floor.
+    bool complete = true;
+};
+
+// `fixedBytes`: what the game holds before any picture or sound (ZT_FixedHoldingsBytes).
+// `pictures`: the codecs that read the pictures' sizes; without them (the headless runner)
+// pictures decode to nothing and count nothing.
+ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes,
+                              const hvn::IHalvernImageFormat* pictures = hvn::detail::GetImageFormatRegistry());
