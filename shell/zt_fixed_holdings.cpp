@@ -35,10 +35,10 @@ std::optional<std::string> ZT_FixedHoldingsPastLimit(const QD_PROJECT& project,
                              "player's own) take " + hvn::FormatMemorySize(fixed) + ", past the memory limit of " +
                              hvn::FormatMemorySize(limit) + ": it does not start. ";
     const std::int64_t enough = ZT_LimitHoldingGiB(fixed);
-    if (hard && fixed > hard->bytes) {
+    if (hard && fixed > hard->left()) {
         // No HALVERN_MEMORY_LIMIT takes effect past it.
-        return told + "It needs " + std::to_string(enough) + " GiB, past " + hard->name + " of " +
-               hvn::FormatMemorySize(hard->bytes) + ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it";
+        return told + "It needs " + std::to_string(enough) + " GiB, past " + hard->shown() +
+               ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it";
     }
     return told + "Start the player with HALVERN_MEMORY_LIMIT=" + std::to_string(enough) + "G (or more)";
 }

@@ -39,10 +39,7 @@ bool ZT_SetMemoryLimit(std::string* reason) {
     const char* value = std::getenv("HALVERN_MEMORY_LIMIT");
     hvn::MemoryLimit limit;
     const hvn::MachineMemory machine = hvn::ReadMachineMemory();
-    HardLimit() = machine.cgroup;
-    if (machine.addressSpace && (!HardLimit() || machine.addressSpace->bytes < HardLimit()->bytes)) {
-        HardLimit() = machine.addressSpace;
-    }
+    HardLimit() = hvn::LowestHardLimit(machine);
     try {
         limit = hvn::ChooseMemoryLimit(value != nullptr ? std::optional<std::string_view>(value) : std::nullopt,
                                        machine);

@@ -20,10 +20,9 @@ std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int6
                               ": some pictures or sounds are left out.";
     const std::int64_t gib = std::int64_t{1} << 30;
     std::string second;
-    if (hard && enoughGiB > hard->bytes / gib) {
+    if (hard && enoughGiB > hard->left() / gib) {
         second = "To play it whole, it needs " + std::string(atLeast ? "at least " : "") + std::to_string(enoughGiB) +
-                 " GiB, past " + hard->name + " of " + hvn::FormatMemorySize(hard->bytes) +
-                 ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it.";
+                 " GiB, past " + hard->shown() + ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it.";
     } else {
         second = "To play it whole, start the player with HALVERN_MEMORY_LIMIT=" + std::to_string(enoughGiB) +
                  "G (or more).";

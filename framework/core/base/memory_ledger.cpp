@@ -294,17 +294,12 @@ std::string HardMemoryLimit::shown() const {
     return text;
 }
 
-namespace {
-
-// The lowest of the limits the kernel holds the process to, by what each leaves; nothing without one.
 std::optional<HardMemoryLimit> LowestHardLimit(const MachineMemory& machine) {
     if (machine.cgroup && (!machine.addressSpace || machine.cgroup->left() <= machine.addressSpace->left())) {
         return machine.cgroup;
     }
     return machine.addressSpace;
 }
-
-} // namespace
 
 MemoryLimit MachineMemoryLimit(const MachineMemory& machine) {
     const int64 share = machine.physical / MachineLimitShareDivisor;

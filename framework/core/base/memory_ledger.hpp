@@ -199,6 +199,9 @@ std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, cons
 // /proc/self/statm.
 MachineMemory ReadMachineMemory();
 
+// The lowest of the limits the kernel holds the process to, by what each leaves; nothing without one.
+std::optional<HardMemoryLimit> LowestHardLimit(const MachineMemory& machine);
+
 // The process's default limit: the least of MachineLimitShare of the machine's physical memory
 // and all that its lowest hard limit leaves it. Half of the machine leaves the other half to the
 // rest of it (a desktop, a browser, the page cache the archive is read through); a hard limit is
