@@ -27,8 +27,9 @@ std::int64_t JoinAnalog(std::int32_t low, std::int32_t high) {
 }
 
 // What decoding a container of `size` stored bytes allocates: the content length its second word
-// states (bytes inverted), within the bound, and the decoder's slack; the bytes themselves for
-// what is not a container, which is taken as stored.
+// states (bytes inverted), within the bound and what the bytes can hold (the decoder refuses a
+// longer one), and the decoder's slack; the bytes themselves for what is not a container, which
+// is taken as stored.
 std::int64_t DecodedBytes(const std::uint8_t* stored, std::size_t size) {
     constexpr std::int64_t kDecoderSlack = 256;
     if (size < 8) {
@@ -39,11 +40,13 @@ std::int64_t DecodedBytes(const std::uint8_t* stored, std::size_t size) {
         length |= std::uint32_t{static_cast<std::uint8_t>(~stored[4 + i])} << (8 * i);
     }
     return std::max(static_cast<std::int64_t>(size),
-                    static_cast<std::int64_t>(std::min<std::size_t>(length, ZT_TRACE::kMaxContent)) + kDecoderSlack);
+                    static_cast<std::int64_t>(std::min({std::size_t{length}, ZT_TRACE::kMaxContent, LZ4::ContentBound(size)})) +
+                        kDecoderSlack);
 }
 
 // The records Read copies from an image: its root's first BUFFER record's, found as Find finds it
 // (the low 31 bits of the key's hash), from the root's header and records alone; 0 without one.
+// Never more than the record's room: a payload stated past it is refused by the parse, as damaged.
 std::int64_t RecordsBytes(const std::uint8_t* image, std::size_t size) {
     QD_NODE_HEADER root{};
     if (size < sizeof root) {
@@ -56,7 +59,8 @@ std::int64_t RecordsBytes(const std::uint8_t* image, std::size_t size) {
         QD_NODE_RECORD record{};
         std::memcpy(&record, image + sizeof root + at, sizeof record);
         if ((record.tag >> 1) == buffer) {
-            return record.Size() / sizeof(ZT_TRACE_RECORD) * sizeof(ZT_TRACE_RECORD);
+            const std::size_t room = data - at - sizeof record;
+            return std::min<std::size_t>(record.Size(), room) / sizeof(ZT_TRACE_RECORD) * sizeof(ZT_TRACE_RECORD);
         }
         at += static_cast<std::size_t>(record.Footprint());
     }

@@ -3,6 +3,8 @@
 // file) change. Reads are counted by the loader's request ids, parses by their log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -205,6 +207,51 @@ TEST_F(DemoLoad, ADemoWhoseParsedTreePassesTheRoomIsNotPlayedAndIsNamed) {
         EXPECT_TRUE(fresh.DemoLoad(7, player, high));
         EXPECT_EQ(player, 3);
         EXPECT_EQ(ledger.held(), held) << "the content and tree given back once read";
+    }
+}
+
+// A demo whose BUFFER record states 2 GiB in a file of a few hundred bytes is damaged, at every
+// limit: the parse refuses it, nothing is refused for memory, and no charge passes what the file
+// holds (the records are charged for the record's room, the content for what the bytes can hold).
+TEST_F(DemoLoad, ADemoStatingMoreRecordsThanItHoldsIsDamagedAtEveryLimit) {
+    QD_NODE root;
+    root.WriteInt("PLAYER", 1);
+    root.WriteInt("VERSION", ZT_TRACE::kVersion);
+    root.WriteInt("MAXPOINTER", 2);
+    const std::vector<std::uint8_t> records(10 * sizeof(ZT_TRACE_RECORD), 0);
+    root.WriteArray("BUFFER", records.data(), static_cast<std::int32_t>(records.size()));
+    Bytes image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const QD_NODE_RECORD* buffer = root.Find("BUFFER");
+    ASSERT_NE(buffer, nullptr);
+    const std::size_t at = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(buffer) - root.Data());
+    const std::int32_t stated = 0x7FFFFFF8; // 2 GiB of records
+    std::memcpy(image.data() + sizeof(QD_NODE_HEADER) + at + 4, &stated, sizeof stated);
+    const fs::path file = m_scratch.path / "stated.bin";
+    ASSERT_TRUE(WriteCompressedFile(file, image.data(), image.size()));
+    const Bytes stored = ReadBytes(file);
+    MountArchive("game.dat", {{"project", {1}}, {DemoName(0), stored}});
+
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    for (const std::int64_t room : {std::int64_t{512} << 20, std::int64_t{0}}) {
+        hvn::test::LogLines log;
+        const std::int64_t limit = ledger.limit();
+        ZT_TRACE fresh;
+        if (room > 0) ledger.setLimit(ledger.held() + room);
+        const std::int64_t before = ledger.held();
+        const std::int64_t peak = ledger.peak();
+        const std::int64_t refusals = ledger.refusals();
+        std::int32_t player = 0, high = 0;
+        EXPECT_FALSE(fresh.DemoLoad(0, player, high)) << room;
+        ledger.setLimit(limit);
+        const auto warnings = log.lines(hvn::LogKind::Warning);
+        EXPECT_EQ(Containing(warnings, U"damaged file demo00.bin: QD_NODE::Parse()"), 1u) << room;
+        EXPECT_EQ(Containing(warnings, U"is not loaded"), 0u) << room;
+        EXPECT_EQ(ledger.refusals(), refusals) << room;
+        EXPECT_EQ(ledger.held(), before) << room;
+        // The entry, the content (at most 256 times the entry), its tree and its records.
+        const auto most = static_cast<std::int64_t>(stored.size() * (1 + 256) + 2 * image.size()) + (1 << 20);
+        EXPECT_LE(ledger.peak(), std::max(peak, before + most)) << room;
     }
 }
 
