@@ -437,6 +437,32 @@ long LoggedPeakBytes(const std::string& log) {
     return at == std::string::npos ? -1 : std::atol(log.c_str() + at + mark.size());
 }
 
+// A figure of the end line ("511 MiB", "2.2 GiB", "512 KiB") in bytes, at its printed precision.
+double LoggedSizeBytes(const std::string& text) {
+    const double value = std::atof(text.c_str());
+    const double unit = text.find("GiB") != std::string::npos   ? double(1 << 30)
+                        : text.find("MiB") != std::string::npos ? double(1 << 20)
+                                                                : 1024.0;
+    return value * unit;
+}
+
+// Whether the ledger's peak stayed within its limit, from the end line's "Memory held at most A
+// of the limit of B, beside C of headroom": A + C at most B, within the figures' rounding.
+testing::AssertionResult LedgerWithinItsLimit(const std::string& log) {
+    const std::string held = "Memory held at most ", of = " of the limit of ", beside = ", beside ", room = " of headroom";
+    const std::size_t a = log.rfind(held);
+    if (a == std::string::npos) return testing::AssertionFailure() << "no end line";
+    const std::size_t b = log.find(of, a), c = log.find(beside, a), d = log.find(room, a);
+    if (b == std::string::npos || c == std::string::npos || d == std::string::npos) {
+        return testing::AssertionFailure() << "an end line of another form";
+    }
+    const double peak = LoggedSizeBytes(log.substr(a + held.size(), b - a - held.size())) +
+                        LoggedSizeBytes(log.substr(c + beside.size(), d - c - beside.size()));
+    const double limit = LoggedSizeBytes(log.substr(b + of.size(), c - b - of.size()));
+    if (peak <= limit + 2 * double(1 << 20)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << log.substr(a, d - a) << ": past the limit";
+}
+
 TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     const MemoryCase& c = GetParam();
     const fs::path folder = Folder(c.name);
@@ -450,6 +476,7 @@ TEST_P(PlayerMemory, PeakStaysUnder512MB) {
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakBytes, 512L << 20) << log;
 #endif
+    EXPECT_TRUE(LedgerWithinItsLimit(log));
 }
 
 // Both pools of captions beside pictures of these sizes (hvn::test::CaptionsFillPoolsWithPictures).
@@ -486,6 +513,61 @@ MemoryCase SoundsOfAStatedLength(const char* name, std::int32_t count) {
                 }
             },
             [] { return hvn::test::ArchiveFiles{{"se/stated.ogg", StatedLongOgg()}}; }};
+}
+
+// Ogg Vorbis files whose setup header carries, beside the codebook its audio uses, one of 65,536
+// entries of 80 dimensions that nothing refers to: 667 KB of file, 42 MB when libvorbis unpacks it.
+// Each of its own serial number, so that no two are the same file.
+const demogame::Bytes& CostlyHeadersOgg(std::int32_t serial) {
+    static std::map<std::int32_t, demogame::Bytes> files;
+    demogame::Bytes& file = files[serial];
+    if (file.empty()) {
+        hvn::test::CraftedStream stream;
+        stream.serial = serial;
+        stream.books = {hvn::test::CraftedBook{}, hvn::test::CraftedBook{65536, 80, 1}};
+        file = hvn::test::CraftedVorbis(stream);
+    }
+    return file;
+}
+
+// `count` sound effects, each naming a file of its own of costly headers (CostlyHeadersOgg).
+MemoryCase SoundsOfCostlyHeaders(const char* name, std::int32_t count) {
+    return {name,
+            [count](QD_PROJECT& project) {
+                for (std::int32_t i = 0; i < count; ++i) {
+                    auto* sound = static_cast<QD_SOUND*>(project.CreateMng(QD_KIND_SOUND));
+                    sound->VOLUME = 100;
+                    sound->SOUNDNAME = "se/costly" + std::to_string(i) + ".ogg";
+                }
+            },
+            [count] {
+                hvn::test::ArchiveFiles files;
+                for (std::int32_t i = 0; i < count; ++i) {
+                    files.emplace_back("se/costly" + std::to_string(i) + ".ogg", CostlyHeadersOgg(i + 1));
+                }
+                return files;
+            }};
+}
+
+// Pictures of 4096 x 4096 in six banks of the main sheet, more than the limit leaves them, then a
+// script on the title that makes the screen and play area the largest (4096 x 2304): targets past
+// the room the start reserved, asked once the pictures hold what they may.
+MemoryCase LargestScreenAfterPictures(const char* name) {
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures(6, {4096, 4096});
+    return {name,
+            [pictures](QD_PROJECT& project) {
+                auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+                for (std::size_t i = 0; i < pictures.size(); ++i) {
+                    sprite->Bank(2 + static_cast<std::int32_t>(i)).IMAGENAME = "img/big" + std::to_string(i) + ".png";
+                }
+                constexpr std::int32_t kLargest = 4096 | (2304 << 16);
+                constexpr std::int32_t kSizes = 0x00010001; // resolution and region size
+                QD_LOGIC halt = hvn::test::ScriptCell(3, 0, {});
+                halt.WAIT = 1;
+                hvn::test::RunOnTheTitle(project, {hvn::test::ScriptCell(3, 21, {{0, kSizes}, {1, kLargest}, {3, kLargest}})},
+                                         halt);
+            },
+            [pictures] { return hvn::test::BigPictures(pictures); }};
 }
 
 // `keys` banks naming `file` (of side `side`), each under a colour key of its own, eight to a sprite
@@ -583,6 +665,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         {{4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}}),
                     SoundsOfAStatedLength("16_sounds_of_one_stated_length", 16),
                     SoundsOfAStatedLength("200_sounds_of_one_stated_length", 200),
+                    SoundsOfCostlyHeaders("15_sounds_of_costly_headers", 15),
+                    LargestScreenAfterPictures("largest_screen_after_pictures"),
                     KeyedPictures("progressive_jpeg_under_40_colour_keys", "img/keyed.jpg", 2048, 40, ProgressiveJpeg),
                     KeyedPictures("rgba_png_of_8192_square_under_40_colour_keys", "img/keyed.png", 8192, 40, HugeRgbaPng),
                     MemoryCase{"largest_screen_with_captions_and_captures", LargestScreenWithCaptionsAndCaptures, {}},
