@@ -477,7 +477,7 @@ bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_
     }
     SayMissingDemos();
     ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
-    const bool loaded = LoadDemo(name, source.mounted, playerType, highScore);
+    const bool loaded = LoadDemo(name, source.mounted, source.size, playerType, highScore);
     if (failed != nullptr) {
         *failed = loaded ? std::nullopt : std::optional<DEMO_SOURCE>(source);
     }
@@ -516,7 +516,8 @@ ZT_TRACE::DEMO_SOURCE ZT_TRACE::SourceOf(const char* name) {
     return source;
 }
 
-bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType, std::int32_t& highScore) {
+bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int64_t looseSize, std::int32_t& playerType,
+                        std::int32_t& highScore) {
     const auto damaged = [name](const std::string& why) {
         ZT_LogLine(hvn::LogKind::Warning, std::string("damaged file ") + name + ": " + why);
         return false;
@@ -550,6 +551,12 @@ bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType
             return damaged("not a compressed container");
         }
     } else {
+        // Sized before it is read, as an archive's entry is: a file past the room is not read. One
+        // larger than any demo is not read at all.
+        if (looseSize > 0 && static_cast<std::uint64_t>(looseSize) <= LZ4::StoredBound(kMaxContent) &&
+            !HoldLoad(charge, looseSize, name)) {
+            return false;
+        }
         std::string error;
         image = ReadCompressedFile(name, kMaxContent, &error);
         if (!error.empty()) {

@@ -17,6 +17,8 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "shell/zt_trace.hpp"
+#include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/ledger_room.hpp"
@@ -208,6 +210,47 @@ TEST_F(DemoLoad, ADemoWhoseParsedTreePassesTheRoomIsNotPlayedAndIsNamed) {
         EXPECT_EQ(player, 3);
         EXPECT_EQ(ledger.held(), held) << "the content and tree given back once read";
     }
+}
+
+// With no archive mounted, a demo file is charged its size before it is read, as an archive's
+// entry is: past the room it is named at its file's size, not read and decoded first (whose figure
+// would be its content, parsed tree and records); with the room, it plays.
+TEST_F(DemoLoad, ALooseDemoPastTheRoomIsRefusedBeforeItIsRead) {
+    ZT_TRACE recorder;
+    recorder.SetMode(2);
+    std::int64_t analog = 0;
+    std::uint32_t buttons = 1;
+    for (std::int32_t step = 0; step < 300'000; ++step) {
+        buttons = buttons * 1664525u + 1013904223u; // a run a step, hardly compressed
+        recorder.Step(static_cast<std::int32_t>(buttons), 0, analog);
+    }
+    recorder.End();
+    QD_PROJECT project;
+    project.trustedSaveFolder = m_scratch.path.string();
+    ASSERT_TRUE(recorder.DebugSave(project, 0, 4));
+    const Bytes stored = ReadBytes(ZT_TRACE::ReplayPath(project, 0, 4));
+    ASSERT_GT(stored.size(), std::size_t{1} << 20); // its figure apart from what it decodes to
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_scratch.path);
+    std::ofstream("demo06.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+    hvn::test::LogLines log;
+    std::int32_t player = 0, high = 0;
+    {
+        const hvn::test::LedgerRoom room(static_cast<std::int64_t>(stored.size()) - 1);
+        ZT_TRACE fresh;
+        EXPECT_FALSE(fresh.DemoLoad(6, player, high));
+    }
+    const std::string named = "demo06.bin is not loaded: its " +
+                              hvn::FormatMemorySize(static_cast<std::int64_t>(stored.size())) + " of content";
+    EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning), hvn::Unicode::FromUTF8(named)), 1u)
+        << named << "\n" << (log.lines(hvn::LogKind::Warning).empty() ? "" : log.lines(hvn::LogKind::Warning).back().toUTF8());
+    {
+        ZT_TRACE fresh;
+        EXPECT_TRUE(fresh.DemoLoad(6, player, high));
+        EXPECT_EQ(player, 4);
+    }
+    fs::current_path(previous);
 }
 
 // A demo whose BUFFER record states 2 GiB in a file of a few hundred bytes is damaged, at every
