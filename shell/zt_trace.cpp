@@ -309,6 +309,9 @@ void ZT_TRACE::Read(const QD_NODE& root) {
     const QD_NODE_RECORD* buffer = root.Find("BUFFER");
     const std::size_t records = buffer != nullptr ? buffer->Size() / sizeof(ZT_TRACE_RECORD) : 0;
     if (records > 0) {
+        if (records > m_records.capacity()) {
+            std::vector<ZT_TRACE_RECORD>().swap(m_records); // let go before the larger one is taken
+        }
         m_records.resize(records);
         ChargeRecords();
         std::memcpy(m_records.data(), buffer->Payload(), records * sizeof(ZT_TRACE_RECORD));
@@ -402,9 +405,11 @@ bool ZT_TRACE::LoadImage(std::optional<QD_BYTES> image, hvn::LedgerCharge& charg
     if (!image || image->empty()) {
         return false;
     }
-    // The content, the tree parsed over it and the records copied from it are held together.
+    // The content, the tree parsed over it and the records copied from it are held together; the
+    // records go into the buffer held now where they fit (Read), so only what passes it is new.
     const auto content = static_cast<std::int64_t>(image->size());
-    const std::int64_t records = RecordsBytes(image->data(), image->size());
+    const auto held = static_cast<std::int64_t>(m_records.capacity() * sizeof(ZT_TRACE_RECORD));
+    const std::int64_t records = std::max<std::int64_t>(RecordsBytes(image->data(), image->size()) - held, 0);
     if (!HoldLoad(charge, content + ParsedTreeBytes(image->data(), image->size()) + records, name)) {
         return false;
     }
