@@ -675,6 +675,81 @@ INSTANTIATE_TEST_SUITE_P(
                                [] { return hvn::test::ArchiveFiles{{hvn::test::DemoName(0), LongestDemo()}}; }}),
     [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
+// A demo entry whose BUFFER record states 2 GiB in a file of a few hundred bytes, played by the
+// title from its first step at 512M: named damaged, nothing refused for it, no notice advising a
+// limit for it, and the end line's figure what was held.
+TEST_F(PlayerProgram, ADemoStatingMoreRecordsThanItHoldsIsNamedDamagedAndAdvisesNothing) {
+    QD_NODE root;
+    root.WriteInt("PLAYER", 0);
+    root.WriteInt("VERSION", ZT_TRACE::kVersion);
+    root.WriteInt("MAXPOINTER", 2);
+    const std::vector<std::uint8_t> records(10 * sizeof(ZT_TRACE_RECORD), 0);
+    root.WriteArray("BUFFER", records.data(), static_cast<std::int32_t>(records.size()));
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const auto at = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(root.Find("BUFFER")) - root.Data());
+    const std::int32_t stated = 0x7FFFFFF8;
+    std::memcpy(image.data() + sizeof(QD_NODE_HEADER) + at + 4, &stated, sizeof stated);
+    const fs::path stored = fs::current_path() / "stated_demo.bin";
+    ASSERT_TRUE(WriteCompressedFile(stored, image.data(), image.size(), nullptr, {}, COMPRESSED_FILE_FLUSH::Unflushed));
+    const std::string bytes = ReadFile(stored);
+    fs::remove(stored);
+    const fs::path folder = Folder("stated_demo");
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& project) { project.AUTOSEC = 0; }, {},
+                                {{hvn::test::DemoName(0), demogame::Bytes(bytes.begin(), bytes.end())}});
+    const int status = RunPlayerBriefly(folder, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("damaged file demo00.bin: QD_NODE::Parse()"), std::string::npos) << log;
+    EXPECT_EQ(log.find("demo00.bin is not loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Memory notice"), std::string::npos) << log;
+    EXPECT_NE(log.find("; 0 refusals;"), std::string::npos) << log;
+}
+
+// Fifty pictures whose headers state 8192 x 8192 and hold nothing (a 45-byte PNG each), shown on
+// the title beside the game's own sheets, at a limit that would hold seven of them: each fails
+// and gives back what it was given, and none of the game's pictures is refused.
+TEST_F(PlayerProgram, FiftyLyingPicturesLeaveTheGamesSheetsTheirRoom) {
+    constexpr std::int32_t kLying = 50;
+    const fs::path folder = Folder("lying_pictures");
+    hvn::test::ArchiveFiles files;
+    const std::vector<std::uint8_t> lying = hvn::test::HeaderOnlyPng(8192, 8192);
+    for (std::int32_t i = 0; i < kLying; ++i) {
+        files.emplace_back("img/lies" + std::to_string(i) + ".png", demogame::Bytes(lying.begin(), lying.end()));
+    }
+    hvn::test::WriteChangedDemo(
+        folder,
+        [](QD_PROJECT& project) {
+            for (std::int32_t first = 0; first < kLying; first += QD_SPRITE::kBankCount) {
+                auto* sprite = static_cast<QD_SPRITE*>(project.CreateMng(QD_KIND_SPRITE));
+                for (std::int32_t b = 0; b < QD_SPRITE::kBankCount && first + b < kLying; ++b) {
+                    QD_TEXTURE& bank = sprite->Bank(b);
+                    bank.IMAGENAME = "img/lies" + std::to_string(first + b) + ".png";
+                    bank.SIZEX = bank.SIZEY = 8192.0f;
+                }
+                QD_SPRITE_PATTERN shown;
+                shown.RW = shown.RH = 32.0f;
+                sprite->patterns.push_back(std::move(shown));
+                auto* object = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+                object->role = QD_OBJKIND_USER;
+                object->ATTRIB = 1u << 7;
+                object->PARAM[QD_OBJPARAM_PATTERN] = 1;
+                object->PARAM[QD_OBJPARAM_LIFE] = 1;
+                object->sprites.Add({sprite->GUID, nullptr});
+                object->STRENABLED = false;
+                object->FONTGUID = 0;
+                hvn::test::PlaceOnTitleAndFirstStage(project, object->GUID, 32 + first * 4, 32);
+            }
+        },
+        {}, files);
+    const int status = RunPlayerBriefly(folder, {"-LogNormal"}, {"HALVERN_MEMORY_LIMIT=4G"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("img/lies49.png is not shown: it does not decode"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is not loaded"), std::string::npos) << log;
+    EXPECT_NE(log.find("; 0 refusals;"), std::string::npos) << log;
+}
+
 // An 8 KB splash picture of 8192 x 8192 took the player to 1.67 GB and 32 s before the game began,
 // and sized its window and scene to it: it is refused within the memory limit, named once, the
 // logo shown in its place, and the game plays.
