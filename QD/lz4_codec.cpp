@@ -91,7 +91,8 @@ void LZ4::Decode(CODEC_BUFFER& input, CODEC_BUFFER& output) {
     input.position = 0;
     std::uint32_t zero = 0;
     std::uint32_t length = 0;
-    if (!input.ReadWord(zero) || !input.ReadWord(length) || zero != 0 || length > m_maxContent) {
+    if (!input.ReadWord(zero) || !input.ReadWord(length) || zero != 0 || length > m_maxContent ||
+        length > ContentBound(input.Size())) {
         throw ERR_DECODE;
     }
     // The length word is bounded by the reader's limit, so the output is sized once, with the

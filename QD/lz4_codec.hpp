@@ -19,10 +19,14 @@ public:
 
     // The largest stored container (length words and frame) of content bytes.
     static std::size_t StoredBound(std::size_t content) noexcept;
+    // The most content a stored container of stored bytes can hold: an LZ4 sequence writes at
+    // most 255 bytes for each byte it reads, so a length word past this is a damaged file.
+    static constexpr std::size_t ContentBound(std::size_t stored) noexcept { return stored * 256; }
 
     // Throws CODEC::ERR_ENCODE on any library error or content of kMaxLength bytes or more.
     void Encode(CODEC_BUFFER& input, CODEC_BUFFER& output) override;
-    // Throws CODEC::ERR_DECODE on a bad header, a length word above the content limit, a library
+    // Throws CODEC::ERR_DECODE on a bad header, a length word above the content limit or above what
+    // the stored bytes can hold (ContentBound), a library
     // error (its name is logged as a warning), a frame cut short, or content longer or
     // shorter than the length word. The output is sized once from the length word.
     void Decode(CODEC_BUFFER& input, CODEC_BUFFER& output) override;

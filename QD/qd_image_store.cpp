@@ -221,11 +221,9 @@ QD_IMAGE_STORE::PIXELS QD_IMAGE_STORE::DecodePixels(hvn::IReader& reader, hvn::I
     if (!out.limit.refused || out.limit.allocationFailed) {
         m_fileDecodes.fetch_add(1, std::memory_order_relaxed);
     }
-    if (out.limit.refused) {
+    if (out.limit.refused || out.image.isEmpty()) {
+        // A picture that failed holds nothing: what its codec was given went with its buffers.
         out.charge.reset();
-    } else if (out.image.isEmpty()) {
-        // The codec said why; the work it was given is spent all the same.
-        out.charge.force(static_cast<std::int64_t>(out.limit.admittedBytes));
     } else {
         if (keepFor != nullptr) {
             KeepBase(*keepFor, out.image, gate);
@@ -426,7 +424,6 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std:
     pixels.log.write();
     const hvn::ImageDecodeLimit& limit = pixels.limit;
     if (pixels.image.isEmpty() && !limit.refused) {
-        picture->Hold(std::move(pixels.charge));
         if (m_refusedNamed.insert(name).second) {
             hvn::Logger.write(hvn::LogKind::Warning,
                               hvn::FormatPlaceholders(U"{} is not shown: it does not decode", Shown(name)));

@@ -64,6 +64,11 @@ void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const 
              room);
 }
 
+void QD_CountMemoryRefusal(const std::string& key, std::int64_t holds, std::uint64_t variant) {
+    const std::lock_guard<std::mutex> hold(g_lock);
+    Count(key, variant, holds);
+}
+
 bool QD_RefusedFilesUnread() { return g_unread.load(); }
 
 std::int64_t QD_RefusedFileBytes() { return g_refusedBytes.load(); }

@@ -17,6 +17,10 @@ void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const cha
 // content larger without saying by how much; counted at `room`.
 void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const char* what);
 
+// Counts a holding the limit refused that is no file (a render target a script asks for), keyed by
+// `key` and `variant` as a file is, for the memory notice's figure; it is named by its holder.
+void QD_CountMemoryRefusal(const std::string& key, std::int64_t holds, std::uint64_t variant = 0);
+
 // What the refused files would hold, each file (and variant) counted once at the most any refusal
 // of it asked.
 std::int64_t QD_RefusedFileBytes();

@@ -1,8 +1,8 @@
 // fuzz_audio_seeds <corpus folder>: writes short valid audio files, so the runs start past the
 // headers: Ogg Vorbis files from our encoder, a chain of two, and written bit by bit, codebooks
 // near their bound and a chain whose second link has large ones, into <folder>/fuzz_audio_ogg and
-// fuzz_bgm_music (with loop comments there too), WAVE files of each sample format into
-// fuzz_wave_se, MP3 files from LAME (when installed; one behind an ID3v2 tag) and the ADTS test
+// fuzz_bgm_music (with loop comments there too), headers past what a length is read ahead of,
+// WAVE files of each sample format and two Ogg Vorbis effects into fuzz_wave_se, MP3 files from LAME (when installed; one behind an ID3v2 tag) and the ADTS test
 // fixture into fuzz_audio_mp3, the M4A test fixture and crafted tracks of one-byte samples (at
 // and past the most a sound effect's list may hold) into fuzz_audio_m4a and fuzz_mp4_demuxer.
 #include <cmath>
@@ -80,6 +80,15 @@ int main(int argc, char** argv) {
     const char* const shapedNames[] = {"chain", "books", "chain_books"};
     for (std::size_t i = 0; i < std::size(shaped); ++i) {
         for (const fs::path& dir : {ogg, bgm}) WriteOggSeed(dir / (std::string(shapedNames[i]) + ".ogg"), shaped[i]);
+    }
+    // Headers past what a length is read ahead of (4 MiB): a codebook nothing refers to, of 8 MB
+    // once unpacked in 130 KB. Its length is not read ahead; it decodes in its turn. Sound effects
+    // too, as the runtime makes them: an encoded one and this one.
+    const hvn::test::OggBytes costly = hvn::test::CraftedVorbis({.books = {{2, 1}, {65536, 16, 1}}, .audioPackets = 16});
+    WriteOggSeed(ogg / "costly_headers.ogg", costly);
+    for (const auto& [name, file] : {std::pair{"effect.ogg", Encoded(300, 22050, 1)}, std::pair{"costly_headers.ogg", costly}}) {
+        std::ofstream(wave / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
 
     // Music that loops after an intro, and music whose loop runs to its very end, after the even

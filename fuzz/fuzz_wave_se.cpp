@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -17,6 +18,7 @@
 #include "framework/audio/wave.hpp"
 #include "framework/core/io/memory_writer.hpp"
 #include "fuzz_engine.hpp"
+#include "QD/runtime/zt_se_decodes.hpp"
 #include "fuzz_player_limits.hpp"
 #include "shell/zt_se_voice.hpp"
 
@@ -60,19 +62,36 @@ std::unique_ptr<ZT_SE_VOICE> OrdinaryVoice() {
     return voice;
 }
 
-// The voice of the file made as the runtime makes a sound effect's, within the player's limits
-// (fuzz_player_limits.hpp): every allocation counted, against the frames a sound effect may take
-// (three times over while the Wave grows and its tail is added), what its Ogg Vorbis headers may
-// cost, the decoder's buffers, the copy of the file the decode reads and the pages an Ogg
-// Vorbis file's check and decoder read (four times the file at most).
+[[noreturn]] void Fail(const char* what, double value);
+
+// The voice of the file made as the runtime makes a sound effect's (ZT_SE_DECODES on a worker:
+// the length its headers state read ahead and charged, then the decode within that charge, the
+// voice of its samples), within the player's limits (fuzz_player_limits.hpp): every allocation
+// counted, against the frames a sound effect may take (three times over while the Wave grows and
+// its tail is added), what its Ogg Vorbis headers may cost, the decoder's buffers, the copy of the
+// file the decode reads and the pages an Ogg Vorbis file's check and decoder read (four times the
+// file at most). A length it states is what it decodes to: the samples stay within the charge.
 std::unique_ptr<ZT_SE_VOICE> CountedVoice(const std::uint8_t* data, std::size_t size) {
     const std::size_t bound = hvn::kMaxVorbisSetupBytes + 3 * ZT_MAX_SE_BYTES + (std::size_t{8} << 20) + 5 * size;
     std::unique_ptr<ZT_SE_VOICE> voice;
-    fuzz_player::WithPlayerLimits(bound, [&] { voice = ZT_MakeSeVoice(data, size); });
+    fuzz_player::WithPlayerLimits(bound, [&] {
+        ZT_SE_DECODES decodes(ZT_DecodeSe, ZT_StatedSe, {ZT_SE_FILE{data, size}}, 1);
+        ZT_SE_DECODED decoded = decodes.Take(0);
+        if (decoded.error) {
+            std::rethrow_exception(decoded.error); // a decode throws nothing but a failed allocation
+        }
+        if (decoded.decode.samples == nullptr) {
+            return;
+        }
+        if (decoded.stated.known && decoded.decode.samples->Bytes() > decoded.stated.samplesBytes) {
+            Fail("the samples hold more than the file's headers state", static_cast<double>(decoded.decode.samples->Bytes()));
+        }
+        voice = decoded.decode.samples->MakeVoice();
+    });
     return voice;
 }
 
-void Fail(const char* what, double value) {
+[[noreturn]] void Fail(const char* what, double value) {
     std::fprintf(stderr, "==mix== %s (%g)\n", what, value);
     std::abort();
 }

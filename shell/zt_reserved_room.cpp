@@ -10,6 +10,16 @@ void ZT_RESERVED_ROOM::Reserve(std::int64_t bytes) {
 
 void ZT_RESERVED_ROOM::Hold(hvn::LedgerCharge& charge, std::int64_t bytes) {
     const std::lock_guard hold(m_lock);
+    Move(charge, bytes, false);
+}
+
+bool ZT_RESERVED_ROOM::TryHold(hvn::LedgerCharge& charge, std::int64_t bytes) {
+    const std::lock_guard hold(m_lock);
+    return Move(charge, bytes, true);
+}
+
+bool ZT_RESERVED_ROOM::Move(hvn::LedgerCharge& charge, std::int64_t bytes, bool refusable) {
+    const std::int64_t lent = m_lent;
     m_lent += bytes - charge.bytes();
     // The room's part passes between it and the holding without the total moving: no moment
     // counts both (a peak past the limit) or neither (room for another holder to take).
@@ -20,8 +30,21 @@ void ZT_RESERVED_ROOM::Hold(hvn::LedgerCharge& charge, std::int64_t bytes) {
     } else if (wanted > room) {
         charge.moveTo(m_room, wanted - room);
     }
-    charge.force(bytes); // past the room, whatever the limit
+    if (!refusable) {
+        charge.force(bytes); // past the room, whatever the limit
+    } else if (!charge.resize(bytes)) {
+        // Refused past the room: the room's part goes back as it was.
+        if (wanted < room) {
+            charge.moveTo(m_room, room - wanted);
+        } else if (wanted > room) {
+            m_room.moveTo(charge, wanted - room);
+        }
+        m_lent = lent;
+        Recharge();
+        return false;
+    }
     Recharge();
+    return true;
 }
 
 std::int64_t ZT_RESERVED_ROOM::Reserved() const {

@@ -3,7 +3,7 @@
 // once the game runs (the screen targets, the music buffers), charged before the game's pictures
 // and sounds take theirs, so that those are refused around it. The holdings' charges come out of
 // the room while they fit in it and go back to it when they go; past it they are charged whatever
-// the limit, as they were counted in the game's fixed holdings.
+// the limit, as they were counted in the game's fixed holdings, or asked of the ledger (TryHold).
 // Thread-safe.
 #include <cstdint>
 #include <mutex>
@@ -20,6 +20,9 @@ public:
     void Reserve(std::int64_t bytes);
     // Moves a holding's charge to `bytes`, within the room first.
     void Hold(hvn::LedgerCharge& charge, std::int64_t bytes);
+    // As Hold, the part past the room asked of the ledger like any holder's: false, with nothing
+    // changed, when the ledger refuses it.
+    [[nodiscard]] bool TryHold(hvn::LedgerCharge& charge, std::int64_t bytes);
 
     std::int64_t Reserved() const;
     // What the holdings take now.
@@ -27,6 +30,7 @@ public:
 
 private:
     void Recharge(); // under m_lock
+    bool Move(hvn::LedgerCharge& charge, std::int64_t bytes, bool refusable);
 
     mutable std::mutex m_lock;
     std::int64_t m_reserved = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "QD/qd_memory_refusal.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_screen_size.hpp"
 #include "framework/audio/audio_xaudio2.hpp"
@@ -109,8 +110,8 @@ std::int32_t ZT_SHELL_DEVICE::CreateDevice() {
 void ZT_SHELL_DEVICE::CreateScreenTargets() {
     ScreenTarget.reset();
     ScreenTarget2.reset();
-    ScreenTarget = CreateGameTarget(ScreenWidth, ScreenHeight);
-    ScreenTarget2 = CreateGameTarget(ScreenWidth, ScreenHeight);
+    ScreenTarget = CreateGameTarget(ScreenWidth, ScreenHeight, SLOT::Screen);
+    ScreenTarget2 = CreateGameTarget(ScreenWidth, ScreenHeight, SLOT::Screen2);
 }
 
 namespace {
@@ -139,19 +140,29 @@ std::int64_t ZT_SHELL_DEVICE::OutputTargetBytes(std::int32_t width, std::int32_t
     return OutputTargetSize(width, height).Bytes();
 }
 
-hvn::RenderTexture ZT_SHELL_DEVICE::CreateGameTarget(std::int32_t width, std::int32_t height) {
+hvn::RenderTexture ZT_SHELL_DEVICE::CreateGameTarget(std::int32_t width, std::int32_t height, SLOT slot) {
     const TARGET_SIZE size = GameTargetSize(width, height);
-    return MakeTarget(size.width, size.height);
+    return MakeTarget(size.width, size.height, slot);
 }
 
-hvn::RenderTexture ZT_SHELL_DEVICE::CreateOutputTarget(std::int32_t width, std::int32_t height) {
+hvn::RenderTexture ZT_SHELL_DEVICE::CreateOutputTarget(std::int32_t width, std::int32_t height, SLOT slot) {
     const TARGET_SIZE size = OutputTargetSize(width, height);
-    return MakeTarget(size.width, size.height);
+    return MakeTarget(size.width, size.height, slot);
 }
 
-hvn::RenderTexture ZT_SHELL_DEVICE::MakeTarget(std::int32_t width, std::int32_t height) {
+hvn::RenderTexture ZT_SHELL_DEVICE::MakeTarget(std::int32_t width, std::int32_t height, SLOT slot) {
     const std::int64_t bytes = TARGET_SIZE{width, height}.Bytes();
-    ChargeTargets(bytes);
+    if (!ChargeTargets(bytes)) {
+        // Counted for the notice's figure at the most its slot was refused, as a refused file is.
+        QD_CountMemoryRefusal("render target", bytes, static_cast<std::uint64_t>(slot));
+        if (m_refusedSizes.emplace(width, height).second) {
+            ZT_LogLine(hvn::LogKind::Warning, "A render target of " + std::to_string(width) + " x " +
+                                                  std::to_string(height) + " is not made: its " +
+                                                  hvn::FormatMemorySize(bytes) + " would take the game's memory " +
+                                                  hvn::PastTheMemoryLimit() + "; the game draws without it");
+        }
+        return hvn::RenderTexture(); // as a target the device cannot make
+    }
     hvn::RenderTexture target = m_sink.CreateRenderTexture(width, height, kDeviceOpaqueBlack);
     if (target.id() != 0) {
         m_targetBytes[target.id()] = bytes;
@@ -164,7 +175,7 @@ std::int64_t ZT_SHELL_DEVICE::StartTargetBytes(const QD_PROJECT& project) noexce
            OutputTargetBytes(project.SCREENW, project.SCREENH);
 }
 
-void ZT_SHELL_DEVICE::ChargeTargets(std::int64_t making) {
+bool ZT_SHELL_DEVICE::ChargeTargets(std::int64_t making) {
     std::map<hvn::AssetID, std::int64_t> held;
     for (const std::optional<hvn::RenderTexture>* slot : {&PlayTarget, &PlayTarget2, &ScreenTarget, &OutputTarget, &ScreenTarget2}) {
         if (const auto found = *slot ? m_targetBytes.find((*slot)->id()) : m_targetBytes.end(); found != m_targetBytes.end()) {
@@ -176,11 +187,16 @@ void ZT_SHELL_DEVICE::ChargeTargets(std::int64_t making) {
     for (const auto& [id, bytes] : m_targetBytes) {
         total += bytes;
     }
-    m_targetRoom.Hold(m_targetsCharge, total);
+    bool granted = true;
+    if (making <= 0 || !m_targetRoom.TryHold(m_targetsCharge, total)) {
+        granted = making <= 0;
+        m_targetRoom.Hold(m_targetsCharge, total - making); // the held ones, whatever the limit
+    }
     if (!m_targetBytes.contains(m_readTarget)) {
         m_readTarget = 0;
         m_readCopyCharge.reset();
     }
+    return granted;
 }
 
 bool ZT_SHELL_DEVICE::HoldScreenReadCopy() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "QD/runtime/zt_device.hpp"
 #include "framework/core/base/memory_ledger.hpp"
@@ -80,11 +81,15 @@ public:
     std::int32_t CreateDevice();
     // Remakes ScreenTarget and ScreenTarget2 at the screen target size.
     void CreateScreenTargets();
-    // A new render target of that size (1 to 8192 a side), cleared to opaque black.
-    hvn::RenderTexture CreateOutputTarget(std::int32_t width, std::int32_t height);
+    // The slot a target is made for: a refused target is counted once a slot for the memory notice.
+    enum class SLOT : std::uint8_t { Screen, Screen2, Play, Play2, Output };
+    // A new render target of that size (1 to 8192 a side), cleared to opaque black. Past the room
+    // reserved for the targets the ledger is asked like any holder: refused, the target is empty,
+    // as one the graphics device cannot make, and the game draws on (named once a size).
+    hvn::RenderTexture CreateOutputTarget(std::int32_t width, std::int32_t height, SLOT slot = SLOT::Output);
     // A screen or play target: as CreateOutputTarget, its height lowered to keep it within
     // 4096 x 2304 pixels.
-    hvn::RenderTexture CreateGameTarget(std::int32_t width, std::int32_t height);
+    hvn::RenderTexture CreateGameTarget(std::int32_t width, std::int32_t height, SLOT slot = SLOT::Play);
     // Drops all five targets (shutdown).
     void DeleteTargets();
     // What a game target (as CreateGameTarget makes it) or an output target of that size holds: 4
@@ -165,10 +170,11 @@ private:
     }
 
     // Charges the targets the slots hold and `making` bytes about to be made, within the room
-    // reserved for them and past it whatever the limit (the game's fixed holdings, checked against
-    // the limit before the game starts).
-    void ChargeTargets(std::int64_t making);
-    hvn::RenderTexture MakeTarget(std::int32_t width, std::int32_t height);
+    // reserved for them (the game's fixed holdings, checked against the limit before the game
+    // starts) and past it as the ledger allows: false when it refuses `making`, the held ones
+    // charged still.
+    bool ChargeTargets(std::int64_t making);
+    hvn::RenderTexture MakeTarget(std::int32_t width, std::int32_t height, SLOT slot);
 
     QD_PROJECT& m_project;
     ZT_INPUT_SOURCE& m_input;
@@ -182,6 +188,7 @@ private:
     hvn::AssetID m_readTarget = 0; // the screen target whose read-back copy is held
     hvn::LedgerCharge m_readCopyCharge;
     hvn::AssetID m_readRefused = 0; // the screen target whose copy the ledger refused
+    std::set<std::pair<std::int32_t, std::int32_t>> m_refusedSizes; // of targets refused, each named once
     std::int32_t m_scanPhaseA = 0; // 0 or 1
     std::int32_t m_scanPhaseB = 0; // 0 or 2
 };

@@ -240,7 +240,7 @@ void ZT_SHELL_HOST::CreatePlayTargets(std::int32_t width, std::int32_t height) {
     m_device->PlayTarget.reset();
     m_device->PlayTarget2.reset();
     m_device->PlayTarget = m_device->CreateGameTarget(width, height);
-    m_device->PlayTarget2 = m_device->CreateGameTarget(width, height);
+    m_device->PlayTarget2 = m_device->CreateGameTarget(width, height, ZT_SHELL_DEVICE::SLOT::Play2);
 }
 
 void ZT_SHELL_HOST::DeletePlayTargets() {

@@ -27,8 +27,9 @@ std::int64_t JoinAnalog(std::int32_t low, std::int32_t high) {
 }
 
 // What decoding a container of `size` stored bytes allocates: the content length its second word
-// states (bytes inverted), within the bound, and the decoder's slack; the bytes themselves for
-// what is not a container, which is taken as stored.
+// states (bytes inverted), within the bound and what the bytes can hold (the decoder refuses a
+// longer one), and the decoder's slack; the bytes themselves for what is not a container, which
+// is taken as stored.
 std::int64_t DecodedBytes(const std::uint8_t* stored, std::size_t size) {
     constexpr std::int64_t kDecoderSlack = 256;
     if (size < 8) {
@@ -39,11 +40,13 @@ std::int64_t DecodedBytes(const std::uint8_t* stored, std::size_t size) {
         length |= std::uint32_t{static_cast<std::uint8_t>(~stored[4 + i])} << (8 * i);
     }
     return std::max(static_cast<std::int64_t>(size),
-                    static_cast<std::int64_t>(std::min<std::size_t>(length, ZT_TRACE::kMaxContent)) + kDecoderSlack);
+                    static_cast<std::int64_t>(std::min({std::size_t{length}, ZT_TRACE::kMaxContent, LZ4::ContentBound(size)})) +
+                        kDecoderSlack);
 }
 
 // The records Read copies from an image: its root's first BUFFER record's, found as Find finds it
 // (the low 31 bits of the key's hash), from the root's header and records alone; 0 without one.
+// Never more than the record's room: a payload stated past it is refused by the parse, as damaged.
 std::int64_t RecordsBytes(const std::uint8_t* image, std::size_t size) {
     QD_NODE_HEADER root{};
     if (size < sizeof root) {
@@ -56,7 +59,8 @@ std::int64_t RecordsBytes(const std::uint8_t* image, std::size_t size) {
         QD_NODE_RECORD record{};
         std::memcpy(&record, image + sizeof root + at, sizeof record);
         if ((record.tag >> 1) == buffer) {
-            return record.Size() / sizeof(ZT_TRACE_RECORD) * sizeof(ZT_TRACE_RECORD);
+            const std::size_t room = data - at - sizeof record;
+            return std::min<std::size_t>(record.Size(), room) / sizeof(ZT_TRACE_RECORD) * sizeof(ZT_TRACE_RECORD);
         }
         at += static_cast<std::size_t>(record.Footprint());
     }
@@ -305,6 +309,9 @@ void ZT_TRACE::Read(const QD_NODE& root) {
     const QD_NODE_RECORD* buffer = root.Find("BUFFER");
     const std::size_t records = buffer != nullptr ? buffer->Size() / sizeof(ZT_TRACE_RECORD) : 0;
     if (records > 0) {
+        if (records > m_records.capacity()) {
+            std::vector<ZT_TRACE_RECORD>().swap(m_records); // let go before the larger one is taken
+        }
         m_records.resize(records);
         ChargeRecords();
         std::memcpy(m_records.data(), buffer->Payload(), records * sizeof(ZT_TRACE_RECORD));
@@ -389,9 +396,11 @@ bool ZT_TRACE::LoadImage(std::optional<QD_BYTES> image, hvn::LedgerCharge& charg
     if (!image || image->empty()) {
         return false;
     }
-    // The content, the tree parsed over it and the records copied from it are held together.
+    // The content, the tree parsed over it and the records copied from it are held together; the
+    // records go into the buffer held now where they fit (Read), so only what passes it is new.
     const auto content = static_cast<std::int64_t>(image->size());
-    const std::int64_t records = RecordsBytes(image->data(), image->size());
+    const auto held = static_cast<std::int64_t>(m_records.capacity() * sizeof(ZT_TRACE_RECORD));
+    const std::int64_t records = std::max<std::int64_t>(RecordsBytes(image->data(), image->size()) - held, 0);
     if (!HoldLoad(charge, content + ParsedTreeBytes(image->data(), image->size()) + records, name)) {
         return false;
     }
@@ -464,7 +473,7 @@ bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_
     }
     SayMissingDemos();
     ZT_LogLine(hvn::LogKind::App, std::string("ZT_TRACE::DemoLoad ") + name);
-    const bool loaded = LoadDemo(name, source.mounted, playerType, highScore);
+    const bool loaded = LoadDemo(name, source.mounted, source.size, playerType, highScore);
     if (failed != nullptr) {
         *failed = loaded ? std::nullopt : std::optional<DEMO_SOURCE>(source);
     }
@@ -503,7 +512,8 @@ ZT_TRACE::DEMO_SOURCE ZT_TRACE::SourceOf(const char* name) {
     return source;
 }
 
-bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType, std::int32_t& highScore) {
+bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int64_t looseSize, std::int32_t& playerType,
+                        std::int32_t& highScore) {
     const auto damaged = [name](const std::string& why) {
         ZT_LogLine(hvn::LogKind::Warning, std::string("damaged file ") + name + ": " + why);
         return false;
@@ -537,6 +547,12 @@ bool ZT_TRACE::LoadDemo(const char* name, bool mounted, std::int32_t& playerType
             return damaged("not a compressed container");
         }
     } else {
+        // Sized before it is read, as an archive's entry is: a file past the room is not read. One
+        // larger than any demo is not read at all.
+        if (looseSize > 0 && static_cast<std::uint64_t>(looseSize) <= LZ4::StoredBound(kMaxContent) &&
+            !HoldLoad(charge, looseSize, name)) {
+            return false;
+        }
         std::string error;
         image = ReadCompressedFile(name, kMaxContent, &error);
         if (!error.empty()) {

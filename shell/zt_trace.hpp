@@ -153,7 +153,9 @@ private:
     // Moves the load's charge to `bytes`; false, naming the file once, when the ledger refuses.
     static bool HoldLoad(hvn::LedgerCharge& charge, std::int64_t bytes, const std::string& name);
     // From the mounted archives, or with none mounted from the current folder.
-    bool LoadDemo(const char* name, bool mounted, std::int32_t& playerType, std::int32_t& highScore);
+    // `looseSize`: the file's size when no archive is mounted, charged before it is read.
+    bool LoadDemo(const char* name, bool mounted, std::int64_t looseSize, std::int32_t& playerType,
+                  std::int32_t& highScore);
 
     // Where a demo name is looked for: the archive registry's version while any archive is
     // mounted, else the loose file's identity (size -1 while there is none).

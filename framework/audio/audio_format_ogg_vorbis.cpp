@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "framework/audio/vorbis_setup_check.hpp"
+#include "framework/audio/vorbis_setup_cost.hpp"
 #include "framework/audio/wave.hpp"
 #include "framework/core/api/logger.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/io/ireader.hpp"
 #include "framework/core/io/iwriter.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -124,6 +127,7 @@ namespace {
 
 // An opened file that passed the checks, with what its headers state.
 struct OpenedStream {
+    LedgerCharge setupCharge; // what libvorbis holds of its headers past what the caller charged
     OpenedFile opened;
     VorbisFileShape shape;
     size_t total = 0;
@@ -131,18 +135,19 @@ struct OpenedStream {
 };
 
 // Opens the file and reads its stated length; false, with the reason in `why`, when it cannot be
-// decoded or its headers would cost libvorbis more than maxSetupBytes. Allocates what libvorbis
-// takes for the headers (shape.setupBytes at most).
-bool OpenStream(IReader& reader, OpenedStream& stream, String& why,
-                uint64 maxSetupBytes = std::numeric_limits<uint64>::max()) {
+// decoded or its headers would cost libvorbis more than maxSetupBytes (refused before they are
+// unpacked). What libvorbis takes for the headers (shape.setupBytes at most), in the check and
+// while the file is open, is charged to the process's ledger before it is taken, past the
+// `charged` bytes the caller holds for them; a charge refused throws std::bad_alloc.
+bool OpenStream(IReader& reader, OpenedStream& stream, String& why, uint64 maxSetupBytes, uint64 charged) {
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
-    if (const std::string fault = VorbisFileFault(&reader, callbacks, stream.shape); !fault.empty()) {
+    const VorbisSetupBound bound{maxSetupBytes, &MemoryLedger::Process(), charged};
+    if (const std::string fault = VorbisFileFault(&reader, callbacks, stream.shape, bound); !fault.empty()) {
         why = Unicode::FromUTF8(fault);
         return false;
     }
-    if (stream.shape.setupBytes > maxSetupBytes) {
-        why = U"headers too costly to read ahead";
-        return false;
+    if (stream.shape.setupBytes > charged && !stream.setupCharge.resize(static_cast<int64>(stream.shape.setupBytes - charged))) {
+        throw std::bad_alloc();
     }
     if (ov_open_callbacks(&reader, &stream.opened.file, nullptr, 0, callbacks) != 0) {
         why = U"not a readable stream";
@@ -174,9 +179,14 @@ std::optional<AudioStatedLength> AudioFormat_OggVorbis::statedLength(IReader& re
     {
         OpenedStream stream;
         String why;
-        if (OpenStream(reader, stream, why, kStatedSetupBytes)) {
-            // The Wave is stereo float whatever the channels; libvorbis keeps the headers' tables.
-            length = AudioStatedLength{stream.total, stream.rate, static_cast<size_t>(stream.shape.setupBytes)};
+        try {
+            // Read side by side before any charge of the caller's: charged whole while it is read.
+            if (OpenStream(reader, stream, why, kStatedSetupBytes, 0)) {
+                // The Wave is stereo float whatever the channels; libvorbis keeps the headers' tables.
+                length = AudioStatedLength{stream.total, stream.rate, static_cast<size_t>(stream.shape.setupBytes)};
+            }
+        } catch (const std::bad_alloc&) {
+            // No room to read it ahead: its decode, in its turn, finds what it costs.
         }
     }
     reader.setPos(start);
@@ -188,7 +198,8 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
     if (!reader.isOpen()) return {};
 
     OpenedStream stream;
-    if (String why; !OpenStream(reader, stream, why)) return DecodeFailed(why.c_str());
+    // A file whose length was read ahead had its headers charged by the caller with its samples.
+    if (String why; !OpenStream(reader, stream, why, kMaxVorbisSetupBytes, kStatedSetupBytes)) return DecodeFailed(why.c_str());
     OggVorbis_File* const file = &stream.opened.file;
     const vorbis_info* info = ov_info(file, -1);
     const size_t total = stream.total;

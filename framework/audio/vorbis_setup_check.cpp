@@ -3,14 +3,17 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "framework/audio/vorbis_setup_cost.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 
 namespace hvn {
 
@@ -64,7 +67,8 @@ struct Headers {
 // libvorbisfile's open takes them.
 class Scan {
 public:
-    explicit Scan(VorbisFileShape& shape) : m_shape(shape) {}
+    Scan(VorbisFileShape& shape, const VorbisSetupBound& bound)
+        : m_shape(shape), m_bound(bound), m_charge(bound.ledger != nullptr ? *bound.ledger : MemoryLedger::Process()) {}
 
     // A page that began at `offset` in the file.
     const char* page(ogg_page& page, std::int64_t offset) {
@@ -164,19 +168,32 @@ private:
             return fault;
         }
         if (const char* fault = withinBound()) return fault;
+        chargeUnpacked();
         if (vorbis_synthesis_headerin(&unpacked.info, &unpacked.comment, &packet) != 0) {
             return header == 1 ? "the comment header is damaged" : "the setup header is damaged";
         }
         if (header == 2) {
             m_shape.setupBytes += m_cost.bytes;
             m_unpacked.reset();
+            m_charge.reset();
         }
         return nullptr;
     }
 
     const char* withinBound() const {
-        return m_shape.setupBytes + m_cost.bytes > kMaxVorbisSetupBytes ? "its headers would take libvorbis more than 64 MB"
-                                                                        : nullptr;
+        if (m_shape.setupBytes + m_cost.bytes <= m_bound.maxBytes) return nullptr;
+        return m_bound.maxBytes < kMaxVorbisSetupBytes ? "its headers would take libvorbis more than it may read ahead"
+                                                       : "its headers would take libvorbis more than 64 MB";
+    }
+
+    // The link's headers as libvorbis will hold them once this one is unpacked, before it is: the
+    // checks of several files run side by side, before any of them is charged for its samples.
+    void chargeUnpacked() {
+        if (m_bound.ledger == nullptr) return;
+        const std::uint64_t past = m_cost.bytes > m_bound.charged ? m_cost.bytes - m_bound.charged : 0;
+        if (!m_charge.resize(static_cast<int64>(std::min<std::uint64_t>(past, kMaxVorbisSetupBytes)))) {
+            throw std::bad_alloc();
+        }
     }
 
     // libvorbisfile also looks for pages from the middle of the file, where "OggS" inside a page
@@ -192,6 +209,8 @@ private:
     }
 
     VorbisFileShape& m_shape;
+    const VorbisSetupBound m_bound;
+    LedgerCharge m_charge; // what one link's headers hold while they are unpacked
     std::unordered_set<int> m_serials;     // of every stream of the file
     std::unordered_set<int> m_linkSerials; // of the current link
     bool m_inFirstPages = false;
@@ -234,8 +253,8 @@ const char* InnerPageFault(void* source, const ov_callbacks& io, std::int64_t of
     return std::memcmp(stated, &bytes[22], 4) == 0 ? "a page hides inside another page" : nullptr;
 }
 
-const char* FileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape) {
-    Scan scan(shape);
+const char* FileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape, const VorbisSetupBound& bound) {
+    Scan scan(shape, bound);
     Sync sync;
     std::int64_t offset = io.tell_func(source), gap = 0;
     ogg_page page;
@@ -266,10 +285,22 @@ const char* FileFault(void* source, const ov_callbacks& io, VorbisFileShape& sha
 } // namespace
 
 std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape) {
+    return VorbisFileFault(source, io, shape, VorbisSetupBound{kMaxVorbisSetupBytes});
+}
+
+std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape, const VorbisSetupBound& given) {
     shape = {};
+    VorbisSetupBound bound = given;
+    bound.maxBytes = std::min(bound.maxBytes, kMaxVorbisSetupBytes);
     if (!io.read_func || !io.seek_func || !io.tell_func) return "the stream cannot be read twice";
     const long position = io.tell_func(source);
-    const char* fault = position < 0 ? "the stream cannot be read twice" : FileFault(source, io, shape);
+    const char* fault = nullptr;
+    try {
+        fault = position < 0 ? "the stream cannot be read twice" : FileFault(source, io, shape, bound);
+    } catch (...) {
+        io.seek_func(source, position, SEEK_SET); // left where it was, as on any other answer
+        throw;
+    }
     if (position >= 0 && io.seek_func(source, position, SEEK_SET) != 0 && !fault) fault = "the stream cannot be read twice";
     return fault ? fault : "";
 }

@@ -23,6 +23,20 @@ struct VorbisFileShape {
     std::uint64_t setupBytes = 0;
 };
 
+class MemoryLedger;
+
+// What the check may let libvorbis unpack, and where that is charged before it is unpacked.
+struct VorbisSetupBound {
+    // The headers of all links together, at most kMaxVorbisSetupBytes: a file past it is refused
+    // before libvorbis unpacks the header that would pass it.
+    std::uint64_t maxBytes = 0;
+    // When set, each link's headers are charged here before libvorbis unpacks them, past what the
+    // caller already charged for them (`charged`), and given back as the link's are freed; a charge
+    // refused throws std::bad_alloc, as an allocation that fails.
+    MemoryLedger* ledger = nullptr;
+    std::uint64_t charged = 0;
+};
+
 // Reads the whole file once, from the source's position, with libvorbisfile's callbacks (seek and
 // tell included), and leaves the source where it was. Empty when libvorbisfile can open the file
 // and set up each link within the bounds of vorbis_setup_cost.hpp, and its open cannot fail after
@@ -33,6 +47,7 @@ struct VorbisFileShape {
 // and no 32 KB in a row begin no page (libvorbisfile looks 64 KB for a header page). Otherwise
 // what is wrong, for the caller's error line, and nothing is left allocated.
 std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape);
+std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape, const VorbisSetupBound& bound);
 
 // Whether the file's audio packets fit the length libvorbisfile states for all its links
 // (ov_pcm_total(file, -1)): every packet but a link's first decodes at least 32 frames, so a file

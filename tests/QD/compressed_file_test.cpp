@@ -246,6 +246,29 @@ TEST_F(CompressedFile, ContentAboveTheReadersLimitIsRefusedBeforeDecoding) {
     EXPECT_TRUE(ReadCompressedFile(path, 5000).has_value());
 }
 
+// Content stated past what the stored bytes can hold is refused before its output is allocated:
+// 4 MiB of zeros, the content that packs tightest, decodes; a length word past 256 bytes for each
+// stored byte never reaches the library, whatever the reader's limit.
+TEST_F(CompressedFile, ContentPastWhatItsBytesCanHoldIsRefusedBeforeDecoding) {
+    const QdBytes zeros(std::size_t{4} << 20, 0);
+    QdBytes container = Encode(zeros);
+    ASSERT_LE(zeros.size(), LZ4::ContentBound(container.size()));
+    QdBytes stored = Inverted(container);
+    ASSERT_EQ(DecodeCompressedBuffer(stored.data(), stored.size(), kAny), zeros);
+
+    QdBytes small = Encode(Pattern(1000));
+    small[8] = 0x00; // a broken frame: the library would log it
+    const auto stated = static_cast<std::uint32_t>(LZ4::ContentBound(small.size()) + 1);
+    for (int k = 0; k < 4; ++k) small[4 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(stated >> (8 * k));
+    CODEC_BUFFER input;
+    CODEC_BUFFER output;
+    input.bytes = small;
+    hvn::test::LogCapture log;
+    EXPECT_THROW(LZ4().Decode(input, output), CODEC::ERR);
+    EXPECT_TRUE(log.take().empty()) << "refused before the frame is looked at";
+    EXPECT_LT(output.bytes.capacity(), stated);
+}
+
 TEST_F(CompressedFile, ReadingMissingOrEmptyFiles) {
     EXPECT_FALSE(ReadCompressedFile(m_dir / "absent.bin", kAny).has_value());
     Store(m_dir / "empty.bin", {});

@@ -3,6 +3,9 @@
 #include "QD/qd_collect.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include <initializer_list>
 #include <memory>
@@ -19,7 +22,11 @@
 #include "QD/qd_script.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/qd_stage.hpp"
+#include "framework/core/base/freed_memory.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "ref_list_guids.hpp"
+#include "tests/support/freed_pages.hpp"
+#include "tests/support/fresh_process.hpp"
 
 namespace {
 
@@ -258,4 +265,26 @@ TEST(QD_CollectedList, EachAssetIsTakenOnceAtItsFirstEntry) {
     using Log = std::vector<std::string>;
     EXPECT_EQ(log, (Log{"acquire a", "acquire b", "finish a", "finish b", "ready? a", "ready? b", "ready? a", "release a",
                         "release b"}));
+}
+
+// Once a stage's pictures are made, what the allocator kept of their decodes' buffers goes back
+// to the kernel: 48 MiB freed as a decode's would be, kept resident by the player's allocator
+// settings, are given back by the stage's finish. In a fresh process, whose allocator is set up
+// from its start as the player's.
+TEST(QD_FinishAll, GivesTheDecodesFreedMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in its quarantine";
+#else
+    if (hvn::test::RerunPurpose().empty()) {
+        const int status = hvn::test::RerunThisTest("allocator settings from the start");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return;
+    }
+    hvn::KeepFreedMemory();
+    void* held = hvn::test::KeptFreedBlocks(std::size_t{48} << 20);
+    const hvn::int64 kept = hvn::ResidentBytes();
+    QD_FinishAll({});
+    EXPECT_LT(hvn::ResidentBytes(), kept - (hvn::int64{32} << 20));
+    std::free(held);
+#endif
 }

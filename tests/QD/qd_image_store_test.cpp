@@ -163,8 +163,8 @@ TEST_F(ImageStore, LargeBanksStayWithinTheLimitAndTheRefusedAreNamedOnce) {
 }
 
 // Bytes that do not decode, named by banks of 22 colour keys: each key decoded them anew (41 s
-// against 6 s). The failure is shared by every reference to the file whatever its key, charged
-// the pixels its decode was given while one holds it, and the file is named once.
+// against 6 s). The failure is shared by every reference to the file whatever its key, holds
+// nothing (the pixels its decode was given went with it), and the file is named once.
 TEST_F(ImageStore, AFileThatDoesNotDecodeIsDecodedOnceForEveryKey) {
     Bytes broken = qd_test::Encoded(qd_test::KeyedPicture(256, 256), hvn::ImageFormat::PNG);
     broken[broken.size() - 20] ^= 0x5A; // the last IDAT's data: libpng fails after the rows
@@ -179,9 +179,68 @@ TEST_F(ImageStore, AFileThatDoesNotDecodeIsDecodedOnceForEveryKey) {
     }
     EXPECT_EQ(log.lines(hvn::LogKind::Fail).size(), 1u) << "one decode for every key";
     EXPECT_EQ(Named(log, "fails_once.png"), 1u);
-    EXPECT_EQ(Held() - before, 256 * 256 * 4) << "the work spent, once";
+    EXPECT_EQ(Held(), before) << "a failed picture holds nothing";
     for (auto& bank : banks) bank->Release();
     EXPECT_EQ(Held(), before);
+}
+
+// Headers that state 4096 x 4096 pixels and are followed by nothing, one of each format: the
+// decode is given the pixels, fails, and what it was given goes back with it while the failed
+// picture is held. Fifty lying files of 64 MiB each then leave a real picture its room.
+TEST_F(ImageStore, APictureThatFailsHoldsNothing) {
+    const auto be16 = [](std::uint32_t v) { return std::vector<std::uint8_t>{std::uint8_t(v >> 8), std::uint8_t(v)}; };
+    const auto le16 = [](std::uint32_t v) { return std::vector<std::uint8_t>{std::uint8_t(v), std::uint8_t(v >> 8)}; };
+    const auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+        Bytes out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const Bytes png = hvn::test::HeaderOnlyPng(4096, 4096);
+    ASSERT_EQ(png.size(), 45u);
+    // Baseline JPEG: SOI, a frame of 4096 x 4096 in three components, EOI before any scan.
+    const Bytes jpeg = join({{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08}, be16(4096), be16(4096),
+                             {0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9}});
+    // GIF: a screen and an image of 4096 x 4096 whose data never comes.
+    const Bytes gif = join({{'G', 'I', 'F', '8', '9', 'a'}, le16(4096), le16(4096), {0x00, 0x00, 0x00, ','},
+                            le16(0), le16(0), le16(4096), le16(4096), {0x00, 0x08}});
+    // Animated WebP: an extended header of a 4096 x 4096 canvas with the animation flag, one frame
+    // of a lossless 4096 x 4096 bitmap cut short.
+    const auto le24 = [](std::uint32_t v) {
+        return std::vector<std::uint8_t>{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16)};
+    };
+    const auto le32 = [](std::uint32_t v) {
+        return std::vector<std::uint8_t>{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+    };
+    const std::uint32_t side = 4096 - 1;
+    const Bytes vp8l = join({{'V', 'P', '8', 'L'}, le32(5), {0x2F}, le32((side) | (side << 14) | (1u << 28)), {0}});
+    const Bytes anmf = join({{'A', 'N', 'M', 'F'}, le32(16 + static_cast<std::uint32_t>(vp8l.size())), le24(0), le24(0),
+                             le24(side), le24(side), le24(100), {0x00}, vp8l});
+    const Bytes body = join({{'W', 'E', 'B', 'P'}, {'V', 'P', '8', 'X'}, le32(10), {0x12, 0, 0, 0}, le24(side), le24(side),
+                             {'A', 'N', 'I', 'M'}, le32(6), le32(0), le16(0), anmf});
+    const Bytes webp = join({{'R', 'I', 'F', 'F'}, le32(static_cast<std::uint32_t>(body.size())), body});
+    const std::vector<std::pair<std::string, Bytes>> lying = {
+        {"lies.png", png}, {"lies.jpg", jpeg}, {"lies.gif", gif}, {"lies.webp", webp}};
+    std::vector<std::pair<std::string, Bytes>> files = lying;
+    for (int i = 0; i < 50; ++i) files.push_back({"lies" + std::to_string(i) + ".png", png});
+    files.push_back({"real.png", qd_test::Encoded(qd_test::KeyedPicture(64, 64), hvn::ImageFormat::PNG)});
+    MountArchive("game.dat", files);
+    hvn::test::LogLines log;
+    const ScopedMemoryLimit limit(ScopedMemoryLimit::Room(std::int64_t{1} << 30));
+    const std::int64_t held = Ledger().held();
+    const std::int64_t refusals = Ledger().refusals();
+    std::vector<std::unique_ptr<QD_TEXTURE>> banks;
+    for (const auto& [name, bytes] : lying) {
+        banks.push_back(Made(name, 0xFF000000u));
+        EXPECT_FALSE(banks.back()->IsDecoded()) << name;
+        EXPECT_EQ(Ledger().held(), held) << name << ": the ledger back where it was";
+    }
+    EXPECT_EQ(Named(log, "lies.png"), 1u) << "the PNG failed, not refused";
+    for (int i = 0; i < 50; ++i) banks.push_back(Made("lies" + std::to_string(i) + ".png", 0xFF000000u));
+    EXPECT_EQ(Ledger().held(), held);
+    banks.push_back(Made("real.png", 0xFF000000u));
+    EXPECT_TRUE(banks.back()->IsDecoded()) << "room left for a real picture";
+    EXPECT_EQ(Ledger().refusals(), refusals) << "nothing refused";
+    for (auto& bank : banks) bank->Release();
 }
 
 // A screen capture is decoded within the same limit.

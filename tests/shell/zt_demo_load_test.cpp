@@ -3,6 +3,8 @@
 // file) change. Reads are counted by the loader's request ids, parses by their log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,8 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_project.hpp"
 #include "shell/zt_trace.hpp"
+#include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/ledger_room.hpp"
@@ -206,6 +210,92 @@ TEST_F(DemoLoad, ADemoWhoseParsedTreePassesTheRoomIsNotPlayedAndIsNamed) {
         EXPECT_TRUE(fresh.DemoLoad(7, player, high));
         EXPECT_EQ(player, 3);
         EXPECT_EQ(ledger.held(), held) << "the content and tree given back once read";
+    }
+}
+
+// With no archive mounted, a demo file is charged its size before it is read, as an archive's
+// entry is: past the room it is named at its file's size, not read and decoded first (whose figure
+// would be its content, parsed tree and records); with the room, it plays.
+TEST_F(DemoLoad, ALooseDemoPastTheRoomIsRefusedBeforeItIsRead) {
+    ZT_TRACE recorder;
+    recorder.SetMode(2);
+    std::int64_t analog = 0;
+    std::uint32_t buttons = 1;
+    for (std::int32_t step = 0; step < 300'000; ++step) {
+        buttons = buttons * 1664525u + 1013904223u; // a run a step, hardly compressed
+        recorder.Step(static_cast<std::int32_t>(buttons), 0, analog);
+    }
+    recorder.End();
+    QD_PROJECT project;
+    project.trustedSaveFolder = m_scratch.path.string();
+    ASSERT_TRUE(recorder.DebugSave(project, 0, 4));
+    const Bytes stored = ReadBytes(ZT_TRACE::ReplayPath(project, 0, 4));
+    ASSERT_GT(stored.size(), std::size_t{1} << 20); // its figure apart from what it decodes to
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_scratch.path);
+    std::ofstream("demo06.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+    hvn::test::LogLines log;
+    std::int32_t player = 0, high = 0;
+    {
+        const hvn::test::LedgerRoom room(static_cast<std::int64_t>(stored.size()) - 1);
+        ZT_TRACE fresh;
+        EXPECT_FALSE(fresh.DemoLoad(6, player, high));
+    }
+    const std::string named = "demo06.bin is not loaded: its " +
+                              hvn::FormatMemorySize(static_cast<std::int64_t>(stored.size())) + " of content";
+    EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning), hvn::Unicode::FromUTF8(named)), 1u)
+        << named << "\n" << (log.lines(hvn::LogKind::Warning).empty() ? "" : log.lines(hvn::LogKind::Warning).back().toUTF8());
+    {
+        ZT_TRACE fresh;
+        EXPECT_TRUE(fresh.DemoLoad(6, player, high));
+        EXPECT_EQ(player, 4);
+    }
+    fs::current_path(previous);
+}
+
+// A demo whose BUFFER record states 2 GiB in a file of a few hundred bytes is damaged, at every
+// limit: the parse refuses it, nothing is refused for memory, and no charge passes what the file
+// holds (the records are charged for the record's room, the content for what the bytes can hold).
+TEST_F(DemoLoad, ADemoStatingMoreRecordsThanItHoldsIsDamagedAtEveryLimit) {
+    QD_NODE root;
+    root.WriteInt("PLAYER", 1);
+    root.WriteInt("VERSION", ZT_TRACE::kVersion);
+    root.WriteInt("MAXPOINTER", 2);
+    const std::vector<std::uint8_t> records(10 * sizeof(ZT_TRACE_RECORD), 0);
+    root.WriteArray("BUFFER", records.data(), static_cast<std::int32_t>(records.size()));
+    Bytes image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const QD_NODE_RECORD* buffer = root.Find("BUFFER");
+    ASSERT_NE(buffer, nullptr);
+    const std::size_t at = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(buffer) - root.Data());
+    const std::int32_t stated = 0x7FFFFFF8; // 2 GiB of records
+    std::memcpy(image.data() + sizeof(QD_NODE_HEADER) + at + 4, &stated, sizeof stated);
+    const fs::path file = m_scratch.path / "stated.bin";
+    ASSERT_TRUE(WriteCompressedFile(file, image.data(), image.size()));
+    const Bytes stored = ReadBytes(file);
+    MountArchive("game.dat", {{"project", {1}}, {DemoName(0), stored}});
+
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    for (const std::int64_t room : {std::int64_t{512} << 20, std::int64_t{0}}) {
+        hvn::test::LogLines log;
+        const std::int64_t limit = ledger.limit();
+        ZT_TRACE fresh;
+        if (room > 0) ledger.setLimit(ledger.held() + room);
+        const std::int64_t before = ledger.held();
+        const std::int64_t peak = ledger.peak();
+        const std::int64_t refusals = ledger.refusals();
+        std::int32_t player = 0, high = 0;
+        EXPECT_FALSE(fresh.DemoLoad(0, player, high)) << room;
+        ledger.setLimit(limit);
+        const auto warnings = log.lines(hvn::LogKind::Warning);
+        EXPECT_EQ(Containing(warnings, U"damaged file demo00.bin: QD_NODE::Parse()"), 1u) << room;
+        EXPECT_EQ(Containing(warnings, U"is not loaded"), 0u) << room;
+        EXPECT_EQ(ledger.refusals(), refusals) << room;
+        EXPECT_EQ(ledger.held(), before) << room;
+        // The entry, the content (at most 256 times the entry), its tree and its records.
+        const auto most = static_cast<std::int64_t>(stored.size() * (1 + 256) + 2 * image.size()) + (1 << 20);
+        EXPECT_LE(ledger.peak(), std::max(peak, before + most)) << room;
     }
 }
 

@@ -443,6 +443,32 @@ long LoggedPeakBytes(const std::string& log) {
     return at == std::string::npos ? -1 : std::atol(log.c_str() + at + mark.size());
 }
 
+// A figure of the end line ("511 MiB", "2.2 GiB", "512 KiB") in bytes, at its printed precision.
+double LoggedSizeBytes(const std::string& text) {
+    const double value = std::atof(text.c_str());
+    const double unit = text.find("GiB") != std::string::npos   ? double(1 << 30)
+                        : text.find("MiB") != std::string::npos ? double(1 << 20)
+                                                                : 1024.0;
+    return value * unit;
+}
+
+// Whether the ledger's peak stayed within its limit, from the end line's "Memory held at most A
+// of the limit of B, beside C of headroom": A + C at most B, within the figures' rounding.
+testing::AssertionResult LedgerWithinItsLimit(const std::string& log) {
+    const std::string held = "Memory held at most ", of = " of the limit of ", beside = ", beside ", room = " of headroom";
+    const std::size_t a = log.rfind(held);
+    if (a == std::string::npos) return testing::AssertionFailure() << "no end line";
+    const std::size_t b = log.find(of, a), c = log.find(beside, a), d = log.find(room, a);
+    if (b == std::string::npos || c == std::string::npos || d == std::string::npos) {
+        return testing::AssertionFailure() << "an end line of another form";
+    }
+    const double peak = LoggedSizeBytes(log.substr(a + held.size(), b - a - held.size())) +
+                        LoggedSizeBytes(log.substr(c + beside.size(), d - c - beside.size()));
+    const double limit = LoggedSizeBytes(log.substr(b + of.size(), c - b - of.size()));
+    if (peak <= limit + 2 * double(1 << 20)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << log.substr(a, d - a) << ": past the limit";
+}
+
 TEST_P(PlayerMemory, PeakStaysUnder512MB) {
     const MemoryCase& c = GetParam();
     const fs::path folder = Folder(c.name);
@@ -457,6 +483,7 @@ TEST_P(PlayerMemory, PeakStaysUnder512MB) {
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakBytes, 512L << 20) << log;
 #endif
+    EXPECT_TRUE(LedgerWithinItsLimit(log));
 }
 
 // Both pools of captions beside pictures of these sizes (hvn::test::CaptionsFillPoolsWithPictures).
@@ -493,6 +520,61 @@ MemoryCase SoundsOfAStatedLength(const char* name, std::int32_t count) {
                 }
             },
             [] { return hvn::test::ArchiveFiles{{"se/stated.ogg", StatedLongOgg()}}; }};
+}
+
+// Ogg Vorbis files whose setup header carries, beside the codebook its audio uses, one of 65,536
+// entries of 80 dimensions that nothing refers to: 667 KB of file, 42 MB when libvorbis unpacks it.
+// Each of its own serial number, so that no two are the same file.
+const demogame::Bytes& CostlyHeadersOgg(std::int32_t serial) {
+    static std::map<std::int32_t, demogame::Bytes> files;
+    demogame::Bytes& file = files[serial];
+    if (file.empty()) {
+        hvn::test::CraftedStream stream;
+        stream.serial = serial;
+        stream.books = {hvn::test::CraftedBook{}, hvn::test::CraftedBook{65536, 80, 1}};
+        file = hvn::test::CraftedVorbis(stream);
+    }
+    return file;
+}
+
+// `count` sound effects, each naming a file of its own of costly headers (CostlyHeadersOgg).
+MemoryCase SoundsOfCostlyHeaders(const char* name, std::int32_t count) {
+    return {name,
+            [count](QD_PROJECT& project) {
+                for (std::int32_t i = 0; i < count; ++i) {
+                    auto* sound = static_cast<QD_SOUND*>(project.CreateMng(QD_KIND_SOUND));
+                    sound->VOLUME = 100;
+                    sound->SOUNDNAME = "se/costly" + std::to_string(i) + ".ogg";
+                }
+            },
+            [count] {
+                hvn::test::ArchiveFiles files;
+                for (std::int32_t i = 0; i < count; ++i) {
+                    files.emplace_back("se/costly" + std::to_string(i) + ".ogg", CostlyHeadersOgg(i + 1));
+                }
+                return files;
+            }};
+}
+
+// Pictures of 4096 x 4096 in six banks of the main sheet, more than the limit leaves them, then a
+// script on the title that makes the screen and play area the largest (4096 x 2304): targets past
+// the room the start reserved, asked once the pictures hold what they may.
+MemoryCase LargestScreenAfterPictures(const char* name) {
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pictures(6, {4096, 4096});
+    return {name,
+            [pictures](QD_PROJECT& project) {
+                auto* sprite = project.FindMngAs<QD_SPRITE>(demogame::guid::SPR_MAIN);
+                for (std::size_t i = 0; i < pictures.size(); ++i) {
+                    sprite->Bank(2 + static_cast<std::int32_t>(i)).IMAGENAME = "img/big" + std::to_string(i) + ".png";
+                }
+                constexpr std::int32_t kLargest = 4096 | (2304 << 16);
+                constexpr std::int32_t kSizes = 0x00010001; // resolution and region size
+                QD_LOGIC halt = hvn::test::ScriptCell(3, 0, {});
+                halt.WAIT = 1;
+                hvn::test::RunOnTheTitle(project, {hvn::test::ScriptCell(3, 21, {{0, kSizes}, {1, kLargest}, {3, kLargest}})},
+                                         halt);
+            },
+            [pictures] { return hvn::test::BigPictures(pictures); }};
 }
 
 // `keys` banks naming `file` (of side `side`), each under a colour key of its own, eight to a sprite
@@ -590,6 +672,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         {{4096, 2048}, {2048, 1024}, {2048, 1024}, {2048, 1024}}),
                     SoundsOfAStatedLength("16_sounds_of_one_stated_length", 16),
                     SoundsOfAStatedLength("200_sounds_of_one_stated_length", 200),
+                    SoundsOfCostlyHeaders("15_sounds_of_costly_headers", 15),
+                    LargestScreenAfterPictures("largest_screen_after_pictures"),
                     KeyedPictures("progressive_jpeg_under_40_colour_keys", "img/keyed.jpg", 2048, 40, ProgressiveJpeg),
                     KeyedPictures("rgba_png_of_8192_square_under_40_colour_keys", "img/keyed.png", 8192, 40, HugeRgbaPng),
                     MemoryCase{"largest_screen_with_captions_and_captures", LargestScreenWithCaptionsAndCaptures, {}},
@@ -597,6 +681,81 @@ INSTANTIATE_TEST_SUITE_P(
                     MemoryCase{"longest_demo", [](QD_PROJECT& project) { project.AUTOSEC = 0; },
                                [] { return hvn::test::ArchiveFiles{{hvn::test::DemoName(0), LongestDemo()}}; }}),
     [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+
+// A demo entry whose BUFFER record states 2 GiB in a file of a few hundred bytes, played by the
+// title from its first step at 512M: named damaged, nothing refused for it, no notice advising a
+// limit for it, and the end line's figure what was held.
+TEST_F(PlayerProgram, ADemoStatingMoreRecordsThanItHoldsIsNamedDamagedAndAdvisesNothing) {
+    QD_NODE root;
+    root.WriteInt("PLAYER", 0);
+    root.WriteInt("VERSION", ZT_TRACE::kVersion);
+    root.WriteInt("MAXPOINTER", 2);
+    const std::vector<std::uint8_t> records(10 * sizeof(ZT_TRACE_RECORD), 0);
+    root.WriteArray("BUFFER", records.data(), static_cast<std::int32_t>(records.size()));
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(root.GetSize()));
+    root.Serialize(image.data());
+    const auto at = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(root.Find("BUFFER")) - root.Data());
+    const std::int32_t stated = 0x7FFFFFF8;
+    std::memcpy(image.data() + sizeof(QD_NODE_HEADER) + at + 4, &stated, sizeof stated);
+    const fs::path stored = fs::current_path() / "stated_demo.bin";
+    ASSERT_TRUE(WriteCompressedFile(stored, image.data(), image.size(), nullptr, {}, COMPRESSED_FILE_FLUSH::Unflushed));
+    const std::string bytes = ReadFile(stored);
+    fs::remove(stored);
+    const fs::path folder = Folder("stated_demo");
+    hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& project) { project.AUTOSEC = 0; }, {},
+                                {{hvn::test::DemoName(0), demogame::Bytes(bytes.begin(), bytes.end())}});
+    const int status = RunPlayerBriefly(folder, {"-LogNormal"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("damaged file demo00.bin: QD_NODE::Parse()"), std::string::npos) << log;
+    EXPECT_EQ(log.find("demo00.bin is not loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Memory notice"), std::string::npos) << log;
+    EXPECT_NE(log.find("; 0 refusals;"), std::string::npos) << log;
+}
+
+// Fifty pictures whose headers state 8192 x 8192 and hold nothing (a 45-byte PNG each), shown on
+// the title beside the game's own sheets, at a limit that would hold seven of them: each fails
+// and gives back what it was given, and none of the game's pictures is refused.
+TEST_F(PlayerProgram, FiftyLyingPicturesLeaveTheGamesSheetsTheirRoom) {
+    constexpr std::int32_t kLying = 50;
+    const fs::path folder = Folder("lying_pictures");
+    hvn::test::ArchiveFiles files;
+    const std::vector<std::uint8_t> lying = hvn::test::HeaderOnlyPng(8192, 8192);
+    for (std::int32_t i = 0; i < kLying; ++i) {
+        files.emplace_back("img/lies" + std::to_string(i) + ".png", demogame::Bytes(lying.begin(), lying.end()));
+    }
+    hvn::test::WriteChangedDemo(
+        folder,
+        [](QD_PROJECT& project) {
+            for (std::int32_t first = 0; first < kLying; first += QD_SPRITE::kBankCount) {
+                auto* sprite = static_cast<QD_SPRITE*>(project.CreateMng(QD_KIND_SPRITE));
+                for (std::int32_t b = 0; b < QD_SPRITE::kBankCount && first + b < kLying; ++b) {
+                    QD_TEXTURE& bank = sprite->Bank(b);
+                    bank.IMAGENAME = "img/lies" + std::to_string(first + b) + ".png";
+                    bank.SIZEX = bank.SIZEY = 8192.0f;
+                }
+                QD_SPRITE_PATTERN shown;
+                shown.RW = shown.RH = 32.0f;
+                sprite->patterns.push_back(std::move(shown));
+                auto* object = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+                object->role = QD_OBJKIND_USER;
+                object->ATTRIB = 1u << 7;
+                object->PARAM[QD_OBJPARAM_PATTERN] = 1;
+                object->PARAM[QD_OBJPARAM_LIFE] = 1;
+                object->sprites.Add({sprite->GUID, nullptr});
+                object->STRENABLED = false;
+                object->FONTGUID = 0;
+                hvn::test::PlaceOnTitleAndFirstStage(project, object->GUID, 32 + first * 4, 32);
+            }
+        },
+        {}, files);
+    const int status = RunPlayerBriefly(folder, {"-LogNormal"}, {"HALVERN_MEMORY_LIMIT=4G"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("img/lies49.png is not shown: it does not decode"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is not loaded"), std::string::npos) << log;
+    EXPECT_NE(log.find("; 0 refusals;"), std::string::npos) << log;
+}
 
 // An 8 KB splash picture of 8192 x 8192 took the player to 1.67 GB and 32 s before the game began,
 // and sized its window and scene to it: it is refused within the memory limit, named once, the

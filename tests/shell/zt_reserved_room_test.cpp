@@ -31,4 +31,32 @@ TEST(ReservedRoom, LendingAndTakingBackNeverMovesTheTotal) {
     EXPECT_EQ(ledger.held(), 20 * mib);
 }
 
+// A holding that may be refused takes the room first; what passes it is asked of the ledger, and
+// a refusal leaves the holding, the room and the total as they were.
+TEST(ReservedRoom, PastTheRoomARefusableHoldingIsAskedOfTheLedger) {
+    const std::int64_t mib = std::int64_t{1} << 20;
+    hvn::MemoryLedger ledger(100 * mib);
+    hvn::LedgerCharge other(ledger);
+    ZT_RESERVED_ROOM room(ledger);
+    room.Reserve(80 * mib);
+    ASSERT_TRUE(other.resize(10 * mib)); // 10 MiB left beside the room
+    hvn::LedgerCharge target(ledger);
+    ASSERT_TRUE(room.TryHold(target, 72 * mib));
+    EXPECT_EQ(ledger.held(), 90 * mib) << "within the room";
+    ASSERT_TRUE(room.TryHold(target, 90 * mib));
+    EXPECT_EQ(ledger.held(), 100 * mib) << "10 MiB past the room, what the ledger had";
+    ASSERT_TRUE(room.TryHold(target, 36 * mib));
+    EXPECT_EQ(ledger.held(), 90 * mib);
+    EXPECT_FALSE(room.TryHold(target, 91 * mib));
+    EXPECT_EQ(target.bytes(), 36 * mib);
+    EXPECT_EQ(room.Lent(), 36 * mib);
+    EXPECT_EQ(ledger.held(), 90 * mib) << "nothing moved";
+    EXPECT_EQ(ledger.refusals(), 1);
+    EXPECT_EQ(ledger.peak(), 100 * mib);
+    ASSERT_TRUE(room.TryHold(target, 90 * mib));
+    EXPECT_EQ(ledger.held(), 100 * mib);
+    room.Hold(target, 0);
+    EXPECT_EQ(ledger.held(), 90 * mib);
+}
+
 } // namespace

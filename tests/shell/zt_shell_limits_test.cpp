@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "QD/qd_memory_refusal.hpp"
 #include "QD/qd_project.hpp"
 #include "shell/zt_capture.hpp"
 #include "shell/zt_recording_sink.hpp"
@@ -296,6 +297,33 @@ TEST(ShellLimits, TargetsAreChargedAtTheirSize) {
         device.OutputTarget = device.CreateOutputTarget(5120, 2880);
         const std::int64_t made = 2 * kScreen + 2 * kPlay + std::int64_t{5120} * 2880 * 4;
         EXPECT_EQ(ledger.held() - before, made) << "a larger window's target past the room";
+        {
+            // Past the room a target is asked of the ledger like any holder: refused, it is empty,
+            // as one the device cannot make, named once a size and counted once a slot.
+            const hvn::test::LedgerRoom room(kPlay); // and the play targets' own, once let go
+            const std::int64_t refusals = ledger.refusals();
+            const std::int64_t counted = QD_RefusedFileBytes();
+            const std::size_t created = sink.created.size();
+            for (int remake = 0; remake < 3; ++remake) {
+                device.PlayTarget.reset();
+                device.PlayTarget2.reset();
+                device.PlayTarget = device.CreateGameTarget(4096, 2304);
+                device.PlayTarget2 = device.CreateGameTarget(4096, 2304, ZT_SHELL_DEVICE::SLOT::Play2);
+                EXPECT_TRUE(device.PlayTarget->isEmpty()) << remake;
+                EXPECT_TRUE(device.PlayTarget2->isEmpty()) << remake;
+            }
+            EXPECT_EQ(sink.created.size(), created) << "never made";
+            EXPECT_LE(ledger.held(), ledger.limit());
+            EXPECT_EQ(ledger.refusals() - refusals, 6);
+            EXPECT_EQ(QD_RefusedFileBytes() - counted, 2 * kScreen) << "each slot once";
+            EXPECT_EQ(Containing(log.lines(hvn::LogKind::Warning),
+                                 U"A render target of 4096 x 2304 is not made: its 36 MiB would take the game's memory "
+                                 U"past its limit of "),
+                      1u);
+            device.PlayTarget = device.CreateGameTarget(384, 448);
+            device.PlayTarget2 = device.CreateGameTarget(384, 448, ZT_SHELL_DEVICE::SLOT::Play2);
+            EXPECT_FALSE(device.PlayTarget->isEmpty()) << "a smaller one the ledger has room for is made";
+        }
 
         {
             const hvn::test::LedgerRoom room(kScreen - 1);

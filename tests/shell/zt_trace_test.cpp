@@ -449,6 +449,43 @@ TEST_F(TraceFixture, TheLedgerCutsARecordingButNotAReplayLoaded) {
     EXPECT_EQ(ledger.held(), before);
 }
 
+// A replay's records are copied into the buffer the trace holds when they fit in it: the load asks
+// the ledger for its content and tree and only the records past that buffer, never for both
+// copies, and the ledger's peak stays within its limit. Past the buffer, the records are asked.
+TEST_F(TraceFixture, AReplaysRecordsAreChargedOnceWhileItLoads) {
+    constexpr std::int64_t kRecord = sizeof(ZT_TRACE_RECORD);
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    for (const std::int32_t steps : {17000, 30000}) {
+        SCOPED_TRACE(steps);
+        ZT_TRACE recording;
+        recording.SetMode(2);
+        for (std::int32_t i = 0; i < steps; ++i) {
+            std::int64_t analog = 0;
+            recording.Step(i, 0, analog);
+        }
+        recording.End();
+        ASSERT_TRUE(recording.DebugSave(project, 5, 0));
+        const std::optional<QD_BYTES> image = ReadCompressedFile(ZT_TRACE::ReplayPath(project, 5, 0), ZT_TRACE::kMaxContent);
+        ASSERT_TRUE(image.has_value());
+        const auto content = static_cast<std::int64_t>(image->size());
+        const std::int64_t tree = ZT_TRACE::ParsedTreeBytes(image->data(), image->size());
+        const std::int64_t records = recording.Capacity() * kRecord;
+        ZT_TRACE played; // 18,000 records held
+        const std::int64_t held = played.Capacity() * kRecord;
+        const std::int64_t past = std::max<std::int64_t>(records - held, 0);
+        std::int32_t player = 0, high = 0;
+        {
+            hvn::test::LedgerRoom room(content + tree + past - 1);
+            EXPECT_FALSE(played.DebugLoad(project, 5, player, high)) << "a byte short";
+        }
+        hvn::test::LedgerRoom room(content + tree + past);
+        const std::int64_t limit = ledger.limit();
+        EXPECT_TRUE(played.DebugLoad(project, 5, player, high));
+        EXPECT_EQ(played.EndPosition(), recording.EndPosition());
+        EXPECT_LE(ledger.held(), limit);
+    }
+}
+
 TEST_F(TraceFixture, DemoWithoutArchiveComesFromTheCurrentFolder) {
     fs::create_directories(folder);
     const fs::path previous = fs::current_path();

@@ -5,6 +5,7 @@
 // length than the bytes that follow it.
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -72,6 +73,16 @@ inline std::vector<std::uint8_t> PngFile(std::uint32_t width, std::uint32_t heig
     return file;
 }
 } // namespace detail
+
+// A PNG that lies: its header states RGBA pixels of width x height and IEND follows at once, 45
+// bytes in all. Its decode admits the pixels, then fails.
+inline std::vector<std::uint8_t> HeaderOnlyPng(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> file = detail::PngFile(width, height, 8, 6, {}, {});
+    // Without the empty IDAT (12 bytes) between the header and IEND.
+    const std::size_t idat = 8 + 25;
+    file.erase(file.begin() + static_cast<std::ptrdiff_t>(idat), file.begin() + static_cast<std::ptrdiff_t>(idat + 12));
+    return file;
+}
 
 inline std::vector<std::uint8_t> BlackBitmapPng(std::uint32_t width, std::uint32_t height,
                                                 const std::vector<PngChunk>& beforeImage = {}) {

@@ -740,7 +740,7 @@ TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
 }
 
 // Sound assets that name one file, or files of the same bytes, decode once and share its samples
-// and their charge, each with a voice of its own. A file refused from its stated length is named
+// and their charge, each with a voice of its own (one, when it is listed twice). A file refused from its stated length is named
 // once, with what its decoded samples would take, and counted once at that for the notice.
 TEST_F(GameSoundStart, SoundsOfOneFileShareOneDecodeAndARefusedFileIsNamedOnceAtItsDecodedSize) {
     const Bytes shared = SizedFile{2048, 0, 0, 1, true}.Encode();
@@ -762,12 +762,14 @@ TEST_F(GameSoundStart, SoundsOfOneFileShareOneDecodeAndARefusedFileIsNamedOnceAt
         for (QD_SOUND* sound : sounds) {
             game.sound.sounds.Add(sound);
         }
+        game.sound.sounds.Add(sounds[1]); // a sound listed twice
         const hvn::int64 held = ledger.held();
         {
             const LedgerRoom room(4 * MiB);
             game.MakeSePlayers();
         }
         EXPECT_EQ(host.decodes, 1) << "one decode for the three sounds of one file's bytes; none for the refused";
+        EXPECT_EQ(game.sound.sePlayers.size(), 4u) << "one voice a sound, however often it is listed";
         std::vector<const ZT_SE_PLAYER*> players;
         for (const std::size_t i : {0u, 1u, 2u, 5u}) {
             EXPECT_EQ(VoiceTag(*sounds[i]), 1) << "sound " << i;

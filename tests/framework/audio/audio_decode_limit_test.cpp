@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "framework/audio/audio_format_ogg_vorbis.hpp"
 #include "framework/audio/audio_format_wave.hpp"
 #include "framework/audio/wave.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/io/byte_array.hpp"
 #include "framework/core/io/memory_writer.hpp"
 #include "tests/support/largest_allocation.hpp"
@@ -190,6 +192,44 @@ TEST(AudioDecodeLimit, AnOggVorbisStreamOfCostlyHeadersStatesNoLength) {
     bool tooLong = true;
     EXPECT_FALSE(AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong).empty());
     EXPECT_FALSE(tooLong);
+}
+
+// One unreferenced codebook of 65,536 entries of 80 dimensions in a file of 660 KB: libvorbis
+// unpacks 42 MB of it. Its length is not read ahead, which would unpack it side by side with
+// other files before any charge: the check refuses it before libvorbis sees the setup header.
+// Its decode charges the headers to the ledger before they are unpacked: refused (as an
+// allocation that fails) where the ledger has no room for them, decoded where it has.
+TEST(AudioDecodeLimit, AnOggVorbisStreamsHeadersAreChargedBeforeLibvorbisUnpacksThem) {
+    test::CraftedStream stream;
+    stream.books = {test::CraftedBook{}, test::CraftedBook{65536, 80, 1}};
+    const Bytes file = test::CraftedVorbis(stream);
+    ByteArray reader;
+    reader.create(file.data(), file.size());
+    constexpr size_t kReadAhead = size_t{4} << 20;
+    {
+        const test::LargestAllocation largest;
+        EXPECT_FALSE(AudioFormat_OggVorbis().statedLength(reader).has_value());
+        EXPECT_LT(largest.bytes(), kReadAhead) << "the setup header is not unpacked to read a length";
+    }
+    EXPECT_EQ(reader.getPos(), 0);
+    MemoryLedger& ledger = MemoryLedger::Process();
+    const int64 limit = ledger.limit();
+    const int64 held = ledger.held();
+    {
+        ledger.setLimit(held + (int64{16} << 20));
+        const test::LargestAllocation largest;
+        bool tooLong = false;
+        EXPECT_THROW(AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong), std::bad_alloc);
+        EXPECT_LT(largest.bytes(), kReadAhead) << "refused before it is unpacked";
+        EXPECT_EQ(ledger.held(), held);
+    }
+    reader.setPos(0);
+    ledger.setLimit(held + (int64{128} << 20));
+    bool tooLong = true;
+    EXPECT_FALSE(AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong).empty());
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(ledger.held(), held) << "given back once decoded";
+    ledger.setLimit(limit);
 }
 
 } // namespace audio_decode_limit_test
