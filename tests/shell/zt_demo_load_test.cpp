@@ -22,8 +22,8 @@
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/ledger_room.hpp"
-#include "tests/support/scratch_subfolder.hpp"
 #include "tests/support/replay_file.hpp"
+#include "tests/support/scratch_subfolder.hpp"
 
 namespace zt_demo_load_test {
 
@@ -228,7 +228,7 @@ TEST_F(DemoLoad, ALooseDemoPastTheRoomIsRefusedBeforeItIsRead) {
     recorder.End();
     QD_PROJECT project;
     project.trustedSaveFolder = m_scratch.path.string();
-    ASSERT_TRUE(recorder.DebugSave(project, 0, 4));
+    ASSERT_TRUE(hvn::test::WriteReplayFile(recorder, project, 0, 4));
     const Bytes stored = ReadBytes(ZT_TRACE::ReplayPath(project, 0, 4));
     ASSERT_GT(stored.size(), std::size_t{1} << 20); // its figure apart from what it decodes to
     const fs::path previous = fs::current_path();

@@ -21,12 +21,12 @@
 #include "tests/shell/unprivileged.hpp"
 #include "tests/support/death_test_deadline.hpp"
 #include "tests/support/ledger_room.hpp"
+#include "tests/support/replay_file.hpp"
 
 #include <malloc.h>
 
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_save_file.hpp"
-#include "tests/support/replay_file.hpp"
 
 namespace zt_trace_test {
 
@@ -464,7 +464,7 @@ TEST_F(TraceFixture, AReplaysRecordsAreChargedOnceWhileItLoads) {
             recording.Step(i, 0, analog);
         }
         recording.End();
-        ASSERT_TRUE(recording.DebugSave(project, 5, 0));
+        ASSERT_TRUE(hvn::test::WriteReplayFile(recording, project, 5, 0));
         const std::optional<QD_BYTES> image = ReadCompressedFile(ZT_TRACE::ReplayPath(project, 5, 0), ZT_TRACE::kMaxContent);
         ASSERT_TRUE(image.has_value());
         const auto content = static_cast<std::int64_t>(image->size());
