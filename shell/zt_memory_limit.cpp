@@ -51,7 +51,7 @@ bool ZT_SetMemoryLimit(std::string* reason) {
         return false;
     }
     hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
-    ledger.setLimit(limit.bytes);
+    ledger.setLimit(limit.bytes, limit.hard.has_value());
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     if (OwnCharge().bytes() == 0) {
         OwnCharge().force(kSanitizedOwnBytes);

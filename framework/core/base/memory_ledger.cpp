@@ -213,7 +213,10 @@ std::string FormatMemorySize(int64 bytes) {
 }
 
 std::string PastTheMemoryLimit() {
-    return "past its limit of " + FormatMemorySize(MemoryLedger::Process().limit()) + " (HALVERN_MEMORY_LIMIT sets it)";
+    const MemoryLedger& ledger = MemoryLedger::Process();
+    return "past its limit of " + FormatMemorySize(ledger.limit()) +
+           (ledger.limitIsHard() ? " (what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)"
+                                 : " (HALVERN_MEMORY_LIMIT sets it)");
 }
 
 namespace {

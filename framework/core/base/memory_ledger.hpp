@@ -50,7 +50,13 @@ public:
     int64 limit() const noexcept { return m_limit.load(std::memory_order_relaxed); }
     // What a charge may still take; 0 when the total is at or past the limit.
     int64 room() const noexcept;
-    void setLimit(int64 bytes) noexcept { m_limit.store(bytes, std::memory_order_relaxed); }
+    // `hard`: the limit is what a limit of the kernel's leaves (a cgroup's, RLIMIT_AS), which
+    // HALVERN_MEMORY_LIMIT cannot raise; the refusals' messages say so.
+    void setLimit(int64 bytes, bool hard = false) noexcept {
+        m_limit.store(bytes, std::memory_order_relaxed);
+        m_hardLimit.store(hard, std::memory_order_relaxed);
+    }
+    bool limitIsHard() const noexcept { return m_hardLimit.load(std::memory_order_relaxed); }
 
     // Refusals so far, and the bytes they asked for (a file asked again is counted again).
     int64 refusals() const noexcept { return m_refusals.load(std::memory_order_relaxed); }
@@ -82,6 +88,7 @@ private:
     void raisePeak(int64 total) noexcept;
 
     std::atomic<int64> m_limit;
+    std::atomic<bool> m_hardLimit{false};
     std::atomic<int64> m_held{0};
     std::atomic<int64> m_peak{0};
     std::atomic<int64> m_refusals{0};
@@ -138,7 +145,8 @@ std::optional<int64> ParseMemorySize(std::string_view text) noexcept;
 // "512 MiB", "2.0 GiB": for messages.
 std::string FormatMemorySize(int64 bytes);
 // "past its limit of 512 MiB (HALVERN_MEMORY_LIMIT sets it)", the process ledger's limit: the end
-// of every message of a holding the ledger refuses.
+// of every message of a holding the ledger refuses. Where a limit of the kernel's holds it, "past
+// its limit of 397 MiB (what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)".
 std::string PastTheMemoryLimit();
 
 // A limit the kernel holds the process to, and which: "the cgroup's memory.max", ...

@@ -346,6 +346,20 @@ TEST(MemoryLedger, TheVariableSetsTheLimitOrIsRefused) {
     EXPECT_FALSE(ChooseMemoryLimit("512M", machine).hard);
 }
 
+// A refusal's message names what can raise the limit: the variable, unless a limit of the
+// kernel's is what holds it.
+TEST(MemoryLedger, ARefusalNamesTheVariableOnlyWhereItCanRaiseTheLimit) {
+    MemoryLedger& ledger = MemoryLedger::Process();
+    const int64 before = ledger.limit();
+    const bool beforeHard = ledger.limitIsHard();
+    ledger.setLimit(int64{512} << 20);
+    EXPECT_EQ(PastTheMemoryLimit(), "past its limit of 512 MiB (HALVERN_MEMORY_LIMIT sets it)");
+    ledger.setLimit(int64{397} << 20, true);
+    EXPECT_EQ(PastTheMemoryLimit(),
+              "past its limit of 397 MiB (what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)");
+    ledger.setLimit(before, beforeHard);
+}
+
 // Watching the resident figure, the ledger holds what it shows past the charges, at least the
 // floor, and follows it down as well as up; small charges do not read it.
 int64 g_resident = 0;
