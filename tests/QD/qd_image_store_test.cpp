@@ -1,6 +1,7 @@
 // The decoded images of the image references: one decode for references to the same file and
 // colour key, charged to the memory ledger, the refused file named once in the log, the file's
-// bytes let go once decoded, and a decode ahead side by side that comes out as each in its turn.
+// bytes let go once decoded, a decode ahead side by side that comes out as each in its turn, and
+// with textures made, a ledger that holds what the store holds whichever key is refused.
 #include "QD/qd_image_store.hpp"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "QD/qd_texture.hpp"
 #include "archive_fixture.hpp"
+#include "framework/core/interfaces/texture.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "asset_test_support.hpp"
+#include "tests/framework/media/peak_heap_reader.hpp"
 #include "tests/support/black_png.hpp"
 #include "tests/support/decode_work.hpp"
 #include "tests/support/fresh_process.hpp"
@@ -659,6 +663,159 @@ TEST_F(ImageStore, AFailedAllocationIsARefusalAndThePlayGoesOn) {
     EXPECT_TRUE(log.lines(hvn::LogKind::Fail).empty()) << "a refusal, not a failure of the data";
     EXPECT_EQ(Held(), 0);
 #endif
+}
+
+// Textures that keep a copy of their pixels in main memory, as a driver may: what a picture's
+// texture holds is then on the heap, beside whatever else the store keeps.
+class HeldTextures final : public hvn::IHalvernTexture {
+public:
+    void init() override {}
+    hvn::uint32 create(const hvn::Image& image, hvn::TextureDesc) override { return Make(image); }
+    hvn::uint32 createMipped(const hvn::Image& image, const hvn::Array<hvn::Image>&, hvn::TextureDesc) override {
+        return Make(image);
+    }
+    hvn::uint32 createDynamicFilled(const hvn::Point& size, const hvn::ColorF&, const hvn::TextureFormat&,
+                                    hvn::TextureDesc) override {
+        return Make(hvn::Image(size));
+    }
+    hvn::uint32 createDynamic(const hvn::Point& size, const void*, hvn::uint32, const hvn::TextureFormat&,
+                              hvn::TextureDesc) override {
+        return Make(hvn::Image(size));
+    }
+    hvn::uint32 createRT(const hvn::Grid<hvn::Float4>&) override { return Make({}); }
+    hvn::uint32 createRT(const hvn::Grid<hvn::Float2>&) override { return Make({}); }
+    hvn::uint32 createRT(const hvn::Grid<float>&) override { return Make({}); }
+    hvn::uint32 createRT(const hvn::Image& image) override { return Make(image); }
+    hvn::uint32 createRT(const hvn::Point& size, const hvn::TextureFormat&) override { return Make(hvn::Image(size)); }
+    hvn::uint32 createMSRT(const hvn::Point& size, const hvn::TextureFormat&) override {
+        return Make(hvn::Image(size));
+    }
+    void release(hvn::uint32 id) override { m_images.erase(id); }
+    hvn::Point getSize(hvn::uint32 id) override {
+        const auto found = m_images.find(id);
+        return found != m_images.end() ? found->second.size() : hvn::Point(0, 0);
+    }
+    hvn::TextureDesc getDesc(hvn::uint32) override { return hvn::TextureDesc::Unmipped; }
+    hvn::TextureFormat getFormat(hvn::uint32) override { return hvn::TextureFormatValue::R8G8B8A8_Unorm; }
+    void clearRT(hvn::uint32, const hvn::ColorF&) override {}
+    void readRT(hvn::uint32, hvn::Grid<hvn::Float4>&) override {}
+    void readRT(hvn::uint32, hvn::Grid<hvn::Float2>&) override {}
+    void readRT(hvn::uint32, hvn::Grid<float>&) override {}
+    void readRT(hvn::uint32, hvn::Image&) override {}
+    void resolveMSRT(hvn::uint32) override {}
+    bool fill(hvn::uint32, const void*, hvn::uint32, bool) override { return true; }
+    bool fill(hvn::uint32, const hvn::ColorF&, bool) override { return true; }
+    bool fillRegion(hvn::uint32, const void*, hvn::uint32, const hvn::Rect&, bool) override { return true; }
+    bool fillRegion(hvn::uint32, const hvn::ColorF&, const hvn::Rect&) override { return true; }
+
+private:
+    hvn::uint32 Make(hvn::Image image) {
+        m_images.emplace(++m_last, std::move(image));
+        return m_last;
+    }
+    hvn::uint32 m_last = 0;
+    std::unordered_map<hvn::uint32, hvn::Image> m_images;
+};
+
+// An engine with the image formats and textures, and no logger: the store makes textures and
+// drops each picture's pixels once its texture holds them.
+class TexturedEngine {
+public:
+    TexturedEngine() : m_engine(Factories()) { m_engine.getImageFormat()->init(); }
+
+private:
+    static hvn::HalvernEngine::Factories Factories() {
+        hvn::HalvernEngine::Factories f;
+        f.createImageFormat = []() -> hvn::IHalvernImageFormat* { return new hvn::CImageFormat; };
+        f.createTexture = []() -> hvn::IHalvernTexture* { return new HeldTextures; };
+        return f;
+    }
+    hvn::HalvernEngine m_engine;
+};
+
+// One file under several colour keys with textures made, at rooms from one where no pixels are
+// kept for the keys to come to one where every key fits, and with another holder taking the room
+// left after the first or second picture: at every step the ledger holds at least what the store
+// really holds as the heap shows it (the textures, which keep their pixels here, the file's pixels
+// kept for its keys to come, what was decoded ahead), the keys decoded ahead or alone, in the
+// list's order or not, the refused key a middle one or the last; and once all goes, it is back
+// where it was.
+TEST(ImageStoreWithTextures, TheLedgerHoldsWhatIsHeldWhenAKeyIsRefused) {
+    const TexturedEngine engine;
+    QD_IMAGE_STORE& store = QD_IMAGE_STORE::Instance();
+    constexpr std::int32_t side = 512;
+    const std::int64_t picture = std::int64_t{side} * side * 4;
+    const Bytes sheet = qd_test::Encoded(qd_test::KeyedPicture(side, side), hvn::ImageFormat::PNG);
+    const Bytes half = qd_test::Encoded(qd_test::KeyedPicture(side, side / 2), hvn::ImageFormat::PNG);
+    // What the heap may hold past the ledger: the codecs' own state, the store's lists, the workers.
+    const std::int64_t slack = picture / 2;
+    const auto source = [](const char* name, const Bytes& bytes, std::uint32_t key) {
+        return QD_PICTURE_SOURCE{name, bytes, hvn::ImageFormat::PNG, key, true};
+    };
+    const QD_PICTURE_SOURCE s0 = source("sheet.png", sheet, 0u), s1 = source("sheet.png", sheet, 0xFF000000u),
+                            s2 = source("sheet.png", sheet, 0xFF010128u), s3 = source("sheet.png", sheet, 0xFF040628u),
+                            o0 = source("other.png", half, 0u), o1 = source("other.png", half, 0xFF000000u);
+    struct Case {
+        QD_PICTURE_LIST ahead;               // the decode ahead's list
+        std::vector<QD_PICTURE_SOURCE> made; // the references' decodes, in their order
+    };
+    const Case cases[] = {
+        {{s0, s1, s2, s3}, {s0, s1, s2, s3}},
+        {{s0, o0, s1, o1, s2}, {s0, o0, s1, o1, s2}},
+        {{s0, o0, s1, s2}, {s0, o0, s1, s2}},
+        // Out of the list's order, a key asked twice, a key the list does not name.
+        {{s0, s1, s2, s3}, {s3, s0, s2, s2, s1}},
+        {{s0, s1, s2}, {s0, s3, s1, o0, s2}},
+    };
+    constexpr std::size_t never = SIZE_MAX;
+    std::int64_t refusedBesideKept = 0;
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const std::vector<QD_PICTURE_SOURCE>& decodes = cases[c].made;
+        for (const std::size_t squeezed : {never, std::size_t{0}, std::size_t{1}}) {
+            for (const bool ahead : {true, false}) {
+                if (!ahead && squeezed != never) continue; // decoded alone, nothing is kept to squeeze
+                for (std::int64_t room = 5 * picture / 2; room <= 11 * picture / 2; room += picture / 4) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "case " << c << (ahead ? ", decoded ahead" : ", decoded alone") << ", room "
+                                 << room * 4 / picture << "/4 of a picture, squeezed after "
+                                 << (squeezed == never ? -1 : static_cast<int>(squeezed)));
+                    const std::int64_t ledger = Ledger().held();
+                    const std::int64_t heap = static_cast<std::int64_t>(hvn::test::HeapInUse());
+                    const std::int64_t pictures = store.HeldBytes();
+                    const ScopedMemoryLimit limit(ScopedMemoryLimit::Room(room));
+                    hvn::LedgerCharge elsewhere(Ledger()); // another holder, nothing on the heap
+                    std::vector<std::shared_ptr<const QD_DECODED_IMAGE>> made;
+                    made.reserve(decodes.size());
+                    {
+                        std::unique_ptr<QD_IMAGE_STORE::AHEAD> decoding;
+                        if (ahead) decoding = std::make_unique<QD_IMAGE_STORE::AHEAD>(cases[c].ahead);
+                        for (std::size_t i = 0; i < decodes.size(); ++i) {
+                            const QD_PICTURE_SOURCE& p = decodes[i];
+                            made.push_back(store.Decode(p.name, p.bytes, p.format, p.colorKey, true));
+                            if (i == squeezed) {
+                                elsewhere.force(std::max<std::int64_t>(Ledger().room() - picture / 2, 0));
+                            }
+                            const std::int64_t charged = Ledger().held() - ledger - elsewhere.bytes();
+                            const std::int64_t held = static_cast<std::int64_t>(hvn::test::HeapInUse()) - heap;
+                            EXPECT_GE(charged + slack, held)
+                                << "after decode " << i << (made.back()->IsEmpty() ? ", refused" : "");
+                            EXPECT_LE(Ledger().held(), Ledger().limit());
+                            if (made.back()->IsEmpty() && charged - (store.HeldBytes() - pictures) >= picture) {
+                                ++refusedBesideKept; // more than the pictures held as it was refused
+                            }
+                        }
+                    }
+                    EXPECT_EQ(Ledger().held() - ledger - elsewhere.bytes(), store.HeldBytes() - pictures)
+                        << "the pictures alone once the decode ahead ends";
+                    made.clear();
+                    elsewhere.reset();
+                    EXPECT_EQ(Ledger().held(), ledger);
+                    EXPECT_LT(static_cast<std::int64_t>(hvn::test::HeapInUse()) - heap, slack);
+                }
+            }
+        }
+    }
+    EXPECT_GT(refusedBesideKept, 0) << "no key was refused beside the file's kept pixels";
 }
 
 } // namespace qd_image_store_test
