@@ -1,6 +1,8 @@
 // The memory ledger: refusals at the limit whoever asks, charges given back, sizes parsed and the
 // machine's limit chosen.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -148,6 +150,32 @@ TEST(MemoryLedger, TheMachineLimitIsHalfTheMachineOrAllAHardLimitLeaves) {
             << c.source;
     }
     EXPECT_GT(MachineMemoryLimit(ReadMachineMemory()).bytes, 0);
+}
+
+// RLIMIT_AS counts what the process maps without holding it: the address space it leaves is the
+// limit less that, read from the process as it is (a soft limit far past what it maps, so the
+// rest of the program is not held by it).
+TEST(MemoryLedger, TheAddressSpaceLeftIsTheRlimitLessWhatIsMappedAndNotHeld) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    const rlim_t allowed = rlim_t{1} << 46;
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < allowed) GTEST_SKIP() << "the hard RLIMIT_AS is lower";
+    rlimit set = before;
+    set.rlim_cur = allowed;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &set), 0);
+    const MachineMemory machine = ReadMachineMemory();
+    std::ifstream statm("/proc/self/statm");
+    int64 size = 0, resident = 0;
+    statm >> size >> resident;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    ASSERT_TRUE(machine.addressSpace.has_value());
+    EXPECT_EQ(machine.addressSpace->bytes, static_cast<int64>(allowed));
+    const int64 unheld = (size - resident) * static_cast<int64>(sysconf(_SC_PAGESIZE));
+    ASSERT_GT(unheld, 0);
+    // Read a moment apart: within 64 MiB of each other.
+    EXPECT_NEAR(static_cast<double>(machine.addressSpace->taken), static_cast<double>(unheld), 64.0 * (1 << 20));
+    EXPECT_GT(machine.addressSpace->taken, 0);
+    EXPECT_LT(machine.addressSpace->left(), static_cast<int64>(allowed));
 }
 
 // The lowest limit of the process's group and of every group above it counts: a limit on a parent
