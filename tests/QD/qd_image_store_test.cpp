@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "QD/qd_texture.hpp"
@@ -26,6 +25,7 @@
 #include "tests/framework/media/peak_heap_reader.hpp"
 #include "tests/support/black_png.hpp"
 #include "tests/support/decode_work.hpp"
+#include "tests/support/fake_textures.hpp"
 #include "tests/support/fresh_process.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/largest_allocation.hpp"
@@ -665,58 +665,6 @@ TEST_F(ImageStore, AFailedAllocationIsARefusalAndThePlayGoesOn) {
 #endif
 }
 
-// Textures that keep a copy of their pixels in main memory, as a driver may: what a picture's
-// texture holds is then on the heap, beside whatever else the store keeps.
-class HeldTextures final : public hvn::IHalvernTexture {
-public:
-    void init() override {}
-    hvn::uint32 create(const hvn::Image& image, hvn::TextureDesc) override { return Make(image); }
-    hvn::uint32 createMipped(const hvn::Image& image, const hvn::Array<hvn::Image>&, hvn::TextureDesc) override {
-        return Make(image);
-    }
-    hvn::uint32 createDynamicFilled(const hvn::Point& size, const hvn::ColorF&, const hvn::TextureFormat&,
-                                    hvn::TextureDesc) override {
-        return Make(hvn::Image(size));
-    }
-    hvn::uint32 createDynamic(const hvn::Point& size, const void*, hvn::uint32, const hvn::TextureFormat&,
-                              hvn::TextureDesc) override {
-        return Make(hvn::Image(size));
-    }
-    hvn::uint32 createRT(const hvn::Grid<hvn::Float4>&) override { return Make({}); }
-    hvn::uint32 createRT(const hvn::Grid<hvn::Float2>&) override { return Make({}); }
-    hvn::uint32 createRT(const hvn::Grid<float>&) override { return Make({}); }
-    hvn::uint32 createRT(const hvn::Image& image) override { return Make(image); }
-    hvn::uint32 createRT(const hvn::Point& size, const hvn::TextureFormat&) override { return Make(hvn::Image(size)); }
-    hvn::uint32 createMSRT(const hvn::Point& size, const hvn::TextureFormat&) override {
-        return Make(hvn::Image(size));
-    }
-    void release(hvn::uint32 id) override { m_images.erase(id); }
-    hvn::Point getSize(hvn::uint32 id) override {
-        const auto found = m_images.find(id);
-        return found != m_images.end() ? found->second.size() : hvn::Point(0, 0);
-    }
-    hvn::TextureDesc getDesc(hvn::uint32) override { return hvn::TextureDesc::Unmipped; }
-    hvn::TextureFormat getFormat(hvn::uint32) override { return hvn::TextureFormatValue::R8G8B8A8_Unorm; }
-    void clearRT(hvn::uint32, const hvn::ColorF&) override {}
-    void readRT(hvn::uint32, hvn::Grid<hvn::Float4>&) override {}
-    void readRT(hvn::uint32, hvn::Grid<hvn::Float2>&) override {}
-    void readRT(hvn::uint32, hvn::Grid<float>&) override {}
-    void readRT(hvn::uint32, hvn::Image&) override {}
-    void resolveMSRT(hvn::uint32) override {}
-    bool fill(hvn::uint32, const void*, hvn::uint32, bool) override { return true; }
-    bool fill(hvn::uint32, const hvn::ColorF&, bool) override { return true; }
-    bool fillRegion(hvn::uint32, const void*, hvn::uint32, const hvn::Rect&, bool) override { return true; }
-    bool fillRegion(hvn::uint32, const hvn::ColorF&, const hvn::Rect&) override { return true; }
-
-private:
-    hvn::uint32 Make(hvn::Image image) {
-        m_images.emplace(++m_last, std::move(image));
-        return m_last;
-    }
-    hvn::uint32 m_last = 0;
-    std::unordered_map<hvn::uint32, hvn::Image> m_images;
-};
-
 // An engine with the image formats and textures, and no logger: the store makes textures and
 // drops each picture's pixels once its texture holds them.
 class TexturedEngine {
@@ -727,7 +675,7 @@ private:
     static hvn::HalvernEngine::Factories Factories() {
         hvn::HalvernEngine::Factories f;
         f.createImageFormat = []() -> hvn::IHalvernImageFormat* { return new hvn::CImageFormat; };
-        f.createTexture = []() -> hvn::IHalvernTexture* { return new HeldTextures; };
+        f.createTexture = []() -> hvn::IHalvernTexture* { return new hvn::test::FakeTextures(true); };
         return f;
     }
     hvn::HalvernEngine m_engine;
