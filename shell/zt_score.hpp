@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "shell/save_folder/zt_save_folder.hpp"
+#include "shell/zt_global_flags.hpp"
 #include "shell/zt_player_settings.hpp"
 #include "shell/save_folder/zt_save_snapshot.hpp"
 
@@ -25,9 +26,6 @@ class ZT_LEADERBOARD;
 inline constexpr std::int32_t ZT_RANKING_TYPES = 10;
 inline constexpr std::int32_t ZT_RANKING_SIZE = 100;
 inline constexpr std::int32_t ZT_NAME_BYTES = 16;
-inline constexpr std::int32_t ZT_GLOBAL_FLAG_BYTES = 1024;
-
-using ZT_GLOBAL_FLAGS = std::array<std::uint8_t, ZT_GLOBAL_FLAG_BYTES>;
 
 // One ranked run.
 struct ZT_SCORE_ENTRY {

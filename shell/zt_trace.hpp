@@ -22,7 +22,7 @@
 
 #include "framework/core/base/memory_ledger.hpp"
 #include "QD/codec.hpp"
-#include "shell/zt_score.hpp"
+#include "shell/zt_global_flags.hpp"
 
 class QD_NODE;
 class QD_PROJECT;
