@@ -1,8 +1,6 @@
 #pragma once
-// hvn::MemoryLedger: one count of what a game's data makes the process hold (decoded pictures and
-// their textures, sound effects, music buffers, a frame's geometry, font copies, screen captures
-// waiting to be written, the log page, replay buffers, file bytes read and not yet decoded), held
-// against one limit. Each holder charges before it takes and gives back when it lets go. A charge
+// hvn::MemoryLedger: one count of what a game's data makes the process hold (its holders are listed
+// once, in docs/player.md's table "What is charged"), held against one limit. Each holder charges before it takes and gives back when it lets go. A charge
 // that would take the total past the limit is refused, whichever holder asks: no kind has a share
 // of its own. What a file makes a library spend beyond its content (tables, sample lists, stated
 // sizes) stays bounded where it is read; the ledger counts content.
