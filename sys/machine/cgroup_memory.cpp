@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -111,58 +113,88 @@ bool ListsProcess(const std::filesystem::path& group, int64 pid) {
     return false;
 }
 
-// The folders at `depth` below root whose path ends in `tail` and whose cgroup.procs lists pid:
-// the first found, listing at most SearchedGroups folders; links are not followed.
-constexpr int SearchedGroups = 4096;
+// What the kernel says of a v2 group: "populated 0" in cgroup.events when neither it nor a group
+// below it holds a process. v1 says nothing: every group may hold it.
+bool MayHoldProcesses(const std::filesystem::path& group) {
+    std::ifstream events(group / "cgroup.events");
+    std::string key;
+    std::string value;
+    while (events >> key >> value) {
+        if (key == "populated") return value != "0";
+    }
+    return true;
+}
 
-std::optional<std::filesystem::path> FindGroup(const std::filesystem::path& root, std::size_t depth,
-                                               const std::vector<std::string>& tail, int64 pid) {
+struct GroupSearch {
+    std::optional<std::filesystem::path> found;
+    bool outOfTime = false;
+    // The groups the search went through that may hold the process, the mount's root first.
+    std::vector<std::filesystem::path> lookedAt;
+};
+
+// The group `unknown` levels below top (names the namespace does not give), then down `names`,
+// whose cgroup.procs lists pid. Each level is listed, never past `deadline`: a tree of any width is
+// searched for as long as the start can wait, not for a count of groups; links are not followed.
+GroupSearch FindGroup(const std::filesystem::path& top, std::size_t unknown, const std::vector<std::string>& names,
+                      int64 pid, std::chrono::steady_clock::time_point deadline) {
     namespace fs = std::filesystem;
-    std::vector<fs::path> level{root};
-    int visited = 0;
-    for (std::size_t d = 0; d < depth && !level.empty(); ++d) {
-        std::vector<fs::path> next;
-        for (const fs::path& folder : level) {
-            if (++visited > SearchedGroups) return std::nullopt;
-            std::error_code error;
-            for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-                if (it->is_directory(error) && !it->is_symlink(error)) next.push_back(it->path());
+    GroupSearch search;
+    std::vector<std::pair<fs::path, std::size_t>> pending{{top, 0}};
+    // The mount's root is looked at whatever the time: the least a search that runs out knows.
+    for (bool first = true; !pending.empty(); first = false) {
+        if (!first && std::chrono::steady_clock::now() >= deadline) {
+            search.outOfTime = true;
+            return search;
+        }
+        auto [folder, depth] = std::move(pending.back());
+        pending.pop_back();
+        if (!MayHoldProcesses(folder)) continue;
+        search.lookedAt.push_back(folder);
+        std::error_code error;
+        if (depth == unknown) {
+            // The group's own names, as the namespace's path ends: followed, not listed.
+            fs::path group = folder;
+            bool plain = true;
+            for (const std::string& name : names) {
+                group /= name;
+                plain = plain && fs::is_directory(fs::symlink_status(group, error));
             }
+            if (plain && ListsProcess(group, pid)) {
+                search.found = group;
+                return search;
+            }
+            continue;
         }
-        level = std::move(next);
-    }
-    for (const fs::path& folder : level) {
-        // The group's own names, as the namespace's path ends.
-        bool named = true;
-        fs::path at = folder;
-        for (auto part = tail.rbegin(); part != tail.rend() && named; ++part) {
-            named = at.filename() == *part;
-            at = at.parent_path();
+        std::vector<fs::path> below;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            if (it->is_directory(error) && !it->is_symlink(error)) below.push_back(it->path());
         }
-        if (!named) continue;
-        if (++visited > SearchedGroups) return std::nullopt;
-        if (ListsProcess(folder, pid)) return folder;
+        // Looked at in the order of their names, whatever order the folder lists them in.
+        std::sort(below.begin(), below.end(), std::greater<>());
+        for (fs::path& group : below) pending.emplace_back(std::move(group), depth + 1);
     }
-    return std::nullopt;
+    return search;
 }
 
 // The folder of the group at path (as /proc/self/cgroup names it) under the mount; nothing when
 // the mount does not show it.
-std::optional<std::filesystem::path> GroupFolder(const std::vector<std::string>& path, const CgroupMount& mount,
-                                                 int64 pid) {
+GroupSearch GroupFolder(const std::vector<std::string>& path, const CgroupMount& mount, int64 pid,
+                        std::chrono::steady_clock::time_point deadline) {
     const std::vector<std::string> root = PathComponents(mount.root);
     const bool plain = std::none_of(path.begin(), path.end(), Navigates) &&
                        std::none_of(root.begin(), root.end(), Navigates);
     if (plain) {
         // Both below the namespace's root: the group shows when the mount's root is above it.
-        if (root.size() > path.size() || !std::equal(root.begin(), root.end(), path.begin())) return std::nullopt;
+        if (root.size() > path.size() || !std::equal(root.begin(), root.end(), path.begin())) return {};
         std::filesystem::path folder = mount.mountPoint;
         for (std::size_t i = root.size(); i < path.size(); ++i) folder /= path[i];
-        return folder;
+        GroupSearch search;
+        search.found = folder;
+        return search;
     }
     // The mount's root, or the group, lies above the namespace's root, by names the namespace does
-    // not give: "/../../a" is two groups up and one down. The group is as deep below the mount's
-    // root as the namespace's path says; look for it there.
+    // not give: "/../../a" is two groups up and one down. From the group both lie under, the
+    // group's path is that many names no one gives, then the namespace's own.
     const auto ups = [](const std::vector<std::string>& parts) {
         std::size_t n = 0;
         while (n < parts.size() && parts[n] == "..") ++n;
@@ -171,22 +203,30 @@ std::optional<std::filesystem::path> GroupFolder(const std::vector<std::string>&
     const std::size_t rootUps = ups(root);
     const std::size_t pathUps = ups(path);
     const std::vector<std::string> rootDown(root.begin() + static_cast<std::ptrdiff_t>(rootUps), root.end());
-    const std::vector<std::string> pathDown(path.begin() + static_cast<std::ptrdiff_t>(pathUps), path.end());
+    std::vector<std::string> pathDown(path.begin() + static_cast<std::ptrdiff_t>(pathUps), path.end());
     if (std::any_of(rootDown.begin(), rootDown.end(), Navigates) ||
         std::any_of(pathDown.begin(), pathDown.end(), Navigates) || pathUps > rootUps) {
-        return std::nullopt;
+        return {};
     }
-    const std::size_t depthFromCommon = rootUps - pathUps + pathDown.size();
-    if (depthFromCommon < rootDown.size()) return std::nullopt;
-    return FindGroup(mount.mountPoint, depthFromCommon - rootDown.size(), pathDown, pid);
+    const std::size_t unknown = rootUps - pathUps;
+    if (rootDown.size() <= unknown) return FindGroup(mount.mountPoint, unknown - rootDown.size(), pathDown, pid, deadline);
+    // The mount's root is below the unknown names: its own names past them are the path's first.
+    const std::size_t known = rootDown.size() - unknown;
+    if (pathDown.size() < known || !std::equal(rootDown.begin() + static_cast<std::ptrdiff_t>(unknown), rootDown.end(),
+                                               pathDown.begin())) {
+        return {};
+    }
+    pathDown.erase(pathDown.begin(), pathDown.begin() + static_cast<std::ptrdiff_t>(known));
+    return FindGroup(mount.mountPoint, 0, pathDown, pid, deadline);
 }
 
 } // namespace
 
-std::optional<CgroupLimit> CgroupMemoryLimit(std::string_view selfCgroup, const std::vector<CgroupMount>& mounts,
-                                             int64 pid) {
+CgroupMemory CgroupMemoryLimit(std::string_view selfCgroup, const std::vector<CgroupMount>& mounts, int64 pid,
+                               std::chrono::milliseconds searchTime) {
     namespace fs = std::filesystem;
-    std::optional<CgroupLimit> lowest;
+    CgroupMemory memory;
+    std::optional<CgroupLimit>& lowest = memory.limit;
     std::optional<fs::path> lowestGroup;
     // A group's own limit and every one above it: the kernel holds the process to the lowest (a
     // slice's or a nested container's limit on a parent group of one without its own).
@@ -199,6 +239,15 @@ std::optional<CgroupLimit> CgroupMemoryLimit(std::string_view selfCgroup, const 
     const auto limitIn = [](const fs::path& file) {
         const std::optional<std::string> text = ReadSmallFile(file.string());
         return text ? CgroupBytes(*text) : std::nullopt;
+    };
+    const auto considerGroup = [&](const fs::path& group, bool v2) {
+        if (v2) {
+            consider(limitIn(group / "memory.max"), "memory.max", group);
+            // Past memory.high the kernel reclaims and stalls the group: as good as a limit.
+            consider(limitIn(group / "memory.high"), "memory.high", group);
+        } else {
+            consider(limitIn(group / "memory.limit_in_bytes"), "memory.limit_in_bytes", group);
+        }
     };
     bool v1Seen = false;
     while (!selfCgroup.empty()) {
@@ -226,19 +275,23 @@ std::optional<CgroupLimit> CgroupMemoryLimit(std::string_view selfCgroup, const 
         const std::vector<std::string> parts = PathComponents(path);
         for (const CgroupMount& mount : mounts) {
             if (mount.v2 != v2) continue;
-            const std::optional<fs::path> found = GroupFolder(parts, mount, pid);
+            const GroupSearch search =
+                GroupFolder(parts, mount, pid, std::chrono::steady_clock::now() + searchTime);
+            if (search.outOfTime) {
+                // The group may be any of those not yet looked at: the lowest limit of those that
+                // may hold it is the one a limit past the group's cannot be.
+                memory.unfound = true;
+                for (const fs::path& group : search.lookedAt) considerGroup(group, v2);
+                if (!v2) v1Seen = true;
+                break;
+            }
+            const std::optional<fs::path>& found = search.found;
             std::error_code error;
             if (!found || !fs::is_directory(*found, error)) continue;
             // Up to the mount's root, never past it.
             const fs::path top = fs::path(mount.mountPoint).lexically_normal();
             for (fs::path group = found->lexically_normal();; group = group.parent_path()) {
-                if (v2) {
-                    consider(limitIn(group / "memory.max"), "memory.max", group);
-                    // Past memory.high the kernel reclaims and stalls the group: as good as a limit.
-                    consider(limitIn(group / "memory.high"), "memory.high", group);
-                } else {
-                    consider(limitIn(group / "memory.limit_in_bytes"), "memory.limit_in_bytes", group);
-                }
+                considerGroup(group, v2);
                 const fs::path relative = group.lexically_relative(top);
                 if (relative.empty() || relative == "." || group == group.parent_path()) break;
             }
@@ -270,15 +323,14 @@ std::optional<CgroupLimit> CgroupMemoryLimit(std::string_view selfCgroup, const 
         }
         lowest->used = std::max<int64>(used - cache, 0);
     }
-    return lowest;
+    return memory;
 }
 
-std::optional<CgroupLimit> CgroupMemoryLimit(std::string_view selfCgroup, const std::string& cgroupRoot) {
+CgroupMemory CgroupMemoryLimit(std::string_view selfCgroup, const std::string& cgroupRoot) {
     return CgroupMemoryLimit(selfCgroup, {{true, "/", cgroupRoot}, {false, "/", cgroupRoot + "/memory"}}, getpid());
 }
 
-
-std::optional<CgroupLimit> ReadCgroupMemoryLimit() {
+CgroupMemory ReadCgroupMemoryLimit() {
     const auto readAll = [](const char* path) {
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

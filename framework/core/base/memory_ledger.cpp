@@ -9,7 +9,6 @@
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "sys/machine/address_space.hpp"
-#include "sys/machine/cgroup_memory.hpp"
 #include "sys/machine/process_memory.hpp"
 
 namespace hvn {
@@ -252,18 +251,35 @@ MemoryLimit MachineMemoryLimit(const MachineMemory& machine) {
     return {share, "half of the machine's " + FormatMemorySize(machine.physical), {}, std::nullopt};
 }
 
+void TakeCgroupLimit(MachineMemory& machine, const sys::machine::CgroupMemory& cgroup, int64 own) {
+    machine.cgroup.reset();
+    machine.cgroupUnfound.clear();
+    if (const std::optional<sys::machine::CgroupLimit>& group = cgroup.limit) {
+        // The group's use less the player's own is what the rest of the group holds.
+        machine.cgroup = HardMemoryLimit{group->bytes, "the cgroup's " + group->file,
+                                         std::max<int64>(group->used - own, 0), "its other processes hold"};
+    }
+    if (!cgroup.unfound) return;
+    const std::string searched = "The player's cgroup was not found within " +
+                                 std::to_string(sys::machine::CgroupSearchTime.count() / 1000) +
+                                 " s of searching the groups its cgroup namespace shows: ";
+    if (machine.cgroup) {
+        machine.cgroup->name = "the lowest " + cgroup.limit->file + " of the cgroups that may hold it";
+        machine.cgroupUnfound = searched + "its limit is taken as the lowest of those that may hold it";
+    } else {
+        // A limit past the group's ends the player at the OOM killer: the floor is no guess past it.
+        machine.cgroup = HardMemoryLimit{MinimumMemoryLimit, "the floor, for a cgroup not found,", 0, ""};
+        machine.cgroupUnfound = searched + "none of those that may hold it sets a limit, so the floor is taken";
+    }
+}
+
 MachineMemory ReadMachineMemory() {
     MachineMemory machine;
     machine.physical = sys::machine::PhysicalMemoryBytes();
     if (machine.physical <= 0) machine.physical = int64{8} << 30;
     const sys::machine::StatmPages statm = sys::machine::ReadStatm();
     const int64 page = sys::machine::PageBytes();
-    if (const std::optional<sys::machine::CgroupLimit> group = sys::machine::ReadCgroupMemoryLimit()) {
-        // The group's use less the player's own is what the rest of the group holds.
-        const int64 own = std::max<int64>(statm.resident - statm.shared, 0) * page;
-        machine.cgroup = HardMemoryLimit{group->bytes, "the cgroup's " + group->file, std::max<int64>(group->used - own, 0),
-                                         "its other processes hold"};
-    }
+    TakeCgroupLimit(machine, sys::machine::ReadCgroupMemoryLimit(), std::max<int64>(statm.resident - statm.shared, 0) * page);
     if (const std::optional<int64> allowed = sys::machine::AddressSpaceLimit()) {
         // The address space counts what is mapped and not held (threads' stacks, the allocator's
         // and the driver's reservations) beside what the ledger sees resident.

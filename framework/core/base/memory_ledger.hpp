@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "framework/core/base/types.hpp"
+#include "sys/machine/cgroup_memory.hpp"
 
 namespace hvn {
 
@@ -177,12 +178,21 @@ struct MachineMemory {
     int64 physical = 0;
     std::optional<HardMemoryLimit> cgroup;       // its cgroups' lowest limit, taken: the group's use
     std::optional<HardMemoryLimit> addressSpace; // RLIMIT_AS, taken: what is mapped and not held
+    // Why the cgroup's limit is a guess, when the search for the process's group ran out of time:
+    // the lowest of the groups that may hold it, or the floor when none of them sets one. Empty
+    // when the group was found (or no mount shows one).
+    std::string cgroupUnfound{};
 };
 
 // The machine's figures as sys/machine probes them, with their texts: the cgroup's limit less
 // what its other processes hold (the group's use less the process's own), RLIMIT_AS less what the
 // process maps without holding.
 MachineMemory ReadMachineMemory();
+// The cgroup's part of it from what the probe found: its limit less what its other processes hold
+// (the group's use less `own`, the player's own resident memory in it); for a group the search did
+// not find in time, the lowest limit of the groups that may hold it, or the floor when none sets
+// one, never a share of the machine past the group's, with cgroupUnfound saying so.
+void TakeCgroupLimit(MachineMemory& machine, const sys::machine::CgroupMemory& cgroup, int64 own);
 
 // The lowest of the limits the kernel holds the process to, by what each leaves; nothing without one.
 std::optional<HardMemoryLimit> LowestHardLimit(const MachineMemory& machine);

@@ -2,6 +2,7 @@
 // and the groups above it, on small trees of the kernel's files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,7 @@ TEST(CgroupMemory, TheCgroupLimitIsTheLowestOfTheGroupAndEveryGroupAbove) {
         {"", std::nullopt, ""},
     };
     for (const auto& c : cases) {
-        const std::optional<CgroupLimit> found = CgroupMemoryLimit(c.selfCgroup, root.path.string());
+        const std::optional<CgroupLimit> found = CgroupMemoryLimit(c.selfCgroup, root.path.string()).limit;
         EXPECT_EQ(found ? std::optional<int64>(found->bytes) : std::nullopt, c.lowest) << c.selfCgroup;
         if (found) {
             EXPECT_EQ(found->file, c.name) << c.selfCgroup;
@@ -143,20 +144,107 @@ TEST(CgroupMemory, TheCgroupIsFoundWhateverTheNamespace) {
         {"", "0::/\n", std::nullopt},
     };
     for (const auto& c : cases) {
-        const std::optional<CgroupLimit> found = CgroupMemoryLimit(c.selfCgroup, CgroupMounts(c.mountInfo), c.pid);
+        const std::optional<CgroupLimit> found = CgroupMemoryLimit(c.selfCgroup, CgroupMounts(c.mountInfo), c.pid).limit;
         EXPECT_EQ(found ? std::optional<int64>(found->bytes) : std::nullopt, c.lowest) << c.mountInfo << c.selfCgroup;
     }
     // What the group holds past its page cache is its use: v2's memory.current
     // less memory.stat's file, v1's usage less its total_cache.
-    const std::optional<CgroupLimit> box = CgroupMemoryLimit("0::/\n", CgroupMounts(v2Mount("/..", v2 + "/slice")), pid);
+    const std::optional<CgroupLimit> box = CgroupMemoryLimit("0::/\n", CgroupMounts(v2Mount("/..", v2 + "/slice")), pid).limit;
     ASSERT_TRUE(box);
     EXPECT_EQ(box->used, 0); // the limit is the slice's, which holds no figures here
     file("v2/slice/memory.current", "157286400\n");
     file("v2/slice/memory.stat", "anon 0\nfile 52428800\n");
-    EXPECT_EQ(CgroupMemoryLimit("0::/\n", CgroupMounts(v2Mount("/..", v2 + "/slice")), pid)->used, 104857600);
-    const std::optional<CgroupLimit> group = CgroupMemoryLimit("4:memory:/\n", CgroupMounts(v1Mount), pid);
+    EXPECT_EQ(CgroupMemoryLimit("0::/\n", CgroupMounts(v2Mount("/..", v2 + "/slice")), pid).limit->used, 104857600);
+    const std::optional<CgroupLimit> group = CgroupMemoryLimit("4:memory:/\n", CgroupMounts(v1Mount), pid).limit;
     ASSERT_TRUE(group);
     EXPECT_EQ(group->used, 31457280);
+}
+
+// A namespace's group beside thousands of others (a host's services, a CI's jobs) is found: the
+// levels the namespace does not name are listed, for as long as the search may take, however many
+// groups they hold; the names it gives are followed. v2's groups that hold no process are passed by.
+// The group's parent is named to come last, so the search looks at every sibling first.
+TEST(CgroupMemory, TheGroupIsFoundBesideThousandsOfGroups) {
+    const test::ScratchSubfolder scratch("widecgroups");
+    const auto file = [&](const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((scratch.path / name).parent_path());
+        std::ofstream(scratch.path / name) << text;
+    };
+    constexpr int64 pid = 4242;
+    for (const char* tree : {"v1", "v2"}) {
+        for (int i = 0; i < 4200; ++i) {
+            const std::string sibling = std::string(tree) + "/sibling" + std::to_string(i);
+            std::filesystem::create_directories(scratch.path / sibling);
+            if (std::string(tree) == "v2") file(sibling + "/cgroup.events", "populated 0\nfrozen 0\n");
+        }
+    }
+    file("v1/zparent/box/memory.limit_in_bytes", "314572800\n");
+    file("v1/zparent/box/cgroup.procs", "4242\n");
+    file("v2/zparent/memory.max", "524288000\n");
+    file("v2/zparent/cgroup.events", "populated 1\n");
+    file("v2/zparent/box/memory.max", "max\n");
+    file("v2/zparent/box/cgroup.events", "populated 1\n");
+    file("v2/zparent/box/job/memory.max", "314572800\n");
+    file("v2/zparent/box/job/cgroup.procs", "4242\n");
+    const std::string v1 = "31 20 0:36 /../.. " + (scratch.path / "v1").string() + " rw - cgroup cgroup rw,memory\n";
+    const std::string v2 = "30 20 0:42 /../.. " + (scratch.path / "v2").string() + " rw - cgroup2 cgroup2 rw\n";
+    const struct {
+        std::string mountInfo;
+        const char* selfCgroup;
+        int64 lowest;
+        const char* file;
+    } cases[] = {
+        {v1, "4:memory:/\n", 314572800, "memory.limit_in_bytes"},
+        {v2, "0::/job\n", 314572800, "memory.max"},
+    };
+    for (const auto& c : cases) {
+        // Time enough for any machine: the fault this shows is a search that stops at a count.
+        const CgroupMemory found =
+            CgroupMemoryLimit(c.selfCgroup, CgroupMounts(c.mountInfo), pid, std::chrono::minutes(1));
+        EXPECT_FALSE(found.unfound) << c.selfCgroup;
+        ASSERT_TRUE(found.limit) << c.selfCgroup;
+        EXPECT_EQ(found.limit->bytes, c.lowest) << c.selfCgroup;
+        EXPECT_EQ(found.limit->file, c.file) << c.selfCgroup;
+    }
+}
+
+// A search that runs out of time says so, and takes the lowest limit of the groups it looked at
+// that may hold the process (the mount's root at least), never none: a limit past the group's
+// would leave the player to the OOM killer. With none looked at setting one, it says so too.
+TEST(CgroupMemory, ASearchOutOfTimeSaysSoAndTakesTheLowestLimitItSaw) {
+    const test::ScratchSubfolder scratch("slowcgroups");
+    const auto file = [&](const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((scratch.path / name).parent_path());
+        std::ofstream(scratch.path / name) << text;
+    };
+    file("limited/memory.max", "1073741824\n");
+    file("limited/box/memory.max", "314572800\n");
+    file("limited/box/cgroup.procs", "4242\n");
+    file("open/memory.max", "max\n");
+    file("open/box/memory.max", "314572800\n");
+    file("open/box/cgroup.procs", "4242\n");
+    const auto mount = [&](const char* tree) {
+        return "30 20 0:42 /.. " + (scratch.path / tree).string() + " rw - cgroup2 cgroup2 rw\n";
+    };
+    const CgroupMemory limited = CgroupMemoryLimit("0::/\n", CgroupMounts(mount("limited")), 4242, {});
+    EXPECT_TRUE(limited.unfound);
+    ASSERT_TRUE(limited.limit);
+    EXPECT_EQ(limited.limit->bytes, 1073741824);
+    const CgroupMemory open = CgroupMemoryLimit("0::/\n", CgroupMounts(mount("open")), 4242, {});
+    EXPECT_TRUE(open.unfound);
+    EXPECT_FALSE(open.limit);
+    // Given its time, each finds its group.
+    for (const char* tree : {"limited", "open"}) {
+        const CgroupMemory found = CgroupMemoryLimit("0::/\n", CgroupMounts(mount(tree)), 4242, std::chrono::minutes(1));
+        EXPECT_FALSE(found.unfound) << tree;
+        ASSERT_TRUE(found.limit) << tree;
+        EXPECT_EQ(found.limit->bytes, 314572800) << tree;
+    }
+    // A mount searched whole that shows no group listing the process sets no limit: it does not
+    // show the process's group.
+    const CgroupMemory elsewhere = CgroupMemoryLimit("0::/\n", CgroupMounts(mount("limited")), 9999, std::chrono::minutes(1));
+    EXPECT_FALSE(elsewhere.unfound);
+    EXPECT_FALSE(elsewhere.limit);
 }
 
 // mountinfo's cgroup mounts: cgroup2, and cgroup v1 with the memory controller only; escapes undone.

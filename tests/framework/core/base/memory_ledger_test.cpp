@@ -152,6 +152,45 @@ TEST(MemoryLedger, TheMachineLimitIsHalfTheMachineOrAllAHardLimitLeaves) {
     EXPECT_GT(MachineMemoryLimit(ReadMachineMemory()).bytes, 0);
 }
 
+// The cgroup's figures as the probe found them: what the group's other processes hold is its use
+// less the player's own, which the ledger charges as the player's (never counted twice). A group
+// the search did not find in time takes the lowest limit of those that may hold it, or the floor
+// when none sets one, never half of the machine, and says so.
+TEST(MemoryLedger, ACgroupLimitIsTheGroupsOrNoneFoundIsSaid) {
+    const int64 gib = int64{1} << 30;
+    const int64 mib = int64{1} << 20;
+    using sys::machine::CgroupLimit;
+    const struct {
+        sys::machine::CgroupMemory cgroup;
+        int64 own;
+        int64 bytes;
+        const char* source;
+        bool unfound;
+    } cases[] = {
+        {{CgroupLimit{400 * mib, "memory.max", 150 * mib}, false}, 100 * mib, 350 * mib,
+         "the cgroup's memory.max of 400 MiB, less 50 MiB its other processes hold", false},
+        {{CgroupLimit{400 * mib, "memory.max", 90 * mib}, false}, 100 * mib, 400 * mib,
+         "the cgroup's memory.max of 400 MiB", false},
+        {{CgroupLimit{300 * mib, "memory.limit_in_bytes", 0}, true}, 0, 300 * mib,
+         "the lowest memory.limit_in_bytes of the cgroups that may hold it of 300 MiB", true},
+        {{std::nullopt, true}, 0, MinimumMemoryLimit, "the floor, for a cgroup not found, of 256 MiB", true},
+        {{std::nullopt, false}, 0, 8 * gib, "half of the machine's 16.0 GiB", false},
+    };
+    for (const auto& c : cases) {
+        MachineMemory machine{16 * gib, {}, {}};
+        TakeCgroupLimit(machine, c.cgroup, c.own);
+        const MemoryLimit limit = MachineMemoryLimit(machine);
+        EXPECT_EQ(limit.bytes, c.bytes) << c.source;
+        EXPECT_EQ(limit.source, c.source);
+        EXPECT_EQ(machine.cgroupUnfound.find("The player's cgroup was not found within 5 s") == 0, c.unfound)
+            << machine.cgroupUnfound;
+        // What the variable asks is lowered to the group's, whatever was found.
+        if (c.cgroup.limit || c.cgroup.unfound) {
+            EXPECT_EQ(ChooseMemoryLimit("4G", machine).bytes, c.bytes) << c.source;
+        }
+    }
+}
+
 // RLIMIT_AS counts what the process maps without holding it: the address space it leaves is the
 // limit less that, read from the process as it is (a soft limit far past what it maps, so the
 // rest of the program is not held by it).
