@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,8 @@
 
 #include "framework/core/base/error.hpp"
 #include "framework/core/base/memory_ledger.hpp"
+#include "tests/support/fresh_process.hpp"
+#include "tests/support/memory_cgroup.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 namespace hvn {
@@ -189,6 +192,36 @@ TEST(MemoryLedger, ACgroupLimitIsTheGroupsOrNoneFoundIsSaid) {
             EXPECT_EQ(ChooseMemoryLimit("4G", machine).bytes, c.bytes) << c.source;
         }
     }
+}
+
+// On the kernel's own figures: a process alone in a memory cgroup, holding 96 MiB of its own, is
+// told that the group's other processes hold next to nothing. Its own memory is the player's,
+// charged as such; counted again as the others' it would be counted twice.
+TEST(MemoryLedger, InACgroupThePlayersOwnIsNotCountedAsItsOtherProcesses) {
+    constexpr int64 mib = int64{1} << 20;
+    constexpr int64 groupLimit = 400 * mib;
+    if (test::RerunPurpose() == "in the group") {
+        const char* group = std::getenv("HVN_TEST_CGROUP");
+        ASSERT_NE(group, nullptr);
+        ASSERT_TRUE(test::WriteControlFile(std::string(group) + "/cgroup.procs", std::to_string(::getpid())));
+        // Charged to the group from its first touch, as the player's data is.
+        std::vector<unsigned char> own(static_cast<std::size_t>(96 * mib), 1);
+        const MachineMemory machine = ReadMachineMemory();
+        ASSERT_TRUE(machine.cgroup) << "the group's limit is not found";
+        EXPECT_EQ(machine.cgroup->bytes, groupLimit);
+        // What the kernel holds for the process itself (its page tables, the test program's
+        // libraries' pages) is a few MiB at most.
+        EXPECT_LT(machine.cgroup->taken, 16 * mib) << "of " << own.size() / mib << " MiB held";
+        return;
+    }
+    test::MemoryCgroups groups("halvern-own");
+    if (!groups.cannot.empty()) GTEST_SKIP() << groups.cannot;
+    ASSERT_TRUE(groups.setLimit(groups.top, groupLimit));
+    ::setenv("HVN_TEST_CGROUP", groups.top.c_str(), 1);
+    const int status = test::RerunThisTest("in the group");
+    ::unsetenv("HVN_TEST_CGROUP");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "in the group the test failed (its failures are above); wait status " << status;
 }
 
 // RLIMIT_AS counts what the process maps without holding it: the address space it leaves is the
