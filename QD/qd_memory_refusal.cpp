@@ -57,10 +57,10 @@ void QD_NameMemoryRefusal(const std::string& name, std::int64_t bytes, const cha
 }
 
 void QD_NameMemoryRefusalPast(const std::string& name, std::int64_t room, const char* what) {
+    // The ledger's own ending names what sets the limit: the variable, or a limit it cannot raise.
     NameOnce(name, what,
              "its " + std::string(what) + " would take more than the " + hvn::FormatMemorySize(room) +
-                 " the game's memory limit of " + hvn::FormatMemorySize(hvn::MemoryLedger::Process().limit()) +
-                 " leaves (HALVERN_MEMORY_LIMIT sets it)",
+                 " the game's memory has left, " + hvn::PastTheMemoryLimit(),
              room);
 }
 

@@ -40,6 +40,9 @@ bool ZT_SetMemoryLimit(std::string* reason) {
     hvn::MemoryLimit limit;
     const hvn::MachineMemory machine = hvn::ReadMachineMemory();
     HardLimit() = hvn::LowestHardLimit(machine);
+    if (!machine.cgroupUnfound.empty()) {
+        ZT_LogLine(hvn::LogKind::Warning, machine.cgroupUnfound);
+    }
     try {
         limit = hvn::ChooseMemoryLimit(value != nullptr ? std::optional<std::string_view>(value) : std::nullopt,
                                        machine);

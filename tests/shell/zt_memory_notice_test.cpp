@@ -209,6 +209,36 @@ TEST(MemoryNotice, TheWholeGameIsCountedOnceAndTheAdviceHoldsIt) {
     g_hard.reset();
 }
 
+// The variable is advised only where the hard limit leaves it room to help: a cgroup whose other
+// processes hold most of it leaves less than its memory.max says, and the notice then names that
+// limit, with what they hold, and says the variable cannot raise it.
+TEST(MemoryNotice, TheVariableIsAdvisedOnlyWhereWhatTheHardLimitLeavesHoldsTheAdvice) {
+    const std::int64_t gib = std::int64_t{1} << 30;
+    const struct {
+        std::int64_t taken; // of a 4 GiB memory.max, by the group's other processes
+        std::int64_t enoughGiB;
+        bool variable; // the variable can help
+    } cases[] = {
+        {0, 1, true},
+        {3 * gib + 800 * kMiB, 1, false}, // 200 MiB left
+        {2 * gib + 512 * kMiB, 2, false}, // 1.5 GiB left
+        {gib, 2, true},                   // 3 GiB left
+        {2 * gib, 2, true},               // 2 GiB left: 2G fits
+    };
+    for (const auto& c : cases) {
+        const hvn::HardMemoryLimit hard{4 * gib, "the cgroup's memory.max", c.taken, "its other processes hold"};
+        std::string text;
+        for (const hvn::String& line : ZT_MemoryNoticeLines(200 * kMiB, 700 * kMiB, c.enoughGiB, false, hard)) {
+            text += hvn::Unicode::ToUTF8(line) + " ";
+        }
+        EXPECT_EQ(text.find("start the player with HALVERN_MEMORY_LIMIT=") != std::string::npos, c.variable) << text;
+        EXPECT_EQ(text.find("HALVERN_MEMORY_LIMIT cannot raise it") != std::string::npos, !c.variable) << text;
+        if (!c.variable) {
+            EXPECT_NE(text.find("its other processes hold"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST(MemoryNotice, TheAdvisedLimitHoldsWhatIsAskedBesideItsHeadroom) {
     const std::int64_t gib = std::int64_t{1} << 30;
     const struct {

@@ -6,7 +6,7 @@ namespace hvn {
 
 void KeepFreedMemory() {
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(KeptBlockBytes));
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 

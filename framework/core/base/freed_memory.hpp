@@ -1,7 +1,13 @@
 #pragma once
 // What the allocator keeps of the memory the program gives back: the memory ledger counts what
 // holders hold, not what glibc keeps after a free, so that share is bounded here.
+#include "framework/core/base/types.hpp"
+
 namespace hvn {
+
+// The largest block the allocator keeps in its heap after a free (glibc's M_MMAP_THRESHOLD, fixed
+// by KeepFreedMemory): a larger one is mapped apart and given back at its free.
+inline constexpr int64 KeptBlockBytes = int64{32} << 20;
 
 // At the process's start, before any other thread. Every thread allocates from one arena, and
 // freed memory stays with the process up to the limits glibc's own adaptation tops out at on

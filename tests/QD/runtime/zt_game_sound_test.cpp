@@ -357,14 +357,17 @@ constexpr std::size_t MiB = std::size_t{1} << 20;
 // The process ledger's limit set to what it holds now plus `room`, and restored.
 class LedgerRoom {
 public:
-    explicit LedgerRoom(std::size_t room) : m_saved(Ledger().limit()) {
-        Ledger().setLimit(Ledger().held() + static_cast<hvn::int64>(room));
+    // `hard`: a limit of the kernel's, which HALVERN_MEMORY_LIMIT cannot raise.
+    explicit LedgerRoom(std::size_t room, bool hard = false)
+        : m_saved(Ledger().limit()), m_savedHard(Ledger().limitIsHard()) {
+        Ledger().setLimit(Ledger().held() + static_cast<hvn::int64>(room), hard);
     }
-    ~LedgerRoom() { Ledger().setLimit(m_saved); }
+    ~LedgerRoom() { Ledger().setLimit(m_saved, m_savedHard); }
     static hvn::MemoryLedger& Ledger() { return hvn::MemoryLedger::Process(); }
 
 private:
     hvn::int64 m_saved;
+    bool m_savedHard;
 };
 
 // A sound file of the sized host: the KiB its samples take (0: it does not decode), the KiB
@@ -640,6 +643,7 @@ protected:
         const ZT_GAME game(project);
         return LedgerRoom::Ledger().held() - held;
     }
+    void ExpectRefusalsNamedOnce(const std::string& stem, bool hard, const char32_t* ending);
 
     QD_PROJECT project;
     std::vector<QD_SOUND*> sounds;
@@ -696,19 +700,18 @@ TEST_F(GameSoundStart, SoundsDecodeSideBySideAndGetTheirVoicesAndLogLinesInOrder
 
 // Near the limit: a file whose bytes the ledger refuses is never decoded, samples past what is
 // left are not kept, and the sounds that fit play. Each file is named once, whichever sounds name
-// it.
-TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
+// it, with the limit's own ending (`ending`, the ledger's: what sets the limit).
+void GameSoundStart::ExpectRefusalsNamedOnce(const std::string& stem, bool hard, const char32_t* ending) {
     const Bytes bigFile(64 * KiB, 7);
-    AddSounds("limit.dat",
-              {{"se/limit_file.wav", bigFile},
-               {"se/limit_fits.wav", SizedFile{16, 0, 0, 1}.Encode()},
-               {"se/limit_samples.wav", SizedFile{1024, 0, 0, 2}.Encode()}},
-              {"se/limit_file.wav", "se/limit_fits.wav", "se/limit_samples.wav", "se/limit_file.wav",
-               "se/limit_samples.wav"});
+    const std::string file = "se/" + stem + "_file.wav", fits = "se/" + stem + "_fits.wav",
+                      samples = "se/" + stem + "_samples.wav";
+    AddSounds(stem + ".dat",
+              {{file, bigFile}, {fits, SizedFile{16, 0, 0, 1}.Encode()}, {samples, SizedFile{1024, 0, 0, 2}.Encode()}},
+              {file, fits, samples, file, samples});
     SizedHost host;
     hvn::test::LogLines log;
     {
-        const LedgerRoom room(48 * KiB);
+        const LedgerRoom room(48 * KiB, hard);
         for (QD_SOUND* sound : sounds) {
             ZT_LoadAsset(*sound);
         }
@@ -720,7 +723,7 @@ TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
     }
     {
         // Once the game holds what it holds whatever the limit.
-        const LedgerRoom room(48 * KiB);
+        const LedgerRoom room(48 * KiB, hard);
         game.MakeSePlayers();
     }
     EXPECT_TRUE(sounds[0]->media.Refused());
@@ -730,13 +733,25 @@ TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
         EXPECT_EQ(sounds[i]->player, nullptr) << "sound " << i;
     }
     const hvn::Array<hvn::String> lines = log.lines(hvn::LogKind::Warning);
-    EXPECT_EQ(hvn::test::Containing(lines, U"se/limit_file.wav is not loaded: its "), 1u);
+    const hvn::String name = hvn::Unicode::FromUTF8(file), sample = hvn::Unicode::FromUTF8(samples);
+    EXPECT_EQ(hvn::test::Containing(lines, name + U" is not loaded: its "), 1u);
     EXPECT_EQ(hvn::test::Containing(lines, U" of file would take the game's memory past its limit of "), 1u);
-    EXPECT_EQ(hvn::test::Containing(lines, U"se/limit_samples.wav is not loaded: its decoded samples would take more "
-                                           U"than the "),
+    EXPECT_EQ(hvn::test::Containing(lines, sample + U" is not loaded: its decoded samples would take more than the "),
               1u);
-    EXPECT_EQ(hvn::test::Containing(lines, U"(HALVERN_MEMORY_LIMIT sets it)"), 2u);
-    EXPECT_EQ(hvn::test::Containing(lines, U"se/limit_fits.wav"), 0u);
+    EXPECT_EQ(hvn::test::Containing(lines, ending), 2u);
+    EXPECT_EQ(hvn::test::Containing(lines, U"HALVERN_MEMORY_LIMIT sets it"), hard ? 0u : 2u);
+    EXPECT_EQ(hvn::test::Containing(lines, hvn::Unicode::FromUTF8(fits)), 0u);
+}
+
+TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
+    ExpectRefusalsNamedOnce("limit", false, U"(HALVERN_MEMORY_LIMIT sets it)");
+}
+
+// Under a limit the kernel holds the player to (a cgroup's, RLIMIT_AS), no refusal names a lever
+// that does nothing: each says the variable cannot raise it.
+TEST_F(GameSoundStart, UnderAHardLimitNoRefusalSaysTheVariableSetsIt) {
+    ExpectRefusalsNamedOnce("hard", true,
+                            U"(what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)");
 }
 
 // Sound assets that name one file, or files of the same bytes, decode once and share its samples
