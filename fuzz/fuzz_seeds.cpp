@@ -7,7 +7,8 @@
 // colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and
 // fuzz_replay_file, score.bin files into fuzz_score_settings, physics scenes into
 // fuzz_physics_build, polygons into fuzz_polygon, the language tables in every encoding the text
-// reader tells into fuzz_language_table and user-dirs.dirs files into fuzz_user_dirs. The font
+// reader tells into fuzz_language_table, user-dirs.dirs files into fuzz_user_dirs and save
+// folders as games name them into fuzz_game_path. The font
 // faces are fuzz_font_seeds.py's.
 #include <algorithm>
 #include <bit>
@@ -259,6 +260,20 @@ void WriteUserDirsSeeds(const fs::path& folder) {
                             "XDG_MUSIC_DIR=\"$HOME/Mu\"sic\"\r\nXDG_PICTURES_DIR=\"$HOME\r\nXDG_VIDEOS_DIR=\"$HOME\"\r\n"
                             "XDG_DOWNLOAD_DIR=\"\"\r\n";
     Store(folder / "odd", odd);
+}
+
+// Save folders as games name them, and the spellings out of the game's folder (fuzz_game_path's
+// folder holds "up", a link to its parent, and "real/root", one to the root).
+void WriteGamePathSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::pair<const char*, std::string> seeds[] = {
+        {"savedata", "savedata"},        {"nested", "save\\data\\"},  {"dots", ".\\..\\.\\."},
+        {"up_link", "up\\saves"},       {"inner_link", "real/again/x"}, {"drive", "C:\\saves"},
+        {"share", "\\\\server\\share"}, {"cp932", "\x83\x5C" "data\\\x95\x5C"},
+    };
+    for (const auto& [name, text] : seeds) {
+        Store(folder / name, text);
+    }
 }
 
 // A distance-field font's glyph-info file as the font saves it.
@@ -590,5 +605,6 @@ int main(int argc, char** argv) {
     WritePolygonSeeds(fs::path(argv[1]) / "fuzz_polygon");
     WriteLanguageSeeds(fs::path(argv[1]) / "fuzz_language_table");
     WriteUserDirsSeeds(fs::path(argv[1]) / "fuzz_user_dirs");
+    WriteGamePathSeeds(fs::path(argv[1]) / "fuzz_game_path");
     return 0;
 }

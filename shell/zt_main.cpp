@@ -387,7 +387,10 @@ void PLAYER::ShowLoadNotices() {
     if (!m_score->RestoredSave().empty()) {
         ShowNotice(ruk::LanguageText(U"MAIN.SAVE_RESTORED") + U" " + name(m_score->RestoredSave()));
     }
-    if (m_score->Unlocked()) {
+    if (m_score->Folder().Refused()) {
+        ShowNotice(ruk::LanguageText(U"MAIN.SAVE_REFUSED") + U" " +
+                   hvn::Unicode::FromUTF8(ZT_GamePathText(m_start.Project().SAVEFOLDER)));
+    } else if (m_score->Unlocked()) {
         ShowNotice(ruk::LanguageText(U"MAIN.SAVE_UNLOCKED") + U" " +
                    hvn::Unicode::FromUTF8(ZT_AbsolutePath(ZT_SaveFolder(m_start.Project()).string())));
     }

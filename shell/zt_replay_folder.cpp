@@ -24,9 +24,14 @@ bool ZT_HasReplayExtension(const std::filesystem::path& path) {
 }
 
 std::filesystem::path ZT_ReplayHome(const QD_PROJECT& project) {
+    // A refused save folder holds no replays of the game's: the browser starts in the game's folder.
+    std::filesystem::path saves = ZT_SaveFolder(project);
+    if (saves.empty()) {
+        saves = ".";
+    }
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::absolute(ZT_SaveFolder(project), ec);
-    return (ec ? ZT_SaveFolder(project) : folder).lexically_normal();
+    const std::filesystem::path folder = std::filesystem::absolute(saves, ec);
+    return (ec ? saves : folder).lexically_normal();
 }
 
 std::vector<ZT_REPLAY_PLACE> ZT_ReplayPlaces(const QD_PROJECT& project) {

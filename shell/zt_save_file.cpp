@@ -11,28 +11,14 @@ void ZT_LogLine(hvn::LogKind kind, const std::string& utf8) {
     hvn::Logger.write(kind, hvn::Unicode::FromUTF8(utf8));
 }
 
-bool ZT_SaveFolderIsSafe(const std::string& folder) {
-    const std::filesystem::path path(folder);
-    if (path.has_root_path()) {
-        return false;
+ZT_GAME_PATH ZT_SaveFolderOf(const QD_PROJECT& project) {
+    if (!project.trustedSaveFolder.empty()) {
+        return {project.trustedSaveFolder, {}};
     }
-    for (const std::filesystem::path& part : path) {
-        if (part == "..") {
-            return false;
-        }
-    }
-    return true;
+    return ZT_GamePath(project.SAVEFOLDER);
 }
 
-std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project) {
-    if (!project.trustedSaveFolder.empty()) {
-        return project.trustedSaveFolder;
-    }
-    if (project.SAVEFOLDER.empty() || !ZT_SaveFolderIsSafe(project.SAVEFOLDER)) {
-        return ".";
-    }
-    return project.SAVEFOLDER;
-}
+std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project) { return ZT_SaveFolderOf(project).path; }
 
 bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::filesystem::path& path,
                   const std::string& logName) {
@@ -50,6 +36,10 @@ std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root) {
 bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
                    const std::filesystem::path& path, const std::string& logName,
                    const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
+    if (folder.empty() || path.empty()) {
+        ZT_LogLine(hvn::LogKind::Error, logName + ": not saved, the game's save folder is refused");
+        return false;
+    }
     if (folder != ".") {
         std::error_code code;
         std::filesystem::create_directories(folder, code);

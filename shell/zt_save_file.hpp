@@ -12,16 +12,19 @@
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
 #include "framework/core/api/logger.hpp"
+#include "shell/zt_game_path.hpp"
 
 class QD_PROJECT;
 
 // The save file's name in the save folder.
 inline constexpr const char* ZT_SCORE_FILE_NAME = "score.bin";
 
-// Whether a SAVEFOLDER from game data stays under the current folder: relative, with no "..".
-bool ZT_SaveFolderIsSafe(const std::string& folder);
-// The folder the running program chose (trustedSaveFolder), else the project's SAVEFOLDER, or "."
-// when it is empty or not safe (a downloaded game must not make the player write elsewhere).
+// The save folder: the folder the running program chose (trustedSaveFolder, taken as it is), else
+// the project's SAVEFOLDER read through ZT_GamePath ("." when it is empty). Refused when SAVEFOLDER
+// would leave the game's folder: a downloaded game must not make the player read or write its saves
+// elsewhere, and the player then saves nowhere.
+ZT_GAME_PATH ZT_SaveFolderOf(const QD_PROJECT& project);
+// ZT_SaveFolderOf's path: empty when it is refused.
 std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project);
 
 // Serialises root and writes it to path, creating SAVEFOLDER first when it is set. The old file
@@ -30,7 +33,8 @@ std::filesystem::path ZT_SaveFolder(const QD_PROJECT& project);
 bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::filesystem::path& path,
                   const std::string& logName);
 // The two halves of ZT_WriteTree: the tree's image, and its write into path after making folder
-// (the project's save folder; "." makes none), with the same checks. The write takes no project,
+// (the project's save folder; "." makes none), with the same checks; an empty folder or path (a
+// refused save folder) writes nothing. The write takes no project,
 // so any thread may run it. With replace, the written file takes path's name through it; flush
 // says whether the write waits for the disk (WriteCompressedFile).
 std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root);

@@ -175,7 +175,10 @@ std::int32_t ZT_SCORE::RankingCount() const {
     return std::clamp(m_project.players.Count(), 0, ZT_RANKING_TYPES);
 }
 
-std::filesystem::path ZT_SCORE::Path() const { return ZT_SaveFolder(m_project) / ZT_SCORE_FILE_NAME; }
+std::filesystem::path ZT_SCORE::Path() const {
+    const std::filesystem::path folder = ZT_SaveFolder(m_project);
+    return folder.empty() ? folder : folder / ZT_SCORE_FILE_NAME;
+}
 std::filesystem::path ZT_SCORE::DamagedCopyPath(std::int32_t n) const { return ZT_DamagedFilePath(Path(), n); }
 
 bool ZT_SCORE::Read(const QD_NODE& root) {
@@ -281,6 +284,17 @@ void ZT_SCORE::WriteOptions(QD_NODE& root) const {
 void ZT_SCORE::DebugLoad() {
     // A load that an error cuts short has not read the file: it stays unsaved over.
     m_loaded = false;
+    const ZT_GAME_PATH folder = ZT_SaveFolderOf(m_project);
+    if (folder.Refused()) {
+        // Nothing is read there either: the rankings stay cleared, the options as they are.
+        m_folder.SetRefused();
+        ClearRankings();
+        ZT_LogLine(hvn::LogKind::App, "ZT_SCORE::DebugLoad not read: the game's save folder " +
+                                          ZT_GamePathText(m_project.SAVEFOLDER) + " is refused (" + folder.refusal + ")");
+        m_loaded = true;
+        m_fileValues = Values();
+        return;
+    }
     LoadFile();
     m_folder.ReadKeptSaves(Path(), TitleHash());
     m_loaded = true;
@@ -407,6 +421,9 @@ ZT_SCORE::SAVED_OPTIONS ZT_SCORE::SavedOptions() const {
 
 ZT_SAVE_SNAPSHOT::OLD_FILE ZT_SCORE::OldFile() const noexcept {
     using OLD_FILE = ZT_SAVE_SNAPSHOT::OLD_FILE;
+    if (m_folder.Refused()) {
+        return OLD_FILE::Refused;
+    }
     if (m_folder.Unlocked()) {
         return OLD_FILE::Unlocked;
     }

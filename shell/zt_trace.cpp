@@ -341,7 +341,8 @@ std::filesystem::path ZT_TRACE::ReplayPath(const QD_PROJECT& project, std::int32
     } else {
         std::snprintf(name, sizeof name, "replay%02d_%010d.bin", playerType, replay);
     }
-    return ZT_SaveFolder(project) / name;
+    const std::filesystem::path folder = ZT_SaveFolder(project);
+    return folder.empty() ? folder : folder / name;
 }
 
 void ZT_TRACE::ReplayTree(QD_NODE& root, std::int32_t playerType) const {
@@ -435,6 +436,10 @@ bool ZT_TRACE::DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::in
         return false;
     }
     const std::filesystem::path path = ReplayPath(project, replay, playerType);
+    if (path.empty()) {
+        ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad not read: the game's save folder is refused");
+        return false;
+    }
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad " + path.string());
     return LoadReplay(path, "ZT_TRACE::DebugLoad", playerType, highScore);
 }

@@ -117,7 +117,8 @@ public:
     // none mounted, its file changes), so each failure is read once and logged once.
     bool DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_t& highScore);
 
-    // "<folder>/replayPPNN.bin" below 100, else "<folder>/replayPP_NNNNNNNNNN.bin".
+    // "<folder>/replayPPNN.bin" below 100, else "<folder>/replayPP_NNNNNNNNNN.bin"; empty when the
+    // save folder is refused (ZT_SaveFolder).
     static std::filesystem::path ReplayPath(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType);
 
     std::int32_t Mode() const noexcept { return m_mode; }

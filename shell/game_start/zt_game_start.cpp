@@ -107,7 +107,14 @@ void ZT_GAME_START::StartProject(const ZT_START_GAME& game) {
 }
 
 void ZT_GAME_START::LockSaveFolder() {
-    const std::filesystem::path folder = ZT_SaveFolder(*m_project);
+    const ZT_GAME_PATH named = ZT_SaveFolderOf(*m_project);
+    if (named.Refused()) {
+        // Neither made nor locked: the game plays, and its score store saves nowhere (SetRefused).
+        ZT_LogLine(hvn::LogKind::Error, "The game's save folder " + ZT_GamePathText(m_project->SAVEFOLDER) +
+                                            " is refused (" + named.refusal + "): the game plays, and nothing is saved");
+        return;
+    }
+    const std::filesystem::path& folder = named.path;
     m_lock = std::make_unique<ZT_SAVE_LOCK>(folder);
     const std::string shown = ZT_AbsolutePath(folder.string());
     switch (m_lock->State()) {

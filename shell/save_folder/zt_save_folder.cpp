@@ -36,6 +36,7 @@ std::string Refusal(ZT_OLD_FILE oldFile) {
     case ZT_OLD_FILE::Unread: return "the game ended before the file was read";
     case ZT_OLD_FILE::Unreadable: return "the file could not be read when loading";
     case ZT_OLD_FILE::Unlocked: return "the save folder could not be locked";
+    case ZT_OLD_FILE::Refused: return "the game's save folder is refused";
     case ZT_OLD_FILE::Replaceable: break;
     }
     return "it may be replaced";
@@ -225,9 +226,10 @@ ZT_FILE_STATE ZT_SAVE_FOLDER::KnownFile(const fs::path& path) const {
 }
 
 bool ZT_SAVE_FOLDER::WriteScore(const ZT_SAVE_IMAGE& image, const std::string& logName, COMPRESSED_FILE_FLUSH flush) {
-    const ZT_OLD_FILE oldFile = m_unlocked ? ZT_OLD_FILE::Unlocked : image.oldFile;
+    const ZT_OLD_FILE oldFile = m_refused ? ZT_OLD_FILE::Refused : m_unlocked ? ZT_OLD_FILE::Unlocked : image.oldFile;
     if (oldFile != ZT_OLD_FILE::Replaceable) {
-        ZT_LogLine(hvn::LogKind::Error, logName + " " + image.path.string() + ": not saved, " + Refusal(oldFile));
+        const std::string named = image.path.empty() ? logName : logName + " " + image.path.string();
+        ZT_LogLine(hvn::LogKind::Error, named + ": not saved, " + Refusal(oldFile));
         return false;
     }
     const ZT_KEEP_DISPLACED keep = [&](const fs::path& displaced) {
@@ -311,7 +313,9 @@ ZT_SAVE_FOLDER::REPLAY_WRITE ZT_SAVE_FOLDER::WriteReplay(const fs::path& folder,
                                                          const fs::path& path, const ZT_REPLAY_KEY& key,
                                                          bool scoreKept, const std::string& logName) {
     if (m_unlocked) {
-        ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": not saved, " + Refusal(ZT_OLD_FILE::Unlocked));
+        const std::string named = path.empty() ? logName : logName + " " + path.string();
+        ZT_LogLine(hvn::LogKind::Error, named + ": not saved, " +
+                                            Refusal(m_refused ? ZT_OLD_FILE::Refused : ZT_OLD_FILE::Unlocked));
         return REPLAY_WRITE::Failed;
     }
     const ZT_FILE_STATE known = ZT_FileStateAt(path);

@@ -77,6 +77,7 @@ enum class ZT_OLD_FILE : std::uint8_t {
     Unreadable,  // the load could not read it, or not keep it aside: never saved over
     Unread,      // no load has finished: the player's own may be there, never saved over
     Unlocked,    // the save folder's lock was not taken (ZT_SAVE_LOCK): nothing is written there
+    Refused,     // the game's save folder would leave the game's folder (ZT_GamePath): nothing is written
 };
 
 // What a save of score.bin writes.
@@ -98,6 +99,12 @@ public:
     // nor replays.
     void SetUnlocked() noexcept { m_unlocked = true; }
     bool Unlocked() const noexcept { return m_unlocked; }
+    // The game's save folder is refused (ZT_SaveFolderOf): unlocked, and said so.
+    void SetRefused() noexcept {
+        m_unlocked = true;
+        m_refused = true;
+    }
+    bool Refused() const noexcept { return m_refused; }
 
     // What stands at path as this run knows it, read by a load (nothing, when there was none) or
     // written since; Missing for a path it has not looked at.
@@ -164,6 +171,7 @@ private:
 
     std::unique_ptr<ZT_SAVE_LOCK> m_lock;
     bool m_unlocked = false;
+    bool m_refused = false;
     mutable std::mutex m_mutex;
     // Held through a file's swap into place only, never through the rest of a write.
     std::mutex m_swapMutex;

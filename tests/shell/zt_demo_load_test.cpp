@@ -213,6 +213,55 @@ TEST_F(DemoLoad, ADemoWhoseParsedTreePassesTheRoomIsNotPlayedAndIsNamed) {
     }
 }
 
+// A mounted demo's entry is charged before the loader reads it: past the room it is refused for
+// memory (the ledger's refusal; its line is the loose demo's test's) and never read (no request
+// between the probes); with the room, it plays.
+TEST_F(DemoLoad, AMountedDemoPastTheRoomIsRefusedBeforeItsEntryIsRead) {
+    const Bytes stored = RecordedDemo(2);
+    MountArchive("game.dat", {{"project", {1}}, {DemoName(4), stored}});
+    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    std::int32_t player = 0, high = 0;
+    {
+        const hvn::test::LedgerRoom room(static_cast<std::int64_t>(stored.size()) - 1);
+        ZT_TRACE fresh;
+        const std::int64_t refusals = ledger.refusals();
+        const std::int32_t first = Probe();
+        EXPECT_FALSE(fresh.DemoLoad(4, player, high));
+        EXPECT_EQ(Probe() - first - 1, 0) << "the entry was read before it was charged";
+        EXPECT_EQ(ledger.refusals(), refusals + 1);
+    }
+    ZT_TRACE fresh;
+    EXPECT_TRUE(fresh.DemoLoad(4, player, high));
+    EXPECT_EQ(player, 2);
+}
+
+// A mounted demo whose container states more content than its bytes can hold (the most a demo may
+// have, 26 MB, in an entry of a hundred bytes) is charged for what the bytes can hold: with room for
+// that, and far less than it states, it is named damaged, and nothing is refused for memory.
+TEST_F(DemoLoad, ADemoStatingMoreContentThanItsBytesHoldIsDamagedNotRefused) {
+    Bytes stored = RecordedDemo(1);
+    ASSERT_LT(stored.size(), 1024u);
+    const auto stated = static_cast<std::uint32_t>(ZT_TRACE::kMaxContent);
+    for (std::size_t i = 0; i < 4; ++i) {
+        stored[4 + i] = static_cast<std::uint8_t>(~(stated >> (8 * i))); // the content length, inverted
+    }
+    MountArchive("game.dat", {{"project", {1}}, {DemoName(3), stored}});
+    hvn::test::LogLines log;
+    const hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const std::int64_t refusals = ledger.refusals();
+    {
+        const hvn::test::LedgerRoom room(std::int64_t{4} << 20);
+        ASSERT_GT(static_cast<std::int64_t>(stated), std::int64_t{4} << 20);
+        ZT_TRACE fresh;
+        std::int32_t player = 0, high = 0;
+        EXPECT_FALSE(fresh.DemoLoad(3, player, high));
+    }
+    const auto warnings = log.lines(hvn::LogKind::Warning);
+    EXPECT_EQ(Containing(warnings, U"damaged file demo03.bin: not a compressed container"), 1u);
+    EXPECT_EQ(Containing(warnings, U"is not loaded"), 0u);
+    EXPECT_EQ(ledger.refusals(), refusals);
+}
+
 // With no archive mounted, a demo file is charged its size before it is read, as an archive's
 // entry is: past the room it is named at its file's size, not read and decoded first (whose figure
 // would be its content, parsed tree and records); with the room, it plays.

@@ -427,21 +427,3 @@ TEST(PlayerPacing, RealClockSleepsForMilliseconds) {
 }
 
 } // namespace zt_main_parts_test
-
-#include "shell/zt_save_file.hpp"
-
-namespace zt_main_parts_test {
-
-TEST(PlayerSaveFolder, OnlyFoldersUnderTheCurrentOneAreTaken) {
-    struct Case {
-        const char* folder;
-        bool safe;
-    };
-    const Case cases[] = {{"savedata", true},   {"save/data", true}, {"./save", true},    {"..", false},
-                          {"../outside", false}, {"a/../..", false}, {"/tmp/x", false}, {"a/..b", true}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(ZT_SaveFolderIsSafe(c.folder), c.safe) << c.folder;
-    }
-}
-
-} // namespace zt_main_parts_test

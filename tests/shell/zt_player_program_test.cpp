@@ -342,12 +342,14 @@ TEST_F(PlayerProgram, DamagedArchiveIsNamedInTheErrorLog) {
     EXPECT_NE(ReadFile(folder / "halvern_log.html").find("CRC error"), std::string::npos);
 }
 
+// Refused, and saved nowhere else either (the game's folder once took it): status 1, as when the
+// folder cannot be locked. Every spelling, and the runner: game_save_folder_run_test.cpp.
 TEST_F(PlayerProgram, SaveFolderOutsideTheGameFolderIsRefused) {
     const fs::path folder = Folder("escape") / "game";
     hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) { p.SAVEFOLDER = "../outside"; });
-    ASSERT_EQ(RunPlayerBriefly(folder, {}), 0);
+    ASSERT_EQ(RunPlayerBriefly(folder, {}), 1);
     EXPECT_FALSE(fs::exists(folder.parent_path() / "outside"));
-    EXPECT_TRUE(fs::exists(folder / "score.bin"));
+    EXPECT_FALSE(fs::exists(folder / "score.bin"));
 }
 
 // The player ending after `frames` frames: the crafted games whose every frame past the first few

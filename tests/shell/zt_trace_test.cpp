@@ -480,9 +480,13 @@ TEST_F(TraceFixture, AReplaysRecordsAreChargedOnceWhileItLoads) {
         }
         hvn::test::LedgerRoom room(content + tree + past);
         const std::int64_t limit = ledger.limit();
+        ledger.restartPeak();
         EXPECT_TRUE(played.DebugLoad(project, 5, player, high));
         EXPECT_EQ(played.EndPosition(), recording.EndPosition());
         EXPECT_LE(ledger.held(), limit);
+        // While it loaded too, not only after: no moment held the records' charge beside the
+        // load's part for them.
+        EXPECT_LE(ledger.peak(), limit) << "past the limit by " << ledger.peak() - limit;
     }
 }
 

@@ -46,6 +46,8 @@ public:
 
     int64 held() const noexcept { return m_held.load(std::memory_order_relaxed); }
     int64 peak() const noexcept { return m_peak.load(std::memory_order_relaxed); }
+    // The peak starts again at what is held now: the most one stretch of work made it hold.
+    void restartPeak() noexcept { m_peak.store(held(), std::memory_order_relaxed); }
     int64 limit() const noexcept { return m_limit.load(std::memory_order_relaxed); }
     // What a charge may still take; 0 when the total is at or past the limit.
     int64 room() const noexcept;

@@ -105,8 +105,11 @@ bool IsFile(FilePathView path, std::error_code& error) {
 FilePath FullPath(FilePathView path) {
     if (path.empty()) return {};
     if (IsResource(path)) return FilePath(path);
+    // A backslash separates before "." and ".." are resolved, not after: "a\\..\\b" is b, and no
+    // name of dots made whole by the resolution becomes a ".." after it.
+    const FilePath separated = FilePath(path).replace(U'\\', U'/');
     std::error_code ec;
-    const fs::path absolute = fs::absolute(ToNativePath(path), ec);
+    const fs::path absolute = fs::absolute(ToNativePath(separated), ec);
     if (ec) return {};
     // Like the Windows call: text only, links are not resolved.
     const bool namesFolder = IsSeparator(path[path.size() - 1]);

@@ -23,6 +23,7 @@
 #include "shell/save_folder/zt_save_lock.hpp"
 #include "tests/support/child_wait.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tests/support/program_run.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 
 extern char** environ;
@@ -43,39 +44,7 @@ std::string ReadFile(const fs::path& path) {
 // folder/<log>; its exit status, -1 when it did not exit.
 int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder, const std::string& limit,
         const std::string& log) {
-    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "HALVERN_MEMORY_LIMIT=" + limit,
-                                 "XDG_DATA_HOME=" + (folder / "data").string()};
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (!entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER=") &&
-            !entry.starts_with("HALVERN_MEMORY_LIMIT=") && !entry.starts_with("XDG_DATA_HOME=")) {
-            env.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string path = program.string();
-    std::vector<std::string> words{path};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string logPath = (folder / log).string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << path;
-        return -1;
-    }
-    const int status = hvn::test::WaitForChild(pid, path);
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return hvn::test::RunProgramIn(program, args, folder, limit, log);
 }
 
 // The runner's refusal: the text of its "game_runner: " line, empty when there is none.

@@ -37,6 +37,13 @@ TEST(MemoryLedger, RefusesOnlyWhatWouldPassTheTotal) {
     EXPECT_EQ(ledger.room(), 0);
     EXPECT_FALSE(ledger.tryCharge(1));
     EXPECT_EQ(ledger.peak(), 110);
+    // A stretch's own peak: from what is held when it starts.
+    ledger.release(80);
+    ledger.restartPeak();
+    EXPECT_EQ(ledger.peak(), 30);
+    ledger.charge(5);
+    ledger.release(5);
+    EXPECT_EQ(ledger.peak(), 35);
 }
 
 TEST(MemoryLedger, ChargesGoBackWhenTheirHolderGoes) {

@@ -67,6 +67,10 @@ TEST(FileSystemPaths, FullPathResolvesAgainstTheCurrentFolderAndMarksFolders) {
     EXPECT_EQ(FileSystem::FullPath(U"relative.txt"), cwd + U"relative.txt");
     EXPECT_EQ(FileSystem::FullPath(U""), U"");
     EXPECT_EQ(FileSystem::FullPath(U"/TEST/hello.TXT"), U"/TEST/hello.TXT");
+    // Backslashes separate before the dots resolve: a backslash spelling of ".." steps up, as it
+    // does for the caller that checked it so, and is never made a ".." step by the resolution.
+    EXPECT_EQ(FileSystem::FullPath(scratch / U"dir\\..\\dir\\.\\missing.txt"), scratch / U"dir/missing.txt");
+    EXPECT_EQ(FileSystem::FullPath(scratch / U"dir/.\\..\\.\\./score.bin"), scratch / U"score.bin");
 }
 
 TEST(FileSystemPaths, ParentPathClimbsLevels) {

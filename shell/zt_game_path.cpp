@@ -1,0 +1,81 @@
+#include "shell/zt_game_path.hpp"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <vector>
+
+#include "framework/core/text/unicode.hpp"
+
+namespace {
+
+constexpr const char* kCodePage = "CP932";
+
+bool IsSeparator(char32_t c) noexcept { return c == U'/' || c == U'\\'; }
+
+ZT_GAME_PATH Refused(std::string why) { return {{}, std::move(why)}; }
+
+// The first link among the parts of path already under base, or empty. Stops at a part that is
+// missing or cannot be looked at.
+std::filesystem::path LinkOnTheWay(const std::filesystem::path& base, const std::vector<std::string>& parts) {
+    std::filesystem::path walked;
+    for (const std::string& part : parts) {
+        walked /= part;
+        struct stat status {};
+        if (::lstat((base / walked).c_str(), &status) != 0) {
+            return {};
+        }
+        if (S_ISLNK(status.st_mode)) {
+            return walked;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string ZT_GamePathText(std::string_view named) {
+    return "\"" + hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(named, kCodePage)) + "\"";
+}
+
+ZT_GAME_PATH ZT_GamePath(std::string_view named, const std::filesystem::path& base) {
+    // Decoded first: in code page 932 a backslash byte may be the second byte of a character, which
+    // separates nothing.
+    const hvn::String text = hvn::Unicode::FromCodePage(named, kCodePage);
+    for (const char32_t c : text) {
+        if (c == U'\0' || c == 0xFFFD) {
+            return Refused("it is not text in the game's code page");
+        }
+    }
+    if (!text.empty() && IsSeparator(text[0])) {
+        return Refused("an absolute path is outside the game's folder");
+    }
+    // "C:" and "C:name" name a drive (and a folder on it) on the game's platform.
+    if (text.size() >= 2 && text[1] == U':' && text[0] < 0x80 && std::isalpha(static_cast<int>(text[0]))) {
+        return Refused("a drive is outside the game's folder");
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !IsSeparator(text[end])) {
+            ++end;
+        }
+        const std::string part = hvn::Unicode::ToUTF8(std::u32string_view(text).substr(start, end - start));
+        if (part == "..") {
+            return Refused("\"..\" would take it out of the game's folder");
+        }
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    if (const std::filesystem::path link = LinkOnTheWay(base, parts); !link.empty()) {
+        return Refused("the link " + link.string() + " on the way may lead out of the game's folder");
+    }
+    std::filesystem::path path;
+    for (const std::string& part : parts) {
+        path /= part;
+    }
+    return {path.empty() ? std::filesystem::path(".") : path, {}};
+}
