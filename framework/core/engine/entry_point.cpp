@@ -7,7 +7,10 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "framework/core/api/logger.hpp"
@@ -216,7 +219,15 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
     bool succeeded = false;
     {
         FatalSignalGuard fatalSignals;
-        ApplicationThread application(applicationMain);
+        // A thread the system will not give (a pids cgroup's limit, RLIMIT_NPROC) ends the start
+        // as a subsystem's failure would, before anything of the game's is made.
+        std::optional<ApplicationThread> started;
+        try {
+            started.emplace(applicationMain);
+        } catch (const std::system_error& error) {
+            return failedStart(U"Error: the application thread could not start: {}", Unicode::Widen(error.what()));
+        }
+        ApplicationThread& application = *started;
         endWatch.running([&application] { application.abandon(); });
         while (!application.finished()) {
             processThread.pumpMessages(MessagesPerPass);
@@ -247,7 +258,16 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     hvn::KeepFreedMemory();
     // First, and gone last: from an end signal on, the process ends within the watch's bounds
     // whatever the rest below is doing.
-    EndWatch endWatch(&sys::win::FirstEndSignalTime, endLimits);
+    std::optional<EndWatch> watch;
+    try {
+        watch.emplace(&sys::win::FirstEndSignalTime, endLimits);
+    } catch (const std::system_error& error) {
+        // No engine yet, so no log page: the line goes where the log's lines go.
+        sys::win::WriteDebugOutput(std::string("[error] Error: the end watch thread could not start: ") + error.what() + "\n");
+        sys::win::FlushDebugOutput();
+        return -1;
+    }
+    EndWatch& endWatch = *watch;
     int status = 0;
     {
         // SDL outlives every subsystem.
