@@ -6,6 +6,7 @@
 # builder, whose packing library needs it.
 set(HVN_FOLDERS
   sys/win
+  sys/machine
   sys/pad
   sys/shell
   sys/dialog

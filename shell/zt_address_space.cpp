@@ -1,11 +1,9 @@
 #include "shell/zt_address_space.hpp"
 
-#include <sched.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 
 #include "framework/core/base/memory_ledger.hpp"
+#include "sys/machine/address_space.hpp"
 
 std::int64_t ZT_StartAddressSpace(int processors) {
     return ZT_START_ADDRESS_SPACE_BYTES + ZT_START_ADDRESS_SPACE_PER_PROCESSOR * std::max(processors, 1);
@@ -20,13 +18,5 @@ std::string ZT_AddressSpaceRefusal(std::optional<std::int64_t> allowed, int proc
 }
 
 std::string ZT_AddressSpaceRefusal() {
-    rlimit space{};
-    std::optional<std::int64_t> allowed;
-    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
-        allowed = static_cast<std::int64_t>(std::min<rlim_t>(space.rlim_cur, rlim_t{1} << 62));
-    }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int processors = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
-    return ZT_AddressSpaceRefusal(allowed, processors);
+    return ZT_AddressSpaceRefusal(hvn::sys::machine::AddressSpaceLimit(), hvn::sys::machine::UsableProcessors());
 }

@@ -1,21 +1,16 @@
 #include "framework/core/base/memory_ledger.hpp"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <utility>
-#include <vector>
 
 #include "framework/core/base/error.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "sys/machine/address_space.hpp"
+#include "sys/machine/cgroup_memory.hpp"
+#include "sys/machine/process_memory.hpp"
 
 namespace hvn {
 
@@ -219,77 +214,12 @@ std::string PastTheMemoryLimit() {
                                  : " (HALVERN_MEMORY_LIMIT sets it)");
 }
 
-namespace {
-
-// "max" or a byte count; nothing for "max" or what is not a count.
-std::optional<int64> CgroupBytes(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (text.empty() || text == "max") return std::nullopt;
-    int64 value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || value > (std::numeric_limits<int64>::max() - 9) / 10) return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    // cgroup v1 writes "no limit" as a figure near 2^63.
-    return value > 0 && value < (int64{1} << 60) ? std::optional<int64>(value) : std::nullopt;
-}
-
-int64 PageBytes() noexcept {
-    const long page = sysconf(_SC_PAGESIZE);
-    return page > 0 ? page : 4096;
-}
-
-// /proc/self/statm's first two figures, in pages; 0 when unread.
-struct StatmPages {
-    int64 size = 0;
-    int64 resident = 0;
-    int64 shared = 0; // resident pages backed by a file
-};
-
-StatmPages ReadStatm() noexcept {
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    char text[128];
-    const ssize_t got = ::read(fd, text, sizeof(text) - 1);
-    ::close(fd);
-    if (got <= 0) return {};
-    text[got] = '\0';
-    long long size = 0;
-    long long resident = 0;
-    long long shared = 0;
-    if (std::sscanf(text, "%lld %lld %lld", &size, &resident, &shared) != 3 || size < 0 || resident < 0 || shared < 0) {
-        return {};
-    }
-    return {size, resident, shared};
-}
-
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
-} // namespace
-
 int64 ResidentBytes() noexcept {
     // statm, not status: one short line, read at every large charge, without an allocation.
-    const StatmPages pages = ReadStatm();
-    return pages.resident * PageBytes();
+    return sys::machine::ReadStatm().resident * sys::machine::PageBytes();
 }
 
-int64 PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            const std::size_t digits = line.find_first_of("0123456789");
-            return digits == std::string::npos ? 0 : int64{std::stoll(line.substr(digits))} * 1024;
-        }
-    }
-    return 0;
-}
+int64 PeakResidentBytes() { return sys::machine::PeakResidentBytes(); }
 
 std::string HardMemoryLimit::shown() const {
     std::string text = name + " of " + FormatMemorySize(bytes);
@@ -322,268 +252,23 @@ MemoryLimit MachineMemoryLimit(const MachineMemory& machine) {
     return {share, "half of the machine's " + FormatMemorySize(machine.physical), {}, std::nullopt};
 }
 
-std::vector<CgroupMount> CgroupMounts(std::string_view mountInfo) {
-    // mountinfo escapes a space, tab, newline and backslash in a path as \ooo.
-    const auto unescape = [](std::string_view field) {
-        std::string text;
-        for (std::size_t i = 0; i < field.size(); ++i) {
-            if (field[i] == '\\' && i + 3 < field.size() &&
-                field.substr(i + 1, 3).find_first_not_of("01234567") == std::string_view::npos) {
-                text.push_back(static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
-                                                 (field[i + 3] - '0')));
-                i += 3;
-            } else {
-                text.push_back(field[i]);
-            }
-        }
-        return text;
-    };
-    std::vector<CgroupMount> mounts;
-    while (!mountInfo.empty()) {
-        const std::size_t newline = mountInfo.find('\n');
-        const std::string_view line = mountInfo.substr(0, newline);
-        mountInfo.remove_prefix(newline == std::string_view::npos ? mountInfo.size() : newline + 1);
-        // "ID PARENT MAJ:MIN ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - FSTYPE SOURCE SUPEROPTIONS"
-        std::vector<std::string_view> fields;
-        for (std::size_t at = 0; at < line.size();) {
-            const std::size_t end = std::min(line.find(' ', at), line.size());
-            if (end > at) fields.push_back(line.substr(at, end - at));
-            at = end + 1;
-        }
-        const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
-        if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 4) continue;
-        const std::string_view type = dash[1];
-        bool memory = false;
-        for (std::string_view options = dash[3]; !options.empty();) {
-            const std::size_t comma = options.find(',');
-            if (options.substr(0, comma) == "memory") memory = true;
-            options.remove_prefix(comma == std::string_view::npos ? options.size() : comma + 1);
-        }
-        if (type == "cgroup2" || (type == "cgroup" && memory)) {
-            mounts.push_back({type == "cgroup2", unescape(fields[3]), unescape(fields[4])});
-        }
-    }
-    return mounts;
-}
-
-namespace {
-
-// A cgroup path's components; ".." stands for a group above the namespace's root.
-std::vector<std::string> PathComponents(std::string_view path) {
-    std::vector<std::string> parts;
-    while (!path.empty()) {
-        const std::size_t slash = path.find('/');
-        if (slash != 0) parts.emplace_back(path.substr(0, slash));
-        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
-    }
-    return parts;
-}
-
-bool Navigates(const std::string& part) { return part == ".." || part == "."; }
-
-// Whether the group's cgroup.procs lists pid; reads at most 4 MiB of it.
-bool ListsProcess(const std::filesystem::path& group, int64 pid) {
-    std::ifstream procs(group / "cgroup.procs");
-    std::string line;
-    const std::string wanted = std::to_string(pid);
-    int64 read = 0;
-    while (read < (int64{4} << 20) && std::getline(procs, line)) {
-        if (line == wanted) return true;
-        read += static_cast<int64>(line.size()) + 1;
-    }
-    return false;
-}
-
-// The folders at `depth` below root whose path ends in `tail` and whose cgroup.procs lists pid:
-// the first found, listing at most SearchedGroups folders; links are not followed.
-constexpr int SearchedGroups = 4096;
-
-std::optional<std::filesystem::path> FindGroup(const std::filesystem::path& root, std::size_t depth,
-                                               const std::vector<std::string>& tail, int64 pid) {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> level{root};
-    int visited = 0;
-    for (std::size_t d = 0; d < depth && !level.empty(); ++d) {
-        std::vector<fs::path> next;
-        for (const fs::path& folder : level) {
-            if (++visited > SearchedGroups) return std::nullopt;
-            std::error_code error;
-            for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-                if (it->is_directory(error) && !it->is_symlink(error)) next.push_back(it->path());
-            }
-        }
-        level = std::move(next);
-    }
-    for (const fs::path& folder : level) {
-        // The group's own names, as the namespace's path ends.
-        bool named = true;
-        fs::path at = folder;
-        for (auto part = tail.rbegin(); part != tail.rend() && named; ++part) {
-            named = at.filename() == *part;
-            at = at.parent_path();
-        }
-        if (!named) continue;
-        if (++visited > SearchedGroups) return std::nullopt;
-        if (ListsProcess(folder, pid)) return folder;
-    }
-    return std::nullopt;
-}
-
-// The folder of the group at path (as /proc/self/cgroup names it) under the mount; nothing when
-// the mount does not show it.
-std::optional<std::filesystem::path> GroupFolder(const std::vector<std::string>& path, const CgroupMount& mount,
-                                                 int64 pid) {
-    const std::vector<std::string> root = PathComponents(mount.root);
-    const bool plain = std::none_of(path.begin(), path.end(), Navigates) &&
-                       std::none_of(root.begin(), root.end(), Navigates);
-    if (plain) {
-        // Both below the namespace's root: the group shows when the mount's root is above it.
-        if (root.size() > path.size() || !std::equal(root.begin(), root.end(), path.begin())) return std::nullopt;
-        std::filesystem::path folder = mount.mountPoint;
-        for (std::size_t i = root.size(); i < path.size(); ++i) folder /= path[i];
-        return folder;
-    }
-    // The mount's root, or the group, lies above the namespace's root, by names the namespace does
-    // not give: "/../../a" is two groups up and one down. The group is as deep below the mount's
-    // root as the namespace's path says; look for it there.
-    const auto ups = [](const std::vector<std::string>& parts) {
-        std::size_t n = 0;
-        while (n < parts.size() && parts[n] == "..") ++n;
-        return n;
-    };
-    const std::size_t rootUps = ups(root);
-    const std::size_t pathUps = ups(path);
-    const std::vector<std::string> rootDown(root.begin() + static_cast<std::ptrdiff_t>(rootUps), root.end());
-    const std::vector<std::string> pathDown(path.begin() + static_cast<std::ptrdiff_t>(pathUps), path.end());
-    if (std::any_of(rootDown.begin(), rootDown.end(), Navigates) ||
-        std::any_of(pathDown.begin(), pathDown.end(), Navigates) || pathUps > rootUps) {
-        return std::nullopt;
-    }
-    const std::size_t depthFromCommon = rootUps - pathUps + pathDown.size();
-    if (depthFromCommon < rootDown.size()) return std::nullopt;
-    return FindGroup(mount.mountPoint, depthFromCommon - rootDown.size(), pathDown, pid);
-}
-
-} // namespace
-
-std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::vector<CgroupMount>& mounts,
-                                               int64 pid) {
-    namespace fs = std::filesystem;
-    std::optional<HardMemoryLimit> lowest;
-    std::optional<fs::path> lowestGroup;
-    // A group's own limit and every one above it: the kernel holds the process to the lowest (a
-    // slice's or a nested container's limit on a parent group of one without its own).
-    const auto consider = [&](std::optional<int64> bytes, const char* name, const fs::path& group) {
-        if (bytes && (!lowest || *bytes < lowest->bytes)) {
-            lowest = HardMemoryLimit{*bytes, std::string("the cgroup's ") + name, 0, "its other processes hold"};
-            lowestGroup = group;
-        }
-    };
-    const auto limitIn = [](const fs::path& file) {
-        const std::optional<std::string> text = ReadSmallFile(file.string());
-        return text ? CgroupBytes(*text) : std::nullopt;
-    };
-    bool v1Seen = false;
-    while (!selfCgroup.empty()) {
-        const std::size_t newline = selfCgroup.find('\n');
-        const std::string line(selfCgroup.substr(0, newline));
-        selfCgroup.remove_prefix(newline == std::string_view::npos ? selfCgroup.size() : newline + 1);
-        // "0::/path" (v2) or "N:memory:/path" (v1). A group's name may hold any byte but '/' and
-        // the line's end, ':' and ".." among them.
-        const std::size_t first = line.find(':');
-        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-        if (second == std::string::npos) continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
-        if (!path.starts_with("/")) continue;
-        const bool v2 = controllers.empty();
-        if (!v2) {
-            bool memory = false;
-            for (std::string_view list = controllers; !list.empty();) {
-                const std::size_t comma = list.find(',');
-                if (list.substr(0, comma) == "memory") memory = true;
-                list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
-            }
-            if (!memory || v1Seen) continue;
-        }
-        const std::vector<std::string> parts = PathComponents(path);
-        for (const CgroupMount& mount : mounts) {
-            if (mount.v2 != v2) continue;
-            const std::optional<fs::path> found = GroupFolder(parts, mount, pid);
-            std::error_code error;
-            if (!found || !fs::is_directory(*found, error)) continue;
-            // Up to the mount's root, never past it.
-            const fs::path top = fs::path(mount.mountPoint).lexically_normal();
-            for (fs::path group = found->lexically_normal();; group = group.parent_path()) {
-                if (v2) {
-                    consider(limitIn(group / "memory.max"), "memory.max", group);
-                    // Past memory.high the kernel reclaims and stalls the group: as good as a limit.
-                    consider(limitIn(group / "memory.high"), "memory.high", group);
-                } else {
-                    consider(limitIn(group / "memory.limit_in_bytes"), "memory.limit_in_bytes", group);
-                }
-                const fs::path relative = group.lexically_relative(top);
-                if (relative.empty() || relative == "." || group == group.parent_path()) break;
-            }
-            if (!v2) {
-                v1Seen = true;
-                // v1 sums the groups above in memory.stat, including those a container cannot see.
-                std::ifstream stat(*found / "memory.stat");
-                std::string key;
-                std::string value;
-                while (stat >> key >> value) {
-                    if (key == "hierarchical_memory_limit") consider(CgroupBytes(value), "hierarchical_memory_limit", *found);
-                }
-            }
-            break;
-        }
-    }
-    if (lowest && lowestGroup) {
-        // What the group holds that the kernel would not take back: its use less its page cache.
-        const bool v2 = fs::exists(*lowestGroup / "memory.current");
-        const std::optional<std::string> usage =
-            ReadSmallFile((*lowestGroup / (v2 ? "memory.current" : "memory.usage_in_bytes")).string());
-        int64 used = usage ? CgroupBytes(*usage).value_or(0) : 0;
-        std::ifstream stat(*lowestGroup / "memory.stat");
-        std::string key;
-        std::string value;
-        int64 cache = 0;
-        while (stat >> key >> value) {
-            if (key == (v2 ? "file" : "total_cache")) cache = CgroupBytes(value).value_or(0);
-        }
-        lowest->taken = std::max<int64>(used - cache, 0);
-    }
-    return lowest;
-}
-
-std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot) {
-    return CgroupMemoryMax(selfCgroup, {{true, "/", cgroupRoot}, {false, "/", cgroupRoot + "/memory"}}, getpid());
-}
-
 MachineMemory ReadMachineMemory() {
     MachineMemory machine;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    machine.physical = pages > 0 ? int64{pages} * PageBytes() : int64{8} << 30;
-    const auto readAll = [](const char* path) {
-        std::ifstream in(path);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    std::vector<CgroupMount> mounts = CgroupMounts(readAll("/proc/self/mountinfo"));
-    if (mounts.empty()) mounts = {{true, "/", "/sys/fs/cgroup"}, {false, "/", "/sys/fs/cgroup/memory"}};
-    const StatmPages statm = ReadStatm();
-    machine.cgroup = CgroupMemoryMax(readAll("/proc/self/cgroup"), mounts, getpid());
-    if (machine.cgroup) {
+    machine.physical = sys::machine::PhysicalMemoryBytes();
+    if (machine.physical <= 0) machine.physical = int64{8} << 30;
+    const sys::machine::StatmPages statm = sys::machine::ReadStatm();
+    const int64 page = sys::machine::PageBytes();
+    if (const std::optional<sys::machine::CgroupLimit> group = sys::machine::ReadCgroupMemoryLimit()) {
         // The group's use less the player's own is what the rest of the group holds.
-        const int64 own = std::max<int64>(statm.resident - statm.shared, 0) * PageBytes();
-        machine.cgroup->taken = std::max<int64>(machine.cgroup->taken - own, 0);
+        const int64 own = std::max<int64>(statm.resident - statm.shared, 0) * page;
+        machine.cgroup = HardMemoryLimit{group->bytes, "the cgroup's " + group->file, std::max<int64>(group->used - own, 0),
+                                         "its other processes hold"};
     }
-    rlimit space{};
-    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+    if (const std::optional<int64> allowed = sys::machine::AddressSpaceLimit()) {
         // The address space counts what is mapped and not held (threads' stacks, the allocator's
         // and the driver's reservations) beside what the ledger sees resident.
-        const auto allowed = static_cast<int64>(std::min<rlim_t>(space.rlim_cur, rlim_t{1} << 62));
-        machine.addressSpace = HardMemoryLimit{allowed, "the address space RLIMIT_AS allows",
-                                               std::max<int64>(statm.size - statm.resident, 0) * PageBytes(),
+        machine.addressSpace = HardMemoryLimit{*allowed, "the address space RLIMIT_AS allows",
+                                               std::max<int64>(statm.size - statm.resident, 0) * page,
                                                "the player maps without holding"};
     }
     return machine;

@@ -179,32 +179,9 @@ struct MachineMemory {
     std::optional<HardMemoryLimit> addressSpace; // RLIMIT_AS, taken: what is mapped and not held
 };
 
-// A cgroup hierarchy the process sees mounted (/proc/self/mountinfo): cgroup2, or a v1 hierarchy
-// with the memory controller.
-struct CgroupMount {
-    bool v2 = false;
-    // The mount's root as the process's cgroup namespace sees it: "/", "/lxc/box", or "/.."
-    // and more when the namespace's root lies below it.
-    std::string root;
-    std::string mountPoint;
-};
-// The cgroup mounts of mountinfo's text, in its order.
-std::vector<CgroupMount> CgroupMounts(std::string_view mountInfo);
-
-// The lowest memory limit of the process's cgroup and every group above it that a mount shows,
-// for the groups selfCgroup (the text of /proc/self/cgroup) names: v2's memory.max and
-// memory.high, v1's memory.limit_in_bytes and the hierarchical_memory_limit of memory.stat;
-// nothing when none sets one. Its `taken` is the group's use (memory.current or
-// memory.usage_in_bytes) less its page cache, which the kernel takes back before it ends anyone.
-// A group outside a mount's root as the namespace names it (a cgroup namespace's "/" below the
-// mount's) is looked for in the mount, a bounded search for the group whose cgroup.procs lists
-// pid; a path is never followed out of its mount.
-std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::vector<CgroupMount>& mounts,
-                                               int64 pid);
-// The same with v2 mounted at cgroupRoot and v1's memory at cgroupRoot/memory, both at "/".
-std::optional<HardMemoryLimit> CgroupMemoryMax(std::string_view selfCgroup, const std::string& cgroupRoot);
-// The machine's figures: sysconf, /proc/self/cgroup and /proc/self/mountinfo, getrlimit with
-// /proc/self/statm.
+// The machine's figures as sys/machine probes them, with their texts: the cgroup's limit less
+// what its other processes hold (the group's use less the process's own), RLIMIT_AS less what the
+// process maps without holding.
 MachineMemory ReadMachineMemory();
 
 // The lowest of the limits the kernel holds the process to, by what each leaves; nothing without one.
