@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "framework/core/thread/processors.hpp"
 #include "framework/core/thread/worker_pool.hpp"
+#include "sys/machine/address_space.hpp"
 
 
 ZT_SE_DECODES::ZT_SE_DECODES(ZT_SE_DECODER decoder, ZT_SE_SIZER sizer, std::vector<ZT_SE_FILE> files,
@@ -25,7 +25,7 @@ ZT_SE_DECODES::~ZT_SE_DECODES() {
 }
 
 std::size_t ZT_SE_DECODES::WorkersFor(std::size_t sounds) noexcept {
-    return std::min<std::size_t>(static_cast<std::size_t>(hvn::UsableProcessors()), sounds);
+    return std::min<std::size_t>(static_cast<std::size_t>(hvn::sys::machine::UsableProcessors()), sounds);
 }
 
 void ZT_SE_DECODES::Work() {

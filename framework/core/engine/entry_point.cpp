@@ -127,6 +127,45 @@ private:
     std::thread m_thread; // last: it starts once the rest is set
 };
 
+// Serves the fatal-signal guard while the process thread, which serves it later, sets the engine
+// up: a fault there (in the graphics driver's set-up, say) then still gets its line and the log
+// page. Without a thread to spare the handler writes the line alone.
+class SetUpServer {
+public:
+    explicit SetUpServer(FatalSignalGuard& guard) : m_guard(guard) {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~SetUpServer() { stop(); }
+    SetUpServer(const SetUpServer&) = delete;
+    SetUpServer& operator=(const SetUpServer&) = delete;
+
+    // The calling thread serves again.
+    void stop() {
+        if (m_thread.joinable()) {
+            m_stop.store(true, std::memory_order_release);
+            m_thread.join();
+        }
+        m_guard.serveHere();
+    }
+
+private:
+    void run() {
+        pthread_setname_np(pthread_self(), "SetUpServer");
+        m_guard.serveHere();
+        while (!m_stop.load(std::memory_order_acquire)) {
+            m_guard.serve();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    FatalSignalGuard& m_guard;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 void TraceToDebugger(StringView text) {
@@ -189,6 +228,9 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
                   sys::win::ProcessThread& processThread, EndWatch& endWatch) {
     TraceToDebugger(U"WinMain");
     TraceToDebugger(U"Halvern for Windows");
+    // From before the engine's set-up to after its teardown: a fault in either is reported.
+    FatalSignalGuard fatalSignals;
+    std::optional<SetUpServer> setUpServer(std::in_place, fatalSignals);
     HalvernEngine engine(factories);
 
     // Subsystems report a failed start as EngineError; any other error of the framework's (a path
@@ -216,9 +258,9 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
     Logger.write(LogKind::Trace, U"MainThread");
     Logger.writeRawHTML(Separator);
 
+    setUpServer.reset(); // this thread serves from here on
     bool succeeded = false;
     {
-        FatalSignalGuard fatalSignals;
         // A thread the system will not give (a pids cgroup's limit, RLIMIT_NPROC) ends the start
         // as a subsystem's failure would, before anything of the game's is made.
         std::optional<ApplicationThread> started;
