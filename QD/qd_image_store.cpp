@@ -5,7 +5,6 @@
 #include <new>
 #include <stdexcept>
 #include <shared_mutex>
-#include <thread>
 
 #include "QD/qd_memory_refusal.hpp"
 #include "framework/core/api/log_hold.hpp"
@@ -15,7 +14,9 @@
 #include "framework/core/io/byte_array.hpp"
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "framework/core/thread/worker_pool.hpp"
 #include "framework/media/image_format.hpp"
+#include "sys/machine/address_space.hpp"
 
 // What one decode made of a file: the pixels keyed out, what they hold in the ledger, and what
 // the codec noted; made on any thread, taken by Make on the application thread.
@@ -517,9 +518,14 @@ void QD_IMAGE_STORE::DecodeAhead(const QD_PICTURE_LIST& pictures) {
     // What the workers take in all stays within the room there is now: what finds no room beside
     // the others is left to be decoded in its turn, where a refusal counts.
     m_gate = std::make_unique<hvn::MemoryLedger>(m_ledger.room());
-    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), m_jobs.size());
-    for (std::size_t t = 0; t < threads; ++t) {
-        m_workers.emplace_back([this] { DecodeJobs(); });
+    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(hvn::sys::machine::UsableProcessors()), m_jobs.size());
+    try {
+        m_workers = hvn::StartWorkers(threads, "the picture decode thread", "PictureDecode", [this] { DecodeJobs(); });
+        // Less what the workers' own start mapped, where the ledger counts the address space.
+        m_gate->setLimit(std::min(m_gate->limit(), m_ledger.room()));
+    } catch (...) {
+        EndAhead(); // no job is left waiting for a worker
+        throw;
     }
 }
 

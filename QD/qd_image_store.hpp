@@ -55,12 +55,12 @@
 #include <set>
 #include <span>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/image_format_types.hpp"
 #include "framework/media/texture.hpp"
@@ -156,7 +156,7 @@ public:
     std::int64_t FileDecodes() const noexcept { return m_fileDecodes.load(std::memory_order_relaxed); }
 
     // While one lives, the pictures of its list that Decode would decode have their pixels decoded
-    // side by side (a worker thread a hardware thread, at most one a picture, in the list's
+    // side by side (a worker thread a processor the process may run on, at most one a picture, in the list's
     // order), each charging the ledger before it allocates; a file's other colour keys wait for its
     // first, whose failure serves them all. A picture decoded ahead waits for its Decode. One for
     // which the ledger had no room beside the others is decoded by its Decode, in its turn: the
@@ -243,7 +243,7 @@ private:
     std::map<std::string, std::shared_ptr<BASE>> m_bases;     // by file name, under m_baseLock
     std::mutex m_baseLock;
     std::unique_ptr<hvn::MemoryLedger> m_gate;
-    std::vector<std::jthread> m_workers;
+    std::vector<hvn::WorkerThread> m_workers;
     std::atomic<std::size_t> m_nextJob{0};
     std::atomic<bool> m_stopping{false};
     std::mutex m_jobLock; // the jobs' `done`

@@ -2,6 +2,8 @@
 // shell's: non-zero when the game archive cannot be played. Without a display (no DISPLAY or
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen or dummy) nothing could close the window, so the
 // player ends by itself after its headless frames (shell/zt_headless_frames.hpp).
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_headless_frames.hpp"
 #include "shell/zt_main.hpp"
+#include "sys/machine/address_space.hpp"
 #include "sys/win/debug_output.hpp"
 #include "sys/win/process_thread.hpp"
 
@@ -66,6 +69,10 @@ int main(int argc, char** argv) {
         hvn::sys::win::FlushDebugOutput();
         return 1;
     }
+    // Under RLIMIT_AS each thread's own allocator arena would be a reservation of 64 MiB of it,
+    // taken by its first allocation wherever that is (inside a decoder that does not test its
+    // allocations, say): the threads share the process's arena instead.
+    if (hvn::sys::machine::AddressSpaceLimit()) mallopt(M_ARENA_MAX, 1);
     const hvn::sys::win::EndSignalCatch endSignals;
     ZT_SetCommandLine(argc, argv);
     const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);

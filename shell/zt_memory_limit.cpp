@@ -69,6 +69,11 @@ bool ZT_SetMemoryLimit(std::string* reason) {
         OwnCharge().force(hvn::ResidentBytes() + (hvn::HalvernEngine::instance == nullptr ? ZT_ENGINE_STAND_IN_BYTES : 0));
     }
     ledger.watchResident(ZT_MEMORY_HEADROOM_BYTES, &hvn::ResidentBytes);
+    // Under RLIMIT_AS what is mapped later without being held (the workers' stacks, a library's
+    // reservations) takes room as a charge would.
+    if (machine.addressSpace) {
+        ledger.watchAddressSpace(machine.addressSpace->bytes, &hvn::MappedNotResidentBytes);
+    }
 #endif
     if (!limit.lowered.empty()) {
         ZT_LogLine(hvn::LogKind::Warning, limit.lowered);

@@ -5,34 +5,27 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/thread/worker_pool.hpp"
+#include "sys/machine/address_space.hpp"
+
 
 ZT_SE_DECODES::ZT_SE_DECODES(ZT_SE_DECODER decoder, ZT_SE_SIZER sizer, std::vector<ZT_SE_FILE> files,
                              std::size_t workers)
     : m_decoder(std::move(decoder)), m_sizer(std::move(sizer)), m_files(std::move(files)), m_results(m_files.size()),
       m_done(m_files.size(), false) {
     workers = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(m_files.size(), 1));
-    m_workers.reserve(workers);
-    try {
-        for (std::size_t w = 0; w < workers; ++w) {
-            m_workers.emplace_back(&ZT_SE_DECODES::Work, this);
-        }
-    } catch (...) {
-        // No thread to be had: the ones started finish the work.
-        if (m_workers.empty()) {
-            throw;
-        }
-    }
+    m_workers = hvn::StartWorkers(workers, "the sound decode thread", "SoundDecode", [this] { Work(); });
 }
 
 ZT_SE_DECODES::~ZT_SE_DECODES() {
     m_stop.store(true, std::memory_order_relaxed);
-    for (std::thread& worker : m_workers) {
+    for (hvn::WorkerThread& worker : m_workers) {
         worker.join();
     }
 }
 
 std::size_t ZT_SE_DECODES::WorkersFor(std::size_t sounds) noexcept {
-    return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), sounds);
+    return std::min<std::size_t>(static_cast<std::size_t>(hvn::sys::machine::UsableProcessors()), sounds);
 }
 
 void ZT_SE_DECODES::Work() {

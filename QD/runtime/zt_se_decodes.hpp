@@ -1,6 +1,6 @@
 #pragma once
 // ZT_SE_DECODES: a game's sound effects decoded side by side when it starts. Workers (one a
-// hardware thread, at most one a sound) take the sounds in order. Each reads what its sound's
+// processor the process may run on, at most one a sound) take the sounds in order. Each reads what its sound's
 // headers state the decode will hold, and charges the memory ledger for it before decoding: the
 // charges are asked in the sounds' order, each after the one before it was granted or refused,
 // so the sounds refused are those a decode in turn would refuse, however the workers run, and
@@ -17,12 +17,12 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "QD/runtime/zt_sound.hpp"
 #include "framework/core/api/log_hold.hpp"
 #include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 
 // A sound's file bytes; they must stay until its result is taken.
 struct ZT_SE_FILE {
@@ -54,8 +54,9 @@ using ZT_SE_SIZER = std::function<ZT_SE_STATED(const std::uint8_t* bytes, std::s
 
 class ZT_SE_DECODES {
 public:
-    // Starts `workers` threads (at least one) on the files; what the decoder and sizer use must
-    // outlive this object. Without a sizer no length is known.
+    // Starts `workers` threads (at least one; fewer where the system gives fewer) on the files; what
+    // the decoder and sizer use must outlive this object. Without a sizer no length is known.
+    // Throws hvn::ThreadStartError when not one thread starts.
     ZT_SE_DECODES(ZT_SE_DECODER decoder, ZT_SE_SIZER sizer, std::vector<ZT_SE_FILE> files, std::size_t workers);
     ZT_SE_DECODES(ZT_SE_DECODER decoder, std::vector<ZT_SE_FILE> files, std::size_t workers)
         : ZT_SE_DECODES(std::move(decoder), nullptr, std::move(files), workers) {}
@@ -67,7 +68,7 @@ public:
     // Waits for sound i and hands its result over; each is taken once.
     ZT_SE_DECODED Take(std::size_t i);
 
-    // One worker a hardware thread, at most one a sound.
+    // One worker a processor the process may run on, at most one a sound.
     static std::size_t WorkersFor(std::size_t sounds) noexcept;
 
 private:
@@ -90,5 +91,5 @@ private:
     std::condition_variable m_turnChanged;
     std::atomic<std::size_t> m_next{0};
     std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_workers;
+    std::vector<hvn::WorkerThread> m_workers;
 };

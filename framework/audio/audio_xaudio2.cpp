@@ -3,9 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <system_error>
 
 #include "framework/audio/audio_library_messages.hpp"
+#include "framework/core/base/error.hpp"
 #include "framework/core/engine/subsystem_log.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace hvn {
 
@@ -50,7 +53,11 @@ bool AudioXAudio2::initNullAudio() {
     auto data = std::make_unique<AudioData_X28>(std::make_shared<const Wave>(NullWave()), m_xaudio2, none, kMaxFrequencyRatio);
     if (!data->isValid()) return false;
     m_table.setNullData(std::move(data));
-    m_thread = std::thread(&AudioXAudio2::threadMain, this);
+    try {
+        m_thread = std::thread(&AudioXAudio2::threadMain, this);
+    } catch (const std::system_error& error) {
+        throw EngineError(U"the audio fade thread could not start: " + Unicode::Widen(error.what()));
+    }
     LogInitialized(m_className);
     return true;
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace hvn::sys::speech {
 
@@ -74,6 +76,13 @@ bool Open(const std::string& dataFolder) {
     // its own (the window system's text conversions depend on it).
     const char* locale = std::setlocale(LC_CTYPE, nullptr);
     const std::string savedLocale = locale ? locale : "C";
+    // espeak-ng starts a thread of its own as it starts and ends the process (an assert) when the
+    // system gives none: where no thread is to be had now, speech is not available.
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error&) {
+        return false;
+    }
     espeak_ng_ERROR_CONTEXT context = nullptr;
     espeak_ng_STATUS status = espeak_ng_Initialize(&context);
     std::setlocale(LC_CTYPE, savedLocale.c_str());

@@ -16,6 +16,7 @@
 #include "QD/qd_sound.hpp"
 #include "QD/qd_sprite.hpp"
 #include "QD/qd_stage.hpp"
+#include "sys/machine/address_space.hpp"
 #include "tools/demogame/demo_assets.hpp"
 #include "tools/demogame/demo_audio.hpp"
 #include "tools/demogame/demo_game.hpp"
@@ -71,7 +72,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work
     };
     {
         std::vector<std::jthread> threads;
-        const std::size_t n = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+        const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(hvn::sys::machine::UsableProcessors()));
         for (std::size_t t = 0; t < n; ++t) {
             threads.emplace_back(run);
         }

@@ -71,7 +71,25 @@ void MemoryLedger::watchResident(int64 floor, ResidentReader resident) noexcept 
     checkResident();
 }
 
+void MemoryLedger::watchAddressSpace(int64 allowed, ResidentReader mappedNotResident) noexcept {
+    m_addressSpace.store(allowed, std::memory_order_relaxed);
+    m_mapped.store(mappedNotResident, std::memory_order_relaxed);
+    checkResident();
+}
+
+void MemoryLedger::checkMapped() noexcept {
+    const ResidentReader mapped = m_mapped.load(std::memory_order_relaxed);
+    if (mapped == nullptr) return;
+    // What the limit leaves below the address space may be mapped without being held; past it, a
+    // mapping takes room the ledger would otherwise give a charge.
+    const int64 slack = std::max<int64>(m_addressSpace.load(std::memory_order_relaxed) - limit(), 0);
+    const int64 wanted = std::max<int64>(mapped() - slack, 0);
+    const int64 before = m_mappedUnseen.exchange(wanted, std::memory_order_relaxed);
+    if (wanted != before) raisePeak(m_held.fetch_add(wanted - before, std::memory_order_relaxed) + wanted - before);
+}
+
 void MemoryLedger::checkResident() noexcept {
+    checkMapped();
     const ResidentReader resident = m_resident.load(std::memory_order_relaxed);
     if (resident == nullptr) return;
     const int64 bytes = resident();
@@ -81,7 +99,7 @@ void MemoryLedger::checkResident() noexcept {
     int64 unseen = m_unseen.load(std::memory_order_relaxed);
     int64 wanted = 0;
     do {
-        const int64 seen = m_held.load(std::memory_order_relaxed) - unseen;
+        const int64 seen = m_held.load(std::memory_order_relaxed) - unseen - m_mappedUnseen.load(std::memory_order_relaxed);
         wanted = std::max(m_unseenFloor.load(std::memory_order_relaxed), bytes - seen);
         if (wanted == unseen) return;
     } while (!m_unseen.compare_exchange_weak(unseen, wanted, std::memory_order_relaxed));
@@ -96,7 +114,7 @@ int64 MemoryLedger::claimUnseen() noexcept {
     int64 past = 0;
     int64 floor = 0;
     do {
-        past = bytes - (m_held.load(std::memory_order_relaxed) - unseen);
+        past = bytes - (m_held.load(std::memory_order_relaxed) - unseen - m_mappedUnseen.load(std::memory_order_relaxed));
         floor = m_unseenFloor.load(std::memory_order_relaxed);
         if (past <= 0 || unseen < floor) return 0;
     } while (!m_unseen.compare_exchange_weak(unseen, floor, std::memory_order_relaxed));
@@ -216,6 +234,11 @@ std::string PastTheMemoryLimit() {
 int64 ResidentBytes() noexcept {
     // statm, not status: one short line, read at every large charge, without an allocation.
     return sys::machine::ReadStatm().resident * sys::machine::PageBytes();
+}
+
+int64 MappedNotResidentBytes() noexcept {
+    const sys::machine::StatmPages statm = sys::machine::ReadStatm();
+    return std::max<int64>(statm.size - statm.resident, 0) * sys::machine::PageBytes();
 }
 
 int64 PeakResidentBytes() { return sys::machine::PeakResidentBytes(); }

@@ -85,8 +85,20 @@ public:
     // unseen is the floor again, on top of it.
     int64 claimUnseen() noexcept;
 
+    // Under an address-space limit (RLIMIT_AS, `allowed` bytes) what the process maps without
+    // holding (threads' stacks, the allocator's arenas, a library's reservations) is spent as much
+    // as what it holds. From now on the ledger also holds what `mappedNotResident` shows past
+    // `allowed` less the limit (the room the limit leaves below the address space), read with the
+    // resident figure: a charge is refused when the address space mapped, not only what is
+    // resident, would pass `allowed`. Set after the limit.
+    void watchAddressSpace(int64 allowed, ResidentReader mappedNotResident) noexcept;
+    // What the ledger holds for that: 0 unwatched.
+    int64 mappedUnseen() const noexcept { return m_mappedUnseen.load(std::memory_order_relaxed); }
+    bool watchesAddressSpace() const noexcept { return m_mapped.load(std::memory_order_relaxed) != nullptr; }
+
 private:
     void raisePeak(int64 total) noexcept;
+    void checkMapped() noexcept;
 
     std::atomic<int64> m_limit;
     std::atomic<bool> m_hardLimit{false};
@@ -98,6 +110,9 @@ private:
     std::atomic<ResidentReader> m_resident{nullptr};
     std::atomic<int64> m_unseen{0};
     std::atomic<int64> m_unseenFloor{0};
+    std::atomic<ResidentReader> m_mapped{nullptr};
+    std::atomic<int64> m_addressSpace{NoLimit};
+    std::atomic<int64> m_mappedUnseen{0};
 };
 
 // Bytes held in a ledger, given back when it goes. Empty (0 bytes) by default.
@@ -135,6 +150,9 @@ private:
 // The process's resident memory now (statm's resident pages: anonymous and file pages it maps);
 // 0 when unknown.
 int64 ResidentBytes() noexcept;
+// The address space the process maps and does not hold now (statm's size less its resident
+// pages); 0 when unknown.
+int64 MappedNotResidentBytes() noexcept;
 
 // The process's peak resident memory (VmHWM of /proc/self/status, which starts afresh at exec:
 // not the rusage figure, which keeps the parent's when a program is spawned); 0 when unknown.

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "framework/core/api/logger.hpp"
@@ -124,6 +127,45 @@ private:
     std::thread m_thread; // last: it starts once the rest is set
 };
 
+// Serves the fatal-signal guard while the process thread, which serves it later, sets the engine
+// up: a fault there (in the graphics driver's set-up, say) then still gets its line and the log
+// page. Without a thread to spare the handler writes the line alone.
+class SetUpServer {
+public:
+    explicit SetUpServer(FatalSignalGuard& guard) : m_guard(guard) {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~SetUpServer() { stop(); }
+    SetUpServer(const SetUpServer&) = delete;
+    SetUpServer& operator=(const SetUpServer&) = delete;
+
+    // The calling thread serves again.
+    void stop() {
+        if (m_thread.joinable()) {
+            m_stop.store(true, std::memory_order_release);
+            m_thread.join();
+        }
+        m_guard.serveHere();
+    }
+
+private:
+    void run() {
+        pthread_setname_np(pthread_self(), "SetUpServer");
+        m_guard.serveHere();
+        while (!m_stop.load(std::memory_order_acquire)) {
+            m_guard.serve();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    FatalSignalGuard& m_guard;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 void TraceToDebugger(StringView text) {
@@ -186,6 +228,9 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
                   sys::win::ProcessThread& processThread, EndWatch& endWatch) {
     TraceToDebugger(U"WinMain");
     TraceToDebugger(U"Halvern for Windows");
+    // From before the engine's set-up to after its teardown: a fault in either is reported.
+    FatalSignalGuard fatalSignals;
+    std::optional<SetUpServer> setUpServer(std::in_place, fatalSignals);
     HalvernEngine engine(factories);
 
     // Subsystems report a failed start as EngineError; any other error of the framework's (a path
@@ -213,10 +258,18 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
     Logger.write(LogKind::Trace, U"MainThread");
     Logger.writeRawHTML(Separator);
 
+    setUpServer.reset(); // this thread serves from here on
     bool succeeded = false;
     {
-        FatalSignalGuard fatalSignals;
-        ApplicationThread application(applicationMain);
+        // A thread the system will not give (a pids cgroup's limit, RLIMIT_NPROC) ends the start
+        // as a subsystem's failure would, before anything of the game's is made.
+        std::optional<ApplicationThread> started;
+        try {
+            started.emplace(applicationMain);
+        } catch (const std::system_error& error) {
+            return failedStart(U"Error: the application thread could not start: {}", Unicode::Widen(error.what()));
+        }
+        ApplicationThread& application = *started;
         endWatch.running([&application] { application.abandon(); });
         while (!application.finished()) {
             processThread.pumpMessages(MessagesPerPass);
@@ -247,7 +300,16 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     hvn::KeepFreedMemory();
     // First, and gone last: from an end signal on, the process ends within the watch's bounds
     // whatever the rest below is doing.
-    EndWatch endWatch(&sys::win::FirstEndSignalTime, endLimits);
+    std::optional<EndWatch> watch;
+    try {
+        watch.emplace(&sys::win::FirstEndSignalTime, endLimits);
+    } catch (const std::system_error& error) {
+        // No engine yet, so no log page: the line goes where the log's lines go.
+        sys::win::WriteDebugOutput(std::string("[error] Error: the end watch thread could not start: ") + error.what() + "\n");
+        sys::win::FlushDebugOutput();
+        return -1;
+    }
+    EndWatch& endWatch = *watch;
     int status = 0;
     {
         // SDL outlives every subsystem.

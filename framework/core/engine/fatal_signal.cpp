@@ -116,6 +116,8 @@ FatalSignalGuard::~FatalSignalGuard() {
     s_servingThread = 0;
 }
 
+void FatalSignalGuard::serveHere() noexcept { s_servingThread = CurrentThreadId(); }
+
 void FatalSignalGuard::serve() {
     const uint32 code = s_pendingCode.load();
     if (code == 0 || s_served.load() != 0) return;

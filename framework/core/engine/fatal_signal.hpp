@@ -23,6 +23,8 @@ public:
     // The serving thread, often: when a fatal signal is waiting, logs its termination line as an
     // error and writes the HTML log.
     void serve();
+    // The calling thread serves from now on.
+    void serveHere() noexcept;
 
 private:
     struct sigaction m_previous[5];

@@ -488,6 +488,25 @@ TEST_F(EngineLifeTest, FatalSignalIsLoggedAndEndsTheProcessAtIt) {
     }
 }
 
+// A fault while the engine sets up (in the graphics driver's set-up, say), on the thread that
+// serves the guard once Main runs: the termination line on stderr and in the HTML log all the
+// same, and the process ends at the signal.
+TEST_F(EngineLifeTest, FatalSignalInTheSetUpIsLoggedAndEndsTheProcessAtIt) {
+    std::filesystem::remove(logFile());
+    FailingNetwork::s_fail = [] { raise(SIGSEGV); };
+    HalvernEngine::Factories factories = VerboseFactories();
+    factories.createNetwork = []() -> IHalvernNetwork* { return new FailingNetwork; };
+    g_main = [] {};
+    const std::string line = "Application terminated due to an exception `EXCEPTION_ACCESS_VIOLATION`";
+    EXPECT_EXIT((test::EndChildAfter("the engine at a fault in its set-up"), enterTheWaitingTestsFolder(),
+                 detail::RunEngine(factories, &TestMain)),
+                testing::KilledBySignal(SIGSEGV), line);
+    ASSERT_TRUE(logFileExists());
+    const std::string html = logText();
+    EXPECT_NE(html.find("🛑 " + line), std::string::npos);
+    EXPECT_NE(html.find("CNetwork"), std::string::npos); // the lines before the fault too
+}
+
 // An end signal that Main does not act on (a step that never returns): the stuck-end handler runs
 // on the process thread, and when it asks, the process ends at once with status 1, the line on
 // stderr and in the HTML log. Main never returns here, so only the exit can end the child.

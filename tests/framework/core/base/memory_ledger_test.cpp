@@ -372,5 +372,50 @@ TEST(MemoryLedger, UnseenMemoryClaimedAsAHoldersOwnIsCountedOnce) {
     EXPECT_EQ(ledger.held(), 212 * mib);
 }
 
+// Under RLIMIT_AS what the process maps without holding takes room as a charge: past what the
+// limit leaves below the address space (the mapped-and-not-held at the start, when the address
+// space set the limit), each byte mapped is a byte less for a charge, read with the resident
+// figure, and given back when it is unmapped. A limit below that (a lower variable's) keeps the
+// rest of the address space as slack, and the resident figure's part is counted apart from it.
+int64 g_mapped = 0;
+int64 FakeMapped() { return g_mapped; }
+
+TEST(MemoryLedger, WhatIsMappedPastTheAddressSpaceLeftIsHeld) {
+    const int64 mib = int64{1} << 20;
+    struct {
+        int64 allowed;
+        int64 limit;
+        int64 mapped; // not resident, when the charge is asked
+        int64 heldForIt;
+    } cases[] = {
+        {600 * mib, 400 * mib, 200 * mib, 0},        // what was mapped at the start
+        {600 * mib, 400 * mib, 260 * mib, 60 * mib}, // 60 MiB of stacks since
+        {600 * mib, 300 * mib, 260 * mib, 0},        // a lower limit leaves 300 MiB of slack
+        {600 * mib, 300 * mib, 350 * mib, 50 * mib},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mapped / mib);
+        MemoryLedger ledger(c.limit);
+        ledger.charge(100 * mib);
+        g_resident = 100 * mib;
+        ledger.watchResident(32 * mib, &FakeResident);
+        g_mapped = 200 * mib;
+        ledger.watchAddressSpace(c.allowed, &FakeMapped);
+        EXPECT_EQ(ledger.mappedUnseen(), 0);
+        g_mapped = c.mapped;
+        const int64 room = c.limit - 132 * mib - c.heldForIt;
+        EXPECT_FALSE(ledger.tryCharge(room + 1)); // reads the figures
+        EXPECT_EQ(ledger.mappedUnseen(), c.heldForIt);
+        EXPECT_EQ(ledger.unseen(), 32 * mib); // the resident part apart
+        EXPECT_EQ(ledger.room(), room);
+        EXPECT_TRUE(ledger.tryCharge(room));
+        g_mapped = 0; // unmapped: given back
+        ledger.checkResident();
+        EXPECT_EQ(ledger.mappedUnseen(), 0);
+        EXPECT_EQ(ledger.held(), 132 * mib + room);
+    }
+    EXPECT_GE(MappedNotResidentBytes(), 0);
+}
+
 } // namespace
 } // namespace hvn

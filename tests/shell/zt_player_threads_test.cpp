@@ -1,0 +1,154 @@
+// The player where the system gives few threads: in a pids cgroup (a container's pids limit,
+// systemd's TasksMax) and under RLIMIT_NPROC as an ordinary user, a thread that cannot start ends
+// the start with status 1 and a line naming the thread, never at SIGABRT, and the save already
+// there is kept as it was.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "tests/support/command_within.hpp"
+#include "tests/support/hostile_demo.hpp"
+#include "tests/support/scratch_subfolder.hpp"
+
+namespace zt_player_threads_test {
+
+namespace fs = std::filesystem;
+
+fs::path PlayerPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "../../shell/halvern"; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shell's words for the player in `folder`, headless and silent, its lines in player.log (a
+// file: another user cannot open a pipe of root's again, as the player does to write without
+// waiting).
+std::string PlayerCommand(const fs::path& folder, const std::string& before = {}) {
+    return "cd '" + folder.string() + "' && exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+           "HALVERN_MEMORY_LIMIT=512M HALVERN_HEADLESS_FRAMES=10 XDG_DATA_HOME='" + (folder / "xdg").string() + "' " +
+           before + " '" + fs::weakly_canonical(PlayerPath()).string() + "' > player.log 2>&1";
+}
+
+// A pids cgroup of the test's own (v1's pids hierarchy, or v2 where the pids controller is on),
+// removed with the object; none where the machine has no such hierarchy to write.
+class PidsGroup {
+public:
+    explicit PidsGroup(const std::string& name) {
+        for (const fs::path root : {fs::path("/sys/fs/cgroup/pids"), fs::path("/sys/fs/cgroup")}) {
+            std::error_code error;
+            if (!fs::exists(root / "cgroup.procs", error)) continue;
+            if (root == "/sys/fs/cgroup" && ReadFile(root / "cgroup.subtree_control").find("pids") == std::string::npos) continue;
+            const fs::path group = root / (name + "-" + std::to_string(getpid()));
+            if (fs::create_directory(group, error) && fs::exists(group / "pids.max", error)) {
+                m_path = group;
+                return;
+            }
+            fs::remove(group, error);
+        }
+    }
+    ~PidsGroup() {
+        std::error_code ignored;
+        if (m_path) fs::remove(*m_path, ignored); // empty again once the player has ended
+    }
+    PidsGroup(const PidsGroup&) = delete;
+    PidsGroup& operator=(const PidsGroup&) = delete;
+
+    const std::optional<fs::path>& path() const { return m_path; }
+    bool setMax(int tasks) const {
+        std::ofstream out(*m_path / "pids.max");
+        out << tasks;
+        out.close();
+        return static_cast<bool>(out);
+    }
+
+private:
+    std::optional<fs::path> m_path;
+};
+
+struct Ending {
+    std::string limit;
+    hvn::test::CommandRun run;
+    std::string log;
+};
+
+// What every start under few threads must show: an end at status 1 by the player's own word,
+// naming what could not start, and the save of the game before untouched; or, where the threads
+// were enough (the graphics driver's count is the machine's and the environment's), a whole play.
+// Whether it was refused.
+bool ExpectRefusedOrPlayed(const Ending& end, const fs::path& folder, const std::string& saved) {
+    SCOPED_TRACE(end.limit);
+    EXPECT_TRUE(end.run.ended) << end.log;
+    EXPECT_TRUE(WIFEXITED(end.run.status)) << "ended by signal " << WTERMSIG(end.run.status) << "\n" << end.log;
+    EXPECT_EQ(end.log.find("terminate called"), std::string::npos) << end.log;
+    if (!WIFEXITED(end.run.status) || WEXITSTATUS(end.run.status) == 0) return false;
+    EXPECT_EQ(WEXITSTATUS(end.run.status), 1) << end.log;
+    EXPECT_NE(end.log.find("could not start: Resource temporarily unavailable"), std::string::npos) << end.log;
+    EXPECT_EQ(ReadFile(folder / "savedata" / "score.bin"), saved);
+    return true;
+}
+
+class PlayerThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "a pids cgroup and another user's limits need root";
+        hvn::test::WriteChangedDemo(m_folder.path, {});
+        // nobody plays here too.
+        fs::permissions(m_folder.path, fs::perms::all);
+        const hvn::test::CommandRun first = hvn::test::RunWithin(PlayerCommand(m_folder.path), std::chrono::seconds(90));
+        ASSERT_TRUE(first.ended && WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0)
+            << ReadFile(m_folder.path / "player.log");
+        m_saved = ReadFile(m_folder.path / "savedata" / "score.bin");
+        ASSERT_FALSE(m_saved.empty());
+        // nobody's runs read and write the same save.
+        for (const auto& entry : fs::recursive_directory_iterator(m_folder.path)) {
+            if (::chown(entry.path().c_str(), 65534, 65534) != 0) FAIL() << "cannot hand " << entry.path() << " to nobody";
+        }
+    }
+
+    hvn::test::ScratchSubfolder m_folder{"threads"};
+    std::string m_saved;
+};
+
+// pids.max 4 to 28 leaves the player's start one thread short at every step of it: the engine's
+// own threads, the audio's, the speech library's (which ends the process when its thread does
+// not start, so it is not started then), the application thread, the decode pools' first.
+TEST_F(PlayerThreads, APidsLimitEndsTheStartWithItsReason) {
+    const PidsGroup group("halvern-threads");
+    if (!group.path()) GTEST_SKIP() << "no pids cgroup to write here";
+    for (int tasks = 4; tasks <= 28; ++tasks) {
+        ASSERT_TRUE(group.setMax(tasks));
+        const std::string join = "echo $$ > '" + (*group.path() / "cgroup.procs").string() + "' && ";
+        const Ending end{"pids.max " + std::to_string(tasks),
+                         hvn::test::RunWithin(join + PlayerCommand(m_folder.path), std::chrono::seconds(60)),
+                         ReadFile(m_folder.path / "player.log")};
+        const bool refused = ExpectRefusedOrPlayed(end, m_folder.path, m_saved);
+        // Four are short of the engine's own threads on any machine.
+        if (tasks == 4) EXPECT_TRUE(refused);
+        if (!refused) m_saved = ReadFile(m_folder.path / "savedata" / "score.bin");
+    }
+}
+
+// RLIMIT_NPROC counts the user's threads: 1 leaves not even the end watch's, 2 not the
+// application thread.
+TEST_F(PlayerThreads, AnOrdinaryUsersThreadLimitEndsTheStartWithItsReason) {
+    if (!fs::exists("/usr/bin/setpriv") || !fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no setpriv or prlimit";
+    for (const int threads : {1, 2}) {
+        const std::string as = "/usr/bin/prlimit --nproc=" + std::to_string(threads) +
+                               " /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups";
+        const Ending end{"RLIMIT_NPROC " + std::to_string(threads),
+                         hvn::test::RunWithin(PlayerCommand(m_folder.path, as), std::chrono::seconds(60)),
+                         ReadFile(m_folder.path / "player.log")};
+        EXPECT_TRUE(ExpectRefusedOrPlayed(end, m_folder.path, m_saved));
+    }
+}
+
+} // namespace zt_player_threads_test
