@@ -10,13 +10,17 @@ std::int32_t QD_ReadCount(const QD_NODE& node, std::string_view key) {
 }
 
 std::int32_t QD_ReplaceLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t replacement,
-                              std::string_view what) {
+                              std::string_view what, const QD_CORRECTION_SINK* sink) {
     if (value >= lo && value <= hi) {
         return value;
     }
     char text[128];
     std::snprintf(text, sizeof text, "%.*s %d is outside %d to %d; read as %d", static_cast<int>(what.size()),
                   what.data(), value, lo, hi, replacement);
-    QD_LogArchive(hvn::LogKind::Warning, text);
+    if (sink != nullptr && *sink) {
+        (*sink)(what, text);
+    } else {
+        QD_LogArchive(hvn::LogKind::Warning, text);
+    }
     return replacement;
 }

@@ -3,6 +3,8 @@
 // ask for billions of records or reach past a table. Every correction is logged as a warning.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 class QD_NODE;
@@ -19,10 +21,16 @@ inline std::int32_t QD_Saturated(std::int64_t value) noexcept {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// `value` when it lies in lo to hi, else `replacement`; `what` names it in the warning.
+// Where a correction made while a game runs is said instead of the log: given the name of the
+// value and the warning's text (a running game says each value's once, then counts).
+using QD_CORRECTION_SINK = std::function<void(std::string_view what, const std::string& text)>;
+
+// `value` when it lies in lo to hi, else `replacement`; `what` names it in the warning, which goes
+// to `sink` when one is given.
 std::int32_t QD_ReplaceLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t replacement,
-                              std::string_view what);
+                              std::string_view what, const QD_CORRECTION_SINK* sink = nullptr);
 // `value` clamped into lo to hi.
-inline std::int32_t QD_ClampLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::string_view what) {
-    return QD_ReplaceLoaded(value, lo, hi, value < lo ? lo : hi, what);
+inline std::int32_t QD_ClampLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::string_view what,
+                                   const QD_CORRECTION_SINK* sink = nullptr) {
+    return QD_ReplaceLoaded(value, lo, hi, value < lo ? lo : hi, what, sink);
 }

@@ -12,6 +12,7 @@
 #include "ruk/language.hpp"
 #include "ruk/text_width.hpp"
 #include "ruk/widget_draw.hpp"
+#include "ruk/wrap_lines.hpp"
 #include "ruk/virtual_keys.hpp"
 
 namespace ruk {
@@ -47,53 +48,6 @@ const char32_t* Title(hvn::int32 kind) {
     case 2: return U"FATAL ERROR";
     default: return U"INFORMATION";
     }
-}
-
-// The message cut into lines that each pass `fits`: at spaces, and a word too wide for a line of its
-// own (a file name, a path) where it no longer fits. Lines past `most` are dropped, the last shown
-// one ending in an ellipsis.
-std::vector<hvn::String> WrapLines(const hvn::String& text, std::size_t most,
-                                   const std::function<bool(const hvn::String&)>& fits) {
-    if (fits(text)) return {text};
-    std::vector<hvn::String> lines;
-    hvn::String line;
-    // The longest start of `word` that fits, at least one character.
-    const auto longestStart = [&](const hvn::String& word) {
-        std::size_t low = 1, high = word.size();
-        while (low < high) {
-            const std::size_t mid = (low + high + 1) / 2;
-            if (fits(word.substr(0, mid))) low = mid;
-            else high = mid - 1;
-        }
-        return low;
-    };
-    std::size_t at = 0;
-    while (at <= text.size() && lines.size() <= most) {
-        const std::size_t space = std::min(text.find(U' ', at), text.size());
-        hvn::String word = text.substr(at, space - at);
-        at = space + 1;
-        if (word.empty()) continue;
-        hvn::String joined = line.empty() ? word : line + U" " + word;
-        if (fits(joined)) {
-            line = std::move(joined);
-            continue;
-        }
-        if (!line.empty()) lines.push_back(std::move(line));
-        line = std::move(word);
-        while (!fits(line) && line.size() > 1 && lines.size() <= most) {
-            const std::size_t cut = longestStart(line);
-            lines.push_back(line.substr(0, cut));
-            line = line.substr(cut);
-        }
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    if (lines.size() > most) {
-        lines.resize(most);
-        hvn::String& last = lines.back();
-        while (!last.empty() && !fits(last + U"\u2026")) last.pop_back();
-        last += U"\u2026";
-    }
-    return lines;
 }
 
 } // namespace

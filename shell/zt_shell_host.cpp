@@ -87,7 +87,7 @@ void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType
     m_trace.ReplayTree(root, playerType);
     // The row must not offer a file that was not written, an older one of that name, or another save's.
     switch (m_score.Folder().WriteReplay(ZT_SaveFolder(m_project), ZT_SerializeTree(root), path, {playerType, replay},
-                                         m_score.FileKept(), "ZT_SHELL_HOST::TraceReplaySave")) {
+                                         m_score.FileKept(), "ZT_TRACE::DebugSave")) {
     case ZT_SAVE_FOLDER::REPLAY_WRITE::Written: return;
     case ZT_SAVE_FOLDER::REPLAY_WRITE::Refused: break;
     case ZT_SAVE_FOLDER::REPLAY_WRITE::Failed: m_saveFailed = true; break;

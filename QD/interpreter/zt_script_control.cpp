@@ -2,6 +2,8 @@
 // stage, scene transitions and quitting, the game speed, pad vibration and the display layout.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "QD/qd_logic.hpp"
 #include "QD/qd_object.hpp"
@@ -426,7 +428,11 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         // The screen must stay a size the player bounds, whatever the cell says.
         project.SCREENW = ZT_Low16(p[kResolution]);
         project.SCREENH = ZT_High16(p[kResolution]);
-        QD_BoundScreenSize(project.SCREENW, project.SCREENH);
+        // Said once a stage and then counted: every task of every object may ask it every step.
+        const QD_CORRECTION_SINK tally = [&game](std::string_view what, const std::string& text) {
+            game.warnings.Say(what, text);
+        };
+        QD_BoundScreenSize(project.SCREENW, project.SCREENH, &tally);
         game.draw.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
         game.RequestScreenMode(true, ZT_Byte(p[kOptions], 2) != 0);
     }

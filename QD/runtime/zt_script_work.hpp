@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "QD/runtime/zt_warning_tally.hpp"
+
 struct ZT_OBJECT;
 class ZT_OBJECT_LIST;
 
@@ -31,6 +33,16 @@ public:
     // within the limit plus this: work charged beyond the tasks (a path follower's march) takes
     // only the room left (Room).
     static constexpr std::int64_t kObjectCells = 16 * 999;
+    // The warnings a script's commands raise (ZT_WARNING_TALLY) are work of the step too, charged
+    // as cells: a line written (formatted, escaped, to stderr and the log page) about 5 us, 250
+    // cells; a warning counted instead (its text formatted, its kind looked up) about 200 ns, 10.
+    // Estimated from a step of 47,500 written lines taking 265 ms, not timed alone.
+    static constexpr std::int64_t kWarningLineCells = 250;
+    static constexpr std::int64_t kWarningRepeatCells = 10;
+    static constexpr std::int64_t WarningCells(const ZT_WARNING_TALLY::COUNTS& before,
+                                               const ZT_WARNING_TALLY::COUNTS& after) noexcept {
+        return (after.lines - before.lines) * kWarningLineCells + (after.repeats - before.repeats) * kWarningRepeatCells;
+    }
 
     // At the start of a step: nothing counted yet.
     void BeginStep() noexcept { m_cells = 0; }

@@ -2,21 +2,27 @@
 
 #include "QD/qd_archive_log.hpp"
 
-void ZT_WARNING_TALLY::Say(const std::string& text) {
-    const auto [it, first] = m_repeats.try_emplace(text, 0);
-    if (first) {
-        QD_LogArchive(hvn::LogKind::Warning, text);
-    } else {
-        ++it->second;
+void ZT_WARNING_TALLY::Say(std::string_view kind, const std::string& text) {
+    const auto it = m_said.find(kind);
+    if (it != m_said.end()) {
+        ++it->second.repeats;
+        ++m_counts.repeats;
+        return;
     }
+    m_said.emplace(std::string(kind), SAID{text, 0});
+    QD_LogArchive(hvn::LogKind::Warning, text);
+    ++m_counts.lines;
 }
 
 void ZT_WARNING_TALLY::Flush() {
-    for (const auto& [text, repeats] : m_repeats) {
-        if (repeats > 0) {
-            QD_LogArchive(hvn::LogKind::Warning, text + " (" + std::to_string(repeats) +
-                                                     (repeats == 1 ? " more time)" : " more times)"));
+    for (const auto& [kind, said] : m_said) {
+        if (said.repeats > 0) {
+            // A kind's later texts may name other values than its first.
+            const char* more = kind == said.first ? (said.repeats == 1 ? " more time)" : " more times)")
+                                                  : " more like it)";
+            QD_LogArchive(hvn::LogKind::Warning, said.first + " (" + std::to_string(said.repeats) + more);
+            ++m_counts.lines;
         }
     }
-    m_repeats.clear();
+    m_said.clear();
 }

@@ -8,8 +8,18 @@
 #define BOOST_GEOMETRY_NO_ROBUSTNESS
 #endif
 // The whole library: its algorithms find their default strategies through headers of their own.
+// Some of them still include Boost headers that Boost itself marks deprecated; the note each
+// prints is Boost's business, not this build's.
 #include <algorithm>
+#ifndef BOOST_ALLOW_DEPRECATED_HEADERS
+#define BOOST_ALLOW_DEPRECATED_HEADERS
+#define HVN_ALLOWED_DEPRECATED_HEADERS
+#endif
 #include <boost/geometry.hpp>
+#ifdef HVN_ALLOWED_DEPRECATED_HEADERS
+#undef BOOST_ALLOW_DEPRECATED_HEADERS
+#undef HVN_ALLOWED_DEPRECATED_HEADERS
+#endif
 #include <cmath>
 #include <boost/geometry/geometries/register/point.hpp>
 

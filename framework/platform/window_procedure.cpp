@@ -112,6 +112,7 @@ void MainWindowProcedure(const win::Message& message) {
         }
         break;
     case win::WM_CHAR:
+        Logger.write(LogKind::Trace, U"WM_CHAR");
         if (IHalvernTextInput* textInput = engine->getTextInput()) textInput->pushChar(static_cast<char32_t>(message.wParam));
         break;
     case win::WM_IME_STARTCOMPOSITION:

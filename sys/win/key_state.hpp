@@ -5,7 +5,8 @@
 // Read once a frame as a level, a press and release between two reads would leave no trace, so
 // presses are latched: each frame takes one snapshot (LatchKeyboardState), in which a key reads
 // as held when it is held now or went down since the last snapshot. Every reader of that frame
-// sees the same snapshot; a tap thus reads as held in one frame and released in the next.
+// sees the same snapshot; a tap thus reads as held in one frame and released in the next, and
+// taps that came within one frame (up to three) read as held, released, held, ... in turn.
 #include <array>
 #include <cstdint>
 
@@ -21,7 +22,7 @@ inline constexpr uint8_t VK_XBUTTON2 = 0x06;
 using KeyboardState = std::array<uint8_t, 256>;
 
 // The snapshot of the last LatchKeyboardState: bit 7 of a code's byte is set when the key was
-// held then or had gone down since the snapshot before. Always succeeds here.
+// held then or had a press not yet shown. Always succeeds here.
 bool GetKeyboardState(KeyboardState& state);
 // Takes the frame's snapshot and forgets the presses it took. Called by the frame's keyboard update.
 void LatchKeyboardState();

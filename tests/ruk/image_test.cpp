@@ -138,7 +138,9 @@ TEST_F(Image, APictureBeyondTheToolkitsBoundIsRefusedFromItsHeader) {
             EXPECT_EQ(image.GetTexture()->isEmpty(), size.refused);
             EXPECT_EQ(image.Width, size.refused ? 0 : side);
             EXPECT_EQ(LoggedKinds(), size.refused ? std::vector{hvn::LogKind::Warning} : std::vector<hvn::LogKind>{});
-            if (size.refused) EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
+            if (size.refused) {
+                EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
+            }
         }
     }
     std::remove("icon.png");

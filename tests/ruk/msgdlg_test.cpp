@@ -88,10 +88,14 @@ TEST_F(MessageBox, AnswersByKeyAndClickAndTakesTheAnsweringKey) {
         EXPECT_EQ(answers, c.expected) << how << " with " << c.buttons.size() << " buttons";
         EXPECT_EQ(IsOpen(box), c.expected.empty()) << how;
         // The key that answered is taken for this frame: what lies under the box leaves it alone.
-        if (key != 0) EXPECT_EQ(desktop->KeyTaken(key), !c.expected.empty()) << how;
+        if (key != 0) {
+            EXPECT_EQ(desktop->KeyTaken(key), !c.expected.empty()) << how;
+        }
         if (c.expected.empty()) DESKTOP::CloseForm(box);
         Frame();
-        if (key != 0) EXPECT_FALSE(desktop->KeyTaken(key)) << how << ": forgotten in the next frame";
+        if (key != 0) {
+            EXPECT_FALSE(desktop->KeyTaken(key)) << how << ": forgotten in the next frame";
+        }
         EXPECT_TRUE(desktop->ModalForms.empty());
         EXPECT_EQ(desktop->ClickState, 0);
     }

@@ -181,14 +181,15 @@ TEST(ReplayFolder, ListsByNameNotInTheDirectorysOrder) {
         std::snprintf(name, sizeof name, "replay%04d.bin", i);
         expected.emplace_back(name);
     }
-    expected.insert(expected.begin(), {"A.bin", "a.bin", "B.BIN", "b.bin"});
+    // A capital A among the other a's, before and after them: every letter of the fold, A and Z too.
+    expected.insert(expected.begin(), {"A.bin", "a.bin", "aa.bin", "Ab.bin", "ac.bin", "Ad", "B.BIN", "b.bin"});
     expected.emplace_back("saves");
     expected.emplace_back("Z.bin");
     std::vector<std::string> made = expected;
     std::reverse(made.begin(), made.end());
     std::rotate(made.begin(), made.begin() + 11, made.end());
     for (const std::string& name : made) {
-        if (name == "saves") {
+        if (name == "saves" || name == "Ad") {
             std::filesystem::create_directory(dir.path / name);
         } else {
             dir.Write(name.c_str(), "x");

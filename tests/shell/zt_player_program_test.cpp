@@ -1276,7 +1276,9 @@ TEST_F(PlayerProgram, LimitsOfTheAddressSpaceAndFileSizeEndNoStartAtASignal) {
         ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.err;
         EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.err;
         for (const std::string& text : c.said) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
-        if (c.status == 1 && c.limit.starts_with("--as")) EXPECT_FALSE(fs::exists(folder / "xdg")) << "started before it was refused";
+        if (c.status == 1 && c.limit.starts_with("--as")) {
+            EXPECT_FALSE(fs::exists(folder / "xdg")) << "started before it was refused";
+        }
     }
 }
 
@@ -2044,7 +2046,9 @@ TEST_P(PlayerOnALargeScreen, StaysUnder512MB) {
     EXPECT_TRUE(fs::exists(folder / "capture" / "cap000.png") ||
                 log.find("A screen capture is skipped: its 36 MiB") != std::string::npos)
         << log;
-    if (GetParam().longestDemo) EXPECT_NE(log.find("ZT_TRACE::DemoLoad demo00.bin"), std::string::npos) << log;
+    if (GetParam().longestDemo) {
+        EXPECT_NE(log.find("ZT_TRACE::DemoLoad demo00.bin"), std::string::npos) << log;
+    }
     const long peakBytes = LoggedPeakBytes(log);
     RecordProperty("peak_bytes", std::to_string(peakBytes));
     EXPECT_GT(peakBytes, 0) << log;

@@ -207,7 +207,7 @@ TEST_P(PartialListing, AReplayTakesOnlyANameNoFileHas) {
 INSTANTIATE_TEST_SUITE_P(
     SaveFolder, PartialListing,
     ::testing::Values(
-        PartialCase{"whole", nullptr},
+        PartialCase{"whole", nullptr, false, {}, nullptr},
         PartialCase{"entries", [](ZT_KEPT_SAVES_BOUNDS& b) { b.entries = 0; }, false, {}, "the folder holds more than 0 entries"},
         PartialCase{"bytes", [](ZT_KEPT_SAVES_BOUNDS& b) { b.bytes = 1 << 20; }, false, {}, "their bytes pass 1 MiB"},
         PartialCase{"time",

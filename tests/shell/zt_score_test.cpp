@@ -1172,8 +1172,25 @@ TEST_F(ScoreFixture, AnUnlockedSaveFolderIsNeverWritten) {
     const std::vector<std::string> lines = log.take();
     EXPECT_TRUE(Logged(lines, "[error] ZT_SCORE::DebugSave " + score.Path().string() +
                                   ": not saved, the save folder could not be locked"));
-    EXPECT_TRUE(Logged(lines, "[error] ZT_SHELL_HOST::TraceReplaySave " + ZT_TRACE::ReplayPath(project, 0, 0).string() +
+    EXPECT_TRUE(Logged(lines, "[error] ZT_TRACE::DebugSave " + ZT_TRACE::ReplayPath(project, 0, 0).string() +
                                   ": not saved, the save folder could not be locked"));
+}
+
+// A replay's save is logged under the trace's own name, as score.bin's is under the store's.
+TEST_F(ScoreFixture, AReplaySaveLogsItsName) {
+    hvn::test::LogCapture log;
+    project.SAVEFOLDER = folder.string();
+    fs::create_directories(folder);
+    score.DebugLoad();
+    ZT_TRACE trace;
+    ZT_SHELL_HOST host(project, trace, score);
+    std::int32_t position = -1;
+    const ZT_RUN_RESULT run = Rank(host, 7000, position);
+    host.TraceReplaySave(run.replay, run.playerType);
+    EXPECT_FALSE(host.TakeSaveFailure());
+    const std::vector<std::string> lines = log.take();
+    EXPECT_TRUE(Logged(lines, "ZT_TRACE::DebugSave " + ZT_TRACE::ReplayPath(project, run.replay, run.playerType).string()))
+        << ::testing::PrintToString(lines);
 }
 
 TEST_F(ScoreFixture, UncreatableFolderFailsWithoutThrowing) {

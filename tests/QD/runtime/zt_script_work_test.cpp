@@ -12,6 +12,7 @@
 #include "QD/interpreter/zt_script.hpp"
 #include "QD/runtime/zt_object.hpp"
 #include "busy_script.hpp"
+#include "framework/core/text/unicode.hpp"
 #include "game_fixture.hpp"
 #include "tests/framework/media/test_engine.hpp"
 
@@ -156,6 +157,44 @@ TEST_F(ScriptWorkTest, WhenTheWaitingObjectsAreGoneTheWindowStartsAtTheHead) {
     }
     const std::vector<ZT_OBJECT*> left(objects.begin(), objects.begin() + 63);
     EXPECT_EQ(StepAndSeeWhoRan(left), Range(0, 63));
+}
+
+// A game's own warnings are work of its step: a script that sets the screen to a width of -1 in
+// every loop of every task is told once a stage (then counted, and said with its count when the
+// stage ends), and each warning is charged to the step's cells, so past the limit objects wait as
+// for any other script work. The random-cell game that did this logged 47,500 lines a step.
+TEST_F(ScriptWorkTest, AScriptsWarningsAreSaidOnceAndChargedToTheStep) {
+    FillBusyScript(script, kLoops, [](std::int32_t) {
+        return BusyCell(QD_LOGIC_CTRL, 21, {1, (480 << 16) | 0xFFFF}); // "Display": SCREENW -1
+    });
+    hvn::test::LogLines log;
+    const std::vector<ZT_OBJECT*> one = Spawn(1);
+    Steps(1);
+    constexpr std::int64_t kSaid = 16 * kLoops; // one warning each time a loop passes the cell
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), kFirstFrameCells + ZT_SCRIPT_WORK::kWarningLineCells +
+                                                    (kSaid - 1) * ZT_SCRIPT_WORK::kWarningRepeatCells);
+    Spawn(999); // with the first, a full pool
+    for (std::int32_t step = 0; step < 8; ++step) {
+        Steps(1);
+        const std::int64_t cells = game->scriptWork.CellsThisStep();
+        EXPECT_GE(cells, ZT_SCRIPT_WORK::kStepCells) << "step " << step;
+        EXPECT_LT(cells, ZT_SCRIPT_WORK::kStepCells + kFrameCells + (kSaid - 1) * ZT_SCRIPT_WORK::kWarningRepeatCells +
+                             ZT_SCRIPT_WORK::kWarningLineCells)
+            << "step " << step;
+    }
+    const auto said = [&log] {
+        std::vector<hvn::String> lines;
+        for (const auto& line : log.lines(hvn::LogKind::Warning)) {
+            if (line.starts_with(U"SCREENW")) lines.emplace_back(line);
+        }
+        return lines;
+    };
+    EXPECT_EQ(said(), (std::vector<hvn::String>{U"SCREENW -1 is outside 1 to 4096; read as 1"}));
+    game->warnings.Flush();
+    const std::vector<hvn::String> lines = said();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[1].starts_with(U"SCREENW -1 is outside 1 to 4096; read as 1 (")) << hvn::Unicode::ToUTF8(lines[1]);
+    EXPECT_TRUE(lines[1].ends_with(U" more like it)")) << hvn::Unicode::ToUTF8(lines[1]);
 }
 
 } // namespace

@@ -149,11 +149,17 @@ TEST_F(Input, TapsBetweenFramesAreSeenForOneFrame) {
         frame();
         EXPECT_FALSE(t.key.up()) << "taken once";
     }
-    // A tap whose key is held again before the frame stays held.
+    // A tap whose key is held again before the frame is two presses (the second click of a
+    // double click, held): down, up for a frame, then down and held.
     win::SetKeyState(0x41, true);
     win::SetKeyState(0x41, false);
     win::SetKeyState(0x41, true);
     frame();
+    EXPECT_TRUE(KeyA.down());
+    frame();
+    EXPECT_TRUE(KeyA.up());
+    frame();
+    EXPECT_TRUE(KeyA.down());
     frame();
     EXPECT_TRUE(KeyA.pressed());
     EXPECT_FALSE(KeyA.up());

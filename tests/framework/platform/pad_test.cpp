@@ -13,6 +13,7 @@
 #include "framework/core/api/xinput.hpp"
 #include "framework/platform/gamepad.hpp"
 #include "framework/platform/xinput.hpp"
+#include "tests/framework/platform/recording_logger.hpp"
 #include "tests/framework/platform/virtual_pad.hpp"
 #include "tests/framework/platform/fake_clock.hpp"
 
@@ -23,16 +24,7 @@ using test::FakeClock;
 using test::g_now;
 using test::FrameMicrosec;
 
-class RecordingLogger final : public IHalvernLogger {
-public:
-    void setOutputLevel(int32) override {}
-    void write(LogKind kind, const String& text) override {
-        if (kind == LogKind::Info) lines.push_back(text);
-    }
-    void writeOnce(LogKind kind, uint32, const String& text) override { write(kind, text); }
-    void writeRawHTML(std::string_view) override {}
-    std::vector<String> lines;
-};
+using test::RecordingLogger;
 
 class Pads : public testing::Test {
 protected:
@@ -49,7 +41,7 @@ protected:
 
     static HalvernEngine::Factories Factories() {
         HalvernEngine::Factories factories;
-        factories.createLogger = []() -> IHalvernLogger* { return new RecordingLogger; };
+        factories.createLogger = []() -> IHalvernLogger* { return new RecordingLogger(LogKind::Info); };
         factories.createGamepad = []() -> IHalvernGamepad* { return new CGamepad(&FakeClock); };
         factories.createXInput = []() -> IHalvernXInput* { return new CXInput(&FakeClock); };
         return factories;

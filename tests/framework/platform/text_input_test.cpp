@@ -21,6 +21,7 @@
 #include "sys/win/key_state.hpp"
 #include "sys/win/messages.hpp"
 #include "sys/win/process_thread.hpp"
+#include "tests/framework/platform/recording_logger.hpp"
 #include "tests/framework/platform/run_command.hpp"
 #include "tests/framework/platform/x11_peer.hpp"
 #include "tests/framework/platform/window_fixture.hpp"
@@ -57,6 +58,7 @@ protected:
 
     static HalvernEngine::Factories Factories() {
         HalvernEngine::Factories factories;
+        factories.createLogger = []() -> IHalvernLogger* { return new test::RecordingLogger(LogKind::Trace); };
         factories.createKeyboard = []() -> IHalvernKeyboard* { return new CKeyboard(&FakeClock); };
         factories.createTextInput = []() -> IHalvernTextInput* { return new CTextInput(&FakeClock); };
         factories.createPrint = []() -> IHalvernPrint* { return new RecordingPrint; };
@@ -80,6 +82,7 @@ protected:
 
     const String& chars() { return m_engine.getTextInput()->getChars(); }
     RecordingPrint& print() { return static_cast<RecordingPrint&>(*m_engine.getPrint()); }
+    std::vector<String>& traces() { return static_cast<test::RecordingLogger&>(*m_engine.getLogger()).lines; }
 
     HalvernEngine m_engine{Factories()};
 };
@@ -89,6 +92,7 @@ TEST_F(TextInputTest, CharactersArriveInTheNextFrameOnly) {
     send(win::WM_CHAR, U'b');
     send(win::WM_CHAR, 0x1F600);
     EXPECT_EQ(chars(), U"");
+    EXPECT_EQ(traces(), (std::vector<String>{U"WM_CHAR", U"WM_CHAR", U"WM_CHAR"}));
     frame();
     EXPECT_EQ(chars(), U"ab\U0001F600");
     frame();
