@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include <sys/resource.h>
@@ -71,8 +72,13 @@ CHECKED_MUSIC OpenChecked(const std::string& name, std::int32_t size, ZT_BGM_VER
         music.playable = known->playable;
     } else {
         hvn::VorbisFileShape shape;
-        fault = hvn::VorbisFileFault(source, kCallbacks, shape);
-        if (music.identity) verdicts->RememberCheck(*music.identity, fault);
+        try {
+            fault = hvn::VorbisFileFault(source, kCallbacks, shape);
+            if (music.identity) verdicts->RememberCheck(*music.identity, fault);
+        } catch (const std::bad_alloc&) {
+            // Memory, not the file: nothing is remembered of it.
+            fault = "the memory to read it could not be had";
+        }
     }
     if (!fault.empty()) {
         hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + name + "\" is not played: " + fault));

@@ -300,8 +300,9 @@ std::uint32_t ZT_SHELL_HOST::TickCount() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-ZT_SE_DECODE ZT_SHELL_HOST::DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) {
-    return ZT_DecodeSe(bytes, size, maxBytes);
+ZT_SE_DECODE ZT_SHELL_HOST::DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes,
+                                     std::size_t workBytes) {
+    return ZT_DecodeSe(bytes, size, maxBytes, workBytes);
 }
 
 ZT_SE_STATED ZT_SHELL_HOST::StatedSe(const std::uint8_t* bytes, std::size_t size) { return ZT_StatedSe(bytes, size); }
