@@ -138,9 +138,10 @@ struct OpenedStream {
 
 // Opens the file and reads its stated length; false, with the reason in `why`, when it cannot be
 // decoded, its headers would cost libvorbis more than maxSetupBytes (refused before they are
-// unpacked), or its length is not what its audio packets can decode (`damaged` set). What libvorbis takes for the headers (shape.setupBytes at most), in the check and
-// while the file is open, is charged to the process's ledger before it is taken, past the
-// `charged` bytes the caller holds for them; a charge refused throws std::bad_alloc.
+// unpacked), or its length is not what its audio packets can decode (`damaged` set). What
+// libvorbis takes for the headers (shape.setupBytes at most), in the check and while the file is
+// open, is charged to the process's ledger before it is taken, past the `charged` bytes the caller
+// holds for them; a charge refused, or a buffer libogg cannot have, throws std::bad_alloc.
 bool OpenStream(IReader& reader, OpenedStream& stream, String& why, uint64 maxSetupBytes, uint64 charged) {
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
     const VorbisSetupBound bound{maxSetupBytes, &MemoryLedger::Process(), charged};
