@@ -152,8 +152,8 @@ Decoded LoadAsThePlayerDoes(const LargeGame& game, std::string& error) {
             files.push_back({sound->media.Bytes(), static_cast<std::size_t>(sound->media.Size())});
         }
         {
-            ZT_SE_DECODES decodes([](const std::uint8_t* bytes, std::size_t size,
-                                     std::size_t maxBytes) { return ZT_DecodeSe(bytes, size, maxBytes); },
+            ZT_SE_DECODES decodes([](const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes,
+                                     std::size_t workBytes) { return ZT_DecodeSe(bytes, size, maxBytes, workBytes); },
                                   ZT_StatedSe, std::move(files), ZT_SE_DECODES::WorkersFor(assets.size()));
             for (std::size_t i = 0; i < assets.size(); ++i) {
                 ZT_SE_DECODED result = decodes.Take(i);

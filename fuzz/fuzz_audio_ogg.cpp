@@ -2,7 +2,7 @@
 // read ahead within the read-ahead bound, then at most
 // the effect's decoded bytes, within the player's limits (fuzz_player_limits.hpp), all the decode
 // holds counted, what libvorbis allocates for the headers included. An empty Wave or a consistent
-// one.
+// one; none where the length read ahead was found past what the packets decode.
 //
 // The first byte picks what the rest is. Even: an Ogg file whose page checksums are set right
 // first, so that changed bytes reach the headers and the audio instead of failing the page check.
@@ -41,11 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reader.getPos() != 0) std::abort(); // left where it was
     });
     if (stated && stated->workBytes > kReadAheadSetupBytes) std::abort();
+    // A length the packets cannot hold is damage known before any charge: nothing to charge.
+    const bool damaged = stated && !stated->damage.empty();
+    if (damaged && (stated->frames != 0 || stated->workBytes != 0)) std::abort();
     fuzz_player::WithPlayerLimits(bound, [&] {
         hvn::ReaderView reader(file.data(), file.size());
         bool tooLong = false;
         const hvn::Wave wave = codec.decodeAtMost(reader, kMaxFrames, tooLong);
         if (wave.size() > kMaxFrames || (!wave.empty() && wave.samplingRate() == 0)) std::abort();
+        if (damaged && !wave.empty()) std::abort(); // the decode agrees
         // A length stated is the length decoded: the charge taken from it holds the samples.
         if (stated && !wave.empty() && (wave.size() != stated->frames || wave.samplingRate() != stated->samplingRate)) {
             std::abort();

@@ -2,12 +2,14 @@
 // headers: Ogg Vorbis files from our encoder, a chain of two, and written bit by bit, codebooks
 // near their bound and a chain whose second link has large ones, into <folder>/fuzz_audio_ogg and
 // fuzz_bgm_music (with loop comments there too), headers past what a length is read ahead of,
+// lengths past and within what the packets decode and more packets than a length holds,
 // WAVE files of each sample format and two Ogg Vorbis effects into fuzz_wave_se, MP3 files from LAME (when installed; one behind an ID3v2 tag) and the ADTS test
 // fixture into fuzz_audio_mp3, the M4A test fixture and crafted tracks of one-byte samples (at
 // and past the most a sound effect's list may hold) into fuzz_audio_m4a and fuzz_mp4_demuxer.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "fuzz/source_root.hpp"
 #include "sys/mf/mp4_demuxer.hpp"
 #include "tests/support/mp4_craft.hpp"
+#include "tests/support/ogg_pages.hpp"
 #include "tests/support/vorbis_craft.hpp"
 
 namespace fs = std::filesystem;
@@ -87,6 +90,29 @@ int main(int argc, char** argv) {
     const hvn::test::OggBytes costly = hvn::test::CraftedVorbis({.books = {{2, 1}, {65536, 16, 1}}, .audioPackets = 16});
     WriteOggSeed(ogg / "costly_headers.ogg", costly);
     for (const auto& [name, file] : {std::pair{"effect.ogg", Encoded(300, 22050, 1)}, std::pair{"costly_headers.ogg", costly}}) {
+        std::ofstream(wave / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+
+    // Lengths the packets are tested against before anything is charged: 16 packets of 128 frames
+    // at 8000 Hz stating a second past them and a frame less (padded or refused by the decode), an
+    // encoded effect of 4 s whose last page states 93 s, and more packets than their length holds.
+    hvn::test::OggBytes stating = Encoded(4 * 22050, 22050, 1); // pages enough that the last one states the length
+    hvn::test::ForEachOggPage(stating, [](const hvn::test::OggPageBytes& page) {
+        if ((page.header[5] & 0x04) == 0) return false;
+        const hvn::int64 granule = 93 * 22050;
+        std::memcpy(page.header + 6, &granule, 8);
+        page.setChecksum();
+        return true;
+    });
+    const std::pair<const char*, hvn::test::OggBytes> measured[] = {
+        {"stated_past_packets.ogg", hvn::test::CraftedVorbis({.audioPackets = 16, .statedFrames = 16 * 128 + 8000})},
+        {"stated_within_packets.ogg", hvn::test::CraftedVorbis({.audioPackets = 16, .statedFrames = 16 * 128 + 7999})},
+        {"encoded_stating_93_s.ogg", stating},
+        {"packets_past_length.ogg", hvn::test::CraftedVorbis({.audioPackets = 16, .skippedPackets = 64})},
+    };
+    for (const auto& [name, file] : measured) {
+        WriteOggSeed(ogg / name, file);
         std::ofstream(wave / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }

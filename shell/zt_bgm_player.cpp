@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include <sys/resource.h>
@@ -52,6 +53,7 @@ struct CHECKED_MUSIC {
     ZT_BGM_FILE* source = nullptr; // null: no such file, or it failed the check
     std::optional<ZT_BGM_IDENTITY> identity;
     std::optional<bool> playable;
+    std::uint64_t setupBytes = 0; // what libvorbis holds of the headers once the decoder opens it
 };
 
 // Opens the music's archive entry (or disk file) of the size the archive gives and checks that the
@@ -69,10 +71,17 @@ CHECKED_MUSIC OpenChecked(const std::string& name, std::int32_t size, ZT_BGM_VER
     if (known) {
         fault = known->fault;
         music.playable = known->playable;
+        music.setupBytes = known->setupBytes;
     } else {
         hvn::VorbisFileShape shape;
-        fault = hvn::VorbisFileFault(source, kCallbacks, shape);
-        if (music.identity) verdicts->RememberCheck(*music.identity, fault);
+        try {
+            fault = hvn::VorbisFileFault(source, kCallbacks, shape);
+            music.setupBytes = shape.setupBytes;
+            if (music.identity) verdicts->RememberCheck(*music.identity, fault, shape.setupBytes);
+        } catch (const std::bad_alloc&) {
+            // Memory, not the file: nothing is remembered of it.
+            fault = "the memory to read it could not be had";
+        }
     }
     if (!fault.empty()) {
         hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + name + "\" is not played: " + fault));
@@ -159,22 +168,30 @@ ZT_BGM_PLAYER::~ZT_BGM_PLAYER() {
     if (m_sound) m_sound->Release();
 }
 
-bool ZT_BgmPlayable(const char* name, ZT_BGM_VERDICTS* verdicts) {
+bool ZT_BgmPlayable(const char* name, ZT_BGM_VERDICTS* verdicts, std::uint64_t* setupBytes) {
+    if (setupBytes) *setupBytes = 0;
     if (!name) return false;
     const std::string music(name, strnlen(name, kMaxNameBytes));
     CHECKED_MUSIC checked = OpenChecked(music, QD_ARCHIVE::GetFileSize(music.c_str()), verdicts);
     if (!checked.source) return false;
     if (checked.playable) {
         BgmFileClose(checked.source);
+        if (setupBytes && *checked.playable) *setupBytes = checked.setupBytes;
         return *checked.playable;
     }
     OggVorbis_File decoder;
     bool playable = false;
-    if (OpenDecoder(checked.source, decoder)) {
-        playable = PlayableInfo(decoder) != nullptr;
-        ov_clear(&decoder); // closes the source through BgmFileClose
+    {
+        // The headers, while they are unpacked here, as an open music's.
+        hvn::LedgerCharge headers;
+        headers.force(static_cast<hvn::int64>(checked.setupBytes));
+        if (OpenDecoder(checked.source, decoder)) {
+            playable = PlayableInfo(decoder) != nullptr;
+            ov_clear(&decoder); // closes the source through BgmFileClose
+        }
     }
     if (checked.identity) verdicts->RememberPlayable(*checked.identity, playable);
+    if (setupBytes && playable) *setupBytes = checked.setupBytes;
     return playable;
 }
 
@@ -182,6 +199,7 @@ bool ZT_BGM_PLAYER::Open(const char* name) {
     std::lock_guard api(m_api);
     CloseLocked();
     m_deviceRefused = false;
+    m_headerBytes = 0;
     if (!m_sound || !name) return false;
     if (OpenLocked(name)) {
         StartThread();
@@ -212,6 +230,10 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
         return false;
     }
     auto decoder = std::make_unique<OggVorbis_File>();
+    // What libvorbis unpacks of the headers, held while the decoder is open: charged as the
+    // buffers are, whatever the limit.
+    m_headerBytes = checked.setupBytes;
+    m_headersCharge.force(static_cast<hvn::int64>(checked.setupBytes));
     const bool opened = OpenDecoder(checked.source, *decoder);
     if (opened) m_decoder = std::move(decoder);
     const vorbis_info* info = opened ? PlayableInfo(*m_decoder) : nullptr;
@@ -495,6 +517,7 @@ void ZT_BGM_PLAYER::CloseLocked() {
         ov_clear(m_decoder.get()); // closes the source through BgmFileClose
         m_decoder.reset();
     }
+    m_headersCharge.reset();
     m_decode = {};
     m_staging = {};
     Room().Hold(m_charge, 0);

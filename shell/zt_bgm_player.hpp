@@ -41,8 +41,10 @@ void ZT_ReadLoopComment(std::string_view comment, std::int32_t& loopStart, std::
 // buffer: its archive entry (or disk file) is there and not empty, and holds an Ogg Vorbis stream
 // of one or two channels, at a rate the sound buffers take, whose set-up the decoder can use (a
 // fault there is logged as Open logs it). Reads the file's headers, unless `verdicts` knows the
-// file; nothing is kept open.
-bool ZT_BgmPlayable(const char* name, ZT_BGM_VERDICTS* verdicts = nullptr);
+// file; nothing is kept open (the headers are charged while they are unpacked here, whatever the
+// limit). *setupBytes (when given): what the music's headers hold while it is open, for a
+// playable one; else 0.
+bool ZT_BgmPlayable(const char* name, ZT_BGM_VERDICTS* verdicts = nullptr, std::uint64_t* setupBytes = nullptr);
 
 class ZT_BGM_PLAYER final : public ZT_BGM_STREAM {
 public:
@@ -82,6 +84,12 @@ public:
     bool DeviceRefused() const {
         std::lock_guard api(m_api);
         return m_deviceRefused;
+    }
+    // What the last Open's file holds of its headers while the decoder has it open (charged then,
+    // whatever the limit); 0 when no file was checked.
+    std::uint64_t HeaderBytes() const {
+        std::lock_guard api(m_api);
+        return m_headerBytes;
     }
     bool IsPaused() const;
     // The streaming thread has left (after Close, or by itself at the end of the music).
@@ -150,6 +158,8 @@ private:
     // the sound buffer's two), charged whatever the memory limit: whether a music opens depends
     // on its file alone, so the runner and a replay go the same way as the player.
     hvn::LedgerCharge m_charge;
+    hvn::LedgerCharge m_headersCharge; // what libvorbis holds of the headers, while m_decoder is open
+    std::uint64_t m_headerBytes = 0;   // of the last Open's file
     std::int32_t m_fill = 0;
     bool m_loop = false;
     bool m_decodeEnded = false;

@@ -36,11 +36,11 @@ std::optional<ZT_BGM_VERDICT> ZT_BGM_VERDICTS::Find(const ZT_BGM_IDENTITY& file)
     return it->second;
 }
 
-void ZT_BGM_VERDICTS::RememberCheck(const ZT_BGM_IDENTITY& file, const std::string& fault) {
+void ZT_BGM_VERDICTS::RememberCheck(const ZT_BGM_IDENTITY& file, const std::string& fault, std::uint64_t setupBytes) {
     std::lock_guard lock(m_lock);
     ++m_checks;
     if (m_files.size() >= kMaxFiles && m_files.find(file) == m_files.end()) m_files.clear();
-    m_files[file] = ZT_BGM_VERDICT{fault, std::nullopt};
+    m_files[file] = ZT_BGM_VERDICT{fault, std::nullopt, setupBytes};
 }
 
 void ZT_BGM_VERDICTS::RememberPlayable(const ZT_BGM_IDENTITY& file, bool playable) {

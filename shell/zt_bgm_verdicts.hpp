@@ -30,6 +30,7 @@ std::optional<ZT_BGM_IDENTITY> ZT_BgmIdentity(const std::string& name, const ZT_
 struct ZT_BGM_VERDICT {
     std::string fault;              // what the check found wrong; empty when it passed
     std::optional<bool> playable;   // whether the opened stream plays; unknown until opened
+    std::uint64_t setupBytes = 0;   // what libvorbis holds of the headers while it is open
 };
 
 class ZT_BGM_VERDICTS {
@@ -38,8 +39,8 @@ public:
     static constexpr std::size_t kMaxFiles = 4096;
 
     std::optional<ZT_BGM_VERDICT> Find(const ZT_BGM_IDENTITY& file) const;
-    // Records a check's result; the file's playability is not known yet.
-    void RememberCheck(const ZT_BGM_IDENTITY& file, const std::string& fault);
+    // Records a check's result and what the file's headers cost; its playability is not known yet.
+    void RememberCheck(const ZT_BGM_IDENTITY& file, const std::string& fault, std::uint64_t setupBytes = 0);
     void RememberPlayable(const ZT_BGM_IDENTITY& file, bool playable);
     // Checks run for the memo so far (RememberCheck calls).
     std::uint64_t Checks() const;

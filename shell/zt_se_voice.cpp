@@ -7,6 +7,7 @@
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/interfaces/audio_format.hpp"
 #include "framework/core/io/byte_array.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace {
 
@@ -38,6 +39,9 @@ ZT_SE_STATED ZT_StatedSe(const std::uint8_t* bytes, std::size_t size) {
     if (!length) {
         return {};
     }
+    if (!length->damage.empty()) {
+        return {true, 0, 0, hvn::Unicode::ToUTF8(length->damage)}; // nothing decodes: named by the runtime
+    }
     if (length->samplingRate > hvn::Wave::MaxSamplingRate) {
         return {true, 0, 0}; // not played (ZT_DecodeSe)
     }
@@ -46,7 +50,7 @@ ZT_SE_STATED ZT_StatedSe(const std::uint8_t* bytes, std::size_t size) {
     return {true, frames * sizeof(hvn::WaveSample), length->workBytes};
 }
 
-ZT_SE_DECODE ZT_DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) {
+ZT_SE_DECODE ZT_DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes, std::size_t workBytes) {
     ZT_SE_DECODE result;
     const hvn::IHalvernAudioFormat* formats = SeAudioFormats();
     if (formats == nullptr || bytes == nullptr || size == 0) {
@@ -56,7 +60,7 @@ ZT_SE_DECODE ZT_DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_
     const std::size_t maxFrames = maxBytes / sizeof(hvn::WaveSample);
     // Room for the tail at any rate we play, within the bound: the Wave is allocated once.
     hvn::Wave wave = formats->decodeAtMost(reader, hvn::AudioFormat::Unspecified, maxFrames, result.tooLarge,
-                                           hvn::Wave::MaxSamplingRate / kTailDivisor);
+                                           hvn::Wave::MaxSamplingRate / kTailDivisor, workBytes);
     // The tail is rate/85 frames: a file stating billions of hertz would have hundreds of megabytes
     // of silence appended before the audio refused the rate, so no rate above the highest one a
     // sound is made at gets that far.

@@ -46,9 +46,11 @@ ZT_SE_STATED ZT_StatedSe(const std::uint8_t* bytes, std::size_t size);
 
 // No samples without an engine holding the audio formats (a headless run), or when the bytes do
 // not decode, or when the decoded samples with their tail would pass maxBytes: then tooLarge is
-// set, and a format that states its length is refused before it is decoded. Reads the bytes in
-// place; thread-safe.
-ZT_SE_DECODE ZT_DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes = ZT_MAX_SE_BYTES);
+// set, and a format that states its length is refused before it is decoded. workBytes: what the
+// caller charged for the decoder's work (ZT_StatedSe's); the decoder charges what it takes past it.
+// Reads the bytes in place; thread-safe.
+ZT_SE_DECODE ZT_DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes = ZT_MAX_SE_BYTES,
+                         std::size_t workBytes = 0);
 
 // ZT_DecodeSe, then the voice (application thread): null for no samples, or when the audio
 // cannot play them. *tooLarge (when given) as ZT_DecodeSe sets it.

@@ -168,18 +168,28 @@ char* ZT_SHELL_HOST::ScoreName(std::int32_t type, std::int32_t row) {
 namespace {
 
 // The music of a host without sound: silent, but it opens and refuses a file as the streaming
-// player would, so the game goes the same way on a machine without audio, in the runner and in a
-// replay.
+// player would, and holds the charge of its headers while it is open as the player's decoder does,
+// so the game goes the same way on a machine without audio, in the runner and in a replay.
 class ZT_SILENT_FILE_MUSIC_STREAM final : public ZT_SILENT_MUSIC_STREAM {
 public:
     explicit ZT_SILENT_FILE_MUSIC_STREAM(ZT_BGM_VERDICTS& verdicts) : m_verdicts(verdicts) {}
     bool Open(const std::string& name) override {
         Close();
-        return ZT_BgmPlayable(name.c_str(), &m_verdicts) && ZT_SILENT_MUSIC_STREAM::Open(name);
+        std::uint64_t headers = 0;
+        if (!ZT_BgmPlayable(name.c_str(), &m_verdicts, &headers) || !ZT_SILENT_MUSIC_STREAM::Open(name)) {
+            return false;
+        }
+        m_headers.force(static_cast<hvn::int64>(headers));
+        return true;
+    }
+    void Close() override {
+        ZT_SILENT_MUSIC_STREAM::Close();
+        m_headers.reset();
     }
 
 private:
     ZT_BGM_VERDICTS& m_verdicts; // the host's
+    hvn::LedgerCharge m_headers;
 };
 
 // The runtime's music stream on the shell's streaming player. A file the device will not take
@@ -190,8 +200,11 @@ public:
         : m_player(std::move(player)), m_refusalLogged(refusalLogged) {}
 
     bool Open(const std::string& name) override {
+        m_headers.reset();
         if (m_player->Open(name.c_str())) return true;
         if (!m_player->DeviceRefused()) return false;
+        // Played silent, its headers held as where it plays.
+        m_headers.force(static_cast<hvn::int64>(m_player->HeaderBytes()));
         if (!std::exchange(m_refusalLogged, true)) {
             ZT_LogLine(hvn::LogKind::Warning,
                        "The sound device does not take the music \"" + name + "\": it plays silent");
@@ -203,10 +216,14 @@ public:
     void Pause() override { m_player->Pause(true); }
     void Resume() override { m_player->Pause(false); }
     bool Finished() const override { return m_player->IsStopped(); }
-    void Close() override { m_player->Close(); }
+    void Close() override {
+        m_player->Close();
+        m_headers.reset();
+    }
 
 private:
     std::unique_ptr<ZT_BGM_PLAYER> m_player;
+    hvn::LedgerCharge m_headers; // while it plays silent on a device that refused it
     bool& m_refusalLogged; // the host's: said once however many musics open
 };
 
@@ -300,8 +317,9 @@ std::uint32_t ZT_SHELL_HOST::TickCount() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-ZT_SE_DECODE ZT_SHELL_HOST::DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) {
-    return ZT_DecodeSe(bytes, size, maxBytes);
+ZT_SE_DECODE ZT_SHELL_HOST::DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes,
+                                     std::size_t workBytes) {
+    return ZT_DecodeSe(bytes, size, maxBytes, workBytes);
 }
 
 ZT_SE_STATED ZT_SHELL_HOST::StatedSe(const std::uint8_t* bytes, std::size_t size) { return ZT_StatedSe(bytes, size); }

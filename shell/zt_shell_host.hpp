@@ -72,7 +72,7 @@ public:
     std::unique_ptr<ZT_BGM_STREAM> CreateBgmStream();
     // Sound effects through the framework's audio (none in a run without the engine); the volume
     // is the user's option.
-    ZT_SE_DECODE DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) override;
+    ZT_SE_DECODE DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes, std::size_t workBytes) override;
     ZT_SE_STATED StatedSe(const std::uint8_t* bytes, std::size_t size) override;
     std::int32_t SeVolume() const override;
 

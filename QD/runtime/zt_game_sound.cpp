@@ -110,8 +110,8 @@ void ZT_GAME::MakeSePlayers() {
     }
     ZT_HOST* const decoder = host;
     ZT_SE_DECODES decodes(
-        [decoder](const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) {
-            return decoder->DecodeSe(bytes, size, maxBytes);
+        [decoder](const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes, std::size_t workBytes) {
+            return decoder->DecodeSe(bytes, size, maxBytes, workBytes);
         },
         [decoder](const std::uint8_t* bytes, std::size_t size) { return decoder->StatedSe(bytes, size); }, files,
         ZT_SE_DECODES::WorkersFor(files.size()));
@@ -119,9 +119,14 @@ void ZT_GAME::MakeSePlayers() {
         const std::vector<QD_SOUND*>& assets = byFile[i];
         const std::string& name = assets.front()->SOUNDNAME;
         ZT_SE_DECODED decoded = decodes.Take(i);
-        decoded.log.write();
+        // What the decode logged is of this file: a damaged one is named by its line.
+        const hvn::String shown = hvn::Unicode::FromCodePage(name, "CP932") + U": ";
+        decoded.log.write(shown);
         if (decoded.error != nullptr) {
             std::rethrow_exception(decoded.error);
+        }
+        if (!decoded.stated.damage.empty()) {
+            hvn::Logger.write(hvn::LogKind::Warning, shown + hvn::Unicode::FromUTF8(decoded.stated.damage));
         }
         if (decoded.OverMemoryLimit()) {
             if (decoded.refusedBytes > 0) {

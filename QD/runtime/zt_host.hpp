@@ -143,8 +143,10 @@ public:
     // audio output, bytes that do not decode, or more than maxBytes decoded: tooLarge then).
     // Thread-safe: the game's sounds decode side by side on worker threads. It logs nothing of
     // its own (the runtime names what it refuses); what the decoders log is held and written in
-    // the sounds' order.
-    virtual ZT_SE_DECODE DecodeSe(const std::uint8_t* /*bytes*/, std::size_t /*size*/, std::size_t /*maxBytes*/) {
+    // the sounds' order. workBytes: what the caller charged for the decoder's own work beside
+    // the samples (StatedSe's), which the decode does not charge again.
+    virtual ZT_SE_DECODE DecodeSe(const std::uint8_t* /*bytes*/, std::size_t /*size*/, std::size_t /*maxBytes*/,
+                                  std::size_t /*workBytes*/) {
         return {};
     }
     // What DecodeSe of the bytes will hold, from the file's headers alone (quick: no decoding);

@@ -130,7 +130,8 @@ void ZT_SE_DECODES::Decode(std::size_t i) {
         try {
             {
                 const hvn::LogHold::Scope held(result.log);
-                result.decode = m_decoder(m_files[i].bytes, m_files[i].size, result.maxBytes);
+                result.decode = m_decoder(m_files[i].bytes, m_files[i].size, result.maxBytes,
+                                          result.stated.known ? result.stated.workBytes : 0);
             }
             if (result.decode.samples != nullptr) {
                 // What the samples hold; more than was charged only from a decoder past its bound.

@@ -47,8 +47,10 @@ struct ZT_SE_DECODED {
     bool OverMemoryLimit() const noexcept { return refused; }
 };
 
-// Decodes a file's bytes within maxBytes; called on the workers (ZT_HOST::DecodeSe in a game).
-using ZT_SE_DECODER = std::function<ZT_SE_DECODE(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes)>;
+// Decodes a file's bytes within maxBytes, workBytes of its own work charged beside them; called on
+// the workers (ZT_HOST::DecodeSe in a game).
+using ZT_SE_DECODER =
+    std::function<ZT_SE_DECODE(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes, std::size_t workBytes)>;
 // What a decode of the bytes will hold, from their headers; on the workers (ZT_HOST::StatedSe).
 using ZT_SE_SIZER = std::function<ZT_SE_STATED(const std::uint8_t* bytes, std::size_t size)>;
 

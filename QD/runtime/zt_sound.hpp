@@ -56,6 +56,9 @@ struct ZT_SE_STATED {
     bool known = false;
     std::size_t samplesBytes = 0;
     std::size_t workBytes = 0;
+    // Not empty when the headers state more than the file holds (known, nothing decodes): why,
+    // in UTF-8, the decoder's own line ("Ogg Vorbis: stream ends early").
+    std::string damage{};
 };
 
 // The sound-effect player of one sound asset: its voice with the ledger's charge for its samples,

@@ -71,11 +71,11 @@ Wave CAudioFormat::decode(IReader& reader, AudioFormat format) const {
 }
 
 Wave CAudioFormat::decodeAtMost(IReader& reader, AudioFormat format, size_t maxFrames, bool& tooLong,
-                                size_t spareFrames) const {
+                                size_t spareFrames, size_t chargedWorkBytes) const {
     tooLong = false;
     if (format == AudioFormat::Unspecified) format = getAudioFormat(reader, {});
     const IAudioFormat* codec = findById(format);
-    return codec ? codec->decodeAtMost(reader, maxFrames, tooLong, spareFrames) : Wave{};
+    return codec ? codec->decodeAtMost(reader, maxFrames, tooLong, spareFrames, chargedWorkBytes) : Wave{};
 }
 
 std::optional<AudioStatedLength> CAudioFormat::statedLength(IReader& reader, AudioFormat format) const {

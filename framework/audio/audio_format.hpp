@@ -18,7 +18,7 @@ public:
     Wave load(FilePathView path) const override;
     Wave decode(IReader& reader, AudioFormat format) const override;
     Wave decodeAtMost(IReader& reader, AudioFormat format, size_t maxFrames, bool& tooLong,
-                      size_t spareFrames = 0) const override;
+                      size_t spareFrames = 0, size_t chargedWorkBytes = 0) const override;
     std::optional<AudioStatedLength> statedLength(IReader& reader, AudioFormat format) const override;
     bool encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const override;
     bool encodeOggVorbis(IWriter& writer, const Wave& wave, int32 quality) const override;

@@ -38,7 +38,7 @@ bool AudioFormat_MP3::isHeader(const uint8 (&header)[16], const IReader&) const 
 
 Wave AudioFormat_MP3::decode(IReader& reader) const { return DecodeWithCodec(reader); }
 
-Wave AudioFormat_MP3::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t) const {
+Wave AudioFormat_MP3::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t, size_t) const {
     return DecodeWithCodec(reader, maxFrames, tooLong);
 }
 
@@ -55,7 +55,7 @@ bool AudioFormat_AAC::isHeader(const uint8 (&header)[16], const IReader&) const 
 
 Wave AudioFormat_AAC::decode(IReader& reader) const { return DecodeWithCodec(reader); }
 
-Wave AudioFormat_AAC::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t) const {
+Wave AudioFormat_AAC::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t, size_t) const {
     return DecodeWithCodec(reader, maxFrames, tooLong);
 }
 

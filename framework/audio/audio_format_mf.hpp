@@ -11,7 +11,8 @@ public:
     const Array<String>& possibleExtensions() const override;
     bool isHeader(const uint8 (&header)[16], const IReader& reader) const override;
     Wave decode(IReader& reader) const override;
-    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0) const override;
+    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0,
+                      size_t chargedWorkBytes = 0) const override;
 };
 
 class AudioFormat_AAC final : public IAudioFormat {
@@ -20,7 +21,8 @@ public:
     const Array<String>& possibleExtensions() const override;
     bool isHeader(const uint8 (&header)[16], const IReader& reader) const override;
     Wave decode(IReader& reader) const override;
-    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0) const override;
+    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0,
+                      size_t chargedWorkBytes = 0) const override;
 };
 
 } // namespace hvn

@@ -132,13 +132,16 @@ struct OpenedStream {
     VorbisFileShape shape;
     size_t total = 0;
     uint32 rate = 0;
+    // The file states more than its packets hold: no length to believe, nothing to decode.
+    bool damaged = false;
 };
 
 // Opens the file and reads its stated length; false, with the reason in `why`, when it cannot be
-// decoded or its headers would cost libvorbis more than maxSetupBytes (refused before they are
-// unpacked). What libvorbis takes for the headers (shape.setupBytes at most), in the check and
-// while the file is open, is charged to the process's ledger before it is taken, past the
-// `charged` bytes the caller holds for them; a charge refused throws std::bad_alloc.
+// decoded, its headers would cost libvorbis more than maxSetupBytes (refused before they are
+// unpacked), or its length is not what its audio packets can decode (`damaged` set). What
+// libvorbis takes for the headers (shape.setupBytes at most), in the check and while the file is
+// open, is charged to the process's ledger before it is taken, past the `charged` bytes the caller
+// holds for them; a charge refused, or a buffer libogg cannot have, throws std::bad_alloc.
 bool OpenStream(IReader& reader, OpenedStream& stream, String& why, uint64 maxSetupBytes, uint64 charged) {
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
     const VorbisSetupBound bound{maxSetupBytes, &MemoryLedger::Process(), charged};
@@ -167,6 +170,18 @@ bool OpenStream(IReader& reader, OpenedStream& stream, String& why, uint64 maxSe
     }
     stream.total = static_cast<size_t>(stated);
     stream.rate = info->rate > 0 ? static_cast<uint32>(info->rate) : Wave::DefaultSamplingRate;
+    // Both known before a frame is decoded or charged: a length its packets cannot reach would
+    // be charged whole and found short only once the decode ends.
+    if (!VorbisPacketsHoldLength(stream.shape, stated, stream.rate)) {
+        why = U"stream ends early";
+        stream.damaged = true;
+        return false;
+    }
+    if (!VorbisPacketsFit(stream.shape, stated)) {
+        why = U"more packets than its length holds";
+        stream.damaged = true;
+        return false;
+    }
     return true;
 }
 
@@ -184,6 +199,8 @@ std::optional<AudioStatedLength> AudioFormat_OggVorbis::statedLength(IReader& re
             if (OpenStream(reader, stream, why, kStatedSetupBytes, 0)) {
                 // The Wave is stereo float whatever the channels; libvorbis keeps the headers' tables.
                 length = AudioStatedLength{stream.total, stream.rate, static_cast<size_t>(stream.shape.setupBytes)};
+            } else if (stream.damaged) {
+                length = AudioStatedLength{0, stream.rate, 0, String(U"Ogg Vorbis: ") + why};
             }
         } catch (const std::bad_alloc&) {
             // No room to read it ahead: its decode, in its turn, finds what it costs.
@@ -193,13 +210,15 @@ std::optional<AudioStatedLength> AudioFormat_OggVorbis::statedLength(IReader& re
     return length;
 }
 
-Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames) const {
+Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames,
+                                         size_t chargedWorkBytes) const {
     tooLong = false;
     if (!reader.isOpen()) return {};
 
     OpenedStream stream;
-    // A file whose length was read ahead had its headers charged by the caller with its samples.
-    if (String why; !OpenStream(reader, stream, why, kMaxVorbisSetupBytes, kStatedSetupBytes)) return DecodeFailed(why.c_str());
+    // What the caller charged for the headers (with the samples of a length read ahead) is theirs;
+    // the rest is charged here while the file is open.
+    if (String why; !OpenStream(reader, stream, why, kMaxVorbisSetupBytes, chargedWorkBytes)) return DecodeFailed(why.c_str());
     OggVorbis_File* const file = &stream.opened.file;
     const vorbis_info* info = ov_info(file, -1);
     const size_t total = stream.total;
@@ -208,7 +227,6 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
         return {};
     }
     if (info->channels != 1 && info->channels != 2) return DecodeFailed(U"unsupported channel count");
-    if (!VorbisPacketsFit(stream.shape, static_cast<ogg_int64_t>(total))) return DecodeFailed(U"more packets than its length holds");
 
     const uint32 rate = stream.rate;
     Wave wave;

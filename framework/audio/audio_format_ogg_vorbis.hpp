@@ -18,7 +18,8 @@ public:
     // Damaged or truncated streams give an empty Wave and a warning line.
     Wave decode(IReader& reader) const override;
     // Refuses from the stream's stated length, before decoding.
-    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0) const override;
+    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0,
+                      size_t chargedWorkBytes = 0) const override;
     std::optional<AudioStatedLength> statedLength(IReader& reader) const override;
     // quality 1-100 is the base quality 0.01-1.0; 0 is the lowest (-0.1). False for an empty
     // Wave, a closed writer, refused settings or a failed write.

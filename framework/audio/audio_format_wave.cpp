@@ -133,7 +133,7 @@ std::optional<AudioStatedLength> AudioFormat_WAVE::statedLength(IReader& reader)
     return AudioStatedLength{static_cast<size_t>(header->frames), header->rate, buffer};
 }
 
-Wave AudioFormat_WAVE::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames) const {
+Wave AudioFormat_WAVE::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames, size_t) const {
     tooLong = false;
     const std::optional<WaveHeader> header = ReadWaveHeader(reader);
     if (!header) return {};

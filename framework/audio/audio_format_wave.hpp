@@ -14,7 +14,8 @@ public:
     bool isHeader(const uint8 (&header)[16], const IReader& reader) const override;
     Wave decode(IReader& reader) const override;
     // Refuses from the data chunk's frames, before allocating.
-    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0) const override;
+    Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0,
+                      size_t chargedWorkBytes = 0) const override;
     std::optional<AudioStatedLength> statedLength(IReader& reader) const override;
     // False for an empty Wave or a closed writer; write results are not examined.
     bool encode(const Wave& wave, IWriter& writer, WAVESampleFormat sampleFormat) const;

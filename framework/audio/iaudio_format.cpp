@@ -11,7 +11,7 @@ Wave IAudioFormat::decodeFromFile(const FilePath& path) const {
     return decode(reader);
 }
 
-Wave IAudioFormat::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t) const {
+Wave IAudioFormat::decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t, size_t) const {
     tooLong = false;
     Wave wave = decode(reader);
     if (wave.size() > maxFrames) {

@@ -41,8 +41,11 @@ public:
     // As decode, but a sound of more than maxFrames frames gives an empty Wave with tooLong set.
     // Formats that state their length refuse from it before allocating, and allocate the Wave once,
     // with room for up to spareFrames more within maxFrames (a tail the caller appends); the others
-    // (this default) decode first and let the Wave go.
-    virtual Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0) const;
+    // (this default) decode first and let the Wave go. chargedWorkBytes: what the caller holds
+    // charged to the process's ledger for the decoder's own work (the workBytes it was told by
+    // statedLength); the decoder charges what it takes past that while it decodes.
+    virtual Wave decodeAtMost(IReader& reader, size_t maxFrames, bool& tooLong, size_t spareFrames = 0,
+                              size_t chargedWorkBytes = 0) const;
     // What a decode of the stream will hold, from its headers, the reader left where it was; none
     // when the format states no length (this default) or the headers do not give one.
     virtual std::optional<AudioStatedLength> statedLength(IReader& reader) const;

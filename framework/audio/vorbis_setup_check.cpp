@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/audio/vorbis_setup_cost.hpp"
+#include "framework/audio/wave.hpp"
 #include "framework/core/base/memory_ledger.hpp"
 
 namespace hvn {
@@ -85,7 +86,7 @@ public:
         const bool headersRead = m_headersRead;
         const char* fault = nullptr;
         if (serial == m_vorbis) {
-            ogg_stream_pagein(&m_stream.state, &page);
+            pageIn(page);
             fault = takePackets();
             if (headersRead && ogg_page_granulepos(&page) != -1) m_positioned = true;
         }
@@ -122,7 +123,7 @@ private:
         if (m_vorbis) return nullptr;
         // The link's Vorbis stream is the first whose first page holds a whole identification header.
         ogg_stream_reset_serialno(&m_stream.state, serial);
-        ogg_stream_pagein(&m_stream.state, &page);
+        pageIn(page);
         ogg_packet packet;
         if (ogg_stream_packetout(&m_stream.state, &packet) <= 0 || !vorbis_synthesis_idheader(&packet)) return nullptr;
         m_vorbis = serial;
@@ -146,6 +147,7 @@ private:
                 if (const char* fault = takeHeader(packet)) return fault;
             } else if (got > 0) {
                 ++m_shape.audioPackets;
+                m_shape.decodableFrames += m_halfBlock;
             }
         }
         return nullptr;
@@ -159,7 +161,9 @@ private:
             if (vorbis_synthesis_headerin(&unpacked.info, &unpacked.comment, &packet) != 0) {
                 return "the identification header is damaged";
             }
-            AddIdentificationCost(unpacked.info.channels, vorbis_info_blocksize(&unpacked.info, 1), m_cost);
+            const int longBlock = vorbis_info_blocksize(&unpacked.info, 1);
+            m_halfBlock = longBlock > 0 ? static_cast<std::uint64_t>(longBlock) / 2 : 0;
+            AddIdentificationCost(unpacked.info.channels, longBlock, m_cost);
             return withinBound();
         }
         if (header == 1) {
@@ -196,6 +200,12 @@ private:
         }
     }
 
+    // libogg refuses a page of another version (libvorbisfile skips it too); otherwise a refusal is
+    // a buffer it could not grow, and the packets missing would read as damage.
+    void pageIn(ogg_page& page) {
+        if (ogg_stream_pagein(&m_stream.state, &page) != 0 && ogg_page_version(&page) == 0) throw std::bad_alloc();
+    }
+
     // libvorbisfile also looks for pages from the middle of the file, where "OggS" inside a page
     // may begin one of its own: each is read again once the whole file has been.
     const char* findInnerMarks(const ogg_page& page, std::int64_t offset) {
@@ -216,6 +226,7 @@ private:
     bool m_inFirstPages = false;
     std::optional<int> m_vorbis; // the serial of the current link's Vorbis stream
     int m_headers = 0; // of it, taken
+    std::uint64_t m_halfBlock = 0; // the most frames one of its audio packets decodes
     bool m_headersRead = false; // as libvorbisfile reads them, up to the page before this one
     bool m_positioned = false;  // a page of its audio after them states a position
     VorbisHeaderCost m_cost;
@@ -270,7 +281,8 @@ const char* FileFault(void* source, const ov_callbacks& io, VorbisFileShape& sha
             gap = 0;
         } else {
             char* buffer = ogg_sync_buffer(&sync.state, kReadChunk);
-            const std::size_t got = buffer ? io.read_func(buffer, 1, kReadChunk, source) : 0;
+            if (buffer == nullptr) throw std::bad_alloc(); // not the end of the file
+            const std::size_t got = io.read_func(buffer, 1, kReadChunk, source);
             if (got == 0) break;
             ogg_sync_wrote(&sync.state, static_cast<long>(got));
         }
@@ -308,6 +320,12 @@ std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShap
 bool VorbisPacketsFit(const VorbisFileShape& shape, std::int64_t statedFrames) {
     const std::uint64_t frames = statedFrames > 0 ? static_cast<std::uint64_t>(statedFrames) : 0;
     return shape.audioPackets <= frames / 32 + kPacketsALink * static_cast<std::uint64_t>(shape.links);
+}
+
+bool VorbisPacketsHoldLength(const VorbisFileShape& shape, std::int64_t statedFrames, std::uint32_t rate) {
+    const std::uint64_t frames = statedFrames > 0 ? static_cast<std::uint64_t>(statedFrames) : 0;
+    const std::uint64_t padded = std::min<std::uint64_t>(rate, Wave::MaxSamplingRate);
+    return frames < shape.decodableFrames + padded;
 }
 
 } // namespace hvn

@@ -18,6 +18,9 @@ struct VorbisFileShape {
     int links = 0;
     // Audio packets of the Vorbis stream of every link, the ones libvorbisfile decodes.
     std::uint64_t audioPackets = 0;
+    // The most frames those packets decode: half the link's long block each (a packet adds a
+    // quarter of its block and of the one before it).
+    std::uint64_t decodableFrames = 0;
     // What the headers of all links cost libvorbis together (VorbisHeaderCost), at most
     // kMaxVorbisSetupBytes.
     std::uint64_t setupBytes = 0;
@@ -45,7 +48,8 @@ struct VorbisSetupBound {
 // states a position (libvorbisfile reads on to one); no two streams share a serial number; no page
 // hides inside another, where libvorbisfile's search from the middle of the file would find it;
 // and no 32 KB in a row begin no page (libvorbisfile looks 64 KB for a header page). Otherwise
-// what is wrong, for the caller's error line, and nothing is left allocated.
+// what is wrong, for the caller's error line, and nothing is left allocated. A buffer libogg cannot
+// have throws std::bad_alloc, as an allocation that fails: it is no end of the file.
 std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape);
 std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShape& shape, const VorbisSetupBound& bound);
 
@@ -53,5 +57,10 @@ std::string VorbisFileFault(void* source, const ov_callbacks& io, VorbisFileShap
 // (ov_pcm_total(file, -1)): every packet but a link's first decodes at least 32 frames, so a file
 // of more packets is mostly packets that decode nothing, which the decoder would read to the end.
 bool VorbisPacketsFit(const VorbisFileShape& shape, std::int64_t statedFrames);
+
+// Whether the file's audio packets can decode the length it states, within the second of silence a
+// stream that ends early may be padded with (a second of `rate`, at most of Wave::MaxSamplingRate):
+// a longer statement is a stream that ends early, known before anything is decoded or charged.
+bool VorbisPacketsHoldLength(const VorbisFileShape& shape, std::int64_t statedFrames, std::uint32_t rate);
 
 } // namespace hvn

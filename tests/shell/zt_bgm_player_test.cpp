@@ -24,6 +24,7 @@
 #include "shell/zt_player_settings.hpp"
 #include "shell/zt_sound_device.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
+#include "tests/framework/audio/ogg_memory_source.hpp"
 #include "tests/support/test_data_dir.hpp"
 #include "tests/support/thread_wait.hpp"
 #include "tests/support/vorbis_craft.hpp"
@@ -202,10 +203,15 @@ TEST_F(BgmPlayerTest, BufferSizesFollowOggBufferWithinItsRange) {
 }
 
 // An open music holds five halves (the sound buffer's two, the decode buffer's two, the staging
-// half), charged to the memory ledger even with no room left: whether it opens depends on its
-// file alone. A close, or an open that fails, gives them back.
-TEST_F(BgmPlayerTest, AnOpenMusicIsChargedItsFiveHalvesWhateverTheMemoryLimit) {
-    bgm_test::WriteFile("charged.ogg", bgm_test::MakeOgg(kRate, kRate, {}));
+// half) and what libvorbis unpacks of its headers, charged to the memory ledger even with no room
+// left: whether it opens depends on its file alone. A close, or an open that fails, gives them back.
+TEST_F(BgmPlayerTest, AnOpenMusicIsChargedItsFiveHalvesAndHeadersWhateverTheMemoryLimit) {
+    const Bytes music = bgm_test::MakeOgg(kRate, kRate, {});
+    bgm_test::WriteFile("charged.ogg", music);
+    hvn::VorbisFileShape shape;
+    ASSERT_EQ(hvn::test::VorbisFault(music, &shape), "");
+    const auto headers = static_cast<hvn::int64>(shape.setupBytes);
+    ASSERT_GT(headers, 0);
     bgm_test::WriteFile("not_ogg.ogg", Bytes(4096, 7));
     hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
     const hvn::int64 held = ledger.held();
@@ -218,10 +224,10 @@ TEST_F(BgmPlayerTest, AnOpenMusicIsChargedItsFiveHalvesWhateverTheMemoryLimit) {
     ledger.setLimit(held);
     ZT_BGM_PLAYER& bgm = player(20002);
     ASSERT_TRUE(bgm.Open("charged.ogg"));
-    EXPECT_EQ(ledger.held() - held, 5 * 20000);
+    EXPECT_EQ(ledger.held() - held, 5 * 20000 + headers);
     bgm.Play(true);
     render(bgm, 4 * kPass);
-    EXPECT_EQ(ledger.held() - held, 5 * 20000);
+    EXPECT_EQ(ledger.held() - held, 5 * 20000 + headers);
     bgm.Close();
     EXPECT_EQ(ledger.held(), held);
     EXPECT_FALSE(bgm.Open("not_ogg.ogg"));

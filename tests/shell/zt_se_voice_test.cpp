@@ -9,6 +9,7 @@
 
 #include "framework/audio/wave.hpp"
 #include "tests/framework/audio/audio_test_engine.hpp"
+#include "tests/support/vorbis_craft.hpp"
 #include "tests/shell/ogg_maker.hpp"
 #include "tests/shell/mono_wave.hpp"
 
@@ -103,4 +104,22 @@ TEST(ZtSeVoice, DecodedBytesPastTheLimitGiveNoVoice) {
             EXPECT_EQ(static_cast<const ZT_AUDIO_SE_VOICE&>(*voice).Audio().samples() * kSample, bytes) << c.what;
         }
     }
+}
+
+// A file that states more than its packets decode is damaged from its headers: known, nothing to
+// charge or decode, with the decoder's own line for the runtime to name it by.
+TEST(ZtSeVoice, AStatedLengthThePacketsCannotHoldIsDamageNotSamples) {
+    hvn::test::AudioTestEngine engine;
+    const std::vector<std::uint8_t> lying = hvn::test::CraftedVorbis({.statedFrames = 93 * 8000});
+    const ZT_SE_STATED stated = ZT_StatedSe(lying.data(), lying.size());
+    EXPECT_TRUE(stated.known);
+    EXPECT_EQ(stated.samplesBytes, 0u);
+    EXPECT_EQ(stated.workBytes, 0u);
+    EXPECT_EQ(stated.damage, "Ogg Vorbis: stream ends early");
+    EXPECT_EQ(ZT_DecodeSe(lying.data(), lying.size()).samples, nullptr);
+    const std::vector<std::uint8_t> held = hvn::test::CraftedVorbis({});
+    const ZT_SE_STATED plays = ZT_StatedSe(held.data(), held.size());
+    EXPECT_TRUE(plays.known);
+    EXPECT_EQ(plays.damage, "");
+    EXPECT_GT(plays.samplesBytes, 63u * 128 * sizeof(hvn::WaveSample));
 }

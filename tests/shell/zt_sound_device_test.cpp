@@ -15,6 +15,8 @@
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
+#include "framework/core/base/memory_ledger.hpp"
+#include "tests/framework/audio/ogg_memory_source.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
 
@@ -103,15 +105,29 @@ TEST_F(SoundFixture, MusicOpensByItsFileWhateverTheSound) {
     ZT_SHELL_HOST noRecord(project, trace, score);
     ZT_SHELL_HOST soundOff(project, trace, score, &device, &sink);
     ASSERT_EQ(device.SoundOff, 1);
+    // What libvorbis holds of a music's headers while it is open is charged, silent or not, beside
+    // the buffers a playing one takes.
+    hvn::VorbisFileShape shape;
+    ASSERT_EQ(hvn::test::VorbisFault(good, &shape), "");
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
     const auto check = [&](ZT_SHELL_HOST& host, const char* which) {
         for (const Case& c : cases) {
             const auto stream = host.CreateMusicStream();
             ASSERT_NE(stream, nullptr) << which;
+            const hvn::int64 held = ledger.held();
             EXPECT_EQ(stream->Open(c.name), c.opens) << which << ": " << c.name;
+            const hvn::int64 headers = c.opens ? static_cast<hvn::int64>(shape.setupBytes) : 0;
+            if (std::string(which) == "sound on") {
+                // Its buffers come from the room, when one is reserved, else on top.
+                EXPECT_GE(ledger.held() - held, headers) << which << ": " << c.name;
+            } else {
+                EXPECT_EQ(ledger.held() - held, headers) << which << ": " << c.name;
+            }
             stream->Play(false);
             stream->SetVolume(50);
             EXPECT_FALSE(stream->Finished()) << which << ": " << c.name;
             stream->Close();
+            EXPECT_EQ(ledger.held(), held) << which << ": " << c.name;
         }
     };
     check(noRecord, "no device record");

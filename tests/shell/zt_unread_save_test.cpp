@@ -35,7 +35,7 @@ class HostFailingInSounds final : public ZT_SHELL_HOST {
 public:
     using ZT_SHELL_HOST::ZT_SHELL_HOST;
     ZT_SE_STATED StatedSe(const std::uint8_t*, std::size_t) override { return {}; } // decode to know
-    ZT_SE_DECODE DecodeSe(const std::uint8_t*, std::size_t, std::size_t) override {
+    ZT_SE_DECODE DecodeSe(const std::uint8_t*, std::size_t, std::size_t, std::size_t) override {
         throw std::runtime_error("the decoder failed");
     }
 };

@@ -1,7 +1,10 @@
 // Under a sanitizer its allocator calls the hooks installed here; otherwise malloc, calloc and
 // realloc are replaced by ones that note the request and go on to glibc's (operator new calls
-// malloc). free and the aligned forms stay glibc's, which owns every block either way.
+// malloc), or fail it where a FailingAllocations asks. free and the aligned forms stay glibc's,
+// which owns every block either way.
 #include "tests/support/largest_allocation.hpp"
+
+#include "tests/support/failing_allocations.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +41,21 @@ namespace {
 void OnMalloc(const volatile void*, std::size_t size) { Note(size); }
 void OnFree(const volatile void*) {}
 
+} // namespace
+
+namespace hvn::test {
+
+// The sanitizers' allocator cannot be made to fail a request from a hook.
+bool FailingAllocations::Possible() { return false; }
+
+FailingAllocations::FailingAllocations(std::size_t) : m_previous(SIZE_MAX) {}
+
+FailingAllocations::~FailingAllocations() = default;
+
+} // namespace hvn::test
+
+namespace {
+
 // The hooks stay for the process once installed (the sanitizers hold a few slots, never freed).
 bool InstallHooks() {
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
@@ -48,6 +66,11 @@ bool InstallHooks() {
 
 #else
 
+namespace {
+// Requests of this many bytes or more fail on this thread (FailingAllocations).
+thread_local std::size_t t_failFrom = SIZE_MAX;
+} // namespace
+
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -55,17 +78,18 @@ void* __libc_realloc(void* block, std::size_t size);
 
 void* malloc(std::size_t size) noexcept {
     Note(size);
-    return __libc_malloc(size);
+    return size >= t_failFrom ? nullptr : __libc_malloc(size);
 }
 
 void* calloc(std::size_t count, std::size_t size) noexcept {
-    Note(count != 0 && size > SIZE_MAX / count ? SIZE_MAX : count * size);
-    return __libc_calloc(count, size);
+    const std::size_t bytes = count != 0 && size > SIZE_MAX / count ? SIZE_MAX : count * size;
+    Note(bytes);
+    return bytes >= t_failFrom ? nullptr : __libc_calloc(count, size);
 }
 
 void* realloc(void* block, std::size_t size) noexcept {
     Note(size);
-    return __libc_realloc(block, size);
+    return size >= t_failFrom ? nullptr : __libc_realloc(block, size);
 }
 }
 
@@ -74,6 +98,16 @@ namespace {
 bool InstallHooks() { return true; }
 
 } // namespace
+
+namespace hvn::test {
+
+bool FailingAllocations::Possible() { return true; }
+
+FailingAllocations::FailingAllocations(std::size_t from) : m_previous(t_failFrom) { t_failFrom = from; }
+
+FailingAllocations::~FailingAllocations() { t_failFrom = m_previous; }
+
+} // namespace hvn::test
 
 #endif
 

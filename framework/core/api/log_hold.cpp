@@ -8,16 +8,18 @@ namespace {
 thread_local LogHold* t_hold = nullptr;
 } // namespace
 
-void LogHold::write() {
+void LogHold::write() { write(String()); }
+
+void LogHold::write(const String& prefix) {
     const std::vector<Entry> entries = std::exchange(m_entries, {});
     // Written where this thread's entries go now, but never back into this hold.
     LogHold* const held = t_hold;
     if (t_hold == this) t_hold = nullptr;
     for (const Entry& entry : entries) {
         if (entry.onceId) {
-            Logger.writeOnce(entry.kind, *entry.onceId, entry.text);
+            Logger.writeOnce(entry.kind, *entry.onceId, prefix + entry.text);
         } else {
-            Logger.write(entry.kind, entry.text);
+            Logger.write(entry.kind, prefix + entry.text);
         }
     }
     t_hold = held;

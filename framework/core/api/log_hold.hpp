@@ -19,6 +19,8 @@ public:
 
     // Writes the entries held, in the order they came, and empties the hold.
     void write();
+    // As write, each entry's text after `prefix` (the work's subject: "se/shot.ogg: ").
+    void write(const String& prefix);
     bool empty() const noexcept { return m_entries.empty(); }
     // Drops the entries held unwritten: the work they came from is to be done again.
     void discard() noexcept { m_entries.clear(); }

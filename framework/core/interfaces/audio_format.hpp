@@ -20,6 +20,9 @@ struct AudioStatedLength {
     size_t frames = 0;
     uint32 samplingRate = 0;
     size_t workBytes = 0;
+    // Not empty when the headers state more than the file holds: nothing decodes (frames and
+    // workBytes 0), for this reason, the line the decode would log ("Ogg Vorbis: stream ends early").
+    String damage{};
 };
 
 class IHalvernAudioFormat {
@@ -36,7 +39,7 @@ public:
     virtual Wave decode(IReader& reader, AudioFormat format) const = 0;
     // As decode, refusing a sound of more than maxFrames frames (IAudioFormat::decodeAtMost).
     virtual Wave decodeAtMost(IReader& reader, AudioFormat format, size_t maxFrames, bool& tooLong,
-                              size_t spareFrames = 0) const = 0;
+                              size_t spareFrames = 0, size_t chargedWorkBytes = 0) const = 0;
     // The length the stream states (IAudioFormat::statedLength); none when its format states none.
     virtual std::optional<AudioStatedLength> statedLength(IReader& reader, AudioFormat format) const = 0;
     virtual bool encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const = 0;

@@ -439,7 +439,7 @@ public:
         }
         return {true, file.samplesKiB * KiB, 0};
     }
-    ZT_SE_DECODE DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes) override {
+    ZT_SE_DECODE DecodeSe(const std::uint8_t* bytes, std::size_t size, std::size_t maxBytes, std::size_t) override {
         EXPECT_EQ(size, SizedFile::Size);
         const SizedFile file = SizedFile::Decode(bytes);
         {
@@ -524,7 +524,7 @@ TEST(SeDecodes, EachDecodeIsChargedBeforeItStartsInTheSoundsOrder) {
     }
     std::vector<ZT_SE_DECODED> results;
     {
-        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most) { return host.DecodeSe(b, n, most); },
+        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most, std::size_t work) { return host.DecodeSe(b, n, most, work); },
                               [&host](const std::uint8_t* b, std::size_t n) { return host.StatedSe(b, n); }, files, 4);
         for (std::size_t i = 0; i < files.size(); ++i) {
             results.push_back(decodes.Take(i));
@@ -572,7 +572,7 @@ TEST(SeDecodes, WhichSoundsTheLimitRefusesDoesNotDependOnTheWorkersTiming) {
         }
         const LedgerRoom room(20 * MiB);
         std::vector<ZT_SE_DECODED> results;
-        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most) { return host.DecodeSe(b, n, most); },
+        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most, std::size_t work) { return host.DecodeSe(b, n, most, work); },
                               [&host](const std::uint8_t* b, std::size_t n) { return host.StatedSe(b, n); }, files,
                               sizes.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -600,7 +600,7 @@ TEST(SeDecodes, ADecodeThatRunsOutOfMemoryIsRefusedAsPastTheLimit) {
     SizedHost host;
     std::vector<ZT_SE_DECODED> results;
     {
-        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most) { return host.DecodeSe(b, n, most); },
+        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most, std::size_t work) { return host.DecodeSe(b, n, most, work); },
                               [&host](const std::uint8_t* b, std::size_t n) { return host.StatedSe(b, n); },
                               {{failing.data(), failing.size()}, {failingUnstated.data(), failingUnstated.size()},
                                {fine.data(), fine.size()}},
@@ -674,10 +674,11 @@ TEST_F(GameSoundStart, SoundsDecodeSideBySideAndGetTheirVoicesAndLogLinesInOrder
         SCOPED_TRACE(start == 0 ? "first start" : "second start");
         hvn::test::LogLines log;
         ASSERT_TRUE(driver.Start(project, host));
+        // Each decode's lines name its file.
         const std::vector<std::string> expected = {
-            "decoding 0", "decoding 1",
+            "se/order0.wav: decoding 0", "se/order1.wav: decoding 1",
             "The sound effect se/order1.wav is not played: decoded, it would take more than the 32 MiB a sound effect may take",
-            "decoding 2", "decoding 3", "decoding 4"};
+            "se/order2.wav: decoding 2", "se/order3.wav: decoding 3", "se/order4.wav: decoding 4"};
         std::vector<std::string> lines;
         for (const hvn::String& line : log.lines(hvn::LogKind::Warning)) {
             lines.push_back(hvn::Unicode::ToUTF8(line));
@@ -752,6 +753,41 @@ TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
 TEST_F(GameSoundStart, UnderAHardLimitNoRefusalSaysTheVariableSetsIt) {
     ExpectRefusalsNamedOnce("hard", true,
                             U"(what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)");
+}
+
+// A file whose headers state more than it holds is damaged from them: named by its decoder's line
+// after its name, never decoded, charged nothing and refused nothing, and the sounds beside it play.
+TEST_F(GameSoundStart, AFileStatingMoreThanItHoldsIsNamedDamagedAndNeverDecoded) {
+    class DamageHost final : public SizedHost {
+    public:
+        ZT_SE_STATED StatedSe(const std::uint8_t* bytes, std::size_t size) override {
+            if (SizedFile::Decode(bytes).tag == 9) {
+                return {true, 0, 0, "Ogg Vorbis: stream ends early"};
+            }
+            return SizedHost::StatedSe(bytes, size);
+        }
+    };
+    AddSounds("damage.dat", {{"se/lying.ogg", SizedFile{1024, 0, 0, 9}.Encode()}, {"se/true.wav", SizedFile{16, 0, 0, 1}.Encode()}},
+              {"se/lying.ogg", "se/true.wav"});
+    DamageHost host;
+    hvn::test::LogLines log;
+    for (QD_SOUND* sound : sounds) {
+        ZT_LoadAsset(*sound);
+    }
+    ZT_GAME game(project);
+    game.host = &host;
+    for (QD_SOUND* sound : sounds) {
+        game.sound.sounds.Add(sound);
+    }
+    const hvn::int64 refusals = LedgerRoom::Ledger().refusals();
+    game.MakeSePlayers();
+    EXPECT_EQ(host.given.count(9), 0u) << "decoded";
+    EXPECT_EQ(sounds[0]->player, nullptr);
+    EXPECT_EQ(VoiceTag(*sounds[1]), 1);
+    const hvn::Array<hvn::String> lines = log.lines(hvn::LogKind::Warning);
+    EXPECT_EQ(hvn::test::Containing(lines, U"se/lying.ogg: Ogg Vorbis: stream ends early"), 1u);
+    EXPECT_EQ(hvn::test::Containing(lines, U"is not loaded"), 0u);
+    EXPECT_EQ(LedgerRoom::Ledger().refusals(), refusals);
 }
 
 // Sound assets that name one file, or files of the same bytes, decode once and share its samples

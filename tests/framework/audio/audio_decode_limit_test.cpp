@@ -15,6 +15,9 @@
 #include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/io/byte_array.hpp"
 #include "framework/core/io/memory_writer.hpp"
+#include "framework/audio/vorbis_setup_check.hpp"
+#include "tests/framework/audio/ogg_memory_source.hpp"
+#include "tests/support/failing_allocations.hpp"
 #include "tests/support/largest_allocation.hpp"
 #include "tests/support/ogg_pages.hpp"
 #include "tests/support/vorbis_craft.hpp"
@@ -54,19 +57,27 @@ Bytes LongWave() {
     return file;
 }
 
-// A two-second tone whose end-of-stream page states StatedFrames (the granule position
-// libvorbisfile takes as the length; with one audio page it would move the start as well).
+// Silent packets of 4,096 frames that decode to the StatedFrames its last page states.
 Bytes LongOggVorbis() {
+    test::CraftedStream stream;
+    stream.blockExponent = 13;
+    stream.audioPackets = static_cast<int>(StatedFrames / 4096) + 2;
+    stream.statedFrames = static_cast<int64>(StatedFrames);
+    return test::CraftedVorbis(stream);
+}
+
+// A two-second tone from the encoder whose end-of-stream page states `frames` (the granule
+// position libvorbisfile takes as the length; with one audio page it would move the start as well).
+Bytes ToneStating(int64 frames) {
     Wave tone(88200, Arg::samplingRate = 44100);
     for (size_t i = 0; i < tone.size(); ++i) tone[i].left = (i % 100 < 50) ? 0.25f : -0.25f;
     MemoryWriter writer;
     if (!AudioFormat_OggVorbis().encode(tone, writer, 50)) return {};
     const ByteArray encoded = writer.takeByteArray();
     Bytes file(encoded.data(), encoded.data() + encoded.size());
-    const bool stated = test::ForEachOggPage(file, [](const test::OggPageBytes& page) {
+    const bool stated = test::ForEachOggPage(file, [frames](const test::OggPageBytes& page) {
         if ((page.header[5] & 0x04) == 0) return false;
-        const int64 granule = StatedFrames;
-        std::memcpy(page.header + 6, &granule, 8);
+        std::memcpy(page.header + 6, &frames, 8);
         page.setChecksum();
         return true;
     });
@@ -229,6 +240,121 @@ TEST(AudioDecodeLimit, AnOggVorbisStreamsHeadersAreChargedBeforeLibvorbisUnpacks
     EXPECT_FALSE(AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong).empty());
     EXPECT_FALSE(tooLong);
     EXPECT_EQ(ledger.held(), held) << "given back once decoded";
+    ledger.setLimit(limit);
+}
+
+// What a file's audio packets decode bounds the length it may state: each adds at most half its
+// link's long block. A statement a second or more past that (the silence a stream that ends early
+// is padded with at most) is a stream that ends early, told from the headers: its length is not
+// read ahead and its decode allocates nothing for it, so nothing is charged for what the file
+// cannot hold. Within the second the length stands (and the decode pads or refuses it as before).
+TEST(AudioDecodeLimit, ALengthPastWhatThePacketsDecodeIsDamageKnownBeforeAnyCharge) {
+    // 64 packets of 128 frames at 8000 Hz: 8,192 frames at most.
+    const auto crafted = [](int64 stated) { return test::CraftedVorbis({.audioPackets = 64, .statedFrames = stated}); };
+    // Eight packets of 4,096 frames (28,672 stated: the first decodes none), then 16 of 128 stating
+    // `second` (on two pages: libvorbisfile counts a link of one audio page by its packets): 34,816
+    // frames at most. Each link's own block counts.
+    const auto chain = [](int64 second) {
+        return test::Chain({test::CraftedVorbis({.audioPackets = 8, .blockExponent = 13}),
+                            test::CraftedVorbis({.serial = 2, .audioPackets = 16, .statedFrames = second})});
+    };
+    const std::u32string endsEarly = U"Ogg Vorbis: stream ends early";
+    struct Case {
+        const char* name;
+        Bytes file;
+        int64 stated;          // the length when it stands
+        std::u32string damage; // else
+    };
+    const Case cases[] = {
+        {"a second less a frame past its packets", crafted(8192 + 7999), 8192 + 7999, U""},
+        {"a second past its packets", crafted(8192 + 8000), 0, endsEarly},
+        {"93 seconds", crafted(93 * 8000), 0, endsEarly},
+        {"a chain within its links' packets", chain(14143), 28672 + 14143, U""},
+        {"a chain past its links' packets", chain(14144), 0, endsEarly},
+        {"an encoded tone stating its length", ToneStating(88200), 88200, U""},
+        {"an encoded tone of 2 s stating 93 s", ToneStating(93 * 44100), 0, endsEarly},
+        {"more packets than its length holds", test::CraftedVorbis({.skippedPackets = 205}), 0,
+         U"Ogg Vorbis: more packets than its length holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        ByteArray reader;
+        reader.create(c.file.data(), c.file.size());
+        const std::optional<AudioStatedLength> stated = AudioFormat_OggVorbis().statedLength(reader);
+        ASSERT_TRUE(stated.has_value());
+        EXPECT_EQ(std::u32string(stated->damage), c.damage);
+        EXPECT_EQ(stated->frames, static_cast<size_t>(c.stated));
+        if (!c.damage.empty()) {
+            EXPECT_EQ(stated->workBytes, 0u) << "nothing decodes: nothing to charge";
+        }
+        reader.setPos(0);
+        bool tooLong = true;
+        const test::LargestAllocation largest;
+        const Wave decoded = AudioFormat_OggVorbis().decodeAtMost(reader, size_t{1} << 22, tooLong);
+        EXPECT_FALSE(tooLong);
+        if (c.damage.empty()) continue;
+        EXPECT_TRUE(decoded.empty());
+        EXPECT_LT(largest.bytes(), size_t{1} << 20) << "allocated for the stated length";
+    }
+}
+
+// A buffer libogg cannot have is memory, not the end of the file: the check throws std::bad_alloc,
+// as an allocation that fails (the runtime names such a sound refused for memory), where it said
+// "no Ogg stream" and the file was taken for damaged.
+TEST(AudioDecodeLimit, ABufferLiboggCannotHaveIsAFailedAllocationNotTheFilesEnd) {
+    if (!test::FailingAllocations::Possible()) GTEST_SKIP() << "this build's allocator fails no request";
+    const Bytes file = test::CraftedVorbis({});
+    ByteArray reader;
+    reader.create(file.data(), file.size());
+    {
+        // libogg's read buffer is the check's first request of 64 KiB.
+        const test::FailingAllocations failing(size_t{64} << 10);
+        EXPECT_THROW(test::VorbisFault(file), std::bad_alloc);
+        bool tooLong = false;
+        EXPECT_THROW(AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong), std::bad_alloc);
+        reader.setPos(0);
+        EXPECT_FALSE(AudioFormat_OggVorbis().statedLength(reader).has_value()) << "decoded in its turn instead";
+    }
+    EXPECT_EQ(test::VorbisFault(file), "");
+    reader.setPos(0);
+    bool tooLong = true;
+    EXPECT_FALSE(AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong).empty());
+}
+
+// What libvorbis unpacks of the headers is charged while the file is open, past what the caller
+// says it holds for them (the work its read-ahead length stated): a decode told of no charge
+// takes all of it, where it took the first 4 MiB for the caller's.
+TEST(AudioDecodeLimit, AnOggVorbisFilesHeadersAreChargedWhileItIsOpen) {
+    const Bytes file = test::CraftedVorbis({.books = {test::CraftedBook{}, test::CraftedBook{65536, 4}}});
+    ByteArray reader;
+    reader.create(file.data(), file.size());
+    const std::optional<AudioStatedLength> stated = AudioFormat_OggVorbis().statedLength(reader);
+    ASSERT_TRUE(stated.has_value());
+    const auto work = static_cast<int64>(stated->workBytes);
+    ASSERT_GT(work, int64{1} << 20);
+    MemoryLedger& ledger = MemoryLedger::Process();
+    const int64 limit = ledger.limit();
+    const int64 held = ledger.held();
+    const auto decodes = [&](size_t charged) {
+        reader.setPos(0);
+        bool tooLong = true;
+        try {
+            return !AudioFormat_OggVorbis().decodeAtMost(reader, MaxFrames, tooLong, 0, charged).empty();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
+    ledger.setLimit(held + work - 1);
+    EXPECT_FALSE(decodes(0)) << "the headers were not charged";
+    ledger.setLimit(held + work);
+    EXPECT_TRUE(decodes(0));
+    EXPECT_EQ(ledger.held(), held) << "given back once decoded";
+    {
+        const LedgerCharge callers = LedgerCharge::Try(work);
+        ASSERT_TRUE(callers.ok());
+        EXPECT_TRUE(decodes(static_cast<size_t>(work))) << "the caller's charge was charged again";
+    }
     ledger.setLimit(limit);
 }
 
