@@ -432,6 +432,7 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std:
     }
     if (limit.refused) {
         refused = true;
+        picture->m_refused = true;
         const auto needed = static_cast<std::int64_t>(limit.neededBytes);
         if (limit.refusedData && (pixels.memoryRefused || limit.allocationFailed)) {
             if (!pixels.memoryRefused) {

@@ -85,6 +85,9 @@ public:
     std::int32_t Width() const noexcept { return m_width; }
     std::int32_t Height() const noexcept { return m_height; }
     bool IsEmpty() const noexcept { return m_width == 0 || m_height == 0; }
+    // Whether the memory limit refused it (the ledger, or an allocation that failed): held empty,
+    // and left out of the frame, where one that does not decode draws as the null texture.
+    bool Refused() const noexcept { return m_refused; }
     // What this picture holds in the ledger.
     std::int64_t HeldBytes() const noexcept { return m_charge.bytes(); }
 
@@ -106,6 +109,7 @@ private:
     hvn::LedgerCharge m_charge;
     SHARING m_sharing = SHARING::NONE;
     KEY m_key;
+    bool m_refused = false;
 };
 
 // A picture a reference would decode when finished: its file's name and bytes (held by the
