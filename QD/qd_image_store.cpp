@@ -223,8 +223,10 @@ QD_IMAGE_STORE::PIXELS QD_IMAGE_STORE::DecodePixels(hvn::IReader& reader, hvn::I
         m_fileDecodes.fetch_add(1, std::memory_order_relaxed);
     }
     if (out.limit.refused || out.image.isEmpty()) {
-        // A picture that failed holds nothing: what its codec was given went with its buffers.
+        // A picture that failed or was refused holds nothing: what its codec was given went with
+        // its buffers, in the decode ahead's gate too, so the pictures after it find that room.
         out.charge.reset();
+        out.gated.reset();
     } else {
         if (keepFor != nullptr) {
             KeepBase(*keepFor, out.image, gate);
@@ -433,6 +435,7 @@ std::shared_ptr<QD_DECODED_IMAGE> QD_IMAGE_STORE::Make(PIXELS pixels, const std:
     }
     if (limit.refused) {
         refused = true;
+        picture->m_refused = true;
         const auto needed = static_cast<std::int64_t>(limit.neededBytes);
         if (limit.refusedData && (pixels.memoryRefused || limit.allocationFailed)) {
             if (!pixels.memoryRefused) {

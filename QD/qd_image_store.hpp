@@ -30,10 +30,10 @@
 // texture alone, or its pixels). An allocation of the decode that fails (std::bad_alloc, a
 // library's out-of-memory error) refuses the picture the same way.
 //
-// Failures: bytes that do not decode give an empty picture that is charged the pixels its decode
-// was given (the work spent, counted like a held picture) and is shared by every reference to the
-// file, whatever its colour key, while one holds it: a failing file is decoded once, not once a
-// key or bank. The log names it once.
+// Failures: bytes that do not decode (a file too short for the picture its header states is
+// found so before anything is charged) give an empty picture that holds nothing, shared by every
+// reference to the file, whatever its colour key, while one holds it: a failing file is decoded
+// once, not once a key or bank. The log names it once. A refused picture (Refused()) is not drawn.
 //
 // Side by side: the pictures a stage is about to finish may be decoded ahead on worker threads
 // (AHEAD); each reference's Decode then takes its pixels, in the order it would have decoded them,
@@ -85,6 +85,9 @@ public:
     std::int32_t Width() const noexcept { return m_width; }
     std::int32_t Height() const noexcept { return m_height; }
     bool IsEmpty() const noexcept { return m_width == 0 || m_height == 0; }
+    // Whether the memory limit refused it (the ledger, or an allocation that failed): held empty,
+    // and left out of the frame, where one that does not decode draws as the null texture.
+    bool Refused() const noexcept { return m_refused; }
     // What this picture holds in the ledger.
     std::int64_t HeldBytes() const noexcept { return m_charge.bytes(); }
 
@@ -106,6 +109,7 @@ private:
     hvn::LedgerCharge m_charge;
     SHARING m_sharing = SHARING::NONE;
     KEY m_key;
+    bool m_refused = false;
 };
 
 // A picture a reference would decode when finished: its file's name and bytes (held by the

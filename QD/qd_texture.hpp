@@ -83,6 +83,9 @@ public:
     bool HasImage() const noexcept { return m_image != nullptr; }
     // Whether the image made has pixels: false for bytes that did not decode or were refused.
     bool IsDecoded() const noexcept { return m_image != nullptr && !m_image->IsEmpty(); }
+    // Whether the memory limit left its picture out: its file's bytes were refused, or its
+    // decode was. Such a picture is not drawn at all.
+    bool IsRefused() const noexcept { return m_image != nullptr ? m_image->Refused() : m_media.Refused(); }
     // The decoded pixels, kept only where no texture is made of them (see QD_IMAGE_STORE); null
     // before Finish and after the last release. Empty when the bytes did not decode.
     const hvn::Image* GetImage() const noexcept { return m_image ? m_image->Pixels() : nullptr; }

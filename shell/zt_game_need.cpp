@@ -1,7 +1,9 @@
 #include "shell/zt_game_need.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/runtime/zt_sound.hpp"
+#include "framework/core/api/log_hold.hpp"
 #include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/ireader.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/media/image_format.hpp"
 #include "shell/zt_se_voice.hpp"
@@ -23,10 +27,73 @@ constexpr std::size_t kPictureHead = std::size_t{256} << 10;
 // A sound effect's file is short; one past this is counted as unknown rather than read whole.
 constexpr std::size_t kMostSoundFile = std::size_t{8} << 20;
 
-// A picture's pixels as its texture holds them; nothing known when its header does not tell.
+// The head of a file, read as the whole of it: its size is the file's, and what lies past the head
+// reads as the end of the file. A codec tests what a header states against the size before it
+// reads on.
+class HEAD_READER final : public hvn::IReader {
+public:
+    HEAD_READER(std::span<const std::uint8_t> head, std::int64_t size) : m_head(head), m_size(size) {}
+    bool isOpen() const override { return true; }
+    hvn::int64 size() const override { return m_size; }
+    hvn::int64 getPos() const override { return m_pos; }
+    bool setPos(hvn::int64 pos) override {
+        if (pos < 0 || pos > m_size) {
+            return false;
+        }
+        m_pos = pos;
+        return true;
+    }
+    hvn::int64 skip(hvn::int64 offset) override {
+        m_pos = std::clamp<hvn::int64>(m_pos + offset, 0, m_size);
+        return m_pos;
+    }
+    hvn::int64 read(void* dst, hvn::int64 pos, hvn::int64 size) override {
+        const hvn::int64 got = lookahead(dst, pos, size);
+        m_pos = pos + got;
+        return got;
+    }
+    hvn::int64 read(void* dst, hvn::int64 size) override { return read(dst, m_pos, size); }
+    bool supportsLookahead() const override { return true; }
+    hvn::int64 lookahead(void* dst, hvn::int64 pos, hvn::int64 size) const override {
+        const auto held = static_cast<hvn::int64>(m_head.size());
+        if (pos < 0 || pos >= held || size <= 0) {
+            return 0;
+        }
+        const hvn::int64 got = std::min(size, held - pos);
+        std::memcpy(dst, m_head.data() + pos, static_cast<std::size_t>(got));
+        return got;
+    }
+    hvn::int64 lookahead(void* dst, hvn::int64 size) const override { return lookahead(dst, m_pos, size); }
+
+private:
+    std::span<const std::uint8_t> m_head;
+    hvn::int64 m_size;
+    hvn::int64 m_pos = 0;
+};
+
+// Whether the file can hold the picture its header states, as its codec tests it before the
+// picture is charged: asked for nothing, the decode stops at its first charge, which a file that
+// cannot hold its picture never reaches. Its log lines are the decode's own, not the count's.
+bool HoldsStatedPicture(const hvn::IHalvernImageFormat& registry, hvn::IReader& reader, const hvn::FilePath& path) {
+    hvn::ImageDecodeLimit asksNothing;
+    asksNothing.reserve = [](std::uint64_t, hvn::ImageDecodeLimit::Holding) { return false; };
+    hvn::LogHold log;
+    {
+        const hvn::LogHold::Scope held(log);
+        const hvn::ImageFormat format = registry.getFormatFromReader(reader, path);
+        (void)registry.decode(reader, format, asksNothing);
+    }
+    log.discard();
+    return asksNothing.refused;
+}
+
+// A picture's pixels as its texture holds them, at the size its header states when its file can
+// hold that (nothing when it cannot: it never decodes); nothing known when its header does not
+// tell.
 bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& name, std::int64_t& bytes) {
     std::vector<std::uint8_t> head;
-    if (!QD_ARCHIVE::ReadHead(name.c_str(), kPictureHead, head) || head.empty()) {
+    std::uint64_t whole = 0;
+    if (!QD_ARCHIVE::ReadHead(name.c_str(), kPictureHead, head, &whole) || head.empty()) {
         return false;
     }
     if (registry == nullptr) {
@@ -39,7 +106,8 @@ bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& n
     if (size.x <= 0 || size.y <= 0) {
         return false;
     }
-    bytes = std::int64_t{size.x} * size.y * 4;
+    HEAD_READER file(head, static_cast<hvn::int64>(std::max<std::uint64_t>(whole, head.size())));
+    bytes = HoldsStatedPicture(*registry, file, path) ? std::int64_t{size.x} * size.y * 4 : 0;
     return true;
 }
 

@@ -2,7 +2,9 @@
 // What a whole game asks of the memory limit, counted from what its project names: the fixed
 // holdings the start counted (the player's own, the headroom, the pools, the targets' and music's
 // room, the toolkit's face), each picture file's pixels at the size its header states (4 bytes a
-// pixel, its texture), each sound file's samples at the length its headers state. Each file is
+// pixel, its texture) when its file can hold that, as its codec tests it before a decode is
+// charged (nothing for one that cannot: it never decodes), each sound file's samples at the
+// length its headers state. Each file is
 // counted once. The figure the memory notice advises from: what the refusals so far show leaves
 // out what was never asked for (a stage after a refused demo).
 // Application thread; reads the headers through the archive layer (a picture's first 256 KiB, a

@@ -6,7 +6,7 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/text/unicode.hpp"
 
-std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB,
+std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughBytes,
                                               bool atLeast, const std::optional<hvn::HardMemoryLimit>& hard) {
     // Shown rounded up past the limit when it rounds to the limit's figure: it is past it.
     std::int64_t shown = askedBytes;
@@ -18,22 +18,57 @@ std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int6
                               hvn::FormatMemorySize(shown) +
                               " of memory, past the limit of " + hvn::FormatMemorySize(limitBytes) +
                               ": some pictures or sounds are left out.";
-    const std::int64_t gib = std::int64_t{1} << 30;
     std::string second;
-    if (hard && enoughGiB > hard->left() / gib) {
-        second = "To play it whole, it needs " + std::string(atLeast ? "at least " : "") + std::to_string(enoughGiB) +
-                 " GiB, past " + hard->shown() + ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it.";
+    if (hard && enoughBytes > hard->left()) {
+        second = "To play it whole, it needs " + std::string(atLeast ? "at least " : "") +
+                 ZT_MemoryLimitText(enoughBytes, true) + ", past " + hard->shown() +
+                 ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it.";
     } else {
-        second = "To play it whole, start the player with HALVERN_MEMORY_LIMIT=" + std::to_string(enoughGiB) +
-                 "G (or more).";
+        second = "To play it whole, start the player with HALVERN_MEMORY_LIMIT=" + ZT_MemoryLimitText(enoughBytes, false) +
+                 " (or more).";
     }
     return {hvn::Unicode::FromUTF8(first), hvn::Unicode::FromUTF8(second)};
 }
 
-std::int64_t ZT_EnoughMemoryGiB(std::int64_t limitBytes, std::int64_t askedBytes) {
+std::vector<hvn::String> ZT_WrapNoticeLines(std::span<const hvn::String> lines, double width,
+                                            const std::function<double(const hvn::String&)>& measure) {
+    std::vector<hvn::String> out;
+    for (const hvn::String& line : lines) {
+        hvn::String current;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            const std::size_t space = std::min(line.find(U' ', start), line.size());
+            const hvn::String word = line.substr(start, space - start);
+            hvn::String longer = current.empty() ? word : current + U" " + word;
+            if (!current.empty() && measure(longer) > width) {
+                out.push_back(std::move(current));
+                longer = word;
+            }
+            current = std::move(longer);
+            start = space + 1;
+        }
+        out.push_back(std::move(current));
+    }
+    return out;
+}
+
+std::int64_t ZT_EnoughMemory(std::int64_t limitBytes, std::int64_t askedBytes) {
+    const std::int64_t mib = std::int64_t{1} << 20;
     const std::int64_t gib = std::int64_t{1} << 30;
-    // The headroom is a fixed figure, in what is asked already.
-    return std::max((askedBytes + gib - 1) / gib, limitBytes / gib + 1);
+    // The headroom is a fixed figure, in what is asked already. The next whole MiB past the limit
+    // and the asked figure, while that is under 1 GiB; past it, MiB would read as false precision.
+    const std::int64_t inMiB = std::max((askedBytes + mib - 1) / mib, limitBytes / mib + 1) * mib;
+    if (inMiB < gib) {
+        return inMiB;
+    }
+    return std::max((askedBytes + gib - 1) / gib, limitBytes / gib + 1) * gib;
+}
+
+std::string ZT_MemoryLimitText(std::int64_t bytes, bool spaced) {
+    const std::int64_t gib = std::int64_t{1} << 30;
+    const bool inGiB = bytes % gib == 0;
+    const std::int64_t count = inGiB ? bytes / gib : bytes >> 20;
+    return std::to_string(count) + (spaced ? (inGiB ? " GiB" : " MiB") : (inGiB ? "G" : "M"));
 }
 
 std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
@@ -57,15 +92,15 @@ std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
         // frame's geometry) asked past the limit when it came, whatever is held now.
         const std::int64_t asked =
             std::max({m_ledger.held() + refusedFiles, m_whole.bytes, m_ledger.mostAsked()});
-        const std::int64_t enough = ZT_EnoughMemoryGiB(m_ledger.limit(), asked);
+        const std::int64_t enough = ZT_EnoughMemory(m_ledger.limit(), asked);
         // A floor when a refused file was never read, unless the whole game was counted from its
         // files' headers.
         const bool atLeast = m_unread != nullptr && m_unread() && !(m_whole.complete && m_whole.bytes >= asked);
         // Told again for a higher limit, or once the figure first becomes a floor.
-        if (enough > m_advisedGiB || (atLeast && !m_toldAtLeast)) {
-            m_advisedGiB = std::max(enough, m_advisedGiB);
+        if (enough > m_advisedBytes || (atLeast && !m_toldAtLeast)) {
+            m_advisedBytes = std::max(enough, m_advisedBytes);
             m_toldAtLeast = m_toldAtLeast || atLeast;
-            m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, m_advisedGiB, atLeast,
+            m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, m_advisedBytes, atLeast,
                                            m_hard != nullptr ? m_hard() : std::nullopt);
             m_framesLeft = kFramesShown;
             for (const hvn::String& line : m_lines) {

@@ -18,16 +18,24 @@
 #include "framework/core/text/string.hpp"
 
 // The notice's lines for a game that asks `askedBytes` in all, or `atLeast` that when the figure
-// is a floor, under `limitBytes`; `enoughGiB` is the advised limit. When the advice passes `hard`,
-// a limit the kernel holds the process to (a cgroup's, RLIMIT_AS), HALVERN_MEMORY_LIMIT cannot
-// take effect: the second line names that limit instead.
-std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughGiB,
+// is a floor, under `limitBytes`; `enoughBytes` is the advised limit (ZT_EnoughMemory). When the
+// advice passes `hard`, a limit the kernel holds the process to (a cgroup's, RLIMIT_AS),
+// HALVERN_MEMORY_LIMIT cannot take effect: the second line names that limit instead.
+std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int64_t askedBytes, std::int64_t enoughBytes,
                                               bool atLeast = false,
                                               const std::optional<hvn::HardMemoryLimit>& hard = std::nullopt);
 
-// The least whole GiB of limit that holds `askedBytes` (the headroom in them), and more than
-// `limitBytes`.
-std::int64_t ZT_EnoughMemoryGiB(std::int64_t limitBytes, std::int64_t askedBytes);
+// `lines` broken at spaces so that each fits `width`, `measure` giving a text's width: whole, in a
+// window of any size. A word wider than `width` stands on a line of its own.
+std::vector<hvn::String> ZT_WrapNoticeLines(std::span<const hvn::String> lines, double width,
+                                            const std::function<double(const hvn::String&)>& measure);
+
+// The next limit past `limitBytes` that holds `askedBytes` (the headroom in them), in the unit
+// that says it best: whole MiB below 1 GiB, whole GiB from there.
+std::int64_t ZT_EnoughMemory(std::int64_t limitBytes, std::int64_t askedBytes);
+// A limit ZT_EnoughMemory gave, as HALVERN_MEMORY_LIMIT takes it ("476M", "2G"), or, `spaced`,
+// as text ("476 MiB", "2 GiB").
+std::string ZT_MemoryLimitText(std::int64_t bytes, bool spaced);
 
 class ZT_MEMORY_NOTICE {
 public:
@@ -72,6 +80,6 @@ private:
     std::int32_t m_quiet = 0;        // frames since either changed
     bool m_wholeCounted = false;
     WHOLE_GAME m_whole;
-    std::int64_t m_advisedGiB = 0; // the limit the last notice advised
+    std::int64_t m_advisedBytes = 0; // the limit the last notice advised
     bool m_toldAtLeast = false;    // whether a notice told its figure as a floor
 };

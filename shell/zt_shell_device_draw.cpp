@@ -62,6 +62,9 @@ void ZT_SHELL_DEVICE::DrawPrimitives(std::int32_t kind, std::int32_t count, cons
     if (TextureIsTarget) {
         image = TargetTexture ? &*TargetTexture : nullptr;
     } else if (texture != nullptr) {
+        if (texture->IsRefused()) {
+            return; // the memory limit left it out: not shown, not a yellow block in its place
+        }
         image = m_sink.TextureOf(*texture);
         if (image == nullptr) {
             // An image that did not decode draws with the null texture.

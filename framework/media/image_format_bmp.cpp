@@ -108,7 +108,6 @@ Image ImageFormat_BMP::decode(IReader& reader, ImageDecodeLimit& limit) const {
                         FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
-    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
     const uint32 bitsPerPixel = ReadLE16(header + 28);
     if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32) {
         LogCodecFailure(U"ImageFormat_BMP::decode()",
@@ -129,12 +128,16 @@ Image ImageFormat_BMP::decode(IReader& reader, ImageDecodeLimit& limit) const {
     const int64 pixelOffset = ReadLE32(header + 10);
     const int64 gap = std::max<int64>(pixelOffset - HeaderSize - paletteBytes, 0);
 
-    // The decode's work: a batch of stored rows.
+    // The rows are stored uncompressed: a file too short for them is damaged, told before the
+    // limit is asked for pixels it cannot hold.
     const int64 stride = Stride(width, bitsPerPixel);
-    if (!limit.admitsWork(static_cast<uint64>(stride * RowsPerBatch))) return Image();
-    // Check that all the pixel data is there before allocating for it.
     if (reader.size() - reader.getPos() < paletteBytes + gap + stride * height) {
         Fail(U"the pixel data is truncated");
+        return Image();
+    }
+    // The decode's work: a batch of stored rows.
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height)) ||
+        !limit.admitsWork(static_cast<uint64>(stride * RowsPerBatch))) {
         return Image();
     }
 

@@ -164,14 +164,15 @@ Image ImageFormat_GIF::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
+    // A file too short for the frame's codes is damaged, told before the limit is asked.
+    if ((reader.size() - reader.getPos()) * MaxLzwRatio < frameWidth * frameHeight) {
+        LogCodecFailure(function, U"the pixel data is truncated");
+        return Image();
+    }
     // giflib's own state is a few tables of 4096 codes whatever the picture; the decode's work is
     // a row of indices.
     if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height)) ||
         !limit.admitsWork(static_cast<uint64>(frameWidth))) {
-        return Image();
-    }
-    if ((reader.size() - reader.getPos()) * MaxLzwRatio < frameWidth * frameHeight) {
-        LogCodecFailure(function, U"the pixel data is truncated");
         return Image();
     }
 

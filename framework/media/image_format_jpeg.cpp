@@ -72,7 +72,80 @@ struct JpegContext {
     uint64 maxScans = MaxScans;
     char message[JMSG_LENGTH_MAX] = {};
     char warning[JMSG_LENGTH_MAX] = {}; // the first one
+    bool damaged = false;               // a warning lost data
 };
+
+// The blocks a frame header (SOF) states and where the first scan's data begins, as far as the
+// markers can be walked in the reader's bytes; `known` false otherwise (libjpeg then decides).
+struct StatedBlocks {
+    bool known = false;
+    bool arithmetic = false; // its coder may hold far more than a block a bit
+    uint64 blocks = 0;
+    int64 scanStart = 0; // from the reader's position
+};
+
+StatedBlocks ReadStatedBlocks(const IReader& reader) {
+    StatedBlocks stated;
+    const int64 total = reader.size() - reader.getPos();
+    uint8 marker[4];
+    if (reader.lookahead(marker, 2) < 2 || marker[0] != 0xFF || marker[1] != 0xD8) return stated;
+    bool haveFrame = false;
+    for (int64 p = 2; p + 4 <= total;) {
+        if (reader.lookahead(marker, reader.getPos() + p, 4) < 4 || marker[0] != 0xFF) return stated;
+        if (marker[1] == 0xFF) { // fill bytes before a marker
+            ++p;
+            continue;
+        }
+        const int64 length = ReadBE16(marker + 2);
+        if (length < 2) return stated;
+        if (IsStartOfFrame(marker[1]) && !haveFrame) {
+            uint8 frame[6 + 3 * 255];
+            const int64 want = std::min<int64>(length - 2, sizeof(frame));
+            if (want < 6 || reader.lookahead(frame, reader.getPos() + p + 4, want) < want) return stated;
+            const uint64 height = ReadBE16(frame + 1);
+            const uint64 width = ReadBE16(frame + 3);
+            const int64 components = frame[5];
+            // A size no picture may have is the decode's to name.
+            if (width < 1 || height < 1 || width > Image::MaxSide || height > Image::MaxSide) return stated;
+            if (components < 1 || 6 + 3 * components > want) return stated;
+            uint64 maxH = 1;
+            uint64 maxV = 1;
+            for (int64 c = 0; c < components; ++c) {
+                maxH = std::max<uint64>(maxH, frame[6 + 3 * c + 1] >> 4);
+                maxV = std::max<uint64>(maxV, frame[6 + 3 * c + 1] & 0x0F);
+            }
+            for (int64 c = 0; c < components; ++c) {
+                const uint64 h = std::max<uint64>(frame[6 + 3 * c + 1] >> 4, 1);
+                const uint64 v = std::max<uint64>(frame[6 + 3 * c + 1] & 0x0F, 1);
+                const uint64 across = (width * h + maxH - 1) / maxH;
+                const uint64 down = (height * v + maxV - 1) / maxV;
+                stated.blocks += ((across + 7) / 8) * ((down + 7) / 8);
+            }
+            stated.arithmetic = marker[1] >= 0xC9;
+            haveFrame = true;
+        }
+        if (marker[1] == 0xDA) { // start of scan: its data follows the header
+            if (!haveFrame) return stated;
+            stated.scanStart = p + 2 + length;
+            stated.known = stated.scanStart <= total;
+            return stated;
+        }
+        if (marker[1] == 0xD9) return stated;
+        p += 2 + length;
+    }
+    return stated;
+}
+
+// Whether the bytes from the first scan on can hold the blocks the frame states: a Huffman-coded
+// block's DC difference takes a bit at least, in the first scan of a sequential picture and the
+// DC scans of a progressive one, however flat the picture (a flat colour takes about 6 bits a
+// block with the usual tables, 2 with optimised ones).
+bool HoldsStatedBlocks(const IReader& reader) {
+    const StatedBlocks stated = ReadStatedBlocks(reader);
+    if (!stated.known || stated.arithmetic) return true;
+    const int64 scanBytes = reader.size() - reader.getPos() - stated.scanStart;
+    return static_cast<uint64>(std::max<int64>(scanBytes, 0)) * 8 >= stated.blocks;
+}
 
 JpegContext& ContextOf(j_common_ptr cinfo) {
     return *static_cast<JpegContext*>(cinfo->client_data);
@@ -84,10 +157,24 @@ void OnJpegError(j_common_ptr cinfo) {
     std::longjmp(context.jump, 1);
 }
 
-// Warnings (level -1: corrupt data the library goes past) are kept for the log; traces dropped.
+// The warnings that mean the picture's data is missing or wrong: libjpeg would go on and fill the
+// rest grey, so the file is damaged. Extraneous bytes between segments, an unknown colour
+// transform or JFIF revision leave the picture whole.
+bool LosesData(int code) noexcept {
+    return code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF || code == JWRN_MUST_RESYNC ||
+           code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE || code == JWRN_BOGUS_PROGRESSION;
+}
+
+// Warnings (level -1: corrupt data the library goes past) are kept for the log, and one that
+// loses data ends the decode as an error; traces dropped.
 void OnJpegMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
     JpegContext& context = ContextOf(cinfo);
+    if (LosesData(cinfo->err->msg_code)) {
+        cinfo->err->format_message(cinfo, context.message);
+        context.damaged = true;
+        std::longjmp(context.jump, 1);
+    }
     if (cinfo->err->num_warnings++ == 0) cinfo->err->format_message(cinfo, context.warning);
 }
 
@@ -200,6 +287,11 @@ Point ImageFormat_JPEG::getSize(const IReader& reader) const {
 
 Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_JPEG::decode()";
+    // A file too short for its blocks is damaged: told before its copy or pixels are asked for.
+    if (!HoldsStatedBlocks(reader)) {
+        LogCodecFailure(function, U"the scan data is truncated");
+        return Image();
+    }
     std::vector<uint8> data;
     if (!detail::ReadRest(reader, data, limit) || data.empty()) {
         if (!limit.refused) LogCodecFailure(function, U"the data could not be read");
@@ -217,7 +309,7 @@ Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
     const JpegResult result = DecodeJpeg(d, context, data, limit, image, rows);
     switch (result) {
     case JpegResult::Ok:
-        // Corrupt data the library went past (stray bytes, a cut-off scan) leaves a usable picture.
+        // Stray bytes the library went past leave a usable picture.
         if (context.warning[0] != '\0') {
             Logger.write(LogKind::Warning, String(function) + U": " + Unicode::Widen(context.warning));
         }
@@ -239,8 +331,9 @@ Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
         return Image();
     }
     LogCodecFailure(function, Unicode::Widen(context.message));
-    // An error after some rows keeps them; before any, nothing was decoded.
-    return rows > 0 ? image : Image();
+    // An error after some rows keeps them; before any, nothing was decoded. Data lost is a damaged
+    // file, not a picture grey where it was lost.
+    return rows > 0 && !context.damaged ? image : Image();
 }
 
 bool ImageFormat_JPEG::encode(const Image& image, IWriter& writer) const {

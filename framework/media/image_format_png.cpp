@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -22,6 +23,8 @@ constexpr uint8 Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Deflate cannot expand data by more than about 1032:1, so a stream shorter than
 // rawBytes / MaxDeflateRatio cannot hold the image: it is refused before the pixels are allocated.
 constexpr int64 MaxDeflateRatio = 1032;
+// The signature and the IHDR chunk, which every PNG starts with.
+constexpr int64 SignatureAndHeaderBytes = 8 + 25;
 // A chunk stating more is refused (IDAT aside: libpng allows it what the picture's size needs).
 constexpr png_alloc_size_t MaxChunkBytes = 8 * 1024 * 1024;
 // libpng's words for a chunk past MaxChunkBytes, which it only warns about.
@@ -88,23 +91,55 @@ struct WriteStructs {
 
 enum class DecodeResult { Ok, Failed, TooLarge, OverLimit, Truncated };
 
-// The size the IHDR states, when the data starts with one; (0, 0) otherwise.
-void StatedSize(const IReader& reader, png_uint_32& width, png_uint_32& height) {
-    uint8 header[24];
-    width = height = 0;
-    if (reader.lookahead(header, sizeof(header)) < static_cast<int64>(sizeof(header))) return;
-    if (std::memcmp(header + 12, "IHDR", 4) != 0) return;
-    width = png_get_uint_32(header + 16);
-    height = png_get_uint_32(header + 20);
+// What the IHDR states, when the data starts with one: the size, and the raw (filtered,
+// uncompressed) bytes of its rows, 0 for a colour type PNG does not have (libpng refuses it).
+struct Stated {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int64 rawBytes = 0;
+};
+
+Stated StatedHeader(const IReader& reader) {
+    uint8 header[26];
+    Stated stated;
+    if (reader.lookahead(header, sizeof(header)) < static_cast<int64>(sizeof(header))) return stated;
+    if (std::memcmp(header + 12, "IHDR", 4) != 0) return stated;
+    stated.width = png_get_uint_32(header + 16);
+    stated.height = png_get_uint_32(header + 20);
+    const int64 bitDepth = header[24];
+    int64 channels = 0;
+    switch (header[25]) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE: channels = 1; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
+    case PNG_COLOR_TYPE_RGB: channels = 3; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+    default: break;
+    }
+    // Interlacing adds a little more; the bound takes the least.
+    const int64 rowBytes = (int64{stated.width} * channels * bitDepth + 7) / 8;
+    stated.rawBytes = int64{stated.height} * (rowBytes + 1);
+    return stated;
+}
+
+// Whether the bytes after the IHDR can hold the rows it states: no real picture comes nearer
+// the deflate bound than a flat colour (about 1000:1).
+bool HoldsStatedRows(const IReader& reader, const Stated& stated) {
+    const int64 afterHeader = reader.size() - reader.getPos() - SignatureAndHeaderBytes;
+    return std::max<int64>(afterHeader, 0) * MaxDeflateRatio >= stated.rawBytes;
 }
 
 // Everything that may longjmp happens here; `image`, `s` and `context` live in the caller.
 DecodeResult Decode(ReadStructs& s, PngContext& context, ImageDecodeLimit& limit, Image& image, png_uint_32& width,
                     png_uint_32& height) {
     // The size is checked from the header before libpng reads anything: a refused picture costs
-    // nothing of what follows its IHDR.
-    StatedSize(*context.reader, width, height);
+    // nothing of what follows its IHDR. A file too short for the rows it states is damaged, not
+    // a picture the limit refuses: it is tested first.
+    const Stated stated = StatedHeader(*context.reader);
+    width = stated.width;
+    height = stated.height;
     if (width > Image::MaxSide || height > Image::MaxSide) return DecodeResult::TooLarge;
+    if (!HoldsStatedRows(*context.reader, stated)) return DecodeResult::Truncated;
     if (!limit.admits(width, height)) return DecodeResult::OverLimit;
 
     if (setjmp(png_jmpbuf(s.png))) return DecodeResult::Failed;

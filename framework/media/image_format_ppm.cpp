@@ -272,7 +272,6 @@ Image ImageFormat_PPM::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", h.width, h.height));
         return Image();
     }
-    if (!limit.admits(static_cast<uint64>(h.width), static_cast<uint64>(h.height))) return Image();
     // 0 would divide by zero; binary samples are one byte each.
     const int64 maxAllowed = h.variant == 5 || h.variant == 6 ? 255 : MaxSampleValue;
     if (h.maxValue < 1 || h.maxValue > maxAllowed) {
@@ -281,6 +280,8 @@ Image ImageFormat_PPM::decode(IReader& reader, ImageDecodeLimit& limit) const {
     }
     const uint8* pixels = data.data() + h.dataStart;
     const std::size_t available = data.size() - h.dataStart;
+    // Binary samples are stored one byte each: a file too short for them is damaged, told before
+    // the limit is asked. (Text and bitmap data that ends early keeps what was read.)
     if (h.variant == 5 || h.variant == 6) {
         const auto needed = static_cast<std::size_t>(h.width * h.height * (h.variant == 6 ? 3 : 1));
         if (available < needed) {
@@ -288,6 +289,7 @@ Image ImageFormat_PPM::decode(IReader& reader, ImageDecodeLimit& limit) const {
             return Image();
         }
     }
+    if (!limit.admits(static_cast<uint64>(h.width), static_cast<uint64>(h.height))) return Image();
 
     Image image(static_cast<std::size_t>(h.width), static_cast<std::size_t>(h.height));
     switch (h.variant) {

@@ -59,15 +59,18 @@ Image ImageFormat_TGA::decode(IReader& reader, ImageDecodeLimit& limit) const {
         FailTga(FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
-    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
     // The image ID, then a colour map if the file carries one next to its true-colour pixels.
     const int64 idLength = header[0];
     const int64 mapBytes = header[1] == 1 ? int64{ReadTgaLE16(header + 5)} * ((header[7] + 7) / 8) : 0;
     const int64 bytesPerPixel = bitsPerPixel / 8;
     const int64 stride = width * bytesPerPixel;
-    if (!limit.admitsWork(static_cast<uint64>(stride))) return Image(); // a stored row
+    // Stored uncompressed: a file too short for its rows is damaged, told before the limit is asked.
     if (reader.size() - reader.getPos() < idLength + mapBytes + stride * height) {
         FailTga(U"the pixel data is truncated");
+        return Image();
+    }
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height)) ||
+        !limit.admitsWork(static_cast<uint64>(stride))) { // a stored row
         return Image();
     }
     reader.skip(idLength + mapBytes);

@@ -82,6 +82,27 @@ uint64 WebPWork(const WebPBitstreamFeatures& features) {
     return width * 256 + (features.has_alpha ? pixels + argb : 0);
 }
 
+// Bytes looked ahead for the headers: the RIFF, VP8X and VP8 or VP8L headers, and the chunks
+// before them that WebPGetFeatures walks.
+constexpr std::size_t HeadBytes = 4096;
+
+// Whether the file's `bytes` can hold the picture its headers state. An animation is never
+// decoded. A lossy picture's key frame codes each 16 x 16 macroblock's modes with fixed
+// probabilities, at least 3 bits whatever the picture: a bit a macroblock is the bound. A lossless
+// stream may code a flat picture in no bits a pixel: its bound is its headers, read later.
+bool HoldsStated(const WebPBitstreamFeatures& features, int64 bytes, const char32_t* function) {
+    if (features.has_animation) {
+        LogCodecFailure(function, StatusText(VP8_STATUS_UNSUPPORTED_FEATURE));
+        return false;
+    }
+    if (features.format != 1) return true;
+    const auto macroblocks = ((static_cast<uint64>(std::max(features.width, 0)) + 15) / 16) *
+                             ((static_cast<uint64>(std::max(features.height, 0)) + 15) / 16);
+    if (static_cast<uint64>(std::max<int64>(bytes, 0)) * 8 >= macroblocks) return true;
+    LogCodecFailure(function, U"the data is truncated");
+    return false;
+}
+
 } // namespace
 
 const Array<String>& ImageFormat_WebP::possibleExtensions() const {
@@ -111,6 +132,17 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, U"WebPInitDecoderConfig() failed");
         return Image();
     }
+    // The headers first, from the bytes looked ahead: a file that cannot hold the picture it
+    // states is damaged, told before its copy or its pixels are asked for.
+    {
+        uint8 head[HeadBytes];
+        const int64 got = reader.lookahead(head, sizeof(head));
+        const VP8StatusCode status =
+            got > 0 ? WebPGetFeatures(head, static_cast<size_t>(got), &config.input) : VP8_STATUS_NOT_ENOUGH_DATA;
+        if (status == VP8_STATUS_OK && !HoldsStated(config.input, reader.size() - reader.getPos(), function)) {
+            return Image();
+        }
+    }
     std::vector<uint8> data;
     if (!detail::ReadRest(reader, data, limit)) {
         if (!limit.refused) LogCodecFailure(function, U"the data could not be read");
@@ -121,6 +153,7 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, StatusText(status));
         return Image();
     }
+    if (!HoldsStated(config.input, static_cast<int64>(data.size()), function)) return Image();
     // The size is checked before anything is allocated for the pixels.
     const int width = config.input.width;
     const int height = config.input.height;
@@ -129,8 +162,8 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
-    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
-    // libwebp allocates a lossless stream's Huffman tables at once, from a count in the data.
+    // libwebp allocates a lossless stream's Huffman tables at once, from a count in the data; a
+    // stream that ends before it is damaged, told before the limit is asked.
     const detail::WebPLosslessTables tables = detail::ReadWebPLosslessTables(
         std::span<const uint8>(data), static_cast<uint32>(width), static_cast<uint32>(height));
     if (!tables.readable) {
@@ -144,6 +177,11 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
                                                      MaxHuffmanTableBytes >> 20));
         return Image();
     }
+    if (!tables.holdsPixels) {
+        LogCodecFailure(function, U"the data is not a valid WebP image: " + tables.pixelReason);
+        return Image();
+    }
+    if (!limit.admits(static_cast<uint64>(width), static_cast<uint64>(height))) return Image();
     if (!limit.admitsWork(tables.bytes + WebPWork(config.input))) return Image();
     Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
     // Decoded straight into the image's pixels.

@@ -22,6 +22,9 @@ constexpr uint32 TableEntries[MaxCacheBits + 1] = {2954, 2956, 2958, 2962, 2970,
                                                    3018, 3082, 3210, 3466, 3978, 5004};
 constexpr uint64 TableEntryBytes = 4;
 constexpr uint64 GroupRecordBytes = 568;
+// The groups' codes are read only for a stream whose tables stay within libwebp's bound (64 MiB);
+// past it the stream is refused for them anyway.
+constexpr uint64 MaxReadGroupTableBytes = uint64{64} << 20;
 // The short distance codes 1 to 120: (dx, dy), the pixel dx to the left and dy rows up.
 constexpr int8 Plane[120][2] = {
     {0, 1},  {1, 0},  {1, 1},  {-1, 1}, {0, 2},  {2, 0},  {1, 2},  {-1, 2}, {2, 1},  {-2, 1}, {2, 2},  {-2, 2},
@@ -69,6 +72,8 @@ public:
         return static_cast<uint32>((window >> shift) & ((uint64{1} << count) - 1));
     }
     bool ended() const noexcept { return m_ended; }
+    // The bits of the stream not read yet.
+    uint64 left() const noexcept { return uint64{m_bytes.size()} * 8 - std::min<uint64>(m_pos, uint64{m_bytes.size()} * 8); }
 
 private:
     std::span<const uint8> m_bytes;
@@ -91,6 +96,7 @@ public:
         for (uint32 s = 0; s < count; ++s) {
             if (lengths[s] != 0) m_symbols[next[lengths[s]]++] = s;
         }
+        m_lengths.assign(lengths, lengths + count);
         if (m_symbols.size() == 1) return true;
         int64 open = 1;
         for (uint32 len = 1; len <= MaxCodeLength; ++len) {
@@ -117,9 +123,21 @@ public:
         return 0; // not reached for a complete code
     }
 
+    // The fewest bits a symbol of [from, to) takes; None when the code has none of them.
+    static constexpr uint32 None = ~0u;
+    uint32 leastBits(uint32 from, uint32 to) const {
+        if (m_symbols.size() == 1) return m_symbols[0] >= from && m_symbols[0] < to ? 0 : None;
+        uint32 least = None;
+        for (uint32 s = from; s < std::min<uint32>(to, static_cast<uint32>(m_lengths.size())); ++s) {
+            if (m_lengths[s] != 0) least = std::min<uint32>(least, m_lengths[s]);
+        }
+        return least;
+    }
+
 private:
     std::array<uint32, MaxCodeLength + 1> m_counts{};
     std::vector<uint32> m_symbols;
+    std::vector<uint8> m_lengths;
 };
 
 bool ReadCode(BitReader& bits, uint32 alphabet, PrefixCode& code) {
@@ -235,8 +253,8 @@ bool DecodeImage(BitReader& bits, uint32 xsize, uint32 ysize, std::vector<uint32
 
 // A stream from its transforms to its group count: `groups` and the colour-cache bits.
 bool ReadToGroupCount(BitReader& bits, uint32 width, uint32 height, uint32& groups, uint32& cacheBits,
-                      String& reason) {
-    uint32 xsize = width;
+                      uint32& xsize, String& reason) {
+    xsize = width;
     uint32 seen = 0;
     std::vector<uint32> data;
     while (bits.read(1) != 0) {
@@ -347,6 +365,45 @@ Streams FindStreams(std::span<const uint8> file) {
     return found;
 }
 
+// The fewest bits the pixels of a stream take under its groups' codes, each pixel at the cheapest
+// a group allows: a literal's four codes, a colour-cache symbol, or a share of a copy of at most
+// 4096 pixels (its length symbol). Each code of every group is read; a flat picture may take none.
+bool ReadLeastPixelBits(BitReader& bits, uint32 groups, uint32 cacheBits, uint64 pixels, uint64& leastBits) {
+    constexpr uint64 MostCopied = 4096;
+    const uint32 cacheSize = cacheBits > 0 ? 1u << cacheBits : 0;
+    // In 4096ths of a bit a pixel, so that a copy's share stays whole.
+    uint64 least = ~uint64{0};
+    std::array<PrefixCode, CodeCount> group;
+    for (uint32 g = 0; g < groups; ++g) {
+        if (!ReadGroup(bits, cacheBits, group)) return false;
+        uint64 literal = 0;
+        const uint32 parts[4] = {group[Green].leastBits(0, LiteralCodes), group[Red].leastBits(0, LiteralCodes),
+                                 group[Blue].leastBits(0, LiteralCodes), group[Alpha].leastBits(0, LiteralCodes)};
+        for (const uint32 part : parts) literal = part == PrefixCode::None || literal == ~uint64{0} ? ~uint64{0} : literal + part;
+        if (literal != ~uint64{0}) least = std::min(least, literal * MostCopied);
+        const uint32 copy = group[Green].leastBits(LiteralCodes, LiteralCodes + LengthCodes);
+        if (copy != PrefixCode::None) least = std::min<uint64>(least, copy);
+        const uint32 cached = group[Green].leastBits(LiteralCodes + LengthCodes, LiteralCodes + LengthCodes + cacheSize);
+        if (cached != PrefixCode::None) least = std::min<uint64>(least, uint64{cached} * MostCopied);
+    }
+    leastBits = least == ~uint64{0} ? 0 : pixels * least / MostCopied;
+    return true;
+}
+
+// Whether the stream after its group count holds its groups' codes and the fewest bits its
+// pixels take; notes why not in `tables`. Groups past the tables' bound are left to it, unread.
+void ReadHoldsPixels(BitReader& bits, WebPLosslessTables& tables, uint32 cacheBits, uint64 pixels) {
+    if (uint64{tables.groups} * TableEntries[cacheBits] * TableEntryBytes > MaxReadGroupTableBytes) return;
+    uint64 least = 0;
+    if (!ReadLeastPixelBits(bits, tables.groups, cacheBits, pixels, least)) {
+        tables.holdsPixels = false;
+        tables.pixelReason = U"the Huffman codes are damaged";
+    } else if (bits.left() < least) {
+        tables.holdsPixels = false;
+        tables.pixelReason = U"the pixel data is truncated";
+    }
+}
+
 } // namespace
 
 WebPLosslessTables ReadWebPLosslessTables(std::span<const uint8> file, uint32 width, uint32 height) {
@@ -366,14 +423,19 @@ WebPLosslessTables ReadWebPLosslessTables(std::span<const uint8> file, uint32 wi
         width = bits.read(14) + 1;
         height = bits.read(14) + 1;
         bits.read(1); // alpha is used
-        if (bits.read(3) != 0 || !ReadToGroupCount(bits, width, height, tables.groups, cacheBits, tables.reason)) {
+        uint32 xsize = width;
+        if (bits.read(3) != 0 ||
+            !ReadToGroupCount(bits, width, height, tables.groups, cacheBits, xsize, tables.reason)) {
             if (tables.reason.empty()) tables.reason = U"the lossless header is damaged";
             return tables;
         }
+        ReadHoldsPixels(bits, tables, cacheBits, uint64{xsize} * height);
     } else if (!streams.alpha.empty() && (streams.alpha[0] & 0x03) == 1) {
         // Compressed alpha: a lossless stream without a header of its own.
         BitReader bits(streams.alpha.subspan(1));
-        if (!ReadToGroupCount(bits, width, height, tables.groups, cacheBits, tables.reason)) return tables;
+        uint32 xsize = width;
+        if (!ReadToGroupCount(bits, width, height, tables.groups, cacheBits, xsize, tables.reason)) return tables;
+        ReadHoldsPixels(bits, tables, cacheBits, uint64{xsize} * height);
     }
     tables.readable = true;
     tables.tableBytes = uint64{tables.groups} * TableEntries[cacheBits] * TableEntryBytes;

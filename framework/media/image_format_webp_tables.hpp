@@ -19,6 +19,12 @@ struct WebPLosslessTables {
     uint32 groups = 0;      // of the lossless stream (0: none)
     uint64 tableBytes = 0;  // libwebp's lookup tables for them, one allocation
     uint64 bytes = 0;       // those and its record of each group
+    // Whether the stream after the group count holds every group's codes and the fewest bits its
+    // pixels take under them (a literal's four codes, a cache symbol, a copy's share): a stream
+    // that cannot is damaged, whatever its size states. Not read for groups past 64 MiB of
+    // tables, which are refused for them. A flat picture may take no bits.
+    bool holdsPixels = true;
+    String pixelReason; // why not, when not
 };
 
 // Walks the file's chunks as libwebp does and reads the lossless stream it would decode; a lossy

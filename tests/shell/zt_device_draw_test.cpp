@@ -12,6 +12,8 @@
 #include "shell/zt_shell_device.hpp"
 #include "tests/framework/media/test_engine.hpp"
 #include "tests/shell/fake_input.hpp"
+#include "tests/support/black_png.hpp"
+#include "tests/support/scoped_memory_limit.hpp"
 
 namespace zt_device_draw_test {
 
@@ -388,6 +390,48 @@ TEST(ZT_DeviceTexture, ImageWithoutBytesLogsItsNameAndDrawsWithTheNullTexture) {
     ASSERT_EQ(sink.meshes.size(), 1u);
     EXPECT_TRUE(sink.meshes[0].textured);
     EXPECT_EQ(sink.meshes[0].texture, 0u);
+}
+
+// A picture the memory limit refused is left out of the frame; one whose bytes do not decode
+// draws as the null texture, as one that cannot be made.
+TEST(ZT_DeviceTexture, APictureTheLimitRefusedDrawsNothingAndOneThatDoesNotDecodeDrawsTheNullTexture) {
+    hvn::test::TestEngine engine;
+    const std::vector<std::uint8_t> holds = hvn::test::BlackBitmapPng(1024, 1024);
+    const std::vector<std::uint8_t> broken = hvn::test::HeaderOnlyPng(1024, 1024);
+    const struct {
+        const char* name;
+        const std::vector<std::uint8_t>& file;
+        bool refused;
+    } cases[] = {{"refused.png", holds, true}, {"broken.png", broken, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hvn::test::LogLines log;
+        QD_TEXTURE texture;
+        texture.IMAGENAME = c.name;
+        texture.Embed(c.file);
+        {
+            const hvn::test::ScopedMemoryLimit limit(hvn::test::ScopedMemoryLimit::Room(1 << 20));
+            texture.CreateImage();
+        }
+        EXPECT_FALSE(texture.IsDecoded());
+        EXPECT_EQ(texture.IsRefused(), c.refused);
+
+        QD_PROJECT project;
+        FakeInput input;
+        ZT_RECORDING_SINK sink;
+        ZT_SHELL_DEVICE device{project, input, sink};
+        device.texture = &texture;
+        const std::vector<ZT_VERTEX> v = Numbered(4, 0xFFFFFFFFu);
+        device.DrawPrimitives(ZT_PRIM_STRIP, 2, v.data());
+        device.DrawPrimitives(ZT_PRIM_LIST, 2, Numbered(6, 0xFFFFFFFFu).data());
+        if (c.refused) {
+            EXPECT_TRUE(sink.meshes.empty());
+        } else {
+            ASSERT_EQ(sink.meshes.size(), 2u);
+            EXPECT_TRUE(sink.meshes[0].textured);
+            EXPECT_EQ(sink.meshes[0].texture, 0u) << "the null texture";
+        }
+    }
 }
 
 } // namespace zt_device_draw_test

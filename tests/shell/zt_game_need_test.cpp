@@ -17,6 +17,8 @@
 #include "framework/core/io/byte_array.hpp"
 #include "framework/media/image_format.hpp"
 #include "shell/zt_game_need.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "tests/support/black_png.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 #include "tools/demogame/demo_game.hpp"
 
@@ -67,6 +69,56 @@ TEST(WholeGameNeed, EachPictureTheProjectNamesCountsOnceAtWhatItsDecodeHolds) {
     EXPECT_FALSE(floor.complete);
     EXPECT_EQ(floor.bytes, need.bytes);
     QD_ARCHIVE::Unmount(archive.c_str());
+    QD_LOADER::Stop();
+}
+
+// A picture its file cannot hold (a 45-byte PNG stating 8192 x 8192) never decodes: it counts
+// nothing, where a file that holds the same size (a deflated black bitmap) counts its pixels.
+TEST(WholeGameNeed, APictureItsFileCannotHoldCountsNothing) {
+    hvn::test::ScratchSubfolder scratch("game_need_lies");
+    hvn::CImageFormat pictures;
+    pictures.init();
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::int64_t counted;
+    } cases[] = {
+        {"lies", hvn::test::HeaderOnlyPng(8192, 8192), 0},
+        {"holds", hvn::test::BlackBitmapPng(8192, 8192), std::int64_t{8192} * 8192 * 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QD_PROJECT project;
+        demogame::BuildDemoProject(project);
+        demogame::BuildOptions options;
+        options.demo = false;
+        std::map<std::string, std::vector<std::uint8_t>> entries;
+        for (auto& [name, bytes] : demogame::BuildDemoEntries(options)) entries.emplace(name, std::move(bytes));
+        const std::string archive = (scratch.path / (std::string(c.name) + ".dat")).string();
+        const auto need = [&](const std::vector<std::uint8_t>* replaced) {
+            QD_ARCHIVE_WRITER writer;
+            std::string first;
+            for (const QD_MNG* mng : project.managers) {
+                QD_FILE_LIST files;
+                if (QD_MngCast<QD_SOUND>(mng) == nullptr && QD_MngCast<QD_MUSIC>(mng) == nullptr) mng->CollectFiles(files);
+                if (first.empty() && !files.empty()) first = files.front();
+            }
+            for (const auto& [name, bytes] : entries) writer.Add(name, name == first && replaced ? *replaced : bytes);
+            writer.Write(archive);
+            EXPECT_TRUE(QD_ARCHIVE::Mount(archive.c_str()));
+            const ZT_GAME_NEED counted = ZT_WholeGameNeed(project, 0, &pictures);
+            QD_ARCHIVE::Unmount(archive.c_str());
+            // What the first picture file counts as itself.
+            hvn::ReaderView reader(entries.at(first).data(), entries.at(first).size());
+            const auto own = static_cast<std::int64_t>(pictures.getSize(reader, hvn::Unicode::FromUTF8(first)).x) *
+                             pictures.getSize(reader, hvn::Unicode::FromUTF8(first)).y * 4;
+            return std::pair{counted, own};
+        };
+        const auto [plain, own] = need(nullptr);
+        const auto [changed, unused] = need(&c.file);
+        EXPECT_TRUE(changed.complete);
+        EXPECT_EQ(changed.bytes, plain.bytes - own + c.counted);
+    }
     QD_LOADER::Stop();
 }
 

@@ -88,11 +88,11 @@ TEST(MemoryNotice, AFileRefusedUnreadMakesTheFigureAFloor) {
     EXPECT_EQ(FirstNotice(notice, 100, waited),
               "The game asks for at least 540 MiB of memory, past the limit of 512 MiB: some pictures or sounds are "
               "left out.\n"
-              "To play it whole, start the player with HALVERN_MEMORY_LIMIT=1G (or more).\n");
+              "To play it whole, start the player with HALVERN_MEMORY_LIMIT=540M (or more).\n");
 }
 
-// Once told as a floor, a later refusal that asks no higher limit tells nothing more, however many
-// come: the log names each file.
+// Once told as a floor, a later refusal that asks no higher limit (a few KiB more, within the MiB
+// advised) tells nothing more, however many come: the log names each file.
 TEST(MemoryNotice, AFloorIsToldOnceNotAtEveryLaterRefusal) {
     hvn::MemoryLedger ledger(512 * kMiB);
     g_refusedFiles = 0;
@@ -100,13 +100,15 @@ TEST(MemoryNotice, AFloorIsToldOnceNotAtEveryLaterRefusal) {
     ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles, &Unread);
     ASSERT_TRUE(ledger.tryCharge(500 * kMiB));
     EXPECT_FALSE(ledger.tryCharge(20 * kMiB));
-    g_refusedFiles = 20 * kMiB;
+    g_refusedFiles = 20 * kMiB - 64 * 1024;
     int waited = 0;
-    EXPECT_NE(FirstNotice(notice, 100, waited).find("at least 520 MiB"), std::string::npos);
+    const std::string first = FirstNotice(notice, 100, waited);
+    EXPECT_NE(first.find("at least 520 MiB"), std::string::npos) << first;
+    EXPECT_NE(first.find("HALVERN_MEMORY_LIMIT=520M"), std::string::npos) << first;
     for (int frame = 0; frame < ZT_MEMORY_NOTICE::kFramesShown; ++frame) notice.Frame();
     for (int refusal = 0; refusal < 5; ++refusal) {
         EXPECT_FALSE(ledger.tryCharge(20 * kMiB));
-        g_refusedFiles += kMiB;
+        g_refusedFiles += 1024;
         EXPECT_EQ(FirstNotice(notice, 100, waited), "") << refusal;
     }
     g_unread = false;
@@ -228,7 +230,7 @@ TEST(MemoryNotice, TheVariableIsAdvisedOnlyWhereWhatTheHardLimitLeavesHoldsTheAd
     for (const auto& c : cases) {
         const hvn::HardMemoryLimit hard{4 * gib, "the cgroup's memory.max", c.taken, "its other processes hold"};
         std::string text;
-        for (const hvn::String& line : ZT_MemoryNoticeLines(200 * kMiB, 700 * kMiB, c.enoughGiB, false, hard)) {
+        for (const hvn::String& line : ZT_MemoryNoticeLines(200 * kMiB, 700 * kMiB, c.enoughGiB * gib, false, hard)) {
             text += hvn::Unicode::ToUTF8(line) + " ";
         }
         EXPECT_EQ(text.find("start the player with HALVERN_MEMORY_LIMIT=") != std::string::npos, c.variable) << text;
@@ -239,22 +241,61 @@ TEST(MemoryNotice, TheVariableIsAdvisedOnlyWhereWhatTheHardLimitLeavesHoldsTheAd
     }
 }
 
+// The next limit that plays the game whole, in the unit that says it best: MiB under 1 GiB, whole
+// GiB from there; always past the limit in force.
 TEST(MemoryNotice, TheAdvisedLimitHoldsWhatIsAskedBesideItsHeadroom) {
     const std::int64_t gib = std::int64_t{1} << 30;
     const struct {
         std::int64_t limit;
         std::int64_t asked;
         std::int64_t enough;
+        const char* variable;
+        const char* text;
     } cases[] = {
-        {512 * kMiB, 1024 * kMiB, 1}, // the headroom is in what is asked
-        {512 * kMiB, 1025 * kMiB, 2}, // past 1G
-        {512 * kMiB, 100 * kMiB, 1},  // always above the limit in force
-        {3 * gib, 4 * gib, 4},
-        {4 * gib, 2 * gib, 5},
+        {400 * kMiB, 470 * kMiB, 470 * kMiB, "470M", "470 MiB"},      // what is asked, in MiB
+        {475 * kMiB, 475 * kMiB + 1, 476 * kMiB, "476M", "476 MiB"},  // a byte past a MiB: the next
+        {512 * kMiB, 100 * kMiB, 513 * kMiB, "513M", "513 MiB"},      // always above the limit in force
+        {512 * kMiB, 1023 * kMiB + 1, gib, "1G", "1 GiB"},            // the next MiB is 1 GiB
+        {512 * kMiB, 1024 * kMiB, gib, "1G", "1 GiB"},                // the headroom is in what is asked
+        {512 * kMiB, 1025 * kMiB, 2 * gib, "2G", "2 GiB"},            // past 1G
+        {3 * gib, 4 * gib, 4 * gib, "4G", "4 GiB"},
+        {4 * gib, 2 * gib, 5 * gib, "5G", "5 GiB"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ZT_EnoughMemoryGiB(c.limit, c.asked), c.enough) << c.limit << " " << c.asked;
+        SCOPED_TRACE(testing::Message() << c.limit << " " << c.asked);
+        EXPECT_EQ(ZT_EnoughMemory(c.limit, c.asked), c.enough);
+        EXPECT_EQ(ZT_MemoryLimitText(c.enough, false), c.variable);
+        EXPECT_EQ(ZT_MemoryLimitText(c.enough, true), c.text);
     }
+}
+
+// The notice's lines fit the window, wrapped at spaces, every word kept: the longest lines (a
+// floor past a cgroup's limit) in a 640-pixel screen, 8 pixels a character, as the toolkit's face
+// is at its widest.
+TEST(MemoryNotice, ItsLinesAreWrappedWholeToTheWindowsWidth) {
+    const std::vector<hvn::String> lines =
+        ZT_MemoryNoticeLines(512 * kMiB, 1200 * kMiB, 2 * (std::int64_t{1} << 30), true,
+                             hvn::HardMemoryLimit{400 * kMiB, "the cgroup's memory.limit_in_bytes", 4 * kMiB,
+                                                  "its other processes hold"});
+    const auto measure = [](const hvn::String& text) { return 8.0 * static_cast<double>(text.size()); };
+    const double width = 640 - 8;
+    const std::vector<hvn::String> wrapped = ZT_WrapNoticeLines(lines, width, measure);
+    EXPECT_GT(wrapped.size(), lines.size());
+    std::string whole;
+    std::string rejoined;
+    for (const hvn::String& line : lines) whole += hvn::Unicode::ToUTF8(line) + " ";
+    for (const hvn::String& line : wrapped) {
+        EXPECT_LE(measure(line), width) << hvn::Unicode::ToUTF8(line);
+        rejoined += hvn::Unicode::ToUTF8(line) + " ";
+    }
+    EXPECT_EQ(rejoined, whole);
+    EXPECT_NE(rejoined.find("HALVERN_MEMORY_LIMIT cannot raise it."), std::string::npos);
+    // A line that fits stays as it is; a word wider than the window stands alone.
+    const std::vector<hvn::String> fits{U"short line"};
+    EXPECT_EQ(ZT_WrapNoticeLines(fits, width, measure), fits);
+    const std::vector<hvn::String> longWord{U"a " + hvn::String(100, U'x') + U" b"};
+    EXPECT_EQ(ZT_WrapNoticeLines(longWord, width, measure),
+              (std::vector<hvn::String>{U"a", hvn::String(100, U'x'), U"b"}));
 }
 
 } // namespace

@@ -59,8 +59,6 @@
 #include "tools/demogame/demo_large.hpp"
 #include "tools/demogame/demo_game.hpp"
 
-extern char** environ;
-
 namespace zt_player_program_test {
 
 namespace fs = std::filesystem;

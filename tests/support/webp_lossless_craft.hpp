@@ -79,8 +79,11 @@ inline void PutSingleSymbolCode(WebPBitWriter& out) {
 inline std::vector<std::uint8_t> WebPLosslessFile(std::vector<std::uint8_t> stream);
 
 // `side` x `side` pixels whose group image (one group a 4 x 4 block) names groups 0 to
-// `groups` - 1 over and over; at most (side / 4)^2 and 65,536 distinct.
-inline std::vector<std::uint8_t> WebPNamingHuffmanGroups(std::uint32_t side, std::uint32_t groups) {
+// `groups` - 1 over and over; at most (side / 4)^2 and 65,536 distinct. With `codes`, each group's
+// five codes follow, each of one symbol, so that the file is a whole picture of transparent black
+// that takes no bits a pixel; without, the stream stops after the group image.
+inline std::vector<std::uint8_t> WebPNamingHuffmanGroups(std::uint32_t side, std::uint32_t groups,
+                                                         bool codes = false) {
     WebPBitWriter out;
     out.put(0x2F, 8);
     out.put(side - 1, 14);
@@ -101,6 +104,9 @@ inline std::vector<std::uint8_t> WebPNamingHuffmanGroups(std::uint32_t side, std
         const std::uint32_t group = i % groups;
         out.putCode(group & 0xFF, 8);
         out.putCode(group >> 8, 8);
+    }
+    for (std::uint32_t g = 0; codes && g < groups; ++g) {
+        for (int code = 0; code < 5; ++code) PutSingleSymbolCode(out);
     }
     return WebPLosslessFile(out.bytes());
 }

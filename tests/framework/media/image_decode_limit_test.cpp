@@ -26,6 +26,7 @@
 #include "tests/support/largest_allocation.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/sparse_file.hpp"
+#include "tests/support/webp_lossless_craft.hpp"
 
 namespace hvn {
 namespace image_decode_limit_test {
@@ -163,18 +164,79 @@ test::Bytes HugeWebP() {
     return file;
 }
 
-TEST(ImageDecodeLimit, EveryCodecRefusesAHugeStatedSizeBeforeAllocatingForIt) {
+// The smallest PNG stating the size: an IHDR of 8-bit RGBA, then IEND.
+test::Bytes HugePng() {
+    test::Bytes file = test::BlackBitmapPng(16, 16);
+    file.resize(33);
+    for (int i = 0; i < 4; ++i) {
+        file[16 + i] = static_cast<uint8>(uint32{HugeSide} >> (24 - 8 * i));
+        file[20 + i] = static_cast<uint8>(uint32{HugeSide} >> (24 - 8 * i));
+    }
+    file[24] = 8;
+    file[25] = 6;
+    const test::Bytes end{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    file.insert(file.end(), end.begin(), end.end());
+    return file;
+}
+
+// A lossy (VP8) key frame's header stating the size, and 64 bytes of its first partition.
+test::Bytes HugeLossyWebP() {
+    test::Bytes file{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' ', 0, 0, 0, 0,
+                     0x50, 0x02, 0x00, 0x9D, 0x01, 0x2A, 0, 0, 0, 0};
+    PutLE16(file, 26, HugeSide);
+    PutLE16(file, 28, HugeSide);
+    file.resize(file.size() + 64, 0);
+    PutLE32(file, 16, static_cast<uint32>(file.size() - 20));
+    PutLE32(file, 4, static_cast<uint32>(file.size() - 8));
+    return file;
+}
+
+// An extended header with the animation flag and a canvas of the size, and its ANIM chunk.
+test::Bytes AnimatedWebP() {
+    test::Bytes file{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0,
+                     0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                     'A', 'N', 'I', 'M', 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        file[24 + i] = static_cast<uint8>((HugeSide - 1u) >> (8 * i));
+        file[27 + i] = static_cast<uint8>((HugeSide - 1u) >> (8 * i));
+    }
+    PutLE32(file, 4, static_cast<uint32>(file.size() - 8));
+    return file;
+}
+
+// A whole lossless picture of one colour: one group, its five codes of one symbol each, so no bits
+// a pixel.
+test::Bytes FlatLosslessWebP() {
+    test::WebPBitWriter out;
+    out.put(0x2F, 8);
+    out.put(HugeSide - 1, 14);
+    out.put(HugeSide - 1, 14);
+    out.put(0, 4); // no alpha, version 0
+    out.put(0, 1); // no transform
+    out.put(0, 1); // no colour cache
+    out.put(0, 1); // no group image
+    for (int code = 0; code < 5; ++code) test::PutSingleSymbolCode(out);
+    return test::WebPLosslessFile(out.bytes());
+}
+
+// A file too short for the picture its header states is damaged, not a picture the limit
+// refuses: told so, from the header and before anything of that size is allocated, and the limit
+// is never asked for its pixels (a caller would name it as memory, and count what it cannot hold).
+TEST(ImageDecodeLimit, EveryCodecTellsAHugeStatedSizeItsBytesCannotHoldAsDamage) {
     const struct {
         const IImageFormat& codec;
         test::Bytes file;
+        const char* reason;
     } cases[] = {
-        {Bmp, HugeBmp()},
-        {Png, test::BlackBitmapPng(HugeSide, HugeSide)},
-        {Jpeg, HugeJpeg()},
-        {Gif, HugeGif()},
-        {Ppm, HugePpm()},
-        {Tga, HugeTga()},
-        {WebP, HugeWebP()},
+        {Bmp, HugeBmp(), "the pixel data is truncated"},
+        {Png, HugePng(), "the data is truncated"},
+        {Jpeg, HugeJpeg(), "the scan data is truncated"},
+        {Gif, HugeGif(), "the pixel data is truncated"},
+        {Ppm, HugePpm(), "the pixel data is truncated"},
+        {Tga, HugeTga(), "the pixel data is truncated"},
+        {WebP, HugeWebP(), "the data is not a valid WebP image: the Huffman codes are damaged"},
+        {WebP, HugeLossyWebP(), "the data is truncated"},
+        {WebP, AnimatedWebP(), "the file uses an unsupported feature (animation?)"},
     };
     constexpr uint64 limitBytes = uint64{16} << 20;
     {
@@ -184,16 +246,54 @@ TEST(ImageDecodeLimit, EveryCodecRefusesAHugeStatedSizeBeforeAllocatingForIt) {
         EXPECT_GE(largest.bytes(), probe.size());
     }
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(c.codec.format()));
+        SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(c.codec.format()) << ", " << c.reason);
         ASSERT_FALSE(c.file.empty());
         ASSERT_LT(c.file.size(), 16u * 1024);
         ByteArray reader = test::Reader(c.file);
+        bool asked = false;
+        ImageDecodeLimit limit;
+        limit.reserve = [&](uint64, ImageDecodeLimit::Holding what) {
+            asked = asked || what != ImageDecodeLimit::Holding::FileCopy;
+            return true;
+        };
+        test::LogLines log;
+        const test::LargestAllocation largest;
+        EXPECT_TRUE(c.codec.decode(reader, limit).isEmpty());
+        EXPECT_FALSE(limit.refused);
+        EXPECT_FALSE(asked) << "the limit was asked for pixels the file cannot hold";
+        EXPECT_LT(largest.bytes(), limitBytes);
+        const Array<String> lines = log.lines(LogKind::Fail);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].toUTF8().find(c.reason), std::string::npos) << lines[0].toUTF8();
+    }
+}
+
+// The same size in files that hold it, as flat as a picture comes (a deflate stream near its
+// bound, a JPEG's blocks in a few bits each, a lossless WebP of no bits a pixel): the limit
+// refuses them from the header, before it allocates them.
+TEST(ImageDecodeLimit, EveryCodecRefusesAHugePictureItsBytesHoldBeforeAllocatingForIt) {
+    const struct {
+        const IImageFormat& codec;
+        test::Bytes file;
+    } cases[] = {
+        {Png, test::BlackBitmapPng(HugeSide, HugeSide)},
+        {Jpeg, test::ProgressiveGreyJpeg(HugeSide, HugeSide, 2)},
+        {WebP, FlatLosslessWebP()},
+    };
+    constexpr uint64 limitBytes = uint64{16} << 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(c.codec.format()));
+        ASSERT_FALSE(c.file.empty());
+        ByteArray reader = test::Reader(c.file);
         ImageDecodeLimit limit{limitBytes};
+        test::LogLines log;
         const test::LargestAllocation largest;
         EXPECT_TRUE(c.codec.decode(reader, limit).isEmpty());
         EXPECT_TRUE(limit.refused);
         EXPECT_EQ(limit.neededBytes, uint64{HugeSide} * HugeSide * 4);
         EXPECT_LT(largest.bytes(), limitBytes);
+        const Array<String> lines = log.lines(LogKind::Fail);
+        EXPECT_TRUE(lines.empty()) << lines[0].toUTF8();
     }
 }
 

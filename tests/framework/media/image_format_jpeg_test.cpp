@@ -185,7 +185,9 @@ TEST(ImageFormatJPEG, ScansAreBoundedByThePicturesSize) {
 
 // Data the decoder only warns about still gives what it decoded: a picture with stray bytes
 // before its end marker whole, a cut-off scan its top rows at the frame's size.
-TEST(ImageFormatJPEG, WarningsKeepWhatWasDecoded) {
+// Stray bytes between segments leave the picture whole; data lost (a file cut short) is damage,
+// not a picture grey where the data was missing.
+TEST(ImageFormatJPEG, StrayBytesAreWarnedAndLostDataIsDamage) {
     const Image image = Smooth(48, 64);
     const Bytes good = Encode(image, 100);
     ASSERT_EQ(good[good.size() - 2], 0xFF);
@@ -197,11 +199,12 @@ TEST(ImageFormatJPEG, WarningsKeepWhatWasDecoded) {
     EXPECT_LE(test::MaxDifference(whole, test::Opaque(image)), 6);
 
     const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 3 / 4));
-    const Image top = test::Decode(Jpeg, cut);
-    ASSERT_EQ(top.size(), image.size());
-    const Image expected = test::Opaque(image);
-    for (int32 x = 0; x < 48; ++x) EXPECT_LE(std::abs(top[0][x].r - expected[0][x].r), 6) << x;
-    EXPECT_EQ(top[63][47].a, 255);
+    test::ExpectRejected(Jpeg, cut, "ImageFormat_JPEG::decode()", "Premature end of JPEG file");
+    // A marker inside the scan: the data segment ends early.
+    Bytes marker = cut;
+    marker.insert(marker.end(), {0xFF, 0xD9});
+    test::ExpectRejected(Jpeg, marker, "ImageFormat_JPEG::decode()",
+                         "Corrupt JPEG data: premature end of data segment");
 }
 
 } // namespace image_format_jpeg_test

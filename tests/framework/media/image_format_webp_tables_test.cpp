@@ -86,7 +86,7 @@ TEST(WebPLosslessTables, TheCountReadIsTheOneLibwebpAllocatesFor) {
     }
     cases.push_back({"three colours (packed pixels)", LibraryEncoded(palette, true, 4)});
     cases.push_back({"lossy with a lossless alpha plane", LibraryEncoded(WithAlpha(128), false, 4)});
-    cases.push_back({"crafted, 300 groups", test::WebPNamingHuffmanGroups(128, 300)});
+    cases.push_back({"crafted, 300 groups", test::WebPNamingHuffmanGroups(128, 300, true)});
     int manyGroups = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,8 +119,10 @@ TEST(WebPLosslessTables, EveryShortDistanceCodeIsReadAsLibwebpReadsIt) {
         for (uint32 before = 0; before < 8 * xsize + 9 && !found; ++before) {
             const Bytes file = test::WebPCopyingWithPlaneCode(code, before);
             const test::LargestAllocation allocations;
-            test::LogLines log;
-            (void)test::Decode(WebP, file);
+            // libwebp itself: the codec refuses the file sooner, as its pixels are missing.
+            int width = 0;
+            int height = 0;
+            WebPFree(WebPDecodeRGBA(file.data(), file.size(), &width, &height));
             const bool libwebpRead = allocations.saw(mainTables);
             const bool read = detail::ReadWebPLosslessTables(file, 64, 64).readable;
             ASSERT_EQ(read, libwebpRead) << "code " << code << " after " << before << " pixels";
@@ -142,18 +144,22 @@ TEST(WebPLosslessTables, AFileNamingTooManyGroupsIsRefusedBeforeLibwebpAllocates
     const Case cases[] = {{1024, 65536, true}, {296, fitting + 1, true}, {296, fitting, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.groups << " groups");
-        const Bytes file = test::WebPNamingHuffmanGroups(c.side, c.groups);
+        // The groups' codes follow where the tables fit: the file is then a whole picture.
+        const Bytes file = test::WebPNamingHuffmanGroups(c.side, c.groups, !c.refused);
         ASSERT_LT(file.size(), 200u * 1024);
         test::LogLines log;
         const test::LargestAllocation allocations;
-        EXPECT_TRUE(test::Decode(WebP, file).isEmpty()) << "the file stops after its group image";
+        const Image decoded = test::Decode(WebP, file);
         const Array<String> lines = log.lines(LogKind::Fail);
-        ASSERT_EQ(lines.size(), 1u);
-        const std::string groups = std::to_string(c.groups) + " Huffman groups";
-        EXPECT_EQ(lines[0].toUTF8().find(groups) != std::string::npos, c.refused) << lines[0].toUTF8();
         if (c.refused) {
+            EXPECT_TRUE(decoded.isEmpty());
+            ASSERT_EQ(lines.size(), 1u);
+            const std::string groups = std::to_string(c.groups) + " Huffman groups";
+            EXPECT_NE(lines[0].toUTF8().find(groups), std::string::npos) << lines[0].toUTF8();
             EXPECT_LT(allocations.bytes(), std::size_t{8} << 20);
         } else {
+            EXPECT_EQ(decoded.size(), Point(static_cast<int32>(c.side), static_cast<int32>(c.side)));
+            EXPECT_TRUE(lines.empty()) << lines[0].toUTF8();
             EXPECT_TRUE(allocations.saw(c.groups * TableBytesPerGroup)) << "libwebp made the tables that fit";
         }
     }

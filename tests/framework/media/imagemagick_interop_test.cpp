@@ -190,5 +190,74 @@ TEST_F(ImageMagick, CodecsReadWhatItWrites) {
     }
 }
 
+// Each codec tests that a file's bytes can hold the picture its header states before the picture
+// is charged; the least bytes it allows must let every real picture through. A flat colour is
+// what compresses best (a PNG about 1000:1, near deflate's bound), so ImageMagick's flat pictures
+// of 4096 x 1024 in every format and setting that packs them tightest decode, and so does its
+// own artwork, in every format.
+TEST_F(ImageMagick, TheBoundsOnStatedSizesLetFlatAndRealPicturesThrough) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string output;
+        const IImageFormat& codec;
+    };
+    const ImageFormat_PNG png;
+    const ImageFormat_BMP bmp;
+    const ImageFormat_TGA tga;
+    const ImageFormat_GIF gif;
+    const ImageFormat_JPEG jpeg;
+    const ImageFormat_WebP webp;
+    const Case cases[] = {
+        {"PNG RGBA", {"-define", "png:compression-level=9"}, "PNG32:", png},
+        {"PNG RGB", {"-define", "png:compression-level=9"}, "PNG24:", png},
+        {"PNG 16-bit RGBA", {"-define", "png:compression-level=9"}, "PNG64:", png},
+        {"PNG palette", {}, "PNG8:", png},
+        {"PNG interlaced", {"-interlace", "PNG"}, "PNG32:", png},
+        // Ours reads these uncompressed, of 8 bits a pixel at least.
+        {"BMP 24-bit", {"-type", "TrueColor", "-compress", "None"}, "BMP3:", bmp},
+        {"BMP 32-bit", {"-type", "TrueColorAlpha", "-define", "bmp3:alpha=true", "-compress", "None"}, "BMP3:", bmp},
+        {"TGA 32-bit", {"-type", "TrueColorAlpha", "-compress", "None"}, "TGA:", tga},
+        {"TGA 24-bit", {"-type", "TrueColor", "-compress", "None"}, "TGA:", tga},
+        {"GIF", {}, "GIF:", gif},
+        {"JPEG", {"-quality", "10"}, "JPEG:", jpeg},
+        {"JPEG optimised", {"-quality", "10", "-define", "jpeg:optimize-coding=true"}, "JPEG:", jpeg},
+        {"JPEG progressive", {"-quality", "10", "-interlace", "Plane"}, "JPEG:", jpeg},
+        {"JPEG grey", {"-quality", "10", "-type", "Grayscale"}, "JPEG:", jpeg},
+        {"JPEG 4:4:4", {"-quality", "10", "-sampling-factor", "1x1"}, "JPEG:", jpeg},
+        {"WebP lossy", {"-quality", "0"}, "WEBP:", webp},
+        {"WebP lossy with alpha", {"-quality", "0", "-alpha", "on", "-channel", "A", "-evaluate", "set", "50%",
+                                   "+channel"}, "WEBP:", webp},
+        {"WebP lossless", {"-define", "webp:lossless=true"}, "WEBP:", webp},
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> source;
+        Point size;
+    } pictures[] = {
+        {"flat", {"-size", "4096x1024", "xc:#336699"}, {4096, 1024}},
+        {"artwork", {"logo:"}, {640, 480}},
+    };
+    for (const auto& picture : pictures) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << picture.name << ", " << c.name);
+            std::vector<std::string> argv = {Convert};
+            argv.insert(argv.end(), picture.source.begin(), picture.source.end());
+            argv.insert(argv.end(), c.options.begin(), c.options.end());
+            argv.push_back(c.output + (m_dir / "made").string());
+            ASSERT_EQ(test::Run(argv), 0);
+            const Bytes file = test::ReadFile(m_dir / "made");
+            ASSERT_FALSE(file.empty());
+            test::LogLines log;
+            ByteArray reader = test::Reader(file);
+            ImageDecodeLimit limit;
+            const Image decoded = c.codec.decode(reader, limit);
+            EXPECT_EQ(decoded.size(), picture.size) << file.size() << " bytes";
+            const Array<String> lines = log.lines(LogKind::Fail);
+            EXPECT_TRUE(lines.empty()) << lines[0].toUTF8();
+        }
+    }
+}
+
 } // namespace imagemagick_interop_test
 } // namespace hvn

@@ -1,0 +1,154 @@
+// The player on a game whose pictures state more than their files hold, as a stranger's game may:
+// each is damaged, named so once, and neither refused for memory nor counted in what the game
+// asks, at a limit that the stated sizes would pass many times over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "QD/qd_object.hpp"
+#include "QD/qd_project.hpp"
+#include "QD/qd_sprite.hpp"
+#include "framework/media/image_format_jpeg.hpp"
+#include "framework/core/io/memory_writer.hpp"
+#include "tests/shell/player_program.hpp"
+#include "tests/support/black_png.hpp"
+#include "tests/support/hostile_demo.hpp"
+
+namespace zt_picture_lies_program_test {
+
+using namespace player_program;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kSide = 8192;
+
+void Put16(Bytes& b, std::size_t at, std::uint32_t v, bool big) {
+    b[at + (big ? 1 : 0)] = static_cast<std::uint8_t>(v);
+    b[at + (big ? 0 : 1)] = static_cast<std::uint8_t>(v >> 8);
+}
+
+Bytes LyingBmp() {
+    Bytes b(54 + 16, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    b[10] = 54;
+    b[14] = 40;
+    Put16(b, 18, kSide, false);
+    Put16(b, 22, kSide, false);
+    b[26] = 1;
+    b[28] = 32;
+    return b;
+}
+
+Bytes LyingTga() {
+    Bytes b(18 + 16, 0);
+    b[2] = 2;
+    Put16(b, 12, kSide, false);
+    Put16(b, 14, kSide, false);
+    b[16] = 32;
+    return b;
+}
+
+Bytes LyingGif() {
+    Bytes b{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+            0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B};
+    Put16(b, 6, kSide, false);
+    Put16(b, 8, kSide, false);
+    Put16(b, 24, kSide, false);
+    Put16(b, 26, kSide, false);
+    return b;
+}
+
+// A real baseline JPEG of 16 x 16 whose frame header states the size: its scan is a few bytes.
+Bytes LyingJpeg() {
+    hvn::Image image(16, 16, hvn::Color(128, 128, 128, 255));
+    hvn::MemoryWriter writer;
+    if (!hvn::ImageFormat_JPEG().encode(image, writer, 50)) return {};
+    const hvn::ByteArray array = writer.takeByteArray();
+    Bytes b(reinterpret_cast<const std::uint8_t*>(array.data()),
+            reinterpret_cast<const std::uint8_t*>(array.data()) + array.size());
+    for (std::size_t i = 2; i + 9 < b.size(); ++i) {
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            Put16(b, i + 5, kSide, true);
+            Put16(b, i + 7, kSide, true);
+            break;
+        }
+    }
+    return b;
+}
+
+Bytes LyingWebP() {
+    Bytes b{'R', 'I', 'F', 'F', 21, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 9, 0, 0, 0, 0x2F, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::uint32_t bits = (kSide - 1) | ((kSide - 1) << 14);
+    for (int i = 0; i < 4; ++i) b[21 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    return b;
+}
+
+Bytes AnimatedWebP() {
+    Bytes b{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0x02, 0, 0, 0,
+            0, 0, 0, 0, 0, 0, 'A', 'N', 'I', 'M', 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        b[24 + i] = static_cast<std::uint8_t>((kSide - 1) >> (8 * i));
+        b[27 + i] = static_cast<std::uint8_t>((kSide - 1) >> (8 * i));
+    }
+    b[4] = static_cast<std::uint8_t>(b.size() - 8);
+    return b;
+}
+
+// Five pictures of each of the seven kinds, on the title and the first stage, at 512M: 35 stated
+// pictures of 256 MiB each (8.75 GiB) in 2 KB of files.
+TEST(PlayerOnLyingPictures, EachIsDamagedNoneIsRefusedAndTheGameAsksNothingForThem) {
+    ASSERT_TRUE(fs::exists(PlayerPath())) << PlayerPath();
+    const std::vector<std::pair<std::string, Bytes>> kinds = {
+        {"png", hvn::test::HeaderOnlyPng(kSide, kSide)}, {"bmp", LyingBmp()},  {"tga", LyingTga()},
+        {"gif", LyingGif()},  {"jpg", LyingJpeg()}, {"webp", LyingWebP()}, {"anim.webp", AnimatedWebP()}};
+    hvn::test::ArchiveFiles files;
+    std::vector<std::string> names;
+    for (const auto& [extension, bytes] : kinds) {
+        ASSERT_FALSE(bytes.empty()) << extension;
+        ASSERT_LT(bytes.size(), 1024u) << extension;
+        for (int i = 0; i < 5; ++i) {
+            names.push_back("img/lies" + std::to_string(i) + "." + extension);
+            files.emplace_back(names.back(), demogame::Bytes(bytes.begin(), bytes.end()));
+        }
+    }
+    const fs::path folder = fs::current_path() / "lying_pictures_of_each_kind";
+    hvn::test::WriteChangedDemo(
+        folder,
+        [&](QD_PROJECT& project) {
+            for (std::size_t first = 0; first < names.size(); first += QD_SPRITE::kBankCount) {
+                auto* sprite = static_cast<QD_SPRITE*>(project.CreateMng(QD_KIND_SPRITE));
+                for (std::size_t b = 0; b < QD_SPRITE::kBankCount && first + b < names.size(); ++b) {
+                    QD_TEXTURE& bank = sprite->Bank(static_cast<std::int32_t>(b));
+                    bank.IMAGENAME = names[first + b];
+                    bank.SIZEX = bank.SIZEY = static_cast<float>(kSide);
+                }
+                QD_SPRITE_PATTERN shown;
+                shown.RW = shown.RH = 32.0f;
+                sprite->patterns.push_back(std::move(shown));
+                auto* object = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+                object->role = QD_OBJKIND_USER;
+                object->ATTRIB = 1u << 7;
+                object->PARAM[QD_OBJPARAM_PATTERN] = 1;
+                object->PARAM[QD_OBJPARAM_LIFE] = 1;
+                object->sprites.Add({sprite->GUID, nullptr});
+                object->STRENABLED = false;
+                object->FONTGUID = 0;
+                hvn::test::PlaceOnTitleAndFirstStage(project, object->GUID, 32 + static_cast<std::int32_t>(first) * 4, 32);
+            }
+        },
+        {}, files);
+    // Past the 30 quiet frames after the last refusal, where a notice would be made.
+    const int status = RunPlayer(folder, {"-LogNormal"}, {"HALVERN_MEMORY_LIMIT=512M", "HALVERN_HEADLESS_FRAMES=60"});
+    const std::string log = ReadFile(folder / "player.log");
+    ASSERT_EQ(status, 0) << log;
+    for (const std::string& name : names) {
+        EXPECT_NE(log.find(name + " is not shown: it does not decode"), std::string::npos) << name << "\n" << log;
+    }
+    EXPECT_EQ(log.find("is not loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Memory notice"), std::string::npos) << log;
+    EXPECT_NE(log.find("; 0 refusals;"), std::string::npos) << log;
+}
+
+} // namespace zt_picture_lies_program_test
