@@ -7,8 +7,8 @@
 // colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and
 // fuzz_replay_file, score.bin files into fuzz_score_settings, physics scenes into
 // fuzz_physics_build, polygons into fuzz_polygon, the language tables in every encoding the text
-// reader tells into fuzz_language_table and user-dirs.dirs files into fuzz_user_dirs. The font
-// faces are fuzz_font_seeds.py's.
+// reader tells into fuzz_language_table, user-dirs.dirs files into fuzz_user_dirs and outside
+// texts into fuzz_terminal_text. The font faces are fuzz_font_seeds.py's.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -259,6 +259,16 @@ void WriteUserDirsSeeds(const fs::path& folder) {
                             "XDG_MUSIC_DIR=\"$HOME/Mu\"sic\"\r\nXDG_PICTURES_DIR=\"$HOME\r\nXDG_VIDEOS_DIR=\"$HOME\"\r\n"
                             "XDG_DOWNLOAD_DIR=\"\"\r\n";
     Store(folder / "odd", odd);
+}
+
+// Names and texts with what a terminal or a bidi page acts on: escapes, C1, bidi overrides and
+// isolates, zero-width characters, the log's own emoji, bytes of no UTF-8.
+void WriteTerminalTextSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    Store(folder / "osc_title", std::string("score.bin.game-\x1B]0;PWNED\x07\x1B[2J\n"));
+    Store(folder / "bidi_name", std::string("score.bin.game-\u202Etxt.exe\u202C \u2066a\u2069 \u200B\u00AD\uFEFF"));
+    Store(folder / "emoji_log", std::string("\n0: \u2139\uFE0F CWindow \u267B\uFE0F\u200D\U000E0001\u2028end\n"));
+    Store(folder / "bad_utf8", std::string("\xC2\x9B" "2J \x9B \xC0\x9B \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x80"));
 }
 
 // A distance-field font's glyph-info file as the font saves it.
@@ -590,5 +600,6 @@ int main(int argc, char** argv) {
     WritePolygonSeeds(fs::path(argv[1]) / "fuzz_polygon");
     WriteLanguageSeeds(fs::path(argv[1]) / "fuzz_language_table");
     WriteUserDirsSeeds(fs::path(argv[1]) / "fuzz_user_dirs");
+    WriteTerminalTextSeeds(fs::path(argv[1]) / "fuzz_terminal_text");
     return 0;
 }

@@ -76,8 +76,8 @@ bool IsVariationSelector(char32_t code) noexcept {
     return (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF);
 }
 
-// after: the code point before, shown as it is (0 when there is none, or it was escaped). A
-// variation selector after a shown symbol picks how it is drawn (the log's own emoji, "ℹ️", are
+// after: the code point before, shown as it is (0 when there is none, it was escaped, or it was a
+// variation selector itself). A variation selector after a shown symbol picks how it is drawn (the log's own emoji, "ℹ️", are
 // U+2139 U+FE0F), so it stays; anywhere else it hides in the text.
 bool IsControl(char32_t code, char32_t after, Newlines newlines) noexcept {
     if (code == '\n') return newlines == Newlines::Escaped;
@@ -112,7 +112,7 @@ void Escape(std::string_view text, Newlines newlines, Put&& put) {
         const size_t length = Sequence(text.substr(0, end), at, code);
         if (length != 0 && !IsControl(code, shown, newlines)) {
             at += length;
-            shown = code;
+            shown = IsVariationSelector(code) ? 0 : code;
             continue;
         }
         shown = 0;
@@ -158,7 +158,7 @@ bool NeedsTerminalEscape(std::string_view text, Newlines newlines) noexcept {
         const size_t length = Sequence(text.substr(0, end), at, code);
         if (length == 0 || IsControl(code, shown, newlines)) return true;
         at += length;
-        shown = code;
+        shown = IsVariationSelector(code) ? 0 : code;
     }
     return false;
 }

@@ -60,6 +60,7 @@ constexpr Case Cases[] = {
     // The log's own emoji: a variation selector after a shown symbol picks its look.
     {"emoji_presentation_kept", "\u2139\uFE0F CWindow \u267B\uFE0F", "\u2139\uFE0F CWindow \u267B\uFE0F"},
     {"selector_after_an_escape", "\u202E\uFE0F\uFE0F", "\\u202E\\uFE0F\\uFE0F"},
+    {"selectors_stacked", "\u2139\uFE0F\uFE0E", "\u2139\uFE0F\\uFE0E"},
     {"tags_past_ffff", "\U000E0001\U000E007F", "\\U000E0001\\U000E007F"},
     {"shorthand_format", "\U0001BCA0", "\\U0001BCA0"},
     {"neighbours_kept", "\u200A\u2010\u2027\u202F\u205F\u2070\uFFFC", "\u200A\u2010\u2027\u202F\u205F\u2070\uFFFC"},
