@@ -103,6 +103,7 @@ ZT_FILE_STATE ZT_FileStateAt(const fs::path& path) {
     state.changeNsec = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     state.modifySec = static_cast<std::int64_t>(info.st_mtim.tv_sec);
     state.modifyNsec = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    state.regular = S_ISREG(info.st_mode);
     return state;
 }
 

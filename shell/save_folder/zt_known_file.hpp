@@ -23,6 +23,7 @@ struct ZT_FILE_STATE {
     // Kept by a rename, which changes the change time (SameEntry).
     std::int64_t modifySec = 0;
     std::int64_t modifyNsec = 0;
+    bool regular = false; // a regular file, not a link, folder, FIFO or device
 
     static ZT_FILE_STATE Missing() { return {KIND::Missing}; }
     // The whole identity, both times to the nanosecond: a file rewritten in place at the same size

@@ -184,8 +184,8 @@ TEST_P(PartialListing, AReplayTakesOnlyANameNoFileHas) {
         const auto size = static_cast<std::int64_t>(fs::file_size(other));
         limit.emplace(hvn::test::ScopedMemoryLimit::Room(c.memoryRoom(size)));
     }
+    // Held through the rankings too: each reads the folder again (ZT_SAVE_FOLDER::Refresh).
     game.host.ScoreLoad();
-    limit.reset();
     const bool whole = c.why == nullptr;
     EXPECT_EQ(game.score.Folder().ListsAll(), whole);
     const std::vector<std::string> lines = log.take();
