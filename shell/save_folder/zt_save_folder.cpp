@@ -340,7 +340,8 @@ void ZT_SAVE_FOLDER::ReadReturnedScore() {
         }
         return;
     }
-    if (there.SameEntry(m_scoreSeen) && !Racy(there, std::chrono::system_clock::now())) {
+    const bool seen = there.SameEntry(m_scoreSeen);
+    if (seen && !Racy(there, std::chrono::system_clock::now())) {
         return; // read already
     }
     m_scoreSeen = there;
@@ -365,7 +366,7 @@ void ZT_SAVE_FOLDER::ReadReturnedScore() {
             }
             m_listed.Compact();
         }
-        if (found.kind == ZT_FOUND_SAVE::KIND::Save) {
+        if (found.kind == ZT_FOUND_SAVE::KIND::Save && !seen) {
             ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + m_scorePath.string() + ": " +
                                                   ZT_SaveKind(found, m_titleHash) +
                                                   " was put there during the run: the replays it lists are not written over");
