@@ -7,17 +7,23 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "QD/qd_hash.hpp"
 #include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/zt_save_file.hpp"
+#include "tests/support/hostile_demo.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 #include "tests/tools/runner/shared_save_folder.hpp"
 #include "tools/runner/game_runner.hpp"
+
+const char* HvnGameRunnerPath(); // the runner program (tests/tools/runner/CMakeLists.txt)
 
 namespace save_folder_changes_run_test {
 
@@ -128,5 +134,24 @@ INSTANTIATE_TEST_SUITE_P(Entries, ReplayNameHoldsNoFile,
                              }
                              return std::string("unknown");
                          });
+
+// A kept save's name holding Unicode's bidi override (the Trojan Source spoof: a terminal or a
+// page that lays out bidirectional text shows "txt.exe" reversed), zero-width and isolate
+// characters: the runner program's stderr names it with each of them escaped, none raw.
+TEST(SaveFolderNames, ReachStderrWithTheirFormatCharactersEscaped) {
+    hvn::test::ScratchSubfolder dir{"format_characters_in_a_name"};
+    hvn::test::WriteChangedDemo(dir.path, {});
+    fs::create_directories(dir.path / "savedata");
+    fs::create_symlink(dir.path / "nothing", dir.path / "savedata" / "score.bin.game-\u202Etxt.exe\u202C\u2066\u200B");
+    const std::string command = "cd '" + dir.path.string() + "' && '" + HvnGameRunnerPath() +
+                                "' kortemvalise.DAT --frames 30 > /dev/null 2> runner.log";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir.path / "runner.log", std::ios::binary);
+    const std::string err{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(err.find("score.bin.game-\\u202Etxt.exe\\u202C\\u2066\\u200B is a link"), std::string::npos) << err;
+    for (const char* raw : {"\u202E", "\u202C", "\u2066", "\u200B"}) {
+        EXPECT_EQ(err.find(raw), std::string::npos) << "a format character reached stderr raw";
+    }
+}
 
 } // namespace save_folder_changes_run_test
