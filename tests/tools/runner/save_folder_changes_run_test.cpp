@@ -1,7 +1,8 @@
 // A game played through the runner while its save folder changes under it or holds what a
 // stranger left: a save of another game put back during the play, a kept save named in capitals (as
 // a case-insensitive folder's lookup takes it back), a replay's name that holds no file. The
-// other game's replays stay its own, and the game's own replay is saved.
+// other game's replays stay its own, and the game's own replay is saved. And a kept save's name
+// with Unicode's format characters reaches the runner program's stderr with them escaped.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
