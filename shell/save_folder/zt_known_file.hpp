@@ -37,6 +37,9 @@ struct ZT_FILE_STATE {
 
 // The entry at path now (lstat).
 ZT_FILE_STATE ZT_FileStateAt(const std::filesystem::path& path);
+// What path names now, a link followed (stat): for a folder, whose times change with every name
+// made, removed or renamed in it.
+ZT_FILE_STATE ZT_FileStateFollowed(const std::filesystem::path& path);
 
 // Moves the entry at displaced (a file that stood at the save's name) away from that name, to one
 // it is kept under; false (logged) when it is not moved.

@@ -38,25 +38,6 @@ std::string Seconds(std::chrono::steady_clock::duration time) {
 
 fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
-// The folder itself, a link to it followed: its times change with every name made, removed or
-// renamed in it.
-ZT_FILE_STATE FolderState(const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        return {};
-    }
-    ZT_FILE_STATE state;
-    state.kind = ZT_FILE_STATE::KIND::Present;
-    state.device = static_cast<std::uint64_t>(info.st_dev);
-    state.inode = static_cast<std::uint64_t>(info.st_ino);
-    state.size = static_cast<std::int64_t>(info.st_size);
-    state.changeSec = static_cast<std::int64_t>(info.st_ctim.tv_sec);
-    state.changeNsec = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
-    state.modifySec = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    state.modifyNsec = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-    return state;
-}
-
 // A file system's times move in steps (a few milliseconds on ext4, two seconds on FAT): an entry
 // changed this close to a read may change again unseen, so it is not taken as read.
 constexpr std::chrono::seconds kTimeStep{2};
@@ -162,7 +143,7 @@ void ZT_SAVE_FOLDER::Refresh() {
         return;
     }
     const fs::path folder = FolderOf(m_scorePath);
-    bool changed = m_racy || !(FolderState(folder) == m_folderState);
+    bool changed = m_racy || !(ZT_FileStateFollowed(folder) == m_folderState);
     for (std::size_t i = 0; !changed && i < m_entries.size(); ++i) {
         changed = !(ZT_FileStateAt(folder / m_entries[i].name) == m_entries[i].state);
     }
@@ -179,7 +160,7 @@ void ZT_SAVE_FOLDER::Scan() {
     const Clock::time_point deadline = now() + bounds.time;
     const auto wallStart = std::chrono::system_clock::now();
     const fs::path folder = FolderOf(m_scorePath);
-    const ZT_FILE_STATE folderState = FolderState(folder);
+    const ZT_FILE_STATE folderState = ZT_FileStateFollowed(folder);
     bool racy = Racy(folderState, wallStart);
     const std::string prefix = ZT_FoldedName(m_scorePath.filename().string() + ".game-");
     // The last read's entries, by name: one unchanged since is not read again.
