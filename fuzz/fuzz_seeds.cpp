@@ -7,9 +7,9 @@
 // colour keys into fuzz_sprite_colorkey, a recorded replay into fuzz_replay_playback and
 // fuzz_replay_file, score.bin files into fuzz_score_settings, physics scenes into
 // fuzz_physics_build, polygons into fuzz_polygon, the language tables in every encoding the text
-// reader tells into fuzz_language_table, user-dirs.dirs files into fuzz_user_dirs and save
-// folders as games name them into fuzz_game_path. The font
-// faces are fuzz_font_seeds.py's.
+// reader tells into fuzz_language_table, user-dirs.dirs files into fuzz_user_dirs, save folders
+// as games name them into fuzz_game_path, outside texts into fuzz_terminal_text and save folders
+// as lists of entries into fuzz_kept_saves_folder. The font faces are fuzz_font_seeds.py's.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -274,6 +274,28 @@ void WriteGamePathSeeds(const fs::path& folder) {
     for (const auto& [name, text] : seeds) {
         Store(folder / name, text);
     }
+}
+
+// Names and texts with what a terminal or a bidi page acts on: escapes, C1, bidi overrides and
+// isolates, zero-width characters, the log's own emoji, bytes of no UTF-8.
+void WriteTerminalTextSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    Store(folder / "osc_title", std::string("score.bin.game-\x1B]0;PWNED\x07\x1B[2J\n"));
+    Store(folder / "bidi_name", std::string("score.bin.game-\u202Etxt.exe\u202C \u2066a\u2069 \u200B\u00AD\uFEFF"));
+    Store(folder / "emoji_log", std::string("\n0: \u2139\uFE0F CWindow \u267B\uFE0F\u200D\U000E0001\u2028end\n"));
+    Store(folder / "bad_utf8", std::string("\xC2\x9B" "2J \x9B \xC0\x9B \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x80"));
+}
+
+// Save folders as fuzz_kept_saves_folder reads them: entries of a kind byte, a kept name's form
+// and game, a replay key, then what the kind takes (a save's count of keys and the keys).
+void WriteKeptSavesFolderSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const auto store = [&](const char* name, std::vector<std::uint8_t> bytes) { Store(folder / name, bytes); };
+    store("two_saves", {0, 0, 0, 9, 3, 0, 2, 4, 1, 1, 1, 12, 2, 6, 8, 8, 0, 0, 0, 2, 8, 0, 2, 30});
+    store("a_dangling_link", {0, 0, 0, 7, 2, 0, 2, 5, 1, 9, 8, 3, 0, 8, 0, 4, 8, 0, 3, 6});
+    store("capitals_and_fifos", {1, 0x10, 0, 1, 3, 0, 2, 4, 3, 0, 1, 5, 10, 0, 2, 0, 9, 0, 3, 2, 11, 0, 3, 4});
+    store("damaged_and_temporaries", {2, 0, 0, 3, 4, 0x51, 0x44, 0x01, 0x00, 7, 0, 1, 6, 0, 33, 3, 1, 2, 9, 4, 0, 2, 11});
+    store("a_linked_save_elsewhere", {6, 0, 0, 2, 4, 6, 0, 0, 0, 2, 1, 1, 0, 8, 0, 2, 0});
 }
 
 // A distance-field font's glyph-info file as the font saves it.
@@ -606,5 +628,7 @@ int main(int argc, char** argv) {
     WriteLanguageSeeds(fs::path(argv[1]) / "fuzz_language_table");
     WriteUserDirsSeeds(fs::path(argv[1]) / "fuzz_user_dirs");
     WriteGamePathSeeds(fs::path(argv[1]) / "fuzz_game_path");
+    WriteTerminalTextSeeds(fs::path(argv[1]) / "fuzz_terminal_text");
+    WriteKeptSavesFolderSeeds(fs::path(argv[1]) / "fuzz_kept_saves_folder");
     return 0;
 }

@@ -65,7 +65,7 @@ bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::u
 }
 
 std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, std::size_t maxContent,
-                                            const std::string& logName, bool* unreadable) {
+                                            const std::string& logName, bool* unreadable, std::string* damage) {
     std::string error;
     std::optional<QD_BYTES> image = ReadCompressedFile(path, maxContent, &error);
     if (unreadable != nullptr) {
@@ -75,11 +75,11 @@ std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, s
         ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": " + error);
         return nullptr;
     }
-    return ZT_ParseTree(std::move(image), path.string());
+    return ZT_ParseTree(std::move(image), path.string(), damage);
 }
 
 std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
-                                             const std::string& source) {
+                                             const std::string& source, std::string* damage) {
     if (!image || image->empty()) {
         return nullptr;
     }
@@ -88,7 +88,12 @@ std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
     try {
         tree->root.Parse(tree->image.data(), tree->image.size(), ZT_MAX_SAVE_NODES);
     } catch (const QD_NODE_ERROR& error) {
-        ZT_LogLine(hvn::LogKind::Warning, "damaged file " + source + ": " + error.what());
+        const std::string line = "damaged file " + source + ": " + error.what();
+        if (damage != nullptr) {
+            *damage = line;
+        } else {
+            ZT_LogLine(hvn::LogKind::Warning, line);
+        }
         return nullptr;
     }
     return tree;

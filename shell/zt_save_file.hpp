@@ -53,16 +53,19 @@ struct ZT_LOADED_TREE {
     QD_NODE root{QD_NODE::NoBuffer{}};
 };
 
-// Parses a decoded container. Null when there is nothing, or (with a warning naming source)
-// when the image is not a sound tree or has more than ZT_MAX_SAVE_NODES nodes.
+// Parses a decoded container. Null when there is nothing, or (with a warning naming source, or
+// the warning's text in *damage when given, for a caller that names only some) when the image is
+// not a sound tree or has more than ZT_MAX_SAVE_NODES nodes.
 std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
-                                             const std::string& source);
+                                             const std::string& source, std::string* damage = nullptr);
 
 // Reads and parses the save file at path, of at most maxContent bytes of content. Null when it
 // is missing, empty, too large or damaged, or when it exists but cannot be read; that last case
-// is logged as an error (after logName) and reported in *unreadable when given.
+// is logged as an error (after logName) and reported in *unreadable when given. A damaged tree's
+// warning goes into *damage when given (ZT_ParseTree).
 std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, std::size_t maxContent,
-                                            const std::string& logName, bool* unreadable = nullptr);
+                                            const std::string& logName, bool* unreadable = nullptr,
+                                            std::string* damage = nullptr);
 
 // One log entry from UTF-8 text.
 void ZT_LogLine(hvn::LogKind kind, const std::string& utf8);

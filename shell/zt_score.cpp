@@ -137,19 +137,17 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
     std::move_backward(slot, table.end() - 1, table.end());
     if (!ownsReplay) {
         // The slot still holds the entry that moved down, so it is not counted twice as free. A
-        // number a kept save lists names that save's replay: fresh rankings start past them, and
-        // past every file there when not all kept saves are known (ZT_SAVE_FOLDER::MayNumber).
-        entry.REPLAY = -1;
-        for (std::int32_t number = 0; number < std::numeric_limits<std::int32_t>::max(); ++number) {
-            const bool used = std::any_of(table.begin(), table.end(),
-                                          [&](const ZT_SCORE_ENTRY& e) { return e.REPLAY == number; }) ||
-                              !m_folder.MayNumber({entry.TYPE, number},
-                                                  ZT_TRACE::ReplayPath(m_project, number, entry.TYPE), m_keepFile);
-            if (!used) {
-                entry.REPLAY = number;
-                break;
+        // number a kept save lists names that save's replay: fresh rankings pass over them, and
+        // over every file there when not all kept saves are known (ZT_SAVE_FOLDER::FreshNumber).
+        std::vector<std::int32_t> taken;
+        taken.reserve(table.size());
+        for (const ZT_SCORE_ENTRY& e : table) {
+            if (e.REPLAY >= 0) {
+                taken.push_back(e.REPLAY);
             }
         }
+        std::sort(taken.begin(), taken.end());
+        entry.REPLAY = m_folder.FreshNumber(entry.TYPE, taken, ZT_SaveFolder(m_project), m_keepFile);
     }
     *slot = entry;
     position = static_cast<std::int32_t>(slot - table.begin());
@@ -343,6 +341,7 @@ bool ZT_SCORE::LoadOrKeepAside(const std::filesystem::path& path) {
     case ZT_FOUND_SAVE::KIND::Save:
         if (found.hash == TitleHash() && Read(found.tree->root)) {
             m_folder.SetKnownFile(path, state);
+            m_folder.NoteOwnReplays(ZT_SaveFolder(m_project), ZT_SavedReplays(found.tree->root));
             return false;
         }
         break;

@@ -17,6 +17,7 @@
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "QD/qd_project.hpp"
+#include "shell/save_folder/zt_replay_name.hpp"
 #include "shell/zt_save_file.hpp"
 
 namespace {
@@ -335,14 +336,8 @@ void ZT_TRACE::Write(QD_NODE& root) const {
 }
 
 std::filesystem::path ZT_TRACE::ReplayPath(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType) {
-    char name[64];
-    if (replay < 100) {
-        std::snprintf(name, sizeof name, "replay%02d%02d.bin", playerType, replay);
-    } else {
-        std::snprintf(name, sizeof name, "replay%02d_%010d.bin", playerType, replay);
-    }
     const std::filesystem::path folder = ZT_SaveFolder(project);
-    return folder.empty() ? folder : folder / name;
+    return folder.empty() ? folder : folder / ZT_ReplayFileName({playerType, replay});
 }
 
 void ZT_TRACE::ReplayTree(QD_NODE& root, std::int32_t playerType) const {

@@ -89,9 +89,10 @@ bool ZT_FILE_STATE::SameEntry(const ZT_FILE_STATE& other) const noexcept {
            size == other.size && modifySec == other.modifySec && modifyNsec == other.modifyNsec;
 }
 
-ZT_FILE_STATE ZT_FileStateAt(const fs::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
+namespace {
+
+ZT_FILE_STATE StateOf(int result, const struct stat& info) {
+    if (result != 0) {
         return errno == ENOENT || errno == ENOTDIR ? ZT_FILE_STATE::Missing() : ZT_FILE_STATE{};
     }
     ZT_FILE_STATE state;
@@ -103,7 +104,22 @@ ZT_FILE_STATE ZT_FileStateAt(const fs::path& path) {
     state.changeNsec = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     state.modifySec = static_cast<std::int64_t>(info.st_mtim.tv_sec);
     state.modifyNsec = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    state.regular = S_ISREG(info.st_mode);
     return state;
+}
+
+} // namespace
+
+ZT_FILE_STATE ZT_FileStateAt(const fs::path& path) {
+    struct stat info {};
+    const int result = ::lstat(path.c_str(), &info);
+    return StateOf(result, info);
+}
+
+ZT_FILE_STATE ZT_FileStateFollowed(const fs::path& path) {
+    struct stat info {};
+    const int result = ::stat(path.c_str(), &info);
+    return StateOf(result, info);
 }
 
 bool ZT_ReplaceKnownFile(const fs::path& written, const fs::path& path, const ZT_FILE_STATE& known,

@@ -23,6 +23,7 @@ struct ZT_FILE_STATE {
     // Kept by a rename, which changes the change time (SameEntry).
     std::int64_t modifySec = 0;
     std::int64_t modifyNsec = 0;
+    bool regular = false; // a regular file, not a link, folder, FIFO or device
 
     static ZT_FILE_STATE Missing() { return {KIND::Missing}; }
     // The whole identity, both times to the nanosecond: a file rewritten in place at the same size
@@ -36,6 +37,9 @@ struct ZT_FILE_STATE {
 
 // The entry at path now (lstat).
 ZT_FILE_STATE ZT_FileStateAt(const std::filesystem::path& path);
+// What path names now, a link followed (stat): for a folder, whose times change with every name
+// made, removed or renamed in it.
+ZT_FILE_STATE ZT_FileStateFollowed(const std::filesystem::path& path);
 
 // Moves the entry at displaced (a file that stood at the save's name) away from that name, to one
 // it is kept under; false (logged) when it is not moved.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -44,4 +45,17 @@ void ZT_LISTED_REPLAYS::Compact() {
 bool ZT_LISTED_REPLAYS::Contains(const ZT_REPLAY_KEY& key) const {
     const auto sorted = m_keys.begin() + static_cast<std::ptrdiff_t>(m_sorted);
     return std::binary_search(m_keys.begin(), sorted, Word(key));
+}
+
+std::int32_t ZT_LISTED_REPLAYS::NextFree(std::int32_t playerType, std::int32_t from) const {
+    const auto sorted = m_keys.begin() + static_cast<std::ptrdiff_t>(m_sorted);
+    auto it = std::lower_bound(m_keys.begin(), sorted, Word({playerType, from}));
+    std::int32_t number = from;
+    for (; it != sorted && *it == Word({playerType, number}); ++it) {
+        if (number == std::numeric_limits<std::int32_t>::max()) {
+            return -1;
+        }
+        ++number;
+    }
+    return number;
 }

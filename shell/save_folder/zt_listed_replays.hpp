@@ -27,6 +27,10 @@ public:
     void Compact();
     // Listed, among what was added up to the last Compact.
     bool Contains(const ZT_REPLAY_KEY& key) const;
+    // The smallest number from `from` (0 or more) on that no key of playerType listed holds, among
+    // what was compacted: a search, then a walk over the numbers listed in a row; -1 when every
+    // one up to INT32_MAX is.
+    std::int32_t NextFree(std::int32_t playerType, std::int32_t from) const;
     // Keys held, repeats not yet compacted included.
     std::size_t Size() const noexcept { return m_keys.size(); }
     // The bytes charged for the list.

@@ -46,21 +46,29 @@ struct ZT_FOUND_SAVE {
     std::unique_ptr<ZT_LOADED_TREE> tree;
 };
 
-// Reads the file at path as a save: an unreadable one is logged after logName.
-ZT_FOUND_SAVE ZT_FindSave(const std::filesystem::path& path, std::uint32_t titleHash, const std::string& logName);
+// Reads the file at path as a save: an unreadable one is logged after logName; a damaged tree's
+// warning is logged too, or put into *damage when given.
+ZT_FOUND_SAVE ZT_FindSave(const std::filesystem::path& path, std::uint32_t titleHash, const std::string& logName,
+                          std::string* damage = nullptr);
 // "a damaged file", "a save of this game" or "another game's save", for the log.
 std::string ZT_SaveKind(const ZT_FOUND_SAVE& found, std::uint32_t titleHash);
 
 // The replays a save's rankings list (entries with REPLAY 0 or more, by their TYPE).
 std::vector<ZT_REPLAY_KEY> ZT_SavedReplays(const QD_NODE& root);
 
-// What a load spends on reading the saves kept aside for the replays they list: content bytes in
-// all (each file's bytes and its decoded content; hard links make many large saves of one file),
-// time, and the replays held (8 bytes each, charged to the memory ledger). Past any of them, or
-// past ZT_MAX_DAMAGED_SCAN folder entries, the rest are not read.
+// What one read of the folder spends on the saves kept aside for the replays they list: content
+// bytes in all (each file's bytes and its decoded content; hard links make many large saves of one
+// file), time (looked at for every entry), and the replays held for the run (8 bytes each, charged
+// to the memory ledger). Past any of them, or past ZT_MAX_DAMAGED_SCAN folder entries, the rest
+// are not read. A read again reads only the kept saves that changed.
 inline constexpr std::int64_t ZT_MAX_KEPT_SAVE_BYTES = std::int64_t{64} << 20;
 inline constexpr std::chrono::milliseconds ZT_MAX_KEPT_SAVES_TIME{1000};
 inline constexpr std::size_t ZT_MAX_LISTED_REPLAYS = std::size_t{1} << 20;
+// Damaged kept saves named in the log at each read; the rest are counted in one line.
+inline constexpr std::size_t ZT_NAMED_DAMAGED_SAVES = 10;
+// Names a fresh replay number looks at on disk before it gives up (the listing and the folder's
+// names read already pass over the rest).
+inline constexpr std::int32_t ZT_MOST_REPLAY_PROBES = 4096;
 
 struct ZT_KEPT_SAVES_BOUNDS {
     std::size_t entries = ZT_MAX_DAMAGED_SCAN;
@@ -125,12 +133,22 @@ public:
     };
 
     // The save at scorePath is settled (read, missing or kept): reads the rankings of every save
-    // kept aside beside it ("<score.bin>.game-*"), whose replays this run never writes over, within
-    // bounds. What a save kept aside during the run lists (KeepSave) stays listed whatever a later
-    // read finds. The listing is whole (ListsAll) when every kept save was read or noted: a link
-    // there is never followed, and one this run did not keep itself, a save that cannot be read, or
-    // a bound passed (KeptSavesBounds) leaves it partial, logged.
+    // kept aside beside it (every name the game's lookup could take back: "<score.bin>.game-*" with
+    // ASCII letters in any case, as a case-insensitive folder finds them), whose replays this run
+    // never writes over, within bounds, and notes the replay names the folder holds. What a save
+    // kept aside during the run lists (KeepSave) stays listed whatever a later read finds; so does
+    // what any read found. The listing is whole (ListsAll) when every kept save was read or noted:
+    // a link there is never followed, and one this run did not keep itself, a save that cannot be
+    // read, or a bound passed (KeptSavesBounds) leaves it partial, logged. Damaged kept saves are
+    // named in the log ZT_NAMED_DAMAGED_SAVES at a time, the rest counted in one line.
     void ReadKeptSaves(const std::filesystem::path& scorePath, std::uint32_t titleHash);
+    // Before a replay's number is taken or its file written: the folder is read again
+    // (ReadKeptSaves, reading only the kept saves that changed) when it or a kept save in it
+    // changed since the last read, or the last read was too close to a change to tell; and a
+    // score.bin that is not the one this run read or wrote (a save put back during the run) is read
+    // for the replays it lists (the next save of score.bin keeps it aside). Nothing before the first
+    // ReadKeptSaves.
+    void Refresh();
     // The bounds of the next reads; ZT_KEPT_SAVES_BOUNDS's own until set.
     void SetKeptSavesBounds(ZT_KEPT_SAVES_BOUNDS bounds) { m_bounds = std::move(bounds); }
     // A kept save lists this replay.
@@ -138,9 +156,21 @@ public:
     // Every save kept aside in the folder is known: false before the first ReadKeptSaves.
     bool ListsAll() const;
     // Whether a fresh ranking may take number key for its replay at path: no kept save lists it,
-    // a file this run wrote there is still the one it wrote, and, when the listing is partial or
-    // scoreKept (the score.bin there could not be read), no file is there at all.
+    // a file this run wrote (or found its own save listing) there is still that file, and else
+    // either nothing is there or, only when the listing is whole and not scoreKept (the score.bin
+    // there could not be read), a regular file this run can read (never a folder, FIFO or link).
     bool MayNumber(const ZT_REPLAY_KEY& key, const std::filesystem::path& path, bool scoreKept) const;
+    // The number a fresh ranking of playerType takes for its replay in folder (Refresh first): the
+    // smallest that taken (the table's numbers, sorted) and the listing leave and MayNumber allows,
+    // found by a search of the sorted listing and of the names the folder held at the last read,
+    // not a look at each number. While the listing is partial or scoreKept, one of this game's own
+    // replays whose row is gone is taken first, so that a partial listing adds a file only for a
+    // row that had none. -1 when none is found within ZT_MOST_REPLAY_PROBES looks at the folder.
+    std::int32_t FreshNumber(std::int32_t playerType, const std::vector<std::int32_t>& taken,
+                             const std::filesystem::path& folder, bool scoreKept);
+    // The replays this game's save read at the load lists, in folder: as they are now, this run's
+    // own (written over when their rows drop out, while they are still those files).
+    void NoteOwnReplays(const std::filesystem::path& folder, const std::vector<ZT_REPLAY_KEY>& keys);
 
     // Keeps the save found at path aside under its game's name (ZT_KeepSaveFile); what it lists is
     // listed for the rest of the run, a link kept so included.
@@ -164,10 +194,25 @@ public:
                              const std::string& logName);
 
 private:
+    // A name of the folder the game's lookup could take back as a kept save, as the last read found it.
+    struct KEPT_ENTRY {
+        std::string name;
+        ZT_FILE_STATE state;
+        bool read = false;  // what it lists is listed (or it is damaged): not read again while unchanged
+        bool named = false; // named in the log as damaged
+    };
+
     // Lists what found lists, whatever the limit, and remembers the kept entry at kept.
     void Note(const ZT_FOUND_SAVE& found, const std::filesystem::path& kept);
     // This run kept the entry state describes and listed it.
     bool Noted(const ZT_FILE_STATE& state) const;
+    // One read of the folder (ReadKeptSaves, Refresh).
+    void Scan();
+    // score.bin, when it is not the file this run knows there (Refresh).
+    void ReadReturnedScore();
+    // The listing is whole: says so, or logs why not when that changed.
+    void SettleListing();
+    bool MayTake(const ZT_REPLAY_KEY& key, const std::filesystem::path& path, bool partial) const;
 
     std::unique_ptr<ZT_SAVE_LOCK> m_lock;
     bool m_unlocked = false;
@@ -178,6 +223,20 @@ private:
     ZT_KEPT_SAVES_BOUNDS m_bounds;
     ZT_LISTED_REPLAYS m_listed;
     bool m_listsAll = false;
+    // The last read's (the game thread's only).
+    bool m_scanned = false;
+    std::filesystem::path m_scorePath;
+    std::uint32_t m_titleHash = 0;
+    ZT_FILE_STATE m_folderState; // the folder itself, followed
+    bool m_racy = false;         // a change within the file system's clock's step of the read
+    std::vector<KEPT_ENTRY> m_entries;
+    hvn::LedgerCharge m_entriesCharge;
+    ZT_LISTED_REPLAYS m_present; // the replay names the folder held
+    ZT_LISTED_REPLAYS m_odd;     // those of them that are no regular file
+    std::string m_scanPartial;   // why the last read was partial; empty when whole
+    ZT_FILE_STATE m_scoreSeen;   // the score.bin last read by ReadReturnedScore
+    std::string m_scorePartial;  // why that one leaves the listing partial
+    std::string m_partialLogged; // the reason last logged
     std::vector<ZT_FILE_STATE> m_noted; // the kept entries Note listed
     std::map<std::filesystem::path, ZT_FILE_STATE> m_known;
 };

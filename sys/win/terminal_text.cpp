@@ -1,6 +1,7 @@
 #include "sys/win/terminal_text.hpp"
 
 #include <cstdint>
+#include <iterator>
 
 namespace hvn::sys::win {
 
@@ -43,9 +44,45 @@ size_t Sequence(std::string_view text, size_t at, char32_t& code) noexcept {
     return length;
 }
 
-bool IsControl(char32_t code, Newlines newlines) noexcept {
+// Code points that change how the text around them is shown while showing nothing themselves:
+// Unicode's format characters (Cf: the bidi embeddings, overrides and isolates a name can turn
+// "exe.txt" round with, zero-width ones, the soft hyphen, the byte-order mark, the tags), the line
+// and paragraph separators, and the other default-ignorable code points (fillers, variation
+// selectors). Sorted, closed ranges.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+constexpr Range Invisible[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+bool IsInvisible(char32_t code) noexcept {
+    if (code < Invisible[0].first) return false;
+    size_t low = 0;
+    size_t high = std::size(Invisible);
+    while (high - low > 1) {
+        const size_t middle = (low + high) / 2;
+        (Invisible[middle].first <= code ? low : high) = middle;
+    }
+    return code <= Invisible[low].last;
+}
+
+bool IsVariationSelector(char32_t code) noexcept {
+    return (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF);
+}
+
+// after: the code point before, shown as it is (0 when there is none, it was escaped, or it was a
+// variation selector itself). A variation selector after a shown symbol picks how it is drawn (the log's own emoji, "ℹ️", are
+// U+2139 U+FE0F), so it stays; anywhere else it hides in the text.
+bool IsControl(char32_t code, char32_t after, Newlines newlines) noexcept {
     if (code == '\n') return newlines == Newlines::Escaped;
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+    if (IsVariationSelector(code) && after >= 0x80) return false;
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || IsInvisible(code);
 }
 
 // The part of the text between the newlines that begin and end it: the line breaks its writer
@@ -69,15 +106,18 @@ void Escape(std::string_view text, Newlines newlines, Put&& put) {
     const auto [begin, end] = InnerPart(text);
     size_t plain = 0; // where the run of text written as it is began
     size_t at = begin;
+    char32_t shown = 0; // the code point before, when it was written as it is
     while (at < end) {
         char32_t code = 0;
         const size_t length = Sequence(text.substr(0, end), at, code);
-        if (length != 0 && !IsControl(code, newlines)) {
+        if (length != 0 && !IsControl(code, shown, newlines)) {
             at += length;
+            shown = IsVariationSelector(code) ? 0 : code;
             continue;
         }
+        shown = 0;
         put(text.data() + plain, at - plain);
-        char escape[6] = {'\\', 'x', 0, 0, 0, 0};
+        char escape[10] = {'\\', 'x', 0, 0, 0, 0, 0, 0, 0, 0};
         size_t size = 4;
         if (length == 0) {
             const auto byte = static_cast<unsigned char>(text[at]);
@@ -89,12 +129,13 @@ void Escape(std::string_view text, Newlines newlines, Put&& put) {
                 escape[1] = code == '\t' ? 't' : code == '\n' ? 'n' : 'r';
                 size = 2;
             } else if (code >= 0x80) {
-                escape[1] = 'u';
-                escape[2] = '0';
-                escape[3] = '0';
-                escape[4] = Digits[code >> 4];
-                escape[5] = Digits[code & 0xF];
-                size = 6;
+                // "\uXXXX", or "\UXXXXXXXX" past U+FFFF.
+                const size_t digits = code > 0xFFFF ? 8 : 4;
+                escape[1] = code > 0xFFFF ? 'U' : 'u';
+                for (size_t i = 0; i < digits; ++i) {
+                    escape[2 + i] = Digits[(code >> (4 * (digits - 1 - i))) & 0xF];
+                }
+                size = 2 + digits;
             } else {
                 escape[2] = Digits[code >> 4];
                 escape[3] = Digits[code & 0xF];
@@ -111,11 +152,13 @@ void Escape(std::string_view text, Newlines newlines, Put&& put) {
 
 bool NeedsTerminalEscape(std::string_view text, Newlines newlines) noexcept {
     const auto [begin, end] = InnerPart(text);
+    char32_t shown = 0;
     for (size_t at = begin; at < end;) {
         char32_t code = 0;
         const size_t length = Sequence(text.substr(0, end), at, code);
-        if (length == 0 || IsControl(code, newlines)) return true;
+        if (length == 0 || IsControl(code, shown, newlines)) return true;
         at += length;
+        shown = IsVariationSelector(code) ? 0 : code;
     }
     return false;
 }

@@ -3,7 +3,12 @@
 // terminal: a terminal acts on the control characters in what it is sent (ESC starts a sequence that
 // sets its title, clears it or writes the clipboard; BEL rings; CR goes back over the line), so each
 // one is written as an escape instead, which the terminal shows as text. Escaped: C0 (U+0000 to
-// U+001F), DEL (U+007F) and C1 (U+0080 to U+009F), as "\t", "\n", "\r", "\xHH" or "\u00HH"; and each
+// U+001F), DEL (U+007F) and C1 (U+0080 to U+009F), as "\t", "\n", "\r", "\xHH" or "\u00HH"; the
+// characters that show nothing yet change how the rest is shown, in a terminal or a browser that
+// lays out bidirectional text (Unicode's format characters such as U+202E, which shows a name
+// "txt.exe" as "exe.txt", the zero-width ones, U+00AD, U+FEFF, the line and paragraph separators,
+// the other default-ignorable ones; a variation selector only where no shown symbol stands before
+// it), as "\uXXXX" or "\UXXXXXXXX"; and each
 // byte that is no part of well-formed UTF-8 (a C1 control's byte alone, which an 8-bit terminal
 // takes as one, an overlong form, a surrogate), as "\xHH". The newlines that begin and end the text
 // are kept: they are the line breaks its writer puts around it; one inside it is escaped, so that no

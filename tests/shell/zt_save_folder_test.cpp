@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,8 @@
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
 #include "tests/framework/core/log_capture.hpp"
+#include "tests/shell/unprivileged.hpp"
+#include "tests/support/death_test_deadline.hpp"
 #include "tests/support/scoped_memory_limit.hpp"
 
 namespace zt_save_folder_test {
@@ -184,8 +187,8 @@ TEST_P(PartialListing, AReplayTakesOnlyANameNoFileHas) {
         const auto size = static_cast<std::int64_t>(fs::file_size(other));
         limit.emplace(hvn::test::ScopedMemoryLimit::Room(c.memoryRoom(size)));
     }
+    // Held through the rankings too: each reads the folder again (ZT_SAVE_FOLDER::Refresh).
     game.host.ScoreLoad();
-    limit.reset();
     const bool whole = c.why == nullptr;
     EXPECT_EQ(game.score.Folder().ListsAll(), whole);
     const std::vector<std::string> lines = log.take();
@@ -421,6 +424,216 @@ TEST_F(SaveFolderFixture, TheLocksHolderRemovesTheTemporariesCutSavesLeft) {
     EXPECT_EQ(FileBytes(folder / "target"), "a link's");
     EXPECT_TRUE(fs::is_directory(folder / "replay0000.bin.part-6-6"));
     EXPECT_TRUE(Logged(log.take(), (folder / "score.bin.part-4242-0").string() + ": a temporary a save cut short left, removed"));
+}
+
+// How another game's save is found beside this game's while it plays.
+struct ReturnCase {
+    const char* name;
+    bool atLoad;       // there when the game loads (else put back after the load, before the ranking)
+    bool asScoreBin;   // at score.bin itself (else under its kept name)
+    bool upperCase;    // its kept name in capitals, as a case-insensitive folder's lookup finds it
+};
+
+void PrintTo(const ReturnCase& c, std::ostream* out) { *out << c.name; }
+
+struct ReturningSave : SaveFolderFixture, ::testing::WithParamInterface<ReturnCase> {};
+
+// Another game's save lists replay 0, whose file is there. However it stands in the folder (put
+// back during the run, at score.bin or under its kept name, or kept in capitals), this game's
+// ranking takes number 1, and the other game's replay and save stay whole; a save put back at
+// score.bin is kept aside by this game's next save.
+TEST_P(ReturningSave, ItsReplaysAreNotWrittenOver) {
+    const ReturnCase& c = GetParam();
+    const fs::path away = folder / "away.bin";
+    WriteSave(away, "Another Game", {0});
+    std::string name = Kept("Another Game").filename().string();
+    if (c.upperCase) {
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    const fs::path back = c.asScoreBin ? folder / ZT_SCORE_FILE_NAME : folder / name;
+    Game game("Test Game", folder);
+    WriteText(game.Replay(0), "the other game's");
+    if (c.atLoad) {
+        fs::rename(away, back);
+    }
+    game.host.ScoreLoad();
+    if (!c.atLoad) {
+        fs::rename(away, back);
+    }
+    EXPECT_EQ(game.RankAndSave(5000), 1);
+    EXPECT_EQ(FileBytes(game.Replay(0)), "the other game's");
+    EXPECT_FALSE(game.RankOwnAndSave(4000, 0)) << "written over the other game's replay";
+    EXPECT_EQ(FileBytes(game.Replay(0)), "the other game's");
+    game.host.ScoreSave();
+    EXPECT_FALSE(game.host.TakeSaveFailure());
+    const fs::path kept = c.asScoreBin ? Kept("Another Game") : back;
+    const auto tree = ZT_LoadTree(kept, ZT_SCORE_MAX_CONTENT, "test");
+    ASSERT_NE(tree, nullptr) << "the other game's save is gone from " << kept;
+    EXPECT_EQ(ZT_SavedReplays(tree->root), (std::vector<ZT_REPLAY_KEY>{{0, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveFolder, ReturningSave,
+                         ::testing::Values(ReturnCase{"kept_save_put_back", false, false, false},
+                                           ReturnCase{"score_bin_put_back", false, true, false},
+                                           ReturnCase{"kept_in_capitals", true, false, true},
+                                           ReturnCase{"kept_in_capitals_put_back", false, false, true}),
+                         [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
+
+// What a stranger leaves at replay 0's name, which no write can replace.
+struct OddEntry {
+    const char* name;
+    std::function<void(const fs::path& at, const fs::path& folder)> make;
+};
+
+void PrintTo(const OddEntry& c, std::ostream* out) { *out << c.name; }
+
+struct ReplayNameHoldsNoFile : SaveFolderFixture, ::testing::WithParamInterface<OddEntry> {};
+
+// The ranking passes over the name and takes number 1: its replay is written, no save fails, and
+// what stands at the name is left as it was.
+TEST_P(ReplayNameHoldsNoFile, TheRankingPassesItOver) {
+    Game game("Test Game", folder);
+    GetParam().make(game.Replay(0), folder);
+    const fs::file_type before = fs::symlink_status(game.Replay(0)).type();
+    game.host.ScoreLoad();
+    ASSERT_TRUE(game.score.Folder().ListsAll());
+    EXPECT_EQ(game.RankAndSave(5000), 1);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(game.Replay(1))));
+    EXPECT_EQ(fs::symlink_status(game.Replay(0)).type(), before);
+    EXPECT_FALSE(game.score.Folder().MayNumber({0, 0}, game.Replay(0), false));
+    // A run that brings number 0 is refused, not failed.
+    EXPECT_FALSE(game.RankOwnAndSave(4000, 0));
+    EXPECT_EQ(fs::symlink_status(game.Replay(0)).type(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveFolder, ReplayNameHoldsNoFile,
+    ::testing::Values(OddEntry{"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+                      OddEntry{"fifo", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+                      OddEntry{"link_to_a_fifo",
+                               [](const fs::path& at, const fs::path& folder) {
+                                   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+                                   fs::create_symlink(fs::absolute(folder / "fifo"), at);
+                               }},
+                      OddEntry{"link_to_dev_zero", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }}),
+    [](const ::testing::TestParamInfo<OddEntry>& info) { return std::string(info.param.name); });
+
+// The listing is searched for a fresh number: past 100,000 numbers listed in a row it finds the
+// first free one, and numbers of one player type leave the other types' free. A ranking beside 100
+// kept saves, each listing its own run of numbers, takes the first number none lists.
+TEST_F(SaveFolderFixture, AFreshNumberIsTheFirstPastTheListing) {
+    ZT_LISTED_REPLAYS listed;
+    std::vector<ZT_REPLAY_KEY> keys;
+    for (std::int32_t n = 0; n < 100'000; ++n) keys.push_back({0, n});
+    keys.push_back({1, 5});
+    ASSERT_TRUE(listed.Add(keys));
+    listed.Compact();
+    EXPECT_EQ(listed.NextFree(0, 0), 100'000);
+    EXPECT_EQ(listed.NextFree(0, 100'001), 100'001);
+    EXPECT_EQ(listed.NextFree(1, 0), 0);
+    EXPECT_EQ(listed.NextFree(1, 5), 6);
+    EXPECT_EQ(listed.NextFree(2, 0), 0);
+    for (std::int32_t save = 0; save < 100; ++save) {
+        std::vector<std::int32_t> numbers;
+        for (std::int32_t k = 0; k < 100; ++k) numbers.push_back(save * 1000 + k);
+        WriteSave(Kept("Another Game", save), "Another Game", numbers);
+    }
+    Game game("Test Game", folder);
+    game.host.ScoreLoad();
+    ASSERT_TRUE(game.score.Folder().ListsAll());
+    // Saves 0-99 list k * 1000 + 0..99: the first free number is 100.
+    EXPECT_EQ(game.RankAndSave(5000), 100);
+    EXPECT_EQ(game.RankAndSave(6000), 101);
+}
+
+// A dangling link among the kept saves keeps the listing partial for good. Once the table is
+// full, each ranking takes the replay file of the row that dropped out, this run's or one its save
+// listed when the run began: the game's replay files stay one a row, run after run.
+TEST_F(SaveFolderFixture, APartialListingAddsNoFileOnceTheTableIsFull) {
+    fs::create_symlink(fs::absolute(folder / "nothing"), Kept("Another Game"));
+    const auto replayFiles = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            count += entry.path().filename().string().starts_with("replay") ? 1 : 0;
+        }
+        return count;
+    };
+    std::int32_t value = 1000;
+    for (const std::int32_t rankings : {110, 15, 15}) {
+        SCOPED_TRACE(std::to_string(rankings) + " rankings");
+        Game game("Test Game", folder);
+        game.host.ScoreLoad();
+        ASSERT_FALSE(game.score.Folder().ListsAll());
+        for (std::int32_t i = 0; i < rankings; ++i) {
+            EXPECT_GE(game.RankAndSave(value += 10), 0);
+        }
+        game.host.ScoreSave();
+        ASSERT_FALSE(game.host.TakeSaveFailure());
+        EXPECT_EQ(replayFiles(), 100u);
+    }
+}
+
+// 20,000 damaged files under kept saves' names (80 KB of a stranger's folder): ten are named,
+// the rest counted in one line; a read of the folder again names none of them twice.
+TEST_F(SaveFolderFixture, DamagedKeptSavesAreNamedTenAtATime) {
+    for (std::uint32_t i = 0; i < 20'000; ++i) {
+        WriteText(ZT_KeptSavePath(folder / ZT_SCORE_FILE_NAME, i), "damn");
+    }
+    hvn::test::LogCapture log;
+    Game game("Test Game", folder);
+    game.host.ScoreLoad();
+    EXPECT_TRUE(game.score.Folder().ListsAll());
+    const auto damagedLines = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.find("damaged") != std::string::npos; });
+    };
+    const std::vector<std::string> lines = log.take();
+    EXPECT_EQ(damagedLines(lines), 11) << "ten named and one count";
+    EXPECT_TRUE(Logged(lines, ": 19990 more damaged files among the saves kept aside, not named"));
+    WriteText(folder / "new", "a change of the folder");
+    EXPECT_EQ(game.RankAndSave(5000), 0);
+    EXPECT_EQ(damagedLines(log.take()), 0);
+}
+
+// The time bound is looked at for every entry, not only at kept saves: a folder of 1,000 other
+// names, each look at the clock a millisecond on, passes a bound of 100 ms.
+TEST_F(SaveFolderFixture, TheTimeBoundIsLookedAtForEveryEntry) {
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        WriteText(folder / ("filler" + std::to_string(i)), "");
+    }
+    hvn::test::LogCapture log;
+    Game game("Test Game", folder);
+    ZT_KEPT_SAVES_BOUNDS bounds;
+    bounds.time = 100ms;
+    bounds.clock = [now = std::chrono::steady_clock::time_point{}]() mutable { return now += 1ms; };
+    game.score.Folder().SetKeptSavesBounds(bounds);
+    game.host.ScoreLoad();
+    EXPECT_FALSE(game.score.Folder().ListsAll());
+    EXPECT_TRUE(Logged(log.take(), "reading them took longer than 100 ms"));
+}
+
+// As a user who cannot read a kept save (root reads every file): its replays are unknown, so the
+// listing is partial and the ranking writes over no file there.
+TEST_F(SaveFolderFixture, AKeptSaveThatCannotBeReadLeavesTheListingPartial) {
+    WriteSave(Kept("Another Game"), "Another Game", {0});
+    fs::permissions(Kept("Another Game"), fs::perms::none);
+    fs::permissions(folder, fs::perms::all);
+    WriteText(folder / "replay0000.bin", "the other game's");
+    WriteText(folder / "replay0001.bin", "stray");
+    fs::permissions(folder / "replay0000.bin", fs::perms::all);
+    fs::permissions(folder / "replay0001.bin", fs::perms::all);
+    EXPECT_EXIT(
+        {
+            hvn::test::EndChildAfter("a ranking beside a kept save that cannot be read");
+            if (!test::DropRoot()) std::_Exit(10);
+            if (std::ifstream(Kept("Another Game")).is_open()) std::_Exit(11); // still readable: no test
+            Game game("Test Game", folder);
+            game.host.ScoreLoad();
+            if (game.score.Folder().ListsAll()) std::_Exit(12);
+            std::_Exit(game.RankAndSave(5000) == 2 ? 0 : 13);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(FileBytes(folder / "replay0000.bin"), "the other game's");
+    EXPECT_EQ(FileBytes(folder / "replay0001.bin"), "stray");
 }
 
 } // namespace zt_save_folder_test

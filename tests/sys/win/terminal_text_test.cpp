@@ -48,6 +48,22 @@ constexpr Case Cases[] = {
     {"past_10ffff", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
     {"lead_f5", "\xF5\x80\x80\x80", "\\xF5\\x80\\x80\\x80"},
     {"bytes_fe_ff", "\xFE\xFF", "\\xFE\\xFF"},
+    // A kept save's name that a bidi terminal or page would show as "score.bin.game-exe.txt".
+    {"right_to_left_override", "score.bin.game-\u202Etxt.exe\u202C", "score.bin.game-\\u202Etxt.exe\\u202C"},
+    {"bidi_embeddings", "\u202A\u202B\u202D", "\\u202A\\u202B\\u202D"},
+    {"bidi_isolates", "a\u2066\u2067\u2068\u2069b", "a\\u2066\\u2067\\u2068\\u2069b"},
+    {"zero_width_and_marks", "\u200B\u200C\u200D\u200E\u200F", "\\u200B\\u200C\\u200D\\u200E\\u200F"},
+    {"line_paragraph_separators", "a\u2028b\u2029c", "a\\u2028b\\u2029c"},
+    {"soft_hyphen_bom", "\u00ADx\uFEFF", "\\u00ADx\\uFEFF"},
+    {"word_joiner_arabic_mark", "\u2060\u061C\u180E", "\\u2060\\u061C\\u180E"},
+    {"variation_selector_filler", "a\uFE0F\u3164", "a\\uFE0F\\u3164"},
+    // The log's own emoji: a variation selector after a shown symbol picks its look.
+    {"emoji_presentation_kept", "\u2139\uFE0F CWindow \u267B\uFE0F", "\u2139\uFE0F CWindow \u267B\uFE0F"},
+    {"selector_after_an_escape", "\u202E\uFE0F\uFE0F", "\\u202E\\uFE0F\\uFE0F"},
+    {"selectors_stacked", "\u2139\uFE0F\uFE0E", "\u2139\uFE0F\\uFE0E"},
+    {"tags_past_ffff", "\U000E0001\U000E007F", "\\U000E0001\\U000E007F"},
+    {"shorthand_format", "\U0001BCA0", "\\U0001BCA0"},
+    {"neighbours_kept", "\u200A\u2010\u2027\u202F\u205F\u2070\uFFFC", "\u200A\u2010\u2027\u202F\u205F\u2070\uFFFC"},
 };
 
 class TerminalTextCases : public testing::TestWithParam<Case> {};
@@ -73,7 +89,8 @@ TEST_P(TerminalTextCases, ShowsEachControlAsAnEscape) {
 INSTANTIATE_TEST_SUITE_P(Texts, TerminalTextCases, testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every code point from U+0000 to U+00FF as UTF-8: C0, DEL and C1 escaped, the rest as it is.
+// Every code point from U+0000 to U+00FF as UTF-8: C0, DEL, C1 and the soft hyphen escaped, the
+// rest as it is.
 TEST(TerminalText, EachCodePointOfTheFirstTwoBlocks) {
     for (char32_t code = 0; code <= 0xFF; ++code) {
         std::string text;
@@ -84,7 +101,7 @@ TEST(TerminalText, EachCodePointOfTheFirstTwoBlocks) {
             text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
         const std::string inside = "[" + text + "]";
-        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xAD;
         char hex[8];
         std::snprintf(hex, sizeof hex, code < 0x80 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(code));
         std::string escape = hex;

@@ -22,67 +22,14 @@
 #include "shell/zt_save_file.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/scratch_subfolder.hpp"
+#include "tests/tools/runner/shared_save_folder.hpp"
 #include "tools/runner/game_runner.hpp"
 
 namespace shared_save_folder_run_test {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kZ = 1u << 0;
-constexpr std::uint32_t kLeft = 1u << 18;
-
-// A replay a save's rankings name, by player type and number, and its file's size and digest.
-using REPLAYS = std::map<std::pair<std::int32_t, std::int32_t>, std::string>;
-
-std::string FileDigest(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    return std::to_string(bytes.size()) + " bytes, digest " + std::to_string(std::hash<std::string>{}(bytes));
-}
-
-// The replays the save at path lists, with the bytes now at their names.
-REPLAYS ListedReplays(runner::GameRunner& run, const fs::path& path) {
-    REPLAYS listed;
-    const auto tree = ZT_LoadTree(path, std::size_t{1} << 20, "test");
-    if (tree == nullptr) {
-        ADD_FAILURE() << "no save at " << path;
-        return listed;
-    }
-    for (std::int32_t type = 0; type < 10; ++type) {
-        for (std::int32_t k = 0; k < 100; ++k) {
-            const QD_NODE& entry = *tree->root.FindIndexedChild("BUF", type * 1000 + k);
-            const std::int32_t replay = QD_ReadInt(entry, "REPLAY", 0);
-            const std::int32_t player = QD_ReadInt(entry, "TYPE", 0);
-            if (replay >= 0) {
-                listed[{player, replay}] = FileDigest(ZT_TRACE::ReplayPath(run.Project(), replay, player));
-            }
-        }
-    }
-    return listed;
-}
-
-// Plays one game from the title to its ranking, the ship firing and holding `held` too, so that
-// each game's replay holds input of its own; false when the game was not ranked.
-bool PlayToTheRanking(runner::GameRunner& run, std::uint32_t held) {
-    ZT_GAME& game = run.Game();
-    bool ranked = false;
-    bool played = false;
-    for (std::int32_t f = 0; f < 20000 && !(game.scene.current == ZT_SCENE::Title && played); ++f) {
-        std::uint32_t word = 0;
-        if (game.scene.current == ZT_SCENE::Title) {
-            word = game.stage.frame == 5 ? kZ : 0u;
-        } else if (game.scene.current == ZT_SCENE::Stage && !game.continueScreen.showing) {
-            word = kZ | held;
-            played = true;
-        } else if (game.scene.current == ZT_SCENE::Stage && game.continueScreen.phase == 2 &&
-                   game.continueScreen.counter == 1) {
-            word = kZ;
-        }
-        run.Frame(word);
-        ranked = ranked || game.scene.current == ZT_SCENE::NameEntry;
-    }
-    return ranked && game.scene.current == ZT_SCENE::Title;
-}
+using namespace shared_save_folder;
 
 // Where the two games' save folder stands.
 enum class FOLDER {
@@ -146,7 +93,7 @@ TEST_P(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
     {
         runner::GameRunner run(b);
         for (const fs::path& temporary : cut) EXPECT_FALSE(fs::exists(temporary)) << temporary << " was left";
-        ASSERT_TRUE(PlayToTheRanking(run, kLeft)) << "game B was not ranked";
+        ASSERT_TRUE(PlayToTheRanking(run, kHeldLeft)) << "game B was not ranked";
         ofB = ListedReplays(run, score);
         ASSERT_FALSE(ofB.empty()) << "game B's rankings list no replay";
         EXPECT_EQ(ListedReplays(run, keptA), ofA) << "game A's replays, its save kept aside, were written over";
