@@ -83,8 +83,8 @@ void Log(const std::string& utf8) { Log(hvn::Unicode::FromUTF8(utf8)); }
 // An end signal the game thread does not act on (a step still running): the last snapshot is
 // saved in place of the shutdown's save, unless that save is written. True: the process ends;
 // false leaves the rest of the shutdown its grace.
-bool SaveAtStuckEnd(ZT_SAVE_SNAPSHOT& snapshot) {
-    const ZT_SAVE_SNAPSHOT::FALLBACK result = snapshot.WriteFallback();
+bool SaveAtStuckEnd(ZT_SAVE_SNAPSHOT& snapshot, ZT_SAVE_SNAPSHOT::FALLBACK& result) {
+    result = snapshot.WriteFallback();
     if (result == ZT_SAVE_SNAPSHOT::FALLBACK::Skipped) {
         return false;
     }
@@ -99,11 +99,21 @@ bool SaveAtStuckEnd(ZT_SAVE_SNAPSHOT& snapshot) {
 class STUCK_END_SAVE {
 public:
     explicit STUCK_END_SAVE(ZT_SAVE_SNAPSHOT& snapshot) {
-        hvn::System::SetStuckEndHandler([&snapshot] { return SaveAtStuckEnd(snapshot); });
+        hvn::System::SetStuckEndHandler([this, &snapshot] { return SaveAtStuckEnd(snapshot, m_result); });
     }
-    ~STUCK_END_SAVE() { hvn::System::SetStuckEndHandler({}); }
+    ~STUCK_END_SAVE() { Finish(); }
     STUCK_END_SAVE(const STUCK_END_SAVE&) = delete;
     STUCK_END_SAVE& operator=(const STUCK_END_SAVE&) = delete;
+
+    // No more calls, once a call under way has ended (the handler's removal waits for it): what
+    // the last-resort save did, Skipped when it did not run.
+    ZT_SAVE_SNAPSHOT::FALLBACK Finish() {
+        hvn::System::SetStuckEndHandler({});
+        return m_result;
+    }
+
+private:
+    ZT_SAVE_SNAPSHOT::FALLBACK m_result = ZT_SAVE_SNAPSHOT::FALLBACK::Skipped; // set under the handler's lock
 };
 
 // The exit confirmation's frames, for the forms that act on the pad meanwhile; cleared however
@@ -687,6 +697,14 @@ int PLAYER::Run() {
     }
     if (failure) {
         std::rethrow_exception(failure);
+    }
+    // The shutdown's save is refused once the last-resort save has begun, which may still be
+    // writing: what it wrote is the end's save, not a save that failed.
+    const bool lastResortSaved =
+        m_stuckEndSave && m_stuckEndSave->Finish() == ZT_SAVE_SNAPSHOT::FALLBACK::Written;
+    if (!saved && lastResortSaved && !m_start.SaveFailedBeforeEnd()) {
+        ZT_LogLine(hvn::LogKind::Warning, "Main: the shutdown's save was left to the last-resort save, which is written");
+        return 1;
     }
     if (!saved) {
         ZT_LogLine(hvn::LogKind::Error, std::string("Main: ") + ZT_SAVE_FAILED_TEXT);
