@@ -96,6 +96,9 @@ public:
     void RenderScreen(hvn::Image& image);
 
     ZT_GAME& Game() { return *m_driver.Game(); }
+    ZT_SCORE& Score() { return *m_start.Score(); }
+    // Whether a save failed before the end's (ZT_GAME_START::SaveFailedBeforeEnd).
+    bool SaveFailedBeforeEnd() const noexcept { return m_start.SaveFailedBeforeEnd(); }
     QD_PROJECT& Project() { return m_start.Project(); }
     ZT_TRACE& Trace() { return m_trace; }
     ZT_DRIVER& Driver() { return m_driver; }

@@ -1,142 +1,15 @@
 // game_runner: plays a game archive headless and prints one line per frame:
 // frame scene sub-state stage-index stage-frame live-objects score lives bombs state-hash.
-// It starts as the player does (shell/game_start/zt_process_start.hpp): an end signal ends the
-// game between two frames, through its save; its own lines go to stderr through the writer that
-// never waits, after the game's.
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
+// It starts as the player does (shell/game_start/zt_process_start.hpp); its work is
+// runner_program.hpp's.
 #include "shell/game_start/zt_process_start.hpp"
-#include "shell/zt_command_line.hpp"
-#include "tools/runner/autopilot.hpp"
-#include "tools/runner/game_runner.hpp"
-#include "tools/runner/runner_log.hpp"
-
-namespace {
-
-constexpr const char* kName = "game_runner";
-
-constexpr std::string_view kUsage[] = {
-    "usage: game_runner ARCHIVE [--tick N | --clock] [--frames N] [--input FILE | --autopilot]",
-    "  FILE holds one button word per line (hexadecimal); frames past its end hold 0.",
-};
-
-constexpr std::string_view kHelp[] = {
-    "  --tick N     the tick count that seeds the random generators (0)",
-    "  --clock      the clock seeds them instead",
-    "  --frames N   the frames played (600)",
-    "  --autopilot  the demo's autopilot presses the buttons",
-    "  --help       this text, then exit",
-    "  --version    the version, then exit",
-    "Saves go to the folder the game's data names, under the current folder.",
-    "SIGTERM, SIGINT and SIGHUP end the game between two frames; it saves, as at its end.",
-    "Exit status: 0 played and saved; 1 refused, failed or not saved (the reason on stderr);",
-    "2 a wrong argument.",
-};
-
-int Usage() {
-    for (const std::string_view line : kUsage) ZT_ProcessText(line);
-    return 2;
-}
-
-// On stdout, asked for: 0 when it was written.
-int Print(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-struct Arguments {
-    runner::RunnerOptions options;
-    std::int32_t frames = 600;
-    std::vector<std::uint32_t> words;
-    bool autopilot = false;
-};
-
-std::optional<int> ReadArguments(int argc, char** argv, Arguments& out) {
-    out.options.memoryLimit = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help") {
-            std::string text;
-            for (const std::string_view line : kUsage) text.append(line).push_back('\n');
-            for (const std::string_view line : kHelp) text.append(line).push_back('\n');
-            return Print(text);
-        } else if (arg == "--version") {
-            return Print(std::string(kName) + " " + ZT_ProgramVersion() + "\n");
-        } else if (arg == "--tick" && hasValue) {
-            out.options.tick = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
-        } else if (arg == "--clock") {
-            out.options.tick.reset();
-        } else if (arg == "--frames" && hasValue) {
-            out.frames = static_cast<std::int32_t>(std::strtol(argv[++i], nullptr, 0));
-        } else if (arg == "--autopilot") {
-            out.autopilot = true;
-        } else if (arg == "--input" && hasValue) {
-            std::ifstream in(argv[++i]);
-            if (!in) {
-                ZT_ProcessLine(kName, std::string("cannot read ") + argv[i]);
-                return 1;
-            }
-            std::string line;
-            while (std::getline(in, line)) {
-                out.words.push_back(static_cast<std::uint32_t>(std::strtoul(line.c_str(), nullptr, 16)));
-            }
-        } else if (!arg.starts_with("--") && out.options.archive.empty()) {
-            out.options.archive = arg;
-        } else {
-            return Usage();
-        }
-    }
-    if (out.options.archive.empty() || out.frames < 0) {
-        return Usage();
-    }
-    return std::nullopt;
-}
-
-int Run(const Arguments& args) {
-    // The game's warnings and errors on stderr, as the player's; past every thread that logs.
-    const runner::RunnerLog log;
-    try {
-        runner::GameRunner game(args.options);
-        std::int32_t frame = 0;
-        for (; frame < args.frames && !ZT_EndSignalled(); ++frame) {
-            std::uint32_t word = 0;
-            if (args.autopilot) {
-                word = runner::AutopilotWord(frame, {game.Game().scene.current, game.Game().stage.frame,
-                                                     game.Game().continueScreen.showing});
-            } else if (static_cast<std::size_t>(frame) < args.words.size()) {
-                word = args.words[static_cast<std::size_t>(frame)];
-            }
-            std::printf("%s\n", runner::FormatFrameLine(game.Frame(word)).c_str());
-        }
-        std::fflush(stdout);
-        if (frame < args.frames) {
-            ZT_ProcessLine(kName, "asked to end after " + std::to_string(frame) + " frames: the game ends and saves");
-        }
-        // A save that failed was logged with its reason; as the player, the run then fails.
-        if (!game.End()) {
-            ZT_ProcessLine(kName, ZT_SAVE_FAILED_TEXT);
-            return 1;
-        }
-    } catch (const runner::StartRefused&) {
-        // Its line is out, the player's.
-        return 1;
-    }
-    return 0;
-}
-
-} // namespace
+#include "tools/runner/runner_program.hpp"
 
 int main(int argc, char** argv) {
-    Arguments args;
+    runner::ProgramArguments args;
     ZT_PROCESS process;
-    process.name = kName;
-    process.arguments = [&] { return ReadArguments(argc, argv, args); };
-    process.run = [&] { return Run(args); };
+    process.name = "game_runner";
+    process.arguments = [&] { return runner::ReadProgramArguments(argc, argv, args); };
+    process.run = [&] { return runner::RunProgram(args); };
     return ZT_RunProcess(process);
 }

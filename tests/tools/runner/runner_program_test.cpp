@@ -147,6 +147,36 @@ INSTANTIATE_TEST_SUITE_P(, RunnerAtAnEndSignal,
                                          SignalCase{"sighup", SIGHUP}),
                          [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
+// A frame that never ends when the signal comes (stuck_runner/): as the player's, a second later
+// the last rankings and settings are written from the watch, the log says so, and the status is 1.
+TEST_F(RunnerProgram, ASignalThatFindsAFrameStuckSavesTheLastRankingsAndSettings) {
+    const fs::path stuck = fs::read_symlink("/proc/self/exe").parent_path() / "stuck_runner";
+    const pid_t pid = hvn::test::StartProgram(stuck, scratch.path, {"kortemvalise.DAT", "--frames", "100000", "--autopilot"},
+                                              {}, {.log = "runner.log"});
+    ASSERT_GT(pid, 0);
+    const fs::path log = scratch.path / "runner.log";
+    bool there = false;
+    for (int waited = 0; !there && waited < 30'000; waited += 5) {
+        there = ReadFile(log).find("stuck_runner: this frame does not end") != std::string::npos;
+        if (!there) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(there) << ReadFile(log);
+    ::kill(pid, SIGTERM);
+    const int status = ExitStatus(pid, "the stuck runner", std::chrono::seconds(20));
+    const std::string text = ReadFile(log);
+    EXPECT_EQ(status, 1) << text;
+    std::size_t at = 0;
+    for (const char* line : {"[error] Main: the game did not reach its shutdown after the request to end: its last "
+                             "rankings and settings are saved",
+                             "[error] 🛑 The application did not end within 1 s of the request to end: the "
+                             "process ends with status 1"}) {
+        const std::size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << text;
+        at = found + 1;
+    }
+    EXPECT_TRUE(fs::is_regular_file(Saves() / "score.bin")) << text;
+}
+
 // What a case leaves in place while its program runs (another player's lock).
 using Held = std::shared_ptr<void>;
 
