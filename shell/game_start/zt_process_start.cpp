@@ -27,6 +27,7 @@ void ZT_ProcessLine(const char* name, std::string_view text) noexcept {
         line.append(": ").append(text);
         ZT_ProcessText(line);
     } catch (const std::bad_alloc&) {
+        // As above.
     }
 }
 
@@ -69,6 +70,7 @@ int ZT_RunProcess(const ZT_PROCESS& process) noexcept {
         try {
             text = hvn::Unicode::ToUTF8(error.message());
         } catch (const std::bad_alloc&) {
+            // The line without the message.
         }
         ZT_ProcessLine(process.name, text);
     } catch (const std::exception& error) {

@@ -177,6 +177,19 @@ TEST_F(RunnerProgram, ASignalThatFindsAFrameStuckSavesTheLastRankingsAndSettings
     EXPECT_TRUE(fs::is_regular_file(Saves() / "score.bin")) << text;
 }
 
+// As the player's: a request to end that comes while the game loads stops the load, and the
+// runner writes nothing (score.bin was not read yet) and exits 1.
+TEST_F(RunnerProgram, AnEndAskedWhileTheGameLoadsSavesNothing) {
+    const fs::path stuck = fs::read_symlink("/proc/self/exe").parent_path() / "stuck_runner";
+    const pid_t pid = hvn::test::StartProgram(stuck, scratch.path, {"kortemvalise.DAT", "--frames", "100000"},
+                                              {"STUCK_RUNNER_END_FIRST=1"}, {.log = "runner.log"});
+    const int status = ExitStatus(pid, "the stuck runner");
+    const std::string text = ReadFile(scratch.path / "runner.log");
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_TRUE(text.ends_with("stuck_runner: the request to end came while the game loaded: it ends unsaved\n")) << text;
+    EXPECT_FALSE(fs::exists(Saves() / "score.bin")) << text;
+}
+
 // What a case leaves in place while its program runs (another player's lock).
 using Held = std::shared_ptr<void>;
 
