@@ -1,10 +1,8 @@
-// The player program: the framework's engine around the shell's Main. The exit status is the
-// shell's: non-zero when the game archive cannot be played. Without a display (no DISPLAY or
+// The player program: the framework's engine around the shell's Main, started as every program of
+// the player's is (shell/game_start/zt_process_start.hpp). The exit status is the shell's:
+// non-zero when the game archive cannot be played. Without a display (no DISPLAY or
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen or dummy) nothing could close the window, so the
 // player ends by itself after its headless frames (shell/zt_headless_frames.hpp).
-#include <malloc.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,15 +11,11 @@
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/engine/entry_point.hpp"
-#include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
-#include "shell/zt_address_space.hpp"
+#include "shell/game_start/zt_process_start.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_headless_frames.hpp"
 #include "shell/zt_main.hpp"
-#include "sys/machine/address_space.hpp"
-#include "sys/win/debug_output.hpp"
-#include "sys/win/process_thread.hpp"
 
 namespace {
 
@@ -33,6 +27,23 @@ bool Headless() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return !(x11 && *x11) && !(wayland && *wayland);
+}
+
+// --help and --version on stdout, before any window or game; an option of two dashes the player
+// does not take ends it with status 2.
+std::optional<int> ReadArguments(int argc, char** argv) {
+    ZT_SetCommandLine(argc, argv);
+    const ZT_PROGRAM_REQUEST request = ZT_ReadProgramRequest(ZT_CommandLine());
+    switch (request.kind) {
+    case ZT_PROGRAM_REQUEST::KIND::Play: return std::nullopt;
+    case ZT_PROGRAM_REQUEST::KIND::Help:
+    case ZT_PROGRAM_REQUEST::KIND::Version: {
+        const std::string text = request.kind == ZT_PROGRAM_REQUEST::KIND::Help ? ZT_HelpText() : ZT_VersionText();
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    case ZT_PROGRAM_REQUEST::KIND::Refused: ZT_ProcessText(ZT_RefusedArgumentText(request.refused)); return 2;
+    }
+    return 2;
 }
 
 } // namespace
@@ -50,32 +61,13 @@ void Main() {
 }
 
 int main(int argc, char** argv) {
-    // Done already, before any initialiser: a closed fd 0 to 2 is on /dev/null, so that no file the
-    // player opens becomes its stderr.
-    hvn::detail::OpenClosedStandardStreams();
-    // Then: from here on an end signal is the player's to answer (the engine passes it on to the
-    // game, which ends and saves), not an end that loses the game; and a log piped into a program
-    // that has ended (Ctrl+C ends both ends of a pipe) fails to write instead of ending the player.
-    // The pipe stays ignored to the process's end, which the catch's end would undo: what is
-    // written after main (the sanitizers' last reports) must not end the player at its last step.
-    std::signal(SIGPIPE, SIG_IGN);
-    // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a full disk, which the
-    // caches and the save handle, instead of ending the player.
-    std::signal(SIGXFSZ, SIG_IGN);
-    // Before the graphics driver is loaded: too small an address space would end the start at a
-    // signal in it.
-    if (const std::string refusal = ZT_AddressSpaceRefusal(); !refusal.empty()) {
-        hvn::sys::win::WriteDebugOutput(refusal + "\n");
-        hvn::sys::win::FlushDebugOutput();
-        return 1;
-    }
-    // Under RLIMIT_AS each thread's own allocator arena would be a reservation of 64 MiB of it,
-    // taken by its first allocation wherever that is (inside a decoder that does not test its
-    // allocations, say): the threads share the process's arena instead.
-    if (hvn::sys::machine::AddressSpaceLimit()) mallopt(M_ARENA_MAX, 1);
-    const hvn::sys::win::EndSignalCatch endSignals;
-    ZT_SetCommandLine(argc, argv);
-    const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
-    // A set-up that failed (-1) is a failure like any other: status 1.
-    return engine < 0 ? 1 : engine != 0 ? engine : g_status;
+    ZT_PROCESS process;
+    process.name = "halvern";
+    process.arguments = [&] { return ReadArguments(argc, argv); };
+    process.run = [] {
+        const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
+        // A set-up that failed (-1) is a failure like any other: status 1.
+        return engine < 0 ? 1 : engine != 0 ? engine : g_status;
+    };
+    return ZT_RunProcess(process);
 }

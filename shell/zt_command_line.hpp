@@ -24,6 +24,26 @@ ZT_COMMAND_OPTIONS ZT_ParseCommandLine(const std::vector<std::string>& args);
 // The warning logged for an argument that is no option.
 std::string ZT_UnknownArgumentWarning(const std::string& arg);
 
+// What the command line asks of the program before any game: "--help" and "--version" print
+// their text on stdout and end it with status 0; any other argument of two dashes is refused
+// with status 2, where a single dash's stays a warning (the options above are the game's own).
+// The first of them decides.
+struct ZT_PROGRAM_REQUEST {
+    enum class KIND { Play, Help, Version, Refused };
+    KIND kind = KIND::Play;
+    std::string refused; // the refused argument
+};
+ZT_PROGRAM_REQUEST ZT_ReadProgramRequest(const std::vector<std::string>& args);
+
+// The texts: the help (lines ending in '\n'), the version line, the refusal's line (without the
+// newline).
+std::string ZT_HelpText();
+std::string ZT_VersionText();
+std::string ZT_RefusedArgumentText(const std::string& arg);
+
+// The program's version, from the build.
+const char* ZT_ProgramVersion();
+
 // The arguments as the process was given them, program name first. Set once by main before the
 // engine starts; read on the application thread.
 void ZT_SetCommandLine(int argc, const char* const* argv);

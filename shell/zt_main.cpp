@@ -40,6 +40,7 @@
 #include "ruk/msgdlg.hpp"
 #include "ruk/sjis.hpp"
 #include "shell/game_start/zt_game_start.hpp"
+#include "shell/game_start/zt_stuck_end_save.hpp"
 #include "shell/zt_capture.hpp"
 #include "shell/zt_command_line.hpp"
 #include "shell/zt_desktop_input.hpp"
@@ -79,32 +80,6 @@ constexpr std::chrono::milliseconds SteamWaitStep{100};
 
 void Log(const hvn::String& text) { hvn::Logger.writeln(text); }
 void Log(const std::string& utf8) { Log(hvn::Unicode::FromUTF8(utf8)); }
-
-// An end signal the game thread does not act on (a step still running): the last snapshot is
-// saved in place of the shutdown's save, unless that save is written. True: the process ends;
-// false leaves the rest of the shutdown its grace.
-bool SaveAtStuckEnd(ZT_SAVE_SNAPSHOT& snapshot) {
-    const ZT_SAVE_SNAPSHOT::FALLBACK result = snapshot.WriteFallback();
-    if (result == ZT_SAVE_SNAPSHOT::FALLBACK::Skipped) {
-        return false;
-    }
-    ZT_LogLine(hvn::LogKind::Error,
-               std::string("Main: the game did not reach its shutdown after the request to end: its last rankings and "
-                           "settings ") +
-                   (result == ZT_SAVE_SNAPSHOT::FALLBACK::Written ? "are saved" : "could not be saved"));
-    return true;
-}
-
-// While it lives, an end signal that finds the game stuck saves the snapshot (SaveAtStuckEnd).
-class STUCK_END_SAVE {
-public:
-    explicit STUCK_END_SAVE(ZT_SAVE_SNAPSHOT& snapshot) {
-        hvn::System::SetStuckEndHandler([&snapshot] { return SaveAtStuckEnd(snapshot); });
-    }
-    ~STUCK_END_SAVE() { hvn::System::SetStuckEndHandler({}); }
-    STUCK_END_SAVE(const STUCK_END_SAVE&) = delete;
-    STUCK_END_SAVE& operator=(const STUCK_END_SAVE&) = delete;
-};
 
 // The exit confirmation's frames, for the forms that act on the pad meanwhile; cleared however
 // the frames end.
@@ -175,7 +150,7 @@ private:
     ZT_TRACE m_trace;
     ZT_SCORE* m_score = nullptr;     // m_start's, once made
     ZT_SHELL_HOST* m_host = nullptr; // m_start's, once made
-    std::optional<STUCK_END_SAVE> m_stuckEndSave; // goes before the store it saves
+    std::optional<ZT_STUCK_END_SAVE> m_stuckEndSave; // goes before the store it saves
     ZT_DESKTOP_INPUT m_desktopInput; // outlives the desktop
     ruk::DESKTOP* m_desktop = nullptr;
     ruk::UEXEC2* m_playForm = nullptr;
@@ -703,6 +678,11 @@ int PLAYER::Run() {
     }
     if (failure) {
         std::rethrow_exception(failure);
+    }
+    // The last-resort save may still be writing: what it wrote is the end's save.
+    if (ZT_LastResortSaved(saved, m_stuckEndSave ? &*m_stuckEndSave : nullptr, m_start.SaveFailedBeforeEnd())) {
+        ZT_LogLine(hvn::LogKind::Warning, std::string("Main: ") + ZT_LAST_RESORT_SAVED_TEXT);
+        return 1;
     }
     if (!saved) {
         ZT_LogLine(hvn::LogKind::Error, std::string("Main: ") + ZT_SAVE_FAILED_TEXT);

@@ -180,6 +180,8 @@ bool ZT_GAME_START::TakeSaveFailure() {
 
 bool ZT_GAME_START::EndGame() {
     if (ZT_DRIVER* driver = std::exchange(m_driver, nullptr)) {
+        TakeSaveFailure();
+        m_saveFailedBeforeEnd = m_saveFailed;
         if (m_score != nullptr) {
             m_score->Snapshot().Close();
         }

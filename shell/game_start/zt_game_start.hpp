@@ -112,6 +112,8 @@ public:
 
     // True once for each save that failed since the last call (the host's); the end counts it.
     bool TakeSaveFailure();
+    // Whether a save failed before EndGame began (its own save not counted).
+    bool SaveFailedBeforeEnd() const noexcept { return m_saveFailedBeforeEnd; }
     // Ends the game started (it saves), once: from here on an end signal leaves the save to it.
     // True when every save of the run was written (none failed, the end's included).
     bool EndGame();
@@ -149,4 +151,5 @@ private:
     std::unique_ptr<ZT_SHELL_HOST> m_host;
     ZT_DRIVER* m_driver = nullptr; // the game's, from its start to its end
     bool m_saveFailed = false;     // a save of the run failed
+    bool m_saveFailedBeforeEnd = false;
 };

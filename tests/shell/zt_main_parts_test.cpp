@@ -55,6 +55,40 @@ TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnoredWithAWarning) 
     EXPECT_EQ(ZT_UnknownArgumentWarning("-fullscreen"), "Unknown command-line argument ignored: -fullscreen");
 }
 
+// What the command line asks before any game: the first of --help, --version and another two-dash
+// argument decides; the game's options and a single dash's unknown ones ask nothing; the program's
+// own name is no argument.
+TEST(PlayerCommandLine, TheFirstTwoDashArgumentDecidesWhatThePlayerDoes) {
+    using KIND = ZT_PROGRAM_REQUEST::KIND;
+    struct Case {
+        std::vector<std::string> args;
+        KIND kind;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {{"halvern"}, KIND::Play, ""},
+        {{"halvern", "-LogMore", "-fullscreen", "-", "x"}, KIND::Play, ""},
+        {{"--help"}, KIND::Play, ""},
+        {{"halvern", "--help"}, KIND::Help, ""},
+        {{"halvern", "-DINPUT", "--version"}, KIND::Version, ""},
+        {{"halvern", "--help", "--bogus"}, KIND::Help, ""},
+        {{"halvern", "--version", "--help"}, KIND::Version, ""},
+        {{"halvern", "--bogus", "--help"}, KIND::Refused, "--bogus"},
+        {{"halvern", "--"}, KIND::Refused, "--"},
+        {{"halvern", "--HELP"}, KIND::Refused, "--HELP"},
+        {{"halvern", "--help "}, KIND::Refused, "--help "},
+        {{"halvern", "-help"}, KIND::Play, ""},
+    };
+    for (const Case& c : cases) {
+        const ZT_PROGRAM_REQUEST request = ZT_ReadProgramRequest(c.args);
+        EXPECT_EQ(request.kind, c.kind) << c.args.back();
+        EXPECT_EQ(request.refused, c.refused) << c.args.back();
+    }
+    EXPECT_EQ(ZT_RefusedArgumentText("--fullscreen"), "halvern: unknown option --fullscreen (halvern --help lists the options)");
+    EXPECT_EQ(ZT_VersionText(), std::string("halvern ") + ZT_ProgramVersion() + "\n");
+    EXPECT_TRUE(ZT_HelpText().ends_with("\n"));
+}
+
 // HALVERN_HEADLESS_FRAMES: a whole number of frames from 1 up is taken; anything else leaves the
 // 120 frames and is named in a warning.
 TEST(PlayerHeadlessFrames, AWholePositiveCountIsTakenAndAnythingElseNamed) {

@@ -49,6 +49,7 @@
 #include "tests/support/command_within.hpp"
 #include "tests/support/hostile_arith_demo.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tests/support/program_start.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/sparse_file.hpp"
 #include "tests/support/vorbis_craft.hpp"
@@ -84,40 +85,6 @@ bool WaitOrKill(pid_t pid, int seconds, int& status) {
     if (ended) status = *ended;
     return ended.has_value();
 }
-
-// A pipe that nothing reads, filled before the start (a paused pager, a launcher that never
-// reads): filled through a non-blocking write end, then made blocking again, as a player finds
-// it. Both ends are closed with the object.
-class FullPipe {
-public:
-    FullPipe() {
-        if (pipe2(m_ends, O_CLOEXEC) != 0) return;
-        const int flags = fcntl(m_ends[1], F_GETFL);
-        fcntl(m_ends[1], F_SETFL, flags | O_NONBLOCK);
-        const std::string block(4096, 'x');
-        while (write(m_ends[1], block.data(), block.size()) > 0) {
-        }
-        while (write(m_ends[1], "x", 1) > 0) {
-        }
-        fcntl(m_ends[1], F_SETFL, flags);
-    }
-    ~FullPipe() {
-        closeWriteEnd();
-        if (m_ends[0] >= 0) close(m_ends[0]);
-    }
-    FullPipe(const FullPipe&) = delete;
-    FullPipe& operator=(const FullPipe&) = delete;
-
-    int writeEnd() const { return m_ends[1]; }
-    // Once the player has its own: the pipe is then the player's alone.
-    void closeWriteEnd() {
-        if (m_ends[1] >= 0) close(m_ends[1]);
-        m_ends[1] = -1;
-    }
-
-private:
-    int m_ends[2] = {-1, -1};
-};
 
 // In a home folder whose name is not ASCII (UTF-8, as /home/jos\xC3\xA9), the game's folder below it
 // named in kana: the player reads its archive and writes its saves and caches there.

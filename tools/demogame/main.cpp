@@ -7,16 +7,20 @@
 #include "framework/core/base/error.hpp"
 #include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
-#include "sys/win/terminal_text.hpp"
+#include "shell/game_start/zt_process_start.hpp"
+#include "sys/win/debug_output.hpp"
 #include "tools/demogame/demo_game.hpp"
 
 namespace {
 
+// Through the writer that never waits, as the runner's (a full stderr never holds the builder).
 int Usage() {
-    std::fprintf(stderr, "usage: demogame [--no-audio] [--large N] OUTPUT_FOLDER\n"
-                         "  --no-audio  leave the sound and music files out\n"
-                         "  --large N   the large game at size factor N (1, 2 or 4): 26 N sprite sheets\n"
-                         "              of 1024 or 2048 pixels on stage 1, 150 N more sound effects\n");
+    for (const char* line : {"usage: demogame [--no-audio] [--large N] OUTPUT_FOLDER",
+                             "  --no-audio  leave the sound and music files out",
+                             "  --large N   the large game at size factor N (1, 2 or 4): 26 N sprite sheets",
+                             "              of 1024 or 2048 pixels on stage 1, 150 N more sound effects"}) {
+        ZT_ProcessText(line);
+    }
     return 2;
 }
 
@@ -54,9 +58,10 @@ int main(int argc, char** argv) {
         std::printf("%s\n", path.c_str());
         return 0;
     } catch (const hvn::Error& error) {
-        std::fprintf(stderr, "%s\n", hvn::sys::win::TerminalText(hvn::Unicode::ToUTF8(error.message())).c_str());
+        ZT_ProcessText(hvn::Unicode::ToUTF8(error.message()));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "demogame: %s\n", hvn::sys::win::TerminalText(error.what()).c_str());
+        ZT_ProcessLine("demogame", error.what());
     }
+    hvn::sys::win::FlushDebugOutput();
     return 1;
 }

@@ -47,7 +47,7 @@ GameRunner::GameRunner(const RunnerOptions& options) : m_trace(options.recording
     game.tick = options.tick;
     switch (m_start.Start(game, *this)) {
     case ZT_GAME_START::RESULT::Started: break;
-    case ZT_GAME_START::RESULT::Refused: throw hvn::Error(hvn::Unicode::FromUTF8(m_refusal));
+    case ZT_GAME_START::RESULT::Refused: throw StartRefused(hvn::Unicode::FromUTF8(m_refusal));
     case ZT_GAME_START::RESULT::EndRequested:
         throw hvn::Error(U"the request to end came while the game loaded: it ends unsaved");
     }

@@ -16,6 +16,7 @@
 
 #include "QD/qd_project.hpp"
 #include "QD/runtime/zt_driver.hpp"
+#include "framework/core/base/error.hpp"
 #include "framework/media/image.hpp"
 #include "shell/zt_pad_state.hpp"
 #include "shell/zt_player_settings.hpp"
@@ -63,11 +64,17 @@ FrameLine ReadFrameLine(const ZT_GAME& game, std::int32_t frame);
 // "frame scene sub stage stageFrame live score lives bombs hash" with the hash in 16 hex digits.
 std::string FormatFrameLine(const FrameLine& line);
 
+// A step of the start refused it: its line is logged already, as the player logs it.
+class StartRefused : public hvn::Error {
+public:
+    using hvn::Error::Error;
+};
+
 class GameRunner : private ZT_START_CALLER {
 public:
-    // Throws hvn::Error when a step of the start is refused: the memory limit, the archive's mount,
-    // the project, another holder of the save folder's lock, the fixed holdings past the limit
-    // (the player's texts, ZT_GAME_START).
+    // Throws StartRefused when a step of the start is refused: the memory limit, the archive's
+    // mount, the project, another holder of the save folder's lock, the fixed holdings past the
+    // limit (the player's texts, ZT_GAME_START); hvn::Error when the end was asked while it loaded.
     explicit GameRunner(const RunnerOptions& options);
     ~GameRunner();
     GameRunner(const GameRunner&) = delete;
@@ -89,6 +96,9 @@ public:
     void RenderScreen(hvn::Image& image);
 
     ZT_GAME& Game() { return *m_driver.Game(); }
+    ZT_SCORE& Score() { return *m_start.Score(); }
+    // Whether a save failed before the end's (ZT_GAME_START::SaveFailedBeforeEnd).
+    bool SaveFailedBeforeEnd() const noexcept { return m_start.SaveFailedBeforeEnd(); }
     QD_PROJECT& Project() { return m_start.Project(); }
     ZT_TRACE& Trace() { return m_trace; }
     ZT_DRIVER& Driver() { return m_driver; }

@@ -9,6 +9,7 @@
 #include "framework/core/engine/engine_interfaces.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "sys/shell/open.hpp"
+#include "sys/win/process_thread.hpp"
 
 namespace hvn {
 
@@ -43,7 +44,8 @@ bool System::SessionEnding() {
 bool System::EndRequested() {
     // Headless programs (the runner) run an engine of a few subsystems, or none.
     const IHalvernSystem* system = HalvernEngine::instance != nullptr ? HalvernEngine::instance->getSystem() : nullptr;
-    return system != nullptr && ((system->getUserActions() | system->getPendingUserActions()) & SessionEnd) != 0;
+    if (system == nullptr) return sys::win::FirstEndSignalTime().has_value();
+    return ((system->getUserActions() | system->getPendingUserActions()) & SessionEnd) != 0;
 }
 
 bool System::LaunchBrowser(const String& url) {

@@ -45,8 +45,9 @@ void RearmUpdate();
 // confirmed it, without asking.
 bool SessionEnding();
 // True once the process has been asked to end (an end signal), even before an Update has seen
-// it: long work between frames (loading) looks at it to stop early. False without an engine or
-// its system subsystem. Application thread.
+// it: long work between frames (loading) looks at it to stop early. Without an engine or its
+// system subsystem (a headless program that catches the end signals itself, the runner): whether
+// one came while they were caught (sys::win::EndSignalCatch). Application thread.
 bool EndRequested();
 
 // How long after an end signal Main may go on before the stuck-end handler is called: short of

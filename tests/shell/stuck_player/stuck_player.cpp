@@ -12,7 +12,11 @@
 // set as well, stderr (a file) stalls at that frame, as on a mount whose server went away: every
 // write of the log's to it from then on never returns (this program's own lines still get there).
 // With STUCK_PLAYER_STDERR_SLOW=<ms> set instead, each write of the log's to it from that frame on
-// takes that long, as on a busy disk or a network mount, and then writes.
+// takes that long, as on a busy disk or a network mount, and then writes. With
+// STUCK_PLAYER_RETURNS_AT_LAST_RESORT set, the frame that does not end returns once the
+// last-resort save has begun, and that save is held at its first line until the player's last
+// line about its saves comes (half a second at most): the end the watch may see when the game's
+// thread comes back just then.
 #include <unistd.h>
 
 #include <atomic>
@@ -101,6 +105,10 @@ void StallStderrIfAsked() {
 
 std::atomic<bool> g_holdSave{false};
 
+bool ReturnsAtLastResort() { return std::getenv("STUCK_PLAYER_RETURNS_AT_LAST_RESORT") != nullptr; }
+std::atomic<bool> g_lastResortBegun{false};
+std::atomic<bool> g_endSaid{false};
+
 // The engine's log, except that once g_holdSave is set the game's own save never gets past its
 // line (the last-resort save's lines pass).
 class LoggerThatHoldsTheSave final : public hvn::IHalvernLogger {
@@ -108,7 +116,18 @@ public:
     void setOutputLevel(hvn::int32 level) override { m_log.setOutputLevel(level); }
     void write(hvn::LogKind kind, const hvn::String& text) override {
         m_log.write(kind, text);
-        if (g_holdSave && text.toUTF8().starts_with("ZT_SCORE::DebugSave")) {
+        const std::string line = text.toUTF8();
+        if (line.starts_with("Main: the game's data could not be saved") ||
+            line.starts_with("Main: the shutdown's save was left")) {
+            g_endSaid = true;
+        }
+        if (ReturnsAtLastResort() && line.starts_with("ZT_SAVE_SNAPSHOT ")) {
+            g_lastResortBegun = true;
+            for (int waited = 0; !g_endSaid && waited < 500; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        if (g_holdSave && line.starts_with("ZT_SCORE::DebugSave")) {
             Say("stuck_player: the save does not end\n", stderr);
             for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         }
@@ -153,6 +172,14 @@ void Main() {
             g_holdSave = true;
             ZT_Shell().host->ScoreSave();
         };
+    } else if (ReturnsAtLastResort()) {
+        options.afterFrame = [](std::int32_t frames) {
+            if (frames != StuckFrames) return;
+            Say("stuck_player: this frame ends at the last-resort save\n", stderr);
+            for (int waited = 0; !g_lastResortBegun && waited < 10'000; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
     } else {
         options.afterFrame = [](std::int32_t frames) {
             if (frames < StuckFrames) return;
@@ -171,7 +198,7 @@ int main(int argc, char** argv) {
     if (TeardownHangs()) {
         factories.createNetwork = []() -> hvn::IHalvernNetwork* { return new NetworkThatNeverGoes; };
     }
-    if (SaveHeld()) {
+    if (SaveHeld() || ReturnsAtLastResort()) {
         factories.createLogger = []() -> hvn::IHalvernLogger* { return new LoggerThatHoldsTheSave; };
     }
     hvn::detail::EndWatchLimits limits;

@@ -47,13 +47,20 @@ int RunProgram(const fs::path& program, const std::vector<std::string>& args, co
     return hvn::test::RunProgramIn(program, args, folder, limit, log);
 }
 
-// The runner's refusal: the text of its "game_runner: " line, empty when there is none.
+// The runner's refusal: the text of its last "[error] " line (the start's own, the player's),
+// empty when there is none.
 std::string RunnerRefusal(const std::string& out) {
-    const std::string lead = "game_runner: ";
-    const std::size_t at = out.find(lead);
+    const std::string lead = "[error] ";
+    const std::size_t at = out.rfind(lead);
     if (at == std::string::npos) return {};
     const std::size_t start = at + lead.size();
     return out.substr(start, out.find('\n', start) - start);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 // Both pools of 10,000: the pools alone pass what 256M leaves beside the player.
@@ -111,6 +118,9 @@ TEST_P(StartRefusals, TheRunnerIsRefusedAsThePlayer) {
     EXPECT_FALSE(fs::exists(saves / "score.bin")) << "the runner wrote score.bin";
     const std::string refusal = RunnerRefusal(runnerLog);
     ASSERT_TRUE(refusal.starts_with(c.refusalStart)) << runnerLog;
+    // Said once: the start's line is the runner's last, with no line of main's own after it.
+    EXPECT_EQ(Occurrences(runnerLog, refusal), 1u) << runnerLog;
+    EXPECT_TRUE(runnerLog.ends_with(refusal + "\n")) << runnerLog;
     if (refusal.starts_with("The game's fixed holdings")) {
         const std::string limit = std::string("past the memory limit of ") + c.limitShown;
         EXPECT_NE(refusal.find(limit), std::string::npos) << refusal;

@@ -1,0 +1,92 @@
+#include "shell/game_start/zt_process_start.hpp"
+
+#include <malloc.h>
+
+#include <csignal>
+#include <exception>
+#include <new>
+
+#include "framework/core/base/error.hpp"
+#include "framework/core/engine/standard_streams.hpp"
+#include "framework/core/text/unicode.hpp"
+#include "shell/zt_address_space.hpp"
+#include "sys/machine/address_space.hpp"
+#include "sys/win/debug_output.hpp"
+#include "sys/win/process_thread.hpp"
+
+void ZT_ProcessText(std::string_view line) noexcept {
+    try {
+        std::string text(line);
+        text.push_back('\n');
+        hvn::sys::win::WriteDebugOutput(text);
+    } catch (const std::bad_alloc&) {
+        // No memory for the line: nothing to say it with.
+    }
+}
+
+void ZT_ProcessLine(const char* name, std::string_view text) noexcept {
+    try {
+        std::string line(name);
+        line.append(": ").append(text);
+        ZT_ProcessText(line);
+    } catch (const std::bad_alloc&) {
+        // As above.
+    }
+}
+
+bool ZT_EndSignalled() noexcept { return hvn::sys::win::FirstEndSignalTime().has_value(); }
+
+namespace {
+
+int RunCaught(const ZT_PROCESS& process) {
+    if (process.arguments) {
+        if (const std::optional<int> status = process.arguments()) return *status;
+    }
+    // Before the graphics driver is loaded: too small an address space would end the start at a
+    // signal in it.
+    if (const std::string refusal = ZT_AddressSpaceRefusal(); !refusal.empty()) {
+        ZT_ProcessText(refusal);
+        return 1;
+    }
+    // Under RLIMIT_AS each thread's own allocator arena would be a reservation of 64 MiB of it,
+    // taken by its first allocation wherever that is (inside a decoder that does not test its
+    // allocations, say): the threads share the process's arena instead.
+    if (hvn::sys::machine::AddressSpaceLimit()) mallopt(M_ARENA_MAX, 1);
+    // From here on an end signal is the program's to answer (the game ends and saves).
+    const hvn::sys::win::EndSignalCatch endSignals;
+    return process.run();
+}
+
+} // namespace
+
+int ZT_RunProcess(const ZT_PROCESS& process) noexcept {
+    // Done already, before any initialiser; called so that the file is linked.
+    hvn::detail::OpenClosedStandardStreams();
+    // A log piped into a program that has ended (Ctrl+C ends both ends of a pipe) fails to write
+    // instead of ending the program. The pipe stays ignored to the process's end: what is written
+    // after main (the sanitizers' last reports) must not end it at its last step.
+    std::signal(SIGPIPE, SIG_IGN);
+    // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a full disk, which the
+    // caches and the saves handle (the temporary removed, the reason said).
+    std::signal(SIGXFSZ, SIG_IGN);
+    int status = 1;
+    try {
+        status = RunCaught(process);
+    } catch (const hvn::Error& error) {
+        std::string text = "an error ended the program";
+        try {
+            text = hvn::Unicode::ToUTF8(error.message());
+        } catch (const std::bad_alloc&) {
+            // The line without the message.
+        }
+        ZT_ProcessLine(process.name, text);
+    } catch (const std::exception& error) {
+        // A thread that cannot start (std::system_error), memory that cannot be had.
+        ZT_ProcessLine(process.name, error.what());
+    } catch (...) {
+        ZT_ProcessLine(process.name, "an error of an unknown kind ended the program");
+    }
+    // The lines queued for a file are out before the caller ends the process.
+    hvn::sys::win::FlushDebugOutput();
+    return status;
+}
