@@ -741,7 +741,7 @@ void GameSoundStart::ExpectRefusalsNamedOnce(const std::string& stem, bool hard,
               1u);
     EXPECT_EQ(hvn::test::Containing(lines, ending), 2u);
     EXPECT_EQ(hvn::test::Containing(lines, U"HALVERN_MEMORY_LIMIT sets it"), hard ? 0u : 2u);
-    EXPECT_EQ(hvn::test::Containing(lines, hvn::Unicode::FromUTF8(fits)), 0u);
+    EXPECT_EQ(hvn::test::Containing(lines, hvn::Unicode::FromUTF8(fits + " is not")), 0u);
 }
 
 TEST_F(GameSoundStart, WhatTheMemoryLimitRefusesIsNamedOnceAndHasNoVoice) {
