@@ -592,24 +592,24 @@ TEST_F(ListingTest, ABoxTheMotionGrewIsListedAgainWhereItStands) {
     EXPECT_EQ(game->budget.LastStepWork(), 0) << "its box shrunk";
 }
 
-// A stage's level pieces made at once: 40 static bodies of 8 circles, laid out apart or piled at
+// A stage's level blocks made at once: 40 static bodies of 8 circles, laid out apart or piled at
 // one point. Two static bodies never touch, so their pairs hold nothing of the budget, and each is
 // listed where it is placed, before the world's step, not at the start point they are made at:
-// every piece keeps its fixtures. A pile of dynamic bodies still pays for its contacts.
-TEST_F(ListingTest, StaticPiecesMadeInOneStepAllKeepTheirFixtures) {
+// every block keeps its fixtures. A pile of dynamic bodies still pays for its contacts.
+TEST_F(ListingTest, StaticBlocksMadeInOneStepAllKeepTheirFixtures) {
     for (const bool piled : {false, true}) {
         SCOPED_TRACE(piled ? "piled" : "apart");
         Pools(1000, 10);
         QD_OBJECT& def = Character();
         AddCircles(def, 8, 16);
         def.B2_RIGID = 0;
-        std::vector<ZT_OBJECT*> pieces;
+        std::vector<ZT_OBJECT*> blocks;
         for (std::int32_t i = 0; i < 40; ++i) {
-            pieces.push_back(Spawn(def, piled ? 100.0f : 100.0f * static_cast<float>(i + 1), 100));
-            ASSERT_NE(pieces.back(), nullptr);
+            blocks.push_back(Spawn(def, piled ? 100.0f : 100.0f * static_cast<float>(i + 1), 100));
+            ASSERT_NE(blocks.back(), nullptr);
         }
         Frame();
-        for (const ZT_OBJECT* o : pieces) {
+        for (const ZT_OBJECT* o : blocks) {
             EXPECT_EQ(FixturesOf(*o), 8);
             EXPECT_FLOAT_EQ(o->Body->B2Body->GetPosition().y * ZT_PHYSICS::kPixelsPerMetre, 100.0f) << "placed";
         }
