@@ -1,6 +1,7 @@
 #include "shell/zt_main.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -168,8 +169,12 @@ private:
     std::vector<hvn::String> m_noticeWrapped; // and wrapped to
     double m_noticeWidth = 0.0;               // this width
     std::int32_t m_frames = 0;
-    // Fetched while the texts are loaded: the last save fails after the desktop has gone.
+    // Fetched while the texts are loaded: the last save fails after the desktop has gone. The
+    // reasons by what the start found (SaveFailedText).
     hvn::String m_saveFailedText;
+    std::array<hvn::String, 3> m_saveFailedWhy;
+    // The end's box: the failure, why as far as the score knows, and where.
+    hvn::String SaveFailedText() const;
 };
 
 void PLAYER::ReadCommandLine() {
@@ -323,6 +328,8 @@ bool PLAYER::StartPlayer() {
         language->Load();
     }
     m_saveFailedText = ruk::LanguageText(U"MAIN.SAVE_FAILED");
+    m_saveFailedWhy = {ruk::LanguageText(U"MAIN.SAVE_WHY_UNLOCKED"), ruk::LanguageText(U"MAIN.SAVE_WHY_UNREADABLE"),
+                       ruk::LanguageText(U"MAIN.SAVE_WHY_WRITE")};
 
     // The play form: a bare surface filling the desktop.
     m_playForm = new ruk::UEXEC2(m_desktop, m_desktop, project.FPS);
@@ -371,7 +378,22 @@ void PLAYER::ShowLoadNotices() {
     } else if (m_score->Unlocked()) {
         ShowNotice(ruk::LanguageText(U"MAIN.SAVE_UNLOCKED") + U" " +
                    hvn::Unicode::FromUTF8(ZT_AbsolutePath(ZT_SaveFolder(m_start.Project()).string())));
+    } else if (m_score->FileKept()) {
+        // score.bin that could not be read (a folder, a FIFO, no access) is never saved over.
+        const std::string path = ZT_AbsolutePath(m_score->Path().string());
+        ZT_LogLine(hvn::LogKind::Error,
+                   path + " cannot be read, so it is not saved over: the game plays, and its rankings and settings are not saved");
+        ShowNotice(ruk::LanguageText(U"MAIN.SAVE_UNREADABLE") + U" " + hvn::Unicode::FromUTF8(path));
     }
+}
+
+hvn::String PLAYER::SaveFailedText() const {
+    if (m_score == nullptr) {
+        return m_saveFailedText;
+    }
+    const std::size_t why = m_score->Unlocked() ? 0 : m_score->FileKept() ? 1 : 2;
+    return m_saveFailedText + U": " + m_saveFailedWhy[why] + U"\n" +
+           hvn::Unicode::FromUTF8(ZT_AbsolutePath(m_score->Path().string()));
 }
 
 void PLAYER::ShowNotice(const char32_t* key) { ShowNotice(ruk::LanguageText(key)); }
@@ -669,6 +691,7 @@ int PLAYER::Run() {
         ZT_LogLine(hvn::LogKind::Error, "Main: an error ended the game; shutting down");
     }
     bool saved = false;
+    const hvn::String saveFailed = SaveFailedText(); // the score is gone after the shutdown
     try {
         saved = Shutdown();
     } catch (...) {
@@ -688,7 +711,7 @@ int PLAYER::Run() {
         ZT_LogLine(hvn::LogKind::Error, std::string("Main: ") + ZT_SAVE_FAILED_TEXT);
         // Nobody may be there to close a box when a signal ended the game.
         if (!hvn::System::SessionEnding()) {
-            hvn::System::ShowMessageBox(U"ERROR", m_saveFailedText, hvn::MessageBoxStyle::Error,
+            hvn::System::ShowMessageBox(U"ERROR", saveFailed, hvn::MessageBoxStyle::Error,
                                         hvn::MessageBoxButtons::OK);
         }
         return 1;

@@ -174,7 +174,9 @@ bool MoveRelists(const b2Fixture& f, std::int32_t child, const b2Transform& xf, 
 // Counts, for the listed fixtures of one body, the fixtures of other bodies whose boxes theirs
 // overlap, as the broad phase pairs them, and the contact-list entries AddPair may walk for each:
 // the longer list of the two bodies (it walks one of them, to its end when the pair has no
-// contact yet), each grown by the contacts the listing's earlier pairs may have made.
+// contact yet), each grown by the contacts the listing's earlier pairs may have made. A pair of
+// two bodies neither of which is dynamic is listed and walked, but Box2D makes no contact of it
+// (b2Body::ShouldCollide): it grows no list.
 class RelistQuery final : public b2QueryCallback {
 public:
     RelistQuery(const b2Body& body, std::int64_t limit) : m_body(&body), m_limit(limit) {}
@@ -197,9 +199,12 @@ public:
         if (fresh) {
             at->second.edges = ContactEdges(*other);
         }
-        count.visits += std::max(BodyEdges() + count.pairs, at->second.edges + at->second.pairs);
+        count.visits += std::max(BodyEdges() + m_made, at->second.edges + at->second.made);
         ++count.pairs;
-        ++at->second.pairs;
+        if (m_body->GetType() == b2_dynamicBody || other->GetType() == b2_dynamicBody) {
+            ++m_made;
+            ++at->second.made;
+        }
         return count.Work() <= m_limit;
     }
 
@@ -208,10 +213,11 @@ public:
 private:
     struct Other {
         std::int64_t edges = 0;
-        std::int64_t pairs = 0; // listed with this body so far
+        std::int64_t made = 0; // contacts its pairs with this body may make, so far
     };
     const b2Body* m_body;
     std::int64_t m_bodyEdges = -1;
+    std::int64_t m_made = 0; // contacts the body's pairs may make, so far
     std::int64_t m_limit;
     std::unordered_map<const b2Body*, Other> m_others;
 };
@@ -280,6 +286,40 @@ bool ZT_BODY::List() {
         return false;
     }
     ++m_listings;
+    return true;
+}
+
+void ZT_BODY::DropFixtures() {
+    while (B2Body->GetFixtureList() != nullptr) {
+        B2Body->DestroyFixture(B2Body->GetFixtureList());
+    }
+    LastFixture = nullptr;
+    Game->budget.GiveBackBody(Object->Charge);
+}
+
+void ZT_BODY::ListAtStart() {
+    if (B2Body == nullptr || FirstFrame == 0 || LastFixture == nullptr || m_madeStep != Game->stage.physics->Steps()) {
+        return;
+    }
+    // Two bodies left there each pay their pairs, which Box2D lists once: the safe side.
+    if (!PayListing(nullptr, false, ZT_RUN_PHYSICS)) {
+        DropFixtures();
+    }
+}
+
+bool ZT_BODY::Place(const b2Transform& pose, float angle) {
+    if (!List()) {
+        return false;
+    }
+    if (!PayListing(&pose, false, FirstFrame != 0 ? ZT_RUN_PHYSICS : ZT_RUN_RELISTS)) {
+        if (FirstFrame == 0) {
+            return false; // a move left out
+        }
+        // Where it is first placed its pairs cannot be paid: its fixtures are not kept, so that no
+        // body asks again every frame.
+        DropFixtures();
+    }
+    B2Body->SetTransform(pose.p, angle);
     return true;
 }
 
@@ -399,6 +439,8 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, boo
     bd.position.Set(kStartMetres, kStartMetres);
     bd.allowSleep = false;
     bd.awake = true;
+    // Listed in the broad phase at the start point, it pairs there only if the world steps before
+    // it is placed: it pays that at the step (ListAtStart), and its place when it is placed.
     bd.enabled = true;
     bd.fixedRotation = def->B2_FIXEDROT;
     bd.bullet = def->B2_BULLET;
@@ -429,17 +471,10 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, boo
         for (std::int32_t i = 0; i < def->shapes.Count(); ++i) {
             AddShape(def->shapes[i], &fd);
         }
-        // Made at the far start point, the fixtures pair there with those of the bodies made
-        // before this step's sync: what the budget cannot pay is not kept.
-        if (LastFixture != nullptr && !PayListing(nullptr, false, ZT_RUN_PHYSICS)) {
-            while (B2Body->GetFixtureList() != nullptr) {
-                B2Body->DestroyFixture(B2Body->GetFixtureList());
-            }
-            LastFixture = nullptr;
-            game->budget.GiveBackBody(object->Charge);
-        }
     }
     FirstFrame = 1;
+    m_madeStep = game->stage.physics->Steps();
+    game->stage.physics->BodyMade();
 }
 
 void ZT_BODY::Sync() {
@@ -450,10 +485,9 @@ void ZT_BODY::Sync() {
     if (FirstFrame != 0) {
         const float angle = static_cast<float>(o.World.Angle) * kToRadians;
         const b2Transform pose(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale), b2Rot(angle));
-        if (!List() || !PayListing(&pose, false)) {
+        if (!Place(pose, angle)) {
             return; // the pose is taken at the next update
         }
-        B2Body->SetTransform(pose.p, angle);
         if (PhysicsDriven != 0 && B2Body->GetType() == b2_dynamicBody) {
             B2Body->ApplyLinearImpulse(b2Vec2(o.World.Vel.x / kScale, o.World.Vel.y / kScale), b2Vec2(0.0f, 0.0f), true);
         }
@@ -487,9 +521,7 @@ void ZT_BODY::Push() {
     }
     const float angle = static_cast<float>(o.World.Angle) * kToRadians;
     const b2Transform pose(b2Vec2(o.World.Pos.x / kScale, o.World.Pos.y / kScale), b2Rot(angle));
-    if (List() && PayListing(&pose, false)) {
-        B2Body->SetTransform(pose.p, angle);
-    }
+    Place(pose, angle);
     if (type != b2_staticBody) {
         const b2Vec2 v(o.World.PhysVel.x, o.World.PhysVel.y);
         B2Body->SetLinearVelocity(v);
@@ -624,7 +656,12 @@ std::int32_t ZT_BODY::ApplyFilter() {
     }
     m_filterAsked = false;
     if (!PayListing(nullptr, true)) {
-        return 0; // dropped: the fixtures keep their filter
+        // Dropped whole: the fixtures keep their filter, and a later change of one field does not
+        // bring back the others refused here.
+        m_category = first->GetFilterData().categoryBits;
+        m_mask = first->GetFilterData().maskBits;
+        m_group = first->GetFilterData().groupIndex;
+        return 0;
     }
     std::int32_t refiltered = 0;
     for (b2Fixture* fixture = B2Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {

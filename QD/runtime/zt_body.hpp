@@ -46,6 +46,8 @@ struct ZT_BODY_PARAMS {
 class ZT_BODY {
 public:
     static constexpr std::int32_t kStaticChild = 3; // B2_RIGID of a static body never read back
+    // Whether a character's B2_RIGID makes a dynamic body (0 and 3 static, 1 kinematic).
+    static constexpr bool Dynamic(std::int32_t rigid) noexcept { return rigid == 2; }
 
     ZT_BODY() = default;
     ~ZT_BODY();
@@ -56,9 +58,10 @@ public:
     // one fixture per shape record of a known type that Box2D can take: a shape without area,
     // too far out, or too small for its distance from the centre of a turning body is skipped
     // with a warning (one per body); a polygon or rectangle wound the wrong way is reversed.
-    // Without `shapes` (the run-time budget refused them) the body gets no fixture; nor does it
-    // when the budget cannot pay the pairs its fixtures make at the start point (the fixtures are
-    // then removed and the body's charge given back).
+    // Without `shapes` (the run-time budget refused them) the body gets no fixture. The body is
+    // made at the far start point and pays its pairs where it is first placed (Sync, Push): bodies
+    // made in one step and placed before the world's step never pay for pairs at the start point.
+    // Where the budget cannot pay them, its fixtures are removed and the body's charge given back.
     void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, bool shapes = true);
     // First call: the body takes the object's pose (and a physics-driven dynamic body its
     // velocity), at a later update when the budget cannot pay the listing. Later calls read the
@@ -75,15 +78,19 @@ public:
     // The filter changes asked since the last call, together, on every fixture once; the
     // fixtures refiltered (0 when none was asked, or the fixtures have that filter already). The
     // change is charged to the run-time budget for this step at what listing the fixtures again
-    // costs (ListingCount); one the budget refuses is dropped, the fixtures keeping their
-    // filter. ZT_PHYSICS::Step calls it before the world's step.
+    // costs (ListingCount); one the budget refuses is dropped whole, the fixtures keeping their
+    // filter and a later change starting from it. ZT_PHYSICS::Step calls it before the world's step.
     std::int32_t ApplyFilter();
+    // Before the world's step, for a body made since the last one and not yet placed: charges the
+    // pairs its fixtures make at the start point, where the step lists them; when the budget
+    // cannot pay them, the fixtures are removed as at a first placement.
+    void ListAtStart();
     // What listing `body`'s fixtures again makes Box2D do at the next world step, from the world
     // as it is: the pairs of two bodies the broad phase lists and the contact-list entries walked
     // for them (AddPair walks one body's list for each) and, for a refilter, by Refilter (the
     // body's list once a fixture). `to`: the pose a SetTransform moves the body to, listing only
-    // the fixtures whose boxes leave Box2D's grown boxes; null: every fixture where it is (a
-    // creation, a refilter). Counting stops once Work() passes `limit`.
+    // the fixtures whose boxes leave Box2D's grown boxes; null: every fixture where it is (a body
+    // left at the start point, a refilter). Counting stops once Work() passes `limit`.
     struct RELIST_COUNT {
         std::int64_t visits = 0;
         std::int64_t pairs = 0;
@@ -121,15 +128,21 @@ private:
     bool KeepsInertia(const b2Shape* added, float density) const;
     void Skip(const char* why);
     void Warn(const std::string& text); // the first of a body only
-    // Counts one listing of the fixtures in Box2D's move buffer (a creation, a SetTransform, a
+    // Counts one listing of the fixtures in Box2D's move buffer (a placing, a SetTransform, a
     // refilter) for this world step; false, counting nothing, once the step has had
     // ZT_RUN_BUDGET::kMoveListings, which the run-time budget's figures assume. A step's own calls
-    // (creation, first sync, scroll, push, filter) stay within them.
+    // (first sync, scroll, push, filter) stay within them.
     bool List();
     // Charges the listing (ListingCount) to the run-time budget for the next world step; false
     // when the budget refuses it (a refusal of `kind`), and the listing is then not made.
     bool PayListing(const b2Transform* to, bool refilter, ZT_RUN_KIND kind = ZT_RUN_RELISTS);
+    // Moves the body to `pose` (at `angle`) when a listing is left and the budget pays it; false,
+    // changing nothing, otherwise. At the first placement a listing the budget refuses removes the
+    // fixtures (a refusal of ZT_RUN_PHYSICS) and the body is placed without them.
+    bool Place(const b2Transform& pose, float angle);
+    void DropFixtures();
     std::int64_t m_listStep = -1; // the world step m_listings counts for
+    std::int64_t m_madeStep = -1; // the world step it was made before
     std::int32_t m_listings = 0;
     // The filter asked by SetParams and not yet applied.
     bool m_filterAsked = false;

@@ -137,7 +137,7 @@ void ZT_GAME::EndObject(ZT_OBJECT& o) {
     const QD_OBJECT& def = *o.Def;
     if (def.B2_ENABLE) {
         // Without a world no fixture is made, and nothing is charged.
-        const bool shapes = stage.physics == nullptr || budget.ChargeBody(o.Charge, def.shapes.Count());
+        const bool shapes = stage.physics == nullptr || budget.ChargeBody(o.Charge, def.shapes.Count(), ZT_BODY::Dynamic(def.B2_RIGID));
         o.Body = new ZT_BODY();
         o.Body->Create(this, &def, &o, shapes);
     }

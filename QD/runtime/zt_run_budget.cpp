@@ -157,11 +157,13 @@ void ZT_RUN_BUDGET::SetPhysicsIterations(std::int32_t iterations) noexcept {
     m_pairWork = kPairWork * std::max<std::int64_t>(kPairIterations, iterations) / kPairIterations;
 }
 
-std::int64_t ZT_RUN_BUDGET::PairsWith(std::int32_t fixtures) const noexcept { return fixtures * m_fixtures; }
+std::int64_t ZT_RUN_BUDGET::PairsWith(std::int32_t fixtures, bool dynamic) const noexcept {
+    return fixtures * (dynamic ? m_fixtures : m_dynamicFixtures);
+}
 
-bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures) {
+bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures, bool dynamic) {
     fixtures = std::max(0, fixtures);
-    const std::int64_t pairs = PairsWith(fixtures);
+    const std::int64_t pairs = PairsWith(fixtures, dynamic);
     const ZT_RUN_COST cost = BodyCost(fixtures);
     if (!Fits({cost.work + pairs * m_pairWork, cost.bytes + pairs * kPairBytes})) {
         Refuse(ZT_RUN_PHYSICS);
@@ -169,8 +171,10 @@ bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures) {
     }
     Take(holder, ZT_RUN_PHYSICS, cost);
     holder.fixtures = fixtures;
+    holder.dynamicBody = dynamic ? 1 : 0;
     m_pairs += pairs;
     m_fixtures += fixtures;
+    m_dynamicFixtures += dynamic ? fixtures : 0;
     return true;
 }
 
@@ -203,9 +207,12 @@ void ZT_RUN_BUDGET::GiveBackBody(ZT_RUN_CHARGE& holder) noexcept {
     Drop(holder, ZT_RUN_PHYSICS);
     if (holder.fixtures > 0) {
         const std::int32_t f = holder.fixtures;
+        const bool dynamic = holder.dynamicBody != 0;
         m_fixtures -= f;
-        m_pairs -= PairsWith(f);
+        m_dynamicFixtures -= dynamic ? f : 0;
+        m_pairs -= PairsWith(f, dynamic); // the same pairs as charged: the product is symmetric
         holder.fixtures = 0;
+        holder.dynamicBody = 0;
     }
 }
 

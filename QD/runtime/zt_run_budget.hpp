@@ -48,6 +48,7 @@ struct ZT_RUN_COST {
 struct ZT_RUN_CHARGE {
     std::array<ZT_RUN_COST, ZT_RUN_OBJECT_KINDS> held;
     std::int32_t fixtures;             // of the object's body, for its pairs
+    std::uint8_t dynamicBody;          // the body is dynamic: it pairs with every body
     const QD_SPRITE_PATTERN* pattern;  // whose boxes the hit cells pay for; compared, never read
     std::uint8_t boxes;                // ZT_RUN_BUDGET::Boxes
 };
@@ -188,10 +189,12 @@ public:
     void SetPhysicsIterations(std::int32_t iterations) noexcept;
     // Work one potential pair costs in this game's world.
     std::int64_t PairWork() const noexcept { return m_pairWork; }
-    // A body's fixtures with their pairs among themselves and with the live bodies' fixtures;
-    // false as Charge. Every pair counts, also between bodies of one fixture: a pile of small
+    // A body's fixtures with their pairs among themselves and with the live bodies' fixtures that
+    // Box2D may make a contact of: those of every body for a dynamic body, of dynamic bodies for a
+    // static or kinematic one (two bodies neither dynamic never touch: b2Body::ShouldCollide).
+    // False as Charge. Every such pair counts, also between bodies of one fixture: a pile of small
     // bodies is as costly, and so is one body of many fixtures at one point.
-    bool ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures);
+    bool ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures, bool dynamic);
     // The boxes the object's sets take this step from its pattern (null: none): on a change of
     // pattern the old one's cells are given back and the new one's charged, its active lists,
     // else (a divided pattern) its stored boxes, else none.
@@ -236,13 +239,14 @@ private:
     void Take(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost) noexcept;
     void Drop(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind) noexcept;
     // The pairs a body of `fixtures` makes with the live bodies other than itself.
-    std::int64_t PairsWith(std::int32_t fixtures) const noexcept;
+    std::int64_t PairsWith(std::int32_t fixtures, bool dynamic) const noexcept;
 
     ZT_RUN_COST m_spent;
     std::array<ZT_RUN_COST, ZT_RUN_KINDS> m_byKind{};
     std::array<std::int64_t, ZT_RUN_KINDS> m_refusals{};
     std::array<std::int64_t, ZT_RUN_KINDS> m_entries{};
     std::int64_t m_fixtures = 0;      // of every live body
+    std::int64_t m_dynamicFixtures = 0; // of the live dynamic bodies
     std::int64_t m_pairs = 0;
     std::int64_t m_effectSettingsWalked = 0;
     std::int64_t m_stepWork = 0;

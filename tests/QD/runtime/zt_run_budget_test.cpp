@@ -182,10 +182,10 @@ const CraftedRow kCrafted[] = {
          EXPECT_GT(withFixtures, 100);
          EXPECT_LT(withFixtures, 200) << "the pile's pairs stay within a step's work";
      }},
-    // Two bodies made at one point in one step: the second one's fixtures pair there with the
-    // first's, each pair walking the contact list the pairs before it made (73 M entries, half a
-    // second of the world's step).
-    {"TwoBodiesOfOneHundredTenCirclesMadeAtOnePoint", ZT_RUN_PHYSICS,
+    // Two bodies made in one step and placed at one point: the second one's fixtures would pair
+    // there with the first's, each pair walking the contact list the pairs before it made (73 M
+    // entries, half a second of the world's step). It is placed without them.
+    {"TwoBodiesOfOneHundredTenCirclesPlacedAtOnePoint", ZT_RUN_PHYSICS,
      [](RunBudgetTest& c) {
          QD_OBJECT& def = c.Character();
          c.AddCircles(def, 110, 16);
@@ -193,11 +193,17 @@ const CraftedRow kCrafted[] = {
          ZT_OBJECT* second = c.Spawn(def, 100, 100);
          ASSERT_NE(first, nullptr);
          ASSERT_NE(second, nullptr);
+         for (ZT_OBJECT* o : {first, second}) {
+             o->SyncWorld();
+             o->Body->Sync();
+         }
+         c.game->stage.physics->Step();
          EXPECT_EQ(FixturesOf(*first), 110);
-         ASSERT_NE(second->Body, nullptr) << "the body is made";
          EXPECT_EQ(FixturesOf(*second), 0) << "without its fixtures";
+         EXPECT_FLOAT_EQ(second->Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre, 100.0f);
          EXPECT_EQ(c.game->budget.Fixtures(), 110) << "whose charge is given back";
          EXPECT_EQ(c.game->budget.Pairs(), 0);
+         EXPECT_EQ(c.game->stage.physics->World().GetContactCount(), 0);
      }},
     // The solver's iterations multiply every contact's work.
     {"PairsOfAWorldOfTwoHundredIterations", ZT_RUN_PHYSICS,
@@ -584,6 +590,93 @@ TEST_F(ListingTest, ABoxTheMotionGrewIsListedAgainWhereItStands) {
     d->Body->Scroll(0.0f, 0.0f);
     game->stage.physics->Step();
     EXPECT_EQ(game->budget.LastStepWork(), 0) << "its box shrunk";
+}
+
+// A stage's level blocks made at once: 40 static bodies of 8 circles, laid out apart or piled at
+// one point. Two static bodies never touch, so their pairs hold nothing of the budget, and each is
+// listed where it is placed, before the world's step, not at the start point they are made at:
+// every block keeps its fixtures. A pile of dynamic bodies still pays for its contacts.
+TEST_F(ListingTest, StaticBlocksMadeInOneStepAllKeepTheirFixtures) {
+    for (const bool piled : {false, true}) {
+        SCOPED_TRACE(piled ? "piled" : "apart");
+        Pools(1000, 10);
+        QD_OBJECT& def = Character();
+        AddCircles(def, 8, 16);
+        def.B2_RIGID = 0;
+        std::vector<ZT_OBJECT*> blocks;
+        for (std::int32_t i = 0; i < 40; ++i) {
+            blocks.push_back(Spawn(def, piled ? 100.0f : 100.0f * static_cast<float>(i + 1), 100));
+            ASSERT_NE(blocks.back(), nullptr);
+        }
+        Frame();
+        for (const ZT_OBJECT* o : blocks) {
+            EXPECT_EQ(FixturesOf(*o), 8);
+            EXPECT_FLOAT_EQ(o->Body->B2Body->GetPosition().y * ZT_PHYSICS::kPixelsPerMetre, 100.0f) << "placed";
+        }
+        EXPECT_EQ(game->budget.Pairs(), 0);
+        EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
+        if (!piled) {
+            EXPECT_EQ(game->budget.LastStepWork(), 0) << "nothing where they stand";
+        }
+        ExpectNoRefusal();
+    }
+    Pools(1000, 10);
+    QD_OBJECT& dynamic = Character();
+    AddCircles(dynamic, 8, 16);
+    std::int32_t withFixtures = 0;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        withFixtures += FixturesOf(*Spawn(dynamic, 100, 100));
+    }
+    EXPECT_LT(withFixtures, 40 * 8) << "their contacts are paid for";
+}
+
+// Bodies the world steps with before they are placed pay for their pairs at the start point,
+// where the step lists them; one whose pairs there the budget cannot pay loses its fixtures.
+TEST_F(ListingTest, BodiesLeftAtTheStartPointPayThereAtTheStep) {
+    QD_OBJECT& def = Character();
+    AddCircles(def, 1, 16);
+    Spawn(def, 100, 100);
+    Spawn(def, 300, 100);
+    game->stage.physics->Step();
+    EXPECT_EQ(game->budget.LastStepWork(), 2 * ZT_RUN_BUDGET::kRelistPairWork) << "one pair, listed by each";
+    Pools(1000, 10);
+    QD_OBJECT& big = Character();
+    AddCircles(big, 110, 16);
+    ZT_OBJECT* first = Spawn(big, 100, 100);
+    ZT_OBJECT* second = Spawn(big, 300, 100);
+    game->stage.physics->Step();
+    EXPECT_GT(game->budget.Refusals(ZT_RUN_PHYSICS), 0);
+    EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 110) << "one paid, the other not";
+    EXPECT_EQ(game->budget.Fixtures(), 110);
+    Frame();
+    EXPECT_FLOAT_EQ(second->Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre, 300.0f);
+    EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
+    ExpectWithinLimits();
+}
+
+// A filter change the budget refused is dropped whole: a later change of another field, once
+// paid, starts from the filter the fixtures kept, not from the refused one.
+TEST_F(ListingTest, ARefusedFilterChangeDoesNotComeBackWithTheNext) {
+    ZT_OBJECT* a = Placed(40, 100);
+    ZT_OBJECT* b = Placed(1, 1000);
+    PileOn(*b, 39, 100);
+    Frame();
+    ASSERT_EQ(game->stage.physics->World().GetContactCount(), 1600);
+    AskCategory(*a, 2);
+    Frame();
+    ASSERT_EQ(game->budget.Refusals(ZT_RUN_RELISTS), 1);
+    b->Pos = {5000, 100};
+    Frame();
+    Frame();
+    ASSERT_EQ(game->stage.physics->World().GetContactCount(), 0);
+    ZT_BODY_PARAMS p;
+    p.Flags = ZT_BODY_PARAMS::kMask;
+    p.Mask = 7;
+    a->Body->SetParams(p);
+    Frame();
+    EXPECT_EQ(game->stage.physics->Refiltered(), 40);
+    EXPECT_EQ(a->Body->B2Body->GetFixtureList()->GetFilterData().maskBits, 7);
+    EXPECT_EQ(Category(*a), 1) << "the refused category stays dropped";
 }
 
 // ---- the same game charges and refuses alike

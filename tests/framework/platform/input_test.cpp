@@ -31,7 +31,9 @@ Duration Frames(int count) {
 class Input : public testing::Test {
 protected:
     Input() {
+        // No key held, and no tap an earlier test left queued (three take six frames).
         win::ReleaseAllKeys();
+        for (int i = 0; i < 7; ++i) win::LatchKeyboardState();
         g_now = 1'000'000;
     }
     ~Input() override { win::ReleaseAllKeys(); }
