@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // Before the graphics driver is loaded: too small an address space would end the start at a
     // signal in it.
-    if (const std::string refusal = ZT_AddressSpaceRefusal(); !refusal.empty()) {
+    if (const std::string refusal = ZT_AddressSpaceRefusal(!Headless()); !refusal.empty()) {
         hvn::sys::win::WriteDebugOutput(refusal + "\n");
         hvn::sys::win::FlushDebugOutput();
         return 1;
