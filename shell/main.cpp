@@ -63,6 +63,7 @@ void Main() {
 int main(int argc, char** argv) {
     ZT_PROCESS process;
     process.name = "halvern";
+    process.window = !Headless();
     process.arguments = [&] { return ReadArguments(argc, argv); };
     process.run = [] {
         const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);

@@ -12,12 +12,18 @@
 inline constexpr std::int64_t ZT_START_ADDRESS_SPACE_BYTES = std::int64_t{448} << 20;
 inline constexpr std::int64_t ZT_START_ADDRESS_SPACE_PER_PROCESSOR = std::int64_t{18} << 20;
 
-// What the player needs with `processors` to run its threads on.
-std::int64_t ZT_StartAddressSpace(int processors);
+// In a window the graphics driver's set-up (EnumerateAdapters' display, beside the window
+// system's) maps more: measured on the demo in a window under Xvfb, where below it the driver
+// died of SIGSEGV in that set-up (on ten processors at 660,000 and 668,000 KiB, which the
+// headless figure let through), and the demo played above it on 1, 5, 10 and 15 processors.
+inline constexpr std::int64_t ZT_START_ADDRESS_SPACE_WINDOW_BYTES = std::int64_t{48} << 20;
+
+// What the player needs with `processors` to run its threads on, in a window or headless.
+std::int64_t ZT_StartAddressSpace(int processors, bool window = false);
 
 // The line refusing the start under `allowed` bytes of address space (nothing: no limit); empty
 // when it is enough.
-std::string ZT_AddressSpaceRefusal(std::optional<std::int64_t> allowed, int processors);
+std::string ZT_AddressSpaceRefusal(std::optional<std::int64_t> allowed, int processors, bool window = false);
 
 // The same for this process: its RLIMIT_AS and the processors it may run on.
-std::string ZT_AddressSpaceRefusal();
+std::string ZT_AddressSpaceRefusal(bool window);

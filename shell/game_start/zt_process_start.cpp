@@ -44,7 +44,7 @@ int RunCaught(const ZT_PROCESS& process) {
     }
     // Before the graphics driver is loaded: too small an address space would end the start at a
     // signal in it.
-    if (const std::string refusal = ZT_AddressSpaceRefusal(); !refusal.empty()) {
+    if (const std::string refusal = ZT_AddressSpaceRefusal(process.window); !refusal.empty()) {
         ZT_ProcessText(refusal);
         return 1;
     }

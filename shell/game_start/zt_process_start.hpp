@@ -17,6 +17,8 @@
 struct ZT_PROCESS {
     // The lead of the program's own lines ("game_runner: ...").
     const char* name = "halvern";
+    // Whether it opens a window: the graphics driver's set-up then maps more before the game starts.
+    bool window = false;
     // Reads the command line before anything is set up; a status ends the process there (--help,
     // --version, an argument it does not take).
     std::function<std::optional<int>()> arguments;

@@ -1,5 +1,5 @@
 // The player where the system gives few threads: in a pids cgroup (a container's pids limit,
-// systemd's TasksMax) and under RLIMIT_NPROC as an ordinary user, a thread that cannot start ends
+// systemd's TasksMax) and under RLIMIT_NPROC as an ordinary user (one of the test's own), a thread that cannot start ends
 // the start with status 1 and a line naming the thread, never at SIGABRT, and the save already
 // there is kept as it was.
 #include <gtest/gtest.h>
@@ -32,8 +32,11 @@ std::string ReadFile(const fs::path& path) {
 // The shell's words for the player in `folder`, headless and silent, its lines in player.log (a
 // file: another user cannot open a pipe of root's again, as the player does to write without
 // waiting).
+// FIXME: llvmpipe's rasterizer threads are pinned off (LP_NUM_THREADS=0, as the test preset
+// does): with them, a pids limit that lets it start fewer than it asks for hangs its first draw
+// (it waits for threads that never started), which no line of the player's can tell.
 std::string PlayerCommand(const fs::path& folder, const std::string& before = {}) {
-    return "cd '" + folder.string() + "' && exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+    return "cd '" + folder.string() + "' && exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 " +
            "HALVERN_MEMORY_LIMIT=512M HALVERN_HEADLESS_FRAMES=10 XDG_DATA_HOME='" + (folder / "xdg").string() + "' " +
            before + " '" + fs::weakly_canonical(PlayerPath()).string() + "' > player.log 2>&1";
 }
@@ -96,21 +99,25 @@ bool ExpectRefusedOrPlayed(const Ending& end, const fs::path& folder, const std:
     return true;
 }
 
+// A user of the test's own, whom no other process runs as: RLIMIT_NPROC counts the user's
+// processes and threads all together (nobody's, say, which other tests run as at the same time).
+uid_t OwnUser() { return static_cast<uid_t>(70000 + getpid() % 20000); }
+
 class PlayerThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "a pids cgroup and another user's limits need root";
         hvn::test::WriteChangedDemo(m_folder.path, {});
-        // nobody plays here too.
+        // The test's own user plays here too.
         fs::permissions(m_folder.path, fs::perms::all);
         const hvn::test::CommandRun first = hvn::test::RunWithin(PlayerCommand(m_folder.path), std::chrono::seconds(90));
         ASSERT_TRUE(first.ended && WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0)
             << ReadFile(m_folder.path / "player.log");
         m_saved = ReadFile(m_folder.path / "savedata" / "score.bin");
         ASSERT_FALSE(m_saved.empty());
-        // nobody's runs read and write the same save.
+        // That user's runs read and write the same save.
         for (const auto& entry : fs::recursive_directory_iterator(m_folder.path)) {
-            if (::chown(entry.path().c_str(), 65534, 65534) != 0) FAIL() << "cannot hand " << entry.path() << " to nobody";
+            if (::chown(entry.path().c_str(), OwnUser(), OwnUser()) != 0) FAIL() << "cannot hand " << entry.path() << " over";
         }
     }
 
@@ -142,8 +149,9 @@ TEST_F(PlayerThreads, APidsLimitEndsTheStartWithItsReason) {
 TEST_F(PlayerThreads, AnOrdinaryUsersThreadLimitEndsTheStartWithItsReason) {
     if (!fs::exists("/usr/bin/setpriv") || !fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no setpriv or prlimit";
     for (const int threads : {1, 2}) {
-        const std::string as = "/usr/bin/prlimit --nproc=" + std::to_string(threads) +
-                               " /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups";
+        const std::string user = std::to_string(OwnUser());
+        const std::string as = "/usr/bin/prlimit --nproc=" + std::to_string(threads) + " /usr/bin/setpriv --reuid=" +
+                               user + " --regid=" + user + " --clear-groups";
         const Ending end{"RLIMIT_NPROC " + std::to_string(threads),
                          hvn::test::RunWithin(PlayerCommand(m_folder.path, as), std::chrono::seconds(60)),
                          ReadFile(m_folder.path / "player.log")};

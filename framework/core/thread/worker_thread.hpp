@@ -22,8 +22,9 @@ public:
 class WorkerThread {
 public:
     // Enough for the decoders a worker runs (libpng, libjpeg, giflib, libwebp, libvorbis, the
-    // framework's own readers), measured with their deepest files at under a quarter of it
-    // (worker_thread_test); a sanitizer's frames are several times larger.
+    // framework's own readers): each measured at 8 to 20 KiB on large pictures of noise and a
+    // stereo stream at the highest quality, under a quarter of it as the tests hold it
+    // (image_decode_stack_test, audio_decode_stack_test); a sanitizer's frames are larger.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     static constexpr std::size_t DecodeStackBytes = std::size_t{4} << 20;
 #else
