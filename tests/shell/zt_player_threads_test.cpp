@@ -46,7 +46,7 @@ std::string PlayerCommand(const fs::path& folder, const std::string& before = {}
 class PidsGroup {
 public:
     explicit PidsGroup(const std::string& name) {
-        for (const fs::path root : {fs::path("/sys/fs/cgroup/pids"), fs::path("/sys/fs/cgroup")}) {
+        for (const fs::path& root : {fs::path("/sys/fs/cgroup/pids"), fs::path("/sys/fs/cgroup")}) {
             std::error_code error;
             if (!fs::exists(root / "cgroup.procs", error)) continue;
             if (root == "/sys/fs/cgroup" && ReadFile(root / "cgroup.subtree_control").find("pids") == std::string::npos) continue;
@@ -139,7 +139,9 @@ TEST_F(PlayerThreads, APidsLimitEndsTheStartWithItsReason) {
                          ReadFile(m_folder.path / "player.log")};
         const bool refused = ExpectRefusedOrPlayed(end, m_folder.path, m_saved);
         // Four are short of the engine's own threads on any machine.
-        if (tasks == 4) EXPECT_TRUE(refused);
+        if (tasks == 4) {
+            EXPECT_TRUE(refused);
+        }
         if (!refused) m_saved = ReadFile(m_folder.path / "savedata" / "score.bin");
     }
 }
