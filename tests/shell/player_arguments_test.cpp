@@ -118,17 +118,20 @@ TEST_F(PlayerArguments, AnUnknownOptionOfTwoDashesEndsWithStatusTwo) {
 }
 
 // RLIMIT_NPROC past: no thread starts, the end watch's first. Root passes that limit, so as root
-// the player runs as nobody (setpriv).
+// the player runs as a user of its own (setpriv): the limit counts all of a user's processes, and
+// other tests run players as nobody meanwhile.
 TEST_F(PlayerArguments, AThreadThatCannotStartEndsWithStatusOneAndTheReason) {
     std::vector<std::string> wrap{"/usr/bin/prlimit", "--nproc=1", "--"};
     if (::geteuid() == 0) {
-        for (const char* word : {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}) {
+        const std::string user = std::to_string(50000 + ::getpid() % 20000);
+        for (const std::string& word : {std::string("/usr/bin/setpriv"), "--reuid=" + user, "--regid=" + user,
+                                        std::string("--clear-groups"), std::string("--")}) {
             wrap.push_back(word);
         }
     }
     const Ended ended = RunPlayer(scratch.path, {}, wrap);
     EXPECT_EQ(ended.status, 1) << ended.err;
-    EXPECT_TRUE(ended.err.ends_with("halvern: Resource temporarily unavailable\n")) << ended.err;
+    EXPECT_TRUE(ended.err.ends_with("thread could not start: Resource temporarily unavailable\n")) << ended.err;
     EXPECT_FALSE(fs::exists(scratch.path / "savedata" / "score.bin"));
 }
 
