@@ -124,18 +124,7 @@ TEST(PlayerOnLyingPictures, EachIsDamagedNoneIsRefusedAndTheGameAsksNothingForTh
                     bank.IMAGENAME = names[first + b];
                     bank.SIZEX = bank.SIZEY = static_cast<float>(kSide);
                 }
-                QD_SPRITE_PATTERN shown;
-                shown.RW = shown.RH = 32.0f;
-                sprite->patterns.push_back(std::move(shown));
-                auto* object = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
-                object->role = QD_OBJKIND_USER;
-                object->ATTRIB = 1u << 7;
-                object->PARAM[QD_OBJPARAM_PATTERN] = 1;
-                object->PARAM[QD_OBJPARAM_LIFE] = 1;
-                object->sprites.Add({sprite->GUID, nullptr});
-                object->STRENABLED = false;
-                object->FONTGUID = 0;
-                hvn::test::PlaceOnTitleAndFirstStage(project, object->GUID, 32 + static_cast<std::int32_t>(first) * 4, 32);
+                hvn::test::ShowSpriteCorner(project, *sprite, 32 + static_cast<std::int32_t>(first) * 4);
             }
         },
         {}, files);

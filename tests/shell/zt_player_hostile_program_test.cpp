@@ -132,18 +132,7 @@ TEST_F(PlayerProgram, FiftyLyingPicturesLeaveTheGamesSheetsTheirRoom) {
                     bank.IMAGENAME = "img/lies" + std::to_string(first + b) + ".png";
                     bank.SIZEX = bank.SIZEY = 8192.0f;
                 }
-                QD_SPRITE_PATTERN shown;
-                shown.RW = shown.RH = 32.0f;
-                sprite->patterns.push_back(std::move(shown));
-                auto* object = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
-                object->role = QD_OBJKIND_USER;
-                object->ATTRIB = 1u << 7;
-                object->PARAM[QD_OBJPARAM_PATTERN] = 1;
-                object->PARAM[QD_OBJPARAM_LIFE] = 1;
-                object->sprites.Add({sprite->GUID, nullptr});
-                object->STRENABLED = false;
-                object->FONTGUID = 0;
-                hvn::test::PlaceOnTitleAndFirstStage(project, object->GUID, 32 + first * 4, 32);
+                hvn::test::ShowSpriteCorner(project, *sprite, 32 + first * 4);
             }
         },
         {}, files);

@@ -208,18 +208,7 @@ MemoryCase KeyedPictures(const char* name, std::string file, std::uint32_t side,
                         bank.SIZEX = bank.SIZEY = static_cast<float>(side);
                         bank.COLORKEY = 0xFF000000u + static_cast<std::uint32_t>(first + b + 1);
                     }
-                    QD_SPRITE_PATTERN shown;
-                    shown.RW = shown.RH = 32.0f;
-                    sprite->patterns.push_back(std::move(shown));
-                    auto* object = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
-                    object->role = QD_OBJKIND_USER;
-                    object->ATTRIB = 1u << 7; // never vanishes by itself
-                    object->PARAM[QD_OBJPARAM_PATTERN] = 1;
-                    object->PARAM[QD_OBJPARAM_LIFE] = 1;
-                    object->sprites.Add({sprite->GUID, nullptr});
-                    object->STRENABLED = false;
-                    object->FONTGUID = 0;
-                    hvn::test::PlaceOnTitleAndFirstStage(project, object->GUID, 32 + first * 4, 32);
+                    hvn::test::ShowSpriteCorner(project, *sprite, 32 + first * 4);
                 }
             },
             [file, make] { return hvn::test::ArchiveFiles{{file, make()}}; }};

@@ -157,6 +157,23 @@ inline void PlaceOnTitleAndFirstStage(QD_PROJECT& project, std::int32_t object, 
     }
 }
 
+// Shows `sprite`'s first 32-pixel corner on the title and the first stage from their second frame,
+// at (x, 32): a pattern of it, and an object that never vanishes by itself drawing it.
+inline void ShowSpriteCorner(QD_PROJECT& project, QD_SPRITE& sprite, std::int32_t x) {
+    QD_SPRITE_PATTERN shown;
+    shown.RW = shown.RH = 32.0f;
+    sprite.patterns.push_back(std::move(shown));
+    auto* object = static_cast<QD_OBJECT*>(project.CreateMng(QD_KIND_OBJECT));
+    object->role = QD_OBJKIND_USER;
+    object->ATTRIB = 1u << 7; // never vanishes by itself
+    object->PARAM[QD_OBJPARAM_PATTERN] = 1;
+    object->PARAM[QD_OBJPARAM_LIFE] = 1;
+    object->sprites.Add({sprite.GUID, nullptr});
+    object->STRENABLED = false;
+    object->FONTGUID = 0;
+    PlaceOnTitleAndFirstStage(project, object->GUID, x, 32);
+}
+
 // The ship's character, also placed on the title at its second frame: the player, which plays
 // the title without input, spawns it too.
 inline QD_OBJECT& DemoShip(QD_PROJECT& project) {
