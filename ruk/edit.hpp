@@ -40,8 +40,16 @@ public:
     RUK_GETTER(float, FValue)
 
     // Replaces the text without an event. (Named as the component's text setter but not it: the
-    // component's SetText stores the plain Text property.)
+    // component's SetText stores the plain Text property; hiding it is meant, so clang's warning
+    // about it is off here.)
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     bool SetText(hvn::StringView text);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     // Integer mode with the value, range and step; the text shows the clamped value.
     void SetIntRange(hvn::int32 value, hvn::int32 min, hvn::int32 max, hvn::int32 step);
     // In a numeric mode: reads the number from the text when `parse`, clamps it to the range

@@ -55,7 +55,7 @@ WorkerThread::WorkerThread(std::string_view what, const char* name, std::size_t 
     state->work = std::move(work);
     state->name = std::string(name).substr(0, 15);
     const std::size_t page = PageBytes();
-    const std::size_t stack = (std::max(stackBytes, std::size_t{PTHREAD_STACK_MIN}) + page - 1) / page * page;
+    const std::size_t stack = (std::max(stackBytes, static_cast<std::size_t>(PTHREAD_STACK_MIN)) + page - 1) / page * page;
     state->guardBytes = page;
     state->mappingBytes = stack + page;
     state->mapping = mmap(nullptr, state->mappingBytes, PROT_READ | PROT_WRITE,
