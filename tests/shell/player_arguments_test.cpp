@@ -131,7 +131,9 @@ TEST_F(PlayerArguments, AThreadThatCannotStartEndsWithStatusOneAndTheReason) {
     }
     const Ended ended = RunPlayer(scratch.path, {}, wrap);
     EXPECT_EQ(ended.status, 1) << ended.err;
-    EXPECT_TRUE(ended.err.ends_with("thread could not start: Resource temporarily unavailable\n")) << ended.err;
+    // (LeakSanitizer's own thread at exit cannot start either: its complaint may follow.)
+    EXPECT_NE(ended.err.find("thread could not start: Resource temporarily unavailable\n"), std::string::npos)
+        << ended.err;
     EXPECT_FALSE(fs::exists(scratch.path / "savedata" / "score.bin"));
 }
 

@@ -20,7 +20,8 @@ namespace hvn::sys::machine {
 namespace {
 
 constexpr int kSiblings = 4200;
-constexpr std::int64_t kGroupLimit = std::int64_t{300} << 20;
+// Room for a sanitizer build of this program too, which the group holds while it looks.
+constexpr std::int64_t kGroupLimit = std::int64_t{1} << 30;
 // The fresh process's status when it cannot enter the namespace: the test is skipped.
 constexpr int kCannot = 77;
 
