@@ -6,21 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QD/qd_texture.hpp"
 #include "archive_fixture.hpp"
 #include "framework/core/interfaces/texture.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "framework/media/image_format.hpp"
+#include "sys/machine/address_space.hpp"
 #include "asset_test_support.hpp"
 #include "tests/framework/media/peak_heap_reader.hpp"
 #include "tests/support/black_png.hpp"
@@ -663,6 +668,133 @@ TEST_F(ImageStore, AFailedAllocationIsARefusalAndThePlayGoesOn) {
     EXPECT_TRUE(log.lines(hvn::LogKind::Fail).empty()) << "a refusal, not a failure of the data";
     EXPECT_EQ(Held(), 0);
 #endif
+}
+
+// Keeps the calling thread, and the threads it starts, on one of its processors while it lives: a
+// decode ahead begun under it has one worker, which decodes its list in order.
+class OneProcessor {
+public:
+    OneProcessor() {
+        CPU_ZERO(&m_before);
+        if (sched_getaffinity(0, sizeof(m_before), &m_before) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        m_set = sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~OneProcessor() {
+        if (m_set) sched_setaffinity(0, sizeof(m_before), &m_before);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t m_before;
+    bool m_set = false;
+};
+
+// The image formats, counting the decodes run on the thread that made them (the application
+// thread): a picture decoded ahead is decoded on a worker.
+class FormatsNotingTheirThread final : public hvn::IHalvernImageFormat {
+public:
+    static const FormatsNotingTheirThread& Of(const hvn::HalvernEngine& engine) {
+        return static_cast<const FormatsNotingTheirThread&>(*engine.getImageFormat());
+    }
+    int decodesHere() const { return m_here.load(); }
+
+    void init() override { m_formats.init(); }
+    hvn::ImageFormat getFormatFromReader(const hvn::IReader& reader, hvn::FilePathView path) const override {
+        return m_formats.getFormatFromReader(reader, path);
+    }
+    hvn::ImageFormat getFormatFromFilePath(hvn::FilePathView path) const override {
+        return m_formats.getFormatFromFilePath(path);
+    }
+    hvn::Point getSize(const hvn::IReader& reader, hvn::FilePathView path) const override {
+        return m_formats.getSize(reader, path);
+    }
+    hvn::Image load(hvn::FilePathView path) const override { return m_formats.load(path); }
+    hvn::Image decode(hvn::IReader& reader, hvn::ImageFormat format) const override {
+        Note();
+        return m_formats.decode(reader, format);
+    }
+    hvn::Image decode(hvn::IReader& reader, hvn::ImageFormat format, hvn::ImageDecodeLimit& limit) const override {
+        Note();
+        return m_formats.decode(reader, format, limit);
+    }
+    bool save(const hvn::Image& image, hvn::ImageFormat format, hvn::FilePathView path) const override {
+        return m_formats.save(image, format, path);
+    }
+    hvn::ByteArray encode(const hvn::Image& image, hvn::ImageFormat format) const override {
+        return m_formats.encode(image, format);
+    }
+    bool encodePNG(hvn::IWriter& writer, const hvn::Image& image, hvn::PNGFilter filter) const override {
+        return m_formats.encodePNG(writer, image, filter);
+    }
+    bool encodeJPEG(hvn::IWriter& writer, const hvn::Image& image, hvn::int32 quality) const override {
+        return m_formats.encodeJPEG(writer, image, quality);
+    }
+    bool encodePPM(hvn::IWriter& writer, const hvn::Image& image, hvn::PPMType type) const override {
+        return m_formats.encodePPM(writer, image, type);
+    }
+    bool encodeWebP(hvn::IWriter& writer, const hvn::Image& image, bool lossless, double quality,
+                    hvn::WebPMethod method) const override {
+        return m_formats.encodeWebP(writer, image, lossless, quality, method);
+    }
+
+private:
+    void Note() const {
+        if (std::this_thread::get_id() == m_made) ++m_here;
+    }
+    hvn::CImageFormat m_formats;
+    std::thread::id m_made = std::this_thread::get_id();
+    mutable std::atomic<int> m_here{0};
+};
+
+// A decode ahead of one worker, whose first picture fails once its 64 x 64 pixels were charged, and whose second is a real 64 x 64 picture, with room in the gate for one of
+// them alone: the failure gives its room back in the gate at once, so the second is decoded ahead
+// (not on the application thread in its turn). Kept until the decode ahead ended, the failure's
+// charge once left the second no room beside it.
+TEST(ImageStoreDecodeAhead, AFailedPictureLeavesItsRoomInTheGateToThePictureAfterIt) {
+    hvn::HalvernEngine::Factories factories;
+    factories.createLogger = []() -> hvn::IHalvernLogger* { return new hvn::test::RecordingLogger; };
+    factories.createImageFormat = []() -> hvn::IHalvernImageFormat* { return new FormatsNotingTheirThread; };
+    hvn::HalvernEngine engine(factories);
+    engine.getImageFormat()->init();
+    const FormatsNotingTheirThread& formats = FormatsNotingTheirThread::Of(engine);
+    QD_IMAGE_STORE& store = QD_IMAGE_STORE::Instance();
+    const OneProcessor pinned;
+    ASSERT_EQ(hvn::sys::machine::UsableProcessors(), 1);
+
+    const Bytes fits = qd_test::Encoded(qd_test::KeyedPicture(64, 64), hvn::ImageFormat::PNG);
+    Bytes fails = fits;
+    fails[fails.size() - 20] ^= 0x5A; // the last IDAT's data: libpng fails after the rows
+    const std::int64_t picture = 64 * 64 * 4;
+    const std::int64_t room = picture + hvn::test::DecodeWork(fits) + static_cast<std::int64_t>(fits.size()) + 1024;
+    ASSERT_LT(room, 2 * picture) << "the second must not fit beside the failure's pixels";
+    const ScopedMemoryLimit limit(ScopedMemoryLimit::Room(room));
+    const std::int64_t refusals = Ledger().refusals();
+    const int here = formats.decodesHere();
+    std::shared_ptr<const QD_DECODED_IMAGE> failed;
+    std::shared_ptr<const QD_DECODED_IMAGE> made;
+    {
+        const QD_IMAGE_STORE::AHEAD decoding({{"fails.png", fails, hvn::ImageFormat::PNG, 0u, true},
+                                              {"fits.png", fits, hvn::ImageFormat::PNG, 0u, true}});
+        failed = store.Decode("fails.png", fails, hvn::ImageFormat::PNG, 0u, true);
+        made = store.Decode("fits.png", fits, hvn::ImageFormat::PNG, 0u, true);
+    }
+    EXPECT_TRUE(failed->IsEmpty());
+    EXPECT_FALSE(failed->Refused()) << "it failed, and was not refused";
+    EXPECT_EQ(made->Width(), 64);
+    EXPECT_EQ(formats.decodesHere() - here, 0) << "fits.png was left to its turn";
+    EXPECT_EQ(Ledger().refusals(), refusals);
+    failed.reset();
+    made.reset();
+    EXPECT_EQ(Held(), 0);
 }
 
 // An engine with the image formats and textures, and no logger: the store makes textures and
