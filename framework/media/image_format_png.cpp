@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "framework/core/text/format_placeholders.hpp"
@@ -116,9 +117,13 @@ Stated StatedHeader(const IReader& reader) {
     case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
     default: break;
     }
-    // Interlacing adds a little more; the bound takes the least.
+    // Interlacing adds a little more; the bound takes the least. A header may state sides and a
+    // depth libpng refuses (up to 2^32 - 1, 255 bits): the product saturates instead of wrapping.
     const int64 rowBytes = (int64{stated.width} * channels * bitDepth + 7) / 8;
-    stated.rawBytes = int64{stated.height} * (rowBytes + 1);
+    const int64 most = std::numeric_limits<int64>::max();
+    stated.rawBytes = stated.height != 0 && rowBytes + 1 > most / int64{stated.height}
+                          ? most
+                          : int64{stated.height} * (rowBytes + 1);
     return stated;
 }
 

@@ -204,6 +204,12 @@ TEST(ImageFormatPNG, RejectsBrokenFiles) {
         {"bad IDAT byte", flipped(good.size() / 2)},
         {"zero width", WithClaimedSize(good, 0, 64)},
         {"8192 x 8192 claimed by a small file", WithClaimedSize(good, 8192, 8192)},
+        // Sides and a depth libpng refuses: their product of rows passes 64 bits.
+        {"sides of 2^31 - 1 at 255 bits", [&] {
+             Bytes b = WithClaimedSize(good, 0x7FFFFFFF, 0x7FFFFFFF);
+             b[24] = 255;
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
