@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -247,6 +248,8 @@ TEST_F(PlayerProgram, LimitsOfTheAddressSpaceAndFileSizeEndNoStartAtASignal) {
     hvn::test::WriteChangedDemo(folder, {});
     const std::int64_t needed = ZT_StartAddressSpace(Processors());
     const std::string refused = "the player needs " + hvn::FormatMemorySize(needed) + " to start";
+    // 500 MiB, or less where few processors need less than that (484 MiB on two).
+    const std::int64_t below = std::min(std::int64_t{500} << 20, needed - (std::int64_t{16} << 20));
     const struct {
         std::string limit;
         int status;
@@ -255,7 +258,7 @@ TEST_F(PlayerProgram, LimitsOfTheAddressSpaceAndFileSizeEndNoStartAtASignal) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // A sanitizer's shadow maps far more than any of these.
         {"--as=" + std::to_string(std::int64_t{300} << 20), 1, {"RLIMIT_AS (ulimit -v) allows 300 MiB", refused}},
-        {"--as=" + std::to_string(std::int64_t{500} << 20), 1, {"RLIMIT_AS (ulimit -v) allows 500 MiB", refused}},
+        {"--as=" + std::to_string(below), 1, {"RLIMIT_AS (ulimit -v) allows " + hvn::FormatMemorySize(below), refused}},
         {"--as=" + std::to_string(needed - (std::int64_t{1} << 20)), 1, {refused}},
         {"--as=" + std::to_string(needed + (std::int64_t{160} << 20)), 0,
          {"(the address space RLIMIT_AS allows of ", "the player maps without holding)"}},
