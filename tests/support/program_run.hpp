@@ -1,22 +1,17 @@
 #pragma once
 // Test helper for the whole programs (the player, the runner) run on a crafted game: one run in a
-// folder, headless and silent, its stdout and stderr in one log file there, waited for within the
-// children's deadline (child_wait.hpp).
+// folder, headless and silent (program_start.hpp), its stdout and stderr in one log file there,
+// waited for within the children's deadline (child_wait.hpp).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_wait.hpp"
-
-extern char** environ;
+#include "tests/support/program_start.hpp"
 
 namespace hvn::test {
 
@@ -26,40 +21,16 @@ namespace hvn::test {
 inline int RunProgramIn(const std::filesystem::path& program, const std::vector<std::string>& args,
                         const std::filesystem::path& folder, const std::string& limit, const std::string& log,
                         const std::vector<std::string>& env = {}) {
-    std::vector<std::string> own{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "HALVERN_MEMORY_LIMIT=" + limit,
-                                 "XDG_DATA_HOME=" + (folder / "data").string()};
+    std::vector<std::string> own{"HALVERN_MEMORY_LIMIT=" + limit, "XDG_DATA_HOME=" + (folder / "data").string()};
     own.insert(own.end(), env.begin(), env.end());
-    const auto named = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
-    std::vector<std::string> all = own;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (std::none_of(own.begin(), own.end(), [&](const std::string& o) { return named(o) == named(entry); })) {
-            all.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : all) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string path = program.string();
-    std::vector<std::string> words{path};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string logPath = (folder / log).string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << path;
+    STREAMS streams;
+    streams.log = log.c_str();
+    const pid_t pid = StartProgram(program, folder, args, own, streams);
+    if (pid <= 0) {
+        ADD_FAILURE() << "cannot start " << program;
         return -1;
     }
-    const int status = WaitForChild(pid, path);
+    const int status = WaitForChild(pid, program.string());
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
