@@ -39,7 +39,7 @@ std::optional<int> ReadArguments(int argc, char** argv) {
     case ZT_PROGRAM_REQUEST::KIND::Help:
     case ZT_PROGRAM_REQUEST::KIND::Version: {
         const std::string text = request.kind == ZT_PROGRAM_REQUEST::KIND::Help ? ZT_HelpText() : ZT_VersionText();
-        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 ? 0 : 1;
+        return ZT_PrintOut("halvern", text) ? 0 : 1;
     }
     case ZT_PROGRAM_REQUEST::KIND::Refused: ZT_ProcessText(ZT_RefusedArgumentText(request.refused)); return 2;
     }
@@ -63,7 +63,7 @@ void Main() {
 int main(int argc, char** argv) {
     ZT_PROCESS process;
     process.name = "halvern";
-    process.window = !Headless();
+    process.starter = Headless() ? ZT_STARTER::Player : ZT_STARTER::PlayerInAWindow;
     process.arguments = [&] { return ReadArguments(argc, argv); };
     process.run = [] {
         const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);

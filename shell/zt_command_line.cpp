@@ -13,6 +13,11 @@ ZT_COMMAND_OPTIONS ZT_ParseCommandLine(const std::vector<std::string>& args) {
     ZT_COMMAND_OPTIONS options;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--") {
+            // The end of the options: what follows is no option, and the player takes no other words.
+            options.unknown.insert(options.unknown.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
         if (arg == "-LogLess") {
             options.logLevel = 0;
         } else if (arg == "-LogNormal") {
@@ -37,6 +42,7 @@ std::string ZT_UnknownArgumentWarning(const std::string& arg) { return "Unknown 
 ZT_PROGRAM_REQUEST ZT_ReadProgramRequest(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--") break;
         if (arg == "--help") return {ZT_PROGRAM_REQUEST::KIND::Help, {}};
         if (arg == "--version") return {ZT_PROGRAM_REQUEST::KIND::Version, {}};
         if (arg.starts_with("--")) return {ZT_PROGRAM_REQUEST::KIND::Refused, arg};
@@ -56,7 +62,8 @@ std::string ZT_HelpText() {
            "  -DISPVER                        the data's and the game's versions drawn every frame\n"
            "  --help                          this text, then exit\n"
            "  --version                       the version, then exit\n"
-           "Another argument of one dash is named in a warning and ignored.\n"
+           "  --                              the end of the options: what follows is none\n"
+           "Another argument of one dash, and any after --, is named in a warning and ignored.\n"
            "\n"
            "Environment:\n"
            "  HALVERN_MEMORY_LIMIT     the memory the game may hold (512M, 1G, ...)\n"

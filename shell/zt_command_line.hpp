@@ -1,7 +1,8 @@
 #pragma once
 // The player's command line: the program's arguments, kept by the process entry, and the options
 // Main reads from them. Options are compared exactly and case-sensitively; the later of two
-// options of one group wins; anything else is ignored, and named in a warning.
+// options of one group wins; anything else is ignored, and named in a warning. "--" ends the
+// options, as GNU programs have it: every argument after it is no option (named and ignored).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ std::string ZT_UnknownArgumentWarning(const std::string& arg);
 // What the command line asks of the program before any game: "--help" and "--version" print
 // their text on stdout and end it with status 0; any other argument of two dashes is refused
 // with status 2, where a single dash's stays a warning (the options above are the game's own).
-// The first of them decides.
+// The first of them decides; none after "--" counts.
 struct ZT_PROGRAM_REQUEST {
     enum class KIND { Play, Help, Version, Refused };
     KIND kind = KIND::Play;

@@ -2,7 +2,10 @@
 
 #include <malloc.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -34,6 +37,30 @@ void ZT_ProcessLine(const char* name, std::string_view text) noexcept {
     }
 }
 
+std::string ZT_ShownText(std::string_view text, std::size_t most) {
+    if (text.size() <= most) return std::string(text);
+    // Whole characters: back from the cut to the first byte of the one it would split.
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string ZT_OutputErrorText(int error) {
+    return std::string("write error on standard output: ") + std::strerror(error);
+}
+
+bool ZT_PrintOut(const char* name, std::string_view text) noexcept {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+    const int error = errno != 0 ? errno : EIO;
+    try {
+        ZT_ProcessLine(name, ZT_OutputErrorText(error));
+    } catch (const std::bad_alloc&) {
+        // No memory for the line: the status says it.
+    }
+    return false;
+}
+
 bool ZT_EndSignalled() noexcept { return hvn::sys::win::FirstEndSignalTime().has_value(); }
 
 namespace {
@@ -44,7 +71,7 @@ int RunCaught(const ZT_PROCESS& process) {
     }
     // Before the graphics driver is loaded: too small an address space would end the start at a
     // signal in it.
-    if (const std::string refusal = ZT_AddressSpaceRefusal(process.window); !refusal.empty()) {
+    if (const std::string refusal = ZT_AddressSpaceRefusal(process.starter); !refusal.empty()) {
         ZT_ProcessText(refusal);
         return 1;
     }
@@ -53,7 +80,8 @@ int RunCaught(const ZT_PROCESS& process) {
     // allocations, say): the threads share the process's arena instead.
     if (hvn::sys::machine::AddressSpaceLimit()) mallopt(M_ARENA_MAX, 1);
     // From here on an end signal is the program's to answer (the game ends and saves).
-    const hvn::sys::win::EndSignalCatch endSignals;
+    std::optional<hvn::sys::win::EndSignalCatch> endSignals;
+    if (process.catchEndSignals) endSignals.emplace();
     return process.run();
 }
 

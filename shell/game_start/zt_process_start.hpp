@@ -14,11 +14,16 @@
 #include <string>
 #include <string_view>
 
+#include "shell/zt_address_space.hpp"
+
 struct ZT_PROCESS {
     // The lead of the program's own lines ("game_runner: ...").
     const char* name = "halvern";
-    // Whether it opens a window: the graphics driver's set-up then maps more before the game starts.
-    bool window = false;
+    // Which program it is, for the address space it needs (a window's graphics driver maps more).
+    ZT_STARTER starter = ZT_STARTER::Player;
+    // Whether the program answers the end signals itself (the player, the runner: through the
+    // game's save); the demo builder leaves them their default action, ending it.
+    bool catchEndSignals = true;
     // Reads the command line before anything is set up; a status ends the process there (--help,
     // --version, an argument it does not take).
     std::function<std::optional<int>()> arguments;
@@ -34,6 +39,19 @@ int ZT_RunProcess(const ZT_PROCESS& process) noexcept;
 // when stderr cannot take it now (a full pipe nobody reads), never waited for. Control characters
 // in the text are shown, not sent (a file name's). Any thread.
 void ZT_ProcessLine(const char* name, std::string_view text) noexcept;
+
+// Outside text (a file's name, an argument, a game's) as a line names it: whole when it is at most
+// `most` bytes, else its first characters within them, then "... (N bytes)", so that a line a
+// stranger's text makes long stays a line a person reads.
+std::string ZT_ShownText(std::string_view text, std::size_t most = 80);
+
+// The line for a write to stdout that failed (errno `error`): "write error on standard output:
+// No space left on device", as GNU tools say it.
+std::string ZT_OutputErrorText(int error);
+
+// Writes text on stdout and flushes it: true when written, else false after the line above on
+// stderr (a full disk, /dev/full, a pipe its reader closed), so that the caller exits 1.
+bool ZT_PrintOut(const char* name, std::string_view text) noexcept;
 
 // A line as it is (a usage text's line), the same way.
 void ZT_ProcessText(std::string_view line) noexcept;

@@ -1,6 +1,6 @@
 // The player's command line as a Linux user meets it: --help and --version answer on stdout with
-// status 0 before any window or game; an option of two dashes it does not take ends it with
-// status 2 and a line; and an error its steps did not catch (a thread that cannot start) ends it
+// status 0 before any window or game (1 and a line when stdout takes nothing); an option of two
+// dashes it does not take ends it with status 2 and a line; "--" ends the options; and an error its steps did not catch (a thread that cannot start) ends it
 // with status 1 and the reason, not at SIGABRT.
 #include <gtest/gtest.h>
 
@@ -108,12 +108,61 @@ TEST_F(PlayerArguments, VersionIsOneLine) {
 
 // One dash stays the game's own: named in a warning and ignored (PlayerProgram's tests).
 TEST_F(PlayerArguments, AnUnknownOptionOfTwoDashesEndsWithStatusTwo) {
-    for (const std::string arg : {"--bogus", "--", "--HELP", "--help=1"}) {
+    for (const std::string arg : {"--bogus", "---", "--HELP", "--help=1"}) {
         const Ended ended = RunPlayer(scratch.path, {"-LogMore", arg});
         EXPECT_EQ(ended.status, 2) << arg << "\n" << ended.err;
         EXPECT_EQ(ended.err, "halvern: unknown option " + arg + " (halvern --help lists the options)\n");
         EXPECT_EQ(ended.out, "");
         ExpectNoGame(ended);
+    }
+}
+
+// As GNU programs have it: "--" ends the options, so that what follows is none, the program's
+// own or the game's, and the player plays.
+TEST_F(PlayerArguments, TwoDashesEndTheOptions) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--"}, {"--", "--help"}, {"-LogMore", "--", "--version", "--bogus"}}) {
+        const Ended ended = RunPlayer(scratch.path, args);
+        SCOPED_TRACE(args.size());
+        EXPECT_EQ(ended.status, 0) << ended.err;
+        EXPECT_EQ(ended.out.find("Usage: halvern"), std::string::npos) << ended.out;
+        EXPECT_TRUE(fs::is_regular_file(scratch.path / "savedata" / "score.bin")) << ended.err;
+        EXPECT_EQ(ended.err.find("Unknown command-line argument ignored: --\n"), std::string::npos) << ended.err;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i - 1] == "--" || args[i].starts_with("--")) {
+                EXPECT_NE(ended.err.find("Unknown command-line argument ignored: " + args[i]), std::string::npos) << ended.err;
+            }
+        }
+        fs::remove_all(scratch.path / "savedata");
+    }
+}
+
+// /dev/full, or a pipe whose reader has gone: the text is lost, said, and the status is 1.
+TEST_F(PlayerArguments, HelpAndVersionToAStdoutThatTakesNothingEndWithStatusOneAndALine) {
+    for (const bool full : {true, false}) {
+        for (const char* arg : {"--help", "--version"}) {
+            SCOPED_TRACE(std::string(arg) + (full ? " to /dev/full" : " to a closed pipe"));
+            int out = -1;
+            int ends[2] = {-1, -1};
+            if (full) {
+                out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            } else if (::pipe2(ends, O_CLOEXEC) == 0) {
+                ::close(ends[0]);
+                out = ends[1];
+            }
+            ASSERT_GE(out, 0);
+            const fs::path errPath = scratch.path / "err.txt";
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const pid_t pid = hvn::test::StartProgram(PlayerPath(), scratch.path, {arg}, {}, {.err = err, .out = out});
+            ::close(out);
+            ::close(err);
+            ASSERT_GT(pid, 0);
+            const int status = hvn::test::WaitForChild(pid, "the player");
+            const std::string text = ReadFile(errPath);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << text;
+            EXPECT_EQ(text, std::string("halvern: write error on standard output: ") +
+                                (full ? "No space left on device" : "Broken pipe") + "\n");
+            EXPECT_FALSE(fs::exists(scratch.path / "savedata"));
+        }
     }
 }
 

@@ -44,6 +44,9 @@ TEST(PlayerCommandLine, LaterOptionOfAGroupWinsAndOthersAreIgnoredWithAWarning) 
         {{"halvern", "-LogNormal", "-DISPVER", "x"}, 1, 257, true, {"x"}},
         {{"-DISPVER"}, std::nullopt, 257, false, {}}, // the program's own name is no option
         {{"halvern", "", "-XINPUT", "-XINPUT "}, std::nullopt, 256, false, {"", "-XINPUT "}},
+        // "--" ends the options: what follows is none.
+        {{"halvern", "-LogMore", "--", "-LogLess", "--help", "--"}, 2, 257, false, {"-LogLess", "--help", "--"}},
+        {{"halvern", "--"}, std::nullopt, 257, false, {}},
     };
     for (const Case& c : cases) {
         const ZT_COMMAND_OPTIONS options = ZT_ParseCommandLine(c.args);
@@ -74,7 +77,10 @@ TEST(PlayerCommandLine, TheFirstTwoDashArgumentDecidesWhatThePlayerDoes) {
         {{"halvern", "--help", "--bogus"}, KIND::Help, ""},
         {{"halvern", "--version", "--help"}, KIND::Version, ""},
         {{"halvern", "--bogus", "--help"}, KIND::Refused, "--bogus"},
-        {{"halvern", "--"}, KIND::Refused, "--"},
+        {{"halvern", "--"}, KIND::Play, ""},
+        {{"halvern", "--", "--help"}, KIND::Play, ""},
+        {{"halvern", "--version", "--"}, KIND::Version, ""},
+        {{"halvern", "---"}, KIND::Refused, "---"},
         {{"halvern", "--HELP"}, KIND::Refused, "--HELP"},
         {{"halvern", "--help "}, KIND::Refused, "--help "},
         {{"halvern", "-help"}, KIND::Play, ""},

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     runner::ProgramArguments args;
     ZT_PROCESS process;
     process.name = "game_runner";
+    process.starter = ZT_STARTER::Runner;
     process.arguments = [&] { return runner::ReadProgramArguments(argc, argv, args); };
     process.run = [&] { return runner::RunProgram(args); };
     return ZT_RunProcess(process);

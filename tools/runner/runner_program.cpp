@@ -1,8 +1,11 @@
 #include "tools/runner/runner_program.hpp"
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,8 @@ constexpr std::string_view kHelp[] = {
     "  --autopilot  the demo's autopilot presses the buttons",
     "  --help       this text, then exit",
     "  --version    the version, then exit",
+    "  --           the end of the options: the next argument is the archive",
+    "N is a whole number in decimal digits (--tick up to 4294967295).",
     "Saves go to the folder the game's data names, under the current folder.",
     "SIGTERM, SIGINT and SIGHUP end the game between two frames; it saves, as at its end.",
     "Exit status: 0 played and saved; 1 refused, failed or not saved (the reason on stderr);",
@@ -43,19 +48,41 @@ int Usage() {
     return 2;
 }
 
-// On stdout, asked for: 0 when it was written.
-int Print(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 ? 0 : 1;
+// On stdout, asked for: 0 when it was written, else 1 and the line that says why.
+int Print(const std::string& text) { return ZT_PrintOut(kName, text) ? 0 : 1; }
+
+// A number of an option, read whole: decimal digits only, no sign, no base, at most `most`.
+std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t most) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc{} ||
+        end != text.data() + text.size() || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "game_runner: --frames takes a whole number of frames, not 'x'", and the usage: status 2.
+int NotAWholeNumber(std::string_view option, std::string_view unit, std::string_view text) {
+    ZT_ProcessLine(kName, std::string(option) + " takes a whole number of " + std::string(unit) + ", not '" +
+                              ZT_ShownText(text) + "'");
+    return Usage();
 }
 
 } // namespace
 
 std::optional<int> ReadProgramArguments(int argc, const char* const* argv, ProgramArguments& out) {
     out.options.memoryLimit = true;
+    bool options = true; // until "--"
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--help") {
+        if (!options || !arg.starts_with("--")) {
+            if (!out.options.archive.empty()) return Usage();
+            out.options.archive = arg;
+        } else if (arg == "--") {
+            options = false;
+        } else if (arg == "--help") {
             std::string text;
             for (const std::string_view line : kUsage) text.append(line).push_back('\n');
             for (const std::string_view line : kHelp) text.append(line).push_back('\n');
@@ -63,11 +90,15 @@ std::optional<int> ReadProgramArguments(int argc, const char* const* argv, Progr
         } else if (arg == "--version") {
             return Print(std::string(kName) + " " + ZT_ProgramVersion() + "\n");
         } else if (arg == "--tick" && hasValue) {
-            out.options.tick = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+            const std::optional<std::uint64_t> tick = WholeNumber(argv[++i], std::numeric_limits<std::uint32_t>::max());
+            if (!tick) return NotAWholeNumber(arg, "ticks", argv[i]);
+            out.options.tick = static_cast<std::uint32_t>(*tick);
         } else if (arg == "--clock") {
             out.options.tick.reset();
         } else if (arg == "--frames" && hasValue) {
-            out.frames = static_cast<std::int32_t>(std::strtol(argv[++i], nullptr, 0));
+            const std::optional<std::uint64_t> frames = WholeNumber(argv[++i], std::numeric_limits<std::int32_t>::max());
+            if (!frames) return NotAWholeNumber(arg, "frames", argv[i]);
+            out.frames = static_cast<std::int32_t>(*frames);
         } else if (arg == "--autopilot") {
             out.autopilot = true;
         } else if (arg == "--input" && hasValue) {
@@ -80,13 +111,11 @@ std::optional<int> ReadProgramArguments(int argc, const char* const* argv, Progr
             while (std::getline(in, line)) {
                 out.words.push_back(static_cast<std::uint32_t>(std::strtoul(line.c_str(), nullptr, 16)));
             }
-        } else if (!arg.starts_with("--") && out.options.archive.empty()) {
-            out.options.archive = arg;
         } else {
             return Usage();
         }
     }
-    if (out.options.archive.empty() || out.frames < 0) {
+    if (out.options.archive.empty()) {
         return Usage();
     }
     return std::nullopt;
@@ -99,6 +128,7 @@ int Play(const ProgramArguments& args, const std::function<void(std::int32_t)>& 
         GameRunner game(args.options);
         ZT_STUCK_END_SAVE stuckEnd(game.Score().Snapshot());
         std::int32_t frame = 0;
+        int outputError = 0; // errno of a frame line that could not be written
         for (; frame < args.frames && !ZT_EndSignalled(); ++frame) {
             std::uint32_t word = 0;
             if (args.autopilot) {
@@ -107,13 +137,24 @@ int Play(const ProgramArguments& args, const std::function<void(std::int32_t)>& 
             } else if (static_cast<std::size_t>(frame) < args.words.size()) {
                 word = args.words[static_cast<std::size_t>(frame)];
             }
-            std::printf("%s\n", FormatFrameLine(game.Frame(word)).c_str());
+            const std::string line = FormatFrameLine(game.Frame(word)) + "\n";
+            errno = 0;
+            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::ferror(stdout)) {
+                outputError = errno != 0 ? errno : EIO;
+            }
             // As the player's: what the watch's last-resort save writes, at most 30 frames old.
             game.Score().RefreshSnapshot();
             if (afterFrame) afterFrame(frame);
+            if (outputError != 0) {
+                ++frame;
+                break;
+            }
         }
-        std::fflush(stdout);
-        if (frame < args.frames) {
+        if (outputError == 0 && (errno = 0, std::fflush(stdout) != 0)) outputError = errno != 0 ? errno : EIO;
+        if (outputError != 0) {
+            // The lines are lost: the game ends and saves all the same, and the run fails.
+            ZT_ProcessLine(kName, ZT_OutputErrorText(outputError));
+        } else if (frame < args.frames) {
             ZT_ProcessLine(kName, "asked to end after " + std::to_string(frame) + " frames: the game ends and saves");
         }
         // A save that failed was logged with its reason; as the player, the run then fails.
@@ -126,6 +167,7 @@ int Play(const ProgramArguments& args, const std::function<void(std::int32_t)>& 
             ZT_ProcessLine(kName, ZT_SAVE_FAILED_TEXT);
             return 1;
         }
+        if (outputError != 0) return 1;
     } catch (const StartRefused&) {
         // Its line is out, the player's.
         return 1;

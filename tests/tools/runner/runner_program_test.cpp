@@ -2,7 +2,8 @@
 // file-size limit it fails with its reason and leaves no temporary; an end signal ends its game
 // through the save with status 0; each line comes once and in order, after the game's; a full
 // stderr nobody reads never keeps it, or the demo builder, from ending; outside text is shown,
-// not sent; --help and --version.
+// not sent; --help and --version; a stdout that takes nothing; its numbers read whole and "--"; the
+// demo builder under a file-size limit; the runner's own address-space need.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -58,11 +60,13 @@ struct Ended {
     std::string err; // its stderr
 };
 
-// Runs the program in `folder`, its stdout on /dev/null, its stderr a pipe read here to its end.
-Ended RunReadingStderr(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder) {
+// Runs the program in `folder`, its stdout on `out` (/dev/null when none), its stderr a pipe read
+// here to its end.
+Ended RunReadingStderr(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,
+                       int out = -1) {
     Ended ended;
     int ends[2];
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = out >= 0 ? ::dup(out) : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "no pipe or /dev/null";
         return ended;
@@ -315,6 +319,131 @@ INSTANTIATE_TEST_SUITE_P(
                     OutsideTextCase{"input_name", {"kortemvalise.DAT", "--input", "\x1b]0;owned\x07.txt"},
                                     "game_runner: cannot read "}),
     [](const testing::TestParamInfo<OutsideTextCase>& info) { return std::string(info.param.name); });
+
+enum class Stdout { Full, ClosedPipe };
+
+struct StdoutCase {
+    const char* name;
+    bool demogame; // the demo builder, else the runner
+    std::vector<std::string> args;
+    Stdout out;
+    bool saves; // a game was played: its save is written all the same
+};
+
+void PrintTo(const StdoutCase& c, std::ostream* os) { *os << c.name; }
+
+class StdoutThatTakesNothing : public RunnerProgram, public testing::WithParamInterface<StdoutCase> {};
+
+// /dev/full, or a pipe whose reader has gone (SIGPIPE is ignored: EPIPE): what was asked for is
+// lost, so the program says so and exits 1, as GNU tools do; a game played still ends through
+// its save.
+TEST_P(StdoutThatTakesNothing, EndsWithStatusOneAndALine) {
+    const StdoutCase& c = GetParam();
+    int out = -1;
+    int ends[2] = {-1, -1};
+    if (c.out == Stdout::Full) {
+        out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else if (::pipe2(ends, O_CLOEXEC) == 0) {
+        ::close(ends[0]);
+        out = ends[1];
+    }
+    ASSERT_GE(out, 0);
+    const char* name = c.demogame ? "demogame" : "game_runner";
+    const Ended run = RunReadingStderr(c.demogame ? HvnDemogamePath() : HvnGameRunnerPath(), c.args, scratch.path, out);
+    ::close(out);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string line = std::string(name) + ": write error on standard output: " +
+                             (c.out == Stdout::Full ? "No space left on device" : "Broken pipe") + "\n";
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+    EXPECT_EQ(fs::is_regular_file(Saves() / "score.bin"), c.saves) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StdoutThatTakesNothing,
+    testing::Values(StdoutCase{"frames_full", false, {"kortemvalise.DAT", "--frames", "400"}, Stdout::Full, true},
+                    StdoutCase{"frames_closed_pipe", false, {"kortemvalise.DAT", "--frames", "400"}, Stdout::ClosedPipe, true},
+                    StdoutCase{"help_full", false, {"--help"}, Stdout::Full, false},
+                    StdoutCase{"version_closed_pipe", false, {"--version"}, Stdout::ClosedPipe, false},
+                    StdoutCase{"demo_builder_full", true, {"--no-audio", "built"}, Stdout::Full, false},
+                    StdoutCase{"demo_builder_closed_pipe", true, {"--no-audio", "built"}, Stdout::ClosedPipe, false}),
+    [](const testing::TestParamInfo<StdoutCase>& info) { return std::string(info.param.name); });
+
+// ulimit -f 4 (4 KiB): the archive's write fails with EFBIG, not the builder at SIGXFSZ; it says
+// why, exits 1 and leaves nothing in the folder.
+TEST_F(RunnerProgram, TheDemoBuilderUnderAFileSizeLimitFailsWithItsReasonAndLeavesNoTemporary) {
+    const Ended run = RunReadingStderr("/usr/bin/prlimit", {"--fsize=4096", "--", HvnDemogamePath(), "built"}, scratch.path);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write built/kortemvalise.DAT (File too large)"), std::string::npos) << run.err;
+    ASSERT_TRUE(fs::is_directory(scratch.path / "built"));
+    EXPECT_TRUE(fs::is_empty(scratch.path / "built")) << fs::directory_iterator(scratch.path / "built")->path();
+}
+
+// The runner loads no graphics driver: its own need, not the player's 600 MiB and more, and a line
+// that names it below that need.
+TEST_F(RunnerProgram, PlaysAtThreeHundredMiBOfAddressSpaceAndNamesItselfBelowItsNeed) {
+    const Ended plays = RunReadingStderr("/usr/bin/prlimit", {"--as=314572800", "--", HvnGameRunnerPath(), "kortemvalise.DAT",
+                                                              "--frames", "300", "--autopilot"},
+                                         scratch.path);
+    EXPECT_EQ(plays.status, 0) << plays.err;
+    EXPECT_TRUE(fs::is_regular_file(Saves() / "score.bin")) << plays.err;
+    fs::remove_all(Saves());
+    const Ended refused = RunReadingStderr("/usr/bin/prlimit", {"--as=83886080", "--", HvnGameRunnerPath(), "kortemvalise.DAT"},
+                                           scratch.path);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(refused.err, "RLIMIT_AS (ulimit -v) allows 80 MiB of address space; the runner (game_runner) needs 96 MiB "
+                           "to start: it does not start\n");
+    EXPECT_FALSE(fs::exists(Saves()));
+}
+
+// A number is read whole, in decimal and in range, or the runner says which and exits 2, playing
+// nothing.
+TEST_F(RunnerProgram, ReadsItsNumbersWhole) {
+    const struct {
+        const char* option;
+        const char* value;
+        const char* unit;
+    } cases[] = {{"--frames", "x", "frames"},           {"--frames", "10abc", "frames"},
+                 {"--frames", "0x10", "frames"},        {"--frames", "4294967298", "frames"},
+                 {"--frames", "2147483648", "frames"},  {"--frames", "99999999999999999999", "frames"},
+                 {"--frames", "-1", "frames"},          {"--frames", "", "frames"},
+                 {"--frames", " 5", "frames"},          {"--tick", "x", "ticks"},
+                 {"--tick", "0x10", "ticks"},           {"--tick", "4294967296", "ticks"},
+                 {"--tick", "-1", "ticks"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " '" + c.value + "'");
+        const Ended run = RunReadingStderr(HvnGameRunnerPath(), {"kortemvalise.DAT", c.option, c.value}, scratch.path);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_TRUE(run.err.starts_with("game_runner: " + std::string(c.option) + " takes a whole number of " + c.unit +
+                                        ", not '" + c.value + "'\nusage: game_runner ARCHIVE "))
+            << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Saves()));
+    // A long one is named cut, with its length.
+    const Ended run = RunReadingStderr(HvnGameRunnerPath(), {"kortemvalise.DAT", "--frames", std::string(5000, '7')}, scratch.path);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("game_runner: --frames takes a whole number of frames, not '" + std::string(80, '7') +
+                                    "... (5000 bytes)'\n"))
+        << run.err;
+}
+
+// "--" ends the options: the next word is the archive, whatever it looks like, and no option
+// follows.
+TEST_F(RunnerProgram, TwoDashesEndTheOptions) {
+    fs::copy_file(scratch.path / "kortemvalise.DAT", scratch.path / "--help");
+    const fs::path frames = scratch.path / "frames.txt";
+    const int out = ::open(frames.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(out, 0);
+    const Ended played = RunReadingStderr(HvnGameRunnerPath(), {"--frames", "3", "--", "--help"}, scratch.path, out);
+    ::close(out);
+    EXPECT_EQ(played.status, 0) << played.err;
+    const std::string lines = ReadFile(frames);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3) << lines;
+    EXPECT_TRUE(lines.starts_with("0 ")) << lines;
+    const Ended wrong = RunReadingStderr(HvnGameRunnerPath(), {"--", "kortemvalise.DAT", "--frames", "3"}, scratch.path);
+    EXPECT_EQ(wrong.status, 2) << wrong.err;
+    EXPECT_TRUE(wrong.err.starts_with("usage: game_runner ARCHIVE ")) << wrong.err;
+}
 
 // --help and --version on stdout with status 0, before any game (none is in the folder); a wrong
 // argument says how it is used, with status 2.

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     runner::ProgramArguments args;
     ZT_PROCESS process;
     process.name = "stuck_runner";
+    process.starter = ZT_STARTER::Runner;
     process.arguments = [&] { return runner::ReadProgramArguments(argc, argv, args); };
     process.run = [&] {
         if (std::getenv("STUCK_RUNNER_END_FIRST") != nullptr) std::raise(SIGTERM);
