@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "framework/core/text/unicode.hpp"
+#include "shell/game_start/zt_process_start.hpp"
 
 namespace {
 
@@ -14,6 +16,16 @@ constexpr const char* kCodePage = "CP932";
 bool IsSeparator(char32_t c) noexcept { return c == U'/' || c == U'\\'; }
 
 ZT_GAME_PATH Refused(std::string why) { return {{}, std::move(why)}; }
+
+// The longest run of bytes between separator bytes.
+std::size_t LongestRun(std::string_view named) {
+    std::size_t longest = 0, run = 0;
+    for (const char c : named) {
+        run = c == '/' || c == '\\' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
 
 // The first link among the parts of path already under base, or empty. Stops at a part that is
 // missing or cannot be looked at.
@@ -35,11 +47,30 @@ std::filesystem::path LinkOnTheWay(const std::filesystem::path& base, const std:
 } // namespace
 
 std::string ZT_GamePathText(std::string_view named) {
-    return "\"" + hvn::Unicode::ToUTF8(hvn::Unicode::FromCodePage(named, kCodePage)) + "\"";
+    // Cut before it is decoded (a stranger's name may be megabytes), then decoded whole characters
+    // at most: the cut's last byte may be a character's first.
+    const std::string_view head = named.substr(0, std::min(named.size(), ZT_GAME_PATH_SHOWN_BYTES));
+    hvn::String decoded = hvn::Unicode::FromCodePage(head, kCodePage);
+    if (head.size() == named.size()) return "\"" + hvn::Unicode::ToUTF8(decoded) + "\"";
+    // A character the cut split.
+    if (!decoded.empty() && decoded.back() == 0xFFFD) decoded.pop_back();
+    const std::string shown = hvn::Unicode::ToUTF8(decoded);
+    return "\"" + ZT_ShownText(shown, ZT_GAME_PATH_SHOWN_BYTES, named.size()) + "\"";
 }
 
 ZT_GAME_PATH ZT_GamePath(std::string_view named, const std::filesystem::path& base) {
-    // Decoded first: in code page 932 a backslash byte may be the second byte of a character, which
+    // Bounded before it is decoded. Each code-page byte is at least one byte of UTF-8 and a backslash
+    // byte may be no separator, so a name or a run of bytes between separators past the bounds here
+    // is past them decoded too.
+    if (named.size() > ZT_GAME_PATH_MOST_BYTES) {
+        return Refused("it is " + std::to_string(named.size()) + " bytes long, past the " +
+                       std::to_string(ZT_GAME_PATH_MOST_BYTES) + " a path may have");
+    }
+    if (const std::size_t run = LongestRun(named); run > ZT_GAME_PATH_MOST_PART_BYTES) {
+        return Refused("a part of it is " + std::to_string(run) + " bytes long, past the " +
+                       std::to_string(ZT_GAME_PATH_MOST_PART_BYTES) + " a file name may have");
+    }
+    // Decoded once: in code page 932 a backslash byte may be the second byte of a character, which
     // separates nothing.
     const hvn::String text = hvn::Unicode::FromCodePage(named, kCodePage);
     for (const char32_t c : text) {
@@ -65,17 +96,25 @@ ZT_GAME_PATH ZT_GamePath(std::string_view named, const std::filesystem::path& ba
         if (part == "..") {
             return Refused("\"..\" would take it out of the game's folder");
         }
+        if (part.size() > ZT_GAME_PATH_MOST_PART_BYTES) {
+            return Refused("a part of it is " + std::to_string(part.size()) + " bytes long in UTF-8, past the " +
+                           std::to_string(ZT_GAME_PATH_MOST_PART_BYTES) + " a file name may have");
+        }
         if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
         start = end + 1;
     }
     if (const std::filesystem::path link = LinkOnTheWay(base, parts); !link.empty()) {
-        return Refused("the link " + link.string() + " on the way may lead out of the game's folder");
+        return Refused("the link " + ZT_ShownText(link.string()) + " on the way may lead out of the game's folder");
     }
     std::filesystem::path path;
     for (const std::string& part : parts) {
         path /= part;
+    }
+    if (path.native().size() > ZT_GAME_PATH_MOST_BYTES) {
+        return Refused("it is " + std::to_string(path.native().size()) + " bytes long in UTF-8, past the " +
+                       std::to_string(ZT_GAME_PATH_MOST_BYTES) + " a path may have");
     }
     return {path.empty() ? std::filesystem::path(".") : path, {}};
 }

@@ -8,6 +8,14 @@
 #include <string>
 #include <string_view>
 
+// What a path and a part of it may be on Linux (PATH_MAX, NAME_MAX), in bytes of UTF-8: a name
+// past them is refused before it is decoded, so that a stranger's megabytes of name cost nothing
+// at each use.
+inline constexpr std::size_t ZT_GAME_PATH_MOST_BYTES = 4096;
+inline constexpr std::size_t ZT_GAME_PATH_MOST_PART_BYTES = 255;
+// What a line shows of a game's name: its first bytes, then its length.
+inline constexpr std::size_t ZT_GAME_PATH_SHOWN_BYTES = 80;
+
 struct ZT_GAME_PATH {
     // Relative to the game's folder, UTF-8, parts joined by '/', none of them empty, "." or "..";
     // "." for the folder itself. Empty when refused.
@@ -23,5 +31,6 @@ struct ZT_GAME_PATH {
 // uses the path meets that failure itself.
 ZT_GAME_PATH ZT_GamePath(std::string_view named, const std::filesystem::path& base = ".");
 
-// named as text for a line: decoded from code page 932, quoted.
+// named as text for a line: decoded from code page 932, quoted; past ZT_GAME_PATH_SHOWN_BYTES,
+// its first characters and its length ("\"savesaves... (8388608 bytes)\"").
 std::string ZT_GamePathText(std::string_view named);

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,12 +38,12 @@ void ZT_ProcessLine(const char* name, std::string_view text) noexcept {
     }
 }
 
-std::string ZT_ShownText(std::string_view text, std::size_t most) {
-    if (text.size() <= most) return std::string(text);
+std::string ZT_ShownText(std::string_view text, std::size_t most, std::size_t whole) {
+    if (text.size() <= most && whole == 0) return std::string(text);
     // Whole characters: back from the cut to the first byte of the one it would split.
-    std::size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+    std::size_t cut = std::min(most, text.size());
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(whole != 0 ? whole : text.size()) + " bytes)";
 }
 
 std::string ZT_OutputErrorText(int error) {

@@ -42,8 +42,9 @@ void ZT_ProcessLine(const char* name, std::string_view text) noexcept;
 
 // Outside text (a file's name, an argument, a game's) as a line names it: whole when it is at most
 // `most` bytes, else its first characters within them, then "... (N bytes)", so that a line a
-// stranger's text makes long stays a line a person reads.
-std::string ZT_ShownText(std::string_view text, std::size_t most = 80);
+// stranger's text makes long stays a line a person reads. `whole`, when not 0, is the length of
+// the text that `text` begins (a head cut from it before it was decoded), which is then named.
+std::string ZT_ShownText(std::string_view text, std::size_t most = 80, std::size_t whole = 0);
 
 // The line for a write to stdout that failed (errno `error`): "write error on standard output:
 // No space left on device", as GNU tools say it.

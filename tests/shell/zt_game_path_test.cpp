@@ -77,6 +77,59 @@ TEST(GamePath, BackslashesSeparateAndNothingLeavesTheFolder) {
     }
 }
 
+// A path or a part past what Linux takes (4,096 and 255 bytes of UTF-8) is refused, also when
+// only its decoding makes it so (a code-page 932 character is two bytes, and three in UTF-8); at
+// the bounds it is taken. A line names a long one by its first characters and its length.
+TEST(GamePath, ANamePastAPathOrAPartIsRefusedWithItsLength) {
+    const std::string part255(255, 'p');
+    std::string path4096;
+    while (path4096.size() + 256 <= 4096) path4096 += part255 + "\\";
+    path4096 += std::string(4096 - path4096.size(), 'q');
+    std::string wide; // 128 katakana ソ: 256 bytes in the game's code page, 384 in UTF-8
+    for (int i = 0; i < 128; ++i) wide += "\x83\x5C";
+    std::string wideShort; // 85 of them: 170 bytes, 255 in UTF-8
+    for (int i = 0; i < 85; ++i) wideShort += "\x83\x5C";
+    struct Case {
+        std::string named;
+        const char* why; // nullptr: taken
+    };
+    const Case cases[] = {
+        {part255, nullptr},
+        {path4096, nullptr},
+        {wideShort, nullptr},
+        {std::string(256, 'p'), "a part of it is 256 bytes long, past the 255 a file name may have"},
+        {"save/" + std::string(300, 'p') + "/x", "a part of it is 300 bytes long, past the 255"},
+        {path4096 + "q", "it is 4097 bytes long, past the 4096 a path may have"},
+        {std::string(std::size_t{8} << 20, 'a'), "it is 8388608 bytes long, past the 4096 a path may have"},
+        {wide, "a part of it is 384 bytes long in UTF-8, past the 255"},
+        {"save/" + wideShort + "x", "a part of it is 256 bytes long in UTF-8, past the 255"},
+    };
+    for (const Case& c : cases) {
+        const ZT_GAME_PATH got = ZT_GamePath(c.named);
+        SCOPED_TRACE(c.named.size());
+        if (c.why == nullptr) {
+            EXPECT_FALSE(got.Refused()) << got.refusal;
+        } else {
+            EXPECT_TRUE(got.path.empty());
+            EXPECT_NE(got.refusal.find(c.why), std::string::npos) << got.refusal;
+        }
+    }
+    // In UTF-8 past the path's bound though its code-page bytes are within it: 1,383 katakana.
+    std::string widePath;
+    for (int i = 0; i < 1400; ++i) widePath += (i % 80 == 79) ? std::string("\\") : std::string("\x83\x5C");
+    EXPECT_NE(ZT_GamePath(widePath).refusal.find("bytes long in UTF-8, past the 4096 a path may have"), std::string::npos)
+        << ZT_GamePath(widePath).refusal;
+
+    EXPECT_EQ(ZT_GamePathText(std::string(80, 's')), "\"" + std::string(80, 's') + "\"");
+    EXPECT_EQ(ZT_GamePathText(std::string(std::size_t{8} << 20, 's')), "\"" + std::string(80, 's') + "... (8388608 bytes)\"");
+    // Cut between two characters, never inside one: 40 katakana are 120 bytes of UTF-8, past 80.
+    std::string katakana;
+    for (int i = 0; i < 100; ++i) katakana += "\x83\x5C";
+    std::string shown;
+    for (int i = 0; i < 26; ++i) shown += "\xE3\x82\xBD";
+    EXPECT_EQ(ZT_GamePathText(katakana), "\"" + shown + "... (200 bytes)\"");
+}
+
 // A link on the way may lead anywhere: refused wherever it stands, the last part included; a real
 // folder, or a part not made yet, is taken.
 TEST(GamePath, ALinkOnTheWayIsRefused) {

@@ -98,4 +98,32 @@ INSTANTIATE_TEST_SUITE_P(
                     OutsideCase{"through_a_link", "saves\\data", "the link saves on the way may lead out of the game's folder", true},
                     OutsideCase{"on_a_drive", "C:\\saves", "a drive is outside the game's folder"}));
 
+// An 8 MB SAVEFOLDER (an archive of a few MB can hold one): refused before it is decoded, the
+// game played, and each line that names it shows its first characters and its length, so the logs
+// stay a few lines long. (Measured: the runner refuses it in about 0.1 s at about 60 MB resident,
+// where it took 19 s, 1.7 GB and 48 MB of stderr.)
+TEST(SaveFolderNamedPastAPath, IsRefusedBeforeItIsDecodedInLinesAPersonReads) {
+    const hvn::test::ScratchSubfolder scratch{"save_folder_8mb"};
+    const std::string name(std::size_t{8} << 20, 'a');
+    const fs::path archive = hvn::test::WriteChangedDemo(scratch.path, [&](QD_PROJECT& project) { project.SAVEFOLDER = name; });
+    const std::string line = "[error] The game's save folder \"" + std::string(80, 'a') +
+                             "... (8388608 bytes)\" is refused (it is 8388608 bytes long, past the 4096 a path may have)";
+    const int runner = hvn::test::RunProgramIn(HvnGameRunnerPath(), {archive.string(), "--frames", "60"}, scratch.path,
+                                               "512M", "runner.log");
+    const std::string runnerLog = ReadFile(scratch / "runner.log");
+    EXPECT_EQ(runner, 1) << runnerLog.substr(0, 4096);
+    EXPECT_NE(runnerLog.find(line), std::string::npos) << runnerLog.substr(0, 4096);
+    EXPECT_LT(runnerLog.size(), 16384u) << runnerLog.substr(0, 4096);
+    const int player = hvn::test::RunProgramIn(HvnPlayerPath(), {}, scratch.path, "512M", "player.log",
+                                               {"HALVERN_HEADLESS_FRAMES=10"});
+    const std::string playerLog = ReadFile(scratch / "player.log");
+    EXPECT_EQ(player, 1) << playerLog.substr(0, 4096);
+    EXPECT_NE(playerLog.find(line), std::string::npos) << playerLog.substr(0, 4096);
+    EXPECT_LT(playerLog.size(), 65536u) << playerLog.substr(0, 4096);
+    for (const std::string& made : Tree(scratch.path)) {
+        EXPECT_TRUE(made == "kortemvalise.DAT" || made.ends_with(".log") || made == "halvern_log.html" || made.starts_with("data"))
+            << "made in the game's folder: " << made;
+    }
+}
+
 } // namespace game_save_folder_run_test
