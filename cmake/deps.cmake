@@ -17,5 +17,6 @@ endforeach()
 target_link_libraries(hvn_opencv INTERFACE ${OPENCV_core_LIBRARY} ${OPENCV_imgproc_LIBRARY})
 target_include_directories(hvn_opencv SYSTEM INTERFACE ${OPENCV_INCLUDE_DIR})
 target_link_libraries(hvn_opencv_objdetect INTERFACE hvn_opencv ${OPENCV_objdetect_LIBRARY})
-# Modules that programs load at run time (found through the run path that their users add).
-set(HVN_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)
+# Modules that programs load at run time: in the build as in the install, <libdir>/halvern, which
+# the player finds beside its own folder (bin/../lib/halvern).
+set(HVN_MODULE_DIR ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/halvern)

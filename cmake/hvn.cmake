@@ -189,8 +189,9 @@ function(hvn_test target)
   # The data folder's absolute path goes into a generated source of its own (see
   # tests/support/test_data_dir.hpp), never into the flags every source is compiled with.
   set(data_dir_src ${CMAKE_CURRENT_BINARY_DIR}/${target}_data_dir.cpp)
+  # The build's module folder too (sys/objdetect/cascade.cpp): a test program is never installed.
   file(CONFIGURE OUTPUT ${data_dir_src} CONTENT
-       "#include \"tests/support/test_data_dir.hpp\"\nconst char* hvn::test::DataDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}/data\"; }\n")
+       "#include \"tests/support/test_data_dir.hpp\"\nconst char* hvn::test::DataDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}/data\"; }\nnamespace hvn::sys::objdetect::detail { extern const char* const BuildModuleFolder = \"${HVN_MODULE_DIR}/\"; }\n")
   add_executable(${target} ${srcs} ${data_dir_src}
                  ${PROJECT_SOURCE_DIR}/tests/support/scratch_working_directory.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})

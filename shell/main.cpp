@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "framework/core/api/logger.hpp"
 #include "framework/core/engine/engine.hpp"
+#include "framework/core/engine/engine_logger.hpp"
 #include "framework/core/engine/entry_point.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "shell/game_start/zt_process_start.hpp"
@@ -20,6 +22,15 @@
 namespace {
 
 int g_status = 0;
+// -LogLess, -LogNormal or -LogMore, read with the arguments: the log holds to it from its first
+// line, the engine's set-up included.
+std::optional<std::int32_t> g_logLevel;
+
+hvn::IHalvernLogger* CreateLogger() {
+    auto* logger = new hvn::CLogger;
+    if (g_logLevel) logger->setOutputLevel(*g_logLevel);
+    return logger;
+}
 
 bool Headless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -35,7 +46,7 @@ std::optional<int> ReadArguments(int argc, char** argv) {
     ZT_SetCommandLine(argc, argv);
     const ZT_PROGRAM_REQUEST request = ZT_ReadProgramRequest(ZT_CommandLine());
     switch (request.kind) {
-    case ZT_PROGRAM_REQUEST::KIND::Play: return std::nullopt;
+    case ZT_PROGRAM_REQUEST::KIND::Play: g_logLevel = ZT_ParseCommandLine(ZT_CommandLine()).logLevel; return std::nullopt;
     case ZT_PROGRAM_REQUEST::KIND::Help:
     case ZT_PROGRAM_REQUEST::KIND::Version: {
         const std::string text = request.kind == ZT_PROGRAM_REQUEST::KIND::Help ? ZT_HelpText() : ZT_VersionText();
@@ -66,7 +77,9 @@ int main(int argc, char** argv) {
     process.starter = Headless() ? ZT_STARTER::Player : ZT_STARTER::PlayerInAWindow;
     process.arguments = [&] { return ReadArguments(argc, argv); };
     process.run = [] {
-        const int engine = hvn::detail::RunEngine(hvn::HalvernEngine::DefaultFactories(), &Main);
+        hvn::HalvernEngine::Factories factories = hvn::HalvernEngine::DefaultFactories();
+        factories.createLogger = &CreateLogger;
+        const int engine = hvn::detail::RunEngine(factories, &Main);
         // A set-up that failed (-1) is a failure like any other: status 1.
         return engine < 0 ? 1 : engine != 0 ? engine : g_status;
     };

@@ -15,6 +15,10 @@
 #include "framework/core/text/unicode.hpp"
 #include "tests/support/command_within.hpp"
 
+namespace hvn::sys::objdetect::detail {
+extern const char* const BuildModuleFolder; // the build's module folder (cmake/hvn.cmake)
+} // namespace hvn::sys::objdetect::detail
+
 namespace hvn {
 namespace player_licenses_test {
 
@@ -132,7 +136,7 @@ TEST(PlayerLicensesTest, ThePageNamesEveryLibraryThePlayerLinksOrLoads) {
             if (fs::exists(driver)) loaded["swrast_dri"] = LinkedLibraries(driver);
         }
     }
-    loaded["libhvn_objdetect"] = LinkedLibraries(build / "modules/libhvn_objdetect.so");
+    loaded["libhvn_objdetect"] = LinkedLibraries(fs::path(hvn::sys::objdetect::detail::BuildModuleFolder) / "libhvn_objdetect.so");
     ASSERT_TRUE(loaded["libhvn_objdetect"].contains("libopencv_objdetect"));
 
     std::set<std::string> titles;
