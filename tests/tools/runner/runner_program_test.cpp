@@ -379,8 +379,9 @@ TEST_F(RunnerProgram, TheDemoBuilderUnderAFileSizeLimitFailsWithItsReasonAndLeav
     EXPECT_TRUE(fs::is_empty(scratch.path / "built")) << fs::directory_iterator(scratch.path / "built")->path();
 }
 
-// The runner loads no graphics driver: its own need, not the player's 600 MiB and more, and a line
-// that names it below that need.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// (A sanitizer's shadow maps far more than these.) The runner loads no graphics driver: its own
+// need, not the player's 600 MiB and more, and a line that names it below that need.
 TEST_F(RunnerProgram, PlaysAtThreeHundredMiBOfAddressSpaceAndNamesItselfBelowItsNeed) {
     const Ended plays = RunReadingStderr("/usr/bin/prlimit", {"--as=314572800", "--", HvnGameRunnerPath(), "kortemvalise.DAT",
                                                               "--frames", "300", "--autopilot"},
@@ -395,6 +396,7 @@ TEST_F(RunnerProgram, PlaysAtThreeHundredMiBOfAddressSpaceAndNamesItselfBelowIts
                            "to start: it does not start\n");
     EXPECT_FALSE(fs::exists(Saves()));
 }
+#endif
 
 // A number is read whole, in decimal and in range, or the runner says which and exits 2, playing
 // nothing.
