@@ -172,7 +172,7 @@ private:
     // Fetched while the texts are loaded: the last save fails after the desktop has gone. The
     // reasons by what the start found (SaveFailedText).
     hvn::String m_saveFailedText;
-    std::array<hvn::String, 3> m_saveFailedWhy;
+    std::array<hvn::String, 4> m_saveFailedWhy;
     // The end's box: the failure, why as far as the score knows, and where.
     hvn::String SaveFailedText() const;
 };
@@ -329,7 +329,7 @@ bool PLAYER::StartPlayer() {
     }
     m_saveFailedText = ruk::LanguageText(U"MAIN.SAVE_FAILED");
     m_saveFailedWhy = {ruk::LanguageText(U"MAIN.SAVE_WHY_UNLOCKED"), ruk::LanguageText(U"MAIN.SAVE_WHY_UNREADABLE"),
-                       ruk::LanguageText(U"MAIN.SAVE_WHY_WRITE")};
+                       ruk::LanguageText(U"MAIN.SAVE_WHY_WRITE"), ruk::LanguageText(U"MAIN.SAVE_WHY_REFUSED")};
 
     // The play form: a bare surface filling the desktop.
     m_playForm = new ruk::UEXEC2(m_desktop, m_desktop, project.FPS);
@@ -390,6 +390,12 @@ void PLAYER::ShowLoadNotices() {
 hvn::String PLAYER::SaveFailedText() const {
     if (m_score == nullptr) {
         return m_saveFailedText;
+    }
+    if (m_score->Folder().Refused()) {
+        // No path to show: the folder the game names, and why it is refused.
+        const ZT_GAME_PATH folder = ZT_SaveFolderOf(m_start.Project());
+        return m_saveFailedText + U": " + m_saveFailedWhy[3] + U" (" + hvn::Unicode::FromUTF8(folder.refusal) + U")\n" +
+               hvn::Unicode::FromUTF8(ZT_GamePathText(m_start.Project().SAVEFOLDER));
     }
     const std::size_t why = m_score->Unlocked() ? 0 : m_score->FileKept() ? 1 : 2;
     return m_saveFailedText + U": " + m_saveFailedWhy[why] + U"\n" +

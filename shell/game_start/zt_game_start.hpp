@@ -100,6 +100,7 @@ public:
 
     // The project the steps start; the same object from construction to the end.
     QD_PROJECT& Project() noexcept { return *m_project; }
+    const QD_PROJECT& Project() const noexcept { return *m_project; }
     // The project data's version word (its root's QDDVER), once the project is read.
     std::int32_t DataVersion() const noexcept { return m_dataVersion; }
     // The settings the game starts with: the device's, or the start's own without one.

@@ -73,6 +73,12 @@ TEST_P(SaveFolderOutside, IsRefusedAndNothingIsWrittenOutside) {
               std::string::npos)
         << playerLog;
     EXPECT_NE(playerLog.find("not saved, the game's save folder is refused"), std::string::npos) << playerLog;
+    // The end's box says it was refused, why, and the folder the game names (no path of the
+    // player's to show).
+    EXPECT_NE(playerLog.find(std::string("ERROR: The rankings and settings could not be saved: the save folder the "
+                                         "game names is refused (") + c.why + ")\\n\"" + c.saveFolder + "\""),
+              std::string::npos)
+        << playerLog;
 
     const int runner = hvn::test::RunProgramIn(HvnGameRunnerPath(), {archive.string(), "--frames", "60"}, q, "512M",
                                                "runner.log");
