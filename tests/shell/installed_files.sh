@@ -23,7 +23,8 @@ done < <(find "$prefix" -type f -print0)
 
 module=$(cd "$prefix" && echo lib*/halvern/libhvn_objdetect.so)
 for file in bin/halvern "$module"; do
-  [[ $(file -b "$prefix/$file") == *", stripped"* ]] || fail "$file is not stripped: $(file -b "$prefix/$file")"
+  sections=$(readelf -S "$prefix/$file")
+  [[ $sections != *" .symtab "* ]] || fail "$file is not stripped: it has a symbol table"
   dynamic=$(readelf -d "$prefix/$file")
   [[ $dynamic == *"(BIND_NOW)"* || $dynamic == *"Flags: NOW"* ]] || fail "$file is not linked with -z now"
 done
