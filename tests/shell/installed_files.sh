@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# installed_files.sh <cmake> <build folder> <source folder> <scratch folder>: installs the build
+# installed_files.sh <cmake> <build folder> <source folder> <scratch folder> [sanitized]: installs the build
 # stripped (cmake --install --strip) into an empty prefix and checks what a packager and a user
 # meet there: no installed file names the build's or the checkout's folder (a module looked for
 # there would be anyone's to place); the programs are stripped and bind every symbol at the start;
 # every file --help and the manual pages point to is installed; man finds a page for each program;
 # the menu entry names the window's class and asks for no start notification the player does not
-# complete; and -LogLess holds from the log's first line.
+# complete; and -LogLess holds from the log's first line. A sanitizer build, which nobody installs,
+# keeps its sources' paths in the sanitizers' own records: "sanitized" leaves the paths unchecked.
 set -euo pipefail
-cmake=$1 build=$2 source=$3 scratch=$4
+cmake=$1 build=$2 source=$3 scratch=$4 sanitized=${5:-}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
@@ -16,7 +17,7 @@ fail() { echo "$1"; exit 1; }
 build=$(cd "$build" && pwd -P) source=$(cd "$source" && pwd -P)
 
 # strings, as a packager's check runs it, over every installed file.
-while IFS= read -r -d '' file; do
+[[ -n $sanitized ]] || while IFS= read -r -d '' file; do
   found=$(strings -a "$file" | grep -F -e "$build" -e "$source" | head -n 3 || true)
   [[ -z $found ]] || fail "${file#"$prefix"/} holds a path of the build: $found"
 done < <(find "$prefix" -type f -print0)
