@@ -47,6 +47,7 @@ struct CraftedBook {
     std::uint32_t entries = 2;
     std::uint32_t dim = 1;
     int valueBits = 0; // when not 0, a value of this many bits (all 0) for each dimension of each entry
+    bool unused = false; // sparse, with no entry used (as an encoder may write a book it never uses)
 };
 
 inline void PutBook(BitWriter& w, const CraftedBook& book) {
@@ -54,6 +55,12 @@ inline void PutBook(BitWriter& w, const CraftedBook& book) {
     const std::uint32_t longer = 2 * book.entries - (std::uint32_t{1} << length);
     const std::uint32_t shorter = book.entries - longer;
     const auto countBits = [](std::uint32_t left) { return static_cast<int>(std::bit_width(left)); };
+    if (book.unused) {
+        w.put(0x564342, 24).put(book.dim, 16).put(book.entries, 24).put(0, 1).put(1, 1); // unordered, sparse
+        for (std::uint32_t i = 0; i < book.entries; ++i) w.put(0, 1);
+        w.put(0, 4);
+        return;
+    }
     w.put(0x564342, 24).put(book.dim, 16).put(book.entries, 24).put(1, 1); // ordered
     if (shorter == 0) {
         w.put(static_cast<std::uint64_t>(length - 1), 5).put(book.entries, countBits(book.entries));

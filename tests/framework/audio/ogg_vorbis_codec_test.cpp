@@ -251,7 +251,8 @@ TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
     const Case cases[] = {
         {test::CodebookDamage::NoDimensions, test::WhichCodebook::First, "a codebook has no dimensions"},
         {test::CodebookDamage::NoCode, test::WhichCodebook::Last, "a codebook's code lengths do not form a code"},
-        {test::CodebookDamage::NoEntries, test::WhichCodebook::First, "a codebook has no codes"},
+        // No entries leaves the book's lengths to be read as what follows it.
+        {test::CodebookDamage::NoEntries, test::WhichCodebook::First, "the setup header is damaged"},
     };
     for (const auto& [damage, which, fault] : cases) {
         std::vector<uint8> bad = other;
