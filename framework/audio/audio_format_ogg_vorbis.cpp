@@ -289,6 +289,9 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
         return {};
     }
     if (info->channels != 1 && info->channels != 2) return DecodeFailed(U"unsupported channel count");
+    // libvorbisfile opens a chain past its first link when that link's audio is a single page (a
+    // short sound's): from frame 0 every link decodes, as the music plays them.
+    if (ov_streams(file) > 1 && ov_pcm_seek(file, 0) != 0) return DecodeFailed(U"damaged audio data");
 
     const uint32 rate = stream.rate;
     Wave wave;

@@ -288,8 +288,7 @@ size_t Crossings(const Wave& wave, size_t from, size_t to) {
 // A chain whose links differ in rate plays each link for its own length, at the first link's rate:
 // two seconds of a 440 Hz tone at 8 kHz and two at 48 kHz are four seconds of 440 Hz, either way
 // round (played at one rate they were 14 s at 8 kHz, or 2.3 s at 48 kHz, at the wrong pitch). Noise
-// on the right gives each link pages of audio after its first, as a real sound has (libvorbisfile
-// skips a first link of a single page of audio).
+// on the right gives each link pages of audio after its first, as a real sound has.
 TEST(OggVorbisCodec, AChainsLinksPlayAtTheFirstLinksRate) {
     const auto link = [](uint32 rate, uint32 serial) {
         Wave wave = Tone(2 * rate, rate);
@@ -320,6 +319,29 @@ TEST(OggVorbisCodec, AChainsLinksPlayAtTheFirstLinksRate) {
         const std::optional<AudioStatedLength> stated = AudioFormat_OggVorbis().statedLength(reader);
         ASSERT_TRUE(stated.has_value());
         EXPECT_EQ(stated->frames, 4u * first);
+    }
+}
+
+// libvorbisfile opens a chain past a first link whose audio is one page, as a short sound's is:
+// each link of half a second of tone plays in its turn all the same (else the first were lost and
+// the second played in its place, its own time silent).
+TEST(OggVorbisCodec, AChainsFirstLinkOfOnePagePlays) {
+    std::vector<uint8> chain;
+    for (const int32 serial : {1, 2}) {
+        MemoryWriter writer;
+        ASSERT_TRUE(AudioFormat_OggVorbis().encode(Tone(4000, 8000), writer, 50, serial, {}));
+        const ByteArray bytes = writer.takeByteArray();
+        const std::string_view link(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        size_t pages = 0;
+        for (size_t at = link.find("OggS"); at != std::string_view::npos; at = link.find("OggS", at + 4)) ++pages;
+        ASSERT_EQ(pages, 3u) << "its headers' two pages and one of audio";
+        chain.insert(chain.end(), bytes.data(), bytes.data() + bytes.size());
+    }
+    const Wave wave = Decode(chain.data(), chain.size());
+    ASSERT_EQ(wave.size(), 8000u);
+    for (const size_t from : {size_t{0}, size_t{4000}}) {
+        EXPECT_NEAR(static_cast<double>(Crossings(wave, from + 1000, from + 4000)), 0.375 * 440.0, 3.0)
+            << "the link from frame " << from;
     }
 }
 
