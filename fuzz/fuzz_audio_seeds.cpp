@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
         {"short_blocks.ogg", shortBlocks},
         {"short_blocks_stating_twice.ogg", Stating(shortBlocks, 4 * 44100)},
         {"unused_book.ogg", hvn::test::CraftedVorbis({.books = {hvn::test::CraftedBook{}, {625, 1, 0, true}}})},
+        {"unused_book_in_residue.ogg",
+         hvn::test::CraftedVorbis({.books = {hvn::test::CraftedBook{}, {625, 2, 4, true}}, .residueBook = 1})},
         {"chain_8_48_khz.ogg", hvn::test::Chain({Encoded(8000, 8000, 1), Encoded(48000, 48000, 2)})},
     };
     for (const auto& [name, file] : measured) {
