@@ -2,8 +2,12 @@
 // headers: Ogg Vorbis files from our encoder, a chain of two, and written bit by bit, codebooks
 // near their bound and a chain whose second link has large ones, into <folder>/fuzz_audio_ogg and
 // fuzz_bgm_music (with loop comments there too), headers past what a length is read ahead of,
-// lengths past and within what the packets decode and more packets than a length holds,
-// WAVE files of each sample format and two Ogg Vorbis effects into fuzz_wave_se, MP3 files from LAME (when installed; one behind an ID3v2 tag) and the ADTS test
+// lengths past and within what the packets decode and more packets than a length holds, short
+// blocks stating their length and twice it, a codebook of no used entries and a chain of 8 and
+// 48 kHz (into fuzz_audio_ogg, fuzz_bgm_music and fuzz_wave_se), WAVE files of each sample format
+// written, of the tags and extensible subformats read (G.711, 32-bit integer, double, float,
+// 24-bit) and of those named and not played (ADPCM, 6 channels, RF64), and two Ogg Vorbis effects
+// into fuzz_wave_se, MP3 files from LAME (when installed; one behind an ID3v2 tag) and the ADTS test
 // fixture into fuzz_audio_mp3, the M4A test fixture and crafted tracks of one-byte samples (at
 // and past the most a sound effect's list may hold) into fuzz_audio_m4a and fuzz_mp4_demuxer.
 #include <cmath>
@@ -49,12 +53,60 @@ void WriteOggSeed(const fs::path& path, const hvn::test::OggBytes& file) {
     out.put(0).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
-hvn::test::OggBytes Encoded(hvn::uint32 frames, hvn::uint32 rate, hvn::int32 serial) {
+hvn::test::OggBytes Encoded(const hvn::Wave& wave, hvn::int32 quality, hvn::int32 serial) {
     hvn::MemoryWriter writer;
-    if (!hvn::AudioFormat_OggVorbis().encode(Tones(frames, rate), writer, 10, serial, {})) std::exit(1);
+    if (!hvn::AudioFormat_OggVorbis().encode(wave, writer, quality, serial, {})) std::exit(1);
     const hvn::ByteArray bytes = writer.takeByteArray();
     const auto* begin = static_cast<const hvn::uint8*>(bytes.data());
     return {begin, begin + bytes.size()};
+}
+
+hvn::test::OggBytes Encoded(hvn::uint32 frames, hvn::uint32 rate, hvn::int32 serial) {
+    return Encoded(Tones(frames, rate), 10, serial);
+}
+
+// The file with its last page stating `frames`.
+hvn::test::OggBytes Stating(hvn::test::OggBytes file, hvn::int64 frames) {
+    hvn::test::ForEachOggPage(file, [frames](const hvn::test::OggPageBytes& page) {
+        if ((page.header[5] & 0x04) == 0) return false;
+        std::memcpy(page.header + 6, &frames, 8);
+        page.setChecksum();
+        return true;
+    });
+    return file;
+}
+
+// A WAVE file of any format tag: `extension` follows the first 16 bytes of "fmt ".
+std::string WaveOf(hvn::uint16 tag, hvn::uint16 channels, hvn::uint16 bits, const std::string& extension,
+                   const std::string& data, const char* riff = "RIFF") {
+    std::string out;
+    const auto put = [&out](hvn::uint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    const hvn::uint32 rate = 22050;
+    out += riff;
+    put(static_cast<hvn::uint32>(4 + 8 + 16 + extension.size() + 8 + data.size()), 4);
+    out += "WAVEfmt ";
+    put(static_cast<hvn::uint32>(16 + extension.size()), 4);
+    put(tag, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * bits / 8, 4);
+    put(static_cast<hvn::uint32>(channels * bits / 8), 2);
+    put(bits, 2);
+    out += extension;
+    out += "data";
+    put(static_cast<hvn::uint32>(data.size()), 4);
+    return out + data;
+}
+
+// WAVE_FORMAT_EXTENSIBLE's 22 bytes as ffmpeg writes them: valid bits, front left and right, and
+// the subformat GUID of `tag`.
+std::string Extensible(hvn::uint16 bits, hvn::uint16 tag) {
+    const char guid[] = "\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
+    std::string out{'\x16', '\0', static_cast<char>(bits), static_cast<char>(bits >> 8), '\3', '\0', '\0', '\0',
+                    static_cast<char>(tag), static_cast<char>(tag >> 8), '\0', '\0'};
+    return out + std::string(guid, sizeof guid - 1);
 }
 
 } // namespace
@@ -97,22 +149,27 @@ int main(int argc, char** argv) {
     // Lengths the packets are tested against before anything is charged: 16 packets of 128 frames
     // at 8000 Hz stating a second past them and a frame less (padded or refused by the decode), an
     // encoded effect of 4 s whose last page states 93 s, and more packets than their length holds.
-    hvn::test::OggBytes stating = Encoded(4 * 22050, 22050, 1); // pages enough that the last one states the length
-    hvn::test::ForEachOggPage(stating, [](const hvn::test::OggPageBytes& page) {
-        if ((page.header[5] & 0x04) == 0) return false;
-        const hvn::int64 granule = 93 * 22050;
-        std::memcpy(page.header + 6, &granule, 8);
-        page.setChecksum();
-        return true;
-    });
+    // Clicks at the lowest quality are short blocks nearly all through, each packet bounded by its
+    // mode's block: stating their length and twice it. A book no entry of which is used (legal).
+    // Links of 8 and 48 kHz, played at the first's rate (as music, refused).
+    hvn::Wave clicks(2 * 44100, hvn::Arg::samplingRate = 44100);
+    for (hvn::uint32 i = 0; i < clicks.size(); ++i) clicks[i].left = clicks[i].right = i % 2205 < 3 ? 0.9f : 0.0f;
+    const hvn::test::OggBytes shortBlocks = Encoded(clicks, 0, 1);
     const std::pair<const char*, hvn::test::OggBytes> measured[] = {
         {"stated_past_packets.ogg", hvn::test::CraftedVorbis({.audioPackets = 16, .statedFrames = 16 * 128 + 8000})},
         {"stated_within_packets.ogg", hvn::test::CraftedVorbis({.audioPackets = 16, .statedFrames = 16 * 128 + 7999})},
-        {"encoded_stating_93_s.ogg", stating},
+        // Pages enough that the last one states the length.
+        {"encoded_stating_93_s.ogg", Stating(Encoded(4 * 22050, 22050, 1), 93 * 22050)},
         {"packets_past_length.ogg", hvn::test::CraftedVorbis({.audioPackets = 16, .skippedPackets = 64})},
+        {"short_blocks.ogg", shortBlocks},
+        {"short_blocks_stating_twice.ogg", Stating(shortBlocks, 4 * 44100)},
+        {"unused_book.ogg", hvn::test::CraftedVorbis({.books = {hvn::test::CraftedBook{}, {625, 1, 0, true}}})},
+        {"unused_book_in_residue.ogg",
+         hvn::test::CraftedVorbis({.books = {hvn::test::CraftedBook{}, {625, 2, 4, true}}, .residueBook = 1})},
+        {"chain_8_48_khz.ogg", hvn::test::Chain({Encoded(8000, 8000, 1), Encoded(48000, 48000, 2)})},
     };
     for (const auto& [name, file] : measured) {
-        WriteOggSeed(ogg / name, file);
+        for (const fs::path& dir : {ogg, bgm}) WriteOggSeed(dir / name, file);
         std::ofstream(wave / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
@@ -147,6 +204,23 @@ int main(int argc, char** argv) {
         if (!hvn::AudioFormat_WAVE().encode(loud, writer, hvn::WAVESampleFormat::Float32)) return 1;
         WriteBytes(wave / "effect_past_full_scale.wav", writer.takeByteArray());
     }
+
+    // The formats read by their tag (G.711, 32-bit integer, double), by their extensible subformat,
+    // and those named and not played.
+    const std::string stereo(64, '\x5A');
+    const std::pair<const char*, std::string> formats[] = {
+        {"mu_law.wav", WaveOf(7, 2, 8, "", stereo)},
+        {"a_law.wav", WaveOf(6, 1, 8, "", stereo)},
+        {"int32.wav", WaveOf(1, 2, 32, "", stereo)},
+        {"double.wav", WaveOf(3, 1, 64, "", std::string(64, '\0'))},
+        {"extensible_float.wav", WaveOf(0xFFFE, 2, 32, Extensible(32, 3), std::string(64, '\0'))},
+        {"extensible_pcm24.wav", WaveOf(0xFFFE, 2, 24, Extensible(24, 1), std::string(66, '\x5A'))},
+        {"extensible_ima_adpcm.wav", WaveOf(0xFFFE, 2, 4, Extensible(4, 0x11), stereo)},
+        {"ima_adpcm.wav", WaveOf(0x11, 1, 4, "", stereo)},
+        {"six_channels.wav", WaveOf(1, 6, 16, "", std::string(72, '\x5A'))},
+        {"rf64.wav", WaveOf(1, 2, 16, "", stereo, "RF64")},
+    };
+    for (const auto& [name, file] : formats) std::ofstream(wave / name, std::ios::binary) << file;
 
     const fs::path fixtures = fs::path(HvnSourceRoot()) / "tests/framework/audio/data";
     fs::copy_file(fixtures / "tone_mono_22k.aac", mp3 / "tone_mono_22k.aac", fs::copy_options::overwrite_existing);

@@ -14,6 +14,8 @@
 #include "QD/qd_archive.hpp"
 #include "QD/qd_read_bounded.hpp"
 #include "framework/audio/vorbis_setup_check.hpp"
+#include "framework/audio/vorbis_setup_cost.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/api/logger.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_bgm_file.hpp"
@@ -75,7 +77,11 @@ CHECKED_MUSIC OpenChecked(const std::string& name, std::int32_t size, ZT_BGM_VER
     } else {
         hvn::VorbisFileShape shape;
         try {
-            fault = hvn::VorbisFileFault(source, kCallbacks, shape);
+            // The headers the check unpacks are charged as an open music's are, whatever the limit.
+            const hvn::VorbisSetupBound bound{hvn::kMaxVorbisSetupBytes, &hvn::MemoryLedger::Process(), 0, true};
+            fault = hvn::VorbisFileFault(source, kCallbacks, shape, bound);
+            // Played as it decodes, each link at the sound buffer's one rate and channel count.
+            if (fault.empty() && !shape.linksAlike) fault = "its links differ in rate or channels";
             music.setupBytes = shape.setupBytes;
             if (music.identity) verdicts->RememberCheck(*music.identity, fault, shape.setupBytes);
         } catch (const std::bad_alloc&) {

@@ -81,7 +81,9 @@ Wave CAudioFormat::decodeAtMost(IReader& reader, AudioFormat format, size_t maxF
 std::optional<AudioStatedLength> CAudioFormat::statedLength(IReader& reader, AudioFormat format) const {
     if (format == AudioFormat::Unspecified) format = getAudioFormat(reader, {});
     const IAudioFormat* codec = findById(format);
-    return codec ? codec->statedLength(reader) : std::nullopt;
+    if (codec) return codec->statedLength(reader);
+    // Nothing claims it: nothing decodes it, which its refusal says.
+    return AudioStatedLength{0, 0, 0, U"not a sound format that is played (WAVE, Ogg Vorbis, MP3 or AAC)"};
 }
 
 bool CAudioFormat::encodeWAVE(IWriter& writer, const Wave& wave, WAVESampleFormat sampleFormat) const {

@@ -96,6 +96,48 @@ struct Encoder {
     }
 };
 
+// A link's frames at `from` Hz as frames of the first link's `to` Hz.
+uint64 AtRate(uint64 frames, uint64 from, uint64 to) { return from == to ? frames : frames * to / from; }
+
+// One link of a chain at the first link's rate: its frames as they decode, linearly interpolated
+// when its rate differs, so that the chain plays for its true length. Rates of at most
+// Wave::MaxSamplingRate: the products stay far within 64 bits.
+class LinkResampler {
+public:
+    void start(uint64 from, uint64 to) {
+        m_from = from;
+        m_to = to;
+        m_in = 0;
+        m_out = 0;
+    }
+    // The link's next frame; `emit` takes each frame at the first link's rate.
+    template <class Emit>
+    void push(const WaveSample& frame, Emit&& emit) {
+        if (m_from == m_to) {
+            emit(frame);
+            return;
+        }
+        // The frames whose time falls between the last frame and this one.
+        while (m_in > 0 && m_out * m_from < m_in * m_to) {
+            const float f = static_cast<float>(m_out * m_from - (m_in - 1) * m_to) / static_cast<float>(m_to);
+            emit(WaveSample{m_last.left + (frame.left - m_last.left) * f, m_last.right + (frame.right - m_last.right) * f});
+            ++m_out;
+        }
+        m_last = frame;
+        ++m_in;
+    }
+    // At the link's end: its length at the first link's rate, from its last frame.
+    template <class Emit>
+    void finish(Emit&& emit) {
+        if (m_from == m_to) return;
+        for (const uint64 end = AtRate(m_in, m_from, m_to); m_out < end; ++m_out) emit(m_last);
+    }
+
+private:
+    uint64 m_from = 1, m_to = 1, m_in = 0, m_out = 0;
+    WaveSample m_last{};
+};
+
 bool WritePage(IWriter& writer, const ogg_page& page) {
     const bool header = writer.write(page.header, page.header_len) == page.header_len;
     return writer.write(page.body, page.body_len) == page.body_len && header;
@@ -168,8 +210,28 @@ bool OpenStream(IReader& reader, OpenedStream& stream, String& why, uint64 maxSe
         why = U"no valid length";
         return false;
     }
-    stream.total = static_cast<size_t>(stated);
     stream.rate = info->rate > 0 ? static_cast<uint32>(info->rate) : Wave::DefaultSamplingRate;
+    // A chain's links may differ in rate: each plays at the first's, for its own length.
+    uint64 total = 0;
+    for (int link = 0; link < ov_streams(file); ++link) {
+        const vorbis_info* linkInfo = ov_info(file, link);
+        const ogg_int64_t frames = ov_pcm_total(file, link);
+        if (!linkInfo || frames < 0) {
+            why = U"no valid length";
+            return false;
+        }
+        const auto linkRate = static_cast<uint64>(linkInfo->rate);
+        if (linkRate != stream.rate && (linkRate > Wave::MaxSamplingRate || stream.rate > Wave::MaxSamplingRate)) {
+            why = U"its links differ in rate past the rates played";
+            return false;
+        }
+        total += AtRate(static_cast<uint64>(frames), linkRate, stream.rate);
+    }
+    if (total == 0 || total > std::numeric_limits<uint32>::max()) {
+        why = U"no valid length";
+        return false;
+    }
+    stream.total = static_cast<size_t>(total);
     // Both known before a frame is decoded or charged: a length its packets cannot reach would
     // be charged whole and found short only once the decode ends.
     if (!VorbisPacketsHoldLength(stream.shape, stated, stream.rate)) {
@@ -227,6 +289,9 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
         return {};
     }
     if (info->channels != 1 && info->channels != 2) return DecodeFailed(U"unsupported channel count");
+    // libvorbisfile opens a chain past its first link when that link's audio is a single page (a
+    // short sound's): from frame 0 every link decodes, as the music plays them.
+    if (ov_streams(file) > 1 && ov_pcm_seek(file, 0) != 0) return DecodeFailed(U"damaged audio data");
 
     const uint32 rate = stream.rate;
     Wave wave;
@@ -238,24 +303,35 @@ Wave AudioFormat_OggVorbis::decodeAtMost(IReader& reader, size_t maxFrames, bool
                      : total + std::min(spareFrames, maxFrames - total));
 
     // Decoding ends at the stated length: what packets past it decode would be dropped.
+    const auto emit = [&](const WaveSample& frame) {
+        if (wave.size() < total) wave.push_back(frame);
+    };
+    LinkResampler resampler;
+    int current = -1;
     char pcm[4096];
     while (wave.size() < total) {
         int link = 0;
         const long got = ov_read(file, pcm, sizeof pcm, 0, 2, 1, &link);
         if (got == 0) break;
         if (got < 0) return DecodeFailed(U"damaged audio data");
-        // Each link of a chained stream has its own channel count.
+        // Each link of a chained stream has its own channel count and rate.
         const vorbis_info* linkInfo = ov_info(file, link);
         const int channels = linkInfo ? linkInfo->channels : 0;
         if (channels != 1 && channels != 2) return DecodeFailed(U"unsupported channel count");
+        if (link != current) {
+            resampler.finish(emit);
+            resampler.start(static_cast<uint64>(linkInfo->rate), rate);
+            current = link;
+        }
         const size_t frames = static_cast<size_t>(got) / (2 * channels);
         for (size_t i = 0; i < frames && wave.size() < total; ++i) {
             int16 words[2];
             std::memcpy(words, pcm + i * 2 * channels, 2 * channels);
             const float left = words[0] * Int16Scale;
-            wave.push_back({left, channels == 2 ? words[1] * Int16Scale : left});
+            resampler.push({left, channels == 2 ? words[1] * Int16Scale : left}, emit);
         }
     }
+    resampler.finish(emit);
     // A stream that stops short of its stated length (a last page whose granule position runs
     // ahead of its packets) plays with a silent tail, as frames not decoded stay silent; past a
     // second of silence the stream is taken as damaged rather than padded. The second is at most

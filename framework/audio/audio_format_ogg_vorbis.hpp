@@ -1,5 +1,6 @@
 #pragma once
-// Ogg Vorbis: whole-stream decoding with vorbisfile (mono or stereo, any number of links) and
+// Ogg Vorbis: whole-stream decoding with vorbisfile (mono or stereo, any number of links, each
+// played at the first link's rate) and
 // variable-bit-rate stereo encoding with libvorbis and libogg.
 #include <string>
 

@@ -4,12 +4,14 @@
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "framework/audio/vorbis_setup_cost.hpp"
@@ -147,10 +149,27 @@ private:
                 if (const char* fault = takeHeader(packet)) return fault;
             } else if (got > 0) {
                 ++m_shape.audioPackets;
-                m_shape.decodableFrames += m_halfBlock;
+                m_shape.decodableFrames += decodedFrames(packet);
             }
         }
         return nullptr;
+    }
+
+    // The most frames an audio packet decodes, from its mode's block and the block before it, as
+    // libvorbis pairs them: a quarter of each (the part of the two windows between their middles).
+    // A packet libvorbis refuses (not audio, or of no mode) decodes nothing and leaves the last
+    // block as it was; the link's first block pairs with itself, one block more than libvorbis.
+    std::uint64_t decodedFrames(ogg_packet& packet) {
+        const std::vector<bool>& modes = m_cost.longModes;
+        oggpack_buffer bits;
+        oggpack_readinit(&bits, packet.packet, packet.bytes);
+        if (modes.empty() || oggpack_read(&bits, 1) != 0) return 0;
+        const long mode = oggpack_read(&bits, static_cast<int>(std::bit_width(modes.size() - 1)));
+        if (mode < 0 || static_cast<std::size_t>(mode) >= modes.size()) return 0;
+        const std::uint64_t block = m_blocks[modes[static_cast<std::size_t>(mode)] ? 1 : 0];
+        const std::uint64_t before = m_lastBlock.value_or(block);
+        m_lastBlock = block;
+        return before / 4 + block / 4;
     }
 
     // Costs each header before libvorbis unpacks it, as libvorbisfile will.
@@ -162,7 +181,12 @@ private:
                 return "the identification header is damaged";
             }
             const int longBlock = vorbis_info_blocksize(&unpacked.info, 1);
-            m_halfBlock = longBlock > 0 ? static_cast<std::uint64_t>(longBlock) / 2 : 0;
+            m_blocks[0] = static_cast<std::uint64_t>(std::max(vorbis_info_blocksize(&unpacked.info, 0), 0));
+            m_blocks[1] = static_cast<std::uint64_t>(std::max(longBlock, 0));
+            m_lastBlock.reset();
+            const std::pair format{unpacked.info.rate, unpacked.info.channels};
+            if (m_shape.links == 0) m_firstFormat = format;
+            else if (format != m_firstFormat) m_shape.linksAlike = false;
             AddIdentificationCost(unpacked.info.channels, longBlock, m_cost);
             return withinBound();
         }
@@ -195,9 +219,9 @@ private:
     void chargeUnpacked() {
         if (m_bound.ledger == nullptr) return;
         const std::uint64_t past = m_cost.bytes > m_bound.charged ? m_cost.bytes - m_bound.charged : 0;
-        if (!m_charge.resize(static_cast<int64>(std::min<std::uint64_t>(past, kMaxVorbisSetupBytes)))) {
-            throw std::bad_alloc();
-        }
+        const auto bytes = static_cast<int64>(std::min<std::uint64_t>(past, kMaxVorbisSetupBytes));
+        if (m_bound.forced) m_charge.force(bytes);
+        else if (!m_charge.resize(bytes)) throw std::bad_alloc();
     }
 
     // libogg refuses a page of another version (libvorbisfile skips it too); otherwise a refusal is
@@ -226,7 +250,9 @@ private:
     bool m_inFirstPages = false;
     std::optional<int> m_vorbis; // the serial of the current link's Vorbis stream
     int m_headers = 0; // of it, taken
-    std::uint64_t m_halfBlock = 0; // the most frames one of its audio packets decodes
+    std::uint64_t m_blocks[2] = {}; // its short and long blocks, in samples
+    std::optional<std::uint64_t> m_lastBlock; // of the last audio packet libvorbis takes
+    std::pair<long, int> m_firstFormat{};     // the first link's rate and channels
     bool m_headersRead = false; // as libvorbisfile reads them, up to the page before this one
     bool m_positioned = false;  // a page of its audio after them states a position
     VorbisHeaderCost m_cost;

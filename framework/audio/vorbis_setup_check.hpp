@@ -18,12 +18,15 @@ struct VorbisFileShape {
     int links = 0;
     // Audio packets of the Vorbis stream of every link, the ones libvorbisfile decodes.
     std::uint64_t audioPackets = 0;
-    // The most frames those packets decode: half the link's long block each (a packet adds a
-    // quarter of its block and of the one before it).
+    // The most frames those packets decode: a packet adds a quarter of its block (its mode's, short
+    // or long) and of the one before it.
     std::uint64_t decodableFrames = 0;
     // What the headers of all links cost libvorbis together (VorbisHeaderCost), at most
     // kMaxVorbisSetupBytes.
     std::uint64_t setupBytes = 0;
+    // Every link has the first link's rate and channels (a stream played as it decodes, with no
+    // resampling, needs them alike).
+    bool linksAlike = true;
 };
 
 class MemoryLedger;
@@ -38,6 +41,8 @@ struct VorbisSetupBound {
     // refused throws std::bad_alloc, as an allocation that fails.
     MemoryLedger* ledger = nullptr;
     std::uint64_t charged = 0;
+    // Charged whatever the limit (the music's, whose opening depends on its file alone).
+    bool forced = false;
 };
 
 // Reads the whole file once, from the source's position, with libvorbisfile's callbacks (seek and

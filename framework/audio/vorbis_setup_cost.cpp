@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hvn {
@@ -123,8 +124,8 @@ const char* WalkCodebook(Bits& b, Book& book, std::uint64_t& bytes) {
     }
     default: return kDamaged;
     }
-    if (used == 0) return "a codebook has no codes";
-    if (filled != (std::uint64_t{1} << 32) && !(used == 1 && lastLength == 1)) {
+    // No used entry is a book libvorbis keeps and decodes nothing with (an encoder's unused one).
+    if (used > 0 && filled != (std::uint64_t{1} << 32) && !(used == 1 && lastLength == 1)) {
         return "a codebook's code lengths do not form a code";
     }
     std::uint64_t values = 0;
@@ -277,8 +278,13 @@ const char* AddSetupCost(const ogg_packet& setup, VorbisHeaderCost& cost) {
         if (const char* fault = WalkMapping(b, cost.channels, bytes)) return fault;
     }
     const long modes = b.read(6) + 1;
-    b.skip(41 * static_cast<std::uint64_t>(std::max(modes, 0L)));
+    std::vector<bool> longModes;
+    for (long i = 0; i < modes && !b.ended(); ++i) {
+        longModes.push_back(b.read(1) == 1);
+        b.skip(16 + 16 + 8); // window, transform, mapping
+    }
     if (b.read(1) != 1) return kDamaged;
+    cost.longModes = std::move(longModes);
     cost.bytes += bytes + 32 * static_cast<std::uint64_t>(modes);
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <ogg/ogg.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace hvn {
 
@@ -26,6 +27,9 @@ struct VorbisHeaderCost {
     int channels = 0;
     std::int64_t longBlock = 0; // samples
     std::uint64_t bytes = 0;
+    // From the setup header: whether each mode decodes the long block (its block flag), in the
+    // order an audio packet numbers them.
+    std::vector<bool> longModes;
 };
 
 // The identification header's share: the decoder's buffers for each channel and block size.
@@ -36,8 +40,9 @@ void AddCommentCost(const ogg_packet& comments, VorbisHeaderCost& cost);
 
 // Walks a setup header as libvorbis reads it and adds its share to `cost`. Null when it walks to
 // its end; otherwise what is wrong: a codebook past kMaxVorbisBookEntries, one libvorbis cannot
-// decode with (no dimensions, or code lengths that form no code), or a header that breaks the
-// format (which libvorbis would refuse too). The semantic checks libvorbis makes of the floors,
+// decode with (no dimensions, or code lengths that form no code; a book of no used entries is
+// legal, as libvorbis decodes with it), or a header that breaks the format (which libvorbis would
+// refuse too). Sets cost.longModes. The semantic checks libvorbis makes of the floors,
 // residues, mappings and modes are left to it.
 const char* AddSetupCost(const ogg_packet& setup, VorbisHeaderCost& cost);
 

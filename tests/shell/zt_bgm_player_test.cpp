@@ -235,6 +235,47 @@ TEST_F(BgmPlayerTest, AnOpenMusicIsChargedItsFiveHalvesAndHeadersWhateverTheMemo
     EXPECT_EQ(ledger.refusals(), refusals);
 }
 
+// The check unpacks each link's headers before the decoder opens the file: they are charged then
+// too, whatever the limit, also in a file the check refuses past its first link.
+TEST_F(BgmPlayerTest, TheHeadersTheCheckUnpacksAreChargedWhileItReadsThem) {
+    using hvn::test::CraftedBook;
+    const Bytes costly = hvn::test::CraftedVorbis({.books = {CraftedBook{}, CraftedBook{65536, 4}}});
+    hvn::VorbisFileShape shape;
+    ASSERT_EQ(hvn::test::VorbisFault(costly, &shape), "");
+    ASSERT_GT(shape.setupBytes, std::uint64_t{1} << 20);
+    const Bytes refused = hvn::test::CraftedVorbis({.serial = 2, .books = {CraftedBook{}, CraftedBook{65537, 1}}});
+    bgm_test::WriteFile("costly_then_refused.ogg", hvn::test::Chain({costly, refused}));
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const hvn::int64 held = ledger.held();
+    struct NoRoom {
+        hvn::MemoryLedger& ledger;
+        const hvn::int64 limit = ledger.limit();
+        ~NoRoom() { ledger.setLimit(limit); }
+    } noRoom{ledger};
+    ledger.setLimit(held);
+    ledger.restartPeak();
+    EXPECT_FALSE(ZT_BgmPlayable("costly_then_refused.ogg"));
+    EXPECT_GE(ledger.peak() - held, static_cast<hvn::int64>(shape.setupBytes)) << "unpacked uncharged";
+    EXPECT_EQ(ledger.held(), held);
+}
+
+// Music plays as it decodes, into one sound buffer: a chain whose links differ in rate would play
+// a link at the wrong speed, and is not played.
+TEST_F(BgmPlayerTest, AChainOfLinksOfDifferentRatesIsNotPlayed) {
+    const Bytes first = bgm_test::MakeOgg(kRate / 2, kRate, {}, 1);
+    Bytes chain = first;
+    const Bytes other = bgm_test::MakeOgg(kRate / 2, 22050, {}, 2);
+    chain.insert(chain.end(), other.begin(), other.end());
+    bgm_test::WriteFile("two_rates.ogg", chain);
+    Bytes alike = first;
+    const Bytes same = bgm_test::MakeOgg(kRate / 2, kRate, {}, 3);
+    alike.insert(alike.end(), same.begin(), same.end());
+    bgm_test::WriteFile("one_rate.ogg", alike);
+    EXPECT_FALSE(ZT_BgmPlayable("two_rates.ogg"));
+    EXPECT_FALSE(player().Open("two_rates.ogg"));
+    EXPECT_TRUE(ZT_BgmPlayable("one_rate.ogg"));
+}
+
 TEST_F(BgmPlayerTest, LoopPointsRepeatTheLoopSampleExact) {
     const Bytes file = bgm_test::MakeOgg(12 * kRate, kRate, {"TITLE=stage", "LOOPSTART=44100", "LOOPLENGTH=441000"});
     bgm_test::WriteFile("loop.ogg", file);

@@ -47,6 +47,7 @@ struct CraftedBook {
     std::uint32_t entries = 2;
     std::uint32_t dim = 1;
     int valueBits = 0; // when not 0, a value of this many bits (all 0) for each dimension of each entry
+    bool unused = false; // sparse, with no entry used (as an encoder may write a book it never uses)
 };
 
 inline void PutBook(BitWriter& w, const CraftedBook& book) {
@@ -54,12 +55,17 @@ inline void PutBook(BitWriter& w, const CraftedBook& book) {
     const std::uint32_t longer = 2 * book.entries - (std::uint32_t{1} << length);
     const std::uint32_t shorter = book.entries - longer;
     const auto countBits = [](std::uint32_t left) { return static_cast<int>(std::bit_width(left)); };
-    w.put(0x564342, 24).put(book.dim, 16).put(book.entries, 24).put(1, 1); // ordered
-    if (shorter == 0) {
-        w.put(static_cast<std::uint64_t>(length - 1), 5).put(book.entries, countBits(book.entries));
+    if (book.unused) {
+        w.put(0x564342, 24).put(book.dim, 16).put(book.entries, 24).put(0, 1).put(1, 1); // unordered, sparse
+        for (std::uint32_t i = 0; i < book.entries; ++i) w.put(0, 1);
     } else {
-        w.put(static_cast<std::uint64_t>(length - 2), 5).put(shorter, countBits(book.entries));
-        w.put(longer, countBits(book.entries - shorter));
+        w.put(0x564342, 24).put(book.dim, 16).put(book.entries, 24).put(1, 1); // ordered
+        if (shorter == 0) {
+            w.put(static_cast<std::uint64_t>(length - 1), 5).put(book.entries, countBits(book.entries));
+        } else {
+            w.put(static_cast<std::uint64_t>(length - 2), 5).put(shorter, countBits(book.entries));
+            w.put(longer, countBits(book.entries - shorter));
+        }
     }
     if (book.valueBits == 0) {
         w.put(0, 4);
@@ -85,14 +91,20 @@ inline OggBytes CommentHeader() {
     return w.take();
 }
 
-// The setup header with these books; the residue's phrase book is the first.
-inline OggBytes SetupHeader(const std::vector<CraftedBook>& books) {
+// The setup header with these books; the residue's phrase book is the first, and `residueBook`
+// (when not negative) the book of its first cascade stage (a book of values, as libvorbis wants).
+inline OggBytes SetupHeader(const std::vector<CraftedBook>& books, int residueBook = -1) {
     BitWriter w;
     w.put(5, 8).text("vorbis").put(books.size() - 1, 8);
     for (const CraftedBook& book : books) PutBook(w, book);
     w.put(0, 6).put(0, 16);                                // one time slot, unused
     w.put(0, 6).put(1, 16).put(0, 5).put(0, 2).put(8, 4);  // a floor of type 1, no partitions
-    w.put(0, 6).put(0, 16).put(0, 24).put(0, 24).put(0, 24).put(0, 6).put(0, 8).put(0, 3).put(0, 1);
+    w.put(0, 6).put(0, 16).put(0, 24).put(0, 24).put(0, 24).put(0, 6).put(0, 8);
+    if (residueBook < 0) {
+        w.put(0, 3).put(0, 1);
+    } else {
+        w.put(1, 3).put(0, 1).put(static_cast<std::uint64_t>(residueBook), 8);
+    }
     w.put(0, 6).put(0, 16).put(0, 1).put(0, 1).put(0, 2).put(0, 8).put(0, 8).put(0, 8); // a mapping
     w.put(0, 6).put(0, 1).put(0, 16).put(0, 16).put(0, 8);                             // a mode
     w.put(1, 1);
@@ -139,12 +151,13 @@ struct CraftedStream {
     int skippedPackets = 0;         // packets of no audio (first bit set) before the audio
     // Its blocks' size, 2^blockExponent: an audio packet adds a half block of frames (13: 4,096).
     int blockExponent = kCraftedBlockExponent;
+    int residueBook = -1; // a book the residue refers to beside its phrase book (SetupHeader)
 };
 
 // A crafted stream: its headers, then its packets eight to a page.
 inline OggBytes CraftedVorbis(const CraftedStream& s) {
     std::vector<OggPacket> packets{
-        {IdentificationHeader(1, 8000, s.blockExponent)}, {CommentHeader()}, {SetupHeader(s.books), -1, true}};
+        {IdentificationHeader(1, 8000, s.blockExponent)}, {CommentHeader()}, {SetupHeader(s.books, s.residueBook), -1, true}};
     for (int i = 0; i < s.skippedPackets; ++i) packets.push_back({OggBytes{1}, -1, i % 8 == 7});
     for (int i = 0; i < s.audioPackets; ++i) {
         const bool last = i + 1 == s.audioPackets;

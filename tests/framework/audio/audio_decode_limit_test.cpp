@@ -68,11 +68,9 @@ Bytes LongOggVorbis() {
 
 // A two-second tone from the encoder whose end-of-stream page states `frames` (the granule
 // position libvorbisfile takes as the length; with one audio page it would move the start as well).
-Bytes ToneStating(int64 frames) {
-    Wave tone(88200, Arg::samplingRate = 44100);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i].left = (i % 100 < 50) ? 0.25f : -0.25f;
+Bytes Stating(const Wave& sound, int32 quality, int64 frames) {
     MemoryWriter writer;
-    if (!AudioFormat_OggVorbis().encode(tone, writer, 50)) return {};
+    if (!AudioFormat_OggVorbis().encode(sound, writer, quality)) return {};
     const ByteArray encoded = writer.takeByteArray();
     Bytes file(encoded.data(), encoded.data() + encoded.size());
     const bool stated = test::ForEachOggPage(file, [frames](const test::OggPageBytes& page) {
@@ -82,6 +80,20 @@ Bytes ToneStating(int64 frames) {
         return true;
     });
     return stated ? file : Bytes{};
+}
+
+Bytes ToneStating(int64 frames) {
+    Wave tone(88200, Arg::samplingRate = 44100);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i].left = (i % 100 < 50) ? 0.25f : -0.25f;
+    return Stating(tone, 50, frames);
+}
+
+// Four seconds of clicks at the lowest quality: the encoder writes short blocks (256 samples of
+// 2,048) for nearly all of it.
+Bytes ClicksStating(int64 frames) {
+    Wave clicks(4 * 44100, Arg::samplingRate = 44100);
+    for (size_t i = 0; i < clicks.size(); ++i) clicks[i].left = clicks[i].right = i % 2205 < 3 ? 0.9f : 0.0f;
+    return Stating(clicks, 0, frames);
 }
 
 TEST(AudioDecodeLimit, EveryCodecRefusesALongStatedLengthBeforeAllocatingForIt) {
@@ -243,8 +255,8 @@ TEST(AudioDecodeLimit, AnOggVorbisStreamsHeadersAreChargedBeforeLibvorbisUnpacks
     ledger.setLimit(limit);
 }
 
-// What a file's audio packets decode bounds the length it may state: each adds at most half its
-// link's long block. A statement a second or more past that (the silence a stream that ends early
+// What a file's audio packets decode bounds the length it may state: each adds at most a quarter
+// of its own block (short or long, by its mode) and of the one before it. A statement a second or more past that (the silence a stream that ends early
 // is padded with at most) is a stream that ends early, told from the headers: its length is not
 // read ahead and its decode allocates nothing for it, so nothing is charged for what the file
 // cannot hold. Within the second the length stands (and the decode pads or refuses it as before).
@@ -273,6 +285,9 @@ TEST(AudioDecodeLimit, ALengthPastWhatThePacketsDecodeIsDamageKnownBeforeAnyChar
         {"a chain past its links' packets", chain(14144), 0, endsEarly},
         {"an encoded tone stating its length", ToneStating(88200), 88200, U""},
         {"an encoded tone of 2 s stating 93 s", ToneStating(93 * 44100), 0, endsEarly},
+        // Each packet counts its own block: a file of short blocks decodes far less than long ones.
+        {"encoded clicks stating their length", ClicksStating(4 * 44100), 4 * 44100, U""},
+        {"encoded clicks of 4 s stating 8 s", ClicksStating(8 * 44100), 0, endsEarly},
         {"more packets than its length holds", test::CraftedVorbis({.skippedPackets = 205}), 0,
          U"Ogg Vorbis: more packets than its length holds"},
     };

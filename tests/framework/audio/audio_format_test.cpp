@@ -46,11 +46,18 @@ TEST_F(AudioFormatTest, HeaderThenExtension) {
         AudioFormat format;
     };
     const Case cases[] = {
-        {"RIFF claims", Header("RIFF....WEBP"), U"x.mp3", AudioFormat::WAVE},
+        {"RIFF WAVE claims", Header("RIFF....WAVE"), U"x.mp3", AudioFormat::WAVE},
+        {"RF64 WAVE claims, to be named", Header("RF64....WAVE"), U"", AudioFormat::WAVE},
+        {"RIFF of another kind by extension", Header("RIFF....WEBP"), U"x.mp3", AudioFormat::MP3},
         {"ID3 tag", Header("ID3"), U"", AudioFormat::MP3},
-        {"MPEG frame sync", Header("\xFF\xFB"), U"", AudioFormat::MP3},
-        {"other MPEG frame only by extension", Header("\xFF\xF3"), U"song.MP3", AudioFormat::MP3},
-        {"other MPEG frame without a path", Header("\xFF\xF3"), U"", AudioFormat::Unspecified},
+        {"MPEG-1 layer III", Header("\xFF\xFB"), U"", AudioFormat::MP3},
+        {"MPEG-1 layer III with a CRC", Header("\xFF\xFA"), U"", AudioFormat::MP3},
+        {"MPEG-2 layer III", Header("\xFF\xF3"), U"", AudioFormat::MP3},
+        {"MPEG-2.5 layer III", Header("\xFF\xE3"), U"", AudioFormat::MP3},
+        {"MPEG-1 layer II", Header("\xFF\xFD"), U"", AudioFormat::MP3},
+        {"the reserved MPEG version", Header("\xFF\xEB"), U"", AudioFormat::Unspecified},
+        {"ADTS AAC", Header("\xFF\xF1"), U"", AudioFormat::AAC},
+        {"ADTS AAC of MPEG-2", Header("\xFF\xF9"), U"", AudioFormat::AAC},
         {"M4A brand", ftyp, U"", AudioFormat::AAC},
         {"Ogg Vorbis", Header("OggS"), U"", AudioFormat::OggVorbis},
         {"Ogg Opus is not claimed", opus, U"", AudioFormat::Unspecified},

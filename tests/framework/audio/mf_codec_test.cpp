@@ -139,22 +139,20 @@ struct EncodedCase {
     uint32 rate;
     uint16 channels;
     const char* lameOptions;
-    // Frames of MPEG-1 begin 0xFF 0xFB, which the registry knows; MPEG-2's (below 32000 Hz)
-    // begin 0xFF 0xF3 and are decoded only when the format is named.
-    bool detected;
 };
 
 TEST_F(MFCodecTest, Mp3DecodesGaplessAtTheFileRateAndDuplicatesMono) {
     const EncodedCase cases[] = {
-        {"stereo 44100", 44100, 2, "-m s -b 320 -q 0", true},
-        {"mono 22050", 22050, 1, "-m m -V 0", false},
+        {"stereo 44100", 44100, 2, "-m s -b 320 -q 0"},
+        // MPEG-2 (below 32000 Hz): frames begin 0xFF 0xF3, known by their sync as MPEG-1's 0xFF 0xFB.
+        {"mono 22050", 22050, 1, "-m m -V 0"},
     };
     for (const EncodedCase& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t frames = c.rate / 2;
         const std::vector<uint8> mp3 = MakeMp3(c.rate, c.channels, frames, c.lameOptions);
         ASSERT_FALSE(mp3.empty());
-        EXPECT_EQ(decode(mp3).empty(), !c.detected);
+        EXPECT_EQ(decode(mp3).size(), decode(mp3, AudioFormat::MP3).size());
         const Wave wave = decode(mp3, AudioFormat::MP3);
         ASSERT_FALSE(wave.empty());
         EXPECT_EQ(wave.samplingRate(), c.rate);
@@ -170,7 +168,7 @@ TEST_F(MFCodecTest, Mp3DecodesGaplessAtTheFileRateAndDuplicatesMono) {
     }
 }
 
-TEST_F(MFCodecTest, AacDecodesFromM4aByDetectionAndFromAdtsOnlyWhenNamed) {
+TEST_F(MFCodecTest, AacDecodesFromM4aAndAdtsByDetection) {
     const std::vector<uint8> m4a = ReadFile(hvn::test::DataPath("tone_stereo_32k.m4a"));
     const std::vector<uint8> adts = ReadFile(hvn::test::DataPath("tone_mono_22k.aac"));
     ASSERT_FALSE(m4a.empty());
@@ -185,11 +183,11 @@ TEST_F(MFCodecTest, AacDecodesFromM4aByDetectionAndFromAdtsOnlyWhenNamed) {
     EXPECT_GE(s.snrLeft, 40.0);
     EXPECT_GE(s.snrRight, 40.0);
 
-    // ADTS carries no header that the registry knows: found only when the format is named.
+    // ADTS is known by its sync word (0xFFF1) and decodes as when it is named.
     ByteArray probe;
     probe.create(adts.data(), adts.size());
-    EXPECT_EQ(formats().getAudioFormat(probe, {}), AudioFormat::Unspecified);
-    EXPECT_TRUE(decode(adts).empty());
+    EXPECT_EQ(formats().getAudioFormat(probe, {}), AudioFormat::AAC);
+    EXPECT_EQ(decode(adts).size(), decode(adts, AudioFormat::AAC).size());
     // A stream of 24 kHz or less comes out at twice its rate (the decoder keeps room for SBR).
     const Wave mono = decode(adts, AudioFormat::AAC);
     ASSERT_FALSE(mono.empty());

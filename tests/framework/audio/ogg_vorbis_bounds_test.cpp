@@ -57,6 +57,14 @@ TEST(OggVorbisBounds, CraftedStreamsPlay) {
     EXPECT_EQ(wave.size(), 63u * test::kCraftedPacketFrames);
     EXPECT_EQ(wave.samplingRate(), 8000u);
 
+    // A book with no entry used is legal: libvorbis keeps it and decodes nothing with it, also
+    // one of values a residue refers to (as an encoder writes one it never needed).
+    for (const OggBytes& unusedBook : {CraftedVorbis({.books = {CraftedBook{}, CraftedBook{625, 1, 0, true}}}),
+                                       CraftedVorbis({.books = {CraftedBook{}, CraftedBook{625, 2, 4, true}}, .residueBook = 1})}) {
+        EXPECT_EQ(Fault(unusedBook), "");
+        EXPECT_EQ(Decode(unusedBook).size(), 63u * test::kCraftedPacketFrames);
+    }
+
     const OggBytes chain = Chain({one, CraftedVorbis({.serial = 2, .audioPackets = 32})});
     EXPECT_EQ(Fault(chain, &shape), "");
     EXPECT_EQ(shape.links, 2);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -251,7 +253,8 @@ TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
     const Case cases[] = {
         {test::CodebookDamage::NoDimensions, test::WhichCodebook::First, "a codebook has no dimensions"},
         {test::CodebookDamage::NoCode, test::WhichCodebook::Last, "a codebook's code lengths do not form a code"},
-        {test::CodebookDamage::NoEntries, test::WhichCodebook::First, "a codebook has no codes"},
+        // No entries leaves the book's lengths to be read as what follows it.
+        {test::CodebookDamage::NoEntries, test::WhichCodebook::First, "the setup header is damaged"},
     };
     for (const auto& [damage, which, fault] : cases) {
         std::vector<uint8> bad = other;
@@ -264,6 +267,81 @@ TEST(OggVorbisCodec, CodebooksWithoutSizeAreRefused) {
             EXPECT_EQ(SetupFault(chain(good, file)), fault);
             EXPECT_TRUE(Decode(file.data(), file.size()).empty()) << fault;
         }
+    }
+}
+
+// Rises of the left channel from below -0.2 to above 0.2 in frames [from, to): a tone's periods,
+// whatever noise the coding adds near zero.
+size_t Crossings(const Wave& wave, size_t from, size_t to) {
+    size_t n = 0;
+    bool low = false;
+    for (size_t i = from; i < to; ++i) {
+        if (wave[i].left < -0.2f) low = true;
+        if (low && wave[i].left > 0.2f) {
+            ++n;
+            low = false;
+        }
+    }
+    return n;
+}
+
+// A chain whose links differ in rate plays each link for its own length, at the first link's rate:
+// two seconds of a 440 Hz tone at 8 kHz and two at 48 kHz are four seconds of 440 Hz, either way
+// round (played at one rate they were 14 s at 8 kHz, or 2.3 s at 48 kHz, at the wrong pitch). Noise
+// on the right gives each link pages of audio after its first, as a real sound has.
+TEST(OggVorbisCodec, AChainsLinksPlayAtTheFirstLinksRate) {
+    const auto link = [](uint32 rate, uint32 serial) {
+        Wave wave = Tone(2 * rate, rate);
+        uint32 noise = serial;
+        for (WaveSample& frame : wave) {
+            noise = noise * 1664525u + 1013904223u;
+            frame.right = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+        }
+        MemoryWriter writer;
+        EXPECT_TRUE(AudioFormat_OggVorbis().encode(wave, writer, 50, static_cast<int32>(serial), {}));
+        const ByteArray bytes = writer.takeByteArray();
+        return std::vector<uint8>(bytes.data(), bytes.data() + bytes.size());
+    };
+    for (const auto& [first, second] : {std::pair<uint32, uint32>{8000, 48000}, {48000, 8000}}) {
+        SCOPED_TRACE(testing::Message() << first << " Hz then " << second << " Hz");
+        std::vector<uint8> chain = link(first, 1);
+        const std::vector<uint8> more = link(second, 2);
+        chain.insert(chain.end(), more.begin(), more.end());
+        const Wave wave = Decode(chain.data(), chain.size());
+        ASSERT_EQ(wave.size(), 4u * first);
+        EXPECT_EQ(wave.samplingRate(), first);
+        for (const size_t from : {size_t{0}, size_t{2 * first}}) {
+            const size_t crossings = Crossings(wave, from + first / 2, from + 2 * first);
+            EXPECT_NEAR(static_cast<double>(crossings), 1.5 * 440.0, 3.0) << "the link from frame " << from;
+        }
+        ByteArray reader;
+        reader.create(chain.data(), chain.size());
+        const std::optional<AudioStatedLength> stated = AudioFormat_OggVorbis().statedLength(reader);
+        ASSERT_TRUE(stated.has_value());
+        EXPECT_EQ(stated->frames, 4u * first);
+    }
+}
+
+// libvorbisfile opens a chain past a first link whose audio is one page, as a short sound's is:
+// each link of half a second of tone plays in its turn all the same (else the first were lost and
+// the second played in its place, its own time silent).
+TEST(OggVorbisCodec, AChainsFirstLinkOfOnePagePlays) {
+    std::vector<uint8> chain;
+    for (const int32 serial : {1, 2}) {
+        MemoryWriter writer;
+        ASSERT_TRUE(AudioFormat_OggVorbis().encode(Tone(4000, 8000), writer, 50, serial, {}));
+        const ByteArray bytes = writer.takeByteArray();
+        const std::string_view link(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        size_t pages = 0;
+        for (size_t at = link.find("OggS"); at != std::string_view::npos; at = link.find("OggS", at + 4)) ++pages;
+        ASSERT_EQ(pages, 3u) << "its headers' two pages and one of audio";
+        chain.insert(chain.end(), bytes.data(), bytes.data() + bytes.size());
+    }
+    const Wave wave = Decode(chain.data(), chain.size());
+    ASSERT_EQ(wave.size(), 8000u);
+    for (const size_t from : {size_t{0}, size_t{4000}}) {
+        EXPECT_NEAR(static_cast<double>(Crossings(wave, from + 1000, from + 4000)), 0.375 * 440.0, 3.0)
+            << "the link from frame " << from;
     }
 }
 

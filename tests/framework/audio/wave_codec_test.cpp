@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/core/io/binary_writer.hpp"
 #include "framework/core/io/byte_array.hpp"
 #include "framework/core/io/memory_writer.hpp"
+#include "framework/core/text/unicode.hpp"
 
 namespace hvn {
 namespace wave_codec_test {
@@ -34,6 +36,7 @@ struct WaveFile {
     uint32 rate = 44100;
     uint16 bits = 16;
     uint32 fmtSize = 16;
+    Bytes extension; // written after the first 16 bytes of "fmt " (else fmtSize - 16 bytes of 0xEE)
     Bytes before;    // chunks ahead of "fmt "
     Bytes data;
     int64 statedDataSize = -1; // -1: the real size
@@ -46,17 +49,30 @@ Bytes Build(const WaveFile& f) {
     Put(out, "WAVE");
     out.insert(out.end(), f.before.begin(), f.before.end());
     Put(out, "fmt ");
-    Put32(out, f.fmtSize);
+    Put32(out, f.extension.empty() ? f.fmtSize : 16 + uint32(f.extension.size()));
     Put16(out, f.tag);
     Put16(out, f.channels);
     Put32(out, f.rate);
     Put32(out, f.rate * f.channels * f.bits / 8);
     Put16(out, f.channels * f.bits / 8);
     Put16(out, f.bits);
-    for (uint32 i = 16; i < f.fmtSize; ++i) out.push_back(0xEE);
+    out.insert(out.end(), f.extension.begin(), f.extension.end());
+    for (uint32 i = 16; f.extension.empty() && i < f.fmtSize; ++i) out.push_back(0xEE);
     Put(out, "data");
     Put32(out, f.statedDataSize < 0 ? uint32(f.data.size()) : uint32(f.statedDataSize));
     out.insert(out.end(), f.data.begin(), f.data.end());
+    return out;
+}
+
+// WAVE_FORMAT_EXTENSIBLE's extension as ffmpeg writes it: 22 bytes, the valid bits, the channel
+// mask and the subformat GUID of `tag` (KSDATAFORMAT_SUBTYPE_PCM for 1, _IEEE_FLOAT for 3).
+Bytes Extensible(uint16 validBits, uint32 tag) {
+    Bytes out;
+    Put16(out, 22);
+    Put16(out, validBits);
+    Put32(out, 3); // front left and right
+    Put32(out, tag);
+    for (const uint8 b : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) out.push_back(b);
     return out;
 }
 
@@ -76,14 +92,24 @@ TEST(WaveDecode, IntegerAndFloatEncodings) {
     Bytes floats;
     Put32(floats, 0x3F000000); // 0.5
     Put32(floats, 0xBF800000); // -1.0
+    Bytes doubles;
+    Put32(doubles, 0);
+    Put32(doubles, 0xBFD00000); // -0.25
+    // G.711 bytes and the 16-bit values ffmpeg decodes them to: silence, the loudest, one step.
+    const float g711 = 1 / 32768.0f;
     const Case cases[] = {
         {"8-bit 0x80 is not quite 0", 1, 1, 8, {0x80}, float(128 / 127.5 - 1), float(128 / 127.5 - 1)},
         {"8-bit stereo", 1, 2, 8, {0x00, 0xFF}, -1.0f, 1.0f},
         {"16-bit mono to both", 1, 1, 16, {0x00, 0x80}, -1.0f, -1.0f},
-        {"16-bit with a float tag", 3, 2, 16, {0x00, 0x40, 0xFF, 0x7F}, 0.5f, 32767 / 32768.0f},
         {"24-bit largest", 1, 1, 24, {0xFF, 0xFF, 0x7F}, 32767 / 32768.0f, 32767 / 32768.0f},
         {"24-bit smallest", 1, 2, 24, {0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF}, -1.0f, 0.0f},
+        {"32-bit integer", 1, 2, 32, {0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x80}, 0.5f, -1.0f},
         {"float stereo", 3, 2, 32, floats, 0.5f, -1.0f},
+        {"double mono", 3, 1, 64, doubles, -0.25f, -0.25f},
+        {"mu-law silence and the loudest", 7, 2, 8, {0xFF, 0x00}, 0.0f, -32124 * g711},
+        {"mu-law", 7, 2, 8, {0x80, 0x55}, 32124 * g711, -716 * g711},
+        {"A-law smallest and loudest", 6, 2, 8, {0xD5, 0x2A}, 8 * g711, -32256 * g711},
+        {"A-law", 6, 2, 8, {0x00, 0xFF}, -5504 * g711, 848 * g711},
     };
     for (const Case& c : cases) {
         WaveFile f;
@@ -102,8 +128,7 @@ TEST(WaveDecode, IntegerAndFloatEncodings) {
 
 TEST(WaveDecode, ChunksAreSearchedAndExtraFormatBytesSkipped) {
     WaveFile f;
-    f.tag = 0xFFFE; // extensible: cut to its first 16 bytes
-    f.fmtSize = 40;
+    f.fmtSize = 18; // a PCM format's cbSize, and one byte more
     Put(f.before, "LIST");
     Put32(f.before, 3); // odd size: no pad byte
     Put(f.before, "abc");
@@ -114,17 +139,98 @@ TEST(WaveDecode, ChunksAreSearchedAndExtraFormatBytesSkipped) {
     EXPECT_FLOAT_EQ(wave[0].right, -0.5f);
 }
 
+// ffmpeg writes 24-bit, 32-bit and float files as WAVE_FORMAT_EXTENSIBLE: its subformat is the
+// format the samples are in.
+TEST(WaveDecode, ExtensibleFilesPlayTheirSubformat) {
+    Bytes floats;
+    Put32(floats, 0x3F000000); // 0.5
+    Put32(floats, 0xBF800000); // -1.0
+    struct Case {
+        const char* what;
+        uint16 bits;
+        uint32 subformat;
+        Bytes data;
+        float left, right;
+    };
+    const Case cases[] = {
+        {"float", 32, 3, floats, 0.5f, -1.0f},
+        {"16-bit", 16, 1, {0x00, 0x40, 0x00, 0xC0}, 0.5f, -0.5f},
+        {"24-bit", 24, 1, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}, 0.5f, -0.5f},
+    };
+    for (const Case& c : cases) {
+        WaveFile f;
+        f.tag = 0xFFFE;
+        f.bits = c.bits;
+        f.extension = Extensible(c.bits, c.subformat);
+        f.data = c.data;
+        const Bytes file = Build(f);
+        const Wave wave = Decode(file);
+        ASSERT_EQ(wave.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(wave[0].left, c.left) << c.what;
+        EXPECT_FLOAT_EQ(wave[0].right, c.right) << c.what;
+        ByteArray reader;
+        reader.create(file.data(), file.size());
+        const std::optional<AudioStatedLength> stated = AudioFormat_WAVE().statedLength(reader);
+        ASSERT_TRUE(stated.has_value()) << c.what;
+        EXPECT_EQ(stated->frames, 1u) << c.what;
+        EXPECT_TRUE(stated->damage.empty()) << c.what;
+    }
+}
+
+// A format that is not played is named by what it is, from its headers, before anything is
+// decoded (the line its sound's refusal gives, after the file's name); the decode says it too.
+TEST(WaveDecode, FormatsNotPlayedAreNamed) {
+    struct Case {
+        WaveFile file;
+        const char32_t* line;
+    };
+    const auto with = [](uint16 tag, uint16 channels, uint16 bits) {
+        WaveFile f;
+        f.tag = tag;
+        f.channels = channels;
+        f.bits = bits;
+        f.data = Bytes(64, 0x11);
+        return f;
+    };
+    WaveFile adpcmExtensible = with(0xFFFE, 2, 4);
+    adpcmExtensible.extension = Extensible(4, 0x11);
+    WaveFile unknownExtensible = with(0xFFFE, 2, 16);
+    unknownExtensible.extension = Extensible(16, 1);
+    unknownExtensible.extension.back() = 0; // not the base GUID
+    const Case cases[] = {
+        {with(0x11, 1, 4), U"WAVE format 0x0011 (IMA ADPCM) is not played"},
+        {with(0x02, 2, 4), U"WAVE format 0x0002 (MS ADPCM) is not played"},
+        {with(0x1234, 2, 16), U"WAVE format 0x1234 is not played"},
+        {adpcmExtensible, U"WAVE format 0x0011 (IMA ADPCM) is not played"},
+        {unknownExtensible, U"WAVE_FORMAT_EXTENSIBLE of an unknown subformat is not played"},
+        {with(1, 6, 16), U"WAVE of 6 channels is not played"},
+        {with(1, 2, 12), U"WAVE PCM of 12 bits is not played"},
+        {with(3, 2, 16), U"WAVE float of 16 bits is not played"},
+        {with(7, 1, 16), U"WAVE mu-law of 16 bits is not played"},
+    };
+    std::vector<std::pair<Bytes, const char32_t*>> files;
+    for (const Case& c : cases) files.emplace_back(Build(c.file), c.line);
+    Bytes rf64 = Build(with(1, 2, 16));
+    std::memcpy(rf64.data(), "RF64", 4);
+    files.emplace_back(rf64, U"RF64 WAVE is not played");
+    for (const auto& [file, line] : files) {
+        SCOPED_TRACE(Unicode::ToUTF8(line));
+        ByteArray reader;
+        reader.create(file.data(), file.size());
+        const std::optional<AudioStatedLength> stated = AudioFormat_WAVE().statedLength(reader);
+        ASSERT_TRUE(stated.has_value());
+        EXPECT_EQ(std::u32string(stated->damage), line);
+        EXPECT_EQ(stated->frames, 0u);
+        EXPECT_EQ(reader.getPos(), 0);
+        EXPECT_TRUE(AudioFormat_WAVE().decode(reader).empty());
+    }
+}
+
 TEST(WaveDecode, RefusedFilesGiveAnEmptyWave) {
     const auto refused = [](WaveFile f) { return Build(f); };
     WaveFile base;
     base.data = {1, 2, 3, 4};
     std::vector<std::pair<const char*, Bytes>> cases;
-    {
-        WaveFile f = base;
-        f.bits = 32;
-        f.tag = 1;
-        cases.push_back({"32-bit integer", refused(f)});
-    }
     {
         WaveFile f = base;
         f.channels = 3;
