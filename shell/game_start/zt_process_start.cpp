@@ -1,6 +1,7 @@
 #include "shell/game_start/zt_process_start.hpp"
 
 #include <malloc.h>
+#include <pthread.h>
 
 #include <csignal>
 #include <exception>
@@ -9,6 +10,7 @@
 #include "framework/core/base/error.hpp"
 #include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 #include "shell/zt_address_space.hpp"
 #include "sys/machine/address_space.hpp"
 #include "sys/win/debug_output.hpp"
@@ -57,6 +59,42 @@ int RunCaught(const ZT_PROCESS& process) {
     return process.run();
 }
 
+std::string MessageText(const hvn::Error& error) noexcept {
+    try {
+        return hvn::Unicode::ToUTF8(error.message());
+    } catch (const std::bad_alloc&) {
+        return {}; // the line without the message
+    }
+}
+
+// RunCaught's status; an error no step caught is said, status 1.
+int RunGuarded(const ZT_PROCESS& process) noexcept {
+    try {
+        return RunCaught(process);
+    } catch (const hvn::Error& error) {
+        const std::string text = MessageText(error);
+        ZT_ProcessLine(process.name, text.empty() ? "an error ended the program" : text);
+    } catch (const std::exception& error) {
+        // Memory that cannot be had, a library's error.
+        ZT_ProcessLine(process.name, error.what());
+    } catch (...) {
+        ZT_ProcessLine(process.name, "an error of an unknown kind ended the program");
+    }
+    return 1;
+}
+
+// Joins the program's thread with every signal that can be held off held off here, so that each
+// sent to the process runs its handler on one of the program's threads, on their stacks.
+void WaitFor(hvn::WorkerThread& program) noexcept {
+    sigset_t held;
+    sigset_t before;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) sigdelset(&held, fault);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    program.join();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 } // namespace
 
 int ZT_RunProcess(const ZT_PROCESS& process) noexcept {
@@ -69,22 +107,17 @@ int ZT_RunProcess(const ZT_PROCESS& process) noexcept {
     // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a full disk, which the
     // caches and the saves handle (the temporary removed, the reason said).
     std::signal(SIGXFSZ, SIG_IGN);
+    // The libraries' threads get the stack they were written for, whatever ulimit -s says.
+    (void)hvn::WorkerThread::RaiseDefaultStack(hvn::WorkerThread::ProgramStackBytes);
     int status = 1;
+    // The program runs on a stack of its own size: the process's first thread has what
+    // RLIMIT_STACK gives (ulimit -s 16 is 16 KiB), and only waits for it.
     try {
-        status = RunCaught(process);
-    } catch (const hvn::Error& error) {
-        std::string text = "an error ended the program";
-        try {
-            text = hvn::Unicode::ToUTF8(error.message());
-        } catch (const std::bad_alloc&) {
-            // The line without the message.
-        }
-        ZT_ProcessLine(process.name, text);
-    } catch (const std::exception& error) {
-        // A thread that cannot start (std::system_error), memory that cannot be had.
-        ZT_ProcessLine(process.name, error.what());
-    } catch (...) {
-        ZT_ProcessLine(process.name, "an error of an unknown kind ended the program");
+        hvn::WorkerThread program("the program's thread", process.name, hvn::WorkerThread::ProgramStackBytes,
+                                  [&] { status = RunGuarded(process); });
+        WaitFor(program);
+    } catch (const hvn::ThreadStartError& error) {
+        ZT_ProcessLine(process.name, MessageText(error));
     }
     // The lines queued for a file are out before the caller ends the process.
     hvn::sys::win::FlushDebugOutput();

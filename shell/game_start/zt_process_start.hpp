@@ -27,7 +27,8 @@ struct ZT_PROCESS {
 };
 
 // Runs the process's steps in order: the signals, the arguments, the address space, the end
-// signals' catch, the program. Its exit status; the program's own lines are out before it returns.
+// signals' catch, the program (on a thread of its own, with a stack of the program's size, not
+// RLIMIT_STACK's). Its exit status; the program's own lines are out before it returns.
 int ZT_RunProcess(const ZT_PROCESS& process) noexcept;
 
 // "<name>: <text>" on stderr, a line of its own, through the writer that never waits: dropped

@@ -23,6 +23,7 @@
 #include "framework/core/engine/stuck_end.hpp"
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 #include "framework/core/time/time.hpp"
 #include "sys/win/debug_output.hpp"
 #include "sys/win/process_thread.hpp"
@@ -89,11 +90,11 @@ void LogExceptionWhat(std::exception_ptr exception) {
 // The application thread "MainThread", with the completion flag the process thread's pump polls.
 class ApplicationThread {
 public:
+    // Throws ThreadStartError when the system gives no thread.
     explicit ApplicationThread(ApplicationMain applicationMain)
-        : m_thread([this, applicationMain] { run(applicationMain); }) {}
-    ~ApplicationThread() {
-        if (m_thread.joinable()) m_thread.join();
-    }
+        : m_thread("the application thread", "MainThread", WorkerThread::ProgramStackBytes,
+                   [this, applicationMain] { run(applicationMain); }) {}
+    ~ApplicationThread() { m_thread.join(); }
     ApplicationThread(const ApplicationThread&) = delete;
     ApplicationThread& operator=(const ApplicationThread&) = delete;
 
@@ -109,7 +110,6 @@ public:
 
 private:
     void run(ApplicationMain applicationMain) noexcept {
-        pthread_setname_np(pthread_self(), "MainThread");
         try {
             const AlternateSignalStack signalStack;
             m_succeeded = MainThreadProc(applicationMain);
@@ -124,7 +124,7 @@ private:
     bool m_succeeded = false;
     std::exception_ptr m_error;
     std::atomic<bool> m_finished{false};
-    std::thread m_thread; // last: it starts once the rest is set
+    WorkerThread m_thread; // last: it starts once the rest is set
 };
 
 // Serves the fatal-signal guard while the process thread, which serves it later, sets the engine
@@ -134,8 +134,8 @@ class SetUpServer {
 public:
     explicit SetUpServer(FatalSignalGuard& guard) : m_guard(guard) {
         try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
+            m_thread = WorkerThread("the set-up's signal server", "SetUpServer", WorkerThread::HelperStackBytes, [this] { run(); });
+        } catch (const ThreadStartError&) {
         }
     }
     ~SetUpServer() { stop(); }
@@ -153,7 +153,6 @@ public:
 
 private:
     void run() {
-        pthread_setname_np(pthread_self(), "SetUpServer");
         m_guard.serveHere();
         while (!m_stop.load(std::memory_order_acquire)) {
             m_guard.serve();
@@ -163,7 +162,7 @@ private:
 
     FatalSignalGuard& m_guard;
     std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    WorkerThread m_thread;
 };
 
 } // namespace
@@ -266,8 +265,8 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
         std::optional<ApplicationThread> started;
         try {
             started.emplace(applicationMain);
-        } catch (const std::system_error& error) {
-            return failedStart(U"Error: the application thread could not start: {}", Unicode::Widen(error.what()));
+        } catch (const ThreadStartError& error) {
+            return failedStart(U"Error: {}", error.message());
         }
         ApplicationThread& application = *started;
         endWatch.running([&application] { application.abandon(); });
@@ -303,9 +302,9 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     std::optional<EndWatch> watch;
     try {
         watch.emplace(&sys::win::FirstEndSignalTime, endLimits);
-    } catch (const std::system_error& error) {
+    } catch (const ThreadStartError& error) {
         // No engine yet, so no log page: the line goes where the log's lines go.
-        sys::win::WriteDebugOutput(std::string("[error] Error: the end watch thread could not start: ") + error.what() + "\n");
+        sys::win::WriteDebugOutput("[error] Error: " + Unicode::ToUTF8(error.message()) + "\n");
         sys::win::FlushDebugOutput();
         return -1;
     }
