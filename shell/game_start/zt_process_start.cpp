@@ -8,6 +8,7 @@
 #include <new>
 
 #include "framework/core/base/error.hpp"
+#include "framework/core/engine/entry_point.hpp"
 #include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/core/thread/worker_thread.hpp"
@@ -36,6 +37,18 @@ void ZT_ProcessLine(const char* name, std::string_view text) noexcept {
     }
 }
 
+void ZT_TellStartFailure(const ZT_PROCESS& process, const std::string& line) noexcept {
+    if (!process.window) {
+        ZT_ProcessText(line);
+        return;
+    }
+    try {
+        hvn::detail::ReportFailureBeforeEngine(hvn::Unicode::FromUTF8(line), true);
+    } catch (...) {
+        ZT_ProcessText(line); // no memory for the page or the box
+    }
+}
+
 bool ZT_EndSignalled() noexcept { return hvn::sys::win::FirstEndSignalTime().has_value(); }
 
 namespace {
@@ -47,7 +60,7 @@ int RunCaught(const ZT_PROCESS& process) {
     // Before the graphics driver is loaded: too small an address space would end the start at a
     // signal in it.
     if (const std::string refusal = ZT_AddressSpaceRefusal(process.window); !refusal.empty()) {
-        ZT_ProcessText(refusal);
+        ZT_TellStartFailure(process, refusal);
         return 1;
     }
     // Under RLIMIT_AS each thread's own allocator arena would be a reservation of 64 MiB of it,
@@ -117,7 +130,7 @@ int ZT_RunProcess(const ZT_PROCESS& process) noexcept {
                                   [&] { status = RunGuarded(process); });
         WaitFor(program);
     } catch (const hvn::ThreadStartError& error) {
-        ZT_ProcessLine(process.name, MessageText(error));
+        ZT_TellStartFailure(process, std::string(process.name) + ": " + MessageText(error));
     }
     // The lines queued for a file are out before the caller ends the process.
     hvn::sys::win::FlushDebugOutput();

@@ -36,6 +36,11 @@ int ZT_RunProcess(const ZT_PROCESS& process) noexcept;
 // in the text are shown, not sent (a file name's). Any thread.
 void ZT_ProcessLine(const char* name, std::string_view text) noexcept;
 
+// A start that failed before the program's engine (the address space, the program's thread): the
+// line as ZT_ProcessText says it, and where the program opens a window also in a box that starts
+// no thread and on the log page, so that a start from a menu shows why it ended.
+void ZT_TellStartFailure(const ZT_PROCESS& process, const std::string& line) noexcept;
+
 // A line as it is (a usage text's line), the same way.
 void ZT_ProcessText(std::string_view line) noexcept;
 

@@ -18,6 +18,7 @@
 #include "framework/core/base/error.hpp"
 #include "framework/core/base/freed_memory.hpp"
 #include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/engine/engine_logger.hpp"
 #include "framework/core/engine/fatal_signal.hpp"
 #include "framework/core/engine/static_setup.hpp"
 #include "framework/core/engine/stuck_end.hpp"
@@ -26,6 +27,7 @@
 #include "framework/core/thread/worker_thread.hpp"
 #include "framework/core/time/time.hpp"
 #include "sys/win/debug_output.hpp"
+#include "sys/win/message_box.hpp"
 #include "sys/win/process_thread.hpp"
 
 namespace hvn::detail {
@@ -167,6 +169,16 @@ private:
 
 } // namespace
 
+void ReportFailureBeforeEngine(StringView message, bool window) {
+    // What failed may be a thread or memory: the box must need neither.
+    sys::win::ShowBoxesWithoutThreads();
+    {
+        CLogger log; // its page is written as it goes, an error having been logged
+        log.write(LogKind::Error, String(message));
+    }
+    if (window) ShowApplicationErrorBox(message);
+}
+
 void TraceToDebugger(StringView text) {
     const uint64 ms = Time::GetMillisec() - ProcessStartMillisec;
     std::string line = std::to_string(ms);
@@ -249,6 +261,7 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
     } catch (const Error& error) {
         return failedStart(U"Error: {}", error.message());
     } catch (const std::bad_alloc&) {
+        sys::win::ShowBoxesWithoutThreads();
         return failedStart(U"Error: {}", U"the memory the engine's set-up asked for could not be had (std::bad_alloc)");
     } catch (const std::exception& error) {
         return failedStart(U"Error: {}", Unicode::Widen(error.what()));
@@ -303,8 +316,7 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     try {
         watch.emplace(&sys::win::FirstEndSignalTime, endLimits);
     } catch (const ThreadStartError& error) {
-        // No engine yet, so no log page: the line goes where the log's lines go.
-        sys::win::WriteDebugOutput("[error] Error: " + Unicode::ToUTF8(error.message()) + "\n");
+        ReportFailureBeforeEngine(U"Error: " + error.message(), sys::win::CanShowMessageBoxes());
         sys::win::FlushDebugOutput();
         return -1;
     }

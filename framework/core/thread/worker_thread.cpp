@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/text/unicode.hpp"
+#include "sys/win/message_box.hpp"
 
 namespace hvn {
 
@@ -44,6 +45,8 @@ std::size_t PageBytes() noexcept {
 }
 
 [[noreturn]] void ThrowNotStarted(std::string_view what, int error) {
+    // What tells the user must not need threads of its own.
+    sys::win::ShowBoxesWithoutThreads();
     throw ThreadStartError(Unicode::FromUTF8(std::string(what) + " could not start: " + std::strerror(error)));
 }
 
