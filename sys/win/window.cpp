@@ -16,6 +16,7 @@
 #endif
 
 #include "sys/win/display_loss.hpp"
+#include "sys/win/driver_threads.hpp"
 #include "sys/win/gl_driver.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
@@ -115,6 +116,8 @@ bool detail::StartVideo() {
     // Compositions longer than SDL's short event buffer arrive whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     LeaveUnreachableWaylandOutOfTheProbe();
+    // Before the video's start loads the GL driver.
+    BoundRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* chosen = std::getenv("SDL_VIDEODRIVER");
         const std::string display = NamedDisplay();
