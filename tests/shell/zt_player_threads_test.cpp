@@ -14,9 +14,16 @@
 #include <optional>
 #include <string>
 
+#include <signal.h>
+#include <spawn.h>
+
+#include "tests/support/child_wait.hpp"
 #include "tests/support/command_within.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/scratch_subfolder.hpp"
+#include "tests/support/x11_server.hpp"
+
+extern char** environ;
 
 namespace zt_player_threads_test {
 
@@ -158,6 +165,66 @@ TEST_F(PlayerThreads, AnOrdinaryUsersThreadLimitEndsTheStartWithItsReason) {
                          hvn::test::RunWithin(PlayerCommand(m_folder.path, as), std::chrono::seconds(60)),
                          ReadFile(m_folder.path / "player.log")};
         EXPECT_TRUE(ExpectRefusedOrPlayed(end, m_folder.path, m_saved));
+    }
+}
+
+// In a window, on a display of the test's own: each start under pids.max 8 to 40 plays (and ends
+// at SIGTERM with status 0) or is refused within seconds with its reason in SDL's box (answered
+// here) and on the log page, status 1; never GLib's end at SIGTRAP when GTK's threads cannot
+// start, never a first draw that waits for the graphics driver's threads for ever.
+TEST_F(PlayerThreads, APidsLimitInAWindowPlaysOrIsRefusedWithItsBox) {
+    const PidsGroup group("halvern-window-threads");
+    if (!group.path()) GTEST_SKIP() << "no pids cgroup to write here";
+    const hvn::test::X11Server server(30);
+    if (!server.runs()) GTEST_SKIP() << "no Xvfb";
+    for (const int tasks : {8, 12, 16, 24, 32, 40}) {
+        SCOPED_TRACE("pids.max " + std::to_string(tasks));
+        ASSERT_TRUE(group.setMax(tasks));
+        std::error_code ignored;
+        fs::remove(m_folder.path / "halvern_log.html", ignored);
+        const std::string command = "echo $$ > '" + (*group.path() / "cgroup.procs").string() + "' && cd '" +
+                                    m_folder.path.string() + "' && exec env DISPLAY=" + server.name() +
+                                    " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy HALVERN_MEMORY_LIMIT=512M XDG_DATA_HOME='" +
+                                    (m_folder.path / "xdg").string() + "' '" + fs::weakly_canonical(PlayerPath()).string() +
+                                    "' > player.log 2>&1";
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        bool boxed = false;
+        std::optional<int> status;
+        for (int i = 0; i < 60 && !status; ++i) {
+            int ended = 0;
+            if (::waitpid(pid, &ended, WNOHANG) == pid) {
+                status = ended;
+                continue;
+            }
+            ::usleep(100'000);
+            if (boxed) continue;
+            // SDL's box names itself by _NET_WM_NAME, which xwininfo reads.
+            const hvn::test::CommandRun box = hvn::test::RunWithin(
+                "xwininfo -display " + server.name() + " -root -tree | awk '/\"Application Error\"/ { print $1; exit }'",
+                std::chrono::seconds(10));
+            if (box.out.starts_with("0x")) {
+                boxed = true;
+                (void)hvn::test::RunWithin("DISPLAY=" + server.name() + " xdotool key --window " + box.out.substr(0, box.out.find('\n')) +
+                                               " Return",
+                                           std::chrono::seconds(10));
+            }
+        }
+        if (!status) {
+            // Playing: an end signal ends it through its save.
+            ::kill(pid, SIGTERM);
+            status = hvn::test::WaitWithin(pid, std::chrono::seconds(20));
+        }
+        const std::string log = ReadFile(m_folder.path / "player.log");
+        ASSERT_TRUE(status) << log;
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << log;
+        EXPECT_EQ(log.find("GLib-ERROR"), std::string::npos) << log;
+        if (WEXITSTATUS(*status) == 0) continue;
+        EXPECT_EQ(WEXITSTATUS(*status), 1) << log;
+        EXPECT_TRUE(boxed) << log;
+        EXPECT_NE(log.find("could not start: Resource temporarily unavailable"), std::string::npos) << log;
+        EXPECT_TRUE(fs::exists(m_folder.path / "halvern_log.html")) << log;
     }
 }
 
