@@ -39,9 +39,8 @@ std::string ReadFile(const fs::path& path) {
 // The shell's words for the player in `folder`, headless and silent, its lines in player.log (a
 // file: another user cannot open a pipe of root's again, as the player does to write without
 // waiting).
-// FIXME: llvmpipe's rasterizer threads are pinned off (LP_NUM_THREADS=0, as the test preset
-// does): with them, a pids limit that lets it start fewer than it asks for hangs its first draw
-// (it waits for threads that never started), which no line of the player's can tell.
+// llvmpipe draws inline (LP_NUM_THREADS=0), as the test preset has it; the window's test below
+// leaves its count to the player, which bounds it by the room.
 std::string PlayerCommand(const fs::path& folder, const std::string& before = {}) {
     return "cd '" + folder.string() + "' && exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 " +
            "HALVERN_MEMORY_LIMIT=512M HALVERN_HEADLESS_FRAMES=10 XDG_DATA_HOME='" + (folder / "xdg").string() + "' " +
@@ -183,7 +182,7 @@ TEST_F(PlayerThreads, APidsLimitInAWindowPlaysOrIsRefusedWithItsBox) {
         std::error_code ignored;
         fs::remove(m_folder.path / "halvern_log.html", ignored);
         const std::string command = "echo $$ > '" + (*group.path() / "cgroup.procs").string() + "' && cd '" +
-                                    m_folder.path.string() + "' && exec env DISPLAY=" + server.name() +
+                                    m_folder.path.string() + "' && exec env -u LP_NUM_THREADS DISPLAY=" + server.name() +
                                     " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy HALVERN_MEMORY_LIMIT=512M XDG_DATA_HOME='" +
                                     (m_folder.path / "xdg").string() + "' '" + fs::weakly_canonical(PlayerPath()).string() +
                                     "' > player.log 2>&1";
