@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <spawn.h>
 
+#include "tests/shell/player_program.hpp"
 #include "tests/support/child_wait.hpp"
 #include "tests/support/command_within.hpp"
 #include "tests/support/hostile_demo.hpp"
@@ -191,7 +192,11 @@ TEST_F(PlayerThreads, APidsLimitInAWindowPlaysOrIsRefusedWithItsBox) {
         ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
         bool boxed = false;
         std::optional<int> status;
-        for (int i = 0; i < 60 && !status; ++i) {
+        // Until it ends, or plays its title a second without a box.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(player_program::Scaled(60));
+        std::optional<std::chrono::steady_clock::time_point> playing;
+        while (!status && std::chrono::steady_clock::now() < deadline &&
+               (!playing || std::chrono::steady_clock::now() < *playing + std::chrono::seconds(1))) {
             int ended = 0;
             if (::waitpid(pid, &ended, WNOHANG) == pid) {
                 status = ended;
@@ -199,6 +204,9 @@ TEST_F(PlayerThreads, APidsLimitInAWindowPlaysOrIsRefusedWithItsBox) {
             }
             ::usleep(100'000);
             if (boxed) continue;
+            if (!playing && ReadFile(m_folder.path / "player.log").find("AddTimeline - ST_TITLE") != std::string::npos) {
+                playing = std::chrono::steady_clock::now();
+            }
             // SDL's box names itself by _NET_WM_NAME, which xwininfo reads.
             const hvn::test::CommandRun box = hvn::test::RunWithin(
                 "xwininfo -display " + server.name() + " -root -tree | awk '/\"Application Error\"/ { print $1; exit }'",

@@ -1,6 +1,9 @@
 // The player and the runner under a small stack limit (ulimit -s, which glibc's default thread
 // stack follows and which is the process's first thread's whole stack): every thread of theirs,
-// and the libraries' threads, have stacks of the program's size, so both play to their end.
+// and the libraries' threads, have stacks of the program's size, so both play to their end. Not
+// 16 KiB: there the dynamic loader, mapping the player's 96 libraries before main, takes all but
+// about 1 KiB of it beside the environment, and a start with a few hundred bytes more environment
+// (ctest's) ends in the loader now and then, before any code of the program's runs.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -33,7 +36,7 @@ TEST(StackLimit, ThePlayerAndTheRunnerPlayUnderASmallStackLimit) {
     const std::string runner = "'" + std::string(HvnGameRunnerPath()) + "' '" + archive.string() + "' --frames 60";
     const std::string player = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HALVERN_HEADLESS_FRAMES=30 '" +
                                std::string(HvnPlayerPath()) + "'";
-    for (const int kib : {16, 32, 48, 64}) {
+    for (const int kib : {24, 32, 48, 64}) {
         for (const std::string& program : {runner, player}) {
             SCOPED_TRACE("ulimit -s " + std::to_string(kib) + ": " + program);
             const hvn::test::CommandRun run = hvn::test::RunWithin(
