@@ -168,23 +168,23 @@ TEST_F(PlayerThreads, AnOrdinaryUsersThreadLimitEndsTheStartWithItsReason) {
     }
 }
 
-// In a window, on a display of the test's own: each start under pids.max 8 to 40 plays (and ends
-// at SIGTERM with status 0) or is refused within seconds with its reason in SDL's box (answered
-// here) and on the log page, status 1; never GLib's end at SIGTRAP when GTK's threads cannot
-// start, never a first draw that waits for the graphics driver's threads for ever.
-TEST_F(PlayerThreads, APidsLimitInAWindowPlaysOrIsRefusedWithItsBox) {
+// In a window, on a display of the test's own: each start under RLIMIT_NPROC 15 and 22 as an
+// ordinary user and under pids.max 8 to 40 plays (and ends at SIGTERM with status 0) or is
+// refused within seconds with its reason in SDL's box (answered here) and on the log page, status
+// 1; never GLib's end at SIGTRAP when GTK's threads cannot start, never a first draw that waits
+// for the graphics driver's threads for ever.
+TEST_F(PlayerThreads, AThreadLimitInAWindowPlaysOrIsRefusedWithItsBox) {
     const PidsGroup group("halvern-window-threads");
     if (!group.path()) GTEST_SKIP() << "no pids cgroup to write here";
+    if (!fs::exists("/usr/bin/setpriv") || !fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no setpriv or prlimit";
     const hvn::test::X11Server server(30);
     if (!server.runs()) GTEST_SKIP() << "no Xvfb";
-    for (const int tasks : {8, 12, 16, 24, 32, 40}) {
-        SCOPED_TRACE("pids.max " + std::to_string(tasks));
-        ASSERT_TRUE(group.setMax(tasks));
+    const auto start = [&](const std::string& limit, const std::string& join, const std::string& as) {
+        SCOPED_TRACE(limit);
         std::error_code ignored;
         fs::remove(m_folder.path / "halvern_log.html", ignored);
-        const std::string command = "echo $$ > '" + (*group.path() / "cgroup.procs").string() + "' && cd '" +
-                                    m_folder.path.string() + "' && exec env -u LP_NUM_THREADS DISPLAY=" + server.name() +
-                                    " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy HALVERN_MEMORY_LIMIT=512M XDG_DATA_HOME='" +
+        const std::string command = join + "cd '" + m_folder.path.string() + "' && exec " + as + " env -u LP_NUM_THREADS DISPLAY=" +
+                                    server.name() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy HALVERN_MEMORY_LIMIT=512M XDG_DATA_HOME='" +
                                     (m_folder.path / "xdg").string() + "' '" + fs::weakly_canonical(PlayerPath()).string() +
                                     "' > player.log 2>&1";
         const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
@@ -227,11 +227,22 @@ TEST_F(PlayerThreads, APidsLimitInAWindowPlaysOrIsRefusedWithItsBox) {
         ASSERT_TRUE(status) << log;
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << log;
         EXPECT_EQ(log.find("GLib-ERROR"), std::string::npos) << log;
-        if (WEXITSTATUS(*status) == 0) continue;
+        if (WEXITSTATUS(*status) == 0) return;
         EXPECT_EQ(WEXITSTATUS(*status), 1) << log;
         EXPECT_TRUE(boxed) << log;
         EXPECT_NE(log.find("could not start: Resource temporarily unavailable"), std::string::npos) << log;
         EXPECT_TRUE(fs::exists(m_folder.path / "halvern_log.html")) << log;
+    };
+    // The user's own first: the folder is theirs until root's runs write in it.
+    const std::string user = std::to_string(OwnUser());
+    for (const int threads : {15, 22}) {
+        start("RLIMIT_NPROC " + std::to_string(threads), "",
+              "/usr/bin/prlimit --nproc=" + std::to_string(threads) + " /usr/bin/setpriv --reuid=" + user + " --regid=" + user +
+                  " --clear-groups");
+    }
+    for (const int tasks : {8, 12, 16, 24, 32, 40}) {
+        ASSERT_TRUE(group.setMax(tasks));
+        start("pids.max " + std::to_string(tasks), "echo $$ > '" + (*group.path() / "cgroup.procs").string() + "' && ", "");
     }
 }
 
