@@ -14,17 +14,12 @@
 #include <optional>
 #include <string>
 
-#include <signal.h>
-#include <spawn.h>
-
-#include "tests/shell/player_program.hpp"
-#include "tests/support/child_wait.hpp"
+#include "tests/shell/box_answer.hpp"
 #include "tests/support/command_within.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 #include "tests/support/x11_server.hpp"
 
-extern char** environ;
 
 namespace zt_player_threads_test {
 
@@ -187,42 +182,9 @@ TEST_F(PlayerThreads, AThreadLimitInAWindowPlaysOrIsRefusedWithItsBox) {
                                     server.name() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy HALVERN_MEMORY_LIMIT=512M XDG_DATA_HOME='" +
                                     (m_folder.path / "xdg").string() + "' '" + fs::weakly_canonical(PlayerPath()).string() +
                                     "' > player.log 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        bool boxed = false;
-        std::optional<int> status;
-        // Until it ends, or plays its title a second without a box.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(player_program::Scaled(60));
-        std::optional<std::chrono::steady_clock::time_point> playing;
-        while (!status && std::chrono::steady_clock::now() < deadline &&
-               (!playing || std::chrono::steady_clock::now() < *playing + std::chrono::seconds(1))) {
-            int ended = 0;
-            if (::waitpid(pid, &ended, WNOHANG) == pid) {
-                status = ended;
-                continue;
-            }
-            ::usleep(100'000);
-            if (boxed) continue;
-            if (!playing && ReadFile(m_folder.path / "player.log").find("AddTimeline - ST_TITLE") != std::string::npos) {
-                playing = std::chrono::steady_clock::now();
-            }
-            // SDL's box names itself by _NET_WM_NAME, which xwininfo reads.
-            const hvn::test::CommandRun box = hvn::test::RunWithin(
-                "xwininfo -display " + server.name() + " -root -tree | awk '/\"Application Error\"/ { print $1; exit }'",
-                std::chrono::seconds(10));
-            if (box.out.starts_with("0x")) {
-                boxed = true;
-                (void)hvn::test::RunWithin("DISPLAY=" + server.name() + " xdotool key --window " + box.out.substr(0, box.out.find('\n')) +
-                                               " Return",
-                                           std::chrono::seconds(10));
-            }
-        }
-        if (!status) {
-            // Playing: an end signal ends it through its save.
-            ::kill(pid, SIGTERM);
-            status = hvn::test::WaitWithin(pid, std::chrono::seconds(20));
-        }
+        const box_answer::WindowedEnd end = box_answer::RunAnsweringTheBox(command, server.name(), m_folder.path);
+        const std::optional<int>& status = end.status;
+        const bool boxed = end.boxed;
         const std::string log = ReadFile(m_folder.path / "player.log");
         ASSERT_TRUE(status) << log;
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << log;
