@@ -31,6 +31,9 @@ std::string ReadFile(const fs::path& path) {
 }
 
 TEST(StackLimit, ThePlayerAndTheRunnerPlayUnderASmallStackLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's run-time sets itself up on the first thread's stack, before main";
+#endif
     const hvn::test::ScratchSubfolder folder("stack_limit");
     const fs::path archive = hvn::test::WriteChangedDemo(folder.path, {});
     const std::string runner = "'" + std::string(HvnGameRunnerPath()) + "' '" + archive.string() + "' --frames 60";
