@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -123,12 +124,12 @@ void QD_LOADER::Start() {
     loader.m_stop = false;
     loader.m_acknowledged = false;
     try {
-        loader.m_thread = std::thread([&loader] {
+        loader.m_thread = hvn::WorkerThread("the archive loader thread", "ArchiveLoader", hvn::WorkerThread::ProgramStackBytes, [&loader] {
             RaiseThisThreadPriority();
             Run(&loader);
         });
         loader.m_threadServes = true;
-    } catch (const std::system_error&) {
+    } catch (const hvn::ThreadStartError&) {
         QD_LogArchive(hvn::LogKind::Error, "archive loader thread could not start");
     }
 }

@@ -8,10 +8,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "QD/qd_archive.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 
 enum class QD_REQUEST_STATE : std::int32_t {
     Queued = 1,
@@ -76,7 +76,7 @@ private:
     std::mutex m_lock;
     ArchiveList m_archives;
     std::deque<std::unique_ptr<QD_LOAD_REQUEST>> m_pending;
-    std::thread m_thread;
+    hvn::WorkerThread m_thread;
     bool m_stop = false;
     bool m_acknowledged = false;
     bool m_threadServes = false; // a started thread has not been asked to stop

@@ -303,7 +303,8 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
 void ZT_BGM_PLAYER::StartThread() {
     m_stopRequest.store(false, std::memory_order_release);
     m_threadEnded.store(false, std::memory_order_release);
-    m_thread = std::thread(&ZT_BGM_PLAYER::StreamThread, this);
+    // The stack libvorbis's table set-up was bounded for (docs/player.md, Ogg Vorbis headers).
+    m_thread = hvn::WorkerThread("the music thread", "MusicStream", hvn::WorkerThread::ProgramStackBytes, [this] { StreamThread(); });
 }
 
 // Player lock not held: the thread takes it.

@@ -13,10 +13,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 #include "shell/zt_bgm_stream.hpp"
 #include "shell/zt_bgm_verdicts.hpp"
 #include "sys/dsound/dsound.hpp"
@@ -172,7 +172,7 @@ private:
     std::int32_t m_loopLength = -1;
     std::int32_t m_frameBytes = 4;
 
-    std::thread m_thread;
+    hvn::WorkerThread m_thread;
     std::atomic<bool> m_stopRequest{false};
     std::atomic<bool> m_threadEnded{true};
     std::atomic<std::uint64_t> m_handled{0};

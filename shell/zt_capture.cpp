@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <exception>
 #include <system_error>
-#include <thread>
 
 #include "framework/core/io/atomic_write.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -118,9 +117,10 @@ void ZT_CAPTURES::Start(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
     }
     Wait(); // the last writer has ended (it was idle): only its thread is left to join
     try {
-        m_thread = std::thread([queue = m_queue, writer = m_writer, capture = std::move(capture)]() mutable {
-            Write(writer, *queue, std::move(capture));
-        });
+        // Shared: the start's work is copied, the capture's charge is not.
+        auto taken = std::make_shared<CAPTURE>(std::move(capture));
+        m_thread = hvn::WorkerThread("the capture writer thread", "CaptureWriter", hvn::WorkerThread::HelperStackBytes,
+                                     [queue = m_queue, writer = m_writer, taken] { Write(writer, *queue, std::move(*taken)); });
     } catch (...) {
         std::lock_guard lock(m_queue->lock);
         m_queue->busy = false;

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 #include "framework/media/image.hpp"
 
 // The capture parameters in force when the frame took the image (copied for the worker).
@@ -93,5 +93,5 @@ private:
     hvn::LedgerCharge m_admitted; // the picture Admit said yes to, until Start takes it
     bool m_warnedMemory = false;
     bool m_warnedNumbers = false;
-    std::thread m_thread; // the last writer
+    hvn::WorkerThread m_thread; // the last writer
 };

@@ -435,7 +435,13 @@ bool ZT_SCORE::Holds(const SAVED_VALUES* values) const {
 }
 
 std::unique_ptr<ZT_SCORE::SAVED_VALUES> ZT_SCORE::Values() const {
-    return std::make_unique<SAVED_VALUES>(SAVED_VALUES{m_rankings, m_globalFlags, m_settings, SavedOptions()});
+    // Filled where it lives: as a temporary it would be some 46 KB of the caller's stack.
+    auto values = std::make_unique<SAVED_VALUES>();
+    values->rankings = m_rankings;
+    values->globalFlags = m_globalFlags;
+    values->settings = m_settings;
+    values->options = SavedOptions();
+    return values;
 }
 
 ZT_SAVE_SNAPSHOT::IMAGE ZT_SCORE::TakeSnapshot(const QD_NODE& root) {

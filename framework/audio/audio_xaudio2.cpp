@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
-#include <system_error>
 
 #include "framework/audio/audio_library_messages.hpp"
 #include "framework/core/base/error.hpp"
@@ -43,7 +42,7 @@ AudioXAudio2::AudioXAudio2(const char32_t* className) : m_className(className) {
 AudioXAudio2::~AudioXAudio2() {
     LogDestroyed(m_className);
     m_running.exchange(false);
-    if (m_thread.joinable()) m_thread.join(); // joining itself throws resource_deadlock_would_occur
+    m_thread.join(); // from the thread itself, it lets the thread go instead
     m_table.clear();
     if (m_master) m_master->DestroyVoice();
     if (m_xaudio2) m_xaudio2->Release();
@@ -54,9 +53,9 @@ bool AudioXAudio2::initNullAudio() {
     if (!data->isValid()) return false;
     m_table.setNullData(std::move(data));
     try {
-        m_thread = std::thread(&AudioXAudio2::threadMain, this);
-    } catch (const std::system_error& error) {
-        throw EngineError(U"the audio fade thread could not start: " + Unicode::Widen(error.what()));
+        m_thread = WorkerThread("the audio fade thread", "AudioFade", WorkerThread::HelperStackBytes, [this] { threadMain(); });
+    } catch (const ThreadStartError& error) {
+        throw EngineError(error.message());
     }
     LogInitialized(m_className);
     return true;
@@ -224,7 +223,7 @@ bool AudioXAudio2::updateFade() { return fadePass(); }
 
 void AudioXAudio2::stopFadeThread() {
     m_threadStopped.store(true);
-    if (m_thread.joinable()) m_thread.join();
+    m_thread.join();
 }
 
 bool AudioXAudio2::fadePass() {

@@ -12,6 +12,7 @@
 #include "framework/audio/audio_data_x28.hpp"
 #include "framework/core/engine/asset_id_table.hpp"
 #include "framework/core/interfaces/audio.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 
 namespace hvn {
 
@@ -80,7 +81,7 @@ private:
 
     double m_masterVolume = 1.0;
     AssetIDTable<AudioData_X28> m_table{U"Audio"};
-    std::thread m_thread;
+    WorkerThread m_thread;
     std::mutex m_mutex;
     // Cleared by the destructor to end the audio thread. One per back-end object, so an engine
     // made after another has gone still runs its fades.

@@ -13,9 +13,10 @@ MFReaderStream::~MFReaderStream() { Close(); }
 
 bool MFReaderStream::start() {
     try {
-        m_worker = std::thread(&MFReaderStream::serve, this);
+        // The decoder runs on it.
+        m_worker = WorkerThread("the media reader thread", "MediaReader", WorkerThread::ProgramStackBytes, [this] { serve(); });
         return true;
-    } catch (const std::system_error&) {
+    } catch (const ThreadStartError&) {
         return false;
     }
 }
@@ -162,7 +163,7 @@ HRESULT MFReaderStream::Close() {
         m_signalled = true;
         m_wake.notify_one();
     }
-    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id()) m_worker.join();
+    m_worker.join(); // from the worker itself, it lets the thread go instead
     std::lock_guard lock(m_positionLock);
     if (m_reader.isOpen()) {
         m_reader.setPos(0);

@@ -6,9 +6,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "framework/core/base/types.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 #include "sys/mf/mf.hpp"
 
 namespace hvn {
@@ -73,7 +73,7 @@ private:
     bool m_stopping = false;
     std::deque<ReadRequest> m_pending;
     std::deque<ReadRequest> m_completed;
-    std::thread m_worker;
+    WorkerThread m_worker;
 };
 
 } // namespace hvn

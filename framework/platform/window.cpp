@@ -127,8 +127,10 @@ void CWindow::createWindow() {
     }
     m_window = win::CreateWindow(m_actualTitle.toUTF8(), style, pos.x, pos.y, outer.x, outer.y);
     if (!m_window) {
-        Logger.write(LogKind::Error, FormatPlaceholders(U"CreateWindowExW(): {}", Unicode::FromUTF8(win::GetLastErrorText())));
-        throw EngineError(U"CreateWindowExW() failed");
+        const std::string reason = win::GetLastErrorText();
+        Logger.write(LogKind::Error, FormatPlaceholders(U"CreateWindowExW(): {}", Unicode::FromUTF8(reason)));
+        throw EngineError(reason.empty() ? String(U"the window could not be made")
+                                         : U"the window could not be made: " + Unicode::FromUTF8(reason));
     }
     // The stand-in for the minimum tracking size the window procedure gives on Win32.
     win::SetMinimumClientSize(m_window, m_state.minimumSize.x, m_state.minimumSize.y);

@@ -86,11 +86,11 @@ void ZT_GAME_START::Mount(const ZT_START_GAME& game) {
     try {
         m_archive.emplace(game.archive);
     } catch (const hvn::Error& error) {
-        // The box keeps its short text; the log says which file and why.
+        // The box says which file and why, as the log does.
         const std::string text = "FileSystem Initialize failed: " + game.project.archiveShown + ": " +
                                  hvn::Unicode::ToUTF8(error.message());
         ZT_LogLine(hvn::LogKind::Error, text);
-        throw REFUSED{{text, U"FileSystem Initialize failed"}};
+        throw REFUSED{{text, hvn::Unicode::FromUTF8(text)}};
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/game_start/zt_process_start.hpp"
 
 #include <malloc.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +12,10 @@
 #include <new>
 
 #include "framework/core/base/error.hpp"
+#include "framework/core/engine/entry_point.hpp"
 #include "framework/core/engine/standard_streams.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 #include "shell/zt_address_space.hpp"
 #include "sys/machine/address_space.hpp"
 #include "sys/win/debug_output.hpp"
@@ -62,6 +65,18 @@ bool ZT_PrintOut(const char* name, std::string_view text) noexcept {
     return false;
 }
 
+void ZT_TellStartFailure(const ZT_PROCESS& process, const std::string& line) noexcept {
+    if (process.starter != ZT_STARTER::PlayerInAWindow) {
+        ZT_ProcessText(line);
+        return;
+    }
+    try {
+        hvn::detail::ReportFailureBeforeEngine(hvn::Unicode::FromUTF8(line), true);
+    } catch (...) {
+        ZT_ProcessText(line); // no memory for the page or the box
+    }
+}
+
 bool ZT_EndSignalled() noexcept { return hvn::sys::win::FirstEndSignalTime().has_value(); }
 
 namespace {
@@ -73,7 +88,7 @@ int RunCaught(const ZT_PROCESS& process) {
     // Before the graphics driver is loaded: too small an address space would end the start at a
     // signal in it.
     if (const std::string refusal = ZT_AddressSpaceRefusal(process.starter); !refusal.empty()) {
-        ZT_ProcessText(refusal);
+        ZT_TellStartFailure(process, refusal);
         return 1;
     }
     // Under RLIMIT_AS each thread's own allocator arena would be a reservation of 64 MiB of it,
@@ -84,6 +99,42 @@ int RunCaught(const ZT_PROCESS& process) {
     std::optional<hvn::sys::win::EndSignalCatch> endSignals;
     if (process.catchEndSignals) endSignals.emplace();
     return process.run();
+}
+
+std::string MessageText(const hvn::Error& error) noexcept {
+    try {
+        return hvn::Unicode::ToUTF8(error.message());
+    } catch (const std::bad_alloc&) {
+        return {}; // the line without the message
+    }
+}
+
+// RunCaught's status; an error no step caught is said, status 1.
+int RunGuarded(const ZT_PROCESS& process) noexcept {
+    try {
+        return RunCaught(process);
+    } catch (const hvn::Error& error) {
+        const std::string text = MessageText(error);
+        ZT_ProcessLine(process.name, text.empty() ? "an error ended the program" : text);
+    } catch (const std::exception& error) {
+        // Memory that cannot be had, a library's error.
+        ZT_ProcessLine(process.name, error.what());
+    } catch (...) {
+        ZT_ProcessLine(process.name, "an error of an unknown kind ended the program");
+    }
+    return 1;
+}
+
+// Joins the program's thread with every signal that can be held off held off here, so that each
+// sent to the process runs its handler on one of the program's threads, on their stacks.
+void WaitFor(hvn::WorkerThread& program) noexcept {
+    sigset_t held;
+    sigset_t before;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) sigdelset(&held, fault);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    program.join();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace
@@ -98,22 +149,17 @@ int ZT_RunProcess(const ZT_PROCESS& process) noexcept {
     // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a full disk, which the
     // caches and the saves handle (the temporary removed, the reason said).
     std::signal(SIGXFSZ, SIG_IGN);
+    // The libraries' threads get the stack they were written for, whatever ulimit -s says.
+    (void)hvn::WorkerThread::RaiseDefaultStack(hvn::WorkerThread::ProgramStackBytes);
     int status = 1;
+    // The program runs on a stack of its own size: the process's first thread has what
+    // RLIMIT_STACK gives (ulimit -s 16 is 16 KiB), and only waits for it.
     try {
-        status = RunCaught(process);
-    } catch (const hvn::Error& error) {
-        std::string text = "an error ended the program";
-        try {
-            text = hvn::Unicode::ToUTF8(error.message());
-        } catch (const std::bad_alloc&) {
-            // The line without the message.
-        }
-        ZT_ProcessLine(process.name, text);
-    } catch (const std::exception& error) {
-        // A thread that cannot start (std::system_error), memory that cannot be had.
-        ZT_ProcessLine(process.name, error.what());
-    } catch (...) {
-        ZT_ProcessLine(process.name, "an error of an unknown kind ended the program");
+        hvn::WorkerThread program("the program's thread", process.name, hvn::WorkerThread::ProgramStackBytes,
+                                  [&] { status = RunGuarded(process); });
+        WaitFor(program);
+    } catch (const hvn::ThreadStartError& error) {
+        ZT_TellStartFailure(process, std::string(process.name) + ": " + MessageText(error));
     }
     // The lines queued for a file are out before the caller ends the process.
     hvn::sys::win::FlushDebugOutput();

@@ -32,7 +32,8 @@ struct ZT_PROCESS {
 };
 
 // Runs the process's steps in order: the signals, the arguments, the address space, the end
-// signals' catch, the program. Its exit status; the program's own lines are out before it returns.
+// signals' catch, the program (on a thread of its own, with a stack of the program's size, not
+// RLIMIT_STACK's). Its exit status; the program's own lines are out before it returns.
 int ZT_RunProcess(const ZT_PROCESS& process) noexcept;
 
 // "<name>: <text>" on stderr, a line of its own, through the writer that never waits: dropped
@@ -53,6 +54,11 @@ std::string ZT_OutputErrorText(int error);
 // Writes text on stdout and flushes it: true when written, else false after the line above on
 // stderr (a full disk, /dev/full, a pipe its reader closed), so that the caller exits 1.
 bool ZT_PrintOut(const char* name, std::string_view text) noexcept;
+
+// A start that failed before the program's engine (the address space, the program's thread): the
+// line as ZT_ProcessText says it, and where the program opens a window also in a box that starts
+// no thread and on the log page, so that a start from a menu shows why it ended.
+void ZT_TellStartFailure(const ZT_PROCESS& process, const std::string& line) noexcept;
 
 // A line as it is (a usage text's line), the same way.
 void ZT_ProcessText(std::string_view line) noexcept;

@@ -7,7 +7,8 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "sys/win/detached_thread.hpp"
 
 extern char** environ;
 
@@ -48,11 +49,12 @@ bool Open(std::string_view targetUtf8) {
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) return false;
     // xdg-open may stay until the browser exits: wait for it off the caller's thread.
-    std::thread([pid] {
+    // Without a thread to spare the opener is left to be reaped at the process's end.
+    (void)win::StartDetachedThread("OpenerWait", win::DetachedStackBytes, [pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-    }).detach();
+    });
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "sys/win/detached_thread.hpp"
 #include "sys/win/terminal_text.hpp"
 
 namespace hvn::sys::win {
@@ -361,13 +362,8 @@ FileWriter* FileWriterThread() noexcept {
     sigfillset(&blocked);
     for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigdelset(&blocked, fault);
     ::pthread_sigmask(SIG_SETMASK, &blocked, &before);
-    bool started = false;
-    try {
-        std::thread(&RunFileWriter, writer).detach();
-        started = true;
-    } catch (...) {
-        // No thread to spare: tried again at the next text.
-    }
+    // No thread to spare: tried again at the next text.
+    const bool started = StartDetachedThread("LogFileWriter", DetachedStackBytes, [writer] { RunFileWriter(writer); });
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (!started) {
         ::sem_destroy(&writer->wake);

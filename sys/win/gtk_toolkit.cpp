@@ -1,9 +1,11 @@
 #include "sys/win/gtk_toolkit.hpp"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include "sys/win/display_loss.hpp"
 #include "sys/win/process_thread.hpp"
@@ -17,12 +19,33 @@ namespace hvn::sys::win {
 namespace {
 
 std::atomic<bool> s_started{false};
+std::atomic<bool> s_refused{false};
+
+// GTK's own threads (GLib's worker, D-Bus's, Pango's font set-up, dconf's): when one cannot start
+// GLib ends the process (GLib-ERROR, SIGTRAP). Whether the system gives that many now, each
+// started and let go again.
+bool ThreadsToSpare() {
+    constexpr int GtkThreads = 8;
+    std::vector<pthread_t> started;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, std::size_t{64} << 10);
+    for (int i = 0; i < GtkThreads; ++i) {
+        pthread_t thread{};
+        if (pthread_create(&thread, &attributes, [](void*) -> void* { return nullptr; }, nullptr) != 0) break;
+        started.push_back(thread);
+    }
+    pthread_attr_destroy(&attributes);
+    for (const pthread_t thread : started) pthread_join(thread, nullptr);
+    return started.size() == GtkThreads;
+}
 
 // Null when GTK cannot start. Process thread only.
 const GtkToolkit* StartToolkit() {
     static bool tried = false;
     static GtkToolkit gtk;
     if (tried) return s_started ? &gtk : nullptr;
+    if (s_refused || !ThreadsToSpare()) return nullptr; // tried again at the next box
     tried = true;
     void* library = ::dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
@@ -84,5 +107,7 @@ void FlushClosedDialogs(const GtkToolkit& gtk) {
 }
 
 bool IsToolkitStarted() { return s_started; }
+
+void RefuseToolkit() noexcept { s_refused = true; }
 
 } // namespace hvn::sys::win

@@ -35,7 +35,8 @@ bool HasDisplay();
 
 // On the process thread (waiting for it from any other): loads and starts GTK once and passes it
 // to use. False, use not called, when there is no display or GTK cannot start (then it is never
-// tried again).
+// tried again), or, before it has started, when the system would not give GTK's threads now or
+// RefuseToolkit was called.
 bool RunWithToolkit(const std::function<void(const GtkToolkit&)>& use);
 
 // Lets closed dialogs leave the screen now, not at the next dialog. Process thread only.
@@ -43,5 +44,10 @@ void FlushClosedDialogs(const GtkToolkit& gtk);
 
 // Whether GTK has been started in this process.
 bool IsToolkitStarted();
+
+// GTK is not started from now on: the process met a thread or memory it could not have, and GTK
+// ends the process when one of its threads cannot start. Boxes are then SDL's, which start no
+// thread, or lines on stderr. Any thread.
+void RefuseToolkit() noexcept;
 
 } // namespace hvn::sys::win

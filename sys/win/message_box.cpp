@@ -291,6 +291,8 @@ MessageBoxContent ReadGtk(const GtkToolkit& gtk, GtkDialog* dialog) {
 
 } // namespace
 
+void ShowBoxesWithoutThreads() noexcept { RefuseToolkit(); }
+
 bool CanShowMessageBoxes() {
     // Nobody is there to answer after a log-out, nor where our window was taken away.
     if (DisplayLost()) return false;

@@ -28,8 +28,14 @@ inline constexpr int IDNO = 7;
 // that has none (offscreen, dummy).
 bool CanShowMessageBoxes();
 
+// From now on boxes start no thread: SDL's box (or stderr), never GTK's, whose threads end the
+// process when they cannot start. For a process that met a thread or memory it could not have.
+// Any thread.
+void ShowBoxesWithoutThreads() noexcept;
+
 // Shows a modal box on the process thread and waits for it (any thread may call): GTK's, else
-// SDL's (which needs X core fonts or zenity on X11). Returns the button's code; IDCANCEL when an
+// SDL's (which needs X core fonts or zenity on X11; SDL's alone after ShowBoxesWithoutThreads, or
+// when the system would not give GTK's threads now). Returns the button's code; IDCANCEL when an
 // OK/Cancel box is closed, IDOK when an OK box is closed, 0 when a Yes/No box is closed; 0 when no
 // box could be shown, in which case the caption and text are written to stderr.
 int MessageBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -16,6 +17,7 @@
 #endif
 
 #include "sys/win/display_loss.hpp"
+#include "sys/win/driver_threads.hpp"
 #include "sys/win/gl_driver.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
@@ -83,6 +85,20 @@ void LeaveUnreachableWaylandOutOfTheProbe() {
     if (!probed.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, probed.c_str());
 }
 
+// The display the environment names: X's DISPLAY, else WAYLAND_DISPLAY; empty when neither is set.
+std::string NamedDisplay() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* name = std::getenv(variable); name && *name) return name;
+    }
+    return {};
+}
+
+// Whether the environment asks for no window: SDL_VIDEODRIVER offscreen or dummy.
+bool NoWindowAsked() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0);
+}
+
 bool HasFrame(uint32_t style) {
     return (style & WS_POPUP) == 0 && (style & WS_CAPTION) == WS_CAPTION;
 }
@@ -101,18 +117,38 @@ bool detail::StartVideo() {
     // Compositions longer than SDL's short event buffer arrive whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     LeaveUnreachableWaylandOutOfTheProbe();
+    // Before the video's start loads the GL driver.
+    BoundRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        const std::string display = NamedDisplay();
+        // A display named and not reached (a stale forwarded DISPLAY, a container's) is said: a
+        // window nobody sees would play on with nothing to end it.
+        if (!display.empty() && !NoWindowAsked()) {
+            t_lastError = "cannot open the display " + display + ": no display server answers there or it refused us (" +
+                          SDL_GetError() + ")";
+            return false;
+        }
         if (chosen && *chosen) {
             t_lastError = SDL_GetError();
             return false;
         }
-        // No display: a window of the offscreen driver still renders.
+        // No display named: a window of the offscreen driver still renders (the player is then
+        // headless and ends by itself).
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             t_lastError = SDL_GetError();
             return false;
         }
+    }
+    // SDL's probe may end at a driver that shows nothing (an empty SDL_VIDEODRIVER tries them
+    // all): with a display named, that is the display not reached.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !NoWindowAsked() &&
+        !NamedDisplay().empty()) {
+        t_lastError = "cannot open the display " + NamedDisplay() + ": no display server answers there or it refused us";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
     }
     registry.videoStarted = true;
     // SDL put its own X error handler, whose end is Xlib's: the process's exit.

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnstartedGame{"steam", [](QD_PROJECT& p) { p.STEAM = true, p.APPID = 480; }, "Steam Api failed", true}),
     [](const testing::TestParamInfo<UnstartedGame>& info) { return std::string(info.param.name); });
 
-// An archive that is not one: the box keeps its short text, the error line names the file and why.
+// An archive that is not one: the box and the error line name the file and why.
 TEST_F(PlayerProgram, DamagedArchiveIsNamedInTheErrorLog) {
     const fs::path folder = Folder("garbage");
     fs::create_directories(folder);
@@ -117,7 +117,10 @@ TEST_F(PlayerProgram, DamagedArchiveIsNamedInTheErrorLog) {
                        ": CRC error"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("ERROR: FileSystem Initialize failed\n"), std::string::npos) << log;
+    // The box (its text on stderr here) says it too.
+    EXPECT_NE(log.find("ERROR: FileSystem Initialize failed: " + (folder / demogame::kArchiveName).string() + ": CRC error\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(ReadFile(folder / "halvern_log.html").find("CRC error"), std::string::npos);
 }
 

@@ -14,9 +14,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/shell/box_answer.hpp"
 #include "tests/support/command_within.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/scratch_subfolder.hpp"
+#include "tests/support/x11_server.hpp"
+
 
 namespace zt_player_threads_test {
 
@@ -32,9 +35,8 @@ std::string ReadFile(const fs::path& path) {
 // The shell's words for the player in `folder`, headless and silent, its lines in player.log (a
 // file: another user cannot open a pipe of root's again, as the player does to write without
 // waiting).
-// FIXME: llvmpipe's rasterizer threads are pinned off (LP_NUM_THREADS=0, as the test preset
-// does): with them, a pids limit that lets it start fewer than it asks for hangs its first draw
-// (it waits for threads that never started), which no line of the player's can tell.
+// llvmpipe draws inline (LP_NUM_THREADS=0), as the test preset has it; the window's test below
+// leaves its count to the player, which bounds it by the room.
 std::string PlayerCommand(const fs::path& folder, const std::string& before = {}) {
     return "cd '" + folder.string() + "' && exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 " +
            "HALVERN_MEMORY_LIMIT=512M HALVERN_HEADLESS_FRAMES=10 XDG_DATA_HOME='" + (folder / "xdg").string() + "' " +
@@ -158,6 +160,51 @@ TEST_F(PlayerThreads, AnOrdinaryUsersThreadLimitEndsTheStartWithItsReason) {
                          hvn::test::RunWithin(PlayerCommand(m_folder.path, as), std::chrono::seconds(60)),
                          ReadFile(m_folder.path / "player.log")};
         EXPECT_TRUE(ExpectRefusedOrPlayed(end, m_folder.path, m_saved));
+    }
+}
+
+// In a window, on a display of the test's own: each start under RLIMIT_NPROC 15 and 22 as an
+// ordinary user and under pids.max 8 to 40 plays (and ends at SIGTERM with status 0) or is
+// refused within seconds with its reason in SDL's box (answered here) and on the log page, status
+// 1; never GLib's end at SIGTRAP when GTK's threads cannot start, never a first draw that waits
+// for the graphics driver's threads for ever.
+TEST_F(PlayerThreads, AThreadLimitInAWindowPlaysOrIsRefusedWithItsBox) {
+    const PidsGroup group("halvern-window-threads");
+    if (!group.path()) GTEST_SKIP() << "no pids cgroup to write here";
+    if (!fs::exists("/usr/bin/setpriv") || !fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no setpriv or prlimit";
+    const hvn::test::X11Server server(30);
+    if (!server.runs()) GTEST_SKIP() << "no Xvfb";
+    const auto start = [&](const std::string& limit, const std::string& join, const std::string& as) {
+        SCOPED_TRACE(limit);
+        std::error_code ignored;
+        fs::remove(m_folder.path / "halvern_log.html", ignored);
+        const std::string command = join + "cd '" + m_folder.path.string() + "' && exec " + as + " env -u LP_NUM_THREADS DISPLAY=" +
+                                    server.name() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy HALVERN_MEMORY_LIMIT=512M XDG_DATA_HOME='" +
+                                    (m_folder.path / "xdg").string() + "' '" + fs::weakly_canonical(PlayerPath()).string() +
+                                    "' > player.log 2>&1";
+        const box_answer::WindowedEnd end = box_answer::RunAnsweringTheBox(command, server.name(), m_folder.path);
+        const std::optional<int>& status = end.status;
+        const bool boxed = end.boxed;
+        const std::string log = ReadFile(m_folder.path / "player.log");
+        ASSERT_TRUE(status) << log;
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << log;
+        EXPECT_EQ(log.find("GLib-ERROR"), std::string::npos) << log;
+        if (WEXITSTATUS(*status) == 0) return;
+        EXPECT_EQ(WEXITSTATUS(*status), 1) << log;
+        EXPECT_TRUE(boxed) << log;
+        EXPECT_NE(log.find("could not start: Resource temporarily unavailable"), std::string::npos) << log;
+        EXPECT_TRUE(fs::exists(m_folder.path / "halvern_log.html")) << log;
+    };
+    // The user's own first: the folder is theirs until root's runs write in it.
+    const std::string user = std::to_string(OwnUser());
+    for (const int threads : {15, 22}) {
+        start("RLIMIT_NPROC " + std::to_string(threads), "",
+              "/usr/bin/prlimit --nproc=" + std::to_string(threads) + " /usr/bin/setpriv --reuid=" + user + " --regid=" + user +
+                  " --clear-groups");
+    }
+    for (const int tasks : {8, 12, 16, 24, 32, 40}) {
+        ASSERT_TRUE(group.setMax(tasks));
+        start("pids.max " + std::to_string(tasks), "echo $$ > '" + (*group.path() / "cgroup.procs").string() + "' && ", "");
     }
 }
 

@@ -18,13 +18,16 @@
 #include "framework/core/base/error.hpp"
 #include "framework/core/base/freed_memory.hpp"
 #include "framework/core/engine/engine_interfaces.hpp"
+#include "framework/core/engine/engine_logger.hpp"
 #include "framework/core/engine/fatal_signal.hpp"
 #include "framework/core/engine/static_setup.hpp"
 #include "framework/core/engine/stuck_end.hpp"
 #include "framework/core/text/format_placeholders.hpp"
 #include "framework/core/text/unicode.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 #include "framework/core/time/time.hpp"
 #include "sys/win/debug_output.hpp"
+#include "sys/win/message_box.hpp"
 #include "sys/win/process_thread.hpp"
 
 namespace hvn::detail {
@@ -89,11 +92,11 @@ void LogExceptionWhat(std::exception_ptr exception) {
 // The application thread "MainThread", with the completion flag the process thread's pump polls.
 class ApplicationThread {
 public:
+    // Throws ThreadStartError when the system gives no thread.
     explicit ApplicationThread(ApplicationMain applicationMain)
-        : m_thread([this, applicationMain] { run(applicationMain); }) {}
-    ~ApplicationThread() {
-        if (m_thread.joinable()) m_thread.join();
-    }
+        : m_thread("the application thread", "MainThread", WorkerThread::ProgramStackBytes,
+                   [this, applicationMain] { run(applicationMain); }) {}
+    ~ApplicationThread() { m_thread.join(); }
     ApplicationThread(const ApplicationThread&) = delete;
     ApplicationThread& operator=(const ApplicationThread&) = delete;
 
@@ -109,7 +112,6 @@ public:
 
 private:
     void run(ApplicationMain applicationMain) noexcept {
-        pthread_setname_np(pthread_self(), "MainThread");
         try {
             const AlternateSignalStack signalStack;
             m_succeeded = MainThreadProc(applicationMain);
@@ -124,7 +126,7 @@ private:
     bool m_succeeded = false;
     std::exception_ptr m_error;
     std::atomic<bool> m_finished{false};
-    std::thread m_thread; // last: it starts once the rest is set
+    WorkerThread m_thread; // last: it starts once the rest is set
 };
 
 // Serves the fatal-signal guard while the process thread, which serves it later, sets the engine
@@ -134,8 +136,8 @@ class SetUpServer {
 public:
     explicit SetUpServer(FatalSignalGuard& guard) : m_guard(guard) {
         try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
+            m_thread = WorkerThread("the set-up's signal server", "SetUpServer", WorkerThread::HelperStackBytes, [this] { run(); });
+        } catch (const ThreadStartError&) {
         }
     }
     ~SetUpServer() { stop(); }
@@ -153,7 +155,6 @@ public:
 
 private:
     void run() {
-        pthread_setname_np(pthread_self(), "SetUpServer");
         m_guard.serveHere();
         while (!m_stop.load(std::memory_order_acquire)) {
             m_guard.serve();
@@ -163,10 +164,20 @@ private:
 
     FatalSignalGuard& m_guard;
     std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    WorkerThread m_thread;
 };
 
 } // namespace
+
+void ReportFailureBeforeEngine(StringView message, bool window) {
+    // What failed may be a thread or memory: the box must need neither.
+    sys::win::ShowBoxesWithoutThreads();
+    {
+        CLogger log; // its page is written as it goes, an error having been logged
+        log.write(LogKind::Error, String(message));
+    }
+    if (window) ShowApplicationErrorBox(message);
+}
 
 void TraceToDebugger(StringView text) {
     const uint64 ms = Time::GetMillisec() - ProcessStartMillisec;
@@ -250,6 +261,7 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
     } catch (const Error& error) {
         return failedStart(U"Error: {}", error.message());
     } catch (const std::bad_alloc&) {
+        sys::win::ShowBoxesWithoutThreads();
         return failedStart(U"Error: {}", U"the memory the engine's set-up asked for could not be had (std::bad_alloc)");
     } catch (const std::exception& error) {
         return failedStart(U"Error: {}", Unicode::Widen(error.what()));
@@ -266,8 +278,8 @@ int RunEngineLife(const HalvernEngine::Factories& factories, ApplicationMain app
         std::optional<ApplicationThread> started;
         try {
             started.emplace(applicationMain);
-        } catch (const std::system_error& error) {
-            return failedStart(U"Error: the application thread could not start: {}", Unicode::Widen(error.what()));
+        } catch (const ThreadStartError& error) {
+            return failedStart(U"Error: {}", error.message());
         }
         ApplicationThread& application = *started;
         endWatch.running([&application] { application.abandon(); });
@@ -303,9 +315,8 @@ int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applica
     std::optional<EndWatch> watch;
     try {
         watch.emplace(&sys::win::FirstEndSignalTime, endLimits);
-    } catch (const std::system_error& error) {
-        // No engine yet, so no log page: the line goes where the log's lines go.
-        sys::win::WriteDebugOutput(std::string("[error] Error: the end watch thread could not start: ") + error.what() + "\n");
+    } catch (const ThreadStartError& error) {
+        ReportFailureBeforeEngine(U"Error: " + error.message(), sys::win::CanShowMessageBoxes());
         sys::win::FlushDebugOutput();
         return -1;
     }

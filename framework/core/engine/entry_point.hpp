@@ -20,6 +20,11 @@ using ApplicationMain = void (*)();
 int RunEngine(const HalvernEngine::Factories& factories, ApplicationMain applicationMain,
               const EndWatchLimits& endLimits = {});
 
+// A start that failed before the engine exists (a thread, the address space): the message logged
+// as an error, on stderr and on the log page ("<program>_log.html", written before this returns),
+// and, in a window, shown in a box that starts no thread (sys::win::ShowBoxesWithoutThreads).
+void ReportFailureBeforeEngine(StringView message, bool window);
+
 // "{ms}: [trace] {text}" on the debugger output (stderr), before the logger exists.
 void TraceToDebugger(StringView text);
 

@@ -4,8 +4,8 @@
 
 #include <csignal>
 #include <future>
+#include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "framework/core/api/logger.hpp"
@@ -41,12 +41,14 @@ bool CallStuckEndHandler() {
 // waits for (a lock that a held thread owns, a slow disk): its answer, or none when the deadline
 // came first. The watch then ends the process, which ends that thread with it.
 std::optional<bool> CallStuckEndHandlerBefore(std::chrono::steady_clock::time_point deadline) {
-    std::packaged_task<bool()> call(&CallStuckEndHandler);
-    std::future<bool> answer = call.get_future();
-    std::thread thread;
+    // Shared: the thread may outlive this call.
+    const auto call = std::make_shared<std::packaged_task<bool()>>(&CallStuckEndHandler);
+    std::future<bool> answer = call->get_future();
+    WorkerThread thread;
     try {
-        thread = std::thread(std::move(call));
-    } catch (const std::system_error&) {
+        // The handler saves the game, as the application thread would.
+        thread = WorkerThread("the stuck end's save", "StuckEndSave", WorkerThread::ProgramStackBytes, [call] { (*call)(); });
+    } catch (const ThreadStartError&) {
         // No thread to spare: the call is made here, unbounded, as the last thing left to try.
         return CallStuckEndHandler();
     }
@@ -118,7 +120,8 @@ EndWatchStep NextEndWatchStep(EndWatchPhase phase, std::chrono::steady_clock::du
 }
 
 EndWatch::EndWatch(SignalTime signalTime, const EndWatchLimits& limits)
-    : m_signalTime(signalTime), m_limits(limits), m_thread([this] { watch(); }) {}
+    : m_signalTime(signalTime), m_limits(limits),
+      m_thread("the end watch thread", "EndWatch", WorkerThread::HelperStackBytes, [this] { watch(); }) {}
 
 EndWatch::~EndWatch() { stop(); }
 

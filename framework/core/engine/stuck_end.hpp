@@ -10,9 +10,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "framework/core/api/system.hpp"
+#include "framework/core/thread/worker_thread.hpp"
 
 namespace hvn::detail {
 
@@ -44,6 +44,7 @@ public:
     // When the first end signal came, if one has (any thread).
     using SignalTime = std::optional<Clock::time_point> (*)() noexcept;
 
+    // Throws ThreadStartError when its thread cannot start.
     EndWatch(SignalTime signalTime, const EndWatchLimits& limits);
     ~EndWatch();
     EndWatch(const EndWatch&) = delete;
@@ -71,7 +72,7 @@ private:
     std::function<void()> m_abandon;
     bool m_stopping = false;
     bool m_endAsked = false;
-    std::thread m_thread; // last: it starts once the rest is set
+    WorkerThread m_thread; // last: it starts once the rest is set
 };
 
 // Logs that the application did not end within elapsed of the request to end, writes the HTML

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/text/unicode.hpp"
+#include "sys/win/message_box.hpp"
 
 namespace hvn {
 
@@ -44,6 +45,8 @@ std::size_t PageBytes() noexcept {
 }
 
 [[noreturn]] void ThrowNotStarted(std::string_view what, int error) {
+    // What tells the user must not need threads of its own.
+    sys::win::ShowBoxesWithoutThreads();
     throw ThreadStartError(Unicode::FromUTF8(std::string(what) + " could not start: " + std::strerror(error)));
 }
 
@@ -73,6 +76,20 @@ WorkerThread::WorkerThread(std::string_view what, const char* name, std::size_t 
     m_state = std::move(state);
 }
 
+WorkerThread::WorkerThread() noexcept = default;
+
+bool WorkerThread::RaiseDefaultStack(std::size_t bytes) noexcept {
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0) return false;
+    std::size_t current = 0;
+    bool ok = pthread_attr_getstacksize(&attributes, &current) == 0;
+    if (ok && current < bytes) {
+        ok = pthread_attr_setstacksize(&attributes, bytes) == 0 && pthread_setattr_default_np(&attributes) == 0;
+    }
+    pthread_attr_destroy(&attributes);
+    return ok;
+}
+
 WorkerThread::~WorkerThread() { join(); }
 
 WorkerThread::WorkerThread(WorkerThread&& other) noexcept
@@ -87,8 +104,20 @@ WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
     return *this;
 }
 
+void WorkerThread::detach() noexcept {
+    if (!m_state) return;
+    pthread_detach(m_state->thread);
+    // The thread still runs on the stack and reads the work: both are the process's now.
+    (void)m_state.release();
+}
+
 void WorkerThread::join() noexcept {
     if (!m_state) return;
+    // A thread cannot wait for itself, nor let go of the stack it runs on.
+    if (pthread_equal(m_state->thread, pthread_self())) {
+        detach();
+        return;
+    }
     pthread_join(m_state->thread, nullptr);
     // The lowest page the thread made resident is as deep as its stack went.
     const std::size_t page = PageBytes();

@@ -1,8 +1,10 @@
 #pragma once
 // hvn::WorkerThread: a joinable thread whose stack is sized for its work and mapped by us, so
 // that a pool of them takes the address space it needs and no more (a default stack is 8 MiB of
-// address space, which RLIMIT_AS counts), and a thread the system will not give is an error that
-// names what could not start instead of an end at std::terminate.
+// address space, which RLIMIT_AS counts), a stack limit (ulimit -s, which glibc's default stack
+// follows) does not shrink it, and a thread the system will not give is an error that names what
+// could not start instead of an end at std::terminate. Every thread of the engine's and the
+// player's own starts through it.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -30,8 +32,15 @@ public:
 #else
     static constexpr std::size_t DecodeStackBytes = std::size_t{1} << 20;
 #endif
+    // The program's own thread and the application thread, which run the game: what glibc's
+    // default stack is where RLIMIT_STACK is the usual 8 MiB, which the engine's readers and the
+    // script host were written for.
+    static constexpr std::size_t ProgramStackBytes = std::size_t{8} << 20;
+    // A thread that watches or serves (the end watch, the audio fade, the log's file writer): it
+    // formats lines and writes files, no deeper than a decoder.
+    static constexpr std::size_t HelperStackBytes = DecodeStackBytes;
 
-    WorkerThread() noexcept = default;
+    WorkerThread() noexcept;
     // Runs `work` on a new thread named `name` (the first 15 bytes) with `stackBytes` of stack
     // (rounded up to whole pages) above a guard page. Throws ThreadStartError, "<what> could not
     // start: <reason>", when no thread or stack is to be had; `work` is then not run.
@@ -44,8 +53,16 @@ public:
     WorkerThread& operator=(const WorkerThread&) = delete;
 
     bool joinable() const noexcept { return m_state != nullptr; }
-    // Waits for the work to return and lets the stack go.
+    // Waits for the work to return and lets the stack go; called on the thread itself, detaches.
     void join() noexcept;
+    // Lets the thread run on unjoined, for an end of the process that does not wait for it: its
+    // stack stays mapped to the process's end.
+    void detach() noexcept;
+    // Threads the libraries start (SDL's, the GL driver's, GLib's) take glibc's default stack,
+    // which follows RLIMIT_STACK: from now on that default is at least `bytes`. False when glibc
+    // refuses it.
+    static bool RaiseDefaultStack(std::size_t bytes) noexcept;
+
     // After join(): the most of its stack the thread touched, from its top (its resident pages;
     // the thread's own block, kept at the top, included). For the tests that show a stack is enough.
     std::size_t stackTouched() const noexcept { return m_stackTouched; }
