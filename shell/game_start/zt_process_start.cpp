@@ -91,10 +91,6 @@ int RunCaught(const ZT_PROCESS& process) {
         ZT_TellStartFailure(process, refusal);
         return 1;
     }
-    // Under RLIMIT_AS each thread's own allocator arena would be a reservation of 64 MiB of it,
-    // taken by its first allocation wherever that is (inside a decoder that does not test its
-    // allocations, say): the threads share the process's arena instead.
-    if (hvn::sys::machine::AddressSpaceLimit()) mallopt(M_ARENA_MAX, 1);
     // From here on an end signal is the program's to answer (the game ends and saves).
     std::optional<hvn::sys::win::EndSignalCatch> endSignals;
     if (process.catchEndSignals) endSignals.emplace();
@@ -151,6 +147,11 @@ int ZT_RunProcess(const ZT_PROCESS& process) noexcept {
     std::signal(SIGXFSZ, SIG_IGN);
     // The libraries' threads get the stack they were written for, whatever ulimit -s says.
     (void)hvn::WorkerThread::RaiseDefaultStack(hvn::WorkerThread::ProgramStackBytes);
+    // Under RLIMIT_AS each thread's own allocator arena would be a reservation of 64 MiB of it,
+    // taken by its first allocation wherever that is (inside a decoder that does not test its
+    // allocations, say): the threads share the process's arena instead, the
+    // program's own from its first allocation.
+    if (hvn::sys::machine::AddressSpaceLimit()) mallopt(M_ARENA_MAX, 1);
     int status = 1;
     // The program runs on a stack of its own size: the process's first thread has what
     // RLIMIT_STACK gives (ulimit -s 16 is 16 KiB), and only waits for it.
