@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/core/base/memory_ledger.hpp"
+#include "shell/zt_memory_limit.hpp"
 #include "framework/core/text/string.hpp"
 
 // The notice's lines for a game that asks `askedBytes` in all, or `atLeast` that when the figure
