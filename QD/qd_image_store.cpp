@@ -132,6 +132,8 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Decode(const std::string
             return failed;
         }
     }
+    // Within a stage's long start too, the limits are read again once a second.
+    m_ledger.checkLimit();
     bool refused = false;
     std::shared_ptr<QD_DECODED_IMAGE> picture;
     if (std::unique_ptr<PIXELS> ahead = TakeAhead({name, colorKey, shared ? nullptr : bytes.data()})) {

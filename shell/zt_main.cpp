@@ -476,6 +476,8 @@ void PLAYER::FrameStep() {
             (*font)(device.GameVersionText).draw(0, 15, white);
         }
     }
+    // The limits the kernel holds the player to, read again once a second.
+    hvn::MemoryLedger::Process().checkLimit();
     DrawMemoryNotice(device.DispVer != 0 ? 30 : 0);
     // Steam's callbacks, then whether a save failed since the last frame.
     if (m_start.Project().STEAM) {

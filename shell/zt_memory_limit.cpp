@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "framework/core/base/error.hpp"
+#include "framework/core/base/freed_memory.hpp"
 #include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -20,7 +21,12 @@ namespace hvn {
 std::string HardMemoryLimit::shown() const {
     std::string text = name + " of " + FormatMemorySize(bytes);
     if (taken > 0) text += ", less " + FormatMemorySize(taken) + " " + takenBy;
+    if (kernel > 0) text += (taken > 0 ? " and " : ", less ") + FormatMemorySize(kernel) + " the kernel holds for the group";
     return text;
+}
+
+const char* HardMemoryLimit::kind() const noexcept {
+    return name.starts_with("the address space") ? "the address space RLIMIT_AS allows" : "the cgroup's memory limit";
 }
 
 std::optional<HardMemoryLimit> LowestHardLimit(const MachineMemory& machine) {
@@ -52,9 +58,11 @@ void TakeCgroupLimit(MachineMemory& machine, const sys::machine::CgroupMemory& c
     machine.cgroup.reset();
     machine.cgroupUnfound.clear();
     if (const std::optional<sys::machine::CgroupLimit>& group = cgroup.limit) {
-        // The group's use less the player's own is what the rest of the group holds.
+        // The group's use less the player's own and the kernel's for the group is what the rest
+        // of the group holds.
         machine.cgroup = HardMemoryLimit{group->bytes, "the cgroup's " + group->file,
-                                         std::max<int64>(group->used - own, 0), "its other processes hold"};
+                                         std::max<int64>(group->used - group->kernel - own, 0),
+                                         "its other processes hold", group->kernel};
     }
     if (!cgroup.unfound) return;
     const std::string searched = "The player's cgroup was not found within " +
@@ -70,13 +78,15 @@ void TakeCgroupLimit(MachineMemory& machine, const sys::machine::CgroupMemory& c
     }
 }
 
-MachineMemory ReadMachineMemory() {
+MachineMemory ReadMachineMemory() { return ReadMachineMemory(sys::machine::ReadCgroupMemoryLimit()); }
+
+MachineMemory ReadMachineMemory(const sys::machine::CgroupMemory& cgroup) {
     MachineMemory machine;
     machine.physical = sys::machine::PhysicalMemoryBytes();
     if (machine.physical <= 0) machine.physical = int64{8} << 30;
     const sys::machine::StatmPages statm = sys::machine::ReadStatm();
     const int64 page = sys::machine::PageBytes();
-    TakeCgroupLimit(machine, sys::machine::ReadCgroupMemoryLimit(), std::max<int64>(statm.resident - statm.shared, 0) * page);
+    TakeCgroupLimit(machine, cgroup, std::max<int64>(statm.resident - statm.shared, 0) * page);
     if (const std::optional<int64> allowed = sys::machine::AddressSpaceLimit()) {
         // The address space counts what is mapped and not held (threads' stacks, the allocator's
         // and the driver's reservations) beside what the ledger sees resident.
@@ -131,6 +141,34 @@ std::optional<hvn::HardMemoryLimit>& HardLimit() {
     return hard;
 }
 
+// What the limit was chosen from, to choose it again while the game plays.
+struct LIMIT_WATCH {
+    hvn::sys::machine::CgroupMemory cgroup;
+    std::optional<std::string> variable; // HALVERN_MEMORY_LIMIT's value at the start
+    std::int64_t logged = 0;             // the limit last logged
+};
+LIMIT_WATCH& Watch() {
+    static LIMIT_WATCH watch;
+    return watch;
+}
+
+// The ledger's limit and the address space it counts, from what the machine leaves.
+void ApplyLimit(const hvn::MemoryLimit& limit, const hvn::MachineMemory& machine) {
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    ledger.setLimit(limit.bytes, limit.hard.has_value(), limit.hard ? limit.hard->kind() : nullptr);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Under RLIMIT_AS what is mapped later without being held (the workers' stacks, a library's
+    // reservations) takes room as a charge would.
+    if (machine.addressSpace) {
+        ledger.watchAddressSpace(machine.addressSpace->bytes, &hvn::MappedNotResidentBytes);
+    } else if (ledger.watchesAddressSpace()) {
+        ledger.watchAddressSpace(hvn::MemoryLedger::NoLimit, nullptr);
+    }
+#else
+    (void)machine;
+#endif
+}
+
 } // namespace
 
 std::optional<hvn::HardMemoryLimit> ZT_HardMemoryLimit() { return HardLimit(); }
@@ -138,7 +176,8 @@ std::optional<hvn::HardMemoryLimit> ZT_HardMemoryLimit() { return HardLimit(); }
 bool ZT_SetMemoryLimit(std::string* reason) {
     const char* value = std::getenv("HALVERN_MEMORY_LIMIT");
     hvn::MemoryLimit limit;
-    const hvn::MachineMemory machine = hvn::ReadMachineMemory();
+    Watch().cgroup = hvn::sys::machine::ReadCgroupMemoryLimit();
+    const hvn::MachineMemory machine = hvn::ReadMachineMemory(Watch().cgroup);
     HardLimit() = hvn::LowestHardLimit(machine);
     if (!machine.cgroupUnfound.empty()) {
         ZT_LogLine(hvn::LogKind::Warning, machine.cgroupUnfound);
@@ -154,7 +193,7 @@ bool ZT_SetMemoryLimit(std::string* reason) {
         return false;
     }
     hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
-    ledger.setLimit(limit.bytes, limit.hard.has_value());
+    ledger.setLimit(limit.bytes, limit.hard.has_value(), limit.hard ? limit.hard->kind() : nullptr);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     if (OwnCharge().bytes() == 0) {
         OwnCharge().force(kSanitizedOwnBytes);
@@ -169,12 +208,11 @@ bool ZT_SetMemoryLimit(std::string* reason) {
         OwnCharge().force(hvn::ResidentBytes() + (hvn::HalvernEngine::instance == nullptr ? ZT_ENGINE_STAND_IN_BYTES : 0));
     }
     ledger.watchResident(ZT_MEMORY_HEADROOM_BYTES, &hvn::ResidentBytes);
-    // Under RLIMIT_AS what is mapped later without being held (the workers' stacks, a library's
-    // reservations) takes room as a charge would.
-    if (machine.addressSpace) {
-        ledger.watchAddressSpace(machine.addressSpace->bytes, &hvn::MappedNotResidentBytes);
-    }
 #endif
+    ApplyLimit(limit, machine);
+    Watch().variable = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    Watch().logged = limit.bytes;
+    ledger.watchLimit(&ZT_ReadMemoryLimitAgain, ZT_MEMORY_LIMIT_READ_PERIOD);
     if (!limit.lowered.empty()) {
         ZT_LogLine(hvn::LogKind::Warning, limit.lowered);
     }
@@ -192,4 +230,33 @@ std::int64_t ZT_ChargePlayerOwn() {
     }
 #endif
     return OwnCharge().bytes();
+}
+
+void ZT_ReadMemoryLimitAgain() {
+    LIMIT_WATCH& watch = Watch();
+    watch.cgroup = hvn::sys::machine::CgroupMemoryAgain(watch.cgroup);
+    const hvn::MachineMemory machine = hvn::ReadMachineMemory(watch.cgroup);
+    hvn::MemoryLimit limit;
+    try {
+        limit = hvn::ChooseMemoryLimit(
+            watch.variable ? std::optional<std::string_view>(*watch.variable) : std::nullopt, machine);
+    } catch (const hvn::Error&) {
+        return; // taken at the start: not met here
+    }
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    const std::int64_t before = ledger.limit();
+    HardLimit() = hvn::LowestHardLimit(machine);
+    ApplyLimit(limit, machine);
+    if (limit.bytes < before) {
+        // What the allocator keeps goes back, so that the resident figure shows what is held.
+        hvn::GiveBackFreedMemory();
+        ledger.checkResident();
+    }
+    // The other processes' use moves a little at every read: a change is logged when it counts.
+    const std::int64_t moved = limit.bytes > watch.logged ? limit.bytes - watch.logged : watch.logged - limit.bytes;
+    if (moved >= std::max<std::int64_t>(std::int64_t{8} << 20, watch.logged / 32)) {
+        watch.logged = limit.bytes;
+        ZT_LogLine(hvn::LogKind::App, "Memory limit now " + hvn::FormatMemorySize(limit.bytes) + " (" + limit.source +
+                                           ")");
+    }
 }

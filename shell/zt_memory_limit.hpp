@@ -2,6 +2,7 @@
 // The player's memory limit: HALVERN_MEMORY_LIMIT when set, else what the machine lets the process
 // use (hvn::ChooseMemoryLimit: half of the machine, or all a hard limit leaves), set on the
 // process's ledger with the player's own memory, as measured, charged first.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,9 +23,15 @@ struct HardMemoryLimit {
     // address space the process maps without holding it.
     int64 taken = 0;
     std::string takenBy{}; // "its other processes hold", ...: after the figure in a message
-    int64 left() const noexcept { return bytes > taken ? bytes - taken : 0; }
-    // "the cgroup's memory.max of 400 MiB, less 12 MiB its other processes hold"
+    // What the kernel holds for the group (its stacks, page tables, slab): the group's own, not
+    // its other processes', and not the player's to take either.
+    int64 kernel = 0;
+    int64 left() const noexcept { return bytes > taken + kernel ? bytes - taken - kernel : 0; }
+    // "the cgroup's memory.max of 400 MiB, less 12 MiB its other processes hold and 69 MiB the
+    // kernel holds for the group"
     std::string shown() const;
+    // The name the ledger gives it in a refusal (MemoryLedger::setLimit): a text of its kind.
+    const char* kind() const noexcept;
 };
 
 // The limit in force and where it came from, for the log's first lines.
@@ -52,6 +59,9 @@ struct MachineMemory {
 // what its other processes hold (the group's use less the process's own), RLIMIT_AS less what the
 // process maps without holding.
 MachineMemory ReadMachineMemory();
+// The same with the cgroup's figures as read (sys::machine::ReadCgroupMemoryLimit, or
+// CgroupMemoryAgain while the game plays).
+MachineMemory ReadMachineMemory(const sys::machine::CgroupMemory& cgroup);
 // The cgroup's part of it from what the probe found: its limit less what its other processes hold
 // (the group's use less `own`, the player's own resident memory in it); for a group the search did
 // not find in time, the lowest limit of the groups that may hold it, or the floor when none sets
@@ -90,12 +100,21 @@ inline constexpr std::int64_t ZT_MEMORY_HEADROOM_BYTES = std::int64_t{32} << 20;
 // refuses.
 inline constexpr std::int64_t ZT_ENGINE_STAND_IN_BYTES = std::int64_t{120} << 20;
 
+// How often the limits are read again while the game plays (and at each stage's start).
+inline constexpr std::chrono::milliseconds ZT_MEMORY_LIMIT_READ_PERIOD{1000};
+
 // Sets the limit and logs it with where it came from, and charges what the process holds now
 // (code, libraries, the graphics driver, the engine's fonts: the resident figure, with
 // ZT_ENGINE_STAND_IN_BYTES where no engine runs); false, with the
 // reason logged as an error (and put in `reason` when given), when HALVERN_MEMORY_LIMIT is not a
 // size the player takes.
 bool ZT_SetMemoryLimit(std::string* reason = nullptr);
+
+// What the ledger's checkLimit calls once ZT_SetMemoryLimit set the limit: the cgroup's limit
+// and its use, and RLIMIT_AS, read again (the group found at the start, not searched for again);
+// the limit they leave is the ledger's from then on, what the allocator keeps given back when it
+// fell, and a change logged ("Memory limit now ...").
+void ZT_ReadMemoryLimitAgain();
 
 // Charges what the player's own memory has grown by since: what the resident figure shows past
 // every charge (the device, the toolkit's face and what the start made of them), once the

@@ -1,6 +1,7 @@
 #include "framework/core/base/memory_ledger.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -71,7 +72,37 @@ void MemoryLedger::watchResident(int64 floor, ResidentReader resident) noexcept 
 void MemoryLedger::watchAddressSpace(int64 allowed, ResidentReader mappedNotResident) noexcept {
     m_addressSpace.store(allowed, std::memory_order_relaxed);
     m_mapped.store(mappedNotResident, std::memory_order_relaxed);
+    if (mappedNotResident == nullptr) release(m_mappedUnseen.exchange(0, std::memory_order_relaxed));
     checkResident();
+}
+
+namespace {
+std::int64_t SteadyNs() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+void MemoryLedger::watchLimit(LimitReader reader, std::chrono::milliseconds period) noexcept {
+    m_limitPeriodNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(period).count(),
+                          std::memory_order_relaxed);
+    m_limitReadAtNs.store(SteadyNs(), std::memory_order_relaxed);
+    m_limitReader.store(reader, std::memory_order_relaxed);
+}
+
+void MemoryLedger::checkLimit(bool now) noexcept {
+    const LimitReader reader = m_limitReader.load(std::memory_order_relaxed);
+    if (reader == nullptr) return;
+    const std::int64_t at = SteadyNs();
+    if (!now && at - m_limitReadAtNs.load(std::memory_order_relaxed) < m_limitPeriodNs.load(std::memory_order_relaxed)) {
+        return;
+    }
+    m_limitReadAtNs.store(at, std::memory_order_relaxed);
+    try {
+        reader();
+    } catch (...) {
+        // A read that could not be had (memory short, as when it is asked): the limit stays.
+    }
 }
 
 void MemoryLedger::checkMapped() noexcept {
@@ -223,9 +254,11 @@ std::string FormatMemorySize(int64 bytes) {
 
 std::string PastTheMemoryLimit() {
     const MemoryLedger& ledger = MemoryLedger::Process();
+    const char* hard = ledger.hardLimitName();
     return "past its limit of " + FormatMemorySize(ledger.limit()) +
-           (ledger.limitIsHard() ? " (what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)"
-                                 : " (HALVERN_MEMORY_LIMIT sets it)");
+           (ledger.limitIsHard() ? " (what " + std::string(hard != nullptr ? hard : "the system's own limit") +
+                                       " leaves: HALVERN_MEMORY_LIMIT cannot raise it)"
+                                 : std::string(" (HALVERN_MEMORY_LIMIT sets it)"));
 }
 
 int64 ResidentBytes() noexcept {

@@ -16,6 +16,8 @@
 //
 // Thread-safe: decodes charge from worker threads, the log page from its writer.
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,12 +52,24 @@ public:
     // What a charge may still take; 0 when the total is at or past the limit.
     int64 room() const noexcept;
     // `hard`: the limit is what a limit of the kernel's leaves (a cgroup's, RLIMIT_AS), which
-    // HALVERN_MEMORY_LIMIT cannot raise; the refusals' messages say so.
-    void setLimit(int64 bytes, bool hard = false) noexcept {
+    // HALVERN_MEMORY_LIMIT cannot raise; the refusals' messages say so, naming it by `hardName`
+    // (a text that lives as long as the program: "the address space RLIMIT_AS allows") when given.
+    void setLimit(int64 bytes, bool hard = false, const char* hardName = nullptr) noexcept {
         m_limit.store(bytes, std::memory_order_relaxed);
+        m_hardName.store(hard ? hardName : nullptr, std::memory_order_relaxed);
         m_hardLimit.store(hard, std::memory_order_relaxed);
     }
     bool limitIsHard() const noexcept { return m_hardLimit.load(std::memory_order_relaxed); }
+    // The kernel's limit that holds it, when named; null when not.
+    const char* hardLimitName() const noexcept { return m_hardName.load(std::memory_order_relaxed); }
+
+    // The limits the kernel holds the process to may change while it runs (a cgroup's written
+    // again, prlimit): `reader` reads them again and sets what they leave (setLimit). From now on
+    // checkLimit() calls it when `period` has passed since it last did, or at once when asked;
+    // called from one thread (the application thread), never from within a charge.
+    using LimitReader = void (*)();
+    void watchLimit(LimitReader reader, std::chrono::milliseconds period) noexcept;
+    void checkLimit(bool now = false) noexcept;
 
     // Refusals so far, and the bytes they asked for (a file asked again is counted again).
     int64 refusals() const noexcept { return m_refusals.load(std::memory_order_relaxed); }
@@ -89,6 +103,7 @@ public:
     // `allowed` less the limit (the room the limit leaves below the address space), read with the
     // resident figure: a charge is refused when the address space mapped, not only what is
     // resident, would pass `allowed`. Set after the limit.
+    // A null reader stops it, giving back what was held for it.
     void watchAddressSpace(int64 allowed, ResidentReader mappedNotResident) noexcept;
     // What the ledger holds for that: 0 unwatched.
     int64 mappedUnseen() const noexcept { return m_mappedUnseen.load(std::memory_order_relaxed); }
@@ -100,6 +115,10 @@ private:
 
     std::atomic<int64> m_limit;
     std::atomic<bool> m_hardLimit{false};
+    std::atomic<const char*> m_hardName{nullptr};
+    std::atomic<LimitReader> m_limitReader{nullptr};
+    std::atomic<std::int64_t> m_limitPeriodNs{0};
+    std::atomic<std::int64_t> m_limitReadAtNs{0};
     std::atomic<int64> m_held{0};
     std::atomic<int64> m_peak{0};
     std::atomic<int64> m_refusals{0};
@@ -163,7 +182,8 @@ std::optional<int64> ParseMemorySize(std::string_view text) noexcept;
 std::string FormatMemorySize(int64 bytes);
 // "past its limit of 512 MiB (HALVERN_MEMORY_LIMIT sets it)", the process ledger's limit: the end
 // of every message of a holding the ledger refuses. Where a limit of the kernel's holds it, "past
-// its limit of 397 MiB (what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)".
+// its limit of 397 MiB (what the address space RLIMIT_AS allows leaves: HALVERN_MEMORY_LIMIT cannot
+// raise it)", or "what the system's own limit leaves" where the ledger was not told which.
 std::string PastTheMemoryLimit();
 
 } // namespace hvn
