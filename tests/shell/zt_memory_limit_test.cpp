@@ -95,6 +95,14 @@ TEST(MemoryLimitRules, ACgroupLimitIsTheGroupsOrNoneFoundIsSaid) {
          "the cgroup's memory.max of 400 MiB, less 50 MiB its other processes hold", false},
         {{CgroupLimit{400 * mib, "memory.max", 90 * mib}, false}, 100 * mib, 400 * mib,
          "the cgroup's memory.max of 400 MiB", false},
+        // The player alone in its group: what the kernel holds for the group is the group's own,
+        // named as such, never as its other processes'.
+        {{CgroupLimit{400 * mib, "memory.max", 169 * mib, 69 * mib}, false}, 100 * mib, 331 * mib,
+         "the cgroup's memory.max of 400 MiB, less 69 MiB the kernel holds for the group", false},
+        {{CgroupLimit{400 * mib, "memory.max", 181 * mib, 69 * mib}, false}, 100 * mib, 319 * mib,
+         "the cgroup's memory.max of 400 MiB, less 12 MiB its other processes hold and 69 MiB the kernel holds "
+         "for the group",
+         false},
         {{CgroupLimit{300 * mib, "memory.limit_in_bytes", 0}, true}, 0, 300 * mib,
          "the lowest memory.limit_in_bytes of the cgroups that may hold it of 300 MiB", true},
         {{std::nullopt, true}, 0, MinimumMemoryLimit, "the floor, for a cgroup not found, of 256 MiB", true},
