@@ -162,7 +162,7 @@ private:
                                     [this] {
                                         const ZT_GAME_NEED need =
                                             ZT_WholeGameNeed(m_start.Project(), ZT_FixedHoldingsBytes());
-                                        return ZT_MEMORY_NOTICE::WHOLE_GAME{need.bytes, need.complete};
+                                        return ZT_MEMORY_NOTICE::WHOLE_GAME{need.bytes, need.complete, need.peak};
                                     },
                                     &ZT_HardMemoryLimit};
     std::vector<hvn::String> m_noticeSource;  // the notice's lines last drawn

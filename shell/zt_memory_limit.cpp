@@ -252,11 +252,14 @@ void ZT_ReadMemoryLimitAgain() {
         hvn::GiveBackFreedMemory();
         ledger.checkResident();
     }
-    // The other processes' use moves a little at every read: a change is logged when it counts.
-    const std::int64_t moved = limit.bytes > watch.logged ? limit.bytes - watch.logged : watch.logged - limit.bytes;
-    if (moved >= std::max<std::int64_t>(std::int64_t{8} << 20, watch.logged / 32)) {
+    if (ZT_MemoryLimitMoved(watch.logged, limit.bytes)) {
         watch.logged = limit.bytes;
         ZT_LogLine(hvn::LogKind::App, "Memory limit now " + hvn::FormatMemorySize(limit.bytes) + " (" + limit.source +
                                            ")");
     }
+}
+
+bool ZT_MemoryLimitMoved(std::int64_t from, std::int64_t to) noexcept {
+    const std::int64_t moved = to > from ? to - from : from - to;
+    return moved >= std::max<std::int64_t>(std::int64_t{8} << 20, from / 32);
 }

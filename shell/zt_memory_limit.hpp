@@ -116,6 +116,10 @@ bool ZT_SetMemoryLimit(std::string* reason = nullptr);
 // fell, and a change logged ("Memory limit now ...").
 void ZT_ReadMemoryLimitAgain();
 
+// Whether a limit read again has moved from `from` enough to be told (logged, a notice made
+// again): 8 MiB or a 32nd of it. The other processes' use moves it a little at every read.
+bool ZT_MemoryLimitMoved(std::int64_t from, std::int64_t to) noexcept;
+
 // Charges what the player's own memory has grown by since: what the resident figure shows past
 // every charge (the device, the toolkit's face and what the start made of them), once the
 // game's fixed holdings are made and before its pictures and sounds. Returns what the player's
