@@ -76,9 +76,8 @@ TEST(MemoryLimitInACgroup, ALimitWrittenWhileThePlayerRunsIsTheLedgers) {
         for (const std::int64_t written : {300 * kMiB, 600 * kMiB}) {
             SCOPED_TRACE(written);
             ASSERT_TRUE(hvn::test::WriteControlFile(file, std::to_string(written)));
-            ledger.checkLimit(); // within the second: not read yet
-            EXPECT_LE(ledger.limit(), written == 300 * kMiB ? kGroupLimit : 300 * kMiB);
-            ledger.checkLimit(true);
+            ledger.checkLimit(true); // as at a stage's start
+
             EXPECT_LE(ledger.limit(), written);
             EXPECT_GT(ledger.limit(), written - 64 * kMiB);
             EXPECT_TRUE(ledger.limitIsHard());

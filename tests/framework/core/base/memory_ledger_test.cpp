@@ -2,6 +2,8 @@
 // resident figure and the address space held beside the charges.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -220,6 +222,34 @@ TEST(MemoryLedger, WhatIsMappedPastTheAddressSpaceLeftIsHeld) {
         EXPECT_EQ(ledger.held(), 132 * mib + room);
     }
     EXPECT_GE(MappedNotResidentBytes(), 0);
+}
+
+int g_limitReads = 0;
+void CountedRead() { ++g_limitReads; }
+void FailingRead() {
+    ++g_limitReads;
+    throw std::bad_alloc();
+}
+
+// The limits are read again when their period has passed or when asked at once (a stage's start),
+// not at every check; a read that fails leaves the limit as it was.
+TEST(MemoryLedger, TheLimitIsReadAgainOncePeriodOrWhenAsked) {
+    MemoryLedger ledger(100);
+    ledger.checkLimit(true); // nothing watches it yet
+    ledger.watchLimit(&CountedRead, std::chrono::hours(1));
+    g_limitReads = 0;
+    for (int i = 0; i < 10; ++i) ledger.checkLimit();
+    EXPECT_EQ(g_limitReads, 0);
+    ledger.checkLimit(true);
+    EXPECT_EQ(g_limitReads, 1);
+    ledger.watchLimit(&CountedRead, std::chrono::milliseconds(0));
+    ledger.checkLimit();
+    ledger.checkLimit();
+    EXPECT_EQ(g_limitReads, 3);
+    ledger.watchLimit(&FailingRead, std::chrono::milliseconds(0));
+    EXPECT_NO_THROW(ledger.checkLimit());
+    EXPECT_EQ(g_limitReads, 4);
+    EXPECT_EQ(ledger.limit(), 100);
 }
 
 } // namespace
