@@ -531,6 +531,7 @@ TEST_F(ImageStore, WithoutAWorkerADecodeAheadDecodesEachInItsTurn) {
         EXPECT_FALSE(banks[3]->IsDecoded());
         for (const auto& bank : banks) bank->Release();
     }
+    EXPECT_TRUE(hvn::test::PidsCgroup::Open(std::getenv("HVN_TEST_PIDS_CGROUP")));
     EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning),
                                     U"the picture decode thread could not start: Resource temporarily unavailable; "
                                     U"the pictures are decoded in their turn"),

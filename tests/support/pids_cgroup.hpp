@@ -1,7 +1,8 @@
 #pragma once
 // Test helper: a pids cgroup of the test's own (v1's pids hierarchy, or cgroup2 where its root
 // hands the pids controller on), as root, removed when the object goes; `cannot` says why there is
-// none, for the test to skip with. A process in it that closes it (Close) can start no thread more.
+// none, for the test to skip with. A process in it that closes it (Close) can start no thread more
+// until it opens it again (Open).
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,9 @@ public:
         const std::string current = ReadWholeFile(group + "/pids.current");
         return !current.empty() && WriteControlFile(group + "/pids.max", std::to_string(std::stol(current)));
     }
+
+    // Lets threads start again (LeakSanitizer starts one as the process ends).
+    static bool Open(const std::string& group) { return WriteControlFile(group + "/pids.max", "max"); }
 
     std::string cannot;
     std::string path; // empty when none was made

@@ -623,6 +623,7 @@ TEST(SeDecodes, WithoutAWorkerTheSoundsAreDecodedInTheirTurn) {
                               sizes.size());
         for (std::size_t i = 0; i < files.size(); ++i) results.push_back(decodes.Take(i));
     }
+    EXPECT_TRUE(hvn::test::PidsCgroup::Open(std::getenv("HVN_TEST_PIDS_CGROUP")));
     std::vector<bool> voiced;
     for (const ZT_SE_DECODED& result : results) {
         EXPECT_EQ(result.error, nullptr);
