@@ -157,14 +157,16 @@ ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes
             }
         }
     }
-    // While a picture is made its pixels are held beside its texture, and the files of it and of
-    // those after it are still held (each goes once its picture is made), beside the pixels a
-    // decode ahead holds of those after it (their textures to come): the most of that over the
-    // pictures bounds the peak past the textures.
-    std::int64_t filesAfter = 0;
+    // While a picture is made, its pixels are held beside its texture, its file beside the
+    // codec's copy of it, and the files of the pictures after it (each goes once its picture is
+    // made) in place of their textures to come. What a decode ahead holds of those is let go
+    // before a picture in its turn is refused, so it is no part of a peak that refuses nothing.
+    // The most of that over the pictures, past the textures, bounds the peak.
+    std::int64_t filesPastTextures = 0; // of the pictures after this one
     for (auto picture = made.rbegin(); picture != made.rend(); ++picture) {
-        filesAfter += picture->second;
-        need.peak = std::max(need.peak, picture->first + filesAfter);
+        const auto [pixels, file] = *picture;
+        need.peak = std::max(need.peak, pixels + 2 * file + std::max<std::int64_t>(filesPastTextures, 0));
+        filesPastTextures += file - pixels;
     }
     need.bytes += need.peak;
     return need;

@@ -23,8 +23,9 @@ struct ZT_GAME_NEED {
     // does not tell, a sound of no stated length or past 8 MiB): the figure is then a floor.
     bool complete = true;
     // Of bytes, the most held past the textures while the pictures are made, one at a time: a
-    // picture's pixels beside its texture, with its file and those of the pictures after it
-    // (held until each is made). Held at the peak, so it is in the advice.
+    // picture's pixels beside its texture, its file beside the codec's copy, and what the files of
+    // the pictures after it (held until each is made) pass their textures to come. Held at the
+    // peak, so it is in the advice.
     std::int64_t peak = 0;
 };
 

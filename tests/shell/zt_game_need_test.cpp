@@ -60,7 +60,7 @@ TEST(WholeGameNeed, EachPictureTheProjectNamesCountsOnceAtWhatItsDecodeHolds) {
                 static_cast<std::int64_t>(pictures.decode(reader, hvn::ImageFormat::Unspecified).size_bytes());
             decoded += pixels;
             const auto file = static_cast<std::int64_t>(entries.at(name).size());
-            largest = std::max(largest, pixels + file);
+            largest = std::max(largest, pixels + 2 * file);
             allFiles += file;
         }
     }
@@ -69,7 +69,8 @@ TEST(WholeGameNeed, EachPictureTheProjectNamesCountsOnceAtWhatItsDecodeHolds) {
     EXPECT_TRUE(need.complete);
     // No engine, so no sound decodes: what is counted beyond the fixed holdings is the pictures,
     // and what is held past their textures while they are made: at least the largest picture's
-    // pixels and file beside its texture, at most that with every picture file still held.
+    // pixels, file and the codec's copy beside its texture, at most that with every picture file
+    // still held.
     EXPECT_EQ(need.bytes, 1000 + decoded + need.peak);
     EXPECT_GE(need.peak, largest);
     EXPECT_LE(need.peak, largest + allFiles);
