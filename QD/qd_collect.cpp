@@ -11,6 +11,7 @@
 #include "QD/qd_player.hpp"
 #include "QD/qd_project.hpp"
 #include "framework/core/base/freed_memory.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "QD/qd_script.hpp"
 #include "QD/qd_stage.hpp"
 
@@ -175,6 +176,8 @@ void QD_ReleaseAll(const QD_ASSET_LIST& assets) {
 }
 
 void QD_FinishAll(const QD_ASSET_LIST& assets, QD_MNG* first) {
+    // A stage's start reads the limits the kernel holds the process to again.
+    hvn::MemoryLedger::Process().checkLimit(true);
     QD_PICTURE_LIST pictures;
     if (first != nullptr) {
         first->CollectPictures(pictures);

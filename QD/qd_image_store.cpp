@@ -132,6 +132,8 @@ std::shared_ptr<const QD_DECODED_IMAGE> QD_IMAGE_STORE::Decode(const std::string
             return failed;
         }
     }
+    // Within a stage's long start too, the limits are read again once a second.
+    m_ledger.checkLimit();
     bool refused = false;
     std::shared_ptr<QD_DECODED_IMAGE> picture;
     if (std::unique_ptr<PIXELS> ahead = TakeAhead({name, colorKey, shared ? nullptr : bytes.data()})) {
@@ -524,11 +526,24 @@ void QD_IMAGE_STORE::DecodeAhead(const QD_PICTURE_LIST& pictures) {
     const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(hvn::sys::machine::UsableProcessors()), m_jobs.size());
     try {
         m_workers = hvn::StartWorkers(threads, "the picture decode thread", "PictureDecode", [this] { DecodeJobs(); });
-        // Less what the workers' own start mapped, where the ledger counts the address space.
-        m_gate->setLimit(std::min(m_gate->limit(), m_ledger.room()));
-    } catch (...) {
-        EndAhead(); // no job is left waiting for a worker
-        throw;
+    } catch (const hvn::ThreadStartError& error) {
+        // Without a worker each picture is decoded in its turn, as with no decode ahead.
+        EndAhead();
+        NameNoWorkers(error.message());
+        return;
+    } catch (const std::bad_alloc&) {
+        EndAhead();
+        NameNoWorkers(U"the picture decode thread could not start: out of memory");
+        return;
+    }
+    // Less what the workers' own start mapped, where the ledger counts the address space.
+    m_gate->setLimit(std::min(m_gate->limit(), m_ledger.room()));
+}
+
+void QD_IMAGE_STORE::NameNoWorkers(const hvn::String& reason) {
+    if (!m_namedNoWorkers) {
+        m_namedNoWorkers = true;
+        hvn::Logger.write(hvn::LogKind::Warning, reason + U"; the pictures are decoded in their turn");
     }
 }
 

@@ -42,7 +42,8 @@
 // out as when each is decoded in its turn within the list (the codec's lines of a file written
 // once, with its first key's picture). Decoded alone, each key decodes its file, which needs the
 // codec's buffers beside it: with the room at that margin, the keys of one decode may fit a
-// picture more.
+// picture more. Where the system gives not one worker (a pids limit, RLIMIT_NPROC), every picture
+// is decoded in its turn, as with no decode ahead, and the log says so once.
 //
 // Application thread only; a decode ahead's workers touch only their own pictures and the ledger.
 #include <atomic>
@@ -217,7 +218,10 @@ private:
     // kept pixels it may key instead.
     std::shared_ptr<QD_DECODED_IMAGE> DecodeNow(hvn::IReader& reader, hvn::ImageFormat format, std::uint32_t colorKey,
                                                 const std::string* file, const std::string& name, bool& refused);
+    // Starts the workers on the list; where not one starts, names why once (NameNoWorkers) and
+    // leaves every picture to its turn.
     void DecodeAhead(const QD_PICTURE_LIST& pictures);
+    void NameNoWorkers(const hvn::String& reason);
     void DecodeJobs(); // a worker's loop
     // The pixels decoded ahead for `key`, once decoded; null when none are, or their decode found
     // no room.
@@ -239,6 +243,7 @@ private:
     std::map<QD_DECODED_IMAGE::KEY, std::weak_ptr<QD_DECODED_IMAGE>> m_shared;
     std::map<std::string, std::weak_ptr<QD_DECODED_IMAGE>> m_failed; // by file name
     std::set<std::string> m_refusedNamed; // failed and oversized files already named in the log
+    bool m_namedNoWorkers = false;        // a decode ahead without a worker was named in the log
     // The decode ahead: its pictures in order, those not yet taken, its gate (the room there was
     // when it began) and its workers, which take the pictures in order.
     std::vector<std::unique_ptr<JOB>> m_jobs;

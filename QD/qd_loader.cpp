@@ -130,7 +130,8 @@ void QD_LOADER::Start() {
         });
         loader.m_threadServes = true;
     } catch (const hvn::ThreadStartError&) {
-        QD_LogArchive(hvn::LogKind::Error, "archive loader thread could not start");
+        // Without it each poll of a request serves it (IsDone): the files are read in their turn.
+        QD_LogArchive(hvn::LogKind::Warning, "archive loader thread could not start; files are read in their turn");
     }
 }
 

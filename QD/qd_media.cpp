@@ -1,6 +1,7 @@
 #include "QD/qd_media.hpp"
 
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "QD/qd_loader.hpp"
@@ -22,7 +23,20 @@ void QD_MEDIA::Acquire(const std::string& name) {
         m_request = -1;
         return;
     }
-    m_request = QD_ARCHIVE::LoadFile(name.c_str(), &m_bytes);
+    try {
+        m_request = QD_ARCHIVE::LoadFile(name.c_str(), &m_bytes);
+    } catch (const std::bad_alloc&) {
+        // The allocator's refusal (RLIMIT_AS met before the ledger's limit): as the ledger's,
+        // named by the limit read again now.
+        m_bytes.reset();
+        m_charge.reset();
+        hvn::MemoryLedger::Process().checkLimit(true);
+        hvn::MemoryLedger::Process().noteRefusal(m_size);
+        QD_NameMemoryRefusal(name, m_size, "file");
+        m_refused = true;
+        m_size = 0;
+        m_request = -1;
+    }
 }
 
 bool QD_MEDIA::IsReady() {

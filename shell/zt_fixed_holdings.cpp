@@ -36,8 +36,9 @@ std::optional<std::string> ZT_FixedHoldingsPastLimit(const QD_PROJECT& project,
                              hvn::FormatMemorySize(limit) + ": it does not start. ";
     const std::int64_t enough = ZT_LimitHoldingGiB(fixed);
     if (hard && fixed > hard->left()) {
-        // No HALVERN_MEMORY_LIMIT takes effect past it.
-        return told + "It needs " + std::to_string(enough) + " GiB, past " + hard->shown() +
+        // No HALVERN_MEMORY_LIMIT takes effect past it: the need itself, as measured, is what to
+        // give the player.
+        return told + "It needs " + hvn::FormatMemorySize(fixed) + ", past " + hard->shown() +
                ", which holds the player: HALVERN_MEMORY_LIMIT cannot raise it";
     }
     return told + "Start the player with HALVERN_MEMORY_LIMIT=" + std::to_string(enough) + "G (or more)";

@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QD/qd_archive.hpp"
@@ -132,6 +133,8 @@ ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes
                               const hvn::IHalvernImageFormat* pictures) {
     ZT_GAME_NEED need{fixedBytes, true};
     std::set<std::string> counted;
+    // The pictures in the order they are made: pixels, and their file's bytes.
+    std::vector<std::pair<std::int64_t, std::int64_t>> made;
     for (const QD_MNG* mng : project.managers) {
         if (QD_MngCast<QD_MUSIC>(mng) != nullptr) {
             continue; // streamed: its buffers are in the fixed holdings
@@ -146,10 +149,25 @@ ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes
             std::int64_t bytes = 0;
             if (sound ? SoundBytes(name, bytes) : PictureBytes(pictures, name, bytes)) {
                 need.bytes += bytes;
+                if (!sound && bytes > 0) {
+                    made.emplace_back(bytes, std::max(QD_ARCHIVE::GetFileSize(name.c_str()), 0));
+                }
             } else {
                 need.complete = false;
             }
         }
     }
+    // While a picture is made, its pixels are held beside its texture, its file beside the
+    // codec's copy of it, and the files of the pictures after it (each goes once its picture is
+    // made) in place of their textures to come. What a decode ahead holds of those is let go
+    // before a picture in its turn is refused, so it is no part of a peak that refuses nothing.
+    // The most of that over the pictures, past the textures, bounds the peak.
+    std::int64_t filesPastTextures = 0; // of the pictures after this one
+    for (auto picture = made.rbegin(); picture != made.rend(); ++picture) {
+        const auto [pixels, file] = *picture;
+        need.peak = std::max(need.peak, pixels + 2 * file + std::max<std::int64_t>(filesPastTextures, 0));
+        filesPastTextures += file - pixels;
+    }
+    need.bytes += need.peak;
     return need;
 }

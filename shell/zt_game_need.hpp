@@ -5,7 +5,9 @@
 // pixel, its texture) when its file can hold that, as its codec tests it before a decode is
 // charged (nothing for one that cannot: it never decodes), each sound file's samples at the
 // length its headers state. Each file is
-// counted once. The figure the memory notice advises from: what the refusals so far show leaves
+// counted once, and the most one picture holds while it is made (`peak`) on top: the advice is a
+// limit that holds the game at its peak, not only its content. The figure the memory notice
+// advises from: what the refusals so far show leaves
 // out what was never asked for (a stage after a refused demo).
 // Application thread; reads the headers through the archive layer (a picture's first 256 KiB, a
 // sound file whole up to 8 MiB), so it is counted once, when the notice is first made.
@@ -20,6 +22,11 @@ struct ZT_GAME_NEED {
     // False when a file states no size the count can take (not found, a picture whose header
     // does not tell, a sound of no stated length or past 8 MiB): the figure is then a floor.
     bool complete = true;
+    // Of bytes, the most held past the textures while the pictures are made, one at a time: a
+    // picture's pixels beside its texture, its file beside the codec's copy, and what the files of
+    // the pictures after it (held until each is made) pass their textures to come. Held at the
+    // peak, so it is in the advice.
+    std::int64_t peak = 0;
 };
 
 // `fixedBytes`: what the game holds before any picture or sound (ZT_FixedHoldingsBytes).

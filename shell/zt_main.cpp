@@ -162,7 +162,7 @@ private:
                                     [this] {
                                         const ZT_GAME_NEED need =
                                             ZT_WholeGameNeed(m_start.Project(), ZT_FixedHoldingsBytes());
-                                        return ZT_MEMORY_NOTICE::WHOLE_GAME{need.bytes, need.complete};
+                                        return ZT_MEMORY_NOTICE::WHOLE_GAME{need.bytes, need.complete, need.peak};
                                     },
                                     &ZT_HardMemoryLimit};
     std::vector<hvn::String> m_noticeSource;  // the notice's lines last drawn
@@ -482,6 +482,8 @@ void PLAYER::FrameStep() {
             (*font)(device.GameVersionText).draw(0, 15, white);
         }
     }
+    // The limits the kernel holds the player to, read again once a second.
+    hvn::MemoryLedger::Process().checkLimit();
     DrawMemoryNotice(device.DispVer != 0 ? 30 : 0);
     // Steam's callbacks, then whether a save failed since the last frame.
     if (m_start.Project().STEAM) {

@@ -90,15 +90,22 @@ std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
         // on top of it; the whole game, as its project names it, may ask more than the refusals
         // show (pictures of a stage that was never reached); a refusal other than a file's (a
         // frame's geometry) asked past the limit when it came, whatever is held now.
-        const std::int64_t asked =
-            std::max({m_ledger.held() + refusedFiles, m_whole.bytes, m_ledger.mostAsked()});
+        // At the peak: the refused files beside what is held, and the picture made last holding its
+        // file and pixels beside its texture; the whole game with what the player's own grew by
+        // past the headroom since its start, as measured.
+        const std::int64_t grown = std::max<std::int64_t>(m_ledger.unseen() - m_ledger.unseenFloor(), 0);
+        const std::int64_t asked = std::max({m_ledger.held() + refusedFiles + (refusedFiles > 0 ? m_whole.peak : 0),
+                                             m_whole.bytes + grown, m_ledger.mostAsked()});
         const std::int64_t enough = ZT_EnoughMemory(m_ledger.limit(), asked);
         // A floor when a refused file was never read, unless the whole game was counted from its
         // files' headers.
         const bool atLeast = m_unread != nullptr && m_unread() && !(m_whole.complete && m_whole.bytes >= asked);
-        // Told again for a higher limit, or once the figure first becomes a floor.
-        if (enough > m_advisedBytes || (atLeast && !m_toldAtLeast)) {
-            m_advisedBytes = std::max(enough, m_advisedBytes);
+        // Told again for a higher limit, once the figure first becomes a floor, or for a limit
+        // the kernel's moved since the last was told (read again while the game plays).
+        const bool limitMoved = m_toldLimit > 0 && ZT_MemoryLimitMoved(m_toldLimit, m_ledger.limit());
+        if (enough > m_advisedBytes || (atLeast && !m_toldAtLeast) || limitMoved) {
+            m_advisedBytes = limitMoved ? enough : std::max(enough, m_advisedBytes);
+            m_toldLimit = m_ledger.limit();
             m_toldAtLeast = m_toldAtLeast || atLeast;
             m_lines = ZT_MemoryNoticeLines(m_ledger.limit(), asked, m_advisedBytes, atLeast,
                                            m_hard != nullptr ? m_hard() : std::nullopt);

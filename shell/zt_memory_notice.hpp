@@ -4,8 +4,9 @@
 // refused for a while), shown over the screen for a few seconds and written to the log; made
 // again only for a higher figure, or once its figure first becomes a floor. The figure is of the
 // limit's kind: what the ledger holds, its headroom with it, and what the refused files would
-// take, or the whole game as its project names it when that is more. The log names each refused
-// file as well.
+// take, or the whole game as its project names it when that is more. Made again, too, for a
+// limit that moved since (the kernel's limits are read again while the game plays) once a file is
+// refused under it. The log names each refused file as well.
 // Application thread only.
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "framework/core/base/memory_ledger.hpp"
+#include "shell/zt_memory_limit.hpp"
 #include "framework/core/text/string.hpp"
 
 // The notice's lines for a game that asks `askedBytes` in all, or `atLeast` that when the figure
@@ -53,6 +55,7 @@ public:
     struct WHOLE_GAME {
         std::int64_t bytes = 0;
         bool complete = false;
+        std::int64_t peak = 0; // of bytes, what a picture holds beyond its texture while made (ZT_GAME_NEED)
     };
     using COUNT_WHOLE_GAME = std::function<WHOLE_GAME()>;
     // The limit the kernel holds the process to, when one does (ZT_HardMemoryLimit).
@@ -81,5 +84,6 @@ private:
     bool m_wholeCounted = false;
     WHOLE_GAME m_whole;
     std::int64_t m_advisedBytes = 0; // the limit the last notice advised
+    std::int64_t m_toldLimit = 0;    // the limit the last notice named
     bool m_toldAtLeast = false;    // whether a notice told its figure as a floor
 };

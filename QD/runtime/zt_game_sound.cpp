@@ -129,6 +129,8 @@ void ZT_GAME::MakeSePlayers() {
             hvn::Logger.write(hvn::LogKind::Warning, shown + hvn::Unicode::FromUTF8(decoded.stated.damage));
         }
         if (decoded.OverMemoryLimit()) {
+            // Named by the limit in force now: one of the kernel's may have been lowered since.
+            hvn::MemoryLedger::Process().checkLimit(true);
             if (decoded.refusedBytes > 0) {
                 QD_NameMemoryRefusal(name, static_cast<std::int64_t>(decoded.refusedBytes), kSamples,
                                      static_cast<std::int64_t>(decoded.stated.known ? decoded.stated.samplesBytes

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/core/api/logger.hpp"
 #include "framework/core/thread/worker_pool.hpp"
 #include "sys/machine/address_space.hpp"
 
@@ -14,7 +15,12 @@ ZT_SE_DECODES::ZT_SE_DECODES(ZT_SE_DECODER decoder, ZT_SE_SIZER sizer, std::vect
     : m_decoder(std::move(decoder)), m_sizer(std::move(sizer)), m_files(std::move(files)), m_results(m_files.size()),
       m_done(m_files.size(), false) {
     workers = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(m_files.size(), 1));
-    m_workers = hvn::StartWorkers(workers, "the sound decode thread", "SoundDecode", [this] { Work(); });
+    try {
+        m_workers = hvn::StartWorkers(workers, "the sound decode thread", "SoundDecode", [this] { Work(); });
+    } catch (const hvn::ThreadStartError& error) {
+        // Without a worker, Take decodes each sound in its turn.
+        hvn::Logger.write(hvn::LogKind::Warning, error.message() + U"; the sounds are decoded in their turn");
+    }
 }
 
 ZT_SE_DECODES::~ZT_SE_DECODES() {
@@ -164,6 +170,16 @@ void ZT_SE_DECODES::Decode(std::size_t i) {
 }
 
 ZT_SE_DECODED ZT_SE_DECODES::Take(std::size_t i) {
+    if (m_workers.empty()) {
+        // Sounds are taken in order: this one and those before it not yet decoded, here.
+        for (std::size_t next = m_next.load(std::memory_order_relaxed); next <= i && next < m_files.size();
+             next = m_next.load(std::memory_order_relaxed)) {
+            m_next.store(next + 1, std::memory_order_relaxed);
+            Decode(next);
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            m_done[next] = true;
+        }
+    }
     std::unique_lock<std::mutex> hold(m_mutex);
     m_doneChanged.wait(hold, [&] { return m_done[i]; });
     return std::move(m_results[i]);

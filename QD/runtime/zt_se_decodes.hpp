@@ -58,7 +58,7 @@ class ZT_SE_DECODES {
 public:
     // Starts `workers` threads (at least one; fewer where the system gives fewer) on the files; what
     // the decoder and sizer use must outlive this object. Without a sizer no length is known.
-    // Throws hvn::ThreadStartError when not one thread starts.
+    // Where not one thread starts (the log says so), Take decodes each sound in its turn.
     ZT_SE_DECODES(ZT_SE_DECODER decoder, ZT_SE_SIZER sizer, std::vector<ZT_SE_FILE> files, std::size_t workers);
     ZT_SE_DECODES(ZT_SE_DECODER decoder, std::vector<ZT_SE_FILE> files, std::size_t workers)
         : ZT_SE_DECODES(std::move(decoder), nullptr, std::move(files), workers) {}
@@ -67,7 +67,8 @@ public:
     ZT_SE_DECODES(const ZT_SE_DECODES&) = delete;
     ZT_SE_DECODES& operator=(const ZT_SE_DECODES&) = delete;
 
-    // Waits for sound i and hands its result over; each is taken once.
+    // Waits for sound i and hands its result over; each is taken once, in order where no worker
+    // started.
     ZT_SE_DECODED Take(std::size_t i);
 
     // One worker a processor the process may run on, at most one a sound.

@@ -39,6 +39,51 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text;
 }
 
+
+// A figure of a group's memory.stat; nothing when it does not list the key.
+std::optional<int64> StatBytes(const std::filesystem::path& stat, std::string_view wanted) {
+    std::ifstream in(stat);
+    std::string key;
+    std::string value;
+    while (in >> key >> value) {
+        if (key == wanted) return CgroupBytes(value);
+    }
+    return std::nullopt;
+}
+
+// What the group whose limit holds uses, and of that what the kernel holds for it.
+void ReadUse(CgroupLimit& limit, const std::filesystem::path& group) {
+    namespace fs = std::filesystem;
+    const bool v2 = fs::exists(group / "memory.current");
+    const std::optional<std::string> usage = ReadSmallFile((group / (v2 ? "memory.current" : "memory.usage_in_bytes")).string());
+    const int64 used = usage ? CgroupBytes(*usage).value_or(0) : 0;
+    int64 cache = 0;
+    int64 kernel = 0;
+    std::ifstream stat(group / "memory.stat");
+    std::string key;
+    std::string value;
+    // v2 gives the kernel's part whole ("kernel") on newer kernels, else in pieces.
+    int64 pieces = 0;
+    std::optional<int64> whole;
+    while (stat >> key >> value) {
+        const int64 bytes = CgroupBytes(value).value_or(0);
+        if (key == (v2 ? "file" : "total_cache")) cache = bytes;
+        if (v2 && key == "kernel") whole = bytes;
+        if (v2 && (key == "kernel_stack" || key == "pagetables" || key == "sec_pagetables" || key == "percpu" ||
+                   key == "sock" || key == "slab")) {
+            pieces += bytes;
+        }
+    }
+    if (v2) {
+        kernel = whole.value_or(pieces);
+    } else if (const std::optional<std::string> kmem = ReadSmallFile((group / "memory.kmem.usage_in_bytes").string())) {
+        kernel = CgroupBytes(*kmem).value_or(0);
+    }
+    // What the group holds that the kernel would not take back: its use less its page cache.
+    limit.used = std::max<int64>(used - cache, 0);
+    limit.kernel = std::clamp<int64>(kernel, 0, limit.used);
+    limit.group = group.string();
+}
 } // namespace
 
 std::vector<CgroupMount> CgroupMounts(std::string_view mountInfo) {
@@ -241,6 +286,7 @@ CgroupMemory CgroupMemoryLimit(std::string_view selfCgroup, const std::vector<Cg
         return text ? CgroupBytes(*text) : std::nullopt;
     };
     const auto considerGroup = [&](const fs::path& group, bool v2) {
+        if (!memory.unfound) memory.groups.push_back({group.string(), v2});
         if (v2) {
             consider(limitIn(group / "memory.max"), "memory.max", group);
             // Past memory.high the kernel reclaims and stalls the group: as good as a limit.
@@ -298,31 +344,46 @@ CgroupMemory CgroupMemoryLimit(std::string_view selfCgroup, const std::vector<Cg
             if (!v2) {
                 v1Seen = true;
                 // v1 sums the groups above in memory.stat, including those a container cannot see.
-                std::ifstream stat(*found / "memory.stat");
-                std::string key;
-                std::string value;
-                while (stat >> key >> value) {
-                    if (key == "hierarchical_memory_limit") consider(CgroupBytes(value), "hierarchical_memory_limit", *found);
-                }
+                consider(StatBytes(*found / "memory.stat", "hierarchical_memory_limit"), "hierarchical_memory_limit",
+                         *found);
             }
             break;
         }
     }
-    if (lowest && lowestGroup) {
-        // What the group holds that the kernel would not take back: its use less its page cache.
-        const bool v2 = fs::exists(*lowestGroup / "memory.current");
-        const std::optional<std::string> usage =
-            ReadSmallFile((*lowestGroup / (v2 ? "memory.current" : "memory.usage_in_bytes")).string());
-        int64 used = usage ? CgroupBytes(*usage).value_or(0) : 0;
-        std::ifstream stat(*lowestGroup / "memory.stat");
-        std::string key;
-        std::string value;
-        int64 cache = 0;
-        while (stat >> key >> value) {
-            if (key == (v2 ? "file" : "total_cache")) cache = CgroupBytes(value).value_or(0);
+    if (lowest && lowestGroup) ReadUse(*lowest, *lowestGroup);
+    return memory;
+}
+
+CgroupMemory CgroupMemoryAgain(const CgroupMemory& before) {
+    CgroupMemory memory = before;
+    if (before.unfound || before.groups.empty()) return memory;
+    memory.limit.reset();
+    std::optional<std::string> lowestGroup;
+    const auto consider = [&](std::optional<int64> bytes, const char* name, const std::string& group) {
+        if (bytes && (!memory.limit || *bytes < memory.limit->bytes)) {
+            memory.limit = CgroupLimit{*bytes, name, 0};
+            lowestGroup = group;
         }
-        lowest->used = std::max<int64>(used - cache, 0);
+    };
+    const auto limitIn = [](const std::string& file) {
+        const std::optional<std::string> text = ReadSmallFile(file);
+        return text ? CgroupBytes(*text) : std::nullopt;
+    };
+    for (const CgroupGroup& group : before.groups) {
+        if (group.v2) {
+            consider(limitIn(group.folder + "/memory.max"), "memory.max", group.folder);
+            consider(limitIn(group.folder + "/memory.high"), "memory.high", group.folder);
+        } else {
+            consider(limitIn(group.folder + "/memory.limit_in_bytes"), "memory.limit_in_bytes", group.folder);
+        }
     }
+    // v1's sum of the groups above, in the process's own group.
+    const auto v1 = std::find_if(before.groups.begin(), before.groups.end(), [](const CgroupGroup& g) { return !g.v2; });
+    if (v1 != before.groups.end()) {
+        consider(StatBytes(v1->folder + "/memory.stat", "hierarchical_memory_limit"), "hierarchical_memory_limit",
+                 v1->folder);
+    }
+    if (memory.limit && lowestGroup) ReadUse(*memory.limit, *lowestGroup);
     return memory;
 }
 

@@ -30,6 +30,16 @@ struct CgroupLimit {
     // What the group whose limit it is holds that the kernel would not take back: its use
     // (memory.current or memory.usage_in_bytes) less its page cache. The process's own included.
     std::int64_t used = 0;
+    // Of used, what the kernel holds for the group (v2's memory.stat "kernel", or its stacks,
+    // page tables, slab, sockets and per-CPU parts; v1's memory.kmem.usage_in_bytes).
+    std::int64_t kernel = 0;
+    std::string group{}; // the folder of the group whose limit it is
+};
+
+// A group whose limit was read, to read again.
+struct CgroupGroup {
+    std::string folder;
+    bool v2 = false;
 };
 
 // How long the search for the process's group in a cgroup namespace may take (below).
@@ -43,6 +53,9 @@ struct CgroupMemory {
     // not found, and limit is the lowest of the groups looked at that may hold it (nothing when
     // none of them sets one).
     bool unfound = false;
+    // The groups found and read, the process's own first (none when unfound): what
+    // CgroupMemoryAgain reads again.
+    std::vector<CgroupGroup> groups{};
 };
 
 // The lowest memory limit of the process's cgroup and every group above it that a mount shows,
@@ -57,6 +70,9 @@ CgroupMemory CgroupMemoryLimit(std::string_view selfCgroup, const std::vector<Cg
                                std::chrono::milliseconds searchTime = CgroupSearchTime);
 // The same with v2 mounted at cgroupRoot and v1's memory at cgroupRoot/memory, both at "/".
 CgroupMemory CgroupMemoryLimit(std::string_view selfCgroup, const std::string& cgroupRoot);
+// The limits and use of the groups `before` found, read again (the limit written since, the use
+// now), without the search; `before` itself where the group was not found.
+CgroupMemory CgroupMemoryAgain(const CgroupMemory& before);
 // This process's: /proc/self/cgroup and /proc/self/mountinfo (/sys/fs/cgroup when it shows no
 // cgroup mount).
 CgroupMemory ReadCgroupMemoryLimit();

@@ -8,6 +8,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,7 @@
 #include "tests/support/decode_work.hpp"
 #include "tests/support/fake_textures.hpp"
 #include "tests/support/fresh_process.hpp"
+#include "tests/support/pids_cgroup.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/largest_allocation.hpp"
 #include "tests/support/scoped_memory_limit.hpp"
@@ -483,6 +485,58 @@ TEST_F(ImageStore, ADecodeAheadComesOutAsEachInItsTurn) {
         EXPECT_EQ(ahead.held, turn.held);
     }
     EXPECT_EQ(play(mixed, 0, "turn/", false).sharedWith, (std::vector<std::size_t>{0, 1, 0, 3, 3, 5, 6, 7}));
+}
+
+// Where the system gives the decode ahead no worker (a pids limit reached), each picture is
+// decoded in its turn: the same pictures and failures as with no decode ahead, no error, and the
+// log says why once, however many stages ask.
+TEST_F(ImageStore, WithoutAWorkerADecodeAheadDecodesEachInItsTurn) {
+    if (hvn::test::RerunPurpose() != "without threads") {
+        hvn::test::PidsCgroup group("halvern-no-decode-workers");
+        if (!group.cannot.empty()) GTEST_SKIP() << group.cannot;
+        ::setenv("HVN_TEST_PIDS_CGROUP", group.path.c_str(), 1);
+        const int status = hvn::test::RerunThisTest("without threads");
+        ::unsetenv("HVN_TEST_PIDS_CGROUP");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "without threads the test failed (its failures are above); wait status " << status;
+        return;
+    }
+    Bytes broken = qd_test::Encoded(qd_test::KeyedPicture(16, 16), hvn::ImageFormat::PNG);
+    broken[broken.size() - 20] ^= 0x5A;
+    MountArchive("game.dat", {{"a.png", qd_test::Encoded(qd_test::KeyedPicture(64, 32), hvn::ImageFormat::PNG)},
+                              {"b.png", qd_test::Encoded(qd_test::KeyedPicture(16, 8), hvn::ImageFormat::PNG)},
+                              {"broken.png", broken}});
+    ASSERT_TRUE(hvn::test::PidsCgroup::Close(std::getenv("HVN_TEST_PIDS_CGROUP")));
+    hvn::test::LogLines log;
+    for (int stage = 0; stage < 2; ++stage) {
+        SCOPED_TRACE(stage);
+        std::vector<std::unique_ptr<QD_TEXTURE>> banks;
+        for (const auto& [name, key] : {std::pair{"a.png", 0u}, {"b.png", 0u}, {"a.png", 1u}, {"broken.png", 0u}}) {
+            auto bank = std::make_unique<QD_TEXTURE>();
+            bank->IMAGENAME = name;
+            bank->COLORKEY = key;
+            bank->Acquire();
+            banks.push_back(std::move(bank));
+        }
+        for (const auto& bank : banks) qd_test::WaitUntil([&] { return bank->IsReady(); }, "loading the pictures");
+        {
+            QD_PICTURE_LIST pictures;
+            for (const auto& bank : banks) bank->CollectPending(pictures);
+            const QD_IMAGE_STORE::AHEAD ahead(pictures);
+            for (const auto& bank : banks) bank->Finish();
+        }
+        std::vector<float> sizes;
+        for (const auto& bank : banks) sizes.push_back(bank->SIZEX);
+        EXPECT_EQ(sizes, (std::vector<float>{64, 16, 64, 0}));
+        EXPECT_FALSE(banks[3]->IsDecoded());
+        for (const auto& bank : banks) bank->Release();
+    }
+    EXPECT_TRUE(hvn::test::PidsCgroup::Open(std::getenv("HVN_TEST_PIDS_CGROUP")));
+    EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning),
+                                    U"the picture decode thread could not start: Resource temporarily unavailable; "
+                                    U"the pictures are decoded in their turn"),
+              1u);
+    EXPECT_EQ(Named(log, "broken.png"), 1u);
 }
 
 // A progressive JPEG's decode keeps every block's coefficients, 1.5 times its pixels at 4:4:4:

@@ -1,6 +1,9 @@
 // The project data's road from an archive into QD_PROJECT, and the media protocol over the archive.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "QD/qd_loader.hpp"
@@ -12,6 +15,9 @@
 #include "QD/qd_sound.hpp"
 #include "QD/qd_stage.hpp"
 #include "archive_fixture.hpp"
+#include "framework/core/base/memory_ledger.hpp"
+#include "tests/framework/media/test_engine.hpp"
+#include "tests/support/fresh_process.hpp"
 #include "wait_until.hpp"
 
 namespace {
@@ -189,6 +195,57 @@ TEST_F(QD_PROJECT_Archive, ReleaseWhileAReadIsPendingWaitsForIt) {
     media.Release();
     EXPECT_EQ(media.Bytes(), nullptr);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// What the limits leave, read again: here RLIMIT_AS's, which a test sets as prlimit would.
+void AddressSpaceReadAgain() {
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    ledger.setLimit(ledger.limit(), true, "the address space RLIMIT_AS allows");
+}
+
+// A file whose buffer the allocator refuses (RLIMIT_AS met before the ledger's limit) is a refusal
+// like the ledger's: not loaded, named once by the limit read again then, counted, nothing thrown.
+TEST_F(QD_PROJECT_Archive, AReadTheAllocatorRefusesIsARefusalNamedByTheLimit) {
+    if (hvn::test::RerunPurpose() != "under RLIMIT_AS") {
+        const int status = hvn::test::RerunThisTest("under RLIMIT_AS");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "under RLIMIT_AS the test failed (its failures are above); wait status " << status;
+        return;
+    }
+    constexpr std::size_t kFile = std::size_t{48} << 20;
+    MountArchive("refused.dat", {{"big.bin", Bytes(kFile, 0x5A)}});
+    hvn::test::TestEngine engine;
+    hvn::test::LogLines log;
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    ledger.watchLimit(&AddressSpaceReadAgain, std::chrono::hours(1));
+    const std::int64_t refusals = ledger.refusals();
+    const std::int64_t held = ledger.held();
+    QD_MEDIA media;
+    {
+        rlimit space{};
+        ASSERT_EQ(::getrlimit(RLIMIT_AS, &space), 0);
+        const rlimit before = space;
+        space.rlim_cur = static_cast<rlim_t>(hvn::ResidentBytes() + hvn::MappedNotResidentBytes() + (16 << 20));
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &space), 0);
+        EXPECT_NO_THROW(media.Acquire("big.bin"));
+        ::setrlimit(RLIMIT_AS, &before);
+    }
+    EXPECT_TRUE(media.Refused());
+    EXPECT_TRUE(media.IsReady());
+    EXPECT_EQ(media.Bytes(), nullptr);
+    EXPECT_EQ(ledger.refusals(), refusals + 1);
+    EXPECT_EQ(ledger.held(), held) << "the file's charge is given back";
+    EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning),
+                                    U"big.bin is not loaded: its 48 MiB of file would take the game's memory past "
+                                    U"its limit of "),
+              1u);
+    EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning),
+                                    U"(what the address space RLIMIT_AS allows leaves: HALVERN_MEMORY_LIMIT cannot raise "
+                                    U"it)"),
+              1u);
+    ledger.watchLimit(nullptr, std::chrono::hours(1));
+}
+#endif
 
 TEST_F(QD_PROJECT_Archive, MediaReadsLooseFilesWithoutAnArchive) {
     const std::string path = WriteFile("loose.bin", Bytes{9, 8, 7, 6});

@@ -39,11 +39,12 @@ TEST_F(FixedHoldings, ExactlyAtTheLimitStartAndPastItAreRefusedWithWhatHoldsThem
     EXPECT_NE(past->find("take 301 MiB, past the memory limit of 300 MiB"), std::string::npos) << *past;
     EXPECT_NE(past->find("HALVERN_MEMORY_LIMIT=1G (or more)"), std::string::npos) << *past;
 
-    // Held by a cgroup below them, no HALVERN_MEMORY_LIMIT would start it: the cgroup is named.
+    // Held by a cgroup below them, no HALVERN_MEMORY_LIMIT would start it: the cgroup is named,
+    // and the need is the figure measured, not a whole GiB.
     const std::optional<std::string> held =
         ZT_FixedHoldingsPastLimit(project, hvn::HardMemoryLimit{300 * kHoldingMiB, "the cgroup's memory.max"});
     ASSERT_TRUE(held.has_value());
-    EXPECT_NE(held->find("It needs 1 GiB, past the cgroup's memory.max of 300 MiB, which holds the player: "
+    EXPECT_NE(held->find("It needs 301 MiB, past the cgroup's memory.max of 300 MiB, which holds the player: "
                          "HALVERN_MEMORY_LIMIT cannot raise it"),
               std::string::npos)
         << *held;

@@ -1,8 +1,9 @@
 // The whole game's need as its project names it: each picture file the project names counted
-// once at the pixels its decode holds, read from its header; a file found nowhere makes the
-// figure a floor.
+// once at the pixels its decode holds, read from its header, and what is held past them while
+// they are made; a file found nowhere makes the figure a floor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -42,8 +43,11 @@ TEST(WholeGameNeed, EachPictureTheProjectNamesCountsOnceAtWhatItsDecodeHolds) {
     hvn::CImageFormat pictures;
     pictures.init();
 
-    // What decoding each picture file the project names holds, each file once.
+    // What decoding each picture file the project names holds, each file once; the largest of
+    // them with its file, and all their files.
     std::int64_t decoded = 0;
+    std::int64_t largest = 0;
+    std::int64_t allFiles = 0;
     std::set<std::string> seen;
     for (const QD_MNG* mng : project.managers) {
         if (QD_MngCast<QD_SOUND>(mng) != nullptr || QD_MngCast<QD_MUSIC>(mng) != nullptr) continue;
@@ -52,14 +56,24 @@ TEST(WholeGameNeed, EachPictureTheProjectNamesCountsOnceAtWhatItsDecodeHolds) {
         for (const std::string& name : files) {
             if (!seen.insert(name).second) continue;
             hvn::ReaderView reader(entries.at(name).data(), entries.at(name).size());
-            decoded += static_cast<std::int64_t>(pictures.decode(reader, hvn::ImageFormat::Unspecified).size_bytes());
+            const auto pixels =
+                static_cast<std::int64_t>(pictures.decode(reader, hvn::ImageFormat::Unspecified).size_bytes());
+            decoded += pixels;
+            const auto file = static_cast<std::int64_t>(entries.at(name).size());
+            largest = std::max(largest, pixels + 2 * file);
+            allFiles += file;
         }
     }
     ASSERT_GT(decoded, 0);
     const ZT_GAME_NEED need = ZT_WholeGameNeed(project, 1000, &pictures);
     EXPECT_TRUE(need.complete);
-    // No engine, so no sound decodes: what is counted beyond the fixed holdings is the pictures.
-    EXPECT_EQ(need.bytes, 1000 + decoded);
+    // No engine, so no sound decodes: what is counted beyond the fixed holdings is the pictures,
+    // and what is held past their textures while they are made: at least the largest picture's
+    // pixels, file and the codec's copy beside its texture, at most that with every picture file
+    // still held.
+    EXPECT_EQ(need.bytes, 1000 + decoded + need.peak);
+    EXPECT_GE(need.peak, largest);
+    EXPECT_LE(need.peak, largest + allFiles);
 
     // A file the archive does not hold states nothing: the figure is a floor.
     auto* missing = new QD_SOUND;
@@ -117,7 +131,7 @@ TEST(WholeGameNeed, APictureItsFileCannotHoldCountsNothing) {
         const auto [plain, own] = need(nullptr);
         const auto [changed, unused] = need(&c.file);
         EXPECT_TRUE(changed.complete);
-        EXPECT_EQ(changed.bytes, plain.bytes - own + c.counted);
+        EXPECT_EQ(changed.bytes - changed.peak, plain.bytes - plain.peak - own + c.counted);
     }
     QD_LOADER::Stop();
 }

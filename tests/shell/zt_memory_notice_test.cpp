@@ -65,6 +65,30 @@ TEST(MemoryNotice, TellsWhatTheGameAsksOnceTheRefusalsAreOverAndAgainOnlyForMore
     EXPECT_NE(FirstNotice(notice, 100, waited).find("HALVERN_MEMORY_LIMIT=4G"), std::string::npos);
 }
 
+// A limit lowered while the game plays (a cgroup's written again, read again by the player): the
+// next refusal under it is told with the new limit, though it asks no higher advice; a limit that
+// only drifts tells nothing more.
+TEST(MemoryNotice, ALimitThatMovedIsToldAtTheNextRefusal) {
+    hvn::MemoryLedger ledger(1024 * kMiB);
+    g_refusedFiles = 0;
+    ZT_MEMORY_NOTICE notice(ledger, &RefusedFiles);
+    ASSERT_TRUE(ledger.tryCharge(200 * kMiB));
+    EXPECT_FALSE(ledger.tryCharge(900 * kMiB));
+    g_refusedFiles += 900 * kMiB;
+    int waited = 0;
+    EXPECT_NE(FirstNotice(notice, 100, waited).find("past the limit of 1.0 GiB"), std::string::npos);
+    for (int frame = 0; frame < ZT_MEMORY_NOTICE::kFramesShown; ++frame) notice.Frame();
+    ledger.setLimit(1020 * kMiB, true); // drifted: the other processes' use
+    EXPECT_FALSE(ledger.tryCharge(850 * kMiB));
+    g_refusedFiles += 1;
+    EXPECT_EQ(FirstNotice(notice, 100, waited), "");
+    ledger.setLimit(300 * kMiB, true);
+    EXPECT_FALSE(ledger.tryCharge(150 * kMiB));
+    g_refusedFiles += 1;
+    const std::string text = FirstNotice(notice, 100, waited);
+    EXPECT_NE(text.find("past the limit of 300 MiB"), std::string::npos) << text;
+}
+
 // A file refused before it was read counts at its file's size: the figure is a floor, and says so.
 bool g_unread = false;
 bool Unread() { return g_unread; }

@@ -132,7 +132,24 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 // The large game's decodes run side by side on worker threads, whose races the image store's and
 // the sound decodes' own tests show under ThreadSanitizer: these two, minutes long there, are a
 // suite of their own, outside the player-program tests that pass runs.
-class PlayerOnTheLargeGame : public PlayerProgram {};
+class PlayerOnTheLargeGame : public PlayerProgram {
+protected:
+    // The limit the last notice of `run` advises plays the same game (the archive in `played`),
+    // in `again`, with nothing refused and no notice.
+    void ExpectTheAdvicePlaysWhole(const MeasuredRun& run, const fs::path& played, const fs::path& again) {
+        const std::string advice = "start the player with HALVERN_MEMORY_LIMIT=";
+        const std::size_t advised = run.log.rfind(advice);
+        ASSERT_NE(advised, std::string::npos) << run.log;
+        const std::string enough = run.log.substr(advised + advice.size(), run.log.find(' ', advised + advice.size()) -
+                                                                                (advised + advice.size()));
+        fs::create_directories(again);
+        fs::copy_file(played / "kortemvalise.DAT", again / "kortemvalise.DAT", fs::copy_options::overwrite_existing);
+        const MeasuredRun whole = RunMeasured(again, enough);
+        ASSERT_EQ(whole.status, 0) << whole.log;
+        EXPECT_NE(whole.log.find("; 0 refusals; "), std::string::npos) << enough << "\n" << whole.log;
+        EXPECT_EQ(whole.log.find("Memory notice"), std::string::npos) << enough << "\n" << whole.log;
+    }
+};
 
 TEST_F(PlayerOnTheLargeGame, DrawsEverySheetAndDecodesEverySound) {
     const fs::path folder = Folder("large_game");
@@ -212,19 +229,17 @@ TEST_F(PlayerOnTheLargeGame, Under512MRefusesWhatDoesNotFitAndNamesItOnce) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(run.peakBytes, 512'000'000L) << run.log;
 #endif
-    // The limit the last notice advises plays the same game with nothing refused.
-    const std::string advice = "start the player with HALVERN_MEMORY_LIMIT=";
-    const std::size_t advised = run.log.rfind(advice);
-    ASSERT_NE(advised, std::string::npos) << run.log;
-    const std::string enough = run.log.substr(advised + advice.size(), run.log.find(' ', advised + advice.size()) -
-                                                                            (advised + advice.size()));
-    const fs::path again = Folder("large_game_as_advised");
-    fs::create_directories(again);
-    fs::copy_file(Folder("large_game_512M") / "kortemvalise.DAT", again / "kortemvalise.DAT");
-    const MeasuredRun whole = RunMeasured(again, enough);
-    ASSERT_EQ(whole.status, 0) << whole.log;
-    EXPECT_NE(whole.log.find("; 0 refusals; "), std::string::npos) << enough << "\n" << whole.log;
-    EXPECT_EQ(whole.log.find("Memory notice"), std::string::npos) << enough << "\n" << whole.log;
+    ExpectTheAdvicePlaysWhole(run, Folder("large_game_512M"), Folder("large_game_as_advised"));
+}
+
+// Below 1 GiB the advice is in MiB, with no rounding to spare: it holds the game at its peak (a
+// sheet's pixels beside its texture as it is made, the files still held, the player's growth),
+// not only its pictures and sounds, so that played again at it nothing is refused.
+TEST_F(PlayerOnTheLargeGame, TheAdviceBelowAGibPlaysItWhole) {
+    const MeasuredRun run = PlayTheLargeGame(Folder("large_game_400M"), "400M");
+    ASSERT_EQ(run.status, 0) << run.log;
+    ASSERT_NE(run.log.find("Memory notice: The game asks for "), std::string::npos) << run.log;
+    ExpectTheAdvicePlaysWhole(run, Folder("large_game_400M"), Folder("large_game_as_advised_400M"));
 }
 
 } // namespace zt_player_large_game_program_test

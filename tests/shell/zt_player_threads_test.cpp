@@ -127,21 +127,22 @@ protected:
     std::string m_saved;
 };
 
-// pids.max 4 to 28 leaves the player's start one thread short at every step of it: the engine's
+// pids.max 3 to 28 leaves the player's start one thread short at every step of it: the engine's
 // own threads, the audio's, the speech library's (which ends the process when its thread does
-// not start, so it is not started then), the application thread, the decode pools' first.
+// not start, so it is not started then), the application thread; the archive loader and the
+// decode pools do without theirs (each file and picture then read or decoded in its turn).
 TEST_F(PlayerThreads, APidsLimitEndsTheStartWithItsReason) {
     const PidsGroup group("halvern-threads");
     if (!group.path()) GTEST_SKIP() << "no pids cgroup to write here";
-    for (int tasks = 4; tasks <= 28; ++tasks) {
+    for (int tasks = 3; tasks <= 28; ++tasks) {
         ASSERT_TRUE(group.setMax(tasks));
         const std::string join = "echo $$ > '" + (*group.path() / "cgroup.procs").string() + "' && ";
         const Ending end{"pids.max " + std::to_string(tasks),
                          hvn::test::RunWithin(join + PlayerCommand(m_folder.path), std::chrono::seconds(60)),
                          ReadFile(m_folder.path / "player.log")};
         const bool refused = ExpectRefusedOrPlayed(end, m_folder.path, m_saved);
-        // Four are short of the engine's own threads on any machine.
-        if (tasks == 4) {
+        // Three are short of the engine's own threads on any machine.
+        if (tasks == 3) {
             EXPECT_TRUE(refused);
         }
         if (!refused) m_saved = ReadFile(m_folder.path / "savedata" / "score.bin");

@@ -1,14 +1,12 @@
 #include "framework/core/base/memory_ledger.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <limits>
 #include <utility>
 
-#include "framework/core/base/error.hpp"
-#include "framework/core/text/unicode.hpp"
-#include "sys/machine/address_space.hpp"
 #include "sys/machine/process_memory.hpp"
 
 namespace hvn {
@@ -74,7 +72,37 @@ void MemoryLedger::watchResident(int64 floor, ResidentReader resident) noexcept 
 void MemoryLedger::watchAddressSpace(int64 allowed, ResidentReader mappedNotResident) noexcept {
     m_addressSpace.store(allowed, std::memory_order_relaxed);
     m_mapped.store(mappedNotResident, std::memory_order_relaxed);
+    if (mappedNotResident == nullptr) release(m_mappedUnseen.exchange(0, std::memory_order_relaxed));
     checkResident();
+}
+
+namespace {
+std::int64_t SteadyNs() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+void MemoryLedger::watchLimit(LimitReader reader, std::chrono::milliseconds period) noexcept {
+    m_limitPeriodNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(period).count(),
+                          std::memory_order_relaxed);
+    m_limitReadAtNs.store(SteadyNs(), std::memory_order_relaxed);
+    m_limitReader.store(reader, std::memory_order_relaxed);
+}
+
+void MemoryLedger::checkLimit(bool now) noexcept {
+    const LimitReader reader = m_limitReader.load(std::memory_order_relaxed);
+    if (reader == nullptr) return;
+    const std::int64_t at = SteadyNs();
+    if (!now && at - m_limitReadAtNs.load(std::memory_order_relaxed) < m_limitPeriodNs.load(std::memory_order_relaxed)) {
+        return;
+    }
+    m_limitReadAtNs.store(at, std::memory_order_relaxed);
+    try {
+        reader();
+    } catch (...) {
+        // A read that could not be had (memory short, as when it is asked): the limit stays.
+    }
 }
 
 void MemoryLedger::checkMapped() noexcept {
@@ -226,9 +254,11 @@ std::string FormatMemorySize(int64 bytes) {
 
 std::string PastTheMemoryLimit() {
     const MemoryLedger& ledger = MemoryLedger::Process();
+    const char* hard = ledger.hardLimitName();
     return "past its limit of " + FormatMemorySize(ledger.limit()) +
-           (ledger.limitIsHard() ? " (what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)"
-                                 : " (HALVERN_MEMORY_LIMIT sets it)");
+           (ledger.limitIsHard() ? " (what " + std::string(hard != nullptr ? hard : "the system's own limit") +
+                                       " leaves: HALVERN_MEMORY_LIMIT cannot raise it)"
+                                 : std::string(" (HALVERN_MEMORY_LIMIT sets it)"));
 }
 
 int64 ResidentBytes() noexcept {
@@ -242,98 +272,5 @@ int64 MappedNotResidentBytes() noexcept {
 }
 
 int64 PeakResidentBytes() { return sys::machine::PeakResidentBytes(); }
-
-std::string HardMemoryLimit::shown() const {
-    std::string text = name + " of " + FormatMemorySize(bytes);
-    if (taken > 0) text += ", less " + FormatMemorySize(taken) + " " + takenBy;
-    return text;
-}
-
-std::optional<HardMemoryLimit> LowestHardLimit(const MachineMemory& machine) {
-    if (machine.cgroup && (!machine.addressSpace || machine.cgroup->left() <= machine.addressSpace->left())) {
-        return machine.cgroup;
-    }
-    return machine.addressSpace;
-}
-
-MemoryLimit MachineMemoryLimit(const MachineMemory& machine) {
-    const int64 share = machine.physical / MachineLimitShareDivisor;
-    const std::optional<HardMemoryLimit> hard = LowestHardLimit(machine);
-    if (hard && hard->left() < std::max(share, MinimumMemoryLimit)) {
-        // Past it the kernel ends the player or fails its allocations: the floor does not raise it.
-        std::string source = hard->shown();
-        if (hard->left() < MinimumMemoryLimit) source += ", below the floor of " + FormatMemorySize(MinimumMemoryLimit);
-        return {hard->left(), source, {}, hard};
-    }
-    if (share < MinimumMemoryLimit) {
-        return {MinimumMemoryLimit,
-                "the floor; half of the machine's " + FormatMemorySize(machine.physical) + " is less",
-                {},
-                std::nullopt};
-    }
-    return {share, "half of the machine's " + FormatMemorySize(machine.physical), {}, std::nullopt};
-}
-
-void TakeCgroupLimit(MachineMemory& machine, const sys::machine::CgroupMemory& cgroup, int64 own) {
-    machine.cgroup.reset();
-    machine.cgroupUnfound.clear();
-    if (const std::optional<sys::machine::CgroupLimit>& group = cgroup.limit) {
-        // The group's use less the player's own is what the rest of the group holds.
-        machine.cgroup = HardMemoryLimit{group->bytes, "the cgroup's " + group->file,
-                                         std::max<int64>(group->used - own, 0), "its other processes hold"};
-    }
-    if (!cgroup.unfound) return;
-    const std::string searched = "The player's cgroup was not found within " +
-                                 std::to_string(sys::machine::CgroupSearchTime.count() / 1000) +
-                                 " s of searching the groups its cgroup namespace shows: ";
-    if (machine.cgroup) {
-        machine.cgroup->name = "the lowest " + cgroup.limit->file + " of the cgroups that may hold it";
-        machine.cgroupUnfound = searched + "its limit is taken as the lowest of those that may hold it";
-    } else {
-        // A limit past the group's ends the player at the OOM killer: the floor is no guess past it.
-        machine.cgroup = HardMemoryLimit{MinimumMemoryLimit, "the floor, for a cgroup not found,", 0, ""};
-        machine.cgroupUnfound = searched + "none of those that may hold it sets a limit, so the floor is taken";
-    }
-}
-
-MachineMemory ReadMachineMemory() {
-    MachineMemory machine;
-    machine.physical = sys::machine::PhysicalMemoryBytes();
-    if (machine.physical <= 0) machine.physical = int64{8} << 30;
-    const sys::machine::StatmPages statm = sys::machine::ReadStatm();
-    const int64 page = sys::machine::PageBytes();
-    TakeCgroupLimit(machine, sys::machine::ReadCgroupMemoryLimit(), std::max<int64>(statm.resident - statm.shared, 0) * page);
-    if (const std::optional<int64> allowed = sys::machine::AddressSpaceLimit()) {
-        // The address space counts what is mapped and not held (threads' stacks, the allocator's
-        // and the driver's reservations) beside what the ledger sees resident.
-        machine.addressSpace = HardMemoryLimit{*allowed, "the address space RLIMIT_AS allows",
-                                               std::max<int64>(statm.size - statm.resident, 0) * page,
-                                               "the player maps without holding"};
-    }
-    return machine;
-}
-
-MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value, const MachineMemory& machine) {
-    if (!value) return MachineMemoryLimit(machine);
-    const std::string shown = "HALVERN_MEMORY_LIMIT=" + std::string(*value);
-    const std::optional<int64> bytes = ParseMemorySize(*value);
-    if (!bytes) {
-        throw ParseError(Unicode::FromUTF8(shown + " is not a memory size: write it as a number with K, M or G after "
-                                                   "it, such as 512M or 2G"));
-    }
-    if (*bytes < MinimumMemoryLimit) {
-        throw ParseError(Unicode::FromUTF8(shown + " is below the least the player needs, 256M"));
-    }
-    MemoryLimit limit{*bytes, shown, {}, std::nullopt};
-    // Past a hard limit the kernel would end the process, or fail its allocations, before the
-    // ledger refused anything: lowered to what it leaves, even below the floor.
-    if (const std::optional<HardMemoryLimit> hard = LowestHardLimit(machine); hard && hard->left() < limit.bytes) {
-        limit.bytes = hard->left();
-        limit.source = shown + ", lowered to " + hard->shown();
-        limit.lowered = shown + " is past " + hard->shown() + ": the limit is " + FormatMemorySize(limit.bytes);
-        limit.hard = hard;
-    }
-    return limit;
-}
 
 } // namespace hvn

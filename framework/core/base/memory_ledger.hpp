@@ -16,13 +16,13 @@
 //
 // Thread-safe: decodes charge from worker threads, the log page from its writer.
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "framework/core/base/types.hpp"
-#include "sys/machine/cgroup_memory.hpp"
 
 namespace hvn {
 
@@ -52,12 +52,24 @@ public:
     // What a charge may still take; 0 when the total is at or past the limit.
     int64 room() const noexcept;
     // `hard`: the limit is what a limit of the kernel's leaves (a cgroup's, RLIMIT_AS), which
-    // HALVERN_MEMORY_LIMIT cannot raise; the refusals' messages say so.
-    void setLimit(int64 bytes, bool hard = false) noexcept {
+    // HALVERN_MEMORY_LIMIT cannot raise; the refusals' messages say so, naming it by `hardName`
+    // (a text that lives as long as the program: "the address space RLIMIT_AS allows") when given.
+    void setLimit(int64 bytes, bool hard = false, const char* hardName = nullptr) noexcept {
         m_limit.store(bytes, std::memory_order_relaxed);
+        m_hardName.store(hard ? hardName : nullptr, std::memory_order_relaxed);
         m_hardLimit.store(hard, std::memory_order_relaxed);
     }
     bool limitIsHard() const noexcept { return m_hardLimit.load(std::memory_order_relaxed); }
+    // The kernel's limit that holds it, when named; null when not.
+    const char* hardLimitName() const noexcept { return m_hardName.load(std::memory_order_relaxed); }
+
+    // The limits the kernel holds the process to may change while it runs (a cgroup's written
+    // again, prlimit): `reader` reads them again and sets what they leave (setLimit). From now on
+    // checkLimit() calls it when `period` has passed since it last did, or at once when asked;
+    // called from one thread (the application thread), never from within a charge.
+    using LimitReader = void (*)();
+    void watchLimit(LimitReader reader, std::chrono::milliseconds period) noexcept;
+    void checkLimit(bool now = false) noexcept;
 
     // Refusals so far, and the bytes they asked for (a file asked again is counted again).
     int64 refusals() const noexcept { return m_refusals.load(std::memory_order_relaxed); }
@@ -91,6 +103,7 @@ public:
     // `allowed` less the limit (the room the limit leaves below the address space), read with the
     // resident figure: a charge is refused when the address space mapped, not only what is
     // resident, would pass `allowed`. Set after the limit.
+    // A null reader stops it, giving back what was held for it.
     void watchAddressSpace(int64 allowed, ResidentReader mappedNotResident) noexcept;
     // What the ledger holds for that: 0 unwatched.
     int64 mappedUnseen() const noexcept { return m_mappedUnseen.load(std::memory_order_relaxed); }
@@ -102,6 +115,10 @@ private:
 
     std::atomic<int64> m_limit;
     std::atomic<bool> m_hardLimit{false};
+    std::atomic<const char*> m_hardName{nullptr};
+    std::atomic<LimitReader> m_limitReader{nullptr};
+    std::atomic<std::int64_t> m_limitPeriodNs{0};
+    std::atomic<std::int64_t> m_limitReadAtNs{0};
     std::atomic<int64> m_held{0};
     std::atomic<int64> m_peak{0};
     std::atomic<int64> m_refusals{0};
@@ -165,68 +182,8 @@ std::optional<int64> ParseMemorySize(std::string_view text) noexcept;
 std::string FormatMemorySize(int64 bytes);
 // "past its limit of 512 MiB (HALVERN_MEMORY_LIMIT sets it)", the process ledger's limit: the end
 // of every message of a holding the ledger refuses. Where a limit of the kernel's holds it, "past
-// its limit of 397 MiB (what the system's own limit leaves: HALVERN_MEMORY_LIMIT cannot raise it)".
+// its limit of 397 MiB (what the address space RLIMIT_AS allows leaves: HALVERN_MEMORY_LIMIT cannot
+// raise it)", or "what the system's own limit leaves" where the ledger was not told which.
 std::string PastTheMemoryLimit();
-
-// A limit the kernel holds the process to, and which: "the cgroup's memory.max", ...
-struct HardMemoryLimit {
-    int64 bytes = 0;
-    std::string name;
-    // What of bytes is not the player's to take: what its group's other processes hold, or the
-    // address space the process maps without holding it.
-    int64 taken = 0;
-    std::string takenBy{}; // "its other processes hold", ...: after the figure in a message
-    int64 left() const noexcept { return bytes > taken ? bytes - taken : 0; }
-    // "the cgroup's memory.max of 400 MiB, less 12 MiB its other processes hold"
-    std::string shown() const;
-};
-
-// The limit in force and where it came from, for the log's first lines.
-struct MemoryLimit {
-    int64 bytes = 0;
-    std::string source;  // "HALVERN_MEMORY_LIMIT=2G", "half of the machine's 23.4 GiB", ...
-    std::string lowered; // why a HALVERN_MEMORY_LIMIT was lowered; empty when it was not
-    // The kernel's limit the player's is what it leaves, when one is (a cgroup's, RLIMIT_AS).
-    std::optional<HardMemoryLimit> hard{};
-};
-
-// What the machine lets the process use: its physical memory, and the limits past which the
-// kernel ends it or fails its allocations.
-struct MachineMemory {
-    int64 physical = 0;
-    std::optional<HardMemoryLimit> cgroup;       // its cgroups' lowest limit, taken: the group's use
-    std::optional<HardMemoryLimit> addressSpace; // RLIMIT_AS, taken: what is mapped and not held
-    // Why the cgroup's limit is a guess, when the search for the process's group ran out of time:
-    // the lowest of the groups that may hold it, or the floor when none of them sets one. Empty
-    // when the group was found (or no mount shows one).
-    std::string cgroupUnfound{};
-};
-
-// The machine's figures as sys/machine probes them, with their texts: the cgroup's limit less
-// what its other processes hold (the group's use less the process's own), RLIMIT_AS less what the
-// process maps without holding.
-MachineMemory ReadMachineMemory();
-// The cgroup's part of it from what the probe found: its limit less what its other processes hold
-// (the group's use less `own`, the player's own resident memory in it); for a group the search did
-// not find in time, the lowest limit of the groups that may hold it, or the floor when none sets
-// one, never a share of the machine past the group's, with cgroupUnfound saying so.
-void TakeCgroupLimit(MachineMemory& machine, const sys::machine::CgroupMemory& cgroup, int64 own);
-
-// The lowest of the limits the kernel holds the process to, by what each leaves; nothing without one.
-std::optional<HardMemoryLimit> LowestHardLimit(const MachineMemory& machine);
-
-// The process's default limit: the least of MachineLimitShare of the machine's physical memory
-// and all that its lowest hard limit leaves it. Half of the machine leaves the other half to the
-// rest of it (a desktop, a browser, the page cache the archive is read through); a hard limit is
-// the group's or the process's own, and the kernel holds it to no share of it. The share is raised
-// to MinimumMemoryLimit, the floor, but never past what a hard limit leaves.
-inline constexpr int64 MachineLimitShareDivisor = 2;
-inline constexpr int64 MinimumMemoryLimit = int64{256} << 20;
-MemoryLimit MachineMemoryLimit(const MachineMemory& machine);
-
-// The limit from HALVERN_MEMORY_LIMIT's value when set (value: its text, nothing when unset), else
-// the machine's; a value past what a hard limit leaves is lowered to it. Throws hvn::Error naming
-// the variable when the value is not a size, or is below MinimumMemoryLimit.
-MemoryLimit ChooseMemoryLimit(std::optional<std::string_view> value, const MachineMemory& machine);
 
 } // namespace hvn

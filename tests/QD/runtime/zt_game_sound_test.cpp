@@ -2,6 +2,7 @@
 // through recording stand-ins of the voice and the stream; the sound effects' decoding at the
 // game's start, side by side, on the memory ledger.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,8 @@
 #include "game_fixture.hpp"
 #include "tests/QD/archive_fixture.hpp"
 #include "tests/framework/media/test_engine.hpp"
+#include "tests/support/fresh_process.hpp"
+#include "tests/support/pids_cgroup.hpp"
 
 namespace {
 
@@ -585,6 +588,52 @@ TEST(SeDecodes, WhichSoundsTheLimitRefusesDoesNotDependOnTheWorkersTiming) {
         EXPECT_EQ(voiced, played);
         EXPECT_EQ(results[3].refusedBytes, 4 * MiB) << "refused from its stated length";
     }
+}
+
+// Where the system gives no sound decode thread (a pids limit reached), the sounds are decoded
+// in their turn as they are taken: the same refused, no error, and the log says why.
+TEST(SeDecodes, WithoutAWorkerTheSoundsAreDecodedInTheirTurn) {
+    if (hvn::test::RerunPurpose() != "without threads") {
+        hvn::test::PidsCgroup group("halvern-no-sound-workers");
+        if (!group.cannot.empty()) GTEST_SKIP() << group.cannot;
+        ::setenv("HVN_TEST_PIDS_CGROUP", group.path.c_str(), 1);
+        const int status = hvn::test::RerunThisTest("without threads");
+        ::unsetenv("HVN_TEST_PIDS_CGROUP");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "without threads the test failed (its failures are above); wait status " << status;
+        return;
+    }
+    // MiB each, 10 MiB of room: 6 (4 left), 5 refused, 3 (1 left), 1 (0 left).
+    const std::vector<std::uint32_t> sizes = {6, 5, 3, 1};
+    std::vector<Bytes> bytes;
+    std::vector<ZT_SE_FILE> files;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        bytes.push_back(SizedFile{sizes[i] * 1024, 0, 0, static_cast<std::uint8_t>(i), true}.Encode());
+    }
+    for (const Bytes& b : bytes) files.push_back({b.data(), b.size()});
+    hvn::test::TestEngine engine;
+    hvn::test::LogLines log;
+    SizedHost host;
+    const LedgerRoom room(10 * MiB);
+    ASSERT_TRUE(hvn::test::PidsCgroup::Close(std::getenv("HVN_TEST_PIDS_CGROUP")));
+    std::vector<ZT_SE_DECODED> results; // each held while the ones after it decode
+    {
+        ZT_SE_DECODES decodes([&host](const std::uint8_t* b, std::size_t n, std::size_t most, std::size_t work) { return host.DecodeSe(b, n, most, work); },
+                              [&host](const std::uint8_t* b, std::size_t n) { return host.StatedSe(b, n); }, files,
+                              sizes.size());
+        for (std::size_t i = 0; i < files.size(); ++i) results.push_back(decodes.Take(i));
+    }
+    EXPECT_TRUE(hvn::test::PidsCgroup::Open(std::getenv("HVN_TEST_PIDS_CGROUP")));
+    std::vector<bool> voiced;
+    for (const ZT_SE_DECODED& result : results) {
+        EXPECT_EQ(result.error, nullptr);
+        voiced.push_back(result.decode.samples != nullptr);
+    }
+    EXPECT_EQ(voiced, (std::vector<bool>{true, false, true, true}));
+    EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Warning),
+                                    U"the sound decode thread could not start: Resource temporarily unavailable; "
+                                    U"the sounds are decoded in their turn"),
+              1u);
 }
 
 // A decode that runs out of memory is refused as past the limit: named by what its file states,

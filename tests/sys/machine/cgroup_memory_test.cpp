@@ -83,6 +83,53 @@ TEST(CgroupMemory, TheCgroupLimitIsTheLowestOfTheGroupAndEveryGroupAbove) {
 // and mountinfo gives a mount made outside it a root of "/.." and more: the group is found in the
 // mount by its depth, its names and its cgroup.procs. A container's own mount of its namespace's
 // root is read as it stands.
+// The group's use less its page cache, and of it what the kernel holds for the group, v2's and
+// v1's; read again, the groups found are read anew (a limit written since, here on the parent),
+// with no search.
+TEST(CgroupMemory, TheUseAndTheKernelsPartAreReadAndReadAgain) {
+    const test::ScratchSubfolder root("cgroup_use");
+    const auto write = [&](const std::string& file, const std::string& text) {
+        std::filesystem::create_directories((root.path / file).parent_path());
+        std::ofstream(root.path / file) << text << "\n";
+    };
+    const int64 mib = int64{1} << 20;
+    write("box/memory.max", std::to_string(400 * mib));
+    write("box/memory.current", std::to_string(200 * mib));
+    write("box/memory.stat", "anon 100\nfile " + std::to_string(50 * mib) + "\nkernel " + std::to_string(69 * mib));
+    write("box/own/memory.max", "max");
+    write("pieces/memory.max", std::to_string(400 * mib));
+    write("pieces/memory.current", std::to_string(100 * mib));
+    write("pieces/memory.stat", "file 0\nkernel_stack " + std::to_string(4 * mib) + "\nslab " + std::to_string(8 * mib) +
+                                    "\npagetables " + std::to_string(2 * mib));
+    write("memory/v1/memory.limit_in_bytes", std::to_string(300 * mib));
+    write("memory/v1/memory.usage_in_bytes", std::to_string(120 * mib));
+    write("memory/v1/memory.stat", "cache 0\ntotal_cache " + std::to_string(20 * mib));
+    write("memory/v1/memory.kmem.usage_in_bytes", std::to_string(6 * mib));
+    const struct {
+        const char* selfCgroup;
+        int64 used, kernel;
+    } cases[] = {
+        {"0::/box/own\n", 150 * mib, 69 * mib},
+        {"0::/pieces\n", 100 * mib, 14 * mib},
+        {"4:memory:/v1\n", 100 * mib, 6 * mib},
+    };
+    for (const auto& c : cases) {
+        const CgroupMemory memory = CgroupMemoryLimit(c.selfCgroup, root.path.string());
+        ASSERT_TRUE(memory.limit) << c.selfCgroup;
+        EXPECT_EQ(memory.limit->used, c.used) << c.selfCgroup;
+        EXPECT_EQ(memory.limit->kernel, c.kernel) << c.selfCgroup;
+    }
+    const CgroupMemory before = CgroupMemoryLimit("0::/box/own\n", root.path.string());
+    write("box/memory.max", std::to_string(300 * mib));
+    write("box/memory.current", std::to_string(250 * mib));
+    const CgroupMemory again = CgroupMemoryAgain(before);
+    ASSERT_TRUE(again.limit);
+    EXPECT_EQ(again.limit->bytes, 300 * mib);
+    EXPECT_EQ(again.limit->used, 200 * mib);
+    write("box/own/memory.max", std::to_string(100 * mib));
+    EXPECT_EQ(CgroupMemoryAgain(again).limit->bytes, 100 * mib) << "the process's own group";
+}
+
 TEST(CgroupMemory, TheCgroupIsFoundWhateverTheNamespace) {
     const test::ScratchSubfolder scratch("cgroupns");
     const auto file = [&](const std::string& name, const std::string& text) {
