@@ -86,7 +86,9 @@ std::string KeptName(Input& in) {
 // What the save at path lists as the game reads it (the rankings it does not hold read as replay 0).
 void ListedBy(const fs::path& path, std::set<ZT_REPLAY_KEY>& listed) {
     std::string damage;
-    const ZT_FOUND_SAVE found = ZT_FindSave(path, kTitleHash, "fuzz", &damage);
+    const hvn::FileSystem::FolderHandle folder =
+        hvn::FileSystem::FolderHandle::OpenNamed(path.parent_path().string(), false);
+    const ZT_FOUND_SAVE found = ZT_FindSave(folder, path, kTitleHash, "fuzz", &damage);
     if (found.kind == ZT_FOUND_SAVE::KIND::Save) {
         const std::vector<ZT_REPLAY_KEY> keys = ZT_SavedReplays(found.tree->root);
         listed.insert(keys.begin(), keys.end());

@@ -161,10 +161,11 @@ private:
 
     // DebugLoad but for its end.
     void LoadFile();
-    // Reads the file at path when it is this game's save, else keeps it aside. True when no file is
-    // at path now: none was, or it is kept aside. False when the load is settled: this game's save
-    // was read, or a file stays that is never saved over (FileKept).
-    bool LoadOrKeepAside(const std::filesystem::path& path);
+    // Reads the file at path (its name in the held save folder) when it is this game's save, else
+    // keeps it aside. True when no file is at path now: none was, or it is kept aside. False when
+    // the load is settled: this game's save was read, or a file stays that is never saved over
+    // (FileKept).
+    bool LoadOrKeepAside(const hvn::FileSystem::FolderHandle& folder, const std::filesystem::path& path);
     void ReadOptions(const QD_NODE& root);
     void WriteOptions(QD_NODE& root) const;
     ZT_SAVE_SNAPSHOT::OLD_FILE OldFile() const noexcept;

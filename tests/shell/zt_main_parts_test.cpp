@@ -288,8 +288,8 @@ TEST(PlayerCapture, AFailedWriteIsLoggedOnceAndAWrittenFileHasAnOrdinaryMode) {
             lines.push_back(hvn::Unicode::ToUTF8(line));
         }
         EXPECT_EQ(lines, (std::vector<std::string>{
-                             "A screen capture is not saved: capture/cap001.png: cannot create it or its folder: File exists",
-                             "A screen capture is not saved: capture/cap002.png: cannot create it or its folder: File exists"}));
+                             "A screen capture is not saved: capture/cap001.png: cannot create it or its folder: Not a directory",
+                             "A screen capture is not saved: capture/cap002.png: cannot create it or its folder: Not a directory"}));
         fs::remove("capture");
     }
     const mode_t mask = ::umask(027);

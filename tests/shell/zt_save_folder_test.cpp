@@ -263,34 +263,26 @@ TEST_F(SaveFolderFixture, ASaveKeptAsideStaysListedWhateverALaterReadFinds) {
     }
 }
 
-// A score.bin that is a link (a user's synced save) of another game is kept aside as the link
-// itself. Its listing is this run's note, so the read that meets the link knows it; the next run,
-// which did not keep it, does not follow it and writes only names no file has.
-TEST_F(SaveFolderFixture, ALinkedSaveKeptAsideStaysKnown) {
+// A score.bin that is a link (a user's synced save, or a stranger's link to a user's file) is never
+// followed: neither read nor kept aside nor saved over, and what it may list is guarded as an
+// unreadable save's is (fresh replays take only names no file has).
+TEST_F(SaveFolderFixture, ALinkedScoreBinIsNeitherFollowedNorSavedOver) {
     const fs::path target = fs::absolute(folder / "synced.bin");
     WriteSave(target, "Another Game", {0, 1});
     const std::string synced = FileBytes(target);
     fs::create_symlink(target, folder / ZT_SCORE_FILE_NAME);
-    {
-        Game game("Test Game", folder);
-        WriteText(game.Replay(0), "the other game's");
-        game.host.ScoreLoad();
-        ASSERT_TRUE(fs::is_symlink(Kept("Another Game"))) << "the link was not kept as itself";
-        EXPECT_TRUE(game.score.Folder().ListsAll());
-        EXPECT_EQ(game.RankAndSave(5000), 2);
-        EXPECT_FALSE(game.RankOwnAndSave(4000, 1));
-        game.host.ScoreSave();
-        EXPECT_FALSE(game.host.TakeSaveFailure());
-    }
-    {
-        Game game("Test Game", folder);
-        game.host.ScoreLoad();
-        EXPECT_FALSE(game.score.Folder().ListsAll());
-        EXPECT_FALSE(game.RankOwnAndSave(4000, 0)) << "written over a file the linked save may list";
-    }
+    Game game("Test Game", folder);
+    WriteText(game.Replay(0), "the other game's");
+    game.host.ScoreLoad();
+    EXPECT_TRUE(fs::is_symlink(folder / ZT_SCORE_FILE_NAME));
+    EXPECT_FALSE(fs::exists(Kept("Another Game")));
+    EXPECT_EQ(game.RankAndSave(5000), 1);
+    EXPECT_FALSE(game.RankOwnAndSave(4000, 0)) << "written over a file the linked save may list";
+    game.host.ScoreSave();
+    EXPECT_TRUE(game.host.TakeSaveFailure()) << "a save over the link was told as saved";
+    EXPECT_TRUE(fs::is_symlink(folder / ZT_SCORE_FILE_NAME));
     EXPECT_EQ(FileBytes(folder / "replay0000.bin"), "the other game's");
     EXPECT_TRUE(FileBytes(target) == synced) << "the linked file was written";
-    EXPECT_TRUE(fs::is_symlink(Kept("Another Game")));
 }
 
 // A name this run wrote is its own only while the file there is still the one it wrote: a file

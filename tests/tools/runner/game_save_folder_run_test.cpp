@@ -95,7 +95,10 @@ TEST_P(SaveFolderOutside, IsRefusedAndNothingIsWrittenOutside) {
 INSTANTIATE_TEST_SUITE_P(
     , SaveFolderOutside,
     testing::Values(OutsideCase{"backslash_dots", ".\\..\\.\\.", "\"..\" would take it out of the game's folder"},
-                    OutsideCase{"through_a_link", "saves\\data", "the link saves on the way may lead out of the game's folder", true},
+                    OutsideCase{"through_a_link", "saves\\data",
+                                "the link saves on the way may lead out of the game's folder; to keep the saves "
+                                "in a folder of your choice, set HALVERN_SAVE_ROOT to that folder",
+                                true},
                     OutsideCase{"on_a_drive", "C:\\saves", "a drive is outside the game's folder"}));
 
 } // namespace game_save_folder_run_test
