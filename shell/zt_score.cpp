@@ -148,6 +148,8 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
         }
         std::sort(taken.begin(), taken.end());
         entry.REPLAY = m_folder.FreshNumber(entry.TYPE, taken, ZT_SaveFolder(m_project), m_keepFile);
+        // No name left for it: the run's replay cannot be saved (FreshNumber says why).
+        m_replayUnnamed = m_replayUnnamed || entry.REPLAY < 0;
     }
     *slot = entry;
     position = static_cast<std::int32_t>(slot - table.begin());

@@ -301,6 +301,23 @@ TEST(PlayerCapture, AFailedWriteIsLoggedOnceAndAWrittenFileHasAnOrdinaryMode) {
     ::umask(mask);
 }
 
+// A "capture" in the game's folder that is a link (a game's archive may bring one) to a folder of
+// the user's: the capture is refused with its reason, and nothing there is made or replaced.
+TEST(PlayerCapture, ACaptureFolderThatIsALinkIsNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    const hvn::test::TestEngine engine; // the PNG encoder; the test's working folder is its own
+    fs::create_directories("users");
+    std::ofstream("users/cap001.png") << "the user's picture";
+    fs::create_directory_symlink(fs::absolute("users"), "capture");
+    EXPECT_EQ(WriteCapture({1}, hvn::Image(4, 4, hvn::Color(255, 0, 0))), "\"capture\" is a link, which is not followed");
+    EXPECT_EQ(WriteCapture({2}, hvn::Image(4, 4, hvn::Color(255, 0, 0))), "\"capture\" is a link, which is not followed");
+    std::ifstream in("users/cap001.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's picture");
+    EXPECT_FALSE(fs::exists("users/cap002.png"));
+    fs::remove("capture");
+    fs::remove_all("users");
+}
+
 // A blur makes a copy of the picture beside it, charged to the memory limit while it is made: a
 // capture whose copy the limit has no room for is not written, and says why.
 TEST(PlayerCapture, ABlurWithoutRoomForItsCopyIsNotWritten) {
