@@ -5,6 +5,7 @@
 // there aside as a damaged file (ZT_KeepDamagedFile, which removes the oldest past the newest ten).
 // Whatever the steps: nothing outside the game's folder is made, changed or removed, a path with a
 // link or ".." on the way is never opened, and no more than ten damaged files stay after a keep.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
