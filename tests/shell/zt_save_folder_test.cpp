@@ -678,6 +678,9 @@ TEST_F(SaveFolderFixture, AKeptSaveRewrittenInPlaceWithItsTimesKeptIsReadAgain) 
     WriteSave(kept, "Another Game", {0}, 0, true);
     const auto settled = fs::file_time_type::clock::now() - 1h;
     fs::last_write_time(kept, settled);
+    // The read settles only past the file system's clock's step after the file's change time,
+    // which no call sets back.
+    std::this_thread::sleep_for(2100ms);
     Game game("Test Game", folder);
     game.host.ScoreLoad();
     ASSERT_TRUE(game.score.Folder().Lists({0, 0}));
