@@ -1,5 +1,6 @@
 #include "QD/compressed_file.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,8 +40,8 @@ bool Fail(std::string* error, const std::string& what, int code = 0) {
 
 // The file's bytes, when it is a regular file of 1 to maxBytes bytes; empty when it is missing,
 // empty or larger. Any other failure also gives nothing, with the reason in error.
-std::optional<QD_BYTES> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& error) {
-    const hvn::FileSystem::RegularFile file = hvn::FileSystem::OpenRegularFile(path.c_str());
+std::optional<QD_BYTES> ReadWholeFile(const hvn::FileSystem::RegularFile& file, std::size_t maxBytes,
+                                      std::string& error) {
     if (file.fd < 0) {
         if (file.error == 0) {
             error = "not a regular file";
@@ -63,15 +64,12 @@ std::optional<QD_BYTES> ReadWholeFile(const std::filesystem::path& path, std::si
     return result;
 }
 
-} // namespace
-
-bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count, std::string* error,
-                         const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
+// The container's stored bytes for count bytes of content; false with the reason in error.
+bool Encode(const void* bytes, std::size_t count, CODEC_BUFFER& output, std::string* error) {
     if (bytes == nullptr && count > 0) {
         return Fail(error, "no bytes to write");
     }
     CODEC_BUFFER input;
-    CODEC_BUFFER output;
     try {
         const auto* first = static_cast<const std::uint8_t*>(bytes);
         input.bytes.assign(first, first + count);
@@ -82,10 +80,12 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
         return Fail(error, "out of memory encoding " + std::to_string(count) + " bytes");
     }
     Invert(output.bytes.data(), output.Size());
+    return true;
+}
 
-    // Flushed: to disk before the rename, and the folder after it, so that a save survives a power
-    // cut whole or not at all.
-    const auto writeBytes = [&](int fd) { return hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size()); };
+// Flushed: to disk before the rename, and the folder after it, so that a save survives a power cut
+// whole or not at all.
+hvn::FileSystem::AtomicWriteOptions WriteOptions(const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
     hvn::FileSystem::AtomicWriteOptions options;
     options.createFolders = false;
     options.flushContent = flush == COMPRESSED_FILE_FLUSH::Flushed;
@@ -95,13 +95,13 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
             return replace(hvn::Unicode::ToUTF8(temporary), hvn::Unicode::ToUTF8(target));
         };
     }
-    hvn::FileSystem::AtomicWriteFailure failure;
-    if (hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(path.string()), writeBytes, options, &failure)) {
-        return true;
-    }
+    return options;
+}
+
+bool WriteFailed(const hvn::FileSystem::AtomicWriteFailure& failure, const std::string& shown, std::string* error) {
     switch (failure.step) {
     case hvn::FileSystem::AtomicWriteFailure::Step::Create:
-        return Fail(error, "cannot create a temporary file beside '" + path.string() + "'", failure.code);
+        return Fail(error, "cannot create a temporary file beside '" + shown + "'", failure.code);
     case hvn::FileSystem::AtomicWriteFailure::Step::Write:
         return Fail(error, "cannot write '" + hvn::Unicode::ToUTF8(failure.temporaryPath) + "'", failure.code);
     case hvn::FileSystem::AtomicWriteFailure::Step::Flush:
@@ -109,17 +109,10 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
     case hvn::FileSystem::AtomicWriteFailure::Step::Replace:
         break;
     }
-    return Fail(error, "cannot replace '" + path.string() + "'", failure.code);
+    return Fail(error, "cannot replace '" + shown + "'", failure.code);
 }
 
-std::optional<QD_BYTES> ReadCompressedFile(const std::filesystem::path& path, std::size_t maxContent,
-                                           std::string* error) {
-    // No container of maxContent bytes (and no plain image the reader could use) is larger.
-    std::string reason;
-    std::optional<QD_BYTES> stored = ReadWholeFile(path, LZ4::StoredBound(maxContent), reason);
-    if (error != nullptr) {
-        *error = reason.empty() ? std::string() : "ReadCompressedFile(): cannot read '" + path.string() + "': " + reason;
-    }
+std::optional<QD_BYTES> Decoded(std::optional<QD_BYTES> stored, std::size_t maxContent) {
     if (!stored) {
         return std::nullopt;
     }
@@ -131,6 +124,69 @@ std::optional<QD_BYTES> ReadCompressedFile(const std::filesystem::path& path, st
     }
     // Not a container: hand back the bytes as stored (a plain data-tree image loads this way).
     return stored;
+}
+
+} // namespace
+
+bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count, std::string* error,
+                         const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
+    CODEC_BUFFER output;
+    if (!Encode(bytes, count, output, error)) {
+        return false;
+    }
+    const auto writeBytes = [&](int fd) { return hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size()); };
+    hvn::FileSystem::AtomicWriteFailure failure;
+    if (hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(path.string()), writeBytes, WriteOptions(replace, flush),
+                                         &failure)) {
+        return true;
+    }
+    return WriteFailed(failure, path.string(), error);
+}
+
+bool WriteCompressedFileIn(const hvn::FileSystem::FolderHandle& folder, const std::string& name,
+                           const std::string& shown, const void* bytes, std::size_t count, std::string* error,
+                           const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
+    CODEC_BUFFER output;
+    if (!Encode(bytes, count, output, error)) {
+        return false;
+    }
+    const auto writeBytes = [&](int fd) { return hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size()); };
+    hvn::FileSystem::AtomicWriteFailure failure;
+    if (hvn::FileSystem::WriteAtomicallyIn(folder, name, writeBytes, WriteOptions(replace, flush), &failure)) {
+        return true;
+    }
+    return WriteFailed(failure, shown, error);
+}
+
+std::optional<QD_BYTES> ReadCompressedFile(const std::filesystem::path& path, std::size_t maxContent,
+                                           std::string* error) {
+    // No container of maxContent bytes (and no plain image the reader could use) is larger.
+    std::string reason;
+    std::optional<QD_BYTES> stored =
+        ReadWholeFile(hvn::FileSystem::OpenRegularFile(path.c_str()), LZ4::StoredBound(maxContent), reason);
+    if (error != nullptr) {
+        *error = reason.empty() ? std::string() : "ReadCompressedFile(): cannot read '" + path.string() + "': " + reason;
+    }
+    return Decoded(std::move(stored), maxContent);
+}
+
+std::optional<QD_BYTES> ReadCompressedFileIn(const hvn::FileSystem::FolderHandle& folder, const std::string& name,
+                                             const std::string& shown, std::size_t maxContent, std::string* error) {
+    std::string reason;
+    const hvn::FileSystem::RegularFile file = hvn::FileSystem::OpenRegularFileIn(folder, name);
+    struct stat info {};
+    if (file.fd < 0 && file.error == 0 && folder.Stat(name, info) && S_ISLNK(info.st_mode)) {
+        // Never read through, nor taken for nothing: what it leads to may be anyone's.
+        if (error != nullptr) {
+            *error = "ReadCompressedFile(): cannot read '" + shown + "': a link, which is not followed";
+        }
+        return std::nullopt;
+    }
+    std::optional<QD_BYTES> stored = ReadWholeFile(file, LZ4::StoredBound(maxContent), reason);
+    if (error != nullptr) {
+        *error = reason.empty() ? std::string() : "ReadCompressedFile(): cannot read '" + shown + "': " + reason;
+    }
+    return Decoded(std::move(stored), maxContent);
 }
 
 std::optional<QD_BYTES> DecodeCompressedBuffer(std::uint8_t* bytes, std::size_t count, std::size_t maxContent) {

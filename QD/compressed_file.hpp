@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QD/codec.hpp"
+#include "framework/core/io/folder_handle.hpp"
 
 // Whether a write waits for the disk. Flushed: the bytes before the rename and the folder after
 // it, so that a power cut leaves the old file or the new one whole. Unflushed: the file is in place
@@ -30,6 +31,13 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
                          std::string* error = nullptr, const COMPRESSED_FILE_REPLACE& replace = {},
                          COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
 
+// WriteCompressedFile of the file name in a held folder (hvn::FileSystem::WriteAtomicallyIn):
+// replace is given the temporary's name and name; shown names the file in error.
+bool WriteCompressedFileIn(const hvn::FileSystem::FolderHandle& folder, const std::string& name,
+                           const std::string& shown, const void* bytes, std::size_t count,
+                           std::string* error = nullptr, const COMPRESSED_FILE_REPLACE& replace = {},
+                           COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
+
 // Reads, inverts and decodes a container file whose content is at most maxContent bytes, the
 // largest the reader can use; a larger one is refused before decoding. A file that does not
 // decode (for example a plain, uninverted data-tree image) is returned as stored. Empty when the
@@ -38,6 +46,12 @@ bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, s
 // that exists but cannot be read is not a missing one: callers must not save over it.
 std::optional<QD_BYTES> ReadCompressedFile(const std::filesystem::path& path, std::size_t maxContent,
                                            std::string* error = nullptr);
+
+// ReadCompressedFile of the file name in a held folder, a link there never followed (it cannot
+// be read: an error says so); shown names the file in error.
+std::optional<QD_BYTES> ReadCompressedFileIn(const hvn::FileSystem::FolderHandle& folder, const std::string& name,
+                                             const std::string& shown, std::size_t maxContent,
+                                             std::string* error = nullptr);
 
 // Decodes a container already in memory (a demo file from the archive), of at most maxContent
 // bytes of content. The caller's count bytes are inverted in place first and stay so. Empty for

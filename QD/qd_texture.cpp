@@ -1,13 +1,20 @@
 #include "QD/qd_texture.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "QD/qd_archive.hpp"
 #include "QD/qd_assert.hpp"
 #include "QD/qd_node.hpp"
 #include "QD/qd_node_read.hpp"
 #include "framework/core/api/logger.hpp"
+#include "framework/core/base/memory_ledger.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/folder_handle.hpp"
+#include "framework/core/io/regular_file.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "framework/media/image_format.hpp"
 
@@ -174,7 +181,43 @@ std::string QD_TEXTURE::CapturePath(std::int32_t captureId) {
 }
 
 void QD_TEXTURE::LoadCapture(std::int32_t captureId) {
-    TakeImage(QD_IMAGE_STORE::Instance().Load(CapturePath(captureId)));
+    // Read back through the capture folder held beneath the game's folder, as the capture wrote it:
+    // a link named "capture", or one at the file, is never followed.
+    char name[32];
+    std::snprintf(name, sizeof(name), "cap%03d.png", captureId);
+    std::vector<std::uint8_t> bytes;
+    const hvn::FileSystem::SharedFolder game = hvn::FileSystem::RunFolder();
+    const hvn::FileSystem::FolderHandle folder =
+        game != nullptr ? game->OpenBeneath("capture", false) : hvn::FileSystem::FolderHandle();
+    const hvn::FileSystem::RegularFile file = hvn::FileSystem::OpenRegularFileIn(folder, name);
+    hvn::LedgerCharge held;
+    if (file.fd >= 0 && file.size > 0 && file.size <= QD_IMAGE_STORE::kMaxFileBytes) {
+        held = hvn::LedgerCharge::Try(file.size);
+        if (held.ok()) {
+            bytes.resize(static_cast<std::size_t>(file.size));
+            if (!hvn::FileSystem::ReadAll(file.fd, bytes.data(), bytes.size())) {
+                bytes.clear();
+            }
+        }
+    }
+    if (file.fd >= 0) {
+        ::close(file.fd);
+    }
+    if (bytes.empty()) {
+        TakeImage(QD_IMAGE_STORE::Instance().Load({})); // none: the empty picture a missing file gives
+        return;
+    }
+    const hvn::ReaderView reader(bytes.data(), bytes.size());
+    const hvn::IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
+    const std::string path = CapturePath(captureId);
+    const hvn::ImageFormat format = registry != nullptr
+                                        ? registry->getFormatFromReader(reader, hvn::Unicode::FromUTF8(path))
+                                        : hvn::ImageFormat::Unspecified;
+    if (format == hvn::ImageFormat::Unspecified) {
+        TakeImage(QD_IMAGE_STORE::Instance().Load({}));
+        return;
+    }
+    TakeImage(QD_IMAGE_STORE::Instance().Decode(path, bytes, format, 0, false));
 }
 
 void QD_TEXTURE::TakeImage(std::shared_ptr<const QD_DECODED_IMAGE> image) {

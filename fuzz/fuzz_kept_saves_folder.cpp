@@ -27,6 +27,7 @@
 #include "QD/compressed_file.hpp"
 #include "QD/qd_node.hpp"
 #include "fuzz_scratch.hpp"
+#include "fuzz_steps.hpp"
 #include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/save_folder/zt_replay_name.hpp"
 #include "shell/save_folder/zt_save_folder.hpp"
@@ -40,18 +41,7 @@ constexpr std::int32_t kTypes = 2;
 constexpr std::int32_t kNumbers = 16;
 constexpr std::size_t kMostEntries = 48;
 
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "==fuzz== %s\n", what.c_str());
-    std::abort();
-}
-
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-    bool More() const { return at < size; }
-    std::uint8_t Byte() { return at < size ? data[at++] : 0; }
-};
+using Input = FuzzSteps;
 
 std::string Bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -70,7 +60,7 @@ void WriteSave(const fs::path& path, std::uint32_t hash, const std::vector<ZT_RE
         entry.WriteInt("REPLAY", listed ? keys[static_cast<std::size_t>(k)].number : -1);
     }
     const std::vector<std::uint8_t> image = ZT_SerializeTree(root);
-    if (!WriteCompressedFile(path, image.data(), image.size())) Fail("cannot write a save");
+    if (!WriteCompressedFile(path, image.data(), image.size())) FuzzFail("cannot write a save");
 }
 
 // A kept save's name: its game's hash in lower or upper case, sometimes numbered.
@@ -86,7 +76,9 @@ std::string KeptName(Input& in) {
 // What the save at path lists as the game reads it (the rankings it does not hold read as replay 0).
 void ListedBy(const fs::path& path, std::set<ZT_REPLAY_KEY>& listed) {
     std::string damage;
-    const ZT_FOUND_SAVE found = ZT_FindSave(path, kTitleHash, "fuzz", &damage);
+    const hvn::FileSystem::FolderHandle folder =
+        hvn::FileSystem::FolderHandle::OpenNamed(path.parent_path().string(), false);
+    const ZT_FOUND_SAVE found = ZT_FindSave(folder, path, kTitleHash, "fuzz", &damage);
     if (found.kind == ZT_FOUND_SAVE::KIND::Save) {
         const std::vector<ZT_REPLAY_KEY> keys = ZT_SavedReplays(found.tree->root);
         listed.insert(keys.begin(), keys.end());
@@ -171,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t number = 0; number < kNumbers; ++number) {
             const ZT_REPLAY_KEY key{type, number};
             if (whole && saves.Lists(key) != readable.contains(key)) {
-                Fail("a whole listing " + std::string(saves.Lists(key) ? "lists" : "misses") + " replay " +
+                FuzzFail("a whole listing " + std::string(saves.Lists(key) ? "lists" : "misses") + " replay " +
                      std::to_string(type) + "/" + std::to_string(number));
             }
             if (!whole && readable.contains(key) && !saves.Lists(key)) {
@@ -179,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 struct stat info {};
                 if (::lstat((folder / ZT_ReplayFileName(key)).c_str(), &info) == 0 &&
                     saves.MayNumber(key, folder / ZT_ReplayFileName(key), false)) {
-                    Fail("a partial listing lets a replay take a name a file has");
+                    FuzzFail("a partial listing lets a replay take a name a file has");
                 }
             }
         }
@@ -191,16 +183,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const fs::path path = folder / ZT_ReplayFileName(key);
         struct stat info {};
         const bool there = ::lstat(path.c_str(), &info) == 0;
-        if (readable.contains(key)) Fail("a fresh number a readable kept save lists");
-        if (!whole && there) Fail("a partial listing took a name a file has");
-        if (there && !S_ISREG(info.st_mode)) Fail("a fresh number whose name holds no regular file");
+        if (readable.contains(key)) FuzzFail("a fresh number a readable kept save lists");
+        if (!whole && there) FuzzFail("a partial listing took a name a file has");
+        if (there && !S_ISREG(info.st_mode)) FuzzFail("a fresh number whose name holds no regular file");
         const std::vector<std::uint8_t> image = {1, 2, 3};
         if (saves.WriteReplay(folder, image, path, key, false, "fuzz") != ZT_SAVE_FOLDER::REPLAY_WRITE::Written) {
-            Fail("the replay of a fresh number was not written");
+            FuzzFail("the replay of a fresh number was not written");
         }
     }
     for (const auto& [key, bytes] : theirs) {
-        if (Bytes(folder / ZT_ReplayFileName(key)) != bytes) Fail("a replay a kept save lists was written over");
+        if (Bytes(folder / ZT_ReplayFileName(key)) != bytes) FuzzFail("a replay a kept save lists was written over");
     }
     return 0;
 }

@@ -1,10 +1,15 @@
 #include "shell/zt_capture.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <exception>
 #include <system_error>
 
 #include "framework/core/io/atomic_write.hpp"
+#include "framework/core/io/byte_array.hpp"
+#include "framework/core/io/folder_handle.hpp"
+#include "framework/core/io/memory_writer.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "shell/zt_save_file.hpp"
 
@@ -54,11 +59,32 @@ std::string WriteCapture(const ZT_CAPTURE_PARAMS& params, hvn::Image image) {
     if (params.negate != 0) {
         image.negate();
     }
-    hvn::FileSystem::AtomicWriteFailure failure; // the writer makes the "capture" folder
-    if (hvn::FileSystem::WriteAtomically(
-            hvn::Unicode::FromUTF8(ZT_CaptureFileName(params.id)),
-            [&image](const hvn::FilePath& temporary) { return image.savePNG(temporary, hvn::PNGFilter::All); }, {},
-            &failure)) {
+    // Made and written through the "capture" folder held beneath the game's folder: a link of that
+    // name (a game's folder may bring one) is refused, never written through.
+    const hvn::FileSystem::SharedFolder game = hvn::FileSystem::RunFolder();
+    if (game == nullptr) {
+        return "the game's folder cannot be opened";
+    }
+    const hvn::FileSystem::FolderHandle folder = game->OpenBeneath("capture", true);
+    if (!folder.Valid()) {
+        return errno == ELOOP ? std::string("\"capture\" is a link, which is not followed")
+                              : "cannot create it or its folder: " + std::generic_category().message(errno);
+    }
+    hvn::MemoryWriter png;
+    if (!image.encodePNG(png, hvn::PNGFilter::All)) {
+        return "the PNG could not be written";
+    }
+    const hvn::ByteArray bytes = png.takeByteArray();
+    const std::string name = ZT_CaptureFileName(params.id).substr(std::string_view("capture/").size());
+    hvn::FileSystem::AtomicWriteOptions options;
+    options.flushContent = false; // a capture need not outlive a crash, and a frame may wait for it
+    hvn::FileSystem::AtomicWriteFailure failure;
+    if (hvn::FileSystem::WriteAtomicallyIn(
+            folder, name,
+            [&bytes](int fd) {
+                return hvn::FileSystem::WriteAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size()));
+            },
+            options, &failure)) {
         return {};
     }
     return Reason(failure);

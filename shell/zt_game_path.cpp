@@ -106,7 +106,8 @@ ZT_GAME_PATH ZT_GamePath(std::string_view named, const std::filesystem::path& ba
         start = end + 1;
     }
     if (const std::filesystem::path link = LinkOnTheWay(base, parts); !link.empty()) {
-        return Refused("the link " + ZT_ShownText(link.string()) + " on the way may lead out of the game's folder");
+        return Refused("the link " + ZT_ShownText(link.string()) + " on the way may lead out of the game's folder; to "
+                       "keep the saves in a folder of your choice, set HALVERN_SAVE_ROOT to that folder");
     }
     std::filesystem::path path;
     for (const std::string& part : parts) {

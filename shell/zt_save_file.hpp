@@ -20,7 +20,8 @@ class QD_PROJECT;
 inline constexpr const char* ZT_SCORE_FILE_NAME = "score.bin";
 
 // The save folder: the folder the running program chose (trustedSaveFolder, taken as it is), else
-// the project's SAVEFOLDER read through ZT_GamePath ("." when it is empty). Refused when SAVEFOLDER
+// the project's SAVEFOLDER read through ZT_GamePath ("." when it is empty), beneath the folder
+// HALVERN_SAVE_ROOT names when it is set (ZT_SaveRoot), else beneath the game's folder. Refused when SAVEFOLDER
 // would leave the game's folder: a downloaded game must not make the player read or write its saves
 // elsewhere, and the player then saves nowhere.
 ZT_GAME_PATH ZT_SaveFolderOf(const QD_PROJECT& project);
@@ -38,10 +39,18 @@ bool ZT_WriteTree(const QD_PROJECT& project, const QD_NODE& root, const std::fil
 // so any thread may run it. With replace, the written file takes path's name through it; flush
 // says whether the write waits for the disk (WriteCompressedFile).
 std::vector<std::uint8_t> ZT_SerializeTree(const QD_NODE& root);
+// The folder is opened as ZT_OpenSaveFolder opens it (a link on the way refused), then written
+// through (ZT_WriteImageIn).
 bool ZT_WriteImage(const std::filesystem::path& folder, const std::vector<std::uint8_t>& image,
                    const std::filesystem::path& path, const std::string& logName,
                    const COMPRESSED_FILE_REPLACE& replace = {},
                    COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
+// The write into the held save folder, of path's name there (path names it in the log); replace
+// is given the temporary's name and that name.
+bool ZT_WriteImageIn(const hvn::FileSystem::FolderHandle& folder, const std::vector<std::uint8_t>& image,
+                     const std::filesystem::path& path, const std::string& logName,
+                     const COMPRESSED_FILE_REPLACE& replace = {},
+                     COMPRESSED_FILE_FLUSH flush = COMPRESSED_FILE_FLUSH::Flushed);
 
 // Most nodes a save, replay or demo tree may have: score.bin holds 1,001, a replay one. About
 // 15 MB of nodes, where QD_NODE::kMaxNodes would let a 26 MB replay make over 100 MB.
@@ -66,6 +75,12 @@ std::unique_ptr<ZT_LOADED_TREE> ZT_ParseTree(std::optional<QD_BYTES> image,
 std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTree(const std::filesystem::path& path, std::size_t maxContent,
                                             const std::string& logName, bool* unreadable = nullptr,
                                             std::string* damage = nullptr);
+
+// ZT_LoadTree of path's name in the held save folder, a link there never followed.
+std::unique_ptr<ZT_LOADED_TREE> ZT_LoadTreeIn(const hvn::FileSystem::FolderHandle& folder,
+                                              const std::filesystem::path& path, std::size_t maxContent,
+                                              const std::string& logName, bool* unreadable = nullptr,
+                                              std::string* damage = nullptr);
 
 // One log entry from UTF-8 text.
 void ZT_LogLine(hvn::LogKind kind, const std::string& utf8);

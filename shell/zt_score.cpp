@@ -148,6 +148,8 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
         }
         std::sort(taken.begin(), taken.end());
         entry.REPLAY = m_folder.FreshNumber(entry.TYPE, taken, ZT_SaveFolder(m_project), m_keepFile);
+        // No name left for it: the run's replay cannot be saved (FreshNumber says why).
+        m_replayUnnamed = m_replayUnnamed || entry.REPLAY < 0;
     }
     *slot = entry;
     position = static_cast<std::int32_t>(slot - table.begin());
@@ -311,16 +313,23 @@ void ZT_SCORE::LoadFile() {
     m_otherGameKept = false;
     m_damagedCopy.clear();
     m_restoredSave.clear();
-    if (!LoadOrKeepAside(path)) {
+    const hvn::FileSystem::SharedFolder folder = m_folder.Folder(ZT_SaveFolder(m_project), false);
+    if (folder == nullptr) {
+        // No folder yet (the first save makes it), or one that cannot be opened (logged): nothing to read.
+        m_folder.SetKnownFile(path, ZT_FILE_STATE::Missing());
+        return;
+    }
+    if (!LoadOrKeepAside(*folder, path)) {
         return;
     }
     // Two games that share a save folder each set the other's save aside at their start: this
     // game's, kept so, is its own again.
     const std::filesystem::path kept = ZT_KeptSavePath(path, TitleHash());
-    if (ZT_FileStateAt(kept).kind != ZT_FILE_STATE::KIND::Present) {
+    if (ZT_FileStateAt(*folder, kept.filename().string()).kind != ZT_FILE_STATE::KIND::Present) {
         return;
     }
-    if (const std::error_code code = ZT_RenameNoReplace(kept, path)) {
+    if (const std::error_code code =
+            ZT_RenameNoReplace(*folder, kept.filename().string(), path.filename().string())) {
         ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE::DebugLoad this game's save kept as " + kept.string() +
                                               " could not be taken back (" + code.message() + ")");
         return;
@@ -328,13 +337,13 @@ void ZT_SCORE::LoadFile() {
     m_restoredSave = kept;
     ZT_LogLine(hvn::LogKind::Warning, "ZT_SCORE::DebugLoad this game's save kept as " + kept.string() +
                                           " is taken back as " + path.string());
-    LoadOrKeepAside(path);
+    LoadOrKeepAside(*folder, path);
 }
 
-bool ZT_SCORE::LoadOrKeepAside(const std::filesystem::path& path) {
+bool ZT_SCORE::LoadOrKeepAside(const hvn::FileSystem::FolderHandle& folder, const std::filesystem::path& path) {
     // Taken before the read: whatever comes to the name after it differs, and is not saved over.
-    const ZT_FILE_STATE state = ZT_FileStateAt(path);
-    const ZT_FOUND_SAVE found = ZT_FindSave(path, TitleHash(), "ZT_SCORE::DebugLoad");
+    const ZT_FILE_STATE state = ZT_FileStateAt(folder, path.filename().string());
+    const ZT_FOUND_SAVE found = ZT_FindSave(folder, path, TitleHash(), "ZT_SCORE::DebugLoad");
     switch (found.kind) {
     case ZT_FOUND_SAVE::KIND::Missing: m_folder.SetKnownFile(path, state); return true;
     case ZT_FOUND_SAVE::KIND::Unreadable: m_keepFile = true; return false;
@@ -351,7 +360,7 @@ bool ZT_SCORE::LoadOrKeepAside(const std::filesystem::path& path) {
     // rankings and settings are its player's as much as a damaged file is. Renamed, not copied:
     // a damaged file may be of any size, and its disk nearly full.
     const bool otherGame = found.kind == ZT_FOUND_SAVE::KIND::Save;
-    const ZT_KEPT_FILE kept = otherGame ? m_folder.KeepSave(path, found) : ZT_KeepDamagedFile(path);
+    const ZT_KEPT_FILE kept = otherGame ? m_folder.KeepSave(path, found) : ZT_KeepDamagedFile(folder, path);
     const std::string what = otherGame ? "belongs to another game" : "is damaged";
     if (kept.error) {
         m_keepFile = true;

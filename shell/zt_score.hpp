@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "shell/save_folder/zt_save_folder.hpp"
 #include "shell/zt_global_flags.hpp"
@@ -69,6 +70,8 @@ public:
     // The replay file of this number and player type was not written: every entry naming it
     // gets REPLAY -1, so that no row offers a file that is missing or belongs to another run.
     void ForgetReplay(std::int32_t replay, std::int32_t playerType);
+    // A fresh ranking found no replay name since the last call: its replay is a failed save.
+    bool TakeUnnamedReplay() noexcept { return std::exchange(m_replayUnnamed, false); }
 
     // Fills the rankings and the options from a parsed tree. A version-3 tree of another game
     // (HASH) leaves the rankings cleared and the options and flag block untouched: false then.
@@ -161,10 +164,11 @@ private:
 
     // DebugLoad but for its end.
     void LoadFile();
-    // Reads the file at path when it is this game's save, else keeps it aside. True when no file is
-    // at path now: none was, or it is kept aside. False when the load is settled: this game's save
-    // was read, or a file stays that is never saved over (FileKept).
-    bool LoadOrKeepAside(const std::filesystem::path& path);
+    // Reads the file at path (its name in the held save folder) when it is this game's save, else
+    // keeps it aside. True when no file is at path now: none was, or it is kept aside. False when
+    // the load is settled: this game's save was read, or a file stays that is never saved over
+    // (FileKept).
+    bool LoadOrKeepAside(const hvn::FileSystem::FolderHandle& folder, const std::filesystem::path& path);
     void ReadOptions(const QD_NODE& root);
     void WriteOptions(QD_NODE& root) const;
     ZT_SAVE_SNAPSHOT::OLD_FILE OldFile() const noexcept;
@@ -186,6 +190,7 @@ private:
     std::filesystem::path m_damagedCopy;
     std::filesystem::path m_restoredSave;
     ZT_SAVE_FOLDER m_folder; // before the snapshot, which keeps files aside through it
+    bool m_replayUnnamed = false;
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
     // As of the last load that finished, or the last save written; none before.

@@ -130,6 +130,9 @@ bool ZT_SHELL_HOST::ScoreInsert(std::int32_t type, ZT_RUN_RESULT& run, std::int3
     }
     const bool ranked = m_score.Insert(type, entry, position);
     run.replay = entry.REPLAY;
+    if (m_score.TakeUnnamedReplay()) {
+        m_saveFailed = true; // a replay that cannot be saved is a save that failed
+    }
     return ranked;
 }
 

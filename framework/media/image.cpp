@@ -267,4 +267,17 @@ bool Image::savePNG(const FilePath& path, PNGFilter filter) const {
     return detail::EncodeToFile(path, [&](IWriter& writer) { return registry->encodePNG(writer, *this, filter); });
 }
 
+bool Image::encodePNG(IWriter& writer, PNGFilter filter) const {
+    if (isEmpty()) {
+        Logger.write(LogKind::Fail, U"Image::encodePNG(): Image is empty");
+        return false;
+    }
+    IHalvernImageFormat* registry = Registry();
+    if (!registry) {
+        Logger.write(LogKind::Fail, U"Image::encodePNG(): the image-format registry is not running");
+        return false;
+    }
+    return registry->encodePNG(writer, *this, filter);
+}
+
 } // namespace hvn

@@ -15,6 +15,7 @@
 namespace hvn {
 
 class IReader;
+class IWriter;
 struct Emoji;
 struct Icon;
 class Polygon;
@@ -179,6 +180,8 @@ public:
     bool save(const FilePath& path, ImageFormat format = ImageFormat::Unspecified) const;
     // Writes a PNG file with the given row filters.
     bool savePNG(const FilePath& path, PNGFilter filter) const;
+    // The PNG file's bytes into writer (a capture written through a held folder).
+    bool encodePNG(IWriter& writer, PNGFilter filter) const;
     // Asks for the path with the save dialog of the image types (image_dialog.cpp), then saves
     // as save does. False for an empty image (logged, no dialog) and when the user cancels.
     bool saveWithDialog() const;

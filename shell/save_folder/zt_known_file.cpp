@@ -17,24 +17,22 @@ namespace fs = std::filesystem;
 // Rounds of "nothing there" and "something there" before giving up on a name others keep taking.
 constexpr int kAttempts = 8;
 
-int Rename(const fs::path& from, const fs::path& to, unsigned flags) {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
-}
+using hvn::FileSystem::FolderHandle;
 
 // A file system that does not take the flags.
 bool Unsupported(int code) { return code == EINVAL || code == ENOSYS; }
 
 // The written file is dropped; errno is kept for the caller.
-bool Drop(const fs::path& written) {
+bool Drop(const FolderHandle& folder, const std::string& written) {
     const int code = errno;
-    ::unlink(written.c_str());
+    folder.Remove(written);
     errno = code;
     return false;
 }
 
-bool Placed(const fs::path& path, const ZT_FILE_STATE& written, ZT_FILE_STATE* placed) {
+bool Placed(const FolderHandle& folder, const std::string& name, const ZT_FILE_STATE& written, ZT_FILE_STATE* placed) {
     if (placed != nullptr) {
-        *placed = ZT_FileStateAt(path);
+        *placed = ZT_FileStateAt(folder, name);
         // The name is the written file's only when its inode is there: whatever else came meanwhile
         // is not known.
         if (placed->kind != ZT_FILE_STATE::KIND::Present || placed->device != written.device ||
@@ -50,27 +48,28 @@ bool NoLinks(int code) { return code == EPERM || code == EOPNOTSUPP || code == E
 
 // No atomic exchange: what stands there is looked at, kept aside unless known, then replaced. A
 // name found free is taken by a hard link, which replaces nothing that came meanwhile.
-bool ReplaceAfterALook(const fs::path& written, const fs::path& path, const ZT_FILE_STATE& known,
-                       const ZT_KEEP_DISPLACED& keep, const ZT_FILE_STATE& writtenState, ZT_FILE_STATE* placed) {
-    ZT_FILE_STATE there = ZT_FileStateAt(path);
+bool ReplaceAfterALook(const FolderHandle& folder, const std::string& written, const std::string& name,
+                       const ZT_FILE_STATE& known, const ZT_KEEP_DISPLACED& keep, const ZT_FILE_STATE& writtenState,
+                       ZT_FILE_STATE* placed) {
+    ZT_FILE_STATE there = ZT_FileStateAt(folder, name);
     if (there.kind == ZT_FILE_STATE::KIND::Missing) {
-        if (::link(written.c_str(), path.c_str()) == 0) {
-            ::unlink(written.c_str());
-            return Placed(path, writtenState, placed);
+        if (folder.Link(written, name)) {
+            folder.Remove(written);
+            return Placed(folder, name, writtenState, placed);
         }
         if (errno != EEXIST && !NoLinks(errno)) {
-            return Drop(written);
+            return Drop(folder, written);
         }
-        there = ZT_FileStateAt(path);
+        there = ZT_FileStateAt(folder, name);
     }
-    if (there.kind != ZT_FILE_STATE::KIND::Missing && !(there == known) && !keep(path)) {
+    if (there.kind != ZT_FILE_STATE::KIND::Missing && !(there == known) && !keep(name)) {
         errno = EEXIST;
-        return Drop(written);
+        return Drop(folder, written);
     }
-    if (std::rename(written.c_str(), path.c_str()) != 0) {
-        return Drop(written);
+    if (!folder.Rename(written, name)) {
+        return Drop(folder, written);
     }
-    return Placed(path, writtenState, placed);
+    return Placed(folder, name, writtenState, placed);
 }
 
 } // namespace
@@ -116,55 +115,67 @@ ZT_FILE_STATE ZT_FileStateAt(const fs::path& path) {
     return StateOf(result, info);
 }
 
-ZT_FILE_STATE ZT_FileStateFollowed(const fs::path& path) {
+ZT_FILE_STATE ZT_FileStateAt(const FolderHandle& folder, std::string_view name) {
+    if (!folder.Valid()) {
+        return ZT_FILE_STATE::Missing();
+    }
     struct stat info {};
-    const int result = ::stat(path.c_str(), &info);
+    const int result = folder.Stat(name, info) ? 0 : -1;
     return StateOf(result, info);
 }
 
-bool ZT_ReplaceKnownFile(const fs::path& written, const fs::path& path, const ZT_FILE_STATE& known,
-                         const ZT_KEEP_DISPLACED& keep, ZT_FILE_STATE* placed) {
-    const ZT_FILE_STATE writtenState = ZT_FileStateAt(written);
+ZT_FILE_STATE ZT_FileStateOf(const FolderHandle& folder) {
+    struct stat info {};
+    const int result = folder.Valid() && folder.StatSelf(info) ? 0 : -1;
+    if (result != 0 && !folder.Valid()) {
+        errno = ENOENT;
+    }
+    return StateOf(result, info);
+}
+
+bool ZT_ReplaceKnownFile(const FolderHandle& folder, const std::string& written, const std::string& name,
+                         const ZT_FILE_STATE& known, const ZT_KEEP_DISPLACED& keep, ZT_FILE_STATE* placed,
+                         const std::string& shown) {
+    const ZT_FILE_STATE writtenState = ZT_FileStateAt(folder, written);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (Rename(written, path, RENAME_NOREPLACE) == 0) {
-            return Placed(path, writtenState, placed);
+        if (folder.Rename(written, name, RENAME_NOREPLACE)) {
+            return Placed(folder, name, writtenState, placed);
         }
         if (Unsupported(errno)) {
-            return ReplaceAfterALook(written, path, known, keep, writtenState, placed);
+            return ReplaceAfterALook(folder, written, name, known, keep, writtenState, placed);
         }
         if (errno != EEXIST) {
-            return Drop(written);
+            return Drop(folder, written);
         }
         // Looked at before the exchange, which changes the change time of what it moves.
-        const ZT_FILE_STATE there = ZT_FileStateAt(path);
-        if (Rename(written, path, RENAME_EXCHANGE) != 0) {
+        const ZT_FILE_STATE there = ZT_FileStateAt(folder, name);
+        if (!folder.Rename(written, name, RENAME_EXCHANGE)) {
             if (errno == ENOENT) {
                 continue; // gone meanwhile: nothing there to replace
             }
             if (Unsupported(errno)) {
-                return ReplaceAfterALook(written, path, known, keep, writtenState, placed);
+                return ReplaceAfterALook(folder, written, name, known, keep, writtenState, placed);
             }
-            return Drop(written);
+            return Drop(folder, written);
         }
-        // What stood at path now has written's name, and the written file path's. It is the one
+        // What stood at name now has written's name, and the written file name's. It is the one
         // known when it was so just before, and no other entry took the name meanwhile.
-        if (there == known && ZT_FileStateAt(written).SameEntry(there)) {
-            ::unlink(written.c_str());
-            return Placed(path, writtenState, placed);
+        if (there == known && ZT_FileStateAt(folder, written).SameEntry(there)) {
+            folder.Remove(written);
+            return Placed(folder, name, writtenState, placed);
         }
         if (keep(written)) {
-            return Placed(path, writtenState, placed);
+            return Placed(folder, name, writtenState, placed);
         }
         // Not kept: it takes its name back, and the written file goes.
-        if (Rename(written, path, RENAME_EXCHANGE) == 0) {
+        if (folder.Rename(written, name, RENAME_EXCHANGE)) {
             errno = EEXIST;
-            return Drop(written);
+            return Drop(folder, written);
         }
-        ZT_LogLine(hvn::LogKind::Error, "what stood at " + path.string() + " could not be put back: it is left as " +
-                                            written.string());
+        ZT_LogLine(hvn::LogKind::Error, "what stood at " + shown + " could not be put back: it is left as " + written);
         errno = EEXIST;
         return false;
     }
     errno = EEXIST;
-    return Drop(written);
+    return Drop(folder, written);
 }

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
+
+#include "framework/core/io/folder_handle.hpp"
 
 // What stands at a name, as the entry itself (a link is not followed: a rename replaces the link,
 // never what it names).
@@ -37,21 +41,24 @@ struct ZT_FILE_STATE {
 
 // The entry at path now (lstat).
 ZT_FILE_STATE ZT_FileStateAt(const std::filesystem::path& path);
-// What path names now, a link followed (stat): for a folder, whose times change with every name
-// made, removed or renamed in it.
-ZT_FILE_STATE ZT_FileStateFollowed(const std::filesystem::path& path);
+// The entry name in a held folder now (fstatat, not followed); Missing for an invalid folder.
+ZT_FILE_STATE ZT_FileStateAt(const hvn::FileSystem::FolderHandle& folder, std::string_view name);
+// A held folder itself (fstat): its times change with every name made, removed or renamed in it.
+ZT_FILE_STATE ZT_FileStateOf(const hvn::FileSystem::FolderHandle& folder);
 
-// Moves the entry at displaced (a file that stood at the save's name) away from that name, to one
-// it is kept under; false (logged) when it is not moved.
+// Moves the entry at displaced (a name in the save folder, where a file stood at the save's name)
+// away from that name, to one it is kept under; false (logged) when it is not moved.
 using ZT_KEEP_DISPLACED = std::function<bool(const std::filesystem::path& displaced)>;
 
-// Gives written (a complete file beside path, such as a temporary of an atomic write) the name
-// path, when what stands there is known: nothing, or the entry `known` describes. Anything else
+// Gives written (a complete file in folder, such as a temporary of an atomic write) the name
+// name there, when what stands there is known: nothing, or the entry `known` describes. Anything else
 // there is handed to keep first; the exchange of the two names is atomic, so nothing that takes
 // the name meanwhile is lost either (on a file system without atomic exchange: a look, then a hard
 // link for a free name, a rename for a known one). True: path names the written file, and *placed
 // is its state (Unknown when another entry took the name at once). False (errno set): path names
 // what it named, and written is removed; only when the entry moved off path cannot be put back nor
 // kept does it stay under written's name (logged).
-bool ZT_ReplaceKnownFile(const std::filesystem::path& written, const std::filesystem::path& path,
-                         const ZT_FILE_STATE& known, const ZT_KEEP_DISPLACED& keep, ZT_FILE_STATE* placed);
+// shown names the file in the log.
+bool ZT_ReplaceKnownFile(const hvn::FileSystem::FolderHandle& folder, const std::string& written,
+                         const std::string& name, const ZT_FILE_STATE& known, const ZT_KEEP_DISPLACED& keep,
+                         ZT_FILE_STATE* placed, const std::string& shown);

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "framework/core/base/freed_memory.hpp"
 #include "framework/core/base/memory_ledger.hpp"
 #include "shell/save_folder/zt_replay_name.hpp"
+#include "shell/save_folder/zt_save_place.hpp"
 #include "shell/save_folder/zt_stale_temporaries.hpp"
 
 namespace {
@@ -37,6 +40,10 @@ std::string Seconds(std::chrono::steady_clock::duration time) {
 }
 
 fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// The names a read lists past its bounds, at most: a replay name among them is passed over by a
+// fresh number; past them, one is looked at a candidate (FreshNumber).
+constexpr std::size_t kMostNamesListed = std::size_t{1} << 20;
 
 // A file system's times move in steps (a few milliseconds on ext4, two seconds on FAT): an entry
 // changed this close to a read may change again unseen, so it is not taken as read.
@@ -69,16 +76,16 @@ std::string Refusal(ZT_OLD_FILE oldFile) {
 
 } // namespace
 
-ZT_FOUND_SAVE ZT_FindSave(const fs::path& path, std::uint32_t titleHash, const std::string& logName,
-                          std::string* damage) {
+ZT_FOUND_SAVE ZT_FindSave(const hvn::FileSystem::FolderHandle& folder, const fs::path& path, std::uint32_t titleHash,
+                          const std::string& logName, std::string* damage) {
     ZT_FOUND_SAVE found;
     bool unreadable = false;
-    found.tree = ZT_LoadTree(path, ZT_SCORE_MAX_CONTENT, logName, &unreadable, damage);
+    found.tree = ZT_LoadTreeIn(folder, path, ZT_SCORE_MAX_CONTENT, logName, &unreadable, damage);
     if (unreadable) {
         found.kind = ZT_FOUND_SAVE::KIND::Unreadable;
     } else if (found.tree == nullptr) {
         // Nothing to read: an empty file, one too large or not a tree, a link to nothing are damaged.
-        const bool missing = ZT_FileStateAt(path).kind == ZT_FILE_STATE::KIND::Missing;
+        const bool missing = ZT_FileStateAt(folder, path.filename().string()).kind == ZT_FILE_STATE::KIND::Missing;
         found.kind = missing ? ZT_FOUND_SAVE::KIND::Missing : ZT_FOUND_SAVE::KIND::Damaged;
     } else {
         found.kind = ZT_FOUND_SAVE::KIND::Save;
@@ -117,7 +124,8 @@ void ZT_SAVE_FOLDER::Note(const ZT_FOUND_SAVE& found, const fs::path& kept) {
         return;
     }
     const std::vector<ZT_REPLAY_KEY> listed = ZT_SavedReplays(found.tree->root);
-    const ZT_FILE_STATE state = ZT_FileStateAt(kept);
+    const hvn::FileSystem::SharedFolder folder = Held();
+    const ZT_FILE_STATE state = folder != nullptr ? ZT_FileStateAt(*folder, kept.filename().string()) : ZT_FILE_STATE{};
     std::lock_guard lock(m_mutex);
     // A save this run moved aside: its replays are protected whatever the memory limit.
     (void)m_listed.Add(listed, true);
@@ -143,169 +151,245 @@ void ZT_SAVE_FOLDER::Refresh() {
     if (!m_scanned) {
         return;
     }
-    const fs::path folder = FolderOf(m_scorePath);
-    bool changed = m_racy || !(ZT_FileStateFollowed(folder) == m_folderState);
-    for (std::size_t i = 0; !changed && i < m_entries.size(); ++i) {
-        changed = !(ZT_FileStateAt(folder / m_entries[i].name) == m_entries[i].state);
-    }
-    if (changed) {
-        Scan();
-    }
+    // Read again every time: the names are compared, not the folder's times, which some folders
+    // (a FUSE or cloud mount, NFS caching attributes) never move. The kept saves unchanged since
+    // are not read again.
+    Scan();
     ReadReturnedScore();
 }
 
-void ZT_SAVE_FOLDER::Scan() {
-    const ZT_KEPT_SAVES_BOUNDS& bounds = m_bounds;
+hvn::FileSystem::SharedFolder ZT_SAVE_FOLDER::Held() const {
+    std::lock_guard lock(m_folderMutex);
+    return m_folder;
+}
+
+hvn::FileSystem::SharedFolder ZT_SAVE_FOLDER::Folder(const fs::path& folder, bool create) {
+    std::lock_guard lock(m_folderMutex);
+    struct stat info {};
+    // A folder removed meanwhile (no name left) would take the saves with it: the path is walked
+    // again, as at the start. A folder that still has a name is kept, wherever that name is now.
+    if (m_folder != nullptr && folder == m_folderPath && m_folder->StatSelf(info) && info.st_nlink > 0) {
+        return m_folder;
+    }
+    ZT_HELD_FOLDER held = ZT_OpenSaveFolder(folder, create);
+    if (held.folder == nullptr) {
+        if ((create || held.error != ENOENT) && held.reason != m_folderLogged) {
+            ZT_LogLine(hvn::LogKind::Error, "ZT_SAVE_FOLDER " + folder.string() +
+                                                ": the save folder cannot be opened: " + held.reason);
+            m_folderLogged = held.reason;
+        }
+        return nullptr;
+    }
+    m_folder = std::move(held.folder);
+    m_folderPath = folder;
+    return m_folder;
+}
+
+// One read's running state (Scan, ScanEntry).
+struct ZT_SAVE_FOLDER::SCAN {
     using Clock = std::chrono::steady_clock;
-    const auto now = [&] { return bounds.clock ? bounds.clock() : Clock::now(); };
-    const Clock::time_point deadline = now() + bounds.time;
-    const auto wallStart = std::chrono::system_clock::now();
-    const fs::path folder = FolderOf(m_scorePath);
-    const ZT_FILE_STATE folderState = ZT_FileStateFollowed(folder);
-    bool racy = Racy(folderState, wallStart);
-    const std::string prefix = ZT_FoldedName(m_scorePath.filename().string() + ".game-");
+    const hvn::FileSystem::FolderHandle* folder = nullptr;
+    fs::path shown;
+    std::function<Clock::time_point()> now;
+    Clock::time_point deadline;
+    std::chrono::system_clock::time_point wallStart;
+    std::string prefix;
     // The last read's entries, by name: one unchanged since is not read again.
     std::unordered_map<std::string_view, const KEPT_ENTRY*> before;
-    before.reserve(m_entries.size());
-    for (const KEPT_ENTRY& entry : m_entries) {
-        before.emplace(entry.name, &entry);
-    }
     std::vector<KEPT_ENTRY> entries;
     std::vector<ZT_REPLAY_KEY> present;
     std::vector<ZT_REPLAY_KEY> odd;
     // Why not every kept save is known; empty while all are.
     std::string partial;
-    std::int64_t bytesLeft = bounds.bytes;
+    std::int64_t bytesLeft = 0;
     bool read = false;
+    // Past a bound (the entries', the time's): the names are still listed, so that no fresh replay
+    // takes one of them, and nothing more is looked at or read.
+    bool namesOnly = false;
+    bool complete = true; // every name of the folder was listed
     std::size_t damaged = 0;
-    std::error_code code;
-    std::size_t seen = 0;
-    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code), ++seen) {
-        if (seen >= bounds.entries) {
-            partial = "the folder holds more than " + std::to_string(bounds.entries) + " entries";
-            break;
-        }
-        // Every entry: listing a slow folder (a share, a disk that fails) takes its time too.
-        if (now() > deadline) {
-            partial = "reading them took longer than " + Seconds(bounds.time);
-            break;
-        }
-        const fs::path& path = it->path();
-        const std::string name = path.filename().string();
-        if (const std::optional<ZT_REPLAY_KEY> replay = ZT_ReplayOfName(name)) {
-            std::error_code ignored;
-            present.push_back(*replay);
-            if (it->symlink_status(ignored).type() != fs::file_type::regular) {
-                odd.push_back(*replay);
-            }
-            continue;
-        }
-        if (!ZT_FoldedName(name).starts_with(prefix)) {
-            continue;
-        }
+};
+
+void ZT_SAVE_FOLDER::ScanReplayName(SCAN& scan, std::string_view name, unsigned char type,
+                                    const ZT_REPLAY_KEY& replay) {
+    scan.present.push_back(replay);
+    if (type != DT_REG && type != DT_UNKNOWN) {
+        scan.odd.push_back(replay); // a folder, a FIFO, a link: never taken
+        return;
+    }
+    // Whether the name may be taken, looked at once a run: a file this user owns and may read (a
+    // write looks at the old file first, and keeps one it cannot open). Past the time bound, or
+    // when it cannot be looked at, passed over.
+    auto known = m_replayNames.find(std::string(name));
+    if (known == m_replayNames.end()) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            if (errno == ENOENT) {
-                continue;
-            }
-            partial = name + " cannot be looked at (" + std::strerror(errno) + ")";
-            break;
+        const bool takeable = !scan.namesOnly && scan.folder->Stat(name, info) && S_ISREG(info.st_mode) &&
+                              info.st_uid == ::geteuid() && (info.st_mode & S_IRUSR) != 0;
+        known = m_replayNames.emplace(std::string(name), takeable).first;
+    }
+    if (!known->second) {
+        scan.odd.push_back(replay);
+    }
+}
+
+bool ZT_SAVE_FOLDER::ScanEntry(SCAN& scan, std::string_view name, unsigned char type) {
+    if (const std::optional<ZT_REPLAY_KEY> replay = ZT_ReplayOfName(name)) {
+        ScanReplayName(scan, name, type, *replay);
+        return true;
+    }
+    if (!ZT_FoldedName(name).starts_with(scan.prefix)) {
+        return true;
+    }
+    if (scan.namesOnly) {
+        return true; // the partial listing says why
+    }
+    struct stat info {};
+    if (!scan.folder->Stat(name, info)) {
+        if (errno == ENOENT) {
+            return true;
         }
-        KEPT_ENTRY& entry = entries.emplace_back(KEPT_ENTRY{name, ZT_FileStateAt(path)});
-        const auto earlier = before.find(name);
-        const bool same = earlier != before.end() && earlier->second->state.SameEntry(entry.state);
-        entry.named = same && earlier->second->named;
-        const bool settled = !Racy(entry.state, wallStart);
-        racy = racy || !settled;
-        if (S_ISLNK(info.st_mode)) {
-            // Never followed: a stranger's link may lead anywhere. Known only when this run kept it.
-            if (partial.empty() && !Noted(entry.state)) {
-                partial = name + " is a link, which is not followed";
-            }
-            continue;
+        scan.partial = std::string(name) + " cannot be looked at (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const fs::path path = scan.shown / std::string(name);
+    KEPT_ENTRY& entry = scan.entries.emplace_back(KEPT_ENTRY{std::string(name), ZT_FileStateAt(*scan.folder, name)});
+    const auto earlier = scan.before.find(entry.name);
+    // The whole identity, the change time with it: a save rewritten in place keeping its size and
+    // modification time (a sync tool, a copy that keeps times) is read again.
+    const bool same = earlier != scan.before.end() && earlier->second->state == entry.state;
+    entry.named = same && earlier->second->named;
+    const bool settled = !Racy(entry.state, scan.wallStart);
+    if (S_ISLNK(info.st_mode)) {
+        // Never followed: a stranger's link may lead anywhere. Known only when this run kept it.
+        if (scan.partial.empty() && !Noted(entry.state)) {
+            scan.partial = entry.name + " is a link, which is not followed";
         }
-        if (!S_ISREG(info.st_mode)) {
-            continue; // a folder, a FIFO: no save is ever kept as one
+        return true;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return true; // a folder, a FIFO: no save is ever kept as one
+    }
+    if (same && earlier->second->read) {
+        entry.read = true;
+        return true;
+    }
+    if (scan.bytesLeft < kMostAFileCosts) {
+        scan.partial = "their bytes pass " + hvn::FormatMemorySize(m_bounds.bytes);
+        return false;
+    }
+    // The read's own buffers, while it lasts: the file, the copy it is decoded from, the content.
+    const std::int64_t stored = std::min<std::int64_t>(info.st_size, kMostAFileStores);
+    const hvn::LedgerCharge reading = hvn::LedgerCharge::Try(2 * stored + std::int64_t{ZT_SCORE_MAX_CONTENT});
+    if (!reading.ok()) {
+        scan.partial = "reading them is " + hvn::PastTheMemoryLimit();
+        return false;
+    }
+    std::string damage;
+    const ZT_FOUND_SAVE found = ZT_FindSave(*scan.folder, path, m_titleHash, "ZT_SAVE_FOLDER", &damage);
+    scan.read = true;
+    scan.bytesLeft -= stored + (found.tree != nullptr ? static_cast<std::int64_t>(found.tree->image.size()) : 0);
+    if (found.kind == ZT_FOUND_SAVE::KIND::Unreadable) {
+        // The others are read all the same: the more is known, the fewer names are passed over.
+        if (scan.partial.empty()) {
+            scan.partial = entry.name + " cannot be read";
         }
-        if (same && earlier->second->read) {
-            entry.read = true;
-            continue;
+        return true;
+    }
+    if (found.kind != ZT_FOUND_SAVE::KIND::Save) {
+        // A damaged file lists nothing its game could read either. Named a few a read, then
+        // counted: a stranger's folder may hold thousands.
+        if (!entry.named && ++scan.damaged <= ZT_NAMED_DAMAGED_SAVES) {
+            ZT_LogLine(hvn::LogKind::Warning, damage.empty() ? "damaged file " + path.string() : damage);
         }
-        if (bytesLeft < kMostAFileCosts) {
-            partial = "their bytes pass " + hvn::FormatMemorySize(bounds.bytes);
-            break;
-        }
-        // The read's own buffers, while it lasts: the file, the copy it is decoded from, the content.
-        const std::int64_t stored = std::min<std::int64_t>(info.st_size, kMostAFileStores);
-        const hvn::LedgerCharge reading = hvn::LedgerCharge::Try(2 * stored + std::int64_t{ZT_SCORE_MAX_CONTENT});
-        if (!reading.ok()) {
-            partial = "reading them is " + hvn::PastTheMemoryLimit();
-            break;
-        }
-        std::string damage;
-        const ZT_FOUND_SAVE found = ZT_FindSave(path, m_titleHash, "ZT_SAVE_FOLDER", &damage);
-        read = true;
-        bytesLeft -= stored + (found.tree != nullptr ? static_cast<std::int64_t>(found.tree->image.size()) : 0);
-        if (found.kind == ZT_FOUND_SAVE::KIND::Unreadable) {
-            // The others are read all the same: the more is known, the fewer names are passed over.
-            if (partial.empty()) {
-                partial = name + " cannot be read";
-            }
-            continue;
-        }
-        if (found.kind != ZT_FOUND_SAVE::KIND::Save) {
-            // A damaged file lists nothing its game could read either. Named a few a read, then
-            // counted: a stranger's folder may hold thousands.
-            if (!entry.named && ++damaged <= ZT_NAMED_DAMAGED_SAVES) {
-                ZT_LogLine(hvn::LogKind::Warning, damage.empty() ? "damaged file " + path.string() : damage);
-            }
-            entry.named = true;
-            entry.read = settled;
-            continue;
-        }
-        const std::vector<ZT_REPLAY_KEY> listed = ZT_SavedReplays(found.tree->root);
-        std::lock_guard lock(m_mutex);
-        if (m_listed.Size() + listed.size() > bounds.replays) {
-            m_listed.Compact();
-        }
-        if (m_listed.Size() + listed.size() > bounds.replays) {
-            partial = "they list more than " + std::to_string(bounds.replays) + " replays";
-            break;
-        }
-        if (!m_listed.Add(listed, false, bounds.replays)) {
-            partial = "the replays they list are " + hvn::PastTheMemoryLimit();
-            break;
-        }
+        entry.named = true;
         entry.read = settled;
+        return true;
     }
-    if (code) {
-        partial = "the folder could not be listed (" + code.message() + ")";
+    const std::vector<ZT_REPLAY_KEY> listed = ZT_SavedReplays(found.tree->root);
+    std::lock_guard lock(m_mutex);
+    if (m_listed.Size() + listed.size() > m_bounds.replays) {
+        m_listed.Compact();
     }
-    if (damaged > ZT_NAMED_DAMAGED_SAVES) {
-        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + folder.string() + ": " +
-                                              std::to_string(damaged - ZT_NAMED_DAMAGED_SAVES) +
+    if (m_listed.Size() + listed.size() > m_bounds.replays) {
+        scan.partial = "they list more than " + std::to_string(m_bounds.replays) + " replays";
+        return false;
+    }
+    if (!m_listed.Add(listed, false, m_bounds.replays)) {
+        scan.partial = "the replays they list are " + hvn::PastTheMemoryLimit();
+        return false;
+    }
+    entry.read = settled;
+    return true;
+}
+
+void ZT_SAVE_FOLDER::Scan() {
+    const ZT_KEPT_SAVES_BOUNDS& bounds = m_bounds;
+    SCAN scan;
+    scan.now = [&] { return bounds.clock ? bounds.clock() : SCAN::Clock::now(); };
+    scan.deadline = scan.now() + bounds.time;
+    scan.wallStart = std::chrono::system_clock::now();
+    scan.shown = FolderOf(m_scorePath);
+    scan.prefix = ZT_FoldedName(m_scorePath.filename().string() + ".game-");
+    scan.bytesLeft = bounds.bytes;
+    scan.before.reserve(m_entries.size());
+    for (const KEPT_ENTRY& entry : m_entries) {
+        scan.before.emplace(entry.name, &entry);
+    }
+    const hvn::FileSystem::SharedFolder folder = Folder(scan.shown, false);
+    bool listed = true;
+    if (folder != nullptr) {
+        scan.folder = folder.get();
+        std::size_t seen = 0;
+        listed = folder->List([&](std::string_view name, unsigned char type) {
+            if (seen >= kMostNamesListed) {
+                scan.complete = false;
+                return false;
+            }
+            if (seen++ == bounds.entries) {
+                scan.partial = "the folder holds more than " + std::to_string(bounds.entries) + " entries";
+                scan.namesOnly = true;
+            }
+            // Every entry: listing a slow folder (a share, a disk that fails) takes its time too.
+            if (!scan.namesOnly && scan.now() > scan.deadline) {
+                scan.partial = "reading them took longer than " + Seconds(bounds.time);
+                scan.namesOnly = true;
+            }
+            if (!ScanEntry(scan, name, type)) {
+                scan.namesOnly = true; // a bound of the reads: the names are listed on
+            }
+            return true;
+        });
+    }
+    if (!listed) {
+        scan.partial = std::string("the folder could not be listed (") + std::strerror(errno) + ")";
+    }
+    m_listingComplete = folder == nullptr || (listed && scan.complete);
+    if (scan.damaged > ZT_NAMED_DAMAGED_SAVES) {
+        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + scan.shown.string() + ": " +
+                                              std::to_string(scan.damaged - ZT_NAMED_DAMAGED_SAVES) +
                                               " more damaged files among the saves kept aside, not named");
     }
-    if (read) {
+    if (scan.read) {
         // What the reads' buffers leave in the allocator is not the game's to lose from its room.
         hvn::GiveBackFreedMemory();
     }
     // Bounded by the entries bound: taken whatever the limit, as the folder's own cost.
     std::int64_t entryBytes = 0;
-    for (const KEPT_ENTRY& entry : entries) {
+    for (const KEPT_ENTRY& entry : scan.entries) {
         entryBytes += static_cast<std::int64_t>(sizeof(KEPT_ENTRY) + entry.name.capacity());
     }
+    for (const auto& [name, takeable] : m_replayNames) {
+        entryBytes += static_cast<std::int64_t>(sizeof(std::pair<std::string, bool>) + 32 + name.capacity());
+    }
     m_entriesCharge.force(entryBytes);
-    m_entries = std::move(entries);
+    m_entries = std::move(scan.entries);
     m_present = ZT_LISTED_REPLAYS();
     m_odd = ZT_LISTED_REPLAYS();
-    (void)m_present.Add(present, true);
-    (void)m_odd.Add(odd, true);
+    (void)m_present.Add(scan.present, true);
+    (void)m_odd.Add(scan.odd, true);
     m_present.Compact();
     m_odd.Compact();
-    m_folderState = folderState;
-    m_racy = racy;
-    m_scanPartial = partial;
+    m_scanPartial = scan.partial;
     {
         std::lock_guard lock(m_mutex);
         m_listed.Compact();
@@ -314,7 +398,12 @@ void ZT_SAVE_FOLDER::Scan() {
 }
 
 void ZT_SAVE_FOLDER::ReadReturnedScore() {
-    const ZT_FILE_STATE there = ZT_FileStateAt(m_scorePath);
+    const hvn::FileSystem::SharedFolder folder = Held();
+    if (folder == nullptr) {
+        return;
+    }
+    const std::string name = m_scorePath.filename().string();
+    const ZT_FILE_STATE there = ZT_FileStateAt(*folder, name);
     if (there.kind == ZT_FILE_STATE::KIND::Missing || there == KnownFile(m_scorePath)) {
         if (!m_scorePartial.empty()) {
             m_scorePartial.clear();
@@ -332,12 +421,12 @@ void ZT_SAVE_FOLDER::ReadReturnedScore() {
         partial = m_scorePath.filename().string() + " cannot be looked at";
     } else if (!there.regular) {
         struct stat info {};
-        if (::lstat(m_scorePath.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && !Noted(there)) {
+        if (folder->Stat(name, info) && S_ISLNK(info.st_mode) && !Noted(there)) {
             partial = m_scorePath.filename().string() + ", put there during the run, is a link, which is not followed";
         }
     } else {
         std::string damage;
-        const ZT_FOUND_SAVE found = ZT_FindSave(m_scorePath, m_titleHash, "ZT_SAVE_FOLDER", &damage);
+        const ZT_FOUND_SAVE found = ZT_FindSave(*folder, m_scorePath, m_titleHash, "ZT_SAVE_FOLDER", &damage);
         if (found.kind == ZT_FOUND_SAVE::KIND::Unreadable) {
             partial = m_scorePath.filename().string() + ", put there during the run, cannot be read";
         } else if (found.kind == ZT_FOUND_SAVE::KIND::Save) {
@@ -376,8 +465,13 @@ void ZT_SAVE_FOLDER::HoldLock(std::unique_ptr<ZT_SAVE_LOCK> lock) {
     if (lock != nullptr && lock->State() != ZT_SAVE_LOCK::STATE::Held) {
         m_unlocked = true;
     }
-    if (lock != nullptr && lock->State() == ZT_SAVE_LOCK::STATE::Held) {
-        ZT_RemoveStaleTemporaries(lock->Path().parent_path());
+    if (lock != nullptr && lock->State() == ZT_SAVE_LOCK::STATE::Held && lock->Folder() != nullptr) {
+        {
+            std::lock_guard held(m_folderMutex);
+            m_folder = lock->Folder();
+            m_folderPath = FolderOf(lock->Path());
+        }
+        ZT_RemoveStaleTemporaries(*lock->Folder(), FolderOf(lock->Path()));
     }
     m_lock = std::move(lock);
 }
@@ -400,20 +494,26 @@ bool ZT_SAVE_FOLDER::WriteScore(const ZT_SAVE_IMAGE& image, const std::string& l
         ZT_LogLine(hvn::LogKind::Error, named + ": not saved, " + Refusal(oldFile));
         return false;
     }
+    const hvn::FileSystem::SharedFolder folder = Folder(image.folder, true);
+    if (folder == nullptr) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + image.path.string() + ": not saved, the save folder cannot be opened");
+        return false;
+    }
     const ZT_KEEP_DISPLACED keep = [&](const fs::path& displaced) {
         return KeepReplacedSave(displaced, image.path, image.titleHash, logName);
     };
     // Each swap reads what is known and records what it placed in one step.
-    const COMPRESSED_FILE_REPLACE replace = [&](const fs::path& temporary, const fs::path& path) {
+    const COMPRESSED_FILE_REPLACE replace = [&](const fs::path& temporary, const fs::path& name) {
         std::lock_guard swap(m_swapMutex);
         ZT_FILE_STATE placed;
-        if (!ZT_ReplaceKnownFile(temporary, path, KnownFile(image.path), keep, &placed)) {
+        if (!ZT_ReplaceKnownFile(*folder, temporary.string(), name.string(), KnownFile(image.path), keep, &placed,
+                                 image.path.string())) {
             return false;
         }
         SetKnownFile(image.path, placed);
         return true;
     };
-    return ZT_WriteImage(image.folder, image.tree, image.path, logName, replace, flush);
+    return ZT_WriteImageIn(*folder, image.tree, image.path, logName, replace, flush);
 }
 
 bool ZT_SAVE_FOLDER::Lists(const ZT_REPLAY_KEY& key) const {
@@ -431,7 +531,9 @@ bool ZT_SAVE_FOLDER::MayNumber(const ZT_REPLAY_KEY& key, const fs::path& path, b
 }
 
 bool ZT_SAVE_FOLDER::MayTake(const ZT_REPLAY_KEY& key, const fs::path& path, bool partial) const {
-    const ZT_FILE_STATE there = ZT_FileStateAt(path);
+    const hvn::FileSystem::SharedFolder folder = Held();
+    const std::string name = path.filename().string();
+    const ZT_FILE_STATE there = folder != nullptr ? ZT_FileStateAt(*folder, name) : ZT_FILE_STATE::Missing();
     {
         std::lock_guard lock(m_mutex);
         if (m_listed.Contains(key)) {
@@ -449,7 +551,7 @@ bool ZT_SAVE_FOLDER::MayTake(const ZT_REPLAY_KEY& key, const fs::path& path, boo
         return false;
     }
     // The write looks at the old file first, and keeps one it cannot open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = folder->Open(name, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
@@ -458,9 +560,13 @@ bool ZT_SAVE_FOLDER::MayTake(const ZT_REPLAY_KEY& key, const fs::path& path, boo
 }
 
 void ZT_SAVE_FOLDER::NoteOwnReplays(const fs::path& folder, const std::vector<ZT_REPLAY_KEY>& keys) {
+    const hvn::FileSystem::SharedFolder held = Held();
+    if (held == nullptr) {
+        return;
+    }
     for (const ZT_REPLAY_KEY& key : keys) {
         const fs::path path = folder / ZT_ReplayFileName(key);
-        const ZT_FILE_STATE state = ZT_FileStateAt(path);
+        const ZT_FILE_STATE state = ZT_FileStateAt(*held, ZT_ReplayFileName(key));
         if (state.kind == ZT_FILE_STATE::KIND::Present && state.regular) {
             SetKnownFile(path, state);
         }
@@ -486,48 +592,60 @@ std::int32_t ZT_SAVE_FOLDER::FreshNumber(std::int32_t playerType, const std::vec
             }
         }
         std::sort(own.begin(), own.end());
+        const hvn::FileSystem::SharedFolder held = Held();
         for (const std::int32_t number : own) {
             const fs::path path = folder / ZT_ReplayFileName({playerType, number});
-            if (ZT_FileStateAt(path).kind != ZT_FILE_STATE::KIND::Missing && MayTake({playerType, number}, path, true)) {
+            if (held != nullptr && ZT_FileStateAt(*held, path.filename().string()).kind != ZT_FILE_STATE::KIND::Missing &&
+                MayTake({playerType, number}, path, true)) {
                 return number;
             }
         }
     }
+    // The next number no set holds: the table's, the listing's, and the names the folder's listing
+    // showed that cannot be taken (all of them while the listing is partial). Found in the sorted
+    // sets, with no look at the folder a number: the write takes the name only when it is still
+    // what the listing found.
     std::int32_t number = 0;
-    for (std::int32_t probe = 0; probe < ZT_MOST_REPLAY_PROBES; ++probe) {
-        // The next number no set holds: the table's, the listing's, and the folder's names that
-        // cannot be taken (all of them while the listing is partial).
-        for (std::int32_t last = -1; number >= 0 && number != last;) {
-            last = number;
-            {
-                std::lock_guard lock(m_mutex);
-                number = m_listed.NextFree(playerType, number);
-            }
-            if (number >= 0) {
-                number = (partial ? m_present : m_odd).NextFree(playerType, number);
-            }
-            while (number >= 0 && isTaken(number)) {
+    for (std::int32_t last = -1; number >= 0 && number != last;) {
+        last = number;
+        {
+            std::lock_guard lock(m_mutex);
+            number = m_listed.NextFree(playerType, number);
+        }
+        if (number >= 0) {
+            number = (partial ? m_present : m_odd).NextFree(playerType, number);
+        }
+        while (number >= 0 && isTaken(number)) {
+            number = number == std::numeric_limits<std::int32_t>::max() ? -1 : number + 1;
+        }
+    }
+    if (number >= 0 && !m_listingComplete) {
+        // The listing stopped short of the folder's end: a name past it is looked at, within the
+        // read's time bound.
+        const hvn::FileSystem::SharedFolder held = Held();
+        const auto now = [&] { return m_bounds.clock ? m_bounds.clock() : std::chrono::steady_clock::now(); };
+        const auto deadline = now() + m_bounds.time;
+        while (number >= 0 && held != nullptr &&
+               ZT_FileStateAt(*held, ZT_ReplayFileName({playerType, number})).kind != ZT_FILE_STATE::KIND::Missing) {
+            number = now() > deadline || number == std::numeric_limits<std::int32_t>::max() ? -1 : number + 1;
+            while (number >= 0 && (isTaken(number) || Lists({playerType, number}))) {
                 number = number == std::numeric_limits<std::int32_t>::max() ? -1 : number + 1;
             }
         }
-        if (number < 0) {
-            return -1;
-        }
-        if (MayTake({playerType, number}, folder / ZT_ReplayFileName({playerType, number}), partial)) {
-            return number;
-        }
-        if (number == std::numeric_limits<std::int32_t>::max()) {
-            return -1;
-        }
-        ++number;
     }
-    ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + folder.string() + ": no replay name was found free in " +
-                                          std::to_string(ZT_MOST_REPLAY_PROBES) + " looks: the replay is not saved");
-    return -1;
+    if (number < 0) {
+        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + folder.string() +
+                                              ": no replay name is free: the replay is not saved");
+    }
+    return number;
 }
 
 ZT_KEPT_FILE ZT_SAVE_FOLDER::KeepSave(const fs::path& path, const ZT_FOUND_SAVE& found, const fs::path& from) {
-    const ZT_KEPT_FILE kept = ZT_KeepSaveFile(path, found.hash, from);
+    const hvn::FileSystem::SharedFolder folder = Held();
+    if (folder == nullptr) {
+        return {path, std::make_error_code(std::errc::bad_file_descriptor)};
+    }
+    const ZT_KEPT_FILE kept = ZT_KeepSaveFile(*folder, path, found.hash, from.empty() ? std::string() : from.string());
     if (!kept.error) {
         Note(found, kept.name);
     }
@@ -536,7 +654,11 @@ ZT_KEPT_FILE ZT_SAVE_FOLDER::KeepSave(const fs::path& path, const ZT_FOUND_SAVE&
 
 bool ZT_SAVE_FOLDER::KeepReplacedSave(const fs::path& displaced, const fs::path& path, std::uint32_t titleHash,
                                       const std::string& logName) {
-    const ZT_FOUND_SAVE found = ZT_FindSave(displaced, titleHash, logName);
+    const hvn::FileSystem::SharedFolder folder = Held();
+    if (folder == nullptr) {
+        return false;
+    }
+    const ZT_FOUND_SAVE found = ZT_FindSave(*folder, FolderOf(path) / displaced.filename(), titleHash, logName);
     const std::string head = logName + " " + path.string() + ": ";
     switch (found.kind) {
     case ZT_FOUND_SAVE::KIND::Missing: return true; // gone meanwhile: nothing is lost
@@ -548,7 +670,7 @@ bool ZT_SAVE_FOLDER::KeepReplacedSave(const fs::path& displaced, const fs::path&
     case ZT_FOUND_SAVE::KIND::Save: break;
     }
     const ZT_KEPT_FILE kept = found.kind == ZT_FOUND_SAVE::KIND::Save ? KeepSave(path, found, displaced)
-                                                                      : ZT_KeepDamagedFile(path, displaced);
+                                                                      : ZT_KeepDamagedFile(*folder, path, displaced.string());
     const std::string what = ZT_SaveKind(found, titleHash);
     if (kept.error) {
         ZT_LogLine(hvn::LogKind::Error, head + what + " stands there in place of the one this run read or wrote, and "
@@ -570,9 +692,15 @@ ZT_SAVE_FOLDER::REPLAY_WRITE ZT_SAVE_FOLDER::WriteReplay(const fs::path& folder,
                                             Refusal(m_refused ? ZT_OLD_FILE::Refused : ZT_OLD_FILE::Unlocked));
         return REPLAY_WRITE::Failed;
     }
+    const hvn::FileSystem::SharedFolder held = Folder(folder, true);
+    if (held == nullptr) {
+        ZT_LogLine(hvn::LogKind::Error, logName + " " + path.string() + ": not saved, the save folder cannot be opened");
+        return REPLAY_WRITE::Failed;
+    }
     // A save that came back since the number was taken lists what it lists.
     Refresh();
-    const ZT_FILE_STATE known = ZT_FileStateAt(path);
+    const std::string name = path.filename().string();
+    const ZT_FILE_STATE known = ZT_FileStateAt(*held, name);
     const char* why = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -605,11 +733,11 @@ ZT_SAVE_FOLDER::REPLAY_WRITE ZT_SAVE_FOLDER::WriteReplay(const fs::path& folder,
     };
     const COMPRESSED_FILE_REPLACE replace = [&](const fs::path& temporary, const fs::path& target) {
         ZT_FILE_STATE placed;
-        if (!ZT_ReplaceKnownFile(temporary, target, known, refuse, &placed)) {
+        if (!ZT_ReplaceKnownFile(*held, temporary.string(), target.string(), known, refuse, &placed, path.string())) {
             return false;
         }
         SetKnownFile(path, placed);
         return true;
     };
-    return ZT_WriteImage(folder, image, path, logName, replace) ? REPLAY_WRITE::Written : REPLAY_WRITE::Failed;
+    return ZT_WriteImageIn(*held, image, path, logName, replace) ? REPLAY_WRITE::Written : REPLAY_WRITE::Failed;
 }

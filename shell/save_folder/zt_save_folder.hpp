@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,8 +49,9 @@ struct ZT_FOUND_SAVE {
 
 // Reads the file at path as a save: an unreadable one is logged after logName; a damaged tree's
 // warning is logged too, or put into *damage when given.
-ZT_FOUND_SAVE ZT_FindSave(const std::filesystem::path& path, std::uint32_t titleHash, const std::string& logName,
-                          std::string* damage = nullptr);
+// The file is path's name in the held folder; path names it in the log.
+ZT_FOUND_SAVE ZT_FindSave(const hvn::FileSystem::FolderHandle& folder, const std::filesystem::path& path,
+                          std::uint32_t titleHash, const std::string& logName, std::string* damage = nullptr);
 // "a damaged file", "a save of this game" or "another game's save", for the log.
 std::string ZT_SaveKind(const ZT_FOUND_SAVE& found, std::uint32_t titleHash);
 
@@ -66,9 +68,6 @@ inline constexpr std::chrono::milliseconds ZT_MAX_KEPT_SAVES_TIME{1000};
 inline constexpr std::size_t ZT_MAX_LISTED_REPLAYS = std::size_t{1} << 20;
 // Damaged kept saves named in the log at each read; the rest are counted in one line.
 inline constexpr std::size_t ZT_NAMED_DAMAGED_SAVES = 10;
-// Names a fresh replay number looks at on disk before it gives up (the listing and the folder's
-// names read already pass over the rest).
-inline constexpr std::int32_t ZT_MOST_REPLAY_PROBES = 4096;
 
 struct ZT_KEPT_SAVES_BOUNDS {
     std::size_t entries = ZT_MAX_DAMAGED_SCAN;
@@ -114,6 +113,13 @@ public:
     }
     bool Refused() const noexcept { return m_refused; }
 
+    // The save folder, held for the run: the lock's (HoldLock), else opened now from folder as
+    // ZT_OpenSaveFolder opens it (made when create), then held (a game names one save folder;
+    // asked for another, that one is opened and held). Null (logged, unless it is only
+    // missing and not to be made) when it cannot be opened. Every file the object reads, writes,
+    // keeps aside or lists is reached through it by its name there.
+    hvn::FileSystem::SharedFolder Folder(const std::filesystem::path& folder, bool create);
+
     // What stands at path as this run knows it, read by a load (nothing, when there was none) or
     // written since; Missing for a path it has not looked at.
     void SetKnownFile(const std::filesystem::path& path, const ZT_FILE_STATE& state);
@@ -142,9 +148,10 @@ public:
     // read, or a bound passed (KeptSavesBounds) leaves it partial, logged. Damaged kept saves are
     // named in the log ZT_NAMED_DAMAGED_SAVES at a time, the rest counted in one line.
     void ReadKeptSaves(const std::filesystem::path& scorePath, std::uint32_t titleHash);
-    // Before a replay's number is taken or its file written: the folder is read again
-    // (ReadKeptSaves, reading only the kept saves that changed) when it or a kept save in it
-    // changed since the last read, or the last read was too close to a change to tell; and a
+    // Before a replay's number is taken or its file written: the folder is listed again and its
+    // names compared with the last read's (ReadKeptSaves, reading only the kept saves that changed,
+    // by their whole identity, or were read too close to a change to tell), whatever the folder's
+    // times say; and a
     // score.bin that is not the one this run read or wrote (a save put back during the run) is read
     // for the replays it lists (the next save of score.bin keeps it aside). Nothing before the first
     // ReadKeptSaves.
@@ -161,11 +168,13 @@ public:
     // there could not be read), a regular file this run can read (never a folder, FIFO or link).
     bool MayNumber(const ZT_REPLAY_KEY& key, const std::filesystem::path& path, bool scoreKept) const;
     // The number a fresh ranking of playerType takes for its replay in folder (Refresh first): the
-    // smallest that taken (the table's numbers, sorted) and the listing leave and MayNumber allows,
-    // found by a search of the sorted listing and of the names the folder held at the last read,
-    // not a look at each number. While the listing is partial or scoreKept, one of this game's own
+    // smallest that taken (the table's numbers, sorted) and the listing leave, found by a search of
+    // the sorted listing and of the names the folder's one listing held, with no look at the folder
+    // a number: a name that cannot be taken (no regular file, not this user's, unreadable, not
+    // looked at within the read's time bound; every name there while the listing is partial or
+    // scoreKept) is passed over. While the listing is partial or scoreKept, one of this game's own
     // replays whose row is gone is taken first, so that a partial listing adds a file only for a
-    // row that had none. -1 when none is found within ZT_MOST_REPLAY_PROBES looks at the folder.
+    // row that had none. -1 (logged) when no number is left.
     std::int32_t FreshNumber(std::int32_t playerType, const std::vector<std::int32_t>& taken,
                              const std::filesystem::path& folder, bool scoreKept);
     // The replays this game's save read at the load lists, in folder: as they are now, this run's
@@ -206,8 +215,14 @@ private:
     void Note(const ZT_FOUND_SAVE& found, const std::filesystem::path& kept);
     // This run kept the entry state describes and listed it.
     bool Noted(const ZT_FILE_STATE& state) const;
-    // One read of the folder (ReadKeptSaves, Refresh).
+    struct SCAN;
+    // One read of the folder (ReadKeptSaves, Refresh): the listing and its bounds.
     void Scan();
+    // One entry of it: a replay name noted, a kept save read. False ends the read (a bound).
+    bool ScanEntry(SCAN& scan, std::string_view name, unsigned char type);
+    void ScanReplayName(SCAN& scan, std::string_view name, unsigned char type, const ZT_REPLAY_KEY& replay);
+    // The folder when held (Folder), else null.
+    hvn::FileSystem::SharedFolder Held() const;
     // score.bin, when it is not the file this run knows there (Refresh).
     void ReadReturnedScore();
     // The listing is whole: says so, or logs why not when that changed.
@@ -227,13 +242,18 @@ private:
     bool m_scanned = false;
     std::filesystem::path m_scorePath;
     std::uint32_t m_titleHash = 0;
-    ZT_FILE_STATE m_folderState; // the folder itself, followed
-    bool m_racy = false;         // a change within the file system's clock's step of the read
+    mutable std::mutex m_folderMutex;
+    hvn::FileSystem::SharedFolder m_folder;
+    std::filesystem::path m_folderPath; // the save folder's path m_folder was opened for
+    std::string m_folderLogged;  // why the folder could not be opened, last logged
+    // The replay names the reads found, and whether each may be taken (looked at once a run).
+    std::map<std::string, bool> m_replayNames;
     std::vector<KEPT_ENTRY> m_entries;
     hvn::LedgerCharge m_entriesCharge;
     ZT_LISTED_REPLAYS m_present; // the replay names the folder held
     ZT_LISTED_REPLAYS m_odd;     // those of them that are no regular file
     std::string m_scanPartial;   // why the last read was partial; empty when whole
+    bool m_listingComplete = true; // the last read listed every name of the folder
     ZT_FILE_STATE m_scoreSeen;   // the score.bin last read by ReadReturnedScore
     std::string m_scorePartial;  // why that one leaves the listing partial
     std::string m_partialLogged; // the reason last logged

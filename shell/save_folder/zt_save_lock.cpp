@@ -8,19 +8,19 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
+
+#include "shell/save_folder/zt_save_place.hpp"
 
 ZT_SAVE_LOCK::ZT_SAVE_LOCK(const std::filesystem::path& folder) : m_path(folder / ZT_SAVE_LOCK_NAME) {
-    if (folder != ".") {
-        std::error_code code;
-        std::filesystem::create_directories(folder, code);
-        if (code) {
-            m_error = "create_directories " + folder.string() + ": " + code.message();
-            return;
-        }
+    ZT_HELD_FOLDER held = ZT_OpenSaveFolder(folder, true);
+    if (held.folder == nullptr) {
+        m_error = held.reason;
+        return;
     }
     // Read-only is enough for flock, and takes a lock file the user may not write. Non-blocking:
     // a FIFO put there opens at once, and is then refused.
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    m_fd = held.folder->Open(ZT_SAVE_LOCK_NAME, O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
     if (m_fd < 0) {
         m_error = "open " + m_path.string() + ": " +
                   (errno == ELOOP ? std::string("a link stands there, and is not followed") : std::strerror(errno));
@@ -36,6 +36,7 @@ ZT_SAVE_LOCK::ZT_SAVE_LOCK(const std::filesystem::path& folder) : m_path(folder 
     }
     if (result == 0) {
         m_state = STATE::Held;
+        m_folder = std::move(held.folder);
     } else if (errno == EWOULDBLOCK) {
         m_state = STATE::HeldElsewhere;
         m_error = "flock " + m_path.string() + ": held by another process";

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/core/io/folder_handle.hpp"
+
 // The lock file's name in the save folder.
 inline constexpr const char* ZT_SAVE_LOCK_NAME = "score.bin.lock";
 
@@ -21,8 +23,8 @@ public:
         Failed,        // the folder or its lock file cannot be made or opened (Error says why)
     };
 
-    // Makes the folder and its missing parents as a save would ("." makes none), then takes the
-    // lock without waiting.
+    // Opens the save folder (ZT_OpenSaveFolder: a link on the way refused), making it and its
+    // missing parents as a save would, then takes the lock in it without waiting.
     explicit ZT_SAVE_LOCK(const std::filesystem::path& folder);
     ~ZT_SAVE_LOCK();
     ZT_SAVE_LOCK(const ZT_SAVE_LOCK&) = delete;
@@ -33,9 +35,12 @@ public:
     const std::filesystem::path& Path() const noexcept { return m_path; }
     // When the lock is not held: the step that failed and the system's reason.
     const std::string& Error() const noexcept { return m_error; }
+    // The save folder the lock is held in, for the run: null unless Held.
+    const hvn::FileSystem::SharedFolder& Folder() const noexcept { return m_folder; }
 
 private:
     std::filesystem::path m_path;
+    hvn::FileSystem::SharedFolder m_folder;
     int m_fd = -1;
     STATE m_state = STATE::Failed;
     std::string m_error;

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
 
 #include "shell/save_folder/zt_kept_file.hpp"
+#include "shell/save_folder/zt_replay_name.hpp"
 #include "shell/zt_save_file.hpp"
 
 namespace {
@@ -16,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPart = ".part-";
-// Removals named in the log one by one; past them one line gives the count.
-constexpr std::size_t kNamedRemovals = 10;
 
 bool Digits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -29,18 +29,6 @@ bool TemporaryTag(std::string_view tag) {
     return dash != std::string_view::npos && Digits(tag.substr(0, dash)) && Digits(tag.substr(dash + 1));
 }
 
-// replay<type><number>.bin as ZT_TRACE::ReplayPath makes it: digits, with "_" before a number
-// of 100 or more and "-" of a negative player type.
-bool ReplayName(std::string_view name) {
-    constexpr std::string_view head = "replay";
-    constexpr std::string_view tail = ".bin";
-    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) {
-        return false;
-    }
-    const std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
-    return middle.find_first_not_of("0123456789_-") == std::string_view::npos;
-}
-
 } // namespace
 
 bool ZT_IsSaveTemporaryName(std::string_view name) {
@@ -49,37 +37,60 @@ bool ZT_IsSaveTemporaryName(std::string_view name) {
         return false;
     }
     const std::string_view base = name.substr(0, part);
-    return base == ZT_SCORE_FILE_NAME || ReplayName(base);
+    return base == ZT_SCORE_FILE_NAME || ZT_ReplayOfName(base).has_value();
 }
 
-std::size_t ZT_RemoveStaleTemporaries(const fs::path& folder) {
+std::size_t ZT_RemoveStaleTemporaries(const hvn::FileSystem::FolderHandle& folder, const fs::path& shown,
+                                      const ZT_REMOVAL_BOUNDS& bounds) {
+    using Clock = std::chrono::steady_clock;
+    const auto now = [&] { return bounds.clock ? bounds.clock() : Clock::now(); };
+    const Clock::time_point deadline = now() + bounds.time;
     std::size_t removed = 0;
-    std::error_code code;
+    std::size_t failed = 0;
     std::size_t seen = 0;
-    for (fs::directory_iterator it(folder, code), end; !code && it != end && seen < ZT_MAX_DAMAGED_SCAN;
-         it.increment(code), ++seen) {
-        const fs::path& path = it->path();
-        if (!ZT_IsSaveTemporaryName(path.filename().string())) {
-            continue;
+    bool late = false;
+    folder.List([&](std::string_view name, unsigned char) {
+        if (++seen > ZT_MAX_DAMAGED_SCAN) {
+            return false;
+        }
+        if (!ZT_IsSaveTemporaryName(name)) {
+            return true;
+        }
+        if (now() > deadline) {
+            late = true;
+            return false;
         }
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            continue;
+        if (!folder.Stat(name, info) || !S_ISREG(info.st_mode)) {
+            return true;
         }
-        if (::unlink(path.c_str()) == 0) {
-            if (++removed <= kNamedRemovals) {
+        const fs::path path = shown / std::string(name);
+        if (folder.Remove(name)) {
+            if (++removed <= ZT_NAMED_REMOVALS) {
                 ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + path.string() +
                                                       ": a temporary a save cut short left, removed");
             }
-        } else if (errno != ENOENT) {
+        } else if (errno != ENOENT && ++failed <= ZT_NAMED_REMOVALS) {
             ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + path.string() +
                                                   ": a temporary a save cut short left could not be removed (" +
                                                   std::strerror(errno) + ")");
         }
-    }
-    if (removed > kNamedRemovals) {
-        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + folder.string() + ": " + std::to_string(removed) +
+        return true;
+    });
+    if (removed > ZT_NAMED_REMOVALS) {
+        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + shown.string() + ": " + std::to_string(removed) +
                                               " temporaries saves cut short left, removed");
+    }
+    if (failed > ZT_NAMED_REMOVALS) {
+        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + shown.string() + ": " + std::to_string(failed) +
+                                              " temporaries saves cut short left could not be removed");
+    }
+    if (late) {
+        ZT_LogLine(hvn::LogKind::Warning, "ZT_SAVE_FOLDER " + shown.string() +
+                                              ": the temporaries saves cut short left are not all removed: that took "
+                                              "longer than " +
+                                              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(bounds.time).count()) +
+                                              " ms (the rest are left for a later start)");
     }
     return removed;
 }

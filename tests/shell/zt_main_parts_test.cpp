@@ -294,8 +294,8 @@ TEST(PlayerCapture, AFailedWriteIsLoggedOnceAndAWrittenFileHasAnOrdinaryMode) {
             lines.push_back(hvn::Unicode::ToUTF8(line));
         }
         EXPECT_EQ(lines, (std::vector<std::string>{
-                             "A screen capture is not saved: capture/cap001.png: cannot create it or its folder: File exists",
-                             "A screen capture is not saved: capture/cap002.png: cannot create it or its folder: File exists"}));
+                             "A screen capture is not saved: capture/cap001.png: cannot create it or its folder: Not a directory",
+                             "A screen capture is not saved: capture/cap002.png: cannot create it or its folder: Not a directory"}));
         fs::remove("capture");
     }
     const mode_t mask = ::umask(027);
@@ -305,6 +305,23 @@ TEST(PlayerCapture, AFailedWriteIsLoggedOnceAndAWrittenFileHasAnOrdinaryMode) {
     EXPECT_TRUE(WriteCapture({1}, hvn::Image(4, 4, hvn::Color(0, 255, 0))).empty());
     EXPECT_EQ(fs::status("capture/cap001.png").permissions(), fs::perms(0604));
     ::umask(mask);
+}
+
+// A "capture" in the game's folder that is a link (a game's archive may bring one) to a folder of
+// the user's: the capture is refused with its reason, and nothing there is made or replaced.
+TEST(PlayerCapture, ACaptureFolderThatIsALinkIsNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    const hvn::test::TestEngine engine; // the PNG encoder; the test's working folder is its own
+    fs::create_directories("users");
+    std::ofstream("users/cap001.png") << "the user's picture";
+    fs::create_directory_symlink(fs::absolute("users"), "capture");
+    EXPECT_EQ(WriteCapture({1}, hvn::Image(4, 4, hvn::Color(255, 0, 0))), "\"capture\" is a link, which is not followed");
+    EXPECT_EQ(WriteCapture({2}, hvn::Image(4, 4, hvn::Color(255, 0, 0))), "\"capture\" is a link, which is not followed");
+    std::ifstream in("users/cap001.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's picture");
+    EXPECT_FALSE(fs::exists("users/cap002.png"));
+    fs::remove("capture");
+    fs::remove_all("users");
 }
 
 // A blur makes a copy of the picture beside it, charged to the memory limit while it is made: a

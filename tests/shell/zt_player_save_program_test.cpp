@@ -185,7 +185,7 @@ TEST_F(PlayerProgram, ASaveThatFailsIsShownAndExitsNonZero) {
     EXPECT_EQ(RunPlayerBriefly(folder, {"-LogNormal"}), 1);
     const std::string log = ReadFile(folder / "player.log");
     const std::string saves = (folder / "savedata").string();
-    EXPECT_NE(log.find("[error] The save folder " + saves + " cannot be locked (create_directories savedata: "),
+    EXPECT_NE(log.find("[error] The save folder " + saves + " cannot be locked (savedata is not a folder)"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Notice: The save folder cannot be locked: nothing is saved in this run. The folder: " + saves),

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <ostream>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QD/compressed_file.hpp"
@@ -29,6 +31,7 @@
 #include "QD/qd_project.hpp"
 #include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/save_folder/zt_listed_replays.hpp"
+#include "shell/save_folder/zt_replay_name.hpp"
 #include "shell/save_folder/zt_save_lock.hpp"
 #include "shell/save_folder/zt_stale_temporaries.hpp"
 #include "shell/zt_score.hpp"
@@ -263,34 +266,26 @@ TEST_F(SaveFolderFixture, ASaveKeptAsideStaysListedWhateverALaterReadFinds) {
     }
 }
 
-// A score.bin that is a link (a user's synced save) of another game is kept aside as the link
-// itself. Its listing is this run's note, so the read that meets the link knows it; the next run,
-// which did not keep it, does not follow it and writes only names no file has.
-TEST_F(SaveFolderFixture, ALinkedSaveKeptAsideStaysKnown) {
+// A score.bin that is a link (a user's synced save, or a stranger's link to a user's file) is never
+// followed: neither read nor kept aside nor saved over, and what it may list is guarded as an
+// unreadable save's is (fresh replays take only names no file has).
+TEST_F(SaveFolderFixture, ALinkedScoreBinIsNeitherFollowedNorSavedOver) {
     const fs::path target = fs::absolute(folder / "synced.bin");
     WriteSave(target, "Another Game", {0, 1});
     const std::string synced = FileBytes(target);
     fs::create_symlink(target, folder / ZT_SCORE_FILE_NAME);
-    {
-        Game game("Test Game", folder);
-        WriteText(game.Replay(0), "the other game's");
-        game.host.ScoreLoad();
-        ASSERT_TRUE(fs::is_symlink(Kept("Another Game"))) << "the link was not kept as itself";
-        EXPECT_TRUE(game.score.Folder().ListsAll());
-        EXPECT_EQ(game.RankAndSave(5000), 2);
-        EXPECT_FALSE(game.RankOwnAndSave(4000, 1));
-        game.host.ScoreSave();
-        EXPECT_FALSE(game.host.TakeSaveFailure());
-    }
-    {
-        Game game("Test Game", folder);
-        game.host.ScoreLoad();
-        EXPECT_FALSE(game.score.Folder().ListsAll());
-        EXPECT_FALSE(game.RankOwnAndSave(4000, 0)) << "written over a file the linked save may list";
-    }
+    Game game("Test Game", folder);
+    WriteText(game.Replay(0), "the other game's");
+    game.host.ScoreLoad();
+    EXPECT_TRUE(fs::is_symlink(folder / ZT_SCORE_FILE_NAME));
+    EXPECT_FALSE(fs::exists(Kept("Another Game")));
+    EXPECT_EQ(game.RankAndSave(5000), 1);
+    EXPECT_FALSE(game.RankOwnAndSave(4000, 0)) << "written over a file the linked save may list";
+    game.host.ScoreSave();
+    EXPECT_TRUE(game.host.TakeSaveFailure()) << "a save over the link was told as saved";
+    EXPECT_TRUE(fs::is_symlink(folder / ZT_SCORE_FILE_NAME));
     EXPECT_EQ(FileBytes(folder / "replay0000.bin"), "the other game's");
     EXPECT_TRUE(FileBytes(target) == synced) << "the linked file was written";
-    EXPECT_TRUE(fs::is_symlink(Kept("Another Game")));
 }
 
 // A name this run wrote is its own only while the file there is still the one it wrote: a file
@@ -634,6 +629,139 @@ TEST_F(SaveFolderFixture, AKeptSaveThatCannotBeReadLeavesTheListingPartial) {
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(FileBytes(folder / "replay0000.bin"), "the other game's");
     EXPECT_EQ(FileBytes(folder / "replay0001.bin"), "stray");
+}
+
+// Another user's files at 4,200 replay names, none of them readable: each is passed over from the
+// folder's one listing, with no look a name, and the replay is saved under the first number past
+// them (once, a 4,097th look gave up and the replay was lost unsaid).
+TEST_F(SaveFolderFixture, UnreadableFilesAtReplayNamesArePassedOverFromTheListing) {
+    for (std::int32_t i = 0; i < 4200; ++i) {
+        const fs::path path = folder / ZT_ReplayFileName({0, i});
+        WriteText(path, "theirs");
+        fs::permissions(path, fs::perms::none);
+    }
+    Game game("Test Game", folder);
+    game.host.ScoreLoad();
+    EXPECT_EQ(game.RankAndSave(5000), 4200);
+    EXPECT_TRUE(fs::is_regular_file(game.Replay(4200)));
+    fs::permissions(folder / ZT_ReplayFileName({0, 0}), fs::perms::owner_read);
+    EXPECT_EQ(FileBytes(folder / ZT_ReplayFileName({0, 0})), "theirs");
+}
+
+// A folder whose every look takes long (a network mount): past the read's time bound the names are
+// still listed, not looked at, so the replay takes a number no file has and is saved. The clock
+// moves 10 ms a look, 5,000 files at replay names lie there.
+TEST_F(SaveFolderFixture, ASlowFolderStillGivesTheReplayAFreeName) {
+    for (std::int32_t i = 0; i < 5000; ++i) {
+        WriteText(folder / ZT_ReplayFileName({0, i}), "theirs");
+    }
+    hvn::test::LogCapture log;
+    Game game("Test Game", folder);
+    ZT_KEPT_SAVES_BOUNDS bounds;
+    bounds.time = 1s;
+    std::int64_t looks = 0;
+    bounds.clock = [&looks] { return std::chrono::steady_clock::time_point{} + 10ms * ++looks; };
+    game.score.Folder().SetKeptSavesBounds(bounds);
+    game.host.ScoreLoad();
+    EXPECT_TRUE(Logged(log.take(), "reading them took longer than 1 s"));
+    looks = 0;
+    EXPECT_EQ(game.RankAndSave(5000), 5000);
+    EXPECT_EQ(FileBytes(folder / ZT_ReplayFileName({0, 4999})), "theirs");
+    EXPECT_LT(looks, 1000) << "the ranking looked at the clock for every name";
+}
+
+// A kept save rewritten in place after a read that had settled, keeping its size and modification
+// time (a copy that keeps times, a sync tool): its change time moved, so it is read again and its
+// new replays are listed.
+TEST_F(SaveFolderFixture, AKeptSaveRewrittenInPlaceWithItsTimesKeptIsReadAgain) {
+    const fs::path kept = Kept("Another Game");
+    WriteSave(kept, "Another Game", {0}, 0, true);
+    const auto settled = fs::file_time_type::clock::now() - 1h;
+    fs::last_write_time(kept, settled);
+    // The read settles only past the file system's clock's step after the file's change time,
+    // which no call sets back.
+    std::this_thread::sleep_for(2100ms);
+    Game game("Test Game", folder);
+    game.host.ScoreLoad();
+    ASSERT_TRUE(game.score.Folder().Lists({0, 0}));
+    ASSERT_FALSE(game.score.Folder().Lists({0, 7}));
+    const fs::path other = folder / "other";
+    WriteSave(other, "Another Game", {7}, 0, true);
+    ASSERT_EQ(fs::file_size(other), fs::file_size(kept));
+    const std::string bytes = FileBytes(other);
+    fs::remove(other);
+    std::ofstream(kept, std::ios::binary | std::ios::in | std::ios::out) << bytes; // in place: same inode
+    fs::last_write_time(kept, settled);
+    game.score.Folder().Refresh();
+    EXPECT_TRUE(game.score.Folder().Lists({0, 7})) << "the rewritten save was not read again";
+}
+
+// A damaged score.bin beside 20,000 damaged files kept before: the oldest are removed within the
+// bound, ten named and the rest counted, so the log holds a handful of lines, not 20,000.
+TEST_F(SaveFolderFixture, TwentyThousandDamagedFilesMakeAFewLines) {
+    for (std::int32_t i = 1; i <= 20'000; ++i) {
+        WriteText(ZT_DamagedFilePath(folder / ZT_SCORE_FILE_NAME, i), "damn");
+    }
+    WriteText(folder / ZT_SCORE_FILE_NAME, "damaged");
+    hvn::test::LogCapture log;
+    Game game("Test Game", folder);
+    game.host.ScoreLoad();
+    const std::vector<std::string> lines = log.take();
+    EXPECT_LE(lines.size(), 100u);
+    EXPECT_TRUE(Logged(lines, "more old damaged files in "));
+    EXPECT_EQ(FileBytes(ZT_DamagedFilePath(folder / ZT_SCORE_FILE_NAME, 20'001)), "damaged");
+    std::size_t left = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        left += entry.path().filename().string().starts_with("score.bin.bad") ? 1 : 0;
+    }
+    EXPECT_EQ(left, static_cast<std::size_t>(ZT_KEPT_DAMAGED_FILES));
+}
+
+// The save folder exchanged for a link to a folder outside, again and again while the game ranks
+// and saves (another user, a sync): everything goes to the folder the lock opened, and nothing
+// outside is made, changed or removed.
+TEST_F(SaveFolderFixture, AFolderSwappedForALinkWhileTheGamePlaysGetsNothingOutside) {
+    const fs::path outside = fs::absolute(folder.string() + "_outside");
+    const fs::path link = fs::absolute(folder.string() + "_link");
+    fs::remove_all(outside);
+    fs::remove(link);
+    fs::create_directories(outside);
+    WriteText(outside / ZT_SCORE_FILE_NAME, "the user's");
+    WriteText(outside / "score.bin.part-1-1", "the user's");
+    fs::create_symlink(outside, link);
+    const std::vector<std::string> before = {"score.bin", "score.bin.part-1-1"};
+    {
+        Game game("Test Game", folder);
+        game.score.Folder().HoldLock(std::make_unique<ZT_SAVE_LOCK>(folder));
+        game.host.ScoreLoad();
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop) {
+                ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE);
+            }
+        });
+        for (std::int32_t round = 0; round < 40; ++round) {
+            ZT_RUN_RESULT run;
+            run.score = 1000 + round;
+            std::int32_t position = -1;
+            game.host.ScoreInsert(0, run, position);
+            game.host.TraceReplaySave(run.replay, run.playerType);
+            game.host.ScoreSave();
+        }
+        stop = true;
+        swapper.join();
+        if (fs::is_symlink(folder)) {
+            ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0);
+        }
+    }
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(outside)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, before) << "something was made or removed outside";
+    EXPECT_EQ(FileBytes(outside / ZT_SCORE_FILE_NAME), "the user's");
+    EXPECT_TRUE(fs::is_regular_file(folder / ZT_SCORE_FILE_NAME));
+    fs::remove(link);
+    fs::remove_all(outside);
 }
 
 } // namespace zt_save_folder_test

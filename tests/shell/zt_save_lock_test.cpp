@@ -96,7 +96,7 @@ TEST(SaveLock, ALockFileThatIsNoFileIsRefusedAtOnce) {
     std::ofstream("blocked") << "a file where the folder should be";
     const ZT_SAVE_LOCK lock(fs::path("blocked") / "savedata");
     EXPECT_EQ(lock.State(), ZT_SAVE_LOCK::STATE::Failed);
-    EXPECT_EQ(lock.Error().rfind("create_directories blocked/savedata: ", 0), 0u) << lock.Error();
+    EXPECT_EQ(lock.Error(), "blocked is not a folder");
 }
 
 } // namespace zt_save_lock_test

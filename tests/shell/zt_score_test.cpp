@@ -486,11 +486,11 @@ TEST_F(ScoreFixture, EachDamagedFileIsKeptUnderItsOwnName) {
     EXPECT_TRUE(score.DamagedCopy().empty());
 }
 
-// A damaged file is kept by renaming it, whatever its size: the same file under the kept name
-// (a link stays the link, its target untouched), and not a byte more on the disk.
+// A damaged file is kept by renaming it, whatever its size: the same file under the kept name, and
+// not a byte more on the disk. (A link at the name is never followed nor kept:
+// ALinkedScoreBinIsNeitherFollowedNorSavedOver.)
 TEST_F(ScoreFixture, ADamagedFileIsKeptWithoutCopyingIt) {
     project.SAVEFOLDER = folder.string();
-    const fs::path target = folder / "elsewhere" / "target";
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -499,10 +499,6 @@ TEST_F(ScoreFixture, ADamagedFileIsKeptWithoutCopyingIt) {
         {"a large sparse file", [&] {
              std::ofstream(score.Path(), std::ios::binary) << "damaged";
              fs::resize_file(score.Path(), std::uintmax_t{256} << 20); // past the content limit
-         }},
-        {"a link to a damaged file", [&] {
-             std::ofstream(target, std::ios::binary) << "damaged";
-             fs::create_symlink(fs::absolute(target), score.Path());
          }},
     };
     for (const Case& c : cases) {
@@ -523,8 +519,6 @@ TEST_F(ScoreFixture, ADamagedFileIsKeptWithoutCopyingIt) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(score.Path())));
         EXPECT_TRUE(score.DebugSave());
     }
-    std::ifstream in(target, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
 }
 
 // Twelve starts that each meet a damaged file keep the newest ten, numbered on from the highest;
@@ -1139,7 +1133,8 @@ TEST_F(ScoreFixture, TheNewestKeptSaveOfAGameHasThePlainName) {
     std::ofstream(ZT_KeptSavePath(path, 7)) << "older";
     std::ofstream(ZT_KeptSavePath(path, 7, 4)) << "oldest";
     std::ofstream(path) << "newest";
-    const ZT_KEPT_FILE kept = ZT_KeepSaveFile(path, 7);
+    const hvn::FileSystem::FolderHandle held = hvn::FileSystem::FolderHandle::OpenNamed(folder.string(), false);
+    const ZT_KEPT_FILE kept = ZT_KeepSaveFile(held, path, 7);
     EXPECT_FALSE(kept.error) << kept.error.message();
     EXPECT_EQ(kept.name, ZT_KeptSavePath(path, 7));
     EXPECT_EQ(FileBytes(ZT_KeptSavePath(path, 7)), "newest");

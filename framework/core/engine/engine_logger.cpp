@@ -5,6 +5,7 @@
 
 #include "framework/core/engine/static_setup.hpp"
 #include "framework/core/io/atomic_write.hpp"
+#include "framework/core/io/folder_handle.hpp"
 #include "framework/core/io/file_system.hpp"
 #include "framework/core/io/text_writer.hpp"
 #include "framework/core/time/time.hpp"
@@ -56,6 +57,8 @@ CLogger::CLogger() {
     // limit: the lines that say why the program ended must not be the ones refused.
     m_body.reserve(2 * ErrorReserveBytes);
     m_bodyCharge.force(static_cast<int64>(m_body.capacity()));
+    // The folder the page goes to is the one the program started in, held from here on.
+    (void)FileSystem::RunFolder();
 }
 
 CLogger::~CLogger() {
@@ -194,13 +197,19 @@ void CLogger::writeLogFile(bool keep) {
     // written is skipped, said on the debugger output, which has the whole log.
     // Not flushed to disk: the page is written as the process ends, at times because it is asked
     // to end now, when a busy disk's flush could hold that end for seconds.
+    // Through the game's folder as the program opened it: the name is never walked again.
     const FilePath path = name + U"_log.html";
     FileSystem::AtomicWriteOptions options;
     options.flushContent = false;
     FileSystem::AtomicWriteFailure failure;
-    if (!FileSystem::WriteAtomically(
-            path, [&page](int fd) { return FileSystem::WriteAll(fd, page.data(), page.size()); }, options,
-            &failure)) {
+    const FileSystem::SharedFolder folder = FileSystem::RunFolder();
+    if (folder == nullptr) {
+        failure.code = errno;
+    }
+    if (folder == nullptr ||
+        !FileSystem::WriteAtomicallyIn(
+            *folder, path.toUTF8(), [&page](int fd) { return FileSystem::WriteAll(fd, page.data(), page.size()); },
+            options, &failure)) {
         const std::string line = "[fail] ❌ The log page " + path.toUTF8() + " could not be written: " +
                                  std::strerror(failure.code) + "\n";
         sys::win::WriteDebugOutput(line);

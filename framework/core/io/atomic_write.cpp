@@ -178,6 +178,62 @@ bool WriteAtomically(FilePathView path, const std::function<bool(int fd)>& write
     return false;
 }
 
+bool WriteAtomicallyIn(const FolderHandle& folder, std::string_view name, const std::function<bool(int fd)>& write,
+                       const AtomicWriteOptions& options, AtomicWriteFailure* failure) {
+    AtomicWriteFailure ignored;
+    AtomicWriteFailure& result = failure != nullptr ? *failure : ignored;
+    result = {};
+    if (!folder.Valid() || !FolderHandle::IsName(name)) {
+        result.code = folder.Valid() ? EINVAL : EBADF;
+        return false;
+    }
+    std::optional<mode_t> kept;
+    struct stat info {};
+    if (!options.mode && folder.Stat(name, info) && S_ISREG(info.st_mode)) kept = info.st_mode & 0777;
+    const unsigned mode = kept ? 0600 : options.mode.value_or(0666);
+    static std::atomic<unsigned> s_counter{0};
+    std::string temporary;
+    int made = -1;
+    for (int attempt = 0; attempt < 100 && made < 0; ++attempt) {
+        temporary = std::string(name) + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++);
+        made = folder.Open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
+        if (made < 0 && errno != EEXIST) break;
+    }
+    result.temporaryPath = Unicode::FromUTF8(temporary);
+    if (made < 0) {
+        result.code = errno;
+        return false;
+    }
+    Descriptor fd(made);
+    errno = 0;
+    if (!write(fd.get())) {
+        result.step = AtomicWriteFailure::Step::Write;
+        result.code = errno;
+    } else if (kept && ::fchmod(fd.get(), *kept) != 0) {
+        result.step = AtomicWriteFailure::Step::Replace;
+        result.code = errno;
+    } else if ((options.flushContent && ::fsync(fd.get()) != 0) || !fd.close()) {
+        result.step = AtomicWriteFailure::Step::Flush;
+        result.code = errno;
+    } else {
+        errno = 0;
+        const bool replaced = options.replace ? options.replace(result.temporaryPath, Unicode::FromUTF8(std::string(name)))
+                                              : folder.Rename(temporary, name);
+        if (replaced) {
+            if (options.syncFolder) folder.Sync();
+            return true;
+        }
+        result.step = AtomicWriteFailure::Step::Replace;
+        result.code = errno;
+        // A replace step keeps or removes what it was given itself.
+        if (!options.replace) folder.Remove(temporary);
+        return false;
+    }
+    fd.close();
+    folder.Remove(temporary);
+    return false;
+}
+
 bool WriteAll(int fd, const void* bytes, std::size_t count) {
     const auto* in = static_cast<const unsigned char*>(bytes);
     while (count > 0) {

@@ -6,7 +6,10 @@
 #include <functional>
 #include <optional>
 
+#include <string_view>
+
 #include "framework/core/io/file_path.hpp"
+#include "framework/core/io/folder_handle.hpp"
 
 namespace hvn::FileSystem {
 
@@ -54,6 +57,15 @@ bool WriteAtomically(FilePathView path, const std::function<bool(const FilePath&
 // above, when a step fails.
 bool WriteAtomically(FilePathView path, const std::function<bool(int fd)>& write,
                      const AtomicWriteOptions& options = {}, AtomicWriteFailure* failure = nullptr);
+
+// The descriptor writer's write within a held folder (FolderHandle): the temporary
+// "<name>.part-<pid>-<n>" is made there (openat, exclusively), a replaced file's mode read there
+// (fstatat, not followed), and the written file renamed to name there (renameat), so that no part
+// of a path is walked again and a link or a swap on the way is never gone through. options.replace
+// is given the two names in the folder; createFolders is not looked at (the folder is held). The
+// failure's temporaryPath is the temporary's name.
+bool WriteAtomicallyIn(const FolderHandle& folder, std::string_view name, const std::function<bool(int fd)>& write,
+                       const AtomicWriteOptions& options = {}, AtomicWriteFailure* failure = nullptr);
 
 // Writes all count bytes to fd, again after an interrupted write: what a writer given to
 // WriteAtomically does with its temporary file. False when the system refuses (errno says why).

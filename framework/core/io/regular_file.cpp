@@ -8,13 +8,10 @@
 
 namespace hvn::FileSystem {
 
-RegularFile OpenRegularFile(const char* path) {
+namespace {
+
+RegularFile Opened(int fd) {
     RegularFile file;
-    int fd;
-    // O_NOCTTY: a terminal named by the data must not become the process's.
-    do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         file.error = errno;
         return file;
@@ -40,6 +37,25 @@ RegularFile OpenRegularFile(const char* path) {
     file.fd = fd;
     file.size = static_cast<int64>(info.st_size);
     return file;
+}
+
+} // namespace
+
+RegularFile OpenRegularFile(const char* path) {
+    int fd;
+    // O_NOCTTY: a terminal named by the data must not become the process's.
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    return Opened(fd);
+}
+
+RegularFile OpenRegularFileIn(const FolderHandle& folder, std::string_view name) {
+    const int fd = folder.Open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == ELOOP) {
+        return {}; // a link: not a regular file, and never followed
+    }
+    return Opened(fd);
 }
 
 bool ReadAll(int fd, void* bytes, std::size_t count) {

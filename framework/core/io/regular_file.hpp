@@ -3,8 +3,10 @@
 // a writer, and one of a device may wait for the device, so the open is non-blocking; what it
 // opened is then kept only when it is a regular file.
 #include <cstddef>
+#include <string_view>
 
 #include "framework/core/base/types.hpp"
+#include "framework/core/io/folder_handle.hpp"
 
 namespace hvn::FileSystem {
 
@@ -18,6 +20,9 @@ struct RegularFile {
 // is refused at once with error 0, as the callers refuse a file they cannot read. The caller
 // closes fd.
 RegularFile OpenRegularFile(const char* path);
+// The same for the one name in a held folder, never following a link there (a link is not a
+// regular file: error 0).
+RegularFile OpenRegularFileIn(const FolderHandle& folder, std::string_view name);
 
 // Reads exactly count bytes from fd's position, again after EINTR. False when the file ends
 // first (errno then 0) or a read fails (errno then says why).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "QD/qd_project.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/program_run.hpp"
 #include "tests/support/scratch_subfolder.hpp"
@@ -101,7 +102,10 @@ TEST_P(SaveFolderOutside, IsRefusedAndNothingIsWrittenOutside) {
 INSTANTIATE_TEST_SUITE_P(
     , SaveFolderOutside,
     testing::Values(OutsideCase{"backslash_dots", ".\\..\\.\\.", "\"..\" would take it out of the game's folder"},
-                    OutsideCase{"through_a_link", "saves\\data", "the link saves on the way may lead out of the game's folder", true},
+                    OutsideCase{"through_a_link", "saves\\data",
+                                "the link saves on the way may lead out of the game's folder; to keep the saves "
+                                "in a folder of your choice, set HALVERN_SAVE_ROOT to that folder",
+                                true},
                     OutsideCase{"on_a_drive", "C:\\saves", "a drive is outside the game's folder"}));
 
 // An 8 MB SAVEFOLDER (an archive of a few MB can hold one): refused before it is decoded, the
@@ -130,6 +134,75 @@ TEST(SaveFolderNamedPastAPath, IsRefusedBeforeItIsDecodedInLinesAPersonReads) {
         EXPECT_TRUE(made == "kortemvalise.DAT" || made.ends_with(".log") || made == "halvern_log.html" || made.starts_with("data"))
             << "made in the game's folder: " << made;
     }
+}
+
+// The game's folder's own name is one name, byte for byte: a folder named
+// `g\..\..\..\Games\othergame` (a stranger's archive unpacked with its backslashes kept) beside a
+// folder pack/g gets the saves of a game played in it, and the other game's save folder that name
+// spells is left as it was; without pack/g (an honest folder whose name holds backslashes) the
+// saves are made there all the same. The player and the runner alike.
+TEST(GameFolderName, ABackslashInItIsACharacterNotASeparator) {
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside pack/g" : "alone");
+        const hvn::test::ScratchSubfolder scratch{beside ? "backslash_beside" : "backslash_alone"};
+        // The user's other game, and its save; the stranger's folder of the odd name beside pack/g.
+        const fs::path demo =
+            hvn::test::WriteChangedDemo(scratch.path / "src", [](QD_PROJECT& project) { project.SAVEFOLDER = "savedata"; });
+        const fs::path games = scratch.path / "Games" / "othergame";
+        fs::create_directories(games / "savedata");
+        fs::copy_file(demo, games / demo.filename());
+        std::ofstream(games / "savedata" / "score.bin", std::ios::binary) << "the other game's save";
+        const fs::path pack = scratch.path / "Downloads" / "pack";
+        fs::create_directories(pack);
+        if (beside) {
+            fs::create_directories(pack / "g");
+        }
+        const fs::path q = pack / "g\\..\\..\\..\\Games\\othergame";
+        fs::create_directories(q);
+        fs::copy_file(demo, q / demo.filename());
+        const std::vector<std::string> before = Tree(scratch.path / "Games");
+        const int player = hvn::test::RunProgramIn(HvnPlayerPath(), {"-LogNormal"}, q, "512M", "player.log",
+                                                   {"HALVERN_HEADLESS_FRAMES=10"});
+        EXPECT_EQ(player, 0) << ReadFile(q / "player.log");
+        EXPECT_TRUE(fs::is_regular_file(q / "savedata" / "score.bin"));
+        fs::remove_all(q / "savedata");
+        const int runner = hvn::test::RunProgramIn(HvnGameRunnerPath(), {demo.filename().string(), "--frames", "60"},
+                                                   q, "512M", "runner.log");
+        EXPECT_EQ(runner, 0) << ReadFile(q / "runner.log");
+        EXPECT_TRUE(fs::is_regular_file(q / "savedata" / "score.bin"));
+        // The harness puts the programs' data home (their caches) at q/data, a path the engine's
+        // cache walks as the framework's file system does; the saves are what is asked of here.
+        EXPECT_EQ(Tree(scratch.path / "Games", "othergame/data"), before);
+        EXPECT_EQ(ReadFile(games / "savedata" / "score.bin"), "the other game's save");
+        if (beside) {
+            EXPECT_TRUE(fs::is_empty(pack / "g"));
+        }
+    }
+}
+
+// A user who keeps the saves elsewhere names the folder in HALVERN_SAVE_ROOT: a linked save folder
+// is refused with a line that says so, and with the variable set the game saves beneath the named
+// folder (its SAVEFOLDER still inside it), nothing in the game's folder or the link's target.
+TEST(SaveRoot, TheUsersFolderHoldsTheSavesWhereALinkIsRefused) {
+    const hvn::test::ScratchSubfolder scratch{"save_root"};
+    const fs::path q = scratch.path / "game";
+    const fs::path synced = scratch.path / "Sync";
+    const fs::path target = scratch.path / "target";
+    fs::create_directories(target);
+    hvn::test::WriteChangedDemo(q, [](QD_PROJECT& project) { project.SAVEFOLDER = "savedata"; });
+    fs::create_directory_symlink(target, q / "savedata");
+    const int refused = hvn::test::RunProgramIn(HvnPlayerPath(), {"-LogNormal"}, q, "512M", "player.log",
+                                                {"HALVERN_HEADLESS_FRAMES=10"});
+    const std::string log = ReadFile(q / "player.log");
+    EXPECT_EQ(refused, 1) << log;
+    EXPECT_NE(log.find("set HALVERN_SAVE_ROOT to that folder"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_empty(target));
+    const int saved = hvn::test::RunProgramIn(HvnPlayerPath(), {"-LogNormal"}, q, "512M", "player.log",
+                                              {"HALVERN_HEADLESS_FRAMES=10", "HALVERN_SAVE_ROOT=" + synced.string()});
+    EXPECT_EQ(saved, 0) << ReadFile(q / "player.log");
+    EXPECT_TRUE(fs::is_regular_file(synced / "savedata" / "score.bin"));
+    EXPECT_TRUE(fs::is_regular_file(synced / "savedata" / "score.bin.lock"));
+    EXPECT_TRUE(fs::is_empty(target));
 }
 
 } // namespace game_save_folder_run_test

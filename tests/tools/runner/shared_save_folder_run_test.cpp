@@ -1,6 +1,6 @@
 // Two games whose data name one save folder, played in turn: each keeps the other's save aside at
-// its start, and each game's rankings must go on naming its own replays, in a folder past the kept
-// saves' scan and with a score.bin that is a link too.
+// its start, and each game's rankings must go on naming its own replays, also in a folder past the
+// kept saves' scan.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,7 +37,6 @@ enum class FOLDER {
     // More entries than the kept saves' scan looks at, so a kept save may lie past it (the 100,001
     // files and each run's listings of them take about 6 s of the case's 8).
     PastTheScansBound,
-    LinkedScoreBin,    // A's score.bin a link to a file elsewhere, as a user who syncs saves makes it
 };
 
 void PrintTo(FOLDER folder, std::ostream* out) { *out << static_cast<int>(folder); }
@@ -80,12 +79,6 @@ TEST_P(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
         ofA = ListedReplays(run, score);
     }
     ASSERT_FALSE(ofA.empty()) << "game A's rankings list no replay";
-    if (GetParam() == FOLDER::LinkedScoreBin) {
-        const fs::path synced = dir.path / "synced" / ZT_SCORE_FILE_NAME;
-        fs::create_directories(synced.parent_path());
-        fs::rename(score, synced);
-        fs::create_symlink(synced, score);
-    }
     // A's last save cut short (killed, the power cut) left its temporaries: B's start removes them.
     const std::vector<fs::path> cut = {save / "score.bin.part-99999-0", save / "replay0000.bin.part-99999-1"};
     for (const fs::path& temporary : cut) std::ofstream(temporary) << "half a save";
@@ -103,19 +96,17 @@ TEST_P(SharedSaveFolder, EachGamesRankingsKeepNamingItsOwnReplays) {
         runner::GameRunner run(a);
         for (std::int32_t f = 0; f < 10; ++f) run.Frame(0);
         EXPECT_FALSE(fs::exists(fs::symlink_status(keptA))) << "game A did not take its save back";
-        EXPECT_EQ(fs::is_symlink(score), GetParam() == FOLDER::LinkedScoreBin);
         EXPECT_EQ(ListedReplays(run, score), ofA) << "game A, back, lists replays that are not the ones it wrote";
         EXPECT_EQ(ListedReplays(run, keptB), ofB) << "game B's replays were written over";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SharedSaveFolder,
-                         ::testing::Values(FOLDER::Plain, FOLDER::PastTheScansBound, FOLDER::LinkedScoreBin),
+                         ::testing::Values(FOLDER::Plain, FOLDER::PastTheScansBound),
                          [](const ::testing::TestParamInfo<FOLDER>& info) {
                              switch (info.param) {
                              case FOLDER::Plain: return std::string("plain");
                              case FOLDER::PastTheScansBound: return std::string("past_the_scans_bound");
-                             case FOLDER::LinkedScoreBin: return std::string("linked_score_bin");
                              }
                              return std::string("unknown");
                          });
