@@ -11,6 +11,7 @@
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
+#include "QD/qd_texture.hpp"
 #include "QD/runtime/zt_sound.hpp"
 #include "framework/core/api/log_hold.hpp"
 #include "framework/core/io/byte_array.hpp"
@@ -24,6 +25,9 @@ namespace {
 // Enough for any header the picture formats state their size in before the pixels (a JPEG's
 // frame after its tables and a large EXIF block).
 constexpr std::size_t kPictureHead = std::size_t{256} << 10;
+// A picture whose codec decodes from a copy of its file is read whole to be counted, up to this;
+// past it, it counts as unknown.
+constexpr std::uint64_t kMostWholePicture = std::uint64_t{16} << 20;
 // A sound effect's file is short; one past this is counted as unknown rather than read whole.
 constexpr std::size_t kMostSoundFile = std::size_t{8} << 20;
 
@@ -71,25 +75,45 @@ private:
     hvn::int64 m_pos = 0;
 };
 
-// Whether the file can hold the picture its header states, as its codec tests it before the
-// picture is charged: asked for nothing, the decode stops at its first charge, which a file that
-// cannot hold its picture never reaches. Its log lines are the decode's own, not the count's.
-bool HoldsStatedPicture(const hvn::IHalvernImageFormat& registry, hvn::IReader& reader, const hvn::FilePath& path) {
+// What a picture file's decode asks for its pixels, asked for nothing but its file's copy (which
+// its codec tests its headers and tables in, as a decode does, when it decodes from a copy): the
+// decode stops at its pixel charge, which a file that never decodes never reaches, and asks it at
+// the size it decodes to. Its log lines are the decode's own, not the count's.
+struct PICTURE_ASK {
+    bool pixels = false;    // the pixels were asked for, `bytes` of them
+    bool wholeFile = false; // the codec asked for a copy of more of the file than it was given
+    std::uint64_t bytes = 0;
+};
+
+PICTURE_ASK AskedPixels(const hvn::IHalvernImageFormat& registry, std::span<const std::uint8_t> held,
+                        std::int64_t fileSize, const std::string& name) {
+    using Holding = hvn::ImageDecodeLimit::Holding;
+    PICTURE_ASK asked;
     hvn::ImageDecodeLimit asksNothing;
-    asksNothing.reserve = [](std::uint64_t, hvn::ImageDecodeLimit::Holding) { return false; };
+    asksNothing.reserve = [&](std::uint64_t bytes, Holding what) {
+        if (what == Holding::FileCopy) {
+            asked.wholeFile = bytes > held.size();
+            return !asked.wholeFile;
+        }
+        if (what == Holding::Pixels) {
+            asked.pixels = true;
+            asked.bytes = bytes;
+        }
+        return false;
+    };
+    HEAD_READER file(held, fileSize);
     hvn::LogHold log;
     {
-        const hvn::LogHold::Scope held(log);
-        const hvn::ImageFormat format = registry.getFormatFromReader(reader, path);
-        (void)registry.decode(reader, format, asksNothing);
+        const hvn::LogHold::Scope scope(log);
+        (void)registry.decode(file, QD_TEXTURE::FormatOfFile(&registry, name), asksNothing);
     }
     log.discard();
-    return asksNothing.refused;
+    return asked;
 }
 
-// A picture's pixels as its texture holds them, at the size its header states when its file can
-// hold that (nothing when it cannot: it never decodes); nothing known when its header does not
-// tell.
+// A picture's pixels as its texture holds them, at the size its decode asks for when it gets that
+// far (nothing when it does not: it never decodes); nothing known when the part of the file the
+// count reads cannot tell.
 bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& name, std::int64_t& bytes) {
     std::vector<std::uint8_t> head;
     std::uint64_t whole = 0;
@@ -100,15 +124,20 @@ bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& n
         bytes = 0; // nothing decodes here
         return true;
     }
-    const hvn::ReaderView reader(head.data(), head.size());
-    const hvn::FilePath path = hvn::Unicode::FromUTF8(name);
-    const hvn::Point size = registry->getSize(reader, path);
-    if (size.x <= 0 || size.y <= 0) {
-        return false;
+    const auto size = static_cast<std::int64_t>(std::max<std::uint64_t>(whole, head.size()));
+    PICTURE_ASK asked = AskedPixels(*registry, head, size, name);
+    if (asked.wholeFile && static_cast<std::uint64_t>(size) <= kMostWholePicture &&
+        QD_ARCHIVE::ReadHead(name.c_str(), kMostWholePicture, head, &whole) &&
+        head.size() == static_cast<std::uint64_t>(size)) {
+        asked = AskedPixels(*registry, head, size, name);
     }
-    HEAD_READER file(head, static_cast<hvn::int64>(std::max<std::uint64_t>(whole, head.size())));
-    bytes = HoldsStatedPicture(*registry, file, path) ? std::int64_t{size.x} * size.y * 4 : 0;
-    return true;
+    if (asked.pixels) {
+        bytes = static_cast<std::int64_t>(asked.bytes); // sides within Image::MaxSide: no overflow
+        return true;
+    }
+    // A decode that stopped where the count's bytes ended may have gone on in the whole file.
+    bytes = 0;
+    return !asked.wholeFile && static_cast<std::uint64_t>(size) <= head.size();
 }
 
 bool SoundBytes(const std::string& name, std::int64_t& bytes) {
