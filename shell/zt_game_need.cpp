@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -112,8 +113,27 @@ PICTURE_ASK AskedPixels(const hvn::IHalvernImageFormat& registry, std::span<cons
 }
 
 // A picture's pixels as its texture holds them, at the size its decode asks for when it gets that
-// far (nothing when it does not: it never decodes); nothing known when the part of the file the
-// count reads cannot tell.
+// far (nothing when it does not: it never decodes), from the file's first bytes `head` of its
+// `size`; `readWhole` reads all of it into `head`, where the codec decodes from a copy. Nothing
+// known when the part of the file the count read cannot tell.
+bool CountPicture(const hvn::IHalvernImageFormat& registry, const std::string& name, std::vector<std::uint8_t>& head,
+                  std::int64_t size, const std::function<bool(std::vector<std::uint8_t>&)>& readWhole,
+                  std::int64_t& bytes) {
+    size = std::max<std::int64_t>(size, static_cast<std::int64_t>(head.size()));
+    PICTURE_ASK asked = AskedPixels(registry, head, size, name);
+    if (asked.wholeFile && static_cast<std::uint64_t>(size) <= kMostWholePicture && readWhole(head) &&
+        head.size() == static_cast<std::uint64_t>(size)) {
+        asked = AskedPixels(registry, head, size, name);
+    }
+    if (asked.pixels) {
+        bytes = static_cast<std::int64_t>(asked.bytes); // sides within Image::MaxSide: no overflow
+        return true;
+    }
+    // A decode that stopped where the count's bytes ended may have gone on in the whole file.
+    bytes = 0;
+    return !asked.wholeFile && static_cast<std::uint64_t>(size) <= head.size();
+}
+
 bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& name, std::int64_t& bytes) {
     std::vector<std::uint8_t> head;
     std::uint64_t whole = 0;
@@ -124,20 +144,10 @@ bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& n
         bytes = 0; // nothing decodes here
         return true;
     }
-    const auto size = static_cast<std::int64_t>(std::max<std::uint64_t>(whole, head.size()));
-    PICTURE_ASK asked = AskedPixels(*registry, head, size, name);
-    if (asked.wholeFile && static_cast<std::uint64_t>(size) <= kMostWholePicture &&
-        QD_ARCHIVE::ReadHead(name.c_str(), kMostWholePicture, head, &whole) &&
-        head.size() == static_cast<std::uint64_t>(size)) {
-        asked = AskedPixels(*registry, head, size, name);
-    }
-    if (asked.pixels) {
-        bytes = static_cast<std::int64_t>(asked.bytes); // sides within Image::MaxSide: no overflow
-        return true;
-    }
-    // A decode that stopped where the count's bytes ended may have gone on in the whole file.
-    bytes = 0;
-    return !asked.wholeFile && static_cast<std::uint64_t>(size) <= head.size();
+    const auto readWhole = [&](std::vector<std::uint8_t>& file) {
+        return QD_ARCHIVE::ReadHead(name.c_str(), kMostWholePicture, file);
+    };
+    return CountPicture(*registry, name, head, static_cast<std::int64_t>(whole), readWhole, bytes);
 }
 
 bool SoundBytes(const std::string& name, std::int64_t& bytes) {
@@ -156,6 +166,16 @@ bool SoundBytes(const std::string& name, std::int64_t& bytes) {
 }
 
 } // namespace
+
+bool ZT_PictureNeed(const hvn::IHalvernImageFormat& pictures, const std::string& name,
+                    std::span<const std::uint8_t> file, std::int64_t& bytes) {
+    std::vector<std::uint8_t> head(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), kPictureHead)));
+    const auto readWhole = [&](std::vector<std::uint8_t>& whole) {
+        whole.assign(file.begin(), file.end());
+        return true;
+    };
+    return CountPicture(pictures, name, head, static_cast<std::int64_t>(file.size()), readWhole, bytes);
+}
 
 ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes,
                               const hvn::IHalvernImageFormat* pictures) {

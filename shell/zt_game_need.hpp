@@ -10,6 +10,8 @@
 // Application thread; reads the headers through the archive layer (a picture's first 256 KiB, or
 // the whole of one up to 16 MiB whose codec decodes from a copy; a sound file whole up to 8 MiB), so it is counted once, when the notice is first made.
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "framework/media/image_format.hpp"
 
@@ -27,3 +29,9 @@ struct ZT_GAME_NEED {
 // pictures decode to nothing and count nothing.
 ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes,
                               const hvn::IHalvernImageFormat* pictures = hvn::detail::GetImageFormatRegistry());
+
+// One picture file's count as the whole game's need counts it, from its bytes (of which the count
+// reads the first 256 KiB, or all of them up to 16 MiB when its codec decodes from a copy), named
+// `name` in the archive: false when what it read cannot tell.
+bool ZT_PictureNeed(const hvn::IHalvernImageFormat& pictures, const std::string& name,
+                    std::span<const std::uint8_t> file, std::int64_t& bytes);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "framework/core/text/format_placeholders.hpp"
@@ -161,10 +162,11 @@ Stated StatedHeader(const IReader& reader) {
         stated.damage = "the header states an unknown interlace method";
     }
     if (stated.damage) return stated;
-    // Interlacing adds a little more; the bound takes the least. Sides below 2^31 and a depth of
-    // 16 at most keep the product within 64 bits.
+    // Interlacing adds a little more; the bound takes the least. Sides up to 2^31 - 1 may pass
+    // 64 bits of rows: the product saturates instead of wrapping.
     const int64 rowBytes = (int64{stated.width} * channels * bitDepth + 7) / 8;
-    stated.rawBytes = int64{stated.height} * (rowBytes + 1);
+    const int64 most = std::numeric_limits<int64>::max();
+    stated.rawBytes = rowBytes + 1 > most / int64{stated.height} ? most : int64{stated.height} * (rowBytes + 1);
     return stated;
 }
 

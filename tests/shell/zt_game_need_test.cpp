@@ -150,7 +150,7 @@ TEST(WholeGameNeed, EachPictureCountsWhatItsDecodeTakes) {
         {"padded.png", lies::PaddedPng(false)},
         {"lossless_lie.webp", lies::LosslessWebP()},
         {"pixmap_lie.ppm", lies::PpmStating(8192, 8192)},
-        {"off_screen_frame.gif", lies::GifFrame(65535, 65535, 65534, 65534, 1, 1)},
+        {"off_screen_frame.gif", lies::GifFrame(65535, 65535, 65535, 65535, 1, 1)},
         {"dqt_first.jpg", lies::DqtFirst(jpeg)},
         {"adobe_first.jpg", lies::Adobe14First(jpeg)},
         {"cmyk.jpg", lies::AsFourComponents(jpeg)},
@@ -176,6 +176,9 @@ TEST(WholeGameNeed, EachPictureCountsWhatItsDecodeTakes) {
         const hvn::Image decoded = pictures.decode(reader, QD_TEXTURE::FormatOfFile(&pictures, c.name));
         EXPECT_TRUE(need.complete);
         EXPECT_EQ(need.bytes, static_cast<std::int64_t>(decoded.size_bytes()));
+        if (std::string(c.name) == "off_screen_frame.gif") {
+            EXPECT_EQ(decoded.size(), hvn::Point(1, 1));
+        }
     }
     QD_LOADER::Stop();
 }
