@@ -89,6 +89,10 @@ void QD_TEXTURE::Save(QD_NODE& node) {
     }
 }
 
+hvn::ImageFormat QD_TEXTURE::FormatOfFile(const hvn::IHalvernImageFormat* registry, const std::string& name) {
+    return registry != nullptr ? registry->getFormatFromFilePath(FrameworkName(name)) : hvn::ImageFormat::Unspecified;
+}
+
 void QD_TEXTURE::CollectFiles(QD_FILE_LIST& files) const {
     if (!IMAGENAME.empty() && !BUILDIN) {
         files.push_back(IMAGENAME);
@@ -118,8 +122,7 @@ void QD_TEXTURE::Acquire() {
         return;
     }
     const hvn::IHalvernImageFormat* registry = hvn::detail::GetImageFormatRegistry();
-    format = registry != nullptr ? registry->getFormatFromFilePath(FrameworkName(IMAGENAME))
-                                 : hvn::ImageFormat::Unspecified;
+    format = FormatOfFile(registry, IMAGENAME);
     MEMORYSIZE = QD_ARCHIVE::GetFileSize(IMAGENAME.c_str());
     // A file larger than any picture may take is not read; Finish holds it empty.
     m_oversized = MEMORYSIZE > QD_IMAGE_STORE::kMaxFileBytes;

@@ -27,6 +27,7 @@
 #include "QD/qd_image_store.hpp"
 #include "QD/qd_media.hpp"
 #include "QD/qd_mng.hpp"
+#include "framework/core/interfaces/image_format.hpp"
 #include "framework/media/image.hpp"
 #include "framework/media/texture.hpp"
 
@@ -75,6 +76,9 @@ public:
     void LoadCapture(std::int32_t captureId);
     // "capture/cap" + the number in at least three digits + ".png".
     static std::string CapturePath(std::int32_t captureId);
+    // The codec an archive file's picture is decoded with: its name's extension's, else
+    // Unspecified (its first bytes then pick one). The whole game's need picks it the same way.
+    static hvn::ImageFormat FormatOfFile(const hvn::IHalvernImageFormat* registry, const std::string& name);
 
     // Makes this a built-in reference carrying the file's bytes.
     void Embed(std::span<const std::uint8_t> bytes);

@@ -18,6 +18,7 @@
 #include "framework/media/image_format_tga.hpp"
 #include "framework/media/image_format_webp.hpp"
 #include "tests/framework/media/png_writer.hpp"
+#include "tests/support/picture_lies.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/webp_lossless_craft.hpp"
 
@@ -78,6 +79,51 @@ void StoreShapedSeeds(const fs::path& corpus) {
     StoreBytes(webp / "huffman_groups_300", hvn::test::WebPNamingHuffmanGroups(128, 300));
 }
 
+// Files whose headers state more than their data holds, a header libpng refuses, a marker walk
+// libjpeg goes past, and the layouts other encoders write: into each decoder's corpus, and into
+// the whole game's need's (its first byte picks the file's name: 0 .png, 1 .jpg, 3 .gif, 5 .ppm,
+// 8 .webp, 9 a name of no extension).
+void StoreLies(const fs::path& corpus, const hvn::IImageFormat& jpegCodec) {
+    namespace lies = hvn::test::lies;
+    hvn::MemoryWriter writer;
+    hvn::Image picture(227, 149, hvn::Color(40, 90, 200));
+    jpegCodec.encode(picture, writer);
+    const hvn::ByteArray encoded = writer.takeByteArray();
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(encoded.data());
+    const std::vector<std::uint8_t> jpeg(begin, begin + encoded.size());
+    const struct {
+        const char* target;
+        std::uint8_t name;
+        const char* seed;
+        std::vector<std::uint8_t> file;
+    } seeds[] = {
+        {"fuzz_image_png", 0, "padded_private_chunk", lies::PaddedPng(false)},
+        {"fuzz_image_png", 0, "padded_after_end", lies::PaddedPng(true)},
+        {"fuzz_image_png", 0, "cut_header", lies::CutPngHeader(1073741824u, 2)},
+        {"fuzz_image_png", 0, "colour_type_80", lies::PngHeader(8192, 8192, 8, 80)},
+        {"fuzz_image_png", 0, "largest_sides", lies::PngHeader(0x7FFFFFFFu, 0x7FFFFFFFu, 8, 6)},
+        {"fuzz_image_jpeg", 1, "stating_65535", lies::JpegStating(65535, 65535)},
+        {"fuzz_image_jpeg", 1, "padded_after_end", lies::JpegStating(8192, 8192, 16384)},
+        {"fuzz_image_jpeg", 1, "stray_before_dht", lies::WithStrayByteBeforeDht(lies::WithFrameSize(jpeg, 8192, 8192))},
+        {"fuzz_image_jpeg", 1, "dqt_first", lies::DqtFirst(jpeg)},
+        {"fuzz_image_jpeg", 9, "adobe_first", lies::Adobe14First(jpeg)},
+        {"fuzz_image_jpeg", 1, "cmyk", lies::AsFourComponents(jpeg)},
+        {"fuzz_image_gif", 3, "off_screen_frame", lies::GifFrame(65535, 65535, 65535, 65535, 1, 1)},
+        {"fuzz_image_gif", 3, "padded_comment", lies::GifFrame(8192, 8192, 0, 0, 8192, 8192, 2, 30000)},
+        {"fuzz_image_webp", 8, "lossless_lie", lies::LosslessWebP()},
+        {"fuzz_image_webp", 8, "padded_lossy", lies::LossyWebP(40000)},
+        {"fuzz_image_ppm", 5, "pixmap_lie", lies::PpmStating(8192, 8192)},
+    };
+    const fs::path need = corpus / "fuzz_picture_need";
+    fs::create_directories(need);
+    for (const auto& s : seeds) {
+        StoreBytes(corpus / s.target / s.seed, s.file);
+        std::vector<std::uint8_t> named{s.name};
+        named.insert(named.end(), s.file.begin(), s.file.end());
+        StoreBytes(need / s.seed, named);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +173,7 @@ int main(int argc, char** argv) {
         }
     }
     StoreShapedSeeds(argv[1]);
+    StoreLies(argv[1], jpeg);
     // The splash file's name tells no format, so its format is told from its first bytes: one
     // picture of each format told so (PPM and TGA, known by their extension only, never are).
     const fs::path splash = fs::path(argv[1]) / "fuzz_splash_image";

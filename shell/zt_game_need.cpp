@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
+#include "QD/qd_texture.hpp"
 #include "QD/runtime/zt_sound.hpp"
 #include "framework/core/api/log_hold.hpp"
 #include "framework/core/io/byte_array.hpp"
@@ -25,6 +27,9 @@ namespace {
 // Enough for any header the picture formats state their size in before the pixels (a JPEG's
 // frame after its tables and a large EXIF block).
 constexpr std::size_t kPictureHead = std::size_t{256} << 10;
+// A picture whose codec decodes from a copy of its file is read whole to be counted, up to this;
+// past it, it counts as unknown.
+constexpr std::uint64_t kMostWholePicture = std::uint64_t{16} << 20;
 // A sound effect's file is short; one past this is counted as unknown rather than read whole.
 constexpr std::size_t kMostSoundFile = std::size_t{8} << 20;
 
@@ -72,25 +77,64 @@ private:
     hvn::int64 m_pos = 0;
 };
 
-// Whether the file can hold the picture its header states, as its codec tests it before the
-// picture is charged: asked for nothing, the decode stops at its first charge, which a file that
-// cannot hold its picture never reaches. Its log lines are the decode's own, not the count's.
-bool HoldsStatedPicture(const hvn::IHalvernImageFormat& registry, hvn::IReader& reader, const hvn::FilePath& path) {
+// What a picture file's decode asks for its pixels, asked for nothing but its file's copy (which
+// its codec tests its headers and tables in, as a decode does, when it decodes from a copy): the
+// decode stops at its pixel charge, which a file that never decodes never reaches, and asks it at
+// the size it decodes to. Its log lines are the decode's own, not the count's.
+struct PICTURE_ASK {
+    bool pixels = false;    // the pixels were asked for, `bytes` of them
+    bool wholeFile = false; // the codec asked for a copy of more of the file than it was given
+    std::uint64_t bytes = 0;
+};
+
+PICTURE_ASK AskedPixels(const hvn::IHalvernImageFormat& registry, std::span<const std::uint8_t> held,
+                        std::int64_t fileSize, const std::string& name) {
+    using Holding = hvn::ImageDecodeLimit::Holding;
+    PICTURE_ASK asked;
     hvn::ImageDecodeLimit asksNothing;
-    asksNothing.reserve = [](std::uint64_t, hvn::ImageDecodeLimit::Holding) { return false; };
+    asksNothing.reserve = [&](std::uint64_t bytes, Holding what) {
+        if (what == Holding::FileCopy) {
+            asked.wholeFile = bytes > held.size();
+            return !asked.wholeFile;
+        }
+        if (what == Holding::Pixels) {
+            asked.pixels = true;
+            asked.bytes = bytes;
+        }
+        return false;
+    };
+    HEAD_READER file(held, fileSize);
     hvn::LogHold log;
     {
-        const hvn::LogHold::Scope held(log);
-        const hvn::ImageFormat format = registry.getFormatFromReader(reader, path);
-        (void)registry.decode(reader, format, asksNothing);
+        const hvn::LogHold::Scope scope(log);
+        (void)registry.decode(file, QD_TEXTURE::FormatOfFile(&registry, name), asksNothing);
     }
     log.discard();
-    return asksNothing.refused;
+    return asked;
 }
 
-// A picture's pixels as its texture holds them, at the size its header states when its file can
-// hold that (nothing when it cannot: it never decodes); nothing known when its header does not
-// tell.
+// A picture's pixels as its texture holds them, at the size its decode asks for when it gets that
+// far (nothing when it does not: it never decodes), from the file's first bytes `head` of its
+// `size`; `readWhole` reads all of it into `head`, where the codec decodes from a copy. Nothing
+// known when the part of the file the count read cannot tell.
+bool CountPicture(const hvn::IHalvernImageFormat& registry, const std::string& name, std::vector<std::uint8_t>& head,
+                  std::int64_t size, const std::function<bool(std::vector<std::uint8_t>&)>& readWhole,
+                  std::int64_t& bytes) {
+    size = std::max<std::int64_t>(size, static_cast<std::int64_t>(head.size()));
+    PICTURE_ASK asked = AskedPixels(registry, head, size, name);
+    if (asked.wholeFile && static_cast<std::uint64_t>(size) <= kMostWholePicture && readWhole(head) &&
+        head.size() == static_cast<std::uint64_t>(size)) {
+        asked = AskedPixels(registry, head, size, name);
+    }
+    if (asked.pixels) {
+        bytes = static_cast<std::int64_t>(asked.bytes); // sides within Image::MaxSide: no overflow
+        return true;
+    }
+    // A decode that stopped where the count's bytes ended may have gone on in the whole file.
+    bytes = 0;
+    return !asked.wholeFile && static_cast<std::uint64_t>(size) <= head.size();
+}
+
 bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& name, std::int64_t& bytes) {
     std::vector<std::uint8_t> head;
     std::uint64_t whole = 0;
@@ -101,15 +145,10 @@ bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& n
         bytes = 0; // nothing decodes here
         return true;
     }
-    const hvn::ReaderView reader(head.data(), head.size());
-    const hvn::FilePath path = hvn::Unicode::FromUTF8(name);
-    const hvn::Point size = registry->getSize(reader, path);
-    if (size.x <= 0 || size.y <= 0) {
-        return false;
-    }
-    HEAD_READER file(head, static_cast<hvn::int64>(std::max<std::uint64_t>(whole, head.size())));
-    bytes = HoldsStatedPicture(*registry, file, path) ? std::int64_t{size.x} * size.y * 4 : 0;
-    return true;
+    const auto readWhole = [&](std::vector<std::uint8_t>& file) {
+        return QD_ARCHIVE::ReadHead(name.c_str(), kMostWholePicture, file);
+    };
+    return CountPicture(*registry, name, head, static_cast<std::int64_t>(whole), readWhole, bytes);
 }
 
 bool SoundBytes(const std::string& name, std::int64_t& bytes) {
@@ -128,6 +167,16 @@ bool SoundBytes(const std::string& name, std::int64_t& bytes) {
 }
 
 } // namespace
+
+bool ZT_PictureNeed(const hvn::IHalvernImageFormat& pictures, const std::string& name,
+                    std::span<const std::uint8_t> file, std::int64_t& bytes) {
+    std::vector<std::uint8_t> head(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), kPictureHead)));
+    const auto readWhole = [&](std::vector<std::uint8_t>& whole) {
+        whole.assign(file.begin(), file.end());
+        return true;
+    };
+    return CountPicture(pictures, name, head, static_cast<std::int64_t>(file.size()), readWhole, bytes);
+}
 
 ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes,
                               const hvn::IHalvernImageFormat* pictures) {

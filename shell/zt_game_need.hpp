@@ -1,17 +1,18 @@
 #pragma once
 // What a whole game asks of the memory limit, counted from what its project names: the fixed
 // holdings the start counted (the player's own, the headroom, the pools, the targets' and music's
-// room, the toolkit's face), each picture file's pixels at the size its header states (4 bytes a
-// pixel, its texture) when its file can hold that, as its codec tests it before a decode is
-// charged (nothing for one that cannot: it never decodes), each sound file's samples at the
-// length its headers state. Each file is
-// counted once, and the most one picture holds while it is made (`peak`) on top: the advice is a
-// limit that holds the game at its peak, not only its content. The figure the memory notice
-// advises from: what the refusals so far show leaves
+// room, the toolkit's face), each picture file's pixels at the size its decode asks for (4 bytes a
+// pixel, its texture), by the codec its texture takes, once the tests its codec runs before the
+// pixel charge pass (nothing for one that fails them: it never decodes), each sound file's samples
+// at the length its headers state. Each file is counted once, and the most one picture holds while
+// it is made (`peak`) on top: the advice is a limit that holds the game at its peak, not only its
+// content. The figure the memory notice advises from: what the refusals so far show leaves
 // out what was never asked for (a stage after a refused demo).
-// Application thread; reads the headers through the archive layer (a picture's first 256 KiB, a
-// sound file whole up to 8 MiB), so it is counted once, when the notice is first made.
+// Application thread; reads the headers through the archive layer (a picture's first 256 KiB, or
+// the whole of one up to 16 MiB whose codec decodes from a copy; a sound file whole up to 8 MiB), so it is counted once, when the notice is first made.
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "framework/media/image_format.hpp"
 
@@ -34,3 +35,9 @@ struct ZT_GAME_NEED {
 // pictures decode to nothing and count nothing.
 ZT_GAME_NEED ZT_WholeGameNeed(const QD_PROJECT& project, std::int64_t fixedBytes,
                               const hvn::IHalvernImageFormat* pictures = hvn::detail::GetImageFormatRegistry());
+
+// One picture file's count as the whole game's need counts it, from its bytes (of which the count
+// reads the first 256 KiB, or all of them up to 16 MiB when its codec decodes from a copy), named
+// `name` in the archive: false when what it read cannot tell.
+bool ZT_PictureNeed(const hvn::IHalvernImageFormat& pictures, const std::string& name,
+                    std::span<const std::uint8_t> file, std::int64_t& bytes);

@@ -93,6 +93,23 @@ bool ReadToFirstFrame(GifFileType* gif, int& transparent, String& reason) {
     }
 }
 
+// The bytes of the image data sub-blocks from the reader's position (the frame's first sub-block,
+// where giflib stands after its descriptor and code size) to their terminator: only they hold
+// the frame's codes. Past what the reader can look at, the rest of its data is taken as codes.
+int64 FrameDataBytes(const IReader& reader) {
+    const int64 base = reader.getPos();
+    const int64 total = std::max<int64>(reader.size() - base, 0);
+    int64 data = 0;
+    for (int64 p = 0; p < total;) {
+        uint8 length = 0;
+        if (reader.lookahead(&length, base + p, 1) < 1) return data + (total - p);
+        if (length == 0) break;
+        data += std::min<int64>(length, total - p - 1);
+        p += 1 + length;
+    }
+    return data;
+}
+
 } // namespace
 
 const Array<String>& ImageFormat_GIF::possibleExtensions() const {
@@ -164,8 +181,9 @@ Image ImageFormat_GIF::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", width, height));
         return Image();
     }
-    // A file too short for the frame's codes is damaged, told before the limit is asked.
-    if ((reader.size() - reader.getPos()) * MaxLzwRatio < frameWidth * frameHeight) {
+    // A frame whose sub-blocks are too short for its codes is damaged, told before the limit is
+    // asked.
+    if (FrameDataBytes(reader) * MaxLzwRatio < frameWidth * frameHeight) {
         LogCodecFailure(function, U"the pixel data is truncated");
         return Image();
     }

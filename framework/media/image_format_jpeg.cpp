@@ -3,6 +3,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -38,10 +39,11 @@ uint32 ReadBE16(const uint8* p) noexcept {
     return (uint32{p[0]} << 8) | p[1];
 }
 
-bool IsApplicationHeader(const uint8* bytes) noexcept {
-    if (bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return false;
-    return (bytes[3] == 0xE0 && std::memcmp(bytes + 6, "JFIF", 4) == 0) ||
-           (bytes[3] == 0xE1 && std::memcmp(bytes + 6, "Exif", 4) == 0);
+// SOI and the first marker: JFIF and Exif files start with their APPn, others with a table
+// (DQT, DHT), an Adobe APP14, a comment or the frame itself.
+bool StartsJpeg(const uint8* bytes) noexcept {
+    return bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF && bytes[3] >= 0xC0 && bytes[3] <= 0xFE &&
+           !(bytes[3] >= 0xD0 && bytes[3] <= 0xDA);
 }
 
 bool IsStartOfFrame(uint8 code) noexcept {
@@ -75,76 +77,178 @@ struct JpegContext {
     bool damaged = false;               // a warning lost data
 };
 
-// The blocks a frame header (SOF) states and where the first scan's data begins, as far as the
-// markers can be walked in the reader's bytes; `known` false otherwise (libjpeg then decides).
-struct StatedBlocks {
-    bool known = false;
-    bool arithmetic = false; // its coder may hold far more than a block a bit
-    uint64 blocks = 0;
-    int64 scanStart = 0; // from the reader's position
+// The reader's bytes from its position, looked at through a window as the marker walk needs them.
+class MarkerBytes {
+public:
+    explicit MarkerBytes(const IReader& reader)
+        : m_reader(reader), m_base(reader.getPos()), m_total(std::max<int64>(reader.size() - reader.getPos(), 0)) {}
+
+    int64 total() const noexcept { return m_total; }
+
+    // The byte at p, or -1 past the end of what can be read.
+    int at(int64 p) {
+        if (!hold(p)) return -1;
+        return m_window[static_cast<std::size_t>(p - m_start)];
+    }
+
+    // Where the first 0xFF at or after p is; total() when there is none.
+    int64 findFF(int64 p) {
+        while (hold(p)) {
+            const uint8* from = m_window.data() + (p - m_start);
+            const auto left = static_cast<std::size_t>(m_start + m_held - p);
+            if (const void* found = std::memchr(from, 0xFF, left)) return p + (static_cast<const uint8*>(found) - from);
+            p += static_cast<int64>(left);
+        }
+        return m_total;
+    }
+
+    // Whether `count` bytes from p can be read into `out`.
+    bool read(int64 p, uint8* out, int64 count) {
+        return p >= 0 && count <= m_total - p && m_reader.lookahead(out, m_base + p, count) == count;
+    }
+
+private:
+    bool hold(int64 p) {
+        if (p >= m_start && p < m_start + m_held) return true;
+        if (p < 0 || p >= m_total) return false;
+        m_start = p;
+        m_held = std::max<int64>(m_reader.lookahead(m_window.data(), m_base + p,
+                                                    std::min<int64>(m_total - p, sizeof(m_window))), 0);
+        return m_held > 0;
+    }
+
+    const IReader& m_reader;
+    int64 m_base;
+    int64 m_total;
+    int64 m_start = 0;
+    int64 m_held = 0;
+    std::array<uint8, 16384> m_window{};
 };
 
-StatedBlocks ReadStatedBlocks(const IReader& reader) {
+// What the markers state, walked as libjpeg walks them (bytes between segments skipped, fill bytes
+// before a marker): the frame header (SOF) and the entropy-coded bytes of the scans before EOI.
+// A walk that reaches no frame and scan is damage: libjpeg fails there too.
+struct StatedBlocks {
+    const char* damage = nullptr;
+    bool frame = false;
+    bool sized = false;      // the frame's sides are ones a picture may have
+    bool arithmetic = false; // its coder may hold far more than a block a bit
+    uint32 width = 0;
+    uint32 height = 0;
+    int32 components = 0;
+    int32 precision = 0;
+    uint64 blocks = 0;
+    int64 scanBytes = 0; // the entropy-coded bytes of every scan before EOI
+};
+
+bool IsRestart(int code) noexcept {
+    return code >= 0xD0 && code <= 0xD7;
+}
+
+void ReadFrame(const uint8* frame, int64 length, uint8 code, StatedBlocks& stated) {
+    stated.frame = true;
+    stated.precision = frame[0];
+    stated.height = ReadBE16(frame + 1);
+    stated.width = ReadBE16(frame + 3);
+    stated.components = frame[5];
+    stated.arithmetic = code >= 0xC9;
+    if (stated.components < 1 || 6 + 3 * int64{stated.components} != length) {
+        stated.damage = "the frame header is damaged";
+        return;
+    }
+    // A size no picture may have is the decode's to name.
+    stated.sized = stated.width >= 1 && stated.height >= 1 && stated.width <= Image::MaxSide &&
+                   stated.height <= Image::MaxSide;
+    if (!stated.sized) return;
+    uint64 maxH = 1;
+    uint64 maxV = 1;
+    for (int32 c = 0; c < stated.components; ++c) {
+        maxH = std::max<uint64>(maxH, frame[6 + 3 * c + 1] >> 4);
+        maxV = std::max<uint64>(maxV, frame[6 + 3 * c + 1] & 0x0F);
+    }
+    for (int32 c = 0; c < stated.components; ++c) {
+        const uint64 h = std::max<uint64>(frame[6 + 3 * c + 1] >> 4, 1);
+        const uint64 v = std::max<uint64>(frame[6 + 3 * c + 1] & 0x0F, 1);
+        const uint64 across = (stated.width * h + maxH - 1) / maxH;
+        const uint64 down = (stated.height * v + maxV - 1) / maxV;
+        stated.blocks += ((across + 7) / 8) * ((down + 7) / 8);
+    }
+}
+
+// Walks the markers from SOI; `toFrame` stops at the frame header.
+StatedBlocks ReadStatedBlocks(const IReader& reader, bool toFrame) {
     StatedBlocks stated;
-    const int64 total = reader.size() - reader.getPos();
-    uint8 marker[4];
-    if (reader.lookahead(marker, 2) < 2 || marker[0] != 0xFF || marker[1] != 0xD8) return stated;
-    bool haveFrame = false;
-    for (int64 p = 2; p + 4 <= total;) {
-        if (reader.lookahead(marker, reader.getPos() + p, 4) < 4 || marker[0] != 0xFF) return stated;
-        if (marker[1] == 0xFF) { // fill bytes before a marker
-            ++p;
-            continue;
-        }
-        const int64 length = ReadBE16(marker + 2);
-        if (length < 2) return stated;
-        if (IsStartOfFrame(marker[1]) && !haveFrame) {
-            uint8 frame[6 + 3 * 255];
-            const int64 want = std::min<int64>(length - 2, sizeof(frame));
-            if (want < 6 || reader.lookahead(frame, reader.getPos() + p + 4, want) < want) return stated;
-            const uint64 height = ReadBE16(frame + 1);
-            const uint64 width = ReadBE16(frame + 3);
-            const int64 components = frame[5];
-            // A size no picture may have is the decode's to name.
-            if (width < 1 || height < 1 || width > Image::MaxSide || height > Image::MaxSide) return stated;
-            if (components < 1 || 6 + 3 * components > want) return stated;
-            uint64 maxH = 1;
-            uint64 maxV = 1;
-            for (int64 c = 0; c < components; ++c) {
-                maxH = std::max<uint64>(maxH, frame[6 + 3 * c + 1] >> 4);
-                maxV = std::max<uint64>(maxV, frame[6 + 3 * c + 1] & 0x0F);
-            }
-            for (int64 c = 0; c < components; ++c) {
-                const uint64 h = std::max<uint64>(frame[6 + 3 * c + 1] >> 4, 1);
-                const uint64 v = std::max<uint64>(frame[6 + 3 * c + 1] & 0x0F, 1);
-                const uint64 across = (width * h + maxH - 1) / maxH;
-                const uint64 down = (height * v + maxV - 1) / maxV;
-                stated.blocks += ((across + 7) / 8) * ((down + 7) / 8);
-            }
-            stated.arithmetic = marker[1] >= 0xC9;
-            haveFrame = true;
-        }
-        if (marker[1] == 0xDA) { // start of scan: its data follows the header
-            if (!haveFrame) return stated;
-            stated.scanStart = p + 2 + length;
-            stated.known = stated.scanStart <= total;
+    MarkerBytes bytes(reader);
+    if (bytes.at(0) != 0xFF || bytes.at(1) != 0xD8) {
+        stated.damage = "not a JPEG file";
+        return stated;
+    }
+    bool scan = false;
+    for (int64 p = 2;;) {
+        p = bytes.findFF(p); // libjpeg skips what lies between segments
+        while (bytes.at(p) == 0xFF) ++p;
+        const int code = bytes.at(p++);
+        if (code < 0 || code == 0xD9) break;
+        if (code == 0x00 || code == 0x01 || IsRestart(code)) continue; // no segment follows
+        if (code == 0xD8) {
+            stated.damage = "the file holds two SOI markers";
             return stated;
         }
-        if (marker[1] == 0xD9) return stated;
-        p += 2 + length;
+        uint8 head[2];
+        if (!bytes.read(p, head, 2)) break;
+        const int64 length = ReadBE16(head);
+        if (length < 2) {
+            stated.damage = "a marker states a bogus length";
+            return stated;
+        }
+        if (IsStartOfFrame(static_cast<uint8>(code))) {
+            if (stated.frame) {
+                stated.damage = "the file holds two frame headers";
+                return stated;
+            }
+            uint8 frame[6 + 3 * 255];
+            if (length - 2 > static_cast<int64>(sizeof(frame)) || length - 2 < 6 ||
+                !bytes.read(p + 2, frame, length - 2)) {
+                stated.damage = "the frame header is damaged";
+                return stated;
+            }
+            ReadFrame(frame, length - 2, static_cast<uint8>(code), stated);
+            if (stated.damage || toFrame) return stated;
+        }
+        p += length;
+        if (code != 0xDA) continue;
+        if (!stated.frame) {
+            stated.damage = "a scan comes before the frame header";
+            return stated;
+        }
+        // The entropy-coded data runs to the next marker that is not a restart (0xFF 0x00 is a
+        // stuffed byte).
+        scan = true;
+        const int64 start = std::min(p, bytes.total());
+        for (p = start;; ++p) {
+            p = bytes.findFF(p);
+            const int next = bytes.at(p + 1);
+            if (next < 0 || (next != 0x00 && next != 0xFF && !IsRestart(next))) break;
+        }
+        stated.scanBytes += std::min(p, bytes.total()) - start;
     }
+    if (!stated.frame || !scan) stated.damage = "the file holds no frame and scan";
     return stated;
 }
 
-// Whether the bytes from the first scan on can hold the blocks the frame states: a Huffman-coded
-// block's DC difference takes a bit at least, in the first scan of a sequential picture and the
-// DC scans of a progressive one, however flat the picture (a flat colour takes about 6 bits a
-// block with the usual tables, 2 with optimised ones).
-bool HoldsStatedBlocks(const IReader& reader) {
-    const StatedBlocks stated = ReadStatedBlocks(reader);
-    if (!stated.known || stated.arithmetic) return true;
-    const int64 scanBytes = reader.size() - reader.getPos() - stated.scanStart;
-    return static_cast<uint64>(std::max<int64>(scanBytes, 0)) * 8 >= stated.blocks;
+// Whether the entropy-coded bytes of the scans can hold the blocks the frame states: a
+// Huffman-coded block's DC difference takes a bit at least, in the first scan of a sequential
+// picture and the DC scans of a progressive one, however flat the picture (a flat colour takes
+// about 6 bits a block with the usual tables, 2 with optimised ones).
+bool HoldsStatedBlocks(const StatedBlocks& stated) {
+    if (!stated.sized || stated.arithmetic) return true;
+    return static_cast<uint64>(stated.scanBytes) * 8 >= stated.blocks;
+}
+
+// The colour spaces libjpeg-turbo converts to RGBA: one component is grey, three YCbCr or RGB;
+// four (CMYK, YCCK) it cannot convert.
+bool ShownComponents(int32 components) noexcept {
+    return components == 1 || components == 3;
 }
 
 JpegContext& ContextOf(j_common_ptr cinfo) {
@@ -218,7 +322,7 @@ struct Decompressor {
     ~Decompressor() { jpeg_destroy_decompress(&info); }
 };
 
-enum class JpegResult { Ok, Failed, TooLarge, OverLimit, Unsupported };
+enum class JpegResult { Ok, Failed, TooLarge, OverLimit, Unsupported, UnsupportedColour };
 
 // Everything that may longjmp happens here; `d`, `context` and `image` live in the caller. `rows`
 // counts the rows decoded, which a failure keeps.
@@ -231,9 +335,14 @@ JpegResult DecodeJpeg(Decompressor& d, JpegContext& context, const std::vector<u
     const uint32 width = d.info.image_width;
     const uint32 height = d.info.image_height;
     if (width < 1 || height < 1 || width > Image::MaxSide || height > Image::MaxSide) return JpegResult::TooLarge;
-    if (!limit.admits(width, height)) return JpegResult::OverLimit;
-    // Only 8-bit samples are read as RGBA; libjpeg would allocate for the others first.
+    // Only 8-bit samples of one or three components are read as RGBA; libjpeg would allocate for
+    // the others first, and fail.
     if (d.info.data_precision != 8) return JpegResult::Unsupported;
+    if (d.info.jpeg_color_space != JCS_GRAYSCALE && d.info.jpeg_color_space != JCS_YCbCr &&
+        d.info.jpeg_color_space != JCS_RGB) {
+        return JpegResult::UnsupportedColour;
+    }
+    if (!limit.admits(width, height)) return JpegResult::OverLimit;
     if (!limit.admitsWork(JpegWork(d.info))) return JpegResult::OverLimit;
     context.maxScans = ScanLimit(width, height);
     d.info.progress = &context.progress;
@@ -263,32 +372,28 @@ const Array<String>& ImageFormat_JPEG::possibleExtensions() const {
 }
 
 bool ImageFormat_JPEG::isHeader(const ImageHeader& bytes) const {
-    return IsApplicationHeader(bytes.data());
+    return StartsJpeg(bytes.data());
 }
 
 Point ImageFormat_JPEG::getSize(const IReader& reader) const {
-    uint8 segment[24];
-    if (reader.lookahead(segment, sizeof(segment)) < static_cast<int64>(sizeof(segment))) return Point(0, 0);
-    const int64 base = reader.getPos();
-    const int64 total = reader.size() - base;
-    if (segment[0] != 0xFF || segment[1] != 0xD8 || segment[2] != 0xFF) return Point(0, 0);
-    const bool named = IsApplicationHeader(segment);
-    // `segment` holds the 12 bytes from p on.
-    int64 p = 2;
-    std::memmove(segment, segment + p, 12);
-    // Without a JFIF or Exif segment first, the segment at 2 is taken as the frame header.
-    while (named && !IsStartOfFrame(segment[1])) {
-        p += 2 + ReadBE16(segment + 2);
-        if (p + 12 > total) return Point(0, 0);
-        if (reader.lookahead(segment, base + p, 12) < 12 || segment[0] != 0xFF) return Point(0, 0);
+    const StatedBlocks stated = ReadStatedBlocks(reader, true);
+    // A picture the decoder cannot show tells no size.
+    if (stated.damage || !stated.frame || stated.precision != 8 || !ShownComponents(stated.components)) {
+        return Point(0, 0);
     }
-    return Point(static_cast<int32>(ReadBE16(segment + 7)), static_cast<int32>(ReadBE16(segment + 5)));
+    return Point(static_cast<int32>(stated.width), static_cast<int32>(stated.height));
 }
 
 Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_JPEG::decode()";
-    // A file too short for its blocks is damaged: told before its copy or pixels are asked for.
-    if (!HoldsStatedBlocks(reader)) {
+    // A file whose markers libjpeg cannot walk to a scan, or too short for its blocks, is damaged:
+    // told before its copy or pixels are asked for.
+    const StatedBlocks stated = ReadStatedBlocks(reader, false);
+    if (stated.damage) {
+        LogCodecFailure(function, Unicode::Widen(stated.damage));
+        return Image();
+    }
+    if (!HoldsStatedBlocks(stated)) {
         LogCodecFailure(function, U"the scan data is truncated");
         return Image();
     }
@@ -322,6 +427,10 @@ Image ImageFormat_JPEG::decode(IReader& reader, ImageDecodeLimit& limit) const {
         return Image();
     case JpegResult::Unsupported:
         LogCodecFailure(function, FormatPlaceholders(U"{}-bit samples are not supported", d.info.data_precision));
+        return Image();
+    case JpegResult::UnsupportedColour:
+        LogCodecFailure(function, FormatPlaceholders(U"{} colour components (CMYK?) are not supported",
+                                                     d.info.num_components));
         return Image();
     case JpegResult::Failed:
         break;

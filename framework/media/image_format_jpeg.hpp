@@ -10,9 +10,12 @@ class ImageFormat_JPEG final : public IImageFormat {
 public:
     ImageFormat format() const override { return ImageFormat::JPEG; }
     const Array<String>& possibleExtensions() const override;
-    // FF D8 FF E0 with "JFIF" or FF D8 FF E1 with "Exif" at bytes 6-9; other JPEGs go by extension.
+    // SOI and a first marker that may follow it (an APPn, a table, a comment, a frame): FF D8 FF
+    // then C0 to FE, the restarts, SOI, EOI and SOS aside.
     bool isHeader(const ImageHeader& bytes) const override;
-    // Walks the marker segments to the frame header; (0, 0) when it cannot.
+    // Walks the markers as libjpeg walks them (stray bytes between segments skipped) to the frame
+    // header, wherever it stands; (0, 0) when there is none, or when it is one the decoder cannot
+    // show (other than 8-bit samples of one or three components: CMYK never is).
     Point getSize(const IReader& reader) const override;
     using IImageFormat::decode;
     Image decode(IReader& reader, ImageDecodeLimit& limit) const override;

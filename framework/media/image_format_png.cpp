@@ -1,6 +1,7 @@
 #include "framework/media/image_format_png.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -24,8 +25,6 @@ constexpr uint8 Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Deflate cannot expand data by more than about 1032:1, so a stream shorter than
 // rawBytes / MaxDeflateRatio cannot hold the image: it is refused before the pixels are allocated.
 constexpr int64 MaxDeflateRatio = 1032;
-// The signature and the IHDR chunk, which every PNG starts with.
-constexpr int64 SignatureAndHeaderBytes = 8 + 25;
 // A chunk stating more is refused (IDAT aside: libpng allows it what the picture's size needs).
 constexpr png_alloc_size_t MaxChunkBytes = 8 * 1024 * 1024;
 // libpng's words for a chunk past MaxChunkBytes, which it only warns about.
@@ -90,48 +89,110 @@ struct WriteStructs {
     ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
-enum class DecodeResult { Ok, Failed, TooLarge, OverLimit, Truncated };
+enum class DecodeResult { Ok, Failed, Damaged, TooLarge, OverLimit, Truncated };
 
-// What the IHDR states, when the data starts with one: the size, and the raw (filtered,
-// uncompressed) bytes of its rows, 0 for a colour type PNG does not have (libpng refuses it).
+// What the IHDR states, as libpng's own rules take it (png_handle_IHDR, png_check_IHDR): the
+// size, and the raw (filtered, uncompressed) bytes of its rows; or why libpng would refuse the
+// header, which no charge comes before.
 struct Stated {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int64 rawBytes = 0;
+    const char* damage = nullptr;
 };
 
+// The depths PNG allows for a colour type, as a bit set; 0 for a type PNG does not have.
+constexpr unsigned AllowedDepths(uint8 colorType) noexcept {
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY: return 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16;
+    case PNG_COLOR_TYPE_PALETTE: return 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8;
+    default: return 1u << 8 | 1u << 16;
+    }
+}
+
+constexpr int64 Channels(uint8 colorType) noexcept {
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 0;
+    }
+}
+
+// The signature and the whole IHDR chunk (its CRC too), which every PNG starts with.
+constexpr int64 HeaderBytes = 8 + 8 + 13 + 4;
+
 Stated StatedHeader(const IReader& reader) {
-    uint8 header[26];
+    uint8 header[HeaderBytes];
     Stated stated;
-    if (reader.lookahead(header, sizeof(header)) < static_cast<int64>(sizeof(header))) return stated;
-    if (std::memcmp(header + 12, "IHDR", 4) != 0) return stated;
+    if (reader.lookahead(header, 8) < 8 || std::memcmp(header, Signature, sizeof(Signature)) != 0) {
+        stated.damage = "not a PNG file";
+        return stated;
+    }
+    if (reader.lookahead(header, sizeof(header)) < static_cast<int64>(sizeof(header))) {
+        stated.damage = "the header is truncated";
+        return stated;
+    }
+    if (std::memcmp(header + 12, "IHDR", 4) != 0 || png_get_uint_32(header + 8) != 13) {
+        stated.damage = "the file does not start with its header (IHDR)";
+        return stated;
+    }
+    if (png_get_uint_32(header + 29) != static_cast<png_uint_32>(crc32(0, header + 12, 17))) {
+        stated.damage = "IHDR: CRC error";
+        return stated;
+    }
     stated.width = png_get_uint_32(header + 16);
     stated.height = png_get_uint_32(header + 20);
-    const int64 bitDepth = header[24];
-    int64 channels = 0;
-    switch (header[25]) {
-    case PNG_COLOR_TYPE_GRAY:
-    case PNG_COLOR_TYPE_PALETTE: channels = 1; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
-    case PNG_COLOR_TYPE_RGB: channels = 3; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
-    default: break;
+    const uint8 bitDepth = header[24];
+    const uint8 colorType = header[25];
+    const int64 channels = Channels(colorType);
+    if (stated.width == 0 || stated.height == 0 || stated.width > PNG_UINT_31_MAX || stated.height > PNG_UINT_31_MAX) {
+        stated.damage = "the header states an invalid image size";
+    } else if (channels == 0) {
+        stated.damage = "the header states an invalid colour type";
+    } else if (bitDepth > 16 || (AllowedDepths(colorType) >> bitDepth & 1u) == 0) {
+        stated.damage = "the header states an invalid bit depth for its colour type";
+    } else if (header[26] != PNG_COMPRESSION_TYPE_BASE) {
+        stated.damage = "the header states an unknown compression method";
+    } else if (header[27] != PNG_FILTER_TYPE_BASE) {
+        stated.damage = "the header states an unknown filter method";
+    } else if (header[28] > PNG_INTERLACE_ADAM7) {
+        stated.damage = "the header states an unknown interlace method";
     }
-    // Interlacing adds a little more; the bound takes the least. A header may state sides and a
-    // depth libpng refuses (up to 2^32 - 1, 255 bits): the product saturates instead of wrapping.
+    if (stated.damage) return stated;
+    // Interlacing adds a little more; the bound takes the least. Sides up to 2^31 - 1 may pass
+    // 64 bits of rows: the product saturates instead of wrapping.
     const int64 rowBytes = (int64{stated.width} * channels * bitDepth + 7) / 8;
     const int64 most = std::numeric_limits<int64>::max();
-    stated.rawBytes = stated.height != 0 && rowBytes + 1 > most / int64{stated.height}
-                          ? most
-                          : int64{stated.height} * (rowBytes + 1);
+    stated.rawBytes = rowBytes + 1 > most / int64{stated.height} ? most : int64{stated.height} * (rowBytes + 1);
     return stated;
 }
 
-// Whether the bytes after the IHDR can hold the rows it states: no real picture comes nearer
-// the deflate bound than a flat colour (about 1000:1).
+// The bytes of the IDAT chunks, which alone hold the rows: side chunks, private ones and what
+// follows IEND hold none. Chunks are walked from the header on as far as the reader's bytes can
+// be looked at; past that, the rest of the data is taken as rows.
+int64 RowDataBytes(const IReader& reader) {
+    const int64 base = reader.getPos();
+    const int64 total = reader.size() - base;
+    int64 data = 0;
+    for (int64 p = HeaderBytes; p < total;) {
+        uint8 chunk[8];
+        if (total - p < 8) break; // a cut chunk header holds nothing
+        if (reader.lookahead(chunk, base + p, 8) < 8) return data + (total - p);
+        const int64 length = png_get_uint_32(chunk);
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0) data += std::min(length, total - p - 8);
+        p += 12 + length;
+    }
+    return data;
+}
+
+// Whether the IDAT chunks can hold the rows the header states: no real picture comes nearer the
+// deflate bound than a flat colour (about 1000:1).
 bool HoldsStatedRows(const IReader& reader, const Stated& stated) {
-    const int64 afterHeader = reader.size() - reader.getPos() - SignatureAndHeaderBytes;
-    return std::max<int64>(afterHeader, 0) * MaxDeflateRatio >= stated.rawBytes;
+    return RowDataBytes(reader) * MaxDeflateRatio >= stated.rawBytes;
 }
 
 // Everything that may longjmp happens here; `image`, `s` and `context` live in the caller.
@@ -143,6 +204,10 @@ DecodeResult Decode(ReadStructs& s, PngContext& context, ImageDecodeLimit& limit
     const Stated stated = StatedHeader(*context.reader);
     width = stated.width;
     height = stated.height;
+    if (stated.damage) {
+        std::strncpy(context.message, stated.damage, sizeof(context.message) - 1);
+        return DecodeResult::Damaged;
+    }
     if (width > Image::MaxSide || height > Image::MaxSide) return DecodeResult::TooLarge;
     if (!HoldsStatedRows(*context.reader, stated)) return DecodeResult::Truncated;
     if (!limit.admits(width, height)) return DecodeResult::OverLimit;
@@ -228,13 +293,10 @@ bool ImageFormat_PNG::isHeader(const ImageHeader& bytes) const {
 }
 
 Point ImageFormat_PNG::getSize(const IReader& reader) const {
-    uint8 header[24];
-    if (reader.lookahead(header, sizeof(header)) < static_cast<int64>(sizeof(header))) return Point(0, 0);
-    if (std::memcmp(header + 12, "IHDR", 4) != 0) return Point(0, 0);
-    auto be32 = [](const uint8* p) {
-        return (uint32{p[0]} << 24) | (uint32{p[1]} << 16) | (uint32{p[2]} << 8) | uint32{p[3]};
-    };
-    return Point(static_cast<int32>(be32(header + 16)), static_cast<int32>(be32(header + 20)));
+    // A header libpng refuses, or one cut short, tells no size.
+    const Stated stated = StatedHeader(reader);
+    if (stated.damage) return Point(0, 0);
+    return Point(static_cast<int32>(stated.width), static_cast<int32>(stated.height));
 }
 
 Image ImageFormat_PNG::decode(IReader& reader, ImageDecodeLimit& limit) const {
@@ -265,6 +327,9 @@ Image ImageFormat_PNG::decode(IReader& reader, ImageDecodeLimit& limit) const {
         return Image();
     case DecodeResult::Truncated:
         LogCodecFailure(function, U"the data is truncated");
+        return Image();
+    case DecodeResult::Damaged:
+        LogCodecFailure(function, Unicode::Widen(context.message));
         return Image();
     case DecodeResult::Failed:
         break;

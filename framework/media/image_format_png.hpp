@@ -11,7 +11,8 @@ public:
     const Array<String>& possibleExtensions() const override;
     // The 8-byte PNG signature.
     bool isHeader(const ImageHeader& bytes) const override;
-    // From the IHDR chunk; (0, 0) when the first 24 bytes are not there or not an IHDR.
+    // From the IHDR chunk; (0, 0) when it is cut short or breaks libpng's rules (its CRC, its
+    // sides, its colour type and depth, its methods).
     Point getSize(const IReader& reader) const override;
     using IImageFormat::decode;
     Image decode(IReader& reader, ImageDecodeLimit& limit) const override;

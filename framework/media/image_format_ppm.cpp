@@ -236,6 +236,27 @@ bool Write(IWriter& writer, const std::string& bytes) {
     return writer.write(bytes.data(), size) == size;
 }
 
+// Why a parsed header states no picture the decoder makes, from `available` bytes after it;
+// empty when it does.
+String HeaderDamage(const Header& h, std::size_t available) {
+    if (h.width < 1 || h.height < 1 || h.width > static_cast<int64>(Image::MaxSide) ||
+        h.height > static_cast<int64>(Image::MaxSide)) {
+        return FormatPlaceholders(U"Image size ({}x{}) not supported", h.width, h.height);
+    }
+    // 0 would divide by zero; binary samples are one byte each.
+    const int64 maxAllowed = h.variant == 5 || h.variant == 6 ? 255 : MaxSampleValue;
+    if (h.maxValue < 1 || h.maxValue > maxAllowed) {
+        return FormatPlaceholders(U"maximum value {} not supported", h.maxValue);
+    }
+    // Binary samples are stored one byte each: a file too short for them is damaged. (Text and
+    // bitmap data that ends early keeps what was read.)
+    if (h.variant == 5 || h.variant == 6) {
+        const auto needed = static_cast<std::size_t>(h.width * h.height * (h.variant == 6 ? 3 : 1));
+        if (available < needed) return U"the pixel data is truncated";
+    }
+    return String();
+}
+
 } // namespace
 
 const Array<String>& ImageFormat_PPM::possibleExtensions() const {
@@ -256,6 +277,26 @@ Point ImageFormat_PPM::getSize(const IReader& reader) const {
 
 Image ImageFormat_PPM::decode(IReader& reader, ImageDecodeLimit& limit) const {
     constexpr const char32_t* function = U"ImageFormat_PPM::decode()";
+    // The header first, from the bytes looked ahead: one that states no picture, or more than
+    // the file holds, is damaged, told before the file is read whole. (A header longer than the
+    // bytes looked ahead, its comments long, is tested once the file is read.)
+    {
+        const int64 remaining = std::max<int64>(reader.size() - reader.getPos(), 0);
+        std::vector<uint8> head(static_cast<std::size_t>(std::min(remaining, SizeLookahead)));
+        const int64 got = std::max<int64>(reader.lookahead(head.data(), static_cast<int64>(head.size())), 0);
+        Header h;
+        String reason;
+        const bool parsed = HeaderParser(head.data(), static_cast<std::size_t>(got)).parse(h, false, reason);
+        if (parsed && h.dataStart < static_cast<std::size_t>(got)) {
+            reason = HeaderDamage(h, static_cast<std::size_t>(remaining) - h.dataStart);
+        } else if (parsed || got < remaining) {
+            reason.clear();
+        }
+        if (!reason.empty()) {
+            LogCodecFailure(function, reason);
+            return Image();
+        }
+    }
     std::vector<uint8> data;
     if (!detail::ReadRest(reader, data, limit)) {
         if (!limit.refused) LogCodecFailure(function, U"the data could not be read");
@@ -267,30 +308,15 @@ Image ImageFormat_PPM::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, reason);
         return Image();
     }
-    if (h.width < 1 || h.height < 1 || h.width > static_cast<int64>(Image::MaxSide) ||
-        h.height > static_cast<int64>(Image::MaxSide)) {
-        LogCodecFailure(function, FormatPlaceholders(U"Image size ({}x{}) not supported", h.width, h.height));
+    reason = HeaderDamage(h, data.size() - h.dataStart);
+    if (!reason.empty()) {
+        LogCodecFailure(function, reason);
         return Image();
-    }
-    // 0 would divide by zero; binary samples are one byte each.
-    const int64 maxAllowed = h.variant == 5 || h.variant == 6 ? 255 : MaxSampleValue;
-    if (h.maxValue < 1 || h.maxValue > maxAllowed) {
-        LogCodecFailure(function, FormatPlaceholders(U"maximum value {} not supported", h.maxValue));
-        return Image();
-    }
-    const uint8* pixels = data.data() + h.dataStart;
-    const std::size_t available = data.size() - h.dataStart;
-    // Binary samples are stored one byte each: a file too short for them is damaged, told before
-    // the limit is asked. (Text and bitmap data that ends early keeps what was read.)
-    if (h.variant == 5 || h.variant == 6) {
-        const auto needed = static_cast<std::size_t>(h.width * h.height * (h.variant == 6 ? 3 : 1));
-        if (available < needed) {
-            LogCodecFailure(function, U"the pixel data is truncated");
-            return Image();
-        }
     }
     if (!limit.admits(static_cast<uint64>(h.width), static_cast<uint64>(h.height))) return Image();
 
+    const uint8* pixels = data.data() + h.dataStart;
+    const std::size_t available = data.size() - h.dataStart;
     Image image(static_cast<std::size_t>(h.width), static_cast<std::size_t>(h.height));
     switch (h.variant) {
     case 4:

@@ -103,6 +103,28 @@ bool HoldsStated(const WebPBitstreamFeatures& features, int64 bytes, const char3
     return false;
 }
 
+// The bytes of the chunk that holds the picture ("VP8 " or "VP8L"), walked to from the RIFF
+// header as far as the reader can look; the rest of the data where it cannot be walked to (the
+// lossy bound's bytes: side chunks hold no macroblock).
+int64 PictureChunkBytes(const IReader& reader) {
+    const int64 base = reader.getPos();
+    const int64 total = std::max<int64>(reader.size() - base, 0);
+    uint8 head[12];
+    if (reader.lookahead(head, sizeof(head)) < 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WEBP", 4) != 0) {
+        return total;
+    }
+    for (int64 p = 12; p + 8 <= total;) {
+        if (reader.lookahead(head, base + p, 8) < 8) break;
+        const int64 size = int64{head[4]} | int64{head[5]} << 8 | int64{head[6]} << 16 | int64{head[7]} << 24;
+        if (std::memcmp(head, "VP8 ", 4) == 0 || std::memcmp(head, "VP8L", 4) == 0) {
+            return std::min(size, total - p - 8);
+        }
+        p += 8 + size + (size & 1);
+    }
+    return total;
+}
+
 } // namespace
 
 const Array<String>& ImageFormat_WebP::possibleExtensions() const {
@@ -132,14 +154,15 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, U"WebPInitDecoderConfig() failed");
         return Image();
     }
-    // The headers first, from the bytes looked ahead: a file that cannot hold the picture it
-    // states is damaged, told before its copy or its pixels are asked for.
+    // The headers first, from the bytes looked ahead: a file whose picture's chunk cannot hold the
+    // picture it states is damaged, told before its copy or its pixels are asked for.
+    const int64 pictureBytes = PictureChunkBytes(reader);
     {
         uint8 head[HeadBytes];
         const int64 got = reader.lookahead(head, sizeof(head));
         const VP8StatusCode status =
             got > 0 ? WebPGetFeatures(head, static_cast<size_t>(got), &config.input) : VP8_STATUS_NOT_ENOUGH_DATA;
-        if (status == VP8_STATUS_OK && !HoldsStated(config.input, reader.size() - reader.getPos(), function)) {
+        if (status == VP8_STATUS_OK && !HoldsStated(config.input, pictureBytes, function)) {
             return Image();
         }
     }
@@ -153,7 +176,7 @@ Image ImageFormat_WebP::decode(IReader& reader, ImageDecodeLimit& limit) const {
         LogCodecFailure(function, StatusText(status));
         return Image();
     }
-    if (!HoldsStated(config.input, static_cast<int64>(data.size()), function)) return Image();
+    if (!HoldsStated(config.input, pictureBytes, function)) return Image();
     // The size is checked before anything is allocated for the pixels.
     const int width = config.input.width;
     const int height = config.input.height;

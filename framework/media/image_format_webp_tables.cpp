@@ -304,7 +304,8 @@ bool ReadToGroupCount(BitReader& bits, uint32 width, uint32 height, uint32& grou
 
 // The stream libwebp decodes, found as it finds it: after "RIFF" and a "VP8X" chunk, the chunks
 // up to the first "VP8 " or "VP8L" (the last "ALPH" among them is the alpha plane's); without
-// them, the bytes themselves.
+// them, the bytes themselves. A lossless stream runs to the end of the RIFF data, as libwebp reads
+// it.
 struct Streams {
     bool readable = false;
     std::span<const uint8> image;
@@ -356,7 +357,9 @@ Streams FindStreams(std::span<const uint8> file) {
             return found;
         }
         found.lossless = IsTag(data, 0, "VP8L");
-        found.image = data.subspan(8, chunk);
+        // libwebp's lossless decoder reads on to the end of the RIFF data, past the chunk's stated
+        // size (into its pad byte, and any chunk after it); a lossy picture is its chunk.
+        found.image = found.lossless ? data.subspan(8) : data.subspan(8, chunk);
     } else {
         found.lossless = data.size() >= 5 && data[0] == 0x2F && (data[4] >> 5) == 0;
         found.image = data;

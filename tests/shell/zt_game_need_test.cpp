@@ -15,11 +15,13 @@
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
+#include "QD/qd_sprite.hpp"
 #include "framework/core/io/byte_array.hpp"
 #include "framework/media/image_format.hpp"
 #include "shell/zt_game_need.hpp"
 #include "framework/core/text/unicode.hpp"
 #include "tests/support/black_png.hpp"
+#include "tests/support/picture_lies.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 #include "tools/demogame/demo_game.hpp"
 
@@ -132,6 +134,65 @@ TEST(WholeGameNeed, APictureItsFileCannotHoldCountsNothing) {
         const auto [changed, unused] = need(&c.file);
         EXPECT_TRUE(changed.complete);
         EXPECT_EQ(changed.bytes - changed.peak, plain.bytes - plain.peak - own + c.counted);
+    }
+    QD_LOADER::Stop();
+}
+
+// Each picture counts what its decode takes, by the codec its texture takes (its name's): a file
+// whose codec's tests before the pixel charge fail counts nothing, whatever its header states,
+// and a GIF frame that does not fit its screen counts at the frame's size. No stated size wraps
+// the figure.
+TEST(WholeGameNeed, EachPictureCountsWhatItsDecodeTakes) {
+    namespace lies = hvn::test::lies;
+    hvn::test::ScratchSubfolder scratch("game_need_decodes");
+    hvn::CImageFormat pictures;
+    pictures.init();
+    const hvn::ByteArray encoded = pictures.encode(hvn::Image(227, 149, hvn::Color(40, 90, 200)), hvn::ImageFormat::JPEG);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(encoded.data());
+    const std::vector<std::uint8_t> jpeg(bytes, bytes + encoded.size());
+    ASSERT_FALSE(jpeg.empty());
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"jpeg_lie.jpg", lies::JpegStating(65535, 65535)},
+        {"padded.jpg", lies::JpegStating(8192, 8192, 131073)},
+        {"stray_before_dht.jpg", lies::WithStrayByteBeforeDht(lies::WithFrameSize(jpeg, 8192, 8192))},
+        {"cut_header.png", lies::CutPngHeader(1073741824u, 2)},
+        {"largest_sides.png", lies::PngHeader(0x7FFFFFFFu, 0x7FFFFFFFu, 8, 6)},
+        {"colour_type_80.png", lies::PngHeader(8192, 8192, 8, 80)},
+        {"padded.png", lies::PaddedPng(false)},
+        {"lossless_lie.webp", lies::LosslessWebP()},
+        {"pixmap_lie.ppm", lies::PpmStating(8192, 8192)},
+        {"off_screen_frame.gif", lies::GifFrame(65535, 65535, 65535, 65535, 1, 1)},
+        {"dqt_first.jpg", lies::DqtFirst(jpeg)},
+        {"adobe_first.jpg", lies::Adobe14First(jpeg)},
+        {"cmyk.jpg", lies::AsFourComponents(jpeg)},
+        {"png_named.jpg", hvn::test::BlackBitmapPng(64, 32)},
+        {"black.png", hvn::test::BlackBitmapPng(8192, 8192)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        QD_ARCHIVE_WRITER writer;
+        writer.Add(c.name, c.file);
+        const std::string archive = (scratch.path / (std::string(c.name) + ".dat")).string();
+        writer.Write(archive);
+        ASSERT_TRUE(QD_ARCHIVE::Mount(archive.c_str()));
+        QD_PROJECT project;
+        auto* sprite = new QD_SPRITE;
+        sprite->Bank(0).IMAGENAME = c.name;
+        project.managers.Add(sprite);
+        const ZT_GAME_NEED need = ZT_WholeGameNeed(project, 0, &pictures);
+        QD_ARCHIVE::Unmount(archive.c_str());
+        // What the texture's decode of it takes.
+        hvn::ReaderView reader(c.file.data(), c.file.size());
+        const hvn::Image decoded = pictures.decode(reader, QD_TEXTURE::FormatOfFile(&pictures, c.name));
+        EXPECT_TRUE(need.complete);
+        EXPECT_EQ(need.bytes, static_cast<std::int64_t>(decoded.size_bytes()));
+        if (std::string(c.name) == "off_screen_frame.gif") {
+            EXPECT_EQ(decoded.size(), hvn::Point(1, 1));
+        }
     }
     QD_LOADER::Stop();
 }

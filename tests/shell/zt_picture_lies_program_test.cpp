@@ -15,6 +15,7 @@
 #include "tests/shell/player_program.hpp"
 #include "tests/support/black_png.hpp"
 #include "tests/support/hostile_demo.hpp"
+#include "tests/support/picture_lies.hpp"
 
 namespace zt_picture_lies_program_test {
 
@@ -96,6 +97,31 @@ Bytes AnimatedWebP() {
     return b;
 }
 
+// A game of the pictures, eight to a sprite, each sprite shown on the title and the first stage,
+// played past the 30 quiet frames after the last refusal (where a notice would be made) at 512M.
+std::string PlayGameOf(const std::string& game, const std::vector<std::string>& names,
+                       const hvn::test::ArchiveFiles& files) {
+    const fs::path folder = fs::current_path() / game;
+    hvn::test::WriteChangedDemo(
+        folder,
+        [&](QD_PROJECT& project) {
+            for (std::size_t first = 0; first < names.size(); first += QD_SPRITE::kBankCount) {
+                auto* sprite = static_cast<QD_SPRITE*>(project.CreateMng(QD_KIND_SPRITE));
+                for (std::size_t b = 0; b < QD_SPRITE::kBankCount && first + b < names.size(); ++b) {
+                    QD_TEXTURE& bank = sprite->Bank(static_cast<std::int32_t>(b));
+                    bank.IMAGENAME = names[first + b];
+                    bank.SIZEX = bank.SIZEY = static_cast<float>(kSide);
+                }
+                hvn::test::ShowSpriteCorner(project, *sprite, 32 + static_cast<std::int32_t>(first) * 4);
+            }
+        },
+        {}, files);
+    const int status = RunPlayer(folder, {"-LogNormal"}, {"HALVERN_MEMORY_LIMIT=512M", "HALVERN_HEADLESS_FRAMES=60"});
+    std::string log = ReadFile(folder / "player.log");
+    EXPECT_EQ(status, 0) << log;
+    return log;
+}
+
 // Five pictures of each of the seven kinds, on the title and the first stage, at 512M: 35 stated
 // pictures of 256 MiB each (8.75 GiB) in 2 KB of files.
 TEST(PlayerOnLyingPictures, EachIsDamagedNoneIsRefusedAndTheGameAsksNothingForThem) {
@@ -113,28 +139,50 @@ TEST(PlayerOnLyingPictures, EachIsDamagedNoneIsRefusedAndTheGameAsksNothingForTh
             files.emplace_back(names.back(), demogame::Bytes(bytes.begin(), bytes.end()));
         }
     }
-    const fs::path folder = fs::current_path() / "lying_pictures_of_each_kind";
-    hvn::test::WriteChangedDemo(
-        folder,
-        [&](QD_PROJECT& project) {
-            for (std::size_t first = 0; first < names.size(); first += QD_SPRITE::kBankCount) {
-                auto* sprite = static_cast<QD_SPRITE*>(project.CreateMng(QD_KIND_SPRITE));
-                for (std::size_t b = 0; b < QD_SPRITE::kBankCount && first + b < names.size(); ++b) {
-                    QD_TEXTURE& bank = sprite->Bank(static_cast<std::int32_t>(b));
-                    bank.IMAGENAME = names[first + b];
-                    bank.SIZEX = bank.SIZEY = static_cast<float>(kSide);
-                }
-                hvn::test::ShowSpriteCorner(project, *sprite, 32 + static_cast<std::int32_t>(first) * 4);
-            }
-        },
-        {}, files);
-    // Past the 30 quiet frames after the last refusal, where a notice would be made.
-    const int status = RunPlayer(folder, {"-LogNormal"}, {"HALVERN_MEMORY_LIMIT=512M", "HALVERN_HEADLESS_FRAMES=60"});
-    const std::string log = ReadFile(folder / "player.log");
-    ASSERT_EQ(status, 0) << log;
+    const std::string log = PlayGameOf("lying_pictures_of_each_kind", names, files);
     for (const std::string& name : names) {
         EXPECT_NE(log.find(name + " is not shown: it does not decode"), std::string::npos) << name << "\n" << log;
     }
+    EXPECT_EQ(log.find("is not loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Memory notice"), std::string::npos) << log;
+    EXPECT_NE(log.find("; 0 refusals;"), std::string::npos) << log;
+}
+
+// Files padded to what the stated pictures' bounds would take with bytes that hold no data (a
+// PNG's private chunk or what follows its IEND, a JPEG's bytes after EOI), 40 of each, headers
+// the libraries refuse (a PNG of colour type 80, a JPEG whose marker walk meets a stray byte
+// before its DHT), and headers that state sides past any picture's or that end early: each is
+// damaged, named so, and neither refused for memory nor advised for at 512M. A GIF whose one
+// pixel lies off its 65535 x 65535 screen is shown at the frame's size.
+TEST(PlayerOnLyingPictures, PaddingAndHeadersTheLibrariesRefuseAreDamageNotMemory) {
+    namespace lies = hvn::test::lies;
+    ASSERT_TRUE(fs::exists(PlayerPath())) << PlayerPath();
+    hvn::test::ArchiveFiles files;
+    std::vector<std::string> damaged;
+    const auto add = [&](const std::string& name, const Bytes& bytes) {
+        files.emplace_back(name, demogame::Bytes(bytes.begin(), bytes.end()));
+        damaged.push_back(name);
+    };
+    for (int i = 0; i < 40; ++i) {
+        add("img/padded" + std::to_string(i) + ".png", lies::PaddedPng(i % 2 == 0));
+        add("img/padded" + std::to_string(i) + ".jpg", lies::JpegStating(kSide, kSide, 131073));
+    }
+    add("img/colour_type_80.png", lies::PngHeader(kSide, kSide, 8, 80));
+    add("img/stray_before_dht.jpg", lies::WithStrayByteBeforeDht(LyingJpeg()));
+    add("img/stating_65535.jpg", lies::JpegStating(65535, 65535));
+    add("img/cut_header.png", lies::CutPngHeader(1073741824u, 2));
+    add("img/largest_sides.png", lies::PngHeader(0x7FFFFFFFu, 0x7FFFFFFFu, 8, 6));
+    add("img/lossless_lie.webp", lies::LosslessWebP());
+    add("img/pixmap_lie.ppm", lies::PpmStating(kSide, kSide));
+    std::vector<std::string> names = damaged;
+    names.push_back("img/off_screen_frame.gif");
+    const Bytes offScreen = lies::GifFrame(65535, 65535, 65535, 65535, 1, 1);
+    files.emplace_back(names.back(), demogame::Bytes(offScreen.begin(), offScreen.end()));
+    const std::string log = PlayGameOf("padded_pictures", names, files);
+    for (const std::string& name : damaged) {
+        EXPECT_NE(log.find(name + " is not shown: it does not decode"), std::string::npos) << name << "\n" << log;
+    }
+    EXPECT_EQ(log.find("img/off_screen_frame.gif is not shown"), std::string::npos) << log;
     EXPECT_EQ(log.find("is not loaded"), std::string::npos) << log;
     EXPECT_EQ(log.find("Memory notice"), std::string::npos) << log;
     EXPECT_NE(log.find("; 0 refusals;"), std::string::npos) << log;

@@ -24,6 +24,7 @@
 #include "tests/support/black_png.hpp"
 #include "tests/support/death_test_deadline.hpp"
 #include "tests/support/largest_allocation.hpp"
+#include "tests/support/picture_lies.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 #include "tests/support/sparse_file.hpp"
 #include "tests/support/webp_lossless_craft.hpp"
@@ -174,6 +175,7 @@ test::Bytes HugePng() {
     }
     file[24] = 8;
     file[25] = 6;
+    test::lies::PutBE32(file, 29, static_cast<uint32>(crc32(0, file.data() + 12, 17)));
     const test::Bytes end{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     file.insert(file.end(), end.begin(), end.end());
     return file;
@@ -219,23 +221,47 @@ test::Bytes FlatLosslessWebP() {
     return test::WebPLosslessFile(out.bytes());
 }
 
+test::Bytes CutTo(test::Bytes file, std::size_t bytes) {
+    file.resize(std::min(bytes, file.size()));
+    return file;
+}
+
 // A file too short for the picture its header states is damaged, not a picture the limit
 // refuses: told so, from the header and before anything of that size is allocated, and the limit
 // is never asked for its pixels (a caller would name it as memory, and count what it cannot hold).
+// The bytes counted are those that hold the picture's data (a PNG's IDATs, a JPEG's scans before
+// EOI, a GIF frame's sub-blocks, a WebP's picture chunk), and a header the library refuses is
+// refused first, before the file is read whole for it.
 TEST(ImageDecodeLimit, EveryCodecTellsAHugeStatedSizeItsBytesCannotHoldAsDamage) {
+    namespace lies = test::lies;
     const struct {
         const IImageFormat& codec;
         test::Bytes file;
         const char* reason;
+        bool copied = false; // told after the file is read whole
     } cases[] = {
         {Bmp, HugeBmp(), "the pixel data is truncated"},
         {Png, HugePng(), "the data is truncated"},
+        {Png, lies::PaddedPng(false), "the data is truncated"},
+        {Png, lies::PaddedPng(true), "the data is truncated"},
+        // An 8-bit row is 8 times a 1-bit one: 10,000 bytes hold the rows of the second alone.
+        {Png, lies::ShortEightBitPng(10000), "the data is truncated"},
+        {Png, lies::PngHeader(HugeSide, HugeSide, 8, 80), "invalid colour type"},
+        {Png, lies::PngHeader(HugeSide, HugeSide, 4, 2), "invalid bit depth"},
+        {Png, lies::CutPngHeader(HugeSide, HugeSide), "the header is truncated"},
         {Jpeg, HugeJpeg(), "the scan data is truncated"},
+        {Jpeg, lies::JpegStating(HugeSide, HugeSide, 131073), "the scan data is truncated"},
+        {Jpeg, lies::WithStrayByteBeforeDht(HugeJpeg()), "the scan data is truncated"},
+        {Jpeg, CutTo(HugeJpeg(), 200), "the file holds no frame and scan"}, // in its tables
         {Gif, HugeGif(), "the pixel data is truncated"},
+        // 8192 x 8192 takes 24,573 bytes of codes at the most a code stands for.
+        {Gif, lies::GifFrame(HugeSide, HugeSide, 0, 0, HugeSide, HugeSide, 5000), "the pixel data is truncated"},
+        {Gif, lies::GifFrame(HugeSide, HugeSide, 0, 0, HugeSide, HugeSide, 2, 30000), "the pixel data is truncated"},
         {Ppm, HugePpm(), "the pixel data is truncated"},
         {Tga, HugeTga(), "the pixel data is truncated"},
-        {WebP, HugeWebP(), "the data is not a valid WebP image: the Huffman codes are damaged"},
+        {WebP, HugeWebP(), "the data is not a valid WebP image: the Huffman codes are damaged", true},
         {WebP, HugeLossyWebP(), "the data is truncated"},
+        {WebP, lies::LossyWebP(40000), "the data is truncated"},
         {WebP, AnimatedWebP(), "the file uses an unsupported feature (animation?)"},
     };
     constexpr uint64 limitBytes = uint64{16} << 20;
@@ -248,12 +274,14 @@ TEST(ImageDecodeLimit, EveryCodecTellsAHugeStatedSizeItsBytesCannotHoldAsDamage)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(c.codec.format()) << ", " << c.reason);
         ASSERT_FALSE(c.file.empty());
-        ASSERT_LT(c.file.size(), 16u * 1024);
+        ASSERT_LT(c.file.size(), 160u * 1024);
         ByteArray reader = test::Reader(c.file);
         bool asked = false;
+        bool copied = false;
         ImageDecodeLimit limit;
         limit.reserve = [&](uint64, ImageDecodeLimit::Holding what) {
             asked = asked || what != ImageDecodeLimit::Holding::FileCopy;
+            copied = copied || what == ImageDecodeLimit::Holding::FileCopy;
             return true;
         };
         test::LogLines log;
@@ -261,6 +289,7 @@ TEST(ImageDecodeLimit, EveryCodecTellsAHugeStatedSizeItsBytesCannotHoldAsDamage)
         EXPECT_TRUE(c.codec.decode(reader, limit).isEmpty());
         EXPECT_FALSE(limit.refused);
         EXPECT_FALSE(asked) << "the limit was asked for pixels the file cannot hold";
+        EXPECT_EQ(copied, c.copied);
         EXPECT_LT(largest.bytes(), limitBytes);
         const Array<String> lines = log.lines(LogKind::Fail);
         ASSERT_EQ(lines.size(), 1u);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media_test_support.hpp"
+#include "tests/support/picture_lies.hpp"
 #include "tests/support/progressive_jpeg.hpp"
 
 namespace hvn {
@@ -85,9 +86,12 @@ TEST(ImageFormatJPEG, SizeByWalkingTheMarkers) {
     Segment(walked, 0xC4, 30); // Huffman table: not a frame header
     FrameHeader(walked, 320, 200);
     Bytes cut(walked.begin(), walked.end() - 12);
-    // No application segment: the segment at 2 is read as if it were the frame header.
+    // No application segment and no frame: the segment at 2 is not one.
     Bytes bare = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x12, 0x34, 0x05, 0x06};
     bare.resize(40, 0);
+    // As other encoders start: a table first, an Adobe APP14 first (`cjpeg -rgb`), stray bytes
+    // between segments (libjpeg skips them).
+    const Bytes own = Encode(Smooth(227, 149), 90);
     const struct {
         const char* name;
         Bytes file;
@@ -95,7 +99,11 @@ TEST(ImageFormatJPEG, SizeByWalkingTheMarkers) {
     } cases[] = {
         {"after DQT and DHT", walked, Point(320, 200)},
         {"cut before the frame header", cut, Point(0, 0)},
-        {"no application marker", bare, Point(0x0506, 0x1234)},
+        {"no application marker and no frame", bare, Point(0, 0)},
+        {"DQT first", test::lies::DqtFirst(own), Point(227, 149)},
+        {"APP14 first", test::lies::Adobe14First(own), Point(227, 149)},
+        {"a stray byte before DHT", test::lies::WithStrayByteBeforeDht(own), Point(227, 149)},
+        {"four components (CMYK), never shown", test::lies::AsFourComponents(own), Point(0, 0)},
         {"our own file", Encode(Image(77, 5), 50), Point(77, 5)},
         {"not a JPEG", Bytes(30, 0xFF), Point(0, 0)},
     };
@@ -109,12 +117,15 @@ TEST(ImageFormatJPEG, SizeByWalkingTheMarkers) {
     ImageHeader header{};
     std::copy_n(walked.begin(), 16, header.begin());
     EXPECT_TRUE(Jpeg.isHeader(header));
-    std::copy_n("Exif", 4, header.begin() + 6);
-    EXPECT_FALSE(Jpeg.isHeader(header)); // Exif belongs with E1
-    header[3] = 0xE1;
-    EXPECT_TRUE(Jpeg.isHeader(header));
-    std::copy_n(bare.begin(), 16, header.begin());
-    EXPECT_FALSE(Jpeg.isHeader(header));
+    // Any segment may come first; a restart, scan or end marker may not.
+    for (const uint8 first : {0xE1, 0xEE, 0xDB, 0xC4, 0xFE, 0xC0}) {
+        header[3] = first;
+        EXPECT_TRUE(Jpeg.isHeader(header)) << int{first};
+    }
+    for (const uint8 first : {0xD0, 0xD8, 0xD9, 0xDA, 0x00, 0xFF}) {
+        header[3] = first;
+        EXPECT_FALSE(Jpeg.isHeader(header)) << int{first};
+    }
     EXPECT_EQ(Jpeg.possibleExtensions(), (Array<String>{U"jpg", U"jpeg"}));
 }
 
@@ -205,6 +216,33 @@ TEST(ImageFormatJPEG, StrayBytesAreWarnedAndLostDataIsDamage) {
     marker.insert(marker.end(), {0xFF, 0xD9});
     test::ExpectRejected(Jpeg, marker, "ImageFormat_JPEG::decode()",
                          "Corrupt JPEG data: premature end of data segment");
+}
+
+// Files laid out as other encoders lay them decode as the usual ones do; a frame of four
+// components (CMYK) is refused as one the decoder cannot show, before its pixels are asked for.
+TEST(ImageFormatJPEG, EveryLayoutLibjpegReadsDecodes) {
+    const Image image = Smooth(227, 149);
+    const Bytes own = Encode(image, 100);
+    const Image expected = test::Decode(Jpeg, own);
+    ASSERT_EQ(expected.size(), image.size());
+    for (const Bytes& file : {test::lies::DqtFirst(own), test::lies::Adobe14First(own),
+                              test::lies::WithStrayByteBeforeDht(own)}) {
+        const Image decoded = test::Decode(Jpeg, file);
+        ASSERT_EQ(decoded.size(), image.size());
+        EXPECT_EQ(decoded.asArray(), expected.asArray());
+    }
+    bool asked = false;
+    ImageDecodeLimit limit;
+    limit.reserve = [&](uint64, ImageDecodeLimit::Holding what) {
+        asked = asked || what == ImageDecodeLimit::Holding::Pixels;
+        return true;
+    };
+    test::LogLines log;
+    ByteArray reader = test::Reader(test::lies::AsFourComponents(own));
+    EXPECT_TRUE(Jpeg.decode(reader, limit).isEmpty());
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(log.lines(LogKind::Fail),
+              (Array<String>{U"❌ ImageFormat_JPEG::decode(): 4 colour components (CMYK?) are not supported"}));
 }
 
 } // namespace image_format_jpeg_test

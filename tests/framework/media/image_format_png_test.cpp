@@ -249,7 +249,8 @@ TEST(ImageFormatPNG, TextChunksCostNoMemory) {
 }
 
 // A chunk whose header states more than 8 MiB is refused before anything is read into memory:
-// libpng only warned and then allocated the stated length (a zTXt stating 2 GiB in 4 KB).
+// libpng only warned and then allocated the stated length (a zTXt stating 2 GiB in 4 KB). One
+// stating more than the file holds hides the rows after it: the file is too short for them.
 TEST(ImageFormatPNG, AChunkStatingMoreThanTheLimitIsRefused) {
     const Bytes few(4000, 'a');
     const struct {
@@ -257,11 +258,12 @@ TEST(ImageFormatPNG, AChunkStatingMoreThanTheLimitIsRefused) {
         test::PngChunk chunk;
         const char32_t* fail;
     } cases[] = {
-        {"zTXt stating 2 GiB", {"zTXt", few, 0x7FFFFFFFu}, U"❌ ImageFormat_PNG::decode(): zTXt: chunk data is too large"},
-        {"tEXt one byte past the limit", {"tEXt", few, 8 * MiB + 1},
+        {"zTXt stating 2 GiB", {"zTXt", few, 0x7FFFFFFFu}, U"❌ ImageFormat_PNG::decode(): the data is truncated"},
+        {"tEXt stating one byte past the limit", {"tEXt", few, 8 * MiB + 1},
+         U"❌ ImageFormat_PNG::decode(): the data is truncated"},
+        {"private chunk stating 9 MiB", {"prIv", few, 9 * MiB}, U"❌ ImageFormat_PNG::decode(): the data is truncated"},
+        {"tEXt one byte past the limit", PlainText(8 * MiB + 1),
          U"❌ ImageFormat_PNG::decode(): tEXt: chunk data is too large"},
-        {"private chunk stating 9 MiB", {"prIv", few, 9 * MiB},
-         U"❌ ImageFormat_PNG::decode(): prIv: chunk data is too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,12 @@
 #include "framework/media/image_format_webp.hpp"
 
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 #include <webp/encode.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "media_test_support.hpp"
 
@@ -37,6 +39,33 @@ TEST(ImageFormatWebP, LosslessKeepsEveryPixelAndIgnoresQuality) {
     for (const WebPMethod method : {WebPMethod::Fast, WebPMethod::Quality, WebPMethod::MostQuality}) {
         EXPECT_EQ(test::Decode(WebP, Encode(image, true, 50.0, method)).asArray(), image.asArray());
     }
+}
+
+// libwebp reads a lossless stream on to the end of the RIFF data, past its chunk's stated size: a
+// stream whose last byte stands where the pad byte of a chunk one byte shorter goes decodes whole
+// there, and so here, to the same pixels.
+TEST(ImageFormatWebP, ALosslessStreamRunningIntoItsPadByteDecodesAsLibwebpDecodesIt) {
+    int decodedByLibwebp = 0;
+    for (int32 side = 1; side <= 12; ++side) {
+        for (const Point size : {Point(side, 2), Point(2, side), Point(side, side)}) {
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+            Bytes file = Encode(test::Pattern(size.x, size.y, static_cast<uint32>(side)), true, 50.0);
+            ASSERT_GT(file.size(), 20u);
+            const uint32 chunk = uint32{file[16]} | uint32{file[17]} << 8 | uint32{file[18]} << 16 | uint32{file[19]} << 24;
+            if (chunk % 2 == 1) continue; // already padded
+            file[16] = static_cast<uint8>(chunk - 1); // sizes below 256 here
+            int width = 0;
+            int height = 0;
+            uint8_t* reference = WebPDecodeRGBA(file.data(), file.size(), &width, &height);
+            if (reference == nullptr) continue;
+            ++decodedByLibwebp;
+            const Image decoded = test::Decode(WebP, file);
+            ASSERT_EQ(decoded.size(), size);
+            EXPECT_EQ(std::memcmp(decoded.dataAsUint8(), reference, decoded.size_bytes()), 0);
+            WebPFree(reference);
+        }
+    }
+    EXPECT_GT(decodedByLibwebp, 0);
 }
 
 TEST(ImageFormatWebP, LossyIsCloseAndClampsTheQuality) {
