@@ -49,6 +49,10 @@ const IImageFormat* CImageFormat::findFormat(const IReader& reader, FilePathView
     for (const auto& codec : m_codecs) {
         if (codec->isHeader(header)) return codec.get();
     }
+    return formatOfExtension(path);
+}
+
+const IImageFormat* CImageFormat::formatOfExtension(FilePathView path) const {
     if (path.empty()) return nullptr;
     const String extension = FileSystem::Extension(path);
     for (const auto& codec : m_codecs) {
@@ -84,6 +88,9 @@ ImageFormat CImageFormat::getFormatFromFilePath(FilePathView path) const {
 
 Point CImageFormat::getSize(const IReader& reader, FilePathView path) const {
     const IImageFormat* codec = findFormat(reader, path);
+    // Data too short for the header tests is sized by its name, as a texture decodes it: a
+    // bitmap of a few pixels fits in fewer bytes.
+    if (codec == nullptr && reader.isOpen() && reader.supportsLookahead()) codec = formatOfExtension(path);
     return codec ? codec->getSize(reader) : Point(0, 0);
 }
 

@@ -44,6 +44,7 @@ private:
     // Header first (16 bytes looked ahead), then the path's extension; none when the reader is
     // closed, cannot look ahead or holds fewer than 16 bytes.
     const IImageFormat* findFormat(const IReader& reader, FilePathView path) const;
+    const IImageFormat* formatOfExtension(FilePathView path) const;
     const IImageFormat* codecFor(ImageFormat format) const;
 
     Array<std::unique_ptr<IImageFormat>> m_codecs;

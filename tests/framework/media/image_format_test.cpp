@@ -93,6 +93,12 @@ TEST_F(ImageFormatRegistry, FewerThanSixteenBytesAreNeverRecognised) {
 
     ByteArray closed;
     EXPECT_EQ(m_registry.getFormatFromReader(closed, U"a.png"), ImageFormat::Unspecified);
+
+    // Sized by its name all the same, as the texture that names its format decodes it.
+    const std::string pbm = "P1\n2 2\n0101";
+    ByteArray tinyBitmap = test::Reader(Bytes(pbm.begin(), pbm.end()));
+    EXPECT_EQ(m_registry.getSize(tinyBitmap, U"dot.pbm"), Point(2, 2));
+    EXPECT_EQ(m_registry.decode(tinyBitmap, ImageFormat::PPM).size(), Point(2, 2));
 }
 
 TEST_F(ImageFormatRegistry, DecodeByHeaderOrNamedFormat) {
