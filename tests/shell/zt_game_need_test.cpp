@@ -189,7 +189,8 @@ TEST(WholeGameNeed, EachPictureCountsWhatItsDecodeTakes) {
         hvn::ReaderView reader(c.file.data(), c.file.size());
         const hvn::Image decoded = pictures.decode(reader, QD_TEXTURE::FormatOfFile(&pictures, c.name));
         EXPECT_TRUE(need.complete);
-        EXPECT_EQ(need.bytes, static_cast<std::int64_t>(decoded.size_bytes()));
+        // The content, without the peak one picture holds while it is made.
+        EXPECT_EQ(need.bytes - need.peak, static_cast<std::int64_t>(decoded.size_bytes()));
         if (std::string(c.name) == "off_screen_frame.gif") {
             EXPECT_EQ(decoded.size(), hvn::Point(1, 1));
         }

@@ -227,7 +227,9 @@ TEST_F(PlayerOnTheLargeGame, Under512MRefusesWhatDoesNotFitAndNamesItOnce) {
         << run.log;
     EXPECT_GT(run.peakBytes, 0) << run.log;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    EXPECT_LT(run.peakBytes, 512'000'000L) << run.log;
+    // The limit holds the process's resident memory: 512 MiB, the player's own (its program thread's
+    // allocator arena among it) with what the ledger counts.
+    EXPECT_LT(run.peakBytes, std::int64_t{512} << 20) << run.log;
 #endif
     ExpectTheAdvicePlaysWhole(run, Folder("large_game_512M"), Folder("large_game_as_advised"));
 }

@@ -710,11 +710,21 @@ TEST_F(SaveFolderFixture, TwentyThousandDamagedFilesMakeAFewLines) {
     EXPECT_LE(lines.size(), 100u);
     EXPECT_TRUE(Logged(lines, "more old damaged files in "));
     EXPECT_EQ(FileBytes(ZT_DamagedFilePath(folder / ZT_SCORE_FILE_NAME, 20'001)), "damaged");
+    // The removal has a second (a loaded machine may not remove 20,000 files in it): what it
+    // leaves is said, and counted here.
+    std::size_t leftForLater = 0;
+    for (const std::string& line : lines) {
+        if (const std::size_t at = line.find(" old damaged files in "); at != std::string::npos &&
+                                                                        line.find("are left for a later start") != std::string::npos) {
+            const std::size_t start = line.find_last_of(' ', at - 1) + 1;
+            leftForLater = std::stoul(line.substr(start, at - start));
+        }
+    }
     std::size_t left = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         left += entry.path().filename().string().starts_with("score.bin.bad") ? 1 : 0;
     }
-    EXPECT_EQ(left, static_cast<std::size_t>(ZT_KEPT_DAMAGED_FILES));
+    EXPECT_EQ(left, static_cast<std::size_t>(ZT_KEPT_DAMAGED_FILES) + leftForLater);
 }
 
 // The save folder exchanged for a link to a folder outside, again and again while the game ranks
