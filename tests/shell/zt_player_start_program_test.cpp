@@ -249,7 +249,7 @@ TEST_F(PlayerProgram, LimitsOfTheAddressSpaceAndFileSizeEndNoStartAtASignal) {
     const std::int64_t needed = ZT_StartAddressSpace(Processors());
     const std::string refused = "the player needs " + hvn::FormatMemorySize(needed) + " to start";
     // 500 MiB, or less where few processors need less than that (484 MiB on two).
-    const std::int64_t below = std::min(std::int64_t{500} << 20, needed - (std::int64_t{16} << 20));
+    [[maybe_unused]] const std::int64_t below = std::min(std::int64_t{500} << 20, needed - (std::int64_t{16} << 20));
     const struct {
         std::string limit;
         int status;
