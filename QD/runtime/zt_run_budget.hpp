@@ -203,11 +203,13 @@ public:
     void GiveBackBody(ZT_RUN_CHARGE& holder) noexcept;
     // Gives back everything the holder holds and empties it.
     void GiveBack(ZT_RUN_CHARGE& holder) noexcept;
-    // What the listings before one world step may count, paid or refused: counting a pair takes
-    // about 13 ns where it is charged 35 (kRelistPairWork), so a step's counts take at most about
-    // a third of the step they guard, however many listings the budget refuses. Without it every
-    // refused listing counted again up to the room left: 400 static bodies of 8 circles left at
-    // the start point took 73 ms to count for a world step of 0.01 ms.
+    // What the listings before one world step may count, paid or refused: counting a pair took
+    // about 13 ns where it is charged 35 (kRelistPairWork; estimated from the case below, not
+    // timed alone), so a step's counts take well under the step they guard, however many
+    // listings the budget refuses. Without it every refused listing counted again up to the room
+    // left: 400 static bodies of 8 circles left at the start point took 73 ms to count for a
+    // world step of 0.01 ms; 13 ms with it, most of that the engine's own removal of the refused
+    // fixtures (b2BroadPhase::UnBufferMove walks its move buffer for each).
     static constexpr std::int64_t kStepCountWork = kStepWork;
     // What a listing (ZT_BODY::ListingCount) may count before the next world step: the room the
     // held parts and the step's earlier listings leave, within what the step's counts may still
