@@ -10,15 +10,18 @@ std::int32_t QD_ReadCount(const QD_NODE& node, std::string_view key) {
 }
 
 std::int32_t QD_ReplaceLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t replacement,
-                              std::string_view what, const QD_CORRECTION_SINK* sink) {
+                              std::string_view what, QD_CORRECTION_SINK* sink) {
     if (value >= lo && value <= hi) {
         return value;
+    }
+    if (sink != nullptr && sink->Counted(what)) {
+        return replacement;
     }
     char text[128];
     std::snprintf(text, sizeof text, "%.*s %d is outside %d to %d; read as %d", static_cast<int>(what.size()),
                   what.data(), value, lo, hi, replacement);
-    if (sink != nullptr && *sink) {
-        (*sink)(what, text);
+    if (sink != nullptr) {
+        sink->Say(what, text);
     } else {
         QD_LogArchive(hvn::LogKind::Warning, text);
     }

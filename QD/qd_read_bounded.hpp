@@ -3,7 +3,6 @@
 // ask for billions of records or reach past a table. Every correction is logged as a warning.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,16 +20,26 @@ inline std::int32_t QD_Saturated(std::int64_t value) noexcept {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// Where a correction made while a game runs is said instead of the log: given the name of the
-// value and the warning's text (a running game says each value's once, then counts).
-using QD_CORRECTION_SINK = std::function<void(std::string_view what, const std::string& text)>;
+// Where a correction made while a game runs is said instead of the log: a running game says each
+// value's once, then counts. Counted is asked first, so that a correction only counted costs no
+// text: a script may correct the same value thousands of times a step.
+class QD_CORRECTION_SINK {
+public:
+    // True when the correction of the value `what` is counted, not said: its text is not made.
+    virtual bool Counted(std::string_view what) = 0;
+    // Says the correction of `what` with its warning's text.
+    virtual void Say(std::string_view what, const std::string& text) = 0;
+
+protected:
+    ~QD_CORRECTION_SINK() = default;
+};
 
 // `value` when it lies in lo to hi, else `replacement`; `what` names it in the warning, which goes
 // to `sink` when one is given.
 std::int32_t QD_ReplaceLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t replacement,
-                              std::string_view what, const QD_CORRECTION_SINK* sink = nullptr);
+                              std::string_view what, QD_CORRECTION_SINK* sink = nullptr);
 // `value` clamped into lo to hi.
 inline std::int32_t QD_ClampLoaded(std::int32_t value, std::int32_t lo, std::int32_t hi, std::string_view what,
-                                   const QD_CORRECTION_SINK* sink = nullptr) {
+                                   QD_CORRECTION_SINK* sink = nullptr) {
     return QD_ReplaceLoaded(value, lo, hi, value < lo ? lo : hi, what, sink);
 }

@@ -14,4 +14,4 @@ inline constexpr std::int64_t QD_MAX_SCREEN_PIXELS = std::int64_t{4096} * 2304;
 // Brings a screen size into range: each side 1 to QD_MAX_SCREEN_SIDE, then the height down to what
 // keeps the area within QD_MAX_SCREEN_PIXELS. Each correction is logged as a warning, or said to
 // `sink` when one is given.
-void QD_BoundScreenSize(std::int32_t& width, std::int32_t& height, const QD_CORRECTION_SINK* sink = nullptr);
+void QD_BoundScreenSize(std::int32_t& width, std::int32_t& height, QD_CORRECTION_SINK* sink = nullptr);

@@ -2,6 +2,11 @@
 // ("Loop in", "Nop", "Loop out") up to their cell limit every frame, the load that the step's cell limit
 // (ZT_SCRIPT_WORK::kStepCells) bounds. The counter "ns_per_cell" is what the limit is sized by;
 // the mixed variant puts a local-variable sum in the loop.
+// BM_CostlyCells: cells whose work is more than a visit, in the same loop: "Display" with a
+// width of -1, its correction counted by the game's warning tally, and VAR "Ranking" clearing the
+// ten ranking tables of the shell's score store. Each is charged what ZT_SCRIPT_WORK and the
+// command charge besides the visit; its "ns_per_cell" (time over cells charged) is to stay at or
+// below BM_ScriptCells'.
 // BM_PathMarch: the smooth path follower's march, charged to the same limit a cell for each curve
 // evaluation (zt_script_path.cpp): objects following a path at 10 pixels a step over points 4
 // pixels apart (a step crosses segments), long Bezier segments (a thousandth of a segment a march
@@ -19,6 +24,10 @@
 #include "QD/interpreter/zt_script.hpp"
 #include "QD/runtime/zt_game.hpp"
 #include "QD/runtime/zt_object.hpp"
+#include "QD/runtime/zt_script_work.hpp"
+#include "shell/zt_score.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_trace.hpp"
 #include "tests/QD/runtime/busy_script.hpp"
 
 namespace {
@@ -29,6 +38,12 @@ struct Scene {
     QD_SCRIPT script;
     QD_PATH path; // followed by every object when it has points
     std::unique_ptr<ZT_GAME> game;
+    // The shell's host over a score store of its own: no file is read or written.
+    ZT_PLAYER_SETTINGS settings;
+    ZT_GLOBAL_FLAGS flags{};
+    ZT_TRACE trace;
+    ZT_SCORE score{project, settings, flags};
+    ZT_SHELL_HOST host{project, trace, score};
 
     // `objects` objects running the script.
     void Populate(std::int32_t objects) {
@@ -36,6 +51,7 @@ struct Scene {
         project.MAXCRITICAL = 10;
         def.role = QD_OBJKIND_ENEMY_AIR;
         game = std::make_unique<ZT_GAME>(project);
+        game->host = &host;
         game->lists.nextSerial = 1;
         for (std::int32_t i = 0; i < objects; ++i) {
             game->CreateObject(&def, &script);
@@ -43,7 +59,7 @@ struct Scene {
     }
 
     // The script share of the step: every object's script, no limit; a follower that arrived
-    // starts again.
+    // starts again. The cells charged: those visited and the warnings' share.
     std::int64_t Step() {
         std::int64_t cells = 0;
         for (ZT_OBJECT* o : game->lists.objects) {
@@ -57,8 +73,9 @@ struct Scene {
                 m.Smooth = 1;
                 m.Speed = 10.0f;
             }
+            const ZT_WARNING_TALLY::COUNTS said = game->warnings.Counts();
             o->ScriptContext.Update();
-            cells += o->ScriptContext.CellsVisited();
+            cells += o->ScriptContext.CellsVisited() + ZT_SCRIPT_WORK::WarningCells(said, game->warnings.Counts());
         }
         return cells;
     }
@@ -86,6 +103,26 @@ void BM_ScriptCells(benchmark::State& state) {
     scene.Run(state);
 }
 BENCHMARK(BM_ScriptCells)->Args({10, 0})->Args({60, 0})->Args({500, 0})->Args({60, 1})->Unit(benchmark::kMillisecond);
+
+enum CostlyCell : std::int32_t { kScreenWidthCorrected = 0, kRankingsCleared = 1 };
+
+void BM_CostlyCells(benchmark::State& state) {
+    Scene scene;
+    const bool display = state.range(1) == kScreenWidthCorrected;
+    FillBusyScript(scene.script, 498, [display](std::int32_t) {
+        return display ? BusyCell(QD_LOGIC_CTRL, 21, {1, (480 << 16) | 0xFFFF}) // "Display": SCREENW -1
+                       : BusyCell(QD_LOGIC_VAR, 12, {0, 1 << 16});             // "Ranking": clear
+    });
+    scene.Populate(static_cast<std::int32_t>(state.range(0)));
+    scene.Run(state);
+    scene.game->warnings.Flush();
+}
+BENCHMARK(BM_CostlyCells)
+    ->Args({60, kScreenWidthCorrected})
+    ->Args({500, kScreenWidthCorrected})
+    ->Args({10, kRankingsCleared})
+    ->Args({60, kRankingsCleared})
+    ->Unit(benchmark::kMillisecond);
 
 enum PathKind : std::int32_t { kDense = 0, kLong = 1, kCoincident = 2 };
 

@@ -41,6 +41,10 @@ timing_summary() {
     END { printf ", total %ss/%.0fcpu\n", total, cpu }' "$HVN_TIMING_FILE"
 }
 
+# In CI a warning fails the build, as no preset's build may print one; elsewhere it is printed.
+fatal_warnings=(-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF)
+[[ ${CI:-} == true ]] && fatal_warnings=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+
 # Compiles go through ccache when it is there, its cache outside the checkout (HVN_CCACHE_DIR),
 # so that a second run on the same machine is warm; a fresh machine builds cold. use_ccache
 # fills the array `launcher` with the CMake options that turn it on, behind scripts/build-slot

@@ -429,10 +429,7 @@ std::int32_t ZT_SCRIPT::CmdCtrlDisplay(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         project.SCREENW = ZT_Low16(p[kResolution]);
         project.SCREENH = ZT_High16(p[kResolution]);
         // Said once a stage and then counted: every task of every object may ask it every step.
-        const QD_CORRECTION_SINK tally = [&game](std::string_view what, const std::string& text) {
-            game.warnings.Say(what, text);
-        };
-        QD_BoundScreenSize(project.SCREENW, project.SCREENH, &tally);
+        QD_BoundScreenSize(project.SCREENW, project.SCREENH, &game.warnings);
         game.draw.fades[1].rect = {0, 0, project.SCREENW, project.SCREENH};
         game.RequestScreenMode(true, ZT_Byte(p[kOptions], 2) != 0);
     }

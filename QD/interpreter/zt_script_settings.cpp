@@ -279,15 +279,33 @@ std::int32_t ZT_SCRIPT::CmdVarAchiev(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell)
 }
 
 // In Enter, uploads a score to a leaderboard (never in a replay) and may clear the rankings; waits by WAIT.
+// A clear is charged to the step's script work as the cells its time is worth; where the step has
+// no room left for it, the task waits on the cell and clears in a later step.
 std::int32_t ZT_SCRIPT::CmdVarRanking(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kUpload = 0,     // byte 0: upload; high half: the score's variable
         kBoardClear = 1, // low half the leaderboard index; high half: clear every ranking
     };
+    ZT_HOST* host = Game->host;
+    // task.Scratch: a clear is owed.
+    const auto clear = [&] {
+        if (Game->scriptWork.Room(m_visits) < ZT_SCRIPT_WORK::kRankingClearCells) {
+            task.Scratch = 1;
+            return;
+        }
+        task.Scratch = 0;
+        m_visits += static_cast<std::int32_t>(ZT_SCRIPT_WORK::kRankingClearCells);
+        host->ScoreClear();
+    };
     if (task.Phase == ZT_PHASE_RUN) {
+        if (task.Scratch != 0 && host != nullptr) {
+            clear();
+            if (task.Scratch != 0) {
+                return ZT_CMD_WAIT;
+            }
+        }
         return WaitDone(task, cell, true);
     }
-    ZT_HOST* host = Game->host;
     if (task.Phase != ZT_PHASE_ENTER || host == nullptr) {
         return ZT_CMD_NEXT;
     }
@@ -299,7 +317,7 @@ std::int32_t ZT_SCRIPT::CmdVarRanking(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
         host->SteamUploadScore(board, Var(ZT_High16(p[kUpload])));
     }
     if (ZT_High16(p[kBoardClear]) != 0) {
-        host->ScoreClear();
+        clear();
     }
     return ZT_CMD_NEXT;
 }

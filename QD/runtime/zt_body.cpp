@@ -631,8 +631,7 @@ ZT_BODY::RELIST_COUNT ZT_BODY::ListingCount(const b2Body& body, const b2Transfor
 
 bool ZT_BODY::PayListing(const b2Transform* to, bool refilter, ZT_RUN_KIND kind) {
     ZT_RUN_BUDGET& budget = Game->budget;
-    const std::int64_t left = ZT_RUN_BUDGET::kStepWork - budget.SpentWork() - budget.StepWork();
-    return budget.ChargeStep(kind, ListingCount(*B2Body, to, refilter, left).Work());
+    return budget.ChargeListing(kind, ListingCount(*B2Body, to, refilter, budget.ListingRoom()).Work());
 }
 
 std::int32_t ZT_BODY::ApplyFilter() {

@@ -109,8 +109,14 @@ bool ZT_RUN_BUDGET::Charge(ZT_RUN_CHARGE& holder, ZT_RUN_KIND kind, ZT_RUN_COST 
     return true;
 }
 
-bool ZT_RUN_BUDGET::ChargeStep(ZT_RUN_KIND kind, std::int64_t work) {
-    if (work > kStepWork - SpentWork() - m_stepWork) {
+std::int64_t ZT_RUN_BUDGET::ListingRoom() const noexcept {
+    return std::max<std::int64_t>(0, std::min(kStepWork - SpentWork() - m_stepWork, kStepCountWork - m_stepCounted));
+}
+
+bool ZT_RUN_BUDGET::ChargeListing(ZT_RUN_KIND kind, std::int64_t work) {
+    const std::int64_t room = ListingRoom();
+    m_stepCounted += work;
+    if (work > room) {
         Refuse(kind);
         return false;
     }

@@ -203,14 +203,28 @@ public:
     void GiveBackBody(ZT_RUN_CHARGE& holder) noexcept;
     // Gives back everything the holder holds and empties it.
     void GiveBack(ZT_RUN_CHARGE& holder) noexcept;
-    // Work of the next world step only (a listing; its refusal counts as `kind`'s): false, taking
-    // nothing, when it would pass what the held parts and the step's earlier listings leave; the
-    // first refusal of the kind logs a warning.
-    bool ChargeStep(ZT_RUN_KIND kind, std::int64_t work);
+    // What the listings before one world step may count, paid or refused: counting a pair took
+    // about 13 ns where it is charged 35 (kRelistPairWork; estimated from the case below, not
+    // timed alone), so a step's counts take well under the step they guard, however many
+    // listings the budget refuses. Without it every refused listing counted again up to the room
+    // left: 400 static bodies of 8 circles left at the start point took 73 ms to count for a
+    // world step of 0.01 ms; 13 ms with it, most of that the engine's own removal of the refused
+    // fixtures (b2BroadPhase::UnBufferMove walks its move buffer for each).
+    static constexpr std::int64_t kStepCountWork = kStepWork;
+    // What a listing (ZT_BODY::ListingCount) may count before the next world step: the room the
+    // held parts and the step's earlier listings leave, within what the step's counts may still
+    // take. A count stops once it passes it.
+    std::int64_t ListingRoom() const noexcept;
+    // Work of the next world step only, a listing counted within ListingRoom (its refusal counts as
+    // `kind`'s): false, taking nothing, when the count passed the room; the first refusal of the
+    // kind logs a warning. What was counted is taken from the step's counting either way.
+    bool ChargeListing(ZT_RUN_KIND kind, std::int64_t work);
     // The world stepped: the work charged for it is done.
     void NewStep() noexcept {
         m_lastStepWork = m_stepWork;
+        m_lastStepCounted = m_stepCounted;
         m_stepWork = 0;
+        m_stepCounted = 0;
     }
 
     // ---- what a fuzz target or a test reads after a step
@@ -219,11 +233,13 @@ public:
     ZT_RUN_COST Spent(ZT_RUN_KIND kind) const noexcept { return m_byKind[static_cast<std::size_t>(kind)]; }
     std::int64_t Refusals(ZT_RUN_KIND kind) const noexcept { return m_refusals[static_cast<std::size_t>(kind)]; }
     std::int64_t Fixtures() const noexcept { return m_fixtures; }
-    // The next world step's own work charged so far (ChargeStep), beside the held parts'
+    // The next world step's own work charged so far (ChargeListing), beside the held parts'
     // SpentWork.
     std::int64_t StepWork() const noexcept { return m_stepWork; }
     // What was charged for the world's last step.
     std::int64_t LastStepWork() const noexcept { return m_lastStepWork; }
+    // What the listings before the world's last step counted, paid or refused.
+    std::int64_t LastStepCounted() const noexcept { return m_lastStepCounted; }
     // Pairs between fixtures of different bodies.
     std::int64_t Pairs() const noexcept { return m_pairs; }
     // Emitters or pending formations the budget holds a charge for.
@@ -251,6 +267,8 @@ private:
     std::int64_t m_effectSettingsWalked = 0;
     std::int64_t m_stepWork = 0;
     std::int64_t m_lastStepWork = 0;
+    std::int64_t m_stepCounted = 0;
+    std::int64_t m_lastStepCounted = 0;
     std::int64_t m_pairWork = kPairWork;
 };
 

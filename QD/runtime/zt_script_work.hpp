@@ -34,11 +34,17 @@ public:
     // only the room left (Room).
     static constexpr std::int64_t kObjectCells = 16 * 999;
     // The warnings a script's commands raise (ZT_WARNING_TALLY) are work of the step too, charged
-    // as cells: a line written (formatted, escaped, to stderr and the log page) about 5 us, 250
-    // cells; a warning counted instead (its text formatted, its kind looked up) about 200 ns, 10.
-    // Estimated from a step of 47,500 written lines taking 265 ms, not timed alone.
+    // as cells besides the visit: a line written (formatted, escaped, to stderr and the log page)
+    // about 5 us, 250 cells, estimated from a step of 47,500 written lines taking 265 ms; a
+    // warning counted instead (its kind looked up, no text made) 23 ns more than a "Nop" visit
+    // ("Display" with a width of -1, bench/bench_script_work.cpp's BM_CostlyCells: 14 to 23 ns,
+    // a "Nop" visit 11 to 17 ns), 2.
     static constexpr std::int64_t kWarningLineCells = 250;
-    static constexpr std::int64_t kWarningRepeatCells = 10;
+    static constexpr std::int64_t kWarningRepeatCells = 2;
+    // Cells beside the visit that clearing the rankings is charged (VAR "Ranking"): the shell's
+    // store rewrites ten tables of 100 entries, 44 KB, in 700 to 930 ns (BM_CostlyCells), the
+    // time of 64 to 85 "Nop" visits on the same machine.
+    static constexpr std::int64_t kRankingClearCells = 96;
     static constexpr std::int64_t WarningCells(const ZT_WARNING_TALLY::COUNTS& before,
                                                const ZT_WARNING_TALLY::COUNTS& after) noexcept {
         return (after.lines - before.lines) * kWarningLineCells + (after.repeats - before.repeats) * kWarningRepeatCells;

@@ -2,11 +2,18 @@
 
 #include "QD/qd_archive_log.hpp"
 
-void ZT_WARNING_TALLY::Say(std::string_view kind, const std::string& text) {
+bool ZT_WARNING_TALLY::Counted(std::string_view kind) {
     const auto it = m_said.find(kind);
-    if (it != m_said.end()) {
-        ++it->second.repeats;
-        ++m_counts.repeats;
+    if (it == m_said.end()) {
+        return false;
+    }
+    ++it->second.repeats;
+    ++m_counts.repeats;
+    return true;
+}
+
+void ZT_WARNING_TALLY::Say(std::string_view kind, const std::string& text) {
+    if (Counted(kind)) {
         return;
     }
     m_said.emplace(std::string(kind), SAID{text, 0});

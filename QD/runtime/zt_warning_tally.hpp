@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
-class ZT_WARNING_TALLY {
+#include "QD/qd_read_bounded.hpp"
+
+// A correction sink (QD_CORRECTION_SINK) too: a value corrected again is counted before its text
+// is made.
+class ZT_WARNING_TALLY final : public QD_CORRECTION_SINK {
 public:
     // What the tally was asked to say, over the game: lines it wrote and warnings it counted. A
     // caller takes the difference over its own work to charge it (ZT_SCRIPT_WORK::WarningCells).
@@ -26,7 +30,10 @@ public:
     void Say(const std::string& text) { Say(text, text); }
     // The same for warnings of one kind whose texts differ (a value named by `kind`, said with the
     // value it had): the first text is logged, every later one of the kind counted.
-    void Say(std::string_view kind, const std::string& text);
+    void Say(std::string_view kind, const std::string& text) override;
+    // Counts a warning of `kind` when one was said since the last flush: true then, and the
+    // caller need not make its text.
+    bool Counted(std::string_view kind) override;
     // "<first text> (N more times)" for each kind said again since the last flush ("N more like
     // it" for a kind of differing texts); then every kind counts as new.
     void Flush();

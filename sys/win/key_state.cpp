@@ -66,4 +66,11 @@ void ReleaseAllKeys() {
     g_held.fill(0);
 }
 
+void ResetKeyboardState() {
+    std::lock_guard lock{g_mutex};
+    g_held.fill(0);
+    g_presses.fill(0);
+    g_snapshot.fill(0);
+}
+
 } // namespace hvn::sys::win

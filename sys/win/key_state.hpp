@@ -32,5 +32,8 @@ void SetKeyState(uint8_t virtualKey, bool down);
 // Every key up: the window lost the focus and will not see the releases. Presses not yet taken
 // by a snapshot are kept: they happened.
 void ReleaseAllKeys();
+// Every key up, no press pending and the snapshot cleared: for the first window made, which must
+// not read keys held or pressed before it (by another window, or events of none).
+void ResetKeyboardState();
 
 } // namespace hvn::sys::win

@@ -86,6 +86,8 @@ void TranslateKeyCharacter(const SDL_KeyboardEvent& event, uint8_t virtualKey) {
     }
 }
 
+void ForgetComposition() { s_composing = false; }
+
 void TranslateTextEditing(const SDL_Event& event) {
     if (event.type == SDL_TEXTEDITING_EXT) {
         SendComposition(event.editExt.windowID, event.editExt.text, event.editExt.start, event.editExt.length);

@@ -19,6 +19,7 @@
 #include "sys/win/display_loss.hpp"
 #include "sys/win/driver_threads.hpp"
 #include "sys/win/gl_driver.hpp"
+#include "sys/win/key_state.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "sys/win/window_internal.hpp"
@@ -389,6 +390,11 @@ HWND CreateWindow(std::string_view titleUtf8, uint32_t style, int32_t x, int32_t
         window->id = SDL_GetWindowID(sdl);
         window->style = style;
         WatchX11Window(*window);
+        if (GetRegistry().windows.empty()) {
+            // What keys and the input method left before it (no window of ours saw its end) is not its.
+            ResetKeyboardState();
+            detail::ForgetComposition();
+        }
         GetRegistry().windows.push_back(window);
         created = window;
         if (style & WS_VISIBLE) SDL_ShowWindow(sdl);

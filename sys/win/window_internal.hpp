@@ -38,6 +38,9 @@ void TranslateTextInput(const SDL_TextInputEvent& event);
 void TranslateKeyCharacter(const SDL_KeyboardEvent& event, uint8_t virtualKey);
 // SDL_TEXTEDITING / SDL_TEXTEDITING_EXT as the IME composition messages (frees the long form's text).
 void TranslateTextEditing(const SDL_Event& event);
+// Forgets a composition left open (its end never came): the first window made starts with none,
+// so that its keys type their control characters.
+void ForgetComposition();
 // The clipboard changed (another program took it, or we wrote it).
 void NoteClipboardUpdate();
 // Answers what waits on our own X11 connection (selection requests, drags), when it is open.

@@ -174,7 +174,9 @@ TEST(QD_LAYOUT, EveryKindSavesLoadsAndSavesToTheSameBytes) {
 
     ASSERT_EQ(loaded->Parts().Count(), QD_PART_TYPE_COUNT);
     for (std::int32_t i = 0; i < QD_PART_TYPE_COUNT; ++i) {
-        EXPECT_EQ(typeid(*loaded->Parts()[i]), typeid(*original->Parts()[i])) << "part " << i;
+        const QD_LAYOUT_PARTS& part = *loaded->Parts()[i];
+        const QD_LAYOUT_PARTS& made = *original->Parts()[i];
+        EXPECT_EQ(typeid(part), typeid(made)) << "part " << i;
     }
     EXPECT_TRUE(loaded->PORTRAIT);
     EXPECT_EQ(dynamic_cast<QD_LAYOUT_WORK&>(*loaded->Parts()[QD_PART_WORK]).STRING, " %%%5d ");
@@ -285,9 +287,11 @@ TEST(QD_LAYOUT, LoadMakesPartsByIndex) {
     QD_LAYOUT* layout = NewLayout(project);
     layout->Load(node);
     ASSERT_EQ(layout->Parts().Count(), 5);
-    EXPECT_EQ(typeid(*layout->Parts()[0]), typeid(QD_LAYOUT_SCORE));
+    const QD_LAYOUT_PARTS& first = *layout->Parts()[0];
+    EXPECT_EQ(typeid(first), typeid(QD_LAYOUT_SCORE));
     for (std::int32_t i = 1; i < 5; ++i) {
-        EXPECT_EQ(typeid(*layout->Parts()[i]), typeid(QD_LAYOUT_SCREEN)) << "part " << i;
+        const QD_LAYOUT_PARTS& part = *layout->Parts()[i];
+        EXPECT_EQ(typeid(part), typeid(QD_LAYOUT_SCREEN)) << "part " << i;
     }
     EXPECT_EQ(layout->Parts()[1]->RECTX, 7);
     EXPECT_EQ(layout->Parts()[2]->type, 99);

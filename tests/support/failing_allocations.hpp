@@ -18,7 +18,7 @@ public:
     FailingAllocations& operator=(const FailingAllocations&) = delete;
 
 private:
-    std::size_t m_previous;
+    [[maybe_unused]] std::size_t m_previous; // restored at the end where requests can fail
 };
 
 } // namespace hvn::test

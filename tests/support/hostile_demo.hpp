@@ -509,6 +509,18 @@ inline void RunOnTheTitle(QD_PROJECT& project, std::vector<QD_LOGIC> cells, cons
 
 inline void ScriptLoopsFillPools(QD_PROJECT& project) { LoopingCopiers(project, {ScriptCell(3, 0)}); }
 
+// The loops of ScriptLoopsFillPools whose every cell sets the screen's width to -1 (CTRL
+// "Display"): a correction the game says once and then counts, thousands of times a step.
+inline void ScreenWidthCorrectedAtEveryCell(QD_PROJECT& project) {
+    LoopingCopiers(project, {ScriptCell(3, 21, {{0, 1}, {1, Pack(-1, 480)}})});
+}
+
+// The loops of ScriptLoopsFillPools whose every cell clears the rankings (VAR "Ranking"): the
+// score store's ten tables rewritten at each.
+inline void RankingsClearedAtEveryCell(QD_PROJECT& project) {
+    LoopingCopiers(project, {ScriptCell(10, 12, {{1, Pack(0, 1)}})});
+}
+
 // The loops of ScriptLoopsFillPools, whose every cell flips the screen and play sizes between
 // the largest and a small one, restarts the music, starts a barrage of endless life or queues a
 // formation that never ends.
@@ -675,6 +687,12 @@ inline std::vector<HostileDemo> RunTimeHostileDemos() {
         // 10,000 children of one parent, 100 more a step, in all ten priorities.
         {"children_of_one_parent", ManyChildren(100, true), {}},
         {"script_loops_fill_pools", ScriptLoopsFillPools, {}, "The scripts ask for more than a step's cells"},
+        // Games whose steps took 41 ms and 57 to 75 ms in the runner within the step's cell limit:
+        // the texts of warnings only counted were formatted, a clear of the rankings was charged
+        // as one cell.
+        {"screen_width_corrected_at_every_cell", ScreenWidthCorrectedAtEveryCell, {},
+         "SCREENW -1 is outside 1 to 4096; read as 1"},
+        {"rankings_cleared_at_every_cell", RankingsClearedAtEveryCell, {}, "The scripts ask for more than a step's cells"},
         // All of the above a cell asks at once, at full pools.
         {"everything_asks_at_once", EverythingAsksAtOnce, {}, "The scripts ask for more than a step's cells"},
         // A negative score cap.

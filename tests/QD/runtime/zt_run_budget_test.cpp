@@ -654,6 +654,32 @@ TEST_F(ListingTest, BodiesLeftAtTheStartPointPayThereAtTheStep) {
     ExpectWithinLimits();
 }
 
+// 400 static blocks of 8 circles left at the start point when the world steps: the first pay
+// there, the rest are refused and lose their fixtures. Each refused listing once counted again up
+// to the room left (73 ms for a world step of 0.01 ms); the step's counts now stop at what the
+// step may count, so counting costs less than the step it guards.
+TEST_F(ListingTest, ListingsRefusedInOneStepCountNoMoreThanTheStepMay) {
+    Pools(1000, 10);
+    QD_OBJECT& def = Character();
+    AddCircles(def, 8, 16);
+    def.B2_RIGID = 0;
+    std::vector<ZT_OBJECT*> blocks;
+    for (std::int32_t i = 0; i < 400; ++i) {
+        blocks.push_back(Spawn(def, 100.0f + 320.0f * static_cast<float>(i % 6), 100.0f + 320.0f * static_cast<float>(i / 6)));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    game->stage.physics->Step();
+    EXPECT_GT(game->budget.Refusals(ZT_RUN_PHYSICS), 0);
+    EXPECT_GT(game->budget.LastStepCounted(), ZT_RUN_BUDGET::kStepCountWork / 2) << "the first blocks paid";
+    EXPECT_LE(game->budget.LastStepCounted(),
+              ZT_RUN_BUDGET::kStepCountWork + static_cast<std::int64_t>(blocks.size()) * ZT_RUN_BUDGET::kRelistPairWork)
+        << "past the step's counts, a listing counts its first pair only";
+    std::int32_t kept = 0;
+    for (const ZT_OBJECT* o : blocks) kept += FixturesOf(*o) > 0 ? 1 : 0;
+    EXPECT_GT(kept, 0);
+    ExpectWithinLimits();
+}
+
 // A filter change the budget refused is dropped whole: a later change of another field, once
 // paid, starts from the filter the fixtures kept, not from the refused one.
 TEST_F(ListingTest, ARefusedFilterChangeDoesNotComeBackWithTheNext) {

@@ -197,4 +197,28 @@ TEST_F(ScriptWorkTest, AScriptsWarningsAreSaidOnceAndChargedToTheStep) {
     EXPECT_TRUE(lines[1].ends_with(U" more like it)")) << hvn::Unicode::ToUTF8(lines[1]);
 }
 
+// Clearing the rankings (VAR "Ranking") rewrites the score store's ten tables: each clear is
+// charged its time's worth of cells, and once the step has no room left for one the task waits on
+// the cell and clears in a later step, so a script clearing in every loop of every task keeps
+// the step within its limit, and no clear asked is lost.
+TEST_F(ScriptWorkTest, ARankingClearIsChargedWhatItCostsAndWaitsForRoom) {
+    FillBusyScript(script, kLoops, [](std::int32_t) {
+        return BusyCell(QD_LOGIC_VAR, 12, {0, 1 << 16}); // "Ranking": clear every ranking
+    });
+    Spawn(1);
+    Steps(1);
+    constexpr std::int64_t kClears = 16 * kLoops;
+    EXPECT_EQ(host.scoreClears, kClears);
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), kFirstFrameCells + kClears * ZT_SCRIPT_WORK::kRankingClearCells);
+    Spawn(9);
+    for (std::int32_t step = 0; step < 6; ++step) {
+        const std::int32_t before = host.scoreClears;
+        Steps(1);
+        const std::int64_t clears = host.scoreClears - before;
+        EXPECT_GT(clears, 0) << "step " << step;
+        EXPECT_LE(clears * ZT_SCRIPT_WORK::kRankingClearCells, ZT_SCRIPT_WORK::kStepCells) << "step " << step;
+        EXPECT_LT(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + kFrameCells) << "step " << step;
+    }
+}
+
 } // namespace

@@ -50,11 +50,13 @@ public:
 
 class TextInputTest : public testing::Test {
 protected:
+    // No key held or pressed before or after: the window system test below leaves Backspace held
+    // (its press has no release), which would reach the next test's frames.
     TextInputTest() {
-        win::ReleaseAllKeys();
+        win::ResetKeyboardState();
         g_now = 1'000'000;
     }
-    ~TextInputTest() override { win::ReleaseAllKeys(); }
+    ~TextInputTest() override { win::ResetKeyboardState(); }
 
     static HalvernEngine::Factories Factories() {
         HalvernEngine::Factories factories;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,9 @@
 
 #include "sys/win/display.hpp"
 #include "sys/win/gl_driver.hpp"
+#include "sys/win/key_state.hpp"
+#include "sys/win/keymap.hpp"
+#include "sys/win/messages.hpp"
 #include "sys/win/process_thread.hpp"
 #include "sys/win/sdl_window.hpp"
 #include "tests/support/x11_window_manager.hpp"
@@ -68,6 +72,43 @@ TEST_F(NativeWindowTest, ChangesAreReportedBeforeTheCallReturns) {
     DestroyWindow(window);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].message, WM_DESTROY);
+}
+
+// What the keys and the input method left before the first window (a window gone while a key was
+// held and a composition open) is not the new window's: its first frame reads every key up, and
+// Backspace typed in it types its control character.
+TEST_F(NativeWindowTest, TheFirstWindowStartsWithNoKeyHeldAndNoCompositionOpen) {
+    const auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
+    const auto backspaceTyped = [] {
+        return std::any_of(g_messages.begin(), g_messages.end(),
+                           [](const Message& m) { return m.message == WM_CHAR && m.wParam == VK_BACK; });
+    };
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    SDL_Event edit{};
+    edit.type = SDL_TEXTEDITING;
+    std::strcpy(edit.edit.text, "k");
+    const HWND gone = CreateWindow("gone", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+    ASSERT_NE(gone, nullptr) << GetLastErrorText();
+    push(key);
+    push(edit);
+    m_processThread.pumpMessages(100);
+    DestroyWindow(gone);
+
+    const HWND window = CreateWindow("test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+    ASSERT_NE(window, nullptr) << GetLastErrorText();
+    LatchKeyboardState();
+    KeyboardState state{};
+    ASSERT_TRUE(GetKeyboardState(state));
+    EXPECT_EQ(state[VK_BACK], 0) << "held by the window gone";
+    g_messages.clear();
+    push(key);
+    key.type = SDL_KEYUP;
+    push(key);
+    m_processThread.pumpMessages(100);
+    EXPECT_TRUE(backspaceTyped()) << "no composition is open";
+    DestroyWindow(window);
 }
 
 TEST_F(NativeWindowTest, TheForegroundWindowFollowsTheFocus) {

@@ -216,6 +216,12 @@ const std::map<std::string, Check>& Checks() {
         // and the copies' scripts still take their turns, each making two more (checked from the
         // stage's 101st step to its 110th).
         {"script_loops_fill_pools", {{}, LiveAfter(100, 10000, "the copies go on filling the pools"), 110}},
+        // The same loops correcting the screen's width or clearing the rankings at every cell:
+        // each costly cell is charged what it costs, and the step's limit holds. Every step of the
+        // clears takes the step's whole limit (about 230 ms under ASan, twice a step of Nop
+        // cells), and their copies add some 44 a step from the stage's start: 40 steps show both.
+        {"screen_width_corrected_at_every_cell", {{}, LiveAfter(100, 10000, "the copies go on filling the pools"), 110}},
+        {"rankings_cleared_at_every_cell", {{}, LiveAfter(30, 1000, "the copies' scripts take their turns"), 40}},
         // The script loops whose cells flip the sizes, restart the music and append emitters and
         // formations: the pools fill (past one pool's 10,000 from the stage's 90th step; checked
         // to its 110th), a step remakes and opens at most once, the lists stay in the budget.

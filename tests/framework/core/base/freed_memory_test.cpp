@@ -17,7 +17,8 @@
 
 namespace {
 
-bool InFreshProcess(const char* purpose) {
+// Used only where no sanitizer's allocator runs.
+[[maybe_unused]] bool InFreshProcess(const char* purpose) {
     if (!hvn::test::RerunPurpose().empty()) return true;
     const int status = hvn::test::RerunThisTest(purpose);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
