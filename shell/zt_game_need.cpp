@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QD/qd_archive.hpp"
+#include "framework/core/base/memory_ledger.hpp"
 #include "QD/qd_music.hpp"
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
@@ -145,8 +146,12 @@ bool PictureBytes(const hvn::IHalvernImageFormat* registry, const std::string& n
         bytes = 0; // nothing decodes here
         return true;
     }
+    // The whole file is held while its decode is asked, as the game's memory: the notice counts
+    // when the game is at its limit already.
+    hvn::LedgerCharge held;
     const auto readWhole = [&](std::vector<std::uint8_t>& file) {
-        return QD_ARCHIVE::ReadHead(name.c_str(), kMostWholePicture, file);
+        held = hvn::LedgerCharge::Try(static_cast<std::int64_t>(whole));
+        return held.ok() && QD_ARCHIVE::ReadHead(name.c_str(), kMostWholePicture, file);
     };
     return CountPicture(*registry, name, head, static_cast<std::int64_t>(whole), readWhole, bytes);
 }

@@ -93,10 +93,8 @@ std::span<const hvn::String> ZT_MEMORY_NOTICE::Frame() {
         // At the peak: the refused files beside what is held, and the picture made last holding its
         // file and pixels beside its texture; the whole game with what the player's own grew by
         // past the headroom since its start, as measured.
-        // The growth measured under this limit is a floor of the growth with the whole game held:
-        // the large game played again at its advice grew by up to 2 % of its content more than the
-        // run that advised it (the allocator's spread over more pictures, the decodes in flight),
-        // so a 32nd of the whole game's content is added to it.
+        // The growth measured under this limit is a floor of the growth with the whole game held
+        // (the allocator's spread over more pictures): a 32nd of the whole game's content is added.
         const std::int64_t grown = std::max<std::int64_t>(m_ledger.unseen() - m_ledger.unseenFloor(), 0);
         const std::int64_t wholeGame = m_whole.bytes + m_whole.bytes / 32 + grown;
         const std::int64_t asked = std::max({m_ledger.held() + refusedFiles + (refusedFiles > 0 ? m_whole.peak : 0),
