@@ -141,6 +141,9 @@ ProcessThread::~ProcessThread() {
     RunPosted();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
     m_endSignals.reset();
+    // This thread's SDL data (its error text) goes too: the process thread may be a thread of the
+    // program's own, whose end SDL does not see.
+    SDL_TLSCleanup();
 }
 
 void ProcessThread::pumpMessages(int maxMessages) {
