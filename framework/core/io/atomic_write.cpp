@@ -52,6 +52,24 @@ private:
     int m_fd;
 };
 
+// Writes the temporary `fd` holds, gives it the mode kept from the file it replaces and closes
+// it: false with the step that failed and its errno in `result`.
+bool FillTemporary(Descriptor& fd, const std::function<bool(int fd)>& write, std::optional<mode_t> kept,
+                   const AtomicWriteOptions& options, AtomicWriteFailure& result) {
+    errno = 0;
+    if (!write(fd.get())) {
+        result.step = AtomicWriteFailure::Step::Write;
+    } else if (kept && ::fchmod(fd.get(), *kept) != 0) {
+        result.step = AtomicWriteFailure::Step::Replace;
+    } else if ((options.flushContent && ::fsync(fd.get()) != 0) || !fd.close()) {
+        result.step = AtomicWriteFailure::Step::Flush;
+    } else {
+        return true;
+    }
+    result.code = errno;
+    return false;
+}
+
 void SyncFolder(const FilePath& folder) noexcept {
     const std::string name = folder.empty() ? std::string(".") : Unicode::ToUTF8(folder);
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -160,17 +178,7 @@ bool WriteAtomically(FilePathView path, const std::function<bool(int fd)>& write
     std::optional<mode_t> kept;
     Descriptor fd(Begin(path, options, result, fullPath, folder, kept));
     if (fd.get() < 0) return false;
-    errno = 0;
-    if (!write(fd.get())) {
-        result.step = AtomicWriteFailure::Step::Write;
-        result.code = errno;
-    } else if (kept && ::fchmod(fd.get(), *kept) != 0) {
-        result.step = AtomicWriteFailure::Step::Replace;
-        result.code = errno;
-    } else if ((options.flushContent && ::fsync(fd.get()) != 0) || !fd.close()) {
-        result.step = AtomicWriteFailure::Step::Flush;
-        result.code = errno;
-    } else {
+    if (FillTemporary(fd, write, kept, options, result)) {
         return Replace(fullPath, folder, options, result);
     }
     fd.close();
@@ -205,17 +213,7 @@ bool WriteAtomicallyIn(const FolderHandle& folder, std::string_view name, const 
         return false;
     }
     Descriptor fd(made);
-    errno = 0;
-    if (!write(fd.get())) {
-        result.step = AtomicWriteFailure::Step::Write;
-        result.code = errno;
-    } else if (kept && ::fchmod(fd.get(), *kept) != 0) {
-        result.step = AtomicWriteFailure::Step::Replace;
-        result.code = errno;
-    } else if ((options.flushContent && ::fsync(fd.get()) != 0) || !fd.close()) {
-        result.step = AtomicWriteFailure::Step::Flush;
-        result.code = errno;
-    } else {
+    if (FillTemporary(fd, write, kept, options, result)) {
         errno = 0;
         const bool replaced = options.replace ? options.replace(result.temporaryPath, Unicode::FromUTF8(std::string(name)))
                                               : folder.Rename(temporary, name);
