@@ -128,34 +128,37 @@ std::optional<QD_BYTES> Decoded(std::optional<QD_BYTES> stored, std::size_t maxC
 
 } // namespace
 
-bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count, std::string* error,
-                         const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
+namespace {
+
+// Encodes the bytes and writes them atomically through `write` (a path's or a held folder's
+// form), naming the file as `shown` when it fails.
+template <typename WRITE>
+bool WriteEncoded(const void* bytes, std::size_t count, const std::string& shown, std::string* error,
+                  const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush, WRITE&& write) {
     CODEC_BUFFER output;
     if (!Encode(bytes, count, output, error)) {
         return false;
     }
     const auto writeBytes = [&](int fd) { return hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size()); };
     hvn::FileSystem::AtomicWriteFailure failure;
-    if (hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(path.string()), writeBytes, WriteOptions(replace, flush),
-                                         &failure)) {
-        return true;
-    }
-    return WriteFailed(failure, path.string(), error);
+    return write(writeBytes, WriteOptions(replace, flush), &failure) || WriteFailed(failure, shown, error);
+}
+
+} // namespace
+
+bool WriteCompressedFile(const std::filesystem::path& path, const void* bytes, std::size_t count, std::string* error,
+                         const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
+    return WriteEncoded(bytes, count, path.string(), error, replace, flush, [&](const auto& writeBytes, const auto& options, auto* failure) {
+        return hvn::FileSystem::WriteAtomically(hvn::Unicode::FromUTF8(path.string()), writeBytes, options, failure);
+    });
 }
 
 bool WriteCompressedFileIn(const hvn::FileSystem::FolderHandle& folder, const std::string& name,
                            const std::string& shown, const void* bytes, std::size_t count, std::string* error,
                            const COMPRESSED_FILE_REPLACE& replace, COMPRESSED_FILE_FLUSH flush) {
-    CODEC_BUFFER output;
-    if (!Encode(bytes, count, output, error)) {
-        return false;
-    }
-    const auto writeBytes = [&](int fd) { return hvn::FileSystem::WriteAll(fd, output.bytes.data(), output.Size()); };
-    hvn::FileSystem::AtomicWriteFailure failure;
-    if (hvn::FileSystem::WriteAtomicallyIn(folder, name, writeBytes, WriteOptions(replace, flush), &failure)) {
-        return true;
-    }
-    return WriteFailed(failure, shown, error);
+    return WriteEncoded(bytes, count, shown, error, replace, flush, [&](const auto& writeBytes, const auto& options, auto* failure) {
+        return hvn::FileSystem::WriteAtomicallyIn(folder, name, writeBytes, options, failure);
+    });
 }
 
 std::optional<QD_BYTES> ReadCompressedFile(const std::filesystem::path& path, std::size_t maxContent,

@@ -491,14 +491,8 @@ TEST_F(ImageStore, ADecodeAheadComesOutAsEachInItsTurn) {
 // decoded in its turn: the same pictures and failures as with no decode ahead, no error, and the
 // log says why once, however many stages ask.
 TEST_F(ImageStore, WithoutAWorkerADecodeAheadDecodesEachInItsTurn) {
-    if (hvn::test::RerunPurpose() != "without threads") {
-        hvn::test::PidsCgroup group("halvern-no-decode-workers");
-        if (!group.cannot.empty()) GTEST_SKIP() << group.cannot;
-        ::setenv("HVN_TEST_PIDS_CGROUP", group.path.c_str(), 1);
-        const int status = hvn::test::RerunThisTest("without threads");
-        ::unsetenv("HVN_TEST_PIDS_CGROUP");
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "without threads the test failed (its failures are above); wait status " << status;
+    if (const std::optional<std::string> outer = hvn::test::RerunInAPidsCgroup("halvern-no-decode-workers")) {
+        if (!outer->empty()) GTEST_SKIP() << *outer;
         return;
     }
     Bytes broken = qd_test::Encoded(qd_test::KeyedPicture(16, 16), hvn::ImageFormat::PNG);

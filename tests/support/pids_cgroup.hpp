@@ -5,10 +5,15 @@
 // until it opens it again (Open).
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <string>
 
+#include "tests/support/fresh_process.hpp"
 #include "tests/support/memory_cgroup.hpp"
 
 namespace hvn::test {
@@ -56,5 +61,21 @@ public:
     std::string cannot;
     std::string path; // empty when none was made
 };
+
+// For a test to run again where no thread more can start: in the test's own process, reruns it
+// in a pids cgroup of its own (HVN_TEST_PIDS_CGROUP names it there, for Close and Open) and
+// checks that the rerun passed; returns why it cannot (to skip with) or "" once it ran. In the
+// rerun, nullopt: the test's body goes on.
+inline std::optional<std::string> RerunInAPidsCgroup(const std::string& stem) {
+    if (RerunPurpose() == "without threads") return std::nullopt;
+    PidsCgroup group(stem);
+    if (!group.cannot.empty()) return group.cannot;
+    ::setenv("HVN_TEST_PIDS_CGROUP", group.path.c_str(), 1);
+    const int status = RerunThisTest("without threads");
+    ::unsetenv("HVN_TEST_PIDS_CGROUP");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "without threads the test failed (its failures are above); wait status " << status;
+    return std::string();
+}
 
 } // namespace hvn::test

@@ -593,14 +593,8 @@ TEST(SeDecodes, WhichSoundsTheLimitRefusesDoesNotDependOnTheWorkersTiming) {
 // Where the system gives no sound decode thread (a pids limit reached), the sounds are decoded
 // in their turn as they are taken: the same refused, no error, and the log says why.
 TEST(SeDecodes, WithoutAWorkerTheSoundsAreDecodedInTheirTurn) {
-    if (hvn::test::RerunPurpose() != "without threads") {
-        hvn::test::PidsCgroup group("halvern-no-sound-workers");
-        if (!group.cannot.empty()) GTEST_SKIP() << group.cannot;
-        ::setenv("HVN_TEST_PIDS_CGROUP", group.path.c_str(), 1);
-        const int status = hvn::test::RerunThisTest("without threads");
-        ::unsetenv("HVN_TEST_PIDS_CGROUP");
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "without threads the test failed (its failures are above); wait status " << status;
+    if (const std::optional<std::string> outer = hvn::test::RerunInAPidsCgroup("halvern-no-sound-workers")) {
+        if (!outer->empty()) GTEST_SKIP() << *outer;
         return;
     }
     // MiB each, 10 MiB of room: 6 (4 left), 5 refused, 3 (1 left), 1 (0 left).
