@@ -1,6 +1,6 @@
 // The runner program as a user's shell or launcher starts it, set up as the player is: under a
 // file-size limit it fails with its reason and leaves no temporary; an end signal ends its game
-// through the save with status 0; each line comes once and in order, after the game's; a full
+// through the save, with status 0, or 1 and its line when the save fails; each line comes once and in order, after the game's; a full
 // stderr nobody reads never keeps it, or the demo builder, from ending; outside text is shown,
 // not sent; --help and --version; a stdout that takes nothing; its numbers read whole and "--"; the
 // demo builder under a file-size limit; the runner's own address-space need.
@@ -116,14 +116,18 @@ TEST_F(RunnerProgram, UnderAFileSizeLimitFailsWithItsReasonAndLeavesNoTemporary)
 struct SignalCase {
     const char* name;
     int signal;
+    bool saveFails; // score.bin is a folder: the save cannot be written
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class RunnerAtAnEndSignal : public RunnerProgram, public testing::WithParamInterface<SignalCase> {};
 
-// As the player: the game ends between two frames, saves, and the status is 0.
-TEST_P(RunnerAtAnEndSignal, SavesAndExitsZero) {
+// As the player: the game ends between two frames and saves; the status is 0, or 1 with the
+// save's line when the save fails (never 0 from a return before the end).
+TEST_P(RunnerAtAnEndSignal, EndsThroughTheSaveWhoseFailureIsItsStatus) {
+    const SignalCase& c = GetParam();
+    if (c.saveFails) fs::create_directories(Saves() / "score.bin");
     const fs::path frames = scratch.path / "frames.txt";
     const int out = ::open(frames.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(out, 0);
@@ -137,18 +141,25 @@ TEST_P(RunnerAtAnEndSignal, SavesAndExitsZero) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_GT(fs::file_size(frames), 0u) << "the runner never played";
-    ::kill(pid, GetParam().signal);
+    ::kill(pid, c.signal);
     const int status = ExitStatus(pid, "the runner");
     const std::string log = ReadFile(scratch.path / "runner.log");
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_TRUE(fs::is_regular_file(Saves() / "score.bin")) << log;
     EXPECT_NE(log.find("game_runner: asked to end after "), std::string::npos) << log;
-    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+    if (c.saveFails) {
+        EXPECT_EQ(status, 1) << log;
+        EXPECT_NE(log.find("[error] ZT_SCORE::DebugSave savedata/score.bin: "), std::string::npos) << log;
+        EXPECT_TRUE(log.ends_with(kSaveFailed)) << log;
+    } else {
+        EXPECT_EQ(status, 0) << log;
+        EXPECT_TRUE(fs::is_regular_file(Saves() / "score.bin")) << log;
+        EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunnerAtAnEndSignal,
-                         testing::Values(SignalCase{"sigterm", SIGTERM}, SignalCase{"sigint", SIGINT},
-                                         SignalCase{"sighup", SIGHUP}),
+                         testing::Values(SignalCase{"sigterm", SIGTERM, false}, SignalCase{"sigint", SIGINT, false},
+                                         SignalCase{"sighup", SIGHUP, false},
+                                         SignalCase{"sigterm_save_fails", SIGTERM, true}),
                          [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 // A frame that never ends when the signal comes (stuck_runner/): as the player's, a second later
