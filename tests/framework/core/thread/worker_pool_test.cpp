@@ -1,11 +1,15 @@
 // Workers and their pools where the system gives fewer threads than asked: a stack the address
 // space (RLIMIT_AS) cannot hold is a ThreadStartError naming the thread, a pool is as many as
-// start, and where the ledger counts the address space a pool starts no worker past its room.
+// start, and where the ledger counts the address space a pool starts no worker past its room and
+// returns with every worker's start charged.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/core/base/memory_ledger.hpp"
 #include "framework/core/text/unicode.hpp"
@@ -94,6 +98,37 @@ TEST(WorkerPool, WhereTheLedgerCountsTheAddressSpaceNoWorkerStartsPastItsRoom) {
         EXPECT_EQ(ran, static_cast<int>(started));
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A sanitizer's run-time maps for a thread as it runs (its fake stacks, its own records).
+// When the pool's start returns, what every worker's start mapped (the last one's stack and arena
+// too) is in the ledger: a read of the address space then, with the workers at their work, finds
+// nothing more to charge.
+TEST(WorkerPool, ReturnsWithTheLastWorkersStackCharged) {
+    MemoryLedger ledger(std::int64_t{1} << 40); // room for every worker
+    ledger.watchAddressSpace(ledger.limit() + MappedNotResidentBytes(), &MappedNotResidentBytes);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::vector<WorkerThread> pool = StartWorkers(3, "the test's pool", "Test", [&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done; });
+    }, ledger);
+    ASSERT_EQ(pool.size(), 3u);
+    const std::int64_t charged = ledger.mappedUnseen();
+    ledger.checkResident();
+    const std::int64_t unchargedAtReturn = ledger.mappedUnseen() - charged;
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    pool.clear();
+    constexpr auto stack = static_cast<std::int64_t>(WorkerThread::DecodeStackBytes);
+    EXPECT_GE(charged, 3 * stack / 2) << "the stacks, less the little of each the start touched";
+    EXPECT_LT(unchargedAtReturn, stack / 2);
+}
+#endif
 
 } // namespace
 } // namespace hvn
