@@ -114,17 +114,24 @@ TEST(WorkerPool, ReturnsWithTheLastWorkersStackCharged) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return done; });
     }, ledger);
-    ASSERT_EQ(pool.size(), 3u);
+    // The workers are let go before the pool joins them, whatever the test finds.
+    const struct LetGo {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& done;
+        ~LetGo() {
+            {
+                const std::lock_guard lock(mutex);
+                done = true;
+            }
+            changed.notify_all();
+        }
+    } letGo{mutex, changed, done};
     const std::int64_t charged = ledger.mappedUnseen();
     ledger.checkResident();
     const std::int64_t unchargedAtReturn = ledger.mappedUnseen() - charged;
-    {
-        const std::lock_guard lock(mutex);
-        done = true;
-    }
-    changed.notify_all();
-    pool.clear();
     constexpr auto stack = static_cast<std::int64_t>(WorkerThread::DecodeStackBytes);
+    ASSERT_EQ(pool.size(), 3u);
     EXPECT_GE(charged, 3 * stack / 2) << "the stacks, less the little of each the start touched";
     EXPECT_LT(unchargedAtReturn, stack / 2);
 }
