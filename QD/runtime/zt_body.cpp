@@ -242,6 +242,7 @@ ZT_BODY::~ZT_BODY() {
     // A world replaced or gone since took its bodies with it.
     if (B2Body != nullptr && Game != nullptr && Game->stage.physics != nullptr && &Game->stage.physics->World() == m_world) {
         m_world->DestroyBody(B2Body);
+        Game->budget.SetContacts(m_world->GetContactCount());
     }
 }
 
@@ -295,6 +296,7 @@ void ZT_BODY::DropFixtures() {
     }
     LastFixture = nullptr;
     Game->budget.GiveBackBody(Object->Charge);
+    Game->budget.SetContacts(m_world->GetContactCount());
 }
 
 void ZT_BODY::ListAtStart() {

@@ -1,13 +1,15 @@
 #pragma once
 // ZT_PHYSICS: the physics world of one stage: a Box2D world with the project's gravity (32 pixels
 // to a metre) and continuous physics off, stepped once per game step. The runtime objects' bodies
-// (zt_body.hpp) are made in this world.
+// (zt_body.hpp) are made in this world. The world's contact filter makes a contact only while the
+// game's run-time budget has room for it.
 // Application thread only.
 #include <cstdint>
 #include <memory>
 
 class QD_PROJECT;
 class ZT_GAME;
+class b2ContactFilter;
 class b2World;
 
 class ZT_PHYSICS {
@@ -25,7 +27,11 @@ public:
     // The pairs of the bodies made since the last step and left at the start point
     // (ZT_BODY::ListAtStart), the bodies' filter changes asked since then (ZT_BODY::ApplyFilter), then one step
     // of 1/60 s with the project's velocity and position iterations (each kept within 0 to 100:
-    // they size the solver's loops). The world's gravity is kept within -1e6 to 1e6.
+    // they size the solver's loops). The world's gravity is kept within -1e6 to 1e6. Within the
+    // step, a pair of fixtures that may touch is made a contact only when their own filter lets
+    // it and the run-time budget has room for one more (ZT_RUN_BUDGET::ContactFits); refused, the
+    // two pass through each other until the broad phase lists them again. After it the budget
+    // holds the world's contacts.
     void Step();
     // A body asked for a filter change: the next Step looks for it among the game's objects.
     void FilterAsked() noexcept { m_filtersAsked = true; }
@@ -55,5 +61,6 @@ private:
     bool m_bodiesMade = false;
     std::int64_t m_steps = 0;
     std::int64_t m_refiltered = 0;
+    std::unique_ptr<b2ContactFilter> m_filter; // outlives the world that points to it
     std::unique_ptr<b2World> m_world;
 };
