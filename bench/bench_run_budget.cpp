@@ -262,9 +262,12 @@ BENCHMARK(BM_TwoBodiesRefilteredAtOnePoint)->Arg(0)->Arg(1);
 // Not a unit: what the run-time budget's counting of new bodies' pairs takes beside the world step
 // it guards. `range(0)` bodies of 8 circles (arg 2: 0 static, 2 dynamic, physics-driven and
 // moving) made in one step: arg 1 = 0, placed 320 pixels apart before the step; 1, placed at one
-// point; 2, left at the start point when the world steps. "count_ms" is the placements' (or the
-// step's start-point) counting with the placing itself, "step_ms" Box2D's step, "kept" the bodies
-// that keep their fixtures. A fresh game each iteration, made outside the timing.
+// point; 2, left at the start point when the world steps. "count_ms" is the budget's counting of
+// the pairs they list (ZT_BODY::ListingCount as each placement, or the step's start-point pass,
+// asks it, within the room left), "place_ms" the placements or that pass around the counts (the
+// engine's moves, or its removal of the fixtures refused), "step_ms" Box2D's step with the
+// contacts it makes, "kept" the bodies that keep their fixtures. A fresh game each iteration,
+// made outside the timing.
 void BM_NewBodiesCountAndStep(benchmark::State& state) {
     const auto n = static_cast<std::int32_t>(state.range(0));
     const auto layout = static_cast<std::int32_t>(state.range(1));
@@ -283,6 +286,7 @@ void BM_NewBodiesCountAndStep(benchmark::State& state) {
     }
     using Clock = std::chrono::steady_clock;
     Clock::duration count{};
+    Clock::duration place{};
     Clock::duration step{};
     std::int64_t kept = 0;
     for (auto _ : state) {
@@ -298,21 +302,28 @@ void BM_NewBodiesCountAndStep(benchmark::State& state) {
             bodies.push_back(o);
         }
         state.ResumeTiming();
+        ZT_RUN_BUDGET& budget = scene.game->budget;
         const Clock::time_point t0 = Clock::now();
-        if (layout == 2) {
-            for (ZT_OBJECT* o : bodies) {
+        for (ZT_OBJECT* o : bodies) {
+            // The count the placement or pass makes, once more beforehand, timed alone.
+            o->SyncWorld();
+            const float angle = static_cast<float>(o->World.Angle) * 9.58738e-5f;
+            const b2Transform pose((1.0f / ZT_PHYSICS::kPixelsPerMetre) * b2Vec2(o->World.Pos.x, o->World.Pos.y),
+                                   b2Rot(angle));
+            const Clock::time_point c0 = Clock::now();
+            benchmark::DoNotOptimize(
+                ZT_BODY::ListingCount(*o->Body->B2Body, layout == 2 ? nullptr : &pose, false, budget.ListingRoom()));
+            count += Clock::now() - c0;
+            if (layout == 2) {
                 o->Body->ListAtStart();
-            }
-        } else {
-            for (ZT_OBJECT* o : bodies) {
-                o->SyncWorld();
+            } else {
                 o->Body->Sync();
             }
         }
         const Clock::time_point t1 = Clock::now();
         scene.game->stage.physics->World().Step(ZT_PHYSICS::kStep, 8, 3);
         const Clock::time_point t2 = Clock::now();
-        count += t1 - t0;
+        place += t1 - t0;
         step += t2 - t1;
         state.PauseTiming();
         for (ZT_OBJECT* o : bodies) {
@@ -324,6 +335,7 @@ void BM_NewBodiesCountAndStep(benchmark::State& state) {
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["count_ms"] = std::chrono::duration<double, std::milli>(count).count() / iterations;
+    state.counters["place_ms"] = std::chrono::duration<double, std::milli>(place - 2 * count).count() / iterations;
     state.counters["step_ms"] = std::chrono::duration<double, std::milli>(step).count() / iterations;
     state.counters["kept"] = static_cast<double>(kept) / iterations;
 }
