@@ -262,10 +262,11 @@ BENCHMARK(BM_TwoBodiesRefilteredAtOnePoint)->Arg(0)->Arg(1);
 // Not a unit: what the run-time budget's counting of new bodies' pairs takes beside the world step
 // it guards. `range(0)` bodies of 8 circles (arg 2: 0 static, 2 dynamic, physics-driven and
 // moving) made in one step: arg 1 = 0, placed 320 pixels apart before the step; 1, placed at one
-// point; 2, left at the start point when the world steps. "count_ms" is the budget's counting of
-// the pairs they list (ZT_BODY::ListingCount as each placement, or the step's start-point pass,
-// asks it, within the room left), "place_ms" the placements or that pass around the counts (the
-// engine's moves, or its removal of the fixtures refused), "step_ms" Box2D's step with the
+// point; 2, not yet placed when the world steps (out of the world until placed: counted where
+// they were made, they once cost 13 ms for a step of 0.07 ms). "count_ms" is the budget's counting
+// of the pairs they list (ZT_BODY::ListingCount as each placement asks it, within the room left),
+// "place_ms" the placements around the counts (the engine's moves, its removal of the fixtures
+// refused), "step_ms" Box2D's step with the
 // contacts it makes, "kept" the bodies that keep their fixtures. A fresh game each iteration,
 // made outside the timing.
 void BM_NewBodiesCountAndStep(benchmark::State& state) {
@@ -314,9 +315,7 @@ void BM_NewBodiesCountAndStep(benchmark::State& state) {
             benchmark::DoNotOptimize(
                 ZT_BODY::ListingCount(*o->Body->B2Body, layout == 2 ? nullptr : &pose, false, budget.ListingRoom()));
             count += Clock::now() - c0;
-            if (layout == 2) {
-                o->Body->ListAtStart();
-            } else {
+            if (layout != 2) {
                 o->Body->Sync();
             }
         }

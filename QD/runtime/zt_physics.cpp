@@ -87,18 +87,10 @@ std::int32_t ZT_PHYSICS::PositionIterations(const QD_PROJECT& project) noexcept 
 void ZT_PHYSICS::Step() {
     m_refiltered = 0;
     const bool asked = m_filtersAsked;
-    const bool made = m_bodiesMade;
     m_filtersAsked = false;
-    m_bodiesMade = false;
-    if ((asked || made) && Game != nullptr) {
+    if (asked && Game != nullptr) {
         for (ZT_OBJECT* o : Game->lists.objects) {
-            if (o->Body == nullptr) {
-                continue;
-            }
-            if (made) {
-                o->Body->ListAtStart();
-            }
-            if (asked) {
+            if (o->Body != nullptr) {
                 m_refiltered += o->Body->ApplyFilter();
             }
         }

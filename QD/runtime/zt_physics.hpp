@@ -24,8 +24,7 @@ public:
     ZT_PHYSICS(const ZT_PHYSICS&) = delete;
     ZT_PHYSICS& operator=(const ZT_PHYSICS&) = delete;
 
-    // The pairs of the bodies made since the last step and left at the start point
-    // (ZT_BODY::ListAtStart), the bodies' filter changes asked since then (ZT_BODY::ApplyFilter), then one step
+    // The bodies' filter changes asked since the last step (ZT_BODY::ApplyFilter), then one step
     // of 1/60 s with the project's velocity and position iterations (each kept within 0 to 100:
     // they size the solver's loops). The world's gravity is kept within -1e6 to 1e6. Within the
     // step, a pair of fixtures that may touch is made a contact only when their own filter lets
@@ -35,8 +34,6 @@ public:
     void Step();
     // A body asked for a filter change: the next Step looks for it among the game's objects.
     void FilterAsked() noexcept { m_filtersAsked = true; }
-    // A body was made since the last step: the step charges those still at the start point there.
-    void BodyMade() noexcept { m_bodiesMade = true; }
     // Steps made so far.
     std::int64_t Steps() const noexcept { return m_steps; }
     // Fixtures refiltered by the last Step.
@@ -58,7 +55,6 @@ private:
     std::int32_t m_velocityIterations = 0;
     std::int32_t m_positionIterations = 0;
     bool m_filtersAsked = false;
-    bool m_bodiesMade = false;
     std::int64_t m_steps = 0;
     std::int64_t m_refiltered = 0;
     std::unique_ptr<b2ContactFilter> m_filter; // outlives the world that points to it

@@ -704,34 +704,43 @@ TEST_F(ListingTest, MovingBodiesMadeApartInOneStepAllKeepTheirFixtures) {
     }
 }
 
-// Bodies the world steps with before they are placed pay for their pairs at the start point,
-// where the step lists them; one whose pairs there the budget cannot pay loses its fixtures.
-TEST_F(ListingTest, BodiesLeftAtTheStartPointPayThereAtTheStep) {
-    QD_OBJECT& def = Character();
-    AddCircles(def, 1, 16);
-    Spawn(def, 100, 100);
-    Spawn(def, 300, 100);
-    game->stage.physics->Step();
-    EXPECT_EQ(game->budget.LastStepWork(), 2 * ZT_RUN_BUDGET::kRelistPairWork) << "one pair, listed by each";
-    Pools(1000, 10);
-    QD_OBJECT& big = Character();
-    AddCircles(big, 110, 16);
-    ZT_OBJECT* first = Spawn(big, 100, 100);
-    ZT_OBJECT* second = Spawn(big, 300, 100);
-    game->stage.physics->Step();
-    EXPECT_GT(game->budget.Refusals(ZT_RUN_PHYSICS), 0);
-    EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 110) << "one paid, the other not";
-    EXPECT_EQ(game->budget.Fixtures(), 110);
-    Frame();
-    EXPECT_FLOAT_EQ(second->Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre, 300.0f);
-    EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
-    ExpectWithinLimits();
+// Bodies the world steps with before they are placed are not in its steps: nothing pairs at the
+// point they are made at, and they pay their pairs where they are placed, apart or piled. 400
+// static blocks left there once cost 13 ms to count and to take out again, for a world step of
+// 0.07 ms.
+TEST_F(ListingTest, BodiesLeftUnplacedAreOutOfTheWorldUntilPlaced) {
+    struct Case {
+        std::int32_t bodies, circles, rigid;
+    };
+    for (const Case c : {Case{2, 110, 2}, Case{400, 8, 0}}) {
+        SCOPED_TRACE(c.bodies);
+        Pools(1000, 10);
+        QD_OBJECT& def = Character();
+        AddCircles(def, c.circles, 16);
+        def.B2_RIGID = c.rigid;
+        for (std::int32_t i = 0; i < c.bodies; ++i) {
+            ASSERT_NE(Spawn(def, 100.0f + 320.0f * static_cast<float>(i % 6), 100.0f + 320.0f * static_cast<float>(i / 6)),
+                      nullptr);
+        }
+        game->stage.physics->Step();
+        EXPECT_EQ(game->budget.LastStepCounted(), 0);
+        EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
+        Frame();
+        ExpectNoRefusal();
+        for (const ZT_OBJECT* o : game->lists.objects) {
+            EXPECT_EQ(FixturesOf(*o), c.circles);
+        }
+        const ZT_OBJECT& last = *game->lists.objects[game->lists.objects.Count() - 1];
+        EXPECT_FLOAT_EQ(last.Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre, last.Pos.x) << "placed";
+        EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
+        ExpectWithinLimits();
+    }
 }
 
-// 400 static blocks of 8 circles left at the start point when the world steps: the first pay
-// there, the rest are refused and lose their fixtures. Each refused listing once counted again up
-// to the room left (73 ms for a world step of 0.01 ms); the step's counts now stop at what the
-// step may count, so counting costs less than the step it guards.
+// 400 static blocks of 8 circles placed at one point in one step: the first pay there, the rest
+// are refused and lose their fixtures. Each refused listing once counted again up to the room
+// left (73 ms for a world step of 0.01 ms); the step's counts now stop at what the step may count,
+// so counting costs less than the step it guards.
 TEST_F(ListingTest, ListingsRefusedInOneStepCountNoMoreThanTheStepMay) {
     Pools(1000, 10);
     QD_OBJECT& def = Character();
@@ -739,10 +748,10 @@ TEST_F(ListingTest, ListingsRefusedInOneStepCountNoMoreThanTheStepMay) {
     def.B2_RIGID = 0;
     std::vector<ZT_OBJECT*> blocks;
     for (std::int32_t i = 0; i < 400; ++i) {
-        blocks.push_back(Spawn(def, 100.0f + 320.0f * static_cast<float>(i % 6), 100.0f + 320.0f * static_cast<float>(i / 6)));
+        blocks.push_back(Spawn(def, 100, 100));
         ASSERT_NE(blocks.back(), nullptr);
     }
-    game->stage.physics->Step();
+    Frame();
     EXPECT_GT(game->budget.Refusals(ZT_RUN_PHYSICS), 0);
     EXPECT_GT(game->budget.LastStepCounted(), ZT_RUN_BUDGET::kStepCountWork / 2) << "the first blocks paid";
     EXPECT_LE(game->budget.LastStepCounted(),
