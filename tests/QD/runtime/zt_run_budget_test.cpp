@@ -166,7 +166,7 @@ const CraftedRow kCrafted[] = {
          ASSERT_NE(second, nullptr);
          ASSERT_NE(second->Body, nullptr) << "the body is made";
          EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 300) << "one body's 300 x 300 pairs are not";
-         EXPECT_LE(c.game->budget.Pairs() * ZT_RUN_BUDGET::kPairWork, ZT_RUN_BUDGET::kStepWork);
+         EXPECT_LE(c.game->budget.Pairs() * ZT_RUN_BUDGET::kMeetingPairWork, ZT_RUN_BUDGET::kStepWork);
      }},
     // As many fixtures as a step's work pays for, in one body: the broad phase lists their 144 M
     // pairs among themselves whenever they move.
