@@ -226,9 +226,10 @@ public:
     // about 13 ns where it is charged 35 (kRelistPairWork; estimated from the case below, not
     // timed alone), so a step's counts take well under the step they guard, however many
     // listings the budget refuses. Without it every refused listing counted again up to the room
-    // left: 400 static bodies of 8 circles left at the start point took 73 ms to count for a
-    // world step of 0.01 ms; 13 ms with it, most of that the engine's own removal of the refused
-    // fixtures (b2BroadPhase::UnBufferMove walks its move buffer for each).
+    // left: 400 static bodies of 8 circles piled at the point bodies were made at took 73 ms to
+    // count for a world step of 0.01 ms. Placed at one point in one step (bodies now enter the
+    // world where they are placed), they count 3.9 ms for a step of 4.7 ms (bench_run_budget's
+    // BM_NewBodiesCountAndStep).
     static constexpr std::int64_t kStepCountWork = kStepWork;
     // What a listing (ZT_BODY::ListingCount) may count before the next world step: the room the
     // held parts and the step's earlier listings leave, within what the step's counts may still
