@@ -20,6 +20,7 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -257,6 +258,90 @@ void BM_TwoBodiesRefilteredAtOnePoint(benchmark::State& state) {
     scene.game->stage.physics.reset();
 }
 BENCHMARK(BM_TwoBodiesRefilteredAtOnePoint)->Arg(0)->Arg(1);
+
+// Not a unit: what the run-time budget's counting of new bodies' pairs takes beside the world step
+// it guards. `range(0)` bodies of 8 circles (arg 2: 0 static, 2 dynamic, physics-driven and
+// moving) made in one step: arg 1 = 0, placed 320 pixels apart before the step; 1, placed at one
+// point; 2, not yet placed when the world steps (out of the world until placed: counted where
+// they were made, they once cost 13 ms for a step of 0.07 ms). "count_ms" is the budget's counting
+// of the pairs they list (ZT_BODY::ListingCount as each placement asks it, within the room left),
+// "place_ms" the placements around the counts (the engine's moves, its removal of the fixtures
+// refused), "step_ms" Box2D's step with the
+// contacts it makes, "kept" the bodies that keep their fixtures. A fresh game each iteration,
+// made outside the timing.
+void BM_NewBodiesCountAndStep(benchmark::State& state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto layout = static_cast<std::int32_t>(state.range(1));
+    Scene scene;
+    scene.project.MAXNORMAL = 1000;
+    scene.def.B2_ENABLE = true;
+    scene.def.B2_RIGID = static_cast<std::int32_t>(state.range(2));
+    scene.def.B2_PHYSICS = scene.def.B2_RIGID == 2;
+    for (std::int32_t i = 0; i < 8; ++i) {
+        QD_OBJECT_SHAPE circle;
+        circle.TYPE = QD_OBJECT_SHAPE::kCircle;
+        circle.SX[0] = 16;
+        circle.X = 24 * (i % 4);
+        circle.Y = 24 * (i / 4);
+        scene.def.shapes.Add(circle);
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration count{};
+    Clock::duration place{};
+    Clock::duration step{};
+    std::int64_t kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.game = std::make_unique<ZT_GAME>(scene.project);
+        scene.game->stage.physics = std::make_unique<ZT_PHYSICS>(scene.game.get(), scene.project);
+        std::vector<ZT_OBJECT*> bodies;
+        for (std::int32_t i = 0; i < n; ++i) {
+            ZT_OBJECT* o = scene.game->CreateObject(&scene.def);
+            const float x = layout == 1 ? 100.0f : 100.0f + 320.0f * static_cast<float>(i % 20);
+            o->Pos = {x, layout == 1 ? 100.0f : 100.0f + 320.0f * static_cast<float>(i / 20)};
+            o->Vel = {1.0f + static_cast<float>(i % 3), 2.0f};
+            bodies.push_back(o);
+        }
+        state.ResumeTiming();
+        ZT_RUN_BUDGET& budget = scene.game->budget;
+        const Clock::time_point t0 = Clock::now();
+        for (ZT_OBJECT* o : bodies) {
+            // The count the placement or pass makes, once more beforehand, timed alone.
+            o->SyncWorld();
+            const float angle = static_cast<float>(o->World.Angle) * 9.58738e-5f;
+            const b2Transform pose((1.0f / ZT_PHYSICS::kPixelsPerMetre) * b2Vec2(o->World.Pos.x, o->World.Pos.y),
+                                   b2Rot(angle));
+            const Clock::time_point c0 = Clock::now();
+            benchmark::DoNotOptimize(
+                ZT_BODY::ListingCount(*o->Body->B2Body, layout == 2 ? nullptr : &pose, false, budget.ListingRoom()));
+            count += Clock::now() - c0;
+            if (layout != 2) {
+                o->Body->Sync();
+            }
+        }
+        const Clock::time_point t1 = Clock::now();
+        scene.game->stage.physics->World().Step(ZT_PHYSICS::kStep, 8, 3);
+        const Clock::time_point t2 = Clock::now();
+        place += t1 - t0;
+        step += t2 - t1;
+        state.PauseTiming();
+        for (ZT_OBJECT* o : bodies) {
+            kept += o->Body->LastFixture != nullptr ? 1 : 0;
+        }
+        scene.game->Cleanup();
+        scene.game->stage.physics.reset();
+        state.ResumeTiming();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["count_ms"] = std::chrono::duration<double, std::milli>(count).count() / iterations;
+    state.counters["place_ms"] = std::chrono::duration<double, std::milli>(place - 2 * count).count() / iterations;
+    state.counters["step_ms"] = std::chrono::duration<double, std::milli>(step).count() / iterations;
+    state.counters["kept"] = static_cast<double>(kept) / iterations;
+}
+BENCHMARK(BM_NewBodiesCountAndStep)
+    ->ArgsProduct({{40, 400}, {0, 1, 2}, {0, 2}})
+    ->ArgNames({"bodies", "layout", "rigid"})
+    ->Unit(benchmark::kMillisecond);
 
 // Arg 0: between volleys; 1: a volley every step (of no bullet: the ranges still draw).
 void BM_Emitter(benchmark::State& state) {

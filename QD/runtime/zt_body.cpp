@@ -242,6 +242,7 @@ ZT_BODY::~ZT_BODY() {
     // A world replaced or gone since took its bodies with it.
     if (B2Body != nullptr && Game != nullptr && Game->stage.physics != nullptr && &Game->stage.physics->World() == m_world) {
         m_world->DestroyBody(B2Body);
+        Game->budget.SetContacts(m_world->GetContactCount());
     }
 }
 
@@ -295,24 +296,16 @@ void ZT_BODY::DropFixtures() {
     }
     LastFixture = nullptr;
     Game->budget.GiveBackBody(Object->Charge);
-}
-
-void ZT_BODY::ListAtStart() {
-    if (B2Body == nullptr || FirstFrame == 0 || LastFixture == nullptr || m_madeStep != Game->stage.physics->Steps()) {
-        return;
-    }
-    // Two bodies left there each pay their pairs, which Box2D lists once: the safe side.
-    if (!PayListing(nullptr, false, ZT_RUN_PHYSICS)) {
-        DropFixtures();
-    }
+    Game->budget.SetContacts(m_world->GetContactCount());
 }
 
 bool ZT_BODY::Place(const b2Transform& pose, float angle) {
     if (!List()) {
         return false;
     }
-    if (!PayListing(&pose, false, FirstFrame != 0 ? ZT_RUN_PHYSICS : ZT_RUN_RELISTS)) {
-        if (FirstFrame == 0) {
+    const bool entering = !B2Body->IsEnabled();
+    if (!PayListing(&pose, false, entering ? ZT_RUN_PHYSICS : ZT_RUN_RELISTS)) {
+        if (!entering) {
             return false; // a move left out
         }
         // Where it is first placed its pairs cannot be paid: its fixtures are not kept, so that no
@@ -320,6 +313,9 @@ bool ZT_BODY::Place(const b2Transform& pose, float angle) {
         DropFixtures();
     }
     B2Body->SetTransform(pose.p, angle);
+    if (entering) {
+        B2Body->SetEnabled(true); // its fixtures enter the broad phase here, where they were paid
+    }
     return true;
 }
 
@@ -439,9 +435,8 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, boo
     bd.position.Set(kStartMetres, kStartMetres);
     bd.allowSleep = false;
     bd.awake = true;
-    // Listed in the broad phase at the start point, it pairs there only if the world steps before
-    // it is placed: it pays that at the step (ListAtStart), and its place when it is placed.
-    bd.enabled = true;
+    // Out of the world until it is placed, where it pays its pairs (Place).
+    bd.enabled = false;
     bd.fixedRotation = def->B2_FIXEDROT;
     bd.bullet = def->B2_BULLET;
     bd.gravityScale = UsableCoefficient(def->B2_GRAVITY, true);
@@ -473,8 +468,6 @@ void ZT_BODY::Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, boo
         }
     }
     FirstFrame = 1;
-    m_madeStep = game->stage.physics->Steps();
-    game->stage.physics->BodyMade();
 }
 
 void ZT_BODY::Sync() {
@@ -532,7 +525,8 @@ void ZT_BODY::Push() {
 }
 
 void ZT_BODY::Scroll(float dx, float dy) {
-    if (B2Body == nullptr || !List()) {
+    // A body not yet placed takes its place from its object when it is: nothing to move.
+    if (B2Body == nullptr || !B2Body->IsEnabled() || !List()) {
         return;
     }
     const b2Vec2 p = B2Body->GetPosition();
@@ -610,14 +604,20 @@ std::int64_t ZT_BODY::RELIST_COUNT::Work() const noexcept {
 ZT_BODY::RELIST_COUNT ZT_BODY::ListingCount(const b2Body& body, const b2Transform* to, bool refilter,
                                             std::int64_t limit) {
     const b2World& world = *body.GetWorld();
+    const bool entering = !body.IsEnabled();
+    if (entering && to == nullptr) {
+        return {}; // out of the world: nothing listed
+    }
     RelistQuery query(body, limit);
     for (const b2Fixture* f = body.GetFixtureList(); f != nullptr && query.count.Work() <= limit; f = f->GetNext()) {
         if (refilter) {
             query.count.visits += query.BodyEdges(); // Refilter flags its contacts from the body's list
         }
         for (std::int32_t child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-            b2AABB box = f->GetAABB(child);
-            if (to != nullptr && !MoveRelists(*f, child, *to, box)) {
+            b2AABB box;
+            if (entering) {
+                f->GetShape()->ComputeAABB(&box, *to, child);
+            } else if (box = f->GetAABB(child); to != nullptr && !MoveRelists(*f, child, *to, box)) {
                 continue;
             }
             const b2Vec2 margin(kExtension, kExtension);

@@ -59,9 +59,11 @@ public:
     // too far out, or too small for its distance from the centre of a turning body is skipped
     // with a warning (one per body); a polygon or rectangle wound the wrong way is reversed.
     // Without `shapes` (the run-time budget refused them) the body gets no fixture. The body is
-    // made at the far start point and pays its pairs where it is first placed (Sync, Push): bodies
-    // made in one step and placed before the world's step never pay for pairs at the start point.
-    // Where the budget cannot pay them, its fixtures are removed and the body's charge given back.
+    // made at the far start point out of the world's steps (disabled: no broad-phase entry, no
+    // contact, no motion) and enters the world where it is first placed (Sync, Push), paying its
+    // pairs there: bodies made in one step never pile at the start point, whenever the world
+    // steps. Where the budget cannot pay them, its fixtures are removed (the body has no entry
+    // yet: nothing for the engine to take out) and the body's charge given back.
     void Create(ZT_GAME* game, const QD_OBJECT* def, ZT_OBJECT* object, bool shapes = true);
     // First call: the body takes the object's pose (and a physics-driven dynamic body its
     // velocity), at a later update when the budget cannot pay the listing. Later calls read the
@@ -81,16 +83,13 @@ public:
     // costs (ListingCount); one the budget refuses is dropped whole, the fixtures keeping their
     // filter and a later change starting from it. ZT_PHYSICS::Step calls it before the world's step.
     std::int32_t ApplyFilter();
-    // Before the world's step, for a body made since the last one and not yet placed: charges the
-    // pairs its fixtures make at the start point, where the step lists them; when the budget
-    // cannot pay them, the fixtures are removed as at a first placement.
-    void ListAtStart();
     // What listing `body`'s fixtures again makes Box2D do at the next world step, from the world
     // as it is: the pairs of two bodies the broad phase lists and the contact-list entries walked
     // for them (AddPair walks one body's list for each) and, for a refilter, by Refilter (the
     // body's list once a fixture). `to`: the pose a SetTransform moves the body to, listing only
-    // the fixtures whose boxes leave Box2D's grown boxes; null: every fixture where it is (a body
-    // left at the start point, a refilter). Counting stops once Work() passes `limit`.
+    // the fixtures whose boxes leave Box2D's grown boxes (every fixture of a body not yet in the
+    // world, which enters it there); null: every fixture where it is (a refilter; nothing for a
+    // body not in the world). Counting stops once Work() passes `limit`.
     struct RELIST_COUNT {
         std::int64_t visits = 0;
         std::int64_t pairs = 0;
@@ -142,7 +141,6 @@ private:
     bool Place(const b2Transform& pose, float angle);
     void DropFixtures();
     std::int64_t m_listStep = -1; // the world step m_listings counts for
-    std::int64_t m_madeStep = -1; // the world step it was made before
     std::int32_t m_listings = 0;
     // The filter asked by SetParams and not yet applied.
     bool m_filterAsked = false;

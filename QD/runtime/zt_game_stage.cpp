@@ -100,6 +100,7 @@ void ZT_GAME::StartStage(QD_STAGE* next) {
     stage.nextOverride = -1;
     // A new physics world when the project uses physics.
     stage.physics.reset();
+    budget.SetContacts(0); // gone with the world
     if (project->physics) {
         stage.physics = std::make_unique<ZT_PHYSICS>(this, *project);
     }
@@ -220,6 +221,7 @@ void ZT_GAME::EndStage() {
     }
     stage.endedThisStep.push_back(stage.current);
     stage.physics.reset();
+    budget.SetContacts(0); // gone with the world
     StopAllSe();
     DeletePlayTargets();
     stage.current = nullptr;

@@ -1,13 +1,15 @@
 #pragma once
 // ZT_PHYSICS: the physics world of one stage: a Box2D world with the project's gravity (32 pixels
 // to a metre) and continuous physics off, stepped once per game step. The runtime objects' bodies
-// (zt_body.hpp) are made in this world.
+// (zt_body.hpp) are made in this world. The world's contact filter makes a contact only while the
+// game's run-time budget has room for it.
 // Application thread only.
 #include <cstdint>
 #include <memory>
 
 class QD_PROJECT;
 class ZT_GAME;
+class b2ContactFilter;
 class b2World;
 
 class ZT_PHYSICS {
@@ -22,15 +24,16 @@ public:
     ZT_PHYSICS(const ZT_PHYSICS&) = delete;
     ZT_PHYSICS& operator=(const ZT_PHYSICS&) = delete;
 
-    // The pairs of the bodies made since the last step and left at the start point
-    // (ZT_BODY::ListAtStart), the bodies' filter changes asked since then (ZT_BODY::ApplyFilter), then one step
+    // The bodies' filter changes asked since the last step (ZT_BODY::ApplyFilter), then one step
     // of 1/60 s with the project's velocity and position iterations (each kept within 0 to 100:
-    // they size the solver's loops). The world's gravity is kept within -1e6 to 1e6.
+    // they size the solver's loops). The world's gravity is kept within -1e6 to 1e6. Within the
+    // step, a pair of fixtures that may touch is made a contact only when their own filter lets
+    // it and the run-time budget has room for one more (ZT_RUN_BUDGET::ContactFits); refused, the
+    // two pass through each other until the broad phase lists them again. After it the budget
+    // holds the world's contacts.
     void Step();
     // A body asked for a filter change: the next Step looks for it among the game's objects.
     void FilterAsked() noexcept { m_filtersAsked = true; }
-    // A body was made since the last step: the step charges those still at the start point there.
-    void BodyMade() noexcept { m_bodiesMade = true; }
     // Steps made so far.
     std::int64_t Steps() const noexcept { return m_steps; }
     // Fixtures refiltered by the last Step.
@@ -52,8 +55,8 @@ private:
     std::int32_t m_velocityIterations = 0;
     std::int32_t m_positionIterations = 0;
     bool m_filtersAsked = false;
-    bool m_bodiesMade = false;
     std::int64_t m_steps = 0;
     std::int64_t m_refiltered = 0;
+    std::unique_ptr<b2ContactFilter> m_filter; // outlives the world that points to it
     std::unique_ptr<b2World> m_world;
 };

@@ -20,6 +20,7 @@ constexpr const char* kRefused[ZT_RUN_KINDS] = {
     "The run-time budget refuses barrage emitters: barrages started past it are not made",
     "The run-time budget refuses formations: formations started past it are not made",
     "The run-time budget refuses physics moves and filter changes: bodies past it keep their place or filter",
+    "The run-time budget refuses physics contacts: shapes past it pass through each other",
 };
 
 } // namespace
@@ -113,6 +114,13 @@ std::int64_t ZT_RUN_BUDGET::ListingRoom() const noexcept {
     return std::max<std::int64_t>(0, std::min(kStepWork - SpentWork() - m_stepWork, kStepCountWork - m_stepCounted));
 }
 
+bool ZT_RUN_BUDGET::ContactFits(std::int64_t contacts) const noexcept {
+    const std::int64_t others = SpentWork() - m_contacts * m_pairWork;
+    const std::int64_t otherBytes = SpentBytes() - m_contacts * kPairBytes;
+    const std::int64_t after = std::max<std::int64_t>(0, contacts) + 1;
+    return others + m_stepWork + after * m_pairWork <= kStepWork && otherBytes + after * kPairBytes <= kBytes;
+}
+
 bool ZT_RUN_BUDGET::ChargeListing(ZT_RUN_KIND kind, std::int64_t work) {
     const std::int64_t room = ListingRoom();
     m_stepCounted += work;
@@ -171,7 +179,7 @@ bool ZT_RUN_BUDGET::ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures, boo
     fixtures = std::max(0, fixtures);
     const std::int64_t pairs = PairsWith(fixtures, dynamic);
     const ZT_RUN_COST cost = BodyCost(fixtures);
-    if (!Fits({cost.work + pairs * m_pairWork, cost.bytes + pairs * kPairBytes})) {
+    if (!Fits({cost.work + pairs * kMeetingPairWork, cost.bytes + pairs * kMeetingPairBytes})) {
         Refuse(ZT_RUN_PHYSICS);
         return false;
     }

@@ -6,6 +6,9 @@
 // from measured time or memory: the player, the runner and a replay charge and refuse alike.
 // An object holds its charges (ZT_RUN_CHARGE) and gives them back when it is freed.
 //
+// The physics engine's contacts are charged while they last, from the world's own count: Box2D
+// makes them within its step, and asks the world's contact filter (ZT_PHYSICS) before each.
+//
 // A body listed again in the physics engine's broad phase (made, moved, refiltered) is work of one
 // step, not a part held: it is charged for the world step that does it, from the world as it is
 // then, against what the held parts leave of the step's work.
@@ -34,7 +37,8 @@ enum ZT_RUN_KIND : std::int32_t {
     ZT_RUN_EMITTERS = 4,     // barrage emitters
     ZT_RUN_FORMATIONS = 5,   // pending formations with their member lists
     ZT_RUN_RELISTS = 6,      // a body's fixtures listed again: the broad phase's work at the next step
-    ZT_RUN_KINDS = 7,
+    ZT_RUN_CONTACTS = 7,     // contacts the physics engine holds
+    ZT_RUN_KINDS = 8,
 };
 
 // Work a step (units of about a nanosecond on the reference machine) and bytes held.
@@ -97,9 +101,9 @@ public:
     // fixture, shape and tree node.
     static constexpr std::int64_t kFixtureWork = 350;
     static constexpr std::int64_t kFixtureBytes = 256;
-    // A potential pair: a contact updated and solved every step while the two overlap; Box2D's
+    // A contact: updated and solved every step while the two fixtures' grown boxes overlap; Box2D's
     // contact. Timed at 8 velocity and 3 position iterations; the solver's share grows with them,
-    // so a world of more iterations charges each pair in proportion (never less).
+    // so a world of more iterations charges each contact in proportion (never less).
     static constexpr std::int64_t kPairWork = 370;
     static constexpr std::int64_t kPairIterations = 11;
     static constexpr std::int64_t kPairBytes = 256;
@@ -125,6 +129,13 @@ public:
     // ends), at the slower.
     static constexpr std::int64_t kRelistPairWork = kOwnPairWork / 2;
     static constexpr std::int64_t kContactVisitWork = 6;
+    // A pair of fixtures of two bodies, one of them dynamic, wherever they are: the engine moves
+    // dynamic bodies within its step, where nothing here sees the move, so any two may meet. Met,
+    // the broad phase lists the pair at the solver's move (once a step) as a listing lists it, and
+    // a contact is charged only when the engine makes one. Its bytes: its records in the pair
+    // buffer, as an own pair's.
+    static constexpr std::int64_t kMeetingPairWork = kRelistPairWork;
+    static constexpr std::int64_t kMeetingPairBytes = kOwnPairBytes;
     // An emitter: its Update every step (turning its offset with the owner, the visibility test,
     // the countdown: 11) with a volley every step whose ranges draw from the random generator
     // (40), and the step's pass that looks for finished ones; the bullets are objects, charged by
@@ -187,14 +198,22 @@ public:
     bool Charge(ZT_RUN_ENTRY& holder, ZT_RUN_KIND kind, ZT_RUN_COST cost);
     // The world's solver iterations a step (velocity plus position), which scale a pair's work.
     void SetPhysicsIterations(std::int32_t iterations) noexcept;
-    // Work one potential pair costs in this game's world.
+    // Work one contact costs in this game's world.
     std::int64_t PairWork() const noexcept { return m_pairWork; }
-    // A body's fixtures with their pairs among themselves and with the live bodies' fixtures that
-    // Box2D may make a contact of: those of every body for a dynamic body, of dynamic bodies for a
-    // static or kinematic one (two bodies neither dynamic never touch: b2Body::ShouldCollide).
-    // False as Charge. Every such pair counts, also between bodies of one fixture: a pile of small
-    // bodies is as costly, and so is one body of many fixtures at one point.
+    // A body's fixtures with their pairs among themselves and, at kMeetingPairWork, with the live
+    // bodies' fixtures that Box2D may make a contact of: those of every body for a dynamic body,
+    // of dynamic bodies for a static or kinematic one (two bodies neither dynamic never touch:
+    // b2Body::ShouldCollide). False as Charge. The contacts are charged when the engine makes them
+    // (ContactFits); what a body placed on others lists there, as a listing (ChargeListing).
     bool ChargeBody(ZT_RUN_CHARGE& holder, std::int32_t fixtures, bool dynamic);
+    // Whether the world, holding `contacts`, may make one more within what the held parts and the
+    // step's listings leave; the world's contact filter asks it for each new contact, and refuses
+    // the contact (RefuseContact) when not.
+    bool ContactFits(std::int64_t contacts) const noexcept;
+    void RefuseContact() { Refuse(ZT_RUN_CONTACTS); }
+    // The contacts the world holds, charged while they last: set after each world step and when
+    // bodies or the world go.
+    void SetContacts(std::int64_t contacts) noexcept { m_contacts = contacts; }
     // The boxes the object's sets take this step from its pattern (null: none): on a change of
     // pattern the old one's cells are given back and the new one's charged, its active lists,
     // else (a divided pattern) its stored boxes, else none.
@@ -207,9 +226,10 @@ public:
     // about 13 ns where it is charged 35 (kRelistPairWork; estimated from the case below, not
     // timed alone), so a step's counts take well under the step they guard, however many
     // listings the budget refuses. Without it every refused listing counted again up to the room
-    // left: 400 static bodies of 8 circles left at the start point took 73 ms to count for a
-    // world step of 0.01 ms; 13 ms with it, most of that the engine's own removal of the refused
-    // fixtures (b2BroadPhase::UnBufferMove walks its move buffer for each).
+    // left: 400 static bodies of 8 circles piled at the point bodies were made at took 73 ms to
+    // count for a world step of 0.01 ms. Placed at one point in one step (bodies now enter the
+    // world where they are placed), they count 3.9 ms for a step of 4.7 ms (bench_run_budget's
+    // BM_NewBodiesCountAndStep).
     static constexpr std::int64_t kStepCountWork = kStepWork;
     // What a listing (ZT_BODY::ListingCount) may count before the next world step: the room the
     // held parts and the step's earlier listings leave, within what the step's counts may still
@@ -228,8 +248,12 @@ public:
     }
 
     // ---- what a fuzz target or a test reads after a step
-    std::int64_t SpentWork() const noexcept { return m_spent.work + m_pairs * m_pairWork; }
-    std::int64_t SpentBytes() const noexcept { return m_spent.bytes + m_pairs * kPairBytes; }
+    std::int64_t SpentWork() const noexcept {
+        return m_spent.work + m_pairs * kMeetingPairWork + m_contacts * m_pairWork;
+    }
+    std::int64_t SpentBytes() const noexcept {
+        return m_spent.bytes + m_pairs * kMeetingPairBytes + m_contacts * kPairBytes;
+    }
     ZT_RUN_COST Spent(ZT_RUN_KIND kind) const noexcept { return m_byKind[static_cast<std::size_t>(kind)]; }
     std::int64_t Refusals(ZT_RUN_KIND kind) const noexcept { return m_refusals[static_cast<std::size_t>(kind)]; }
     std::int64_t Fixtures() const noexcept { return m_fixtures; }
@@ -240,8 +264,10 @@ public:
     std::int64_t LastStepWork() const noexcept { return m_lastStepWork; }
     // What the listings before the world's last step counted, paid or refused.
     std::int64_t LastStepCounted() const noexcept { return m_lastStepCounted; }
-    // Pairs between fixtures of different bodies.
+    // Pairs between fixtures of different bodies, one of them dynamic.
     std::int64_t Pairs() const noexcept { return m_pairs; }
+    // The contacts charged: the world's count after its last step.
+    std::int64_t Contacts() const noexcept { return m_contacts; }
     // Emitters or pending formations the budget holds a charge for.
     std::int64_t Entries(ZT_RUN_KIND kind) const noexcept { return m_entries[static_cast<std::size_t>(kind)]; }
     // Effect settings walked to count characters' effect grids.
@@ -264,6 +290,7 @@ private:
     std::int64_t m_fixtures = 0;      // of every live body
     std::int64_t m_dynamicFixtures = 0; // of the live dynamic bodies
     std::int64_t m_pairs = 0;
+    std::int64_t m_contacts = 0;
     std::int64_t m_effectSettingsWalked = 0;
     std::int64_t m_stepWork = 0;
     std::int64_t m_lastStepWork = 0;
@@ -276,6 +303,6 @@ private:
 // of fixtures at most kMoveListings times into its pair buffer and each fixture as often into its
 // move buffer (4 bytes, doubled as it grows); every pair and fixture the world can hold is charged
 // at least those bytes, so both buffers stay within the budget's bytes, below an int32's reach.
-static_assert(ZT_RUN_BUDGET::kPairBytes >= ZT_RUN_BUDGET::kOwnPairBytes);
+static_assert(ZT_RUN_BUDGET::kMeetingPairBytes >= ZT_RUN_BUDGET::kOwnPairBytes);
 static_assert(ZT_RUN_BUDGET::kFixtureBytes >= ZT_RUN_BUDGET::kMoveListings * 4 * 2);
 static_assert(ZT_RUN_BUDGET::kBytes < std::int64_t{INT32_MAX});

@@ -27,7 +27,8 @@ protected:
     }
 
     // An object with a 32 x 32 box body of the given rigidity (2 dynamic) whose task 0 runs one
-    // command; null body for rigid -1.
+    // command, placed in the world as its update places it before its script runs; null body for
+    // rigid -1.
     ZT_OBJECT* One(std::int8_t index, std::initializer_list<std::int32_t> params, std::int32_t rigid = 2) {
         Sheet(0, 1, 2);
         Put(0, 0, 0, kPhysics, index, params);
@@ -47,6 +48,8 @@ protected:
         if (rigid >= 0) {
             EXPECT_NE(o->Body, nullptr);
             EXPECT_NE(o->Body->B2Body, nullptr);
+            o->SyncWorld();
+            o->Body->Sync();
         }
         return o;
     }

@@ -203,17 +203,20 @@ TEST_F(BodyTest, AFixtureIsListedAtMostTheBudgetedTimesAStep) {
     QD_OBJECT& def = PhysicsCharacter(0);
     def.B2_PHYSICS = true;
     ZT_OBJECT* o = Spawn(def, 0, 0);
+    o->SyncWorld();
+    o->Body->Sync();
     const auto x = [&] { return o->Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre; };
     const float start = x();
     for (std::int32_t i = 0; i < 10; ++i) {
         o->Body->Scroll(1.0f, 0.0f);
     }
-    EXPECT_FLOAT_EQ(x() - start, static_cast<float>(ZT_RUN_BUDGET::kMoveListings - 1)) << "its creation was one";
+    EXPECT_FLOAT_EQ(x() - start, static_cast<float>(ZT_RUN_BUDGET::kMoveListings - 2))
+        << "its creation and its placement were two";
     game->stage.physics->Step();
     for (std::int32_t i = 0; i < 10; ++i) {
         o->Body->Scroll(1.0f, 0.0f);
     }
-    EXPECT_FLOAT_EQ(x() - start, static_cast<float>(2 * ZT_RUN_BUDGET::kMoveListings - 1));
+    EXPECT_FLOAT_EQ(x() - start, static_cast<float>(2 * ZT_RUN_BUDGET::kMoveListings - 2));
 }
 
 // A refilter lists the fixtures too: when the step's listings are spent, the change waits for the
@@ -222,6 +225,8 @@ TEST_F(BodyTest, AFilterChangePastTheListingsIsAppliedAtTheNextStep) {
     QD_OBJECT& def = PhysicsCharacter(0);
     def.B2_PHYSICS = true;
     ZT_OBJECT* o = Spawn(def, 0, 0);
+    o->SyncWorld();
+    o->Body->Sync();
     for (std::int32_t i = 0; i < ZT_RUN_BUDGET::kMoveListings; ++i) {
         o->Body->Scroll(1.0f, 0.0f);
     }

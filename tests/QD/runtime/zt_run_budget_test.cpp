@@ -8,6 +8,8 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -97,8 +99,19 @@ public:
         def.PARAM[0] = static_cast<std::int32_t>(sprite.patterns.size());
         return def;
     }
-    // The budget stays within its limits whatever was asked.
+    // One frame of the bodies: each takes its object's pose (a first sync, then a push), then the
+    // world steps.
+    void Frame() {
+        for (ZT_OBJECT* o : game->lists.objects) {
+            o->SyncWorld();
+            o->Body->Sync();
+            o->Body->Push();
+        }
+        game->stage.physics->Step();
+    }
+    // The budget stays within its limits whatever was asked: the world's contacts among them.
     void ExpectWithinLimits() const {
+        EXPECT_EQ(game->budget.Contacts(), game->stage.physics->World().GetContactCount());
         EXPECT_LE(game->budget.SpentWork(), ZT_RUN_BUDGET::kStepWork);
         EXPECT_LE(game->budget.SpentBytes(), ZT_RUN_BUDGET::kBytes);
     }
@@ -117,6 +130,7 @@ public:
         EXPECT_EQ(game->budget.SpentBytes(), 0);
         EXPECT_EQ(game->budget.Fixtures(), 0);
         EXPECT_EQ(game->budget.Pairs(), 0);
+        EXPECT_EQ(game->budget.Contacts(), 0);
     }
 };
 
@@ -152,7 +166,7 @@ const CraftedRow kCrafted[] = {
          ASSERT_NE(second, nullptr);
          ASSERT_NE(second->Body, nullptr) << "the body is made";
          EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 300) << "one body's 300 x 300 pairs are not";
-         EXPECT_LE(c.game->budget.Pairs() * ZT_RUN_BUDGET::kPairWork, ZT_RUN_BUDGET::kStepWork);
+         EXPECT_LE(c.game->budget.Pairs() * ZT_RUN_BUDGET::kMeetingPairWork, ZT_RUN_BUDGET::kStepWork);
      }},
     // As many fixtures as a step's work pays for, in one body: the broad phase lists their 144 M
     // pairs among themselves whenever they move.
@@ -166,7 +180,9 @@ const CraftedRow kCrafted[] = {
          EXPECT_EQ(FixturesOf(*o), 0) << "without its fixtures";
      }},
     // A character that copies itself fills the pool with small bodies at one point: every pair of
-    // them touches, and 10,000 make 50 M contacts a step.
+    // them touches, and 10,000 make 50 M contacts a step. Wherever they are made, any two may meet:
+    // their pairs' broad-phase work bounds the bodies with fixtures; placed at one point, the
+    // pairs they list there bound them further, and the contacts the step makes stay within it.
     {"APileOfTenThousandOneCircleBodies", ZT_RUN_PHYSICS,
      [](RunBudgetTest& c) {
          c.Pools(ZT_GAME::kMaxPool, 10);
@@ -179,8 +195,16 @@ const CraftedRow kCrafted[] = {
              ASSERT_NE(o->Body, nullptr) << "with its body";
              withFixtures += FixturesOf(*o);
          }
-         EXPECT_GT(withFixtures, 100);
-         EXPECT_LT(withFixtures, 200) << "the pile's pairs stay within a step's work";
+         EXPECT_GT(withFixtures, 500);
+         EXPECT_LE(c.game->budget.Pairs() * ZT_RUN_BUDGET::kMeetingPairWork, ZT_RUN_BUDGET::kStepWork)
+             << "the pile's pairs stay within a step's work";
+         c.Frame();
+         std::int32_t placed = 0;
+         for (const ZT_OBJECT* o : c.game->lists.objects) {
+             placed += FixturesOf(*o);
+         }
+         EXPECT_LT(placed, withFixtures) << "the pairs listed where they are placed are paid too";
+         EXPECT_GT(c.game->stage.physics->World().GetContactCount(), 0);
      }},
     // Two bodies made in one step and placed at one point: the second one's fixtures would pair
     // there with the first's, each pair walking the contact list the pairs before it made (73 M
@@ -205,8 +229,10 @@ const CraftedRow kCrafted[] = {
          EXPECT_EQ(c.game->budget.Pairs(), 0);
          EXPECT_EQ(c.game->stage.physics->World().GetContactCount(), 0);
      }},
-    // The solver's iterations multiply every contact's work.
-    {"PairsOfAWorldOfTwoHundredIterations", ZT_RUN_PHYSICS,
+    // The solver's iterations multiply every contact's work: 200 small bodies placed 8 pixels
+    // apart, each overlapping some fifty others, make the contacts the budget has room for (about
+    // 780 at 200 iterations) and pass through the rest; every body keeps its fixture.
+    {"ContactsOfAWorldOfTwoHundredIterations", ZT_RUN_CONTACTS,
      [](RunBudgetTest& c) {
          c.project.VELOCITYIT = 100;
          c.project.POSITIONIT = 100;
@@ -214,13 +240,21 @@ const CraftedRow kCrafted[] = {
          EXPECT_EQ(c.game->budget.PairWork(), ZT_RUN_BUDGET::kPairWork * 200 / ZT_RUN_BUDGET::kPairIterations);
          QD_OBJECT& def = c.Character();
          c.AddCircles(def, 1, 16);
+         for (std::int32_t i = 0; i < 200; ++i) {
+             ASSERT_NE(c.Spawn(def, 100.0f + 8.0f * static_cast<float>(i % 20), 100.0f + 8.0f * static_cast<float>(i / 20)),
+                       nullptr);
+         }
+         c.Frame();
          std::int32_t withFixtures = 0;
-         for (std::int32_t i = 0; i < 1000; ++i) {
-             ZT_OBJECT* o = c.Spawn(def, 100, 100);
-             ASSERT_NE(o, nullptr);
+         for (const ZT_OBJECT* o : c.game->lists.objects) {
              withFixtures += FixturesOf(*o);
          }
-         EXPECT_LT(withFixtures, 50);
+         EXPECT_EQ(withFixtures, 200);
+         const std::int64_t contacts = c.game->stage.physics->World().GetContactCount();
+         EXPECT_GT(contacts, 500);
+         EXPECT_LE(c.game->budget.SpentWork(), ZT_RUN_BUDGET::kStepWork) << "the contacts among it";
+         c.Frame();
+         EXPECT_GE(c.game->stage.physics->World().GetContactCount(), contacts) << "the contacts made are kept";
      }},
     {"SixtyHitBoxesOf4096OnOnePattern", ZT_RUN_HIT_CELLS,
      [](RunBudgetTest& c) {
@@ -441,16 +475,6 @@ protected:
         Frame();
         return o;
     }
-    // One frame of the bodies: each takes its object's pose (a first sync, then a push), then the
-    // world steps.
-    void Frame() {
-        for (ZT_OBJECT* o : game->lists.objects) {
-            o->SyncWorld();
-            o->Body->Sync();
-            o->Body->Push();
-        }
-        game->stage.physics->Step();
-    }
     // Adds circles to the body in Box2D itself, where nothing charges them, and puts it at `x`:
     // a pile the budget would not let a game make, to ask more of it.
     static void PileOn(ZT_OBJECT& o, std::int32_t circles, float x) {
@@ -623,41 +647,100 @@ TEST_F(ListingTest, StaticBlocksMadeInOneStepAllKeepTheirFixtures) {
     Pools(1000, 10);
     QD_OBJECT& dynamic = Character();
     AddCircles(dynamic, 8, 16);
-    std::int32_t withFixtures = 0;
     for (std::int32_t i = 0; i < 40; ++i) {
-        withFixtures += FixturesOf(*Spawn(dynamic, 100, 100));
+        Spawn(dynamic, 100, 100);
     }
-    EXPECT_LT(withFixtures, 40 * 8) << "their contacts are paid for";
-}
-
-// Bodies the world steps with before they are placed pay for their pairs at the start point,
-// where the step lists them; one whose pairs there the budget cannot pay loses its fixtures.
-TEST_F(ListingTest, BodiesLeftAtTheStartPointPayThereAtTheStep) {
-    QD_OBJECT& def = Character();
-    AddCircles(def, 1, 16);
-    Spawn(def, 100, 100);
-    Spawn(def, 300, 100);
-    game->stage.physics->Step();
-    EXPECT_EQ(game->budget.LastStepWork(), 2 * ZT_RUN_BUDGET::kRelistPairWork) << "one pair, listed by each";
-    Pools(1000, 10);
-    QD_OBJECT& big = Character();
-    AddCircles(big, 110, 16);
-    ZT_OBJECT* first = Spawn(big, 100, 100);
-    ZT_OBJECT* second = Spawn(big, 300, 100);
-    game->stage.physics->Step();
-    EXPECT_GT(game->budget.Refusals(ZT_RUN_PHYSICS), 0);
-    EXPECT_EQ(FixturesOf(*first) + FixturesOf(*second), 110) << "one paid, the other not";
-    EXPECT_EQ(game->budget.Fixtures(), 110);
     Frame();
-    EXPECT_FLOAT_EQ(second->Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre, 300.0f);
-    EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
+    std::int32_t withFixtures = 0;
+    for (const ZT_OBJECT* o : game->lists.objects) {
+        withFixtures += FixturesOf(*o);
+    }
+    EXPECT_LT(withFixtures, 40 * 8) << "their pairs are paid for where they are placed";
+    EXPECT_GT(game->budget.Refusals(ZT_RUN_PHYSICS), 0);
     ExpectWithinLimits();
 }
 
-// 400 static blocks of 8 circles left at the start point when the world steps: the first pay
-// there, the rest are refused and lose their fixtures. Each refused listing once counted again up
-// to the room left (73 ms for a world step of 0.01 ms); the step's counts now stop at what the
-// step may count, so counting costs less than the step it guards.
+// 40 moving bodies of 8 circles made in one step 320 pixels apart, on a ring about a point: every
+// one keeps its fixtures, and the world makes no contact while they are apart. Each pair of them
+// is charged only what the broad phase does should they meet; they do meet, driven by their
+// velocity within the world's steps, where nothing charges a move: the contacts the world then
+// makes stay within what the budget has room for, and it passes through the rest.
+TEST_F(ListingTest, MovingBodiesMadeApartInOneStepAllKeepTheirFixtures) {
+    project.GRAVITYY = 0.0f;
+    Pools(1000, 10);
+    QD_OBJECT& def = Character();
+    AddCircles(def, 8, 16);
+    def.B2_PHYSICS = true;
+    constexpr std::int32_t kBodies = 40;
+    const float radius = 320.0f * kBodies / 6.2831853f;
+    std::vector<ZT_OBJECT*> bodies;
+    for (std::int32_t i = 0; i < kBodies; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kBodies;
+        bodies.push_back(Spawn(def, 3000.0f + radius * std::cos(a), 3000.0f + radius * std::sin(a)));
+        ASSERT_NE(bodies.back(), nullptr);
+    }
+    Frame();
+    for (const ZT_OBJECT* o : bodies) {
+        EXPECT_EQ(FixturesOf(*o), 8);
+    }
+    ExpectNoRefusal();
+    EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
+    EXPECT_EQ(game->budget.Pairs(), kBodies * (kBodies - 1) / 2 * 64);
+    EXPECT_LT(game->budget.SpentWork(), ZT_RUN_BUDGET::kStepWork / 2);
+    for (std::int32_t i = 0; i < kBodies; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kBodies;
+        bodies[static_cast<std::size_t>(i)]->Body->B2Body->SetLinearVelocity(b2Vec2(-90.0f * std::cos(a), -90.0f * std::sin(a)));
+    }
+    std::int64_t most = 0;
+    for (std::int32_t step = 0; step < 60; ++step) {
+        Frame();
+        most = std::max<std::int64_t>(most, game->stage.physics->World().GetContactCount());
+        ExpectWithinLimits();
+    }
+    EXPECT_GT(most, 1000) << "they met";
+    EXPECT_GT(game->budget.Refusals(ZT_RUN_CONTACTS), 0) << "more than the budget has room for";
+    for (const ZT_OBJECT* o : bodies) {
+        EXPECT_EQ(FixturesOf(*o), 8);
+    }
+}
+
+// Bodies the world steps with before they are placed are not in its steps: nothing pairs at the
+// point they are made at, and they pay their pairs where they are placed, apart or piled. 400
+// static blocks left there once cost 13 ms to count and to take out again, for a world step of
+// 0.07 ms.
+TEST_F(ListingTest, BodiesLeftUnplacedAreOutOfTheWorldUntilPlaced) {
+    struct Case {
+        std::int32_t bodies, circles, rigid;
+    };
+    for (const Case c : {Case{2, 110, 2}, Case{400, 8, 0}}) {
+        SCOPED_TRACE(c.bodies);
+        Pools(1000, 10);
+        QD_OBJECT& def = Character();
+        AddCircles(def, c.circles, 16);
+        def.B2_RIGID = c.rigid;
+        for (std::int32_t i = 0; i < c.bodies; ++i) {
+            ASSERT_NE(Spawn(def, 100.0f + 320.0f * static_cast<float>(i % 6), 100.0f + 320.0f * static_cast<float>(i / 6)),
+                      nullptr);
+        }
+        game->stage.physics->Step();
+        EXPECT_EQ(game->budget.LastStepCounted(), 0);
+        EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
+        Frame();
+        ExpectNoRefusal();
+        for (const ZT_OBJECT* o : game->lists.objects) {
+            EXPECT_EQ(FixturesOf(*o), c.circles);
+        }
+        const ZT_OBJECT& last = *game->lists.objects[game->lists.objects.Count() - 1];
+        EXPECT_FLOAT_EQ(last.Body->B2Body->GetPosition().x * ZT_PHYSICS::kPixelsPerMetre, last.Pos.x) << "placed";
+        EXPECT_EQ(game->stage.physics->World().GetContactCount(), 0);
+        ExpectWithinLimits();
+    }
+}
+
+// 400 static blocks of 8 circles placed at one point in one step: the first pay there, the rest
+// are refused and lose their fixtures. Each refused listing once counted again up to the room
+// left (73 ms for a world step of 0.01 ms); the step's counts now stop at what the step may count,
+// so counting costs less than the step it guards.
 TEST_F(ListingTest, ListingsRefusedInOneStepCountNoMoreThanTheStepMay) {
     Pools(1000, 10);
     QD_OBJECT& def = Character();
@@ -665,10 +748,10 @@ TEST_F(ListingTest, ListingsRefusedInOneStepCountNoMoreThanTheStepMay) {
     def.B2_RIGID = 0;
     std::vector<ZT_OBJECT*> blocks;
     for (std::int32_t i = 0; i < 400; ++i) {
-        blocks.push_back(Spawn(def, 100.0f + 320.0f * static_cast<float>(i % 6), 100.0f + 320.0f * static_cast<float>(i / 6)));
+        blocks.push_back(Spawn(def, 100, 100));
         ASSERT_NE(blocks.back(), nullptr);
     }
-    game->stage.physics->Step();
+    Frame();
     EXPECT_GT(game->budget.Refusals(ZT_RUN_PHYSICS), 0);
     EXPECT_GT(game->budget.LastStepCounted(), ZT_RUN_BUDGET::kStepCountWork / 2) << "the first blocks paid";
     EXPECT_LE(game->budget.LastStepCounted(),
