@@ -165,9 +165,7 @@ private:
                                         return ZT_MEMORY_NOTICE::WHOLE_GAME{need.bytes, need.complete, need.peak};
                                     },
                                     &ZT_HardMemoryLimit};
-    std::vector<hvn::String> m_noticeSource;  // the notice's lines last drawn
-    std::vector<hvn::String> m_noticeWrapped; // and wrapped to
-    double m_noticeWidth = 0.0;               // this width
+    ZT_WRAPPED_NOTICE m_noticeWrapped; // the notice's lines as last drawn
     std::int32_t m_frames = 0;
     // Fetched while the texts are loaded: the last save fails after the desktop has gone. The
     // reasons by what the start found (SaveFailedText).
@@ -416,19 +414,14 @@ void PLAYER::DrawMemoryNotice(double top) {
     if (font == nullptr) {
         return;
     }
-    // Wrapped to the screen's width (4 pixels each side), again only when the text or the width
-    // changes.
-    const double width = hvn::Scene::Size().x - 8.0;
-    if (width != m_noticeWidth || !std::equal(lines.begin(), lines.end(), m_noticeSource.begin(), m_noticeSource.end())) {
-        m_noticeSource.assign(lines.begin(), lines.end());
-        m_noticeWidth = width;
-        m_noticeWrapped = ZT_WrapNoticeLines(lines, width, [font](const hvn::String& text) {
+    // Wrapped to the screen's width (4 pixels each side).
+    const std::span<const hvn::String> wrapped =
+        m_noticeWrapped.Lines(lines, hvn::Scene::Size().x - 8.0, [font](const hvn::String& text) {
             return static_cast<double>((*font)(text).region().w);
         });
-    }
     const hvn::ColorF black(0.0, 0.0, 0.0, 1.0);
     const hvn::ColorF yellow(1.0, 1.0, 0.4, 1.0);
-    for (const hvn::String& line : m_noticeWrapped) {
+    for (const hvn::String& line : wrapped) {
         (*font)(line).draw(5, top + 1, black);
         (*font)(line).draw(4, top, yellow);
         top += 15;
