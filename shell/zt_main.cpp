@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -674,6 +675,7 @@ int PLAYER::Run() {
     // Whatever error ends the game, the shutdown runs in order and saves through the start's end;
     // the error then goes on to the framework, which logs and shows it.
     std::exception_ptr failure;
+    std::string memoryEnd; // why the game's own data could not be had while it played
     try {
         const ZT_GAME_START::RESULT started = m_start.Start(game, *this);
         if (started == ZT_GAME_START::RESULT::EndRequested) {
@@ -687,6 +689,12 @@ int PLAYER::Run() {
             return 1;
         }
         MainLoop();
+    } catch (const std::bad_alloc&) {
+        // What no holder could refuse (a stage's own data, met past RLIMIT_AS or the machine's
+        // memory): the game ends as at an end signal, saved, and says why.
+        memoryEnd = ZT_DataPastMemoryLimit() + ": the game ends";
+        memoryEnd[0] = 'T';
+        ZT_LogLine(hvn::LogKind::Error, "Main: " + memoryEnd + "; shutting down");
     } catch (...) {
         failure = std::current_exception();
         ZT_LogLine(hvn::LogKind::Error, "Main: an error ended the game; shutting down");
@@ -702,6 +710,16 @@ int PLAYER::Run() {
     }
     if (failure) {
         std::rethrow_exception(failure);
+    }
+    if (!memoryEnd.empty()) {
+        if (!saved) {
+            ZT_LogLine(hvn::LogKind::Error, std::string("Main: ") + ZT_SAVE_FAILED_TEXT);
+        }
+        if (!hvn::System::SessionEnding()) {
+            hvn::System::ShowMessageBox(U"ERROR", hvn::Unicode::FromUTF8(memoryEnd), hvn::MessageBoxStyle::Error,
+                                        hvn::MessageBoxButtons::OK);
+        }
+        return 1;
     }
     // The last-resort save may still be writing: what it wrote is the end's save.
     if (ZT_LastResortSaved(saved, m_stuckEndSave ? &*m_stuckEndSave : nullptr, m_start.SaveFailedBeforeEnd())) {
