@@ -176,8 +176,9 @@ std::optional<hvn::HardMemoryLimit> ZT_HardMemoryLimit() { return HardLimit(); }
 std::string ZT_DataPastMemoryLimit() {
     hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
     ledger.checkLimit(true);
-    if (ledger.limit() == hvn::MemoryLedger::NoLimit) {
-        return "the memory the game's data needs could not be had"; // before the limit is set
+    if (!ledger.limitIsHard()) {
+        // Not a limit the ledger was told of (or none set yet): the machine's own memory.
+        return "the memory the game's data needs could not be had from the system";
     }
     return "the game's data would take the game's memory " + hvn::PastTheMemoryLimit();
 }
