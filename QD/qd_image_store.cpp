@@ -9,6 +9,7 @@
 #include "QD/qd_memory_refusal.hpp"
 #include "framework/core/api/log_hold.hpp"
 #include "framework/core/api/logger.hpp"
+#include "framework/core/base/freed_memory.hpp"
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/io/binary_reader.hpp"
 #include "framework/core/io/byte_array.hpp"
@@ -197,8 +198,9 @@ QD_IMAGE_STORE::PIXELS QD_IMAGE_STORE::DecodePixels(hvn::IReader& reader, hvn::I
     }
     using Holding = hvn::ImageDecodeLimit::Holding;
     const std::int64_t copies = Copies(textured);
-    // In its turn, what was decoded ahead of the pictures after it is room it may take.
-    std::int64_t room = m_ledger.room() + (inTurn ? HeldAhead() : 0);
+    // In its turn, what was decoded ahead of the pictures after it is room it may take, and what
+    // the allocator kept of freed buffers (Grow gives it back when it is needed).
+    std::int64_t room = m_ledger.room() + (inTurn ? HeldAhead() + KeptFreed() : 0);
     if (gate != nullptr) {
         room = std::min(room, gate->room());
     }
@@ -251,11 +253,24 @@ void QD_IMAGE_STORE::AllocationFailed(PIXELS& pixels, const hvn::IReader& reader
 }
 
 bool QD_IMAGE_STORE::Grow(hvn::LedgerCharge& charge, hvn::LedgerCharge* gated, std::int64_t bytes, bool inTurn) {
+    if (inTurn && bytes - charge.bytes() >= hvn::MemoryLedger::ResidentCheckBytes) {
+        m_ledger.checkResident(); // as the charge will: the room below is the charge's
+    }
     if (inTurn && bytes - charge.bytes() > m_ledger.room() && HeldAhead() > 0) {
         LetGoAhead(bytes - charge.bytes());
     }
+    if (inTurn && bytes - charge.bytes() > m_ledger.room() && KeptFreed() > 0) {
+        // What the allocator kept of the buffers freed since (the pictures decoded ahead and let
+        // go, the codecs' work) is resident past the charges: given back, it is room again.
+        hvn::GiveBackFreedMemory();
+        m_ledger.checkResident();
+    }
     // The gate first: what it refuses is not refused by the ledger, only left for later.
     return (gated == nullptr || gated->resize(bytes)) && charge.resize(bytes);
+}
+
+std::int64_t QD_IMAGE_STORE::KeptFreed() const {
+    return std::max<std::int64_t>(m_ledger.unseen() - m_ledger.unseenFloor(), 0);
 }
 
 std::int64_t QD_IMAGE_STORE::HeldAhead() const {

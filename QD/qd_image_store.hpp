@@ -196,11 +196,14 @@ private:
                         hvn::MemoryLedger* gate, const std::string* keepFor, bool inTurn);
     // An allocation of the decode failed: refused as one past the limit.
     static void AllocationFailed(PIXELS& pixels, const hvn::IReader& reader);
-    // Moves `charge` (and `gated`) to `bytes`; in its turn, lets go of what was decoded ahead first
-    // when the ledger has no room for it.
+    // Moves `charge` (and `gated`) to `bytes`; in its turn, when the ledger has no room for it, lets
+    // go of what was decoded ahead first, then gives back what the allocator kept.
     bool Grow(hvn::LedgerCharge& charge, hvn::LedgerCharge* gated, std::int64_t bytes, bool inTurn);
     // What was decoded ahead and kept (pixels, bases), once the workers have stopped.
     std::int64_t HeldAhead() const;
+    // What the ledger holds of the resident memory past its charges beyond its floor: mostly what
+    // the allocator kept of buffers freed, which it can give back.
+    std::int64_t KeptFreed() const;
     void KeepBase(const std::string& name, const hvn::Image& image, hvn::MemoryLedger* gate);
     std::shared_ptr<BASE> FindBase(const std::string& name);
     void LetGoBase(const std::string& name);

@@ -207,8 +207,7 @@ bool ZT_BGM_PLAYER::Open(const char* name) {
     m_deviceRefused = false;
     m_headerBytes = 0;
     if (!m_sound || !name) return false;
-    if (OpenLocked(name)) {
-        StartThread();
+    if (OpenLocked(name) && StartThread()) {
         std::lock_guard lock(m_lock);
         m_opened = true;
         return true;
@@ -300,11 +299,24 @@ bool ZT_BGM_PLAYER::OpenLocked(const char* name) {
     return true;
 }
 
-void ZT_BGM_PLAYER::StartThread() {
+bool ZT_BGM_PLAYER::StartThread() {
     m_stopRequest.store(false, std::memory_order_release);
     m_threadEnded.store(false, std::memory_order_release);
     // The stack libvorbis's table set-up was bounded for (docs/player.md, Ogg Vorbis headers).
-    m_thread = hvn::WorkerThread("the music thread", "MusicStream", hvn::WorkerThread::ProgramStackBytes, [this] { StreamThread(); });
+    // Without it the music is not played; the game plays on.
+    std::string fault;
+    try {
+        m_thread = hvn::WorkerThread("the music thread", "MusicStream", hvn::WorkerThread::ProgramStackBytes,
+                                     [this] { StreamThread(); });
+        return true;
+    } catch (const hvn::ThreadStartError& error) {
+        fault = hvn::Unicode::ToUTF8(error.message());
+    } catch (const std::bad_alloc&) {
+        fault = "the music thread could not start: out of memory";
+    }
+    m_threadEnded.store(true, std::memory_order_release);
+    hvn::Logger.write(hvn::LogKind::Error, hvn::Unicode::FromUTF8("The music \"" + m_name + "\" is not played: " + fault));
+    return false;
 }
 
 // Player lock not held: the thread takes it.
@@ -325,7 +337,7 @@ void ZT_BGM_PLAYER::Play(bool loop) {
     // At the end of a music its thread leaves (or is leaving): a new play needs a new one.
     if (ThreadEnded() || m_stopRequest.load(std::memory_order_acquire)) {
         JoinThread();
-        StartThread();
+        if (!StartThread()) return;
     }
     std::lock_guard lock(m_lock);
     std::lock_guard decode(m_decodeLock);

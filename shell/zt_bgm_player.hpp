@@ -115,7 +115,8 @@ private:
     void CloseLocked();
     void StopLocked();
     void ApplyVolumeLocked();
-    void StartThread();
+    // False, the music not played and its reason logged, when the thread cannot start.
+    bool StartThread();
     void JoinThread();
     void StreamThread();
     // The play cursor moved into another half: refill the one it left, or stop at the end.

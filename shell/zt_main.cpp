@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -165,9 +166,7 @@ private:
                                         return ZT_MEMORY_NOTICE::WHOLE_GAME{need.bytes, need.complete, need.peak};
                                     },
                                     &ZT_HardMemoryLimit};
-    std::vector<hvn::String> m_noticeSource;  // the notice's lines last drawn
-    std::vector<hvn::String> m_noticeWrapped; // and wrapped to
-    double m_noticeWidth = 0.0;               // this width
+    ZT_WRAPPED_NOTICE m_noticeWrapped; // the notice's lines as last drawn
     std::int32_t m_frames = 0;
     // Fetched while the texts are loaded: the last save fails after the desktop has gone. The
     // reasons by what the start found (SaveFailedText).
@@ -416,19 +415,14 @@ void PLAYER::DrawMemoryNotice(double top) {
     if (font == nullptr) {
         return;
     }
-    // Wrapped to the screen's width (4 pixels each side), again only when the text or the width
-    // changes.
-    const double width = hvn::Scene::Size().x - 8.0;
-    if (width != m_noticeWidth || !std::equal(lines.begin(), lines.end(), m_noticeSource.begin(), m_noticeSource.end())) {
-        m_noticeSource.assign(lines.begin(), lines.end());
-        m_noticeWidth = width;
-        m_noticeWrapped = ZT_WrapNoticeLines(lines, width, [font](const hvn::String& text) {
+    // Wrapped to the screen's width (4 pixels each side).
+    const std::span<const hvn::String> wrapped =
+        m_noticeWrapped.Lines(lines, hvn::Scene::Size().x - 8.0, [font](const hvn::String& text) {
             return static_cast<double>((*font)(text).region().w);
         });
-    }
     const hvn::ColorF black(0.0, 0.0, 0.0, 1.0);
     const hvn::ColorF yellow(1.0, 1.0, 0.4, 1.0);
-    for (const hvn::String& line : m_noticeWrapped) {
+    for (const hvn::String& line : wrapped) {
         (*font)(line).draw(5, top + 1, black);
         (*font)(line).draw(4, top, yellow);
         top += 15;
@@ -681,6 +675,7 @@ int PLAYER::Run() {
     // Whatever error ends the game, the shutdown runs in order and saves through the start's end;
     // the error then goes on to the framework, which logs and shows it.
     std::exception_ptr failure;
+    std::string memoryEnd; // why the game's own data could not be had while it played
     try {
         const ZT_GAME_START::RESULT started = m_start.Start(game, *this);
         if (started == ZT_GAME_START::RESULT::EndRequested) {
@@ -694,6 +689,12 @@ int PLAYER::Run() {
             return 1;
         }
         MainLoop();
+    } catch (const std::bad_alloc&) {
+        // What no holder could refuse (a stage's own data, met past RLIMIT_AS or the machine's
+        // memory): the game ends as at an end signal, saved, and says why.
+        memoryEnd = ZT_DataPastMemoryLimit() + ": the game ends";
+        memoryEnd[0] = 'T';
+        ZT_LogLine(hvn::LogKind::Error, "Main: " + memoryEnd + "; shutting down");
     } catch (...) {
         failure = std::current_exception();
         ZT_LogLine(hvn::LogKind::Error, "Main: an error ended the game; shutting down");
@@ -709,6 +710,16 @@ int PLAYER::Run() {
     }
     if (failure) {
         std::rethrow_exception(failure);
+    }
+    if (!memoryEnd.empty()) {
+        if (!saved) {
+            ZT_LogLine(hvn::LogKind::Error, std::string("Main: ") + ZT_SAVE_FAILED_TEXT);
+        }
+        if (!hvn::System::SessionEnding()) {
+            hvn::System::ShowMessageBox(U"ERROR", hvn::Unicode::FromUTF8(memoryEnd), hvn::MessageBoxStyle::Error,
+                                        hvn::MessageBoxButtons::OK);
+        }
+        return 1;
     }
     // The last-resort save may still be writing: what it wrote is the end's save.
     if (ZT_LastResortSaved(saved, m_stuckEndSave ? &*m_stuckEndSave : nullptr, m_start.SaveFailedBeforeEnd())) {

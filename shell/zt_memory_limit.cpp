@@ -173,6 +173,16 @@ void ApplyLimit(const hvn::MemoryLimit& limit, const hvn::MachineMemory& machine
 
 std::optional<hvn::HardMemoryLimit> ZT_HardMemoryLimit() { return HardLimit(); }
 
+std::string ZT_DataPastMemoryLimit() {
+    hvn::MemoryLedger& ledger = hvn::MemoryLedger::Process();
+    ledger.checkLimit(true);
+    if (!ledger.limitIsHard()) {
+        // Not a limit the ledger was told of (or none set yet): the machine's own memory.
+        return "the memory the game's data needs could not be had from the system";
+    }
+    return "the game's data would take the game's memory " + hvn::PastTheMemoryLimit();
+}
+
 bool ZT_SetMemoryLimit(std::string* reason) {
     const char* value = std::getenv("HALVERN_MEMORY_LIMIT");
     hvn::MemoryLimit limit;

@@ -126,6 +126,12 @@ bool ZT_MemoryLimitMoved(std::int64_t from, std::int64_t to) noexcept;
 // own now holds in the ledger.
 std::int64_t ZT_ChargePlayerOwn();
 
+// Why an allocation for the game failed where no holder could refuse it (the start's project and
+// pools, a stage's own data: RLIMIT_AS or the machine met first): the limits read again, then
+// "the game's data would take the game's memory past its limit of ..." naming the kernel's limit
+// that sets it, or, under none, that the system had no more.
+std::string ZT_DataPastMemoryLimit();
+
 // The lowest limit the kernel holds the process to (its cgroups', what RLIMIT_AS leaves), as the
 // last ZT_SetMemoryLimit read it; nothing without one. No HALVERN_MEMORY_LIMIT raises the limit
 // past it.

@@ -52,6 +52,16 @@ std::vector<hvn::String> ZT_WrapNoticeLines(std::span<const hvn::String> lines, 
     return out;
 }
 
+std::span<const hvn::String> ZT_WRAPPED_NOTICE::Lines(std::span<const hvn::String> lines, double width,
+                                                     const std::function<double(const hvn::String&)>& measure) {
+    if (width != m_width || !std::equal(lines.begin(), lines.end(), m_source.begin(), m_source.end())) {
+        m_source.assign(lines.begin(), lines.end());
+        m_width = width;
+        m_wrapped = ZT_WrapNoticeLines(lines, width, measure);
+    }
+    return m_wrapped;
+}
+
 std::int64_t ZT_EnoughMemory(std::int64_t limitBytes, std::int64_t askedBytes) {
     const std::int64_t mib = std::int64_t{1} << 20;
     const std::int64_t gib = std::int64_t{1} << 30;

@@ -32,6 +32,19 @@ std::vector<hvn::String> ZT_MemoryNoticeLines(std::int64_t limitBytes, std::int6
 std::vector<hvn::String> ZT_WrapNoticeLines(std::span<const hvn::String> lines, double width,
                                             const std::function<double(const hvn::String&)>& measure);
 
+// The notice's lines as ZT_WrapNoticeLines wraps them, kept while neither the lines nor the width
+// change: wrapped again when either does (a new notice's higher advice, a window resized).
+class ZT_WRAPPED_NOTICE {
+public:
+    std::span<const hvn::String> Lines(std::span<const hvn::String> lines, double width,
+                                       const std::function<double(const hvn::String&)>& measure);
+
+private:
+    std::vector<hvn::String> m_source; // the lines last wrapped
+    double m_width = 0.0;              // to this width
+    std::vector<hvn::String> m_wrapped;
+};
+
 // The next limit past `limitBytes` that holds `askedBytes` (the headroom in them), in the unit
 // that says it best: whole MiB below 1 GiB, whole GiB from there.
 std::int64_t ZT_EnoughMemory(std::int64_t limitBytes, std::int64_t askedBytes);

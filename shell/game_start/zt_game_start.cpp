@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -65,6 +66,16 @@ ZT_GAME_START::RESULT ZT_GAME_START::Start(const ZT_START_GAME& game, ZT_START_C
     } catch (const REFUSED& refused) {
         End();
         caller.Refused(refused.refusal);
+        return RESULT::Refused;
+    } catch (const std::bad_alloc&) {
+        // The start's own data (the project read, its pools) could not be had: refused as a start
+        // past the limit is, saved first where the game had begun.
+        EndGame();
+        std::string text = ZT_DataPastMemoryLimit() + ": it does not start";
+        text[0] = 'T';
+        ZT_LogLine(hvn::LogKind::Error, text);
+        End();
+        caller.Refused({text, hvn::Unicode::FromUTF8(text)});
         return RESULT::Refused;
     } catch (...) {
         // The game saves as at any end, while the caller's device and driver are still there.

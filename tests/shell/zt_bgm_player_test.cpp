@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,6 +27,8 @@
 #include "shell/zt_sound_device.hpp"
 #include "sys/xaudio2/xaudio2.hpp"
 #include "tests/framework/audio/ogg_memory_source.hpp"
+#include "tests/framework/media/test_engine.hpp"
+#include "tests/support/pids_cgroup.hpp"
 #include "tests/support/test_data_dir.hpp"
 #include "tests/support/thread_wait.hpp"
 #include "tests/support/vorbis_craft.hpp"
@@ -480,6 +484,35 @@ TEST_F(BgmPlayerTest, OpenFailsWithoutPlayableMusic) {
 // The set-up check reads a whole file, every link's headers of a chained one included; a music
 // opened again, by a player or to learn whether it plays, is known by the file's identity and not
 // checked again, with the same outcome. A file written since is checked afresh.
+// Where the system gives the music no thread (a pids limit reached), the music is not played and
+// the log says why: nothing is thrown into the game, whether the music is opened then or was
+// opened before and is played again (its last thread ended with it).
+TEST_F(BgmPlayerTest, WithoutItsThreadTheMusicIsNotPlayed) {
+    if (const std::optional<std::string> outer = hvn::test::RerunInAPidsCgroup("halvern-no-music-thread")) {
+        if (!outer->empty()) GTEST_SKIP() << *outer;
+        return;
+    }
+    bgm_test::WriteFile("music.ogg", bgm_test::MakeOgg(kRate / 5, kRate, {}));
+    ZT_BGM_PLAYER& played = player();
+    ASSERT_TRUE(played.Open("music.ogg"));
+    played.Play(false);
+    renderToTheEnd(played, 10 * kRate);
+    played.Stop();
+    ZT_BGM_PLAYER& opened = player();
+    hvn::test::LogLines log;
+    ASSERT_TRUE(hvn::test::PidsCgroup::Close(std::getenv("HVN_TEST_PIDS_CGROUP")));
+    const bool opens = opened.Open("music.ogg");
+    played.Play(false);
+    const bool plays = !played.ThreadEnded();
+    EXPECT_TRUE(hvn::test::PidsCgroup::Open(std::getenv("HVN_TEST_PIDS_CGROUP")));
+    EXPECT_FALSE(opens);
+    EXPECT_FALSE(opened.IsOpened());
+    EXPECT_FALSE(plays);
+    EXPECT_EQ(hvn::test::Containing(log.lines(hvn::LogKind::Error),
+                                    U"The music \"music.ogg\" is not played: the music thread could not start: "),
+              2u);
+}
+
 TEST_F(BgmPlayerTest, AMusicOpenedAgainIsNotCheckedAgain) {
     Bytes chained;
     for (std::uint32_t link = 1; link <= 8; ++link) {

@@ -322,4 +322,26 @@ TEST(MemoryNotice, ItsLinesAreWrappedWholeToTheWindowsWidth) {
               (std::vector<hvn::String>{U"a", hvn::String(100, U'x'), U"b"}));
 }
 
+// A notice made again for a higher figure is wrapped again: the window shows the new advice, not
+// the first one's lines; at a new width the same lines are wrapped to it.
+TEST(MemoryNotice, ItsLinesAreWrappedAgainWhenTheyChange) {
+    const auto measure = [](const hvn::String& text) { return 8.0 * static_cast<double>(text.size()); };
+    const auto joined = [](std::span<const hvn::String> lines) {
+        std::string text;
+        for (const hvn::String& line : lines) text += hvn::Unicode::ToUTF8(line) + " ";
+        return text;
+    };
+    const std::vector<hvn::String> first = ZT_MemoryNoticeLines(400 * kMiB, 470 * kMiB, 470 * kMiB);
+    const std::vector<hvn::String> second = ZT_MemoryNoticeLines(400 * kMiB, 491 * kMiB, 491 * kMiB);
+    ZT_WRAPPED_NOTICE notice;
+    EXPECT_EQ(joined(notice.Lines(first, 632, measure)), joined(first));
+    EXPECT_EQ(joined(notice.Lines(first, 632, measure)), joined(first));
+    const std::string shown = joined(notice.Lines(second, 632, measure));
+    EXPECT_EQ(shown, joined(second));
+    EXPECT_NE(shown.find("HALVERN_MEMORY_LIMIT=491M"), std::string::npos) << shown;
+    const std::span<const hvn::String> narrow = notice.Lines(second, 312, measure);
+    EXPECT_EQ(joined(narrow), joined(second));
+    for (const hvn::String& line : narrow) EXPECT_LE(measure(line), 312.0) << hvn::Unicode::ToUTF8(line);
+}
+
 } // namespace

@@ -234,4 +234,16 @@ TEST_F(PlayerOnTheLargeGame, Under512MRefusesWhatDoesNotFitAndNamesItOnce) {
     ExpectTheAdvicePlaysWhole(run, Folder("large_game_512M"), Folder("large_game_as_advised"));
 }
 
+// Below 1 GiB the advice is in MiB, with no rounding to spare: it holds the game at its peak (a
+// sheet's pixels beside its texture as it is made, the files still held, the player's growth), not
+// only its pictures and sounds. Played again at it nothing is refused, six at once on a loaded
+// machine too: what the allocator kept of the buffers the decode ahead freed (resident, so held as
+// the player's growth) is given back before a picture in its turn would be refused.
+TEST_F(PlayerOnTheLargeGame, TheAdviceBelowAGibPlaysItWhole) {
+    const MeasuredRun run = PlayTheLargeGame(Folder("large_game_400M"), "400M");
+    ASSERT_EQ(run.status, 0) << run.log;
+    ASSERT_NE(run.log.find("Memory notice: The game asks for "), std::string::npos) << run.log;
+    ExpectTheAdvicePlaysWhole(run, Folder("large_game_400M"), Folder("large_game_as_advised_400M"));
+}
+
 } // namespace zt_player_large_game_program_test

@@ -19,6 +19,7 @@
 #include "QD/qd_project.hpp"
 #include "QD/qd_sound.hpp"
 #include "QD/qd_sprite.hpp"
+#include "QD/runtime/zt_pool_slots.hpp"
 #include "shell/zt_memory_notice.hpp"
 #include "shell/zt_trace.hpp"
 #include "tests/shell/player_program.hpp"
@@ -415,5 +416,55 @@ TEST_F(PlayerProgram, ThePoolsFillTheLedgerAndTheMemoryNoticeKeepsItsFace) {
     const long refusals = std::atol(log.c_str() + log.rfind("; ", end - 1) + 2);
     EXPECT_LT(refusals, 100L * frames) << log;
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A sanitizer's runtime owns operator new: the library cannot stand in for it there.
+// Where the game's own data cannot be had (an allocation no holder charges or can refuse, as past
+// RLIMIT_AS), the player ends with status 1 and the reason, never on an error's end: in the start
+// (the object pools, made as the game starts) the start is refused with its line and score.bin is
+// left as it was; in a stage (here the title's draw lists, which the pools size) the game ends
+// through its shutdown as at an end signal, saved.
+TEST_F(PlayerProgram, TheGamesOwnDataNotHadEndsItWithItsReason) {
+    constexpr std::int32_t kNormal = 4999;
+    constexpr std::int32_t kCritical = 997;
+    const struct {
+        const char* name;
+        std::size_t failing; // the request of this many bytes fails
+        std::vector<const char*> lines; // in this order in the log
+    } cases[] = {
+        {"start", kNormal * sizeof(ZT_POOL_SLOT),
+         {"[error] The memory the game's data needs could not be had from the system: it does not start"}},
+        {"stage", (kNormal + kCritical + 100) * sizeof(void*),
+         {"[error] Main: The memory the game's data needs could not be had from the system: the game ends; "
+          "shutting down",
+          "End", "ZT_SCORE::DebugSave", "Game ended", "Loader stopped"}},
+    };
+    const fs::path library = fs::read_symlink("/proc/self/exe").parent_path() / "libfailing_new.so";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder(std::string("own_data_not_had_") + c.name);
+        hvn::test::WriteChangedDemo(folder, [](QD_PROJECT& p) {
+            p.MAXNORMAL = kNormal;
+            p.MAXCRITICAL = kCritical;
+        });
+        WriteScoreFile(folder / "savedata" / "score.bin", 0);
+        EXPECT_EQ(RunPlayerBriefly(folder, {"-LogMore"},
+                                   {"LD_PRELOAD=" + library.string(), "HVN_FAILING_NEW_BYTES=" + std::to_string(c.failing)}),
+                  1);
+        const std::string log = ReadFile(folder / "player.log");
+        std::size_t at = 0;
+        for (const char* line : c.lines) {
+            const std::size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << log;
+            at = found + 1;
+        }
+        EXPECT_EQ(log.find("an error ended the game"), std::string::npos) << log;
+        EXPECT_EQ(log.find("could not be saved"), std::string::npos) << log;
+        const SavedScore saved = ReadScoreFile(folder / "savedata" / "score.bin");
+        EXPECT_EQ(saved.bestScore, 777777); // kept by the start, or read and saved by the shutdown
+        EXPECT_EQ(saved.custom0, 4242);
+    }
+}
+#endif
 
 } // namespace zt_player_memory_program_test
