@@ -3,7 +3,9 @@
 // and the libraries' threads, have stacks of the program's size, so both play to their end. Not
 // 16 KiB: there the dynamic loader, mapping the player's 96 libraries before main, takes all but
 // about 1 KiB of it beside the environment, and a start with a few hundred bytes more environment
-// (ctest's) ends in the loader now and then, before any code of the program's runs.
+// (ctest's) ends in the loader now and then, before any code of the program's runs. The programs
+// get a small environment of their own: at 24 KiB the loader's edge is about 8 KiB of it, which a
+// CI machine's environment can pass.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -43,7 +45,7 @@ TEST(StackLimit, ThePlayerAndTheRunnerPlayUnderASmallStackLimit) {
         for (const std::string& program : {runner, player}) {
             SCOPED_TRACE("ulimit -s " + std::to_string(kib) + ": " + program);
             const hvn::test::CommandRun run = hvn::test::RunWithin(
-                "cd '" + folder.path.string() + "' && ulimit -s " + std::to_string(kib) + " && exec env XDG_DATA_HOME='" +
+                "cd '" + folder.path.string() + "' && ulimit -s " + std::to_string(kib) + " && exec env -i PATH=/usr/bin:/bin XDG_DATA_HOME='" +
                     (folder.path / "xdg").string() + "' " + program + " > program.log 2>&1",
                 std::chrono::seconds(60));
             const std::string log = ReadFile(folder.path / "program.log");
