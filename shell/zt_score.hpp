@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -122,6 +124,12 @@ public:
     // The save folder's files: the kept saves' replays, the replays' write (ZT_SAVE_FOLDER).
     ZT_SAVE_FOLDER& Folder() noexcept { return m_folder; }
 
+    // The game's save folder for the run (ZT_SaveFolderOf): the folder the held lock opened, else
+    // as ZT_SaveFolderOf looked at it at the first ask, kept while the game names the same folder.
+    // Never walked again once held: a swap of a name on the way meets only the held folder.
+    ZT_GAME_PATH SaveFolderOf() const;
+    // SaveFolderOf's path: empty when it is refused.
+    std::filesystem::path SaveFolder() const { return SaveFolderOf().path; }
     // "<SAVEFOLDER or .>/score.bin".
     std::filesystem::path Path() const;
     // The n-th name a damaged save file may be kept under: "<SAVEFOLDER or .>/score.bin.bad",
@@ -190,6 +198,16 @@ private:
     std::filesystem::path m_damagedCopy;
     std::filesystem::path m_restoredSave;
     ZT_SAVE_FOLDER m_folder; // before the snapshot, which keeps files aside through it
+    // SaveFolderOf's, with what named it: the game's SAVEFOLDER, the program's folder, the user's root.
+    struct NAMED_FOLDER {
+        std::string saveFolder;
+        std::string trusted;
+        std::filesystem::path root;
+        bool locked = false;
+        ZT_GAME_PATH folder;
+    };
+    mutable std::mutex m_namedMutex;
+    mutable std::optional<NAMED_FOLDER> m_named;
     bool m_replayUnnamed = false;
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot

@@ -82,11 +82,12 @@ void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType
     if (replay < 0) {
         return;
     }
-    const std::filesystem::path path = ZT_TRACE::ReplayPath(m_project, replay, playerType);
+    const std::filesystem::path folder = m_score.SaveFolder();
+    const std::filesystem::path path = ZT_TRACE::ReplayPathIn(folder, replay, playerType);
     QD_NODE root;
     m_trace.ReplayTree(root, playerType);
     // The row must not offer a file that was not written, an older one of that name, or another save's.
-    switch (m_score.Folder().WriteReplay(ZT_SaveFolder(m_project), ZT_SerializeTree(root), path, {playerType, replay},
+    switch (m_score.Folder().WriteReplay(folder, ZT_SerializeTree(root), path, {playerType, replay},
                                          m_score.FileKept(), "ZT_TRACE::DebugSave")) {
     case ZT_SAVE_FOLDER::REPLAY_WRITE::Written: return;
     case ZT_SAVE_FOLDER::REPLAY_WRITE::Refused: break;

@@ -336,7 +336,11 @@ void ZT_TRACE::Write(QD_NODE& root) const {
 }
 
 std::filesystem::path ZT_TRACE::ReplayPath(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType) {
-    const std::filesystem::path folder = ZT_SaveFolder(project);
+    return ReplayPathIn(ZT_SaveFolder(project), replay, playerType);
+}
+
+std::filesystem::path ZT_TRACE::ReplayPathIn(const std::filesystem::path& folder, std::int32_t replay,
+                                             std::int32_t playerType) {
     return folder.empty() ? folder : folder / ZT_ReplayFileName({playerType, replay});
 }
 

@@ -120,6 +120,9 @@ public:
     // "<folder>/replayPPNN.bin" below 100, else "<folder>/replayPP_NNNNNNNNNN.bin"; empty when the
     // save folder is refused (ZT_SaveFolder).
     static std::filesystem::path ReplayPath(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType);
+    // The same in the save folder folder (empty: refused, and so is the path).
+    static std::filesystem::path ReplayPathIn(const std::filesystem::path& folder, std::int32_t replay,
+                                              std::int32_t playerType);
 
     std::int32_t Mode() const noexcept { return m_mode; }
     std::int32_t Position() const noexcept { return m_position; }
