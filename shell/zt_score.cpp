@@ -151,9 +151,23 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
         entry.REPLAY = m_folder.FreshNumber(entry.TYPE, taken, SaveFolder(), m_keepFile);
         // No name left for it: the run's replay cannot be saved (FreshNumber says why).
         m_replayUnnamed = m_replayUnnamed || entry.REPLAY < 0;
+        // Once a key: a number whose replay was never written is free again, so they stay few.
+        const ZT_REPLAY_KEY fresh{entry.TYPE, entry.REPLAY};
+        if (fresh.number >= 0 && std::find(m_freshReplays.begin(), m_freshReplays.end(), fresh) == m_freshReplays.end()) {
+            m_freshReplays.push_back(fresh);
+        }
     }
     *slot = entry;
     position = static_cast<std::int32_t>(slot - table.begin());
+    return true;
+}
+
+bool ZT_SCORE::TakeFreshReplay(const ZT_REPLAY_KEY& key) {
+    const auto fresh = std::find(m_freshReplays.begin(), m_freshReplays.end(), key);
+    if (fresh == m_freshReplays.end()) {
+        return false;
+    }
+    m_freshReplays.erase(fresh);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "shell/save_folder/zt_save_folder.hpp"
 #include "shell/zt_global_flags.hpp"
@@ -74,6 +75,10 @@ public:
     void ForgetReplay(std::int32_t replay, std::int32_t playerType);
     // A fresh ranking found no replay name since the last call: its replay is a failed save.
     bool TakeUnnamedReplay() noexcept { return std::exchange(m_replayUnnamed, false); }
+    // Whether key is a number a fresh ranking took (Insert) whose replay was not written since;
+    // forgets it. Such a replay not written is a failed save, whatever kept it from its name; a run
+    // that brought its own number (a replayed run) is refused there on purpose.
+    bool TakeFreshReplay(const ZT_REPLAY_KEY& key);
 
     // Fills the rankings and the options from a parsed tree. A version-3 tree of another game
     // (HASH) leaves the rankings cleared and the options and flag block untouched: false then.
@@ -209,6 +214,7 @@ private:
     mutable std::mutex m_namedMutex;
     mutable std::optional<NAMED_FOLDER> m_named;
     bool m_replayUnnamed = false;
+    std::vector<ZT_REPLAY_KEY> m_freshReplays; // TakeFreshReplay's
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
     // As of the last load that finished, or the last save written; none before.

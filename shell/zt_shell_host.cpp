@@ -89,9 +89,15 @@ void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType
     // The row must not offer a file that was not written, an older one of that name, or another save's.
     switch (m_score.Folder().WriteReplay(folder, ZT_SerializeTree(root), path, {playerType, replay},
                                          m_score.FileKept(), "ZT_TRACE::DebugSave")) {
-    case ZT_SAVE_FOLDER::REPLAY_WRITE::Written: return;
-    case ZT_SAVE_FOLDER::REPLAY_WRITE::Refused: break;
-    case ZT_SAVE_FOLDER::REPLAY_WRITE::Failed: m_saveFailed = true; break;
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Written: m_score.TakeFreshReplay({playerType, replay}); return;
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Refused:
+        // A fresh run's replay kept from its name (a save put back meanwhile lists it) is lost.
+        m_saveFailed = m_score.TakeFreshReplay({playerType, replay}) || m_saveFailed;
+        break;
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Failed:
+        m_score.TakeFreshReplay({playerType, replay});
+        m_saveFailed = true;
+        break;
     }
     m_score.ForgetReplay(replay, playerType);
 }

@@ -266,6 +266,28 @@ TEST_F(SaveFolderFixture, ASaveKeptAsideStaysListedWhateverALaterReadFinds) {
     }
 }
 
+// A fresh ranking's replay refused at its write, since a save kept aside put there after the number
+// was taken lists that name: the other game's replay stays unwritten, the row offers none, and the
+// run's replay is a failed save, said so.
+TEST_F(SaveFolderFixture, AFreshReplayAKeptSaveComesToListIsAFailedSave) {
+    Game game("Test Game", folder);
+    game.host.ScoreLoad();
+    ZT_RUN_RESULT run;
+    run.score = 5000;
+    std::int32_t position = -1;
+    ASSERT_TRUE(game.host.ScoreInsert(0, run, position));
+    ASSERT_EQ(run.replay, 0);
+    WriteSave(Kept("Another Game"), "Another Game", {0});
+    hvn::test::LogCapture log;
+    game.host.TraceReplaySave(run.replay, run.playerType);
+    EXPECT_TRUE(Logged(log.take(), "not saved, a save kept aside in the save folder lists a replay of that name"));
+    EXPECT_FALSE(fs::exists(game.Replay(0)));
+    EXPECT_TRUE(game.host.TakeSaveFailure()) << "a fresh replay not saved was told as saved";
+    ZT_RANKED_REPLAY row;
+    ASSERT_TRUE(game.host.ScoreReplayOf(0, position, row));
+    EXPECT_EQ(row.replay, -1);
+}
+
 // A score.bin that is a link (a user's synced save, or a stranger's link to a user's file) is never
 // followed: neither read nor kept aside nor saved over, and what it may list is guarded as an
 // unreadable save's is (fresh replays take only names no file has).
