@@ -718,6 +718,31 @@ TEST_F(SaveFolderFixture, AKeptSaveRewrittenInPlaceWithItsTimesKeptIsReadAgain) 
     EXPECT_TRUE(game.score.Folder().Lists({0, 7})) << "the rewritten save was not read again";
 }
 
+// A kept save rewritten in place within the second its read saw, at the same size, on a folder whose
+// times are whole seconds (FAT, a FUSE or cloud mount: ctest runs this under a library that shows
+// them so): the read was too close to its change to settle, so it is read again, and the replay
+// it now lists is not written over.
+TEST_F(SaveFolderFixture, AKeptSaveRewrittenWithinTheSecondItsReadSawIsReadAgain) {
+    // Early in a second, so that the write, the read and the rewrite share it, with the read more
+    // than a few milliseconds past its turn.
+    const auto now = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now) + 50ms);
+    const fs::path kept = Kept("Another Game");
+    WriteSave(kept, "Another Game", {0}, 0, true);
+    Game game("Test Game", folder);
+    WriteText(game.Replay(1), "the other game's");
+    game.host.ScoreLoad();
+    ASSERT_FALSE(game.score.Folder().Lists({0, 1}));
+    const fs::path other = folder / "other";
+    WriteSave(other, "Another Game", {1}, 0, true);
+    ASSERT_EQ(fs::file_size(other), fs::file_size(kept));
+    const std::string bytes = FileBytes(other);
+    fs::remove(other);
+    std::ofstream(kept, std::ios::binary | std::ios::in | std::ios::out) << bytes; // in place: same inode
+    EXPECT_EQ(game.RankAndSave(5000), 2);
+    EXPECT_EQ(FileBytes(game.Replay(1)), "the other game's") << "a replay the rewritten save lists was written over";
+}
+
 // A damaged score.bin beside 20,000 damaged files kept before: the oldest are removed within the
 // bound, ten named and the rest counted, so the log holds a handful of lines, not 20,000.
 TEST_F(SaveFolderFixture, TwentyThousandDamagedFilesMakeAFewLines) {
