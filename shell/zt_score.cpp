@@ -194,14 +194,19 @@ ZT_GAME_PATH ZT_SCORE::SaveFolderOf() const {
     std::lock_guard lock(m_namedMutex);
     const std::filesystem::path locked = m_folder.LockedFolder();
     if (m_named && m_named->saveFolder == m_project.SAVEFOLDER && m_named->trusted == m_project.trustedSaveFolder &&
-        m_named->root == ZT_SaveRoot() && m_named->locked == !locked.empty()) {
+        m_named->root == ZT_SaveRoot() && (m_named->given || m_named->locked == !locked.empty())) {
         return m_named->folder;
     }
     // The lock's folder is the one the start opened for this game's save folder; without one, the
     // look is made once.
-    m_named = NAMED_FOLDER{m_project.SAVEFOLDER, m_project.trustedSaveFolder, ZT_SaveRoot(), !locked.empty(),
+    m_named = NAMED_FOLDER{m_project.SAVEFOLDER, m_project.trustedSaveFolder, ZT_SaveRoot(), !locked.empty(), false,
                            locked.empty() ? ZT_SaveFolderOf(m_project) : ZT_GAME_PATH{locked, {}}};
     return m_named->folder;
+}
+
+void ZT_SCORE::NameSaveFolder(const ZT_GAME_PATH& folder) {
+    std::lock_guard lock(m_namedMutex);
+    m_named = NAMED_FOLDER{m_project.SAVEFOLDER, m_project.trustedSaveFolder, ZT_SaveRoot(), false, true, folder};
 }
 
 std::filesystem::path ZT_SCORE::Path() const {

@@ -133,6 +133,9 @@ public:
     // as ZT_SaveFolderOf looked at it at the first ask, kept while the game names the same folder.
     // Never walked again once held: a swap of a name on the way meets only the held folder.
     ZT_GAME_PATH SaveFolderOf() const;
+    // The save folder as the start looked at it before it took the lock: SaveFolderOf from here on
+    // while the game names the same folder, refused or not, never looked at again.
+    void NameSaveFolder(const ZT_GAME_PATH& folder);
     // SaveFolderOf's path: empty when it is refused.
     std::filesystem::path SaveFolder() const { return SaveFolderOf().path; }
     // "<SAVEFOLDER or .>/score.bin".
@@ -208,7 +211,8 @@ private:
         std::string saveFolder;
         std::string trusted;
         std::filesystem::path root;
-        bool locked = false;
+        bool locked = false; // the lock's folder
+        bool given = false;  // NameSaveFolder's
         ZT_GAME_PATH folder;
     };
     mutable std::mutex m_namedMutex;
