@@ -13,6 +13,7 @@
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/api/xinput.hpp"
 #include "shell/zt_bgm_player.hpp"
+#include "shell/zt_replay_folder.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_steam.hpp"
@@ -66,8 +67,14 @@ bool ZT_SHELL_HOST::TraceDemoLoad(std::int32_t demo, std::int32_t& playerType) {
 }
 
 bool ZT_SHELL_HOST::TraceReplayLoad(std::int32_t replay, std::int32_t playerType) {
+    if (replay < 0) {
+        return false;
+    }
     std::int32_t highScore = 0;
-    return m_trace.DebugLoad(m_project, replay, playerType, highScore);
+    const std::filesystem::path folder = m_score.SaveFolder();
+    const std::filesystem::path path = ZT_TRACE::ReplayPathIn(folder, replay, playerType);
+    const hvn::FileSystem::SharedFolder held = path.empty() ? nullptr : m_score.Folder().Folder(folder, false);
+    return m_trace.DebugLoadIn(held.get(), path, playerType, highScore);
 }
 
 bool ZT_SHELL_HOST::TraceReplayFileLoad(std::int32_t& playerType) {
@@ -75,7 +82,17 @@ bool ZT_SHELL_HOST::TraceReplayFileLoad(std::int32_t& playerType) {
         return false;
     }
     std::int32_t highScore = 0;
-    return m_trace.DebugLoadEx(m_project.userFile, playerType, highScore);
+    const std::filesystem::path file(m_project.userFile);
+    const hvn::FileSystem::SharedFolder held = HeldSaveFolderAt(file.parent_path());
+    return m_trace.DebugLoadEx(file, playerType, highScore, held.get());
+}
+
+hvn::FileSystem::SharedFolder ZT_SHELL_HOST::HeldSaveFolderAt(const std::filesystem::path& folder) {
+    const std::filesystem::path saves = m_score.SaveFolder();
+    if (saves.empty() || folder.lexically_normal() != ZT_ReplayHomeOf(saves)) {
+        return nullptr;
+    }
+    return m_score.Folder().Folder(saves, false);
 }
 
 void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType) {

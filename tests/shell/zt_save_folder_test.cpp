@@ -34,6 +34,7 @@
 #include "shell/save_folder/zt_replay_name.hpp"
 #include "shell/save_folder/zt_save_lock.hpp"
 #include "shell/save_folder/zt_stale_temporaries.hpp"
+#include "shell/zt_replay_folder.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
@@ -817,6 +818,39 @@ TEST_F(SaveFolderFixture, AFolderSwappedForALinkWhileTheGamePlaysGetsNothingOuts
     EXPECT_EQ(names, before) << "something was made or removed outside";
     EXPECT_EQ(FileBytes(outside / ZT_SCORE_FILE_NAME), "the user's");
     EXPECT_TRUE(fs::is_regular_file(folder / ZT_SCORE_FILE_NAME));
+    fs::remove(link);
+    fs::remove_all(outside);
+}
+
+// The Replay page on the save folder while its name is exchanged for a link to a folder outside:
+// it lists, checks and plays the folder the game holds, never what the name now leads to.
+TEST_F(SaveFolderFixture, TheReplayPageListsAndPlaysTheHeldFolderWhereverItsNameLeads) {
+    const fs::path outside = fs::absolute(folder.string() + "_outside");
+    const fs::path link = fs::absolute(folder.string() + "_link");
+    fs::remove_all(outside);
+    fs::remove(link);
+    fs::create_directories(outside);
+    WriteText(outside / "replay0000.bin", "the user's");
+    WriteText(outside / "theirs.bin", "the user's");
+    fs::create_symlink(outside, link);
+    Game game("Test Game", folder);
+    game.score.Folder().HoldLock(std::make_unique<ZT_SAVE_LOCK>(folder));
+    game.host.ScoreLoad();
+    ASSERT_EQ(game.RankAndSave(5000), 0);
+    ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0);
+    const fs::path home = ZT_ReplayHomeOf(folder);
+    const hvn::FileSystem::SharedFolder held = game.host.HeldSaveFolderAt(home);
+    ASSERT_NE(held, nullptr);
+    std::vector<fs::path> listed;
+    for (const ZT_REPLAY_ENTRY& entry : ZT_ListReplayFolderIn(*held, home)) listed.push_back(entry.path);
+    EXPECT_EQ(listed, std::vector<fs::path>{home / "replay0000.bin"});
+    EXPECT_TRUE(ZT_IsReplayFileIn(*held, "replay0000.bin"));
+    EXPECT_TRUE(game.host.TraceReplayLoad(0, 0)) << "the ranking's replay was read through the link";
+    game.project.userFile = (home / "replay0000.bin").string();
+    std::int32_t playerType = -1;
+    EXPECT_TRUE(game.host.TraceReplayFileLoad(playerType)) << "the chosen replay was read through the link";
+    ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0);
+    EXPECT_EQ(FileBytes(outside / "replay0000.bin"), "the user's");
     fs::remove(link);
     fs::remove_all(outside);
 }
