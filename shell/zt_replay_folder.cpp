@@ -18,6 +18,8 @@
 #include "framework/core/io/regular_file.hpp"
 #include "framework/core/io/xdg.hpp"
 #include "shell/zt_save_file.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_shell_state.hpp"
 #include "shell/zt_trace.hpp"
 
 namespace {
@@ -90,7 +92,14 @@ bool ZT_HasReplayExtension(const std::filesystem::path& path) {
     return ext.starts_with(".bin");
 }
 
-std::filesystem::path ZT_ReplayHome(const QD_PROJECT& project) { return ZT_ReplayHomeOf(ZT_SaveFolder(project)); }
+std::filesystem::path ZT_ReplayHome(const QD_PROJECT& project) {
+    // The running game's save folder as its score store names it for the run, not walked again.
+    const ZT_SHELL_STATE& shell = ZT_Shell();
+    if (shell.host != nullptr && shell.project == &project) {
+        return ZT_ReplayHomeOf(shell.host->SaveFolder());
+    }
+    return ZT_ReplayHomeOf(ZT_SaveFolder(project));
+}
 
 std::filesystem::path ZT_ReplayHomeOf(const std::filesystem::path& named) {
     std::filesystem::path saves = named;

@@ -87,6 +87,8 @@ bool ZT_SHELL_HOST::TraceReplayFileLoad(std::int32_t& playerType) {
     return m_trace.DebugLoadEx(file, playerType, highScore, held.get());
 }
 
+std::filesystem::path ZT_SHELL_HOST::SaveFolder() const { return m_score.SaveFolder(); }
+
 hvn::FileSystem::SharedFolder ZT_SHELL_HOST::HeldSaveFolderAt(const std::filesystem::path& folder) {
     const std::filesystem::path saves = m_score.SaveFolder();
     if (saves.empty() || folder.lexically_normal() != ZT_ReplayHomeOf(saves)) {

@@ -58,6 +58,8 @@ public:
     // The save folder held for the run when folder (a full path, as ZT_ReplayHomeOf gives it) is
     // the save folder; else null. What the Replay page lists and plays there goes through it.
     hvn::FileSystem::SharedFolder HeldSaveFolderAt(const std::filesystem::path& folder);
+    // The save folder as the score store names it for the run (ZT_SCORE::SaveFolder).
+    std::filesystem::path SaveFolder() const;
     // True when a save (score.bin, settings or a replay) failed since the last call.
     bool TakeSaveFailure() noexcept;
     void AddTimeline(const std::string& title, const char* icon) override;
