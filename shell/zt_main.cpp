@@ -376,7 +376,7 @@ void PLAYER::ShowLoadNotices() {
                    hvn::Unicode::FromUTF8(ZT_GamePathText(m_start.Project().SAVEFOLDER)));
     } else if (m_score->Unlocked()) {
         ShowNotice(ruk::LanguageText(U"MAIN.SAVE_UNLOCKED") + U" " +
-                   hvn::Unicode::FromUTF8(ZT_AbsolutePath(ZT_SaveFolder(m_start.Project()).string())));
+                   hvn::Unicode::FromUTF8(ZT_AbsolutePath(m_score->SaveFolder().string())));
     } else if (m_score->FileKept()) {
         // score.bin that could not be read (a folder, a FIFO, no access) is never saved over.
         const std::string path = ZT_AbsolutePath(m_score->Path().string());
@@ -392,7 +392,7 @@ hvn::String PLAYER::SaveFailedText() const {
     }
     if (m_score->Folder().Refused()) {
         // No path to show: the folder the game names, and why it is refused.
-        const ZT_GAME_PATH folder = ZT_SaveFolderOf(m_start.Project());
+        const ZT_GAME_PATH folder = m_score->SaveFolderOf();
         return m_saveFailedText + U": " + m_saveFailedWhy[3] + U" (" + hvn::Unicode::FromUTF8(folder.refusal) + U")\n" +
                hvn::Unicode::FromUTF8(ZT_GamePathText(m_start.Project().SAVEFOLDER));
     }

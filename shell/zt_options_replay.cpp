@@ -3,6 +3,8 @@
 // save folder, where the game writes its replays, and its chooser offers the file-system root, the
 // home folder and the save folder (a program's folder holds no replays here, and drive letters
 // mean nothing).
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "QD/qd_project.hpp"
@@ -19,6 +21,9 @@
 #include "shell/zt_options_controls.hpp"
 #include "shell/zt_options_window.hpp"
 #include "shell/zt_play_form.hpp"
+#include "shell/zt_replay_folder.hpp"
+#include "shell/zt_shell_host.hpp"
+#include "shell/zt_shell_state.hpp"
 
 namespace ruk {
 
@@ -27,6 +32,13 @@ namespace {
 hvn::String PathText(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
     return hvn::Unicode::FromUTF8(std::string(utf8.begin(), utf8.end()));
+}
+
+// The save folder the running game holds, when folder is it: listed and read through it, never by
+// a path walked again. Null for any other folder (the user's own browsing) or without a game.
+hvn::FileSystem::SharedFolder HeldSaveFolderAt(const std::filesystem::path& folder) {
+    ZT_SHELL_HOST* host = ZT_Shell().host;
+    return host != nullptr ? host->HeldSaveFolderAt(folder) : nullptr;
 }
 
 } // namespace
@@ -63,12 +75,16 @@ void UCONFIG::SetReplayFolder(const std::filesystem::path& folder) { SetReplayFo
 
 void UCONFIG::RefreshReplayList() {
     const std::filesystem::path folder = ReplayFolder();
-    ReplayList = ZT_ListReplayFolder(folder);
+    const hvn::FileSystem::SharedFolder held = HeldSaveFolderAt(folder);
+    ReplayList = held != nullptr ? ZT_ListReplayFolderIn(*held, folder) : ZT_ListReplayFolder(folder);
     ReplayRows.assign(1, ZT_GRID_ROW{hvn::String(), U"Attr", PathText(folder)});
     for (std::size_t i = 0; i < ReplayList.size(); ++i) {
         std::error_code ec;
+        struct stat info {};
         // Read again: an entry gone since the listing shows as a file.
-        const bool isFolder = std::filesystem::is_directory(ReplayList[i].path, ec);
+        const bool isFolder =
+            held != nullptr ? held->Stat(ReplayList[i].path.filename().string(), info) && S_ISDIR(info.st_mode)
+                            : std::filesystem::is_directory(ReplayList[i].path, ec);
         const hvn::String name = PathText(ReplayList[i].path.filename());
         ReplayRows.push_back(ZT_GRID_ROW{IntToString(static_cast<hvn::int32>(i), 0), isFolder ? U"D" : U"F",
                                          isFolder ? U"<" + name + U">" : name});
@@ -110,7 +126,9 @@ void UCONFIG::OnReplayDoubleClick(hvn::int32 column, hvn::int32 row) {
     }
     // Anything but a whole replay is left alone: the game is asked to play only what it can.
     ZT_GAME* game = ReplayGame != nullptr ? ReplayGame : ZT_CurrentGame();
-    if (game == nullptr || !ZT_IsReplayFile(entry.path)) {
+    const hvn::FileSystem::SharedFolder held = HeldSaveFolderAt(entry.path.parent_path());
+    if (game == nullptr || !(held != nullptr ? ZT_IsReplayFileIn(*held, entry.path.filename().string())
+                                             : ZT_IsReplayFile(entry.path))) {
         return;
     }
     // The replay scene does not use the stage; a project without a player-select stage must

@@ -15,6 +15,7 @@
 #include "framework/core/api/logger.hpp"
 #include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/save_folder/zt_known_file.hpp"
+#include "shell/save_folder/zt_save_place.hpp"
 #include "shell/zt_leaderboard.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_trace.hpp"
@@ -147,12 +148,26 @@ bool ZT_SCORE::Insert(std::int32_t type, ZT_SCORE_ENTRY& entry, std::int32_t& po
             }
         }
         std::sort(taken.begin(), taken.end());
-        entry.REPLAY = m_folder.FreshNumber(entry.TYPE, taken, ZT_SaveFolder(m_project), m_keepFile);
+        entry.REPLAY = m_folder.FreshNumber(entry.TYPE, taken, SaveFolder(), m_keepFile);
         // No name left for it: the run's replay cannot be saved (FreshNumber says why).
         m_replayUnnamed = m_replayUnnamed || entry.REPLAY < 0;
+        // Once a key: a number whose replay was never written is free again, so they stay few.
+        const ZT_REPLAY_KEY fresh{entry.TYPE, entry.REPLAY};
+        if (fresh.number >= 0 && std::find(m_freshReplays.begin(), m_freshReplays.end(), fresh) == m_freshReplays.end()) {
+            m_freshReplays.push_back(fresh);
+        }
     }
     *slot = entry;
     position = static_cast<std::int32_t>(slot - table.begin());
+    return true;
+}
+
+bool ZT_SCORE::TakeFreshReplay(const ZT_REPLAY_KEY& key) {
+    const auto fresh = std::find(m_freshReplays.begin(), m_freshReplays.end(), key);
+    if (fresh == m_freshReplays.end()) {
+        return false;
+    }
+    m_freshReplays.erase(fresh);
     return true;
 }
 
@@ -175,8 +190,27 @@ std::int32_t ZT_SCORE::RankingCount() const {
     return std::clamp(m_project.players.Count(), 0, ZT_RANKING_TYPES);
 }
 
+ZT_GAME_PATH ZT_SCORE::SaveFolderOf() const {
+    std::lock_guard lock(m_namedMutex);
+    const std::filesystem::path locked = m_folder.LockedFolder();
+    if (m_named && m_named->saveFolder == m_project.SAVEFOLDER && m_named->trusted == m_project.trustedSaveFolder &&
+        m_named->root == ZT_SaveRoot() && (m_named->given || m_named->locked == !locked.empty())) {
+        return m_named->folder;
+    }
+    // The lock's folder is the one the start opened for this game's save folder; without one, the
+    // look is made once.
+    m_named = NAMED_FOLDER{m_project.SAVEFOLDER, m_project.trustedSaveFolder, ZT_SaveRoot(), !locked.empty(), false,
+                           locked.empty() ? ZT_SaveFolderOf(m_project) : ZT_GAME_PATH{locked, {}}};
+    return m_named->folder;
+}
+
+void ZT_SCORE::NameSaveFolder(const ZT_GAME_PATH& folder) {
+    std::lock_guard lock(m_namedMutex);
+    m_named = NAMED_FOLDER{m_project.SAVEFOLDER, m_project.trustedSaveFolder, ZT_SaveRoot(), false, true, folder};
+}
+
 std::filesystem::path ZT_SCORE::Path() const {
-    const std::filesystem::path folder = ZT_SaveFolder(m_project);
+    const std::filesystem::path folder = SaveFolder();
     return folder.empty() ? folder : folder / ZT_SCORE_FILE_NAME;
 }
 std::filesystem::path ZT_SCORE::DamagedCopyPath(std::int32_t n) const { return ZT_DamagedFilePath(Path(), n); }
@@ -284,7 +318,7 @@ void ZT_SCORE::WriteOptions(QD_NODE& root) const {
 void ZT_SCORE::DebugLoad() {
     // A load that an error cuts short has not read the file: it stays unsaved over.
     m_loaded = false;
-    const ZT_GAME_PATH folder = ZT_SaveFolderOf(m_project);
+    const ZT_GAME_PATH folder = SaveFolderOf();
     if (folder.Refused()) {
         // Nothing is read there either: the rankings stay cleared, the options as they are.
         m_folder.SetRefused();
@@ -313,7 +347,7 @@ void ZT_SCORE::LoadFile() {
     m_otherGameKept = false;
     m_damagedCopy.clear();
     m_restoredSave.clear();
-    const hvn::FileSystem::SharedFolder folder = m_folder.Folder(ZT_SaveFolder(m_project), false);
+    const hvn::FileSystem::SharedFolder folder = m_folder.Folder(SaveFolder(), false);
     if (folder == nullptr) {
         // No folder yet (the first save makes it), or one that cannot be opened (logged): nothing to read.
         m_folder.SetKnownFile(path, ZT_FILE_STATE::Missing());
@@ -350,7 +384,7 @@ bool ZT_SCORE::LoadOrKeepAside(const hvn::FileSystem::FolderHandle& folder, cons
     case ZT_FOUND_SAVE::KIND::Save:
         if (found.hash == TitleHash() && Read(found.tree->root)) {
             m_folder.SetKnownFile(path, state);
-            m_folder.NoteOwnReplays(ZT_SaveFolder(m_project), ZT_SavedReplays(found.tree->root));
+            m_folder.NoteOwnReplays(SaveFolder(), ZT_SavedReplays(found.tree->root));
             return false;
         }
         break;
@@ -455,5 +489,5 @@ std::unique_ptr<ZT_SCORE::SAVED_VALUES> ZT_SCORE::Values() const {
 
 ZT_SAVE_SNAPSHOT::IMAGE ZT_SCORE::TakeSnapshot(const QD_NODE& root) {
     m_snapshotValues = Values();
-    return {ZT_SerializeTree(root), ZT_SaveFolder(m_project), Path(), OldFile(), TitleHash()};
+    return {ZT_SerializeTree(root), SaveFolder(), Path(), OldFile(), TitleHash()};
 }

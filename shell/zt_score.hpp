@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "shell/save_folder/zt_save_folder.hpp"
 #include "shell/zt_global_flags.hpp"
@@ -72,6 +75,10 @@ public:
     void ForgetReplay(std::int32_t replay, std::int32_t playerType);
     // A fresh ranking found no replay name since the last call: its replay is a failed save.
     bool TakeUnnamedReplay() noexcept { return std::exchange(m_replayUnnamed, false); }
+    // Whether key is a number a fresh ranking took (Insert) whose replay was not written since;
+    // forgets it. Such a replay not written is a failed save, whatever kept it from its name; a run
+    // that brought its own number (a replayed run) is refused there on purpose.
+    bool TakeFreshReplay(const ZT_REPLAY_KEY& key);
 
     // Fills the rankings and the options from a parsed tree. A version-3 tree of another game
     // (HASH) leaves the rankings cleared and the options and flag block untouched: false then.
@@ -122,6 +129,15 @@ public:
     // The save folder's files: the kept saves' replays, the replays' write (ZT_SAVE_FOLDER).
     ZT_SAVE_FOLDER& Folder() noexcept { return m_folder; }
 
+    // The game's save folder for the run (ZT_SaveFolderOf): the folder the held lock opened, else
+    // as ZT_SaveFolderOf looked at it at the first ask, kept while the game names the same folder.
+    // Never walked again once held: a swap of a name on the way meets only the held folder.
+    ZT_GAME_PATH SaveFolderOf() const;
+    // The save folder as the start looked at it before it took the lock: SaveFolderOf from here on
+    // while the game names the same folder, refused or not, never looked at again.
+    void NameSaveFolder(const ZT_GAME_PATH& folder);
+    // SaveFolderOf's path: empty when it is refused.
+    std::filesystem::path SaveFolder() const { return SaveFolderOf().path; }
     // "<SAVEFOLDER or .>/score.bin".
     std::filesystem::path Path() const;
     // The n-th name a damaged save file may be kept under: "<SAVEFOLDER or .>/score.bin.bad",
@@ -190,7 +206,19 @@ private:
     std::filesystem::path m_damagedCopy;
     std::filesystem::path m_restoredSave;
     ZT_SAVE_FOLDER m_folder; // before the snapshot, which keeps files aside through it
+    // SaveFolderOf's, with what named it: the game's SAVEFOLDER, the program's folder, the user's root.
+    struct NAMED_FOLDER {
+        std::string saveFolder;
+        std::string trusted;
+        std::filesystem::path root;
+        bool locked = false; // the lock's folder
+        bool given = false;  // NameSaveFolder's
+        ZT_GAME_PATH folder;
+    };
+    mutable std::mutex m_namedMutex;
+    mutable std::optional<NAMED_FOLDER> m_named;
     bool m_replayUnnamed = false;
+    std::vector<ZT_REPLAY_KEY> m_freshReplays; // TakeFreshReplay's
     ZT_SAVE_SNAPSHOT m_snapshot;
     std::unique_ptr<SAVED_VALUES> m_snapshotValues; // none before the first snapshot
     // As of the last load that finished, or the last save written; none before.

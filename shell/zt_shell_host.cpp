@@ -13,6 +13,7 @@
 #include "framework/core/engine/engine.hpp"
 #include "framework/core/api/xinput.hpp"
 #include "shell/zt_bgm_player.hpp"
+#include "shell/zt_replay_folder.hpp"
 #include "shell/zt_save_file.hpp"
 #include "shell/zt_game_screen.hpp"
 #include "shell/zt_steam.hpp"
@@ -66,8 +67,14 @@ bool ZT_SHELL_HOST::TraceDemoLoad(std::int32_t demo, std::int32_t& playerType) {
 }
 
 bool ZT_SHELL_HOST::TraceReplayLoad(std::int32_t replay, std::int32_t playerType) {
+    if (replay < 0) {
+        return false;
+    }
     std::int32_t highScore = 0;
-    return m_trace.DebugLoad(m_project, replay, playerType, highScore);
+    const std::filesystem::path folder = m_score.SaveFolder();
+    const std::filesystem::path path = ZT_TRACE::ReplayPathIn(folder, replay, playerType);
+    const hvn::FileSystem::SharedFolder held = path.empty() ? nullptr : m_score.Folder().Folder(folder, false);
+    return m_trace.DebugLoadIn(held.get(), path, playerType, highScore);
 }
 
 bool ZT_SHELL_HOST::TraceReplayFileLoad(std::int32_t& playerType) {
@@ -75,22 +82,41 @@ bool ZT_SHELL_HOST::TraceReplayFileLoad(std::int32_t& playerType) {
         return false;
     }
     std::int32_t highScore = 0;
-    return m_trace.DebugLoadEx(m_project.userFile, playerType, highScore);
+    const std::filesystem::path file(m_project.userFile);
+    const hvn::FileSystem::SharedFolder held = HeldSaveFolderAt(file.parent_path());
+    return m_trace.DebugLoadEx(file, playerType, highScore, held.get());
+}
+
+std::filesystem::path ZT_SHELL_HOST::SaveFolder() const { return m_score.SaveFolder(); }
+
+hvn::FileSystem::SharedFolder ZT_SHELL_HOST::HeldSaveFolderAt(const std::filesystem::path& folder) {
+    const std::filesystem::path saves = m_score.SaveFolder();
+    if (saves.empty() || folder.lexically_normal() != ZT_ReplayHomeOf(saves)) {
+        return nullptr;
+    }
+    return m_score.Folder().Folder(saves, false);
 }
 
 void ZT_SHELL_HOST::TraceReplaySave(std::int32_t replay, std::int32_t playerType) {
     if (replay < 0) {
         return;
     }
-    const std::filesystem::path path = ZT_TRACE::ReplayPath(m_project, replay, playerType);
+    const std::filesystem::path folder = m_score.SaveFolder();
+    const std::filesystem::path path = ZT_TRACE::ReplayPathIn(folder, replay, playerType);
     QD_NODE root;
     m_trace.ReplayTree(root, playerType);
     // The row must not offer a file that was not written, an older one of that name, or another save's.
-    switch (m_score.Folder().WriteReplay(ZT_SaveFolder(m_project), ZT_SerializeTree(root), path, {playerType, replay},
+    switch (m_score.Folder().WriteReplay(folder, ZT_SerializeTree(root), path, {playerType, replay},
                                          m_score.FileKept(), "ZT_TRACE::DebugSave")) {
-    case ZT_SAVE_FOLDER::REPLAY_WRITE::Written: return;
-    case ZT_SAVE_FOLDER::REPLAY_WRITE::Refused: break;
-    case ZT_SAVE_FOLDER::REPLAY_WRITE::Failed: m_saveFailed = true; break;
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Written: m_score.TakeFreshReplay({playerType, replay}); return;
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Refused:
+        // A fresh run's replay kept from its name (a save put back meanwhile lists it) is lost.
+        m_saveFailed = m_score.TakeFreshReplay({playerType, replay}) || m_saveFailed;
+        break;
+    case ZT_SAVE_FOLDER::REPLAY_WRITE::Failed:
+        m_score.TakeFreshReplay({playerType, replay});
+        m_saveFailed = true;
+        break;
     }
     m_score.ForgetReplay(replay, playerType);
 }

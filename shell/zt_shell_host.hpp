@@ -4,9 +4,11 @@
 // (the headless runner); with a device the play targets are its own; the tick count comes from a clock, or is fixed when injected.
 // Application thread only.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "QD/runtime/zt_host.hpp"
+#include "framework/core/io/folder_handle.hpp"
 #include "shell/zt_bgm_stream.hpp"
 #include "shell/zt_bgm_verdicts.hpp"
 #include "shell/zt_input_words.hpp"
@@ -53,6 +55,11 @@ public:
     // The options window closed: what it changed goes into score.bin at once, so that an end
     // without the shutdown (a kill, a lost display) keeps it (ZT_SCORE::SaveChanges).
     void SaveSettings();
+    // The save folder held for the run when folder (a full path, as ZT_ReplayHomeOf gives it) is
+    // the save folder; else null. What the Replay page lists and plays there goes through it.
+    hvn::FileSystem::SharedFolder HeldSaveFolderAt(const std::filesystem::path& folder);
+    // The save folder as the score store names it for the run (ZT_SCORE::SaveFolder).
+    std::filesystem::path SaveFolder() const;
     // True when a save (score.bin, settings or a replay) failed since the last call.
     bool TakeSaveFailure() noexcept;
     void AddTimeline(const std::string& title, const char* icon) override;

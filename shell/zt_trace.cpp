@@ -336,7 +336,11 @@ void ZT_TRACE::Write(QD_NODE& root) const {
 }
 
 std::filesystem::path ZT_TRACE::ReplayPath(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType) {
-    const std::filesystem::path folder = ZT_SaveFolder(project);
+    return ReplayPathIn(ZT_SaveFolder(project), replay, playerType);
+}
+
+std::filesystem::path ZT_TRACE::ReplayPathIn(const std::filesystem::path& folder, std::int32_t replay,
+                                             std::int32_t playerType) {
     return folder.empty() ? folder : folder / ZT_ReplayFileName({playerType, replay});
 }
 
@@ -413,10 +417,12 @@ bool ZT_TRACE::LoadImage(std::optional<QD_BYTES> image, hvn::LedgerCharge& charg
     return true;
 }
 
-bool ZT_TRACE::LoadReplay(const std::filesystem::path& path, const char* logName, std::int32_t& playerType,
-                          std::int32_t& highScore) {
+bool ZT_TRACE::LoadReplay(const hvn::FileSystem::FolderHandle* folder, const std::filesystem::path& path,
+                          const char* logName, std::int32_t& playerType, std::int32_t& highScore) {
     std::string error;
-    std::optional<QD_BYTES> image = ReadCompressedFile(path, kMaxContent, &error);
+    std::optional<QD_BYTES> image =
+        folder != nullptr ? ReadCompressedFileIn(*folder, path.filename().string(), path.string(), kMaxContent, &error)
+                          : ReadCompressedFile(path, kMaxContent, &error);
     if (!error.empty()) {
         ZT_LogLine(hvn::LogKind::Error, std::string(logName) + " " + path.string() + ": " + error);
         return false;
@@ -436,12 +442,27 @@ bool ZT_TRACE::DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::in
         return false;
     }
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad " + path.string());
-    return LoadReplay(path, "ZT_TRACE::DebugLoad", playerType, highScore);
+    return LoadReplay(nullptr, path, "ZT_TRACE::DebugLoad", playerType, highScore);
 }
 
-bool ZT_TRACE::DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore) {
+bool ZT_TRACE::DebugLoadIn(const hvn::FileSystem::FolderHandle* folder, const std::filesystem::path& path,
+                           std::int32_t& playerType, std::int32_t& highScore) {
+    if (path.empty()) {
+        ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad not read: the game's save folder is refused");
+        return false;
+    }
+    ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoad " + path.string());
+    if (folder == nullptr) {
+        ZT_LogLine(hvn::LogKind::Error, "ZT_TRACE::DebugLoad " + path.string() + ": the save folder cannot be opened");
+        return false;
+    }
+    return LoadReplay(folder, path, "ZT_TRACE::DebugLoad", playerType, highScore);
+}
+
+bool ZT_TRACE::DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore,
+                           const hvn::FileSystem::FolderHandle* folder) {
     ZT_LogLine(hvn::LogKind::App, "ZT_TRACE::DebugLoadEx " + path.string());
-    return LoadReplay(path, "ZT_TRACE::DebugLoadEx", playerType, highScore);
+    return LoadReplay(folder, path, "ZT_TRACE::DebugLoadEx", playerType, highScore);
 }
 
 bool ZT_TRACE::DemoLoad(std::int32_t demo, std::int32_t& playerType, std::int32_t& highScore) {

@@ -22,6 +22,7 @@
 
 #include "framework/core/base/memory_ledger.hpp"
 #include "QD/codec.hpp"
+#include "framework/core/io/folder_handle.hpp"
 #include "shell/zt_global_flags.hpp"
 
 class QD_NODE;
@@ -110,7 +111,13 @@ public:
     // Loads a ranking entry's replay. False, recording unchanged, when there is none to load.
     bool DebugLoad(const QD_PROJECT& project, std::int32_t replay, std::int32_t& playerType,
                    std::int32_t& highScore);
-    bool DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore);
+    // The same for the replay at path in the save folder held for the run (its name there, a link
+    // never followed; null: it cannot be opened, nothing is read); an empty path is a refused folder's.
+    bool DebugLoadIn(const hvn::FileSystem::FolderHandle* folder, const std::filesystem::path& path,
+                     std::int32_t& playerType, std::int32_t& highScore);
+    // Loads the replay file at path; when folder is given, path's name in that held folder.
+    bool DebugLoadEx(const std::filesystem::path& path, std::int32_t& playerType, std::int32_t& highScore,
+                     const hvn::FileSystem::FolderHandle* folder = nullptr);
     // Loads "demoNN.bin" from the mounted archives, or from the current folder when none is mounted.
     // The title asks for every demo number each step while none loads: a number 0-99 that failed
     // is not looked for, read or logged again until an archive is mounted or unmounted (or, with
@@ -120,6 +127,9 @@ public:
     // "<folder>/replayPPNN.bin" below 100, else "<folder>/replayPP_NNNNNNNNNN.bin"; empty when the
     // save folder is refused (ZT_SaveFolder).
     static std::filesystem::path ReplayPath(const QD_PROJECT& project, std::int32_t replay, std::int32_t playerType);
+    // The same in the save folder folder (empty: refused, and so is the path).
+    static std::filesystem::path ReplayPathIn(const std::filesystem::path& folder, std::int32_t replay,
+                                              std::int32_t playerType);
 
     std::int32_t Mode() const noexcept { return m_mode; }
     std::int32_t Position() const noexcept { return m_position; }
@@ -148,8 +158,9 @@ private:
     // first to what the parse and the records will hold; false without one, or when refused.
     bool LoadImage(std::optional<QD_BYTES> image, hvn::LedgerCharge& charge, const std::string& name,
                    std::int32_t& playerType, std::int32_t& highScore, bool replay);
-    // A replay file read, charged and parsed.
-    bool LoadReplay(const std::filesystem::path& path, const char* logName, std::int32_t& playerType,
+    // A replay file read (path's name in folder when given), charged and parsed.
+    bool LoadReplay(const hvn::FileSystem::FolderHandle* folder, const std::filesystem::path& path,
+                    const char* logName, std::int32_t& playerType,
                     std::int32_t& highScore);
     // Moves the load's charge to `bytes`; false, naming the file once, when the ledger refuses.
     static bool HoldLoad(hvn::LedgerCharge& charge, std::int64_t bytes, const std::string& name);

@@ -118,7 +118,8 @@ void ZT_GAME_START::StartProject(const ZT_START_GAME& game) {
 }
 
 void ZT_GAME_START::LockSaveFolder() {
-    const ZT_GAME_PATH named = ZT_SaveFolderOf(*m_project);
+    m_saveFolder = ZT_SaveFolderOf(*m_project);
+    const ZT_GAME_PATH& named = m_saveFolder;
     if (named.Refused()) {
         // Neither made nor locked: the game plays, and its score store saves nowhere (SetRefused).
         ZT_LogLine(hvn::LogKind::Error, "The game's save folder " + ZT_GamePathText(m_project->SAVEFOLDER) +
@@ -167,6 +168,8 @@ ZT_GAME_START::RESULT ZT_GAME_START::StartGame(const ZT_START_GAME& game, ZT_SHE
                                                ZT_START_CALLER& caller) {
     // The score holds the save folder's lock from here on: a folder not locked is left unwritten.
     m_score = std::make_unique<ZT_SCORE>(*m_project, Settings(), game.trace->Flags());
+    // The folder as it was looked at and locked: a name swapped since is not looked at again.
+    m_score->NameSaveFolder(m_saveFolder);
     m_score->Folder().HoldLock(std::move(m_lock));
     m_host = std::make_unique<ZT_SHELL_HOST>(*m_project, *game.trace, *m_score, device,
                                              device != nullptr ? &device->Sink() : nullptr);

@@ -143,6 +143,7 @@ private:
     std::unique_ptr<QD_PROJECT> m_project;
     std::int32_t m_dataVersion = 0;
     std::unique_ptr<ZT_SAVE_LOCK> m_lock; // until the score's save folder holds it
+    ZT_GAME_PATH m_saveFolder;            // as LockSaveFolder looked at it, for the score
     ZT_SHELL_DEVICE* m_device = nullptr;  // the caller's, when it made one
     ZT_PLAYER_SETTINGS m_settings{};      // score.bin's options without a device
     // The screen targets' room without a device: a game that draws nothing holds it too.

@@ -164,6 +164,9 @@ hvn::FileSystem::SharedFolder ZT_SAVE_FOLDER::Held() const {
 }
 
 hvn::FileSystem::SharedFolder ZT_SAVE_FOLDER::Folder(const fs::path& folder, bool create) {
+    if (folder.empty()) {
+        return nullptr; // refused: opened as "" it would be the game's folder itself
+    }
     std::lock_guard lock(m_folderMutex);
     struct stat info {};
     // A folder removed meanwhile (no name left) would take the saves with it: the path is walked
@@ -183,6 +186,11 @@ hvn::FileSystem::SharedFolder ZT_SAVE_FOLDER::Folder(const fs::path& folder, boo
     m_folder = std::move(held.folder);
     m_folderPath = folder;
     return m_folder;
+}
+
+fs::path ZT_SAVE_FOLDER::LockedFolder() const {
+    std::lock_guard lock(m_folderMutex);
+    return m_lockedPath;
 }
 
 // One read's running state (Scan, ScanEntry).
@@ -470,6 +478,7 @@ void ZT_SAVE_FOLDER::HoldLock(std::unique_ptr<ZT_SAVE_LOCK> lock) {
             std::lock_guard held(m_folderMutex);
             m_folder = lock->Folder();
             m_folderPath = FolderOf(lock->Path());
+            m_lockedPath = m_folderPath;
         }
         ZT_RemoveStaleTemporaries(*lock->Folder(), FolderOf(lock->Path()));
     }

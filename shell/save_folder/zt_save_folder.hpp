@@ -116,9 +116,13 @@ public:
     // The save folder, held for the run: the lock's (HoldLock), else opened now from folder as
     // ZT_OpenSaveFolder opens it (made when create), then held (a game names one save folder;
     // asked for another, that one is opened and held). Null (logged, unless it is only
-    // missing and not to be made) when it cannot be opened. Every file the object reads, writes,
+    // missing and not to be made) when it cannot be opened, and for an empty folder (a refused
+    // one: nothing is opened for it). Every file the object reads, writes,
     // keeps aside or lists is reached through it by its name there.
     hvn::FileSystem::SharedFolder Folder(const std::filesystem::path& folder, bool create);
+    // The path of the folder the held lock opened (HoldLock); empty while none is held. The save
+    // folder's path for the run: looked at when the lock opened it, never walked again.
+    std::filesystem::path LockedFolder() const;
 
     // What stands at path as this run knows it, read by a load (nothing, when there was none) or
     // written since; Missing for a path it has not looked at.
@@ -245,6 +249,7 @@ private:
     mutable std::mutex m_folderMutex;
     hvn::FileSystem::SharedFolder m_folder;
     std::filesystem::path m_folderPath; // the save folder's path m_folder was opened for
+    std::filesystem::path m_lockedPath; // LockedFolder
     std::string m_folderLogged;  // why the folder could not be opened, last logged
     // The replay names the reads found, and whether each may be taken (looked at once a run).
     std::map<std::string, bool> m_replayNames;

@@ -34,6 +34,7 @@
 #include "shell/save_folder/zt_replay_name.hpp"
 #include "shell/save_folder/zt_save_lock.hpp"
 #include "shell/save_folder/zt_stale_temporaries.hpp"
+#include "shell/zt_replay_folder.hpp"
 #include "shell/zt_score.hpp"
 #include "shell/zt_shell_host.hpp"
 #include "shell/zt_trace.hpp"
@@ -264,6 +265,28 @@ TEST_F(SaveFolderFixture, ASaveKeptAsideStaysListedWhateverALaterReadFinds) {
         EXPECT_FALSE(game.RankOwnAndSave(4000, 1));
         EXPECT_FALSE(fs::exists(game.Replay(1)));
     }
+}
+
+// A fresh ranking's replay refused at its write, since a save kept aside put there after the number
+// was taken lists that name: the other game's replay stays unwritten, the row offers none, and the
+// run's replay is a failed save, said so.
+TEST_F(SaveFolderFixture, AFreshReplayAKeptSaveComesToListIsAFailedSave) {
+    Game game("Test Game", folder);
+    game.host.ScoreLoad();
+    ZT_RUN_RESULT run;
+    run.score = 5000;
+    std::int32_t position = -1;
+    ASSERT_TRUE(game.host.ScoreInsert(0, run, position));
+    ASSERT_EQ(run.replay, 0);
+    WriteSave(Kept("Another Game"), "Another Game", {0});
+    hvn::test::LogCapture log;
+    game.host.TraceReplaySave(run.replay, run.playerType);
+    EXPECT_TRUE(Logged(log.take(), "not saved, a save kept aside in the save folder lists a replay of that name"));
+    EXPECT_FALSE(fs::exists(game.Replay(0)));
+    EXPECT_TRUE(game.host.TakeSaveFailure()) << "a fresh replay not saved was told as saved";
+    ZT_RANKED_REPLAY row;
+    ASSERT_TRUE(game.host.ScoreReplayOf(0, position, row));
+    EXPECT_EQ(row.replay, -1);
 }
 
 // A score.bin that is a link (a user's synced save, or a stranger's link to a user's file) is never
@@ -696,6 +719,31 @@ TEST_F(SaveFolderFixture, AKeptSaveRewrittenInPlaceWithItsTimesKeptIsReadAgain) 
     EXPECT_TRUE(game.score.Folder().Lists({0, 7})) << "the rewritten save was not read again";
 }
 
+// A kept save rewritten in place within the second its read saw, at the same size, on a folder whose
+// times are whole seconds (FAT, a FUSE or cloud mount: ctest runs this under a library that shows
+// them so): the read was too close to its change to settle, so it is read again, and the replay
+// it now lists is not written over.
+TEST_F(SaveFolderFixture, AKeptSaveRewrittenWithinTheSecondItsReadSawIsReadAgain) {
+    // Early in a second, so that the write, the read and the rewrite share it, with the read more
+    // than a few milliseconds past its turn.
+    const auto now = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now) + 50ms);
+    const fs::path kept = Kept("Another Game");
+    WriteSave(kept, "Another Game", {0}, 0, true);
+    Game game("Test Game", folder);
+    WriteText(game.Replay(1), "the other game's");
+    game.host.ScoreLoad();
+    ASSERT_FALSE(game.score.Folder().Lists({0, 1}));
+    const fs::path other = folder / "other";
+    WriteSave(other, "Another Game", {1}, 0, true);
+    ASSERT_EQ(fs::file_size(other), fs::file_size(kept));
+    const std::string bytes = FileBytes(other);
+    fs::remove(other);
+    std::ofstream(kept, std::ios::binary | std::ios::in | std::ios::out) << bytes; // in place: same inode
+    EXPECT_EQ(game.RankAndSave(5000), 2);
+    EXPECT_EQ(FileBytes(game.Replay(1)), "the other game's") << "a replay the rewritten save lists was written over";
+}
+
 // A damaged score.bin beside 20,000 damaged files kept before: the oldest are removed within the
 // bound, ten named and the rest counted, so the log holds a handful of lines, not 20,000.
 TEST_F(SaveFolderFixture, TwentyThousandDamagedFilesMakeAFewLines) {
@@ -770,6 +818,39 @@ TEST_F(SaveFolderFixture, AFolderSwappedForALinkWhileTheGamePlaysGetsNothingOuts
     EXPECT_EQ(names, before) << "something was made or removed outside";
     EXPECT_EQ(FileBytes(outside / ZT_SCORE_FILE_NAME), "the user's");
     EXPECT_TRUE(fs::is_regular_file(folder / ZT_SCORE_FILE_NAME));
+    fs::remove(link);
+    fs::remove_all(outside);
+}
+
+// The Replay page on the save folder while its name is exchanged for a link to a folder outside:
+// it lists, checks and plays the folder the game holds, never what the name now leads to.
+TEST_F(SaveFolderFixture, TheReplayPageListsAndPlaysTheHeldFolderWhereverItsNameLeads) {
+    const fs::path outside = fs::absolute(folder.string() + "_outside");
+    const fs::path link = fs::absolute(folder.string() + "_link");
+    fs::remove_all(outside);
+    fs::remove(link);
+    fs::create_directories(outside);
+    WriteText(outside / "replay0000.bin", "the user's");
+    WriteText(outside / "theirs.bin", "the user's");
+    fs::create_symlink(outside, link);
+    Game game("Test Game", folder);
+    game.score.Folder().HoldLock(std::make_unique<ZT_SAVE_LOCK>(folder));
+    game.host.ScoreLoad();
+    ASSERT_EQ(game.RankAndSave(5000), 0);
+    ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0);
+    const fs::path home = ZT_ReplayHomeOf(folder);
+    const hvn::FileSystem::SharedFolder held = game.host.HeldSaveFolderAt(home);
+    ASSERT_NE(held, nullptr);
+    std::vector<fs::path> listed;
+    for (const ZT_REPLAY_ENTRY& entry : ZT_ListReplayFolderIn(*held, home)) listed.push_back(entry.path);
+    EXPECT_EQ(listed, std::vector<fs::path>{home / "replay0000.bin"});
+    EXPECT_TRUE(ZT_IsReplayFileIn(*held, "replay0000.bin"));
+    EXPECT_TRUE(game.host.TraceReplayLoad(0, 0)) << "the ranking's replay was read through the link";
+    game.project.userFile = (home / "replay0000.bin").string();
+    std::int32_t playerType = -1;
+    EXPECT_TRUE(game.host.TraceReplayFileLoad(playerType)) << "the chosen replay was read through the link";
+    ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0);
+    EXPECT_EQ(FileBytes(outside / "replay0000.bin"), "the user's");
     fs::remove(link);
     fs::remove_all(outside);
 }

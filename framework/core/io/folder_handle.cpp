@@ -119,14 +119,23 @@ FolderHandle FolderHandle::OpenBeneath(std::string_view relative, bool create, s
             if (::mkdirat(dir, part.c_str(), 0777) != 0 && errno != EEXIST) return fail(errno);
             fd = OpenPart(dir, part);
         }
-        if (fd < 0) {
-            // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link on some kernels: told apart here.
-            int code = errno;
+        // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link: told apart by a look. A folder there
+        // at the look was something else at the open (a folder and a link swapped in turn): opened
+        // again, a few times.
+        int code = errno;
+        for (int tries = 0; fd < 0 && code == ENOTDIR; ++tries) {
             struct stat info {};
-            if (code == ENOTDIR && ::fstatat(dir, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(info.st_mode)) {
+            if (::fstatat(dir, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) break;
+            if (S_ISLNK(info.st_mode)) {
                 code = ELOOP;
+            } else if (S_ISDIR(info.st_mode) && tries < 16) {
+                fd = OpenPart(dir, part);
+                code = errno;
+                continue;
             }
+            break;
+        }
+        if (fd < 0) {
             return fail(code);
         }
         held = FolderHandle(fd);

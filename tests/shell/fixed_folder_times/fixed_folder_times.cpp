@@ -1,18 +1,24 @@
 // Preloaded into a test program: every folder's times and size read as fixed, as a FUSE or cloud
-// mount that reports one folder time, or NFS caching a folder's attributes, shows them. Files are
-// left as they are. The calls are the system's (stat, lstat, fstat, fstatat), found past this
-// library.
+// mount that reports one folder time, or NFS caching a folder's attributes, shows them, and every
+// file's times in whole seconds, as such mounts (and FAT, ext3) keep them. The calls are the
+// system's (stat, lstat, fstat, fstatat), found past this library.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace {
 
 void Fix(int result, struct stat* info) {
-    if (result == 0 && info != nullptr && S_ISDIR(info->st_mode)) {
+    if (result != 0 || info == nullptr) {
+        return;
+    }
+    if (S_ISDIR(info->st_mode)) {
         info->st_mtim = {1'000'000'000, 0};
         info->st_ctim = {1'000'000'000, 0};
         info->st_size = 4096;
+        return;
     }
+    info->st_mtim.tv_nsec = 0;
+    info->st_ctim.tv_nsec = 0;
 }
 
 template <typename F>

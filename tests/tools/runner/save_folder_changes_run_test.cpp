@@ -4,8 +4,13 @@
 // other game's replays stay its own, and the game's own replay is saved. And a kept save's name
 // with Unicode's format characters reaches the runner program's stderr with them escaped.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +20,8 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "QD/qd_hash.hpp"
 #include "shell/save_folder/zt_kept_file.hpp"
@@ -153,6 +160,61 @@ TEST(SaveFolderNames, ReachStderrWithTheirFormatCharactersEscaped) {
     for (const char* raw : {"\u202E", "\u202C", "\u2066", "\u200B"}) {
         EXPECT_EQ(err.find(raw), std::string::npos) << "a format character reached stderr raw";
     }
+}
+
+// The game's savedata exchanged for a link to a folder outside, again and again, while the runner
+// plays 80 short games one after another (another user, a sync): each game locks, loads and saves
+// through the folder it opened, or refuses with a line and status 1; nothing outside is made,
+// changed or removed.
+TEST(SavedataSwapped, EightyRunnerGamesTouchNothingOutside) {
+    hvn::test::ScratchSubfolder dir{"savedata_swapped"};
+    hvn::test::WriteChangedDemo(dir.path, {});
+    const fs::path savedata = dir.path / "savedata";
+    const fs::path outside = fs::absolute(dir.path / "outside");
+    const fs::path link = dir.path / "savedata_link";
+    fs::create_directories(savedata);
+    fs::create_directories(outside);
+    const std::vector<std::string> before = {"score.bin", "score.bin.part-1-1"};
+    for (const std::string& name : before) {
+        std::ofstream(outside / name) << "the user's";
+    }
+    fs::create_symlink(outside, link);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, savedata.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    const std::string command = "cd '" + dir.path.string() + "' && '" + HvnGameRunnerPath() +
+                                "' kortemvalise.DAT --frames 5 > /dev/null 2> runner.log";
+    std::int32_t saved = 0;
+    for (std::int32_t game = 0; game < 80; ++game) {
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1)) << "game " << game;
+        if (WEXITSTATUS(status) == 1) {
+            std::ifstream in(dir.path / "runner.log", std::ios::binary);
+            const std::string err{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_TRUE(err.find("the link savedata on the way") != std::string::npos ||
+                        err.find("savedata is a link") != std::string::npos)
+                << "game " << game << " failed without saying it met the link:\n" << err;
+        }
+        saved += WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    stop = true;
+    swapper.join();
+    if (fs::is_symlink(savedata)) {
+        ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, savedata.c_str(), RENAME_EXCHANGE), 0);
+    }
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(outside)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, before) << "something was made or removed outside";
+    for (const std::string& name : before) {
+        std::ifstream in(outside / name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's") << name;
+    }
+    EXPECT_GT(saved, 0) << "no game saved";
+    EXPECT_TRUE(fs::is_regular_file(savedata / ZT_SCORE_FILE_NAME) || saved == 0);
 }
 
 } // namespace save_folder_changes_run_test
