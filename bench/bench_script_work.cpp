@@ -14,7 +14,9 @@
 // at or below BM_ScriptCells'.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "QD/qd_logic.hpp"
 #include "QD/qd_object.hpp"
@@ -103,6 +105,40 @@ void BM_ScriptCells(benchmark::State& state) {
     scene.Run(state);
 }
 BENCHMARK(BM_ScriptCells)->Args({10, 0})->Args({60, 0})->Args({500, 0})->Args({60, 1})->Unit(benchmark::kMillisecond);
+
+// Cheap commands of several groups, none making an object or asking the host: a loop over them
+// changes the handler at every visit, as the cells of a game's scripts do.
+constexpr std::pair<std::int8_t, std::int8_t> kVariedCells[] = {
+    {QD_LOGIC_CTRL, 0}, {QD_LOGIC_VAR, 2},  {QD_LOGIC_CTRL, 5}, {QD_LOGIC_VAR, 1}, {QD_LOGIC_DRAW, 2},
+    {QD_LOGIC_MOVE, 7}, {QD_LOGIC_VAR, 4},  {QD_LOGIC_CTRL, 12}, {QD_LOGIC_SCORE, 0}, {QD_LOGIC_BG, 1},
+    {QD_LOGIC_DRAW, 3}, {QD_LOGIC_CTRL, 13},
+};
+
+// Every task loops over the varied cells, each task from another one on, up to its cell limit.
+void BM_VariedCells(benchmark::State& state) {
+    Scene scene;
+    constexpr auto kVaried = static_cast<std::int32_t>(std::size(kVariedCells));
+    for (std::int32_t n = 0; n < ZT_SCRIPT::kTasks; ++n) {
+        QD_SHEET& sheet = scene.script.sheets[static_cast<std::size_t>(n)];
+        sheet.Reset(1, kVaried + 3);
+        sheet.GATEX = 0;
+        sheet.GATEY = 0;
+        sheet.AUTOSTART = true;
+        *sheet.Cell(0, 0) = BusyCell(QD_LOGIC_CTRL, 2, {0, 998 / (kVaried + 1)}); // "Loop in"
+        for (std::int32_t i = 0; i < kVaried; ++i) {
+            const auto [group, index] = kVariedCells[(n + i) % kVaried];
+            *sheet.Cell(0, 1 + i) = BusyCell(group, index);
+        }
+        *sheet.Cell(0, kVaried + 1) = BusyCell(QD_LOGIC_CTRL, 3, {0}); // "Loop out"
+        QD_LOGIC& wait = *sheet.Cell(0, kVaried + 2) = BusyCell(QD_LOGIC_CTRL, 0);
+        wait.WAIT = 2;
+        wait.FRAME = 1;
+    }
+    scene.script.Link();
+    scene.Populate(static_cast<std::int32_t>(state.range(0)));
+    scene.Run(state);
+}
+BENCHMARK(BM_VariedCells)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
 
 enum CostlyCell : std::int32_t { kScreenWidthCorrected = 0, kRankingsCleared = 1 };
 

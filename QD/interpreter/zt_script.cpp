@@ -291,11 +291,20 @@ void ZT_SCRIPT::ReportRange(ZT_RANGE kind, std::int32_t value) {
         return;
     }
     m_reported |= bit;
-    std::string text = "Task script: ";
-    text += kWhat[kind];
-    text += " number out of range: ";
-    text += std::to_string(value);
-    QD_LogArchive(hvn::LogKind::Warning, text);
+    // Through the game's tally, said once a stage and then counted (and charged to the step):
+    // copies made at every cell each name the number anew, a line each wrote 29,000 a step.
+    std::string what = "Task script: ";
+    what += kWhat[kind];
+    what += " number out of range";
+    if (Game != nullptr && Game->warnings.Counted(what)) {
+        return;
+    }
+    std::string text = what + ": " + std::to_string(value);
+    if (Game != nullptr) {
+        Game->warnings.Say(what, text);
+    } else {
+        QD_LogArchive(hvn::LogKind::Warning, text);
+    }
 }
 
 std::uint32_t ZT_SCRIPT::NextRandom() { return Game->project->random[0].Next(); }

@@ -385,7 +385,8 @@ public:
     std::int32_t ConstOr(std::int32_t flag, std::int32_t constant, std::int32_t varNumber) {
         return flag != 0 ? constant : Var(varNumber);
     }
-    // Logs a number from a cell that lies outside its range, once per kind and context.
+    // Tells of a number from a cell that lies outside its range, once per kind and context, through
+    // the game's warning tally: the first of a kind in a stage is logged, later ones counted.
     void ReportRange(ZT_RANGE kind, std::int32_t value);
     // The game's random generator (the project's first).
     std::uint32_t NextRandom();

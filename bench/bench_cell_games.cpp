@@ -4,10 +4,10 @@
 // cell limit stands for, in which no limit applied is a cost the step's budget does not see: the
 // seeds with one are listed last. A plain program (no benchmark library): each seed is one run.
 //
-//   bench_random_cells [FIRST_SEED [COUNT [FRAMES]]]   (12000, 90, 300)
+//   bench_cell_games [FIRST_SEED [COUNT [FRAMES]]]   (12000, 90, 300)
 //
 // With COUNT 1 each frame past 20 ms has a line too; profile such a seed so
-// (perf record -g build/bench/bench_random_cells 12006 1).
+// (perf record -g build/bench/bench_cell_games 12006 1).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     const std::uint32_t count = Argument(argc, argv, 2, 90);
     const auto frames = static_cast<std::int32_t>(Argument(argc, argv, 3, 300));
     const runner::RunnerLog log; // the game's warnings on stderr, as the runner program's
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench_random_cells." + std::to_string(getpid()));
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench_cell_games." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::printf("%-6s %10s %6s %8s %14s %12s %10s %9s %6s\n", "seed", "slowest_ms", "frame", "limited", "unlimited>20ms",
                 "limited>20ms", "most_cells", "most_live", "stage");
