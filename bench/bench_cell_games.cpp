@@ -1,13 +1,15 @@
 // Random-cell games (tests/support/random_cell_demo.hpp) played in the runner's in-process form
-// with the autopilot: the slowest display frame of each seed, and whether a limit of the step (the
-// script cell limit, a run-time budget refusal) applied in it. A frame past 20 ms, the time the
-// cell limit stands for, in which no limit applied is a cost the step's budget does not see: the
-// seeds with one are listed last. A plain program (no benchmark library): each seed is one run.
+// with the autopilot: the slowest game step of each seed, and whether a limit of the step (the
+// script cell limit, a run-time budget refusal) applied in it. A display frame runs the steps its
+// game speed asks (up to 8), each timed as the frame's share. A step past 20 ms, the time the cell
+// limit stands for, in which no limit applied is a cost the step's budget does not see: the seeds
+// with one are listed last. A plain program (no benchmark library): each seed is one run.
 //
 //   bench_cell_games [FIRST_SEED [COUNT [FRAMES]]]   (12000, 90, 300)
 //
 // With COUNT 1 each frame past 20 ms has a line too; profile such a seed so
 // (perf record -g build/bench/bench_cell_games 12006 1).
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -37,18 +39,19 @@ std::int64_t LimitsApplied(const ZT_GAME& game) {
 }
 
 struct SeedRun {
-    double slowestMs = 0.0;
+    double slowestMs = 0.0; // a step's
     std::int32_t slowestFrame = -1;
     bool slowestLimited = false;
-    std::int32_t unlimitedPast = 0; // frames past kStepMs in which no limit applied
-    std::int32_t limitedPast = 0;   // frames past kStepMs in which one did
+    std::int32_t unlimitedPast = 0; // frames whose steps passed kStepMs with no limit applied
+    std::int32_t limitedPast = 0;   // frames whose steps passed it with one
     std::int64_t mostCells = 0;
     std::int32_t mostLive = 0;
     std::int32_t stageFrames = 0; // frames of stage play
     std::string failure;
 };
 
-// With `frameLines`, a line for each frame past kStepMs: its time, cells, live objects, limit.
+// With `frameLines`, a line for each frame whose steps pass kStepMs: a step's time, the steps, the
+// last one's cells, the live objects, whether a limit applied.
 SeedRun Play(std::uint32_t seed, std::int32_t frames, const std::filesystem::path& folder, bool frameLines) {
     SeedRun run;
     try {
@@ -61,9 +64,11 @@ SeedRun Play(std::uint32_t seed, std::int32_t frames, const std::filesystem::pat
             const std::uint32_t word =
                 runner::AutopilotWord(f, {g.scene.current, g.stage.frame, g.continueScreen.showing});
             const std::int64_t before = LimitsApplied(g);
+            const std::int32_t steps = std::max(1, g.step.gameSpeed * g.step.repeat); // the driver's batch
             const auto start = std::chrono::steady_clock::now();
             game.Frame(word);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / steps;
             const bool limited = LimitsApplied(game.Game()) != before ||
                                  game.Game().scriptWork.CellsThisStep() >= ZT_SCRIPT_WORK::kStepCells;
             run.mostCells = std::max(run.mostCells, game.Game().scriptWork.CellsThisStep());
@@ -71,7 +76,7 @@ SeedRun Play(std::uint32_t seed, std::int32_t frames, const std::filesystem::pat
             if (game.Game().scene.current == ZT_SCENE::Stage) ++run.stageFrames;
             if (ms > kStepMs) ++(limited ? run.limitedPast : run.unlimitedPast);
             if (ms > kStepMs && frameLines) {
-                std::printf("  frame %d: %.2f ms, %lld cells, %d live, stage frame %d%s\n", f, ms,
+                std::printf("  frame %d: %.2f ms a step of %d, %lld cells, %d live, stage frame %d%s\n", f, ms, steps,
                             static_cast<long long>(game.Game().scriptWork.CellsThisStep()),
                             game.Game().lists.objects.Count(), game.Game().stage.frame, limited ? ", limited" : "");
             }
