@@ -45,6 +45,10 @@ struct SeedRun {
     std::int32_t unlimitedPast = 0; // frames whose steps passed kStepMs with no limit applied
     std::int32_t limitedPast = 0;   // frames whose steps passed it with one
     std::int64_t mostCells = 0;
+    // The steps of 100,000 cells or more: their time and cells, the cost of a cell in a game's
+    // step (its object pass included) that the cell limit is sized by.
+    double busyMs = 0.0;
+    std::int64_t busyCells = 0;
     std::int32_t mostLive = 0;
     std::int32_t stageFrames = 0; // frames of stage play
     std::string failure;
@@ -71,7 +75,12 @@ SeedRun Play(std::uint32_t seed, std::int32_t frames, const std::filesystem::pat
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / steps;
             const bool limited = LimitsApplied(game.Game()) != before ||
                                  game.Game().scriptWork.CellsThisStep() >= ZT_SCRIPT_WORK::kStepCells;
-            run.mostCells = std::max(run.mostCells, game.Game().scriptWork.CellsThisStep());
+            const std::int64_t cells = game.Game().scriptWork.CellsThisStep();
+            run.mostCells = std::max(run.mostCells, cells);
+            if (steps == 1 && cells >= 100'000) {
+                run.busyMs += ms;
+                run.busyCells += cells;
+            }
             run.mostLive = std::max(run.mostLive, game.Game().lists.objects.Count());
             if (game.Game().scene.current == ZT_SCENE::Stage) ++run.stageFrames;
             if (ms > kStepMs) ++(limited ? run.limitedPast : run.unlimitedPast);
@@ -107,15 +116,16 @@ int main(int argc, char** argv) {
     const runner::RunnerLog log; // the game's warnings on stderr, as the runner program's
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench_cell_games." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%-6s %10s %6s %8s %14s %12s %10s %9s %6s\n", "seed", "slowest_ms", "frame", "limited", "unlimited>20ms",
-                "limited>20ms", "most_cells", "most_live", "stage");
+    std::printf("%-6s %10s %6s %8s %14s %12s %10s %9s %6s %11s\n", "seed", "slowest_ms", "frame", "limited",
+                "unlimited>20ms", "limited>20ms", "most_cells", "most_live", "stage", "ns_per_cell");
     std::vector<std::uint32_t> unbounded;
     std::int32_t past = 0;
     for (std::uint32_t seed = first; seed < first + count; ++seed) {
         const SeedRun run = Play(seed, frames, folder, count == 1);
-        std::printf("%-6u %10.2f %6d %8s %14d %12d %10lld %9d %6d%s%s\n", seed, run.slowestMs, run.slowestFrame,
+        const double nsPerCell = run.busyCells > 0 ? run.busyMs * 1e6 / static_cast<double>(run.busyCells) : 0.0;
+        std::printf("%-6u %10.2f %6d %8s %14d %12d %10lld %9d %6d %11.1f%s%s\n", seed, run.slowestMs, run.slowestFrame,
                     run.slowestLimited ? "yes" : "no", run.unlimitedPast, run.limitedPast,
-                    static_cast<long long>(run.mostCells), run.mostLive, run.stageFrames,
+                    static_cast<long long>(run.mostCells), run.mostLive, run.stageFrames, nsPerCell,
                     run.failure.empty() ? "" : "  failed: ", run.failure.c_str());
         std::fflush(stdout);
         if (run.unlimitedPast > 0) unbounded.push_back(seed);

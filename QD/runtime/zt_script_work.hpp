@@ -24,11 +24,16 @@ class ZT_OBJECT_LIST;
 class ZT_SCRIPT_WORK {
 public:
     // Cells a step's scripts may visit before objects wait. A visit costs 17 ns (no-wait control
-    // cells) to 22 ns (with variable arithmetic) on the reference machine with every task of 60
-    // to 500 objects busy (bench/bench_script_work.cpp), so the limit is about 20 ms of script
-    // work a step. A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000; the
-    // demo game visits at most 15.
-    static constexpr std::int64_t kStepCells = 1'000'000;
+    // cells) to 22 ns (with variable arithmetic) on the reference machine when every task of 60
+    // to 500 objects loops over one command (bench/bench_script_work.cpp's BM_ScriptCells), but
+    // 1.3 to 1.9 times that when the command changes at every visit, as a game's do (its handler's
+    // call is mispredicted: BM_VariedCells), and 1.5 to 2 times it in the steps of random-cell
+    // games, their object pass included (bench/bench_cell_games.cpp, 19 to 28 ns a cell where a
+    // "Nop" visit beside it took 12 to 19). At about 33 ns a game's cell, the limit is about 20 ms
+    // of script work a step (1,000,000 stood for 20 ms of "Nop" cells, and games' steps within it
+    // took up to 35 ms). A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000;
+    // the demo game visits at most 15.
+    static constexpr std::int64_t kStepCells = 600'000;
     // What one object's tasks may visit once let in: 16 tasks of 999 cells. A step's total stays
     // within the limit plus this: work charged beyond the tasks (a path follower's march) takes
     // only the room left (Room).
