@@ -61,10 +61,13 @@ struct Scene {
     }
 
     // The script share of the step: every object's script, no limit; a follower that arrived
-    // starts again. The cells charged: those visited and the warnings' share.
+    // starts again. The cells charged: those visited and the warnings' and made objects' shares.
     std::int64_t Step() {
         std::int64_t cells = 0;
-        for (ZT_OBJECT* o : game->lists.objects) {
+        // By index, to the count at the start: the scripts may make objects (BM_ChildCells).
+        const std::int32_t scripted = game->lists.objects.Count();
+        for (std::int32_t i = 0; i < scripted; ++i) {
+            ZT_OBJECT* o = game->lists.objects[i];
             ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
             if (m.Active == 0 && path.points.Count() > 1) {
                 m = {};
@@ -76,8 +79,10 @@ struct Scene {
                 m.Speed = 10.0f;
             }
             const ZT_WARNING_TALLY::COUNTS said = game->warnings.Counts();
+            const ZT_OBJECTS_MADE made = game->lists.made;
             o->ScriptContext.Update();
-            cells += o->ScriptContext.CellsVisited() + ZT_SCRIPT_WORK::WarningCells(said, game->warnings.Counts());
+            cells += o->ScriptContext.CellsVisited() + ZT_SCRIPT_WORK::WarningCells(said, game->warnings.Counts()) +
+                     ZT_SCRIPT_WORK::MadeCells(made, game->lists.made);
         }
         return cells;
     }
@@ -159,6 +164,59 @@ BENCHMARK(BM_CostlyCells)
     ->Args({10, kRankingsCleared})
     ->Args({60, kRankingsCleared})
     ->Unit(benchmark::kMillisecond);
+
+// ATTACK "Child" at every cell: 10 objects whose tasks loop over "Child" of a character with no
+// script (79,680 cells a step) until the normal pool's 10,000 slots are full, then into a full
+// pool. Made fresh each iteration: the pool's slots are made as its search first reaches them;
+// reused: the slots were made and the children killed before; holes: the pool is full but for
+// one slot in 100 (the search walks 100 slots a child). "ns_per_child" is the step's time over
+// the children made.
+enum ChildPool : std::int32_t { kFreshSlots = 0, kReusedSlots = 1, kHoles = 2 };
+
+void BM_ChildCells(benchmark::State& state) {
+    Scene scene;
+    QD_OBJECT filler;
+    filler.role = QD_OBJKIND_ENEMY_AIR;
+    filler.ATTRIB = 1u << 7; // never vanishes by itself
+    FillBusyScript(scene.script, 498, [](std::int32_t) { return BusyCell(QD_LOGIC_ATTACK, 3); });
+    for (QD_SHEET& sheet : scene.script.sheets) {
+        for (QD_LOGIC& cell : sheet.cells) {
+            if (cell.GROUP == QD_LOGIC_ATTACK) cell.SetParamRef(14, &filler); // as the link pass would
+        }
+    }
+    const auto kind = static_cast<ChildPool>(state.range(0));
+    const auto killChildren = [&](std::int32_t every) {
+        std::int32_t n = 0;
+        for (ZT_OBJECT* o : scene.game->lists.objects) {
+            if (o->Def == &filler && n++ % every == 0) scene.game->KillObject(o);
+        }
+        scene.game->FreeKilled();
+    };
+    std::int64_t children = 0;
+    std::int64_t cells = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (kind == kFreshSlots || scene.game == nullptr) {
+            scene.Populate(10);
+            if (kind != kFreshSlots) {
+                scene.Step();
+                killChildren(kind == kHoles ? 100 : 1);
+            }
+        } else {
+            killChildren(kind == kHoles ? 100 : 1);
+        }
+        const std::int32_t before = scene.game->lists.objects.Count();
+        state.ResumeTiming();
+        cells += scene.Step();
+        children += scene.game->lists.objects.Count() - before;
+    }
+    state.counters["children_per_step"] = static_cast<double>(children) / static_cast<double>(state.iterations());
+    state.counters["ns_per_child"] = benchmark::Counter(static_cast<double>(children) * 1e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(cells) * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChildCells)->Arg(kFreshSlots)->Arg(kReusedSlots)->Arg(kHoles)->Unit(benchmark::kMillisecond);
 
 enum PathKind : std::int32_t { kDense = 0, kLong = 1, kCoincident = 2 };
 

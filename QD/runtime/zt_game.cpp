@@ -73,11 +73,15 @@ ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
     std::int32_t index = lists.lastIndex[pool];
     for (std::int32_t tries = 0; tries < size; ++tries) {
         index = index + 1 >= size ? 0 : index + 1;
+        const std::int32_t built = slots.Built();
         slots.BuildThrough(index); // a slot the search reaches for the first time is made free
+        lists.made.slotsBuilt += slots.Built() - built;
         ZT_POOL_SLOT& slot = slots[index];
         if (slot.InUse != 0) {
+            ++lists.made.slotsLooked;
             continue;
         }
+        ++lists.made.objects;
         lists.lastIndex[pool] = index;
         slot.InUse = 1;
         ++lists.liveCount[pool];

@@ -21,6 +21,14 @@
 struct ZT_OBJECT;
 class ZT_OBJECT_LIST;
 
+// What making objects took over a game (ZT_GAME::AllocObject): the objects, the pool slots made
+// for them (the first time a pool's search reaches a slot) and the slots the searches looked at.
+struct ZT_OBJECTS_MADE {
+    std::int64_t objects = 0;
+    std::int64_t slotsBuilt = 0;
+    std::int64_t slotsLooked = 0;
+};
+
 class ZT_SCRIPT_WORK {
 public:
     // Cells a step's scripts may visit before objects wait. A visit costs 17 ns (no-wait control
@@ -50,6 +58,21 @@ public:
     // store rewrites ten tables of 100 entries, 44 KB, in 700 to 930 ns (BM_CostlyCells), the
     // time of 64 to 85 "Nop" visits on the same machine.
     static constexpr std::int64_t kRankingClearCells = 96;
+    // Cells beside the visit that the objects a script makes are charged (ATTACK "Child" and
+    // "Shot", the drop item of CTRL "Various"): an object made in a slot made before about 870 ns,
+    // 65 "Nop" visits on the same machine; a slot made for it (its record's first touch) 3.1 to
+    // 4.2 us more, 300; each slot a pool's search looked at past the first about 270 ns, 20
+    // (records of 7,384 bytes, a pool full but for a slot in 100). BM_ChildCells: 10,000 objects
+    // made in one step took 41 to 51 ms in fresh slots and 9.2 to 9.7 ms in made ones, and were
+    // charged as 10,000 cells before these.
+    static constexpr std::int64_t kObjectMadeCells = 65;
+    static constexpr std::int64_t kSlotBuiltCells = 300;
+    static constexpr std::int64_t kSlotLookedCells = 20;
+    static constexpr std::int64_t MadeCells(const ZT_OBJECTS_MADE& before, const ZT_OBJECTS_MADE& after) noexcept {
+        return (after.objects - before.objects) * kObjectMadeCells +
+               (after.slotsBuilt - before.slotsBuilt) * kSlotBuiltCells +
+               (after.slotsLooked - before.slotsLooked) * kSlotLookedCells;
+    }
     static constexpr std::int64_t WarningCells(const ZT_WARNING_TALLY::COUNTS& before,
                                                const ZT_WARNING_TALLY::COUNTS& after) noexcept {
         return (after.lines - before.lines) * kWarningLineCells + (after.repeats - before.repeats) * kWarningRepeatCells;
