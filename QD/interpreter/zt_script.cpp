@@ -250,6 +250,7 @@ bool ZT_SCRIPT::Update() {
     if (Object == nullptr || Game == nullptr || Script == nullptr) {
         return false;
     }
+    m_madeBefore = Game->lists.made;
     for (std::int32_t n = 0; n < kTasks; ++n) {
         if (Task[static_cast<std::size_t>(n)].Active == 0) {
             continue;
@@ -305,6 +306,11 @@ void ZT_SCRIPT::ReportRange(ZT_RANGE kind, std::int32_t value) {
     } else {
         QD_LogArchive(hvn::LogKind::Warning, text);
     }
+}
+
+bool ZT_SCRIPT::RoomToMake() const noexcept {
+    const std::int64_t pending = m_visits + ZT_SCRIPT_WORK::MadeCells(m_madeBefore, Game->lists.made);
+    return Game->scriptWork.Room(pending) >= ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells;
 }
 
 std::uint32_t ZT_SCRIPT::NextRandom() { return Game->project->random[0].Next(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QD/interpreter/zt_joint_objects.hpp"
+#include "QD/runtime/zt_script_work.hpp"
 
 class QD_OBJECT;
 class QD_PATH;
@@ -425,7 +426,14 @@ private:
     // The scene as VAR "Local" reports it: fixed scenes negative, the main stage's number.
     std::int32_t SceneCode() const;
 
+    // ATTACK "Child"'s object, placed and turned from the parent.
+    void MakeChild(const QD_LOGIC& cell);
+    // Whether the step's cell limit has room for an object made now, with what this Update made
+    // before it (charged when the Update ends, ZT_SCRIPT_WORK::MadeCells).
+    bool RoomToMake() const noexcept;
+
     std::uint32_t m_reported = 0; // kinds of out-of-range numbers already logged
     std::int32_t m_visits = 0;    // cells the last Update visited
+    ZT_OBJECTS_MADE m_madeBefore; // the game's objects made when this Update began
     ZT_JOINT_OBJECTS m_jointObjects; // the objects of the joints signals were sent to
 };

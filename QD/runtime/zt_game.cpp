@@ -61,6 +61,11 @@ std::int32_t ZT_GAME::PoolOf(const QD_OBJECT* def) noexcept {
     return def != nullptr && (def->ATTRIB & ZT_ATTR_IMPORTANT) != 0 ? kCritical : kNormal;
 }
 
+static_assert(ZT_SCRIPT_WORK::kCrossingCells - ZT_SCRIPT_WORK::kSlotLookedCells * ZT_GAME::kMaxPool ==
+                  ZT_SCRIPT_WORK::kObjectCells * (1 + ZT_SCRIPT_WORK::kWarningRepeatCells) +
+                      ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells,
+              "the crossing script's last object may have searched a whole pool");
+
 ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
     if (pool != kNormal && pool != kCritical) {
         return nullptr;

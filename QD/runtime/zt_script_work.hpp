@@ -73,6 +73,11 @@ public:
                (after.slotsBuilt - before.slotsBuilt) * kSlotBuiltCells +
                (after.slotsLooked - before.slotsLooked) * kSlotLookedCells;
     }
+    // The most the script that crosses the limit adds past it: its own visits, the warnings they
+    // raise counted, and the last object it made (a Child or a bullet is made only while the step
+    // has room for one in a slot made for it) with a search that looked at a whole pool.
+    static constexpr std::int64_t kCrossingCells = kObjectCells * (1 + kWarningRepeatCells) + kObjectMadeCells +
+                                                   kSlotBuiltCells + kSlotLookedCells * 10'000;
     static constexpr std::int64_t WarningCells(const ZT_WARNING_TALLY::COUNTS& before,
                                                const ZT_WARNING_TALLY::COUNTS& after) noexcept {
         return (after.lines - before.lines) * kWarningLineCells + (after.repeats - before.repeats) * kWarningRepeatCells;

@@ -222,4 +222,42 @@ TEST_F(ScriptWorkTest, ARankingClearIsChargedWhatItCostsAndWaitsForRoom) {
     }
 }
 
+// Making objects (ATTACK "Child") is charged to the step's cells: the object, the pool slot made
+// for it and the slots its pool's search passed. Once the step has no room for another, the task
+// waits on the cell and makes it in a later step: one object looping over "Child" stays within the
+// limit, and no child asked is lost.
+TEST_F(ScriptWorkTest, ObjectsAScriptMakesAreChargedAndWaitForRoom) {
+    project.MAXNORMAL = 10000;
+    game = std::make_unique<ZT_GAME>(project);
+    game->host = &host;
+    QD_OBJECT* child = AddCharacter(ZT_ATTR_NEVER_REMOVED);
+    constexpr std::int32_t kChildLoops = 100;
+    FillBusyScript(script, kChildLoops, [](std::int32_t) { return BusyCell(QD_LOGIC_ATTACK, 3); });
+    for (QD_SHEET& sheet : script.sheets) {
+        for (QD_LOGIC& cell : sheet.cells) {
+            if (cell.GROUP == QD_LOGIC_ATTACK) cell.SetParamRef(14, child); // as the link pass would
+        }
+    }
+    AddStage(1'000'000);
+    Steps(1);
+    Spawn(1);
+    Steps(1);
+    constexpr std::int64_t kChildren = 16 * kChildLoops; // each in a slot made for it
+    constexpr std::int64_t kEach = ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells;
+    EXPECT_EQ(game->lists.objects.Count(), 1 + kChildren);
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), 16 * (2 * kChildLoops + 2) + kChildren * kEach);
+
+    // Ten such ask 16,000 children a step, 5.8 M cells: the limit lets about 1,600 be made.
+    Spawn(9);
+    std::int32_t live = game->lists.objects.Count();
+    for (std::int32_t step = 0; step < 3; ++step) {
+        Steps(1);
+        const std::int32_t made = game->lists.objects.Count() - live;
+        live += made;
+        EXPECT_GT(made, 0) << "step " << step;
+        EXPECT_LE(made * kEach, ZT_SCRIPT_WORK::kStepCells) << "step " << step;
+        EXPECT_LT(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + kFrameCells) << "step " << step;
+    }
+}
+
 } // namespace

@@ -259,7 +259,7 @@ TEST_P(RunnerOnHostileData, PlaysTheStageWithinTheBounds) {
             run.Frame(runner::AutopilotWord(f + kAutopilotShift, {game.scene.current, game.stage.frame,
                                                                    game.continueScreen.showing}));
         ASSERT_EQ(line.frame, f);
-        ASSERT_LT(run.Game().scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells);
+        ASSERT_LT(run.Game().scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kCrossingCells);
         if (check.frame) {
             check.frame(line);
         }

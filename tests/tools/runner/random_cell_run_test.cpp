@@ -37,7 +37,7 @@ TEST_P(RunnerOnRandomCells, PlaysWithinTheStepLimits) {
         ASSERT_EQ(line.frame, f);
         const ZT_GAME& after = run.Game();
         const std::int64_t cells = after.scriptWork.CellsThisStep();
-        ASSERT_LT(cells, ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells) << "frame " << f;
+        ASSERT_LT(cells, ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kCrossingCells) << "frame " << f;
         atTheLimit += cells >= ZT_SCRIPT_WORK::kStepCells ? 1 : 0;
         ASSERT_LE(after.budget.SpentWork(), ZT_RUN_BUDGET::kStepWork) << "frame " << f;
         ASSERT_LE(after.budget.SpentBytes(), ZT_RUN_BUDGET::kBytes) << "frame " << f;
