@@ -1,16 +1,16 @@
 // Random-cell games (tests/support/random_cell_demo.hpp) played in the runner's in-process form
 // with the autopilot: the slowest game step of each seed, and whether a limit of the step (the
 // script cell limit, a run-time budget refusal) applied in it. A display frame runs the steps its
-// game speed asks (up to 8), each timed as the frame's share. A step past 20 ms, the time the cell
-// limit stands for, in which no limit applied is a cost the step's budget does not see: the seeds
-// with one are listed last. A plain program (no benchmark library): each seed is one run.
+// game speed asks (up to 8), each timed as the frame's share of the driver's time of its steps. A
+// step past 20 ms, the time the cell limit stands for, in which no limit applied is a cost the
+// step's budget does not see: the seeds with one are listed last. A plain program (no benchmark
+// library): each seed is one run.
 //
 //   bench_cell_games [FIRST_SEED [COUNT [FRAMES]]]   (12000, 90, 300)
 //
 // With COUNT 1 each frame past 20 ms has a line too; profile such a seed so
 // (perf record -g build/bench/bench_cell_games 12006 1).
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,10 +69,11 @@ SeedRun Play(std::uint32_t seed, std::int32_t frames, const std::filesystem::pat
                 runner::AutopilotWord(f, {g.scene.current, g.stage.frame, g.continueScreen.showing});
             const std::int64_t before = LimitsApplied(g);
             const std::int32_t steps = std::max(1, g.step.gameSpeed * g.step.repeat); // the driver's batch
-            const auto start = std::chrono::steady_clock::now();
+            // The driver's own time of the frame's steps: not the play area's draw, nor the
+            // runner's hash of the frame.
+            const double before2 = game.Driver().Section(2).sumMs;
             game.Frame(word);
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / steps;
+            const double ms = (game.Driver().Section(2).sumMs - before2) / steps;
             const bool limited = LimitsApplied(game.Game()) != before ||
                                  game.Game().scriptWork.CellsThisStep() >= ZT_SCRIPT_WORK::kStepCells;
             const std::int64_t cells = game.Game().scriptWork.CellsThisStep();
