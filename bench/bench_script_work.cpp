@@ -14,7 +14,9 @@
 // at or below BM_ScriptCells'.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "QD/qd_logic.hpp"
 #include "QD/qd_object.hpp"
@@ -59,10 +61,13 @@ struct Scene {
     }
 
     // The script share of the step: every object's script, no limit; a follower that arrived
-    // starts again. The cells charged: those visited and the warnings' share.
+    // starts again. The cells charged: those visited and the warnings' and made objects' shares.
     std::int64_t Step() {
         std::int64_t cells = 0;
-        for (ZT_OBJECT* o : game->lists.objects) {
+        // By index, to the count at the start: the scripts may make objects (BM_ChildCells).
+        const std::int32_t scripted = game->lists.objects.Count();
+        for (std::int32_t i = 0; i < scripted; ++i) {
+            ZT_OBJECT* o = game->lists.objects[i];
             ZT_MOVE_PATH& m = o->ScriptContext.MovePath;
             if (m.Active == 0 && path.points.Count() > 1) {
                 m = {};
@@ -74,8 +79,10 @@ struct Scene {
                 m.Speed = 10.0f;
             }
             const ZT_WARNING_TALLY::COUNTS said = game->warnings.Counts();
+            const ZT_OBJECTS_MADE made = game->lists.made;
             o->ScriptContext.Update();
-            cells += o->ScriptContext.CellsVisited() + ZT_SCRIPT_WORK::WarningCells(said, game->warnings.Counts());
+            cells += o->ScriptContext.CellsVisited() + ZT_SCRIPT_WORK::WarningCells(said, game->warnings.Counts()) +
+                     ZT_SCRIPT_WORK::MadeCells(made, game->lists.made);
         }
         return cells;
     }
@@ -104,6 +111,40 @@ void BM_ScriptCells(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptCells)->Args({10, 0})->Args({60, 0})->Args({500, 0})->Args({60, 1})->Unit(benchmark::kMillisecond);
 
+// Cheap commands of several groups, none making an object or asking the host: a loop over them
+// changes the handler at every visit, as the cells of a game's scripts do.
+constexpr std::pair<std::int8_t, std::int8_t> kVariedCells[] = {
+    {QD_LOGIC_CTRL, 0}, {QD_LOGIC_VAR, 2},  {QD_LOGIC_CTRL, 5}, {QD_LOGIC_VAR, 1}, {QD_LOGIC_DRAW, 2},
+    {QD_LOGIC_MOVE, 7}, {QD_LOGIC_VAR, 4},  {QD_LOGIC_CTRL, 12}, {QD_LOGIC_SCORE, 0}, {QD_LOGIC_BG, 1},
+    {QD_LOGIC_DRAW, 3}, {QD_LOGIC_CTRL, 13},
+};
+
+// Every task loops over the varied cells, each task from another one on, up to its cell limit.
+void BM_VariedCells(benchmark::State& state) {
+    Scene scene;
+    constexpr auto kVaried = static_cast<std::int32_t>(std::size(kVariedCells));
+    for (std::int32_t n = 0; n < ZT_SCRIPT::kTasks; ++n) {
+        QD_SHEET& sheet = scene.script.sheets[static_cast<std::size_t>(n)];
+        sheet.Reset(1, kVaried + 3);
+        sheet.GATEX = 0;
+        sheet.GATEY = 0;
+        sheet.AUTOSTART = true;
+        *sheet.Cell(0, 0) = BusyCell(QD_LOGIC_CTRL, 2, {0, 998 / (kVaried + 1)}); // "Loop in"
+        for (std::int32_t i = 0; i < kVaried; ++i) {
+            const auto [group, index] = kVariedCells[(n + i) % kVaried];
+            *sheet.Cell(0, 1 + i) = BusyCell(group, index);
+        }
+        *sheet.Cell(0, kVaried + 1) = BusyCell(QD_LOGIC_CTRL, 3, {0}); // "Loop out"
+        QD_LOGIC& wait = *sheet.Cell(0, kVaried + 2) = BusyCell(QD_LOGIC_CTRL, 0);
+        wait.WAIT = 2;
+        wait.FRAME = 1;
+    }
+    scene.script.Link();
+    scene.Populate(static_cast<std::int32_t>(state.range(0)));
+    scene.Run(state);
+}
+BENCHMARK(BM_VariedCells)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
+
 enum CostlyCell : std::int32_t { kScreenWidthCorrected = 0, kRankingsCleared = 1 };
 
 void BM_CostlyCells(benchmark::State& state) {
@@ -123,6 +164,59 @@ BENCHMARK(BM_CostlyCells)
     ->Args({10, kRankingsCleared})
     ->Args({60, kRankingsCleared})
     ->Unit(benchmark::kMillisecond);
+
+// ATTACK "Child" at every cell: 10 objects whose tasks loop over "Child" of a character with no
+// script (79,680 cells a step) until the normal pool's 10,000 slots are full, then into a full
+// pool. Made fresh each iteration: the pool's slots are made as its search first reaches them;
+// reused: the slots were made and the children killed before; holes: the pool is full but for
+// one slot in 100 (the search walks 100 slots a child). "ns_per_child" is the step's time over
+// the children made.
+enum ChildPool : std::int32_t { kFreshSlots = 0, kReusedSlots = 1, kHoles = 2 };
+
+void BM_ChildCells(benchmark::State& state) {
+    Scene scene;
+    QD_OBJECT filler;
+    filler.role = QD_OBJKIND_ENEMY_AIR;
+    filler.ATTRIB = 1u << 7; // never vanishes by itself
+    FillBusyScript(scene.script, 498, [](std::int32_t) { return BusyCell(QD_LOGIC_ATTACK, 3); });
+    for (QD_SHEET& sheet : scene.script.sheets) {
+        for (QD_LOGIC& cell : sheet.cells) {
+            if (cell.GROUP == QD_LOGIC_ATTACK) cell.SetParamRef(14, &filler); // as the link pass would
+        }
+    }
+    const auto kind = static_cast<ChildPool>(state.range(0));
+    const auto killChildren = [&](std::int32_t every) {
+        std::int32_t n = 0;
+        for (ZT_OBJECT* o : scene.game->lists.objects) {
+            if (o->Def == &filler && n++ % every == 0) scene.game->KillObject(o);
+        }
+        scene.game->FreeKilled();
+    };
+    std::int64_t children = 0;
+    std::int64_t cells = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (kind == kFreshSlots || scene.game == nullptr) {
+            scene.Populate(10);
+            if (kind != kFreshSlots) {
+                scene.Step();
+                killChildren(kind == kHoles ? 100 : 1);
+            }
+        } else {
+            killChildren(kind == kHoles ? 100 : 1);
+        }
+        const std::int32_t before = scene.game->lists.objects.Count();
+        state.ResumeTiming();
+        cells += scene.Step();
+        children += scene.game->lists.objects.Count() - before;
+    }
+    state.counters["children_per_step"] = static_cast<double>(children) / static_cast<double>(state.iterations());
+    state.counters["ns_per_child"] = benchmark::Counter(static_cast<double>(children) * 1e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(cells) * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChildCells)->Arg(kFreshSlots)->Arg(kReusedSlots)->Arg(kHoles)->Unit(benchmark::kMillisecond);
 
 enum PathKind : std::int32_t { kDense = 0, kLong = 1, kCoincident = 2 };
 

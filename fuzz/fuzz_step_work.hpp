@@ -104,10 +104,10 @@ struct FuzzStepLimits {
     // 300,000. A walk along the list makes 50 M for 10,000 children of one parent, and passes this
     // from 1,500.
     std::int64_t childListVisits = 1 << 20;
-    // The step's cell limit is checked before each object's script, and a script let in may visit
-    // up to 16 tasks of 999 cells: 1,015,984 cells, about 20 ms. Full pools of such scripts ask
-    // for 320 M.
-    std::int64_t scriptCells = ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells;
+    // The step's cell limit is checked before each object's script, and a script let in may add
+    // what crosses it (ZT_SCRIPT_WORK::kCrossingCells: 16 tasks of 999 cells, their warnings and
+    // its last object made), about 20 ms in all. Full pools of such scripts ask for 320 M.
+    std::int64_t scriptCells = ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kCrossingCells;
     // A language change parses the texts' table: a script flipping it every cell loaded it a
     // million times a step. A step hands the host its last index.
     std::int64_t languageLoads = 1;

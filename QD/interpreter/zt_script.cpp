@@ -250,6 +250,7 @@ bool ZT_SCRIPT::Update() {
     if (Object == nullptr || Game == nullptr || Script == nullptr) {
         return false;
     }
+    m_madeBefore = Game->lists.made;
     for (std::int32_t n = 0; n < kTasks; ++n) {
         if (Task[static_cast<std::size_t>(n)].Active == 0) {
             continue;
@@ -291,11 +292,25 @@ void ZT_SCRIPT::ReportRange(ZT_RANGE kind, std::int32_t value) {
         return;
     }
     m_reported |= bit;
-    std::string text = "Task script: ";
-    text += kWhat[kind];
-    text += " number out of range: ";
-    text += std::to_string(value);
-    QD_LogArchive(hvn::LogKind::Warning, text);
+    // Through the game's tally, said once a stage and then counted (and charged to the step):
+    // copies made at every cell each name the number anew, a line each wrote 29,000 a step.
+    std::string what = "Task script: ";
+    what += kWhat[kind];
+    what += " number out of range";
+    if (Game != nullptr && Game->warnings.Counted(what)) {
+        return;
+    }
+    std::string text = what + ": " + std::to_string(value);
+    if (Game != nullptr) {
+        Game->warnings.Say(what, text);
+    } else {
+        QD_LogArchive(hvn::LogKind::Warning, text);
+    }
+}
+
+bool ZT_SCRIPT::RoomToMake() const noexcept {
+    const std::int64_t pending = m_visits + ZT_SCRIPT_WORK::MadeCells(m_madeBefore, Game->lists.made);
+    return Game->scriptWork.Room(pending) >= ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells;
 }
 
 std::uint32_t ZT_SCRIPT::NextRandom() { return Game->project->random[0].Next(); }

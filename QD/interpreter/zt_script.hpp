@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QD/interpreter/zt_joint_objects.hpp"
+#include "QD/runtime/zt_script_work.hpp"
 
 class QD_OBJECT;
 class QD_PATH;
@@ -385,7 +386,8 @@ public:
     std::int32_t ConstOr(std::int32_t flag, std::int32_t constant, std::int32_t varNumber) {
         return flag != 0 ? constant : Var(varNumber);
     }
-    // Logs a number from a cell that lies outside its range, once per kind and context.
+    // Tells of a number from a cell that lies outside its range, once per kind and context, through
+    // the game's warning tally: the first of a kind in a stage is logged, later ones counted.
     void ReportRange(ZT_RANGE kind, std::int32_t value);
     // The game's random generator (the project's first).
     std::uint32_t NextRandom();
@@ -424,7 +426,14 @@ private:
     // The scene as VAR "Local" reports it: fixed scenes negative, the main stage's number.
     std::int32_t SceneCode() const;
 
+    // ATTACK "Child"'s object, placed and turned from the parent.
+    void MakeChild(const QD_LOGIC& cell);
+    // Whether the step's cell limit has room for an object made now, with what this Update made
+    // before it (charged when the Update ends, ZT_SCRIPT_WORK::MadeCells).
+    bool RoomToMake() const noexcept;
+
     std::uint32_t m_reported = 0; // kinds of out-of-range numbers already logged
     std::int32_t m_visits = 0;    // cells the last Update visited
+    ZT_OBJECTS_MADE m_madeBefore; // the game's objects made when this Update began
     ZT_JOINT_OBJECTS m_jointObjects; // the objects of the joints signals were sent to
 };

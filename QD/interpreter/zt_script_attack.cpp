@@ -211,7 +211,32 @@ std::int32_t ZT_SCRIPT::CmdAttackStop(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell
 }
 
 // In Enter, creates a child in a slot and places and turns it from the parent; waits by WAIT.
+// The object is charged to the step's script work (ZT_SCRIPT_WORK::MadeCells); where the step has
+// no room left for it, the task waits on the cell and makes it in a later step.
 std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cell) {
+    // task.Scratch: the child is owed.
+    if (task.Phase == ZT_PHASE_RUN) {
+        if (task.Scratch != 0) {
+            if (!RoomToMake()) {
+                return ZT_CMD_WAIT;
+            }
+            task.Scratch = 0;
+            MakeChild(cell);
+        }
+        return WaitDone(task, cell, true);
+    }
+    if (task.Phase != ZT_PHASE_ENTER) {
+        return ZT_CMD_NEXT;
+    }
+    if (RoomToMake()) {
+        MakeChild(cell);
+    } else {
+        task.Scratch = 1;
+    }
+    return ZT_CMD_NEXT;
+}
+
+void ZT_SCRIPT::MakeChild(const QD_LOGIC& cell) {
     enum Slot : std::int32_t {
         kSlot = 0,          // child slot 0-15
         kX = 3,             // pixels from the parent
@@ -227,22 +252,16 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
         kPassParamAB = 13,  // bit 0: pass the parent's instead
         kCharacter = 14,    // stored here by the link pass
     };
-    if (task.Phase == ZT_PHASE_RUN) {
-        return WaitDone(task, cell, true);
-    }
-    if (task.Phase != ZT_PHASE_ENTER) {
-        return ZT_CMD_NEXT;
-    }
     const std::int32_t* p = cell.PARAM;
     const std::int32_t slot = p[kSlot];
     if (slot < 0 || slot >= ZT_OBJECT_HEAD::kLinks) {
         ReportRange(ZT_RANGE_CHILD_SLOT, slot);
-        return ZT_CMD_NEXT;
+        return;
     }
     ZT_OBJECT& parent = *Object;
     ZT_OBJECT* child = Game->CreateObject(QD_MngCast<QD_OBJECT>(cell.ParamRef(kCharacter)));
     if (child == nullptr) {
-        return ZT_CMD_NEXT;
+        return;
     }
     child->SyncFlags |= 1;
     child->ChildPriority = p[kPriority] >= 0 && p[kPriority] < 10 ? kChildPriority[p[kPriority]] : 0;
@@ -300,7 +319,6 @@ std::int32_t ZT_SCRIPT::CmdAttackChild(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
             joint->ParamA = child->ParamA;
         }
     }
-    return ZT_CMD_NEXT;
 }
 
 // In Enter, arms a flash of the screen for frames; waits by WAIT until it has ended.

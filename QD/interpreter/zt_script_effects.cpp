@@ -375,7 +375,9 @@ void ZT_SCRIPT::StepShot() {
         bool made = false;
         for (std::int32_t i = 0; i < p.Number; ++i) {
             ++Game->search.visits;
-            ZT_OBJECT* bullet = Game->CreateObject(p.Bullet);
+            // The bullets are charged to the step's script work: a volley stops where the step
+            // has no room left, as at a full pool.
+            ZT_OBJECT* bullet = RoomToMake() ? Game->CreateObject(p.Bullet) : nullptr;
             if (bullet == nullptr) {
                 // Only a full pool refuses, and nothing frees a slot within the volley: every
                 // later request would be refused as well.

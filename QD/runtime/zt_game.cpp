@@ -61,6 +61,11 @@ std::int32_t ZT_GAME::PoolOf(const QD_OBJECT* def) noexcept {
     return def != nullptr && (def->ATTRIB & ZT_ATTR_IMPORTANT) != 0 ? kCritical : kNormal;
 }
 
+static_assert(ZT_SCRIPT_WORK::kCrossingCells - ZT_SCRIPT_WORK::kSlotLookedCells * ZT_GAME::kMaxPool ==
+                  ZT_SCRIPT_WORK::kObjectCells * (1 + ZT_SCRIPT_WORK::kWarningRepeatCells) +
+                      ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells,
+              "the crossing script's last object may have searched a whole pool");
+
 ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
     if (pool != kNormal && pool != kCritical) {
         return nullptr;
@@ -73,11 +78,15 @@ ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
     std::int32_t index = lists.lastIndex[pool];
     for (std::int32_t tries = 0; tries < size; ++tries) {
         index = index + 1 >= size ? 0 : index + 1;
+        const std::int32_t built = slots.Built();
         slots.BuildThrough(index); // a slot the search reaches for the first time is made free
+        lists.made.slotsBuilt += slots.Built() - built;
         ZT_POOL_SLOT& slot = slots[index];
         if (slot.InUse != 0) {
+            ++lists.made.slotsLooked;
             continue;
         }
+        ++lists.made.objects;
         lists.lastIndex[pool] = index;
         slot.InUse = 1;
         ++lists.liveCount[pool];

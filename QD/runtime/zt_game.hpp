@@ -257,6 +257,7 @@ struct ZT_GAME_LISTS {
     std::uint32_t nextSerial = 0;
     std::array<std::int32_t, 2> lastIndex{}; // per pool, the slot taken last
     std::array<std::int32_t, 2> liveCount{}; // per pool
+    ZT_OBJECTS_MADE made; // over the game: the scripts are charged what theirs took
     ZT_OBJECT* lifeGaugeObject = nullptr;
 };
 

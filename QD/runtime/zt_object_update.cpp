@@ -98,8 +98,10 @@ bool ZT_OBJECT::Update() {
     // Past the step's cell limit the script waits (tasks and effects), the rest of the update runs.
     if (Script != nullptr && Def != nullptr && Script->Script != nullptr && game.scriptWork.Admit(*this)) {
         const ZT_WARNING_TALLY::COUNTS said = game.warnings.Counts();
+        const ZT_OBJECTS_MADE made = game.lists.made;
         const bool aborted = Script->Update();
-        game.scriptWork.Count(Script->CellsVisited() + ZT_SCRIPT_WORK::WarningCells(said, game.warnings.Counts()));
+        game.scriptWork.Count(Script->CellsVisited() + ZT_SCRIPT_WORK::WarningCells(said, game.warnings.Counts()) +
+                              ZT_SCRIPT_WORK::MadeCells(made, game.lists.made));
         if (aborted) {
             return false;
         }

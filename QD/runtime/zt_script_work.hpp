@@ -21,14 +21,27 @@
 struct ZT_OBJECT;
 class ZT_OBJECT_LIST;
 
+// What making objects took over a game (ZT_GAME::AllocObject): the objects, the pool slots made
+// for them (the first time a pool's search reaches a slot) and the slots the searches looked at.
+struct ZT_OBJECTS_MADE {
+    std::int64_t objects = 0;
+    std::int64_t slotsBuilt = 0;
+    std::int64_t slotsLooked = 0;
+};
+
 class ZT_SCRIPT_WORK {
 public:
     // Cells a step's scripts may visit before objects wait. A visit costs 17 ns (no-wait control
-    // cells) to 22 ns (with variable arithmetic) on the reference machine with every task of 60
-    // to 500 objects busy (bench/bench_script_work.cpp), so the limit is about 20 ms of script
-    // work a step. A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000; the
-    // demo game visits at most 15.
-    static constexpr std::int64_t kStepCells = 1'000'000;
+    // cells) to 22 ns (with variable arithmetic) on the reference machine when every task of 60
+    // to 500 objects loops over one command (bench/bench_script_work.cpp's BM_ScriptCells), but
+    // 1.3 to 1.9 times that when the command changes at every visit, as a game's do (its handler's
+    // call is mispredicted: BM_VariedCells), and 1.5 to 2 times it in the steps of random-cell
+    // games, their object pass included (bench/bench_cell_games.cpp, 19 to 28 ns a cell where a
+    // "Nop" visit beside it took 12 to 19). At about 33 ns a game's cell, the limit is about 20 ms
+    // of script work a step (1,000,000 stood for 20 ms of "Nop" cells, and games' steps within it
+    // took up to 35 ms). A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000;
+    // the demo game visits at most 15.
+    static constexpr std::int64_t kStepCells = 600'000;
     // What one object's tasks may visit once let in: 16 tasks of 999 cells. A step's total stays
     // within the limit plus this: work charged beyond the tasks (a path follower's march) takes
     // only the room left (Room).
@@ -45,6 +58,26 @@ public:
     // store rewrites ten tables of 100 entries, 44 KB, in 700 to 930 ns (BM_CostlyCells), the
     // time of 64 to 85 "Nop" visits on the same machine.
     static constexpr std::int64_t kRankingClearCells = 96;
+    // Cells beside the visit that the objects a script makes are charged (ATTACK "Child" and
+    // "Shot", the drop item of CTRL "Various"): an object made in a slot made before about 870 ns,
+    // 65 "Nop" visits on the same machine; a slot made for it (its record's first touch) 3.1 to
+    // 4.2 us more, 300; each slot a pool's search looked at past the first about 270 ns, 20
+    // (records of 7,384 bytes, a pool full but for a slot in 100). BM_ChildCells: 10,000 objects
+    // made in one step took 41 to 51 ms in fresh slots and 9.2 to 9.7 ms in made ones, and were
+    // charged as 10,000 cells before these.
+    static constexpr std::int64_t kObjectMadeCells = 65;
+    static constexpr std::int64_t kSlotBuiltCells = 300;
+    static constexpr std::int64_t kSlotLookedCells = 20;
+    static constexpr std::int64_t MadeCells(const ZT_OBJECTS_MADE& before, const ZT_OBJECTS_MADE& after) noexcept {
+        return (after.objects - before.objects) * kObjectMadeCells +
+               (after.slotsBuilt - before.slotsBuilt) * kSlotBuiltCells +
+               (after.slotsLooked - before.slotsLooked) * kSlotLookedCells;
+    }
+    // The most the script that crosses the limit adds past it: its own visits, the warnings they
+    // raise counted, and the last object it made (a Child or a bullet is made only while the step
+    // has room for one in a slot made for it) with a search that looked at a whole pool.
+    static constexpr std::int64_t kCrossingCells = kObjectCells * (1 + kWarningRepeatCells) + kObjectMadeCells +
+                                                   kSlotBuiltCells + kSlotLookedCells * 10'000;
     static constexpr std::int64_t WarningCells(const ZT_WARNING_TALLY::COUNTS& before,
                                                const ZT_WARNING_TALLY::COUNTS& after) noexcept {
         return (after.lines - before.lines) * kWarningLineCells + (after.repeats - before.repeats) * kWarningRepeatCells;

@@ -83,11 +83,11 @@ protected:
 };
 
 TEST_F(ScriptWorkTest, OrdinaryLoadRunsEveryScriptEveryStep) {
-    const std::vector<ZT_OBJECT*> objects = Spawn(40); // 639,360 cells a step
-    EXPECT_EQ(StepAndSeeWhoRan(objects), Range(0, 40));
-    EXPECT_EQ(game->scriptWork.CellsThisStep(), 40 * kFirstFrameCells);
-    EXPECT_EQ(StepAndSeeWhoRan(objects), Range(0, 40));
-    EXPECT_EQ(game->scriptWork.CellsThisStep(), 40 * kFrameCells);
+    const std::vector<ZT_OBJECT*> objects = Spawn(30); // 479,520 cells a step
+    EXPECT_EQ(StepAndSeeWhoRan(objects), Range(0, 30));
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), 30 * kFirstFrameCells);
+    EXPECT_EQ(StepAndSeeWhoRan(objects), Range(0, 30));
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), 30 * kFrameCells);
     EXPECT_EQ(game->scriptWork.Refusals(), 0);
 }
 
@@ -108,17 +108,17 @@ TEST_F(ScriptWorkTest, AStepsCellsStayAtTheLimitWithOneWarningAGame) {
     EXPECT_EQ(warnings, 1);
 }
 
-// Who waits: the limit lets 63 of these scripts run a step (62 x 15,968 cells are below 1 M);
+// Who waits: the limit lets 38 of these scripts run a step (37 x 15,984 cells are below 600,000);
 // the next step's window begins at the first object that waited, so the list is served in turn
 // and wraps to its head after the step that reached its end.
 TEST_F(ScriptWorkTest, TheScriptsRunInAWindowThatWalksTheList) {
-    const std::vector<ZT_OBJECT*> objects = Spawn(150);
+    const std::vector<ZT_OBJECT*> objects = Spawn(100);
     const std::vector<std::int32_t> expected[] = {
-        Range(0, 63),    // the limit stops the step at object 63
-        Range(63, 126),  // objects 0-62 ran in the step before
-        Range(126, 150), // the window reaches the list's end with cells to spare
-        Range(0, 63),    // so the next starts at the head again
-        Range(63, 126),
+        Range(0, 38),   // the limit stops the step at object 38
+        Range(38, 76),  // objects 0-37 ran in the step before
+        Range(76, 100), // the window reaches the list's end with cells to spare
+        Range(0, 38),   // so the next starts at the head again
+        Range(38, 76),
     };
     for (std::size_t step = 0; step < std::size(expected); ++step) {
         EXPECT_EQ(StepAndSeeWhoRan(objects), expected[step]) << "step " << step;
@@ -127,7 +127,7 @@ TEST_F(ScriptWorkTest, TheScriptsRunInAWindowThatWalksTheList) {
 
 TEST_F(ScriptWorkTest, AWaitingObjectKeepsItsTasksAndMoves) {
     const std::vector<ZT_OBJECT*> objects = Spawn(150);
-    ZT_OBJECT& late = *objects[140]; // waits in the first two steps
+    ZT_OBJECT& late = *objects[100]; // waits in the first two steps
     const std::array<ZT_SCRIPT_TASK, ZT_SCRIPT::kTasks> tasks = late.ScriptContext.Task;
     for (std::int32_t step = 0; step < 2; ++step) {
         const float x = late.Pos.x;
@@ -151,12 +151,12 @@ TEST_F(ScriptWorkTest, AWaitingObjectKeepsItsTasksAndMoves) {
 
 TEST_F(ScriptWorkTest, WhenTheWaitingObjectsAreGoneTheWindowStartsAtTheHead) {
     const std::vector<ZT_OBJECT*> objects = Spawn(100);
-    Steps(1); // objects 63-99 wait
-    for (std::size_t i = 63; i < objects.size(); ++i) {
+    Steps(1); // objects 38-99 wait
+    for (std::size_t i = 38; i < objects.size(); ++i) {
         game->KillObject(objects[i]);
     }
-    const std::vector<ZT_OBJECT*> left(objects.begin(), objects.begin() + 63);
-    EXPECT_EQ(StepAndSeeWhoRan(left), Range(0, 63));
+    const std::vector<ZT_OBJECT*> left(objects.begin(), objects.begin() + 38);
+    EXPECT_EQ(StepAndSeeWhoRan(left), Range(0, 38));
 }
 
 // A game's own warnings are work of its step: a script that sets the screen to a width of -1 in
@@ -202,14 +202,15 @@ TEST_F(ScriptWorkTest, AScriptsWarningsAreSaidOnceAndChargedToTheStep) {
 // the cell and clears in a later step, so a script clearing in every loop of every task keeps
 // the step within its limit, and no clear asked is lost.
 TEST_F(ScriptWorkTest, ARankingClearIsChargedWhatItCostsAndWaitsForRoom) {
-    FillBusyScript(script, kLoops, [](std::int32_t) {
+    constexpr std::int32_t kClearLoops = 300; // one object's clears stay within a step's limit
+    FillBusyScript(script, kClearLoops, [](std::int32_t) {
         return BusyCell(QD_LOGIC_VAR, 12, {0, 1 << 16}); // "Ranking": clear every ranking
     });
     Spawn(1);
     Steps(1);
-    constexpr std::int64_t kClears = 16 * kLoops;
+    constexpr std::int64_t kClears = 16 * kClearLoops;
     EXPECT_EQ(host.scoreClears, kClears);
-    EXPECT_EQ(game->scriptWork.CellsThisStep(), kFirstFrameCells + kClears * ZT_SCRIPT_WORK::kRankingClearCells);
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), 16 * (2 * kClearLoops + 2) + kClears * ZT_SCRIPT_WORK::kRankingClearCells);
     Spawn(9);
     for (std::int32_t step = 0; step < 6; ++step) {
         const std::int32_t before = host.scoreClears;
@@ -217,6 +218,44 @@ TEST_F(ScriptWorkTest, ARankingClearIsChargedWhatItCostsAndWaitsForRoom) {
         const std::int64_t clears = host.scoreClears - before;
         EXPECT_GT(clears, 0) << "step " << step;
         EXPECT_LE(clears * ZT_SCRIPT_WORK::kRankingClearCells, ZT_SCRIPT_WORK::kStepCells) << "step " << step;
+        EXPECT_LT(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + kFrameCells) << "step " << step;
+    }
+}
+
+// Making objects (ATTACK "Child") is charged to the step's cells: the object, the pool slot made
+// for it and the slots its pool's search passed. Once the step has no room for another, the task
+// waits on the cell and makes it in a later step: one object looping over "Child" stays within the
+// limit, and no child asked is lost.
+TEST_F(ScriptWorkTest, ObjectsAScriptMakesAreChargedAndWaitForRoom) {
+    project.MAXNORMAL = 10000;
+    game = std::make_unique<ZT_GAME>(project);
+    game->host = &host;
+    QD_OBJECT* child = AddCharacter(ZT_ATTR_NEVER_REMOVED);
+    constexpr std::int32_t kChildLoops = 100;
+    FillBusyScript(script, kChildLoops, [](std::int32_t) { return BusyCell(QD_LOGIC_ATTACK, 3); });
+    for (QD_SHEET& sheet : script.sheets) {
+        for (QD_LOGIC& cell : sheet.cells) {
+            if (cell.GROUP == QD_LOGIC_ATTACK) cell.SetParamRef(14, child); // as the link pass would
+        }
+    }
+    AddStage(1'000'000);
+    Steps(1);
+    Spawn(1);
+    Steps(1);
+    constexpr std::int64_t kChildren = 16 * kChildLoops; // each in a slot made for it
+    constexpr std::int64_t kEach = ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells;
+    EXPECT_EQ(game->lists.objects.Count(), 1 + kChildren);
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), 16 * (2 * kChildLoops + 2) + kChildren * kEach);
+
+    // Ten such ask 16,000 children a step, 5.8 M cells: the limit lets about 1,600 be made.
+    Spawn(9);
+    std::int32_t live = game->lists.objects.Count();
+    for (std::int32_t step = 0; step < 3; ++step) {
+        Steps(1);
+        const std::int32_t made = game->lists.objects.Count() - live;
+        live += made;
+        EXPECT_GT(made, 0) << "step " << step;
+        EXPECT_LE(made * kEach, ZT_SCRIPT_WORK::kStepCells) << "step " << step;
         EXPECT_LT(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + kFrameCells) << "step " << step;
     }
 }

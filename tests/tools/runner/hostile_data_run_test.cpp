@@ -218,16 +218,16 @@ const std::map<std::string, Check>& Checks() {
         {"script_loops_fill_pools", {{}, LiveAfter(100, 10000, "the copies go on filling the pools"), 110}},
         // The same loops correcting the screen's width or clearing the rankings at every cell:
         // each costly cell is charged what it costs, and the step's limit holds. Every step of the
-        // clears takes the step's whole limit (about 230 ms under ASan, twice a step of Nop
-        // cells), and their copies add some 44 a step from the stage's start: 40 steps show both.
+        // clears takes the step's whole limit, and their copies add some 26 a step from the
+        // stage's start: 40 steps show both.
         {"screen_width_corrected_at_every_cell", {{}, LiveAfter(100, 10000, "the copies go on filling the pools"), 110}},
-        {"rankings_cleared_at_every_cell", {{}, LiveAfter(30, 1000, "the copies' scripts take their turns"), 40}},
+        {"rankings_cleared_at_every_cell", {{}, LiveAfter(30, 700, "the copies' scripts take their turns"), 40}},
         // The script loops whose cells flip the sizes, restart the music and append emitters and
-        // formations: the pools fill (past one pool's 10,000 from the stage's 90th step; checked
-        // to its 110th), a step remakes and opens at most once, the lists stay in the budget.
+        // formations: the pools fill (past 7,000 from the stage's 100th step; checked to its
+        // 110th), a step remakes and opens at most once, the lists stay in the budget.
         {"everything_asks_at_once",
          {{},
-          LiveAfter(100, 10000, "the copies go on filling the pools"),
+          LiveAfter(100, 7000, "the copies go on filling the pools"),
           110,
           [](const ZT_GAME& game) {
               WithinBudget(game);
@@ -259,7 +259,7 @@ TEST_P(RunnerOnHostileData, PlaysTheStageWithinTheBounds) {
             run.Frame(runner::AutopilotWord(f + kAutopilotShift, {game.scene.current, game.stage.frame,
                                                                    game.continueScreen.showing}));
         ASSERT_EQ(line.frame, f);
-        ASSERT_LT(run.Game().scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kObjectCells);
+        ASSERT_LT(run.Game().scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + ZT_SCRIPT_WORK::kCrossingCells);
         if (check.frame) {
             check.frame(line);
         }
