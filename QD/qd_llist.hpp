@@ -9,6 +9,11 @@
 // the key is not below the last node's (the usual order), else after a search of the distinct keys.
 // The order is the one a walk from the head would give.
 //
+// A list may take its nodes from a SPARE shared by many lists (the game's children lists do): an
+// emptied list hands its nodes and index entries back to the spare in one move, and an insert takes
+// one from there before it allocates, so a step that rebuilds every list allocates nothing. The
+// spare keeps at most the nodes it was told to (the owner charges them); past that they are freed.
+//
 // Not copyable or movable: the sentinels' addresses are linked into the nodes.
 // Application thread only.
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <vector>
 
 template <class T>
 class QD_LLIST {
@@ -27,10 +33,51 @@ public:
         std::int32_t key = 0;
     };
 
+private:
+    struct CountingLess;
+    using INDEX = std::map<std::int32_t, NODE*, CountingLess>;
+
+public:
+    // Nodes and index entries that emptied lists gave back, for any list using this spare.
+    class SPARE {
+    public:
+        // About what one kept node and its index entry hold: the node, the entry's tree node, both
+        // blocks' allocator headers and the entry's handle here.
+        static constexpr std::int64_t kBytesPerKept =
+            std::int64_t{sizeof(NODE)} + 4 * std::int64_t{sizeof(void*)} + 2 * 16 + std::int64_t{sizeof(typename INDEX::node_type)};
+
+        // Keeps at most `keep` nodes and as many index entries.
+        explicit SPARE(std::int32_t keep) : m_keep(keep) { m_entries.reserve(static_cast<std::size_t>(keep)); }
+        SPARE(const SPARE&) = delete;
+        SPARE& operator=(const SPARE&) = delete;
+        ~SPARE() {
+            while (m_nodes != nullptr) {
+                NODE* next = m_nodes->next;
+                delete m_nodes;
+                m_nodes = next;
+            }
+        }
+        std::int32_t KeptNodes() const noexcept { return m_kept; }
+        std::int32_t Keep() const noexcept { return m_keep; }
+
+    private:
+        friend class QD_LLIST;
+        NODE* m_nodes = nullptr; // a chain through next
+        std::int32_t m_kept = 0;
+        std::int32_t m_keep = 0;
+        std::vector<typename INDEX::node_type> m_entries;
+    };
+
     QD_LLIST() noexcept { Relink(); }
     QD_LLIST(const QD_LLIST&) = delete;
     QD_LLIST& operator=(const QD_LLIST&) = delete;
     virtual ~QD_LLIST() { FreeAll(); }
+
+    // Takes nodes from `spare` (null: the heap) from now on; the spare must outlive the list.
+    void UseSpare(SPARE* spare) noexcept {
+        FreeAll();
+        m_spare = spare;
+    }
 
     // Inserts after every node whose key is not greater than key; returns what it looked at: the
     // last node, and the keys of the index its search compared.
@@ -42,9 +89,27 @@ public:
         const auto below = above == m_last.begin() ? m_last.end() : std::prev(above);
         NODE* const after = below == m_last.end() ? &m_head : below->second;
         // Index first, links last: a failed allocation leaves the list as it was.
-        auto owned = std::make_unique<NODE>(NODE{nullptr, nullptr, value, key});
+        std::unique_ptr<NODE> owned;
+        if (m_spare != nullptr && m_spare->m_nodes != nullptr) {
+            owned.reset(m_spare->m_nodes);
+            m_spare->m_nodes = owned->next;
+            --m_spare->m_kept;
+            // The chain's nodes are cold by the next insert; fetch the next one meanwhile.
+            if (m_spare->m_nodes != nullptr) {
+                __builtin_prefetch(m_spare->m_nodes, 1);
+            }
+            *owned = NODE{nullptr, nullptr, value, key};
+        } else {
+            owned = std::make_unique<NODE>(NODE{nullptr, nullptr, value, key});
+        }
         if (below != m_last.end() && below->first == key) {
             below->second = owned.get();
+        } else if (m_spare != nullptr && !m_spare->m_entries.empty()) {
+            typename INDEX::node_type entry = std::move(m_spare->m_entries.back());
+            m_spare->m_entries.pop_back();
+            entry.key() = key;
+            entry.mapped() = owned.get();
+            m_last.insert(above, std::move(entry));
         } else {
             m_last.emplace_hint(above, key, owned.get());
         }
@@ -75,12 +140,19 @@ public:
         m_count = 0;
     }
 
-    // Frees every node in one pass and relinks head and tail (the object update's way).
+    // Frees every node in one pass, or hands them to the spare in one move, and relinks head and
+    // tail (the object update's way).
     void FreeAll() noexcept {
-        for (NODE* node = m_head.next; node != nullptr && node != &m_tail;) {
-            NODE* next = node->next;
-            delete node;
-            node = next;
+        if (m_spare != nullptr && m_count > 0 && m_count <= m_spare->m_keep - m_spare->m_kept) {
+            m_tail.prev->next = m_spare->m_nodes;
+            m_spare->m_nodes = m_head.next;
+            m_spare->m_kept += m_count;
+        } else {
+            for (NODE* node = m_head.next; node != nullptr && node != &m_tail;) {
+                NODE* next = node->next;
+                delete node;
+                node = next;
+            }
         }
         Relink();
     }
@@ -111,13 +183,25 @@ private:
         m_head.next = &m_tail;
         m_tail.prev = &m_head;
         m_tail.next = nullptr;
+        KeepEntries();
         m_last.clear();
         m_count = 0;
+    }
+
+    // The index's entries to the spare, as many as it keeps (no allocation: its room is kept too).
+    void KeepEntries() noexcept {
+        if (m_spare == nullptr) {
+            return;
+        }
+        while (!m_last.empty() && m_spare->m_entries.size() < m_spare->m_entries.capacity()) {
+            m_spare->m_entries.push_back(m_last.extract(m_last.begin()));
+        }
     }
 
     NODE m_head;
     NODE m_tail;
     std::int32_t m_count = 0;
     std::int64_t m_compares = 0;
-    std::map<std::int32_t, NODE*, CountingLess> m_last{CountingLess{&m_compares}}; // key -> its last node
+    INDEX m_last{CountingLess{&m_compares}}; // key -> its last node
+    SPARE* m_spare = nullptr;
 };

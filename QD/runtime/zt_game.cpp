@@ -19,16 +19,21 @@ namespace {
 
 std::int32_t PoolSlots(std::int32_t asked) { return std::clamp(asked, ZT_GAME::kMinPool, ZT_GAME::kMaxPool); }
 
+std::int32_t AllSlots(const QD_PROJECT& project) { return PoolSlots(project.MAXNORMAL) + PoolSlots(project.MAXCRITICAL); }
+
+constexpr std::int32_t kChildNodesPerSlot = 2;
+
 } // namespace
 
 std::int64_t ZT_GAME::FixedHoldingBytes(const QD_PROJECT& project) noexcept {
-    const std::int64_t slots = std::int64_t{PoolSlots(project.MAXNORMAL)} + PoolSlots(project.MAXCRITICAL);
-    return slots * (std::int64_t{sizeof(ZT_POOL_SLOT)} + ZT_RUN_BUDGET::kFreeCells * ZT_RUN_BUDGET::kCellBytes) +
+    const std::int64_t slots = AllSlots(project);
+    return slots * (std::int64_t{sizeof(ZT_POOL_SLOT)} + ZT_RUN_BUDGET::kFreeCells * ZT_RUN_BUDGET::kCellBytes +
+                    kChildNodesPerSlot * QD_LLIST<ZT_OBJECT*>::SPARE::kBytesPerKept) +
            ZT_RUN_BUDGET::kBytes;
 }
 
 ZT_GAME::ZT_GAME(QD_PROJECT& owner, hvn::LedgerCharge reserved)
-    : project(&owner), m_pools{ZT_POOL_SLOTS(PoolSlots(owner.MAXNORMAL)), ZT_POOL_SLOTS(PoolSlots(owner.MAXCRITICAL))},
+    : project(&owner), m_childNodes(kChildNodesPerSlot * AllSlots(owner)), m_pools{ZT_POOL_SLOTS(PoolSlots(owner.MAXNORMAL)), ZT_POOL_SLOTS(PoolSlots(owner.MAXCRITICAL))},
       m_fixedHoldings(std::move(reserved)) {
     m_fixedHoldings.force(FixedHoldingBytes(owner));
     area.right = owner.PLAYW;
@@ -95,7 +100,7 @@ ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {
         o.AttackSet.Clear();
         o.DefenceSet.Clear();
         o.PickupSet.Clear();
-        o.Children.FreeAll();
+        o.Children.UseSpare(&m_childNodes);
         o.Effects.Clear();
         static_cast<ZT_OBJECT_HEAD&>(o) = ZT_OBJECT_HEAD{};
         o.Priority = 3;

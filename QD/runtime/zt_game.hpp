@@ -586,6 +586,10 @@ private:
     void EndFree(ZT_OBJECT* object);
 
     ZT_RELEASE_BATCH m_release;
+    // The children lists' nodes, kept from step to step; made before the pools, whose objects'
+    // lists give them back when they go. A step's lists hold each object at most twice (the entry
+    // of the step before stays until its parent's update), so twice the slots are kept.
+    QD_LLIST<ZT_OBJECT*>::SPARE m_childNodes;
     std::array<ZT_POOL_SLOTS, 2> m_pools;
     // The pools, the cells their objects copy for free and the run-time budget's bytes, charged
     // whole at the start and never refused: their bounds are the game's own, alike on every

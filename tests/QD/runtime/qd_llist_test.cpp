@@ -195,3 +195,40 @@ TEST(QdLlist, ClearAndFreeAllEmptyTheList) {
     list.Insert(3, 0);
     EXPECT_EQ(Values(list), (std::vector<int>{3}));
 }
+
+// Lists sharing a spare keep the stable sort by key through emptyings; the spare keeps what an
+// emptied list gave back, up to its bound (past it the nodes are freed), and inserts take from it.
+TEST(QdLlist, ListsSharingASpareReuseItsNodesWithinItsBound) {
+    QD_LLIST<int>::SPARE spare(50);
+    QD_LLIST<int> a;
+    QD_LLIST<int> b;
+    a.UseSpare(&spare);
+    b.UseSpare(&spare);
+    for (const KeyCase& c : MixedKeyCases()) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::int32_t> small(c.keys.begin(), c.keys.begin() + 30);
+            for (std::size_t i = 0; i < small.size(); ++i) {
+                a.Insert(static_cast<int>(i), small[i]);
+            }
+            for (std::size_t i = 0; i < c.keys.size(); ++i) {
+                b.Insert(static_cast<int>(i), c.keys[i]);
+            }
+            EXPECT_EQ(Values(a), StableByKey(small));
+            EXPECT_EQ(ValuesBackwards(b), StableByKey(c.keys));
+            a.FreeAll();
+            EXPECT_EQ(spare.KeptNodes(), 30); // all of a's, taken again by the next round
+            b.FreeAll();                      // more than the bound leaves: freed
+            EXPECT_EQ(spare.KeptNodes(), 30);
+            EXPECT_TRUE(a.Empty());
+            EXPECT_TRUE(b.Empty());
+        }
+    }
+    a.Insert(1, 0);
+    EXPECT_EQ(spare.KeptNodes(), 29);
+    a.UseSpare(nullptr); // back to the heap: its node returns to the spare first
+    EXPECT_EQ(spare.KeptNodes(), 30);
+    a.Insert(2, 0);
+    EXPECT_EQ(spare.KeptNodes(), 30);
+    EXPECT_EQ(Values(a), (std::vector<int>{2}));
+}
