@@ -4,9 +4,10 @@
 // and INT32_MAX); every value node is its own heap block. Runtime objects keep the children they
 // draw with in one, keyed by the child's draw priority.
 //
-// Beside the links the list keeps an index from each key it holds to the last node of that key, so
-// an insert goes straight after the last node of an equal or lower key: at the tail at once when
-// the key is not below the last node's (the usual order), else after a search of the distinct keys.
+// Beside the links the list keeps an index from each key it holds below the last node's to the last
+// node of that key, so an insert goes straight after the last node of an equal or lower key: at the
+// tail at once when the key is not below the last node's (the usual order), else after a search of
+// the distinct keys. A list of one key (most are) has an empty index.
 // The order is the one a walk from the head would give.
 //
 // A list may take its nodes from a SPARE shared by many lists (the game's children lists do): an
@@ -84,34 +85,22 @@ public:
     std::int64_t Insert(const T& value, std::int32_t key) {
         m_compares = 0;
         NODE* const last = m_tail.prev;
-        // The first key of the index above key.
-        const auto above = last == &m_head || last->key <= key ? m_last.end() : m_last.upper_bound(key);
-        const auto below = above == m_last.begin() ? m_last.end() : std::prev(above);
-        NODE* const after = below == m_last.end() ? &m_head : below->second;
+        const bool atTail = last == &m_head || last->key <= key;
+        // The first key of the index above key, and the greatest not above it.
+        const auto above = atTail ? m_last.end() : m_last.upper_bound(key);
+        const auto below = atTail || above == m_last.begin() ? m_last.end() : std::prev(above);
+        NODE* const after = atTail ? last : below == m_last.end() ? &m_head : below->second;
         // Index first, links last: a failed allocation leaves the list as it was.
-        std::unique_ptr<NODE> owned;
-        if (m_spare != nullptr && m_spare->m_nodes != nullptr) {
-            owned.reset(m_spare->m_nodes);
-            m_spare->m_nodes = owned->next;
-            --m_spare->m_kept;
-            // The chain's nodes are cold by the next insert; fetch the next one meanwhile.
-            if (m_spare->m_nodes != nullptr) {
-                __builtin_prefetch(m_spare->m_nodes, 1);
+        std::unique_ptr<NODE> owned = TakeNode(value, key);
+        if (atTail) {
+            // A greater key than the last node's: that key goes below the tail into the index.
+            if (last != &m_head && last->key < key) {
+                Index(m_last.end(), last->key, last);
             }
-            *owned = NODE{nullptr, nullptr, value, key};
-        } else {
-            owned = std::make_unique<NODE>(NODE{nullptr, nullptr, value, key});
-        }
-        if (below != m_last.end() && below->first == key) {
+        } else if (below != m_last.end() && below->first == key) {
             below->second = owned.get();
-        } else if (m_spare != nullptr && !m_spare->m_entries.empty()) {
-            typename INDEX::node_type entry = std::move(m_spare->m_entries.back());
-            m_spare->m_entries.pop_back();
-            entry.key() = key;
-            entry.mapped() = owned.get();
-            m_last.insert(above, std::move(entry));
         } else {
-            m_last.emplace_hint(above, key, owned.get());
+            Index(above, key, owned.get());
         }
         NODE* const node = owned.release();
         node->prev = after;
@@ -176,6 +165,33 @@ private:
         }
     };
 
+    std::unique_ptr<NODE> TakeNode(const T& value, std::int32_t key) {
+        if (m_spare == nullptr || m_spare->m_nodes == nullptr) {
+            return std::make_unique<NODE>(NODE{nullptr, nullptr, value, key});
+        }
+        std::unique_ptr<NODE> owned(m_spare->m_nodes);
+        m_spare->m_nodes = owned->next;
+        --m_spare->m_kept;
+        // The chain's nodes are cold by the next insert; fetch the next one meanwhile.
+        if (m_spare->m_nodes != nullptr) {
+            __builtin_prefetch(m_spare->m_nodes, 1);
+        }
+        *owned = NODE{nullptr, nullptr, value, key};
+        return owned;
+    }
+
+    void Index(typename INDEX::const_iterator hint, std::int32_t key, NODE* node) {
+        if (m_spare == nullptr || m_spare->m_entries.empty()) {
+            m_last.emplace_hint(hint, key, node);
+            return;
+        }
+        typename INDEX::node_type entry = std::move(m_spare->m_entries.back());
+        m_spare->m_entries.pop_back();
+        entry.key() = key;
+        entry.mapped() = node;
+        m_last.insert(hint, std::move(entry));
+    }
+
     void Relink() noexcept {
         m_head.key = std::numeric_limits<std::int32_t>::min();
         m_tail.key = std::numeric_limits<std::int32_t>::max();
@@ -202,6 +218,6 @@ private:
     NODE m_tail;
     std::int32_t m_count = 0;
     std::int64_t m_compares = 0;
-    INDEX m_last{CountingLess{&m_compares}}; // key -> its last node
+    INDEX m_last{CountingLess{&m_compares}}; // key below the last node's -> its last node
     SPARE* m_spare = nullptr;
 };

@@ -179,8 +179,12 @@ void ZT_GAME::RunStep() {
     bool stopped = false;
     std::int32_t quick = 0;
     std::int32_t load = 0;
+    constexpr std::int32_t kPrefetchAhead = 2;
     for (std::int32_t i = 0; i < lists.objects.Count(); ++i) {
         ZT_OBJECT* o = lists.objects[i];
+        if (i + kPrefetchAhead < lists.objects.Count()) {
+            lists.objects[i + kPrefetchAhead]->PrefetchUpdate();
+        }
         if (o->Def != nullptr) {
             load += o->Def->PARAM[QD_OBJPARAM_LOAD];
         }

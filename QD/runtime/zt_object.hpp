@@ -229,6 +229,10 @@ struct ZT_OBJECT : ZT_OBJECT_HEAD {
 
     // The character's sprite at SpriteIndex, null when out of range or not a sprite.
     const QD_SPRITE* CurrentSprite() const noexcept;
+    // Asks the cache for the parts of the record that Update reads first: the object pass calls
+    // it an object or two ahead, since a full pool's records lie kilobytes apart and each of them
+    // would otherwise be waited for. Changes nothing.
+    void PrefetchUpdate() const noexcept;
 
     // ---- drawing (zt_object_draw.cpp)
     // The sprite request of this frame: pattern, position less the follow offset, world angle,

@@ -81,6 +81,15 @@ void ZT_OBJECT::SyncWorld() noexcept {
     World.AddB = AddB;
 }
 
+void ZT_OBJECT::PrefetchUpdate() const noexcept {
+    for (const void* part : {static_cast<const void*>(&Attrib), static_cast<const void*>(&Def), static_cast<const void*>(&World),
+                             static_cast<const void*>(&StartWorld), static_cast<const void*>(&PrevWorld),
+                             static_cast<const void*>(&Children), static_cast<const void*>(&ScriptContext.MoveXY),
+                             static_cast<const void*>(&ScriptContext.Script)}) {
+        __builtin_prefetch(part, 1);
+    }
+}
+
 bool ZT_OBJECT::Update() {
     ZT_GAME& game = *Game;
     Children.FreeAll();
