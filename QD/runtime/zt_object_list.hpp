@@ -3,8 +3,9 @@
 // returns what a scan of the list from its start returns: the first object with that serial.
 //
 // Serials come from a counter, so the list is a series of strictly ascending runs, one more after
-// each wrap of the counter; the lookup searches each run in turn by halves. The runs are kept
-// with every change of the list, which is why the list can only be changed through this class.
+// each wrap of the counter; the lookup searches each run in turn by halves, over a copy of the
+// serials beside the list (the records they sit in lie kilobytes apart). The runs and the copy are
+// kept with every change of the list, which is why the list can only be changed through this class.
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,7 @@ private:
     std::int32_t FindIn(std::uint32_t serial, const ZT_OBJECT* object) const noexcept;
 
     QD_ARRAY<ZT_OBJECT*> m_items;
-    std::vector<std::int32_t> m_runs; // where each run after the first starts
+    std::vector<std::uint32_t> m_serials; // each listed object's serial, in the list's order
+    std::vector<std::int32_t> m_runs;     // where each run after the first starts
     std::uint64_t m_removals = 0;
 };
