@@ -41,6 +41,7 @@
 #include "tests/framework/core/log_capture.hpp"
 #include "tests/shell/unprivileged.hpp"
 #include "tests/support/death_test_deadline.hpp"
+#include "tests/support/folder_swap.hpp"
 #include "tests/support/scoped_memory_limit.hpp"
 
 namespace zt_save_folder_test {
@@ -792,12 +793,7 @@ TEST_F(SaveFolderFixture, AFolderSwappedForALinkWhileTheGamePlaysGetsNothingOuts
         Game game("Test Game", folder);
         game.score.Folder().HoldLock(std::make_unique<ZT_SAVE_LOCK>(folder));
         game.host.ScoreLoad();
-        std::atomic<bool> stop{false};
-        std::thread swapper([&] {
-            while (!stop) {
-                ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE);
-            }
-        });
+        const hvn::test::FolderSwap swap(folder, link);
         for (std::int32_t round = 0; round < 40; ++round) {
             ZT_RUN_RESULT run;
             run.score = 1000 + round;
@@ -806,16 +802,8 @@ TEST_F(SaveFolderFixture, AFolderSwappedForALinkWhileTheGamePlaysGetsNothingOuts
             game.host.TraceReplaySave(run.replay, run.playerType);
             game.host.ScoreSave();
         }
-        stop = true;
-        swapper.join();
-        if (fs::is_symlink(folder)) {
-            ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0);
-        }
     }
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(outside)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, before) << "something was made or removed outside";
+    EXPECT_EQ(hvn::test::SortedNames(outside), before) << "something was made or removed outside";
     EXPECT_EQ(FileBytes(outside / ZT_SCORE_FILE_NAME), "the user's");
     EXPECT_TRUE(fs::is_regular_file(folder / ZT_SCORE_FILE_NAME));
     fs::remove(link);

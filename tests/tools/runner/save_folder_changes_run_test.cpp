@@ -26,6 +26,7 @@
 #include "QD/qd_hash.hpp"
 #include "shell/save_folder/zt_kept_file.hpp"
 #include "shell/zt_save_file.hpp"
+#include "tests/support/folder_swap.hpp"
 #include "tests/support/hostile_demo.hpp"
 #include "tests/support/scratch_subfolder.hpp"
 #include "tests/tools/runner/shared_save_folder.hpp"
@@ -179,36 +180,25 @@ TEST(SavedataSwapped, EightyRunnerGamesTouchNothingOutside) {
         std::ofstream(outside / name) << "the user's";
     }
     fs::create_symlink(outside, link);
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        while (!stop) {
-            ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, savedata.c_str(), RENAME_EXCHANGE);
-        }
-    });
-    const std::string command = "cd '" + dir.path.string() + "' && '" + HvnGameRunnerPath() +
-                                "' kortemvalise.DAT --frames 5 > /dev/null 2> runner.log";
     std::int32_t saved = 0;
-    for (std::int32_t game = 0; game < 80; ++game) {
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1)) << "game " << game;
-        if (WEXITSTATUS(status) == 1) {
-            std::ifstream in(dir.path / "runner.log", std::ios::binary);
-            const std::string err{std::istreambuf_iterator<char>(in), {}};
-            EXPECT_TRUE(err.find("the link savedata on the way") != std::string::npos ||
-                        err.find("savedata is a link") != std::string::npos)
-                << "game " << game << " failed without saying it met the link:\n" << err;
+    {
+        const hvn::test::FolderSwap swap(savedata, link);
+        const std::string command = "cd '" + dir.path.string() + "' && '" + HvnGameRunnerPath() +
+                                    "' kortemvalise.DAT --frames 5 > /dev/null 2> runner.log";
+        for (std::int32_t game = 0; game < 80; ++game) {
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1)) << "game " << game;
+            if (WEXITSTATUS(status) == 1) {
+                std::ifstream in(dir.path / "runner.log", std::ios::binary);
+                const std::string err{std::istreambuf_iterator<char>(in), {}};
+                EXPECT_TRUE(err.find("the link savedata on the way") != std::string::npos ||
+                            err.find("savedata is a link") != std::string::npos)
+                    << "game " << game << " failed without saying it met the link:\n" << err;
+            }
+            saved += WEXITSTATUS(status) == 0 ? 1 : 0;
         }
-        saved += WEXITSTATUS(status) == 0 ? 1 : 0;
     }
-    stop = true;
-    swapper.join();
-    if (fs::is_symlink(savedata)) {
-        ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, savedata.c_str(), RENAME_EXCHANGE), 0);
-    }
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(outside)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, before) << "something was made or removed outside";
+    EXPECT_EQ(hvn::test::SortedNames(outside), before) << "something was made or removed outside";
     for (const std::string& name : before) {
         std::ifstream in(outside / name, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's") << name;
