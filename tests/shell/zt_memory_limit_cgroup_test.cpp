@@ -21,6 +21,19 @@ namespace zt_memory_limit_cgroup_test {
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 constexpr std::int64_t kGroupLimit = 400 * kMiB;
 
+// Runs the test again in a memory group of its own limited to kGroupLimit (named to the rerun by
+// HVN_TEST_CGROUP), or skips it where no group can be made.
+void RerunInAGroup(const std::string& stem) {
+    hvn::test::MemoryCgroups groups(stem);
+    if (!groups.cannot.empty()) GTEST_SKIP() << groups.cannot;
+    ASSERT_TRUE(groups.setLimit(groups.top, kGroupLimit));
+    ::setenv("HVN_TEST_CGROUP", groups.top.c_str(), 1);
+    const int status = hvn::test::RerunThisTest("in the group");
+    ::unsetenv("HVN_TEST_CGROUP");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "in the group the test failed (its failures are above); wait status " << status;
+}
+
 // With the variable unset and set past the group's limit alike.
 TEST(MemoryLimitInACgroup, NoRefusalSaysTheVariableSetsIt) {
     if (hvn::test::RerunPurpose() == "in the group") {
@@ -49,14 +62,7 @@ TEST(MemoryLimitInACgroup, NoRefusalSaysTheVariableSetsIt) {
         }
         return;
     }
-    hvn::test::MemoryCgroups groups("halvern-refusals");
-    if (!groups.cannot.empty()) GTEST_SKIP() << groups.cannot;
-    ASSERT_TRUE(groups.setLimit(groups.top, kGroupLimit));
-    ::setenv("HVN_TEST_CGROUP", groups.top.c_str(), 1);
-    const int status = hvn::test::RerunThisTest("in the group");
-    ::unsetenv("HVN_TEST_CGROUP");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "in the group the test failed (its failures are above); wait status " << status;
+    RerunInAGroup("halvern-refusals");
 }
 
 // The group's limit written lower, then higher, while the player runs: each is the ledger's once
@@ -89,14 +95,7 @@ TEST(MemoryLimitInACgroup, ALimitWrittenWhileThePlayerRunsIsTheLedgers) {
         }
         return;
     }
-    hvn::test::MemoryCgroups groups("halvern-limit-written");
-    if (!groups.cannot.empty()) GTEST_SKIP() << groups.cannot;
-    ASSERT_TRUE(groups.setLimit(groups.top, kGroupLimit));
-    ::setenv("HVN_TEST_CGROUP", groups.top.c_str(), 1);
-    const int status = hvn::test::RerunThisTest("in the group");
-    ::unsetenv("HVN_TEST_CGROUP");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "in the group the test failed (its failures are above); wait status " << status;
+    RerunInAGroup("halvern-limit-written");
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

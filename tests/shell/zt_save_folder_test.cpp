@@ -92,6 +92,16 @@ void WriteSave(const fs::path& path, const std::string& title, const std::vector
     }
 }
 
+// Rewrites a plain save in place (the same inode and size) so that it lists `numbers` instead.
+void RewriteSaveInPlace(const fs::path& path, const std::string& title, const std::vector<std::int32_t>& numbers) {
+    const fs::path other = path.parent_path() / "other";
+    WriteSave(other, title, numbers, 0, true);
+    ASSERT_EQ(fs::file_size(other), fs::file_size(path));
+    const std::string bytes = FileBytes(other);
+    fs::remove(other);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+}
+
 // One game's run with the save folder folder: its store, recorder and host.
 struct Game {
     QD_PROJECT project;
@@ -709,12 +719,7 @@ TEST_F(SaveFolderFixture, AKeptSaveRewrittenInPlaceWithItsTimesKeptIsReadAgain) 
     game.host.ScoreLoad();
     ASSERT_TRUE(game.score.Folder().Lists({0, 0}));
     ASSERT_FALSE(game.score.Folder().Lists({0, 7}));
-    const fs::path other = folder / "other";
-    WriteSave(other, "Another Game", {7}, 0, true);
-    ASSERT_EQ(fs::file_size(other), fs::file_size(kept));
-    const std::string bytes = FileBytes(other);
-    fs::remove(other);
-    std::ofstream(kept, std::ios::binary | std::ios::in | std::ios::out) << bytes; // in place: same inode
+    ASSERT_NO_FATAL_FAILURE(RewriteSaveInPlace(kept, "Another Game", {7}));
     fs::last_write_time(kept, settled);
     game.score.Folder().Refresh();
     EXPECT_TRUE(game.score.Folder().Lists({0, 7})) << "the rewritten save was not read again";
@@ -735,12 +740,7 @@ TEST_F(SaveFolderFixture, AKeptSaveRewrittenWithinTheSecondItsReadSawIsReadAgain
     WriteText(game.Replay(1), "the other game's");
     game.host.ScoreLoad();
     ASSERT_FALSE(game.score.Folder().Lists({0, 1}));
-    const fs::path other = folder / "other";
-    WriteSave(other, "Another Game", {1}, 0, true);
-    ASSERT_EQ(fs::file_size(other), fs::file_size(kept));
-    const std::string bytes = FileBytes(other);
-    fs::remove(other);
-    std::ofstream(kept, std::ios::binary | std::ios::in | std::ios::out) << bytes; // in place: same inode
+    ASSERT_NO_FATAL_FAILURE(RewriteSaveInPlace(kept, "Another Game", {1}));
     EXPECT_EQ(game.RankAndSave(5000), 2);
     EXPECT_EQ(FileBytes(game.Replay(1)), "the other game's") << "a replay the rewritten save lists was written over";
 }
