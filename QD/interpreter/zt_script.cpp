@@ -310,7 +310,7 @@ void ZT_SCRIPT::ReportRange(ZT_RANGE kind, std::int32_t value) {
 
 bool ZT_SCRIPT::RoomToMake() const noexcept {
     const std::int64_t pending = m_visits + ZT_SCRIPT_WORK::MadeCells(m_madeBefore, Game->lists.made);
-    return Game->scriptWork.Room(pending) >= ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells;
+    return Game->scriptWork.Room(pending) >= ZT_SCRIPT_WORK::kMakingCells;
 }
 
 std::uint32_t ZT_SCRIPT::NextRandom() { return Game->project->random[0].Next(); }

@@ -68,7 +68,7 @@ std::int32_t ZT_GAME::PoolOf(const QD_OBJECT* def) noexcept {
 
 static_assert(ZT_SCRIPT_WORK::kCrossingCells - ZT_SCRIPT_WORK::kSlotLookedCells * ZT_GAME::kMaxPool ==
                   ZT_SCRIPT_WORK::kObjectCells * (1 + ZT_SCRIPT_WORK::kWarningRepeatCells) +
-                      ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells,
+                      ZT_SCRIPT_WORK::kMakingCells,
               "the crossing script's last object may have searched a whole pool");
 
 ZT_OBJECT* ZT_GAME::AllocObject(std::int32_t pool) {

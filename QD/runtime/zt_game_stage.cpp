@@ -204,9 +204,11 @@ void ZT_GAME::EndStage() {
     }
     std::vector<ZT_OBJECT*> live(lists.objects.begin(), lists.objects.end());
     lists.objects.Clear();
+    OpenRelease();
     for (ZT_OBJECT* o : live) {
         FreeObject(o);
     }
+    CloseRelease();
     DeleteEmitters();
     for (auto& layer : stage.current->layers) {
         layer->objects[0].Clear();

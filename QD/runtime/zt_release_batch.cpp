@@ -1,6 +1,7 @@
 #include "QD/runtime/zt_release_batch.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "QD/runtime/zt_object.hpp"
 #include "QD/runtime/zt_object_list.hpp"
@@ -24,9 +25,14 @@ const std::vector<ZT_OBJECT*>& ZT_RELEASE_BATCH::Unlisted() {
     return m_unlisted;
 }
 
+// A hash table's clear wipes all its buckets, empty or not, and the tables keep the buckets of
+// the largest batch: an object freed alone after a batch of a full pool must not pay for them.
 void ZT_RELEASE_BATCH::Reset() {
-    m_indexed = false;
-    m_children.clear();
+    if (std::exchange(m_indexed, false)) {
+        m_children.clear();
+    }
     m_unlisted.clear();
-    m_out.clear();
+    if (!m_out.empty()) {
+        m_out.clear();
+    }
 }

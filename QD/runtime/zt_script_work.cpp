@@ -10,6 +10,7 @@ static_assert(ZT_SCRIPT_WORK::kObjectCells == ZT_SCRIPT::kTasks * ZT_SCRIPT::kCe
 
 void ZT_SCRIPT_WORK::BeginPass(const ZT_OBJECT_LIST& objects) noexcept {
     m_seeking = false;
+    m_cells += static_cast<std::int64_t>(objects.Count()) * kObjectUpdateCells;
     if (m_ranOut) {
         // The window starts at the first marked object; none left (they died): at the head.
         for (const ZT_OBJECT* o : objects) {

@@ -3,7 +3,8 @@
 // limit for the step as a whole. A task stops at 999 cells a frame, but 16 tasks of every object
 // of two full pools can still ask for 320 M cells a step; past the step's limit an object's
 // script (its tasks and its effect pass) waits for a later step, as a task at its own cell limit
-// does, and the object's own update (movement, hits, life) goes on.
+// does, and the object's own update (movement, hits, life) goes on. The updates are work of the
+// step too: they are charged first, and the scripts have what they leave.
 //
 // Who waits: the objects in a window of the live list. The first step in which the limit is
 // reached remembers which objects were refused (the object's ScriptOwed mark); the next step's
@@ -39,9 +40,18 @@ public:
     // games, their object pass included (bench/bench_cell_games.cpp, 19 to 28 ns a cell where a
     // "Nop" visit beside it took 12 to 19). At about 33 ns a game's cell, the limit is about 20 ms
     // of script work a step (1,000,000 stood for 20 ms of "Nop" cells, and games' steps within it
-    // took up to 35 ms). A heavy scene of 2,000 scripted objects visiting 20 cells each is 40,000;
-    // the demo game visits at most 15.
+    // took up to 35 ms; the object pass, then uncharged, is now kObjectUpdateCells). A heavy scene
+    // of 2,000 scripted objects visiting 20 cells each is 40,000 and their updates 40,000 more;
+    // the demo game visits at most 15 an object.
     static constexpr std::int64_t kStepCells = 600'000;
+    // Cells each object's own update in the step's object pass is charged, its script aside
+    // (movement, its boxes and hit tests, the lists it joins, its children list), charged for the
+    // whole live list before the first script runs, so the scripts have what the pass leaves:
+    // 240 to 270 ns an object at 1,000 to 5,000 live but 515 to 640 ns at 10,000 to 20,000, whose
+    // records (7,384 bytes) no longer stay in the caches (bench/bench_game_step.cpp, every object
+    // attacking and defending), about 20 of a game's cells at full pools. The pools bound it: two
+    // full pools are 400,000 cells and leave the scripts a third of the step.
+    static constexpr std::int64_t kObjectUpdateCells = 20;
     // What one object's tasks may visit once let in: 16 tasks of 999 cells. A step's total stays
     // within the limit plus this: work charged beyond the tasks (a path follower's march) takes
     // only the room left (Room).
@@ -68,16 +78,20 @@ public:
     static constexpr std::int64_t kObjectMadeCells = 65;
     static constexpr std::int64_t kSlotBuiltCells = 300;
     static constexpr std::int64_t kSlotLookedCells = 20;
+    // An object a script makes joins the live list and is updated in the same pass: its update
+    // is charged with its making.
     static constexpr std::int64_t MadeCells(const ZT_OBJECTS_MADE& before, const ZT_OBJECTS_MADE& after) noexcept {
-        return (after.objects - before.objects) * kObjectMadeCells +
+        return (after.objects - before.objects) * (kObjectMadeCells + kObjectUpdateCells) +
                (after.slotsBuilt - before.slotsBuilt) * kSlotBuiltCells +
                (after.slotsLooked - before.slotsLooked) * kSlotLookedCells;
     }
     // The most the script that crosses the limit adds past it: its own visits, the warnings they
     // raise counted, and the last object it made (a Child or a bullet is made only while the step
-    // has room for one in a slot made for it) with a search that looked at a whole pool.
-    static constexpr std::int64_t kCrossingCells = kObjectCells * (1 + kWarningRepeatCells) + kObjectMadeCells +
-                                                   kSlotBuiltCells + kSlotLookedCells * 10'000;
+    // has room for one in a slot made for it, kMakingCells) with a search that looked at a whole
+    // pool.
+    static constexpr std::int64_t kMakingCells = kObjectMadeCells + kObjectUpdateCells + kSlotBuiltCells;
+    static constexpr std::int64_t kCrossingCells = kObjectCells * (1 + kWarningRepeatCells) + kMakingCells +
+                                                   kSlotLookedCells * 10'000;
     static constexpr std::int64_t WarningCells(const ZT_WARNING_TALLY::COUNTS& before,
                                                const ZT_WARNING_TALLY::COUNTS& after) noexcept {
         return (after.lines - before.lines) * kWarningLineCells + (after.repeats - before.repeats) * kWarningRepeatCells;
@@ -85,8 +99,9 @@ public:
 
     // At the start of a step: nothing counted yet.
     void BeginStep() noexcept { m_cells = 0; }
-    // Before the step's object pass: after a step that reached the limit, the script work of this
-    // one begins at the first object in list order that the limit made wait.
+    // Before the step's object pass: the live objects' updates are charged, and after a step that
+    // reached the limit, the script work of this one begins at the first object in list order
+    // that the limit made wait.
     void BeginPass(const ZT_OBJECT_LIST& objects) noexcept;
     // Before an object's script: whether it runs this step. False when the step has reached its
     // limit (the object is marked to go first next step; the first refusal of a game logs a

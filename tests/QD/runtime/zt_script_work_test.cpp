@@ -83,12 +83,38 @@ protected:
 };
 
 TEST_F(ScriptWorkTest, OrdinaryLoadRunsEveryScriptEveryStep) {
-    const std::vector<ZT_OBJECT*> objects = Spawn(30); // 479,520 cells a step
+    const std::vector<ZT_OBJECT*> objects = Spawn(30); // 479,520 cells a step and their updates
+    constexpr std::int64_t kPass = 30 * ZT_SCRIPT_WORK::kObjectUpdateCells;
     EXPECT_EQ(StepAndSeeWhoRan(objects), Range(0, 30));
-    EXPECT_EQ(game->scriptWork.CellsThisStep(), 30 * kFirstFrameCells);
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), kPass + 30 * kFirstFrameCells);
     EXPECT_EQ(StepAndSeeWhoRan(objects), Range(0, 30));
-    EXPECT_EQ(game->scriptWork.CellsThisStep(), 30 * kFrameCells);
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), kPass + 30 * kFrameCells);
     EXPECT_EQ(game->scriptWork.Refusals(), 0);
+}
+
+// The live objects' own updates are work of the step too, charged before the first script: with
+// 9,000 objects of no script beside them, 30 scripts that fit a step alone no longer all do, and
+// those past the room the pass leaves wait.
+TEST_F(ScriptWorkTest, TheObjectPassIsChargedBeforeTheScripts) {
+    project.MAXNORMAL = 10000;
+    game = std::make_unique<ZT_GAME>(project);
+    game->host = &host;
+    def = AddCharacter(ZT_ATTR_NEVER_REMOVED);
+    AddStage(1'000'000);
+    Steps(1);
+    const std::vector<ZT_OBJECT*> scripted = Spawn(30);
+    for (std::int32_t i = 0; i < 9000; ++i) {
+        ASSERT_NE(game->CreateObject(def), nullptr);
+    }
+    constexpr std::int64_t kPass = 9030 * ZT_SCRIPT_WORK::kObjectUpdateCells;
+    std::int32_t let = 0; // the scripts let in: the one that crosses the limit is the last
+    for (std::int64_t cells = kPass; cells < ZT_SCRIPT_WORK::kStepCells && let < 30; cells += kFirstFrameCells) {
+        ++let;
+    }
+    ASSERT_LT(let, 30);
+    EXPECT_EQ(StepAndSeeWhoRan(scripted), Range(0, let));
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), kPass + let * kFirstFrameCells);
+    EXPECT_EQ(game->scriptWork.Refusals(), 30 - let);
 }
 
 TEST_F(ScriptWorkTest, AStepsCellsStayAtTheLimitWithOneWarningAGame) {
@@ -171,7 +197,8 @@ TEST_F(ScriptWorkTest, AScriptsWarningsAreSaidOnceAndChargedToTheStep) {
     const std::vector<ZT_OBJECT*> one = Spawn(1);
     Steps(1);
     constexpr std::int64_t kSaid = 16 * kLoops; // one warning each time a loop passes the cell
-    EXPECT_EQ(game->scriptWork.CellsThisStep(), kFirstFrameCells + ZT_SCRIPT_WORK::kWarningLineCells +
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kObjectUpdateCells + kFirstFrameCells +
+                                                    ZT_SCRIPT_WORK::kWarningLineCells +
                                                     (kSaid - 1) * ZT_SCRIPT_WORK::kWarningRepeatCells);
     Spawn(999); // with the first, a full pool
     for (std::int32_t step = 0; step < 8; ++step) {
@@ -210,7 +237,8 @@ TEST_F(ScriptWorkTest, ARankingClearIsChargedWhatItCostsAndWaitsForRoom) {
     Steps(1);
     constexpr std::int64_t kClears = 16 * kClearLoops;
     EXPECT_EQ(host.scoreClears, kClears);
-    EXPECT_EQ(game->scriptWork.CellsThisStep(), 16 * (2 * kClearLoops + 2) + kClears * ZT_SCRIPT_WORK::kRankingClearCells);
+    EXPECT_EQ(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kObjectUpdateCells + 16 * (2 * kClearLoops + 2) +
+                                                    kClears * ZT_SCRIPT_WORK::kRankingClearCells);
     Spawn(9);
     for (std::int32_t step = 0; step < 6; ++step) {
         const std::int32_t before = host.scoreClears;
@@ -222,8 +250,8 @@ TEST_F(ScriptWorkTest, ARankingClearIsChargedWhatItCostsAndWaitsForRoom) {
     }
 }
 
-// Making objects (ATTACK "Child") is charged to the step's cells: the object, the pool slot made
-// for it and the slots its pool's search passed. Once the step has no room for another, the task
+// Making objects (ATTACK "Child") is charged to the step's cells: the object and its update in
+// the same pass, the pool slot made for it and the slots its pool's search passed. Once the step has no room for another, the task
 // waits on the cell and makes it in a later step: one object looping over "Child" stays within the
 // limit, and no child asked is lost.
 TEST_F(ScriptWorkTest, ObjectsAScriptMakesAreChargedAndWaitForRoom) {
@@ -231,7 +259,7 @@ TEST_F(ScriptWorkTest, ObjectsAScriptMakesAreChargedAndWaitForRoom) {
     game = std::make_unique<ZT_GAME>(project);
     game->host = &host;
     QD_OBJECT* child = AddCharacter(ZT_ATTR_NEVER_REMOVED);
-    constexpr std::int32_t kChildLoops = 100;
+    constexpr std::int32_t kChildLoops = 90; // one object's children fit a step
     FillBusyScript(script, kChildLoops, [](std::int32_t) { return BusyCell(QD_LOGIC_ATTACK, 3); });
     for (QD_SHEET& sheet : script.sheets) {
         for (QD_LOGIC& cell : sheet.cells) {
@@ -243,11 +271,12 @@ TEST_F(ScriptWorkTest, ObjectsAScriptMakesAreChargedAndWaitForRoom) {
     Spawn(1);
     Steps(1);
     constexpr std::int64_t kChildren = 16 * kChildLoops; // each in a slot made for it
-    constexpr std::int64_t kEach = ZT_SCRIPT_WORK::kObjectMadeCells + ZT_SCRIPT_WORK::kSlotBuiltCells;
+    constexpr std::int64_t kEach = ZT_SCRIPT_WORK::kMakingCells;
     EXPECT_EQ(game->lists.objects.Count(), 1 + kChildren);
-    EXPECT_EQ(game->scriptWork.CellsThisStep(), 16 * (2 * kChildLoops + 2) + kChildren * kEach);
+    EXPECT_EQ(game->scriptWork.CellsThisStep(),
+              ZT_SCRIPT_WORK::kObjectUpdateCells + 16 * (2 * kChildLoops + 2) + kChildren * kEach);
 
-    // Ten such ask 16,000 children a step, 5.8 M cells: the limit lets about 1,600 be made.
+    // Ten such ask 14,400 children a step, 5.5 M cells: the limit lets about 1,550 be made.
     Spawn(9);
     std::int32_t live = game->lists.objects.Count();
     for (std::int32_t step = 0; step < 3; ++step) {

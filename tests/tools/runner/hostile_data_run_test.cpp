@@ -223,11 +223,11 @@ const std::map<std::string, Check>& Checks() {
         {"screen_width_corrected_at_every_cell", {{}, LiveAfter(100, 10000, "the copies go on filling the pools"), 110}},
         {"rankings_cleared_at_every_cell", {{}, LiveAfter(30, 700, "the copies' scripts take their turns"), 40}},
         // The script loops whose cells flip the sizes, restart the music and append emitters and
-        // formations: the pools fill (past 7,000 from the stage's 100th step; checked to its
+        // formations: the pools fill (past 6,000 from the stage's 100th step; checked to its
         // 110th), a step remakes and opens at most once, the lists stay in the budget.
         {"everything_asks_at_once",
          {{},
-          LiveAfter(100, 7000, "the copies go on filling the pools"),
+          LiveAfter(100, 6000, "the copies go on filling the pools"),
           110,
           [](const ZT_GAME& game) {
               WithinBudget(game);
