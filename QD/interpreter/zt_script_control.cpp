@@ -314,9 +314,12 @@ std::int32_t ZT_SCRIPT::CmdCtrlVarious(ZT_SCRIPT_TASK& task, const QD_LOGIC& cel
     if (task.Scratch != 0) {
         return WaitDone(task, cell, true);
     }
+    const std::int32_t action = cell.PARAM[kAction];
+    if (action == kDestruction && Object->DropItem != nullptr && !RoomToMake()) {
+        return ZT_CMD_WAIT; // its drop item is made where the step has room, as a Child's
+    }
     task.Scratch = 1;
     QD_PROJECT& project = *Game->project;
-    const std::int32_t action = cell.PARAM[kAction];
     auto request = [this](ZT_SCENE_REQUEST scene, const void* target) {
         // A missing target stage leaves the scene as it is.
         if (target != nullptr) {

@@ -86,9 +86,9 @@ public:
                (after.slotsLooked - before.slotsLooked) * kSlotLookedCells;
     }
     // The most the script that crosses the limit adds past it: its own visits, the warnings they
-    // raise counted, and the last object it made (a Child or a bullet is made only while the step
-    // has room for one in a slot made for it, kMakingCells) with a search that looked at a whole
-    // pool.
+    // raise counted, and the last object it made (a Child, a bullet or a drop item is made only
+    // while the step has room for one in a slot made for it, kMakingCells) with a search that
+    // looked at a whole pool.
     static constexpr std::int64_t kMakingCells = kObjectMadeCells + kObjectUpdateCells + kSlotBuiltCells;
     static constexpr std::int64_t kCrossingCells = kObjectCells * (1 + kWarningRepeatCells) + kMakingCells +
                                                    kSlotLookedCells * 10'000;

@@ -70,6 +70,20 @@ protected:
         return ran;
     }
 
+    // Steps in which the scripts ask for more objects than the step has room for: some are made
+    // in each, and no more than the limit pays for.
+    void ExpectMadeWithinTheLimit(std::int32_t steps) {
+        std::int32_t live = game->lists.objects.Count();
+        for (std::int32_t step = 0; step < steps; ++step) {
+            Steps(1);
+            const std::int32_t made = game->lists.objects.Count() - live;
+            live += made;
+            EXPECT_GT(made, 0) << "step " << step;
+            EXPECT_LE(made * ZT_SCRIPT_WORK::kMakingCells, ZT_SCRIPT_WORK::kStepCells) << "step " << step;
+            EXPECT_LT(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + kFrameCells) << "step " << step;
+        }
+    }
+
     static std::vector<std::int32_t> Range(std::int32_t from, std::int32_t to) {
         std::vector<std::int32_t> r;
         for (std::int32_t i = from; i < to; ++i) {
@@ -278,15 +292,23 @@ TEST_F(ScriptWorkTest, ObjectsAScriptMakesAreChargedAndWaitForRoom) {
 
     // Ten such ask 14,400 children a step, 5.5 M cells: the limit lets about 1,550 be made.
     Spawn(9);
-    std::int32_t live = game->lists.objects.Count();
-    for (std::int32_t step = 0; step < 3; ++step) {
-        Steps(1);
-        const std::int32_t made = game->lists.objects.Count() - live;
-        live += made;
-        EXPECT_GT(made, 0) << "step " << step;
-        EXPECT_LE(made * kEach, ZT_SCRIPT_WORK::kStepCells) << "step " << step;
-        EXPECT_LT(game->scriptWork.CellsThisStep(), ZT_SCRIPT_WORK::kStepCells + kFrameCells) << "step " << step;
+    ExpectMadeWithinTheLimit(3);
+}
+
+// The drop item CTRL "Various" "Destruction" makes is charged as a Child is, and waits for room
+// the same way: ten objects defeating themselves at every cell of every task stay within it.
+TEST_F(ScriptWorkTest, DropItemsAScriptMakesWaitForRoom) {
+    project.MAXNORMAL = 10000;
+    game = std::make_unique<ZT_GAME>(project);
+    game->host = &host;
+    QD_OBJECT* item = AddCharacter(ZT_ATTR_NEVER_REMOVED);
+    FillBusyScript(script, 90, [](std::int32_t) { return BusyCell(QD_LOGIC_CTRL, 18, {0}); });
+    AddStage(1'000'000);
+    Steps(1);
+    for (ZT_OBJECT* o : Spawn(10)) {
+        o->DropItem = item;
     }
+    ExpectMadeWithinTheLimit(3);
 }
 
 } // namespace
