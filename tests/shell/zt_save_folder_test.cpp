@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <utility>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -776,18 +778,35 @@ TEST_F(SaveFolderFixture, TwentyThousandDamagedFilesMakeAFewLines) {
     EXPECT_EQ(left, static_cast<std::size_t>(ZT_KEPT_DAMAGED_FILES) + leftForLater);
 }
 
+// A folder outside the save folder holding the user's files, each "the user's", and a link to
+// it beside the save folder; both removed however the test ends.
+struct OutsideFolder {
+    OutsideFolder(const fs::path& folder, std::initializer_list<const char*> files)
+        : outside(fs::absolute(folder.string() + "_outside")), link(fs::absolute(folder.string() + "_link")) {
+        Remove();
+        fs::create_directories(outside);
+        for (const char* name : files) WriteText(outside / name, "the user's");
+        fs::create_symlink(outside, link);
+    }
+    ~OutsideFolder() { Remove(); }
+    OutsideFolder(const OutsideFolder&) = delete;
+    OutsideFolder& operator=(const OutsideFolder&) = delete;
+    void Remove() const {
+        std::error_code ignored;
+        fs::remove(link, ignored);
+        fs::remove_all(outside, ignored);
+    }
+    const fs::path outside;
+    const fs::path link;
+};
+
 // The save folder exchanged for a link to a folder outside, again and again while the game ranks
 // and saves (another user, a sync): everything goes to the folder the lock opened, and nothing
 // outside is made, changed or removed.
 TEST_F(SaveFolderFixture, AFolderSwappedForALinkWhileTheGamePlaysGetsNothingOutside) {
-    const fs::path outside = fs::absolute(folder.string() + "_outside");
-    const fs::path link = fs::absolute(folder.string() + "_link");
-    fs::remove_all(outside);
-    fs::remove(link);
-    fs::create_directories(outside);
-    WriteText(outside / ZT_SCORE_FILE_NAME, "the user's");
-    WriteText(outside / "score.bin.part-1-1", "the user's");
-    fs::create_symlink(outside, link);
+    const OutsideFolder away(folder, {ZT_SCORE_FILE_NAME, "score.bin.part-1-1"});
+    const fs::path& outside = away.outside;
+    const fs::path& link = away.link;
     const std::vector<std::string> before = {"score.bin", "score.bin.part-1-1"};
     {
         Game game("Test Game", folder);
@@ -806,21 +825,14 @@ TEST_F(SaveFolderFixture, AFolderSwappedForALinkWhileTheGamePlaysGetsNothingOuts
     EXPECT_EQ(hvn::test::SortedNames(outside), before) << "something was made or removed outside";
     EXPECT_EQ(FileBytes(outside / ZT_SCORE_FILE_NAME), "the user's");
     EXPECT_TRUE(fs::is_regular_file(folder / ZT_SCORE_FILE_NAME));
-    fs::remove(link);
-    fs::remove_all(outside);
 }
 
 // The Replay page on the save folder while its name is exchanged for a link to a folder outside:
 // it lists, checks and plays the folder the game holds, never what the name now leads to.
 TEST_F(SaveFolderFixture, TheReplayPageListsAndPlaysTheHeldFolderWhereverItsNameLeads) {
-    const fs::path outside = fs::absolute(folder.string() + "_outside");
-    const fs::path link = fs::absolute(folder.string() + "_link");
-    fs::remove_all(outside);
-    fs::remove(link);
-    fs::create_directories(outside);
-    WriteText(outside / "replay0000.bin", "the user's");
-    WriteText(outside / "theirs.bin", "the user's");
-    fs::create_symlink(outside, link);
+    const OutsideFolder away(folder, {"replay0000.bin", "theirs.bin"});
+    const fs::path& outside = away.outside;
+    const fs::path& link = away.link;
     Game game("Test Game", folder);
     game.score.Folder().HoldLock(std::make_unique<ZT_SAVE_LOCK>(folder));
     game.host.ScoreLoad();
@@ -839,8 +851,6 @@ TEST_F(SaveFolderFixture, TheReplayPageListsAndPlaysTheHeldFolderWhereverItsName
     EXPECT_TRUE(game.host.TraceReplayFileLoad(playerType)) << "the chosen replay was read through the link";
     ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0);
     EXPECT_EQ(FileBytes(outside / "replay0000.bin"), "the user's");
-    fs::remove(link);
-    fs::remove_all(outside);
 }
 
 } // namespace zt_save_folder_test
